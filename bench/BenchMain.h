@@ -1,0 +1,29 @@
+#pragma once
+
+// Benchmarks run with a QGuiApplication on the offscreen platform so that fonts
+// and images work without a display. Peak memory is printed after the run.
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sys/resource.h>
+
+inline long BrcPeakRssMiB()
+{
+    rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024; // ru_maxrss is in KiB on Linux
+}
+
+#define BRC_BENCH_MAIN()                                                                                    \
+    int main(int argc, char** argv)                                                                         \
+    {                                                                                                       \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                 \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                        \
+        QGuiApplication app(argc, argv);                                                                    \
+        benchmark::Initialize(&argc, argv);                                                                 \
+        benchmark::RunSpecifiedBenchmarks();                                                                \
+        benchmark::Shutdown();                                                                              \
+        std::printf("peak memory: %ld MiB\n", BrcPeakRssMiB());                                            \
+        return 0;                                                                                           \
+    }

@@ -1,0 +1,31 @@
+# Compiler settings shared by every target: warnings, Qt defines, sanitizers,
+# ccache and a fast linker when present.
+
+find_program(BRC_CCACHE ccache)
+if(BRC_CCACHE)
+    # Precompiled headers need the sloppiness settings to be cacheable.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        ${BRC_CCACHE})
+endif()
+
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" BRC_HAVE_LLD)
+if(BRC_HAVE_LLD)
+    add_link_options("-fuse-ld=lld")
+endif()
+
+add_compile_definitions(QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER
+                        QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Qt's own headers trip this one with GCC 12.
+    add_compile_options(-Wno-maybe-uninitialized)
+endif()
+
+if(BRC_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

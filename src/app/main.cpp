@@ -1,0 +1,27 @@
+#include "platform/mtIconFont.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindlecove"));
+
+    if (!TmtIconFont::Register()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Brindlecove"),
+            QStringLiteral("The icon font \"Material Design Icons\" was not found.\n"
+                           "Run scripts/setup.sh to install it, or point BRINDLECOVE_MDI_FONT at "
+                           "materialdesignicons-webfont.ttf."));
+        return 1;
+    }
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Brindlecove"));
+    window.resize(1200, 800);
+    window.show();
+    return app.exec();
+}
