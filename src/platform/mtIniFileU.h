@@ -131,6 +131,10 @@ public:
     // The same without raising: false and the reason in aError.
     bool TryUpdateFile(QString* aError = nullptr) noexcept;
 
+    // The integer rule of ReadInteger applied to a text (blanks at both ends
+    // allowed): false when it is not a 32-bit integer.
+    static bool TryStrToInt(const QString& aText, int& aValue);
+
     // The file's text as UpdateFile would write it (UTF-8, with the mark when
     // the file had one).
     QByteArray ToBytes() const;
