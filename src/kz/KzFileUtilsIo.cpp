@@ -154,15 +154,24 @@ QString GetFileVersionStr(const QString& aFileName)
     throw Exception(QStringLiteral("The file \"%1\" has no version information").arg(name));
 }
 
+namespace {
+// The file's local modification time; a time in the future becomes now minus 60 s.
+QDateTime ModifiedTime(const QString& aFileName, bool aNotLaterThanNow)
+{
+    QDateTime t = QFileInfo(aFileName).lastModified();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (aNotLaterThanNow && t > now)
+        t = now.addSecs(-60);
+    return t;
+}
+}
+
 QString GetAppVersionStr(bool aWithFileTime)
 {
     QString r = QStringLiteral(" v") + GetFileVersionStr();
-    if (aWithFileTime) {
-        const TDateTime t = GetFileModifiedTimeEx(GetProgramFileName(), true);
-        const QDateTime dt
-            = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(t * 86400000.0)));
-        r += QStringLiteral(" - ") + dt.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    }
+    if (aWithFileTime)
+        r += QStringLiteral(" - ")
+            + ModifiedTime(GetProgramFileName(), true).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return r;
 }
 
@@ -170,11 +179,7 @@ TDateTime GetFileModifiedTimeEx(const QString& aFileName, bool aNotLaterThanNow)
 {
     if (!PathExists(aFileName))
         return 0;
-    QDateTime t = QFileInfo(aFileName).lastModified();
-    const QDateTime now = QDateTime::currentDateTime();
-    if (aNotLaterThanNow && t > now)
-        t = now.addSecs(-60);
-    return ToTDateTime(t);
+    return ToTDateTime(ModifiedTime(aFileName, aNotLaterThanNow));
 }
 
 void AddFileToDeleteAtShutdown(const QString& aFileName)

@@ -19,7 +19,8 @@
 //   true, anything else the default;
 // - files are UTF-8, read with or without a byte-order mark (a UTF-16 file with
 //   its mark is read too); text that is not valid UTF-8 is read as Latin-1.
-//   A file is written without a mark unless it was read with one.
+//   A file is written without a mark unless it was read with one (a UTF-16
+//   file is written back as UTF-8 with the mark).
 //
 // Saving goes through QSaveFile: the new text is written to a temporary file
 // beside the target and renamed over it only when fully written, so a crash or a
