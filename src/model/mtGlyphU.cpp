@@ -1,8 +1,8 @@
 #include "model/mtGlyphU.h"
 
 #include "common/MyUtils.h"
+#include "kz/KzUtils.h"
 #include "model/mtDrawingDocU.h"
-#include "model/mtPendingDepsU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
@@ -38,7 +38,7 @@ TmtGlyph::TmtGlyph(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
     FEnableChangeNotify = aNotifyChange;
     FGlyphStatus = aGlyphStatus;
     if (aGenObjId)
-        FObjId = pending::GenShortGUID(true);
+        FObjId = GenShortGUID(true);
     if (FDoc && !FDoc->GetGlyphList()->Contains(this))
         FDoc->GetGlyphList()->Add(this);
 }
