@@ -1,6 +1,7 @@
 #include "model/AppSettingU.h"
 
 #include "model/mtCommonTypesU_Misc.h"
+#include "model/mtGlyphU.h"
 #include "platform/mtIniFileU.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ void TmmAppSetting::Init()
     NotesEditorAutoWordWrap = true;
     d.MapSize = 9;
     d.StyleMgrType = smGradientColor;
-    d.Orientation = dorLandscape;
+    d.Orientation = poLandscape;
     d.IconSize = ScreenWidth() > 1280 ? ScaleForScreenDpi(24) : ScaleForScreenDpi(20);
     IconSizeToStore = ScaleForScreenDpi(48);
     d.TopicIconSpacing = ScaleForScreenDpi(0.0f, 0.02084f);
@@ -97,7 +98,8 @@ void TmmAppSetting::LoadFromIni(const TmtIniFile& aIni)
     const QString s = Sec();
     auto rInt = [&](const char* k, int def) { return aIni.ReadInteger(s, QString::fromLatin1(k), def); };
     auto rBool = [&](const char* k, bool def) { return aIni.ReadBool(s, QString::fromLatin1(k), def); };
-    auto rStr = [&](const char* k, const QString& def) { return aIni.ReadString(s, QString::fromLatin1(k), def); };
+    auto rStr
+        = [&](const char* k, const QString& def) { return aIni.ReadString(s, QString::fromLatin1(k), def); };
 
     DefaultTopicImgDisplaySize.cx = rInt("MaxTopicImgDisplayWidth", 80);
     DefaultTopicImgDisplaySize.cy = rInt("MaxTopicImgDisplayHeight", 80);
@@ -178,6 +180,7 @@ TmmAppSetting& CreateAppSetting(const QString& aFileName)
     AppSetting = nullptr;
     holder = std::make_unique<TmmAppSetting>(aFileName);
     AppSetting = holder.get();
+    SetSelectionFrameWidth(AppSetting->SelectionFrameWidth);
     return *AppSetting;
 }
 
@@ -186,6 +189,7 @@ TmmAppSetting& GetAppSetting()
     if (!AppSetting) {
         GlobalHolder() = std::make_unique<TmmAppSetting>(QString());
         AppSetting = GlobalHolder().get();
+        SetSelectionFrameWidth(AppSetting->SelectionFrameWidth);
     }
     return *AppSetting;
 }

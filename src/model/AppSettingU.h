@@ -9,6 +9,7 @@
 // static initializer); GetAppSetting() gives it, or, before start-up created it,
 // an in-memory object with the defaults that touches no file.
 
+#include "model/mtCommonTypesU.h"
 #include "model/mtSettingU.h"
 
 #include <QString>
@@ -18,9 +19,6 @@ enum TTabDisplayType : int { tdtFileName, tdtCentralTopic };
 
 // Style manager kinds of a map (stored ordinals).
 enum TmmStyleMgrType : int { smGradientColor, GradientColorShape, MgrGradientShape };
-
-// Page orientation of new maps (same ordinals as the document's).
-enum TmmDefaultOrientation : int { dorPortrait, dorLandscape };
 
 class TmmDefaults {
 public:
@@ -33,7 +31,7 @@ public:
     int IconSize = 20; // pixels
     float MainTopicMinParentSpacing = 0;
     float MainTopicMinSiblingSpacing = 0;
-    TmmDefaultOrientation Orientation = dorLandscape;
+    TPrinterOrientation Orientation = poLandscape;
     TmmStyleMgrType StyleMgrType = smGradientColor;
     float SubTopicMinParentSpacing = 0;
     float SubTopicMinSiblingSpacing = 0;

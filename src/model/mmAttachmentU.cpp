@@ -84,7 +84,8 @@ QString TmmAttachment::GetFileExt() const
     const qsizetype dot = FFileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QString();
-    const qsizetype delim = std::max(FFileName.lastIndexOf(QLatin1Char('/')), FFileName.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype delim
+        = std::max(FFileName.lastIndexOf(QLatin1Char('/')), FFileName.lastIndexOf(QLatin1Char('\\')));
     return delim > dot ? QString() : FFileName.mid(dot);
 }
 
@@ -103,7 +104,8 @@ void TmmAttachment::ResetStatusFields()
     FTempFileDateTime = 0;
 }
 
-bool TmmAttachment::CheckCanLoadFile(const QString& aFileName, bool aShowMsg, bool aMustConfirmAttachLargeFile)
+bool TmmAttachment::CheckCanLoadFile(
+    const QString& aFileName, bool aShowMsg, bool aMustConfirmAttachLargeFile)
 {
     const QFileInfo fi(aFileName);
     if (aFileName.isEmpty() || !fi.exists()) {

@@ -49,7 +49,10 @@ public:
 
     // The watcher while the attachment is open elsewhere (owned); nullptr otherwise.
     ImmAttachmentProcess* OpenProcess() const { return FOpenProcess.get(); }
-    void SetOpenProcess(std::unique_ptr<ImmAttachmentProcess> aProcess) { FOpenProcess = std::move(aProcess); }
+    void SetOpenProcess(std::unique_ptr<ImmAttachmentProcess> aProcess)
+    {
+        FOpenProcess = std::move(aProcess);
+    }
     TDateTime TempFileDateTime() const { return FTempFileDateTime; }
     void SetTempFileDateTime(TDateTime aValue) { FTempFileDateTime = aValue; }
     // The temporary file the attachment is open in; empty when it is not open.

@@ -51,7 +51,8 @@ QString MmExtractFileExt(const QString& aPath)
     const qsizetype dot = aPath.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QString();
-    const qsizetype delim = std::max(aPath.lastIndexOf(QLatin1Char('/')), aPath.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype delim
+        = std::max(aPath.lastIndexOf(QLatin1Char('/')), aPath.lastIndexOf(QLatin1Char('\\')));
     if (delim > dot || aPath.lastIndexOf(QLatin1Char(':')) > dot)
         return QString();
     return aPath.mid(dot);
@@ -156,7 +157,8 @@ int TmmSystemImages::IndexByExt(const QString& aFileExt)
         return it.value();
     // An extension alone is looked up as the name of an ordinary file, as the
     // shell does for a file that need not exist.
-    const QString fileName = aFileExt.startsWith(QLatin1Char('.')) ? QStringLiteral("x") + aFileExt : aFileExt;
+    const QString fileName
+        = aFileExt.startsWith(QLatin1Char('.')) ? QStringLiteral("x") + aFileExt : aFileExt;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     if (!type.isValid())
         return -1;

@@ -10,17 +10,6 @@
 
 namespace pending_parts {
 
-inline float GetScaleByMaxSize(const TSize& aMaxAllowedSize, const TSize& aSize)
-{
-    const int ew = aSize.cx - aMaxAllowedSize.cx;
-    const int eh = aSize.cy - aMaxAllowedSize.cy;
-    if (ew <= 0 && eh <= 0)
-        return 1.0f;
-    if (eh >= ew)
-        return float(aMaxAllowedSize.cy) / float(aSize.cy);
-    return float(aMaxAllowedSize.cx) / float(aSize.cx);
-}
-
 inline bool BadUrlText(const QString& s)
 {
     if (s.size() < 5 || s.endsWith(QLatin1Char('.')) || s.contains(QLatin1String("..")))
@@ -67,7 +56,10 @@ inline bool IsEmail(const QString& aStr)
 inline bool IsOutlookLink(const QString& aStr) { return aStr.left(8).toLower() == QLatin1String("outlook:"); }
 
 // Windows paths as stored in maps use backslashes; Linux ones slashes.
-inline QString ToNativeSeparators(QString aPath) { return aPath.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+inline QString ToNativeSeparators(QString aPath)
+{
+    return aPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 inline bool IsRelativeFilePath(const QString& aPath)
 {

@@ -1,7 +1,7 @@
 #include "model/mmTopicImageU.h"
 
+#include "common/MyUtilsGeo.h"
 #include "model/AppSettingU.h"
-#include "model/mmPartsPendingU.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -77,7 +77,7 @@ void TmmTopicImage::Assign(const TmtBitmap32& aSrc)
 TSize TmmTopicImage::GetLimitedDisplaySize(int OldWidth, int OldHeight)
 {
     const TSize maxSize = GetAppSetting().DefaultTopicImgDisplaySize;
-    const float s = pending_parts::GetScaleByMaxSize(maxSize, TSize { OldWidth, OldHeight });
+    const float s = TmtHelperGeo::GetScaleByMaxSize(maxSize, TSize { OldWidth, OldHeight });
     if (s >= 1)
         return TSize { OldWidth, OldHeight };
     return TSize { int32_t(std::trunc(s * float(OldWidth))), int32_t(std::trunc(s * float(OldHeight))) };

@@ -29,7 +29,8 @@ TColor32 BlendPixel(TColor32 F, TColor32 B, uint32_t aMaster)
     if (a == 255)
         return F;
     auto mix = [a](uint8_t f, uint8_t b) { return uint32_t((f * a + b * (255 - a) + 127) / 255); };
-    return 0xFF000000u | (mix(Ch(F, 16), Ch(B, 16)) << 16) | (mix(Ch(F, 8), Ch(B, 8)) << 8) | mix(Ch(F, 0), Ch(B, 0));
+    return 0xFF000000u | (mix(Ch(F, 16), Ch(B, 16)) << 16) | (mix(Ch(F, 8), Ch(B, 8)) << 8)
+        | mix(Ch(F, 0), Ch(B, 0));
 }
 
 // Porter-Duff "over" on non-premultiplied pixels.
@@ -44,7 +45,8 @@ TColor32 MergePixel(TColor32 F, TColor32 B, uint32_t aMaster)
     const uint32_t bw = ba * (255 - fa) / 255; // weight of the background
     const uint32_t oa = fa + bw;
     auto mix = [&](uint8_t f, uint8_t b) { return uint32_t((f * fa + b * bw + oa / 2) / oa); };
-    return (oa << 24) | (mix(Ch(F, 16), Ch(B, 16)) << 16) | (mix(Ch(F, 8), Ch(B, 8)) << 8) | mix(Ch(F, 0), Ch(B, 0));
+    return (oa << 24) | (mix(Ch(F, 16), Ch(B, 16)) << 16) | (mix(Ch(F, 8), Ch(B, 8)) << 8)
+        | mix(Ch(F, 0), Ch(B, 0));
 }
 
 QImage ReadWithLimits(QImageReader& aReader, QString* aError)
@@ -113,7 +115,8 @@ void TmtBitmap32::SetImage(const QImage& aImage)
         FImage = QImage();
         return;
     }
-    FImage = aImage.format() == QImage::Format_ARGB32 ? aImage : aImage.convertToFormat(QImage::Format_ARGB32);
+    FImage
+        = aImage.format() == QImage::Format_ARGB32 ? aImage : aImage.convertToFormat(QImage::Format_ARGB32);
 }
 
 void TmtBitmap32::Assign(const TmtBitmap32& aSource)
@@ -251,10 +254,7 @@ bool TmtBitmap32::LoadFromBytes(const QByteArray& aBytes)
     return true;
 }
 
-bool TmtBitmap32::LoadFromStream(QIODevice& aStream)
-{
-    return LoadFromBytes(aStream.readAll());
-}
+bool TmtBitmap32::LoadFromStream(QIODevice& aStream) { return LoadFromBytes(aStream.readAll()); }
 
 bool TmtBitmap32::SaveToFile(const QString& aFileName) const
 {

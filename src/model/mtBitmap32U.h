@@ -16,14 +16,14 @@
 // MaxSide pixels per side or MaxPixels in all, and truncated data, before any
 // large allocation.
 
+#include "model/mtColorU.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <cstdint>
 
 class QIODevice;
-
-using TColor32 = uint32_t;
 
 enum TDrawMode : int { dmOpaque, dmBlend, dmCustom, dmTransparent };
 enum TCombineMode : int { cmBlend, cmMerge };

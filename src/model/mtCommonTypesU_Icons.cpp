@@ -1,29 +1,17 @@
 #include "model/mtCommonTypesU_Icons.h"
 
 #include "kz/KzLangUtilsU.h"
+#include "kz/KzStrUtils.h"
 
 namespace {
 
-const char* const GroupTypeNames[UserIconGroupTypeCount] = { "igtUndefined", "igtIndicatorIcon", "igtLegacy",
-    "igtTask", "igtDigit", "igtFlag", "igtPin", "igtLabel", "igtStar", "igtAlphabet", "igtEmotion", "igtMisc1" };
+const char* const GroupTypeNames[UserIconGroupTypeCount]
+    = { "igtUndefined", "igtIndicatorIcon", "igtLegacy", "igtTask", "igtDigit", "igtFlag", "igtPin",
+          "igtLabel", "igtStar", "igtAlphabet", "igtEmotion", "igtMisc1" };
 
 bool ValidType(TmmUserIconGroupType aType) { return aType >= 0 && aType < UserIconGroupTypeCount; }
 
-inline char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 } // namespace
-
-bool SameIconName(const QString& a, const QString& b, bool aCaseSensitive)
-{
-    if (aCaseSensitive)
-        return a == b;
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i].unicode()) != AsciiUpper(b[i].unicode()))
-            return false;
-    return true;
-}
 
 QString UserIconGroupTypeToStr(TmmUserIconGroupType aType)
 {
@@ -81,7 +69,7 @@ TmmIconItem::TmmIconItem(int AIconIndex, int AIconCode, TColor AColor, const QSt
 int TmmIconItemList::IndexOfIconName(const QString& aIconName, bool aCaseSensitive) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameIconName(FItems[size_t(i)]->IconName(), aIconName, aCaseSensitive))
+        if (SameStrEx(FItems[size_t(i)]->IconName(), aIconName, aCaseSensitive))
             return i;
     return -1;
 }
@@ -127,11 +115,13 @@ TmmIconGroup::TmmIconGroup(TmmUserIconGroupType AGroupType, const QString& AGrou
 TmtIconFontImageList& TmmIconGroup::SmallImageList()
 {
     if (!FSmallImageList)
-        FSmallImageList = std::make_unique<TmtIconFontImageList>(22, QString::fromLatin1(IconFontDesktopName));
+        FSmallImageList
+            = std::make_unique<TmtIconFontImageList>(22, QString::fromLatin1(IconFontDesktopName));
     return *FSmallImageList;
 }
 
-void TmmIconGroup::EnsureImageListItemsAreCreated(int aIconSize, bool /*aShowBusyCursor*/, bool aForceUpdateImageList)
+void TmmIconGroup::EnsureImageListItemsAreCreated(
+    int aIconSize, bool /*aShowBusyCursor*/, bool aForceUpdateImageList)
 {
     TmtIconFontImageList& list = SmallImageList();
     if (list.Count() == FIcons.Count() && list.Size() == aIconSize && !aForceUpdateImageList)
@@ -160,7 +150,8 @@ TmmIconGroup* TmmIconGroupList::FindByGroupType(TmmUserIconGroupType aGroupType)
     return nullptr;
 }
 
-TmmIconItem* TmmIconGroupList::FindIconInGroups(TmmUserIconGroupType aIconGroup, const QString& aIconName) const
+TmmIconItem* TmmIconGroupList::FindIconInGroups(
+    TmmUserIconGroupType aIconGroup, const QString& aIconName) const
 {
     const TmmIconGroup* g = FindByGroupType(aIconGroup);
     return g ? g->Icons().FindByIconName(aIconName, false) : nullptr;

@@ -37,10 +37,6 @@ QString GetUserIconGroupTypeCaption(TmmUserIconGroupType aType);
 // Index of the kind's picture in the group-kind image list; -1 for kinds without one.
 int UserIconGroupTypeToImageIndex(TmmUserIconGroupType aType);
 
-// Case rule of the catalogue's name look-ups: exact when aCaseSensitive, else
-// with ASCII letters compared without regard to case.
-bool SameIconName(const QString& a, const QString& b, bool aCaseSensitive);
-
 class TmmIconItem {
 public:
     TmmIconItem(int AIconIndex, int AIconCode, TColor AColor, const QString& AIconName);

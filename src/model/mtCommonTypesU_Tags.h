@@ -14,7 +14,8 @@ enum TDuplicates : int { dupIgnore, dupAccept, dupError };
 
 class THashedTagList {
 public:
-    explicit THashedTagList(bool aCaseSensitive = false, TDuplicates aDuplicates = dupIgnore, bool aSorted = false);
+    explicit THashedTagList(
+        bool aCaseSensitive = false, TDuplicates aDuplicates = dupIgnore, bool aSorted = false);
 
     int Count() const { return int(FItems.size()); }
     bool IsEmpty() const { return FItems.empty(); }

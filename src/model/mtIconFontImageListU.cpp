@@ -7,17 +7,6 @@
 #include <QPainterPath>
 #include <QRawFont>
 
-namespace {
-
-QColor WinColorToQColorLocal(TColor aColor)
-{
-    if (aColor < 0) // a system colour: the icon fonts draw these as window text
-        return QColor(0, 0, 0);
-    return QColor(aColor & 0xFF, (aColor >> 8) & 0xFF, (aColor >> 16) & 0xFF);
-}
-
-} // namespace
-
 TmtIconFontImageList::TmtIconFontImageList(int aSize, const QString& aFontName)
     : FSize(aSize > 0 ? aSize : 16)
     , FFontName(aFontName)
@@ -101,7 +90,8 @@ QString TmtIconFontImageList::ResolveFamily(const QString& aFontName)
     return aFontName;
 }
 
-QImage TmtIconFontImageList::RenderGlyph(int aIconCode, TColor aFontColor, int aSize, const QString& aFontName)
+QImage TmtIconFontImageList::RenderGlyph(
+    int aIconCode, TColor aFontColor, int aSize, const QString& aFontName)
 {
     if (aSize <= 0 || aSize > 4096)
         return QImage();
@@ -136,7 +126,7 @@ QImage TmtIconFontImageList::RenderGlyph(int aIconCode, TColor aFontColor, int a
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    p.setBrush(WinColorToQColorLocal(aFontColor));
+    p.setBrush(WinColorToQColor(aFontColor));
     p.translate(x, y);
     p.drawPath(path);
     p.end();

@@ -9,12 +9,12 @@
 // TmtIconFont), such as 0xF0415. The font name "Material Design Icons Desktop"
 // names the same glyphs and is served by that font.
 
+#include "model/mtColorU.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-using TColor = int32_t;
 
 // The icon font's name as stored in maps and settings.
 inline constexpr const char* IconFontDesktopName = "Material Design Icons Desktop";
@@ -27,7 +27,8 @@ public:
         QString Name;
     };
 
-    explicit TmtIconFontImageList(int aSize = 16, const QString& aFontName = QString::fromLatin1(IconFontDesktopName));
+    explicit TmtIconFontImageList(
+        int aSize = 16, const QString& aFontName = QString::fromLatin1(IconFontDesktopName));
 
     // Width and height of every picture, pixels.
     int Size() const { return FSize; }

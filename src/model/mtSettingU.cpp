@@ -78,7 +78,8 @@ bool TmtSettingBase::LoadFromFile()
     TextAntialised = ini.ReadBool(s, QStringLiteral("TextAntialised"), false);
     TextAntialisingLevel = ini.ReadInteger(s, QStringLiteral("TextAntialisingLevel"), 2);
     const int period = ini.ReadInteger(s, QStringLiteral("AutoCheckUpdates"), acEveryWeek);
-    AutoCheckUpdates = (period >= acNone && period <= acEveryYear) ? TAutoCheckUpdatePeriod(period) : acEveryWeek;
+    AutoCheckUpdates
+        = (period >= acNone && period <= acEveryYear) ? TAutoCheckUpdatePeriod(period) : acEveryWeek;
     LastCheckedUpdatesOn = ini.ReadDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), Today());
     HunSpellCheckDict = ini.ReadString(s, QStringLiteral("HunSpellCheckDict"), QStringLiteral("en_US"));
     MainFormMaximized = ini.ReadBool(s, QStringLiteral("MainFormMaximized"), true);
@@ -136,7 +137,8 @@ void TmtSettingBase::LoadFromIni(const TmtIniFile&) { }
 
 bool TmtSettingBase::CanStartDrag(const TPoint& pt1, const TPoint& pt2) const
 {
-    return std::abs(qint64(pt1.X) - pt2.X) > DragMoveTolerance || std::abs(qint64(pt1.Y) - pt2.Y) > DragMoveTolerance;
+    return std::abs(qint64(pt1.X) - pt2.X) > DragMoveTolerance
+        || std::abs(qint64(pt1.Y) - pt2.Y) > DragMoveTolerance;
 }
 
 int TmtSettingBase::SystemDragWidth()
@@ -180,7 +182,8 @@ uint16_t TmtSettingBase::LocaleLangId()
     };
     const QLocale loc = QLocale::system();
     for (const TEntry& e : table)
-        if (e.Lang == loc.language() && (e.Territory == QLocale::AnyTerritory || e.Territory == loc.territory()))
+        if (e.Lang == loc.language()
+            && (e.Territory == QLocale::AnyTerritory || e.Territory == loc.territory()))
             return e.Id;
     return 1033;
 }

@@ -1,0 +1,242 @@
+#include "model/mmIconU.h"
+
+#include "model/mtGlyphU.h"
+#include "platform/mtExceptions.h"
+
+#include <QIODevice>
+
+namespace {
+QString L1(const char* s) { return QString::fromLatin1(s); }
+}
+
+TmmIcon::TmmIcon(TmmUserIconGroupType AUserIconGroupType)
+    : FUserIconGroupType(AUserIconGroupType)
+{
+    CreateBitmapForLegacyIconType();
+}
+
+TmmIcon::~TmmIcon() = default;
+
+void TmmIcon::CreateBitmapForLegacyIconType()
+{
+    if (FBitmap || FUserIconGroupType != igtLegacy)
+        return;
+    FBitmap = std::make_unique<TmtBitmap32>();
+    FBitmap->SetResamplerClassName(L1(LinearResamplerClass));
+    FBitmap->SetDrawMode(dmBlend);
+    FBitmap->SetCombineMode(cmBlend);
+}
+
+uint32_t TmmIcon::AlphaChannel() const { return FBitmap ? FBitmap->MasterAlpha() : 0; }
+
+void TmmIcon::SetAlphaChannel(uint32_t aValue)
+{
+    if (FBitmap && FBitmap->MasterAlpha() != aValue)
+        FBitmap->SetMasterAlpha(aValue);
+}
+
+bool TmmIcon::IsIndicatorIcon() const { return FGroupName == L1(IndicatorIconGroupName); }
+
+bool TmmIcon::IsTaskStatusIcon() const { return FGroupName == L1(TaskStatusIconGroupName); }
+
+bool TmmIcon::IsResourceIcon() const
+{
+    return FGroupName == L1(ResourceIconGroupName) && FIconName == L1(ResourceIconName);
+}
+
+void TmmIcon::MakeIndicator(const char* aIconName)
+{
+    SetGroupName(L1(IndicatorIconGroupName));
+    SetIconName(L1(aIconName));
+}
+
+bool TmmIcon::IsIndicatorIconNotes() const
+{
+    return IsIndicatorIcon() && FIconName == L1(IndicatorIconNotes);
+}
+bool TmmIcon::IsIndicatorIconLinks() const
+{
+    return IsIndicatorIcon() && FIconName == L1(IndicatorIconHyperlinks);
+}
+bool TmmIcon::IsIndicatorIconAttach() const
+{
+    return IsIndicatorIcon() && FIconName == L1(IndicatorIconAttachments);
+}
+bool TmmIcon::IsIndicatorIconNestedMap() const
+{
+    return IsIndicatorIcon() && FIconName == L1(IndicatorIconNestedMap);
+}
+
+void TmmIcon::SetIsIndicatorIconNotes(bool aValue)
+{
+    if (aValue)
+        MakeIndicator(IndicatorIconNotes);
+}
+void TmmIcon::SetIsIndicatorIconLinks(bool aValue)
+{
+    if (aValue)
+        MakeIndicator(IndicatorIconHyperlinks);
+}
+void TmmIcon::SetIsIndicatorIconAttach(bool aValue)
+{
+    if (aValue)
+        MakeIndicator(IndicatorIconAttachments);
+}
+void TmmIcon::SetIsIndicatorIconNestedMap(bool aValue)
+{
+    if (aValue)
+        MakeIndicator(IndicatorIconNestedMap);
+}
+
+void TmmIcon::Assign(const TmmIcon& aSource)
+{
+    if (&aSource == this)
+        return;
+    SetGroupName(aSource.GroupName());
+    SetIconName(aSource.IconName());
+    if (!FBitmap && IsLegacyIcon())
+        CreateBitmapForLegacyIconType();
+    if (FBitmap) {
+        if (aSource.Bitmap())
+            FBitmap->Assign(*aSource.Bitmap());
+        else
+            FBitmap->SetSize(0, 0);
+    }
+}
+
+bool TmmIcon::LoadFromStream(QIODevice& aStream) { return FBitmap && FBitmap->LoadFromStream(aStream); }
+
+bool TmmIcon::SaveToStream(QIODevice& aStream) const
+{
+    return FBitmap && FBitmap->SaveToStream(aStream, false);
+}
+
+bool TmmIcon::GetAsBitmap(int aIconSize, TmtBitmap32& resultBmp, TColor32 aBgColor) const
+{
+    if (!FBitmap || aIconSize <= 0)
+        return false;
+    TmtBitmap32 tmp;
+    if (!tmp.SetSize(aIconSize, aIconSize))
+        return false;
+    tmp.Clear(aBgColor);
+    FBitmap->DrawTo(tmp, QRect(0, 0, aIconSize, aIconSize), QRect(0, 0, FBitmap->Width(), FBitmap->Height()));
+    resultBmp.SetImage(tmp.Image());
+    return true;
+}
+
+TmmTopicArea TmmIcon::GetTopicAreaType() const
+{
+    if (IsIndicatorIconNotes())
+        return tapNotesIcon;
+    if (IsIndicatorIconLinks())
+        return tapLinksIcon;
+    if (IsIndicatorIconAttach())
+        return tapAttachIcon;
+    if (IsIndicatorIconNestedMap())
+        return tapNestedMapIcon;
+    return tapIcons;
+}
+
+TmmIconList::TmmIconList(bool AOwnsObjects, TmtGlyph* aShape, std::function<void()> aOnChanged)
+    : TmtPartList<TmmIcon>(AOwnsObjects)
+    , FOwnerShape(aShape)
+    , FOnChanged(std::move(aOnChanged))
+{
+    mtAssert(aShape != nullptr, "src/Model/mmIconU", __LINE__);
+}
+
+TmmIconList::~TmmIconList() { Clear(); }
+
+void TmmIconList::OwnerChanged()
+{
+    if (FOnChanged && !(FOwnerShape && FOwnerShape->IsLoading()))
+        FOnChanged();
+}
+
+int TmmIconList::Add(TmmIcon* AObject)
+{
+    const int idx = TmtPartList::Add(AObject);
+    OwnerChanged();
+    return idx;
+}
+
+void TmmIconList::Insert(int Index, TmmIcon* AObject)
+{
+    TmtPartList::Insert(Index, AObject);
+    OwnerChanged();
+}
+
+int TmmIconList::Remove(TmmIcon* AObject)
+{
+    const int idx = TmtPartList::Remove(AObject);
+    OwnerChanged();
+    return idx;
+}
+
+TmmIcon* TmmIconList::Extract(TmmIcon* Item)
+{
+    TmmIcon* result = TmtPartList::Extract(Item);
+    OwnerChanged();
+    return result;
+}
+
+TmmIcon* TmmIconList::FindIconByGroupAndName(const QString& aGroup, const QString& aFileName) const
+{
+    for (TmmIcon* icon : FItems)
+        if (icon->GroupName() == aGroup && icon->IconName() == aFileName)
+            return icon;
+    return nullptr;
+}
+
+TmmIcon* TmmIconList::FindIcon(TmmUserIconGroupType AIconGroupType, const QString& aIconName) const
+{
+    for (TmmIcon* icon : FItems)
+        if (icon->UserIconGroupType() == AIconGroupType
+            && (aIconName.isEmpty() || icon->IconName() == aIconName))
+            return icon;
+    return nullptr;
+}
+
+QString TmmIconList::FindIconNameByIconGroupType(TmmUserIconGroupType AIconGroupType) const
+{
+    const TmmIcon* icon = FindIcon(AIconGroupType);
+    return icon ? icon->IconName() : QString();
+}
+
+bool TmmIconList::ContainsTaskStatusIcon() const
+{
+    for (const TmmIcon* icon : FItems)
+        if (icon->IsTaskStatusIcon())
+            return true;
+    return false;
+}
+
+bool TmmIconList::HasResourceIcon() const
+{
+    for (const TmmIcon* icon : FItems)
+        if (icon->IsResourceIcon())
+            return true;
+    return false;
+}
+
+void TmmIconList::ClearTaskStatusIcon()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FItems[size_t(i)]->IsTaskStatusIcon())
+            Remove(FItems[size_t(i)]);
+}
+
+void TmmIconList::ClearResourceIcon()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (FItems[size_t(i)]->IsResourceIcon())
+            Remove(FItems[size_t(i)]);
+}
+
+void TmmIconList::SortByIconGroupType()
+{
+    auto key = [](const TmmIcon* i) {
+        return i->UserIconGroupType() == igtLegacy ? 12 : int(i->UserIconGroupType());
+    };
+    Sort([&](const TmmIcon* a, const TmmIcon* b) { return key(a) < key(b); });
+}
