@@ -203,7 +203,7 @@ private:
 // Format settings
 
 // Number, currency and date-time conventions of one locale. Date and time
-// formats use the codes of DelphiFormatDateTime-style formatting: d dd ddd dddd,
+// formats use the codes of the Delphi-compatible date-time formatter: d dd ddd dddd,
 // m mm mmm mmmm (months), yy yyyy, h hh, n nn (minutes), s ss, z zzz, ampm.
 struct TKzFormatSettings {
     QLocale Locale;
