@@ -439,10 +439,8 @@ void TmtIniFile::WriteString(const QString& aSection, const QString& aIdent, con
             ++pos;
     }
     sec.Lines.insert(sec.Lines.begin() + pos, TLine { key + u'=' + aValue, key, value, true });
-    if (pos == int(sec.Lines.size()) - 1)
-        sec.KeyIndex.insert(Fold(key), pos);
-    else
-        sec.Reindex();
+    // Only lines without keys follow pos, so no indexed line moved.
+    sec.KeyIndex.insert(Fold(key), pos);
     FModified = true;
 }
 
@@ -450,6 +448,15 @@ int TmtIniFile::ReadInteger(const QString& aSection, const QString& aIdent, int 
 {
     qint64 v;
     return ParseDelphiInt(ReadString(aSection, aIdent, QString()), 32, v) ? int(v) : aDefault;
+}
+
+bool TmtIniFile::TryStrToInt(const QString& aText, int& aValue)
+{
+    qint64 v;
+    if (!ParseDelphiInt(DelphiTrim(aText), 32, v))
+        return false;
+    aValue = int(v);
+    return true;
 }
 
 void TmtIniFile::WriteInteger(const QString& aSection, const QString& aIdent, int aValue)

@@ -19,7 +19,8 @@
 //   true, anything else the default;
 // - files are UTF-8, read with or without a byte-order mark (a UTF-16 file with
 //   its mark is read too); text that is not valid UTF-8 is read as Latin-1.
-//   A file is written without a mark unless it was read with one.
+//   A file is written without a mark unless it was read with one (a UTF-16
+//   file is written back as UTF-8 with the mark).
 //
 // Saving goes through QSaveFile: the new text is written to a temporary file
 // beside the target and renamed over it only when fully written, so a crash or a
@@ -130,6 +131,10 @@ public:
     void UpdateFile();
     // The same without raising: false and the reason in aError.
     bool TryUpdateFile(QString* aError = nullptr) noexcept;
+
+    // The integer rule of ReadInteger applied to a text (blanks at both ends
+    // allowed): false when it is not a 32-bit integer.
+    static bool TryStrToInt(const QString& aText, int& aValue);
 
     // The file's text as UpdateFile would write it (UTF-8, with the mark when
     // the file had one).

@@ -1,11 +1,10 @@
 #include "BrcTest.h"
+#include "FileSizeLimit.h"
 #include "platform/mtIniFileU.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -21,30 +20,6 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
-
-// Makes writes beyond aBytes fail with EFBIG for the lifetime of the object:
-// a device that fills up in the middle of a save, which works even for root
-// (to whom a read-only folder is no obstacle).
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t aBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = FOld;
-        lim.rlim_cur = aBytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld {};
-    void (*FOldHandler)(int) = nullptr;
-};
 
 const QString S = QStringLiteral("S");
 
