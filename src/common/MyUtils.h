@@ -4,6 +4,8 @@
 // concern into base classes, each in its own header, so a concern can grow
 // without touching the others:
 //   TmtHelperGeo   (MyUtilsGeo.h)   inch/pixel conversions, rectangles, hit tests
+//   TmtHelperText  (MyUtilsText.h)  text measuring and wrapping; XML escaping,
+//                                   numbering, date text, URL tests, languages
 //
 // A routine name may be overloaded within one base only: the same name in two
 // bases makes every call through TmtHelper ambiguous.
@@ -13,8 +15,10 @@
 // creating it needs no application object. GUI thread only.
 
 #include "common/MyUtilsGeo.h"
+#include "common/MyUtilsText.h"
 
-class TmtHelper : public TmtHelperGeo
+class TmtHelper : public TmtHelperGeo,
+                  public TmtHelperText
 // Further concerns join here as bases: TmtHelperMsg (message boxes) and
 // TmtHelperFiles (files, shell, mail).
 {
