@@ -41,7 +41,8 @@ TColor32 BlendColor32(TColor32 aColor, TColor32 aBackground)
 
 QColor Color32ToQColor(TColor32 aColor)
 {
-    return QColor(RedComponent(aColor), GreenComponent(aColor), BlueComponent(aColor), AlphaComponent(aColor));
+    return QColor(
+        RedComponent(aColor), GreenComponent(aColor), BlueComponent(aColor), AlphaComponent(aColor));
 }
 
 TColor32 QColorToColor32(const QColor& aColor)

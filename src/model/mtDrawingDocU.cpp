@@ -125,7 +125,8 @@ void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 {
     mtAssert(aGlyph != nullptr, kUnit, __LINE__);
     FChangedTypes.Include(ustTopicSelectionChanged);
-    FChangedTypes.Include(aGlyph->GetIsSelected() ? ustTopicSelectionChangedAdded : ustTopicSelectionChangedRemoved);
+    FChangedTypes.Include(
+        aGlyph->GetIsSelected() ? ustTopicSelectionChangedAdded : ustTopicSelectionChangedRemoved);
     NotifyObservers();
 }
 
@@ -185,9 +186,9 @@ void TmtDrawingDoc::GlyphDestroyed(TmtGlyph* aGlyph)
     FExtractedGlyphList->FItems.Remove(aGlyph);
     FChangedGlyphs->FItems.Remove(aGlyph);
     FSelectedGlyphs->FItems.Remove(aGlyph);
-    for (TmtGlyph** p : { &FLastSelectedGlyph, &FMouseOverGlyph, &FDragOverGlyph, &FLeftBtnDownGlyph,
-             &FDblClickedGlyph, &FLeftBtnUpGlyph, &FRightBtnUpGlyph, &FRightBtnDownGlyph,
-             &FGlyphAtCurrMousePos })
+    for (TmtGlyph** p :
+        { &FLastSelectedGlyph, &FMouseOverGlyph, &FDragOverGlyph, &FLeftBtnDownGlyph, &FDblClickedGlyph,
+            &FLeftBtnUpGlyph, &FRightBtnUpGlyph, &FRightBtnDownGlyph, &FGlyphAtCurrMousePos })
         if (*p == aGlyph)
             *p = nullptr;
 }

@@ -35,8 +35,8 @@ public:
     virtual ~IMindMapViewObserver() = default;
     // aStatus is the document's pending set itself; relatedGlyphs its pending
     // glyph list (nullptr for the before-selection announcement).
-    virtual void OnMindMapViewStateChanged(TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs,
-        TmtDrawingDoc* aDoc)
+    virtual void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
         = 0;
 };
 

@@ -94,8 +94,14 @@ public:
         FBits &= ~aOther.FBits;
         return *this;
     }
-    friend constexpr TUpdateStatusTypes operator+(TUpdateStatusTypes a, TUpdateStatusTypes b) { return a += b; }
-    friend constexpr TUpdateStatusTypes operator-(TUpdateStatusTypes a, TUpdateStatusTypes b) { return a -= b; }
+    friend constexpr TUpdateStatusTypes operator+(TUpdateStatusTypes a, TUpdateStatusTypes b)
+    {
+        return a += b;
+    }
+    friend constexpr TUpdateStatusTypes operator-(TUpdateStatusTypes a, TUpdateStatusTypes b)
+    {
+        return a -= b;
+    }
     friend constexpr bool operator==(TUpdateStatusTypes a, TUpdateStatusTypes b) = default;
 
 private:
