@@ -5,8 +5,8 @@
 // temporary file it was written to and the process watching that program, so
 // that changes can be taken back into the map.
 
+#include "kz/KzObjectList.h"
 #include "kz/KzTypes.h"
-#include "model/mtPartListU.h"
 
 #include <QByteArray>
 #include <QString>
@@ -102,9 +102,9 @@ private:
     QString FTempFileName;
 };
 
-class TmmAttachList : public TmtPartList<TmmAttachment> {
+class TmmAttachList : public TKzObjectList<TmmAttachment> {
 public:
-    using TmtPartList::TmtPartList;
+    using TKzObjectList::TKzObjectList;
 };
 
 // True when the file exists and another process holds a lock on it (flock) or

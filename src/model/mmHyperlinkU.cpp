@@ -1,7 +1,8 @@
 #include "model/mmHyperlinkU.h"
 
+#include "common/MyUtilsText.h"
 #include "common/mtUiServices.h"
-#include "model/mmPartsPendingU.h"
+#include "kz/KzFileUtils.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -40,9 +41,9 @@ void TmmHyperLink::Assign(const TmmHyperLink& aSource)
 
 QString TmmHyperLink::GetAbsoluteUrl(const QString& aBaseDir) const
 {
-    if (!pending_parts::IsRelativeFilePath(FUrl))
+    if (!IsRelativeFilePath(FUrl))
         return FUrl;
-    const QString abs = pending_parts::GetAbsolutePath(FUrl, aBaseDir);
+    const QString abs = GetAbsolutePath(FUrl, QFileInfo(aBaseDir).absoluteFilePath());
     return QFileInfo::exists(abs) ? abs : FUrl;
 }
 
@@ -60,20 +61,22 @@ QString MmExtractFileExt(const QString& aPath)
 
 int TmmHyperLink::GetSystemImageIdxByExt(const QString& aMindMapPath) const
 {
-    if (pending_parts::IsOutlookLink(FUrl))
+    if (TmtHelperText::IsOutlookLink(FUrl))
         return TmmSystemImages::IndexByExt(QStringLiteral(".msg"));
-    if (pending_parts::IsEmail(FUrl)) {
+    if (TmtHelperText::IsEmail(FUrl)) {
         const int idx = TmmSystemImages::IndexByExt(QStringLiteral(".msg"));
         return idx >= 0 ? idx : TmmSystemImages::IndexByExt(QStringLiteral(".eml"));
     }
-    if (pending_parts::IsUrl(FUrl)) {
+    if (TmtHelperText::IsUrl(FUrl)) {
         const int idx = TmmSystemImages::IndexByExt(QStringLiteral(".htm"));
         return idx >= 0 ? idx : TmmSystemImages::IndexByExt(QStringLiteral(".html"));
     }
-    const QString native = pending_parts::ToNativeSeparators(FUrl);
-    if (!FUrl.isEmpty() && QFileInfo(native).isDir())
-        return TmmSystemImages::IndexOfFile(native);
-    if (pending_parts::IsRelativeFilePath(FUrl))
+    const bool relative = IsRelativeFilePath(FUrl);
+    // Only an absolute path names a folder by itself; a relative one is taken
+    // from the map's folder below, never from the program's working folder.
+    if (!relative && QFileInfo(FUrl).isDir())
+        return TmmSystemImages::IndexOfFile(FUrl);
+    if (relative)
         return TmmSystemImages::IndexOfFile(GetAbsoluteUrl(QFileInfo(aMindMapPath).absolutePath()));
     const QString ext = MmExtractFileExt(FUrl);
     if (ext.isEmpty())
@@ -88,7 +91,7 @@ void TmmHyperlinkList::SetDefaultLink(TmmHyperLink* aLink)
 {
     if (aLink)
         aLink->SetIsDefault(true);
-    for (TmmHyperLink* l : FItems)
+    for (TmmHyperLink* l : *this)
         if (l != aLink)
             l->SetIsDefault(false);
 }
@@ -97,10 +100,10 @@ TmmHyperLink* TmmHyperlinkList::FindDefaultLink(bool ReturnFirstIfNoDefault) con
 {
     if (IsEmpty())
         return nullptr;
-    for (TmmHyperLink* l : FItems)
+    for (TmmHyperLink* l : *this)
         if (l->IsDefault())
             return l;
-    return ReturnFirstIfNoDefault ? FItems.front() : nullptr;
+    return ReturnFirstIfNoDefault ? First() : nullptr;
 }
 
 bool SelectDirectoryW(const QString& aCaption, const QString& aRoot, QString& aDirectory)

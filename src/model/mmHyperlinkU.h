@@ -5,7 +5,7 @@
 // may be the default, which the topic's link indicator opens and shows.
 // Setters store a differing value only and report nothing; the topic reports.
 
-#include "model/mtPartListU.h"
+#include "kz/KzObjectList.h"
 
 #include <QString>
 
@@ -39,9 +39,9 @@ private:
     QString FUrl;
 };
 
-class TmmHyperlinkList : public TmtPartList<TmmHyperLink> {
+class TmmHyperlinkList : public TKzObjectList<TmmHyperLink> {
 public:
-    using TmtPartList::TmtPartList;
+    using TKzObjectList::TKzObjectList;
 
     // aLink becomes the default and every other link of this list stops being
     // one; aLink need not be in the list (nullptr: no link stays default).

@@ -138,7 +138,7 @@ TmmTopicArea TmmIcon::GetTopicAreaType() const
 }
 
 TmmIconList::TmmIconList(bool AOwnsObjects, TmtGlyph* aShape, std::function<void()> aOnChanged)
-    : TmtPartList<TmmIcon>(AOwnsObjects)
+    : TKzObjectList<TmmIcon>(AOwnsObjects)
     , FOwnerShape(aShape)
     , FOnChanged(std::move(aOnChanged))
 {
@@ -147,42 +147,27 @@ TmmIconList::TmmIconList(bool AOwnsObjects, TmtGlyph* aShape, std::function<void
 
 TmmIconList::~TmmIconList() { Clear(); }
 
-void TmmIconList::OwnerChanged()
+void TmmIconList::Notify(TmmIcon* /*aObj*/, TKzListNotification /*aAction*/)
 {
-    if (FOnChanged && !(FOwnerShape && FOwnerShape->IsLoading()))
+    if (!FClearing && FOnChanged && !(FOwnerShape && FOwnerShape->IsLoading()))
         FOnChanged();
 }
 
-int TmmIconList::Add(TmmIcon* AObject)
+void TmmIconList::Clear()
 {
-    const int idx = TmtPartList::Add(AObject);
-    OwnerChanged();
-    return idx;
-}
-
-void TmmIconList::Insert(int Index, TmmIcon* AObject)
-{
-    TmtPartList::Insert(Index, AObject);
-    OwnerChanged();
-}
-
-int TmmIconList::Remove(TmmIcon* AObject)
-{
-    const int idx = TmtPartList::Remove(AObject);
-    OwnerChanged();
-    return idx;
-}
-
-TmmIcon* TmmIconList::Extract(TmmIcon* Item)
-{
-    TmmIcon* result = TmtPartList::Extract(Item);
-    OwnerChanged();
-    return result;
+    FClearing = true;
+    try {
+        TKzObjectList::Clear();
+    } catch (...) {
+        FClearing = false;
+        throw;
+    }
+    FClearing = false;
 }
 
 TmmIcon* TmmIconList::FindIconByGroupAndName(const QString& aGroup, const QString& aFileName) const
 {
-    for (TmmIcon* icon : FItems)
+    for (TmmIcon* icon : *this)
         if (icon->GroupName() == aGroup && icon->IconName() == aFileName)
             return icon;
     return nullptr;
@@ -190,7 +175,7 @@ TmmIcon* TmmIconList::FindIconByGroupAndName(const QString& aGroup, const QStrin
 
 TmmIcon* TmmIconList::FindIcon(TmmUserIconGroupType AIconGroupType, const QString& aIconName) const
 {
-    for (TmmIcon* icon : FItems)
+    for (TmmIcon* icon : *this)
         if (icon->UserIconGroupType() == AIconGroupType
             && (aIconName.isEmpty() || icon->IconName() == aIconName))
             return icon;
@@ -205,7 +190,7 @@ QString TmmIconList::FindIconNameByIconGroupType(TmmUserIconGroupType AIconGroup
 
 bool TmmIconList::ContainsTaskStatusIcon() const
 {
-    for (const TmmIcon* icon : FItems)
+    for (const TmmIcon* icon : *this)
         if (icon->IsTaskStatusIcon())
             return true;
     return false;
@@ -213,7 +198,7 @@ bool TmmIconList::ContainsTaskStatusIcon() const
 
 bool TmmIconList::HasResourceIcon() const
 {
-    for (const TmmIcon* icon : FItems)
+    for (const TmmIcon* icon : *this)
         if (icon->IsResourceIcon())
             return true;
     return false;
@@ -222,15 +207,15 @@ bool TmmIconList::HasResourceIcon() const
 void TmmIconList::ClearTaskStatusIcon()
 {
     for (int i = Count() - 1; i >= 0; --i)
-        if (FItems[size_t(i)]->IsTaskStatusIcon())
-            Remove(FItems[size_t(i)]);
+        if (Items(i)->IsTaskStatusIcon())
+            Remove(Items(i));
 }
 
 void TmmIconList::ClearResourceIcon()
 {
     for (int i = Count() - 1; i >= 0; --i)
-        if (FItems[size_t(i)]->IsResourceIcon())
-            Remove(FItems[size_t(i)]);
+        if (Items(i)->IsResourceIcon())
+            Remove(Items(i));
 }
 
 void TmmIconList::SortByIconGroupType()

@@ -6,9 +6,9 @@
 // notes, hyperlinks, attachments and nested maps. Setters store a differing
 // value and report nothing; the icon commands and the topic report.
 
+#include "kz/KzObjectList.h"
 #include "model/mtBitmap32U.h"
 #include "model/mtCommonTypesU_Icons.h"
-#include "model/mtPartListU.h"
 
 #include <QString>
 #include <functional>
@@ -126,9 +126,9 @@ private:
     TmmUserIconGroupType FUserIconGroupType;
 };
 
-// The icons of a topic. After Add, Insert, Remove and Extract the owner is asked
-// to re-measure (aOnChanged) unless it is loading; Clear does not ask.
-class TmmIconList : public TmtPartList<TmmIcon> {
+// The icons of a topic. After every addition or removal the owner is asked to
+// re-measure (aOnChanged) unless it is loading; Clear does not ask.
+class TmmIconList : public TKzObjectList<TmmIcon> {
 public:
     // aShape (the topic or shape that shows the icons, not owned) must not be
     // nullptr: "Assertion failure". aOnChanged re-measures it (the shape's
@@ -138,10 +138,8 @@ public:
 
     TmtGlyph* OwnerShape() const { return FOwnerShape; }
 
-    int Add(TmmIcon* AObject);
-    void Insert(int Index, TmmIcon* AObject);
-    int Remove(TmmIcon* AObject);
-    TmmIcon* Extract(TmmIcon* Item);
+    // Empties the list without asking the owner to re-measure.
+    void Clear() override;
 
     // First icon of group aGroup named aFileName (both case-sensitive); nullptr when none.
     TmmIcon* FindIconByGroupAndName(const QString& aGroup, const QString& aFileName) const;
@@ -159,9 +157,12 @@ public:
     // By kind, legacy icons last; icons of one kind keep their order.
     void SortByIconGroupType();
 
-private:
-    void OwnerChanged();
+protected:
+    // Every addition and removal (Add, Insert, Remove, Delete, Extract, SetItem).
+    void Notify(TmmIcon* aObj, TKzListNotification aAction) override;
 
+private:
     TmtGlyph* FOwnerShape;
     std::function<void()> FOnChanged;
+    bool FClearing = false;
 };

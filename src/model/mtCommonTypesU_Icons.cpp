@@ -69,7 +69,7 @@ TmmIconItem::TmmIconItem(int AIconIndex, int AIconCode, TColor AColor, const QSt
 int TmmIconItemList::IndexOfIconName(const QString& aIconName, bool aCaseSensitive) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameStrEx(FItems[size_t(i)]->IconName(), aIconName, aCaseSensitive))
+        if (SameStrEx(Items(i)->IconName(), aIconName, aCaseSensitive))
             return i;
     return -1;
 }
@@ -77,13 +77,13 @@ int TmmIconItemList::IndexOfIconName(const QString& aIconName, bool aCaseSensiti
 TmmIconItem* TmmIconItemList::FindByIconName(const QString& aIconName, bool aCaseSensitive) const
 {
     const int i = IndexOfIconName(aIconName, aCaseSensitive);
-    return i >= 0 ? FItems[size_t(i)] : nullptr;
+    return i >= 0 ? Items(i) : nullptr;
 }
 
 int TmmIconItemList::IndexOfIconCode(int aIconCode, bool /*aCaseSensitive*/) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)]->IconCode() == aIconCode)
+        if (Items(i)->IconCode() == aIconCode)
             return i;
     return -1;
 }
@@ -96,13 +96,13 @@ int TmmIconItemList::GetNextIndexByIconName(const QString& aCurrentIconName, boo
 TmmIconItem* TmmIconItemList::GetNextIconByIconName(const QString& aCurrentIconName, bool aAllowRewind) const
 {
     const int i = GetNextIndexByIconName(aCurrentIconName, aAllowRewind);
-    return i >= 0 ? FItems[size_t(i)] : nullptr;
+    return i >= 0 ? Items(i) : nullptr;
 }
 
 void TmmIconItemList::UpdateIconIndexes()
 {
     for (int i = 0; i < Count(); ++i)
-        FItems[size_t(i)]->SetIndex(i);
+        Items(i)->SetIndex(i);
 }
 
 TmmIconGroup::TmmIconGroup(TmmUserIconGroupType AGroupType, const QString& AGroupName)
@@ -134,7 +134,7 @@ void TmmIconGroup::EnsureImageListItemsAreCreated(
 void TmmIconGroup::UpdateImageListByIconGroup(TmtIconFontImageList& aImgList, const TmmIconGroup& aIconGroup)
 {
     for (int i = 0; i < aIconGroup.Icons().Count(); ++i) {
-        const TmmIconItem* icon = aIconGroup.Icons().GetItem(i);
+        const TmmIconItem* icon = aIconGroup.Icons().Items(i);
         if (aImgList.Count() < i + 1)
             aImgList.Add(icon->IconCode(), icon->IconName(), icon->Color());
         else
@@ -144,7 +144,7 @@ void TmmIconGroup::UpdateImageListByIconGroup(TmtIconFontImageList& aImgList, co
 
 TmmIconGroup* TmmIconGroupList::FindByGroupType(TmmUserIconGroupType aGroupType) const
 {
-    for (TmmIconGroup* g : FItems)
+    for (TmmIconGroup* g : *this)
         if (g->GroupType() == aGroupType)
             return g;
     return nullptr;

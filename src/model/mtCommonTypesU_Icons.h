@@ -4,8 +4,8 @@
 // list of icons drawn from the icon font. Topics refer to a catalogue icon by
 // group kind and icon name; the group's image list renders the glyphs.
 
+#include "kz/KzObjectList.h"
 #include "model/mtIconFontImageListU.h"
-#include "model/mtPartListU.h"
 
 #include <QString>
 #include <memory>
@@ -65,9 +65,9 @@ private:
     int FIndex;
 };
 
-class TmmIconItemList : public TmtPartList<TmmIconItem> {
+class TmmIconItemList : public TKzObjectList<TmmIconItem> {
 public:
-    using TmtPartList::TmtPartList;
+    using TKzObjectList::TKzObjectList;
 
     int IndexOfIconName(const QString& aIconName, bool aCaseSensitive) const;
     TmmIconItem* FindByIconName(const QString& aIconName, bool aCaseSensitive) const;
@@ -113,9 +113,9 @@ private:
     std::unique_ptr<TmtIconFontImageList> FSmallImageList;
 };
 
-class TmmIconGroupList : public TmtPartList<TmmIconGroup> {
+class TmmIconGroupList : public TKzObjectList<TmmIconGroup> {
 public:
-    using TmtPartList::TmtPartList;
+    using TKzObjectList::TKzObjectList;
 
     TmmIconGroup* FindByGroupType(TmmUserIconGroupType aGroupType) const;
     // In the group of kind aIconGroup, the icon named aIconName (case-insensitive).
