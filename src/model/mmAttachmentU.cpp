@@ -2,12 +2,12 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/mtUiServices.h"
+#include "kz/KzFileUtils.h"
 #include "model/mmPartsHooksU.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -67,14 +67,11 @@ void TmmAttachment::LoadFromStream(QIODevice& aStream) { FData = aStream.readAll
 
 bool TmmAttachment::SaveToFile(const QString& aFileName) const
 {
-    QSaveFile f(aFileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(FData) != FData.size()) {
-        f.cancelWriting();
+    try {
+        return RetrySaveMemoryStreamToFile(FData, aFileName);
+    } catch (const Exception&) {
         return false;
     }
-    return f.commit();
 }
 
 bool TmmAttachment::SaveToStream(QIODevice& aStream) const { return aStream.write(FData) == FData.size(); }

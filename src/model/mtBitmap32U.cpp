@@ -1,8 +1,9 @@
 #include "model/mtBitmap32U.h"
 
+#include "kz/KzFileUtils.h"
+
 #include <QBuffer>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 
@@ -261,14 +262,11 @@ bool TmtBitmap32::SaveToFile(const QString& aFileName) const
     const QByteArray bytes = ToBmpBytes(true);
     if (bytes.isEmpty())
         return false;
-    QSaveFile f(aFileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    try {
+        return RetrySaveMemoryStreamToFile(bytes, aFileName);
+    } catch (const Exception&) {
         return false;
     }
-    return f.commit();
 }
 
 QImage TmtBitmap32::ReadPictureFile(const QString& aFileName, QString* aError)

@@ -144,6 +144,17 @@ private Q_SLOTS:
         QCOMPARE(dst.Width(), 5);
         QCOMPARE(dst.Height(), 4);
         QCOMPARE(dst.Bitmap()->Pixel(1, 0), TColor32(0x80112233));
+
+        // The file form is written top-down (negative height) and reads back the same.
+        const QString file = FDir.filePath(QStringLiteral("saved.bmp"));
+        QVERIFY(src.SaveToFile(file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        QCOMPARE(qFromLittleEndian<qint32>(saved.constData() + 22), -4);
+        TmtBitmap32 back;
+        QVERIFY(back.LoadFromBytes(saved));
+        QCOMPARE(back.Pixel(1, 0), TColor32(0x80112233));
     }
 
     void setBitmapTakesOver()
