@@ -4,10 +4,10 @@
 #include "kz/KzFileUtils.h"
 
 #include "kz/KzLangUtilsU.h"
+#include "kz/KzUtils.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QUuid>
 
 namespace {
 
@@ -270,7 +270,7 @@ QString GenerateTempName(bool aWithGuid)
     QString r
         = QStringLiteral("TEMP_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
     if (aWithGuid)
-        r += u'_' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        r += u'_' + NewGuidString(true);
     MakeUniqueFileName(r);
     return r;
 }

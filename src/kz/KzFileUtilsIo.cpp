@@ -3,6 +3,8 @@
 
 #include "kz/KzFileUtils.h"
 
+#include "kz/KzUtils.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -277,34 +279,12 @@ void LoadMemoryStreamFromFile(QByteArray& aStream, const QString& aFileName)
 bool RetrySaveMemoryStreamToFile(
     const QByteArray& aMemStream, const QString& aFileName, int aTotalRetry, int aSleepMs)
 {
-    // Earlier failures, each "n: Class: message; ", a repeated message only once.
-    QString history;
-    QString lastMessage;
-    bool haveLast = false;
-    for (int attempt = 1;; ++attempt) {
-        bool create = false;
-        QString message;
-        try {
+    bool exists = false;
+    TKzRetryExec::RetryExec(
+        [&] {
             SaveBytesAtomically(aMemStream, aFileName);
-            return PathExists(aFileName);
-        } catch (const EFCreateError& e) {
-            create = true;
-            message = e.Message();
-        } catch (const EWriteError& e) {
-            message = e.Message();
-        }
-        if (attempt >= aTotalRetry) {
-            if (create)
-                throw EFCreateError(history + message);
-            throw EWriteError(history + message);
-        }
-        if (!haveLast || lastMessage != message) {
-            history += QString::number(attempt) + QStringLiteral(": ")
-                + (create ? QStringLiteral("EFCreateError") : QStringLiteral("EWriteError"))
-                + QStringLiteral(": ") + message + QStringLiteral("; ");
-            lastMessage = message;
-            haveLast = true;
-        }
-        QThread::msleep(ulong(qMax(aSleepMs, 0)));
-    }
+            exists = PathExists(aFileName);
+        },
+        {}, aTotalRetry, aSleepMs, QStringLiteral("; "));
+    return exists;
 }
