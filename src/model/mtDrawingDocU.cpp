@@ -1,7 +1,8 @@
 #include "model/mtDrawingDocU.h"
 
+#include "common/MyUtils.h"
+#include "kz/KzDateTimeUtilsU.h"
 #include "model/mtCommandU.h"
-#include "model/mtPendingDepsU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
@@ -17,18 +18,13 @@ constexpr const char* kUnit = "src/model/mtGlyphU";
 
 bool IsZeroRect(const TFloatRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
 
-bool IsRectEqual(const TFloatRect& a, const TFloatRect& b)
-{
-    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
-
 bool IsEmptyRectF(const TFloatRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 }
 
 // ---------------------------------------------------------------- life cycle
 
 TmtDrawingDoc::TmtDrawingDoc(bool OwnsObjects)
-    : FDpiX(TmtScreenDpi::PixPerInchX())
+    : FDpiX(mtHelper->PixPerInchX())
     , FDpiY(TmtScreenDpi::PixPerInchY())
     , FReversedCommands(std::make_unique<TmtCommandStack>())
     , FGlyphList(std::make_unique<TmtGlyphList>(this, OwnsObjects))
@@ -106,7 +102,7 @@ void TmtDrawingDoc::Changed()
     if (FStatus == dsLoading)
         return;
     FStatus = dsModified;
-    FLastModifed = pending::NowUtc();
+    FLastModifed = TKzDateTimeUtils::NowUtc();
     AddChangedType(ustDocModified, true);
 }
 
@@ -245,7 +241,7 @@ bool TmtDrawingDoc::IsSelectionRectEmpty() const { return IsZeroRect(FSelectionR
 
 void TmtDrawingDoc::SetSelectionRect(const TFloatRect& aValue)
 {
-    if (IsRectEqual(aValue, FSelectionRect))
+    if (mtHelper->IsRectEqual(aValue, FSelectionRect))
         return;
     // One bracket for the whole rubber-band step: a band over many glyphs
     // notifies once, not once per glyph.
@@ -256,7 +252,7 @@ void TmtDrawingDoc::SetSelectionRect(const TFloatRect& aValue)
             if (i >= FSelectedGlyphs->Count())
                 continue;
             const TFloatRect r = FSelectedGlyphs->Items(i)->GetRectF();
-            if (pending::IntersectRectF(r, FSelectionRect) && !pending::IntersectRectF(r, aValue)) {
+            if (mtHelper->IntersectRectF(r, FSelectionRect) && !mtHelper->IntersectRectF(r, aValue)) {
                 FSelectedGlyphs->Delete(i);
                 removedAny = true;
             }
@@ -279,7 +275,7 @@ void TmtDrawingDoc::SelectGlyphsInRect(const TFloatRect& r)
         if (!g->GetIsVisible() || !FGlyphList->Contains(g))
             continue;
         const TFloatRect gr = g->GetRectF();
-        if (IsEmptyRectF(gr) || !pending::IntersectRectF(gr, r))
+        if (IsEmptyRectF(gr) || !mtHelper->IntersectRectF(gr, r))
             continue;
         SelectOneMoreGlyph(g);
         any = true;
@@ -361,7 +357,7 @@ void TmtDrawingDoc::RecalcPageSize()
     const int code = FPaperType == 255 ? 9 : FPaperType;
     float w = 0;
     float h = 0;
-    if (!pending::GetPaperSizeInInches(code, w, h))
+    if (!mtHelper->GetPaperSizeInInches(code, w, h))
         return;
     if (FOrientation == poLandscape)
         std::swap(w, h);
@@ -393,7 +389,7 @@ void TmtDrawingDoc::SetBgColor(TColor32 aValue)
 
 TColor32 TmtDrawingDoc::GetBgColor() const { return BlendColor32(FBgColor, 0xFFFFFFFFu); }
 
-int TmtDrawingDoc::GetDpiX() const { return FDpiX > 0 ? FDpiX : TmtScreenDpi::PixPerInchX(); }
+int TmtDrawingDoc::GetDpiX() const { return FDpiX > 0 ? FDpiX : mtHelper->PixPerInchX(); }
 int TmtDrawingDoc::GetDpiY() const { return FDpiY > 0 ? FDpiY : TmtScreenDpi::PixPerInchY(); }
 
 // ---------------------------------------------------------------- file and status
@@ -417,7 +413,7 @@ void TmtDrawingDoc::SetIsDirty(bool aValue)
     if (FStatus == dsUnmodified)
         Changed();
     else
-        FLastModifed = pending::NowUtc();
+        FLastModifed = TKzDateTimeUtils::NowUtc();
 }
 
 void TmtDrawingDoc::SetPW(const QString& aValue)

@@ -1,7 +1,8 @@
 #include "model/mtGlyphU.h"
 
+#include "common/MyUtils.h"
+#include "kz/KzUtils.h"
 #include "model/mtDrawingDocU.h"
-#include "model/mtPendingDepsU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
@@ -37,7 +38,7 @@ TmtGlyph::TmtGlyph(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
     FEnableChangeNotify = aNotifyChange;
     FGlyphStatus = aGlyphStatus;
     if (aGenObjId)
-        FObjId = pending::GenShortGUID(true);
+        FObjId = GenShortGUID(true);
     if (FDoc && !FDoc->GetGlyphList()->Contains(this))
         FDoc->GetGlyphList()->Add(this);
 }
@@ -203,7 +204,7 @@ TRect TmtGlyph::GetRect(int xDPI, int yDPI) const
     if (yDPI == 0)
         yDPI = GetDpiY();
     TRect r;
-    pending::FloatRectToRect(GetRectF(), r, xDPI, yDPI);
+    r = mtHelper->FloatRectToRect(GetRectF(), xDPI, yDPI);
     if (r.Right == r.Left)
         r.Right = r.Left + 1;
     if (r.Bottom == r.Top)
@@ -229,7 +230,7 @@ TRect TmtGlyph::GetFrameRect(int xDPI, int yDPI) const
     if (yDPI == 0)
         yDPI = GetDpiY();
     TRect r;
-    pending::FloatRectToRect(GetFrameRectF(), r, xDPI, yDPI);
+    r = mtHelper->FloatRectToRect(GetFrameRectF(), xDPI, yDPI);
     return r;
 }
 
@@ -274,9 +275,9 @@ void TmtGlyph::Shift(float dx, float dy)
 
 bool TmtGlyph::CanSelect() const { return GetIsVisible() && FDoc && FDoc->GetGlyphList()->Contains(this); }
 
-bool TmtGlyph::IsPtInRect(const TFloatPoint& aPt) const { return pending::PtInRect(GetRectF(), aPt); }
+bool TmtGlyph::IsPtInRect(const TFloatPoint& aPt) const { return mtHelper->PtInRect(GetRectF(), aPt); }
 
-int TmtGlyph::GetDpiX() const { return FDoc ? FDoc->GetDpiX() : TmtScreenDpi::PixPerInchX(); }
+int TmtGlyph::GetDpiX() const { return FDoc ? FDoc->GetDpiX() : mtHelper->PixPerInchX(); }
 int TmtGlyph::GetDpiY() const { return FDoc ? FDoc->GetDpiY() : TmtScreenDpi::PixPerInchY(); }
 
 bool TmtGlyph::IsExtracted() const { return FDoc && FDoc->GetExtractedGlyphList()->Contains(this); }
@@ -449,11 +450,11 @@ TFloatRect TmtGlyphList::GetRect(bool aVisibleGlyphOnly) const
 TRect TmtGlyphList::GetRect(int xDpi, int yDpi, bool aVisibleGlyphOnly) const
 {
     if (xDpi == 0)
-        xDpi = TmtScreenDpi::PixPerInchX();
+        xDpi = mtHelper->PixPerInchX();
     if (yDpi == 0)
         yDpi = TmtScreenDpi::PixPerInchY();
     TRect r;
-    pending::FloatRectToRect(GetRect(aVisibleGlyphOnly), r, xDpi, yDpi);
+    r = mtHelper->FloatRectToRect(GetRect(aVisibleGlyphOnly), xDpi, yDpi);
     return r;
 }
 
@@ -471,11 +472,11 @@ TFloatRect TmtGlyphList::GetFrameRect() const
 TRect TmtGlyphList::GetFrameRect(int xDpi, int yDpi) const
 {
     if (xDpi == 0)
-        xDpi = FDoc ? FDoc->GetDpiX() : TmtScreenDpi::PixPerInchX();
+        xDpi = FDoc ? FDoc->GetDpiX() : mtHelper->PixPerInchX();
     if (yDpi == 0)
         yDpi = FDoc ? FDoc->GetDpiY() : TmtScreenDpi::PixPerInchY();
     TRect r;
-    pending::FloatRectToRect(GetFrameRect(), r, xDpi, yDpi);
+    r = mtHelper->FloatRectToRect(GetFrameRect(), xDpi, yDpi);
     return r;
 }
 
