@@ -1,6 +1,6 @@
 #include "model/mmIconU.h"
 
-#include "model/mtGlyphU.h"
+#include "model/mtShapeU.h"
 #include "platform/mtExceptions.h"
 
 #include <QIODevice>
@@ -137,10 +137,9 @@ TmmTopicArea TmmIcon::GetTopicAreaType() const
     return tapIcons;
 }
 
-TmmIconList::TmmIconList(bool AOwnsObjects, TmtGlyph* aShape, std::function<void()> aOnChanged)
+TmmIconList::TmmIconList(bool AOwnsObjects, TmtShape* aShape)
     : TKzObjectList<TmmIcon>(AOwnsObjects)
     , FOwnerShape(aShape)
-    , FOnChanged(std::move(aOnChanged))
 {
     mtAssert(aShape != nullptr, "src/Model/mmIconU", __LINE__);
 }
@@ -149,8 +148,8 @@ TmmIconList::~TmmIconList() { Clear(); }
 
 void TmmIconList::Notify(TmmIcon* /*aObj*/, TKzListNotification /*aAction*/)
 {
-    if (!FClearing && FOnChanged && !(FOwnerShape && FOwnerShape->IsLoading()))
-        FOnChanged();
+    if (!FClearing && FOwnerShape && !FOwnerShape->IsLoading())
+        FOwnerShape->CalcMarginAndSize();
 }
 
 void TmmIconList::Clear()

@@ -11,11 +11,10 @@
 #include "model/mtCommonTypesU_Icons.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QIODevice;
-class TmtGlyph;
+class TmtShape;
 
 // The part of a topic at a point (the topic's hit test); declared here because
 // icons answer it for themselves.
@@ -126,17 +125,16 @@ private:
     TmmUserIconGroupType FUserIconGroupType;
 };
 
-// The icons of a topic. After every addition or removal the owner is asked to
-// re-measure (aOnChanged) unless it is loading; Clear does not ask.
+// The icons of a topic. After every addition or removal the owner shape
+// re-measures itself (CalcMarginAndSize) unless it is loading; Clear does not.
 class TmmIconList : public TKzObjectList<TmmIcon> {
 public:
     // aShape (the topic or shape that shows the icons, not owned) must not be
-    // nullptr: "Assertion failure". aOnChanged re-measures it (the shape's
-    // CalcMarginAndSize); it may be empty.
-    TmmIconList(bool AOwnsObjects, TmtGlyph* aShape, std::function<void()> aOnChanged = {});
+    // nullptr: "Assertion failure".
+    TmmIconList(bool AOwnsObjects, TmtShape* aShape);
     ~TmmIconList() override;
 
-    TmtGlyph* OwnerShape() const { return FOwnerShape; }
+    TmtShape* OwnerShape() const { return FOwnerShape; }
 
     // Empties the list without asking the owner to re-measure.
     void Clear() override;
@@ -162,7 +160,6 @@ protected:
     void Notify(TmmIcon* aObj, TKzListNotification aAction) override;
 
 private:
-    TmtGlyph* FOwnerShape;
-    std::function<void()> FOnChanged;
+    TmtShape* FOwnerShape;
     bool FClearing = false;
 };

@@ -2,9 +2,19 @@
 
 #include "model/mmIconU.h"
 #include "model/mtDrawingDocU.h"
-#include "model/mtGlyphU.h"
+#include "model/mtShapeU.h"
 
 #include <QBuffer>
+
+namespace {
+// A shape that counts how often it is asked to re-measure.
+class TCountingShape : public TmtShape {
+public:
+    using TmtShape::TmtShape;
+    int Measured = 0;
+    void CalcMarginAndSize() override { ++Measured; }
+};
+}
 
 class TestIcon : public QObject {
     Q_OBJECT
@@ -107,7 +117,7 @@ private Q_SLOTS:
     void listSortAndFind()
     {
         TmtDrawingDoc doc;
-        auto* shape = new TmtGlyph(&doc);
+        auto* shape = new TCountingShape(&doc);
         TmmIconList list(true, shape);
         auto* legacy = new TmmIcon(igtLegacy);
         auto* flag = new TmmIcon(igtFlag);
@@ -129,7 +139,7 @@ private Q_SLOTS:
     void listClearsPropertyIcons()
     {
         TmtDrawingDoc doc;
-        TmmIconList list(true, new TmtGlyph(&doc));
+        TmmIconList list(true, new TCountingShape(&doc));
         for (int i = 0; i < 3; ++i) {
             auto* icon = new TmmIcon(igtUndefined);
             icon->SetGroupName(QStringLiteral("~*GtdCntxt@#"));
@@ -145,9 +155,9 @@ private Q_SLOTS:
     void listRemeasuresUnlessLoading()
     {
         TmtDrawingDoc doc;
-        auto* shape = new TmtGlyph(&doc);
-        int measured = 0;
-        TmmIconList list(true, shape, [&] { ++measured; });
+        auto* shape = new TCountingShape(&doc);
+        int& measured = shape->Measured;
+        TmmIconList list(true, shape);
         auto* a = new TmmIcon(igtFlag);
         list.Add(a);
         QCOMPARE(measured, 1);
