@@ -39,3 +39,9 @@ enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 
 // Page orientation of a document.
 enum TPrinterOrientation : int { poPortrait, poLandscape };
+
+// The icon catalogue, the tag list, screen scaling and the map's view and misc
+// state types belong to this unit too; they live in their own headers.
+#include "model/mtCommonTypesU_Icons.h"
+#include "model/mtCommonTypesU_Misc.h"
+#include "model/mtCommonTypesU_Tags.h"
