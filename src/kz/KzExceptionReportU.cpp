@@ -70,7 +70,8 @@ TKzExceptionReport KzDescribeException(const std::exception_ptr& aError)
     return r;
 }
 
-void KzReportException(const std::exception_ptr& aError, const QString& aContext, const QString& aMessageSuffix)
+void KzReportException(
+    const std::exception_ptr& aError, const QString& aContext, const QString& aMessageSuffix)
 {
     try {
         TKzExceptionReport r = KzDescribeException(aError);

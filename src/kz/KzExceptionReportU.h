@@ -27,8 +27,8 @@ TKzExceptionReport KzDescribeException(const std::exception_ptr& aError);
 
 // Reports aError with aContext; aMessageSuffix is appended to its message. Never
 // throws (a handler that throws is ignored).
-void KzReportException(const std::exception_ptr& aError, const QString& aContext,
-    const QString& aMessageSuffix = QString());
+void KzReportException(
+    const std::exception_ptr& aError, const QString& aContext, const QString& aMessageSuffix = QString());
 // The same for the exception being handled; call it inside a catch block.
 void KzReportCurrentException(const QString& aContext, const QString& aMessageSuffix = QString());
 

@@ -82,7 +82,8 @@ bool PostSyncCall(const std::shared_ptr<TSyncCall>& aCall)
         std::lock_guard<std::mutex> g(SyncQueue().Lock);
         SyncQueue().Calls.push_back(aCall);
     }
-    QMetaObject::invokeMethod(app, [] { TKzBaseThread::CheckSynchronize(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { TKzBaseThread::CheckSynchronize(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -1,36 +1,15 @@
 #include "BrcTest.h"
+#include "KzSysTestSupport.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzThreadUtilsU.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
-
-// Collects the reports of the exception hook while alive.
-class TReportSink {
-public:
-    TReportSink()
-    {
-        FPrev = SetKzExceptionHandler([this](const TKzExceptionReport& r) {
-            std::lock_guard<std::mutex> g(FLock);
-            FReports.push_back(r);
-        });
-    }
-    ~TReportSink() { SetKzExceptionHandler(FPrev); }
-    std::vector<TKzExceptionReport> Reports()
-    {
-        std::lock_guard<std::mutex> g(FLock);
-        return FReports;
-    }
-
-private:
-    std::mutex FLock;
-    std::vector<TKzExceptionReport> FReports;
-    TKzExceptionHandlerProc FPrev;
-};
 
 // Ignores Terminate until Release is called (or never, in the exit test).
 class TStubbornThread : public TKzBaseThread {
@@ -102,26 +81,19 @@ protected:
     void DoExecute() override { }
 };
 
-bool WaitUntil(const std::function<bool()>& aCond, int aMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!aCond()) {
-        if (t.elapsed() > aMs)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // Child mode: leaves a thread running when the program ends.
 int RunChildWithRunningThread(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    TKzBaseThread::ExitWaitMilliSecs = 200;
-    auto* t = new TStubbornThread; // never released: it is still running at exit
-    t->Start();
+    {
+        QCoreApplication app(argc, argv);
+        TKzBaseThread::ExitWaitMilliSecs = 200;
+        auto* t = new TStubbornThread; // never released: it is still running at exit
+        t->Start();
+        while (!t->Running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } // the application object's end asks the thread to stop and waits 200 ms
+    std::printf("still running: %d\n", TKzBaseThread::GetThreadCount());
+    std::fflush(stdout);
     return 0;
 }
 
@@ -194,8 +166,8 @@ private Q_SLOTS:
                                               << QStringLiteral("EConvertError: body failed");
         QTest::newRow("other object is fatal") << int(TThrowingThread::tkStdError) << false << true
                                                << QStringLiteral("std::runtime_error: plain");
-        QTest::newRow("handler that throws is fatal") << int(TThrowingThread::tkHandlerThrows) << false << true
-                                                      << QStringLiteral("Exception: handler failed");
+        QTest::newRow("handler that throws is fatal") << int(TThrowingThread::tkHandlerThrows) << false
+                                                      << true << QStringLiteral("Exception: handler failed");
     }
     void exceptionPolicy()
     {
@@ -211,9 +183,7 @@ private Q_SLOTS:
         QCOMPARE(t.After.load(), after);
         QCOMPARE(bool(t.FatalException()), fatal);
         QCOMPARE(TKzBaseThread::GetThreadCount(), 0);
-        const auto reports = sink.Reports();
-        QCOMPARE(int(reports.size()), 1);
-        QCOMPARE(reports[0].ClassName + QStringLiteral(": ") + reports[0].Message, reported);
+        QCOMPARE(sink.Texts(), QStringList { reported });
     }
 
     void startTwiceIsRejected()
@@ -248,12 +218,16 @@ private Q_SLOTS:
         protected:
             void DoExecute() override
             {
-                Synchronize([this] { SyncOnMain = QThread::currentThread() == QCoreApplication::instance()->thread(); });
+                Synchronize([this] {
+                    SyncOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+                });
             }
         };
         TSyncThread t;
         bool terminateOnMain = false;
-        t.OnTerminate = [&](TKzBaseThread*) { terminateOnMain = QThread::currentThread() == QCoreApplication::instance()->thread(); };
+        t.OnTerminate = [&](TKzBaseThread*) {
+            terminateOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
         t.Start();
         QVERIFY(t.WaitFor(5000));
         QVERIFY(t.SyncOnMain);
@@ -276,12 +250,14 @@ private Q_SLOTS:
         child.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--exit-with-running-thread") });
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--exit-with-running-thread") });
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAll();
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == 0, out.constData());
         QVERIFY2(!out.contains("Sanitizer") && !out.contains("terminate"), out.constData());
+        QVERIFY2(out.contains("still running: 1"), out.constData());
         QVERIFY(timer.elapsed() >= 200); // the bounded exit wait ran
     }
 };
