@@ -1,14 +1,12 @@
 #include "kz/KzExceptionReportU.h"
 
-#include "platform/mtExceptions.h"
+#include "kz/KzUtils.h"
 
 #include <QStringList>
 #include <QtGlobal>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <execinfo.h>
 #include <mutex>
-#include <typeinfo>
 
 namespace {
 
@@ -23,15 +21,6 @@ THandlerSlot& Slot()
 {
     static THandlerSlot* slot = new THandlerSlot;
     return *slot;
-}
-
-QString Demangle(const char* aName)
-{
-    int status = 0;
-    char* s = abi::__cxa_demangle(aName, nullptr, nullptr, &status);
-    const QString result = QString::fromUtf8(status == 0 && s ? s : aName);
-    std::free(s);
-    return result;
 }
 
 void LogReport(const TKzExceptionReport& aReport)
@@ -58,12 +47,9 @@ TKzExceptionReport KzDescribeException(const std::exception_ptr& aError)
     }
     try {
         std::rethrow_exception(aError);
-    } catch (const Exception& e) {
-        r.ClassName = Demangle(typeid(e).name());
-        r.Message = e.Message();
     } catch (const std::exception& e) {
-        r.ClassName = Demangle(typeid(e).name());
-        r.Message = QString::fromUtf8(e.what());
+        r.ClassName = ExceptionClassName(e);
+        r.Message = ExceptionMessage(e);
     } catch (...) {
         r.Message = QStringLiteral("Unknown exception");
     }

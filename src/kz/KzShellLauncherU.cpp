@@ -10,7 +10,8 @@ namespace {
 class TDesktopLauncher : public IKzShellLauncher {
 public:
     bool OpenUrl(const QUrl& aUrl) override { return QDesktopServices::openUrl(aUrl); }
-    bool StartDetached(const QString& aProgram, const QStringList& aArguments, const QString& aWorkingDir) override
+    bool StartDetached(
+        const QString& aProgram, const QStringList& aArguments, const QString& aWorkingDir) override
     {
         return QProcess::startDetached(aProgram, aArguments, aWorkingDir);
     }

@@ -19,8 +19,8 @@ public:
     virtual bool OpenUrl(const QUrl& aUrl) = 0;
     // Starts aProgram with aArguments (never through a shell); false when it
     // cannot be started (for instance when it is not installed).
-    virtual bool StartDetached(const QString& aProgram, const QStringList& aArguments,
-        const QString& aWorkingDir = QString())
+    virtual bool StartDetached(
+        const QString& aProgram, const QStringList& aArguments, const QString& aWorkingDir = QString())
         = 0;
     // A blocking call on the session bus (a few seconds at most); false when there
     // is no bus or the call answers with an error.

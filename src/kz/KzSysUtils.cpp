@@ -115,11 +115,13 @@ TDateTime UnixSecondsToDateTime(qint64 aSeconds) { return double(aSeconds) / 864
 
 TDateTime GetExeLinkTime(bool aToLocal)
 {
-    const QDateTime written = QFileInfo(QStringLiteral("/proc/self/exe")).lastModified(QTimeZone::UTC);
+    // Whole seconds, like a link time stamp.
+    const qint64 secs = QFileInfo(QStringLiteral("/proc/self/exe")).lastModified().toSecsSinceEpoch();
     if (!aToLocal)
-        return UnixSecondsToDateTime(written.toSecsSinceEpoch());
-    const QDateTime local = written.toLocalTime();
-    return double(QDate(1899, 12, 30).daysTo(local.date())) + local.time().msecsSinceStartOfDay() / 86400000.0;
+        return UnixSecondsToDateTime(secs);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(secs).toLocalTime();
+    return double(QDate(1899, 12, 30).daysTo(local.date()))
+        + local.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QString GetComputerNameStr() { return QSysInfo::machineHostName(); }
@@ -168,8 +170,8 @@ IKzClipboardText* SetKzClipboardText(IKzClipboardText* aAccess) { return gClipbo
 
 void SetClipboardTextRetry(const QString& aText, int aTotalRetry, int aSleepMs)
 {
-    TKzRetryExec::RetryExec([&] { ClipboardText().SetText(aText); }, nullptr, aTotalRetry, aSleepMs,
-        QStringLiteral("; "));
+    TKzRetryExec::RetryExec(
+        [&] { ClipboardText().SetText(aText); }, nullptr, aTotalRetry, aSleepMs, QStringLiteral("; "));
 }
 
 QString GetClipboardTextRetry(int aTotalRetry, int aSleepMs)
@@ -227,7 +229,8 @@ void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass)
     QDBusMessage msg = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("ShowItems"));
-    msg << QStringList { QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) } << QString();
+    msg << QStringList { QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) }
+        << QString();
     if (!KzShellLauncher().CallDBus(msg))
         KzShellLauncher().OpenUrl(QUrl::fromLocalFile(fi.absolutePath()));
 }
@@ -296,7 +299,8 @@ int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnErro
                 if (!ConfirmRun(path))
                     result = seAccessDenied;
                 else if (fi.isExecutable())
-                    result = KzShellLauncher().StartDetached(path, {}, fi.absolutePath()) ? seOk : seNoAssociation;
+                    result = KzShellLauncher().StartDetached(path, {}, fi.absolutePath()) ? seOk
+                                                                                          : seNoAssociation;
                 else
                     result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
             } else {
