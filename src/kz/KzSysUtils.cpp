@@ -1,5 +1,6 @@
 #include "kz/KzSysUtils.h"
 
+#include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/ProcessInfo.h"
 #include "platform/mtExceptions.h"
@@ -111,17 +112,14 @@ const TLangIdEntry kLangIds[] = {
 
 // ---- machine and program ----
 
-TDateTime UnixSecondsToDateTime(qint64 aSeconds) { return double(aSeconds) / 86400.0 + 25569.0; }
+TDateTime UnixSecondsToDateTime(qint64 aSeconds) { return double(aSeconds) / 86400.0 + UnixDateDelta; }
 
 TDateTime GetExeLinkTime(bool aToLocal)
 {
     // Whole seconds, like a link time stamp.
     const qint64 secs = QFileInfo(QStringLiteral("/proc/self/exe")).lastModified().toSecsSinceEpoch();
-    if (!aToLocal)
-        return UnixSecondsToDateTime(secs);
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secs).toLocalTime();
-    return double(QDate(1899, 12, 30).daysTo(local.date()))
-        + local.time().msecsSinceStartOfDay() / 86400000.0;
+    const TDateTime utc = UnixSecondsToDateTime(secs);
+    return aToLocal ? TKzDateTimeUtils::UtcToLocal(utc, true) : utc;
 }
 
 QString GetComputerNameStr() { return QSysInfo::machineHostName(); }

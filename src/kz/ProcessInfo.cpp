@@ -1,5 +1,6 @@
 #include "kz/ProcessInfo.h"
 
+#include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "platform/mtExceptions.h"
 
@@ -120,9 +121,7 @@ quint64 BootTimeSecs()
 // Local wall-clock fields of a Unix time as days since 1899-12-30.
 TDateTime UnixMsToLocalDateTime(qint64 aUnixMs)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(aUnixMs).toLocalTime();
-    return double(QDate(1899, 12, 30).daysTo(local.date()))
-        + local.time().msecsSinceStartOfDay() / 86400000.0;
+    return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(aUnixMs).toLocalTime());
 }
 
 TDateTime TicksToDays(quint64 aTicks) { return double(aTicks) / double(ClockTicksPerSecond()) / 86400.0; }
