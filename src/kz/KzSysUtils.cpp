@@ -81,33 +81,6 @@ private:
     bool FOn;
 };
 
-// Windows language ids of the locales the program's texts care about.
-struct TLangIdEntry {
-    QLocale::Language Language;
-    QLocale::Territory Territory;
-    int Id;
-};
-const TLangIdEntry kLangIds[] = {
-    { QLocale::English, QLocale::UnitedStates, 1033 },
-    { QLocale::English, QLocale::UnitedKingdom, 2057 },
-    { QLocale::German, QLocale::Germany, 1031 },
-    { QLocale::French, QLocale::France, 1036 },
-    { QLocale::Spanish, QLocale::Spain, 3082 },
-    { QLocale::Italian, QLocale::Italy, 1040 },
-    { QLocale::Japanese, QLocale::Japan, 1041 },
-    { QLocale::Korean, QLocale::SouthKorea, 1042 },
-    { QLocale::Dutch, QLocale::Netherlands, 1043 },
-    { QLocale::Portuguese, QLocale::Brazil, 1046 },
-    { QLocale::Portuguese, QLocale::Portugal, 2070 },
-    { QLocale::Russian, QLocale::Russia, 1049 },
-    { QLocale::Arabic, QLocale::SaudiArabia, 1025 },
-    { QLocale::Chinese, QLocale::China, 2052 },
-    { QLocale::Chinese, QLocale::Taiwan, 1028 },
-    { QLocale::Chinese, QLocale::HongKong, 3076 },
-    { QLocale::Chinese, QLocale::Singapore, 4100 },
-    { QLocale::Chinese, QLocale::Macao, 5124 },
-};
-
 } // namespace
 
 // ---- machine and program ----
@@ -201,16 +174,12 @@ TBinaryBitness GetOSBitness()
 
 TBinaryBitness GetAppBitness() { return sizeof(void*) == 8 ? bb64bit : bb32bit; }
 
-int GetSystemDefaultLangId()
+bool IsSystemLangSimplifiedChinese()
 {
+    // Language id 2052: Chinese as used in the People's Republic.
     const QLocale sys = QLocale::system();
-    for (const TLangIdEntry& e : kLangIds)
-        if (e.Language == sys.language() && e.Territory == sys.territory())
-            return e.Id;
-    return 0;
+    return sys.language() == QLocale::Chinese && sys.territory() == QLocale::China;
 }
-
-bool IsSystemLangSimplifiedChinese() { return GetSystemDefaultLangId() == 2052; }
 
 bool IsSimplifiedChineseLangId(int aLangId) { return aLangId == 2052 || aLangId == 4 || aLangId == 4100; }
 

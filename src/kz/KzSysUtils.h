@@ -55,9 +55,7 @@ IKzClipboardText* SetKzClipboardText(IKzClipboardText* aAccess);
 
 TBinaryBitness GetOSBitness();
 TBinaryBitness GetAppBitness();
-// Windows language id of the system locale (1033 English (US), 2052 Chinese
-// (PRC), ...); 0 for a locale without one in the table.
-int GetSystemDefaultLangId();
+// The system locale is Chinese (People's Republic), language id 2052.
 bool IsSystemLangSimplifiedChinese();
 bool IsSimplifiedChineseLangId(int aLangId); // 2052, 4 or 4100
 bool IsTraditionalChineseLangId(int aLangId); // 1028 or 3076
