@@ -162,7 +162,11 @@ int TmtHelperFiles::FileOpenW(const QString& FileName, unsigned Mode)
     const unsigned share = Mode & 0xF0;
     if (access == 3 || Mode > 0x4F)
         return -1;
-    const int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    // O_NONBLOCK: opening a FIFO without a writer must not hang; regular files ignore it.
+    const int flags = (access == 0          ? O_RDONLY
+                              : access == 1 ? O_WRONLY
+                                            : O_RDWR)
+        | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = ::open(QFile::encodeName(FileName).constData(), flags);
     if (fd < 0)
         return -1;

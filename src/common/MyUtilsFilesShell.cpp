@@ -181,7 +181,11 @@ int TmtHelperFiles::GetSystemImageIdx(const QString& aFileName)
     const QFileInfo fi(aFileName);
     if (!fi.exists())
         return -1;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fi);
+    // By name only: reading contents would be slow for long lists and could block
+    // on special files.
+    const QMimeDatabase db;
+    const QMimeType type = fi.isDir() ? db.mimeTypeForName(QStringLiteral("inode/directory"))
+                                      : db.mimeTypeForFile(fi, QMimeDatabase::MatchExtension);
     return type.isValid() ? ImageIndexOfType(type.name()) : -1;
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +210,13 @@ private Q_SLOTS:
         QCOMPARE(TmtHelperFiles::FileOpenW(f, 0x03), -1);
         QCOMPARE(TmtHelperFiles::FileOpenW(f, 0x50), -1);
         QCOMPARE(TmtHelperFiles::FileOpenW(dir.filePath(QStringLiteral("none")), 0x00), -1);
+        // A FIFO without a writer must not hang the caller.
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int h = TmtHelperFiles::FileOpenW(fifo, 0x00);
+        QVERIFY(h >= 0);
+        TmtHelperFiles::FileClose(h);
+        QVERIFY(!TmtHelperFiles::IsFileLocked(fifo));
     }
 
     void tempAndLongNames()
