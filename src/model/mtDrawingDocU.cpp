@@ -64,6 +64,8 @@ void TmtDrawingDoc::EndUpdate()
     if (FUpdateCount > 0)
         --FUpdateCount;
     if (FUpdateCount == 0) {
+        if (FLastModifedStale)
+            StampLastModified();
         BeforeNotifyObservers();
         NotifyObservers();
     }
@@ -102,7 +104,12 @@ void TmtDrawingDoc::Changed()
     if (FStatus == dsLoading)
         return;
     FStatus = dsModified;
-    FLastModifed = TKzDateTimeUtils::NowUtc();
+    // Reading the clock costs microseconds: a bracket that changes every glyph
+    // of a large map stamps once, when it closes.
+    if (FUpdateCount > 0)
+        FLastModifedStale = true;
+    else
+        StampLastModified();
     AddChangedType(ustDocModified, true);
 }
 
@@ -400,8 +407,22 @@ void TmtDrawingDoc::SetFileName(const QString& aValue)
         FFileName = aValue;
 }
 
+TDateTime TmtDrawingDoc::GetLastModifed() const
+{
+    if (FLastModifedStale)
+        StampLastModified();
+    return FLastModifed;
+}
+
+void TmtDrawingDoc::StampLastModified() const
+{
+    FLastModifed = TKzDateTimeUtils::NowUtc();
+    FLastModifedStale = false;
+}
+
 void TmtDrawingDoc::SetLastModifed(TDateTime aValue)
 {
+    FLastModifedStale = false;
     if (aValue != FLastModifed)
         FLastModifed = aValue;
 }
@@ -413,7 +434,7 @@ void TmtDrawingDoc::SetIsDirty(bool aValue)
     if (FStatus == dsUnmodified)
         Changed();
     else
-        FLastModifed = TKzDateTimeUtils::NowUtc();
+        StampLastModified();
 }
 
 void TmtDrawingDoc::SetPW(const QString& aValue)

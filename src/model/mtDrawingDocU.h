@@ -182,7 +182,9 @@ public:
     bool IsLoading() const { return FStatus == dsLoading; }
     TmtDocStatus GetStatus() const { return FStatus; }
     void SetStatus(TmtDocStatus aValue) { FStatus = aValue; }
-    TDateTime GetLastModifed() const { return FLastModifed; }
+    // Time of the last modification (UTC days). Inside a bracket the stamp is
+    // taken once, when the bracket closes or the value is read.
+    TDateTime GetLastModifed() const;
     void SetLastModifed(TDateTime aValue);
     bool GetIsDirty() const { return FStatus == dsNew || FStatus == dsModified; }
     // Marks the document modified (every caller passes true).
@@ -214,7 +216,7 @@ protected:
     int FFileHandle = -1;
     TmtGlyph* FGlyphAtCurrMousePos = nullptr;
     bool FIsOriginalFileReadonly = false;
-    TDateTime FLastModifed = 0;
+    mutable TDateTime FLastModifed = 0;
     TmtGlyph* FLeftBtnDownGlyph = nullptr;
     TmtGlyph* FDblClickedGlyph = nullptr;
     TmtGlyph* FLeftBtnUpGlyph = nullptr;
@@ -246,7 +248,10 @@ protected:
     TPrinterOrientation FOrientation = poPortrait;
 
 private:
+    void StampLastModified() const;
+
     bool FDestroying = false;
+    mutable bool FLastModifedStale = false;
 };
 
 // Holds an update bracket of a document for a scope: BeginUpdate now,

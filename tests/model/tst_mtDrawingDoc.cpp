@@ -43,6 +43,7 @@ private Q_SLOTS:
         doc->RegisterObserver(&b);
         a.Calls.clear();
         b.Calls.clear();
+        doc->SetLastModifed(0);
 
         doc->BeginUpdate();
         for (int i = 0; i < 5; ++i) {
@@ -59,6 +60,7 @@ private Q_SLOTS:
         }
         QVERIFY(doc->GetChangedTypes().IsEmpty());
         QVERIFY(doc->GetChangedGlyphs()->IsEmpty());
+        QVERIFY(doc->GetLastModifed() > 25569.0); // stamped when the bracket closed
         doc->UnregisterObserver(&a);
         doc->UnregisterObserver(&b);
     }
