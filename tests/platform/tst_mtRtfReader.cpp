@@ -58,6 +58,7 @@ private Q_SLOTS:
     void hyperlinkInstruction_data();
     void hyperlinkInstruction();
     void pngPicture();
+    void jpegAndBinaryPictures();
     void unsupportedPicturesBecomePlaceholders();
     void simpleTable();
     void hostileInput_data();
@@ -365,6 +366,27 @@ void TestRtfReader::pngPicture()
     const QImage pixels = doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
     QCOMPARE(pixels.size(), QSize(4, 3));
     QCOMPARE(QColor(pixels.pixel(2, 1)), QColor(255, 0, 0));
+}
+
+void TestRtfReader::jpegAndBinaryPictures()
+{
+    QTextDocument doc;
+    const TmtRtfReadResult r = TmtRtfReader::Read(Fixture(QStringLiteral("jpeg_and_bin.rtf")), &doc);
+    QVERIFY(r.Ok && !r.Damaged);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("jpeg \uFFFC png \uFFFC end"));
+    QList<QTextImageFormat> images;
+    for (QTextBlock::iterator it = doc.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            images.append(it.fragment().charFormat().toImageFormat());
+    QCOMPARE(images.size(), 2);
+    const QImage jpeg = doc.resource(QTextDocument::ImageResource, QUrl(images.at(0).name())).value<QImage>();
+    QCOMPARE(jpeg.size(), QSize(8, 8));
+    QVERIFY(QColor(jpeg.pixel(4, 4)).blue() > 200);
+    QCOMPARE(images.at(0).width(), 16.0);
+    const QImage png = doc.resource(QTextDocument::ImageResource, QUrl(images.at(1).name())).value<QImage>();
+    QCOMPARE(png.size(), QSize(3, 2));
+    QCOMPARE(QColor(png.pixel(1, 1)), QColor(0, 255, 0));
+    QVERIFY(!images.at(1).hasProperty(QTextFormat::ImageWidth)); // shown at its own size
 }
 
 void TestRtfReader::unsupportedPicturesBecomePlaceholders()

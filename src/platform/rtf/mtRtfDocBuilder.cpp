@@ -145,18 +145,14 @@ void TRtfDocBuilder::ApplyList(const TRtfListItem& item)
     if (item.FromTable) {
         // Word numbers each (list, level) on; a higher level restarts after an
         // item of a lower one.
-        const qint64 key = qint64(item.Ls) * 16 + item.Level;
-        for (auto it = FTableLists.begin(); it != FTableLists.end();) {
-            if (it.key() / 16 == item.Ls && it.key() % 16 > item.Level)
-                it = FTableLists.erase(it);
-            else
-                ++it;
-        }
-        list = FTableLists.value(key);
+        TLevelLists& levels = FTableLists[item.Ls];
+        const int level = qBound(0, item.Level, 8);
+        std::fill(levels.begin() + level + 1, levels.end(), nullptr);
+        list = levels[level];
         if (list)
             list->add(FCur.block());
         else
-            FTableLists.insert(key, list = FCur.createList(item.Format));
+            levels[level] = list = FCur.createList(item.Format);
     } else {
         // Old-style numbering runs over consecutive paragraphs of the same kind.
         if (FPnList && FPrevList == FPnList && FPnList->format() == item.Format) {

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextListFormat>
 #include <QTextOption>
+#include <array>
 #include <functional>
 
 class QTextDocument;
@@ -161,7 +162,8 @@ private:
     QList<int> FCellX; // right cell boundaries of the current row definition, twips
     bool FRowHasBorders = false;
 
-    QHash<qint64, QTextList*> FTableLists; // (\ls, level) -> list
+    using TLevelLists = std::array<QTextList*, 9>;
+    QHash<int, TLevelLists> FTableLists; // \ls -> list of each level
     QTextList* FPnList = nullptr;
     QTextList* FPrevList = nullptr; // list of the previous paragraph
 };
