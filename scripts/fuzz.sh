@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer on) and runs it on a copy of its seed corpus.
 #   bash scripts/fuzz.sh rtf            # fuzz/fuzz_rtf.cpp for 60 seconds
 #   bash scripts/fuzz.sh rtf 600        # for ten minutes
-# Seeds come from tests/data/fuzz_<name>/ and are never written to: the
+# Seeds come from tests/data/fuzz_<name>/ and are never written to (a
+# dictionary fuzz/fuzz_<name>.dict is used when present): the
 # growing corpus lives in $BUILD_DIR/corpus-<name>/, inputs that fail in
 # $BUILD_DIR/artifacts-<name>/. Further arguments go to libFuzzer.
 set -euo pipefail
@@ -43,4 +44,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$seconds" -artifact_prefix="$artifacts/" "$@" "$corpus"
+dict=()
+if [ -f "fuzz/fuzz_$name.dict" ]; then
+    dict=(-dict="fuzz/fuzz_$name.dict")
+fi
+exec "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$seconds" -artifact_prefix="$artifacts/" "${dict[@]}" "$@" "$corpus"

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void inlineText();
     void stringInputTakesLiteralCharacters();
     void notRtfIsAnError();
+    void insertReplacesTheSelection();
     void characterFormats();
     void paragraphFormats();
     void bulletedList();
@@ -203,6 +204,30 @@ void TestRtfReader::notRtfIsAnError()
     QVERIFY(!r.Error.isEmpty());
     QCOMPARE(doc.toPlainText(), QString());
     QCOMPARE(RtfToPlainText("plain words"), QString());
+}
+
+void TestRtfReader::insertReplacesTheSelection()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("Hello cruel world"));
+    QTextCursor c(&doc);
+    c.setPosition(6);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    QVERIFY(TmtRtfReader::Insert(Fixture(QStringLiteral("picture.rtf")), c).Ok);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Hello Before \uFFFC after world"));
+    const QTextImageFormat img = FormatOf(doc, QString(QChar::ObjectReplacementCharacter)).toImageFormat();
+    QCOMPARE(
+        doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>().size(), QSize(4, 3));
+    doc.undo();
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Hello cruel world"));
+
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    QVERIFY(TmtRtfReader::InsertString(QStringLiteral("{\\rtf1 {\\b bold} 中}"), end).Ok);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Hello cruel worldbold 中"));
+    QCOMPARE(FormatOf(doc, QStringLiteral("bold")).fontWeight(), int(QFont::Bold));
+    QVERIFY(!TmtRtfReader::InsertString(QStringLiteral("plain"), end).Ok);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Hello cruel worldbold 中"));
 }
 
 void TestRtfReader::characterFormats()

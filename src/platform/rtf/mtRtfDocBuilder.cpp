@@ -148,21 +148,38 @@ void TRtfDocBuilder::ApplyList(const TRtfListItem& item)
         TLevelLists& levels = FTableLists[item.Ls];
         const int level = qBound(0, item.Level, 8);
         std::fill(levels.begin() + level + 1, levels.end(), nullptr);
-        list = levels[level];
-        if (list)
-            list->add(FCur.block());
-        else
-            levels[level] = list = FCur.createList(item.Format);
+        levels[level] = list = AddToList(levels[level], item.Format);
     } else {
         // Old-style numbering runs over consecutive paragraphs of the same kind.
-        if (FPnList && FPrevList == FPnList && FPnList->format() == item.Format) {
-            list = FPnList;
-            list->add(FCur.block());
-        } else {
-            list = FPnList = FCur.createList(item.Format);
-        }
+        const bool goesOn = FPnList && FPrevList == FPnList && SameListKind(FPnList->format(), item.Format);
+        list = FPnList = AddToList(goesOn ? FPnList : nullptr, item.Format);
     }
     FPrevList = list;
+}
+
+bool TRtfDocBuilder::SameListKind(const QTextListFormat& a, const QTextListFormat& b)
+{
+    QTextListFormat x = a;
+    x.clearProperty(kRtfListStartProperty);
+    QTextListFormat y = b;
+    y.clearProperty(kRtfListStartProperty);
+    return x == y;
+}
+
+QTextList* TRtfDocBuilder::AddToList(QTextList* list, const QTextListFormat& format)
+{
+    if (list && list->count() < kMaxListItems) {
+        list->add(FCur.block());
+        return list;
+    }
+    QTextListFormat f = format;
+    if (list) {
+        // Qt marks every item of a list changed whenever one is added, so a
+        // very long list goes on in a new one that starts where it ended.
+        const QVariant start = list->format().property(kRtfListStartProperty);
+        f.setProperty(kRtfListStartProperty, (start.isValid() ? start.toInt() : 1) + list->count());
+    }
+    return FCur.createList(f);
 }
 
 // ---- tables ----
@@ -215,8 +232,11 @@ void TRtfDocBuilder::EnsureCell()
         ++FRow;
         FCol = 0;
         FNeedMove = true;
+        // Rows are added in growing batches and the unused ones removed when
+        // the table ends: Qt rebuilds a table's cell grid after every change of
+        // its rows, so one row at a time would be quadratic in the row count.
         if (FRow >= FTable->rows())
-            FTable->appendRows(1);
+            FTable->appendRows(qBound(1, FTable->rows() / 2, 256));
     }
     if (!FNeedMove)
         return;
@@ -256,6 +276,9 @@ void TRtfDocBuilder::EndRow()
 
 void TRtfDocBuilder::EndTable()
 {
+    const int used = FRow + 1;
+    if (FTable->rows() > used)
+        FTable->removeRows(used, FTable->rows() - used);
     FCur = FTable->lastCursorPosition();
     FCur.movePosition(QTextCursor::NextBlock);
     FTable = nullptr;

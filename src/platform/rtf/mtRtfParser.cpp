@@ -378,7 +378,6 @@ void TRtfParser::AppendDecoded(const QString& s)
     case TRtfDest::Normal:
         if (st.Chr.Hidden)
             return;
-        FRun.reserve(FRun.size() + s.size());
         for (QChar c : s) {
             const char16_t u = c.unicode();
             if (IsDroppedChar(u))

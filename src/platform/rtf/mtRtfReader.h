@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QTextCursor;
 class QTextDocument;
 
 // Outcome of reading RTF into a document.
@@ -38,6 +39,13 @@ public:
     // RTF): characters above 0x7F written literally are taken as themselves,
     // while \'hh escapes still follow the stream's code pages.
     static TmtRtfReadResult ReadString(const QString& rtf, QTextDocument* doc);
+
+    // Puts the RTF in place of the cursor's selection (at the cursor when
+    // nothing is selected) as one edit of the cursor's document, pictures
+    // included; the document's own defaults stay. For pasting and for rich
+    // text handed to an editor.
+    static TmtRtfReadResult Insert(const QByteArray& rtf, QTextCursor& cursor);
+    static TmtRtfReadResult InsertString(const QString& rtf, QTextCursor& cursor);
 
     // Pictures are not decoded, only marked: the text and structure are those
     // Read gives. Used where only the plain text is wanted.

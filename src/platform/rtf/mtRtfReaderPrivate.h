@@ -140,6 +140,9 @@ private:
     void Prepare(const TRtfParaState& para, bool forceTable = false);
     void ApplyBlock(const TRtfParaState& para, const QTextCharFormat& fmt);
     void ApplyList(const TRtfListItem& item);
+    // Adds the current block to `list`, or to a new list (also when `list` is full).
+    QTextList* AddToList(QTextList* list, const QTextListFormat& format);
+    static bool SameListKind(const QTextListFormat& a, const QTextListFormat& b);
     QTextBlockFormat BlockFormat(const TRtfParaState& para, const TRtfListItem& item) const;
     void StartTable();
     void EnsureCell();
@@ -166,4 +169,6 @@ private:
     QHash<int, TLevelLists> FTableLists; // \ls -> list of each level
     QTextList* FPnList = nullptr;
     QTextList* FPrevList = nullptr; // list of the previous paragraph
+
+    static constexpr int kMaxListItems = 500;
 };

@@ -3,7 +3,9 @@
 #include "platform/rtf/mtRtfReader.h"
 
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -42,4 +44,18 @@ QImage MtRtfPlaceholderPicture()
     p.drawLine(0, 0, 31, 31);
     p.drawLine(0, 31, 31, 0);
     return img;
+}
+
+void MtRtfCopyImageResources(const QTextDocument& names, const QTextDocument& from, QTextDocument& to)
+{
+    for (QTextBlock b = names.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QUrl url(f.toImageFormat().name());
+            const QVariant image = from.resource(QTextDocument::ImageResource, url);
+            if (image.isValid())
+                to.addResource(QTextDocument::ImageResource, url, image);
+        }
 }

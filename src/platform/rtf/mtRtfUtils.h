@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+class QTextDocument;
+
 // A text counts as RTF when it starts with "{\rtf" or "{urtf", in any case.
 // Leading white space makes it plain text.
 bool IsRtfText(QStringView text);
@@ -21,3 +23,8 @@ QString RtfToPlainText(const QByteArray& rtf);
 // (an unsupported kind, damaged data, an unresolvable name); scaled to the
 // missing picture's size where it is shown.
 QImage MtRtfPlaceholderPicture();
+
+// Adds to `to` the image resources that the pictures of `names` refer to,
+// taken from `from` (which may be `names` itself). Moving text between
+// documents as a QTextDocumentFragment carries picture names only.
+void MtRtfCopyImageResources(const QTextDocument& names, const QTextDocument& from, QTextDocument& to);

@@ -2,6 +2,7 @@
 
 #include "platform/rtf/mtRtfCodePages.h"
 #include "platform/rtf/mtRtfReaderPrivate.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "platform/rtf/mtRtfWriterPrivate.h"
 
 #include <QTextCursor>
@@ -531,15 +532,7 @@ QByteArray TmtRtfWriter::WriteSelection(const QTextCursor& selection)
     tmp.setIndentWidth(src->indentWidth());
     tmp.setDefaultTextOption(src->defaultTextOption());
     QTextCursor(&tmp).insertFragment(selection.selection());
-    // A fragment carries image names but not the images: copy them over.
-    for (QTextBlock b = tmp.begin(); b.isValid(); b = b.next())
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat()) {
-                const QUrl url(f.toImageFormat().name());
-                tmp.addResource(
-                    QTextDocument::ImageResource, url, src->resource(QTextDocument::ImageResource, url));
-            }
-        }
+    // A fragment carries image names but not the images.
+    MtRtfCopyImageResources(tmp, *src, tmp);
     return Write(&tmp);
 }
