@@ -1,6 +1,7 @@
 #include "BrcTest.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfUtils.h"
+#include "platform/rtf/mtRtfWriter.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void bulletedList();
     void numberedList();
     void wordListTable();
+    void veryLongListGoesOnInANewList();
     void hyperlinks();
     void hyperlinkInstruction_data();
     void hyperlinkInstruction();
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void jpegAndBinaryPictures();
     void unsupportedPicturesBecomePlaceholders();
     void simpleTable();
+    void tableRowsMatchTheStream();
+    void cellParagraphKeepsItsFormatAtTheEnd();
     void hostileInput_data();
     void hostileInput();
     void tooManyColumnsAreCapped();
@@ -340,6 +344,25 @@ void TestRtfReader::wordListTable()
     QCOMPARE(alpha->itemText(BlockOf(doc, QStringLiteral("beta"))), QStringLiteral("(b)"));
 }
 
+void TestRtfReader::veryLongListGoesOnInANewList()
+{
+    QByteArray rtf = "{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}";
+    for (int i = 1; i <= 1200; ++i)
+        rtf += "item " + QByteArray::number(i) + "\\par ";
+    rtf += "}";
+    QTextDocument doc;
+    QVERIFY(TmtRtfReader::Read(rtf, &doc).Ok);
+    QTextList* first = BlockOf(doc, QStringLiteral("item 1")).textList();
+    QTextList* second = BlockOf(doc, QStringLiteral("item 501")).textList();
+    QVERIFY(first && second && first != second);
+    QCOMPARE(first->count(), 500);
+    QCOMPARE(BlockOf(doc, QStringLiteral("item 1000")).textList(), second);
+    // The continuation keeps its numbers where word processors show them.
+    const QByteArray out = TmtRtfWriter::Write(&doc);
+    QVERIFY(out.contains("\\levelstartat501"));
+    QVERIFY(out.contains(" 1200.\\tab}"));
+}
+
 void TestRtfReader::hyperlinks()
 {
     QTextDocument doc;
@@ -450,6 +473,35 @@ void TestRtfReader::simpleTable()
     QCOMPARE(cellText(1, 0), QStringLiteral("A2\u2029second line"));
     QCOMPARE(cellText(1, 1), QString());
     QVERIFY(!QTextCursor(BlockOf(doc, QStringLiteral("After"))).currentTable());
+}
+
+void TestRtfReader::tableRowsMatchTheStream()
+{
+    QByteArray rtf = "{\\rtf1 ";
+    for (int r = 0; r < 5; ++r)
+        rtf += "\\trowd\\cellx1000\\pard\\intbl r" + QByteArray::number(r) + "\\cell\\row ";
+    rtf += "\\pard after}";
+    QTextDocument doc;
+    QVERIFY(TmtRtfReader::Read(rtf, &doc).Ok);
+    QTextTable* t = QTextCursor(BlockOf(doc, QStringLiteral("r0"))).currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 5);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("\nr0\nr1\nr2\nr3\nr4\nafter"));
+}
+
+void TestRtfReader::cellParagraphKeepsItsFormatAtTheEnd()
+{
+    // The paragraph's format is the one at \\cell; the end of the input must
+    // not apply the format of its text again (that once left a deleted list behind).
+    QTextDocument doc;
+    QVERIFY(TmtRtfReader::Read(
+        R"({\rtf1\trowd\cellx1000\pard\intbl{\*\pn\pnlvlblt{\pntxtb\'b7}}a{\*\pn\pnlvlbody\pndec}\qc\cell\row})",
+        &doc)
+                .Ok);
+    const QTextBlock a = BlockOf(doc, QStringLiteral("a"));
+    QVERIFY(a.textList());
+    QCOMPARE(a.textList()->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(a.blockFormat().alignment(), Qt::AlignHCenter);
 }
 
 // Damaged and hostile streams: a best-effort document, never a crash.

@@ -151,7 +151,8 @@ void TRtfDocBuilder::ApplyList(const TRtfListItem& item)
         levels[level] = list = AddToList(levels[level], item.Format);
     } else {
         // Old-style numbering runs over consecutive paragraphs of the same kind.
-        const bool goesOn = FPnList && FPrevList == FPnList && SameListKind(FPnList->format(), item.Format);
+        const bool goesOn
+            = FPnList && FPrevList.data() == FPnList.data() && SameListKind(FPnList->format(), item.Format);
         list = FPnList = AddToList(goesOn ? FPnList : nullptr, item.Format);
     }
     FPrevList = list;
@@ -262,6 +263,7 @@ void TRtfDocBuilder::EndCell(const TRtfParaState& para, const QTextCharFormat& f
 {
     Prepare(para, true);
     ApplyBlock(para, fmt);
+    FBlockUsed = false; // its format is set; the end of input must not set it again
     ++FCol;
     FNeedMove = true;
 }

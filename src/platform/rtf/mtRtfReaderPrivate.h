@@ -5,16 +5,17 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextList>
 #include <QTextListFormat>
 #include <QTextOption>
 #include <array>
 #include <functional>
 
 class QTextDocument;
-class QTextList;
 class QTextTable;
 
 // Where the text of the current group goes.
@@ -165,10 +166,11 @@ private:
     QList<int> FCellX; // right cell boundaries of the current row definition, twips
     bool FRowHasBorders = false;
 
-    using TLevelLists = std::array<QTextList*, 9>;
+    // Qt deletes a list whose last block leaves it; guarded pointers notice.
+    using TLevelLists = std::array<QPointer<QTextList>, 9>;
     QHash<int, TLevelLists> FTableLists; // \ls -> list of each level
-    QTextList* FPnList = nullptr;
-    QTextList* FPrevList = nullptr; // list of the previous paragraph
+    QPointer<QTextList> FPnList;
+    QPointer<QTextList> FPrevList; // list of the previous paragraph
 
     static constexpr int kMaxListItems = 500;
 };
