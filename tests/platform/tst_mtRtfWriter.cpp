@@ -318,6 +318,7 @@ private Q_SLOTS:
     void characterEncoding();
     void emptyDocument();
     void missingPictureBecomesPlaceholder();
+    void absurdLengthsStayBounded();
     void selectionCarriesItsPictures();
 };
 
@@ -485,6 +486,31 @@ void TestRtfWriter::missingPictureBecomesPlaceholder()
     QCOMPARE(img.height(), 20.0);
     QCOMPARE(back.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>().size(),
         MtRtfPlaceholderPicture().size());
+}
+
+// Documents built elsewhere (an HTML paste, a script) may hold any length.
+void TestRtfWriter::absurdLengthsStayBounded()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextBlockFormat bf;
+    bf.setLeftMargin(1e12);
+    bf.setLineHeight(std::numeric_limits<qreal>::quiet_NaN(), QTextBlockFormat::FixedHeight);
+    c.setBlockFormat(bf);
+    QTextCharFormat cf;
+    cf.setFontPointSize(1e9);
+    c.insertText(QStringLiteral("big"), cf);
+    QTextTableFormat tf;
+    tf.setColumnWidthConstraints(
+        { QTextLength(QTextLength::FixedLength, 1e15), QTextLength(QTextLength::FixedLength, 1e15) });
+    c.insertTable(1, 2, tf);
+    const QByteArray rtf = TmtRtfWriter::Write(&doc);
+    QVERIFY(rtf.contains("\\fs3276"));
+    QTextDocument back;
+    const TmtRtfReadResult r = TmtRtfReader::Read(rtf, &back);
+    QVERIFY(r.Ok && !r.Damaged);
+    QCOMPARE(back.toPlainText(), doc.toPlainText());
+    QCOMPARE(back.begin().blockFormat().leftMargin(), 22 * 96.0); // the reader's 22-inch cap
 }
 
 void TestRtfWriter::selectionCarriesItsPictures()

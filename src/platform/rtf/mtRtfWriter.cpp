@@ -18,8 +18,6 @@ constexpr qreal kTwipsPerPixel = 15.0;
 // Width given to a table whose columns have no fixed width: 6.5 inches.
 constexpr int kTableTwips = 9360;
 
-int Twips(qreal px) { return qRound(px * kTwipsPerPixel); }
-
 bool IsBullet(QTextListFormat::Style s)
 {
     return s == QTextListFormat::ListDisc || s == QTextListFormat::ListCircle
@@ -201,19 +199,19 @@ void TRtfWriterImpl::WriteTable(const QTextTable* table)
 {
     const QTextTableFormat tf = table->format();
     const int cols = table->columns();
-    QList<int> right;
+    QList<qint64> right;
     const QList<QTextLength> widths = tf.columnWidthConstraints();
-    int x = 0;
+    qint64 x = 0;
     for (int c = 0; c < cols; ++c) {
         int w = kTableTwips / qMax(1, cols);
         if (c < widths.size()) {
             const QTextLength& l = widths.at(c);
             if (l.type() == QTextLength::FixedLength)
-                w = Twips(l.rawValue());
+                w = MtRtfTwips(l.rawValue());
             else if (l.type() == QTextLength::PercentageLength)
-                w = qRound(kTableTwips * l.rawValue() / 100.0);
+                w = MtRtfBoundedInt(kTableTwips * l.rawValue() / 100.0, 1, kTableTwips * 100);
         }
-        x += qMax(1, w);
+        x += qBound(1, w, 1 << 24);
         right.append(x);
     }
     const bool borders = tf.border() > 0;
@@ -296,27 +294,27 @@ void TRtfWriterImpl::WriteParagraphProps(const QTextBlock& block, bool inTable)
         left += list->format().indent() * FDoc->indentWidth();
         first -= 360 / kTwipsPerPixel;
     }
-    if (Twips(first) != 0)
-        Word("fi", Twips(first));
-    if (Twips(left) != 0)
-        Word("li", Twips(left));
-    if (Twips(bf.rightMargin()) != 0)
-        Word("ri", Twips(bf.rightMargin()));
-    if (Twips(bf.topMargin()) != 0)
-        Word("sb", Twips(bf.topMargin()));
-    if (Twips(bf.bottomMargin()) != 0)
-        Word("sa", Twips(bf.bottomMargin()));
+    if (MtRtfTwips(first) != 0)
+        Word("fi", MtRtfTwips(first));
+    if (MtRtfTwips(left) != 0)
+        Word("li", MtRtfTwips(left));
+    if (MtRtfTwips(bf.rightMargin()) != 0)
+        Word("ri", MtRtfTwips(bf.rightMargin()));
+    if (MtRtfTwips(bf.topMargin()) != 0)
+        Word("sb", MtRtfTwips(bf.topMargin()));
+    if (MtRtfTwips(bf.bottomMargin()) != 0)
+        Word("sa", MtRtfTwips(bf.bottomMargin()));
     switch (bf.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-        Word("sl", qRound(bf.lineHeight() * 240.0 / 100.0));
+        Word("sl", MtRtfBoundedInt(bf.lineHeight() * 240.0 / 100.0, 0, 1 << 20));
         Word("slmult", 1);
         break;
     case QTextBlockFormat::FixedHeight:
-        Word("sl", -Twips(bf.lineHeight()));
+        Word("sl", -MtRtfTwips(bf.lineHeight()));
         Word("slmult", 0);
         break;
     case QTextBlockFormat::MinimumHeight:
-        Word("sl", Twips(bf.lineHeight()));
+        Word("sl", MtRtfTwips(bf.lineHeight()));
         Word("slmult", 0);
         break;
     default:
@@ -329,7 +327,7 @@ void TRtfWriterImpl::WriteParagraphProps(const QTextBlock& block, bool inTable)
             Word("tqc");
         else if (tab.type == QTextOption::DelimiterTab)
             Word("tqdec");
-        Word("tx", Twips(tab.position));
+        Word("tx", MtRtfTwips(tab.position));
     }
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         Word("pagebb");
@@ -409,7 +407,7 @@ QByteArray TRtfWriterImpl::Header()
     Word("deff", 0);
     Word("nouicompat");
     Word("deflang", 1033);
-    Word("deftab", Twips(FDoc->defaultTextOption().tabStopDistance()));
+    Word("deftab", MtRtfTwips(FDoc->defaultTextOption().tabStopDistance()));
     Raw("{");
     Word("fonttbl");
     for (qsizetype i = 0; i < FFonts.size(); ++i) {

@@ -11,6 +11,18 @@
 #include <QTextBlock>
 
 class QTextDocument;
+
+// A value rounded into [lo, hi]; not-a-number becomes 0 (clamped). Documents
+// built elsewhere may hold any length; RTF parameters are bounded integers.
+inline int MtRtfBoundedInt(qreal v, int lo, int hi)
+{
+    if (!(v == v))
+        v = 0;
+    return qRound(qBound(qreal(lo), v, qreal(hi)));
+}
+
+// Document pixels (96 per inch) as twips.
+inline int MtRtfTwips(qreal px) { return MtRtfBoundedInt(px * 15.0, -(1 << 30), 1 << 30); }
 class QTextFrame;
 class QTextImageFormat;
 class QTextList;

@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr qreal kTwipsPerPixel = 15.0;
 constexpr int kHexLine = 128;
-
-int Twips(qreal px) { return qRound(px * kTwipsPerPixel); }
 
 QImage ResourceImage(const QTextDocument* doc, const QString& name)
 {
@@ -100,7 +97,7 @@ void TRtfWriterImpl::WriteCharProps(const QTextCharFormat& fmt)
     qreal pt = f.pointSizeF();
     if (pt <= 0)
         pt = f.pixelSize() > 0 ? f.pixelSize() * 72.0 / 96.0 : 12.0;
-    Word("fs", qMax(1, qRound(pt * 2)));
+    Word("fs", MtRtfBoundedInt(pt * 2, 1, 3276));
     if (f.weight() >= QFont::DemiBold)
         Word("b");
     if (f.italic())
@@ -161,8 +158,8 @@ void TRtfWriterImpl::WriteImage(const QTextImageFormat& fmt)
     Word("pngblip");
     Word("picw", px.width());
     Word("pich", px.height());
-    Word("picwgoal", Twips(w));
-    Word("pichgoal", Twips(h));
+    Word("picwgoal", MtRtfTwips(w));
+    Word("pichgoal", MtRtfTwips(h));
     Raw("\r\n");
     FOut += hex;
     Raw("}");
