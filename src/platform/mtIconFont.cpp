@@ -42,4 +42,7 @@ bool TmtIconFont::Register()
 
 bool TmtIconFont::IsRegistered() { return gFontId >= 0; }
 
-QString TmtIconFont::FamilyName() { return gFamily.isEmpty() ? QStringLiteral("Material Design Icons") : gFamily; }
+QString TmtIconFont::FamilyName()
+{
+    return gFamily.isEmpty() ? QStringLiteral("Material Design Icons") : gFamily;
+}

@@ -20,14 +20,14 @@ QString TestFontFamily();
 }
 
 #define BRC_TEST_MAIN_IMPL(AppClass, TestObject)                                                             \
-    int main(int argc, char** argv)                                                                         \
-    {                                                                                                       \
-        BrcTest::PrepareProcess();                                                                          \
-        AppClass app(argc, argv);                                                                           \
-        BrcTest::InitApp();                                                                                 \
-        TestObject tc;                                                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                          \
-        return QTest::qExec(&tc, argc, argv);                                                               \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        BrcTest::PrepareProcess();                                                                           \
+        AppClass app(argc, argv);                                                                            \
+        BrcTest::InitApp();                                                                                  \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }
 
 // For tests of layers without widgets.
