@@ -553,6 +553,10 @@ public:
     bool LoadAttachmentFromTempFile(int AttachIdx);
     // The attachment names separated by CR LF, at most aMax + 1 of them.
     QString GetAttachmentsNameLines(int aMax) const;
+    // A name safe to join to a folder: the last part of aName (after any "/"
+    // or "\"), characters a file name may not hold replaced by "_", cut to the
+    // length a name may have; "attachment" for an empty name, "." or "..".
+    static QString SafeAttachmentBaseName(const QString& aName);
 
     // Icons.
     void EnsureIconListCreate();

@@ -121,8 +121,8 @@ void TmmTopic::CalcIndicatorIconsWidth()
 {
     float w = 0;
     if (FMindMap) {
-        const int slots = int(HasExtraNotes()) + int(HasHyperlinkList()) + int(HasAttachList())
-            + int(HasNestedMindMap());
+        const int slots
+            = int(HasExtraNotes()) + int(HasHyperlinkList()) + int(HasAttachList()) + int(HasNestedMindMap());
         w = float(slots) * (float(FMindMap->GetIconSize()) / float(GetDpiX()) + FMindMap->GetIconSpacing());
     }
     SetIndicatorIconsWidth(w);
@@ -239,9 +239,18 @@ float TagHeightOf(const TmmTopic* t)
     // The measured tag height; no text is measured here.
     return t->GetTagSizeList().empty() ? 0 : t->GetTagSizeList().front().cy;
 }
-float FrameX(const TmmTopic* t) { return t->GetFrameWidth() == -1 ? 1.0f / float(t->GetDpiX()) : t->GetFrameWidth(); }
-float FrameY(const TmmTopic* t) { return t->GetFrameWidth() == -1 ? 1.0f / float(t->GetDpiY()) : t->GetFrameWidth(); }
-float InnerLeft(const TmmTopic* t) { return t->GetLeft() + t->GetMargin() + SelectionFrameWidth() + FrameX(t); }
+float FrameX(const TmmTopic* t)
+{
+    return t->GetFrameWidth() == -1 ? 1.0f / float(t->GetDpiX()) : t->GetFrameWidth();
+}
+float FrameY(const TmmTopic* t)
+{
+    return t->GetFrameWidth() == -1 ? 1.0f / float(t->GetDpiY()) : t->GetFrameWidth();
+}
+float InnerLeft(const TmmTopic* t)
+{
+    return t->GetLeft() + t->GetMargin() + SelectionFrameWidth() + FrameX(t);
+}
 float InnerTop(const TmmTopic* t) { return t->GetTop() + t->GetMargin() + SelectionFrameWidth() + FrameY(t); }
 } // namespace
 
@@ -326,7 +335,10 @@ float TmmTopic::GetNumberingStringLeft() const
     return x;
 }
 
-float TmmTopic::GetNumberingStringTop() const { return (GetHeight() - FNumberingStringHeight) / 2 + GetTop(); }
+float TmmTopic::GetNumberingStringTop() const
+{
+    return (GetHeight() - FNumberingStringHeight) / 2 + GetTop();
+}
 
 float TmmTopic::GetTagsLeftF() const
 {
@@ -492,7 +504,7 @@ TFloatRect TmmTopic::GetIndicatorIconsRectF() const
 
 float TmmTopic::GetSingleIndicatorIconWidth() const
 {
-    const int n = FIndicatorIcons->Count();
+    const int n = FIndicatorIcons ? FIndicatorIcons->Count() : 0;
     if (n == 0)
         return 0;
     return (FIndicatorIconsWidth - IconSpacingOf(this) * float(n - 1)) / float(n);
@@ -500,7 +512,7 @@ float TmmTopic::GetSingleIndicatorIconWidth() const
 
 TFloatRect TmmTopic::GetIndicatorIconRectF(int aIdx) const
 {
-    if (aIdx < 0 || aIdx >= FIndicatorIcons->Count())
+    if (!FIndicatorIcons || aIdx < 0 || aIdx >= FIndicatorIcons->Count())
         return {};
     const float w = GetSingleIndicatorIconWidth();
     const float l = GetIndicatorIconsLeft() + float(aIdx) * w;
@@ -584,7 +596,10 @@ TRect TmmTopic::GetCountInfoRect(int xDPI, int yDPI, float aZoom) const
     return DeviceRect(this, GetCountInfoRectF(), xDPI, yDPI, aZoom);
 }
 
-TRect TmmTopic::GetIconsRect(int xDPI, int yDPI) const { return DeviceRect(this, GetIconsRectF(), xDPI, yDPI, 1); }
+TRect TmmTopic::GetIconsRect(int xDPI, int yDPI) const
+{
+    return DeviceRect(this, GetIconsRectF(), xDPI, yDPI, 1);
+}
 
 TRect TmmTopic::GetImageRect(int xDPI, int yDPI, float aZoom) const
 {
@@ -630,8 +645,8 @@ bool TmmTopic::GetFrameIntersectionPoint(
     const TFloatPoint& aCenter, const TFloatPoint& aOuterPoint, TFloatPoint& aPoint) const
 {
     const TGeoLine line(aCenter.X, aCenter.Y, aOuterPoint.X, aOuterPoint.Y);
-    const TGeoRect frame(LeftWithoutSelectionFrame(), TopWithoutSelectionFrame(), WidthWithoutSelectionFrame(),
-        HeightWithoutSelectionFrame());
+    const TGeoRect frame(LeftWithoutSelectionFrame(), TopWithoutSelectionFrame(),
+        WidthWithoutSelectionFrame(), HeightWithoutSelectionFrame());
     aPoint = (FFrameType == sftEllipse || FFrameType == sftRound)
         ? TGeoIntersectons::LineIntersectsEllipse(line, frame)
         : TGeoIntersectons::LineIntersectsRect(line, frame);
