@@ -67,6 +67,9 @@ enum TmtRectPartType : int {
     rpLowerRight
 };
 
+// Units of page sizes and margins in page setup.
+enum TPageMeasureUnits : int { pmDefault, pmMillimeters, pmInches };
+
 // -8/9 in single precision: the value of a coordinate or size that was never set.
 inline constexpr float EmptyFloat = std::bit_cast<float>(uint32_t(0xBF638E39u));
 inline constexpr TPoint EmptyPoint { -999, -999 };
