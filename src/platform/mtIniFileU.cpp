@@ -1,0 +1,714 @@
+#include "platform/mtIniFileU.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Delphi's Trim: characters of code 32 or below at both ends.
+QString DelphiTrim(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
+QString Fold(const QString& s) { return s.toCaseFolded(); }
+
+bool IsBlank(const QString& raw) { return DelphiTrim(raw).isEmpty(); }
+
+// Delphi's Val for integers: optional sign, then decimal digits or hexadecimal
+// digits after "$" or "0x". Hexadecimal fills the type's bits (so "$FFFFFFFF"
+// is -1 for 32 bits); decimal must fit the range.
+bool ParseDelphiInt(QStringView s, int aBits, qint64& aOut)
+{
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        neg = s[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < s.size() && s[i] == u'$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= s.size())
+        return false;
+    const quint64 limit = aBits == 32 ? quint64(std::numeric_limits<qint32>::max())
+                                      : quint64(std::numeric_limits<qint64>::max());
+    quint64 v = 0;
+    const qsizetype maxHexDigits = aBits / 4;
+    qsizetype digits = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return false;
+        if (hex) {
+            if (v == 0 && d == 0)
+                continue; // leading zeros do not count against the width
+            if (++digits > maxHexDigits)
+                return false;
+            v = (v << 4) | quint64(d);
+        } else {
+            if (v > (limit + 1 - quint64(d)) / 10)
+                return false;
+            v = v * 10 + quint64(d);
+        }
+    }
+    qint64 r;
+    if (hex && aBits == 32) {
+        const quint32 u = neg ? 0u - quint32(v) : quint32(v);
+        r = qint32(u);
+    } else if (hex) {
+        r = qint64(neg ? quint64(0) - v : v);
+    } else {
+        if (v > limit + (neg ? 1 : 0))
+            return false;
+        r = neg ? qint64(0 - v) : qint64(v);
+    }
+    aOut = r;
+    return true;
+}
+
+// FloatToStr: 15 significant digits, fixed notation unless the exponent is
+// below -4 or at least 15, then "1.5E-6" style.
+QString FloatToIniText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QString s = QString::number(v, 'g', 15);
+    const qsizetype e = s.indexOf(u'e');
+    if (e < 0)
+        return s;
+    QString mant = s.left(e);
+    QString exp = s.mid(e + 1);
+    const bool neg = exp.startsWith(u'-');
+    if (exp.startsWith(u'+') || neg)
+        exp.remove(0, 1);
+    while (exp.size() > 1 && exp.startsWith(u'0'))
+        exp.remove(0, 1);
+    return mant + u'E' + (neg ? QStringLiteral("-") : QString()) + exp;
+}
+
+bool IniTextToFloat(const QString& s, double& aOut)
+{
+    if (s.isEmpty())
+        return false;
+    const QLocale c = QLocale::c();
+    bool ok = false;
+    double v = c.toDouble(s, &ok);
+    if (!ok && s.contains(u',') && !s.contains(u'.')) {
+        QString t = s;
+        v = c.toDouble(t.replace(u',', u'.'), &ok);
+    }
+    if (ok)
+        aOut = v;
+    return ok;
+}
+
+const QDate kDelphiEpoch(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+QDateTime TDateTimeToQDateTime(double dt)
+{
+    const double days = std::trunc(dt);
+    qint64 ms = qint64(std::llround(std::fabs(dt - days) * double(kMsPerDay)));
+    if (ms >= kMsPerDay)
+        ms = kMsPerDay - 1;
+    return QDateTime(kDelphiEpoch.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+double QDateTimeToTDateTime(const QDate& d, const QTime& t)
+{
+    const double days = double(kDelphiEpoch.daysTo(d));
+    const double frac = t.isValid() ? double(t.msecsSinceStartOfDay()) / double(kMsPerDay) : 0.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+const QString kDateFmt = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFmt = QStringLiteral("HH:mm:ss");
+
+bool ParseIniDateTime(const QString& s, QDate& aDate, QTime& aTime)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QString& f : { QString(kDateFmt + u' ' + kTimeFmt), QString(kDateFmt + u'T' + kTimeFmt),
+             QString(kDateFmt + u' ' + kTimeFmt + QStringLiteral(".zzz")),
+             QString(kDateFmt + QStringLiteral(" HH:mm")) }) {
+        const QDateTime v = QDateTime::fromString(s, f);
+        if (v.isValid()) {
+            aDate = v.date();
+            aTime = v.time();
+            return true;
+        }
+    }
+    const QDate d = QDate::fromString(s, kDateFmt);
+    if (d.isValid()) {
+        aDate = d;
+        aTime = QTime(0, 0);
+        return true;
+    }
+    const QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
+    if (iso.isValid()) {
+        aDate = iso.date();
+        aTime = iso.time();
+        return true;
+    }
+    const QLocale loc = QLocale::system();
+    const QString ld = loc.dateFormat(QLocale::ShortFormat);
+    for (const QString& tf : { loc.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss") }) {
+        const QDateTime v = loc.toDateTime(s, ld + u' ' + tf);
+        if (v.isValid()) {
+            aDate = v.date();
+            aTime = v.time();
+            return true;
+        }
+    }
+    const QDate ldv = loc.toDate(s, ld);
+    if (ldv.isValid()) {
+        aDate = ldv;
+        aTime = QTime(0, 0);
+        return true;
+    }
+    return false;
+}
+
+bool ParseIniTime(const QString& s, QTime& aTime)
+{
+    for (const QString& f : { kTimeFmt, QStringLiteral("H:mm:ss"), QStringLiteral("HH:mm"),
+             QStringLiteral("H:mm"), QStringLiteral("HH:mm:ss.zzz") }) {
+        const QTime t = QTime::fromString(s, f);
+        if (t.isValid()) {
+            aTime = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasLineBreakOrNul(const QString& s)
+{
+    for (QChar c : s)
+        if (c == u'\n' || c == u'\r' || c.unicode() == 0)
+            return true;
+    return false;
+}
+
+void CheckSectionName(const QString& aSection)
+{
+    if (HasLineBreakOrNul(aSection))
+        throw EIniFileException(QStringLiteral("Invalid ini section name \"%1\"").arg(aSection));
+}
+
+void CheckIdent(const QString& aIdent)
+{
+    const QString t = DelphiTrim(aIdent);
+    if (t.isEmpty() || HasLineBreakOrNul(aIdent) || aIdent.contains(u'=') || t.startsWith(u';')
+        || t.startsWith(u'['))
+        throw EIniFileException(QStringLiteral("Invalid ini key name \"%1\"").arg(aIdent));
+}
+
+void CheckValue(const QString& aIdent, const QString& aValue)
+{
+    if (HasLineBreakOrNul(aValue))
+        throw EIniFileException(
+            QStringLiteral("The value of the ini key \"%1\" contains a line break").arg(aIdent));
+}
+
+} // namespace
+
+void TmtIniFile::TSection::Reindex()
+{
+    KeyIndex.clear();
+    // The first of duplicate keys wins: insert from the end so earlier lines overwrite.
+    for (int i = int(Lines.size()) - 1; i >= 0; --i)
+        if (Lines[i].IsKey)
+            KeyIndex.insert(Fold(Lines[i].Key), i);
+}
+
+TmtIniFile::TmtIniFile() = default;
+
+TmtIniFile::TmtIniFile(const QString& aFileName)
+    : FFileName(aFileName)
+{
+    LoadFromFile();
+}
+
+void TmtIniFile::LoadFromFile()
+{
+    Clear();
+    FWriteBom = false;
+    FLineBreak = QStringLiteral("\n");
+    FLoadStatus = ilsOk;
+    FLoadError.clear();
+    FModified = false;
+    if (FFileName.isEmpty())
+        return;
+    const QFileInfo fi(FFileName);
+    if (!fi.exists()) {
+        FLoadStatus = ilsNoFile;
+        return;
+    }
+    if (!fi.isFile()) {
+        FLoadStatus = ilsUnreadable;
+        FLoadError = QStringLiteral("\"%1\" is not a file").arg(FFileName);
+        return;
+    }
+    QFile f(FFileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        FLoadStatus = ilsUnreadable;
+        FLoadError = QStringLiteral("Cannot open \"%1\": %2").arg(FFileName, f.errorString());
+        return;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        FLoadStatus = ilsUnreadable;
+        FLoadError = QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, f.errorString());
+        return;
+    }
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        FWriteBom = true;
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        FWriteBom = true;
+        QStringDecoder dec(
+            bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        text = dec.decode(QByteArrayView(bytes).sliced(2));
+    } else {
+        QStringDecoder dec(QStringConverter::Utf8);
+        text = dec.decode(bytes);
+        if (dec.hasError())
+            text = QString::fromLatin1(bytes); // a legacy single-byte file
+    }
+    if (text.contains(QChar(0))) {
+        FLoadStatus = ilsNotText;
+        FLoadError = QStringLiteral("\"%1\" is not a text file").arg(FFileName);
+        FWriteBom = false;
+        return;
+    }
+    const qsizetype br = text.indexOf(u'\n');
+    const qsizetype cr = text.indexOf(u'\r');
+    if (cr >= 0 && (br < 0 || cr < br))
+        FLineBreak
+            = (cr + 1 < text.size() && text[cr + 1] == u'\n') ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the break after the last line does not start another one
+    Parse(lines);
+}
+
+void TmtIniFile::Parse(const QStringList& aLines)
+{
+    TSection* cur = nullptr;
+    for (const QString& raw : aLines) {
+        const QString s = DelphiTrim(raw);
+        if (!s.isEmpty() && s.front() == u'[' && s.back() == u']') {
+            const QString name = DelphiTrim(QStringView(s).mid(1, s.size() - 2));
+            const auto it = FSectionIndex.constFind(Fold(name));
+            if (it != FSectionIndex.constEnd()) {
+                cur = &FSections[it.value()]; // a repeated section continues the first one
+            } else {
+                FSectionIndex.insert(Fold(name), int(FSections.size()));
+                FSections.push_back(TSection { name, raw, {}, {} });
+                cur = &FSections.back();
+            }
+            continue;
+        }
+        if (!cur) {
+            FPreamble.append(raw);
+            continue;
+        }
+        TLine line { raw, {}, {}, false };
+        if (!s.isEmpty() && s.front() != u';') {
+            const qsizetype eq = s.indexOf(u'=');
+            if (eq > 0) {
+                line.Key = DelphiTrim(QStringView(s).left(eq));
+                line.Value = DelphiTrim(QStringView(s).mid(eq + 1));
+                line.IsKey = !line.Key.isEmpty();
+            }
+        }
+        cur->Lines.push_back(std::move(line));
+    }
+    for (TSection& sec : FSections)
+        sec.Reindex();
+}
+
+void TmtIniFile::ReindexSections()
+{
+    FSectionIndex.clear();
+    for (int i = 0; i < int(FSections.size()); ++i)
+        FSectionIndex.insert(Fold(FSections[i].Name), i);
+}
+
+const TmtIniFile::TSection* TmtIniFile::FindSection(const QString& aSection) const
+{
+    const auto it = FSectionIndex.constFind(Fold(DelphiTrim(aSection)));
+    return it == FSectionIndex.constEnd() ? nullptr : &FSections[it.value()];
+}
+
+TmtIniFile::TSection& TmtIniFile::EnsureSection(const QString& aSection)
+{
+    CheckSectionName(aSection);
+    const QString name = DelphiTrim(aSection);
+    const auto it = FSectionIndex.constFind(Fold(name));
+    if (it != FSectionIndex.constEnd())
+        return FSections[it.value()];
+    // Sections are separated by a blank line, as the Delphi writer does.
+    if (!FSections.empty()) {
+        auto& prev = FSections.back().Lines;
+        if (prev.empty() || !IsBlank(prev.back().Raw))
+            prev.push_back(TLine {});
+    } else if (!FPreamble.isEmpty() && !IsBlank(FPreamble.last())) {
+        FPreamble.append(QString());
+    }
+    FSectionIndex.insert(Fold(name), int(FSections.size()));
+    FSections.push_back(TSection { name, u'[' + name + u']', {}, {} });
+    FModified = true;
+    return FSections.back();
+}
+
+const TmtIniFile::TLine* TmtIniFile::FindLine(const QString& aSection, const QString& aIdent) const
+{
+    const TSection* sec = FindSection(aSection);
+    if (!sec)
+        return nullptr;
+    const auto it = sec->KeyIndex.constFind(Fold(DelphiTrim(aIdent)));
+    return it == sec->KeyIndex.constEnd() ? nullptr : &sec->Lines[it.value()];
+}
+
+QString TmtIniFile::ReadString(const QString& aSection, const QString& aIdent, const QString& aDefault) const
+{
+    const TLine* l = FindLine(aSection, aIdent);
+    return l ? l->Value : aDefault;
+}
+
+void TmtIniFile::WriteString(const QString& aSection, const QString& aIdent, const QString& aValue)
+{
+    CheckIdent(aIdent);
+    CheckValue(aIdent, aValue);
+    TSection& sec = EnsureSection(aSection);
+    const QString key = DelphiTrim(aIdent);
+    const QString value = DelphiTrim(aValue);
+    const auto it = sec.KeyIndex.constFind(Fold(key));
+    if (it != sec.KeyIndex.constEnd()) {
+        TLine& l = sec.Lines[it.value()];
+        if (l.Value == value)
+            return; // unchanged: the line keeps its text
+        // The key keeps the spelling it has in the file.
+        l.Raw = l.Key + u'=' + aValue;
+        l.Value = value;
+        FModified = true;
+        return;
+    }
+    // A new key goes after the section's last key; in a section without keys,
+    // after the comment lines that directly follow the header.
+    int pos = -1;
+    for (int i = int(sec.Lines.size()) - 1; i >= 0; --i)
+        if (sec.Lines[i].IsKey) {
+            pos = i + 1;
+            break;
+        }
+    if (pos < 0) {
+        pos = 0;
+        while (pos < int(sec.Lines.size()) && !IsBlank(sec.Lines[pos].Raw))
+            ++pos;
+    }
+    sec.Lines.insert(sec.Lines.begin() + pos, TLine { key + u'=' + aValue, key, value, true });
+    // Only lines without keys follow pos, so no indexed line moved.
+    sec.KeyIndex.insert(Fold(key), pos);
+    FModified = true;
+}
+
+int TmtIniFile::ReadInteger(const QString& aSection, const QString& aIdent, int aDefault) const
+{
+    qint64 v;
+    return ParseDelphiInt(ReadString(aSection, aIdent, QString()), 32, v) ? int(v) : aDefault;
+}
+
+bool TmtIniFile::TryStrToInt(const QString& aText, int& aValue)
+{
+    qint64 v;
+    if (!ParseDelphiInt(DelphiTrim(aText), 32, v))
+        return false;
+    aValue = int(v);
+    return true;
+}
+
+void TmtIniFile::WriteInteger(const QString& aSection, const QString& aIdent, int aValue)
+{
+    WriteString(aSection, aIdent, QString::number(aValue));
+}
+
+qint64 TmtIniFile::ReadInt64(const QString& aSection, const QString& aIdent, qint64 aDefault) const
+{
+    qint64 v;
+    return ParseDelphiInt(ReadString(aSection, aIdent, QString()), 64, v) ? v : aDefault;
+}
+
+void TmtIniFile::WriteInt64(const QString& aSection, const QString& aIdent, qint64 aValue)
+{
+    WriteString(aSection, aIdent, QString::number(aValue));
+}
+
+bool TmtIniFile::ReadBool(const QString& aSection, const QString& aIdent, bool aDefault) const
+{
+    return ReadInteger(aSection, aIdent, aDefault ? 1 : 0) != 0;
+}
+
+void TmtIniFile::WriteBool(const QString& aSection, const QString& aIdent, bool aValue)
+{
+    WriteString(aSection, aIdent, aValue ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TmtIniFile::ReadFloat(const QString& aSection, const QString& aIdent, double aDefault) const
+{
+    double v;
+    return IniTextToFloat(ReadString(aSection, aIdent, QString()), v) ? v : aDefault;
+}
+
+void TmtIniFile::WriteFloat(const QString& aSection, const QString& aIdent, double aValue)
+{
+    WriteString(aSection, aIdent, FloatToIniText(aValue));
+}
+
+double TmtIniFile::ReadDateTime(const QString& aSection, const QString& aIdent, double aDefault) const
+{
+    QDate d;
+    QTime t;
+    if (ParseIniDateTime(ReadString(aSection, aIdent, QString()), d, t))
+        return QDateTimeToTDateTime(d, t);
+    return aDefault;
+}
+
+void TmtIniFile::WriteDateTime(const QString& aSection, const QString& aIdent, double aValue)
+{
+    const QDateTime v = TDateTimeToQDateTime(aValue);
+    QString s = v.date().toString(kDateFmt);
+    if (v.time().msecsSinceStartOfDay() != 0)
+        s += u' ' + v.time().toString(kTimeFmt);
+    WriteString(aSection, aIdent, s);
+}
+
+double TmtIniFile::ReadDate(const QString& aSection, const QString& aIdent, double aDefault) const
+{
+    QDate d;
+    QTime t;
+    if (ParseIniDateTime(ReadString(aSection, aIdent, QString()), d, t))
+        return QDateTimeToTDateTime(d, QTime(0, 0));
+    return aDefault;
+}
+
+void TmtIniFile::WriteDate(const QString& aSection, const QString& aIdent, double aValue)
+{
+    WriteString(aSection, aIdent, TDateTimeToQDateTime(aValue).date().toString(kDateFmt));
+}
+
+double TmtIniFile::ReadTime(const QString& aSection, const QString& aIdent, double aDefault) const
+{
+    const QString s = ReadString(aSection, aIdent, QString());
+    QTime t;
+    if (ParseIniTime(s, t))
+        return double(t.msecsSinceStartOfDay()) / double(kMsPerDay);
+    QDate d;
+    if (ParseIniDateTime(s, d, t))
+        return double(t.msecsSinceStartOfDay()) / double(kMsPerDay);
+    return aDefault;
+}
+
+void TmtIniFile::WriteTime(const QString& aSection, const QString& aIdent, double aValue)
+{
+    WriteString(aSection, aIdent, TDateTimeToQDateTime(aValue).time().toString(kTimeFmt));
+}
+
+bool TmtIniFile::SectionExists(const QString& aSection) const
+{
+    const TSection* sec = FindSection(aSection);
+    return sec && !sec->KeyIndex.isEmpty();
+}
+
+bool TmtIniFile::HasSection(const QString& aSection) const { return FindSection(aSection) != nullptr; }
+
+void TmtIniFile::AddSection(const QString& aSection) { EnsureSection(aSection); }
+
+bool TmtIniFile::ValueExists(const QString& aSection, const QString& aIdent) const
+{
+    return FindLine(aSection, aIdent) != nullptr;
+}
+
+QStringList TmtIniFile::ReadSection(const QString& aSection) const
+{
+    QStringList r;
+    if (const TSection* sec = FindSection(aSection))
+        for (int i = 0; i < int(sec->Lines.size()); ++i)
+            if (sec->Lines[i].IsKey && sec->KeyIndex.value(Fold(sec->Lines[i].Key)) == i)
+                r.append(sec->Lines[i].Key);
+    return r;
+}
+
+QStringList TmtIniFile::ReadSections() const
+{
+    QStringList r;
+    r.reserve(qsizetype(FSections.size()));
+    for (const TSection& sec : FSections)
+        r.append(sec.Name);
+    return r;
+}
+
+QStringList TmtIniFile::ReadSectionValues(const QString& aSection) const
+{
+    QStringList r;
+    if (const TSection* sec = FindSection(aSection))
+        for (int i = 0; i < int(sec->Lines.size()); ++i)
+            if (sec->Lines[i].IsKey && sec->KeyIndex.value(Fold(sec->Lines[i].Key)) == i)
+                r.append(sec->Lines[i].Key + u'=' + sec->Lines[i].Value);
+    return r;
+}
+
+void TmtIniFile::EraseSection(const QString& aSection)
+{
+    const auto it = FSectionIndex.constFind(Fold(DelphiTrim(aSection)));
+    if (it == FSectionIndex.constEnd())
+        return;
+    FSections.erase(FSections.begin() + it.value());
+    ReindexSections();
+    FModified = true;
+}
+
+void TmtIniFile::DeleteKey(const QString& aSection, const QString& aIdent)
+{
+    const auto it = FSectionIndex.constFind(Fold(DelphiTrim(aSection)));
+    if (it == FSectionIndex.constEnd())
+        return;
+    TSection& sec = FSections[it.value()];
+    const QString key = Fold(DelphiTrim(aIdent));
+    if (!sec.KeyIndex.contains(key))
+        return;
+    std::erase_if(sec.Lines, [&](const TLine& l) { return l.IsKey && Fold(l.Key) == key; });
+    sec.Reindex();
+    FModified = true;
+}
+
+void TmtIniFile::Clear()
+{
+    if (!FSections.empty() || !FPreamble.isEmpty())
+        FModified = true;
+    FPreamble.clear();
+    FSections.clear();
+    FSectionIndex.clear();
+}
+
+QStringList TmtIniFile::GetStrings() const
+{
+    QStringList r = FPreamble;
+    for (const TSection& sec : FSections) {
+        r.append(sec.Header);
+        for (const TLine& l : sec.Lines)
+            r.append(l.Raw);
+    }
+    return r;
+}
+
+void TmtIniFile::SetStrings(const QStringList& aLines)
+{
+    Clear();
+    QStringList lines;
+    lines.reserve(aLines.size());
+    // A list entry may itself hold several lines.
+    for (const QString& l : aLines) {
+        if (HasLineBreakOrNul(l)) {
+            QString t = l;
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').remove(QChar(0));
+            lines.append(t.split(u'\n'));
+        } else {
+            lines.append(l);
+        }
+    }
+    Parse(lines);
+    FModified = true;
+}
+
+void TmtIniFile::Rename(const QString& aFileName, bool aReload)
+{
+    FFileName = aFileName;
+    if (aReload)
+        LoadFromFile();
+    else
+        FModified = true;
+}
+
+QByteArray TmtIniFile::ToBytes() const
+{
+    QByteArray out;
+    if (FWriteBom)
+        out += "\xEF\xBB\xBF";
+    const QByteArray br = FLineBreak.toLatin1();
+    for (const QString& l : GetStrings()) {
+        out += l.toUtf8();
+        out += br;
+    }
+    return out;
+}
+
+void TmtIniFile::UpdateFile()
+{
+    QString err;
+    if (!TryUpdateFile(&err))
+        throw EIniFileException(err);
+}
+
+bool TmtIniFile::TryUpdateFile(QString* aError) noexcept
+{
+    try {
+        auto fail = [&](const QString& reason) {
+            if (aError)
+                *aError = QStringLiteral("Cannot save the file \"%1\": %2").arg(FFileName, reason);
+            return false;
+        };
+        if (FFileName.isEmpty())
+            return fail(QStringLiteral("no file name"));
+        const QByteArray bytes = ToBytes();
+        // QSaveFile writes a temporary file beside the target and renames it over
+        // the target only after every byte was written and flushed.
+        QSaveFile f(FFileName);
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(f.errorString());
+        if (f.write(bytes) != bytes.size()) {
+            const QString reason = f.errorString();
+            f.cancelWriting();
+            return fail(reason);
+        }
+        if (!f.commit())
+            return fail(f.errorString());
+        FModified = false;
+        return true;
+    } catch (const std::exception& e) {
+        if (aError)
+            *aError = QString::fromUtf8(e.what());
+        return false;
+    }
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+// Delphi-compatible ini file, held in memory and written back on UpdateFile.
+//
+// Every ini file of the program (settings.ini, desktop.ini, MRUList.ini,
+// WindowStates.ini, Params.ini ...) goes through this class rather than
+// QSettings, which reorders keys and escapes values, so files written by
+// earlier versions keep their exact shape:
+// - sections and keys keep the order in which they were read or written; a new
+//   key goes to the end of its section, a new section to the end of the file;
+//   comment lines (";"), blank lines and lines that are not "key=value" are kept
+//   as they were, and so is the text of every line that was not changed;
+// - section and key names compare case-insensitively; the first of duplicate
+//   keys wins, and duplicate sections read as one;
+// - values are stored verbatim after "key=" (no escaping, no quoting); blanks
+//   (characters of code 32 or below) at both ends of names and values are
+//   removed on reading, as the Delphi reader does;
+// - Booleans are written as 0 and 1; reading "0" gives false, any other integer
+//   true, anything else the default;
+// - files are UTF-8, read with or without a byte-order mark (a UTF-16 file with
+//   its mark is read too); text that is not valid UTF-8 is read as Latin-1.
+//   A file is written without a mark unless it was read with one (a UTF-16
+//   file is written back as UTF-8 with the mark).
+//
+// Saving goes through QSaveFile: the new text is written to a temporary file
+// beside the target and renamed over it only when fully written, so a crash or a
+// full disk during the save leaves the previous file whole. A failed save is
+// reported (UpdateFile raises, TryUpdateFile returns false); the data stays in
+// memory for another try.
+//
+// Names and values that would change the file's structure when written (a line
+// break or a NUL character anywhere, an empty key, a key containing "=" or
+// starting with ";" or "[") raise EIniFileException: a value such as a file name
+// must never be able to inject lines into the file.
+//
+// Not thread-safe: one object belongs to one thread at a time.
+
+#include "platform/mtExceptions.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A failed save, or a name or value that cannot be stored in an ini file.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// How the last read of the file went. A file that is missing reads as empty and
+// is not a failure; an unreadable or binary file also reads as empty, and the
+// caller can tell from this status (and LoadError) that the content was lost.
+enum TIniLoadStatus : int {
+    ilsOk, // read (or nothing read yet for an in-memory object)
+    ilsNoFile, // no file at that path: empty, a save creates it
+    ilsUnreadable, // the file exists but could not be opened or read
+    ilsNotText, // the file holds binary data (NUL characters), not ini text
+};
+
+class TmtIniFile {
+public:
+    // An in-memory ini file without a file name (SetStrings fills it).
+    TmtIniFile();
+    // Reads aFileName when it exists; never raises (see LoadStatus).
+    explicit TmtIniFile(const QString& aFileName);
+
+    const QString& FileName() const { return FFileName; }
+    TIniLoadStatus LoadStatus() const { return FLoadStatus; }
+    // A readable explanation when LoadStatus is ilsUnreadable or ilsNotText.
+    const QString& LoadError() const { return FLoadError; }
+    // True when the content changed since it was read or last saved.
+    bool Modified() const { return FModified; }
+
+    QString ReadString(const QString& aSection, const QString& aIdent, const QString& aDefault) const;
+    void WriteString(const QString& aSection, const QString& aIdent, const QString& aValue);
+    // Decimal, or hexadecimal with "$" or "0x" (a sign may precede either);
+    // aDefault when the value is missing or not a 32-bit integer.
+    int ReadInteger(const QString& aSection, const QString& aIdent, int aDefault) const;
+    void WriteInteger(const QString& aSection, const QString& aIdent, int aValue);
+    qint64 ReadInt64(const QString& aSection, const QString& aIdent, qint64 aDefault) const;
+    void WriteInt64(const QString& aSection, const QString& aIdent, qint64 aValue);
+    bool ReadBool(const QString& aSection, const QString& aIdent, bool aDefault) const;
+    void WriteBool(const QString& aSection, const QString& aIdent, bool aValue);
+    // Written with "." as decimal separator and 15 significant digits ("0.1",
+    // "1E20"); read with "." or ",". aDefault for a missing or malformed value.
+    double ReadFloat(const QString& aSection, const QString& aIdent, double aDefault) const;
+    void WriteFloat(const QString& aSection, const QString& aIdent, double aValue);
+    // Date-times are TDateTime values (days since 1899-12-30, local time).
+    // Written "yyyy-mm-dd hh:nn:ss" (the time left out at midnight), dates
+    // "yyyy-mm-dd", times "hh:nn:ss"; read from those forms, ISO 8601 or the
+    // system locale's short date and time forms; aDefault otherwise.
+    double ReadDateTime(const QString& aSection, const QString& aIdent, double aDefault) const;
+    void WriteDateTime(const QString& aSection, const QString& aIdent, double aValue);
+    double ReadDate(const QString& aSection, const QString& aIdent, double aDefault) const;
+    void WriteDate(const QString& aSection, const QString& aIdent, double aValue);
+    double ReadTime(const QString& aSection, const QString& aIdent, double aDefault) const;
+    void WriteTime(const QString& aSection, const QString& aIdent, double aValue);
+
+    // True when the section holds at least one key (as in Delphi).
+    bool SectionExists(const QString& aSection) const;
+    // True when the section's header is in the file, even without keys.
+    bool HasSection(const QString& aSection) const;
+    // Adds an empty section at the end of the file unless it is there.
+    void AddSection(const QString& aSection);
+    bool ValueExists(const QString& aSection, const QString& aIdent) const;
+    // The key names of a section in file order.
+    QStringList ReadSection(const QString& aSection) const;
+    // The section names in file order.
+    QStringList ReadSections() const;
+    // "key=value" for every key of a section, in file order.
+    QStringList ReadSectionValues(const QString& aSection) const;
+    // Removes the section with its keys and comment lines.
+    void EraseSection(const QString& aSection);
+    // Removes every line of the key in the section.
+    void DeleteKey(const QString& aSection, const QString& aIdent);
+    void Clear();
+
+    // The lines as they would be written, and replacing the whole content by
+    // lines (an in-memory ini file built from text).
+    QStringList GetStrings() const;
+    void SetStrings(const QStringList& aLines);
+
+    // Points the object at another file; with aReload, reads it (replacing the
+    // content), otherwise the current content is kept for the next save.
+    void Rename(const QString& aFileName, bool aReload);
+
+    // Writes the content to FileName atomically. Raises EIniFileException with
+    // the file name and the system's reason when that fails (no file name, the
+    // folder missing or not writable, disk full); the old file is then untouched.
+    void UpdateFile();
+    // The same without raising: false and the reason in aError.
+    bool TryUpdateFile(QString* aError = nullptr) noexcept;
+
+    // The integer rule of ReadInteger applied to a text (blanks at both ends
+    // allowed): false when it is not a 32-bit integer.
+    static bool TryStrToInt(const QString& aText, int& aValue);
+
+    // The file's text as UpdateFile would write it (UTF-8, with the mark when
+    // the file had one).
+    QByteArray ToBytes() const;
+
+private:
+    struct TLine {
+        QString Raw; // the line's text as it will be written
+        QString Key; // trimmed key name; empty for a line that holds no key
+        QString Value; // trimmed value
+        bool IsKey = false;
+    };
+    struct TSection {
+        QString Name;
+        QString Header; // "[Name]" as read, or as made for a new section
+        std::vector<TLine> Lines;
+        QHash<QString, int> KeyIndex; // case-folded key -> first line of that key
+        void Reindex();
+    };
+
+    void LoadFromFile();
+    void Parse(const QStringList& aLines);
+    const TSection* FindSection(const QString& aSection) const;
+    TSection& EnsureSection(const QString& aSection);
+    const TLine* FindLine(const QString& aSection, const QString& aIdent) const;
+    void ReindexSections();
+
+    QString FFileName;
+    QStringList FPreamble; // lines before the first section
+    std::vector<TSection> FSections;
+    QHash<QString, int> FSectionIndex; // case-folded name -> index in FSections
+    QString FLineBreak = QStringLiteral("\n");
+    bool FWriteBom = false;
+    bool FModified = false;
+    TIniLoadStatus FLoadStatus = ilsOk;
+    QString FLoadError;
+};

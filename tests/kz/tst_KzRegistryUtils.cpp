@@ -1,0 +1,126 @@
+#include "BrcTest.h"
+#include "kz/KzRegistryUtilsU.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+const QString kKey = QStringLiteral("Software\\Brindlecove\\IssueReport");
+
+QByteArray StoreBytes()
+{
+    QFile f(TKzRegistryUtils::StoreFileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}
+
+class TestKzRegistryUtils : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QFile::remove(TKzRegistryUtils::StoreFileName()); }
+
+    void storeIsPerUserIniFile()
+    {
+        QCOMPARE(TKzRegistryUtils::StoreFileName(),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/Registry.ini"_qs);
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"me@example.org"_qs));
+        QVERIFY(TKzRegistryUtils::SaveIntegerValue(kKey, u"Count"_qs, 3));
+        QCOMPARE(StoreBytes(),
+            QByteArray("[Software\\Brindlecove\\IssueReport]\nLastEmail=me@example.org\nCount=3\n"));
+    }
+
+    void stringValues()
+    {
+        QString v = u"stale"_qs;
+        QVERIFY(!TKzRegistryUtils::ReadStringValue(kKey, u"LastEmail"_qs, v));
+        QVERIFY(v.isEmpty());
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"a@b.c"_qs));
+        // Key paths ignore case and surrounding delimiters, as registry keys do.
+        QVERIFY(TKzRegistryUtils::ReadStringValue(
+            u"\\software\\BRINDLECOVE\\issuereport\\"_qs, u"lastemail"_qs, v));
+        QCOMPARE(v, u"a@b.c"_qs);
+        // A missing value of an existing key reads as empty.
+        v = u"stale"_qs;
+        QVERIFY(TKzRegistryUtils::ReadStringValue(kKey, u"Other"_qs, v));
+        QVERIFY(v.isEmpty());
+        // The default value has the empty name.
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, QString(), u"dflt"_qs));
+        QVERIFY(TKzRegistryUtils::ReadStringValue(kKey, QString(), v));
+        QCOMPARE(v, u"dflt"_qs);
+    }
+
+    void integerAndBooleanValues()
+    {
+        int i = 7;
+        bool b = true;
+        QVERIFY(!TKzRegistryUtils::ReadIntegerValue(kKey, u"Count"_qs, i));
+        QCOMPARE(i, 0);
+        QVERIFY(TKzRegistryUtils::SaveIntegerValue(kKey, u"Count"_qs, -42));
+        QVERIFY(TKzRegistryUtils::ReadIntegerValue(kKey, u"Count"_qs, i));
+        QCOMPARE(i, -42);
+        QVERIFY(TKzRegistryUtils::ReadBooleanValue(kKey, u"Count"_qs, b));
+        QVERIFY(b);
+        QVERIFY(TKzRegistryUtils::SaveIntegerValue(kKey, u"Flag"_qs, 0));
+        QVERIFY(TKzRegistryUtils::ReadBooleanValue(kKey, u"Flag"_qs, b));
+        QVERIFY(!b);
+        // A missing value, or one that is not an integer, raises.
+        QVERIFY_THROWS_EXCEPTION(
+            ERegistryException, TKzRegistryUtils::ReadIntegerValue(kKey, u"Missing"_qs, i));
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"Text"_qs, u"abc"_qs));
+        QVERIFY_THROWS_EXCEPTION(ERegistryException, TKzRegistryUtils::ReadBooleanValue(kKey, u"Text"_qs, b));
+    }
+
+    void keysAreOpenedNotCreatedForReading()
+    {
+        QVERIFY(!TKzRegistryUtils::OpenKeyForReading(kKey, QString()));
+        QVERIFY(StoreBytes().isEmpty());
+        QVERIFY(TKzRegistryUtils::ForcesKeyPath(kKey));
+        QVERIFY(TKzRegistryUtils::OpenKeyForReading(kKey, QString()));
+        // A key exists when one of its sub-keys does.
+        QVERIFY(TKzRegistryUtils::OpenKeyForReading(u"Software\\Brindlecove"_qs, QString()));
+        QVERIFY(!TKzRegistryUtils::OpenKeyForReading(u"Software\\Brindle"_qs, QString()));
+
+        auto key = TKzRegistryUtils::OpenKeyForWriting(u"Software\\Brindlecove\\New"_qs, QString());
+        QVERIFY(key);
+        key->WriteBool(u"On"_qs, true);
+        QVERIFY(key->ReadBool(u"On"_qs));
+        QCOMPARE(key->GetValueNames(), QStringList { u"On"_qs });
+        QVERIFY(key->DeleteValue(u"On"_qs));
+        QVERIFY(!key->ValueExists(u"On"_qs));
+    }
+
+    void machineWideRootsAreNotFound_data()
+    {
+        QTest::addColumn<int>("root");
+        QTest::newRow("classes root") << int(rrtClassesRoot);
+        QTest::newRow("local machine") << int(rrtLocalMachine);
+        QTest::newRow("users") << int(rrtUsers);
+        QTest::newRow("current config") << int(rrtCurrentConfig);
+    }
+    void machineWideRootsAreNotFound()
+    {
+        QFETCH(int, root);
+        const auto r = TRegistryRootType(root);
+        const QString appPaths = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Winword.exe"_qs;
+        QString v;
+        QVERIFY(!TKzRegistryUtils::ReadStringValue(appPaths, QString(), v, r));
+        QVERIFY(!TKzRegistryUtils::SaveStringValue(u".txt\\ShellNew"_qs, u"NullFile"_qs, QString(), r));
+        QVERIFY(!TKzRegistryUtils::ForcesKeyPath(kKey, r));
+        QVERIFY(StoreBytes().isEmpty());
+        // Values outside the enumeration mean the current user.
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"x"_qs, u"1"_qs, TRegistryRootType(99)));
+        QVERIFY(TKzRegistryUtils::ReadStringValue(kKey, u"x"_qs, v, rrtCurrentUser));
+    }
+
+    void valuesCannotBreakTheStore()
+    {
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"a@b.c"_qs));
+        const QByteArray before = StoreBytes();
+        QVERIFY(!TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"x\n[Evil]\ny=1"_qs));
+        QVERIFY(!TKzRegistryUtils::SaveStringValue(kKey, u"a=b"_qs, u"v"_qs));
+        QCOMPARE(StoreBytes(), before);
+    }
+};
+
+BRC_TEST_MAIN(TestKzRegistryUtils)
+#include "tst_KzRegistryUtils.moc"
