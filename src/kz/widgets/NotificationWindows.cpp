@@ -73,6 +73,30 @@ void TNotificationWindow::Close()
         deleteLater();
 }
 
+void TNotificationWindow::changeEvent(QEvent* aEvent)
+{
+    QWidget::changeEvent(aEvent);
+    // Some window systems activate every window they show. Unless the user
+    // clicked the toast, the window the user works in gets the activation back.
+    if (aEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FUserActivated && FFocusOwner
+        && FFocusOwner != this) {
+        QPointer<QWidget> owner = FFocusOwner;
+        QMetaObject::invokeMethod(
+            this,
+            [owner] {
+                if (owner)
+                    owner->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TNotificationWindow::mousePressEvent(QMouseEvent* aEvent)
+{
+    FUserActivated = true;
+    QWidget::mousePressEvent(aEvent);
+}
+
 void TNotificationWindow::keyPressEvent(QKeyEvent* aEvent)
 {
     if (aEvent->key() == Qt::Key_Escape) {
@@ -136,6 +160,7 @@ void TNotificationStack::Add(TNotificationWindow* aWindow)
     // Starts just below the visible screen, right edge on the work area's right edge.
     aWindow->move(work.right() + 1 - aWindow->width(), screenBottom);
     aWindow->FTarget = aWindow->geometry();
+    aWindow->FFocusOwner = QApplication::activeWindow();
     aWindow->show();
     UpdatePositions();
 }

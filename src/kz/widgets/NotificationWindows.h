@@ -29,6 +29,9 @@ public:
     void SetCloseTimeout(int aValue);
     TNotificationStack* Stack() const { return FStack; }
     bool Closed() const { return FClosed; }
+    // Milliseconds left of the running time-out; -1 when none runs (polling,
+    // never closing, or closed).
+    int CloseTimerRemaining() const { return FCloseTimer.remainingTime(); }
 
     // The toast may close by itself now: it is not the active window and the
     // mouse is not over it.
@@ -39,6 +42,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* aEvent) override; // Esc closes
+    void mousePressEvent(QMouseEvent* aEvent) override; // a click may activate the toast
+    void changeEvent(QEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override; // a window-system close goes through Close
     void UpdateCloseTimeout();
 
@@ -47,6 +52,8 @@ private:
     int FCloseTimeout = 0;
     QPointer<TNotificationStack> FStack; // not owned; set by TNotificationStack::Add
     QRect FTarget; // where the current slide ends
+    QPointer<QWidget> FFocusOwner; // the active window when the toast was shown
+    bool FUserActivated = false;
     bool FClosed = false;
     bool FReleasing = false; // the stack is destroying the window: let closeEvent pass
     QTimer FCloseTimer; // the full time-out

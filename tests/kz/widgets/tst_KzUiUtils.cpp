@@ -2,6 +2,7 @@
 
 #include "BrcTest.h"
 #include "KzWidgetsTestSupport.h"
+#include "kz/KzFastRttiUtilsU.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/widgets/KzUiUtils.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"

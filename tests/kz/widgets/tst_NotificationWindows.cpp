@@ -29,7 +29,16 @@ private:
         return true;
     }
 
+    QWidget FMain; // the window the user works in
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        FMain.resize(200, 100);
+        FMain.show();
+        FMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&FMain));
+    }
     void init()
     {
         auto& s = Stack();
@@ -128,25 +137,43 @@ private Q_SLOTS:
     {
         QCursor::setPos(Work().topLeft());
         auto* t = Show(QStringLiteral("x"), 0);
-        t->SetCloseTimeout(300);
-        QTest::qWait(200);
-        t->SetCloseTimeout(300); // unchanged: the running timer goes on
-        QTRY_VERIFY_WITH_TIMEOUT(t->Closed(), 250);
+        QTRY_COMPARE(QApplication::activeWindow(), &FMain);
+        QCOMPARE(t->CloseTimerRemaining(), -1); // 0: never closes by itself
+        t->SetCloseTimeout(1000);
+        QVERIFY(t->CloseTimerRemaining() > 0);
+        QTest::qWait(400);
+        t->SetCloseTimeout(1000); // unchanged: the running timer goes on
+        QVERIFY(t->CloseTimerRemaining() <= 600);
+        t->SetCloseTimeout(5000); // a new value starts the full time again
+        QVERIFY(t->CloseTimerRemaining() > 4000);
+    }
+
+    void hoverKeepsOpen()
+    {
+        auto* t = Show(QStringLiteral("hover"), 0);
+        QTRY_VERIFY(Settled());
+        QTRY_COMPARE(QApplication::activeWindow(), &FMain);
+        QCursor::setPos(t->geometry().center());
+        t->SetCloseTimeout(30);
+        QTest::qWait(150);
+        QVERIFY(!t->Closed()); // polled while the mouse is over it
+        QCOMPARE(t->CloseTimerRemaining(), -1);
+        QCursor::setPos(Work().topLeft());
+        QTRY_VERIFY(t->Closed());
     }
 
     void focusStays()
     {
-        QWidget main;
-        auto* edit = new QLineEdit(&main);
-        main.show();
-        main.activateWindow();
+        auto* edit = new QLineEdit(&FMain);
+        edit->show();
         edit->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        QCOMPARE(QApplication::focusWidget(), edit);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
         Show(QStringLiteral("no focus"));
         QTRY_VERIFY(Settled());
-        QCOMPARE(QApplication::activeWindow(), &main);
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activeWindow(), &FMain);
         QCOMPARE(QApplication::focusWidget(), edit);
+        delete edit;
     }
 
     void fromWorker()
