@@ -192,10 +192,7 @@ TDateTime TmtHelperText::StartOfTheQuarter(TDateTime aDate)
     return EncodeDate(y, (m - 1) / 3 * 3 + 1, 1);
 }
 
-QString TmtHelperText::GetCurrThreadShortDateFmt()
-{
-    return TKzDateTimeFormatSettings::Default().ShortDateFormat;
-}
+QString TmtHelperText::GetCurrThreadShortDateFmt() { return KzThreadFormatSettings().ShortDateFormat; }
 
 // ---- Numbering ------------------------------------------------------------------------
 

@@ -54,8 +54,11 @@ QString LfBreaks(QString aText)
 // - an aBreakStr already in the text ends a line without inserting another;
 // - unless aQuotesAreOrdinary, nothing breaks between an opening ' or " and
 //   its closing partner (an unclosed quote stops wrapping for the rest).
-// The result is always aLine with aBreakStr inserted at some places. No break
-// is inserted when only break characters, or an existing break, follow.
+// The column passes aMaxCol as its aMaxCol-th character is read; no break is
+// inserted when nothing, or only break characters and an existing break,
+// follow that character (so a last line may hold exactly aMaxCol
+// characters). The result is always aLine with aBreakStr inserted at some
+// places.
 QString WrapTextImpl(const QString& aLine, const QString& aBreakStr, const QString& aBreakChars, int aMaxCol,
     bool aQuotesAreOrdinary)
 {
@@ -93,10 +96,17 @@ QString WrapTextImpl(const QString& aLine, const QString& aBreakStr, const QStri
         if (quote.isNull() && (existingBreak || (col > aMaxCol && breakPos > linePos))) {
             result += line.mid(linePos, breakPos - linePos + 1);
             if (!existingBreak) {
-                qsizetype p = breakPos + 1;
-                while (p < len && aBreakChars.contains(line.at(p)) && !existingBreakAt(p))
-                    ++p;
-                if (p < len && !existingBreakAt(p))
+                // Insert a break unless the text ends, or an existing break
+                // comes, after the character that reached the column and the
+                // break characters behind it.
+                qsizetype p = pos;
+                bool breakFollows = false;
+                if (aQuotesAreOrdinary || (cur != u'\'' && cur != u'"')) {
+                    while (p < len && !existingBreakAt(p) && aBreakChars.contains(line.at(p)))
+                        ++p;
+                    breakFollows = existingBreakAt(p);
+                }
+                if (p < len && !breakFollows)
                     result += aBreakStr;
             }
             // The next line is scanned from just after the break.

@@ -1,5 +1,5 @@
-// The Delphi-compatible date-time formatter, its locale settings and the
-// reader of date-time text (declared in KzDateTimeUtilsU.h).
+// The Delphi-compatible date-time formatter and the reader of date-time text
+// (declared in KzDateTimeUtilsU.h).
 
 #include "kz/KzDateTimeUtilsU.h"
 
@@ -8,118 +8,11 @@
 
 namespace {
 
-// ---- Locale formats in Delphi codes ------------------------------------------------
-
-// The first character of a Qt date or time format that separates fields.
-QChar FirstSeparator(const QString& aQtFormat, QChar aDefault)
-{
-    bool quoted = false;
-    for (QChar c : aQtFormat) {
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && !c.isLetter() && !c.isSpace())
-            return c;
-    }
-    return aDefault;
-}
-
-// Appends aText as a quoted literal of a Delphi format.
-void AppendLiteral(QString& aOut, const QString& aText)
-{
-    if (aText.isEmpty())
-        return;
-    const QChar q = aText.contains(u'"') ? u'\'' : u'"';
-    aOut += q + aText + q;
-}
-
-// Translates a QLocale date or time format to Delphi codes: M -> m, m -> n,
-// H -> h, AP/A -> AMPM, the separators to "/" and ":"; the time zone ("t") is
-// dropped; other letters and Delphi's special characters become literals.
-QString QtFormatToDelphi(const QString& aQtFormat, QChar aDateSep, QChar aTimeSep)
-{
-    QString out;
-    const qsizetype n = aQtFormat.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = aQtFormat.at(i);
-        if (c == u'\'') { // Qt literal text; '' is a quote character, inside or outside
-            QString lit;
-            if (i + 1 < n && aQtFormat.at(i + 1) == u'\'') {
-                lit = QStringLiteral("'");
-                i += 2;
-            } else {
-                ++i;
-                while (i < n) {
-                    if (aQtFormat.at(i) != u'\'') {
-                        lit += aQtFormat.at(i++);
-                    } else if (i + 1 < n && aQtFormat.at(i + 1) == u'\'') {
-                        lit += u'\'';
-                        i += 2;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                }
-            }
-            AppendLiteral(out, lit);
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < n && aQtFormat.at(i + run) == c)
-            ++run;
-        const int len = static_cast<int>(run);
-        switch (c.unicode()) {
-        case 'd':
-            out += QString(std::min(len, 4), u'd');
-            break;
-        case 'M':
-            out += QString(std::min(len, 4), u'm');
-            break;
-        case 'y':
-            out += len <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-            break;
-        case 'h':
-        case 'H':
-            out += QString(std::min(len, 2), u'h');
-            break;
-        case 'm':
-            out += QString(std::min(len, 2), u'n');
-            break;
-        case 's':
-            out += QString(std::min(len, 2), u's');
-            break;
-        case 'z':
-            out += len >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
-            break;
-        case 'A':
-        case 'a':
-            out += QStringLiteral("AMPM");
-            if (i + run < n && (aQtFormat.at(i + run) == u'P' || aQtFormat.at(i + run) == u'p'))
-                ++run;
-            break;
-        case 't': // time zone: not part of Delphi formats
-            while (out.endsWith(u' '))
-                out.chop(1);
-            break;
-        default:
-            if (c == aDateSep)
-                out += QString(len, u'/');
-            else if (c == aTimeSep)
-                out += QString(len, u':');
-            else if (c.isLetter() || c == u'/' || c == u':' || c == u'"')
-                AppendLiteral(out, QString(len, c));
-            else
-                out += QString(len, c);
-        }
-        i += run;
-    }
-    return out.trimmed();
-}
-
 // ---- Formatter ---------------------------------------------------------------------
 
 class TDelphiDateFormatter {
 public:
-    TDelphiDateFormatter(TDateTime aValue, const TKzDateTimeFormatSettings& aSettings)
+    TDelphiDateFormatter(TDateTime aValue, const TKzFormatSettings& aSettings)
         : FValue(aValue)
         , FSettings(aSettings)
     {
@@ -168,7 +61,7 @@ public:
                 if (c <= 2)
                     Number(FMonth, c);
                 else
-                    Name(c == 3 ? FSettings.ShortMonthNames : FSettings.LongMonthNames, FMonth - 1);
+                    MonthName(c == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                 break;
             }
             case u'D': {
@@ -176,9 +69,9 @@ public:
                 if (c <= 2)
                     Number(FDay, c);
                 else if (c == 3)
-                    Name(FSettings.ShortDayNames, DayOfWeek(FValue) - 1);
+                    DayName(QLocale::ShortFormat);
                 else if (c == 4)
-                    Name(FSettings.LongDayNames, DayOfWeek(FValue) - 1);
+                    DayName(QLocale::LongFormat);
                 else if (c == 5)
                     Append(FSettings.ShortDateFormat, aLevel + 1);
                 else
@@ -226,10 +119,10 @@ public:
                     i += 3;
                     use12HourClock = true;
                 } else if (p.startsWith(u"aaaa", Qt::CaseInsensitive)) {
-                    Name(FSettings.LongDayNames, DayOfWeek(FValue) - 1);
+                    DayName(QLocale::LongFormat);
                     i += 3;
                 } else if (p.startsWith(u"aaa", Qt::CaseInsensitive)) {
-                    Name(FSettings.ShortDayNames, DayOfWeek(FValue) - 1);
+                    DayName(QLocale::ShortFormat);
                     i += 2;
                 } else {
                     FOut += starter;
@@ -293,14 +186,22 @@ private:
 
     void Number(int aValue, int aDigits) { FOut += QString::number(aValue).rightJustified(aDigits, u'0'); }
 
-    template <size_t N> void Name(const std::array<QString, N>& aNames, int aIndex)
+    void MonthName(QLocale::FormatType aType)
     {
-        if (aIndex >= 0 && static_cast<size_t>(aIndex) < N)
-            FOut += aNames[static_cast<size_t>(aIndex)];
+        if (FMonth >= 1 && FMonth <= 12)
+            FOut += FSettings.Locale.monthName(FMonth, aType);
+    }
+
+    // Runtime weekdays run Sunday 1 ... Saturday 7, Qt's Monday 1 ... Sunday 7.
+    void DayName(QLocale::FormatType aType)
+    {
+        const int dow = DayOfWeek(FValue);
+        if (dow >= 1)
+            FOut += FSettings.Locale.dayName(dow == 1 ? 7 : dow - 1, aType);
     }
 
     TDateTime FValue;
-    const TKzDateTimeFormatSettings& FSettings;
+    const TKzFormatSettings& FSettings;
     int FYear = 0, FMonth = 0, FDay = 0, FHour = 0, FMin = 0, FSec = 0, FMSec = 0;
     QString FOut;
 };
@@ -382,12 +283,12 @@ int ExpandTwoDigitYear(int aYear)
     return y;
 }
 
-bool IsDateSep(QChar c, const TKzDateTimeFormatSettings& s)
+bool IsDateSep(QChar c, const TKzFormatSettings& s)
 {
     return c == s.DateSeparator || c == u'/' || c == u'-' || c == u'.';
 }
 
-bool ScanDate(TScanner& sc, const TKzDateTimeFormatSettings& s, TDateTime& aDate)
+bool ScanDate(TScanner& sc, const TKzFormatSettings& s, TDateTime& aDate)
 {
     int v[3] = {}, digits[3] = {};
     int count = 0;
@@ -429,7 +330,7 @@ bool ScanDate(TScanner& sc, const TKzDateTimeFormatSettings& s, TDateTime& aDate
     return TryEncodeDate(y, m, d, aDate);
 }
 
-bool ScanTime(TScanner& sc, const TKzDateTimeFormatSettings& s, TDateTime& aTime)
+bool ScanTime(TScanner& sc, const TKzFormatSettings& s, TDateTime& aTime)
 {
     int h = 0, n = 0, sec = 0, ms = 0, digits = 0;
     if (!sc.Number(h, digits))
@@ -462,7 +363,7 @@ bool ScanTime(TScanner& sc, const TKzDateTimeFormatSettings& s, TDateTime& aTime
     return TryEncodeTime(h, n, sec, ms, aTime);
 }
 
-bool ScanDelphiStyle(const QString& aText, const TKzDateTimeFormatSettings& s, TDateTime& aValue)
+bool ScanDelphiStyle(const QString& aText, const TKzFormatSettings& s, TDateTime& aValue)
 {
     // A time alone: the first number is followed by a time separator.
     {
@@ -495,66 +396,19 @@ bool ScanDelphiStyle(const QString& aText, const TKzDateTimeFormatSettings& s, T
 
 } // namespace
 
-TKzDateTimeFormatSettings TKzDateTimeFormatSettings::FromLocale(const QLocale& aLocale)
-{
-    TKzDateTimeFormatSettings s;
-    const QString shortDate = aLocale.dateFormat(QLocale::ShortFormat);
-    const QString shortTime = aLocale.timeFormat(QLocale::ShortFormat);
-    s.DateSeparator = FirstSeparator(shortDate, u'/');
-    s.TimeSeparator = FirstSeparator(shortTime, u':');
-    s.ShortDateFormat = QtFormatToDelphi(shortDate, s.DateSeparator, s.TimeSeparator);
-    s.LongDateFormat
-        = QtFormatToDelphi(aLocale.dateFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
-    s.ShortTimeFormat = QtFormatToDelphi(shortTime, s.DateSeparator, s.TimeSeparator);
-    s.LongTimeFormat
-        = QtFormatToDelphi(aLocale.timeFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
-    s.TimeAMString = aLocale.amText();
-    s.TimePMString = aLocale.pmText();
-    for (int m = 1; m <= 12; ++m) {
-        s.ShortMonthNames[static_cast<size_t>(m - 1)] = aLocale.monthName(m, QLocale::ShortFormat);
-        s.LongMonthNames[static_cast<size_t>(m - 1)] = aLocale.monthName(m, QLocale::LongFormat);
-    }
-    for (int d = 0; d < 7; ++d) { // Qt counts Monday 1 ... Sunday 7
-        const int qtDay = d == 0 ? 7 : d;
-        s.ShortDayNames[static_cast<size_t>(d)] = aLocale.dayName(qtDay, QLocale::ShortFormat);
-        s.LongDayNames[static_cast<size_t>(d)] = aLocale.dayName(qtDay, QLocale::LongFormat);
-    }
-    return s;
-}
-
-TKzDateTimeFormatSettings TKzDateTimeFormatSettings::English()
-{
-    TKzDateTimeFormatSettings s = FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    s.DateSeparator = u'/';
-    s.TimeSeparator = u':';
-    s.ShortDateFormat = QStringLiteral("M/d/yyyy");
-    s.LongDateFormat = QStringLiteral("dddd, MMMM d, yyyy");
-    s.ShortTimeFormat = QStringLiteral("h:mm AMPM");
-    s.LongTimeFormat = QStringLiteral("h:mm:ss AMPM");
-    s.TimeAMString = QStringLiteral("AM");
-    s.TimePMString = QStringLiteral("PM");
-    return s;
-}
-
-const TKzDateTimeFormatSettings& TKzDateTimeFormatSettings::Default()
-{
-    static const TKzDateTimeFormatSettings settings = FromLocale(QLocale::system());
-    return settings;
-}
-
 QString FormatDateTime(const QString& aFormat, TDateTime aValue)
 {
-    return FormatDateTime(aFormat, aValue, TKzDateTimeFormatSettings::Default());
+    return FormatDateTime(aFormat, aValue, KzThreadFormatSettings());
 }
 
-QString FormatDateTime(const QString& aFormat, TDateTime aValue, const TKzDateTimeFormatSettings& aSettings)
+QString FormatDateTime(const QString& aFormat, TDateTime aValue, const TKzFormatSettings& aSettings)
 {
     TDelphiDateFormatter f(aValue, aSettings);
     f.Append(aFormat.isEmpty() ? QStringView(u"C") : QStringView(aFormat), 0);
     return f.Result();
 }
 
-bool TryStrToDateTime(const QString& aText, TDateTime& aValue, const TKzDateTimeFormatSettings& aSettings)
+bool TryStrToDateTime(const QString& aText, TDateTime& aValue, const TKzFormatSettings& aSettings)
 {
     const QString text = aText.trimmed();
     if (text.isEmpty())

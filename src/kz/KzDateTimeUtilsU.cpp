@@ -237,7 +237,7 @@ QString TKzDateTimeUtils::DateTimeToUserFriendlyStr(TDateTime aDateTime, bool aI
     else if (IsYesterday(aDateTime))
         day = KzLangStr(QStringLiteral("lngYesterday"), QStringLiteral("Yesterday"));
     else
-        day = FormatDateTime(TKzDateTimeFormatSettings::Default().ShortDateFormat, aDateTime);
+        day = FormatDateTime(KzThreadFormatSettings().ShortDateFormat, aDateTime);
     return day + u' '
         + FormatDateTime(aIncludeSeconds ? QStringLiteral("hh:nn:ss") : QStringLiteral("hh:nn"), aDateTime);
 }
@@ -250,7 +250,7 @@ TDateTime TKzDateTimeUtils::MilliSecondsToDateTime(int64_t aMilliSeconds)
 TDateTime TKzDateTimeUtils::SafeAnyStringToDateTime(const QString& aDateTimeStr, TDateTime aDefaultValue)
 {
     TDateTime v = 0;
-    return TryStrToDateTime(aDateTimeStr, v, TKzDateTimeFormatSettings::Default()) ? v : aDefaultValue;
+    return TryStrToDateTime(aDateTimeStr, v, KzThreadFormatSettings()) ? v : aDefaultValue;
 }
 
 TDateTime TKzDateTimeUtils::SafeJulianDateToDateTime(double aJulianDateTime, TDateTime aDefaultDateTime)

@@ -11,13 +11,12 @@
 // hand such codes ("nn" minutes, "zzz", "c", "ampm") to QDateTime::toString.
 
 #include "kz/KzTypes.h"
+#include "kz/KzUtils.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QString>
-#include <array>
 #include <cstdint>
 
 inline constexpr double MSecsPerDay = 86400000.0;
@@ -60,31 +59,6 @@ QDate DateTimeToQDate(TDateTime aValue);
 TDateTime QDateToDateTime(const QDate& aDate); // 0 for an invalid date
 
 // --- Text ------------------------------------------------------------------------
-// What the Delphi format codes need of a locale. Day names run Sunday (index 0)
-// to Saturday; formats use Delphi codes.
-struct TKzDateTimeFormatSettings {
-    QChar DateSeparator = u'/';
-    QChar TimeSeparator = u':';
-    QString ShortDateFormat;
-    QString LongDateFormat;
-    QString ShortTimeFormat;
-    QString LongTimeFormat;
-    QString TimeAMString;
-    QString TimePMString;
-    std::array<QString, 12> ShortMonthNames;
-    std::array<QString, 12> LongMonthNames;
-    std::array<QString, 7> ShortDayNames;
-    std::array<QString, 7> LongDayNames;
-
-    // The locale's formats translated to Delphi codes.
-    static TKzDateTimeFormatSettings FromLocale(const QLocale& aLocale);
-    // English (United States) as the original platform defines it:
-    // "M/d/yyyy", "h:mm:ss AMPM", ...
-    static TKzDateTimeFormatSettings English();
-    // The user's locale (QLocale::system()), read once; safe from any thread.
-    static const TKzDateTimeFormatSettings& Default();
-};
-
 // Delphi's FormatDateTime:
 //   c            short date, then a space and the long time unless it is 00:00:00.000
 //   d dd         day without / with leading zero;  ddd dddd  short / long day name
@@ -97,14 +71,16 @@ struct TKzDateTimeFormatSettings {
 //                TimeAMString / TimePMString
 //   /  :         the date / time separator of the settings
 //   '...' "..."  literal text; any other character is copied
-// Letters are case-insensitive; an empty format means "c".
+// Letters are case-insensitive; an empty format means "c". Day and month names
+// come from aSettings.Locale. Without settings: the calling thread's
+// KzThreadFormatSettings (the user's locale).
 QString FormatDateTime(const QString& aFormat, TDateTime aValue);
-QString FormatDateTime(const QString& aFormat, TDateTime aValue, const TKzDateTimeFormatSettings& aSettings);
+QString FormatDateTime(const QString& aFormat, TDateTime aValue, const TKzFormatSettings& aSettings);
 
 // Reads a date, a date and time, or a time alone in the settings' short date
 // order and separators ("3/1/2000 14:05", "1.3.2000", "2:05 PM"), or an ISO
 // 8601 text. Two-digit years fall within 50 years around the current year.
-bool TryStrToDateTime(const QString& aText, TDateTime& aValue, const TKzDateTimeFormatSettings& aSettings);
+bool TryStrToDateTime(const QString& aText, TDateTime& aValue, const TKzFormatSettings& aSettings);
 
 // --- Utility class ---------------------------------------------------------------
 class TKzDateTimeUtils {

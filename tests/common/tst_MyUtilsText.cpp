@@ -119,6 +119,13 @@ private Q_SLOTS:
         QTest::newRow("existing break kept, no second one")
             << (QStringLiteral("abc def") + CRLF + QStringLiteral("gh")) << 80
             << (QStringLiteral("abc def") + CRLF + QStringLiteral("gh"));
+        QTest::newRow("last line may fill the column")
+            << QStringLiteral("ab cd") << 5 << QStringLiteral("ab cd");
+        QTest::newRow("one more character wraps")
+            << QStringLiteral("ab cde") << 5 << (QStringLiteral("ab ") + CRLF + QStringLiteral("cde"));
+        QTest::newRow("blanks before an existing break: no second break")
+            << (QStringLiteral("abcd  ") + CRLF + QStringLiteral("e")) << 4
+            << (QStringLiteral("abcd  ") + CRLF + QStringLiteral("e"));
         QTest::newRow("only blanks follow: nothing inserted")
             << QStringLiteral("abcd   ") << 3 << QStringLiteral("abcd   ");
         QTest::newRow("apostrophe is ordinary")
@@ -164,6 +171,7 @@ private Q_SLOTS:
         QTest::newRow("long") << QStringLiteral("a long line here") << 8 << true;
         QTest::newRow("only the second line is long") << QStringLiteral("ok\na long line here") << 8 << true;
         QTest::newRow("single long word") << QStringLiteral("abcdefghijkl") << 5 << false;
+        QTest::newRow("exactly the column") << QStringLiteral("ab cd") << 5 << false;
         // The plain wrap never breaks after an unclosed quote (MyWrapText would).
         QTest::newRow("unclosed quote") << QStringLiteral("don't break this long line") << 8 << false;
     }

@@ -105,48 +105,37 @@ private Q_SLOTS:
         QVERIFY(!mtHelper->GetCurrThreadShortDateFmt().isEmpty());
     }
 
-    void abcNumbering_data()
+    void numbering_data()
     {
+        QTest::addColumn<bool>("roman");
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("upper");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1") << 1 << true << QStringLiteral("A");
-        QTest::newRow("26") << 26 << true << QStringLiteral("Z");
-        QTest::newRow("27") << 27 << true << QStringLiteral("AA");
-        QTest::newRow("28") << 28 << true << QStringLiteral("BB");
-        QTest::newRow("52") << 52 << true << QStringLiteral("ZZ");
-        QTest::newRow("53") << 53 << true << QStringLiteral("AAA");
-        QTest::newRow("78 lower") << 78 << false << QStringLiteral("zzz");
-        QTest::newRow("3 lower") << 3 << false << QStringLiteral("c");
-        QTest::newRow("0") << 0 << true << QString();
-        QTest::newRow("negative") << -5 << true << QString();
+        QTest::newRow("abc 1") << false << 1 << true << QStringLiteral("A");
+        QTest::newRow("abc 26") << false << 26 << true << QStringLiteral("Z");
+        QTest::newRow("abc 27") << false << 27 << true << QStringLiteral("AA");
+        QTest::newRow("abc 28") << false << 28 << true << QStringLiteral("BB");
+        QTest::newRow("abc 52") << false << 52 << true << QStringLiteral("ZZ");
+        QTest::newRow("abc 53") << false << 53 << true << QStringLiteral("AAA");
+        QTest::newRow("abc 78 lower") << false << 78 << false << QStringLiteral("zzz");
+        QTest::newRow("abc 3 lower") << false << 3 << false << QStringLiteral("c");
+        QTest::newRow("abc 0") << false << 0 << true << QString();
+        QTest::newRow("abc negative") << false << -5 << true << QString();
+        QTest::newRow("roman 0") << true << 0 << true << QString();
+        QTest::newRow("roman negative") << true << -4 << true << QString();
+        QTest::newRow("roman 1994") << true << 1994 << true << QStringLiteral("MCMXCIV");
+        QTest::newRow("roman 4 lower") << true << 4 << false << QStringLiteral("iv");
+        QTest::newRow("roman 49 lower") << true << 49 << false << QStringLiteral("xlix");
+        QTest::newRow("roman 4000") << true << 4000 << true << QStringLiteral("MMMM");
     }
-    void abcNumbering()
+    void numbering()
     {
+        QFETCH(bool, roman);
         QFETCH(int, value);
         QFETCH(bool, upper);
         QFETCH(QString, text);
-        QCOMPARE(mtHelper->IntToABCNumberingStr(value, upper), text);
-    }
-
-    void romanNumbering_data()
-    {
-        QTest::addColumn<int>("value");
-        QTest::addColumn<bool>("upper");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("0") << 0 << true << QString();
-        QTest::newRow("negative") << -4 << true << QString();
-        QTest::newRow("1994") << 1994 << true << QStringLiteral("MCMXCIV");
-        QTest::newRow("4 lower") << 4 << false << QStringLiteral("iv");
-        QTest::newRow("49 lower") << 49 << false << QStringLiteral("xlix");
-        QTest::newRow("4000") << 4000 << true << QStringLiteral("MMMM");
-    }
-    void romanNumbering()
-    {
-        QFETCH(int, value);
-        QFETCH(bool, upper);
-        QFETCH(QString, text);
-        QCOMPARE(mtHelper->IntToRoman(value, upper), text);
+        QCOMPARE(
+            roman ? mtHelper->IntToRoman(value, upper) : mtHelper->IntToABCNumberingStr(value, upper), text);
     }
 
     void isUrl_data()

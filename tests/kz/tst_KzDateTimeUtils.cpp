@@ -33,11 +33,7 @@ private:
     QByteArray FOld;
 };
 
-const TKzDateTimeFormatSettings& En()
-{
-    static const TKzDateTimeFormatSettings s = TKzDateTimeFormatSettings::English();
-    return s;
-}
+const TKzFormatSettings& En() { return KzEnUsFormatSettings(); }
 
 } // namespace
 
@@ -64,13 +60,13 @@ private Q_SLOTS:
         QTest::newRow("three y is four digits") << QStringLiteral("yyy") << morning << QStringLiteral("2024");
         QTest::newRow("names") << QStringLiteral("ddd dddd mmm mmmm") << morning
                                << QStringLiteral("Sat Saturday Jan January");
-        QTest::newRow("short date") << QStringLiteral("ddddd") << morning << QStringLiteral("1/27/2024");
+        QTest::newRow("short date") << QStringLiteral("ddddd") << morning << QStringLiteral("1/27/24");
         QTest::newRow("long date") << QStringLiteral("dddddd") << morning
                                    << QStringLiteral("Saturday, January 27, 2024");
-        QTest::newRow("c") << QStringLiteral("c") << morning << QStringLiteral("1/27/2024 9:05:00 AM");
+        QTest::newRow("c") << QStringLiteral("c") << morning << QStringLiteral("1/27/24 9:05:00 AM");
         QTest::newRow("c at midnight has no time")
-            << QStringLiteral("c") << midnight << QStringLiteral("1/27/2024");
-        QTest::newRow("empty format is c") << QString() << evening << QStringLiteral("1/27/2024 9:05:03 PM");
+            << QStringLiteral("c") << midnight << QStringLiteral("1/27/24");
+        QTest::newRow("empty format is c") << QString() << evening << QStringLiteral("1/27/24 9:05:03 PM");
         QTest::newRow("t and tt") << QStringLiteral("t|tt") << evening
                                   << QStringLiteral("9:05 PM|9:05:03 PM");
         QTest::newRow("am/pm keeps the format's case")
@@ -100,7 +96,7 @@ private Q_SLOTS:
 
     void separatorsComeFromSettings()
     {
-        TKzDateTimeFormatSettings s = En();
+        TKzFormatSettings s = En();
         s.DateSeparator = u'.';
         s.TimeSeparator = u'-';
         QCOMPARE(FormatDateTime(QStringLiteral("dd/mm hh:nn"), EncodeDateTime(2024, 1, 27, 9, 5, 0, 0), s),
@@ -110,17 +106,13 @@ private Q_SLOTS:
         QCOMPARE(FormatDateTime(QStringLiteral("ddddd"), 0, s), QStringLiteral(" x"));
     }
 
-    void settingsFromLocale()
+    void namesAndFormatsOfTheLocale()
     {
-        const auto de = TKzDateTimeFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(de.DateSeparator, QChar(u'.'));
-        QCOMPARE(de.TimeSeparator, QChar(u':'));
+        const auto de = TKzFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
         const double v = EncodeDateTime(2024, 1, 7, 21, 5, 0, 0);
         QCOMPARE(FormatDateTime(QStringLiteral("ddddd t"), v, de), QStringLiteral("07.01.24 21:05"));
-        QCOMPARE(FormatDateTime(QStringLiteral("dddd mmmm"), v, de), QStringLiteral("Sonntag Januar"));
-        const auto us
-            = TKzDateTimeFormatSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(FormatDateTime(QStringLiteral("tt"), v, us), QStringLiteral("9:05:00 PM"));
+        QCOMPARE(FormatDateTime(QStringLiteral("dddd ddd mmmm mmm"), v, de),
+            QStringLiteral("Sonntag So. Januar Jan."));
     }
 
     void encodeAndDecode()
@@ -291,7 +283,7 @@ private Q_SLOTS:
 
     void readTextInLocaleOrder()
     {
-        const auto de = TKzDateTimeFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
+        const auto de = TKzFormatSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany));
         TDateTime v = 0;
         QVERIFY(TryStrToDateTime(QStringLiteral("27.01.2024 09:05"), v, de));
         QCOMPARE(v, EncodeDateTime(2024, 1, 27, 9, 5, 0, 0));

@@ -1,0 +1,234 @@
+#include "BrcTest.h"
+
+#include "common/mtUiServices.h"
+#include "model/AppSettingU.h"
+#include "platform/mtIniFileU.h"
+
+#include <QTemporaryDir>
+
+namespace {
+// Every key of settings.ini in the order it is written.
+const QStringList BaseKeys = { QStringLiteral("CreateNewDocOnStartup"),
+    QStringLiteral("OpenLastDocOnStartup"), QStringLiteral("PreferredLangId"),
+    QStringLiteral("ShapeAntialised"), QStringLiteral("TextAntialised"),
+    QStringLiteral("TextAntialisingLevel"), QStringLiteral("AutoCheckUpdates"),
+    QStringLiteral("LastCheckedUpdatesOn"), QStringLiteral("SpellCheckerLang"),
+    QStringLiteral("HunSpellCheckDict"), QStringLiteral("MainFormPos.cx"), QStringLiteral("MainFormPos.cy"),
+    QStringLiteral("MainFormSize.cx"), QStringLiteral("MainFormSize.cy"), QStringLiteral("MainFormMaximized"),
+    QStringLiteral("AskedUserUiLanguage"), QStringLiteral("AppRoot") };
+const QStringList AppKeys
+    = { QStringLiteral("MaxTopicImgDisplayWidth"), QStringLiteral("MaxTopicImgDisplayHeight"),
+          QStringLiteral("MinLinesToPromptPasteAsNotes"), QStringLiteral("MinColsToPromptPasteAsNotes"),
+          QStringLiteral("ShowSmallFloatingButtons"), QStringLiteral("EnableDocLiveSpelling"),
+          QStringLiteral("ShowPanButton"), QStringLiteral("SmallFloatingButtonsSize"),
+          QStringLiteral("AutoWordWrapCharCount"), QStringLiteral("TrayIconHotKey"),
+          QStringLiteral("InboxNoteCaptureHotKey"), QStringLiteral("OpenHomemapOnStartup"),
+          QStringLiteral("HomemapFileName"), QStringLiteral("ExclusiveSelectIcon"),
+          QStringLiteral("ShowSubscribeForm"), QStringLiteral("SubscribedNewsletter"),
+          QStringLiteral("HorzRelationCaption"), QStringLiteral("WorkTimeOnly"),
+          QStringLiteral("WorkDayOnly"), QStringLiteral("NewTopicHintForNewUserShownCount"),
+          QStringLiteral("FullScreenHotKeyHintShowCount"), QStringLiteral("DefaultTopicFontName"),
+          QStringLiteral("LastSpTbxSkinName"), QStringLiteral("UpperCaseFirstLetter"),
+          QStringLiteral("SavedUILayoutVersion"), QStringLiteral("TabDisplayType"),
+          QStringLiteral("DefaultNoteFontName"), QStringLiteral("DefaultNoteFontSize") };
+
+void WriteFile(const QString& aPath, const QByteArray& aBytes)
+{
+    QFile f(aPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(aBytes);
+}
+}
+
+class TestAppSetting : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const char* aName) { return FDir.filePath(QString::fromLatin1(aName)); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        BrcTest::SetDpi(96);
+        FreeAppSetting();
+    }
+
+    void firstStartWritesEveryKeyInOrder()
+    {
+        const QString file = Path("first.ini");
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmmAppSetting s(file);
+        QVERIFY(QFile::exists(file));
+        QVERIFY(ui.Messages.isEmpty()); // a first start is not an error
+        const TmtIniFile ini(file);
+        QCOMPARE(ini.ReadSections(),
+            QStringList({ QStringLiteral("TmtSettingBase"), QStringLiteral("TmmAppSetting") }));
+        QCOMPARE(ini.ReadSection(QStringLiteral("TmtSettingBase")), BaseKeys);
+        QCOMPARE(ini.ReadSection(QStringLiteral("TmmAppSetting")), AppKeys);
+        QCOMPARE(ini.ReadString(
+                     QStringLiteral("TmmAppSetting"), QStringLiteral("SavedUILayoutVersion"), QString()),
+            QStringLiteral("25"));
+        QCOMPARE(ini.ReadString(QStringLiteral("TmtSettingBase"), QStringLiteral("AppRoot"), QString()),
+            QCoreApplication::applicationDirPath());
+        QCOMPARE(
+            ini.ReadString(QStringLiteral("TmtSettingBase"), QStringLiteral("ShapeAntialised"), QString()),
+            QStringLiteral("1"));
+    }
+
+    void missingKeysReadDefaults()
+    {
+        const QString file = Path("partial.ini");
+        WriteFile(file, "[TmmAppSetting]\nSavedUILayoutVersion=3\nShowPanButton=1\n");
+        TmmAppSetting s(file);
+        QCOMPARE(s.AutoWordWrapCharCount, 28);
+        QCOMPARE(s.TrayIconHotKey, 65659u);
+        QCOMPARE(s.InboxNoteCaptureHotKey, 57417u);
+        QCOMPARE(s.DefaultNoteFontName, QStringLiteral("Arial"));
+        QCOMPARE(s.DefaultTopicImgDisplaySize.cx, 80);
+        QCOMPARE(int(s.AutoCheckUpdates), int(acEveryWeek));
+        QVERIFY(s.ShowPanButton);
+        QCOMPARE(s.SavedUILayoutVersion, 3);
+        QVERIFY(s.SaveToFile());
+        QCOMPARE(TmtIniFile(file).ReadInteger(
+                     QStringLiteral("TmmAppSetting"), QStringLiteral("SavedUILayoutVersion"), 0),
+            25);
+    }
+
+    void valuesSurviveSaveAndLoad()
+    {
+        const QString file = Path("roundtrip.ini");
+        {
+            TmmAppSetting s(file);
+            s.AutoWordWrapCharCount = 40;
+            s.HomemapFileName = QStringLiteral("/home/u/Maps/Home map.vbrk");
+            s.MainFormPos = { 12, 34 };
+            s.MainFormMaximized = false;
+            s.TabDisplayType = tdtCentralTopic;
+            s.DefaultNoteFontName = QStringLiteral("DejaVu Sans");
+            QVERIFY(s.SaveToFile());
+        }
+        TmmAppSetting r(file);
+        QCOMPARE(r.AutoWordWrapCharCount, 40);
+        QCOMPARE(r.HomemapFileName, QStringLiteral("/home/u/Maps/Home map.vbrk"));
+        QCOMPARE(r.MainFormPos.cy, 34);
+        QVERIFY(!r.MainFormMaximized);
+        QCOMPARE(int(r.TabDisplayType), int(tdtCentralTopic));
+        QCOMPARE(r.DefaultNoteFontName, QStringLiteral("DejaVu Sans"));
+    }
+
+    void corruptFileStartsWithDefaults()
+    {
+        const QString file = Path("corrupt.ini");
+        QByteArray garbage;
+        for (int i = 0; i < 512; ++i)
+            garbage.append(char((i * 37) & 0xFF));
+        WriteFile(file, garbage);
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmmAppSetting s(file);
+        QCOMPARE(ui.Messages.size(), 1);
+        QVERIFY(ui.Messages[0].Text.contains(file));
+        QVERIFY(ui.Messages[0].Text.contains(QStringLiteral("default settings")));
+        QCOMPARE(s.AutoWordWrapCharCount, 28);
+        QVERIFY(s.MainFormMaximized);
+        QFile f(file); // left alone until the next save
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), garbage);
+        f.close();
+        QVERIFY(s.SaveToFile());
+        QCOMPARE(TmtIniFile(file).ReadSection(QStringLiteral("TmmAppSetting")), AppKeys);
+    }
+
+    void unwritableFileReportsFailure()
+    {
+        const QString blocker = Path("blocker");
+        WriteFile(blocker, "x");
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmmAppSetting s(blocker + QStringLiteral("/settings.ini")); // folder is a file
+        QVERIFY(!s.SaveToFile());
+        QVERIFY(!ui.Messages.isEmpty());
+        QCOMPARE(s.AutoWordWrapCharCount, 28);
+    }
+
+    void canStartDrag_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("(4,-4)") << 4 << -4 << false;
+        QTest::newRow("(5,0)") << 5 << 0 << true;
+        QTest::newRow("(0,-5)") << 0 << -5 << true;
+    }
+    void canStartDrag()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(bool, starts);
+        TmmAppSetting s { QString() };
+        s.DragMoveTolerance = 4;
+        QCOMPARE(s.CanStartDrag(TPoint { 100, 100 }, TPoint { 100 + dx, 100 + dy }), starts);
+    }
+
+    void dpiScaledDefaults_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("store");
+        QTest::addColumn<int>("iconToStore");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("96") << 96 << 148 << 35 << 16;
+        QTest::newRow("130") << 130 << 200 << 48 << 22;
+    }
+    void dpiScaledDefaults()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, store);
+        QFETCH(int, iconToStore);
+        QFETCH(int, buttons);
+        BrcTest::SetDpi(dpi);
+        TmmAppSetting s { QString() };
+        QCOMPARE(s.MaxTopicImgStoreSize.cx, store);
+        QCOMPARE(s.MaxTopicImgStoreSize.cy, store);
+        QCOMPARE(s.IconSizeToStore, iconToStore);
+        QCOMPARE(s.SmallFloatingButtonsSize(), buttons);
+        if (dpi == 130) {
+            QCOMPARE(s.Defaults().MainTopicStdParentSpacing, 0.4f);
+            QCOMPARE(s.Defaults().MainTopicMinParentSpacing, 0.1f);
+        } else { // the minimum spacings are scaled twice
+            const float std = float(96.0 * double(0.4f) / 130.0);
+            QCOMPARE(s.Defaults().MainTopicMinParentSpacing, float(96.0 * double(std / 4) / 130.0));
+        }
+        QCOMPARE(int(s.Defaults().Orientation), int(poLandscape));
+        QCOMPARE(s.Defaults().MapSize, 9);
+    }
+
+    void globalObject()
+    {
+        QCOMPARE(AppSetting, nullptr);
+        TmmAppSetting& fallback = GetAppSetting(); // in-memory, no file
+        QVERIFY(fallback.FileName().isEmpty());
+        QVERIFY(!fallback.SaveToFile());
+        const QString file = Path("global.ini");
+        TmmAppSetting& s = CreateAppSetting(file);
+        QCOMPARE(AppSetting, &s);
+        QCOMPARE(&GetAppSetting(), &s);
+        QVERIFY(QFile::exists(file));
+        FreeAppSetting();
+        QCOMPARE(AppSetting, nullptr);
+    }
+
+    void defaultFontNameHooks()
+    {
+        static QString font = QStringLiteral("Noto Sans");
+        AppSettingHooks.GetDefaultFontName = [] { return font; };
+        AppSettingHooks.SetDefaultFontName = [](const QString& n) { font = n; };
+        const QString file = Path("font.ini");
+        WriteFile(file, "[TmmAppSetting]\nDefaultTopicFontName=Liberation Serif\n");
+        TmmAppSetting s(file);
+        QCOMPARE(font, QStringLiteral("Liberation Serif"));
+        AppSettingHooks = TmmAppSettingHooks();
+    }
+};
+
+BRC_TEST_MAIN(TestAppSetting)
+#include "tst_AppSetting.moc"
