@@ -1,5 +1,6 @@
 #include "common/MyUtilsMsg.h"
 
+#include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtUiServices.h"
 
@@ -9,19 +10,6 @@
 namespace {
 
 std::atomic<TmtHelperMsg::TTitleProvider> gTitleProvider { nullptr };
-
-// The file-name rule of the file routines: not blank and none of \ / * ? < > : | ".
-bool IsValidFileNameText(const QString& aFileName)
-{
-    const QString name = aFileName.trimmed();
-    if (name.isEmpty())
-        return false;
-    static const QString kInvalid = QStringLiteral("\\/*?<>:|\"");
-    for (const QChar c : name)
-        if (kInvalid.contains(c))
-            return false;
-    return true;
-}
 
 int Show(const QString& aMsg, unsigned aFlags)
 {
@@ -76,7 +64,7 @@ bool TmtHelperMsg::MsgBoxRenameFile(QString& aFileName) const
         return false;
     if (answer.isEmpty() || answer.toUpper() == aFileName.toUpper())
         return false;
-    if (!IsValidFileNameText(answer)) {
+    if (!TmtHelperFiles::IsValidFileName(answer)) {
         MsgBoxErr(GetLangStr(QStringLiteral("s_InvalidFilename")));
         return false;
     }

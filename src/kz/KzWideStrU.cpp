@@ -10,9 +10,3 @@ int WidePosIgnoreCase(const QString& aSub, const QString& aText)
 QString WideUpperCaseStr(const QString& aText) { return aText.toUpper(); }
 
 QString PWideCharToWideStr(const char16_t* aText) { return aText ? QString::fromUtf16(aText) : QString(); }
-
-bool IsRtfText(const QString& aText)
-{
-    return WidePosIgnoreCase(QStringLiteral("{\\RTF"), aText) == 1
-        || WidePosIgnoreCase(QStringLiteral("{URTF"), aText) == 1;
-}

@@ -9,6 +9,3 @@ int WidePosIgnoreCase(const QString& aSub, const QString& aText);
 QString WideUpperCaseStr(const QString& aText);
 // A string from a zero-terminated UTF-16 buffer; empty for nullptr.
 QString PWideCharToWideStr(const char16_t* aText);
-// The text starts with an RTF header ("{\rtf" or "{urtf", any case); leading
-// blanks make it plain text.
-bool IsRtfText(const QString& aText);

@@ -1,33 +1,24 @@
 #include "kz/widgets/mtRichEdit.h"
 
-#include "kz/KzWideStrU.h"
+#include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfUtils.h"
 
 #include <QTextCursor>
-#include <QTextDocumentFragment>
-#include <atomic>
-
-namespace {
-std::atomic<TmtRichEdit::TRtfToHtmlProc> gRtfToHtml { nullptr };
-}
 
 TmtRichEdit::TmtRichEdit(QWidget* aParent)
     : QTextEdit(aParent)
 {
 }
 
-void TmtRichEdit::SetRtfConverter(TRtfToHtmlProc aProc) { gRtfToHtml = aProc; }
-
-bool TmtRichEdit::RtfAvailable() { return gRtfToHtml.load() != nullptr; }
-
 QString TmtRichEdit::WideText() const { return toPlainText(); }
 
 void TmtRichEdit::SetWideText(const QString& aValue)
 {
     if (IsRtfText(aValue)) {
-        if (const TRtfToHtmlProc conv = gRtfToHtml.load()) {
-            setHtml(conv(aValue));
+        QTextCursor c(document());
+        c.select(QTextCursor::Document);
+        if (TmtRtfReader::InsertString(aValue, c).Ok)
             return;
-        }
     }
     if (aValue != WideText())
         setPlainText(aValue);
@@ -44,13 +35,7 @@ QString TmtRichEdit::WideSelText() const
 void TmtRichEdit::SetWideSelText(const QString& aValue)
 {
     QTextCursor c = textCursor();
-    if (IsRtfText(aValue)) {
-        if (const TRtfToHtmlProc conv = gRtfToHtml.load()) {
-            c.insertFragment(QTextDocumentFragment::fromHtml(conv(aValue), document()));
-            setTextCursor(c);
-            return;
-        }
-    }
-    c.insertText(aValue);
+    if (!IsRtfText(aValue) || !TmtRtfReader::InsertString(aValue, c).Ok)
+        c.insertText(aValue);
     setTextCursor(c);
 }

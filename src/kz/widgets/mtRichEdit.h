@@ -2,7 +2,9 @@
 
 // The topic text editor's control: a rich text edit whose whole text and
 // selection are read and replaced as plain strings, and which also accepts RTF
-// text (a string starting with "{\rtf") in the same properties.
+// text (a string starting with "{\rtf" or "{urtf", any case) in the same
+// properties; RTF goes through the RTF reader (platform/rtf). A text that the
+// reader does not take as RTF is inserted as plain text.
 
 #include <QTextEdit>
 
@@ -21,9 +23,4 @@ public:
     // selection unchanged.
     void SetWideSelText(const QString& aValue);
 
-    // Converts RTF to the rich text the editor shows (HTML). The RTF codec
-    // installs it; without one RTF text is inserted as plain text.
-    using TRtfToHtmlProc = QString (*)(const QString& aRtf);
-    static void SetRtfConverter(TRtfToHtmlProc aProc);
-    static bool RtfAvailable();
 };

@@ -135,11 +135,19 @@ private Q_SLOTS:
         QCOMPARE(edit.WideSelText(), QStringLiteral("ell"));
         edit.SetWideSelText(QStringLiteral("ipp"));
         QCOMPARE(edit.WideText(), QStringLiteral("Hippo"));
-        // Without an RTF codec installed, RTF text goes in as it is.
-        if (!TmtRichEdit::RtfAvailable()) {
-            edit.SetWideText(QStringLiteral("{\\rtf1 x}"));
-            QCOMPARE(edit.WideText(), QStringLiteral("{\\rtf1 x}"));
-        }
+        // RTF at the selection goes in formatted; spaces before the header make it plain text.
+        c = edit.textCursor();
+        c.movePosition(QTextCursor::End);
+        edit.setTextCursor(c);
+        edit.SetWideSelText(QStringLiteral("{\\rtf1\\ansi {\\b Bold}}"));
+        QCOMPARE(edit.WideText(), QStringLiteral("HippoBold"));
+        c = edit.textCursor();
+        c.setPosition(6);
+        QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+        edit.SetWideSelText(QStringLiteral(" {\\rtf1 x}"));
+        QCOMPARE(edit.WideText(), QStringLiteral("HippoBold {\\rtf1 x}"));
+        edit.SetWideText(QStringLiteral("{\\rtf1\\ansi Whole}"));
+        QCOMPARE(edit.WideText(), QStringLiteral("Whole"));
     }
 
     void focusIntercepter()
