@@ -23,7 +23,8 @@
 class TmtHelper : public TmtHelperGeo,
                   public TmtHelperText,
                   public TmtHelperFiles,
-                  public TmtHelperMsg, public TmtHelperCtrl
+                  public TmtHelperMsg,
+                  public TmtHelperCtrl
 // Further concerns join here as bases: TmtHelperMsg (message boxes) and
 // TmtHelperFiles (files, shell, mail).
 {

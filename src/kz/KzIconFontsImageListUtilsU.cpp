@@ -45,8 +45,8 @@ QString KzIconCacheKey(int aIconCode, TColor aColor, int aSize, const QString& a
     auto hex = [](quint32 aValue, int aDigits) {
         return QString::number(aValue, 16).toUpper().rightJustified(aDigits, QLatin1Char('0'));
     };
-    return aFontName + QLatin1Char('_') + hex(quint32(aIconCode), 5) + QLatin1Char('_') + hex(quint32(aColor), 8)
-        + QLatin1Char('_') + hex(quint32(aSize), 3);
+    return aFontName + QLatin1Char('_') + hex(quint32(aIconCode), 5) + QLatin1Char('_')
+        + hex(quint32(aColor), 8) + QLatin1Char('_') + hex(quint32(aSize), 3);
 }
 
 QImage KzRenderIconGlyph(int aIconCode, TColor aColor, int aSize, const QString& aFontName)
@@ -74,28 +74,30 @@ QImage KzRenderIconGlyph(int aIconCode, TColor aColor, int aSize, const QString&
     return img;
 }
 
-TIconPngImageCache::TIconPngImageCache()
+TKzIconCacheBase::TKzIconCacheBase()
     : FDefaultFontName(KzDefaultIconFontName())
     , FInternalDict(true, 0)
 {
 }
 
-TIconPngImageCache::~TIconPngImageCache() = default;
+TKzIconCacheBase::~TKzIconCacheBase() = default;
 
-void TIconPngImageCache::SetDefaultFontName(const QString& aValue)
+void TKzIconCacheBase::SetDefaultFontName(const QString& aValue)
 {
     if (aValue != FDefaultFontName)
         FDefaultFontName = aValue;
 }
 
-QString TIconPngImageCache::GenerateIconCacheKey(
+QString TKzIconCacheBase::GenerateIconCacheKey(
     int aIconCode, TColor aColor, int aSize, const QString& aFontName) const
 {
     return KzIconCacheKey(aIconCode, aColor, aSize, aFontName.isEmpty() ? FDefaultFontName : aFontName);
 }
 
-QImage* TIconPngImageCache::GetPngImage(
-    int aIconCode, TColor aColor, int aSize, const QString& aFontName, bool aCreateIfNoExisting)
+void TKzIconCacheBase::ClearCache() { FInternalDict.Clear(); }
+
+QImage* TKzIconCacheBase::Lookup(int aIconCode, TColor aColor, int aSize, const QString& aFontName,
+    bool aCreateIfNoExisting, const std::function<QImage*(QImage aGlyph)>& aMake)
 {
     const QString font = aFontName.isEmpty() ? FDefaultFontName : aFontName;
     const QString key = KzIconCacheKey(aIconCode, aColor, aSize, font);
@@ -103,12 +105,17 @@ QImage* TIconPngImageCache::GetPngImage(
         return found;
     if (!aCreateIfNoExisting)
         return nullptr;
-    const QImage glyph = KzRenderIconGlyph(aIconCode, aColor, aSize, font);
-    if (glyph.isNull())
-        return nullptr;
-    auto* png = new QImage(BitmapToPngWithAlpha(glyph));
-    FInternalDict.Add(key, png);
-    return png;
+    QImage* made = aMake(KzRenderIconGlyph(aIconCode, aColor, aSize, font));
+    if (made)
+        FInternalDict.Add(key, made);
+    return made;
+}
+
+QImage* TIconPngImageCache::GetPngImage(
+    int aIconCode, TColor aColor, int aSize, const QString& aFontName, bool aCreateIfNoExisting)
+{
+    return Lookup(aIconCode, aColor, aSize, aFontName, aCreateIfNoExisting,
+        [](QImage aGlyph) { return aGlyph.isNull() ? nullptr : new QImage(BitmapToPngWithAlpha(aGlyph)); });
 }
 
 QByteArray TIconPngImageCache::GetPngImageAsBytes(
@@ -119,5 +126,3 @@ QByteArray TIconPngImageCache::GetPngImageAsBytes(
         PngImageToBytes(*img, bytes);
     return bytes;
 }
-
-void TIconPngImageCache::ClearCache() { FInternalDict.Clear(); }

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -51,27 +52,41 @@ QString KzIconCacheKey(int aIconCode, TColor aColor, int aSize, const QString& a
 // not available.
 QImage KzRenderIconGlyph(int aIconCode, TColor aColor, int aSize, const QString& aFontName);
 
-// Glyphs as images with straight alpha, ready to be saved as PNG.
-class TIconPngImageCache {
+// What both glyph caches share: the default font, the keyed dictionary and the
+// look-up-or-render step.
+class TKzIconCacheBase {
 public:
-    TIconPngImageCache();
-    ~TIconPngImageCache();
-
     const QString& DefaultFontName() const { return FDefaultFontName; }
     void SetDefaultFontName(const QString& aValue);
-
-    // The cached image (owned by the cache: never free it), rendered and added
-    // when missing and aCreateIfNoExisting; nullptr when missing otherwise or when
-    // the glyph cannot be rendered. An empty font name means DefaultFontName.
-    QImage* GetPngImage(int aIconCode, TColor aColor, int aSize, const QString& aFontName, bool aCreateIfNoExisting);
-    // The image in PNG format; empty when GetPngImage gives nullptr.
-    QByteArray GetPngImageAsBytes(
-        int aIconCode, TColor aColor, int aSize, const QString& aFontName, bool aCreateIfNoExisting);
+    // The key of a glyph; an empty font name means DefaultFontName.
     QString GenerateIconCacheKey(int aIconCode, TColor aColor, int aSize, const QString& aFontName) const;
+    // Frees every cached image.
     void ClearCache();
     int Count() const { return FInternalDict.Count(); }
 
+protected:
+    TKzIconCacheBase();
+    ~TKzIconCacheBase();
+    // The cached image; when missing and aCreateIfNoExisting, aMake turns the
+    // rendered glyph (a null image when it cannot be rendered) into the image to
+    // keep (nullptr: nothing is kept) and it is added under the key.
+    QImage* Lookup(int aIconCode, TColor aColor, int aSize, const QString& aFontName,
+        bool aCreateIfNoExisting, const std::function<QImage*(QImage aGlyph)>& aMake);
+
 private:
     QString FDefaultFontName;
-    TPngImageDict FInternalDict;
+    TKzImageDict FInternalDict;
+};
+
+// Glyphs as images with straight alpha, ready to be saved as PNG.
+class TIconPngImageCache : public TKzIconCacheBase {
+public:
+    // The cached image (owned by the cache: never free it), rendered and added
+    // when missing and aCreateIfNoExisting; nullptr when missing otherwise or when
+    // the glyph cannot be rendered. An empty font name means DefaultFontName.
+    QImage* GetPngImage(
+        int aIconCode, TColor aColor, int aSize, const QString& aFontName, bool aCreateIfNoExisting);
+    // The image in PNG format; empty when GetPngImage gives nullptr.
+    QByteArray GetPngImageAsBytes(
+        int aIconCode, TColor aColor, int aSize, const QString& aFontName, bool aCreateIfNoExisting);
 };

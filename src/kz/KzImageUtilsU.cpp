@@ -95,7 +95,8 @@ QString FindLocked(const QString& aExt)
 
 } // namespace
 
-void RegisterPictureFormat(const QString& aExtension, const QString& aGraphicClass, const QString& aDescription)
+void RegisterPictureFormat(
+    const QString& aExtension, const QString& aGraphicClass, const QString& aDescription)
 {
     const QString ext = NormalizedExt(aExtension);
     QMutexLocker lock(&gFormatsLock);
@@ -123,7 +124,8 @@ void DrawRectShadow(const QRect& aRect, QPainter& aCanvas)
     const int top = aRect.top();
     const int right = aRect.left() + aRect.width();
     const int bottom = aRect.top() + aRect.height();
-    static const QColor kShades[3] = { QColor(0x85, 0x83, 0x81), QColor(0xA0, 0x9E, 0x9B), QColor(0xC7, 0xC3, 0xC0) };
+    static const QColor kShades[3]
+        = { QColor(0x85, 0x83, 0x81), QColor(0xA0, 0x9E, 0x9B), QColor(0xC7, 0xC3, 0xC0) };
     const QPen saved = aCanvas.pen();
     for (int i = 0; i < 3; ++i) {
         aCanvas.setPen(kShades[i]);

@@ -27,7 +27,8 @@ QImage BitmapToPngWithAlpha(const QImage& aBitmap);
 // Registers aGraphicClass (a class name such as "TPngImage") for a file
 // extension (one leading "." is dropped) unless that class is already the one
 // found for it.
-void RegisterPictureFormat(const QString& aExtension, const QString& aGraphicClass, const QString& aDescription);
+void RegisterPictureFormat(
+    const QString& aExtension, const QString& aGraphicClass, const QString& aDescription);
 // The class most recently registered for the extension (case ignored), or empty.
 QString FindRegisteredGraphicClass(const QString& aExtension);
 // Number of registrations made so far.

@@ -79,7 +79,8 @@ bool KzRunOnMainThreadAndWait(const std::function<void()>& aProc)
     for (;;) {
         if (req->State == TRequest::rsDone)
             break;
-        if (req->State == TRequest::rsPending && (gBlockedCount.load() > 0 || QCoreApplication::closingDown())) {
+        if (req->State == TRequest::rsPending
+            && (gBlockedCount.load() > 0 || QCoreApplication::closingDown())) {
             req->State = TRequest::rsWithdrawn;
             return false;
         }

@@ -12,7 +12,8 @@ public:
     // Reads the factor from the parameter store (KzParamsIniFileName()).
     TKzUIScaleHelper(int aDesignTimeFontSizePt, int aDesignTimeFontSizePtForHtml);
     // Reads the factor from the given Params.ini.
-    TKzUIScaleHelper(int aDesignTimeFontSizePt, int aDesignTimeFontSizePtForHtml, const QString& aParamsIniFile);
+    TKzUIScaleHelper(
+        int aDesignTimeFontSizePt, int aDesignTimeFontSizePtForHtml, const QString& aParamsIniFile);
 
     float UserCustomScale() const { return FUserCustomScale; }
     // Stores the factor and recomputes the scaled font size (not the HTML one).

@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("errorBoxes");
         QTest::newRow("cancelled") << QString() << false << QStringLiteral("Notes.txt") << 0;
         QTest::newRow("empty") << QStringLiteral("") << false << QStringLiteral("Notes.txt") << 0;
-        QTest::newRow("case only") << QStringLiteral("NOTES.TXT") << false << QStringLiteral("Notes.txt") << 0;
+        QTest::newRow("case only") << QStringLiteral("NOTES.TXT") << false << QStringLiteral("Notes.txt")
+                                   << 0;
         QTest::newRow("colon") << QStringLiteral("a:b") << false << QStringLiteral("Notes.txt") << 1;
         QTest::newRow("blank") << QStringLiteral("   ") << false << QStringLiteral("Notes.txt") << 1;
         QTest::newRow("quote") << QStringLiteral("a\"b") << false << QStringLiteral("Notes.txt") << 1;

@@ -18,11 +18,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::newRow("example") << 0xF0415 << 0x000000FFu << 24 << QString()
                                  << QStringLiteral("Material Design Icons Desktop_F0415_000000FF_018");
-        QTest::newRow("explicit default font") << 0xF0415 << 0x000000FFu << 24
-                                               << QStringLiteral("Material Design Icons Desktop")
-                                               << QStringLiteral("Material Design Icons Desktop_F0415_000000FF_018");
-        QTest::newRow("short code padded") << 0xE001 << 0u << 16 << QStringLiteral("Icons")
-                                           << QStringLiteral("Icons_0E001_00000000_010");
+        QTest::newRow("explicit default font")
+            << 0xF0415 << 0x000000FFu << 24 << QStringLiteral("Material Design Icons Desktop")
+            << QStringLiteral("Material Design Icons Desktop_F0415_000000FF_018");
+        QTest::newRow("short code padded")
+            << 0xE001 << 0u << 16 << QStringLiteral("Icons") << QStringLiteral("Icons_0E001_00000000_010");
         QTest::newRow("large size") << 0xF0415 << 0u << 4096 << QStringLiteral("Icons")
                                     << QStringLiteral("Icons_F0415_00000000_1000");
         QTest::newRow("system colour") << 0xF0415 << 0xFF000008u << 24 << QStringLiteral("Icons")
@@ -50,7 +50,8 @@ private Q_SLOTS:
         QVERIFY(a);
         QCOMPARE(a->size(), QSize(24, 24));
         QCOMPARE(a->format(), QImage::Format_ARGB32);
-        QCOMPARE(cache.GetPngImage(0xF0415, 0xFF, 24, QStringLiteral("Material Design Icons Desktop"), true), a);
+        QCOMPARE(
+            cache.GetPngImage(0xF0415, 0xFF, 24, QStringLiteral("Material Design Icons Desktop"), true), a);
         QVERIFY(cache.GetPngImage(0xF0415, 0xFF00, 24, QString(), true) != a); // other colour
         QVERIFY(cache.GetPngImage(0xF0415, 0xFF, 32, QString(), true) != a); // other size
         QCOMPARE(cache.Count(), 3);

@@ -42,7 +42,8 @@ public:
     // is freed 100 ms later. Returns the balloon (owned by the module until freed).
     TKzBalloonHint* ShowTooltip(QWidget* aControl, const QString& aText, int aIcon, bool aShow,
         int aHideAfterSeconds, bool aFocusControl, int aOffsetX, int aOffsetY);
-    void ShowFlashingHint(const QPoint& aPoint, const QString& aText, const QString& aTitle, int aIcon, int aHideAfterMs);
+    void ShowFlashingHint(
+        const QPoint& aPoint, const QString& aText, const QString& aTitle, int aIcon, int aHideAfterMs);
     // Balloons of ShowTooltip not freed yet.
     int LiveTooltipCount() const;
 

@@ -51,7 +51,8 @@ TKzNotificationWindow* TNotificationWindowHelper::ShowNotification(
 
 void TNotificationWindowHelper::CloseAllWindows(bool aAnimated) { FWindowStack->CloseAll(aAnimated); }
 
-void ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked, bool aShow)
+void ShowNotification(
+    const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked, bool aShow)
 {
     if (!aShow)
         return;

@@ -39,4 +39,5 @@ private:
 // On the GUI thread the toast is shown at once; other threads queue the call to
 // the GUI thread (calls from one thread keep their order). aShow false: nothing.
 // Without an application object the message goes to the standard error stream.
-void ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked, bool aShow);
+void ShowNotification(
+    const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked, bool aShow);

@@ -52,9 +52,9 @@ bool TWheelInterceptor::eventFilter(QObject* aWatched, QEvent* aEvent)
     // already and stay as they are.
     if (!target || target == receiver || receiver->isAncestorOf(target) || target->isAncestorOf(receiver))
         return false;
-    QWheelEvent copy(target->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
-        wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-        wheel->source());
+    QWheelEvent copy(target->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+        wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+        wheel->inverted(), wheel->source());
     FForwarding = true;
     QApplication::sendEvent(target, &copy);
     FForwarding = false;

@@ -66,8 +66,9 @@ int ShowCommandLinksDialog(const QString& aTitle, const QString& aText, bool& aV
 
 // aList's first line is the initial file; on success aList holds the chosen
 // names, one per line. aAddAllFilesType adds the type "All Files" (*.*).
-bool SelectFilesDialog(QStringList& aList, QWidget* aOwner, const QString& aInitialDir, const QString& aFilter,
-    bool aAllowNonExisting, bool aMultiSelect, bool aPickFolders, bool aAddAllFilesType);
+bool SelectFilesDialog(QStringList& aList, QWidget* aOwner, const QString& aInitialDir,
+    const QString& aFilter, bool aAllowNonExisting, bool aMultiSelect, bool aPickFolders,
+    bool aAddAllFilesType);
 bool SelectFileDialog(QString& aFileName, QWidget* aOwner, const QString& aInitialDir, const QString& aFilter,
     bool aAllowNonExisting, bool aPickFolders);
 // Asks before overwriting. The caller's filter gets "|All Files (*.*)|*.*"
@@ -86,7 +87,8 @@ QStringList KzFilterToNameFilters(const QString& aFilter);
 bool SetTextWithoutOnChange(QObject* aObject, const QString& aValue, const QString& aPropName);
 // Sets the Boolean property aPropName (e.g. "checked") with the signal aEventName
 // (e.g. "clicked" or "toggled") suspended.
-void SetBoolPropWithoutEvent(QObject* aObject, bool aValue, const QString& aPropName, const QString& aEventName);
+void SetBoolPropWithoutEvent(
+    QObject* aObject, bool aValue, const QString& aPropName, const QString& aEventName);
 void SetItemIndexWithoutOnChange(QComboBox* aCombo, int aIndex);
 
 // ---------------------------------------------------------------------------
@@ -140,3 +142,24 @@ QString GetWindowClassNameStr(QWidget* aWindow);
 void AssignImageListIconToImage(const QList<QIcon>& aImageList, QLabel* aImage, int aIndex);
 // Hides the tab bar; the pages stay.
 void HidePageControlTabs(QTabWidget* aPageControl);
+
+// ---------------------------------------------------------------------------
+// Menus, skins and dock panels
+
+class TmtDockablePanel;
+class QMainWindow;
+
+// Fills aMruMenu with one entry per line of aMruList, in list order. A menu that
+// already has entries is left alone unless aRefill.
+void FillMruMenuItems(QMenu* aMruMenu, const QStringList& aMruList, bool aRefill);
+// A direct entry is visible, or a sub-menu entry has a visible entry (recursive).
+bool HasVisibleSubItem(const QMenu* aMenu);
+enum TKzSkinState : int { kssNormal, kssDisabled, kssHot, kssPushed };
+// Text colour of toolbar items and the panel colour of the current style in a state.
+QColor GetSkinToolbarItemTextColor(TKzSkinState aState);
+QColor GetSkinPanelColor(TKzSkinState aState);
+// The panel is showing and shows more than its title bar.
+bool IsDockablePanelExpanded(const TmtDockablePanel* aPanel);
+// Docked panels of aArea in aDock (all areas for Qt::NoDockWidgetArea), or only
+// the visible ones.
+int GetDockPanelCount(const QMainWindow* aDock, Qt::DockWidgetArea aArea, bool aVisibleOnly);

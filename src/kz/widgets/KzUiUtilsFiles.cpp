@@ -35,8 +35,9 @@ QStringList KzFilterToNameFilters(const QString& aFilter)
     return result;
 }
 
-bool SelectFilesDialog(QStringList& aList, QWidget* aOwner, const QString& aInitialDir, const QString& aFilter,
-    bool aAllowNonExisting, bool aMultiSelect, bool aPickFolders, bool aAddAllFilesType)
+bool SelectFilesDialog(QStringList& aList, QWidget* aOwner, const QString& aInitialDir,
+    const QString& aFilter, bool aAllowNonExisting, bool aMultiSelect, bool aPickFolders,
+    bool aAddAllFilesType)
 {
     QFileDialog dlg(aOwner);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);

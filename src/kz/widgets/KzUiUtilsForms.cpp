@@ -32,7 +32,8 @@ bool SetTextWithoutOnChange(QObject* aObject, const QString& aValue, const QStri
     throw EPropertyError(QStringLiteral("Could not set the property value in SetTextWithoutOnChange"));
 }
 
-void SetBoolPropWithoutEvent(QObject* aObject, bool aValue, const QString& aPropName, const QString& aEventName)
+void SetBoolPropWithoutEvent(
+    QObject* aObject, bool aValue, const QString& aPropName, const QString& aEventName)
 {
     const TKzSuspendEvent suspend(aObject, aEventName);
     if (!TKzFastRttiUtils::HasPublishedProp(aObject, aPropName))
@@ -134,7 +135,8 @@ void CenterControlsHorizontally(const QList<QWidget*>& aControls)
     if (aControls.isEmpty())
         return;
     for (QWidget* c : aControls)
-        if (!c || (c->parentWidget() && c->parentWidget()->layout()
+        if (!c
+            || (c->parentWidget() && c->parentWidget()->layout()
                 && c->parentWidget()->layout()->indexOf(c) >= 0))
             return; // a laid-out control has an alignment of its own
     int leftmost = aControls.first()->x();

@@ -48,7 +48,8 @@ protected:
             c.setAlphaF(((i - FStep + kDots) % kDots + 1) / double(kDots));
             p.setBrush(c);
             p.setPen(Qt::NoPen);
-            p.drawEllipse(QPointF(r + (r - dot) * std::cos(a), r + (r - dot) * std::sin(a)), dot / 1.5, dot / 1.5);
+            p.drawEllipse(
+                QPointF(r + (r - dot) * std::cos(a), r + (r - dot) * std::sin(a)), dot / 1.5, dot / 1.5);
         }
     }
 
@@ -67,7 +68,8 @@ int Scaled(int aValue, int aPpi) { return int(std::nearbyint(double(aValue) * aP
 } // namespace
 
 TfrmWait::TfrmWait(QWidget* aParent)
-    : QDialog(aParent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint)
+    : QDialog(
+        aParent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint)
 {
     const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     setFixedSize(Scaled(757, ppi), Scaled(194, ppi));

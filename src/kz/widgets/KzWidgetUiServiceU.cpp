@@ -44,7 +44,8 @@ bool TKzWidgetUiService::InputQuery(const QString& aCaption, const QString& aPro
     return InputBoxEx(aCaption, aPrompt, aValue, false);
 }
 
-QString TKzWidgetUiService::GetOpenFileName(const QString& aTitle, const QString& aDir, const QString& aFilter)
+QString TKzWidgetUiService::GetOpenFileName(
+    const QString& aTitle, const QString& aDir, const QString& aFilter)
 {
     return OnGuiThread<QString>(
         [&] { return QFileDialog::getOpenFileName(DialogOwner(), aTitle, aDir, aFilter); });
@@ -57,7 +58,8 @@ QStringList TKzWidgetUiService::GetOpenFileNames(
         [&] { return QFileDialog::getOpenFileNames(DialogOwner(), aTitle, aDir, aFilter); });
 }
 
-QString TKzWidgetUiService::GetSaveFileName(const QString& aTitle, const QString& aDir, const QString& aFilter)
+QString TKzWidgetUiService::GetSaveFileName(
+    const QString& aTitle, const QString& aDir, const QString& aFilter)
 {
     return OnGuiThread<QString>(
         [&] { return QFileDialog::getSaveFileName(DialogOwner(), aTitle, aDir, aFilter); });
@@ -65,7 +67,8 @@ QString TKzWidgetUiService::GetSaveFileName(const QString& aTitle, const QString
 
 QString TKzWidgetUiService::GetExistingDirectory(const QString& aTitle, const QString& aDir)
 {
-    return OnGuiThread<QString>([&] { return QFileDialog::getExistingDirectory(DialogOwner(), aTitle, aDir); });
+    return OnGuiThread<QString>(
+        [&] { return QFileDialog::getExistingDirectory(DialogOwner(), aTitle, aDir); });
 }
 
 void TKzWidgetUiService::ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs)

@@ -22,5 +22,4 @@ public:
     // RTF is inserted formatted at the selection; a plain text replaces the
     // selection unchanged.
     void SetWideSelText(const QString& aValue);
-
 };

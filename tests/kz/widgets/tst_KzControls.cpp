@@ -55,8 +55,10 @@ private Q_SLOTS:
         QAction* a1 = m1.addAction(QStringLiteral("a1"));
         a1->setMenu(&m2);
         QAction* deep = m2.addAction(QStringLiteral("deep"));
-        deep->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+D")), QKeySequence(QStringLiteral("Ctrl+Shift+X")) });
-        QCOMPARE(TmtHelperWidgets::FindToolbarItem(&root, QKeySequence(QStringLiteral("Ctrl+Shift+X"))), deep);
+        deep->setShortcuts(
+            { QKeySequence(QStringLiteral("Ctrl+D")), QKeySequence(QStringLiteral("Ctrl+Shift+X")) });
+        QCOMPARE(
+            TmtHelperWidgets::FindToolbarItem(&root, QKeySequence(QStringLiteral("Ctrl+Shift+X"))), deep);
         QCOMPARE(TmtHelperWidgets::FindToolbarItem(&root, QKeySequence(QStringLiteral("Ctrl+D"))), deep);
         QCOMPARE(TmtHelperWidgets::FindToolbarItem(&root, QKeySequence(QStringLiteral("Ctrl+Q"))), nullptr);
         QVERIFY(TmtHelperWidgets::HasMenuItemVisible(&m1));
@@ -224,8 +226,8 @@ private Q_SLOTS:
         ActivateWheelInterceptor();
         const QPointF global = other->mapToGlobal(QPointF(10, 10));
         // A wheel event delivered to the focused list while the cursor is over the other one.
-        QWheelEvent ev(focused->viewport()->mapFromGlobal(global), global, QPoint(), QPoint(0, 120), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent ev(focused->viewport()->mapFromGlobal(global), global, QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(focused->viewport(), &ev);
         QCOMPARE(focused->Wheels, 0);
         QCOMPARE(other->Wheels, 1);
@@ -253,7 +255,8 @@ private Q_SLOTS:
         QCOMPARE(TKzInputUtils::KeysToMouseButton(MK_RBUTTON | MK_MBUTTON), mbRight);
         QCOMPARE(TKzInputUtils::KeysToMouseButton(0), mbLeft);
         QVERIFY(TKzInputUtils::KeyStrokeEqualsShortcut(QKeySequence(QStringLiteral("Ctrl+S")), 'S', ssCtrl));
-        QVERIFY(!TKzInputUtils::KeyStrokeEqualsShortcut(QKeySequence(QStringLiteral("Ctrl+S")), 'S', ssShift));
+        QVERIFY(
+            !TKzInputUtils::KeyStrokeEqualsShortcut(QKeySequence(QStringLiteral("Ctrl+S")), 'S', ssShift));
     }
 };
 

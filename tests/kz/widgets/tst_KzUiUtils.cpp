@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
@@ -27,8 +28,10 @@ private Q_SLOTS:
         QTest::addColumn<unsigned>("flags");
         QTest::addColumn<int>("button"); // QMessageBox::StandardButton; 0 closes the box
         QTest::addColumn<int>("result");
-        QTest::newRow("yes") << unsigned(MB_YESNOCANCEL | MB_ICONQUESTION) << int(QMessageBox::Yes) << int(mrYes);
-        QTest::newRow("no") << unsigned(MB_YESNOCANCEL | MB_ICONQUESTION) << int(QMessageBox::No) << int(mrNo);
+        QTest::newRow("yes") << unsigned(MB_YESNOCANCEL | MB_ICONQUESTION) << int(QMessageBox::Yes)
+                             << int(mrYes);
+        QTest::newRow("no") << unsigned(MB_YESNOCANCEL | MB_ICONQUESTION) << int(QMessageBox::No)
+                            << int(mrNo);
         QTest::newRow("yes-no-cancel closed") << unsigned(MB_YESNOCANCEL) << 0 << int(mrCancel);
         QTest::newRow("ok-cancel closed") << unsigned(MB_OKCANCEL | MB_ICONWARNING) << 0 << int(mrCancel);
         QTest::newRow("ok-cancel ok") << unsigned(MB_OKCANCEL) << int(QMessageBox::Ok) << int(mrOk);
@@ -48,7 +51,8 @@ private Q_SLOTS:
             else
                 box->button(QMessageBox::StandardButton(button))->click();
         });
-        QCOMPARE(TKzWidgetUiService::Instance().MessageBox(QStringLiteral("Text"), QStringLiteral("Cap"), flags),
+        QCOMPARE(
+            TKzWidgetUiService::Instance().MessageBox(QStringLiteral("Text"), QStringLiteral("Cap"), flags),
             result);
         QCOMPARE(seenCaption, QStringLiteral("Cap"));
     }
@@ -69,8 +73,8 @@ private Q_SLOTS:
     void messageBoxFromWorker()
     {
         // The worker waits while the GUI thread shows the box and answers.
-        auto driver = KzTest::OnModal<QMessageBox>(
-            [](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+        auto driver
+            = KzTest::OnModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
         std::atomic<int> result { -1 };
         std::atomic<bool> wasMain { true };
         std::thread worker([&] {
@@ -128,9 +132,8 @@ private Q_SLOTS:
         QString value = QStringLiteral("start");
         std::atomic<int> ok { -1 };
         if (fromWorker) {
-            std::thread worker([&] {
-                ok = InputBoxEx(QStringLiteral("Cap"), QStringLiteral("Prompt"), value, password);
-            });
+            std::thread worker(
+                [&] { ok = InputBoxEx(QStringLiteral("Cap"), QStringLiteral("Prompt"), value, password); });
             QTRY_VERIFY_WITH_TIMEOUT(ok.load() != -1, 10000);
             worker.join();
         } else {
@@ -205,8 +208,8 @@ private Q_SLOTS:
         QVERIFY(SetTextWithoutOnChange(&memo, QStringLiteral("line"), QStringLiteral("text")));
         QCOMPARE(memo.toPlainText(), QStringLiteral("line"));
         QObject plain;
-        QVERIFY_THROWS_EXCEPTION(EPropertyError,
-            SetTextWithoutOnChange(&plain, QStringLiteral("x"), QStringLiteral("text")));
+        QVERIFY_THROWS_EXCEPTION(
+            EPropertyError, SetTextWithoutOnChange(&plain, QStringLiteral("x"), QStringLiteral("text")));
         QCheckBox box;
         QSignalSpy toggled(&box, &QCheckBox::toggled);
         SetBoolPropWithoutEvent(&box, true, QStringLiteral("checked"), QStringLiteral("toggled"));
@@ -252,6 +255,26 @@ private Q_SLOTS:
             QStringLiteral("child"));
         ShowModalEx(&child, &parent, false);
         QCOMPARE(childPos, parent.pos() + QPoint(40, 40));
+    }
+
+    void mruMenu()
+    {
+        QMenu menu;
+        FillMruMenuItems(&menu, { QStringLiteral("a.bcm"), QStringLiteral("b.bcm") }, false);
+        QCOMPARE(menu.actions().size(), 2);
+        QCOMPARE(menu.actions()[1]->text(), QStringLiteral("b.bcm"));
+        FillMruMenuItems(&menu, { QStringLiteral("c.bcm") }, false); // filled already
+        QCOMPARE(menu.actions().size(), 2);
+        FillMruMenuItems(&menu, { QStringLiteral("c.bcm") }, true);
+        QCOMPARE(menu.actions().size(), 1);
+        QMenu sub;
+        sub.addAction(QStringLiteral("x"));
+        QMenu outer;
+        QAction* subItem = outer.addMenu(&sub);
+        subItem->setVisible(false);
+        QVERIFY(HasVisibleSubItem(&outer)); // the hidden sub-menu still holds a visible entry
+        sub.actions().first()->setVisible(false);
+        QVERIFY(!HasVisibleSubItem(&outer));
     }
 
     void filterText()
