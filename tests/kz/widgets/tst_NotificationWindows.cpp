@@ -137,13 +137,15 @@ private Q_SLOTS:
     {
         QCursor::setPos(Work().topLeft());
         auto* t = Show(QStringLiteral("x"), 0);
+        QTest::qWait(50); // the window system's activation of the new toast has come and gone
         QTRY_COMPARE(QApplication::activeWindow(), &FMain);
+        QVERIFY(t->CanAutoClose());
         QCOMPARE(t->CloseTimerRemaining(), -1); // 0: never closes by itself
         t->SetCloseTimeout(1000);
         QVERIFY(t->CloseTimerRemaining() > 0);
         QTest::qWait(400);
         t->SetCloseTimeout(1000); // unchanged: the running timer goes on
-        QVERIFY(t->CloseTimerRemaining() <= 600);
+        QVERIFY(t->CloseTimerRemaining() <= 800); // 600 left, plus a coarse timer's slack
         t->SetCloseTimeout(5000); // a new value starts the full time again
         QVERIFY(t->CloseTimerRemaining() > 4000);
     }
@@ -152,6 +154,7 @@ private Q_SLOTS:
     {
         auto* t = Show(QStringLiteral("hover"), 0);
         QTRY_VERIFY(Settled());
+        QTest::qWait(50);
         QTRY_COMPARE(QApplication::activeWindow(), &FMain);
         QCursor::setPos(t->geometry().center());
         t->SetCloseTimeout(30);
