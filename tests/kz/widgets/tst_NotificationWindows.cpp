@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void hoverKeepsOpen()
     {
-        auto* t = Show(QStringLiteral("hover"), 0);
+        QPointer<TKzNotificationWindow> t = Show(QStringLiteral("hover"), 0);
         QTRY_VERIFY(Settled());
         QTest::qWait(50);
         QTRY_COMPARE(QApplication::activeWindow(), &FMain);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(!t->Closed()); // polled while the mouse is over it
         QCOMPARE(t->CloseTimerRemaining(), -1);
         QCursor::setPos(Work().topLeft());
-        QTRY_VERIFY(t->Closed());
+        QTRY_VERIFY(t.isNull() || t->Closed()); // closed, and released after its fade-out
     }
 
     void focusStays()
