@@ -1,5 +1,6 @@
 #include "BrcTest.h"
 #include "kz/KzMainThreadCallU.h"
+#include "kz/KzThreadUtilsU.h"
 #include "platform/mtExceptions.h"
 
 #include <atomic>
@@ -81,6 +82,26 @@ private Q_SLOTS:
             worker.join();
         }
         QCOMPARE(state.load(), 3);
+        QCoreApplication::processEvents();
+    }
+    void threadWaitForDoesNotDeadlockOnWorkersBox()
+    {
+        // The main thread joins a worker that asks for a main-thread call (as a
+        // message box would): the request is withdrawn and the join completes.
+        class TAsker : public TKzBaseThread {
+        public:
+            std::atomic<int> Result { 0 };
+
+        protected:
+            void DoExecute() override
+            {
+                Result = KzRunOnMainThreadAndWait([] {}) ? 2 : 3;
+            }
+        };
+        TAsker t;
+        t.Start();
+        QVERIFY(t.WaitFor(10000));
+        QCOMPARE(t.Result.load(), 3);
         QCoreApplication::processEvents();
     }
 };
