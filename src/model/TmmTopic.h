@@ -12,10 +12,10 @@
 // objects) but not the glyphs those lists name. Tree links (first child,
 // siblings) are plain pointers; the parent is the target of the parent link.
 //
-// Links that name a topic (parent links, relationship lines, callout pointers:
-// TmmTopicLink) register with it; a topic that is destroyed tells them to let go, and a link
-// that is destroyed leaves the topic's lists, so neither side ever holds a
-// pointer to a destroyed object.
+// Links that name a topic (parent links, relationship lines and callout
+// pointers, all TmmTopicLink) register with it; a topic that is destroyed tells
+// them to let go, and a link that is destroyed leaves the topic's lists, so
+// neither side ever holds a pointer to a destroyed object.
 //
 // Units: positions, sizes and spacings are inches; dates are TDateTime (days
 // since 1899-12-30); 29221.0 (1980-01-01) stands for an unset task date.
@@ -49,6 +49,7 @@ class TmmOleObject;
 class TmmParentLink;
 class TmmTopic;
 class TmmTopicImage;
+class TmmTopicLink;
 class TmmTopicNotes;
 class TmmTopicNotesList;
 class THashedTagList;
@@ -66,8 +67,6 @@ public:
     // The sum of the widths; 0 for no tags.
     float GetTotalWidth() const;
 };
-
-class TmmTopicLink;
 
 // The layout manager for a child layout (one process-wide manager per map
 // layout); nullptr for a layout without one. Supplied by the layout managers.
