@@ -24,14 +24,18 @@ void TmmTextImgAlignTraits::Set(TmmTopic& aTopic, const TValue& aValue) { aTopic
 TmmShapeFrameType TmmFrameTypeTraits::Get(const TmmTopic& aTopic) { return aTopic.GetFrameType(); }
 void TmmFrameTypeTraits::Set(TmmTopic& aTopic, const TValue& aValue) { aTopic.SetFrameType(aValue); }
 
-TColor32 TmmTopicFrameColorTraits::Get(const TmmTopic& aTopic) { return aTopic.GetFrameColor(); }
+TmmFrameAndLinkColor TmmTopicFrameColorTraits::Get(const TmmTopic& aTopic)
+{
+    const TmmParentLink* link = aTopic.GetParentLink();
+    return { aTopic.GetFrameColor(), link ? link->GetColor() : aTopic.GetFrameColor() };
+}
 
 void TmmTopicFrameColorTraits::Set(TmmTopic& aTopic, const TValue& aValue)
 {
-    aTopic.SetFrameColor(aValue);
+    aTopic.SetFrameColor(aValue.Frame);
     if (!aTopic.IsRoot() && !aTopic.IsFloating())
         if (TmmParentLink* link = aTopic.GetParentLink())
-            link->SetColor(aValue);
+            link->SetColor(aValue.Link);
 }
 
 bool TmmParentLinkTypeTraits::Applies(const TmmTopic& aTopic)
@@ -72,13 +76,19 @@ void TmmExtraSpacingTraits::Set(TmmTopic& aTopic, const TValue& aValue)
 }
 void TmmExtraSpacingTraits::Refresh(TmmTopic& aTopic) { mmArrangeBranchOf(&aTopic, aTopic.GetSide()); }
 
-TFloatPoint TmmTopicPositionTraits::Get(const TmmTopic& aTopic) { return { aTopic.GetLeft(), aTopic.GetTop() }; }
+TFloatPoint TmmTopicPositionTraits::Get(const TmmTopic& aTopic)
+{
+    return { aTopic.GetLeft(), aTopic.GetTop() };
+}
 void TmmTopicPositionTraits::Set(TmmTopic& aTopic, const TValue& aValue)
 {
     aTopic.SetLeft(aValue.X);
     aTopic.SetTop(aValue.Y);
 }
-void TmmTopicPositionTraits::Refresh(TmmTopic& aTopic) { aTopic.ArrangeSubtopicLayout(msAllSide, true, true, true); }
+void TmmTopicPositionTraits::Refresh(TmmTopic& aTopic)
+{
+    aTopic.ArrangeSubtopicLayout(msAllSide, true, true, true);
+}
 
 bool TmmTopicImgSizeTraits::Applies(const TmmTopic& aTopic) { return aTopic.HasImage(); }
 TSize TmmTopicImgSizeTraits::Get(const TmmTopic& aTopic)
@@ -92,7 +102,10 @@ void TmmTopicImgSizeTraits::Set(TmmTopic& aTopic, const TValue& aValue)
 }
 void TmmTopicImgSizeTraits::Refresh(TmmTopic& aTopic) { aTopic.CalcSize(true, true); }
 
-QString TmmChildNumberingFormatTraits::Get(const TmmTopic& aTopic) { return aTopic.GetChildNumberingFormat(); }
+QString TmmChildNumberingFormatTraits::Get(const TmmTopic& aTopic)
+{
+    return aTopic.GetChildNumberingFormat();
+}
 void TmmChildNumberingFormatTraits::Set(TmmTopic& aTopic, const TValue& aValue)
 {
     aTopic.SetChildNumberingFormat(aValue);
@@ -154,9 +167,12 @@ bool mmEnsureParentLinkPropertiesCompatibleWithParent(
     bool result = false;
     TmmParentLink* link = aTopic->GetParentLink();
     if (link->GetmmParentLinkType() != aNewParent->GetChildLinkType())
-        result = AddOrRun(cmdGroup, std::make_unique<TmmParentLinkTypeCmd>(aTopic, aNewParent->GetChildLinkType()));
-    if (!aNewParent->IsRoot() && !aNewParent->IsFloating() && aNewParent->GetFrameColor() != aTopic->GetFrameColor())
-        result = AddOrRun(cmdGroup, std::make_unique<TmmTopicFrameColorCmd>(aTopic, aNewParent->GetFrameColor()));
+        result = AddOrRun(
+            cmdGroup, std::make_unique<TmmParentLinkTypeCmd>(aTopic, aNewParent->GetChildLinkType()));
+    if (!aNewParent->IsRoot() && !aNewParent->IsFloating()
+        && aNewParent->GetFrameColor() != aTopic->GetFrameColor())
+        result = AddOrRun(
+            cmdGroup, std::make_unique<TmmTopicFrameColorCmd>(aTopic, aNewParent->GetFrameColor()));
     if (auto* map = dynamic_cast<TMindMap*>(aTopic->GetMindMap()); map && map->GetStyleMgr()) {
         const float width = map->GetStyleMgr()->GetParentLinkWidth(aNewParent->GetLevel() + 1);
         if (link->GetWidth() != width)

@@ -121,8 +121,14 @@ struct TmmFrameTypeTraits : TmmTopicTraitsBase {
     static TValue Get(const TmmTopic& aTopic);
     static void Set(TmmTopic& aTopic, const TValue& aValue);
 };
+// The frame colour and the parent link's colour, remembered apart: a link
+// coloured on its own gets its own colour back on undo.
+struct TmmFrameAndLinkColor {
+    TColor32 Frame = 0;
+    TColor32 Link = 0;
+};
 struct TmmTopicFrameColorTraits : TmmTopicTraitsBase {
-    using TValue = TColor32;
+    using TValue = TmmFrameAndLinkColor;
     static TValue Get(const TmmTopic& aTopic);
     // The frame, and the parent link unless the topic is the root or floating
     // (a branch line has the colour of its topic).
@@ -211,7 +217,7 @@ public:
 class TmmTopicFrameColorCmd final : public TmmTopicValueCmd<TmmTopicFrameColorTraits> {
 public:
     TmmTopicFrameColorCmd(TmmTopic* aTopic, TColor32 aNewColor)
-        : TmmTopicValueCmd(aTopic, aNewColor)
+        : TmmTopicValueCmd(aTopic, TmmFrameAndLinkColor { aNewColor, aNewColor })
     {
     }
 };
