@@ -47,9 +47,18 @@ TmmPasteTopicListCmd::TmmPasteTopicListCmd(
     mtAssert(FTopicList && !FTopicList->OwnsObjects(), kUnit, __LINE__);
     FContent = TopicCommandHooks.PastedContent ? TopicCommandHooks.PastedContent() : pcTopics;
 
-    // The sides are remembered in the tags, for undo.
-    for (qsizetype i = 0; i < FTopicList->Count(); ++i)
-        FTopicList->Items(i)->SetTag(static_cast<int>(FTopicList->Items(i)->GetSide()));
+    // The sides are remembered in the tags, for undo. The topics and their
+    // parent links are parked with the document until the paste runs, so a
+    // paste dropped unrun leaves no floating topic to be drawn or saved.
+    TmtDrawingDoc* doc = aParent->GetDoc();
+    for (qsizetype i = 0; i < FTopicList->Count(); ++i) {
+        TmmTopic* t = FTopicList->Items(i);
+        t->SetTag(static_cast<int>(t->GetSide()));
+        if (doc->Contains(t))
+            doc->ExtractGlyph(t);
+        if (TmmParentLink* link = t->GetParentLink(); link && doc->Contains(link))
+            doc->ExtractGlyph(link);
+    }
     FTopicList->Sort(stLevelFirstThenIdx_Asc);
 
     FTopLevelTopics = std::make_unique<TmmTopicList>(aParent->GetDoc(), false);

@@ -264,20 +264,13 @@ private Q_SLOTS:
         m.Child(m.Root, msRight);
         m.Child(m.Root, msRight);
         m.Child(m.Root, msLeft);
-        auto list = std::make_unique<TmmTopicList>(m.Map.get(), false);
         TmmTopic* pasted[3];
-        for (int i = 0; i < 3; ++i) {
-            auto* t = new TmmTopic(m.Map.get());
-            m.Map->ExtractGlyph(t); // built by the clipboard, not yet in the map
-            t->SetShapeText(QString(QChar(u'P' + i)));
-            t->SetSide(msRight);
-            t->SetLevel(2);
-            t->SetIdx(i);
-            pasted[i] = t;
-            list->Add(t);
-        }
+        TmmTopic* leaf = nullptr;
+        auto list = PastedTopics(m, pasted, &leaf);
         QVERIFY(
             m.Map->ExecuteCommand(std::make_unique<TmmPasteTopicListCmd>(m.Root, std::move(list), false)));
+        QVERIFY(m.Map->Contains(leaf));
+        QCOMPARE(leaf->GetParentTopic(), pasted[1]);
         int right = 0, left = 0;
         for (TmmTopic* t : pasted) {
             QCOMPARE(t->GetParentTopic(), m.Root);
@@ -288,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(left, 2);
         QCOMPARE(m.Root->GetChildCount(msRight, false), 3);
         QCOMPARE(m.Root->GetChildCount(msLeft, false), 3);
-        QCOMPARE(m.Map->GetSelectedGlyphs()->Count(), 3);
+        QCOMPARE(m.Map->GetSelectedGlyphs()->Count(), 4);
 
         QVERIFY(m.Map->Undo());
         QCOMPARE(m.Root->GetChildCount(false), 3);
@@ -296,8 +289,21 @@ private Q_SLOTS:
             QVERIFY(!m.Map->Contains(t));
             QCOMPARE(t->GetSide(), msRight);
         }
+        QVERIFY(!m.Map->Contains(leaf));
         QCOMPARE(Selection(m.Map.get()), std::vector<TmtGlyph*> { m.Root });
         QVERIFY(!m.Map->Redo());
+    }
+
+    void droppedPasteLeavesNoTopic()
+    {
+        TMap m;
+        const int saved = SavedTopicCount(m.Map.get());
+        TmmTopic* pasted[3];
+        TmmTopic* leaf = nullptr;
+        {
+            TmmPasteTopicListCmd paste(m.Root, PastedTopics(m, pasted, &leaf), false);
+        }
+        QCOMPARE(SavedTopicCount(m.Map.get()), saved);
     }
 
     void moveTopicAndUndo()
@@ -370,6 +376,28 @@ private Q_SLOTS:
     }
 
 private:
+    // Three copied main topics P, Q, R (all from the right side) built in the
+    // map as the clipboard builds them, Q with one child; the list holds all four.
+    static std::unique_ptr<TmmTopicList> PastedTopics(TMap& m, TmmTopic* (&aTops)[3], TmmTopic** aLeaf)
+    {
+        auto list = std::make_unique<TmmTopicList>(m.Map.get(), false);
+        TmtUpdateScope scope(m.Map.get());
+        for (int i = 0; i < 3; ++i) {
+            auto* t = new TmmTopic(m.Map.get());
+            t->SetShapeText(QString(QChar(u'P' + i)));
+            t->SetSide(msRight);
+            t->SetLevel(2);
+            t->SetIdx(i);
+            aTops[i] = t;
+            list->Add(t);
+        }
+        auto* leaf = new TmmTopic(m.Map.get());
+        aTops[1]->InsertSubTopicBefore(leaf, nullptr);
+        list->Add(leaf);
+        *aLeaf = leaf;
+        return list;
+    }
+
     static QStringList ChainTextOf(const TmmTopic* aParent)
     {
         QStringList parts;

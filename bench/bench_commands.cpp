@@ -1,0 +1,77 @@
+// Topic structure commands on a large map: deleting a branch of 10,000 topics
+// from a map of 100,000 through the document's ExecuteCommand, and undoing
+// that deletion. Both must stay linear in the branch (the branch moves out and
+// back whole, with one arrangement), target under 200 ms each.
+
+#include "BenchMain.h"
+#include "MapGenerator.h"
+
+#include "model/mmTopicCommandsU.h"
+
+#include <memory>
+
+namespace {
+constexpr int kMapTopics = 100000;
+constexpr int kBranchTopics = 10000;
+
+struct TBenchMap {
+    std::unique_ptr<TMindMap> Map;
+    TmmTopic* Branch = nullptr;
+};
+
+// A balanced map of kMapTopics - kBranchTopics topics plus one main topic
+// carrying a branch of kBranchTopics topics (99 children of 100 each, less
+// what rounds off), laid out once.
+TBenchMap MakeMap()
+{
+    TBenchMap b;
+    b.Map = brc::bench::GenerateBalancedMap(kMapTopics - kBranchTopics);
+    TMindMap& map = *b.Map;
+    {
+        TmtUpdateScope scope(&map);
+        TmmAutoArrangeOff off(&map);
+        b.Branch = brc::bench::AddStyledChild(map, map.GetRootTopic(), msRight, QStringLiteral("Branch"));
+        int made = 1;
+        for (int c = 0; made < kBranchTopics; ++c) {
+            TmmTopic* child
+                = brc::bench::AddStyledChild(map, b.Branch, msRight, QStringLiteral("Child %1").arg(c));
+            ++made;
+            for (int g = 0; g < 100 && made < kBranchTopics; ++g, ++made)
+                brc::bench::AddStyledChild(map, child, msRight, QStringLiteral("Leaf %1").arg(g));
+        }
+        brc::bench::ArrangeWholeMap(map);
+    }
+    map.GetExecutedCommands()->Clear();
+    return b;
+}
+
+void BM_DeleteBranch(benchmark::State& state)
+{
+    TBenchMap b = MakeMap();
+    for (auto _ : state) {
+        b.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(b.Branch));
+        state.PauseTiming();
+        b.Map->Undo();
+        state.ResumeTiming();
+    }
+    state.counters["branch"] = kBranchTopics;
+    state.counters["topics"] = kMapTopics;
+}
+BENCHMARK(BM_DeleteBranch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UndoDeleteBranch(benchmark::State& state)
+{
+    TBenchMap b = MakeMap();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(b.Branch));
+        state.ResumeTiming();
+        b.Map->Undo();
+    }
+    state.counters["branch"] = kBranchTopics;
+    state.counters["topics"] = kMapTopics;
+}
+BENCHMARK(BM_UndoDeleteBranch)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BRC_BENCH_MAIN()
