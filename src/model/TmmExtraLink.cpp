@@ -2,7 +2,6 @@
 
 #include "common/MtGeoUtils.h"
 #include "common/MyUtils.h"
-#include "common/MyUtilsLang.h"
 #include "model/mmMindMapBaseU.h"
 #include "model/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
@@ -18,6 +17,43 @@ constexpr float kCtrlDistance = 1.0f;
 
 bool IsEmptyPt(const TFloatPoint& p) { return IsEmptyFloat(p.X) && IsEmptyFloat(p.Y); }
 
+// A segment touches the rectangle when it crosses its border or lies inside it
+// (a line wholly inside crosses no edge).
+bool PolylineIntersectsRect(const TFloatPointArray& aPoints, const TFloatRect& aRect)
+{
+    const TGeoRect rect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top);
+    for (size_t i = 0; i < aPoints.size(); ++i) {
+        if (mtHelper->PtInRect(aRect, aPoints[i]))
+            return true;
+        if (i > 0) {
+            const TGeoLine line(aPoints[i - 1].X, aPoints[i - 1].Y, aPoints[i].X, aPoints[i].Y);
+            if (!IsEmptyPt(TGeoIntersectons::LineIntersectsRect(line, rect)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cubic curve as a polyline of 33 points.
+TFloatPointArray SampleBezier(
+    const TFloatPoint& p0, const TFloatPoint& p1, const TFloatPoint& p2, const TFloatPoint& p3)
+{
+    constexpr int kSteps = 32;
+    TFloatPointArray pts;
+    pts.reserve(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = float(i) / kSteps;
+        const float u = 1 - t;
+        const float a = u * u * u;
+        const float b = 3 * u * u * t;
+        const float c = 3 * u * t * t;
+        const float d = t * t * t;
+        pts.push_back(
+            { a * p0.X + b * p1.X + c * p2.X + d * p3.X, a * p0.Y + b * p1.Y + c * p2.Y + d * p3.Y });
+    }
+    return pts;
+}
+
 QPointF ToScreenPixels(const TFloatPoint& p)
 {
     const TGPPoint g = mtHelper->FloatPointToGpPoint(p, 1);
@@ -28,7 +64,7 @@ QPointF ToScreenPixels(const TFloatPoint& p)
 // ---------------------------------------------------------------- life cycle
 
 TmmExtraLink::TmmExtraLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId)
-    : TmtGlyphLink(aDoc, aNotifyChange, aGenObjId)
+    : TmmTopicLink(aDoc, aNotifyChange, aGenObjId)
 {
     FZOrder = 3;
     FLinkType = eltBezier;
@@ -47,10 +83,6 @@ TmmExtraLink::~TmmExtraLink()
     for (TmtGlyph* end : { FSourceGlyph, FTargetGlyph })
         if (auto* t = dynamic_cast<TmmTopic*>(end))
             t->ExtraLinkDestroyed(this);
-    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
-    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
-    FSourceGlyph = nullptr;
-    FTargetGlyph = nullptr;
 }
 
 void TmmExtraLink::Assign(const TmtGlyph* Source)
@@ -76,8 +108,7 @@ void TmmExtraLink::SetSourceGlyph(TmtGlyph* aValue)
     if (aValue == FSourceGlyph)
         return;
     TmtGlyph* old = FSourceGlyph;
-    TmmTopic::RelinkEnd(this, old, aValue);
-    TmtGlyphLink::SetSourceGlyph(aValue);
+    TmmTopicLink::SetSourceGlyph(aValue);
     DropFromOldEnd(old, FTargetGlyph);
 }
 
@@ -86,8 +117,7 @@ void TmmExtraLink::SetTargetGlyph(TmtGlyph* aValue)
     if (aValue == FTargetGlyph)
         return;
     TmtGlyph* old = FTargetGlyph;
-    TmmTopic::RelinkEnd(this, old, aValue);
-    TmtGlyphLink::SetTargetGlyph(aValue);
+    TmmTopicLink::SetTargetGlyph(aValue);
     DropFromOldEnd(old, FSourceGlyph);
 }
 
@@ -97,14 +127,6 @@ void TmmExtraLink::DropFromOldEnd(TmtGlyph* aOld, TmtGlyph* aOtherEnd)
     auto* t = dynamic_cast<TmmTopic*>(aOld);
     if (t && aOld != aOtherEnd && t->FExtraLinks && t->FExtraLinks->Contains(this))
         t->ExtractExtraLink(this);
-}
-
-void TmmExtraLink::TopicDestroyed(TmmTopic* aTopic)
-{
-    if (FSourceGlyph == aTopic)
-        FSourceGlyph = nullptr;
-    if (FTargetGlyph == aTopic)
-        FTargetGlyph = nullptr;
 }
 
 TmmMindMapBase* TmmExtraLink::GetMindMap() const { return dynamic_cast<TmmMindMapBase*>(FDoc); }
@@ -120,19 +142,7 @@ TFloatPoint TmmExtraLink::GetTargetCtrlPoint() const { return FTargetCtrlPoint; 
 
 QString TmmExtraLink::GetCaption() const
 {
-    switch (FTaskDependType) {
-    case tdtFS:
-        return GetLangStr(QStringLiteral("tdtFS"));
-    case tdtSS:
-        return GetLangStr(QStringLiteral("tdtSS"));
-    case tdtFF:
-        return GetLangStr(QStringLiteral("tdtFF"));
-    case tdtSF:
-        return GetLangStr(QStringLiteral("tdtSF"));
-    case tdtNone:
-        break;
-    }
-    return FCaption;
+    return IsTaskDependency() ? TaskDependTypeToStr(FTaskDependType) : FCaption;
 }
 
 void TmmExtraLink::SetCaption(const QString& aValue)
@@ -297,7 +307,9 @@ bool TmmExtraLink::IsPtInLine(const TFloatPoint& aPointF) const
 
 bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const
 {
-    if (!mtHelper->IntersectRectF(GetFrameRectF(), aRect))
+    // Bounding-box prefilter on the line's own box: the frame rectangle (less the
+    // selection band) of a level or upright line is inverted and meets nothing.
+    if (!mtHelper->IntersectRectF(GetRectF(), aRect))
         return false;
     const TFloatPoint s = GetSourcePoint();
     const TFloatPoint t = GetTargetPoint();
@@ -307,16 +319,14 @@ bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const
         auto x5 = [](const TFloatPoint& p) { return TFloatPoint { p.X * 5, p.Y * 5 }; };
         const TFloatPointArray curve { x5(s), x5(FSrcCtrlPoint), x5(FTargetCtrlPoint), x5(t) };
         const TFloatRect r { aRect.Left * 5, aRect.Top * 5, aRect.Right * 5, aRect.Bottom * 5 };
-        return mtHelper->BezierIntersectWithRect(curve, r);
-    }
-    case eltStraight: {
-        // A line wholly inside the rectangle crosses no edge but is in it.
-        if (mtHelper->PtInRect(aRect, s) || mtHelper->PtInRect(aRect, t))
+        if (mtHelper->BezierIntersectWithRect(curve, r))
             return true;
-        const TGeoLine line(s.X, s.Y, t.X, t.Y);
-        const TGeoRect rect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top);
-        return !IsEmptyPt(TGeoIntersectons::LineIntersectsRect(line, rect));
+        // The vertex test misses a rectangle that lies between two vertices of
+        // a flat stretch; the curve's segments crossing it count as well.
+        return PolylineIntersectsRect(SampleBezier(s, FSrcCtrlPoint, FTargetCtrlPoint, t), aRect);
     }
+    case eltStraight:
+        return PolylineIntersectsRect({ s, t }, aRect);
     default:
         return false;
     }
