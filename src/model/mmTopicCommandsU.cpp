@@ -22,8 +22,8 @@ struct TBuiltTopic {
     std::unique_ptr<TmmParentLink> Link;
 };
 
-TBuiltTopic BuildTopic(TmtDrawingDoc* aDoc, int aLevel, TmmTopic* aLinkTarget, const QString& aText,
-    TmmTopicType aTopicType)
+TBuiltTopic BuildTopic(
+    TmtDrawingDoc* aDoc, int aLevel, TmmTopic* aLinkTarget, const QString& aText, TmmTopicType aTopicType)
 {
     TBuiltTopic built;
     built.Topic = std::make_unique<TmmTopic>(nullptr, false, true, gsUnspecified);
@@ -62,6 +62,30 @@ void HandOverToDoc(TmtDrawingDoc* aDoc, TBuiltTopic& aBuilt)
     }
 }
 
+// Runs aInsert, which puts a topic the command built into the document, and
+// hands the topic and its link over to the document once it holds them, also
+// when aInsert throws half way; what the document did not take stays owned.
+template <class F>
+bool InsertBuilt(
+    TmtDrawingDoc* aDoc, std::unique_ptr<TmmTopic>& aTopic, std::unique_ptr<TmmParentLink>& aLink, F aInsert)
+{
+    TBuiltTopic owned { std::move(aTopic), std::move(aLink) };
+    auto settle = [&] {
+        HandOverToDoc(aDoc, owned);
+        aTopic = std::move(owned.Topic);
+        aLink = std::move(owned.Link);
+    };
+    bool result = false;
+    try {
+        result = aInsert();
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    return result;
+}
+
 QString LangText(const char* aKey) { return GetLangStr(QString::fromLatin1(aKey)); }
 
 // The parent link of a topic of the document (asserted).
@@ -70,6 +94,18 @@ TmmParentLink* ParentLinkOf(const TmmTopic* aTopic)
     TmmParentLink* link = aTopic->GetParentLink();
     mtAssert(link != nullptr, kUnit, __LINE__);
     return link;
+}
+// The look a new parent takes over from the topic it goes above, and gives
+// back on undo: side, child-link style, frame and the parent link's style.
+void CopyBranchLook(TmmTopic* aTo, const TmmTopic* aFrom)
+{
+    aTo->SetSide(aFrom->GetSide());
+    aTo->SetChildLinkType(aFrom->GetChildLinkType());
+    aTo->SetFrameColor(aFrom->GetFrameColor());
+    aTo->SetFrameType(aFrom->GetFrameType());
+    aTo->SetFrameWidth(aFrom->GetFrameWidth());
+    aTo->SetFrameDashStyle(aFrom->GetFrameDashStyle());
+    ParentLinkOf(aTo)->SetmmParentLinkType(ParentLinkOf(aFrom)->GetmmParentLinkType());
 }
 }
 
@@ -129,7 +165,8 @@ TmmAddNewTopicCmd::TmmAddNewTopicCmd(
     mtAssert(aParent && aParent->GetDoc(), kUnit, __LINE__);
     QString text = aCaption;
     if (text.isEmpty())
-        text = LangText(aParent->IsRoot() || aParent->IsFloating() ? "s_MindMapU_MainTopic" : "s_MindMapU_SubTopic");
+        text = LangText(
+            aParent->IsRoot() || aParent->IsFloating() ? "s_MindMapU_MainTopic" : "s_MindMapU_SubTopic");
     TBuiltTopic built = BuildTopic(
         aParent->GetDoc(), aParent->GetLevel() + 1, aParent, text, aParent->GetTopicTypeOfNextLevel());
     FGlyph = built.Topic.get();
@@ -162,21 +199,8 @@ bool TmmAddNewTopicCmd::Execute()
             FHandedSpacing = FNextSibling->GetExtraSiblingSpacing();
     }
 
-    bool result = false;
-    {
-        TBuiltTopic owned { std::move(FOwnedTopic), std::move(FOwnedLink) };
-        try {
-            result = FParent->InsertSubTopicBefore(topic, FNextSibling);
-        } catch (...) {
-            HandOverToDoc(doc, owned);
-            FOwnedTopic = std::move(owned.Topic);
-            FOwnedLink = std::move(owned.Link);
-            throw;
-        }
-        HandOverToDoc(doc, owned);
-        FOwnedTopic = std::move(owned.Topic);
-        FOwnedLink = std::move(owned.Link);
-    }
+    const bool result = InsertBuilt(
+        doc, FOwnedTopic, FOwnedLink, [&] { return FParent->InsertSubTopicBefore(topic, FNextSibling); });
 
     if (FHandedSpacing != 0 && FNextSibling) {
         topic->SetExtraSiblingSpacing(FHandedSpacing);
@@ -267,33 +291,13 @@ bool TmmAddParent::Execute()
     TmmStructureScope scope(doc);
 
     topic->EnsureAllParentIsExpanded();
-    // The new parent takes over the topic's look.
-    p->SetSide(topic->GetSide());
-    p->SetChildLinkType(topic->GetChildLinkType());
-    p->SetFrameColor(topic->GetFrameColor());
-    p->SetFrameType(topic->GetFrameType());
-    p->SetFrameWidth(topic->GetFrameWidth());
-    p->SetFrameDashStyle(topic->GetFrameDashStyle());
-    ParentLinkOf(p)->SetmmParentLinkType(ParentLinkOf(topic)->GetmmParentLinkType());
+    CopyBranchLook(p, topic);
 
     TmmTopic* parent = topic->GetParentTopic();
     TmmTopic* next = topic->GetNextSibling();
     mtAssert(parent != nullptr, kUnit, __LINE__);
     topic->Remove(true, false, false);
-    {
-        TBuiltTopic owned { std::move(FOwnedParent), std::move(FOwnedLink) };
-        try {
-            parent->InsertSubTopicBefore(p, next);
-        } catch (...) {
-            HandOverToDoc(doc, owned);
-            FOwnedParent = std::move(owned.Topic);
-            FOwnedLink = std::move(owned.Link);
-            throw;
-        }
-        HandOverToDoc(doc, owned);
-        FOwnedParent = std::move(owned.Topic);
-        FOwnedLink = std::move(owned.Link);
-    }
+    InsertBuilt(doc, FOwnedParent, FOwnedLink, [&] { return parent->InsertSubTopicBefore(p, next); });
     p->InsertSubTopicBefore(topic, nullptr);
     ParentLinkOf(topic)->SetmmParentLinkType(p->GetChildLinkType());
     mmArrangeBranchOf(p, topic->GetSide());
@@ -311,13 +315,7 @@ bool TmmAddParent::Undo()
     TmmStructureScope scope(doc);
 
     topic->EnsureAllParentIsExpanded();
-    topic->SetSide(p->GetSide());
-    topic->SetChildLinkType(p->GetChildLinkType());
-    topic->SetFrameColor(p->GetFrameColor());
-    topic->SetFrameType(p->GetFrameType());
-    topic->SetFrameWidth(p->GetFrameWidth());
-    topic->SetFrameDashStyle(p->GetFrameDashStyle());
-    ParentLinkOf(topic)->SetmmParentLinkType(ParentLinkOf(p)->GetmmParentLinkType());
+    CopyBranchLook(topic, p);
 
     TmmTopic* parent = p->GetParentTopic();
     TmmTopic* next = p->GetNextSibling();
