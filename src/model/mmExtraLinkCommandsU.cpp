@@ -225,7 +225,8 @@ bool TmmChangeExtraLinkCaptionCmd::Undo()
 
 // ---------------------------------------------------------------- control points
 
-TmmExtraLinkSourceEndPointsCmd::TmmExtraLinkSourceEndPointsCmd(TmmExtraLink* aLink, const TFloatPoint& aNewCtrPt)
+TmmExtraLinkSourceEndPointsCmd::TmmExtraLinkSourceEndPointsCmd(
+    TmmExtraLink* aLink, const TFloatPoint& aNewCtrPt)
     : TmmExtraLinkCmd(aLink)
     , FNewCtrPt(aNewCtrPt)
 {
@@ -254,7 +255,8 @@ bool TmmExtraLinkSourceEndPointsCmd::Undo()
     return result;
 }
 
-TmmExtraLinkTargetEndPointsCmd::TmmExtraLinkTargetEndPointsCmd(TmmExtraLink* aLink, const TFloatPoint& aNewCtrPt)
+TmmExtraLinkTargetEndPointsCmd::TmmExtraLinkTargetEndPointsCmd(
+    TmmExtraLink* aLink, const TFloatPoint& aNewCtrPt)
     : TmmExtraLinkCmd(aLink)
     , FNewCtrPt(aNewCtrPt)
 {

@@ -263,7 +263,8 @@ class TmmPasteTopicListCmd : public TmmTopicCmd {
 public:
     // aTopicList is taken over; it must not own its topics and must hold at
     // least one top-level topic; aParent must have a document ("Assertion failure").
-    TmmPasteTopicListCmd(TmmTopic* aParent, std::unique_ptr<TmmTopicList> aTopicList, bool AutoBranchColoring);
+    TmmPasteTopicListCmd(
+        TmmTopic* aParent, std::unique_ptr<TmmTopicList> aTopicList, bool AutoBranchColoring);
     ~TmmPasteTopicListCmd() override;
     bool Execute() override;
     bool Undo() override;
