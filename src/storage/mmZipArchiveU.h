@@ -112,6 +112,7 @@ public:
     const QString& EntryName(int64_t aIndex) const { return FEntries[size_t(aIndex)].Name; }
     int64_t EntrySize(int64_t aIndex) const { return FEntries[size_t(aIndex)].Size; }
     bool IsDirectory(int64_t aIndex) const { return FEntries[size_t(aIndex)].Name.endsWith(u'/'); }
+    bool IsEncrypted(int64_t aIndex) const { return FEntries[size_t(aIndex)].Encrypted; }
     // Index of the entry of that name (either separator); -1 when none.
     int64_t IndexOf(QStringView aName) const;
     bool HasEntry(QStringView aName) const { return IndexOf(aName) >= 0; }

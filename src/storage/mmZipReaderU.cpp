@@ -160,6 +160,8 @@ void TmmZipReader::OpenBytes(const QByteArray& aBytes, const QString& aDisplayNa
     ClearError();
     FArchiveName = aDisplayName;
     FBytes = aBytes;
+    if (FBytes.size() < 22) // not even an end record
+        Fail(ZipErrorText(ZIP_ER_NOZIP, 0), ZIP_ER_NOZIP);
     CheckEndRecord(FBytes);
     zip_error_t error;
     zip_error_init(&error);
