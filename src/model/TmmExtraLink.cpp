@@ -1,0 +1,590 @@
+#include "model/TmmExtraLink.h"
+
+#include "common/MtGeoUtils.h"
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "model/mmMindMapBaseU.h"
+#include "model/mtDrawingDocU.h"
+#include "platform/mtExceptions.h"
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <algorithm>
+
+namespace {
+constexpr const char* kUnit = "src/model/TmmExtraLink";
+// Distance of the default control points from the ends, inches.
+constexpr float kCtrlDistance = 1.0f;
+
+bool IsEmptyPt(const TFloatPoint& p) { return IsEmptyFloat(p.X) && IsEmptyFloat(p.Y); }
+
+// A segment touches the rectangle when it crosses its border or lies inside it
+// (a line wholly inside crosses no edge).
+bool PolylineIntersectsRect(const TFloatPointArray& aPoints, const TFloatRect& aRect)
+{
+    const TGeoRect rect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top);
+    for (size_t i = 0; i < aPoints.size(); ++i) {
+        if (mtHelper->PtInRect(aRect, aPoints[i]))
+            return true;
+        if (i > 0) {
+            const TGeoLine line(aPoints[i - 1].X, aPoints[i - 1].Y, aPoints[i].X, aPoints[i].Y);
+            if (!IsEmptyPt(TGeoIntersectons::LineIntersectsRect(line, rect)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cubic curve as a polyline of 33 points.
+TFloatPointArray SampleBezier(
+    const TFloatPoint& p0, const TFloatPoint& p1, const TFloatPoint& p2, const TFloatPoint& p3)
+{
+    constexpr int kSteps = 32;
+    TFloatPointArray pts;
+    pts.reserve(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = float(i) / kSteps;
+        const float u = 1 - t;
+        const float a = u * u * u;
+        const float b = 3 * u * u * t;
+        const float c = 3 * u * t * t;
+        const float d = t * t * t;
+        pts.push_back(
+            { a * p0.X + b * p1.X + c * p2.X + d * p3.X, a * p0.Y + b * p1.Y + c * p2.Y + d * p3.Y });
+    }
+    return pts;
+}
+
+QPointF ToScreenPixels(const TFloatPoint& p)
+{
+    const TGPPoint g = mtHelper->FloatPointToGpPoint(p, 1);
+    return QPointF(g.X, g.Y);
+}
+}
+
+// ---------------------------------------------------------------- life cycle
+
+TmmExtraLink::TmmExtraLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId)
+    : TmtGlyphLink(aDoc, aNotifyChange, aGenObjId)
+{
+    FZOrder = 3;
+    FLinkType = eltBezier;
+    SetStartCap(LineCapRoundAnchor);
+    SetEndCap(LineCapArrowAnchor);
+    SetDashStyle(DashStyleDot);
+    SetColor(0xFF0000FFu);
+    FFont = std::make_unique<TmtFont>();
+    FFont->SetSize(11);
+    FFont->SetColor(clBlack);
+    FCaptionDrawingPath.resize(4);
+}
+
+TmmExtraLink::~TmmExtraLink()
+{
+    for (TmtGlyph* end : { FSourceGlyph, FTargetGlyph })
+        if (auto* t = dynamic_cast<TmmTopic*>(end))
+            t->ExtraLinkDestroyed(this);
+    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
+    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
+    FSourceGlyph = nullptr;
+    FTargetGlyph = nullptr;
+}
+
+void TmmExtraLink::Assign(const TmtGlyph* Source)
+{
+    TmtGlyphLink::Assign(Source);
+    const auto* src = dynamic_cast<const TmmExtraLink*>(Source);
+    if (!src || src == this)
+        return;
+    SetCaption(src->GetCaption());
+    // A copy of the path: the painter rewrites the original's on every paint.
+    SetCaptionDrawingPath(src->FCaptionDrawingPath);
+    FFont->Assign(src->FFont.get());
+    SetLinkType(src->FLinkType);
+    SetSourceCtrlPoint(src->GetSourceCtrlPoint());
+    SetTargetCtrlPoint(src->GetTargetCtrlPoint());
+    SetTaskDependType(src->FTaskDependType);
+}
+
+// ---------------------------------------------------------------- ends
+
+void TmmExtraLink::SetSourceGlyph(TmtGlyph* aValue)
+{
+    if (aValue == FSourceGlyph)
+        return;
+    TmtGlyph* old = FSourceGlyph;
+    TmmTopic::RelinkEnd(this, old, aValue);
+    TmtGlyphLink::SetSourceGlyph(aValue);
+    DropFromOldEnd(old, FTargetGlyph);
+}
+
+void TmmExtraLink::SetTargetGlyph(TmtGlyph* aValue)
+{
+    if (aValue == FTargetGlyph)
+        return;
+    TmtGlyph* old = FTargetGlyph;
+    TmmTopic::RelinkEnd(this, old, aValue);
+    TmtGlyphLink::SetTargetGlyph(aValue);
+    DropFromOldEnd(old, FSourceGlyph);
+}
+
+// A topic that no longer joins the line must not keep it in its list.
+void TmmExtraLink::DropFromOldEnd(TmtGlyph* aOld, TmtGlyph* aOtherEnd)
+{
+    auto* t = dynamic_cast<TmmTopic*>(aOld);
+    if (t && aOld != aOtherEnd && t->FExtraLinks && t->FExtraLinks->Contains(this))
+        t->ExtractExtraLink(this);
+}
+
+void TmmExtraLink::TopicDestroyed(TmmTopic* aTopic)
+{
+    if (FSourceGlyph == aTopic)
+        FSourceGlyph = nullptr;
+    if (FTargetGlyph == aTopic)
+        FTargetGlyph = nullptr;
+}
+
+TmmMindMapBase* TmmExtraLink::GetMindMap() const { return dynamic_cast<TmmMindMapBase*>(FDoc); }
+
+TmmTopic* TmmExtraLink::GetSourceTopic() const { return dynamic_cast<TmmTopic*>(FSourceGlyph); }
+
+TmmTopic* TmmExtraLink::GetTargetTopic() const { return dynamic_cast<TmmTopic*>(FTargetGlyph); }
+
+// ---------------------------------------------------------------- properties
+
+TFloatPoint TmmExtraLink::GetSourceCtrlPoint() const { return FSrcCtrlPoint; }
+TFloatPoint TmmExtraLink::GetTargetCtrlPoint() const { return FTargetCtrlPoint; }
+
+QString TmmExtraLink::GetCaption() const
+{
+    switch (FTaskDependType) {
+    case tdtFS:
+        return GetLangStr(QStringLiteral("tdtFS"));
+    case tdtSS:
+        return GetLangStr(QStringLiteral("tdtSS"));
+    case tdtFF:
+        return GetLangStr(QStringLiteral("tdtFF"));
+    case tdtSF:
+        return GetLangStr(QStringLiteral("tdtSF"));
+    case tdtNone:
+        break;
+    }
+    return FCaption;
+}
+
+void TmmExtraLink::SetCaption(const QString& aValue)
+{
+    if (aValue == FCaption)
+        return;
+    FCaption = aValue;
+    Changed(true);
+}
+
+void TmmExtraLink::SetCaptionDrawingPath(const TArrayOfFixedPoint& aValue)
+{
+    if (aValue == FCaptionDrawingPath)
+        return;
+    FCaptionDrawingPath = aValue;
+    Changed(true);
+}
+
+void TmmExtraLink::SetFont(std::unique_ptr<TmtFont> aValue)
+{
+    if (!aValue || aValue == FFont)
+        return;
+    FFont = std::move(aValue);
+    Changed(true);
+}
+
+void TmmExtraLink::SetLinkType(TmmExtraLinkType aValue)
+{
+    if (aValue == FLinkType)
+        return;
+    FLinkType = aValue;
+    Changed(true);
+}
+
+void TmmExtraLink::SetTaskDependType(TmmTaskDependType aValue)
+{
+    if (aValue == FTaskDependType)
+        return;
+    FTaskDependType = aValue;
+    SetCaption(TaskDependTypeToStr(aValue));
+    Changed(true);
+}
+
+void TmmExtraLink::CheckOutOfPage()
+{
+    if (!FDoc || !FDoc->GetEnableCheckNeedRecalcPageSize())
+        return;
+    const float l = GetLeft();
+    const float t = GetTop();
+    if (l < 0 || t < 0 || l + GetWidth() > FDoc->GetPageWidth() || t + GetHeight() > FDoc->GetPageHeight())
+        FDoc->AddChangedType(ustNeedRecalcPageSize, false);
+}
+
+void TmmExtraLink::SetSourceCtrlPoint(const TFloatPoint& aValue)
+{
+    if (aValue.X == FSrcCtrlPoint.X && aValue.Y == FSrcCtrlPoint.Y)
+        return;
+    FSrcCtrlPoint = aValue;
+    CheckOutOfPage();
+    Changed(true);
+}
+
+void TmmExtraLink::SetTargetCtrlPoint(const TFloatPoint& aValue)
+{
+    if (aValue.X == FTargetCtrlPoint.X && aValue.Y == FTargetCtrlPoint.Y)
+        return;
+    FTargetCtrlPoint = aValue;
+    CheckOutOfPage();
+    Changed(true);
+}
+
+float TmmExtraLink::GetLineWidth() const { return 1.5f; }
+
+TLineCap TmmExtraLink::GetStartCap() const { return IsTaskDependency() ? LineCapNoAnchor : FStartCap; }
+
+TLineCap TmmExtraLink::GetEndCap() const { return IsTaskDependency() ? LineCapArrowAnchor : FEndCap; }
+
+float TmmExtraLink::GetLeft() const
+{
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    float v = std::min(s.X, t.X);
+    if (HasControlPoints())
+        v = std::min({ v, FSrcCtrlPoint.X, FTargetCtrlPoint.X });
+    return v;
+}
+
+float TmmExtraLink::GetTop() const
+{
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    float v = std::min(s.Y, t.Y);
+    if (HasControlPoints())
+        v = std::min({ v, FSrcCtrlPoint.Y, FTargetCtrlPoint.Y });
+    return v;
+}
+
+float TmmExtraLink::GetWidth() const
+{
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    float v = std::max(s.X, t.X);
+    if (HasControlPoints())
+        v = std::max({ v, FSrcCtrlPoint.X, FTargetCtrlPoint.X });
+    return v - GetLeft();
+}
+
+float TmmExtraLink::GetHeight() const
+{
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    float v = std::max(s.Y, t.Y);
+    if (HasControlPoints())
+        v = std::max({ v, FSrcCtrlPoint.Y, FTargetCtrlPoint.Y });
+    return v - GetTop();
+}
+
+// ---------------------------------------------------------------- queries
+
+bool TmmExtraLink::CanShow() const
+{
+    return FSourceGlyph && FTargetGlyph && FSourceGlyph->GetIsVisible() && FTargetGlyph->GetIsVisible();
+}
+
+bool TmmExtraLink::IsSourceGlyphAndTargetGlyphSelected() const
+{
+    return FSourceGlyph && FTargetGlyph && FSourceGlyph->GetIsSelected() && FTargetGlyph->GetIsSelected();
+}
+
+TFloatPoint TmmExtraLink::GetMidPointFBetweenSrcTargetPt() const
+{
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    return { (s.X + t.X) / 2, (s.Y + t.Y) / 2 };
+}
+
+bool TmmExtraLink::IsPtInLine(const TFloatPoint& aPointF) const
+{
+    // Screen pixels at 100 %: the tolerance does not depend on the view's zoom.
+    QPainterPath path;
+    switch (FLinkType) {
+    case eltBezier:
+        path.moveTo(ToScreenPixels(GetSourcePoint()));
+        path.cubicTo(ToScreenPixels(FSrcCtrlPoint), ToScreenPixels(FTargetCtrlPoint),
+            ToScreenPixels(GetTargetPoint()));
+        break;
+    case eltStraight:
+        path.moveTo(ToScreenPixels(GetSourcePoint()));
+        path.lineTo(ToScreenPixels(GetTargetPoint()));
+        break;
+    default:
+        return false;
+    }
+    const float lineWidth = GetLineWidth() > 0 ? GetLineWidth() : 2.5f;
+    QPainterPathStroker stroker;
+    stroker.setWidth(lineWidth * 5);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setCurveThreshold(0.25);
+    return stroker.createStroke(path).contains(ToScreenPixels(aPointF));
+}
+
+bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const
+{
+    // Bounding-box prefilter on the line's own box: the frame rectangle (less the
+    // selection band) of a level or upright line is inverted and meets nothing.
+    if (!mtHelper->IntersectRectF(GetRectF(), aRect))
+        return false;
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    switch (FLinkType) {
+    case eltBezier: {
+        // Scaled by 5 so that the flattening tolerance is 0.2 inch.
+        auto x5 = [](const TFloatPoint& p) { return TFloatPoint { p.X * 5, p.Y * 5 }; };
+        const TFloatPointArray curve { x5(s), x5(FSrcCtrlPoint), x5(FTargetCtrlPoint), x5(t) };
+        const TFloatRect r { aRect.Left * 5, aRect.Top * 5, aRect.Right * 5, aRect.Bottom * 5 };
+        if (mtHelper->BezierIntersectWithRect(curve, r))
+            return true;
+        // The vertex test misses a rectangle that lies between two vertices of
+        // a flat stretch; the curve's segments crossing it count as well.
+        return PolylineIntersectsRect(SampleBezier(s, FSrcCtrlPoint, FTargetCtrlPoint, t), aRect);
+    }
+    case eltStraight:
+        return PolylineIntersectsRect({ s, t }, aRect);
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- geometry
+
+bool TmmExtraLink::AreEndTopicsOnSameSideAndLevel() const
+{
+    const TmmTopic* s = GetSourceTopic();
+    const TmmTopic* t = GetTargetTopic();
+    return s && t && s->HasParent() && t->HasParent() && s->GetSide() == t->GetSide()
+        && s->GetLevel() == t->GetLevel();
+}
+
+void TmmExtraLink::CalcDefaultPoints()
+{
+    CalcDefaultEndPoints();
+    if (HasControlPoints())
+        CalcDefaultControlPoints();
+}
+
+void TmmExtraLink::CalcDefaultEndPoints()
+{
+    mtAssert(FSourceGlyph != nullptr && FTargetGlyph != nullptr, kUnit, __LINE__);
+    const TFloatPoint cs = FSourceGlyph->GetCenterPoint();
+    const TFloatPoint ct = FTargetGlyph->GetCenterPoint();
+    if (AreEndTopicsOnSameSideAndLevel() && FLinkType == eltBezier) {
+        // A curve between topics of one side and level leaves and enters both on
+        // their outer side.
+        switch (GetSourceTopic()->GetSide()) {
+        case msLeft:
+            SetSourcePoint(FSourceGlyph->GetLeftMidPoint());
+            SetTargetPoint(FTargetGlyph->GetLeftMidPoint());
+            break;
+        case msRight:
+            SetSourcePoint(FSourceGlyph->GetRightMidPoint());
+            SetTargetPoint(FTargetGlyph->GetRightMidPoint());
+            break;
+        case msTop:
+            SetSourcePoint(FSourceGlyph->GetTopMidPoint());
+            SetTargetPoint(FTargetGlyph->GetTopMidPoint());
+            break;
+        case msBottom:
+            SetSourcePoint(FSourceGlyph->GetBottomMidPoint());
+            SetTargetPoint(FTargetGlyph->GetBottomMidPoint());
+            break;
+        default:
+            throw EAssertionFailed(
+                QStringLiteral("unexpected topic side in procedure TmmExtraLink.CalcDefaultEndPoints"));
+        }
+        return;
+    }
+    TFloatPoint p = EmptyFloatPoint;
+    if (const TmmTopic* s = GetSourceTopic())
+        s->GetFrameIntersectionPoint(cs, ct, p);
+    SetSourcePoint(p);
+    p = EmptyFloatPoint;
+    if (const TmmTopic* t = GetTargetTopic())
+        t->GetFrameIntersectionPoint(ct, cs, p);
+    SetTargetPoint(p);
+}
+
+void TmmExtraLink::CalcDefaultControlPoints()
+{
+    const TFloatPoint s = GetSourcePoint();
+    const TFloatPoint t = GetTargetPoint();
+    mtAssert(!IsEmptyPt(s) && !IsEmptyPt(t), kUnit, __LINE__);
+    const float d = kCtrlDistance;
+    TFloatPoint sc;
+    TFloatPoint tc;
+    if (AreEndTopicsOnSameSideAndLevel()) {
+        sc = s;
+        tc = t;
+        switch (GetSourceTopic()->GetSide()) {
+        case msLeft:
+            sc.X -= d;
+            tc.X -= d;
+            break;
+        case msRight:
+            sc.X += d;
+            tc.X += d;
+            break;
+        case msTop:
+            sc.Y -= d;
+            tc.Y -= d;
+            break;
+        case msBottom:
+            sc.Y += d;
+            tc.Y += d;
+            break;
+        default:
+            throw EAssertionFailed(
+                QStringLiteral("unexpected topic side in procedure TmmExtraLink.CalcDefaultControlPoints"));
+        }
+    } else {
+        // Each control point is pulled towards the other end on both axes.
+        if (t.X > s.X) {
+            sc.X = s.X + d;
+            tc.X = t.X - d;
+        } else {
+            sc.X = s.X - d;
+            tc.X = t.X + d;
+        }
+        if (t.Y > s.Y) {
+            sc.Y = s.Y + d;
+            tc.Y = t.Y - d;
+        } else {
+            sc.Y = s.Y - d;
+            tc.Y = t.Y + d;
+        }
+    }
+    SetSourceCtrlPoint(sc);
+    SetTargetCtrlPoint(tc);
+}
+
+void TmmExtraLink::CalcSourcePoint_BaseOnCtrlPoint()
+{
+    TmmTopic* topic = GetSourceTopic();
+    if (!topic)
+        return;
+    if (topic->IsPtInRect(FSrcCtrlPoint)) {
+        TFloatPoint c = FSrcCtrlPoint;
+        c.Y += topic->GetMidY() >= c.Y ? -topic->GetHeight() : topic->GetHeight();
+        SetSourceCtrlPoint(c);
+    }
+    mtAssert(!topic->IsPtInRect(FSrcCtrlPoint), kUnit, __LINE__);
+    TFloatPoint p = EmptyFloatPoint;
+    topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), FSrcCtrlPoint, p);
+    SetSourcePoint(p);
+}
+
+void TmmExtraLink::CalcTargetPoint_BaseOnCtrlPoint()
+{
+    TmmTopic* topic = GetTargetTopic();
+    if (!topic)
+        return;
+    if (topic->IsPtInRect(FTargetCtrlPoint)) {
+        TFloatPoint c = FTargetCtrlPoint;
+        c.Y += topic->GetMidY() >= c.Y ? -topic->GetHeight() : topic->GetHeight();
+        SetTargetCtrlPoint(c);
+    }
+    mtAssert(!topic->IsPtInRect(FTargetCtrlPoint), kUnit, __LINE__);
+    TFloatPoint p = EmptyFloatPoint;
+    topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), FTargetCtrlPoint, p);
+    SetTargetPoint(p);
+}
+
+void TmmExtraLink::ChangeSourceGlyph(TmmTopic* aNewSource)
+{
+    TmmTopic* old = GetSourceTopic();
+    if (!old || !aNewSource || aNewSource == old)
+        return;
+    if (FLinkType == eltBezier) {
+        ShiftSourceCtrlPoint(aNewSource->GetLeft() - old->GetLeft(), aNewSource->GetTop() - old->GetTop());
+        old->ExtractExtraLink(this);
+        SetSourceGlyph(aNewSource);
+        CalcSourcePoint_BaseOnCtrlPoint();
+    } else if (FLinkType == eltStraight) {
+        old->ExtractExtraLink(this);
+        SetSourceGlyph(aNewSource);
+        CalcDefaultEndPoints();
+    } else {
+        return;
+    }
+    aNewSource->AddExtraLink(this);
+}
+
+void TmmExtraLink::ChangeTargetGlyph(TmmTopic* aNewTarget)
+{
+    TmmTopic* old = GetTargetTopic();
+    if (!old || !aNewTarget || aNewTarget == old)
+        return;
+    if (FLinkType == eltBezier) {
+        ShiftTargetCtrlPoint(aNewTarget->GetLeft() - old->GetLeft(), aNewTarget->GetTop() - old->GetTop());
+        old->ExtractExtraLink(this);
+        SetTargetGlyph(aNewTarget);
+        CalcTargetPoint_BaseOnCtrlPoint();
+    } else if (FLinkType == eltStraight) {
+        old->ExtractExtraLink(this);
+        SetTargetGlyph(aNewTarget);
+        CalcDefaultEndPoints();
+    } else {
+        return;
+    }
+    aNewTarget->AddExtraLink(this);
+}
+
+// ---------------------------------------------------------------- shifts
+
+void TmmExtraLink::ShiftSourceEndX(float aShift)
+{
+    const TFloatPoint p = GetSourcePoint();
+    SetSourcePoint({ p.X + aShift, p.Y });
+    SetSourceCtrlPoint({ FSrcCtrlPoint.X + aShift, FSrcCtrlPoint.Y });
+}
+
+void TmmExtraLink::ShiftTargetEndX(float aShift)
+{
+    const TFloatPoint p = GetTargetPoint();
+    SetTargetPoint({ p.X + aShift, p.Y });
+    SetTargetCtrlPoint({ FTargetCtrlPoint.X + aShift, FTargetCtrlPoint.Y });
+}
+
+void TmmExtraLink::ShiftSourceEndY(float aShift)
+{
+    const TFloatPoint p = GetSourcePoint();
+    SetSourcePoint({ p.X, p.Y + aShift });
+    SetSourceCtrlPoint({ FSrcCtrlPoint.X, FSrcCtrlPoint.Y + aShift });
+}
+
+void TmmExtraLink::ShiftTargetEndY(float aShift)
+{
+    const TFloatPoint p = GetTargetPoint();
+    SetTargetPoint({ p.X, p.Y + aShift });
+    SetTargetCtrlPoint({ FTargetCtrlPoint.X, FTargetCtrlPoint.Y + aShift });
+}
+
+void TmmExtraLink::ShiftSourceCtrlPoint(float xShift, float yShift)
+{
+    SetSourceCtrlPoint({ FSrcCtrlPoint.X + xShift, FSrcCtrlPoint.Y + yShift });
+}
+
+void TmmExtraLink::ShiftTargetCtrlPoint(float xShift, float yShift)
+{
+    SetTargetCtrlPoint({ FTargetCtrlPoint.X + xShift, FTargetCtrlPoint.Y + yShift });
+}
+
+// ---------------------------------------------------------------- list
+
+std::unique_ptr<TmtGlyphList> TmmExtraLinkList::Create(TmtDrawingDoc* aDoc, bool OwnsObjects) const
+{
+    return std::make_unique<TmmExtraLinkList>(aDoc, OwnsObjects);
+}

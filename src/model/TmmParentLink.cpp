@@ -1,0 +1,77 @@
+#include "model/TmmParentLink.h"
+
+#include "model/mmMindMapBaseU.h"
+
+TmmParentLink::TmmParentLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId)
+    : TmtGlyphLink(aDoc, aNotifyChange, aGenObjId)
+{
+    SetZOrder(2);
+    SetmmParentLinkType(mslCurve);
+}
+
+TmmParentLink::~TmmParentLink()
+{
+    if (auto* child = dynamic_cast<TmmTopic*>(FSourceGlyph))
+        child->ParentLinkDestroyed(this);
+    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
+    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
+    FSourceGlyph = nullptr;
+    FTargetGlyph = nullptr;
+}
+
+void TmmParentLink::Assign(const TmtGlyph* Source)
+{
+    TmtGlyphLink::Assign(Source);
+    if (const auto* src = dynamic_cast<const TmmParentLink*>(Source); src && src != this)
+        FmmParentLinkType = src->FmmParentLinkType;
+}
+
+TFloatPoint TmmParentLink::GetTargetPoint() const
+{
+    const TmmTopic* parent = GetTargetTopic();
+    return parent ? mmLayoutParentLinkTargetPoint(parent->GetChildLayoutMgr(), this) : TFloatPoint {};
+}
+
+TFloatPoint TmmParentLink::GetSourcePoint() const
+{
+    const TmmTopic* child = GetSourceTopic();
+    return child ? mmLayoutParentLinkSourcePoint(child->GetChildLayoutMgr(), this) : TFloatPoint {};
+}
+
+void TmmParentLink::SetSourceGlyph(TmtGlyph* aValue)
+{
+    if (aValue == FSourceGlyph)
+        return;
+    TmmTopic::RelinkEnd(this, FSourceGlyph, aValue);
+    TmtGlyphLink::SetSourceGlyph(aValue);
+}
+
+void TmmParentLink::SetTargetGlyph(TmtGlyph* aValue)
+{
+    if (aValue == FTargetGlyph)
+        return;
+    TmmTopic::RelinkEnd(this, FTargetGlyph, aValue);
+    TmtGlyphLink::SetTargetGlyph(aValue);
+}
+
+void TmmParentLink::TopicDestroyed(TmmTopic* aTopic)
+{
+    if (FSourceGlyph == aTopic)
+        FSourceGlyph = nullptr;
+    if (FTargetGlyph == aTopic)
+        FTargetGlyph = nullptr;
+}
+
+TmmMindMapBase* TmmParentLink::GetMindMap() const { return dynamic_cast<TmmMindMapBase*>(FDoc); }
+
+TmmTopic* TmmParentLink::GetSourceTopic() const { return dynamic_cast<TmmTopic*>(FSourceGlyph); }
+
+TmmTopic* TmmParentLink::GetTargetTopic() const { return dynamic_cast<TmmTopic*>(FTargetGlyph); }
+
+void TmmParentLink::SetmmParentLinkType(TmmParentLinkType aValue)
+{
+    if (aValue == FmmParentLinkType)
+        return;
+    FmmParentLinkType = aValue;
+    Changed(true);
+}

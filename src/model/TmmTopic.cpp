@@ -1,0 +1,551 @@
+// Topic fields, construction, destruction, copying and property setters.
+
+#include "model/TmmTopic.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "kz/KzDateTimeUtilsU.h"
+#include "model/TmmExtraLink.h"
+#include "model/TmmParentLink.h"
+#include "model/TmmTopicNotes.h"
+#include "model/mmAttachmentU.h"
+#include "model/mmHyperlinkU.h"
+#include "model/mmIconU.h"
+#include "model/mmMindMapBaseU.h"
+#include "model/mmOleObjectU.h"
+#include "model/mmTopicImageU.h"
+#include "model/mtCommonTypesU_Tags.h"
+#include "model/mtDrawingDocU.h"
+#include "platform/mtExceptions.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+constexpr const char* kUnit = "src/model/TmmTopic";
+}
+
+float TTagSizeList::GetTotalWidth() const
+{
+    float w = 0;
+    for (const TSizeF& s : *this)
+        w += s.cx;
+    return w;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+TmmTopic::TmmTopic(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtGlyphStatus aGlyphStatus)
+    : TmtShape(aDoc, aNotifyChange, aGenObjId, aGlyphStatus)
+{
+    // The glyph's constructor reached only the base SetDoc.
+    FMindMap = dynamic_cast<TmmMindMapBase*>(aDoc);
+    FIsVisible = true;
+    FVisibleInFilter = true;
+    FVisibleInFolding = true;
+    FIsExpanded = true;
+    SetZOrder(2);
+    FTags = std::make_unique<THashedTagList>(false, dupIgnore);
+    SetTextImgAlign(tiaTextLeft);
+    SetFrameType(sftRoundedRect);
+    SetChildLinkType(mslCurve);
+    SetChildLayout(mclFullMap);
+    FTaskStartDate = EmptyTaskDate;
+    FTaskDueDate = EmptyTaskDate;
+    FTaskStartDateActual = EmptyTaskDate;
+    FTaskDueDateActual = EmptyTaskDate;
+    FTaskDurationUnit = tdDay;
+    FTaskIsAllDay = true;
+    FTaskIsMilestone = false;
+    FTaskDuration = 1;
+    FChildNumberingPrefix.clear();
+    FChildNumberingType = nsNone;
+    FChildNumberingSeparater = QStringLiteral(".");
+    FIndicatorIcons = std::make_unique<TmmIconList>(true, this);
+    FSchedulerPropsLastModified = Now();
+    const TDateTime nowUtc = TKzDateTimeUtils::NowUtc();
+    FCreatedDateUtc = nowUtc;
+    FDocEditedDateUtc = nowUtc;
+    FExtraNotesEditedDateUtc = nowUtc;
+    FDocEditorSelectStart = -1;
+    FDocEditorSelectLen = -1;
+}
+
+TmmTopic::~TmmTopic()
+{
+    // Leave the sibling chain, so no neighbour or parent keeps a pointer here.
+    UnlinkFromChain(GetParentTopic());
+    // Every link that names this topic lets go (parent links of the children
+    // and of this topic, relationship lines, callout pointers).
+    while (!FLinkEnds.empty()) {
+        ImmTopicLinkEnd* link = FLinkEnds.back();
+        FLinkEnds.pop_back();
+        link->TopicDestroyed(this);
+    }
+    FParentLink = nullptr;
+    FTagSizeList.clear();
+    FTags.reset();
+    FDocContent.reset();
+    FIndicatorIcons.reset();
+    FAttachList.reset();
+    FExtraLinks.reset();
+    FHyperlinkList.reset();
+    FIcons.reset();
+    FImage.reset();
+    FNotesList.reset();
+    FTextMarkers.reset();
+    FExtraNotes.reset();
+    FIndicatorIconHyperlink.reset();
+    FIndicatorIconAttach.reset();
+    FOleObject.reset();
+}
+
+// ---------------------------------------------------------------- copying
+
+void TmmTopic::Assign(const TmtGlyph* Source)
+{
+    if (!Source || Source == this)
+        return;
+    const auto* src = dynamic_cast<const TmmTopic*>(Source);
+    mtAssert(src != nullptr, kUnit, __LINE__);
+    TmtShape::Assign(Source);
+
+    FTextImgAlign = src->FTextImgAlign;
+    FChildLayoutMgr = src->FChildLayoutMgr;
+
+    // A styled parent link of our own. A new one points nowhere: the copy is
+    // floating until inserted. One the topic already has keeps its target, so
+    // a topic in a tree is not cut from its parent while still in its chain.
+    if (src->FParentLink) {
+        const bool hadLink = FParentLink != nullptr;
+        if (!hadLink)
+            SetParentLink(new TmmParentLink(FDoc, true, true));
+        TmtGlyph* keptTarget = hadLink ? FParentLink->GetTargetGlyph() : nullptr;
+        FParentLink->Assign(src->FParentLink);
+        FParentLink->SetSourceGlyph(this);
+        FParentLink->SetTargetGlyph(keptTarget);
+    }
+
+    if (src->FImage) {
+        if (!FImage)
+            FImage = std::make_unique<TmmTopicImage>();
+        FImage->Assign(*src->FImage);
+    }
+    if (src->FIndicatorIconHyperlink) {
+        if (!FIndicatorIconHyperlink)
+            FIndicatorIconHyperlink = std::make_unique<TmmIcon>(igtLegacy);
+        FIndicatorIconHyperlink->Assign(*src->FIndicatorIconHyperlink);
+    }
+    if (src->FIndicatorIconAttach) {
+        if (!FIndicatorIconAttach)
+            FIndicatorIconAttach = std::make_unique<TmmIcon>(igtLegacy);
+        FIndicatorIconAttach->Assign(*src->FIndicatorIconAttach);
+    }
+
+    if (src->FIcons) {
+        if (FIcons)
+            FIcons->Clear();
+        else
+            FIcons = std::make_unique<TmmIconList>(true, this);
+        for (int i = 0; i < src->FIcons->Count(); ++i) {
+            const TmmIcon* s = src->FIcons->Items(i);
+            auto icon = std::make_unique<TmmIcon>(s->UserIconGroupType());
+            icon->Assign(*s);
+            FIcons->Add(icon.release());
+        }
+    }
+
+    SetIconsWidth(src->FIconsWidth);
+    SetIndicatorIconsWidth(src->FIndicatorIconsWidth);
+
+    FTaskCost = src->FTaskCost;
+    FTaskCostActual = src->FTaskCostActual;
+    FTaskDueDate = src->FTaskDueDate;
+    FTaskDueDateActual = src->FTaskDueDateActual;
+    FTaskDuration = src->FTaskDuration;
+    FTaskDurationActual = src->FTaskDurationActual;
+    FTaskDurationUnit = src->FTaskDurationUnit;
+    FTaskStartDate = src->FTaskStartDate;
+    FTaskStartDateActual = src->FTaskStartDateActual;
+    FTaskIsMilestone = src->FTaskIsMilestone;
+    FTaskIsAllDay = src->FTaskIsAllDay;
+
+    // The notes text travels only with a notes stream.
+    if (src->FExtraNotes) {
+        if (FExtraNotes)
+            *FExtraNotes = *src->FExtraNotes;
+        else
+            FExtraNotes = std::make_unique<QByteArray>(*src->FExtraNotes);
+        SetExtraNotesText(src->FExtraNotesText);
+    }
+
+    if (src->FTextMarkers) {
+        if (FTextMarkers)
+            *FTextMarkers = *src->FTextMarkers;
+        else
+            FTextMarkers = std::make_unique<QStringList>(*src->FTextMarkers);
+    }
+    FIsExpanded = src->FIsExpanded;
+
+    // Callout notes: copies attached to this topic.
+    if (src->FNotesList) {
+        if (FNotesList)
+            FNotesList->Clear();
+        else
+            FNotesList = std::make_unique<TmmTopicNotesList>(false);
+        for (int i = 0; i < src->FNotesList->Count(); ++i) {
+            auto* note = new TmmTopicNotes(FDoc, true, true);
+            note->Assign(src->FNotesList->Items(i));
+            if (note->GetTargetTopicLink())
+                note->GetTargetTopicLink()->SetTargetGlyph(this);
+            FNotesList->Add(note);
+        }
+    }
+
+    FFrameType = src->FFrameType;
+    FIconAlign = src->FIconAlign;
+
+    if (src->FHyperlinkList) {
+        if (FHyperlinkList)
+            FHyperlinkList->Clear();
+        else
+            FHyperlinkList = std::make_unique<TmmHyperlinkList>(true);
+        for (int i = 0; i < src->FHyperlinkList->Count(); ++i) {
+            auto link = std::make_unique<TmmHyperLink>();
+            link->Assign(*src->FHyperlinkList->Items(i));
+            FHyperlinkList->Add(link.release());
+        }
+    }
+    if (src->FAttachList) {
+        if (FAttachList)
+            FAttachList->Clear();
+        else
+            FAttachList = std::make_unique<TmmAttachList>(true);
+        for (int i = 0; i < src->FAttachList->Count(); ++i) {
+            auto a = std::make_unique<TmmAttachment>();
+            a->Assign(*src->FAttachList->Items(i));
+            FAttachList->Add(a.release());
+        }
+    }
+
+    FIdx = src->FIdx;
+    FLevel = src->FLevel;
+    FSide = src->FSide;
+    FChildLinkType = src->FChildLinkType;
+    FChildLayout = src->FChildLayout;
+    FExtraParentSpacing = src->FExtraParentSpacing;
+    FExtraSiblingSpacing = src->FExtraSiblingSpacing;
+
+    if (src->FOleObject) {
+        if (!FOleObject)
+            FOleObject = std::make_unique<TmmOleObject>();
+        FOleObject->Assign(src->FOleObject.get());
+    }
+
+    FExtraNotesEditedDateUtc = src->FExtraNotesEditedDateUtc;
+    FDocEditedDateUtc = src->FDocEditedDateUtc;
+    FCreatedDateUtc = TKzDateTimeUtils::NowUtc();
+
+    FDocWordCount = src->FDocWordCount;
+    FDocCharCount = src->FDocCharCount;
+    FTargetWordCount = src->FTargetWordCount;
+    FTargetCharCount = src->FTargetCharCount;
+    FCountInfoSize = src->FCountInfoSize;
+    FPublishOrNot = src->FPublishOrNot;
+    FExportTopicAsHeading = src->FExportTopicAsHeading;
+    FBreakType = src->FBreakType;
+
+    if (src->FDocContent) {
+        if (FDocContent)
+            *FDocContent = *src->FDocContent;
+        else
+            FDocContent = std::make_unique<QByteArray>(*src->FDocContent);
+    }
+
+    FTags->Assign(*src->FTags);
+
+    UpdateIndicatorIcons(true);
+}
+
+// ---------------------------------------------------------------- overrides
+
+void TmmTopic::SetDoc(TmtDrawingDoc* aDoc)
+{
+    TmtShape::SetDoc(aDoc);
+    FMindMap = dynamic_cast<TmmMindMapBase*>(aDoc);
+}
+
+void TmmTopic::SetIsVisible(bool /*aValue*/)
+{
+    throw EAssertionFailed(QStringLiteral("Set VisibleInFilter or VisibleInFolding instead"));
+}
+
+bool TmmTopic::CanMove() const { return !IsRoot(); }
+
+void TmmTopic::SetFrameColor(TColor32 aValue)
+{
+    if (aValue == GetFrameColor())
+        return;
+    TmtShape::SetFrameColor(aValue);
+    if (IsFloating() || IsRoot())
+        return;
+    if (FParentLink && FParentLink->GetColor() != GetFrameColor())
+        FParentLink->SetColor(GetFrameColor());
+}
+
+void TmmTopic::SetShapeText(const QString& aText)
+{
+    if (StringsText(FText) == aText)
+        return;
+    TmtShape::SetShapeText(aText);
+    FSchedulerPropsLastModified = Now();
+}
+
+// ---------------------------------------------------------------- identity
+
+bool TmmTopic::IsRoot() const { return FMindMap && FMindMap->GetRootTopic() == this; }
+
+bool TmmTopic::IsFloating() const { return !HasParent() && !IsRoot(); }
+
+bool TmmTopic::IsCaptionEdited() const
+{
+    // The text as one string: lines joined by CR LF, no trailing break.
+    QString text = StringsText(FText);
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    static const char* const kDefaultCaptionKeys[]
+        = { "s_MindMapU_CentralTopic", "s_MindMapU_MainTopic", "s_MindMapU_SubTopic",
+              "s_FloatingTopicCaption", "s_FloatingText", "sResource", "sTask", "sProDefPrjName" };
+    for (const char* key : kDefaultCaptionKeys)
+        if (text == GetLangStr(QString::fromLatin1(key)))
+            return false;
+    return true;
+}
+
+QString TmmTopic::GetMindMapFilePath() const { return FMindMap ? FMindMap->GetFileName() : QString(); }
+
+bool TmmTopic::HasIcon() const { return FIcons && FIcons->Count() > 0; }
+
+// ---------------------------------------------------------------- setters
+
+void TmmTopic::SetTextImgAlign(TTextImgAlign aValue)
+{
+    if (aValue == FTextImgAlign)
+        return;
+    FTextImgAlign = aValue;
+    if (FImage) {
+        if (!IsLoading())
+            CalcMarginAndSize();
+        Changed(true);
+    }
+}
+
+void TmmTopic::SetChildLayoutMgr(TmmLayoutMgr* aValue)
+{
+    if (aValue == FChildLayoutMgr)
+        return;
+    FChildLayoutMgr = aValue;
+    Changed(true);
+}
+
+void TmmTopic::SetParentLink(TmmParentLink* aValue) { FParentLink = aValue; }
+
+void TmmTopic::SetExtraLinks(std::unique_ptr<TmmExtraLinkList> aValue)
+{
+    if (aValue == FExtraLinks)
+        return;
+    FExtraLinks = std::move(aValue);
+    Changed(true);
+}
+
+void TmmTopic::SetImage(std::unique_ptr<TmmTopicImage> aValue)
+{
+    if (aValue == FImage)
+        return;
+    FImage = std::move(aValue);
+    if (!FImage)
+        FIsImageSelected = false;
+    if (!IsLoading())
+        CalcMarginAndSize();
+    Changed(true);
+}
+
+void TmmTopic::SetIcons(std::unique_ptr<TmmIconList> aValue) { FIcons = std::move(aValue); }
+
+void TmmTopic::SetNotesList(std::unique_ptr<TmmTopicNotesList> aValue) { FNotesList = std::move(aValue); }
+
+void TmmTopic::SetFrameType(TmmShapeFrameType aValue)
+{
+    if (aValue == FFrameType)
+        return;
+    FFrameType = aValue;
+    if (!IsLoading())
+        CalcMarginAndSize();
+}
+
+void TmmTopic::SetHyperlinkList(std::unique_ptr<TmmHyperlinkList> aValue)
+{
+    FHyperlinkList = std::move(aValue);
+}
+
+void TmmTopic::SetAttachList(std::unique_ptr<TmmAttachList> aValue) { FAttachList = std::move(aValue); }
+
+void TmmTopic::SetIdx(int aValue)
+{
+    if (aValue > MaxTopicIdx)
+        throw Exception(
+            QStringLiteral("Number of subtopics of a topic cannot greater than %1").arg(MaxTopicIdx));
+    FIdx = aValue;
+}
+
+void TmmTopic::SetLevel(int aValue)
+{
+    if (aValue > MaxTopicLevel)
+        throw Exception(
+            QStringLiteral("Number of levels of a mind map cannot greater than %1").arg(MaxTopicLevel));
+    if (aValue == FLevel)
+        return;
+    FLevel = aValue;
+    // Down the subtree without recursion (a chain of 10,000 levels is allowed),
+    // in chain order: a child whose level is already right keeps its subtree.
+    std::vector<std::pair<TmmTopic*, int>> stack;
+    auto pushChildren = [&stack](const TmmTopic* t) {
+        const size_t mark = stack.size();
+        for (TmmTopic* c = t->FFirstChild; c; c = c->FNextSibling)
+            stack.emplace_back(c, t->FLevel + 1);
+        std::reverse(stack.begin() + qsizetype(mark), stack.end());
+    };
+    pushChildren(this);
+    while (!stack.empty()) {
+        const auto [c, want] = stack.back();
+        stack.pop_back();
+        if (want > MaxTopicLevel)
+            throw Exception(
+                QStringLiteral("Number of levels of a mind map cannot greater than %1").arg(MaxTopicLevel));
+        if (c->FLevel == want)
+            continue;
+        c->FLevel = want;
+        pushChildren(c);
+    }
+}
+
+void TmmTopic::SetSide(TmmTopicSide aValue)
+{
+    if (aValue == FSide)
+        return;
+    FSide = aValue;
+    if (IsLoading())
+        return;
+    std::vector<TmmTopic*> stack;
+    for (TmmTopic* c = FFirstChild; c; c = c->FNextSibling)
+        stack.push_back(c);
+    while (!stack.empty()) {
+        TmmTopic* c = stack.back();
+        stack.pop_back();
+        if (c->FSide == aValue || c->IsLoading())
+            continue;
+        c->FSide = aValue;
+        for (TmmTopic* g = c->FFirstChild; g; g = g->FNextSibling)
+            stack.push_back(g);
+    }
+}
+
+void TmmTopic::SetChildLinkType(TmmParentLinkType aValue)
+{
+    if (aValue != FChildLinkType) {
+        FChildLinkType = aValue;
+        Changed(true);
+    }
+    PropagateChildLinkType();
+}
+
+void TmmTopic::SetChildLayout(TmmChildLayout aValue)
+{
+    if (aValue == FChildLayout)
+        return;
+    // Only the map layouts have a manager.
+    mtAssert(aValue == mclLeftMap || aValue == mclRightMap || aValue == mclFullMap, kUnit, __LINE__);
+    FChildLayout = aValue;
+    SetChildLayoutMgr(mmLayoutMgrForChildLayout(aValue));
+    Changed(true);
+}
+
+void TmmTopic::SetExtraParentSpacing(float aValue)
+{
+    if (aValue == FExtraParentSpacing)
+        return;
+    FExtraParentSpacing = aValue;
+    Changed(true);
+}
+
+void TmmTopic::SetExtraSiblingSpacing(float aValue)
+{
+    if (aValue == FExtraSiblingSpacing)
+        return;
+    FExtraSiblingSpacing = aValue;
+    Changed(true);
+}
+
+void TmmTopic::SetIsImageSelected(bool aValue)
+{
+    if (aValue == FIsImageSelected)
+        return;
+    FIsImageSelected = aValue;
+    if (FDoc)
+        FDoc->AddChangedType(ustEditTopicImgStatusChanged, true);
+}
+
+void TmmTopic::SetIndicatorIconHyperlink(std::unique_ptr<TmmIcon> aValue)
+{
+    FIndicatorIconHyperlink = std::move(aValue);
+}
+
+void TmmTopic::SetIndicatorIconAttach(std::unique_ptr<TmmIcon> aValue)
+{
+    FIndicatorIconAttach = std::move(aValue);
+}
+
+void TmmTopic::SetNestedMindMap(TmmMindMapBase* aValue)
+{
+    if (aValue == FNestedMindMap)
+        return;
+    FNestedMindMap = aValue;
+    if (!IsLoading())
+        UpdateIndicatorIcons(true);
+    Changed(true);
+}
+
+void TmmTopic::SetNumberingStringWidth(float aValue)
+{
+    if (aValue == FNumberingStringWidth)
+        return;
+    FNumberingStringWidth = aValue;
+    Changed(true);
+}
+
+void TmmTopic::SetNumberingStringHeight(float aValue)
+{
+    if (aValue == FNumberingStringHeight)
+        return;
+    FNumberingStringHeight = aValue;
+    Changed(true);
+}
+
+void TmmTopic::SetOleObject(std::unique_ptr<TmmOleObject> aValue) { FOleObject = std::move(aValue); }
+
+void TmmTopic::SetTopicImgResizingRectF(const TFloatRect& aValue)
+{
+    if (mtHelper->IsRectEqual(aValue, FTopicImgResizingRect))
+        return;
+    FTopicImgResizingRect = aValue;
+    if (FDoc)
+        FDoc->AddChangedType(ustTopicImgResizingRectChanged, true);
+}
+
+void TmmTopic::SetTaskIsMilestone(bool aValue)
+{
+    if (aValue == FTaskIsMilestone)
+        return;
+    FTaskIsMilestone = aValue;
+    Changed(true);
+}
