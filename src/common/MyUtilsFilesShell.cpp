@@ -6,7 +6,7 @@
 #include "kz/KzShellLauncherU.h"
 #include "platform/mtExceptions.h"
 
-#include <QAction>
+#include <QtGui/QAction> // QtGui in Qt 6
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
