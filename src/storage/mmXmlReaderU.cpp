@@ -117,7 +117,7 @@ TmmXmlReader::TmmXmlReader(const QByteArray& aXml)
     if (FEnd - FPos >= 3 && std::memcmp(FPos, "\xEF\xBB\xBF", 3) == 0)
         FPos += 3;
     ReadDeclaration();
-    FAttrs.reserve(128);
+    FAttrs.FAttrs.reserve(128);
     FSeenStamp.assign(256, 0);
     FSeenAttr.assign(256, 0);
 }
@@ -365,8 +365,9 @@ void TmmXmlReader::ReadStartTag()
     if (FRootClosed)
         Error("Extra content at the end of the document", FPos - 1);
     FName = ReadName();
-    FAttrs.clear();
-    FAttrHint = 0;
+    std::vector<TmmXmlAttr>& attrs = FAttrs.FAttrs;
+    attrs.clear();
+    FAttrs.FHint = 0;
     for (;;) {
         const char* beforeBlank = FPos;
         while (FPos < FEnd && IsBlank(*FPos))
@@ -386,7 +387,7 @@ void TmmXmlReader::ReadStartTag()
         }
         if (FPos == beforeBlank)
             Error("Expected white space before an attribute", FPos);
-        TAttr a;
+        TmmXmlAttr a;
         a.Name = ReadName();
         while (FPos < FEnd && IsBlank(*FPos))
             ++FPos;
@@ -417,7 +418,7 @@ void TmmXmlReader::ReadStartTag()
             }
         }
         FPos = close + 1;
-        FAttrs.push_back(a);
+        attrs.push_back(a);
     }
     CheckDuplicates();
     if (int(FStack.size()) >= MaxDepth)
@@ -428,7 +429,8 @@ void TmmXmlReader::ReadStartTag()
 
 void TmmXmlReader::CheckDuplicates()
 {
-    const size_t n = FAttrs.size();
+    const std::vector<TmmXmlAttr>& attrs = FAttrs.FAttrs;
+    const size_t n = attrs.size();
     if (n < 2)
         return;
     size_t size = FSeenStamp.size();
@@ -445,13 +447,13 @@ void TmmXmlReader::CheckDuplicates()
     }
     const size_t mask = size - 1;
     for (size_t i = 0; i < n; ++i) {
-        const std::string_view name = FAttrs[i].Name;
+        const std::string_view name = attrs[i].Name;
         uint32_t h = 2166136261u;
         for (char c : name)
             h = (h ^ uint8_t(c)) * 16777619u;
         size_t slot = h & mask;
         while (FSeenStamp[slot] == FStamp) {
-            if (FAttrs[size_t(FSeenAttr[slot])].Name == name)
+            if (attrs[size_t(FSeenAttr[slot])].Name == name)
                 Error("Attribute given twice", name.data());
             slot = (slot + 1) & mask;
         }
@@ -491,26 +493,25 @@ void TmmXmlReader::SkipElement()
     }
 }
 
-int TmmXmlReader::FindAttr(std::string_view aName) const
+int TmmXmlAttrs::Find(std::string_view aName) const
 {
     const int n = int(FAttrs.size());
     if (n == 0)
         return -1;
-    const int start = FAttrHint < n ? FAttrHint : 0;
+    const int start = FHint < n ? FHint : 0;
     for (int k = 0; k < n; ++k) {
         int i = start + k;
         if (i >= n)
             i -= n;
         if (FAttrs[size_t(i)].Name == aName) {
-            FAttrHint = i + 1;
+            FHint = i + 1;
             return i;
         }
     }
     return -1;
 }
 
-void TmmXmlReader::Resolve(
-    std::string_view aRaw, bool aAttribute, std::string& aOut, const TmmXmlReader* aSelf)
+void TmmXmlReader::Resolve(std::string_view aRaw, bool aAttribute, std::string& aOut)
 {
     aOut.clear();
     aOut.reserve(aRaw.size());
@@ -519,9 +520,13 @@ void TmmXmlReader::Resolve(
     while (p < e) {
         const char c = *p;
         if (c == '&') {
+            const char* at = p;
             const uint32_t cp = ReadReference(p, e);
-            if (cp == 0)
-                aSelf->Error("Invalid reference", p);
+            if (cp == 0) {
+                aOut += '&'; // cannot happen for checked text
+                p = at + 1;
+                continue;
+            }
             AppendUtf8(aOut, cp);
             continue;
         }
@@ -544,22 +549,22 @@ void TmmXmlReader::Resolve(
     }
 }
 
-std::string_view TmmXmlReader::AttrBytes(int aIndex, std::string& aScratch) const
+std::string_view TmmXmlAttrs::Bytes(int aIndex, std::string& aScratch) const
 {
-    const TAttr& a = FAttrs[size_t(aIndex)];
+    const TmmXmlAttr& a = FAttrs[size_t(aIndex)];
     if (a.Plain)
         return a.Raw;
-    Resolve(a.Raw, true, aScratch, this);
+    TmmXmlReader::Resolve(a.Raw, true, aScratch);
     return aScratch;
 }
 
-QString TmmXmlReader::AttrValue(int aIndex) const
+QString TmmXmlAttrs::Value(int aIndex) const
 {
-    const TAttr& a = FAttrs[size_t(aIndex)];
+    const TmmXmlAttr& a = FAttrs[size_t(aIndex)];
     if (a.Plain)
         return QString::fromUtf8(a.Raw.data(), qsizetype(a.Raw.size()));
     std::string s;
-    Resolve(a.Raw, true, s, this);
+    TmmXmlReader::Resolve(a.Raw, true, s);
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
@@ -568,7 +573,7 @@ QString TmmXmlReader::Text() const
     if (FTextIsCData || FText.find('&') == std::string_view::npos)
         return QString::fromUtf8(FText.data(), qsizetype(FText.size()));
     std::string s;
-    Resolve(FText, false, s, this);
+    Resolve(FText, false, s);
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 

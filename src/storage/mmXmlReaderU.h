@@ -39,6 +39,34 @@ public:
     using EmmXmlError::EmmXmlError;
 };
 
+// One attribute of a start tag: views into the document, which the reader
+// keeps alive (copies of TmmXmlAttrs stay valid as long as the reader does).
+struct TmmXmlAttr {
+    std::string_view Name;
+    std::string_view Raw; // as written, references unresolved (already checked)
+    bool Plain; // no reference and no blank that XML turns into a space
+};
+
+// The attributes of one start tag, in document order.
+class TmmXmlAttrs {
+public:
+    int Count() const { return int(FAttrs.size()); }
+    std::string_view Name(int aIndex) const { return FAttrs[size_t(aIndex)].Name; }
+    // Index of the attribute of that name, -1 when the tag has none. Finds the
+    // attributes fastest when they are asked for in the order of the file.
+    int Find(std::string_view aName) const;
+    // The value with references resolved and blanks normalised as XML says.
+    QString Value(int aIndex) const;
+    // The value as UTF-8 bytes: a view into the document when it holds no
+    // reference or blank to resolve, else into aScratch.
+    std::string_view Bytes(int aIndex, std::string& aScratch) const;
+
+private:
+    friend class TmmXmlReader;
+    std::vector<TmmXmlAttr> FAttrs;
+    mutable int FHint = 0;
+};
+
 class TmmXmlReader {
 public:
     enum TToken { tkStartElement, tkEndElement, tkCData, tkText, tkEndDocument };
@@ -59,17 +87,15 @@ public:
     // After a start tag: skips everything up to and including its end tag.
     void SkipElement();
 
-    // Attributes of the current start tag, in document order.
-    int AttrCount() const { return int(FAttrs.size()); }
-    std::string_view AttrName(int aIndex) const { return FAttrs[size_t(aIndex)].Name; }
-    // Index of the attribute of that name, -1 when the tag has none. Finds the
-    // attributes fastest when they are asked for in the order of the file.
-    int FindAttr(std::string_view aName) const;
-    // The value with references resolved and blanks normalised as XML says.
-    QString AttrValue(int aIndex) const;
-    // The value as UTF-8 bytes: a view into the document when it holds no
-    // reference or blank to resolve, else into aScratch.
-    std::string_view AttrBytes(int aIndex, std::string& aScratch) const;
+    // Attributes of the current start tag.
+    const TmmXmlAttrs& Attrs() const { return FAttrs; }
+    int AttrCount() const { return FAttrs.Count(); }
+    int FindAttr(std::string_view aName) const { return FAttrs.Find(aName); }
+    QString AttrValue(int aIndex) const { return FAttrs.Value(aIndex); }
+    std::string_view AttrBytes(int aIndex, std::string& aScratch) const
+    {
+        return FAttrs.Bytes(aIndex, aScratch);
+    }
 
     // Current CDATA section or text.
     QString Text() const;
@@ -79,12 +105,11 @@ public:
     // "line:column" of the current token, 1-based.
     QString Position() const;
 
+    // References resolved (and, for attributes, blanks normalised) into aOut.
+    // The text was checked while parsing.
+    static void Resolve(std::string_view aRaw, bool aAttribute, std::string& aOut);
+
 private:
-    struct TAttr {
-        std::string_view Name;
-        std::string_view Raw;
-        bool Plain; // no reference and no blank that XML turns into a space
-    };
     void Validate();
     [[noreturn]] void Error(const char* aWhat, const char* aAt) const;
     void ReadStartTag();
@@ -93,7 +118,6 @@ private:
     void ReadDeclaration();
     bool ReadContent(); // text between tags; false when it was blank
     std::string_view ReadName();
-    static void Resolve(std::string_view aRaw, bool aAttribute, std::string& aOut, const TmmXmlReader* aSelf);
     void CheckDuplicates();
 
     QByteArray FData;
@@ -104,14 +128,13 @@ private:
     TToken FToken = tkEndDocument;
     std::string_view FName;
     std::vector<std::string_view> FStack;
-    std::vector<TAttr> FAttrs;
+    TmmXmlAttrs FAttrs;
     std::string_view FText; // raw text or CDATA content
     bool FTextIsCData = false;
     bool FPendingEnd = false; // "<a/>": the end tag still to report
     bool FRootSeen = false;
     bool FRootClosed = false;
     bool FLegacyEtx = false;
-    mutable int FAttrHint = 0;
     // Open-addressing table for the duplicate-attribute check, reused per tag.
     std::vector<uint32_t> FSeenStamp;
     std::vector<int> FSeenAttr;

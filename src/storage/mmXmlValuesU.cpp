@@ -1,8 +1,10 @@
 #include "storage/mmXmlValuesU.h"
 
 #include "common/MyUtilsText.h"
+#include "kz/KzDateTimeUtilsU.h"
 #include "platform/mtExceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -125,6 +127,14 @@ QString FloatToXml(float aValue)
 QString ColorToXml(TColor32 aValue) { return QString::number(aValue); }
 
 QString DateTimeToXml(TDateTime aValue) { return TmtHelperText::DateTimeToStr(aValue); }
+
+int FormatXmlDateTime(TDateTime aValue, char* aBuf)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    DecodeDateTime(aValue, y, mo, d, h, mi, s, ms);
+    const int n = std::snprintf(aBuf, 32, "%04d_%02d_%02d_%02d_%02d_%02d", y, mo, d, h, mi, s);
+    return n < 0 ? 0 : std::min(n, 31);
+}
 
 QString FontStyleToXml(TFontStyles aStyle)
 {

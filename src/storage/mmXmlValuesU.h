@@ -39,6 +39,9 @@ QString FloatToXml(float aValue);
 QString ColorToXml(TColor32 aValue);
 inline const char* BoolToXml(bool aValue) { return aValue ? "-1" : "0"; }
 QString DateTimeToXml(TDateTime aValue);
+// The date-time form into aBuf (at least 32 bytes); returns its length. The
+// same text as DateTimeToXml, without going through the general formatter.
+int FormatXmlDateTime(TDateTime aValue, char* aBuf);
 QString FontStyleToXml(TFontStyles aStyle);
 
 // aText is UTF-8.

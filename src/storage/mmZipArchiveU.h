@@ -87,6 +87,11 @@ protected:
 // "images\x" and "images/x" name the same entry.
 QString MmNormalizeEntryName(QStringView aName);
 
+// The whole content of a regular file, opened so that a FIFO or device never
+// blocks. Empty with aErrno set (or aNotRegular) when it cannot be read; a file
+// larger than an archive may be is refused with EFBIG.
+QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRegular);
+
 class TmmZipReader : public TmmZipBase {
 public:
     TmmZipReader();
@@ -131,6 +136,8 @@ public:
     // Test-reads every entry that is not a folder; false at the first one that
     // cannot be read (a wrong password, for example).
     bool TestAll();
+    // The entry whose reading raised last; -1 when none did.
+    int64_t LastFailedEntry() const { return FLastFailedEntry; }
 
 private:
     struct TEntry {
@@ -158,6 +165,7 @@ private:
     std::vector<TEntry> FEntries;
     QHash<QString, int64_t> FIndex;
     bool FHasDuplicates = false;
+    int64_t FLastFailedEntry = -1;
 };
 
 class TmmZipWriter : public TmmZipBase {
@@ -171,11 +179,11 @@ public:
     void SetPassword(const QByteArray& aPassword) { FPassword = aPassword; }
     // 0 stores; 1 to 9 deflate at that level. The map file uses 2.
     void SetCompressionLevel(int aLevel) { FLevel = aLevel; }
-    // Modification time stamped on the entries (local date-time; 0 = now).
-    void SetEntryTime(double aDateTime) { FEntryTime = aDateTime; }
-
-    // Queues an entry. Raises EmmZipError for an empty name or a name already queued.
-    void AddEntry(const QString& aName, const QByteArray& aData);
+    // Queues an entry. Raises EmmZipError for an empty name or a name already
+    // queued. aDosAttr: the DOS file attributes (0 for none); aLocalTime: the
+    // modification time as a local date-time (0: the time of writing).
+    void AddEntry(
+        const QString& aName, const QByteArray& aData, uint32_t aDosAttr = 0, double aLocalTime = 0);
     // Queues data that is already packed (see MmDeflate).
     void AddPackedEntry(const QString& aName, TmmPackedData aPacked);
     bool HasEntry(QStringView aName) const { return FNames.contains(MmNormalizeEntryName(aName)); }
@@ -193,10 +201,11 @@ private:
         QByteArray Data;
         TmmPackedData Packed;
         bool IsPacked = false;
+        uint32_t DosAttr = 0;
+        double LocalTime = 0;
     };
     std::vector<TQueued> FQueue;
     QHash<QString, bool> FNames;
     QByteArray FPassword;
     int FLevel = 2;
-    double FEntryTime = 0;
 };

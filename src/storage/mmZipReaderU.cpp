@@ -4,6 +4,7 @@
 
 #include "storage/mmParallelU.h"
 
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,12 +28,13 @@ QString ZipErrorText(int aZipCode, int aSysCode)
     return text;
 }
 
-// Reads a whole regular file without blocking on FIFOs or devices.
-QByteArray ReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRegular)
+} // namespace
+
+QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRegular)
 {
     aErrno = 0;
     aNotRegular = false;
-    const QByteArray path = aFileName.toLocal8Bit();
+    const QByteArray path = QFile::encodeName(aFileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         aErrno = errno;
@@ -77,8 +79,6 @@ QByteArray ReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRegu
     bytes.resize(qsizetype(done));
     return bytes;
 }
-
-} // namespace
 
 // ---- Shared ---------------------------------------------------------------------------
 
@@ -142,7 +142,7 @@ void TmmZipReader::OpenFile(const QString& aFileName)
     FArchiveName = aFileName;
     int err = 0;
     bool notRegular = false;
-    QByteArray bytes = ReadRegularFile(aFileName, err, notRegular);
+    QByteArray bytes = MmReadRegularFile(aFileName, err, notRegular);
     if (notRegular)
         Fail(QStringLiteral("Not a regular file"), ZIP_ER_OPEN, 0);
     if (err == EFBIG)
@@ -303,11 +303,13 @@ bool TmmZipReader::CanInflateHere(const TEntry& aEntry) const
 
 void TmmZipReader::FailEntry(int64_t aIndex, const QString& aWhy)
 {
+    FLastFailedEntry = aIndex;
     Fail(QStringLiteral("%1 (%2)").arg(aWhy, FEntries[size_t(aIndex)].Name), ZIP_ER_INCONS);
 }
 
 QByteArray TmmZipReader::ReadRaw(int64_t aIndex)
 {
+    FLastFailedEntry = aIndex;
     const TEntry& e = FEntries[size_t(aIndex)];
     zip_file_t* f = zip_fopen_index(FZip, zip_uint64_t(aIndex), ZIP_FL_COMPRESSED);
     if (!f)
@@ -329,6 +331,7 @@ QByteArray TmmZipReader::ReadRaw(int64_t aIndex)
 
 QByteArray TmmZipReader::ReadThroughLibzip(int64_t aIndex)
 {
+    FLastFailedEntry = aIndex;
     const TEntry& e = FEntries[size_t(aIndex)];
     zip_file_t* f = zip_fopen_index(FZip, zip_uint64_t(aIndex), 0);
     if (!f)

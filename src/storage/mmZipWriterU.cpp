@@ -4,8 +4,10 @@
 
 #include "storage/mmParallelU.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -236,6 +238,15 @@ struct TPackedSource {
     }
 };
 
+// A local date-time (days since 1899-12-30) as seconds since the epoch.
+time_t LocalDateTimeToTime(double aLocalTime)
+{
+    const double days = std::floor(aLocalTime);
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
+    const int msecs = int(std::llround((aLocalTime - days) * 86400000.0));
+    return time_t(QDateTime(date, QTime(0, 0).addMSecs(msecs), Qt::LocalTime).toSecsSinceEpoch());
+}
+
 // Entries at least this large are compressed chunk by chunk on all threads;
 // smaller ones are compressed one per thread.
 constexpr int64_t LargeEntry = 4 << 20;
@@ -245,7 +256,8 @@ constexpr int64_t LargeEntry = 4 << 20;
 TmmZipWriter::TmmZipWriter() = default;
 TmmZipWriter::~TmmZipWriter() = default;
 
-void TmmZipWriter::AddEntry(const QString& aName, const QByteArray& aData)
+void TmmZipWriter::AddEntry(
+    const QString& aName, const QByteArray& aData, uint32_t aDosAttr, double aLocalTime)
 {
     const QString name = MmNormalizeEntryName(aName);
     if (name.isEmpty())
@@ -256,6 +268,8 @@ void TmmZipWriter::AddEntry(const QString& aName, const QByteArray& aData)
     TQueued q;
     q.Name = name;
     q.Data = aData;
+    q.DosAttr = aDosAttr;
+    q.LocalTime = aLocalTime;
     FQueue.push_back(std::move(q));
 }
 
@@ -355,7 +369,7 @@ void TmmZipWriter::Commit(const QString& aFileName)
     for (size_t i = 0; i < queue.size(); ++i) {
         TPackedSource& s = sources[i];
         s.Packed = &queue[i].Packed;
-        s.MTime = now;
+        s.MTime = queue[i].LocalTime != 0 ? LocalDateTimeToTime(queue[i].LocalTime) : now;
         zip_source_t* src = zip_source_function(za, &TPackedSource::Callback, &s);
         if (!src)
             Fail(zip_get_error(za));

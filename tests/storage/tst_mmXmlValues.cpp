@@ -172,6 +172,23 @@ private Q_SLOTS:
             QStringLiteral("wrong date time string: 2024_02_29_13_45_077"));
     }
 
+    // The writer's own date formatter gives the general formatter's text.
+    void dateTimeFastForm()
+    {
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> days(-100000.0, 2900000.0);
+        char buf[32];
+        for (int i = 0; i < 2000; ++i) {
+            const TDateTime t = days(rng);
+            const int n = FormatXmlDateTime(t, buf);
+            QCOMPARE(QString::fromLatin1(buf, n), DateTimeToXml(t));
+        }
+        for (TDateTime t : { 29221.0, 0.0, 45000.999999999, 45000.5 + 0.4999 / 86400 }) {
+            const int n = FormatXmlDateTime(t, buf);
+            QCOMPARE(QString::fromLatin1(buf, n), DateTimeToXml(t));
+        }
+    }
+
     void fontStyle()
     {
         QCOMPARE(FontStyleToXml(0), QString());
