@@ -167,6 +167,8 @@ void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& a
 {
     TMindMap map(true, false);
     map.SetStatus(dsLoading);
+    map.SetEnableAutoArrangeLayout(false);
+    map.SetEnableCheckNeedRecalcPageSize(false);
     const bool alerts = FShowAlerts;
     FShowAlerts = false;
     try {

@@ -12,11 +12,30 @@
 #include <QString>
 #include <utility>
 
+// One attribute: name and value.
+struct TAttr {
+    QString first, second;
+    TAttr(const char* aName, const char* aValue)
+        : first(QString::fromUtf8(aName))
+        , second(QString::fromUtf8(aValue))
+    {
+    }
+    TAttr(const char* aName, const QString& aValue)
+        : first(QString::fromUtf8(aName))
+        , second(aValue)
+    {
+    }
+    TAttr(const QString& aName, const QString& aValue)
+        : first(aName)
+        , second(aValue)
+    {
+    }
+};
 // Attribute overrides: a value replaces the default; Drop removes the attribute.
-using TAttrOverrides = QList<std::pair<QString, QString>>;
+using TAttrOverrides = QList<TAttr>;
 inline const QString Drop = QStringLiteral("\x01drop");
 
-inline QString XmlAttrs(QList<std::pair<QString, QString>> aDefaults, const TAttrOverrides& aOver)
+inline QString XmlAttrs(QList<TAttr> aDefaults, const TAttrOverrides& aOver)
 {
     for (const auto& o : aOver) {
         bool found = false;
@@ -62,10 +81,10 @@ inline QString TopicXml(const QString& aId, const TAttrOverrides& aOver = {}, co
                 { "FontColor", "0" }, { "FontCharset", "1" }, { "FontSize", "10" }, { "FontPitch", "0" },
                 { "FontStyle", "" }, { "FrameColor", "4278190080" }, { "FrameDashStyle", "0" },
                 { "FrameWidth", "0.01" }, { "Margin", "0.04" }, { "TextAlign", "0" },
-                { "Text", "Topic&amp;nbsp;" + aId.left(4) }, { "TextImgAlign", "0" }, { "IsExpanded", "-1" },
-                { "FrameType", "4" }, { "IconAlign", "0" }, { "Level", "1" }, { "Idx", "0" }, { "Side", "1" },
-                { "ChildLinkType", "2" }, { "ChildLayout", "2" }, { "ExtraParentSpacing", "0" },
-                { "ExtraSiblingSpacing", "0" }, { "Tags", "" } },
+                { "Text", QStringLiteral("Topic&amp;nbsp;") + aId.left(4) }, { "TextImgAlign", "0" },
+                { "IsExpanded", "-1" }, { "FrameType", "4" }, { "IconAlign", "0" }, { "Level", "1" },
+                { "Idx", "0" }, { "Side", "1" }, { "ChildLinkType", "2" }, { "ChildLayout", "2" },
+                { "ExtraParentSpacing", "0" }, { "ExtraSiblingSpacing", "0" }, { "Tags", "" } },
             aOver)
         + (aChildren.isEmpty() ? QStringLiteral("/>")
                                : QStringLiteral(">") + aChildren + QStringLiteral("</Topic>"));
@@ -100,6 +119,15 @@ inline QString SimpleMapXml(const TAttrOverrides& aRoot = {}, const TAttrOverrid
     }
     xml += aExtra + QStringLiteral("<IconGroups/></MindMap>");
     return xml;
+}
+
+// aXml with aChildren put inside its first (root) topic element.
+inline QString WithRootChildren(const QString& aXml, const QString& aChildren)
+{
+    QString x = aXml;
+    const qsizetype start = x.indexOf(QStringLiteral("<Topic "));
+    const qsizetype end = x.indexOf(QStringLiteral("/>"), start);
+    return x.replace(end, 2, QStringLiteral(">") + aChildren + QStringLiteral("</Topic>"));
 }
 
 // A stored zip holding mindmap.xml and the given extra entries.
