@@ -15,7 +15,6 @@
 
 #include "model/mmLayoutManagerU.h"
 #include "model/mmSpatialIndex.h"
-#include "model/mmTopicGeoAccess.h"
 #include "model/mtShapeU.h"
 
 #include <algorithm>
