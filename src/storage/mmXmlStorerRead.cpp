@@ -329,25 +329,36 @@ void TmmXmlStorer::ReadDocStyles(TLoad& L)
 
 // ---- Links --------------------------------------------------------------------------------
 
-void TmmXmlStorer::ReadParentLink(TLoad& L)
+namespace {
+
+// What parent links and relationship lines share: visibility, id and z-order
+// (optional), caps, colour, dash style and width (required).
+void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l)
 {
-    TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs());
-    auto* l = new TmmParentLink(L.Map, true, false);
     bool visible = true;
     if (a.OptBool("IsVisible", visible))
         l->SetIsVisible(visible);
     l->SetObjId(a.Plain("ObjId"));
-    L.Register(l);
     int z = 0;
     if (a.OptInt("ZOrder", z))
         l->SetZOrder(z);
     l->SetStartCap(a.Ranged("StartCap", 0, 255));
     l->SetEndCap(a.Ranged("EndCap", 0, 255));
-    L.ParentLinks.push_back({ l, a.Plain("SourceGlyphObjId"), a.Plain("TargetGlyphObjId") });
     l->SetColor(a.Color("Color"));
     l->SetDashStyle(a.Enum("DashStyle", DashStyleCustom));
     l->SetWidth(a.Geometry("Width"));
+}
+
+} // namespace
+
+void TmmXmlStorer::ReadParentLink(TLoad& L)
+{
+    TmmXmlReader& x = *L.Xml;
+    TmmAttrReader a(x.Attrs());
+    auto* l = new TmmParentLink(L.Map, true, false);
+    ReadLineAttrs(a, l);
+    L.Register(l);
+    L.ParentLinks.push_back({ l, a.Plain("SourceGlyphObjId"), a.Plain("TargetGlyphObjId") });
     l->SetmmParentLinkType(a.Enum("mmParentLinkType", msl90Angled));
     x.SkipElement();
 }
@@ -357,19 +368,8 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L)
     TmmXmlReader& x = *L.Xml;
     TmmAttrReader a(x.Attrs());
     auto* l = new TmmExtraLink(L.Map, true, false);
-    bool visible = true;
-    if (a.OptBool("IsVisible", visible))
-        l->SetIsVisible(visible);
-    l->SetObjId(a.Plain("ObjId"));
+    ReadLineAttrs(a, l);
     L.Register(l);
-    int z = 0;
-    if (a.OptInt("ZOrder", z))
-        l->SetZOrder(z);
-    l->SetStartCap(a.Ranged("StartCap", 0, 255));
-    l->SetEndCap(a.Ranged("EndCap", 0, 255));
-    l->SetColor(a.Color("Color"));
-    l->SetDashStyle(a.Enum("DashStyle", DashStyleCustom));
-    l->SetWidth(a.Geometry("Width"));
     l->SetLinkType(a.Enum("LinkType", eltBezier));
     l->SetCaption(a.Text("Caption"));
     ReadFont(a, l->GetFont());

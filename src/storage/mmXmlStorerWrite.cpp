@@ -308,6 +308,16 @@ private:
         }
     }
 
+    // The first attributes of parent links and relationship lines.
+    static void WriteLineHead(TAttrs& a, const TmmTopicLink* l)
+    {
+        a.Bool("IsVisible", l->GetIsVisible());
+        a.Plain("ObjId", l->GetObjId());
+        a.Int("ZOrder", l->GetZOrder());
+        a.Int("StartCap", l->GetStartCap());
+        a.Int("EndCap", l->GetEndCap());
+    }
+
     void WriteParentLink(TmmXmlWriter& w, TmmParentLink* l)
     {
         // A link whose child is gone joins nothing and is not kept.
@@ -315,11 +325,7 @@ private:
             return;
         w.StartElement("ParentLink");
         TAttrs a(w);
-        a.Bool("IsVisible", l->GetIsVisible());
-        a.Plain("ObjId", l->GetObjId());
-        a.Int("ZOrder", l->GetZOrder());
-        a.Int("StartCap", l->GetStartCap());
-        a.Int("EndCap", l->GetEndCap());
+        WriteLineHead(a, l);
         a.Color("Color", l->GetColor());
         a.Int("DashStyle", l->GetDashStyle());
         a.Float("Width", l->GetWidth());
@@ -337,11 +343,7 @@ private:
             return;
         w.StartElement("ExtraLink");
         TAttrs a(w);
-        a.Bool("IsVisible", l->GetIsVisible());
-        a.Plain("ObjId", l->GetObjId());
-        a.Int("ZOrder", l->GetZOrder());
-        a.Int("StartCap", l->GetStartCap());
-        a.Int("EndCap", l->GetEndCap());
+        WriteLineHead(a, l);
         a.Plain("SourceGlyphObjId", IdOf(l->GetSourceGlyph()));
         a.Plain("TargetGlyphObjId", IdOf(l->GetTargetGlyph()));
         a.Color("Color", l->GetColor());
