@@ -12,7 +12,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev qt6-svg-dev
     libgl-dev libxkbcommon-dev
-    libzip-dev zipcmp zipmerge ziptool libssl-dev openssl
+    libzip-dev zlib1g-dev zipcmp zipmerge ziptool libssl-dev openssl
     libhunspell-dev hunspell-en-us
     libbenchmark-dev
     fonts-dejavu-core

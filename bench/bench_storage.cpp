@@ -1,0 +1,106 @@
+// Saving (with its verification) and opening map files of 10,000 and 100,000
+// topics: every topic has a text and notes, one in a hundred a picture.
+// Targets at 100,000 topics: open under 1.5 s, save under 2 s, peak memory
+// under 1 GB (printed after the run).
+
+#include "BenchMain.h"
+
+#include "storage/mmXmlStorerU.h"
+
+#if __has_include("model/TMindMap.h")
+
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicImageU.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A map of aCount topics: the root, ten main topics, then ten children per
+// topic breadth first.
+std::unique_ptr<TMindMap> BuildMap(int aCount)
+{
+    auto map = std::make_unique<TMindMap>(true, true);
+    TmtUpdateScope scope(map.get());
+    TmmTopic* root = map->AddRootTopic();
+    std::vector<TmmTopic*> parents { root };
+    size_t next = 0;
+    TmtBitmap32 picture;
+    picture.SetSize(64, 48);
+    picture.Clear(0xFF3366AA);
+    int count = 1;
+    while (count < aCount) {
+        TmmTopic* parent = parents[next++];
+        for (int k = 0; k < 10 && count < aCount; ++k, ++count) {
+            auto* t = new TmmTopic(map.get());
+            t->SetShapeText(QStringLiteral("Topic %1 of the benchmark map").arg(count));
+            t->SetSide(k % 2 ? msLeft : msRight);
+            parent->InsertSubTopicBefore(t, nullptr);
+            const QString notes
+                = QStringLiteral("Notes of topic %1: a few words that the user wrote down.").arg(count);
+            const QByteArray rtf
+                = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + notes.toUtf8() + "\\par}";
+            t->AddExtraNotes(rtf, notes);
+            if (count % 100 == 0) {
+                auto img = std::make_unique<TmmTopicImage>();
+                img->Assign(picture);
+                t->SetImage(std::move(img));
+            }
+            parents.push_back(t);
+        }
+    }
+    return map;
+}
+
+struct TFixture {
+    std::unique_ptr<TMindMap> Map;
+    QTemporaryDir Dir;
+    QString File;
+};
+
+TFixture& Fixture(int aCount)
+{
+    static std::map<int, std::unique_ptr<TFixture>> fixtures;
+    auto& f = fixtures[aCount];
+    if (!f) {
+        f = std::make_unique<TFixture>();
+        f->Map = BuildMap(aCount);
+        f->File = f->Dir.filePath(QStringLiteral("bench.vbrk"));
+        TmmXmlStorer().SaveToFile(f->Map.get(), f->File, 5);
+    }
+    return *f;
+}
+
+void BM_Save(benchmark::State& state)
+{
+    TFixture& f = Fixture(int(state.range(0)));
+    for (auto _ : state) {
+        TmmXmlStorer storer;
+        benchmark::DoNotOptimize(storer.SaveToFile(f.Map.get(), f.File, 5));
+    }
+    state.counters["file MB"] = double(QFileInfo(f.File).size()) / (1 << 20);
+}
+
+void BM_Open(benchmark::State& state)
+{
+    TFixture& f = Fixture(int(state.range(0)));
+    for (auto _ : state) {
+        TmmXmlStorer storer;
+        std::unique_ptr<TMindMap> map = storer.LoadFromFile(f.File, QString());
+        benchmark::DoNotOptimize(map.get());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#endif
+
+BRC_BENCH_MAIN()

@@ -1,0 +1,53 @@
+#include "storage/mmParallelU.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aWork, int aMaxThreads)
+{
+    if (aCount <= 0)
+        return;
+    int threads = aMaxThreads > 0 ? aMaxThreads
+                                  : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    threads = int(std::min<int64_t>(threads, aCount));
+    if (threads <= 1) {
+        for (int64_t i = 0; i < aCount; ++i)
+            aWork(i);
+        return;
+    }
+    std::atomic<int64_t> next { 0 };
+    std::atomic<bool> failed { false };
+    std::exception_ptr firstError;
+    std::mutex errorLock;
+    auto run = [&] {
+        for (;;) {
+            if (failed.load(std::memory_order_relaxed))
+                return;
+            const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= aCount)
+                return;
+            try {
+                aWork(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(errorLock);
+                if (!firstError)
+                    firstError = std::current_exception();
+                failed = true;
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+    if (firstError)
+        std::rethrow_exception(firstError);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Reading the attributes of one element of "mindmap.xml" by the map file's
+// rules:
+// - A required attribute that is missing reads as the empty text and so fails
+//   with its kind's conversion error ("'' is not a valid cardinal value").
+// - An optional attribute that is missing or empty leaves the value as it is;
+//   any other malformed value fails with the conversion error, unless the
+//   caller gives a fallback for malformed values.
+// - Escaped texts have the map file's attribute escaping reversed.
+// - Values that could harm the program when taken as they are (an enumeration
+//   member that does not exist, a size beyond any page) fail with
+//   "Document is corrupted!".
+
+#include "kz/KzTypes.h"
+#include "model/mtColorU.h"
+#include "platform/mtExceptions.h"
+#include "storage/mmXmlReaderU.h"
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+// The failure of a file whose content is not a map this program wrote.
+class EmmDocCorrupted : public Exception {
+public:
+    EmmDocCorrupted();
+};
+[[noreturn]] void MmRaiseCorrupted();
+
+// Largest magnitude of a position or size, inches (about 25 km): anything
+// beyond is no map and would overflow pixel arithmetic.
+inline constexpr float MmMaxGeometry = 1.0e6f;
+
+class TmmAttrReader {
+public:
+    explicit TmmAttrReader(const TmmXmlAttrs& aAttrs)
+        : FAttrs(aAttrs)
+    {
+    }
+
+    bool Has(std::string_view aName) const { return FAttrs.Find(aName) >= 0; }
+    // The value's UTF-8 bytes; false when the attribute is missing.
+    bool Get(std::string_view aName, std::string_view& aValue);
+
+    // Required values.
+    int Int(std::string_view aName);
+    float Float(std::string_view aName);
+    TColor32 Color(std::string_view aName);
+    bool Bool(std::string_view aName);
+    TDateTime Date(std::string_view aName);
+    // A float within +-MmMaxGeometry.
+    float Geometry(std::string_view aName);
+    // An integer in [aMin, aMax]; outside it the document is corrupted.
+    int Ranged(std::string_view aName, int aMin, int aMax);
+    template <class E> E Enum(std::string_view aName, E aLast) { return E(Ranged(aName, 0, int(aLast))); }
+
+    // Optional values: false, aValue untouched, when missing or empty.
+    bool OptInt(std::string_view aName, int& aValue);
+    bool OptFloat(std::string_view aName, float& aValue);
+    bool OptColor(std::string_view aName, TColor32& aValue);
+    bool OptBool(std::string_view aName, bool& aValue);
+    bool OptDate(std::string_view aName, TDateTime& aValue);
+    bool OptGeometry(std::string_view aName, float& aValue);
+    bool OptRanged(std::string_view aName, int aMin, int aMax, int& aValue);
+    template <class E> bool OptEnum(std::string_view aName, E aLast, E& aValue)
+    {
+        int v = 0;
+        if (!OptRanged(aName, 0, int(aLast), v))
+            return false;
+        aValue = E(v);
+        return true;
+    }
+    // Optional integer whose malformed value (or one outside [aMin, aMax])
+    // reads as aFallback; false only when missing or empty.
+    bool OptIntOr(std::string_view aName, int aFallback, int& aValue, int aMin = INT_MIN, int aMax = INT_MAX);
+    bool OptBoolOr(std::string_view aName, bool aFallback, bool& aValue);
+
+    // The escaped text with the escaping reversed; empty when missing.
+    QString Text(std::string_view aName);
+    // The value as the XML reader returns it (not escaped); empty when missing.
+    QString Plain(std::string_view aName);
+
+private:
+    std::string_view Value(std::string_view aName); // "" when missing
+
+    const TmmXmlAttrs& FAttrs;
+    std::string FScratch;
+};

@@ -1,0 +1,142 @@
+#pragma once
+
+// The pull parser that reads "mindmap.xml". Map files of 100,000 topics hold
+// about 200 MB of XML, which this parser reads at memory speed; the general
+// parsers of Qt take several seconds for it.
+//
+// It reads XML 1.0 in UTF-8 (a byte-order mark and an XML declaration naming
+// UTF-8 are accepted) and checks what the map file needs checked: the bytes are
+// UTF-8 holding only characters XML allows, tags nest and match, an element has
+// each attribute once, references are the five predefined entities or character
+// references, and there is one root element. Document type declarations are
+// refused (no entity can expand). Comments and processing instructions are
+// skipped.
+//
+// Departures from a general parser, both for the map file:
+// - CDATA sections and text keep CR as written (no line-end normalisation), so
+//   that notes text comes back with the CR LF it was saved with.
+// - Files of earlier versions replaced "]]>" in notes by the character U+0003,
+//   which XML does not allow. Such files are still read: U+0003 is taken as the
+//   noncharacter U+FDD0 while parsing and CDataText() gives "]]>" for it.
+//
+// Failures raise EmmXmlError with the line and column; a document type
+// declaration raises EmmXmlDtdError.
+
+#include "platform/mtExceptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class EmmXmlError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EmmXmlDtdError : public EmmXmlError {
+public:
+    using EmmXmlError::EmmXmlError;
+};
+
+// One attribute of a start tag: views into the document, which the reader
+// keeps alive (copies of TmmXmlAttrs stay valid as long as the reader does).
+struct TmmXmlAttr {
+    std::string_view Name;
+    std::string_view Raw; // as written, references unresolved (already checked)
+    bool Plain; // no reference and no blank that XML turns into a space
+};
+
+// The attributes of one start tag, in document order.
+class TmmXmlAttrs {
+public:
+    int Count() const { return int(FAttrs.size()); }
+    std::string_view Name(int aIndex) const { return FAttrs[size_t(aIndex)].Name; }
+    // Index of the attribute of that name, -1 when the tag has none. Finds the
+    // attributes fastest when they are asked for in the order of the file.
+    int Find(std::string_view aName) const;
+    // The value with references resolved and blanks normalised as XML says.
+    QString Value(int aIndex) const;
+    // The value as UTF-8 bytes: a view into the document when it holds no
+    // reference or blank to resolve, else into aScratch.
+    std::string_view Bytes(int aIndex, std::string& aScratch) const;
+
+private:
+    friend class TmmXmlReader;
+    std::vector<TmmXmlAttr> FAttrs;
+    mutable int FHint = 0;
+};
+
+class TmmXmlReader {
+public:
+    enum TToken { tkStartElement, tkEndElement, tkCData, tkText, tkEndDocument };
+
+    // Validates the whole text at once (EmmXmlError when it is not UTF-8 made of
+    // XML characters). The reader keeps its own reference to the bytes.
+    explicit TmmXmlReader(const QByteArray& aXml);
+
+    // The next element, end tag, CDATA section or non-blank text.
+    TToken Next();
+    TToken Token() const { return FToken; }
+
+    // Current element (start or end tag).
+    std::string_view Name() const { return FName; }
+    bool NameIs(std::string_view aName) const { return FName == aName; }
+    // 1 for the root element.
+    int Depth() const { return int(FStack.size()); }
+    // After a start tag: skips everything up to and including its end tag.
+    void SkipElement();
+
+    // Attributes of the current start tag.
+    const TmmXmlAttrs& Attrs() const { return FAttrs; }
+    int AttrCount() const { return FAttrs.Count(); }
+    int FindAttr(std::string_view aName) const { return FAttrs.Find(aName); }
+    QString AttrValue(int aIndex) const { return FAttrs.Value(aIndex); }
+    std::string_view AttrBytes(int aIndex, std::string& aScratch) const
+    {
+        return FAttrs.Bytes(aIndex, aScratch);
+    }
+
+    // Current CDATA section or text.
+    QString Text() const;
+    // The current CDATA section with "]]>" in place of U+0003 of older files.
+    QString CDataText() const;
+
+    // "line:column" of the current token, 1-based.
+    QString Position() const;
+
+    // References resolved (and, for attributes, blanks normalised) into aOut.
+    // The text was checked while parsing.
+    static void Resolve(std::string_view aRaw, bool aAttribute, std::string& aOut);
+
+private:
+    void Validate();
+    [[noreturn]] void Error(const char* aWhat, const char* aAt) const;
+    void ReadStartTag();
+    void ReadEndTag();
+    void SkipMisc(); // comments, processing instructions, white space outside the root
+    void ReadDeclaration();
+    bool ReadContent(); // text between tags; false when it was blank
+    std::string_view ReadName();
+    void CheckDuplicates();
+
+    QByteArray FData;
+    const char* FBegin = nullptr;
+    const char* FPos = nullptr;
+    const char* FEnd = nullptr;
+    const char* FTokenStart = nullptr;
+    TToken FToken = tkEndDocument;
+    std::string_view FName;
+    std::vector<std::string_view> FStack;
+    TmmXmlAttrs FAttrs;
+    std::string_view FText; // raw text or CDATA content
+    bool FTextIsCData = false;
+    bool FPendingEnd = false; // "<a/>": the end tag still to report
+    bool FRootSeen = false;
+    bool FRootClosed = false;
+    bool FLegacyEtx = false;
+    // Open-addressing table for the duplicate-attribute check, reused per tag.
+    std::vector<uint32_t> FSeenStamp;
+    std::vector<int> FSeenAttr;
+    uint32_t FStamp = 0;
+};

@@ -1,0 +1,521 @@
+// Reading a map from the archive: the map element, the links, the icon
+// groups, the document styles, and the checks that bind them together.
+// Topics: mmXmlStorerReadTopic.cpp.
+
+#include "storage/mmXmlStorerU.h"
+
+#if __has_include("model/TMindMap.h")
+
+#include "common/MyUtilsLang.h"
+#include "common/mtUiServices.h"
+#include "kz/KzUtils.h"
+#include "model/TMindMap.h"
+#include "model/TmmExtraLink.h"
+#include "model/TmmParentLink.h"
+#include "model/TmmTopic.h"
+#include "model/mmAppUtilsU.h"
+#include "storage/mmMapTreeCheckU.h"
+#include "storage/mmXmlAttrReaderU.h"
+#include "storage/mmXmlStorerLoad.h"
+#include "storage/mmXmlValuesU.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+QString NormalName(const QString& aName) { return MmNormalizeEntryName(aName); }
+
+// "DocStyles.ini": UTF-8 or UTF-16 by its byte-order mark, else the ANSI code
+// page of the system that wrote it (Windows-1252 for the files of the original
+// program; valid UTF-8 without a mark is taken as UTF-8).
+QString DecodeDocStyles(const QByteArray& aData)
+{
+    if (aData.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(aData.mid(3));
+    if (aData.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE).decode(aData.mid(2));
+    if (aData.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(aData.mid(2));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(aData);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder ansi("windows-1252");
+    if (ansi.isValid())
+        return ansi.decode(aData);
+    return QString::fromLatin1(aData);
+}
+
+void ReadFont(TmmAttrReader& a, TmtFont* aFont)
+{
+    aFont->SetName(a.Plain("FontName"));
+    aFont->SetColor(TColor(a.Int("FontColor")));
+    aFont->SetCharset(uint8_t(a.Ranged("FontCharset", 0, 255)));
+    aFont->SetSize(a.Ranged("FontSize", -1638, 1638));
+    a.Ranged("FontPitch", 0, 2); // the model keeps no pitch
+    std::string_view style;
+    a.Get("FontStyle", style);
+    aFont->SetStyle(XmlToFontStyle(style));
+}
+
+} // namespace
+
+// ---- Load state ---------------------------------------------------------------------------
+
+bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
+{
+    const auto it = Entries.constFind(NormalName(aName));
+    if (it == Entries.constEnd())
+        return false;
+    aData = it.value();
+    return true;
+}
+
+std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName)
+{
+    const QString key = NormalName(aName);
+    if (const auto it = Pictures.constFind(key); it != Pictures.constEnd())
+        return it.value();
+    QByteArray data;
+    if (!Entry(key, data))
+        return nullptr;
+    auto bmp = std::make_shared<TmtBitmap32>();
+    if (!bmp->LoadFromBytes(data) || bmp->Empty())
+        MmRaiseCorrupted();
+    PicturePixels += qint64(bmp->Width()) * bmp->Height();
+    if (PicturePixels > MmMaxLoadPicturePixels)
+        MmRaiseCorrupted();
+    Pictures.insert(key, bmp);
+    return bmp;
+}
+
+void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph)
+{
+    const QString& id = aGlyph->GetObjId();
+    if (id.isEmpty())
+        return;
+    if (Ids.contains(id))
+        MmRaiseCorrupted();
+    Ids.insert(id, aGlyph);
+}
+
+// ---- Pipeline -----------------------------------------------------------------------------
+
+void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
+{
+    const QString xmlName = QStringLiteral("mindmap.xml");
+    if (aZip.HasDuplicateNames() || !aZip.AllNamesSafe())
+        MmRaiseCorrupted();
+    const int64_t xmlIndex = aZip.IndexOf(xmlName);
+    QByteArray xml;
+    try {
+        if (xmlIndex >= 0)
+            xml = aZip.Extract(xmlIndex);
+    } catch (const EmmZipError&) {
+        xml.clear();
+    }
+    if (xml.isEmpty())
+        RaiseZipError(aZip, QStringLiteral("Failed extracting %1 from %2").arg(xmlName, aZip.ArchiveName()));
+
+    TLoad load;
+    load.Map = aMap;
+    load.Zip = &aZip;
+    load.SkipLayout = aSkipLayout;
+    try {
+        load.Xml = std::make_unique<TmmXmlReader>(xml);
+    } catch (const EmmXmlDtdError&) {
+        MmRaiseCorrupted();
+    }
+    xml.clear();
+    // Every part entry, decompressed on several threads before the topics need them.
+    QList<int64_t> parts;
+    for (int64_t i = 0; i < aZip.Count(); ++i)
+        if (i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != QLatin1String("DocStyles.ini"))
+            parts.append(i);
+    try {
+        const QList<QByteArray> data = aZip.ExtractMany(parts);
+        load.Entries.reserve(parts.size());
+        for (qsizetype k = 0; k < parts.size(); ++k)
+            load.Entries.insert(aZip.EntryName(parts[k]), data[k]);
+    } catch (const EmmZipError&) {
+        const int64_t bad = aZip.LastFailedEntry();
+        RaiseZipError(aZip,
+            QStringLiteral("Failed extracting %1 from %2")
+                .arg(bad >= 0 ? aZip.EntryName(bad) : QString(), aZip.ArchiveName()));
+    }
+    try {
+        ReadMapElement(load);
+    } catch (const EmmXmlDtdError&) {
+        MmRaiseCorrupted();
+    }
+}
+
+void TmmXmlStorer::ReadMapElement(TLoad& L)
+{
+    TmmXmlReader& x = *L.Xml;
+    TMindMap* map = L.Map;
+    // After a failure the map is freed without being notified (see LoadFromFile).
+    map->BeginUpdate();
+    ReadDocStyles(L);
+    if (x.Next() != TmmXmlReader::tkStartElement || !x.NameIs("MindMap"))
+        MmRaiseCorrupted();
+    ReadMapAttributes(L);
+
+    for (;;) {
+        const TmmXmlReader::TToken t = x.Next();
+        if (t == TmmXmlReader::tkEndElement && x.Depth() == 0)
+            break;
+        if (t != TmmXmlReader::tkStartElement)
+            continue;
+        if (x.NameIs("Topic"))
+            ReadTopic(L);
+        else if (x.NameIs("ParentLink"))
+            ReadParentLink(L);
+        else if (x.NameIs("ExtraLink"))
+            ReadExtraLink(L);
+        else if (x.NameIs("IconGroups"))
+            ReadIconGroups(L);
+        else
+            x.SkipElement();
+    }
+    if (x.Next() != TmmXmlReader::tkEndDocument)
+        MmRaiseCorrupted();
+
+    ResolveLinks(L);
+
+    map->GetIconGroups()->SortByIconGroupType();
+    TmmAppUtils::SetMindMapIconGroupsDefaultValues(map, false);
+
+    TmmTopic* root = dynamic_cast<TmmTopic*>(L.Ids.value(L.RootId));
+    if (!root)
+        MmRaiseCorrupted();
+    map->SetRootTopic(root);
+
+    if (!L.SkipLayout) {
+        map->ReCalcAllTopicSize(true, false);
+        map->ReArrangeTopLevelTopics();
+    }
+
+    TmmTopic* selected
+        = L.LastSelectedId.isEmpty() ? nullptr : dynamic_cast<TmmTopic*>(L.Ids.value(L.LastSelectedId));
+    RegenerateShortIds(L);
+    if (selected)
+        map->SelectOneMoreGlyph(selected);
+    if (!map->LastSelectedTopic())
+        map->SelectOneMoreGlyph(root);
+    map->UpdateTagStatistics();
+    // A load with the page check off keeps the stored page size and places:
+    // the growth of the shapes while reading asks for no page fitting.
+    if (!map->GetEnableCheckNeedRecalcPageSize())
+        map->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
+    map->EndUpdate();
+
+    if (L.DurationUnitsConverted && FShowAlerts)
+        UiService().ShowNotification(GetLangStr(QStringLiteral("sTaskDurationUnitConverted")), ntError, 4000);
+}
+
+void TmmXmlStorer::ReadMapAttributes(TLoad& L)
+{
+    TMindMap* m = L.Map;
+    TmmAttrReader a(L.Xml->Attrs());
+    int docVer = 3;
+    if (a.OptIntOr("DocVer", 3, docVer))
+        L.DocVer = docVer;
+    std::string_view langId;
+    if (a.Get("LangId", langId) && !langId.empty()) {
+        int64_t v = 0;
+        if (!TryXmlToInt64(langId, v) || v < 0 || v > 0xFFFFFFFFLL)
+            XmlToInt(langId); // raises the integer conversion error
+        m->SetLangId(uint32_t(v));
+    }
+    m->SetBgColor(a.Color("BgColor"));
+    m->SetOrientation(a.Enum("Orientation", poLandscape));
+    // The paper type before the page size, so that the stored size is kept.
+    const float pageWidth = a.Geometry("PageWidth");
+    const float pageHeight = a.Geometry("PageHeight");
+    m->SetPaperType(uint8_t(a.Ranged("PaperType", 0, 255)));
+    m->SetPageWidth(pageWidth);
+    m->SetPageHeight(pageHeight);
+    const float zoom = a.Float("ZoomRate");
+    if (!(zoom > 0) || zoom > 1000)
+        MmRaiseCorrupted();
+    m->SetZoomRate(zoom);
+    m->SetLeftMargin(a.Geometry("LeftMargin"));
+    m->SetRightMargin(a.Geometry("RightMargin"));
+    m->SetTopMargin(a.Geometry("TopMargin"));
+    m->SetBottomMargin(a.Geometry("BottomMargin"));
+    L.RootId = a.Plain("RootTopicObjId");
+    m->SetMainTopicStdParentSpacing(a.Geometry("MainTopicStdParentSpacing"));
+    m->SetMainTopicStdSiblingSpacing(a.Geometry("MainTopicStdSiblingSpacing"));
+    m->SetSubTopicStdParentSpacing(a.Geometry("SubTopicStdParentSpacing"));
+    m->SetSubTopicStdSiblingSpacing(a.Geometry("SubTopicStdSiblingSpacing"));
+    // A new map's marker colour stays for 0 and for the colour of old versions.
+    const TColor32 markers = a.Color("TextMarkersColor");
+    if (markers != 0)
+        m->SetTextMarkersColor(markers == 0xFFFCE5AEu ? 0xFFFEF9EBu : markers);
+    m->SetStyleMgrType(a.Enum("StyleMgrType", MgrGradientShape));
+
+    int iconSize = 0;
+    if (a.OptRanged("IconSize", 1, 1024, iconSize))
+        m->SetIconSize(iconSize);
+    bool b = false;
+    TmmTopicProps hidden = m->GetHiddenTopicProps();
+    if (a.OptBool("IsTaskInfoVisible", b)) {
+        if (b)
+            hidden.Exclude(tpTaskInfo);
+        else
+            hidden.Include(tpTaskInfo);
+    }
+    if (a.OptBool("IsTaskRelationVisible", b)) {
+        if (b)
+            hidden.Exclude(tpTaskRelation);
+        else
+            hidden.Include(tpTaskRelation);
+    }
+    m->SetHiddenTopicProps(hidden);
+    if (a.OptBool("AutoAccumulateSubtopicsCosts", b))
+        m->SetAutoAccumulateSubtopicsCosts(b);
+    if (a.OptBool("AutoAccumulateSubtopicsDurationAndDates", b))
+        m->SetAutoAccumulateSubtopicsDurationAndDates(b);
+    TTaskDuration unit = tdHour;
+    if (a.OptEnum("DefaultTaskDuration", tdYear, unit))
+        m->SetDefaultTaskDuration(unit);
+    float f = 0;
+    if (a.OptFloat("WorkingHoursPerDay", f))
+        m->SetWorkingHoursPerDay(f);
+    if (a.OptFloat("WorkingDaysPerWeek", f))
+        m->SetWorkingDaysPerWeek(f);
+    if (a.OptBool("ShowShadow", b))
+        m->SetShowShadow(b);
+    TmmGradientType gradient = gtNone;
+    if (a.OptEnum("GraidentType", gtHorz, gradient))
+        m->SetGraidentType(gradient);
+    int width = 0;
+    if (a.OptIntOr("MindMapViewLastWidth", 0, width, 0, 1000000))
+        m->SetMindMapViewLastWidth(width);
+    if (a.OptBool("WasDocEditorOpen", b))
+        m->SetWasDocEditorOpen(b);
+    if (a.OptIntOr("OutlineViewLastWidth", 0, width, 0, 1000000))
+        m->SetOutlineViewLastWidth(width);
+    m->SetBackupTargetFile(a.Text("BackupTargetFile"));
+    TDateTime backup = 0;
+    if (a.OptDate("LastBackupTime", backup))
+        m->SetLastBackupTime(backup);
+    if (a.Has("MiscStates"))
+        m->SetMiscStates(StrToMapMiscStates(a.Text("MiscStates")));
+    TMapViewType view = mvtMindMap;
+    if (a.OptEnum("LastViewType", mvtOutline, view))
+        m->SetLastViewType(view);
+    L.LastSelectedId = a.Plain("LastSelectedTopic");
+}
+
+void TmmXmlStorer::ReadDocStyles(TLoad& L)
+{
+    const int64_t i = L.Zip->IndexOf(u"DocStyles.ini");
+    if (i < 0)
+        return;
+    QByteArray data;
+    try {
+        data = L.Zip->Extract(i);
+    } catch (const EmmZipError&) {
+        RaiseZipError(*L.Zip,
+            QStringLiteral("Failed extracting %1 from %2")
+                .arg(QStringLiteral("DocStyles.ini"), L.Zip->ArchiveName()));
+    }
+    if (data.isEmpty())
+        return;
+    L.Map->DocStyles() = StringsFromText(DecodeDocStyles(data));
+}
+
+// ---- Links --------------------------------------------------------------------------------
+
+namespace {
+
+// What parent links and relationship lines share: visibility, id and z-order
+// (optional), caps, colour, dash style and width (required).
+void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l)
+{
+    bool visible = true;
+    if (a.OptBool("IsVisible", visible))
+        l->SetIsVisible(visible);
+    l->SetObjId(a.Plain("ObjId"));
+    int z = 0;
+    if (a.OptInt("ZOrder", z))
+        l->SetZOrder(z);
+    l->SetStartCap(a.Ranged("StartCap", 0, 255));
+    l->SetEndCap(a.Ranged("EndCap", 0, 255));
+    l->SetColor(a.Color("Color"));
+    l->SetDashStyle(a.Enum("DashStyle", DashStyleCustom));
+    l->SetWidth(a.Geometry("Width"));
+}
+
+} // namespace
+
+void TmmXmlStorer::ReadParentLink(TLoad& L)
+{
+    TmmXmlReader& x = *L.Xml;
+    TmmAttrReader a(x.Attrs());
+    auto* l = new TmmParentLink(L.Map, true, false);
+    ReadLineAttrs(a, l);
+    L.Register(l);
+    L.ParentLinks.push_back({ l, a.Plain("SourceGlyphObjId"), a.Plain("TargetGlyphObjId") });
+    l->SetmmParentLinkType(a.Enum("mmParentLinkType", msl90Angled));
+    x.SkipElement();
+}
+
+void TmmXmlStorer::ReadExtraLink(TLoad& L)
+{
+    TmmXmlReader& x = *L.Xml;
+    TmmAttrReader a(x.Attrs());
+    auto* l = new TmmExtraLink(L.Map, true, false);
+    ReadLineAttrs(a, l);
+    L.Register(l);
+    l->SetLinkType(a.Enum("LinkType", eltBezier));
+    l->SetCaption(a.Text("Caption"));
+    ReadFont(a, l->GetFont());
+    TmmTaskDependType dep = tdtNone;
+    if (a.OptEnum("TaskDependType", tdtSF, dep))
+        l->SetTaskDependType(dep);
+    if (l->GetFont()->GetColor() == TColor(0xFF000000u))
+        l->GetFont()->SetColor(clBlack);
+    l->SetSourcePoint({ a.Geometry("SourcePointX"), a.Geometry("SourcePointY") });
+    l->SetTargetPoint({ a.Geometry("TargetPointX"), a.Geometry("TargetPointY") });
+    l->SetSourceCtrlPoint({ a.Geometry("SourceCtrlPointX"), a.Geometry("SourceCtrlPointY") });
+    l->SetTargetCtrlPoint({ a.Geometry("TargetCtrlPointX"), a.Geometry("TargetCtrlPointY") });
+    L.ExtraLinks.push_back({ l, a.Plain("SourceGlyphObjId"), a.Plain("TargetGlyphObjId") });
+    x.SkipElement();
+}
+
+// Every link named by id, checked before any is applied: ids must name
+// glyphs of the right kind, and the tree must be a forest (MmCheckTopicTree).
+void TmmXmlStorer::ResolveLinks(TLoad& L)
+{
+    const auto topicOf = [&L](const QString& aId) -> TmmTopic* {
+        if (aId.isEmpty())
+            return nullptr;
+        TmmTopic* t = dynamic_cast<TmmTopic*>(L.Ids.value(aId));
+        if (!t)
+            MmRaiseCorrupted(); // names nothing, or a glyph that is no topic
+        return t;
+    };
+
+    QHash<TmmTopic*, int> index;
+    index.reserve(qsizetype(L.Tree.size()));
+    for (size_t i = 0; i < L.Tree.size(); ++i)
+        index.insert(L.Tree[i].Topic, int(i));
+    std::vector<TmmTreeNode> nodes(L.Tree.size());
+    const auto indexOf = [&index](TmmTopic* t) { return t ? index.value(t, -1) : -1; };
+
+    // Parent links: one per child topic.
+    struct TParentLink {
+        TmmParentLink* Link;
+        TmmTopic* Source;
+        TmmTopic* Target;
+    };
+    std::vector<TParentLink> parentLinks;
+    parentLinks.reserve(L.ParentLinks.size());
+    std::vector<bool> hasLink(L.Tree.size(), false);
+    for (const TLoad::TLinkRef& r : L.ParentLinks) {
+        TmmTopic* source = topicOf(r.Source);
+        TmmTopic* target = topicOf(r.Target);
+        if (source) {
+            const int s = indexOf(source);
+            if (s < 0 || hasLink[size_t(s)])
+                MmRaiseCorrupted(); // two parent links for one topic
+            hasLink[size_t(s)] = true;
+            nodes[size_t(s)].Parent = indexOf(target);
+        } else if (target) {
+            MmRaiseCorrupted(); // a parent without a child
+        }
+        parentLinks.push_back({ static_cast<TmmParentLink*>(r.Link), source, target });
+    }
+    for (size_t i = 0; i < L.Tree.size(); ++i) {
+        const TLoad::TTreeRef& r = L.Tree[i];
+        nodes[i].First = indexOf(topicOf(r.First));
+        nodes[i].Next = indexOf(topicOf(r.Next));
+        nodes[i].Prev = indexOf(topicOf(r.Prev));
+    }
+    TmmTopic* root = dynamic_cast<TmmTopic*>(L.Ids.value(L.RootId));
+    MmCheckTopicTree(nodes, indexOf(root));
+
+    // Sound: apply.
+    for (const TParentLink& p : parentLinks) {
+        if (p.Source) {
+            p.Link->SetSourceGlyph(p.Source);
+            p.Source->SetParentLink(p.Link);
+        }
+        if (p.Target)
+            p.Link->SetTargetGlyph(p.Target);
+    }
+    for (const TLoad::TTreeRef& r : L.Tree) {
+        if (TmmTopic* t = topicOf(r.First))
+            r.Topic->SetFirstChild(t);
+        if (TmmTopic* t = topicOf(r.Next))
+            r.Topic->SetNextSibling(t);
+        if (TmmTopic* t = topicOf(r.Prev))
+            r.Topic->SetPrevSibling(t);
+    }
+    for (const TLoad::TLinkRef& r : L.ExtraLinks) {
+        auto* l = static_cast<TmmExtraLink*>(r.Link);
+        if (TmmTopic* s = topicOf(r.Source)) {
+            l->SetSourceGlyph(s);
+            s->AddExtraLink(l);
+        }
+        if (TmmTopic* t = topicOf(r.Target)) {
+            l->SetTargetGlyph(t);
+            t->AddExtraLink(l);
+        }
+    }
+}
+
+// ---- Icon groups --------------------------------------------------------------------------
+
+void TmmXmlStorer::ReadIconGroups(TLoad& L)
+{
+    TmmXmlReader& x = *L.Xml;
+    TmmIconGroupList* groups = L.Map->GetIconGroups();
+    const int depth = x.Depth();
+    TmmIconGroup* group = nullptr;
+    for (;;) {
+        const TmmXmlReader::TToken t = x.Next();
+        if (t == TmmXmlReader::tkEndElement && x.Depth() < depth)
+            return;
+        if (t == TmmXmlReader::tkEndElement && x.NameIs("IconGroup"))
+            group = nullptr;
+        if (t != TmmXmlReader::tkStartElement)
+            continue;
+        TmmAttrReader a(x.Attrs());
+        if (x.Depth() == depth + 1 && x.NameIs("IconGroup")) {
+            group = new TmmIconGroup(igtUndefined, QString());
+            groups->Add(group);
+            group->SetGroupName(a.Text("Name"));
+            int type = 0;
+            if (a.OptIntOr("Type", 0, type, 0, UserIconGroupTypeCount - 1))
+                group->SetGroupType(TmmUserIconGroupType(type));
+        } else if (group && x.Depth() == depth + 2 && x.NameIs("IconItem")) {
+            auto* item = new TmmIconItem(0, 0, 0, QString());
+            group->Icons().Add(item);
+            item->SetIconName(a.Text("Name"));
+            int v = 0;
+            if (a.OptIntOr("Code", 0, v, 0, 0x10FFFF))
+                item->SetIconCode(v);
+            item->SetColor(TColor(a.Color("Color")));
+            if (a.OptIntOr("Index", 0, v))
+                item->SetIndex(v);
+            x.SkipElement();
+        } else {
+            x.SkipElement();
+        }
+    }
+}
+
+// ---- Ids ----------------------------------------------------------------------------------
+
+void TmmXmlStorer::RegenerateShortIds(TLoad& L)
+{
+    for (TmtGlyph* g : *L.Map->GetGlyphList())
+        if (g->GetObjId().size() != 22)
+            g->SetObjId(GenShortGUID(true));
+}
+
+#endif

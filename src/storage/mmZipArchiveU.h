@@ -1,0 +1,211 @@
+#pragma once
+
+// The archive layer of the map file: reading and writing zip archives through
+// libzip, with the limits that keep a hostile archive harmless.
+//
+// Reading: the whole archive file is read into memory (regular files only; a
+// FIFO or device is refused without blocking) and every entry is read into
+// memory by its index in the central directory; nothing is ever extracted to a
+// path named by the archive. Before libzip looks at the archive its end record
+// is checked against the limits below, and after opening every entry's declared
+// size is; entries are decompressed here, several at once, and checked against
+// their declared size and CRC.
+//
+// Writing: entries are queued in memory and written at Commit into a file made
+// from empty (an existing file of that name is replaced, never appended to),
+// flushed to disk before Commit returns. With a password every entry is encrypted
+// with the zip format's traditional PKWARE encryption.
+//
+// Entry names: the map file's names are a folder, a separator and a file name
+// ("images\<id>"). Archives store "/" as the separator; lookups accept either.
+//
+// Failures raise EmmZipError, which carries libzip's error codes; the text of
+// the most recent failure stays available as LastZipMessage() for the storer's
+// error report.
+
+#include "platform/mtExceptions.h"
+#include "storage/mmZipDeflateU.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+struct zip;
+struct zip_error;
+
+// Limits applied to every archive that is read.
+struct TmmZipLimits {
+    // Entries in the central directory. A map of 100,000 topics that all carry
+    // notes has about 100,000 entries.
+    static constexpr int64_t MaxEntryCount = 150000;
+    // Size of the central directory itself.
+    static constexpr int64_t MaxCentralDirSize = 64LL << 20;
+    // Declared uncompressed size of one entry.
+    static constexpr int64_t MaxEntrySize = 1LL << 30;
+    // Declared uncompressed size of all entries together.
+    static constexpr int64_t MaxTotalSize = 4LL << 30;
+};
+
+class EmmZipError : public Exception {
+public:
+    // aZipCode: libzip's ZIP_ER_* number; aSysCode: the system error (errno) or
+    // zlib code that came with it, 0 when none.
+    EmmZipError(const QString& aMessage, int aZipCode, int aSysCode);
+    int ZipCode() const { return FZipCode; }
+    int SysCode() const { return FSysCode; }
+
+private:
+    int FZipCode;
+    int FSysCode;
+};
+
+// What reader and writer share: the error state of the current operation.
+class TmmZipBase {
+public:
+    // The text of the most recent failure of this archive; empty when none.
+    const QString& LastZipMessage() const { return FLastZipMessage; }
+    // libzip's error number of the most recent failure (0 when none).
+    int ErrorCode() const { return FErrorCode; }
+    // The error number with the system error (errno) in bits 8 and up.
+    int FullErrorCode() const { return FErrorCode | (FSysCode << 8); }
+    void ClearError();
+
+protected:
+    // Records the failure and raises it.
+    [[noreturn]] void Fail(const QString& aMessage, int aZipCode, int aSysCode = 0);
+    [[noreturn]] void Fail(zip_error* aError);
+
+    QString FLastZipMessage;
+    int FErrorCode = 0;
+    int FSysCode = 0;
+};
+
+// "images\x" and "images/x" name the same entry.
+QString MmNormalizeEntryName(QStringView aName);
+
+// The whole content of a regular file, opened so that a FIFO or device never
+// blocks. Empty with aErrno set (or aNotRegular) when it cannot be read; a file
+// larger than an archive may be is refused with EFBIG.
+QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRegular);
+
+class TmmZipReader : public TmmZipBase {
+public:
+    TmmZipReader();
+    ~TmmZipReader();
+    TmmZipReader(const TmmZipReader&) = delete;
+    TmmZipReader& operator=(const TmmZipReader&) = delete;
+
+    // Opens the archive held in a regular file. Raises EmmZipError when the file
+    // cannot be read, is no zip archive or breaks the limits.
+    void OpenFile(const QString& aFileName);
+    // Opens an archive held in memory; aDisplayName names it in messages.
+    void OpenBytes(const QByteArray& aBytes, const QString& aDisplayName);
+    bool IsOpen() const { return FZip != nullptr; }
+    const QString& ArchiveName() const { return FArchiveName; }
+
+    // The password that decrypts encrypted entries (bytes as typed, UTF-8).
+    void SetPassword(const QByteArray& aPassword);
+    // True when any entry is encrypted.
+    bool HasEncryptedEntries() const;
+
+    int64_t Count() const { return int64_t(FEntries.size()); }
+    // The name as stored (separators normalised to "/").
+    const QString& EntryName(int64_t aIndex) const { return FEntries[size_t(aIndex)].Name; }
+    int64_t EntrySize(int64_t aIndex) const { return FEntries[size_t(aIndex)].Size; }
+    bool IsDirectory(int64_t aIndex) const { return FEntries[size_t(aIndex)].Name.endsWith(u'/'); }
+    bool IsEncrypted(int64_t aIndex) const { return FEntries[size_t(aIndex)].Encrypted; }
+    // Index of the entry of that name (either separator); -1 when none.
+    int64_t IndexOf(QStringView aName) const;
+    bool HasEntry(QStringView aName) const { return IndexOf(aName) >= 0; }
+    // True when two entries share a name (after normalising the separators).
+    bool HasDuplicateNames() const { return FHasDuplicates; }
+    // True when every name is a plain relative path: not empty, no leading
+    // separator, no drive, no "." or ".." part, no control character.
+    bool AllNamesSafe() const;
+
+    // The whole entry. Raises EmmZipError when it is damaged, cannot be
+    // decrypted or decompressed, or differs from its declared size or CRC.
+    QByteArray Extract(int64_t aIndex);
+    // Several entries, decompressed in parallel where the archive allows it;
+    // result i belongs to aIndexes[i]. Raises like Extract.
+    QList<QByteArray> ExtractMany(const QList<int64_t>& aIndexes);
+    // Test-reads every entry that is not a folder; false at the first one that
+    // cannot be read (a wrong password, for example).
+    bool TestAll();
+    // The entry whose reading raised last; -1 when none did.
+    int64_t LastFailedEntry() const { return FLastFailedEntry; }
+
+private:
+    struct TEntry {
+        QString Name;
+        int64_t Size = 0;
+        int64_t CompSize = 0;
+        uint32_t Crc = 0;
+        int Method = 0;
+        bool Encrypted = false;
+    };
+    void Close();
+    void CheckEndRecord(const QByteArray& aBytes);
+    void ReadDirectory();
+    // The stored bytes of an entry (still compressed) for decompression here.
+    QByteArray ReadRaw(int64_t aIndex);
+    // Through libzip's own decompression and decryption.
+    QByteArray ReadThroughLibzip(int64_t aIndex);
+    bool CanInflateHere(const TEntry& aEntry) const;
+    [[noreturn]] void FailEntry(int64_t aIndex, const QString& aWhy);
+
+    zip* FZip = nullptr;
+    QByteArray FBytes; // the archive; libzip reads from it
+    QString FArchiveName;
+    QByteArray FPassword;
+    std::vector<TEntry> FEntries;
+    QHash<QString, int64_t> FIndex;
+    bool FHasDuplicates = false;
+    int64_t FLastFailedEntry = -1;
+};
+
+class TmmZipWriter : public TmmZipBase {
+public:
+    TmmZipWriter();
+    ~TmmZipWriter();
+    TmmZipWriter(const TmmZipWriter&) = delete;
+    TmmZipWriter& operator=(const TmmZipWriter&) = delete;
+
+    // Every entry is encrypted with this password when it is not empty.
+    void SetPassword(const QByteArray& aPassword) { FPassword = aPassword; }
+    // 0 stores; 1 to 9 deflate at that level. The map file uses 2.
+    void SetCompressionLevel(int aLevel) { FLevel = aLevel; }
+    // Queues an entry. Raises EmmZipError for an empty name or a name already
+    // queued. aDosAttr: the DOS file attributes (0 for none); aLocalTime: the
+    // modification time as a local date-time (0: the time of writing).
+    void AddEntry(
+        const QString& aName, const QByteArray& aData, uint32_t aDosAttr = 0, double aLocalTime = 0);
+    // Queues data that is already packed (see MmDeflate).
+    void AddPackedEntry(const QString& aName, TmmPackedData aPacked);
+    bool HasEntry(QStringView aName) const { return FNames.contains(MmNormalizeEntryName(aName)); }
+    int64_t Count() const { return int64_t(FQueue.size()); }
+
+    // Compresses the queued entries and writes the archive into aFileName: an
+    // existing file of that name is removed first and the archive is made from
+    // empty in a new file, flushed to disk (fsync) before this returns. Raises
+    // EmmZipError; the file is then removed. The queue is emptied either way.
+    void Commit(const QString& aFileName);
+
+private:
+    struct TQueued {
+        QString Name;
+        QByteArray Data;
+        TmmPackedData Packed;
+        bool IsPacked = false;
+        uint32_t DosAttr = 0;
+        double LocalTime = 0;
+    };
+    std::vector<TQueued> FQueue;
+    QHash<QString, bool> FNames;
+    QByteArray FPassword;
+    int FLevel = 2;
+};

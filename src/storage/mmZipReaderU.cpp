@@ -1,0 +1,452 @@
+// Reading side of the archive layer (see mmZipArchiveU.h).
+
+#include "storage/mmZipArchiveU.h"
+
+#include "storage/mmParallelU.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+uint16_t Le16(const char* p) { return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8)); }
+uint32_t Le32(const char* p) { return uint32_t(Le16(p)) | (uint32_t(Le16(p + 2)) << 16); }
+uint64_t Le64(const char* p) { return uint64_t(Le32(p)) | (uint64_t(Le32(p + 4)) << 32); }
+
+QString ZipErrorText(int aZipCode, int aSysCode)
+{
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_error_set(&e, aZipCode, aSysCode);
+    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+} // namespace
+
+QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRegular)
+{
+    aErrno = 0;
+    aNotRegular = false;
+    const QByteArray path = QFile::encodeName(aFileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        aErrno = errno;
+        return {};
+    }
+    struct TCloser {
+        int Fd;
+        ~TCloser() { ::close(Fd); }
+    } closer { fd };
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        aErrno = errno;
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        aNotRegular = true;
+        return {};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // An archive larger than everything the limits allow is refused unread.
+    if (st.st_size > TmmZipLimits::MaxTotalSize + TmmZipLimits::MaxCentralDirSize + (64LL << 20)) {
+        aErrno = EFBIG;
+        return {};
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    int64_t done = 0;
+    while (done < st.st_size) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(st.st_size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            aErrno = errno;
+            return {};
+        }
+        if (n == 0)
+            break; // the file shrank meanwhile
+        done += n;
+    }
+    bytes.resize(qsizetype(done));
+    return bytes;
+}
+
+// ---- Shared ---------------------------------------------------------------------------
+
+EmmZipError::EmmZipError(const QString& aMessage, int aZipCode, int aSysCode)
+    : Exception(aMessage)
+    , FZipCode(aZipCode)
+    , FSysCode(aSysCode)
+{
+}
+
+void TmmZipBase::ClearError()
+{
+    FLastZipMessage.clear();
+    FErrorCode = 0;
+    FSysCode = 0;
+}
+
+void TmmZipBase::Fail(const QString& aMessage, int aZipCode, int aSysCode)
+{
+    FLastZipMessage = aMessage;
+    FErrorCode = aZipCode;
+    FSysCode = aSysCode;
+    throw EmmZipError(aMessage, aZipCode, aSysCode);
+}
+
+void TmmZipBase::Fail(zip_error_t* aError)
+{
+    const int zipCode = zip_error_code_zip(aError);
+    const int sysCode = zip_error_code_system(aError);
+    Fail(QString::fromUtf8(zip_error_strerror(aError)), zipCode, sysCode);
+}
+
+QString MmNormalizeEntryName(QStringView aName)
+{
+    QString s = aName.toString();
+    s.replace(u'\\', u'/');
+    return s;
+}
+
+// ---- Reader -----------------------------------------------------------------------------
+
+TmmZipReader::TmmZipReader() = default;
+
+TmmZipReader::~TmmZipReader() { Close(); }
+
+void TmmZipReader::Close()
+{
+    if (FZip)
+        zip_discard(FZip);
+    FZip = nullptr;
+    FEntries.clear();
+    FIndex.clear();
+    FHasDuplicates = false;
+    FBytes.clear();
+}
+
+void TmmZipReader::OpenFile(const QString& aFileName)
+{
+    Close();
+    ClearError();
+    FArchiveName = aFileName;
+    int err = 0;
+    bool notRegular = false;
+    QByteArray bytes = MmReadRegularFile(aFileName, err, notRegular);
+    if (notRegular)
+        Fail(QStringLiteral("Not a regular file"), ZIP_ER_OPEN, 0);
+    if (err == EFBIG)
+        Fail(QStringLiteral("Archive too large"), ZIP_ER_INCONS, 0);
+    if (err == ENOENT)
+        Fail(ZipErrorText(ZIP_ER_NOENT, 0), ZIP_ER_NOENT, err);
+    if (err != 0)
+        Fail(ZipErrorText(ZIP_ER_READ, err), ZIP_ER_READ, err);
+    OpenBytes(bytes, aFileName);
+}
+
+void TmmZipReader::OpenBytes(const QByteArray& aBytes, const QString& aDisplayName)
+{
+    Close();
+    ClearError();
+    FArchiveName = aDisplayName;
+    FBytes = aBytes;
+    if (FBytes.size() < 22) // not even an end record
+        Fail(ZipErrorText(ZIP_ER_NOZIP, 0), ZIP_ER_NOZIP);
+    CheckEndRecord(FBytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(
+        FBytes.isEmpty() ? "" : FBytes.constData(), zip_uint64_t(FBytes.size()), 0, &error);
+    if (!src) {
+        QString msg = QString::fromUtf8(zip_error_strerror(&error));
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        Fail(msg, code);
+    }
+    FZip = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!FZip) {
+        zip_source_free(src);
+        const int code = zip_error_code_zip(&error);
+        const QString msg = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        Fail(msg, code);
+    }
+    zip_error_fini(&error);
+    if (!FPassword.isEmpty())
+        zip_set_default_password(FZip, FPassword.constData());
+    ReadDirectory();
+}
+
+// Every end-of-central-directory record near the end of the archive is checked,
+// so that whichever one libzip settles on is within the limits.
+void TmmZipReader::CheckEndRecord(const QByteArray& aBytes)
+{
+    const qsizetype n = aBytes.size();
+    const char* d = aBytes.constData();
+    if (n < 22)
+        return; // libzip reports what is wrong
+    const qsizetype lowest = std::max<qsizetype>(0, n - 22 - 65535);
+    const auto tooMany = [this] { Fail(QStringLiteral("Too many entries in the archive"), ZIP_ER_INCONS); };
+    for (qsizetype pos = n - 22; pos >= lowest; --pos) {
+        if (d[pos] != 'P' || d[pos + 1] != 'K' || d[pos + 2] != 5 || d[pos + 3] != 6)
+            continue;
+        const uint64_t entries = Le16(d + pos + 10);
+        const uint64_t cdSize = Le32(d + pos + 12);
+        if (int64_t(entries) > TmmZipLimits::MaxEntryCount
+            || int64_t(cdSize) > TmmZipLimits::MaxCentralDirSize)
+            tooMany();
+        // A zip64 locator right before it points at the zip64 end record.
+        if (pos >= 20 && d[pos - 20] == 'P' && d[pos - 19] == 'K' && d[pos - 18] == 6 && d[pos - 17] == 7) {
+            const uint64_t off = Le64(d + pos - 20 + 8);
+            if (off <= uint64_t(n) && uint64_t(n) - off >= 56) {
+                const char* z = d + off;
+                if (z[0] == 'P' && z[1] == 'K' && z[2] == 6 && z[3] == 6) {
+                    const uint64_t entries64 = Le64(z + 32);
+                    const uint64_t cdSize64 = Le64(z + 40);
+                    if (entries64 > uint64_t(TmmZipLimits::MaxEntryCount)
+                        || cdSize64 > uint64_t(TmmZipLimits::MaxCentralDirSize))
+                        tooMany();
+                }
+            }
+        }
+    }
+}
+
+void TmmZipReader::ReadDirectory()
+{
+    const zip_int64_t n = zip_get_num_entries(FZip, 0);
+    if (n < 0 || n > TmmZipLimits::MaxEntryCount)
+        Fail(QStringLiteral("Too many entries in the archive"), ZIP_ER_INCONS);
+    FEntries.resize(size_t(n));
+    FIndex.reserve(qsizetype(n));
+    int64_t total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(FZip, zip_uint64_t(i), 0, &st) != 0)
+            Fail(zip_get_error(FZip));
+        TEntry& e = FEntries[size_t(i)];
+        e.Name = MmNormalizeEntryName(QString::fromUtf8(st.name ? st.name : ""));
+        e.Size = (st.valid & ZIP_STAT_SIZE) ? int64_t(st.size) : 0;
+        e.CompSize = (st.valid & ZIP_STAT_COMP_SIZE) ? int64_t(st.comp_size) : 0;
+        e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
+        e.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        if (e.Size < 0 || e.Size > TmmZipLimits::MaxEntrySize || e.CompSize < 0 || e.CompSize > FBytes.size())
+            Fail(QStringLiteral("Entry too large: %1").arg(e.Name), ZIP_ER_INCONS);
+        total += e.Size;
+        if (total > TmmZipLimits::MaxTotalSize)
+            Fail(QStringLiteral("Archive too large"), ZIP_ER_INCONS);
+        if (FIndex.contains(e.Name))
+            FHasDuplicates = true;
+        else
+            FIndex.insert(e.Name, i);
+    }
+}
+
+void TmmZipReader::SetPassword(const QByteArray& aPassword)
+{
+    FPassword = aPassword;
+    if (FZip)
+        zip_set_default_password(FZip, FPassword.isEmpty() ? nullptr : FPassword.constData());
+}
+
+bool TmmZipReader::HasEncryptedEntries() const
+{
+    for (const TEntry& e : FEntries)
+        if (e.Encrypted)
+            return true;
+    return false;
+}
+
+int64_t TmmZipReader::IndexOf(QStringView aName) const
+{
+    return FIndex.value(MmNormalizeEntryName(aName), -1);
+}
+
+bool TmmZipReader::AllNamesSafe() const
+{
+    for (const TEntry& e : FEntries) {
+        const QString& n = e.Name;
+        if (n.isEmpty() || n.startsWith(u'/') || n.contains(u':'))
+            return false;
+        for (QChar c : n)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                return false;
+        const QList<QStringView> parts = QStringView(n).split(u'/');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QStringView p = parts[i];
+            if (p == u"." || p == u"..")
+                return false;
+            // Only a folder entry ends with the separator.
+            if (p.isEmpty() && i != parts.size() - 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TmmZipReader::CanInflateHere(const TEntry& aEntry) const
+{
+    return !aEntry.Encrypted && (aEntry.Method == ZIP_CM_STORE || aEntry.Method == ZIP_CM_DEFLATE);
+}
+
+void TmmZipReader::FailEntry(int64_t aIndex, const QString& aWhy)
+{
+    FLastFailedEntry = aIndex;
+    Fail(QStringLiteral("%1 (%2)").arg(aWhy, FEntries[size_t(aIndex)].Name), ZIP_ER_INCONS);
+}
+
+QByteArray TmmZipReader::ReadRaw(int64_t aIndex)
+{
+    FLastFailedEntry = aIndex;
+    const TEntry& e = FEntries[size_t(aIndex)];
+    zip_file_t* f = zip_fopen_index(FZip, zip_uint64_t(aIndex), ZIP_FL_COMPRESSED);
+    if (!f)
+        Fail(zip_get_error(FZip));
+    QByteArray raw;
+    raw.resize(qsizetype(e.CompSize));
+    const zip_int64_t got = e.CompSize > 0 ? zip_fread(f, raw.data(), zip_uint64_t(e.CompSize)) : 0;
+    if (got != e.CompSize) {
+        zip_error_t* fe = zip_file_get_error(f);
+        const int code = zip_error_code_zip(fe);
+        zip_fclose(f);
+        if (code != ZIP_ER_OK)
+            Fail(ZipErrorText(code, 0), code);
+        FailEntry(aIndex, QStringLiteral("Premature end of file"));
+    }
+    zip_fclose(f);
+    return raw;
+}
+
+QByteArray TmmZipReader::ReadThroughLibzip(int64_t aIndex)
+{
+    FLastFailedEntry = aIndex;
+    const TEntry& e = FEntries[size_t(aIndex)];
+    zip_file_t* f = zip_fopen_index(FZip, zip_uint64_t(aIndex), 0);
+    if (!f)
+        Fail(zip_get_error(FZip));
+    struct TCloser {
+        zip_file_t* F;
+        ~TCloser()
+        {
+            if (F)
+                zip_fclose(F);
+        }
+    } closer { f };
+    QByteArray data;
+    data.resize(qsizetype(e.Size));
+    int64_t done = 0;
+    const auto failFile = [&] {
+        zip_error_t* fe = zip_file_get_error(f);
+        const int code = zip_error_code_zip(fe);
+        const int sys = zip_error_code_system(fe);
+        Fail(ZipErrorText(code, sys), code, sys);
+    };
+    while (done < e.Size) {
+        const zip_int64_t n = zip_fread(f, data.data() + done, zip_uint64_t(e.Size - done));
+        if (n < 0)
+            failFile();
+        if (n == 0)
+            FailEntry(aIndex, QStringLiteral("Premature end of file"));
+        done += n;
+    }
+    // Reading on to the end makes libzip check the CRC; nothing may follow.
+    char extra = 0;
+    const zip_int64_t more = zip_fread(f, &extra, 1);
+    if (more < 0)
+        failFile();
+    if (more > 0)
+        FailEntry(aIndex, QStringLiteral("Zip archive inconsistent"));
+    closer.F = nullptr;
+    if (zip_fclose(f) != 0)
+        FailEntry(aIndex, QStringLiteral("CRC error"));
+    return data;
+}
+
+QByteArray TmmZipReader::Extract(int64_t aIndex)
+{
+    if (!FZip || aIndex < 0 || aIndex >= Count())
+        Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
+    const TEntry& e = FEntries[size_t(aIndex)];
+    if (!CanInflateHere(e))
+        return ReadThroughLibzip(aIndex);
+    const QByteArray raw = ReadRaw(aIndex);
+    try {
+        if (e.Method == ZIP_CM_STORE) {
+            if (raw.size() != e.Size)
+                throw Exception(QStringLiteral("Zip archive inconsistent"));
+            if (MmCrc32(raw.constData(), raw.size()) != e.Crc)
+                throw Exception(QStringLiteral("CRC error"));
+            return raw;
+        }
+        return MmInflate(raw.constData(), raw.size(), e.Size, e.Crc);
+    } catch (const EmmZipError&) {
+        throw;
+    } catch (const Exception& x) {
+        FailEntry(aIndex, x.Message());
+    }
+}
+
+QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
+{
+    QList<QByteArray> out(aIndexes.size());
+    std::vector<qsizetype> here; // positions in aIndexes decompressed in parallel
+    for (qsizetype k = 0; k < aIndexes.size(); ++k) {
+        const int64_t i = aIndexes[k];
+        if (!FZip || i < 0 || i >= Count())
+            Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
+        if (CanInflateHere(FEntries[size_t(i)])) {
+            out[k] = ReadRaw(i);
+            here.push_back(k);
+        } else {
+            out[k] = ReadThroughLibzip(i);
+        }
+    }
+    std::vector<QString> errors(here.size());
+    MmParallelFor(int64_t(here.size()), [&](int64_t j) {
+        const qsizetype k = here[size_t(j)];
+        const TEntry& e = FEntries[size_t(aIndexes[k])];
+        try {
+            if (e.Method == ZIP_CM_STORE) {
+                if (out[k].size() != e.Size)
+                    throw Exception(QStringLiteral("Zip archive inconsistent"));
+                if (MmCrc32(out[k].constData(), out[k].size()) != e.Crc)
+                    throw Exception(QStringLiteral("CRC error"));
+            } else {
+                out[k] = MmInflate(out[k].constData(), out[k].size(), e.Size, e.Crc);
+            }
+        } catch (const Exception& x) {
+            errors[size_t(j)] = x.Message();
+            out[k] = QByteArray();
+        }
+    });
+    for (size_t j = 0; j < here.size(); ++j)
+        if (!errors[j].isEmpty())
+            FailEntry(aIndexes[here[j]], errors[j]);
+    return out;
+}
+
+bool TmmZipReader::TestAll()
+{
+    for (int64_t i = 0; i < Count(); ++i) {
+        if (IsDirectory(i))
+            continue;
+        try {
+            Extract(i);
+        } catch (const EmmZipError&) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,204 @@
+#include "BrcTest.h"
+
+#include "platform/mtExceptions.h"
+#include "storage/mmXmlValuesU.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+std::string Str(const QString& s) { return s.toStdString(); }
+
+// Runs aRead and returns the message it raised (empty when it did not raise).
+template <class F> QString RaisedMessage(F aRead)
+{
+    try {
+        aRead();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+}
+
+class TestXmlValues : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void floatWritten_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.1") << 0.1f << "0.100000001490116";
+        QTest::newRow("zero") << 0.0f << "0";
+        QTest::newRow("negative zero") << -0.0f << "0";
+        QTest::newRow("one") << 1.0f << "1";
+        QTest::newRow("negative half") << -2.5f << "-2.5";
+        QTest::newRow("fifteen digits") << 123456.789f << "123456.7890625";
+        QTest::newRow("small uses exponent") << 1e-5f << "9.99999974737875E-6";
+        QTest::newRow("large uses exponent") << 1e20f << "1.00000002004088E20";
+        QTest::newRow("empty float sentinel") << -8.0f / 9.0f << "-0.888888895511627";
+        QTest::newRow("nan is never written") << std::numeric_limits<float>::quiet_NaN() << "0";
+    }
+    void floatWritten()
+    {
+        QFETCH(float, value);
+        QFETCH(QString, text);
+        QCOMPARE(FloatToXml(value), text);
+    }
+
+    void floatRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<float>("value");
+        QTest::newRow("exponent") << "1E-5" << 0.00001f;
+        QTest::newRow("lower-case exponent") << "2.5e3" << 2500.0f;
+        QTest::newRow("fifteen digits") << "0.100000001490116" << 0.1f;
+        QTest::newRow("sign and blanks") << " +4.25 " << 4.25f;
+        QTest::newRow("no leading digit") << ".5" << 0.5f;
+        QTest::newRow("underflow is zero") << "1E-400" << 0.0f;
+    }
+    void floatRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(float, value);
+        QCOMPARE(XmlToFloat(Str(text)), value);
+    }
+
+    void floatRejected_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma") << "0,5";
+        QTest::newRow("empty") << "";
+        QTest::newRow("nan") << "NAN";
+        QTest::newRow("infinity") << "INF";
+        QTest::newRow("beyond single") << "1E39";
+        QTest::newRow("trailing letters") << "1.5cm";
+        QTest::newRow("lone exponent") << "1E";
+    }
+    void floatRejected()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(RaisedMessage([&] { XmlToFloat(Str(text)); }),
+            QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    }
+
+    void floatRoundTrip()
+    {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<uint32_t> bits;
+        for (int i = 0; i < 20000; ++i) {
+            uint32_t b = bits(rng);
+            float f;
+            std::memcpy(&f, &b, 4);
+            if (!std::isfinite(f))
+                continue;
+            QCOMPARE(XmlToFloat(Str(FloatToXml(f))), f);
+        }
+    }
+
+    void colour()
+    {
+        QCOMPARE(ColorToXml(0xFF000000u), QStringLiteral("4278190080"));
+        QCOMPARE(XmlToColor("4278190080"), 0xFF000000u);
+        QCOMPARE(XmlToColor("-16777216"), 0xFF000000u);
+        QCOMPARE(XmlToColor("4294900203"), 0xFFFEF9EBu);
+        QCOMPARE(XmlToColor("$FF"), 0xFFu);
+        QCOMPARE(RaisedMessage([] { XmlToColor(""); }), QStringLiteral("'' is not a valid cardinal value"));
+        QCOMPARE(
+            RaisedMessage([] { XmlToColor("1.5"); }), QStringLiteral("'1.5' is not a valid cardinal value"));
+        QCOMPARE(RaisedMessage([] { XmlToColor("99999999999999999999"); }),
+            QStringLiteral("'99999999999999999999' is not a valid cardinal value"));
+    }
+
+    void integer_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "12" << true << 12;
+        QTest::newRow("negative") << "-3" << true << -3;
+        QTest::newRow("hex") << "$1F" << true << 31;
+        QTest::newRow("largest") << "2147483647" << true << 2147483647;
+        QTest::newRow("too large") << "2147483648" << false << 0;
+        QTest::newRow("fraction") << "1.5" << false << 0;
+        QTest::newRow("trailing blank") << "7 " << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+    }
+    void integer()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        if (valid)
+            QCOMPARE(XmlToInt(Str(text)), value);
+        else
+            QCOMPARE(RaisedMessage([&] { XmlToInt(Str(text)); }),
+                QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+
+    void boolean_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1 = invalid
+        QTest::newRow("-1") << "-1" << 1;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("other number") << "2" << 1;
+        QTest::newRow("True") << "True" << 1;
+        QTest::newRow("FALSE") << "FALSE" << 0;
+        QTest::newRow("yes") << "yes" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void boolean()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        if (value < 0)
+            QCOMPARE(RaisedMessage([&] { XmlToBool(Str(text)); }),
+                QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        else
+            QCOMPARE(XmlToBool(Str(text)), value == 1);
+        QCOMPARE(QLatin1String(BoolToXml(true)), QLatin1String("-1"));
+        QCOMPARE(QLatin1String(BoolToXml(false)), QLatin1String("0"));
+    }
+
+    void dateTime()
+    {
+        const TDateTime t = XmlToDateTime("2024_02_29_13_45_07");
+        QCOMPARE(DateTimeToXml(t), QStringLiteral("2024_02_29_13_45_07"));
+        QCOMPARE(RaisedMessage([] { XmlToDateTime("2024_02_29_13_45_0"); }),
+            QStringLiteral("wrong date time string: 2024_02_29_13_45_0"));
+        QCOMPARE(RaisedMessage([] { XmlToDateTime("2024_02_29_13_45_077"); }),
+            QStringLiteral("wrong date time string: 2024_02_29_13_45_077"));
+    }
+
+    // The writer's own date formatter gives the general formatter's text.
+    void dateTimeFastForm()
+    {
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> days(-100000.0, 2900000.0);
+        char buf[32];
+        for (int i = 0; i < 2000; ++i) {
+            const TDateTime t = days(rng);
+            const int n = FormatXmlDateTime(t, buf);
+            QCOMPARE(QString::fromLatin1(buf, n), DateTimeToXml(t));
+        }
+        for (TDateTime t : { 29221.0, 0.0, 45000.999999999, 45000.5 + 0.4999 / 86400 }) {
+            const int n = FormatXmlDateTime(t, buf);
+            QCOMPARE(QString::fromLatin1(buf, n), DateTimeToXml(t));
+        }
+    }
+
+    void fontStyle()
+    {
+        QCOMPARE(FontStyleToXml(0), QString());
+        QCOMPARE(FontStyleToXml(fsBold | fsStrikeOut), QStringLiteral("fsBold,fsStrikeOut"));
+        QCOMPARE(XmlToFontStyle("fsBold,fsStrikeOut"), TFontStyles(fsBold | fsStrikeOut));
+        QCOMPARE(XmlToFontStyle("[fsItalic, fsUnderline]"), TFontStyles(fsItalic | fsUnderline));
+        QCOMPARE(XmlToFontStyle(""), TFontStyles(0));
+        QCOMPARE(XmlToFontStyle("fsShadow,fsBold"), TFontStyles(fsBold));
+    }
+};
+
+BRC_TEST_MAIN(TestXmlValues)
+#include "tst_mmXmlValues.moc"

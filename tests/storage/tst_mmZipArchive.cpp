@@ -1,0 +1,273 @@
+#include "BrcTest.h"
+
+#include "mmZipTestBuilder.h"
+#include "storage/mmZipArchiveU.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+QByteArray Compressible(qsizetype aSize)
+{
+    QByteArray b;
+    b.reserve(aSize);
+    int i = 0;
+    while (b.size() < aSize)
+        b += QByteArray::number(i++) + " topic text, ";
+    b.resize(aSize);
+    return b;
+}
+QByteArray Random(qsizetype aSize)
+{
+    QByteArray b(aSize, 0);
+    QRandomGenerator rng(42);
+    for (char& c : b)
+        c = char(rng.generate());
+    return b;
+}
+// The ZIP_ER_* code that opening aBytes raises, 0 when it opens.
+int OpenError(const QByteArray& aBytes)
+{
+    TmmZipReader r;
+    try {
+        r.OpenBytes(aBytes, QStringLiteral("test.vbrk"));
+    } catch (const EmmZipError& e) {
+        return e.ZipCode();
+    }
+    return 0;
+}
+}
+
+class TestZipArchive : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+
+    QString Path(const char* aName) const { return FDir.filePath(QLatin1String(aName)); }
+
+private Q_SLOTS:
+    void roundTrip()
+    {
+        const QByteArray big = Compressible(6 << 20); // compressed in chunks on several threads
+        const QByteArray noise = Random(300000);
+        TmmZipWriter w;
+        w.AddEntry(QStringLiteral("images\\abc"), noise);
+        w.AddEntry(QStringLiteral("notes\\abc"), QByteArray());
+        w.AddEntry(QStringLiteral("Docs\\abc.xml"), big);
+        w.AddEntry(QStringLiteral("mindmap.xml"), "<MindMap/>");
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, w.AddEntry(QStringLiteral("images/abc"), "x"));
+        w.Commit(Path("a.vbrk"));
+
+        TmmZipReader r;
+        r.OpenFile(Path("a.vbrk"));
+        QCOMPARE(r.Count(), 4);
+        QCOMPARE(r.EntryName(0), QStringLiteral("images/abc"));
+        QCOMPARE(r.EntryName(3), QStringLiteral("mindmap.xml"));
+        QCOMPARE(r.IndexOf(u"images\\abc"), 0);
+        QCOMPARE(r.IndexOf(u"images/abc"), 0);
+        QCOMPARE(r.IndexOf(u"images/ABC"), -1);
+        QVERIFY(r.AllNamesSafe());
+        QVERIFY(!r.HasEncryptedEntries());
+        QCOMPARE(r.Extract(0), noise);
+        QCOMPARE(r.Extract(1), QByteArray());
+        QCOMPARE(r.Extract(r.IndexOf(u"Docs/abc.xml")), big);
+        const QList<QByteArray> many = r.ExtractMany({ 3, 2, 0, 1 });
+        QCOMPARE(many[0], QByteArray("<MindMap/>"));
+        QCOMPARE(many[1], big);
+        QCOMPARE(many[2], noise);
+        QVERIFY(r.TestAll());
+    }
+
+    void commitStartsFromEmpty()
+    {
+        TmmZipWriter w;
+        w.AddEntry(QStringLiteral("old"), "1");
+        w.AddEntry(QStringLiteral("mindmap.xml"), "2");
+        w.Commit(Path("b.vbrk"));
+        TmmZipWriter w2;
+        w2.AddEntry(QStringLiteral("new"), "3");
+        w2.Commit(Path("b.vbrk"));
+        TmmZipReader r;
+        r.OpenFile(Path("b.vbrk"));
+        QCOMPARE(r.Count(), 1);
+        QCOMPARE(r.EntryName(0), QStringLiteral("new"));
+    }
+
+    void storedWhenLevelZero()
+    {
+        TmmZipWriter w;
+        w.SetCompressionLevel(0);
+        w.AddEntry(QStringLiteral("x"), Compressible(10000));
+        w.Commit(Path("c.vbrk"));
+        QVERIFY(QFileInfo(Path("c.vbrk")).size() > 10000);
+        TmmZipReader r;
+        r.OpenFile(Path("c.vbrk"));
+        QCOMPARE(r.Extract(0), Compressible(10000));
+    }
+
+    void emptyArchive()
+    {
+        TmmZipWriter w;
+        w.Commit(Path("empty.zip"));
+        TmmZipReader r;
+        r.OpenFile(Path("empty.zip"));
+        QCOMPARE(r.Count(), 0);
+    }
+
+    void password()
+    {
+        const QByteArray pw = QStringLiteral(" pässwörd ").toUtf8();
+        TmmZipWriter w;
+        w.SetPassword(pw);
+        w.AddEntry(QStringLiteral("images/a"), Random(5000));
+        w.AddEntry(QStringLiteral("mindmap.xml"), Compressible(5000));
+        w.Commit(Path("p.vbrk"));
+
+        TmmZipReader r;
+        r.OpenFile(Path("p.vbrk"));
+        QVERIFY(r.IsEncrypted(0));
+        QVERIFY(r.IsEncrypted(1));
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.Extract(1));
+        r.SetPassword("wrong");
+        QVERIFY(!r.TestAll());
+        r.SetPassword(pw.trimmed()); // the password counts exactly as typed
+        QVERIFY(!r.TestAll());
+        r.SetPassword(pw);
+        QVERIFY(r.TestAll());
+        QCOMPARE(r.Extract(1), Compressible(5000));
+        QCOMPARE(r.ExtractMany({ 0 })[0], Random(5000));
+    }
+
+    void hostileArchives_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<int>("openError");
+        QTest::newRow("garbage") << Random(5000) << int(ZIP_ER_NOZIP);
+        QTest::newRow("empty file") << QByteArray() << int(ZIP_ER_NOZIP);
+        TRawZipEntry huge = RawStored("big", "x");
+        huge.Size = 0xFFFFFFF0u; // about 4 GiB declared
+        QTest::newRow("4 GiB declared") << BuildRawZip({ huge }) << int(ZIP_ER_INCONS);
+        std::vector<TRawZipEntry> many;
+        many.reserve(200000);
+        for (int i = 0; i < 200000; ++i)
+            many.push_back(RawStored("e" + QByteArray::number(i), QByteArray()));
+        QTest::newRow("200,000 entries") << BuildRawZip(many) << int(ZIP_ER_INCONS);
+        QByteArray cut = BuildRawZip({ RawStored("a", Compressible(1000)) });
+        cut.chop(10);
+        QTest::newRow("truncated end record") << cut << int(ZIP_ER_NOZIP);
+    }
+    void hostileArchives()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(int, openError);
+        QCOMPARE(OpenError(zip), openError);
+    }
+
+    void brokenEntries_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        TRawZipEntry shortDeclared = RawDeflated("a", Compressible(1000));
+        shortDeclared.Size = 10;
+        QTest::newRow("more data than declared") << BuildRawZip({ shortDeclared });
+        TRawZipEntry longDeclared = RawDeflated("a", Compressible(1000));
+        longDeclared.Size = 5000;
+        QTest::newRow("less data than declared") << BuildRawZip({ longDeclared });
+        TRawZipEntry badCrc = RawDeflated("a", Compressible(1000));
+        badCrc.Crc ^= 1;
+        QTest::newRow("crc mismatch") << BuildRawZip({ badCrc });
+        TRawZipEntry badStoredCrc = RawStored("a", "abc");
+        badStoredCrc.Crc ^= 1;
+        QTest::newRow("stored crc mismatch") << BuildRawZip({ badStoredCrc });
+        TRawZipEntry garbage = RawDeflated("a", Compressible(1000));
+        garbage.Data = Random(200);
+        QTest::newRow("not deflate data") << BuildRawZip({ garbage });
+    }
+    void brokenEntries()
+    {
+        QFETCH(QByteArray, zip);
+        TmmZipReader r;
+        r.OpenBytes(zip, QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.Extract(0));
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.ExtractMany({ 0 }));
+        QVERIFY(!r.TestAll());
+        QVERIFY(!r.LastZipMessage().isEmpty());
+    }
+
+    void hostileNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << QByteArray("images/abc") << true;
+        QTest::newRow("folder") << QByteArray("images/") << true;
+        QTest::newRow("parent") << QByteArray("../../etc/passwd") << false;
+        QTest::newRow("inner parent") << QByteArray("images/../../x") << false;
+        QTest::newRow("backslash parent") << QByteArray("images\\..\\..\\x") << false;
+        QTest::newRow("absolute") << QByteArray("/etc/passwd") << false;
+        QTest::newRow("drive") << QByteArray("C:\\Windows\\x") << false;
+        QTest::newRow("control character") << QByteArray("a\x01"
+                                                         "b")
+                                           << false;
+        QTest::newRow("empty part") << QByteArray("a//b") << false;
+    }
+    void hostileNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, safe);
+        // Unsafe either way: libzip refuses the archive, or the names are found unsafe.
+        TmmZipReader r;
+        bool opened = true;
+        try {
+            r.OpenBytes(
+                BuildRawZip({ RawStored(name, "x"), RawStored("mindmap.xml", "<a/>") }), QStringLiteral("x"));
+        } catch (const EmmZipError&) {
+            opened = false;
+        }
+        QCOMPARE(opened && r.AllNamesSafe(), safe);
+    }
+
+    void duplicateNames()
+    {
+        TmmZipReader r;
+        r.OpenBytes(
+            BuildRawZip({ RawStored("images/a", "1"), RawStored("images\\a", "2") }), QStringLiteral("x"));
+        QVERIFY(r.HasDuplicateNames());
+    }
+
+    void fifoIsRefusedWithoutBlocking()
+    {
+        const QString fifo = Path("pipe.vbrk");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        TmmZipReader r;
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.OpenFile(fifo));
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.OpenFile(Path("missing.vbrk")));
+    }
+
+    // A disk that fills up half-way: the write fails, the half-written file is removed.
+    void fullDisk()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 100000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        TmmZipWriter w;
+        w.AddEntry(QStringLiteral("images/a"), Random(300000));
+        bool raised = false;
+        try {
+            w.Commit(Path("full.vbrk"));
+        } catch (const EmmZipError& e) {
+            raised = true;
+            QCOMPARE(e.ZipCode(), int(ZIP_ER_WRITE));
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(raised);
+        QVERIFY(!QFile::exists(Path("full.vbrk")));
+    }
+};
+
+BRC_TEST_MAIN(TestZipArchive)
+#include "tst_mmZipArchive.moc"
