@@ -18,6 +18,43 @@ constexpr float kCtrlDistance = 1.0f;
 
 bool IsEmptyPt(const TFloatPoint& p) { return IsEmptyFloat(p.X) && IsEmptyFloat(p.Y); }
 
+// A segment touches the rectangle when it crosses its border or lies inside it
+// (a line wholly inside crosses no edge).
+bool PolylineIntersectsRect(const TFloatPointArray& aPoints, const TFloatRect& aRect)
+{
+    const TGeoRect rect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top);
+    for (size_t i = 0; i < aPoints.size(); ++i) {
+        if (mtHelper->PtInRect(aRect, aPoints[i]))
+            return true;
+        if (i > 0) {
+            const TGeoLine line(aPoints[i - 1].X, aPoints[i - 1].Y, aPoints[i].X, aPoints[i].Y);
+            if (!IsEmptyPt(TGeoIntersectons::LineIntersectsRect(line, rect)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cubic curve as a polyline of 33 points.
+TFloatPointArray SampleBezier(
+    const TFloatPoint& p0, const TFloatPoint& p1, const TFloatPoint& p2, const TFloatPoint& p3)
+{
+    constexpr int kSteps = 32;
+    TFloatPointArray pts;
+    pts.reserve(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = float(i) / kSteps;
+        const float u = 1 - t;
+        const float a = u * u * u;
+        const float b = 3 * u * u * t;
+        const float c = 3 * u * t * t;
+        const float d = t * t * t;
+        pts.push_back(
+            { a * p0.X + b * p1.X + c * p2.X + d * p3.X, a * p0.Y + b * p1.Y + c * p2.Y + d * p3.Y });
+    }
+    return pts;
+}
+
 QPointF ToScreenPixels(const TFloatPoint& p)
 {
     const TGPPoint g = mtHelper->FloatPointToGpPoint(p, 1);
@@ -297,7 +334,9 @@ bool TmmExtraLink::IsPtInLine(const TFloatPoint& aPointF) const
 
 bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const
 {
-    if (!mtHelper->IntersectRectF(GetFrameRectF(), aRect))
+    // Bounding-box prefilter on the line's own box: the frame rectangle (less the
+    // selection band) of a level or upright line is inverted and meets nothing.
+    if (!mtHelper->IntersectRectF(GetRectF(), aRect))
         return false;
     const TFloatPoint s = GetSourcePoint();
     const TFloatPoint t = GetTargetPoint();
@@ -307,16 +346,14 @@ bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const
         auto x5 = [](const TFloatPoint& p) { return TFloatPoint { p.X * 5, p.Y * 5 }; };
         const TFloatPointArray curve { x5(s), x5(FSrcCtrlPoint), x5(FTargetCtrlPoint), x5(t) };
         const TFloatRect r { aRect.Left * 5, aRect.Top * 5, aRect.Right * 5, aRect.Bottom * 5 };
-        return mtHelper->BezierIntersectWithRect(curve, r);
-    }
-    case eltStraight: {
-        // A line wholly inside the rectangle crosses no edge but is in it.
-        if (mtHelper->PtInRect(aRect, s) || mtHelper->PtInRect(aRect, t))
+        if (mtHelper->BezierIntersectWithRect(curve, r))
             return true;
-        const TGeoLine line(s.X, s.Y, t.X, t.Y);
-        const TGeoRect rect(aRect.Left, aRect.Top, aRect.Right - aRect.Left, aRect.Bottom - aRect.Top);
-        return !IsEmptyPt(TGeoIntersectons::LineIntersectsRect(line, rect));
+        // The vertex test misses a rectangle that lies between two vertices of
+        // a flat stretch; the curve's segments crossing it count as well.
+        return PolylineIntersectsRect(SampleBezier(s, FSrcCtrlPoint, FTargetCtrlPoint, t), aRect);
     }
+    case eltStraight:
+        return PolylineIntersectsRect({ s, t }, aRect);
     default:
         return false;
     }
