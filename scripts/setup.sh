@@ -17,7 +17,7 @@ PACKAGES=(
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
-    dbus
+    dbus xdg-utils
 )
 
 SUDO=""

@@ -14,11 +14,13 @@
 // It is created on first use and lives until ReleaseMtHelper() or process exit;
 // creating it needs no application object. GUI thread only.
 
+#include "common/MyUtilsFiles.h"
 #include "common/MyUtilsGeo.h"
 #include "common/MyUtilsText.h"
 
 class TmtHelper : public TmtHelperGeo,
-                  public TmtHelperText
+                  public TmtHelperText,
+                  public TmtHelperFiles
 // Further concerns join here as bases: TmtHelperMsg (message boxes) and
 // TmtHelperFiles (files, shell, mail).
 {

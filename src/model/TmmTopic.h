@@ -81,6 +81,12 @@ public:
 // layout); nullptr for a layout without one. Supplied by the layout managers.
 TmmLayoutMgr* mmLayoutMgrForChildLayout(TmmChildLayout aLayout);
 
+// Used by the geometry, contents and hit-test operations below.
+class TmmAttachment;
+class TmmHyperLink;
+enum TmmTopicArea : int;
+enum TmmUserIconGroupType : int;
+
 class TmmTopic : public TmtShape {
 public:
     // The shape's constructor; then visible in folding and filter, expanded,
@@ -389,59 +395,406 @@ public:
     TmmTopic* FindPrevTopicOfSameLevel(bool includeHidden, bool aExactSameLevel) const;
 
     // ---- Geometry — TmmTopicGeometry.cpp -----------------------------------
-    void CalcSize(bool aReCalcContentSize, bool aReCalcTextSize) override;
+    // Measuring. The results are stored in the topic; drawing and hit tests
+    // read them without measuring text. Without a map every element that needs
+    // the map's values measures 0.
+    //
+    // Margin by frame type and content (picture / icons / neither), then
+    // CalcSize(true, true). sftNoneStandard and sftDiamond keep their margin.
     void CalcMarginAndSize() override;
+    // The shape's text measuring; with aReCalcContentSize every element of the
+    // content row; then Width and Height through their setters (relationship
+    // lines follow, the branch re-arranges); sftRound becomes a square.
+    void CalcSize(bool aReCalcContentSize, bool aReCalcTextSize) override;
+    void CalcIconsWidth();
+    void CalcIndicatorIconsWidth();
+    void CalcNumberingStringWidth();
+    void CalcNumberingStringHeight();
+    void CalcTaskInfoWidthHeight();
+    void CalcCountInfoSize();
+    void CalcAllTagSizes();
+    // Width of a tag drawn with a trailing blank (aTag + " ") in the map's tags
+    // font; 0 without a map or for an empty text.
+    float CalcTagWidth(const QString& aTag) const;
+    // The tag widths plus TagSpacing between tags; 0 without tags.
+    float GetTotatWidthOfTags() const;
+    // Width := content + 2 x (margin + frame + selection frame); the same for Height.
+    void CalcTopicWidth();
+    void CalcTopicHeight();
+    // The content block: text, number, icons, indicators, picture, tags, count.
+    float CalcContentWidth() const;
+    float CalcContentHeight() const;
+    float CalcContentLeft() const;
+    float CalcContentTop() const;
+    float CalcContentBottom() const;
+
+    // Heights of the rows (inches): the icon row (0 without icons and
+    // indicators), the indicator row, and the picture's display size.
+    float GetIconsHeight() const;
+    float GetIndicatorIconsHeight() const;
+    float GetImageWidth() const;
+    float GetImageHeight() const;
+
+    // Element positions, inches in document coordinates.
+    float GetTextLeft() const;
+    float GetTextTop() const;
+    TFloatRect GetTextRectF() const;
+    float GetIconsLeft() const;
+    float GetIconsTop() const;
+    TFloatRect GetIconsRectF() const;
+    // Icon aIdx; the zero rectangle for an index outside the list.
+    TFloatRect GetIconRectF(int aIdx) const;
+    float GetSingleIconWidth() const;
+    float GetImageLeft() const;
+    float GetImageTop() const;
+    // The zero rectangle without a picture.
+    TFloatRect GetImageRectF() const;
+    float GetNumberingStringLeft() const;
+    float GetNumberingStringTop() const;
+    float GetTagsLeftF() const;
+    float GetTagsTopF() const;
+    TFloatRect GetTagsRectF() const;
+    float GetCountInfoLeft() const;
+    float GetCountInfoTop() const;
+    TFloatRect GetCountInfoRectF() const;
+    float GetIndicatorIconsLeft() const;
+    float GetIndicatorIconsTop() const;
+    TFloatRect GetIndicatorIconsRectF() const;
+    TFloatRect GetIndicatorIconRectF(int aIdx) const;
+    float GetSingleIndicatorIconWidth() const;
+    // The task info hangs below the frame, outside the topic's height.
+    float GetTaskInfoLeft() const;
+    float GetTaskInfoTop() const;
+    TFloatRect GetTaskInfoRectF() const;
+    // The folding button straddles the edge away from the parent: the right
+    // edge for right-side, root and floating topics, the left edge for
+    // left-side ones. The zero rectangle for the tree layouts; the org-chart
+    // layouts are an assertion failure ("not implemented yet").
+    TFloatRect GetFoldingRectF() const;
+
+    // Device rectangles (pixels). A DPI of 0 means the glyph's own DPI, except
+    // where noted; a zoom of exactly 1 changes nothing.
+    TRect GetTextRect(int xDPI, int yDPI, float aZoom) const;
+    TRect GetIconRect(int aIdx, int xDPI, int yDPI, float aZoom) const;
+    TRect GetIndicatorIconRect(int aIdx, int xDPI, int yDPI, float aZoom) const;
+    TRect GetTaskInfoRect(int xDPI, int yDPI, float aZoom) const;
+    TRect GetCountInfoRect(int xDPI, int yDPI, float aZoom) const;
+    TRect GetIconsRect(int xDPI, int yDPI) const;
+    // DPI 0 here means the screen's (the conversion's default).
+    TRect GetImageRect(int xDPI, int yDPI, float aZoom) const;
+    TRect GetFoldingRect(int xDPI, int yDPI) const;
+    // EmptyRect while no picture is being resized.
+    TRect GetTopicImgResizingRect(float aZoom, int xDPI, int yDPI) const;
+    // The text rectangle; while the user drags the text width (the map's
+    // TempCustomTextWidth is not -1) its right and bottom follow that width
+    // and the height of the text wrapped at it (not zoomed).
+    TRect GetTextResizingRect(float aZoom, int xDPI, int yDPI) const;
+
     // Where the segment aCenter-aOuterPoint crosses the topic's frame (the
-    // crossing nearest aCenter); EmptyFloatPoint when it does not.
+    // ellipse for sftEllipse and sftRound, else the rectangle, both less the
+    // selection frame); the crossing nearest aCenter. aPoint is EmptyFloatPoint
+    // and the result false when the segment does not cross it.
     bool GetFrameIntersectionPoint(
         const TFloatPoint& aCenter, const TFloatPoint& aOuterPoint, TFloatPoint& aPoint) const;
 
-    // ---- Contents — TmmTopicContents.cpp -----------------------------------
-    // aLink must have this topic as source or target; the list is created on demand.
+    // ---- Contents — TmmTopicContents.cpp, TmmTopicAttachments.cpp ---------
+    // Notes: rich text (RTF bytes) with a plain-text copy.
+    // Notes text, or a notes stream holding at least one byte.
+    bool HasExtraNotes() const;
+    // Replaces the notes by a copy of aStream and aText (refreshes the
+    // indicators unless loading, stamps the edit time, reports). False, and
+    // nothing done, when aStream is the topic's own stream and aText the
+    // current text.
+    bool AddExtraNotes(const QByteArray& aStream, const QString& aText);
+    // Frees the stream, empties the text, refreshes the indicators, stamps, reports.
+    void ClearExtraNotes();
+    // Replaces the notes by an RTF file (a plain-text file becomes RTF) and its
+    // plain text; stamps the edit time. No indicator update, no report. False
+    // when the file cannot be read.
+    bool LoadExtraNotesFromRtf(const QString& aFileName);
+
+    // Hyperlinks. The list owns its links.
+    bool HasHyperlinks() const;
+    // Takes aLink over; with SetAsDefaultIfNoLinks the first link becomes the
+    // default. Refreshes the link indicator unless loading; reports. True.
+    bool AddHyperlink(TmmHyperLink* aLink, bool SetAsDefaultIfNoLinks);
+    // A new link; an existing path is stored relative to the map's folder when
+    // aTryConvertToRelPath and a relative form exists.
+    bool AddHyperlink(const QString& aUrl, const QString& aCaption, bool aTryConvertToRelPath);
+    // Removes and frees aLink; the list is freed when empty. False when the
+    // link is not the topic's.
+    bool RemoveHyperlink(TmmHyperLink* aLink);
+    void SetDefaultLink(TmmHyperLink* aLink, bool UpdateIndicatorIcon);
+    TmmHyperLink* FindDefaultLink(bool ReturnFirstIfNoDefault) const;
+
+    // Attachments. The list owns its attachments.
+    bool HasAttachments() const;
+    // Takes anAttach over; refreshes the indicators unless loading; reports. True.
+    bool AddAttachment(TmmAttachment* anAttach);
+    // Attaches the file at aFullPath named aFileNameNoFolder (the file's own
+    // name when empty) when the attachment check accepts it; else False.
+    bool AddAttachment(const QString& aFileNameNoFolder, const QString& aFullPath);
+    // Removes and frees anAttachment; False when it is not the topic's.
+    bool RemoveAttachment(TmmAttachment* anAttachment);
+    // Writes attachment AttachIdx to a new private temporary folder (owner-only
+    // access) under a safe base name of its FileName, and records the file
+    // and its time in the attachment. False when the index is invalid, the
+    // attachment is already open, or the file could not be written (nothing is
+    // left behind then).
+    bool SaveAttachmentToTempFile(int AttachIdx);
+    // SaveAttachmentToTempFile, then hands the copy to the desktop (ShellOpen:
+    // programs and scripts open only after the user confirmed). True when it
+    // was opened; otherwise the open state is reset and the copy removed.
+    bool OpenAttachmentInShell(int AttachIdx);
+    // Takes back an attachment edited in another program: when its temporary
+    // file changed and is not locked, reloads the bytes (non-visual report) and
+    // removes the file and its private folder. The open state is reset in
+    // every case. False for an invalid index.
+    bool LoadAttachmentFromTempFile(int AttachIdx);
+    // The attachment names separated by CR LF, at most aMax + 1 of them.
+    QString GetAttachmentsNameLines(int aMax) const;
+    // A name safe to join to a folder: the last part of aName (after any "/"
+    // or "\"), characters a file name may not hold replaced by "_", cut to the
+    // length a name may have; "attachment" for an empty name, "." or "..".
+    static QString SafeAttachmentBaseName(const QString& aName);
+
+    // Icons.
+    void EnsureIconListCreate();
+    int GetIconCount() const;
+    TmmIcon* FindIconByGroupAndName(const QString& aGroup, const QString& aFileName) const;
+    // Takes the icon out without freeing it (the caller owns it then).
+    TmmIcon* ExtractIcon(TmmIcon* aIcon);
+    // The icon at the map's selected icon index; nullptr when invalid.
+    TmmIcon* GetSelectedIcon() const;
+    // The icon at IconIdxAtCurrMousePos; nullptr when invalid.
+    TmmIcon* GetIconAtCurrMousePos() const;
+    QString GetIconNameByIconGroupType(TmmUserIconGroupType AIconGroupType) const;
+
+    // Picture.
+    // Loads the file into the picture (created when missing); re-measures
+    // unless loading. False when the file could not be read.
+    bool AddImage(const QString& aFileName);
+    // Display size in pixels; reports; does not re-measure.
+    void SetImagePixelWidth(int aWidth);
+    void SetImagePixelHeight(int aHeight);
+
+    // Relationship lines. aLink must have this topic as source or target; the
+    // list is created on demand; reports.
     void AddExtraLink(TmmExtraLink* aLink);
-    // Takes aLink out of the list (freed when it becomes empty).
+    // Takes aLink out of the list (freed when it becomes empty); reports.
     void ExtractExtraLink(TmmExtraLink* aLink);
+
+    // Tags (case-insensitive, duplicates dropped). None of these re-measures
+    // or reports: the tag commands do.
+    bool HasAnyTextTags() const;
+    void SetTags(const QStringList& aTags);
+    bool AddTag(const QString& aTag);
+    bool RemoveTag(const QString& aTag);
+
+    // Topic document.
+    void EnsureDocContentObjectIsCreated();
+    bool TargetWordCountIsSetButNotAchieved() const;
+    bool TargetCharCountIsSetButNotAchieved() const;
+
+    // A filled topic that is neither root nor floating takes its frame colour
+    // as background with alpha aTransparency (clamped to 0..255); with an
+    // underline frame the map's background instead.
+    void SetTransparentBgColorByFrameColor(int aTransparency);
 
     // ---- Numbering — TmmTopicNumbering.cpp ---------------------------------
     const QString& GetChildNumberingFormat() const { return FChildNumberingFormat; }
+    // Lines "level;type;prefix;separator"; stores a differing text, no report.
+    void SetChildNumberingFormat(const QString& aValue);
     const QString& GetChildNumberingPrefix() const { return FChildNumberingPrefix; }
+    void SetChildNumberingPrefix(const QString& aValue);
     TmmNumberingType GetChildNumberingType() const { return FChildNumberingType; }
-    const QString& GetChildNumberingSeparater() const { return FChildNumberingSeparater; }
+    void SetChildNumberingType(TmmNumberingType aValue);
+    // "." while the stored separator is empty.
+    QString GetChildNumberingSeparater() const;
+    // ";" is an assertion failure.
+    void SetChildNumberingSeparater(const QString& aValue);
+    // The number shown before the text, with a trailing blank; empty when the
+    // topic is not numbered.
     const QString& GetNumberingString() const { return FNumberingString; }
+    // Stores a differing text (no measuring, no report).
+    void SetNumberingString(const QString& aValue);
+    // Applies the first line of aFmtStr for aRelativeLevel (>= 1); False when
+    // no line matches (the properties stay).
+    bool ParseNumberingFormatString(const QString& aFmtStr, int aRelativeLevel);
+    // The nearest format (this topic's, then its ancestors') with a line for
+    // this topic's children.
     bool GetChildNumberingPropertiesFromAncestors();
+    void ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberingString);
+    // The index part of the number by the parent's style.
+    QString GetIdxForNumbering() const;
     void GenNumberingString();
     void UpdateSelfAndChildNumberingString(bool aUpdateSelf);
+    bool CheckIsNumbering(bool aCheckChild) const;
 
     // ---- Task data — TmmTopicTask.cpp --------------------------------------
+    // Dates are TDateTime; a date counts as set above EmptyTaskDate. Setters
+    // store a differing value only. No topic is a task in this system.
     float GetTaskCost() const { return FTaskCost; }
+    void SetTaskCost(float aValue);
     float GetTaskCostActual() const { return FTaskCostActual; }
+    void SetTaskCostActual(float aValue);
+    TDateTime GetTaskStartDate() const { return FTaskStartDate; }
+    // Stamps SchedulerPropsLastModified; no report.
+    void SetTaskStartDate(TDateTime aValue);
     TDateTime GetTaskDueDate() const { return FTaskDueDate; }
+    void SetTaskDueDate(TDateTime aValue);
+    TDateTime GetTaskStartDateActual() const { return FTaskStartDateActual; }
+    // A start after the actual due date moves that date along.
+    void SetTaskStartDateActual(TDateTime aValue);
     TDateTime GetTaskDueDateActual() const { return FTaskDueDateActual; }
+    void SetTaskDueDateActual(TDateTime aValue);
     float GetTaskDuration() const { return FTaskDuration; }
+    void SetTaskDuration(float aValue);
     float GetTaskDurationActual() const { return FTaskDurationActual; }
+    void SetTaskDurationActual(float aValue);
     TTaskDuration GetTaskDurationUnit() const { return FTaskDurationUnit; }
-    float GetTaskInfoWidth() const { return FTaskInfoWidth; }
-    float GetTaskInfoHeight() const { return FTaskInfoHeight; }
-    TDateTime GetSchedulerPropsLastModified() const { return FSchedulerPropsLastModified; }
+    void SetTaskDurationUnit(TTaskDuration aValue);
     bool GetTaskIsAllDay() const { return FTaskIsAllDay; }
+    void SetTaskIsAllDay(bool aValue);
     bool GetTaskIsMilestone() const { return FTaskIsMilestone; }
     // Reports a visual change.
     void SetTaskIsMilestone(bool aValue);
-    TDateTime GetTaskStartDate() const { return FTaskStartDate; }
-    TDateTime GetTaskStartDateActual() const { return FTaskStartDateActual; }
+    TDateTime GetSchedulerPropsLastModified() const { return FSchedulerPropsLastModified; }
+    void SetSchedulerPropsLastModified(TDateTime aValue) { FSchedulerPropsLastModified = aValue; }
+    float GetTaskInfoWidth() const { return FTaskInfoWidth; }
+    void SetTaskInfoWidth(float aValue) { FTaskInfoWidth = aValue; }
+    float GetTaskInfoHeight() const { return FTaskInfoHeight; }
+    void SetTaskInfoHeight(float aValue) { FTaskInfoHeight = aValue; }
+    // Re-measures the task info when the map shows it (and re-arranges the
+    // selected topics with automatic arrangement on); nothing while loading.
+    void RefreshTaskInfo();
+
+    bool IsTask() const { return false; }
+    bool IsTaskCompleted() const { return false; }
+    bool HasTaskStartDate() const { return FTaskStartDate > EmptyTaskDate; }
+    bool HasTaskDueDate() const { return FTaskDueDate > EmptyTaskDate; }
+    bool HasTaskStartDateActual() const { return FTaskStartDateActual > EmptyTaskDate; }
+    bool HasTaskDueDateActual() const { return FTaskDueDateActual > EmptyTaskDate; }
+    bool HasDates() const { return HasTaskStartDate() || HasTaskDueDate(); }
+    // The due date of a task in the short date format; empty for non-tasks.
+    QString GetTaskInfoStrings() const;
+    bool HasSubtask(bool IncompletedOnly, bool CheckRecursively) const;
+    bool IsAllSubtaskCompleted(bool CheckRecursively) const;
+    bool IsLeafSubtask() const;
+    bool IsAnyAncestorTask(bool aCheckRoot) const;
+    // aTopicList must not own its items (assertion).
+    bool GetAllDependentTasks(TmtGlyphList* aTopicList) const;
+    bool GetAllResourcesOfAllLeafSubtasks(TmtGlyphList* aList) const;
+    bool GetAllLeafResourcesAssignedTasks(TmtGlyphList* aList) const;
+    int GetResourceAssignedTaskCount(bool CheckRecursively) const;
+    bool CanSetTaskStatus(int aStatus, QString& aErrMsg) const;
+    // All day when start and due date are at least 1440 whole minutes apart.
+    void DetermineIfIsAllDayTask();
+    // The map's values (0 there means the default), 8 and 5 without a map.
+    float GetWorkingHoursPerDay() const;
+    float GetWorkingDaysPerWeek() const;
+    // Durations converted from TaskDurationUnit (hours, days, weeks); tdMonth
+    // and tdYear are assertion failures.
+    float GetTaskDurationInHours() const;
+    float GetTaskDurationInDays() const;
+    float GetTaskDurationInWeeks() const;
+    float GetTaskActualDurationInHours() const;
+    float GetTaskActualDurationInDays() const;
+    float GetTaskActualDurationInWeeks() const;
+    float GetTaskDurationInUnit(TTaskDuration aUnit) const;
+    float GetTaskActualDurationInUnit(TTaskDuration aUnit) const;
 
     // ---- Hit tests, indicators, counts — TmmTopicHitTest.cpp ---------------
+    // The part of the topic at aPt (inches): folding button (with children),
+    // frame borders (7 px in, 3 px out), text, count, picture, task info,
+    // icons, indicator icons; tapNone elsewhere. Sets IconIdxAtCurrMousePos
+    // for tapIcons and -1 for anything else.
+    TmmTopicArea GetAreaPartAtPt(const TFloatPoint& aPt);
+    // Rebuilds the indicators (notes, hyperlinks, attachments); with
+    // aReCalcSize re-measures their width and the topic's width. No report.
     void UpdateIndicatorIcons(bool aReCalcSize);
+    // The icon of the default link's file type, then UpdateIndicatorIcons; reports.
+    void UpdateHyperlinkIndicatorIcon(bool aReCalcSize);
+    bool HasIndicatorIcons() const;
+    // IndicatorIconHyperlink while there is a default link; IndicatorIconAttach
+    // while there is exactly one attachment; else nullptr.
+    TmmIcon* GetIndicatorIconHyperlinkIfShown() const;
+    TmmIcon* GetIndicatorIconAttachIfShown() const;
+    // First icon containing aPt; -1 for none. aExact is not used.
+    int GetIconIdxAtPt(const TFloatPoint& aPt, bool aExact = false) const;
+    int GetIndicatorIconIdxAtPt(const TFloatPoint& aPt, bool aExact = false) const;
+    TmmIcon* GetIndicatorIconAtPt(const TFloatPoint& aPt) const;
+    int GetIndicatorIconIdxByTopicArea(TmmTopicArea aTopicAreaType) const;
+    // Hover rectangles for the map's MouseOverTopicArea; zero for none.
+    TRect GetMouseOverIconRect(int xDPI, int yDPI, float aZoom) const;
+    TRect GetMouseOverIndicatorIconRect(int xDPI, int yDPI, float aZoom) const;
+    // Which border or corner of the picture aPt grabs (tolerance 0.042 inch).
+    TmtRectPartType GetTopicImgRectPartType(const TFloatPoint& aPt) const;
+    // The area around the topic in which the small floating buttons show;
+    // areas of neighbouring siblings meet halfway.
+    TFloatRect GetMouseNearRectF(bool VisibleOnly) const;
+    bool HasDocContentCountInfo() const { return FDocCharCount > 0 || FDocWordCount > 0; }
+    // "(120w) ", or "(700字) " in a Chinese interface; empty without counts.
+    QString GetCountInfoStringForDrawing() const;
+    // Sums over the topic (with aIncludeSelf) and all its descendants.
+    qint64 CalcChildrenTotalWordCount(bool aIncludeSelf) const;
+    qint64 CalcChildrenTotalCharCount(bool aIncludeSelf) const;
+    qint64 CalcChildrenTotalTargetWordCount(bool aIncludeSelf) const;
+    qint64 CalcChildrenTotalTargetCharCount(bool aIncludeSelf) const;
 
     // ---- Folding and visibility — TmmTopicFolding.cpp ----------------------
+    // Visible exactly when visible in folding and in the filter.
     bool GetIsVisible() const override;
     bool GetVisibleInFolding() const { return FVisibleInFolding; }
+    // Setting either flag: the mouse-near topic is cleared when the topic is
+    // now hidden, relationship lines follow, a visual change is reported.
     void SetVisibleInFolding(bool aValue);
     bool GetVisibleInFilter() const { return FVisibleInFilter; }
     void SetVisibleInFilter(bool aValue);
+    bool GetVisibility(TmmVisibleOptions aOptions) const;
+    bool HasChildVisibleInFilter() const;
+    bool HasSubTaskVisibleInFilter() const { return false; }
+    void UpdateExtraLinksVisibility();
+    // Expanding shows the descendants not under a collapsed topic; collapsing
+    // unselects and hides the shown ones. Both are linear in the subtree.
     void SetIsExpanded(bool aValue);
+    // -1 unfolds the whole subtree, 0 collapses the topic, n unfolds n levels.
+    void ExpandChild(int ExpandLevel);
+    void EnsureAllParentIsExpanded();
+
+    // ---- Layout support — TmmTopicLayoutSupport.cpp ------------------------
+    // Asks the layout manager to arrange the children on aSide (msAllSide: all
+    // four) with automatic arrangement switched off meanwhile. Nothing while
+    // position or size is unset or without a manager.
     virtual void ArrangeSubtopicLayout(
         TmmTopicSide aSide, bool arrangeX, bool arrangeY, bool recalculateFirstTopic);
+    virtual void ArrangeSubtopicLayout();
+    // Dropping the topic at (X, Y) would change its previous sibling or side.
+    virtual bool Should_PrevSibling_or_Side_Change(
+        float X, float Y, TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide);
+    // Position setters move the relationship-line ends at this topic along;
+    // size setters move the control points beside or below and recompute the
+    // ends. With automatic arrangement on the branch re-arranges.
+    void SetLeft(float aValue) override;
+    void SetTop(float aValue) override;
+    void SetWidth(float aValue) override;
+    void SetHeight(float aValue) override;
+    float GetStdSiblingSpacing() const;
+    float GetMinSiblingSpacing() const;
+    float GetStdParentSpacing() const;
+    float GetMinParentSpacing() const;
+    float GetParentWidth(float aDefault) const;
+    float GetHeightEx(bool includeTaskInfoHeight) const;
+    float GetMaxElementWidth() const;
+    float GetHeightIncludeChild(bool includeExtraParentSpacing, bool includeExtraSiblingSpacing,
+        bool includeHidden, bool includeTaskInfoHeight) const;
+    TFloatRect GetRect(bool includeExtraParentSpacing, bool includeExtraSiblingSpacing) const;
+    using TmtShape::GetRect;
+    float GetLowestBottom(bool includeHidden) const;
+    float GetHighestTop(bool includeHidden) const;
+    TmmTopic* GetNearestChildOfY(TmmTopicSide aSide) const;
+    bool IsPointExactlyAboveTopic(const TFloatPoint& aPt) const;
+    bool IsPointExactlyOnLeftOfTopic(const TFloatPoint& aPt) const;
 
     // ---- Link registration (TmmTopicTree.cpp) ------------------------------
     // Called by links when they join or leave a topic end (aOld, aNew may be

@@ -6,11 +6,12 @@
 // a topic in a plain drawing document has no map.
 
 #include "model/mmBasicTypes.h"
+#include "model/mmTopicMapServicesU.h"
 #include "model/mtDrawingDocU.h"
 
 class TmmTopic;
 
-class TmmMindMapBase : public TmtDrawingDoc {
+class TmmMindMapBase : public TmtDrawingDoc, public ImmTopicMapServices {
 public:
     using TmtDrawingDoc::TmtDrawingDoc;
 

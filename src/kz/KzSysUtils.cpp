@@ -1,0 +1,281 @@
+#include "kz/KzSysUtils.h"
+
+#include "kz/KzDateTimeUtilsU.h"
+#include "kz/KzShellLauncherU.h"
+#include "kz/ProcessInfo.h"
+#include "platform/mtExceptions.h"
+
+#include <QClipboard>
+#include <QDBusMessage>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+class TQtClipboardText : public IKzClipboardText {
+public:
+    QString GetText() override { return Clipboard()->text(); }
+    void SetText(const QString& aText) override { Clipboard()->setText(aText); }
+
+private:
+    static QClipboard* Clipboard()
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            throw Exception(QStringLiteral("The clipboard needs a GUI application"));
+        if (!IsMainThread())
+            throw Exception(QStringLiteral("The clipboard can only be used on the GUI thread"));
+        return QGuiApplication::clipboard();
+    }
+};
+
+TQtClipboardText gQtClipboard;
+std::atomic<IKzClipboardText*> gClipboard { nullptr };
+
+IKzClipboardText& ClipboardText()
+{
+    IKzClipboardText* c = gClipboard.load();
+    return c ? *c : gQtClipboard;
+}
+
+std::mutex gConfirmLock;
+TKzConfirmRunProc gConfirm;
+
+bool ConfirmRun(const QString& aTarget)
+{
+    TKzConfirmRunProc confirm;
+    {
+        std::lock_guard<std::mutex> g(gConfirmLock);
+        confirm = gConfirm;
+    }
+    return confirm && confirm(aTarget);
+}
+
+// The wait cursor for a scope, where a GUI application runs on this thread.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(bool aOn)
+        : FOn(aOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && IsMainThread())
+    {
+        if (FOn)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TBusyCursor()
+    {
+        if (FOn)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool FOn;
+};
+
+} // namespace
+
+// ---- machine and program ----
+
+TDateTime UnixSecondsToDateTime(qint64 aSeconds) { return double(aSeconds) / 86400.0 + UnixDateDelta; }
+
+TDateTime GetExeLinkTime(bool aToLocal)
+{
+    // Whole seconds, like a link time stamp.
+    const qint64 secs = QFileInfo(QStringLiteral("/proc/self/exe")).lastModified().toSecsSinceEpoch();
+    const TDateTime utc = UnixSecondsToDateTime(secs);
+    return aToLocal ? TKzDateTimeUtils::UtcToLocal(utc, true) : utc;
+}
+
+QString GetComputerNameStr() { return QSysInfo::machineHostName(); }
+
+QString GetUserNameStr()
+{
+    passwd pw {};
+    passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+bool IsMainThread() { return TKzUtils::IsMainThread(); }
+
+QString GetAppPathFromRegistry(const QString& aExeName)
+{
+    if (aExeName.isEmpty())
+        return QString();
+    return QStandardPaths::findExecutable(aExeName);
+}
+
+bool FindWindowlessProcess(const QString& aExeName, bool aKill)
+{
+    TOsProcessInfo info;
+    const quint32 self = quint32(getpid());
+    for (const auto& p : info.RunningProcesses()) {
+        if (p->ProcessID() == self || p->ParentProcessID() != self)
+            continue;
+        if (p->ExeFile().compare(aExeName, Qt::CaseInsensitive) != 0)
+            continue;
+        return aKill ? p->TerminateProcess() : true;
+    }
+    return false;
+}
+
+bool IsDeveloperMachine()
+{
+    return GetComputerNameStr().compare(QStringLiteral("BRINDLECOVE-DEV"), Qt::CaseInsensitive) == 0;
+}
+
+// ---- clipboard ----
+
+IKzClipboardText* SetKzClipboardText(IKzClipboardText* aAccess) { return gClipboard.exchange(aAccess); }
+
+void SetClipboardTextRetry(const QString& aText, int aTotalRetry, int aSleepMs)
+{
+    TKzRetryExec::RetryExec(
+        [&] { ClipboardText().SetText(aText); }, nullptr, aTotalRetry, aSleepMs, QStringLiteral("; "));
+}
+
+QString GetClipboardTextRetry(int aTotalRetry, int aSleepMs)
+{
+    QString history;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ClipboardText().GetText();
+        } catch (Exception& e) {
+            if (attempt >= aTotalRetry) {
+                if (!history.isEmpty())
+                    e = Exception(history + e.Message()); // the base part only: the class stays
+                throw;
+            }
+            history += QString::number(attempt) + QStringLiteral(": ") + ExceptionClassName(e)
+                + QStringLiteral(": ") + e.Message() + QStringLiteral("; ");
+        }
+        QThread::msleep(ulong(std::max(aSleepMs, 0)));
+    }
+}
+
+// ---- system facts ----
+
+TBinaryBitness GetOSBitness()
+{
+    const QString arch = QSysInfo::currentCpuArchitecture();
+    return arch.contains(QStringLiteral("64")) ? bb64bit : bb32bit;
+}
+
+TBinaryBitness GetAppBitness() { return sizeof(void*) == 8 ? bb64bit : bb32bit; }
+
+bool IsSystemLangSimplifiedChinese()
+{
+    // Language id 2052: Chinese as used in the People's Republic.
+    const QLocale sys = QLocale::system();
+    return sys.language() == QLocale::Chinese && sys.territory() == QLocale::China;
+}
+
+bool IsSimplifiedChineseLangId(int aLangId) { return aLangId == 2052 || aLangId == 4 || aLangId == 4100; }
+
+bool IsTraditionalChineseLangId(int aLangId) { return aLangId == 1028 || aLangId == 3076; }
+
+bool IsVariantAssigned(const QVariant& aValue) { return aValue.isValid() && !aValue.isNull(); }
+
+// ---- shell ----
+
+void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass)
+{
+    TBusyCursor busy(aShowHourglass);
+    const QFileInfo fi(aFileName);
+    QDBusMessage msg = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    msg << QStringList { QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) }
+        << QString();
+    if (!KzShellLauncher().CallDBus(msg))
+        KzShellLauncher().OpenUrl(QUrl::fromLocalFile(fi.absolutePath()));
+}
+
+QUrl ShellTargetUrl(const QString& aFileOrUrl)
+{
+    const QString text = aFileOrUrl.trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    // A scheme of one letter is a drive letter, not a scheme.
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && url.scheme().size() > 1)
+        return url;
+    return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+}
+
+bool IsExecutableTarget(const QString& aLocalPath)
+{
+    const QFileInfo fi(aLocalPath);
+    if (fi.isDir())
+        return false;
+    if (fi.isFile() && fi.isExecutable())
+        return true;
+    static const QStringList kRunnableSuffixes = { QStringLiteral("desktop"), QStringLiteral("sh"),
+        QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("csh"), QStringLiteral("ksh"),
+        QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("exe"),
+        QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"), QStringLiteral("msi"),
+        QStringLiteral("jar"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("bin") };
+    if (kRunnableSuffixes.contains(fi.suffix(), Qt::CaseInsensitive))
+        return true;
+    static const char* const kRunnableTypes[] = { "application/x-executable", "application/x-pie-executable",
+        "application/x-sharedlib", "application/x-shellscript", "application/x-desktop",
+        "application/x-ms-dos-executable", "application/x-msdownload", "application/x-msi",
+        "application/java-archive", "application/vnd.appimage", "application/x-perl", "application/x-ruby",
+        "text/x-python", "text/x-python3" };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fi);
+    for (const char* t : kRunnableTypes)
+        if (type.inherits(QLatin1String(t)))
+            return true;
+    return false;
+}
+
+TKzConfirmRunProc SetShellOpenConfirmation(TKzConfirmRunProc aConfirm)
+{
+    std::lock_guard<std::mutex> g(gConfirmLock);
+    std::swap(gConfirm, aConfirm);
+    return aConfirm;
+}
+
+int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError)
+{
+    int result = seOk;
+    {
+        TBusyCursor busy(aShowBusyCursor);
+        const QUrl url = ShellTargetUrl(aFileOrUrl);
+        if (!url.isValid()) {
+            result = seFileNotFound;
+        } else if (!url.isLocalFile()) {
+            result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+        } else {
+            const QString path = url.toLocalFile();
+            const QFileInfo fi(path);
+            if (!fi.exists()) {
+                result = seFileNotFound;
+            } else if (IsExecutableTarget(path)) {
+                if (!ConfirmRun(path))
+                    result = seAccessDenied;
+                else if (fi.isExecutable())
+                    result = KzShellLauncher().StartDetached(path, {}, fi.absolutePath()) ? seOk
+                                                                                          : seNoAssociation;
+                else
+                    result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+            } else {
+                result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+            }
+        }
+    }
+    if (result <= 32 && aRaiseOnError)
+        throw Exception(QStringLiteral("ShellExecute error: %1; URL: %2").arg(result).arg(aFileOrUrl));
+    return result;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// Facts about the machine and the program, clipboard text with retries, and the
+// two shell calls: show a file in the file manager and open a file or URL with
+// its associated program. The clipboard and shell routines belong on the GUI
+// thread.
+
+#include "kz/KzTypes.h"
+#include "kz/KzUtils.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+
+// When the program file was written (its link time), as days since 1899-12-30:
+// UTC, or local wall-clock time with aToLocal.
+TDateTime GetExeLinkTime(bool aToLocal);
+// Unix seconds as a UTC date-time value (0 gives 25569.0).
+TDateTime UnixSecondsToDateTime(qint64 aSeconds);
+
+QString GetComputerNameStr();
+// The user the program runs as.
+QString GetUserNameStr();
+// True on the thread that runs the application object's event loop.
+bool IsMainThread();
+// Where the program aExeName is installed: its full path found on the search
+// path (PATH); empty when the name is empty or no such program exists.
+QString GetAppPathFromRegistry(const QString& aExeName);
+// Looks for a child process of this program whose executable name is aExeName
+// (ignoring case). A program's own helpers run without windows, and programs the
+// user sees are started detached, so they are not children: only children are
+// considered and each counts as windowless. True when one is found; with aKill
+// the result is whether that child was killed. Other processes are never touched.
+bool FindWindowlessProcess(const QString& aExeName, bool aKill);
+// The computer name is the developers' test machine ("BRINDLECOVE-DEV").
+bool IsDeveloperMachine();
+
+// Clipboard text, retried: at most aTotalRetry tries, aSleepMs apart. After the
+// last failed try its exception is raised again, its message preceded by the
+// history "1: <class>: <message>; 2: ...; " of the earlier tries.
+void SetClipboardTextRetry(const QString& aText, int aTotalRetry, int aSleepMs);
+QString GetClipboardTextRetry(int aTotalRetry, int aSleepMs);
+
+// Clipboard text access used by the retry routines; tests replace it. The real
+// one raises Exception off the GUI thread or without a GUI application.
+class IKzClipboardText {
+public:
+    virtual ~IKzClipboardText() = default;
+    virtual QString GetText() = 0;
+    virtual void SetText(const QString& aText) = 0;
+};
+// Registers aAccess (not owned; nullptr restores the real one); returns the previous one.
+IKzClipboardText* SetKzClipboardText(IKzClipboardText* aAccess);
+
+TBinaryBitness GetOSBitness();
+TBinaryBitness GetAppBitness();
+// The system locale is Chinese (People's Republic), language id 2052.
+bool IsSystemLangSimplifiedChinese();
+bool IsSimplifiedChineseLangId(int aLangId); // 2052, 4 or 4100
+bool IsTraditionalChineseLangId(int aLangId); // 1028 or 3076
+// Valid and not null.
+bool IsVariantAssigned(const QVariant& aValue);
+
+// Asks the file manager (D-Bus org.freedesktop.FileManager1.ShowItems) to show
+// aFileName selected; when none answers, opens the folder that holds it.
+void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass);
+
+// Result codes of ShellOpen; a value above 32 means success.
+enum : int {
+    seFileNotFound = 2,
+    seAccessDenied = 5, // an executable target the user did not confirm
+    seNoAssociation = 31,
+    seOk = 42
+};
+
+// Opens a file, folder or URL with the program associated with it. aFileOrUrl is
+// a local path or a URL with a scheme (parsed with QUrl); it is never run as a
+// command line. Programs, scripts and .desktop files open only after the
+// confirmation (SetShellOpenConfirmation) agreed. Returns a code above 32 on
+// success; otherwise, with aRaiseOnError, raises Exception
+// "ShellExecute error: %d; URL: %s".
+int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError);
+// The URL ShellOpen would open for aFileOrUrl (an invalid URL for an empty text).
+QUrl ShellTargetUrl(const QString& aFileOrUrl);
+// A local file that runs code when opened: executable, a script or a .desktop file.
+bool IsExecutableTarget(const QString& aLocalPath);
+
+// Asks whether aTarget (a program or script) may run; true to run it. The upper
+// layers install one that asks the user; without one nothing executable opens.
+using TKzConfirmRunProc = std::function<bool(const QString& aTarget)>;
+// Installs the confirmation and returns the previous one.
+TKzConfirmRunProc SetShellOpenConfirmation(TKzConfirmRunProc aConfirm);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextCursor;
+class QTextDocument;
+
+// Outcome of reading RTF into a document.
+struct TmtRtfReadResult {
+    // False when the input is not RTF at all (see IsRtfText); the document is then empty.
+    bool Ok = false;
+    // True when the stream was damaged (cut short, unbalanced braces, nesting
+    // deeper than the reader follows, pictures too large to keep); the document
+    // holds what could be read.
+    bool Damaged = false;
+    // A sentence for the user when !Ok or Damaged, else empty.
+    QString Error;
+};
+
+// Reads RTF (as written by word processors and the Windows rich-edit control)
+// into a QTextDocument: text in the document's code pages and Unicode,
+// character and paragraph formats, tabs, lists, simple tables, HYPERLINK fields
+// and PNG/JPEG pictures. Picture kinds it cannot show (metafiles, device
+// bitmaps) become a grey placeholder picture of the same size.
+//
+// Lengths in the document are pixels at 96 per inch (RTF's twips / 15), font
+// sizes are points. Pictures are added to the document as image resources
+// named "rtfimage:<sha1 of the bytes>", so a name stays unique across documents.
+//
+// Hostile input is bounded: group nesting, numeric parameters, table columns,
+// tab stops and picture sizes are capped; the work is linear in the input size.
+class TmtRtfReader {
+public:
+    // Replaces the document's content with the RTF. The document's default text
+    // option gets the stream's default tab width.
+    static TmtRtfReadResult Read(const QByteArray& rtf, QTextDocument* doc);
+    // The same for RTF held in a string (the rich-edit text properties accept
+    // RTF): characters above 0x7F written literally are taken as themselves,
+    // while \'hh escapes still follow the stream's code pages.
+    static TmtRtfReadResult ReadString(const QString& rtf, QTextDocument* doc);
+
+    // Puts the RTF in place of the cursor's selection (at the cursor when
+    // nothing is selected) as one edit of the cursor's document, pictures
+    // included; the document's own defaults stay. For pasting and for rich
+    // text handed to an editor.
+    static TmtRtfReadResult Insert(const QByteArray& rtf, QTextCursor& cursor);
+    static TmtRtfReadResult InsertString(const QString& rtf, QTextCursor& cursor);
+
+    // Pictures are not decoded, only marked: the text and structure are those
+    // Read gives. Used where only the plain text is wanted.
+    static TmtRtfReadResult ReadWithoutPictures(const QByteArray& rtf, QTextDocument* doc);
+
+    // Upper limits on hostile input.
+    static constexpr int kMaxGroupDepth = 256;
+    static constexpr qsizetype kMaxPictureBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxPictureSide = 16384;
+    static constexpr int kMaxTableColumns = 64;
+    static constexpr int kMaxTabStops = 64;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+class QTextCursor;
+class QTextDocument;
+
+// Writes a QTextDocument as RTF that TmtRtfReader reads back with the same
+// text, character formats (font, size, bold, italic, underline, strike-out,
+// colours, super/subscript), paragraph formats (alignment, indents, spacing,
+// line height, tabs, page breaks), lists, simple tables, links and pictures,
+// and that word processors and the Windows rich-edit control open.
+//
+// The output is 7-bit ASCII: characters of Windows-1252 above 0x7F as \'hh,
+// all others as \uN? with a '?' for readers without Unicode. Lists are
+// written as a \listtable with a {\listtext} marker for older readers, links
+// as HYPERLINK fields, pictures as PNG (\pngblip). Lengths: document pixels at
+// 96 per inch become twips (x 15).
+class TmtRtfWriter {
+public:
+    static QByteArray Write(const QTextDocument* doc);
+    // The selected part of the cursor's document (for the clipboard).
+    static QByteArray WriteSelection(const QTextCursor& selection);
+};
