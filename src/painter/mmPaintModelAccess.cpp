@@ -30,6 +30,13 @@ TmmPaintContext MakePaintContext(
     if (!aMap)
         return ctx;
     ctx.MapBgColor = aMap->GetBgColor();
+    ctx.IconSize = aMap->GetIconSize();
+    ctx.TagsFont = aMap->GetTagsFont();
+    ctx.TagHeight = aMap->GetTagHeight();
+    ctx.TextMarkersFont = aMap->GetTextMarkersFont();
+    ctx.ImageVisible = aMap->IsImageVisible();
+    ctx.NumberingVisible = aMap->IsNumberingVisible();
+    ctx.TaskInfoVisible = aMap->IsTaskInfoVisible();
     return ctx;
 }
 
@@ -97,84 +104,51 @@ void CollectPaintGlyphs(const TmmPaintContext& aCtx, const QRect& aPagePixels, T
 
 // ---------------------------------------------------------------- topic
 
-namespace {
+TRect TopicTextRect(const TmmTopic* t, int xDpi, int yDpi, float z) { return t->GetTextRect(xDpi, yDpi, z); }
 
-TRect Zoomed(TRect r, float z)
+TRect TopicIconRect(const TmmTopic* t, int aIdx, int xDpi, int yDpi, float z)
 {
-    TmtHelperGeo::ZoomRect(r, z);
-    return r;
+    return t->GetIconRect(aIdx, xDpi, yDpi, z);
 }
 
-} // namespace
-
-TRect TopicTextRect(const TmmTopic* t, int xDpi, int yDpi, float z)
+TRect TopicIndicatorIconRect(const TmmTopic* t, int aIdx, int xDpi, int yDpi, float z)
 {
-    const float m = t->GetMargin();
-    const TFloatRect f = t->GetFrameRectF();
-    return Zoomed(
-        TmtHelperGeo::FloatRectToRect({ f.Left + m, f.Top + m, f.Right - m, f.Bottom - m }, xDpi, yDpi), z);
+    return t->GetIndicatorIconRect(aIdx, xDpi, yDpi, z);
 }
 
-TRect TopicIconRect(const TmmTopic*, int, int, int, float) { return {}; }
-TRect TopicIndicatorIconRect(const TmmTopic*, int, int, int, float) { return {}; }
-TRect TopicImageRect(const TmmTopic*, int, int, float) { return {}; }
-
-TRect TopicFoldingRect(const TmmTopic* t, int xDpi, int yDpi)
+TRect TopicImageRect(const TmmTopic* t, int xDpi, int yDpi, float z)
 {
-    const float b = GetAppSetting().TopicFoldingRectSize;
-    const float s = SelectionFrameWidth();
-    const float l = t->GetLeft();
-    const float w = t->GetWidth();
-    const float h = t->GetHeight();
-    const float left = (t->GetSide() == msRight || t->IsRoot() || t->IsFloating()) ? l + w - s : l + s - b;
-    const float top
-        = t->GetFrameType() == sftUnderLine ? t->GetTop() + h - s - b / 2 : (h - b) / 2 + t->GetTop();
-    return TmtHelperGeo::FloatRectToRect({ left, top, left + b, top + b }, xDpi, yDpi);
+    return t->GetImageRect(xDpi, yDpi, z);
+}
+TRect TopicFoldingRect(const TmmTopic* t, int xDpi, int yDpi) { return t->GetFoldingRect(xDpi, yDpi); }
+
+TRect TopicCountInfoRect(const TmmTopic* t, int xDpi, int yDpi, float z)
+{
+    return t->GetCountInfoRect(xDpi, yDpi, z);
 }
 
-TRect TopicCountInfoRect(const TmmTopic*, int, int, float) { return {}; }
-TRect TopicTaskInfoRect(const TmmTopic*, int, int, float) { return {}; }
-float TopicNumberingStringLeft(const TmmTopic* t) { return t->GetLeft(); }
-float TopicNumberingStringTop(const TmmTopic* t) { return t->GetTop(); }
-float TopicTagsLeftF(const TmmTopic* t) { return t->GetLeft(); }
-float TopicTagsTopF(const TmmTopic* t) { return t->GetTop(); }
-
-bool TopicHasIndicatorIcons(const TmmTopic* t)
+TRect TopicTaskInfoRect(const TmmTopic* t, int xDpi, int yDpi, float z)
 {
-    return t->GetIndicatorIcons() && t->GetIndicatorIcons()->Count() > 0;
+    return t->GetTaskInfoRect(xDpi, yDpi, z);
 }
 
-bool TopicHasChildVisibleInFilter(const TmmTopic* t)
-{
-    for (const TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-        if (c->GetVisibleInFilter())
-            return true;
-    return false;
-}
-
-bool TopicHasAnyTextTags(const TmmTopic* t) { return t->GetTags() && t->GetTags()->Count() > 0; }
-bool TopicHasDocContentCountInfo(const TmmTopic* t)
-{
-    return t->GetDocWordCount() > 0 || t->GetDocCharCount() > 0;
-}
-
+float TopicNumberingStringLeft(const TmmTopic* t) { return t->GetNumberingStringLeft(); }
+float TopicNumberingStringTop(const TmmTopic* t) { return t->GetNumberingStringTop(); }
+float TopicTagsLeftF(const TmmTopic* t) { return t->GetTagsLeftF(); }
+float TopicTagsTopF(const TmmTopic* t) { return t->GetTagsTopF(); }
+bool TopicHasIndicatorIcons(const TmmTopic* t) { return t->HasIndicatorIcons(); }
+bool TopicHasChildVisibleInFilter(const TmmTopic* t) { return t->HasChildVisibleInFilter(); }
+bool TopicHasAnyTextTags(const TmmTopic* t) { return t->HasAnyTextTags(); }
+bool TopicHasDocContentCountInfo(const TmmTopic* t) { return t->HasDocContentCountInfo(); }
 bool TopicTargetWordCountIsSetButNotAchieved(const TmmTopic* t)
 {
-    return t->GetTargetWordCount() > 0 && t->GetDocWordCount() < t->GetTargetWordCount();
+    return t->TargetWordCountIsSetButNotAchieved();
 }
-
 bool TopicTargetCharCountIsSetButNotAchieved(const TmmTopic* t)
 {
-    return t->GetTargetCharCount() > 0 && t->GetDocCharCount() < t->GetTargetCharCount();
+    return t->TargetCharCountIsSetButNotAchieved();
 }
-
-QString TopicCountInfoStringForDrawing(const TmmTopic* t)
-{
-    if (!TopicHasDocContentCountInfo(t))
-        return {};
-    return QStringLiteral("(") + QString::number(t->GetDocWordCount()) + QStringLiteral("w) ");
-}
-
-QString TopicTaskInfoString(const TmmTopic*) { return {}; }
-bool TopicIsTaskCompleted(const TmmTopic*) { return false; }
-bool PaintIsChineseUI() { return false; }
+QString TopicCountInfoStringForDrawing(const TmmTopic* t) { return t->GetCountInfoStringForDrawing(); }
+QString TopicTaskInfoString(const TmmTopic* t) { return t->GetTaskInfoStrings(); }
+bool TopicIsTaskCompleted(const TmmTopic* t) { return t->IsTaskCompleted(); }
+bool PaintIsChineseUI() { return MmIsChineseUI(); }
