@@ -14,13 +14,17 @@
 // It is created on first use and lives until ReleaseMtHelper() or process exit;
 // creating it needs no application object. GUI thread only.
 
+#include "common/MyUtilsCtrl.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsGeo.h"
+#include "common/MyUtilsMsg.h"
 #include "common/MyUtilsText.h"
 
 class TmtHelper : public TmtHelperGeo,
                   public TmtHelperText,
-                  public TmtHelperFiles
+                  public TmtHelperFiles,
+                  public TmtHelperMsg,
+                  public TmtHelperCtrl
 // Further concerns join here as bases: TmtHelperMsg (message boxes) and
 // TmtHelperFiles (files, shell, mail).
 {

@@ -1,5 +1,7 @@
 #include "kz/KzThreadUtilsU.h"
 
+#include "kz/KzMainThreadCallU.h"
+
 #include "kz/KzExceptionReportU.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 // ---- TKzSignal ----
 
@@ -212,6 +215,12 @@ bool TKzBaseThread::WaitFor(int aTimeoutMs)
 {
     using namespace std::chrono;
     const bool mainThread = OnMainThread();
+    // While the main thread waits here, a worker's blocking request for a
+    // message box would never run: mark the main thread blocked so such
+    // requests are withdrawn instead of deadlocking.
+    std::optional<TKzMainThreadBlockedScope> blocked;
+    if (mainThread)
+        blocked.emplace();
     const auto deadline = steady_clock::now() + milliseconds(std::max(aTimeoutMs, 0));
     std::unique_lock<std::mutex> l(FLock);
     while (!FFinished) {
@@ -344,6 +353,9 @@ void TKzBaseThread::NotifyAllThreadsToTerminate(int aWaitMilliSecs)
     if (aWaitMilliSecs <= 0)
         return;
     const bool mainThread = OnMainThread();
+    std::optional<TKzMainThreadBlockedScope> blocked;
+    if (mainThread)
+        blocked.emplace();
     int elapsed = 0;
     while (elapsed < aWaitMilliSecs && GetThreadCount() > 0) {
         // A thread that synchronises with the main thread cannot end while the

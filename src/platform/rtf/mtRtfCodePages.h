@@ -21,7 +21,8 @@ int MtRtfCp1252Byte(char16_t ch);
 
 // Turns code-page bytes into text. Keeps one converter per code page, so one
 // instance serves a whole document; not thread-safe. Unknown code pages decode
-// as Windows-1252; bytes a code page does not define become U+FFFD.
+// as Windows-1252; bytes a code page does not define become U+FFFD (in 1252
+// the C1 control of the same value, as Windows reads them).
 class TmtRtfTextDecoder {
 public:
     TmtRtfTextDecoder();

@@ -29,7 +29,9 @@ struct TmtRtfReadResult {
 // named "rtfimage:<sha1 of the bytes>", so a name stays unique across documents.
 //
 // Hostile input is bounded: group nesting, numeric parameters, table columns,
-// tab stops and picture sizes are capped; the work is linear in the input size.
+// tab stops and picture sizes are capped; the work is linear in the input size
+// (a list of more than 500 items goes on in a new QTextList that keeps its
+// start number, because Qt's bookkeeping of one list grows with its square).
 class TmtRtfReader {
 public:
     // Replaces the document's content with the RTF. The document's default text

@@ -1,0 +1,73 @@
+#include "common/MyUtilsMsg.h"
+
+#include "common/MyUtilsFiles.h"
+#include "common/MyUtilsLang.h"
+#include "common/mtUiServices.h"
+
+#include <QGuiApplication>
+#include <atomic>
+
+namespace {
+
+std::atomic<TmtHelperMsg::TTitleProvider> gTitleProvider { nullptr };
+
+int Show(const QString& aMsg, unsigned aFlags)
+{
+    return UiService().MessageBox(aMsg, TmtHelperMsg::MsgBoxCaption(), aFlags);
+}
+
+} // namespace
+
+QString TmtHelperMsg::MsgBoxCaption()
+{
+    if (const TTitleProvider p = gTitleProvider.load())
+        return p();
+    return QGuiApplication::applicationDisplayName();
+}
+
+void TmtHelperMsg::SetMsgBoxTitleProvider(TTitleProvider aProvider) { gTitleProvider = aProvider; }
+
+void TmtHelperMsg::MsgBox(const QString& aMsg) const { Show(aMsg, MB_ICONINFORMATION); }
+
+void TmtHelperMsg::MsgBoxErr(const QString& aMsg) const { Show(aMsg, MB_ICONERROR); }
+
+void TmtHelperMsg::MsgBoxWarn(const QString& aMsg) const { Show(aMsg, MB_ICONWARNING); }
+
+bool TmtHelperMsg::MsgBoxConfirm(const QString& aMsg) const
+{
+    return Show(aMsg, MB_ICONWARNING | MB_OKCANCEL) == mrOk;
+}
+
+bool TmtHelperMsg::MsgBoxOKCancel(const QString& aMsg) const
+{
+    return Show(aMsg, MB_ICONQUESTION | MB_OKCANCEL) == mrOk;
+}
+
+int TmtHelperMsg::MsgBoxYesNoCancel(const QString& aMsg) const
+{
+    const int r = Show(aMsg, MB_ICONQUESTION | MB_YESNOCANCEL);
+    switch (r) {
+    case mrYes:
+    case mrNo:
+    case mrOk:
+        return r;
+    default:
+        return mrCancel;
+    }
+}
+
+bool TmtHelperMsg::MsgBoxRenameFile(QString& aFileName) const
+{
+    QString answer = aFileName;
+    if (!UiService().InputQuery(GetLangStr(QStringLiteral("s_RenameAFile")),
+            GetLangStr(QStringLiteral("s_PlzInputFileName")), answer))
+        return false;
+    if (answer.isEmpty() || answer.toUpper() == aFileName.toUpper())
+        return false;
+    if (!TmtHelperFiles::IsValidFileName(answer)) {
+        MsgBoxErr(GetLangStr(QStringLiteral("s_InvalidFilename")));
+        return false;
+    }
+    aFileName = answer;
+    return true;
+}

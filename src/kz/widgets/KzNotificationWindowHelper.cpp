@@ -1,0 +1,79 @@
+#include "kz/widgets/KzNotificationWindowHelper.h"
+
+#include "kz/widgets/KzNotificationWindow.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+std::unique_ptr<TNotificationWindowHelper>& Slot()
+{
+    static std::unique_ptr<TNotificationWindowHelper> slot;
+    return slot;
+}
+
+} // namespace
+
+TNotificationWindowHelper::TNotificationWindowHelper()
+    : FWindowStack(std::make_unique<TNotificationStack>())
+{
+}
+
+TNotificationWindowHelper::~TNotificationWindowHelper() = default;
+
+TNotificationWindowHelper& TNotificationWindowHelper::Inst()
+{
+    auto& slot = Slot();
+    if (!slot) {
+        slot.reset(new TNotificationWindowHelper());
+        // Toasts are windows: they must go while the application object still exists.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { FreeInst(); });
+    }
+    return *slot;
+}
+
+void TNotificationWindowHelper::FreeInst() { Slot().reset(); }
+
+bool TNotificationWindowHelper::HasInst() { return Slot() != nullptr; }
+
+TKzNotificationWindow* TNotificationWindowHelper::ShowNotification(
+    const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked)
+{
+    if (!aStacked)
+        return nullptr;
+    auto* w = new TKzNotificationWindow(aMsg, aType, aCloseTimeout);
+    FWindowStack->Add(w);
+    return w;
+}
+
+void TNotificationWindowHelper::CloseAllWindows(bool aAnimated) { FWindowStack->CloseAll(aAnimated); }
+
+void ShowNotification(
+    const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked, bool aShow)
+{
+    if (!aShow)
+        return;
+    const int timeout = aCloseTimeout >= 10000 ? 9999 : aCloseTimeout;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(aMsg));
+        return;
+    }
+    if (QThread::currentThread() == app->thread()) {
+        TNotificationWindowHelper::Inst().ShowNotification(aMsg, aType, timeout, aStacked);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [aMsg, aType, timeout, aStacked] {
+            try {
+                TNotificationWindowHelper::Inst().ShowNotification(aMsg, aType, timeout, aStacked);
+            } catch (...) { // nothing may cross the event loop; a lost toast is not fatal
+                std::fprintf(stderr, "%s\n", qUtf8Printable(aMsg));
+            }
+        },
+        Qt::QueuedConnection);
+}

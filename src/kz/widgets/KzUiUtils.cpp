@@ -1,0 +1,200 @@
+// Message boxes, input boxes and the command-links dialog of KzUiUtils.
+
+#include "kz/widgets/KzUiUtils.h"
+
+#include "common/mtUiServices.h"
+#include "kz/KzMainThreadCallU.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+QString AppTitle(const QString& aCaption)
+{
+    return aCaption.isEmpty() ? QGuiApplication::applicationDisplayName() : aCaption;
+}
+
+QWidget* OwnerWindow()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+QMessageBox::StandardButtons ButtonsOf(unsigned aFlags)
+{
+    switch (aFlags & 0x0F) {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_ABORTRETRYIGNORE:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MB_RETRYCANCEL:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(unsigned aFlags)
+{
+    switch (aFlags & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ResultOf(QMessageBox::StandardButton aButton)
+{
+    switch (aButton) {
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Abort:
+        return mrAbort;
+    case QMessageBox::Retry:
+        return mrRetry;
+    case QMessageBox::Ignore:
+        return mrIgnore;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    default:
+        return mrCancel;
+    }
+}
+
+void PrintUnshown(const QString& aCaption, const QString& aText)
+{
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(aCaption), qUtf8Printable(aText));
+}
+
+} // namespace
+
+int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags)
+{
+    QMessageBox box(IconOf(aFlags), AppTitle(aCaption), aText, ButtonsOf(aFlags), OwnerWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;
+}
+
+int MsgBox(const QString& aMsg, const QString& aWindowCaption, bool aShow, unsigned aOptions)
+{
+    if (!aShow)
+        return 0;
+    int result = mrCancel;
+    if (!KzRunOnMainThreadAndWait([&] { result = AppMessageBox(aMsg, aWindowCaption, aOptions); }))
+        PrintUnshown(AppTitle(aWindowCaption), aMsg);
+    return result;
+}
+
+void MsgBoxErr(const QString& aMsg, const QString& aWindowCaption, bool aShow)
+{
+    MsgBox(aMsg, aWindowCaption, aShow, MB_ICONERROR);
+}
+
+bool MsgBoxConfirm(const QString& aMsg, const QString& aWindowCaption)
+{
+    return AppMessageBox(aMsg, aWindowCaption, MB_ICONWARNING | MB_OKCANCEL) == mrOk;
+}
+
+bool MsgBoxYesNo(const QString& aMsg, const QString& aWindowCaption)
+{
+    return AppMessageBox(aMsg, aWindowCaption, MB_ICONQUESTION | MB_YESNO) == mrYes;
+}
+
+bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue, bool aPassword)
+{
+    bool ok = false;
+    QString text = aValue; // the GUI thread works on its own copy
+    const bool ran = KzRunOnMainThreadAndWait([&] {
+        QInputDialog dlg(OwnerWindow());
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.setInputMode(QInputDialog::TextInput);
+        dlg.setWindowTitle(AppTitle(aCaption));
+        dlg.setLabelText(aPrompt);
+        dlg.setTextEchoMode(aPassword ? QLineEdit::Password : QLineEdit::Normal);
+        dlg.setTextValue(text);
+        ok = dlg.exec() == QDialog::Accepted;
+        if (ok)
+            text = dlg.textValue();
+    });
+    if (!ran) {
+        PrintUnshown(AppTitle(aCaption), aPrompt);
+        return false;
+    }
+    if (ok)
+        aValue = text;
+    return ok;
+}
+
+int ShowCommandLinksDialog(const QString& aTitle, const QString& aText, bool& aVerificationChecked,
+    const QStringList& aCaptions, const QStringList& aHints, int aDefaultIndex, const QString& aCaption,
+    const QString& aVerificationText)
+{
+    QDialog dlg(OwnerWindow());
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setWindowTitle(AppTitle(aCaption));
+    auto* layout = new QVBoxLayout(&dlg);
+    if (!aTitle.isEmpty()) {
+        auto* title = new QLabel(aTitle, &dlg);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        layout->addWidget(title);
+    }
+    if (!aText.isEmpty()) {
+        auto* text = new QLabel(aText, &dlg);
+        text->setWordWrap(true);
+        text->setOpenExternalLinks(true); // hyperlinks in the text work
+        layout->addWidget(text);
+    }
+    for (int i = 0; i < aCaptions.size(); ++i) {
+        auto* link = new QCommandLinkButton(aCaptions[i], &dlg);
+        if (i < aHints.size())
+            link->setDescription(aHints[i]);
+        link->setDefault(i == aDefaultIndex);
+        link->setAutoDefault(i == aDefaultIndex);
+        const int result = -(i + 1);
+        QObject::connect(link, &QAbstractButton::clicked, &dlg, [&dlg, result] { dlg.done(result); });
+        layout->addWidget(link);
+    }
+    QCheckBox* verify = nullptr;
+    if (!aVerificationText.isEmpty()) {
+        verify = new QCheckBox(aVerificationText, &dlg);
+        verify->setChecked(aVerificationChecked);
+        layout->addWidget(verify);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    const int r = dlg.exec();
+    aVerificationChecked = verify && verify->isChecked();
+    // A rejected dialog (Cancel, Esc, closed) answers Cancel.
+    return r < 0 ? r : mrCancel;
+}

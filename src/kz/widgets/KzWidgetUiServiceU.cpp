@@ -1,0 +1,77 @@
+#include "kz/widgets/KzWidgetUiServiceU.h"
+
+#include "kz/KzMainThreadCallU.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
+#include "kz/widgets/KzUiUtils.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+
+QWidget* DialogOwner()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+// Runs a dialog on the GUI thread; the default (cancelled) answer when it
+// cannot be shown.
+template <class T, class F> T OnGuiThread(F aDialog)
+{
+    T result {};
+    if (!KzRunOnMainThreadAndWait([&] { result = aDialog(); }))
+        return T {};
+    return result;
+}
+
+} // namespace
+
+TKzWidgetUiService& TKzWidgetUiService::Instance()
+{
+    static TKzWidgetUiService inst;
+    return inst;
+}
+
+int TKzWidgetUiService::MessageBox(const QString& aText, const QString& aCaption, unsigned aFlags)
+{
+    return MsgBox(aText, aCaption, true, aFlags);
+}
+
+bool TKzWidgetUiService::InputQuery(const QString& aCaption, const QString& aPrompt, QString& aValue)
+{
+    return InputBoxEx(aCaption, aPrompt, aValue, false);
+}
+
+QString TKzWidgetUiService::GetOpenFileName(
+    const QString& aTitle, const QString& aDir, const QString& aFilter)
+{
+    return OnGuiThread<QString>(
+        [&] { return QFileDialog::getOpenFileName(DialogOwner(), aTitle, aDir, aFilter); });
+}
+
+QStringList TKzWidgetUiService::GetOpenFileNames(
+    const QString& aTitle, const QString& aDir, const QString& aFilter)
+{
+    return OnGuiThread<QStringList>(
+        [&] { return QFileDialog::getOpenFileNames(DialogOwner(), aTitle, aDir, aFilter); });
+}
+
+QString TKzWidgetUiService::GetSaveFileName(
+    const QString& aTitle, const QString& aDir, const QString& aFilter)
+{
+    return OnGuiThread<QString>(
+        [&] { return QFileDialog::getSaveFileName(DialogOwner(), aTitle, aDir, aFilter); });
+}
+
+QString TKzWidgetUiService::GetExistingDirectory(const QString& aTitle, const QString& aDir)
+{
+    return OnGuiThread<QString>(
+        [&] { return QFileDialog::getExistingDirectory(DialogOwner(), aTitle, aDir); });
+}
+
+void TKzWidgetUiService::ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs)
+{
+    ::ShowNotification(aMsg, aType, aCloseTimeoutMs, true, true);
+}

@@ -1,0 +1,290 @@
+#include <QApplication>
+
+#include "BrcTest.h"
+#include "KzWidgetsTestSupport.h"
+#include "kz/KzFastRttiUtilsU.h"
+#include "kz/KzMainThreadCallU.h"
+#include "kz/widgets/KzUiUtils.h"
+#include "kz/widgets/KzWidgetUiServiceU.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <atomic>
+#include <thread>
+
+class TestKzUiUtils : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void messageBoxAnswers_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<int>("button"); // QMessageBox::StandardButton; 0 closes the box
+        QTest::addColumn<int>("result");
+        QTest::newRow("yes") << unsigned(MB_YESNOCANCEL | MB_ICONQUESTION) << int(QMessageBox::Yes)
+                             << int(mrYes);
+        QTest::newRow("no") << unsigned(MB_YESNOCANCEL | MB_ICONQUESTION) << int(QMessageBox::No)
+                            << int(mrNo);
+        QTest::newRow("yes-no-cancel closed") << unsigned(MB_YESNOCANCEL) << 0 << int(mrCancel);
+        QTest::newRow("ok-cancel closed") << unsigned(MB_OKCANCEL | MB_ICONWARNING) << 0 << int(mrCancel);
+        QTest::newRow("ok-cancel ok") << unsigned(MB_OKCANCEL) << int(QMessageBox::Ok) << int(mrOk);
+        QTest::newRow("ok") << unsigned(MB_OK) << int(QMessageBox::Ok) << int(mrOk);
+        QTest::newRow("retry") << unsigned(MB_RETRYCANCEL) << int(QMessageBox::Retry) << int(mrRetry);
+    }
+    void messageBoxAnswers()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(int, button);
+        QFETCH(int, result);
+        QString seenCaption;
+        auto driver = KzTest::OnModal<QMessageBox>([&](QMessageBox* box) {
+            seenCaption = box->windowTitle();
+            if (button == 0)
+                box->close();
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+        });
+        QCOMPARE(
+            TKzWidgetUiService::Instance().MessageBox(QStringLiteral("Text"), QStringLiteral("Cap"), flags),
+            result);
+        QCOMPARE(seenCaption, QStringLiteral("Cap"));
+    }
+
+    void emptyCaptionIsAppTitle()
+    {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindlecove"));
+        QString seen;
+        auto driver = KzTest::OnModal<QMessageBox>([&](QMessageBox* box) {
+            seen = box->windowTitle();
+            box->close();
+        });
+        AppMessageBox(QStringLiteral("x"), QString(), MB_OK);
+        QCOMPARE(seen, QStringLiteral("Brindlecove"));
+        QCOMPARE(MsgBox(QStringLiteral("x"), QString(), false, MB_OK), 0); // not shown
+    }
+
+    void messageBoxFromWorker()
+    {
+        // The worker waits while the GUI thread shows the box and answers.
+        auto driver
+            = KzTest::OnModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+        std::atomic<int> result { -1 };
+        std::atomic<bool> wasMain { true };
+        std::thread worker([&] {
+            result = MsgBox(QStringLiteral("From worker"), QStringLiteral("C"), true, MB_YESNO);
+            wasMain = false;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(result.load(), int(mrNo), 10000);
+        worker.join();
+        QVERIFY(!wasMain);
+    }
+
+    void messageBoxFromWorkerWhileGuiBlocked()
+    {
+        // The GUI thread waits for the worker: the box cannot be shown and the
+        // worker gets "cancelled" instead of a deadlock.
+        std::atomic<int> result { -1 };
+        {
+            TKzMainThreadBlockedScope blocked;
+            std::thread worker(
+                [&] { result = MsgBox(QStringLiteral("Blocked"), QStringLiteral("C"), true, MB_YESNO); });
+            worker.join();
+        }
+        QCOMPARE(result.load(), int(mrCancel));
+        // The withdrawn request never shows a box later.
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void inputBox_data()
+    {
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("fromWorker");
+        QTest::newRow("plain accepted") << false << true << false;
+        QTest::newRow("password accepted") << true << true << false;
+        QTest::newRow("cancelled") << false << false << false;
+        QTest::newRow("worker accepted") << true << true << true;
+    }
+    void inputBox()
+    {
+        QFETCH(bool, password);
+        QFETCH(bool, accept);
+        QFETCH(bool, fromWorker);
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        QString startText;
+        auto driver = KzTest::OnModal<QInputDialog>([&](QInputDialog* dlg) {
+            echo = dlg->textEchoMode();
+            startText = dlg->textValue();
+            dlg->setTextValue(QStringLiteral("typed"));
+            if (accept)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        QString value = QStringLiteral("start");
+        std::atomic<int> ok { -1 };
+        if (fromWorker) {
+            std::thread worker(
+                [&] { ok = InputBoxEx(QStringLiteral("Cap"), QStringLiteral("Prompt"), value, password); });
+            QTRY_VERIFY_WITH_TIMEOUT(ok.load() != -1, 10000);
+            worker.join();
+        } else {
+            ok = InputBoxEx(QStringLiteral("Cap"), QStringLiteral("Prompt"), value, password);
+        }
+        QCOMPARE(ok.load(), int(accept));
+        QCOMPARE(startText, QStringLiteral("start"));
+        QCOMPARE(echo, password ? QLineEdit::Password : QLineEdit::Normal);
+        QCOMPARE(value, accept ? QStringLiteral("typed") : QStringLiteral("start"));
+    }
+
+    void commandLinks_data()
+    {
+        QTest::addColumn<int>("click"); // link index, -1 Cancel, -2 close
+        QTest::addColumn<int>("result");
+        QTest::newRow("first") << 0 << -1;
+        QTest::newRow("second") << 1 << -2;
+        QTest::newRow("third") << 2 << -3;
+        QTest::newRow("cancel") << -1 << int(mrCancel);
+        QTest::newRow("closed") << -2 << int(mrCancel);
+    }
+    void commandLinks()
+    {
+        QFETCH(int, click);
+        QFETCH(int, result);
+        QStringList notes;
+        bool defaultOk = false;
+        auto driver = KzTest::OnModal<QDialog>([&](QDialog* dlg) {
+            const auto links = dlg->findChildren<QCommandLinkButton*>();
+            for (auto* l : links)
+                notes << l->description();
+            defaultOk = links.size() == 3 && links[1]->isDefault() && !links[0]->isDefault();
+            if (auto* box = dlg->findChild<QCheckBox*>())
+                box->setChecked(!box->isChecked());
+            if (click >= 0)
+                links[click]->click();
+            else if (click == -1)
+                dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            else
+                dlg->close();
+        });
+        bool verify = true;
+        const int r = ShowCommandLinksDialog(QStringLiteral("Title"), QStringLiteral("Text"), verify,
+            { QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three") },
+            { QStringLiteral("Note one"), QStringLiteral("Note two") }, 1, QString(),
+            QStringLiteral("Do not ask again"));
+        QCOMPARE(r, result);
+        QCOMPARE(notes, QStringList({ QStringLiteral("Note one"), QStringLiteral("Note two"), QString() }));
+        QVERIFY(defaultOk);
+        QVERIFY(!verify); // the dialog toggled the box that came in checked
+    }
+
+    void busyCursor()
+    {
+        QVERIFY(!SetBusyCursor(true, false));
+        QVERIFY(SetBusyCursor(true, true));
+        QVERIFY(!SetBusyCursor(true, true));
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QVERIFY(SetBusyCursor(false, true));
+        QVERIFY(!SetBusyCursor(false, true));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void settersFireNoSignal()
+    {
+        QLineEdit edit;
+        QSignalSpy spy(&edit, &QLineEdit::textChanged);
+        QVERIFY(SetTextWithoutOnChange(&edit, QStringLiteral("abc"), QStringLiteral("text")));
+        QCOMPARE(edit.text(), QStringLiteral("abc"));
+        QTextEdit memo;
+        QSignalSpy memoSpy(&memo, &QTextEdit::textChanged);
+        QVERIFY(SetTextWithoutOnChange(&memo, QStringLiteral("line"), QStringLiteral("text")));
+        QCOMPARE(memo.toPlainText(), QStringLiteral("line"));
+        QObject plain;
+        QVERIFY_THROWS_EXCEPTION(
+            EPropertyError, SetTextWithoutOnChange(&plain, QStringLiteral("x"), QStringLiteral("text")));
+        QCheckBox box;
+        QSignalSpy toggled(&box, &QCheckBox::toggled);
+        SetBoolPropWithoutEvent(&box, true, QStringLiteral("checked"), QStringLiteral("toggled"));
+        QVERIFY(box.isChecked());
+        QComboBox combo;
+        combo.addItems({ QStringLiteral("a"), QStringLiteral("b") });
+        QSignalSpy comboSpy(&combo, &QComboBox::currentIndexChanged);
+        SetItemIndexWithoutOnChange(&combo, 1);
+        QCOMPARE(combo.currentIndex(), 1);
+        QCOMPARE(spy.count() + memoSpy.count() + toggled.count() + comboSpy.count(), 0);
+        // Signals work again afterwards.
+        edit.setText(QStringLiteral("x"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void centerControls()
+    {
+        QWidget parent;
+        parent.resize(300, 100);
+        QPushButton a(&parent), b(&parent);
+        a.setGeometry(0, 10, 50, 20);
+        b.setGeometry(60, 10, 40, 20);
+        CenterControlsHorizontally({ &a, &b });
+        QCOMPARE(a.x(), 100); // span 100 centred in 300
+        QCOMPARE(b.x(), 160);
+    }
+
+    void modalChildOffset()
+    {
+        QDialog parent;
+        parent.setGeometry(100, 120, 400, 300);
+        parent.setModal(true);
+        parent.show();
+        QDialog child;
+        child.setObjectName(QStringLiteral("child"));
+        child.resize(100, 80);
+        QPoint childPos;
+        auto driver = KzTest::OnModal<QDialog>(
+            [&](QDialog* dlg) {
+                childPos = dlg->pos();
+                dlg->reject();
+            },
+            QStringLiteral("child"));
+        ShowModalEx(&child, &parent, false);
+        QCOMPARE(childPos, parent.pos() + QPoint(40, 40));
+    }
+
+    void mruMenu()
+    {
+        QMenu menu;
+        FillMruMenuItems(&menu, { QStringLiteral("a.bcm"), QStringLiteral("b.bcm") }, false);
+        QCOMPARE(menu.actions().size(), 2);
+        QCOMPARE(menu.actions()[1]->text(), QStringLiteral("b.bcm"));
+        FillMruMenuItems(&menu, { QStringLiteral("c.bcm") }, false); // filled already
+        QCOMPARE(menu.actions().size(), 2);
+        FillMruMenuItems(&menu, { QStringLiteral("c.bcm") }, true);
+        QCOMPARE(menu.actions().size(), 1);
+        QMenu sub;
+        sub.addAction(QStringLiteral("x"));
+        QMenu outer;
+        QAction* subItem = outer.addMenu(&sub);
+        subItem->setVisible(false);
+        QVERIFY(HasVisibleSubItem(&outer)); // the hidden sub-menu still holds a visible entry
+        sub.actions().first()->setVisible(false);
+        QVERIFY(!HasVisibleSubItem(&outer));
+    }
+
+    void filterText()
+    {
+        QCOMPARE(KzFilterToNameFilters(QStringLiteral("Maps|*.bcm|Text|*.txt;*.md")),
+            QStringList({ QStringLiteral("Maps (*.bcm)"), QStringLiteral("Text (*.txt *.md)") }));
+        QCOMPARE(KzFilterToNameFilters(QStringLiteral("All Files (*.*)|*.*")),
+            QStringList({ QStringLiteral("All Files (*.*) (*)") }));
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestKzUiUtils)
+#include "tst_KzUiUtils.moc"
