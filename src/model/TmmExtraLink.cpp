@@ -2,7 +2,6 @@
 
 #include "common/MtGeoUtils.h"
 #include "common/MyUtils.h"
-#include "common/MyUtilsLang.h"
 #include "model/mmMindMapBaseU.h"
 #include "model/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
@@ -65,7 +64,7 @@ QPointF ToScreenPixels(const TFloatPoint& p)
 // ---------------------------------------------------------------- life cycle
 
 TmmExtraLink::TmmExtraLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId)
-    : TmtGlyphLink(aDoc, aNotifyChange, aGenObjId)
+    : TmmTopicLink(aDoc, aNotifyChange, aGenObjId)
 {
     FZOrder = 3;
     FLinkType = eltBezier;
@@ -84,10 +83,6 @@ TmmExtraLink::~TmmExtraLink()
     for (TmtGlyph* end : { FSourceGlyph, FTargetGlyph })
         if (auto* t = dynamic_cast<TmmTopic*>(end))
             t->ExtraLinkDestroyed(this);
-    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
-    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
-    FSourceGlyph = nullptr;
-    FTargetGlyph = nullptr;
 }
 
 void TmmExtraLink::Assign(const TmtGlyph* Source)
@@ -113,8 +108,7 @@ void TmmExtraLink::SetSourceGlyph(TmtGlyph* aValue)
     if (aValue == FSourceGlyph)
         return;
     TmtGlyph* old = FSourceGlyph;
-    TmmTopic::RelinkEnd(this, old, aValue);
-    TmtGlyphLink::SetSourceGlyph(aValue);
+    TmmTopicLink::SetSourceGlyph(aValue);
     DropFromOldEnd(old, FTargetGlyph);
 }
 
@@ -123,8 +117,7 @@ void TmmExtraLink::SetTargetGlyph(TmtGlyph* aValue)
     if (aValue == FTargetGlyph)
         return;
     TmtGlyph* old = FTargetGlyph;
-    TmmTopic::RelinkEnd(this, old, aValue);
-    TmtGlyphLink::SetTargetGlyph(aValue);
+    TmmTopicLink::SetTargetGlyph(aValue);
     DropFromOldEnd(old, FSourceGlyph);
 }
 
@@ -134,14 +127,6 @@ void TmmExtraLink::DropFromOldEnd(TmtGlyph* aOld, TmtGlyph* aOtherEnd)
     auto* t = dynamic_cast<TmmTopic*>(aOld);
     if (t && aOld != aOtherEnd && t->FExtraLinks && t->FExtraLinks->Contains(this))
         t->ExtractExtraLink(this);
-}
-
-void TmmExtraLink::TopicDestroyed(TmmTopic* aTopic)
-{
-    if (FSourceGlyph == aTopic)
-        FSourceGlyph = nullptr;
-    if (FTargetGlyph == aTopic)
-        FTargetGlyph = nullptr;
 }
 
 TmmMindMapBase* TmmExtraLink::GetMindMap() const { return dynamic_cast<TmmMindMapBase*>(FDoc); }
@@ -157,19 +142,7 @@ TFloatPoint TmmExtraLink::GetTargetCtrlPoint() const { return FTargetCtrlPoint; 
 
 QString TmmExtraLink::GetCaption() const
 {
-    switch (FTaskDependType) {
-    case tdtFS:
-        return GetLangStr(QStringLiteral("tdtFS"));
-    case tdtSS:
-        return GetLangStr(QStringLiteral("tdtSS"));
-    case tdtFF:
-        return GetLangStr(QStringLiteral("tdtFF"));
-    case tdtSF:
-        return GetLangStr(QStringLiteral("tdtSF"));
-    case tdtNone:
-        break;
-    }
-    return FCaption;
+    return IsTaskDependency() ? TaskDependTypeToStr(FTaskDependType) : FCaption;
 }
 
 void TmmExtraLink::SetCaption(const QString& aValue)

@@ -9,11 +9,10 @@
 
 #include "model/TmmTopic.h"
 #include "model/mtFont.h"
-#include "model/mtGlyphLinkU.h"
 
 #include <memory>
 
-class TmmExtraLink : public TmtGlyphLink, public ImmTopicLinkEnd {
+class TmmExtraLink : public TmmTopicLink {
 public:
     // The glyph link's defaults; ZOrder 3 and a Bezier curve (fields); round
     // start cap, arrow end cap, dotted, opaque blue (setters); an 11-point
@@ -39,7 +38,6 @@ public:
     // An end topic that no longer joins the line drops it from its ExtraLinks.
     void SetSourceGlyph(TmtGlyph* aValue) override;
     void SetTargetGlyph(TmtGlyph* aValue) override;
-    void TopicDestroyed(TmmTopic* aTopic) override;
 
     virtual TFloatPoint GetSourceCtrlPoint() const;
     virtual TFloatPoint GetTargetCtrlPoint() const;

@@ -3,7 +3,7 @@
 #include "model/mmMindMapBaseU.h"
 
 TmmParentLink::TmmParentLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId)
-    : TmtGlyphLink(aDoc, aNotifyChange, aGenObjId)
+    : TmmTopicLink(aDoc, aNotifyChange, aGenObjId)
 {
     SetZOrder(2);
     SetmmParentLinkType(mslCurve);
@@ -13,10 +13,6 @@ TmmParentLink::~TmmParentLink()
 {
     if (auto* child = dynamic_cast<TmmTopic*>(FSourceGlyph))
         child->ParentLinkDestroyed(this);
-    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
-    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
-    FSourceGlyph = nullptr;
-    FTargetGlyph = nullptr;
 }
 
 void TmmParentLink::Assign(const TmtGlyph* Source)
@@ -42,24 +38,16 @@ void TmmParentLink::SetSourceGlyph(TmtGlyph* aValue)
 {
     if (aValue == FSourceGlyph)
         return;
-    TmmTopic::RelinkEnd(this, FSourceGlyph, aValue);
-    TmtGlyphLink::SetSourceGlyph(aValue);
+    TmmTopic::ForgetLastChild(GetTargetTopic(), GetSourceTopic());
+    TmmTopicLink::SetSourceGlyph(aValue);
 }
 
 void TmmParentLink::SetTargetGlyph(TmtGlyph* aValue)
 {
     if (aValue == FTargetGlyph)
         return;
-    TmmTopic::RelinkEnd(this, FTargetGlyph, aValue);
-    TmtGlyphLink::SetTargetGlyph(aValue);
-}
-
-void TmmParentLink::TopicDestroyed(TmmTopic* aTopic)
-{
-    if (FSourceGlyph == aTopic)
-        FSourceGlyph = nullptr;
-    if (FTargetGlyph == aTopic)
-        FTargetGlyph = nullptr;
+    TmmTopic::ForgetLastChild(GetTargetTopic(), GetSourceTopic());
+    TmmTopicLink::SetTargetGlyph(aValue);
 }
 
 TmmMindMapBase* TmmParentLink::GetMindMap() const { return dynamic_cast<TmmMindMapBase*>(FDoc); }

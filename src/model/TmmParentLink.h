@@ -7,9 +7,8 @@
 // given by the style manager for the child's level.
 
 #include "model/TmmTopic.h"
-#include "model/mtGlyphLinkU.h"
 
-class TmmParentLink : public TmtGlyphLink, public ImmTopicLinkEnd {
+class TmmParentLink : public TmmTopicLink {
 public:
     // The glyph link's defaults, ZOrder 2 and the curved style (through the setters).
     explicit TmmParentLink(TmtDrawingDoc* aDoc, bool aNotifyChange = true, bool aGenObjId = true);
@@ -24,9 +23,9 @@ public:
     TFloatPoint GetTargetPoint() const override;
     // Asks the child layout manager of the source topic (the child).
     TFloatPoint GetSourcePoint() const override;
+    // The topics at the old ends stop keeping each other as parent and last child.
     void SetSourceGlyph(TmtGlyph* aValue) override;
     void SetTargetGlyph(TmtGlyph* aValue) override;
-    void TopicDestroyed(TmmTopic* aTopic) override;
 
     TmmMindMapBase* GetMindMap() const;
     TmmTopic* GetSourceTopic() const;

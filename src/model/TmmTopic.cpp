@@ -78,7 +78,7 @@ TmmTopic::~TmmTopic()
     // Every link that names this topic lets go (parent links of the children
     // and of this topic, relationship lines, callout pointers).
     while (!FLinkEnds.empty()) {
-        ImmTopicLinkEnd* link = FLinkEnds.back();
+        TmmTopicLink* link = FLinkEnds.back();
         FLinkEnds.pop_back();
         link->TopicDestroyed(this);
     }
@@ -348,7 +348,13 @@ void TmmTopic::SetChildLayoutMgr(TmmLayoutMgr* aValue)
     Changed(true);
 }
 
-void TmmTopic::SetParentLink(TmmParentLink* aValue) { FParentLink = aValue; }
+void TmmTopic::SetParentLink(TmmParentLink* aValue)
+{
+    if (aValue == FParentLink)
+        return;
+    ForgetLastChild(GetParentTopic(), this);
+    FParentLink = aValue;
+}
 
 void TmmTopic::SetExtraLinks(std::unique_ptr<TmmExtraLinkList> aValue)
 {

@@ -12,10 +12,10 @@
 // objects) but not the glyphs those lists name. Tree links (first child,
 // siblings) are plain pointers; the parent is the target of the parent link.
 //
-// Links that name a topic (parent links, relationship lines, callout pointers)
-// register with it; a topic that is destroyed tells them to let go, and a link
-// that is destroyed leaves the topic's lists, so neither side ever holds a
-// pointer to a destroyed object.
+// Links that name a topic (parent links, relationship lines and callout
+// pointers, all TmmTopicLink) register with it; a topic that is destroyed tells
+// them to let go, and a link that is destroyed leaves the topic's lists, so
+// neither side ever holds a pointer to a destroyed object.
 //
 // Units: positions, sizes and spacings are inches; dates are TDateTime (days
 // since 1899-12-30); 29221.0 (1980-01-01) stands for an unset task date.
@@ -28,6 +28,7 @@
 
 #include "kz/KzTypes.h"
 #include "model/mmBasicTypes.h"
+#include "model/mtGlyphLinkU.h"
 #include "model/mtShapeU.h"
 
 #include <QByteArray>
@@ -48,6 +49,7 @@ class TmmOleObject;
 class TmmParentLink;
 class TmmTopic;
 class TmmTopicImage;
+class TmmTopicLink;
 class TmmTopicNotes;
 class TmmTopicNotesList;
 class THashedTagList;
@@ -64,17 +66,6 @@ class TTagSizeList : public std::vector<TSizeF> {
 public:
     // The sum of the widths; 0 for no tags.
     float GetTotalWidth() const;
-};
-
-// A line glyph that names topics by pointer (parent link, relationship line,
-// callout pointer). It registers with every topic it joins (RegisterLinkEnd)
-// and unregisters when it lets go or is destroyed.
-class ImmTopicLinkEnd {
-public:
-    virtual ~ImmTopicLinkEnd() = default;
-    // aTopic is being destroyed: drop every pointer to it, silently (no change
-    // report: the document itself may be going).
-    virtual void TopicDestroyed(TmmTopic* aTopic) = 0;
 };
 
 // The layout manager for a child layout (one process-wide manager per map
@@ -799,7 +790,7 @@ public:
     // ---- Link registration (TmmTopicTree.cpp) ------------------------------
     // Called by links when they join or leave a topic end (aOld, aNew may be
     // any glyph or nullptr; only topics keep a record).
-    static void RelinkEnd(ImmTopicLinkEnd* aLink, TmtGlyph* aOld, TmtGlyph* aNew);
+    static void RelinkEnd(TmmTopicLink* aLink, TmtGlyph* aOld, TmtGlyph* aNew);
 
 protected:
     TmmTopic* FFirstChild = nullptr;
@@ -820,6 +811,8 @@ private:
     void RenumberSiblingsFrom(TmmTopic* aFrom);
     // Takes the topic out of its sibling chain under aParent, silently.
     void UnlinkFromChain(TmmTopic* aParent);
+    // aParent no longer keeps aChild as its last child.
+    static void ForgetLastChild(TmmTopic* aParent, const TmmTopic* aChild);
     // The parent link is going: leave the chain under its target and forget it.
     void ParentLinkDestroyed(TmmParentLink* aLink);
     // A relationship line is going: leave the list, silently.
@@ -827,6 +820,9 @@ private:
     void ExtractExtraLinksFromDoc();
     // The subtree below this topic (not the topic), parents before children.
     std::vector<TmmTopic*> CollectDescendants() const;
+    // The topic aStep places away among the topics of this side and level in
+    // the top-level ancestor's branch; nullptr past either end.
+    TmmTopic* SameLevelNeighbour(bool includeHidden, int aStep) const;
 
     TTextImgAlign FTextImgAlign = tiaTextLeft;
     TmmLayoutMgr* FChildLayoutMgr = nullptr;
@@ -905,5 +901,29 @@ private:
     std::unique_ptr<THashedTagList> FTags;
 
     // Links whose source or target is this topic (one entry per end).
-    std::vector<ImmTopicLinkEnd*> FLinkEnds;
+    std::vector<TmmTopicLink*> FLinkEnds;
+    // The last child as last seen, so that appending to a long chain does not
+    // walk it; checked before use. Only a child whose parent link targets this
+    // topic is kept here, and it is cleared when that child leaves the chain,
+    // changes its parent link or is destroyed.
+    mutable TmmTopic* FLastChildHint = nullptr;
+};
+
+// The base of the line glyphs that name topics by pointer (parent link,
+// relationship line, callout pointer). It registers with every topic it joins
+// and unregisters when it lets go or is destroyed; a topic that is destroyed
+// makes it drop every pointer to the topic.
+class TmmTopicLink : public TmtGlyphLink {
+public:
+    using TmtGlyphLink::TmtGlyphLink;
+    ~TmmTopicLink() override;
+
+    void SetSourceGlyph(TmtGlyph* aValue) override;
+    void SetTargetGlyph(TmtGlyph* aValue) override;
+
+private:
+    friend class TmmTopic;
+    // aTopic is being destroyed: drop the ends that name it, silently (no change
+    // report: the document itself may be going).
+    void TopicDestroyed(const TmmTopic* aTopic);
 };

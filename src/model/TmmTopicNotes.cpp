@@ -9,34 +9,6 @@ TmmTopicNotesLink::~TmmTopicNotesLink()
         if (auto* topic = dynamic_cast<TmmTopic*>(FTargetGlyph); topic && topic->GetNotesList())
             topic->GetNotesList()->Extract(note);
     }
-    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
-    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
-    FSourceGlyph = nullptr;
-    FTargetGlyph = nullptr;
-}
-
-void TmmTopicNotesLink::SetSourceGlyph(TmtGlyph* aValue)
-{
-    if (aValue == FSourceGlyph)
-        return;
-    TmmTopic::RelinkEnd(this, FSourceGlyph, aValue);
-    TmtGlyphLink::SetSourceGlyph(aValue);
-}
-
-void TmmTopicNotesLink::SetTargetGlyph(TmtGlyph* aValue)
-{
-    if (aValue == FTargetGlyph)
-        return;
-    TmmTopic::RelinkEnd(this, FTargetGlyph, aValue);
-    TmtGlyphLink::SetTargetGlyph(aValue);
-}
-
-void TmmTopicNotesLink::TopicDestroyed(TmmTopic* aTopic)
-{
-    if (FSourceGlyph == aTopic)
-        FSourceGlyph = nullptr;
-    if (FTargetGlyph == aTopic)
-        FTargetGlyph = nullptr;
 }
 
 // ---------------------------------------------------------------- note

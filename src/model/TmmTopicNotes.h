@@ -8,21 +8,16 @@
 
 #include "kz/KzObjectList.h"
 #include "model/TmmTopic.h"
-#include "model/mtGlyphLinkU.h"
 
 class TmmTopicNotes;
 
 // The pointer of a callout note. It tells its note when it goes, and keeps no
 // pointer to a topic that is destroyed.
-class TmmTopicNotesLink : public TmtGlyphLink, public ImmTopicLinkEnd {
+class TmmTopicNotesLink : public TmmTopicLink {
 public:
-    using TmtGlyphLink::TmtGlyphLink;
+    using TmmTopicLink::TmmTopicLink;
     // The note forgets the link and leaves the annotated topic's NotesList.
     ~TmmTopicNotesLink() override;
-
-    void SetSourceGlyph(TmtGlyph* aValue) override;
-    void SetTargetGlyph(TmtGlyph* aValue) override;
-    void TopicDestroyed(TmmTopic* aTopic) override;
 };
 
 class TmmTopicNotes : public TmmTopic {

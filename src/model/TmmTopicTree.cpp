@@ -150,6 +150,8 @@ bool TmmTopic::InsertSubTopic(TmmTopic* aNewTopic, TmmTopic* aSibling, bool aBef
         }
     }
 
+    if (!aNewTopic->GetNextSibling())
+        FLastChildHint = aNewTopic;
     aNewTopic->EnsureSideOrder();
     RenumberSiblingsFrom(aNewTopic);
     aNewTopic->GetChildNumberingPropertiesFromAncestors();
@@ -333,7 +335,7 @@ void TmmTopic::PropagateChildLinkType()
 
 // ---------------------------------------------------------------- link records
 
-void TmmTopic::RelinkEnd(ImmTopicLinkEnd* aLink, TmtGlyph* aOld, TmtGlyph* aNew)
+void TmmTopic::RelinkEnd(TmmTopicLink* aLink, TmtGlyph* aOld, TmtGlyph* aNew)
 {
     if (aOld == aNew || !aLink)
         return;
@@ -346,8 +348,15 @@ void TmmTopic::RelinkEnd(ImmTopicLinkEnd* aLink, TmtGlyph* aOld, TmtGlyph* aNew)
         t->FLinkEnds.push_back(aLink);
 }
 
+void TmmTopic::ForgetLastChild(TmmTopic* aParent, const TmmTopic* aChild)
+{
+    if (aParent && aChild && aParent->FLastChildHint == aChild)
+        aParent->FLastChildHint = nullptr;
+}
+
 void TmmTopic::UnlinkFromChain(TmmTopic* aParent)
 {
+    ForgetLastChild(aParent, this);
     if (aParent && aParent->FFirstChild == this)
         aParent->FFirstChild = FNextSibling;
     if (FPrevSibling && FPrevSibling->FNextSibling == this)
@@ -373,4 +382,38 @@ void TmmTopic::ExtraLinkDestroyed(TmmExtraLink* aLink)
     FExtraLinks->Extract(aLink);
     if (FExtraLinks->IsEmpty())
         FExtraLinks.reset();
+}
+
+// ---------------------------------------------------------------- TmmTopicLink
+
+TmmTopicLink::~TmmTopicLink()
+{
+    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
+    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
+    FSourceGlyph = nullptr;
+    FTargetGlyph = nullptr;
+}
+
+void TmmTopicLink::SetSourceGlyph(TmtGlyph* aValue)
+{
+    if (aValue == FSourceGlyph)
+        return;
+    TmmTopic::RelinkEnd(this, FSourceGlyph, aValue);
+    TmtGlyphLink::SetSourceGlyph(aValue);
+}
+
+void TmmTopicLink::SetTargetGlyph(TmtGlyph* aValue)
+{
+    if (aValue == FTargetGlyph)
+        return;
+    TmmTopic::RelinkEnd(this, FTargetGlyph, aValue);
+    TmtGlyphLink::SetTargetGlyph(aValue);
+}
+
+void TmmTopicLink::TopicDestroyed(const TmmTopic* aTopic)
+{
+    if (FSourceGlyph == aTopic)
+        FSourceGlyph = nullptr;
+    if (FTargetGlyph == aTopic)
+        FTargetGlyph = nullptr;
 }

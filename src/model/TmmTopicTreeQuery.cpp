@@ -80,8 +80,21 @@ int TmmTopic::GetChildCountOnSide(TmmTopicSide aSide) const { return GetChildCou
 
 TmmTopic* TmmTopic::GetLastChild(bool VisibleOnly) const
 {
-    TmmTopic* c = GetFirstChildEx(VisibleOnly);
-    return c ? c->GetLastSibling(VisibleOnly) : nullptr;
+    if (VisibleOnly) {
+        TmmTopic* c = GetFirstChildEx(true);
+        return c ? c->GetLastSibling(true) : nullptr;
+    }
+    // The remembered last child stands when it still ends this chain.
+    if (TmmTopic* h = FLastChildHint) {
+        TmmTopic* prev = h->GetPrevSibling();
+        if (!h->GetNextSibling() && h->GetParentTopic() == this
+            && (prev ? prev->GetNextSibling() == h : GetFirstChild() == h))
+            return h;
+    }
+    TmmTopic* c = GetFirstChild();
+    TmmTopic* last = c ? c->GetLastSibling(false) : nullptr;
+    FLastChildHint = last && last->GetParentTopic() == this ? last : nullptr;
+    return last;
 }
 
 TmmTopic* TmmTopic::GetLastSibling(bool VisibleOnly) const
@@ -383,23 +396,23 @@ void TmmTopic::GetChildByLevel(
 TmmTopic* TmmTopic::FindNextTopicOfExactSameLevel(bool includeHidden) const
 {
     TmmTopic* next = GetNextSiblingEx(!includeHidden);
-    if (next && next->FSide == FSide)
-        return next;
-    TmtGlyphList list(nullptr, false);
-    GetTopLevelAncestor(true)->GetChildByLevel(&list, FSide, FLevel, includeHidden);
-    const qsizetype i = list.IndexOf(this);
-    return i >= 0 && i + 1 < list.Count() ? static_cast<TmmTopic*>(list.Items(i + 1)) : nullptr;
+    return next && next->FSide == FSide ? next : SameLevelNeighbour(includeHidden, 1);
 }
 
 TmmTopic* TmmTopic::FindPrevTopicOfExactSameLevel(bool includeHidden) const
 {
     TmmTopic* prev = GetPrevSiblingEx(!includeHidden);
-    if (prev && prev->FSide == FSide)
-        return prev;
+    return prev && prev->FSide == FSide ? prev : SameLevelNeighbour(includeHidden, -1);
+}
+
+TmmTopic* TmmTopic::SameLevelNeighbour(bool includeHidden, int aStep) const
+{
     TmtGlyphList list(nullptr, false);
     GetTopLevelAncestor(true)->GetChildByLevel(&list, FSide, FLevel, includeHidden);
     const qsizetype i = list.IndexOf(this);
-    return i > 0 ? static_cast<TmmTopic*>(list.Items(i - 1)) : nullptr;
+    if (i < 0 || i + aStep < 0 || i + aStep >= list.Count())
+        return nullptr;
+    return static_cast<TmmTopic*>(list.Items(i + aStep));
 }
 
 TmmTopic* TmmTopic::FindNextTopicOfSameLevel(bool includeHidden, bool /*aExactSameLevel*/) const

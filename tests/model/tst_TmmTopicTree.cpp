@@ -71,6 +71,48 @@ private Q_SLOTS:
         QCOMPARE(n, root->GetChildCount(false));
     }
 
+    // Appending finds the end of the chain however the last child left it.
+    void appendAfterTheLastChildLeft_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("removed") << 0;
+        QTest::newRow("moved under another parent") << 1;
+        QTest::newRow("freed") << 2;
+        QTest::newRow("chain extended directly") << 3;
+    }
+    void appendAfterTheLastChildLeft()
+    {
+        QFETCH(int, how);
+        TTestMindMap map;
+        TmmTopic* root = map.AddRoot();
+        TmmTopic* a = map.AddChild(root, QStringLiteral("A"));
+        TmmTopic* b = map.AddChild(root, QStringLiteral("B"));
+        TmmTopic* other = map.AddChild(a, QStringLiteral("O"));
+        switch (how) {
+        case 0:
+            b->Remove(true, true, false);
+            break;
+        case 1:
+            b->Remove(true, false, false);
+            other->InsertSubTopicBefore(b, nullptr);
+            break;
+        case 2:
+            delete b;
+            break;
+        default: {
+            TmmTopic* x = map.NewTopic(QStringLiteral("X"));
+            b->SetNextSibling(x);
+            x->SetPrevSibling(b);
+            x->SetParentLink(new TmmParentLink(&map));
+            x->GetParentLink()->SetSourceGlyph(x);
+            x->GetParentLink()->SetTargetGlyph(root);
+            x->SetIdx(2);
+        }
+        }
+        map.AddChild(root, QStringLiteral("C"));
+        QCOMPARE(ChainText(root), how == 3 ? QStringLiteral("A0 B1 X2 C3") : QStringLiteral("A0 C1"));
+    }
+
     void rightTopicAfterLeftSiblingTurnsLeftWithItsSubtree()
     {
         TTestMindMap map;
