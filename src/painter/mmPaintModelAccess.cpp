@@ -5,15 +5,9 @@
 
 #include "common/MyUtils.h"
 #include "model/AppSettingU.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmParentLink.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopic.h"
-#include "model/mmIconU.h"
 #include "model/mmMindMapBaseU.h"
-#include "model/mtCommonTypesU_Tags.h"
-#include "painter/mmPaintBuffer.h"
-
-#include <algorithm>
 
 // ---------------------------------------------------------------- map
 
@@ -37,69 +31,31 @@ TmmPaintContext MakePaintContext(
     ctx.ImageVisible = aMap->IsImageVisible();
     ctx.NumberingVisible = aMap->IsNumberingVisible();
     ctx.TaskInfoVisible = aMap->IsTaskInfoVisible();
-    return ctx;
-}
-
-float PaintMarginInches(const TmmPaintContext& /*aCtx*/)
-{
-    // Folding buttons straddle the frame; wide frame pens reach beyond it.
-    return 0.25f;
-}
-
-namespace {
-
-bool Meets(const TFloatRect& a, const TFloatRect& b)
-{
-    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
-}
-
-TFloatRect Inflate(const TFloatRect& r, float dx, float dy)
-{
-    return { r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy };
-}
-
-TFloatRect Union(const TFloatRect& a, const TFloatRect& b)
-{
-    return { std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-        std::max(a.Bottom, b.Bottom) };
-}
-
-} // namespace
-
-void CollectPaintGlyphs(const TmmPaintContext& aCtx, const QRect& aPagePixels, TmmPaintGlyphs& aResult)
-{
-    aResult = {};
-    if (!aCtx.Map || aPagePixels.isEmpty())
-        return;
-    const double sx = double(aCtx.Zoom) * aCtx.DpiX;
-    const double sy = double(aCtx.Zoom) * aCtx.DpiY;
-    if (sx <= 0 || sy <= 0)
-        return;
-    // The area in inches, widened by what a topic's drawing reaches beyond its
-    // rectangle: shadow and anti-aliasing (pixels) and the margin in inches.
-    const float margin = PaintMarginInches(aCtx);
-    const TFloatRect area
-        = Inflate({ float(aPagePixels.left() / sx), float(aPagePixels.top() / sy),
-                      float((aPagePixels.right() + 1) / sx), float((aPagePixels.bottom() + 1) / sy) },
-            float(margin + 8 / sx), float(margin + 8 / sy));
-    // Links also bend and taper beyond the rectangles of their two topics.
-    const TFloatRect linkArea = Inflate(area, float(64 / sx), float(64 / sy));
-    for (TmtGlyph* g : *aCtx.Map->GetGlyphList()) {
-        if (auto* t = dynamic_cast<TmmTopic*>(g)) {
-            if (!t->GetIsVisible())
-                continue;
-            const TFloatRect r = t->GetRectF();
-            if (Meets(r, area))
-                aResult.Topics.push_back(t);
-            TmmParentLink* link = t->GetParentLink();
-            const TmmTopic* parent = t->GetParentTopic();
-            if (link && parent && Meets(Union(r, parent->GetRectF()), linkArea))
-                aResult.ParentLinks.push_back(link);
-        } else if (auto* x = dynamic_cast<TmmExtraLink*>(g)) {
-            if (x->GetIsVisible())
-                aResult.ExtraLinks.push_back(x);
+    if (const auto* map = dynamic_cast<const TMindMap*>(aMap)) {
+        ctx.ShowShadow = map->GetShowShadow();
+        switch (map->GetGraidentType()) {
+        case gtNone:
+            ctx.GradientOn = false;
+            break;
+        case gtVert:
+            ctx.GradientOn = true;
+            ctx.GradientAngle = -90;
+            break;
+        case gtHorz:
+            ctx.GradientOn = true;
+            ctx.GradientAngle = 0;
+            break;
+        case gt45Degree:
+        default:
+            ctx.GradientOn = true;
+            ctx.GradientAngle = -45;
+            break;
         }
+        ctx.IconGroups = map->GetIconGroups();
+        ctx.TextMarkersColor = map->GetTextMarkersColor();
+        ctx.TextMarkersFrameColor = map->GetTextMarkersFrameColor();
     }
+    return ctx;
 }
 
 // ---------------------------------------------------------------- topic

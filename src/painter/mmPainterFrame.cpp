@@ -81,8 +81,10 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
                 bak.Clear();
             DrawBackground(pb, UseWhiteBgColor ? 0xFFFFFFFF : ctx.MapBgColor);
 
+            if (aStatus.ContainsAny(FullRedrawKinds()))
+                FQuery.MarkDirty();
             TmmPaintGlyphs glyphs;
-            CollectPaintGlyphs(ctx, pb.Viewport(), glyphs);
+            FQuery.Collect(ctx, pb.Viewport(), glyphs);
             FCache.BeginPass();
             DrawParentLinkList(ctx, glyphs.ParentLinks);
             DrawTopicList(ctx, glyphs.Topics, TopicDrawLayersWithoutTaskInfo);
@@ -157,6 +159,8 @@ void TMMPainter::RestoreBakArea(TmmPaintBuffer& pb, TBakArea aArea, bool aClear)
 void TMMPainter::OnMindMapViewStateChanged(
     TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* /*aDoc*/)
 {
+    if (aStatus.ContainsAny(FullRedrawKinds()) || aStatus.ContainsAny(CacheWideKinds))
+        FQuery.MarkDirty();
     if (aStatus.ContainsAny(CacheWideKinds))
         FCache.Clear();
     if (relatedGlyphs && aStatus.ContainsAny(FullRedrawKinds()))

@@ -32,6 +32,7 @@
 #include "painter/mmPaintBuffer.h"
 #include "painter/mmPaintCache.h"
 #include "painter/mmPaintContext.h"
+#include "painter/mmPaintGlyphQuery.h"
 #include "painter/mmPainterTypes.h"
 
 #include <QPoint>
@@ -47,7 +48,6 @@ class TmmParentLink;
 class TmmTopic;
 class TmtGlyph;
 class TmtGlyphList;
-struct TmmPaintGlyphs;
 
 using TmmTopicVector = std::vector<TmmTopic*>;
 using TmmParentLinkVector = std::vector<TmmParentLink*>;
@@ -253,5 +253,6 @@ protected:
     int FDpiX = 96;
     int FDpiY = 96;
     TmmPaintCache FCache;
+    TmmPaintGlyphQuery FQuery;
     ImmSkinColors* FSkinColors = nullptr;
 };

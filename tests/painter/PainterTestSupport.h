@@ -3,9 +3,9 @@
 // Shared fixtures of the painter tests: a small map, a paint buffer over a
 // page, and pixel probes.
 
+#include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
 #include "painter/mmPaintBuffer.h"
 #include "platform/mtScreenDpi.h"
 
@@ -13,23 +13,20 @@
 #include <QImage>
 #include <cmath>
 
-// A mind map with what the painter reads; topics are placed by hand.
-class TPainterTestMap : public TmmMindMapBase {
+// A mind map whose topics are placed by hand: automatic arrangement off, no
+// shadow and plain fills unless a test turns them on.
+class TPainterTestMap : public TMindMap {
 public:
     TPainterTestMap()
-        : TmmMindMapBase(true)
+        : TMindMap(true, true)
     {
+        SetEnableAutoArrangeLayout(false);
+        SetShowShadow(false);
+        SetGraidentType(gtNone);
         SetStatus(dsUnmodified);
     }
 
     TmmTopic* Root = nullptr;
-
-    TmmTopic* GetRootTopic() const override { return Root; }
-    bool GetEnableAutoArrangeLayout() const override { return false; }
-    TmmTopic* GetMouseNearTopic() const override { return nullptr; }
-    void SetMouseNearTopic(TmmTopic*) override { }
-    void SelectNeighbourTopic(TmmTopic*) override { }
-    TmmTopic* GetNearestTopic(TmmTopic*, TmmDirection) const override { return nullptr; }
 
     // A topic at (aLeft, aTop) of aWidth x aHeight inches.
     TmmTopic* NewTopic(const QString& aText, float aLeft, float aTop, float aWidth = 1, float aHeight = 0.4f)
@@ -47,6 +44,7 @@ public:
     {
         Root = NewTopic(QStringLiteral("Root"), aLeft, aTop, 1.2f, 0.5f);
         Root->SetLevel(1);
+        SetRootTopic(Root);
         return Root;
     }
     TmmTopic* AddChild(
