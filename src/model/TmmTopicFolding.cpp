@@ -64,15 +64,25 @@ private:
 
 bool TmmTopic::GetIsVisible() const { return FVisibleInFolding && FVisibleInFilter; }
 
+namespace {
+// After either visibility flag changed: a hidden topic is no longer the one
+// near the mouse; relationship lines follow; a visual change is reported.
+void VisibilityChanged(TmmTopic* aTopic)
+{
+    TmmMindMapBase* map = aTopic->GetMindMap();
+    if (!aTopic->GetIsVisible() && map && map->GetMouseNearTopic() == aTopic)
+        map->SetMouseNearTopic(nullptr);
+    aTopic->UpdateExtraLinksVisibility();
+    aTopic->Changed(true);
+}
+} // namespace
+
 void TmmTopic::SetVisibleInFolding(bool aValue)
 {
     if (aValue == FVisibleInFolding)
         return;
     FVisibleInFolding = aValue;
-    if (!GetIsVisible() && FMindMap && FMindMap->GetMouseNearTopic() == this)
-        FMindMap->SetMouseNearTopic(nullptr);
-    UpdateExtraLinksVisibility();
-    Changed(true);
+    VisibilityChanged(this);
 }
 
 void TmmTopic::SetVisibleInFilter(bool aValue)
@@ -80,10 +90,7 @@ void TmmTopic::SetVisibleInFilter(bool aValue)
     if (aValue == FVisibleInFilter)
         return;
     FVisibleInFilter = aValue;
-    if (!GetIsVisible() && FMindMap && FMindMap->GetMouseNearTopic() == this)
-        FMindMap->SetMouseNearTopic(nullptr);
-    UpdateExtraLinksVisibility();
-    Changed(true);
+    VisibilityChanged(this);
 }
 
 void TmmTopic::UpdateExtraLinksVisibility()

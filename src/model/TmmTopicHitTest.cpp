@@ -8,6 +8,7 @@
 
 #include "common/MyUtils.h"
 #include "model/AppSettingU.h"
+#include "model/TmmTopicWalk.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mmIconU.h"
@@ -36,21 +37,14 @@ std::unique_ptr<TmmIcon> CreateNewIndicatorIcon(const char* aIconName)
 // Size in pixels of the file-type picture drawn into the link indicator.
 constexpr int SystemIconPixels = 32;
 
-// Sums aValue over aTopic (with aIncludeSelf) and its descendants, iteratively.
+// Sums aValue over aTopic (with aIncludeSelf) and all its descendants; each
+// topic adds its own value only when aIncludeSelf, as the counts pass it down.
 template <class Value> qint64 SumOverSubtree(const TmmTopic* aTopic, bool aIncludeSelf, Value aValue)
 {
-    qint64 sum = aIncludeSelf ? aValue(aTopic) : 0;
-    std::vector<const TmmTopic*> stack;
-    for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
-        stack.push_back(c);
-    while (!stack.empty()) {
-        const TmmTopic* t = stack.back();
-        stack.pop_back();
-        if (aIncludeSelf)
-            sum += aValue(t);
-        for (const TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-            stack.push_back(c);
-    }
+    if (!aIncludeSelf)
+        return 0;
+    qint64 sum = aValue(aTopic);
+    MmForEachDescendant(aTopic, true, [&](const TmmTopic* t) { sum += aValue(t); });
     return sum;
 }
 

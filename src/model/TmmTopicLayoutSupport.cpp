@@ -6,6 +6,7 @@
 #include "model/TmmTopic.h"
 
 #include "model/TmmExtraLink.h"
+#include "model/TmmTopicWalk.h"
 #include "model/mmMindMapBaseU.h"
 
 #include <algorithm>
@@ -17,26 +18,6 @@ namespace {
 bool IsAutoArrangeOn(const TmmTopic* aTopic)
 {
     return aTopic->GetMindMap() && aTopic->GetMindMap()->GetEnableAutoArrangeLayout();
-}
-
-// Calls aVisit for every topic of aTopic's subtree (not aTopic) that
-// GetAllChild(-1, includeHidden) would list: shown topics reached through
-// expanded ones, or, with includeHidden, all.
-template <class Visit> void ForEachDescendant(const TmmTopic* aTopic, bool includeHidden, Visit aVisit)
-{
-    std::vector<const TmmTopic*> stack;
-    for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
-        stack.push_back(c);
-    while (!stack.empty()) {
-        const TmmTopic* t = stack.back();
-        stack.pop_back();
-        if (!includeHidden && !t->GetIsVisible())
-            continue;
-        aVisit(t);
-        if (includeHidden || t->GetIsExpanded())
-            for (const TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-                stack.push_back(c);
-    }
 }
 
 } // namespace
@@ -335,7 +316,7 @@ TFloatRect TmmTopic::GetRect(bool includeExtraParentSpacing, bool includeExtraSi
 float TmmTopic::GetLowestBottom(bool includeHidden) const
 {
     float bottom = GetTop() + GetHeight();
-    ForEachDescendant(this, includeHidden,
+    MmForEachDescendant(this, includeHidden,
         [&bottom](const TmmTopic* t) { bottom = std::max(bottom, t->GetTop() + t->GetHeight()); });
     return bottom;
 }
@@ -343,7 +324,7 @@ float TmmTopic::GetLowestBottom(bool includeHidden) const
 float TmmTopic::GetHighestTop(bool includeHidden) const
 {
     float top = GetTop();
-    ForEachDescendant(this, includeHidden, [&top](const TmmTopic* t) { top = std::min(top, t->GetTop()); });
+    MmForEachDescendant(this, includeHidden, [&top](const TmmTopic* t) { top = std::min(top, t->GetTop()); });
     return top;
 }
 
