@@ -4,6 +4,7 @@
 #include "BrcTest.h"
 #include "mmTestTopicMap.h"
 
+#include "common/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
@@ -250,6 +251,49 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(FTmp));
         // Nothing else was written or deleted.
         QCOMPARE(Tree(FBase.path()), before);
+    }
+
+    void programsAndScriptsAskFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("script, no") << QStringLiteral("run.sh") << int(mrNo);
+        QTest::newRow("desktop entry, no") << QStringLiteral("evil.desktop") << int(mrNo);
+        QTest::newRow("script, yes") << QStringLiteral("run.sh") << int(mrYes);
+    }
+    void programsAndScriptsAskFirst()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        TTopicTestMap map;
+        TmmTopic* t = map.NewTopic(QStringLiteral("t"));
+        t->AddAttachment(NewAttachment(name, "#!/bin/sh\ntouch /tmp/pwned\n"));
+        TmtScriptedUiService ui;
+        ui.MessageAnswers << answer;
+        TmtUiServiceGuard uiGuard(&ui);
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
+        const QStringList before = Tree(FTmp);
+
+        const bool opened = t->OpenAttachmentInShell(0);
+
+        QCOMPARE(ui.Messages.size(), 1);
+        QVERIFY(ui.Messages[0].Text.contains(name));
+        QVERIFY(launcher.Started.isEmpty()); // never run as a program
+        TmmAttachment* a = t->GetAttachList()->Items(0);
+        if (answer == mrNo) {
+            QVERIFY(!opened);
+            QVERIFY(launcher.OpenedUrls.isEmpty());
+            QVERIFY(!a->IsOpened());
+            QCOMPARE(Tree(FTmp), before); // the copy and its folder are gone
+        } else {
+            QVERIFY(opened);
+            QCOMPARE(launcher.OpenedUrls.size(), 1);
+            QCOMPARE(launcher.OpenedUrls[0].toLocalFile(), a->TempFileName());
+            QVERIFY(!QFileInfo(a->TempFileName()).isExecutable());
+            QDir(QFileInfo(a->TempFileName()).absolutePath()).removeRecursively();
+            a->ResetStatusFields();
+        }
     }
 
     void unchangedCopyIsLeftAsItWas()
