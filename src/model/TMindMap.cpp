@@ -144,6 +144,12 @@ TmmTopic* TMindMap::AddRootTopic()
             throw EAssertionFailed(QStringLiteral("FStyleMgr should not be nil"));
         FStyleMgr->InitPropertiesForNewTopic(this, topic, ttRoot, false, false);
         topic->CalcMarginAndSize();
+        // A new topic has no position yet, and an unplaced glyph has an empty
+        // rectangle: the centring below would not see it. Start at the origin.
+        if (topic->GetLeft() == EmptyFloat)
+            topic->SetLeft(0);
+        if (topic->GetTop() == EmptyFloat)
+            topic->SetTop(0);
         SelectSingleGlyph(topic, false);
     }
     TmtUpdateScope scope(this);

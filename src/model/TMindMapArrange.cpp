@@ -15,10 +15,10 @@
 
 #include "model/mmLayoutManagerU.h"
 #include "model/mmSpatialIndex.h"
-#include "model/mmTopicGeoAccess.h"
 #include "model/mtShapeU.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -219,7 +219,10 @@ void TMindMap::CenterMapContent()
     const TFloatRect r = GetGlyphList()->GetRect(true);
     const float dx = (GetPageWidth() - (r.Right - r.Left)) / 2 - r.Left;
     const float dy = (GetPageHeight() - (r.Bottom - r.Top)) / 2 - r.Top;
-    if (dx == 0 && dy == 0)
+    // Already centred up to float rounding (far below a pixel): nothing moves
+    // and nothing is reported.
+    constexpr float kCentredTolerance = 1e-4f;
+    if (std::fabs(dx) < kCentredTolerance && std::fabs(dy) < kCentredTolerance)
         return;
     TmtUpdateScope scope(this);
     {

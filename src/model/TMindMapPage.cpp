@@ -104,7 +104,9 @@ bool TMindMap::HandlePageResizing()
     bool outOfPage = false;
     CalcNewPageSize(e, w, h, outOfPage, true, true);
     if (w != GetPageWidth() || h != GetPageHeight()) {
-        SetNewPageSize(w, h, outOfPage);
+        // Re-centred also when the page shrank: the content would otherwise
+        // stay where the larger page had it, partly outside the new one.
+        SetNewPageSize(w, h, true);
         return true;
     }
     if (outOfPage) {

@@ -14,7 +14,6 @@
 #include "model/TmmTopicNotes.h"
 #include "model/mmIconU.h"
 #include "model/mmSpatialIndex.h"
-#include "model/mmTopicGeoAccess.h"
 #include "platform/mtExceptions.h"
 
 #include <algorithm>
@@ -98,8 +97,8 @@ TmtGlyph* TMindMap::GetGlyphAtPt(float x, float y) const
         TmmTopic* t = AsTopic(g);
         if (!t || !t->GetIsVisible())
             continue;
-        if (mtHelper->PtInRect(t->GetRectF(), pt) || mtHelper->PtInRect(mmTopicFoldingRectF(t), pt)
-            || (taskInfo && mtHelper->PtInRect(mmTopicTaskInfoRectF(t), pt)))
+        if (mtHelper->PtInRect(t->GetRectF(), pt) || mtHelper->PtInRect(t->GetFoldingRectF(), pt)
+            || (taskInfo && mtHelper->PtInRect(t->GetTaskInfoRectF(), pt)))
             return t;
     }
     return nullptr;
@@ -113,7 +112,7 @@ TmmTopic* TMindMap::IsPointNearAnyTopic(float X, float Y) const
     const TFloatPoint pt { X, Y };
     for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(X, Y, a, c))) {
         TmmTopic* t = AsTopic(g);
-        if (t && t->GetIsVisible() && mtHelper->PtInRect(mmTopicMouseNearRectF(t, true), pt))
+        if (t && t->GetIsVisible() && mtHelper->PtInRect(t->GetMouseNearRectF(true), pt))
             return t;
     }
     return nullptr;
@@ -124,7 +123,7 @@ TmmTopic* TMindMap::IsPointInAnyTopicFoldingRect(float X, float Y) const
     const TFloatPoint pt { X, Y };
     for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(X, Y))) {
         TmmTopic* t = AsTopic(g);
-        if (t && t->GetIsVisible() && t->HasChild(false) && mtHelper->PtInRect(mmTopicFoldingRectF(t), pt))
+        if (t && t->GetIsVisible() && t->HasChild(false) && mtHelper->PtInRect(t->GetFoldingRectF(), pt))
             return t;
     }
     return nullptr;
@@ -215,7 +214,7 @@ std::unique_ptr<TmmTopicList> TMindMap::GetTopicList(TmmVisibleOptions aVisibleO
             return false;
         if (!IncludeFloatingTopics && t->IsFloating())
             return false;
-        return !TasksOnly || mmTopicIsTask(t);
+        return !TasksOnly || t->IsTask();
     };
     if (!aInBuzanMMOrder) {
         for (TmtGlyph* g : *GetGlyphList())

@@ -127,7 +127,9 @@ QString TmmAppUtils::GetMindMapTabDisplayCaption(const TMindMap* AMindMap)
     QString caption;
     if (AMindMap->GetFileName().isEmpty() || GetAppSetting().TabDisplayType != tdtFileName) {
         if (const TmmTopic* root = AMindMap->GetRootTopic())
-            caption = root->GetTextNoLineBreak(QStringLiteral(" "), false);
+            // The lines joined by one blank: the shape's text form ends with a
+            // line break, which would leave a trailing blank in the caption.
+            caption = root->GetText().join(u' ');
     } else {
         caption = ExtractFileNameOnlyNoExt(AMindMap->GetFileName());
     }

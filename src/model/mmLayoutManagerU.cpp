@@ -10,6 +10,7 @@
 #include "model/TmmTopic.h"
 #include "model/mmSingletonU.h"
 #include "model/mmStyleManagerU.h"
+#include "model/mmTopicMapServicesU.h"
 #include "platform/mtExceptions.h"
 
 namespace {
@@ -173,4 +174,23 @@ TmmTopicSide TmmFullMapLayoutMgr::GetNewTopicSide(const TmmTopic* aParentTopic) 
     const int left = aParentTopic->GetChildCount(msLeft, true);
     const int right = aParentTopic->GetChildCount(msRight, true);
     return left >= right ? msRight : msLeft;
+}
+
+// ---------------------------------------------------------------- topic bridge
+
+// A topic's own arrangement and drop test go to its parent's (or its own)
+// manager. Every manager knows its sides, so a call for a side it does not
+// stack (top, bottom) does nothing rather than arranging everything again.
+void mmLayoutArrangeSubtopicLayout(
+    TmmLayoutMgr* aMgr, TmmTopicSide aSide, TmmTopic* aTopic, bool arrangeX, bool arrangeY)
+{
+    if (!aMgr || aSide == msTop || aSide == msBottom)
+        return;
+    aMgr->ArrangeSubtopicLayout(aSide, aTopic, arrangeX, arrangeY);
+}
+
+bool mmLayoutShould_PrevSibling_or_Side_Change(TmmLayoutMgr* aMgr, TmmTopic* aTopic, float X, float Y,
+    TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide)
+{
+    return aMgr && aMgr->Should_PrevSibling_or_Side_Change(aTopic, X, Y, aNewPrevSibling, aNewSide);
 }

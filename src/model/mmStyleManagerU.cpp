@@ -7,7 +7,6 @@
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmSingletonU.h"
-#include "model/mmTopicGeoAccess.h"
 
 namespace {
 TmmStyleMgrGradientColor* gGradientInstance = nullptr;
@@ -120,7 +119,7 @@ void TmmStyleMgrGradientColor::InitPropertiesForNewTopic(
         aTopic->SetFrameColor(FTopicFrameColor);
         aTopic->SetChildLinkType(mslStraightTapered);
         font->SetStyle(font->GetStyle() | fsBold);
-        mmTopicSetTransparentBgColorByFrameColor(aTopic, 40);
+        aTopic->SetTransparentBgColorByFrameColor(40);
         return;
     case ttMain:
     case ttSub:
@@ -141,7 +140,7 @@ void TmmStyleMgrGradientColor::InitPropertiesForNewTopic(
     if (aTopicType == ttMain) {
         font->SetSize(rootSize - FMainTopicTopicFontSizeLess);
         aTopic->SetFrameType(sftRoundedRect);
-        mmTopicSetTransparentBgColorByFrameColor(aTopic, 40);
+        aTopic->SetTransparentBgColorByFrameColor(40);
         aTopic->SetChildLinkType(mslCurve);
         if (link)
             link->SetWidth(FTopicParentLinkWidth);

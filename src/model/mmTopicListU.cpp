@@ -390,7 +390,7 @@ QString TmmTopicList::GetAllTopicTextAsString(const QString& aDelimiter) const
     QStringList texts;
     texts.reserve(Count());
     for (TmtGlyph* g : FItems)
-        texts << static_cast<TmmTopic*>(g)->GetTextNoLineBreak(QStringLiteral(" "), false);
+        texts << static_cast<TmmTopic*>(g)->GetText().join(u' '); // no blank after the last line
     return texts.join(aDelimiter);
 }
 
