@@ -1,0 +1,181 @@
+#include "painter/mmPaintPrimitives.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+
+TRect ClipTRect(const TRect& r, const QRect& aBounds)
+{
+    return { std::max(r.Left, aBounds.left()), std::max(r.Top, aBounds.top()),
+        std::min(r.Right, aBounds.right() + 1), std::min(r.Bottom, aBounds.bottom() + 1) };
+}
+
+bool IsTRectEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect UnionTRect(const TRect& a, const TRect& b)
+{
+    if (IsTRectEmpty(a))
+        return b;
+    if (IsTRectEmpty(b))
+        return a;
+    return { std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+        std::max(a.Bottom, b.Bottom) };
+}
+
+QPolygonF RectCorners(const TRect& r)
+{
+    return QPolygonF({ QPointF(r.Left, r.Top), QPointF(r.Right, r.Top), QPointF(r.Right, r.Bottom),
+        QPointF(r.Left, r.Bottom) });
+}
+
+QPainterPath RoundRectPath(const TRect& r, int aRounding)
+{
+    const qreal w = r.Right - r.Left;
+    const qreal h = r.Bottom - r.Top;
+    const qreal radius = std::max(std::abs(w), std::abs(h)) * aRounding / 200.0;
+    const qreal rx = std::min(radius, std::abs(w) * 0.45);
+    const qreal ry = std::min(radius, std::abs(h) * 0.45);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r.Left, r.Top, w, h), rx, ry, Qt::AbsoluteSize);
+    return path;
+}
+
+QPainterPath EllipsePath(const TRect& r)
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    return path;
+}
+
+QPainterPath PolygonPath(const QPolygonF& aPoints, bool aClosed)
+{
+    QPainterPath path;
+    if (aPoints.isEmpty())
+        return path;
+    path.addPolygon(aPoints);
+    if (aClosed)
+        path.closeSubpath();
+    return path;
+}
+
+void FillOutline(QPainter& aCanvas, const QPainterPath& aPath, const QBrush& aBrush)
+{
+    if (aPath.isEmpty())
+        return;
+    QPainterPath path = aPath;
+    path.setFillRule(Qt::WindingFill);
+    aCanvas.save();
+    aCanvas.setRenderHint(QPainter::Antialiasing, true);
+    aCanvas.fillPath(path, aBrush);
+    aCanvas.restore();
+}
+
+void StrokeOutline(QPainter& aCanvas, const QPainterPath& aPath, qreal aWidth, const QColor& aColor)
+{
+    if (aPath.isEmpty() || aWidth <= 0)
+        return;
+    QPen pen(aColor, aWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    aCanvas.save();
+    aCanvas.setRenderHint(QPainter::Antialiasing, true);
+    aCanvas.strokePath(aPath, pen);
+    aCanvas.restore();
+}
+
+QPainterPath ShadowPath(const QPainterPath& aOutline, bool aClosed, qreal aWidth)
+{
+    if (aOutline.isEmpty())
+        return {};
+    if (!aClosed) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(std::max<qreal>(aWidth, 1));
+        stroker.setCapStyle(Qt::FlatCap);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        return stroker.createStroke(aOutline).translated(ShadowOffset, ShadowOffset);
+    }
+    QPainterPath area = aOutline;
+    area.setFillRule(Qt::WindingFill);
+    QPainterPath moved = area.translated(ShadowOffset, ShadowOffset);
+    return moved.subtracted(area);
+}
+
+void FillShadow(QPainter& aCanvas, const QPainterPath& aShadowPath)
+{
+    FillOutline(aCanvas, aShadowPath, QBrush(Color32ToQColor(ShadowColor)));
+}
+
+QLinearGradient WhiteGradient(const QRectF& aBounds, double aAngleDegrees, const QColor& aColor)
+{
+    const double a = aAngleDegrees * M_PI / 180.0;
+    // Direction in page pixels (y grows downwards).
+    const QPointF d(std::cos(a), -std::sin(a));
+    const QPointF corners[4]
+        = { aBounds.topLeft(), aBounds.topRight(), aBounds.bottomRight(), aBounds.bottomLeft() };
+    double lo = 0;
+    double hi = 0;
+    QPointF start = corners[0];
+    for (int i = 0; i < 4; ++i) {
+        const double p = corners[i].x() * d.x() + corners[i].y() * d.y();
+        if (i == 0 || p < lo) {
+            lo = p;
+            start = corners[i];
+        }
+        if (i == 0 || p > hi)
+            hi = p;
+    }
+    QLinearGradient g(start, start + d * (hi - lo));
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, aColor);
+    return g;
+}
+
+namespace {
+
+// Whole pixels, blended by alpha (no anti-aliasing involved).
+void BlendPixels(QPainter& aCanvas, const QRect& r, TColor32 aColor)
+{
+    if (r.isEmpty())
+        return;
+    aCanvas.fillRect(r, Color32ToQColor(aColor));
+}
+
+} // namespace
+
+void FrameRectTS(QPainter& aCanvas, const TRect& r, TColor32 aColor)
+{
+    if (IsTRectEmpty(r))
+        return;
+    const int l = r.Left;
+    const int t = r.Top;
+    const int rr = r.Right - 1;
+    const int b = r.Bottom - 1;
+    BlendPixels(aCanvas, QRect(QPoint(l, t), QPoint(rr, t)), aColor);
+    if (b > t)
+        BlendPixels(aCanvas, QRect(QPoint(l, b), QPoint(rr, b)), aColor);
+    if (b - t >= 2) {
+        BlendPixels(aCanvas, QRect(QPoint(l, t + 1), QPoint(l, b - 1)), aColor);
+        if (rr > l)
+            BlendPixels(aCanvas, QRect(QPoint(rr, t + 1), QPoint(rr, b - 1)), aColor);
+    }
+}
+
+void FillRectTS(QPainter& aCanvas, const TRect& r, TColor32 aColor)
+{
+    if (!IsTRectEmpty(r))
+        BlendPixels(aCanvas, TRectToQRect(r), aColor);
+}
+
+void HorzLineTS(QPainter& aCanvas, int x1, int y, int x2, TColor32 aColor)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    BlendPixels(aCanvas, QRect(QPoint(x1, y), QPoint(x2, y)), aColor);
+}
+
+void VertLineTS(QPainter& aCanvas, int x, int y1, int y2, TColor32 aColor)
+{
+    if (y2 < y1)
+        std::swap(y1, y2);
+    BlendPixels(aCanvas, QRect(QPoint(x, y1), QPoint(x, y2)), aColor);
+}

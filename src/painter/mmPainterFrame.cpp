@@ -1,0 +1,304 @@
+// TMMPainter: construction, the drawing pass, the backing patches and the
+// helpers shared by the drawing layers.
+
+#include "painter/mmPainterU.h"
+
+#include "common/MyUtils.h"
+#include "model/AppSettingU.h"
+#include "model/TmmExtraLink.h"
+#include "model/TmmParentLink.h"
+#include "model/TmmTopic.h"
+#include "model/mmMindMapBaseU.h"
+#include "painter/mmPaintModelAccess.h"
+#include "painter/mmPaintPrimitives.h"
+#include "painter/mmSkinColors.h"
+#include "platform/mtScreenDpi.h"
+
+#include <algorithm>
+
+namespace {
+
+// Overlays of selection and hover that ClearTempStatus erases.
+constexpr TMMPainter::TBakArea TempStatusAreas[] = { TMMPainter::baSelectionArea, TMMPainter::baMouseOverArea,
+    TMMPainter::baSelectedExtraLinkStatusArea, TMMPainter::baAddingExtraLinkBackupArea };
+
+constexpr TUpdateStatusTypes SelectionKinds { ustTopicSelectionChanged, ustMouseOverTopicImageChanged,
+    ustSelectedTopicIconIdxChanged, ustMouseOverTopicIconIdxChanged, ustTopicSelectionRectChanged,
+    ustMouseNearPrevSiblingChanged, ustEditTopicImgStatusChanged };
+constexpr TUpdateStatusTypes HoverKinds { ustMouseOverTopicChanged, ustMouseOverTopicIconIdxChanged,
+    ustMouseOverTopicAreaChanged };
+constexpr TUpdateStatusTypes AddingExtraLinkKinds { ustAddingExtraLinkMouseOverChanged,
+    ustAddingExtraLinkSourceTopicChanged, ustAddingExtraLinkFloatingPointChanged };
+
+// Change kinds after which cached drawing data of the whole map may be wrong:
+// a changed glyph is named in the glyph list, but these come without one or
+// concern every topic (icon catalogue, undo of a whole-map change).
+constexpr TUpdateStatusTypes CacheWideKinds { ustMindMapIconGroupPropsChanged, ustAfterMapOpened,
+    ustResouceReAssigned };
+
+} // namespace
+
+TMMPainter::TMMPainter() = default;
+
+TMMPainter::~TMMPainter() = default;
+
+TUpdateStatusTypes TMMPainter::FullRedrawKinds()
+{
+    return { ustGlyphVisualPropModified, ustDocModified, ustGlyphRemoved, ustGlyphInserted };
+}
+
+ImmSkinColors& TMMPainter::Skin() const { return FSkinColors ? *FSkinColors : SkinColors(); }
+
+TmmPaintContext TMMPainter::MakeContext(
+    TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, bool UseWhiteBgColor)
+{
+    FDpiX = TmtHelperGeo::PixPerInchX();
+    FDpiY = TmtScreenDpi::PixPerInchY();
+    return MakePaintContext(aMap, &pb, z, FDpiX, FDpiY, UseWhiteBgColor);
+}
+
+// ---------------------------------------------------------------- DrawMindMap
+
+void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindMap, TmmPaintBuffer& pb,
+    float z, const TRect& aClipRect, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor)
+{
+    if (!aMindMap)
+        return;
+    const TmmPaintContext ctx = MakeContext(aMindMap, pb, z, UseWhiteBgColor);
+    const QRect clip = IsTRectEmpty(aClipRect) ? QRect() : TRectToQRect(aClipRect);
+    pb.SetViewport(clip, FDpiY);
+    if (pb.IsEmpty()) {
+        if (aFlush)
+            pb.Flush();
+        return;
+    }
+    const bool stale = pb.IsStale() || pb.DrawnZoom() != z;
+    {
+        TmmPaintBufferUpdate update(pb);
+        if (stale || aStatus.ContainsAny(FullRedrawKinds())) {
+            // The pixels under the old overlays are gone.
+            for (TBakBitmap32& bak : FBakAreas)
+                bak.Clear();
+            DrawBackground(pb, UseWhiteBgColor ? 0xFFFFFFFF : ctx.MapBgColor);
+
+            if (aStatus.ContainsAny(FullRedrawKinds()))
+                FQuery.MarkDirty();
+            TmmPaintGlyphs glyphs;
+            FQuery.Collect(ctx, pb.Viewport(), glyphs);
+            FCache.BeginPass();
+            DrawParentLinkList(ctx, glyphs.ParentLinks);
+            DrawTopicList(ctx, glyphs.Topics, TopicDrawLayersWithoutTaskInfo);
+            DrawTopicTaskInfoList(ctx, glyphs.Topics, TaskInfoDrawLayers);
+            FCache.EndPass(glyphs.Topics.size());
+            DrawExtraLinks(aMindMap, glyphs.ExtraLinks, pb, z, false, 0);
+            if (!DrawMapOnly) {
+                DrawSelectionRectAndTopicsSelectionFrame(aMindMap, pb, z);
+                DrawTopicMouseOverFrame(aMindMap, pb, z);
+                DrawTopicExternalDragOverFrame(aMindMap, pb, z);
+                DrawExtraLinkSelectedStatus(aMindMap, pb, z);
+            }
+            pb.MarkDrawn(z);
+        } else if (!DrawMapOnly) {
+            if (aStatus.ContainsAny(SelectionKinds)) {
+                if (aStatus.Contains(ustSelectedExtraLinkChanged))
+                    RestoreBakArea(pb, baSelectedExtraLinkStatusArea, true);
+                if (aStatus.Contains(ustDraggingExtraLinkChanged))
+                    RestoreBakArea(pb, baDraggingExtraLinkCtrlPointsStatusArea, true);
+                RestoreBakArea(pb, baIndicatorIconMouseOverArea, true);
+                RestoreBakArea(pb, baIconMouseOverArea, true);
+                DrawSelectionRectAndTopicsSelectionFrame(aMindMap, pb, z);
+                DrawIndicatorIconMouseOverFrame(aMindMap, pb, z);
+                DrawCountInfoAreaMouseOverState(aMindMap, pb, z);
+                DrawIconMouseOverFrame(aMindMap, pb, z);
+            } else if (aStatus.ContainsAny(HoverKinds)) {
+                RestoreBakArea(pb, baIndicatorIconMouseOverArea, true);
+                RestoreBakArea(pb, baIconMouseOverArea, true);
+                DrawTopicMouseOverFrame(aMindMap, pb, z);
+                DrawIndicatorIconMouseOverFrame(aMindMap, pb, z);
+                DrawCountInfoAreaMouseOverState(aMindMap, pb, z);
+                DrawIconMouseOverFrame(aMindMap, pb, z);
+            }
+            if (aStatus.Contains(ustSelectedExtraLinkChanged))
+                DrawExtraLinkSelectedStatus(aMindMap, pb, z);
+            if (aStatus.Contains(ustExternalDragOverTopicChanged))
+                DrawTopicExternalDragOverFrame(aMindMap, pb, z);
+            if (aStatus.Contains(ustExternalDragOverPosChanged))
+                DrawExternalDragOverRect(aMindMap, pb, z);
+            if (aStatus.Contains(ustDragOverTopicChanged) || aStatus.Contains(ustDraggingTopic))
+                DrawDraggingRectAndDragOverFrame(aMindMap, pb, z);
+            if (aStatus.ContainsAny(AddingExtraLinkKinds))
+                Draw_AddingExtraLinkTempStatus(aMindMap, pb, z);
+            if (aStatus.Contains(ustDraggingExtraLinkChanged))
+                Draw_DraggingExtraLinkTempStatus(aMindMap, pb, z);
+            if (aStatus.Contains(ustTopicImgResizingRectChanged))
+                DrawChangingTopicImgSize(aMindMap, pb, z);
+            if (aStatus.Contains(ustTopicTextResizing))
+                DrawChangingCustomTextWidth(aMindMap, pb, z);
+        }
+    }
+    if (aFlush)
+        pb.Flush();
+}
+
+void TMMPainter::ClearTempStatus(TmmPaintBuffer& bmp, bool aClearBuffer)
+{
+    for (TBakArea area : TempStatusAreas)
+        RestoreBakArea(bmp, area, aClearBuffer);
+}
+
+void TMMPainter::RestoreBakArea(TmmPaintBuffer& pb, TBakArea aArea, bool aClear)
+{
+    TBakBitmap32& bak = BakArea(aArea);
+    if (bak.IsEmpty())
+        return;
+    bak.Restore(pb);
+    if (aClear)
+        bak.Clear();
+}
+
+void TMMPainter::OnMindMapViewStateChanged(
+    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* /*aDoc*/)
+{
+    if (aStatus.ContainsAny(FullRedrawKinds()) || aStatus.ContainsAny(CacheWideKinds))
+        FQuery.MarkDirty();
+    if (aStatus.ContainsAny(CacheWideKinds))
+        FCache.Clear();
+    if (relatedGlyphs && aStatus.ContainsAny(FullRedrawKinds()))
+        for (TmtGlyph* g : *relatedGlyphs)
+            FCache.Forget(g);
+}
+
+// ---------------------------------------------------------------- drawing steps
+
+void TMMPainter::DrawBackground(TmmPaintBuffer& pb, TColor32 aColor)
+{
+    QPainter& c = pb.Canvas();
+    c.save();
+    c.setCompositionMode(QPainter::CompositionMode_Source);
+    c.fillRect(pb.Viewport(), Color32ToQColor(aColor));
+    c.restore();
+}
+
+void TMMPainter::DrawExtraLinks(TmmMindMapBase* /*aMindMap*/, const TmmExtraLinkVector& /*aList*/,
+    TmmPaintBuffer& /*pb*/, float /*z*/, bool /*aFlush*/, float /*xOffset*/)
+{
+}
+
+void TMMPainter::DrawSelectionRectAndTopicsSelectionFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baSelectionArea, true);
+}
+
+void TMMPainter::DrawTopicMouseOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baMouseOverArea, true);
+}
+
+void TMMPainter::DrawIndicatorIconMouseOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baIndicatorIconMouseOverArea, true);
+}
+
+void TMMPainter::DrawCountInfoAreaMouseOverState(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baCountInfoBackupArea, true);
+}
+
+void TMMPainter::DrawIconMouseOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baIconMouseOverArea, true);
+}
+
+void TMMPainter::DrawTopicExternalDragOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baExternalDragOverTopicArea, true);
+}
+
+void TMMPainter::DrawExternalDragOverRect(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baExternalDragOverPosArea, true);
+}
+
+void TMMPainter::DrawDraggingRectAndDragOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baDraggingArea, true);
+}
+
+void TMMPainter::DrawExtraLinkSelectedStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baSelectedExtraLinkStatusArea, true);
+}
+
+void TMMPainter::Draw_AddingExtraLinkTempStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baAddingExtraLinkBackupArea, true);
+}
+
+void TMMPainter::Draw_DraggingExtraLinkTempStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baDraggingExtraLinkCtrlPointsStatusArea, true);
+}
+
+void TMMPainter::DrawChangingTopicImgSize(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baTopicImageArea, true);
+}
+
+void TMMPainter::DrawChangingCustomTextWidth(TmmMindMapBase*, TmmPaintBuffer& pb, float)
+{
+    RestoreBakArea(pb, baTextResizingArea, true);
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+void TMMPainter::DrawShadow(const TmmPaintContext& aCtx, const QPainterPath& aShadowPath)
+{
+    if (aCtx.ShowShadow)
+        FillShadow(aCtx.Buffer->Canvas(), aShadowPath);
+}
+
+int TMMPainter::SelectionFrameLineCount() const
+{
+    return int(TmtHelperGeo::Trunc(float(FDpiX * GetAppSetting().SelectionFrameWidth))) - 1;
+}
+
+void TMMPainter::DrawFrameLines(TmmPaintBuffer& pb, TRect aRect, TColor32 aColor, int aLineCount)
+{
+    const int lines = aLineCount == 0 ? SelectionFrameLineCount() : aLineCount;
+    if (lines <= 0 || pb.IsEmpty())
+        return;
+    TmmPaintBufferUpdate update(pb);
+    QPainter& c = pb.Canvas();
+    for (int i = 0; i < lines; ++i) {
+        FrameRectTS(c, aRect, aColor);
+        aRect
+            = ClipTRect({ aRect.Left + 1, aRect.Top + 1, aRect.Right - 1, aRect.Bottom - 1 }, pb.PageRect());
+    }
+}
+
+void TMMPainter::DrawHighlightRect(
+    TmmPaintBuffer& pb, const TRect& aRect, bool aIsSelected, bool aDrawFrame, bool aFillRect)
+{
+    if (pb.IsEmpty())
+        return;
+    const TmtSettingBase& s = GetAppSetting();
+    TmmPaintBufferUpdate update(pb);
+    if (aFillRect)
+        FillRectTS(pb.Canvas(), aRect, aIsSelected ? s.SelectedImageBlendColor : s.MouseOverImageBlendColor);
+    if (aDrawFrame)
+        DrawFrameLines(pb, aRect, aIsSelected ? s.SelectedImageFrameColor : s.MouseOverImageFrameColor, 1);
+}
+
+bool TMMPainter::ZoomedFont(const TmtFont* aFont, float z, QFont& aResult)
+{
+    if (!aFont)
+        return false;
+    int size = aFont->GetSize();
+    if (z != 1.0f)
+        size = int(TmtHelperGeo::Trunc(float(size * z)));
+    if (size < 1)
+        return false;
+    aResult = aFont->ToQFont();
+    aResult.setPointSize(size);
+    return true;
+}

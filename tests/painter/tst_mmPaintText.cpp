@@ -1,0 +1,117 @@
+// The laid-out text block draws exactly what QPainter::drawText draws with the
+// same flags, and has the size the text routines measure.
+
+#include "BrcTest.h"
+
+#include "common/MyUtils.h"
+#include "painter/mmPaintText.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+class TestPaintText : public QObject {
+    Q_OBJECT
+
+    static QImage Canvas()
+    {
+        QImage image(360, 160, QImage::Format_ARGB32_Premultiplied);
+        const int dpm = qRound(96 / 0.0254);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        image.fill(0xFFF4F0E0);
+        return image;
+    }
+
+private Q_SLOTS:
+    void drawsAsDrawText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("strikeOut");
+        const int v = Qt::AlignVCenter;
+        const int hv = Qt::AlignVCenter | Qt::AlignHCenter;
+        QTest::newRow("one line") << QStringLiteral("Central Topic") << 10 << false << v << false;
+        QTest::newRow("centred") << QStringLiteral("Central Topic") << 14 << false << hv << false;
+        QTest::newRow("ampersand is text") << QStringLiteral("Salt & pepper") << 9 << false << v << false;
+        QTest::newRow("lines") << QStringLiteral("Line one\nline two is longer\nthree") << 10 << false << hv
+                               << false;
+        QTest::newRow("wrapped") << QStringLiteral("A text long enough to wrap at the width of the box") << 10
+                                 << true << v << false;
+        QTest::newRow("wrapped centred")
+            << QStringLiteral("A text long enough to wrap at the width of the box") << 11 << true << hv
+            << false;
+        QTest::newRow("blanks and tab") << QStringLiteral("  lead\tand trail  ") << 12 << false << v << false;
+        QTest::newRow("strike-out") << QStringLiteral("Done task") << 10 << false << v << true;
+        QTest::newRow("no vertical centring")
+            << QStringLiteral("Tag") << 8 << false << int(Qt::AlignHCenter) << false;
+    }
+    void drawsAsDrawText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pointSize);
+        QFETCH(bool, wrap);
+        QFETCH(int, align);
+        QFETCH(bool, strikeOut);
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(pointSize);
+        font.setStrikeOut(strikeOut);
+        const QRectF box(12, 17, 150, 41);
+
+        QImage expected = Canvas();
+        {
+            QPainter p(&expected);
+            p.setFont(font);
+            p.setPen(Qt::darkBlue);
+            p.drawText(box, Qt::TextDontClip | align | (wrap ? Qt::TextWordWrap : 0), text);
+        }
+        QImage actual = Canvas();
+        TmmTextBlock block;
+        block.Layout(text, font, &actual, wrap, box.width());
+        {
+            QPainter p(&actual);
+            p.setPen(Qt::darkBlue);
+            block.Draw(p, box, align);
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    // The block's size is the size the text routines measure (no flags, or
+    // word wrap at a width), so drawn text fits its measured rectangle.
+    void sizeAsMeasured()
+    {
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(10);
+        const QString text = QStringLiteral("First line\nand a second, longer line of the text");
+        const QImage device = Canvas();
+        TmmTextBlock block;
+        block.Layout(text, font, &device, false, 0);
+        QStringList lines = text.split(u'\n');
+        QCOMPARE(qCeil(block.Width()), mtHelper->GetStringListWidth(lines, font));
+        QCOMPARE(qCeil(block.Height()), mtHelper->GetStringListHeight(lines, font));
+
+        block.Layout(text, font, &device, true, 96);
+        const float inches = mtHelper->GetTextHeight(text, font, 1.0f, 96, 96);
+        QCOMPARE(qCeil(block.Height()), qRound(inches * 96));
+    }
+
+    // Laid out again only when an input changes.
+    void cachedUntilInputChanges()
+    {
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(10);
+        const QImage device = Canvas();
+        TmmCachedText cached;
+        const TmmTextBlock* first = &cached.Get(QStringLiteral("Topic"), font, &device, false, 0);
+        const qreal width = first->Width();
+        QCOMPARE(cached.Get(QStringLiteral("Topic"), font, &device, false, 0).Width(), width);
+        QVERIFY(cached.Get(QStringLiteral("Topic text"), font, &device, false, 0).Width() > width);
+        font.setPointSize(20);
+        QVERIFY(cached.Get(QStringLiteral("Topic"), font, &device, false, 0).Width() > width);
+    }
+};
+
+BRC_TEST_MAIN(TestPaintText)
+#include "tst_mmPaintText.moc"
