@@ -154,7 +154,35 @@ TDateTime IncMilliSecond(TDateTime aValue, int64_t aMilliSeconds)
     return ComposeDateTime(static_cast<double>(stamp - kDateDelta), static_cast<double>(rest) / MSecsPerDay);
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+namespace {
+
+// glibc consults the time-zone file (a stat of /etc/localtime at least) on
+// every local-time conversion, which made stamping 100,000 new topics cost
+// more than a second. The UTC offset is therefore looked up at most once a
+// second per thread, and again at once when TZ changes.
+struct TLocalOffsetCache {
+    bool FValid = false;
+    qint64 FFromMs = 0;
+    QByteArray FTz;
+    qint64 FOffsetMs = 0;
+};
+
+} // namespace
+
+TDateTime Now()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    thread_local TLocalOffsetCache cache;
+    const QByteArray tz = qgetenv("TZ");
+    if (!cache.FValid || ms < cache.FFromMs || ms >= cache.FFromMs + 1000 || tz != cache.FTz) {
+        cache.FOffsetMs
+            = static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
+        cache.FFromMs = ms;
+        cache.FTz = tz;
+        cache.FValid = true;
+    }
+    return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(ms + cache.FOffsetMs, Qt::UTC));
+}
 
 TDateTime Today() { return DateOf(Now()); }
 
@@ -221,7 +249,9 @@ TDateTime TKzDateTimeUtils::UtcToLocalTimeIfItIsUtcTime(TDateTime aDateTime, boo
     return aIsUtcTime ? UtcToLocal(aDateTime, true) : aDateTime;
 }
 
-TDateTime TKzDateTimeUtils::NowUtc() { return LocalToUtc(Now(), true); }
+// Straight from the clock: going through local time would be ambiguous in the
+// hour a daylight-saving change repeats.
+TDateTime TKzDateTimeUtils::NowUtc() { return QDateTimeToDateTime(QDateTime::currentDateTimeUtc()); }
 
 TDateTime TKzDateTimeUtils::GetDateUtc() { return DateOf(NowUtc()); }
 

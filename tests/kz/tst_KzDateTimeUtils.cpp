@@ -203,6 +203,20 @@ private Q_SLOTS:
         QVERIFY2(qAbs(diffHours - 2) < 0.01, qPrintable(QString::number(diffHours)));
     }
 
+    void nowFollowsZoneChangeAtOnce()
+    {
+        // Now() keeps the zone offset for a moment; a changed TZ must still
+        // show in the very next call.
+        TTimeZoneScope east("Etc/GMT-2");
+        QVERIFY(qAbs((Now() - TKzDateTimeUtils::NowUtc()) * 24 - 2) < 0.01);
+        {
+            TTimeZoneScope west("Etc/GMT+5");
+            QVERIFY(qAbs((Now() - TKzDateTimeUtils::NowUtc()) * 24 + 5) < 0.01);
+        }
+        QVERIFY(qAbs((Now() - TKzDateTimeUtils::NowUtc()) * 24 - 2) < 0.01);
+        QVERIFY(qAbs(Now() - QDateTimeToDateTime(QDateTime::currentDateTime())) * 86400 < 2);
+    }
+
     void localTimeInDaylightSavingGap()
     {
         TTimeZoneScope zone("Europe/Berlin");
