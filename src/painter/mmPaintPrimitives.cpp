@@ -60,11 +60,45 @@ QPainterPath PolygonPath(const QPolygonF& aPoints, bool aClosed)
     return path;
 }
 
+namespace {
+
+// Device pixels kept around the device when a path is cut to it, so
+// anti-aliased edges and the cut itself stay out of sight.
+constexpr qreal kCutMargin = 16;
+
+// The anti-aliasing rasterizer walks the whole extent of a path, also the part
+// the device clips away; a long parent link seen close up reaches thousands of
+// pixels past the viewport and cost milliseconds each. A path reaching beyond
+// the device is therefore cut to the device (widened by a margin) first.
+QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
+{
+    const QPaintDevice* device = aCanvas.device();
+    if (!device)
+        return aPath;
+    const QTransform toDevice = aCanvas.combinedTransform();
+    const QRectF deviceRect = QRectF(0, 0, device->width(), device->height())
+                                  .adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin);
+    if (deviceRect.contains(toDevice.mapRect(aPath.controlPointRect())))
+        return aPath;
+    bool invertible = false;
+    const QTransform toPath = toDevice.inverted(&invertible);
+    if (!invertible)
+        return aPath;
+    QPainterPath window;
+    window.addPolygon(toPath.map(QPolygonF(deviceRect)));
+    window.closeSubpath();
+    return aPath.intersected(window);
+}
+
+} // namespace
+
 void FillOutline(QPainter& aCanvas, const QPainterPath& aPath, const QBrush& aBrush)
 {
     if (aPath.isEmpty())
         return;
-    QPainterPath path = aPath;
+    QPainterPath path = CutToDevice(aCanvas, aPath);
+    if (path.isEmpty())
+        return;
     path.setFillRule(Qt::WindingFill);
     aCanvas.save();
     aCanvas.setRenderHint(QPainter::Antialiasing, true);
