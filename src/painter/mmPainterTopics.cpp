@@ -87,8 +87,8 @@ void TMMPainter::DrawTopic(
     DrawTopicIn(ctx, t, aDrawLayers);
 }
 
-void TMMPainter::DrawTopics(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
-    bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers)
+void TMMPainter::DrawVisibleTopicsOf(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
+    bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers, TTopicListDrawer aDrawer)
 {
     if (!aList || pb.IsEmpty())
         return;
@@ -99,7 +99,7 @@ void TMMPainter::DrawTopics(const TmtGlyphList* aList, TmmPaintBuffer& pb, float
     if (!topics.empty()) {
         const TmmPaintContext ctx = MakeContext(topics.front()->GetMindMap(), pb, z, UseWhiteBgColor);
         TmmPaintBufferUpdate update(pb);
-        DrawTopicList(ctx, topics, aDrawLayers);
+        (this->*aDrawer)(ctx, topics, aDrawLayers);
     }
     if (aFlush) {
         TRect r = aList->GetRect(FDpiX, FDpiY, false);
@@ -108,25 +108,17 @@ void TMMPainter::DrawTopics(const TmtGlyphList* aList, TmmPaintBuffer& pb, float
     }
 }
 
+void TMMPainter::DrawTopics(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
+    bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers)
+{
+    DrawVisibleTopicsOf(aList, pb, z, aFlush, UseWhiteBgColor, aDrawLayers, &TMMPainter::DrawTopicList);
+}
+
 void TMMPainter::DrawTopicsTaskInfo(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
     bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers)
 {
-    if (!aList || pb.IsEmpty())
-        return;
-    TmmTopicVector topics;
-    for (TmtGlyph* g : *aList)
-        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetIsVisible())
-            topics.push_back(t);
-    if (!topics.empty()) {
-        const TmmPaintContext ctx = MakeContext(topics.front()->GetMindMap(), pb, z, UseWhiteBgColor);
-        TmmPaintBufferUpdate update(pb);
-        DrawTopicTaskInfoList(ctx, topics, aDrawLayers);
-    }
-    if (aFlush) {
-        TRect r = aList->GetRect(FDpiX, FDpiY, false);
-        TmtHelperGeo::ZoomRect(r, z);
-        pb.Flush(TRectToQRect(r));
-    }
+    DrawVisibleTopicsOf(
+        aList, pb, z, aFlush, UseWhiteBgColor, aDrawLayers, &TMMPainter::DrawTopicTaskInfoList);
 }
 
 void TMMPainter::DrawTopicList(

@@ -188,6 +188,11 @@ protected:
         const TmmPaintContext& aCtx, const TmmTopicVector& aTopics, TTopicDrawLayers aLayers);
     virtual void DrawTopicTaskInfoList(
         const TmmPaintContext& aCtx, const TmmTopicVector& aTopics, TTopicDrawLayers aLayers);
+    using TTopicListDrawer
+        = void (TMMPainter::*)(const TmmPaintContext&, const TmmTopicVector&, TTopicDrawLayers);
+    // The visible topics of aList drawn by aDrawer, then the list's area flushed when asked.
+    void DrawVisibleTopicsOf(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
+        bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers, TTopicListDrawer aDrawer);
     // Relationship lines (drawn after all topics): nothing yet.
     virtual void DrawExtraLinks(TmmMindMapBase* aMindMap, const TmmExtraLinkVector& aList, TmmPaintBuffer& pb,
         float z, bool aFlush, float xOffset);
