@@ -17,6 +17,7 @@
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -215,10 +216,11 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
             QByteArray data;
             if (!L.Entry(QStringLiteral("Attachments\\") + aa.Plain("Attach"), data))
                 continue; // a missing entry drops the attachment silently
-            auto* att = new TmmAttachment();
+            // Held here until the topic takes it: reading an attribute can throw.
+            auto att = std::make_unique<TmmAttachment>();
             att->LoadFromBytes(data);
             att->SetFileName(aa.Text("AttachFileName"));
-            t->AddAttachment(att);
+            t->AddAttachment(att.release());
         }
     }
     if (children.Doc) {
@@ -377,12 +379,13 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     // 11. Hyperlinks; the first becomes the default when none is.
     for (const TmmXmlAttrs& h : children.Hyperlinks) {
         TmmAttrReader ha(h);
-        auto* link = new TmmHyperLink();
+        // Held here until the topic takes it: reading an attribute can throw.
+        auto link = std::make_unique<TmmHyperLink>();
         link->SetCaption(ha.Text("Caption"));
         link->SetUrl(ha.Text("Url"));
         if (ha.OptBool("Default", b))
             link->SetIsDefault(b);
-        t->AddHyperlink(link, false);
+        t->AddHyperlink(link.release(), false);
     }
     if (t->HasHyperlinkList() && t->GetHyperlinkList()->Count() > 0 && !t->FindDefaultLink(false))
         t->SetDefaultLink(t->GetHyperlinkList()->Items(0), false);
