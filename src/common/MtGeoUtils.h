@@ -7,22 +7,28 @@
 
 #include "common/MyUtilsTypes.h"
 
-// The segment from (X1, Y1) to (X2, Y2). Setters store only a differing value.
+// The segment from (X1, Y1) to (X2, Y2).
 class TGeoLine {
 public:
     TGeoLine() = default;
-    TGeoLine(float aX1, float aY1, float aX2, float aY2) { SetLine(aX1, aY1, aX2, aY2); }
+    TGeoLine(float aX1, float aY1, float aX2, float aY2)
+        : FX1(aX1)
+        , FX2(aX2)
+        , FY2(aY2)
+        , FY1(aY1)
+    {
+    }
 
-    void SetLine(float aX1, float aY1, float aX2, float aY2);
+    void SetLine(float aX1, float aY1, float aX2, float aY2) { *this = TGeoLine(aX1, aY1, aX2, aY2); }
 
     float X1() const { return FX1; }
-    void SetX1(float aValue);
+    void SetX1(float aValue) { FX1 = aValue; }
     float X2() const { return FX2; }
-    void SetX2(float aValue);
+    void SetX2(float aValue) { FX2 = aValue; }
     float Y2() const { return FY2; }
-    void SetY2(float aValue);
+    void SetY2(float aValue) { FY2 = aValue; }
     float Y1() const { return FY1; }
-    void SetY1(float aValue);
+    void SetY1(float aValue) { FY1 = aValue; }
 
 private:
     float FX1 = 0;
@@ -31,22 +37,31 @@ private:
     float FY1 = 0;
 };
 
-// A rectangle by its top-left corner and size. Setters store only a differing value.
+// A rectangle by its top-left corner and size.
 class TGeoRect {
 public:
     TGeoRect() = default;
-    TGeoRect(float aLeft, float aTop, float aWidth, float aHeight) { SetRect(aLeft, aTop, aWidth, aHeight); }
+    TGeoRect(float aLeft, float aTop, float aWidth, float aHeight)
+        : FLeft(aLeft)
+        , FHeight(aHeight)
+        , FWidth(aWidth)
+        , FTop(aTop)
+    {
+    }
 
-    void SetRect(float aLeft, float aTop, float aWidth, float aHeight);
+    void SetRect(float aLeft, float aTop, float aWidth, float aHeight)
+    {
+        *this = TGeoRect(aLeft, aTop, aWidth, aHeight);
+    }
 
     float Left() const { return FLeft; }
-    void SetLeft(float aValue);
+    void SetLeft(float aValue) { FLeft = aValue; }
     float Height() const { return FHeight; }
-    void SetHeight(float aValue);
+    void SetHeight(float aValue) { FHeight = aValue; }
     float Width() const { return FWidth; }
-    void SetWidth(float aValue);
+    void SetWidth(float aValue) { FWidth = aValue; }
     float Top() const { return FTop; }
-    void SetTop(float aValue);
+    void SetTop(float aValue) { FTop = aValue; }
 
     float GetCenterX() const { return FWidth / 2 + FLeft; }
     float GetCenterY() const { return FHeight / 2 + FTop; }
