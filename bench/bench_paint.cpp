@@ -56,6 +56,9 @@ void BM_FullRedraw(benchmark::State& state)
     const float z = float(state.range(1)) / 100.0f;
     TMindMap& map = MapOf(topics);
     TMMPainter painter;
+    // As in the map view: the painter observes the map, so it learns which
+    // glyphs each change touched.
+    map.RegisterObserver(&painter);
     TmmPaintBuffer buffer;
     const TRect clip = PrepareBuffer(map, buffer, z);
     TUpdateStatusTypes status { ustDocModified };
@@ -65,6 +68,7 @@ void BM_FullRedraw(benchmark::State& state)
         painter.DrawMindMap(s, &map, buffer, z, clip, false, false, false);
         benchmark::DoNotOptimize(buffer.Image().constBits());
     }
+    map.UnregisterObserver(&painter);
     state.counters["viewport_px"] = double(buffer.Image().width()) * buffer.Image().height();
     state.counters["cached_topics"] = double(painter.Cache().TopicCount());
     state.counters["peak_MiB"] = double(BrcPeakRssMiB());

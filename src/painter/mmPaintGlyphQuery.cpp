@@ -39,34 +39,140 @@ float TmmPaintGlyphQuery::LinkReachInches(float z, int aDpi)
     return 0.1f + 64.0f / (std::max(z, 0.01f) * dpi);
 }
 
-void TmmPaintGlyphQuery::RebuildLinkBoxes(const TmtDrawingDoc* aDoc)
+namespace {
+
+// Passes after which the boxes cannot follow the named glyphs: glyphs came or
+// went without being named, the whole map was replaced, or the notifications
+// may have had a gap (an observer registered).
+constexpr TUpdateStatusTypes RebuildKinds { ustGlyphInserted, ustGlyphRemoved, ustAfterMapOpened,
+    ustObserverRegistered, ustResouceReAssigned };
+// Passes that may have moved, shown or hidden glyphs.
+constexpr TUpdateStatusTypes GlyphChangeKinds { ustGlyphVisualPropModified, ustDocModified, ustGlyphRemoved,
+    ustGlyphInserted };
+
+// The box of aTopic's parent link when that link is drawn: both topics visible.
+bool LinkBoxOf(const TmmTopic* aTopic, TFloatRect& aBox, TmmParentLink*& aLink)
+{
+    if (!aTopic->GetIsVisible())
+        return false;
+    aLink = aTopic->GetParentLink();
+    const TmmTopic* parent = aTopic->GetParentTopic();
+    if (!aLink || !parent || !parent->GetIsVisible())
+        return false;
+    const TFloatRect a = aTopic->GetRectF();
+    const TFloatRect b = parent->GetRectF();
+    aBox = { std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+        std::max(a.Bottom, b.Bottom) };
+    return true;
+}
+
+} // namespace
+
+void TmmPaintGlyphQuery::RebuildLinkBoxes(const TmtDrawingDoc* aDoc, bool aTrack)
 {
     FLinkBoxes.clear();
+    FSlotOf.clear();
     const TmtGlyphList* list = aDoc->GetGlyphList();
     for (TmtGlyph* g : *list) {
         auto* t = dynamic_cast<TmmTopic*>(g);
-        if (!t || !t->GetIsVisible())
-            continue;
-        TmmParentLink* link = t->GetParentLink();
-        const TmmTopic* parent = t->GetParentTopic();
-        if (!link || !parent || !parent->GetIsVisible())
-            continue;
-        const TFloatRect a = t->GetRectF();
-        const TFloatRect b = parent->GetRectF();
-        FLinkBoxes.push_back({ std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom), link });
+        TFloatRect box;
+        TmmParentLink* link = nullptr;
+        if (t && LinkBoxOf(t, box, link))
+            FLinkBoxes.push_back({ box.Left, box.Top, box.Right, box.Bottom, t, link });
     }
+    if (aTrack) {
+        FSlotOf.reserve(FLinkBoxes.size());
+        for (size_t i = 0; i < FLinkBoxes.size(); ++i)
+            FSlotOf.emplace(FLinkBoxes[i].Topic, i);
+    }
+    FTracking = aTrack;
     FDoc = aDoc;
     FGlyphCount = list->Count();
     FDirty = false;
 }
 
-void TmmPaintGlyphQuery::Collect(
-    const TmmPaintContext& aCtx, const QRect& aPagePixels, TmmPaintGlyphs& aResult)
+void TmmPaintGlyphQuery::DropLinkBox(const TmmTopic* aTopic)
+{
+    const auto it = FSlotOf.find(aTopic);
+    if (it == FSlotOf.end())
+        return;
+    const size_t slot = it->second;
+    FSlotOf.erase(it);
+    if (slot + 1 != FLinkBoxes.size()) {
+        FLinkBoxes[slot] = FLinkBoxes.back();
+        FSlotOf[FLinkBoxes[slot].Topic] = slot;
+    }
+    FLinkBoxes.pop_back();
+}
+
+void TmmPaintGlyphQuery::UpdateLinkBox(TmmTopic* aTopic)
+{
+    TFloatRect box;
+    TmmParentLink* link = nullptr;
+    if (!FDoc->Contains(aTopic) || !LinkBoxOf(aTopic, box, link)) {
+        DropLinkBox(aTopic);
+        return;
+    }
+    const TLinkBox entry { box.Left, box.Top, box.Right, box.Bottom, aTopic, link };
+    const auto [it, added] = FSlotOf.try_emplace(aTopic, FLinkBoxes.size());
+    if (added)
+        FLinkBoxes.push_back(entry);
+    else
+        FLinkBoxes[it->second] = entry;
+}
+
+void TmmPaintGlyphQuery::ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyphList* aGlyphs)
+{
+    if (aStatus.ContainsAny(RebuildKinds)) {
+        FDirty = true;
+        return;
+    }
+    if (!aGlyphs || aGlyphs->IsEmpty()) {
+        // Changes that name no glyph cannot be followed.
+        if (aStatus.ContainsAny({ ustGlyphVisualPropModified, ustGlyphNonVisualPropModified }))
+            FDirty = true;
+        return;
+    }
+    // A pass naming a large part of the map (a whole-map arrangement, a
+    // shift of every topic) costs less as one rebuild.
+    if (size_t(aGlyphs->Count()) * 4 > FLinkBoxes.size() + 64) {
+        FDirty = true;
+        return;
+    }
+    for (TmtGlyph* g : *aGlyphs) {
+        if (auto* t = dynamic_cast<TmmTopic*>(g)) {
+            // A topic's own link, and the links of its children, which end at it.
+            UpdateLinkBox(t);
+            for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
+                UpdateLinkBox(c);
+        } else if (auto* link = dynamic_cast<TmmParentLink*>(g)) {
+            if (TmmTopic* child = link->GetSourceTopic())
+                UpdateLinkBox(child);
+        }
+    }
+}
+
+void TmmPaintGlyphQuery::NoteChanges(
+    const TmtDrawingDoc* aDoc, TUpdateStatusTypes aStatus, const TmtGlyphList* aGlyphs)
+{
+    if (FDirty)
+        return;
+    if (!FTracking || aDoc != FDoc) {
+        if (aStatus.ContainsAny(GlyphChangeKinds) || aStatus.ContainsAny(RebuildKinds))
+            FDirty = true;
+        return;
+    }
+    ApplyChanges(aStatus, aGlyphs);
+}
+
+void TmmPaintGlyphQuery::Collect(const TmmPaintContext& aCtx, const QRect& aPagePixels,
+    TmmPaintGlyphs& aResult, bool aFollowsNotifications)
 {
     aResult.Topics.clear();
     aResult.ParentLinks.clear();
     aResult.ExtraLinks.clear();
+    if (!aFollowsNotifications)
+        FTracking = false;
     if (!aCtx.Map || aPagePixels.isEmpty() || aCtx.Zoom <= 0)
         return;
     const double sx = double(aCtx.Zoom) * aCtx.DpiX;
@@ -77,6 +183,8 @@ void TmmPaintGlyphQuery::Collect(
     const TFloatRect topicArea = Inflate(area, TopicReachInches(aCtx.Zoom, dpi));
     const TmtGlyphList* list = aCtx.Map->GetGlyphList();
 
+    // The index query also runs the map's pending arrangements, so topics
+    // are in place before their links are read below.
     if (const auto* map = dynamic_cast<const TMindMap*>(aCtx.Map)) {
         for (TmtGlyph* g : map->GetGlyphsIntersectingRect(topicArea)) {
             if (auto* t = dynamic_cast<TmmTopic*>(g)) {
@@ -99,12 +207,26 @@ void TmmPaintGlyphQuery::Collect(
         }
     }
 
-    if (FDirty || FDoc != aCtx.Map || FGlyphCount != list->Count())
-        RebuildLinkBoxes(aCtx.Map);
+    // Changes made since the last notification pass (an update bracket still
+    // open, or this pass not yet delivered to the caller).
+    if (FTracking && !FDirty && FDoc == aCtx.Map)
+        ApplyChanges(aCtx.Map->GetChangedTypes(), aCtx.Map->GetChangedGlyphs());
+    if (FDirty || FDoc != aCtx.Map || FGlyphCount != list->Count() || FTracking != aFollowsNotifications)
+        RebuildLinkBoxes(aCtx.Map, aFollowsNotifications);
     const TFloatRect linkArea = Inflate(area, LinkReachInches(aCtx.Zoom, dpi));
-    for (const TLinkBox& box : FLinkBoxes)
-        // The box holds no reference: the link is used only while the
-        // document still holds it.
-        if (Meets(linkArea, box.Left, box.Top, box.Right, box.Bottom) && list->Contains(box.Link))
-            aResult.ParentLinks.push_back(box.Link);
+    std::vector<std::pair<qsizetype, TmmParentLink*>> links;
+    for (const TLinkBox& box : FLinkBoxes) {
+        if (!Meets(linkArea, box.Left, box.Top, box.Right, box.Bottom))
+            continue;
+        // The box holds no reference: its topic and link are followed only
+        // while the document still holds them, and only when the topic still
+        // owns the link.
+        const qsizetype pos = list->IndexOf(box.Topic);
+        if (pos >= 0 && list->Contains(box.Link) && box.Topic->GetParentLink() == box.Link)
+            links.emplace_back(pos, box.Link);
+    }
+    std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    aResult.ParentLinks.reserve(links.size());
+    for (const auto& entry : links)
+        aResult.ParentLinks.push_back(entry.second);
 }

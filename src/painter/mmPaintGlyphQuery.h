@@ -7,22 +7,35 @@
 // costs what the viewport holds, not what the map holds. Parent links are not
 // glyphs with a rectangle of their own: a link lies within the rectangles of
 // its two topics, plus the bends of curves and tapers. The query keeps the
-// boxes of the visible links, in document order, and filters them by the area
-// asked for; the boxes are rebuilt in one pass over the map when the map may
-// have changed (MarkDirty: any change of the document's picture), not when
-// only the viewport moves or the zoom changes.
+// boxes of the visible links and filters them by the area asked for; the
+// result is in document order (that of the links' child topics).
+//
+// Keeping the boxes up to date:
+// - A caller that receives every change notification of the map (the painter
+//   registered as the map's observer) passes them to NoteChanges and collects
+//   with aFollowsNotifications: the boxes of the topics named as changed, and
+//   of their children, are refreshed in place. Passes that do not say what
+//   changed (glyphs inserted or removed, a map opened, an observer registered)
+//   and passes that name a large part of the map give one full rebuild.
+// - Otherwise the boxes are rebuilt in one pass over the map when the map may
+//   have changed (MarkDirty: any change of the document's picture), not when
+//   only the viewport moves or the zoom changes.
 //
 // A document that is not a full mind map (no index) is searched in one pass.
 
 #include "painter/mmPaintContext.h"
 
+#include "model/mtUpdateStatus.h"
+
 #include <QRect>
+#include <unordered_map>
 #include <vector>
 
 class TmmExtraLink;
 class TmmParentLink;
 class TmmTopic;
 class TmtDrawingDoc;
+class TmtGlyphList;
 
 struct TmmPaintGlyphs {
     // Visible topics, the parent links between visible topics and the visible
@@ -36,9 +49,16 @@ class TmmPaintGlyphQuery {
 public:
     // The map's glyphs may have moved, changed or gone since the last Collect.
     void MarkDirty() { FDirty = true; }
+    // One notification pass of aDoc: aStatus its change kinds, aGlyphs the
+    // glyphs it names as changed (may be null).
+    void NoteChanges(const TmtDrawingDoc* aDoc, TUpdateStatusTypes aStatus, const TmtGlyphList* aGlyphs);
     // The glyphs to visit for a drawing of aPagePixels (page pixels at the
-    // context's zoom and resolution).
-    void Collect(const TmmPaintContext& aCtx, const QRect& aPagePixels, TmmPaintGlyphs& aResult);
+    // context's zoom and resolution). aFollowsNotifications: the caller has
+    // passed every notification pass of the map to NoteChanges since the last
+    // Collect and keeps doing so; the boxes then follow the changes (and the
+    // map's pending, not yet notified changes) instead of being rebuilt.
+    void Collect(const TmmPaintContext& aCtx, const QRect& aPagePixels, TmmPaintGlyphs& aResult,
+        bool aFollowsNotifications = false);
 
     // How far (inches) a topic's drawing may reach beyond its indexed
     // rectangle at zoom z and resolution aDpi: frame pens, the text's extra
@@ -51,12 +71,24 @@ public:
 private:
     struct TLinkBox {
         float Left, Top, Right, Bottom; // inches: the union of the two topics' rectangles
+        TmmTopic* Topic; // the child topic
         TmmParentLink* Link;
     };
-    void RebuildLinkBoxes(const TmtDrawingDoc* aDoc);
+    void RebuildLinkBoxes(const TmtDrawingDoc* aDoc, bool aTrack);
+    // Refreshes the box of aTopic's parent link (drops it when the link is
+    // not drawn). aTopic must be alive.
+    void UpdateLinkBox(TmmTopic* aTopic);
+    void DropLinkBox(const TmmTopic* aTopic);
+    // NoteChanges for the boxes only, while they follow the changes.
+    void ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyphList* aGlyphs);
 
     bool FDirty = true;
+    // The boxes follow NoteChanges (FSlotOf is kept) rather than being rebuilt.
+    bool FTracking = false;
     const TmtDrawingDoc* FDoc = nullptr;
     qsizetype FGlyphCount = -1;
     std::vector<TLinkBox> FLinkBoxes;
+    // Keys are compared, never followed: the slot in FLinkBoxes of each child
+    // topic that has a box (only while tracking).
+    std::unordered_map<const TmmTopic*, size_t> FSlotOf;
 };

@@ -81,10 +81,14 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
                 bak.Clear();
             DrawBackground(pb, UseWhiteBgColor ? 0xFFFFFFFF : ctx.MapBgColor);
 
-            if (aStatus.ContainsAny(FullRedrawKinds()))
+            // A painter registered as the map's observer sees every change
+            // pass and keeps its link boxes in step; otherwise a change of
+            // the picture gives one rebuild of them.
+            const bool observing = aMindMap->IsObserverRegistered(this);
+            if (!observing && aStatus.ContainsAny(FullRedrawKinds()))
                 FQuery.MarkDirty();
             TmmPaintGlyphs glyphs;
-            FQuery.Collect(ctx, pb.Viewport(), glyphs);
+            FQuery.Collect(ctx, pb.Viewport(), glyphs, observing);
             FCache.BeginPass();
             DrawParentLinkList(ctx, glyphs.ParentLinks);
             DrawTopicList(ctx, glyphs.Topics, TopicDrawLayersWithoutTaskInfo);
@@ -157,12 +161,13 @@ void TMMPainter::RestoreBakArea(TmmPaintBuffer& pb, TBakArea aArea, bool aClear)
 }
 
 void TMMPainter::OnMindMapViewStateChanged(
-    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* /*aDoc*/)
+    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
 {
-    if (aStatus.ContainsAny(FullRedrawKinds()) || aStatus.ContainsAny(CacheWideKinds))
+    FQuery.NoteChanges(aDoc, aStatus, relatedGlyphs);
+    if (aStatus.ContainsAny(CacheWideKinds)) {
         FQuery.MarkDirty();
-    if (aStatus.ContainsAny(CacheWideKinds))
         FCache.Clear();
+    }
     if (relatedGlyphs && aStatus.ContainsAny(FullRedrawKinds()))
         for (TmtGlyph* g : *relatedGlyphs)
             FCache.Forget(g);

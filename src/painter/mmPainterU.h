@@ -19,7 +19,11 @@
 // touch the viewport, and keeps per topic what is costly to rebuild (text
 // layouts, frame outlines, scaled pictures). The painter observes the document
 // (OnMindMapViewStateChanged) to drop what changed; every cached item also
-// carries the inputs it was built from and is rebuilt when they differ.
+// carries the inputs it was built from and is rebuilt when they differ. Which
+// parent links cross the viewport is kept in step with the change passes when
+// the painter is registered as the map's observer (it then sees every pass);
+// a painter that is not registered finds them in one pass over the map at each
+// full redraw after a change.
 //
 // Implemented by concern:
 //   mmPainterFrame.cpp        construction, DrawMindMap, backing patches, helpers
@@ -78,8 +82,11 @@ public:
     // The change kinds that give a full redraw.
     static TUpdateStatusTypes FullRedrawKinds();
 
-    // Observes the document: drops the cached drawing data of changed glyphs.
-    // The map view forwards its notifications here (or registers the painter).
+    // Observes the document: drops the cached drawing data of changed glyphs
+    // and follows the changed glyphs in its parent-link boxes. The map view
+    // registers the painter as the map's observer (or forwards its
+    // notifications here, which gives a one-pass search of the parent links
+    // at each full redraw after a change instead).
     void OnMindMapViewStateChanged(
         TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
 

@@ -1,6 +1,7 @@
 // Which glyphs a drawing of a viewport visits: only those near the viewport,
 // parent links whose line crosses it even when both topics lie outside, no
-// hidden topics, and the new places of moved topics.
+// hidden topics, and the new places of moved topics; links kept in step with
+// the change passes are those that a rebuild finds.
 
 #include "BrcTest.h"
 
@@ -44,7 +45,42 @@ struct TQueryFixture {
     }
 };
 
+// A query fed with every change pass of the map, as a registered painter's.
+class TFollowingQuery : public IMindMapViewObserver {
+public:
+    TmmPaintGlyphQuery Query;
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override
+    {
+        Query.NoteChanges(aDoc, aStatus, relatedGlyphs);
+    }
+};
+
+// Root with three main topics of two children each, spread over a page of
+// 30 x 30 inches.
+struct TTreeFixture {
+    TPainterTestMap Map;
+    TmmTopic* Root;
+    std::vector<TmmTopic*> Main;
+    std::vector<TmmTopic*> Leaves;
+    TTreeFixture()
+    {
+        Root = Map.AddRoot(2, 14);
+        for (int i = 0; i < 3; ++i) {
+            TmmTopic* m = Map.AddChild(Root, QStringLiteral("Main %1").arg(i), 8, 4.0f + 10 * i);
+            Main.push_back(m);
+            for (int j = 0; j < 2; ++j)
+                Leaves.push_back(
+                    Map.AddChild(m, QStringLiteral("Leaf %1.%2").arg(i).arg(j), 16, 2.0f + 10 * i + 4 * j));
+        }
+    }
+};
+
+enum class TMapChange { Move, MoveParent, Fold, Unfold, Filter, Reparent, Insert, Remove, OpenBracket };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TMapChange)
 
 class TestPaintGlyphQuery : public QObject {
     Q_OBJECT
@@ -111,10 +147,110 @@ private Q_SLOTS:
         QVERIFY(CoverageAlongRow(buffer, 576, 0, 1199) > 1.0);
     }
 
+    void followedLinksMatchARebuild_data()
+    {
+        QTest::addColumn<TMapChange>("change");
+        QTest::newRow("leaf moved into another area") << TMapChange::Move;
+        QTest::newRow("main topic moved, its children's links follow") << TMapChange::MoveParent;
+        QTest::newRow("subtree folded") << TMapChange::Fold;
+        QTest::newRow("subtree unfolded") << TMapChange::Unfold;
+        QTest::newRow("topic hidden by a filter") << TMapChange::Filter;
+        QTest::newRow("leaf given another parent") << TMapChange::Reparent;
+        QTest::newRow("topic inserted") << TMapChange::Insert;
+        QTest::newRow("subtree removed") << TMapChange::Remove;
+        QTest::newRow("moved inside an open update bracket") << TMapChange::OpenBracket;
+    }
+
+    // A query that follows the change passes gives, after each change, the
+    // links (and their order) that a query rebuilding from the map gives, for
+    // the whole map and for windows of it.
+    void followedLinksMatchARebuild()
+    {
+        QFETCH(TMapChange, change);
+        TTreeFixture f;
+        TFollowingQuery following;
+        f.Map.RegisterObserver(&following);
+        const QRect whole(0, 0, 600, 600);
+        const QList<QRect> windows { QRect(0, 0, 1000, 700), QRect(1200, 0, 900, 1400),
+            QRect(400, 1600, 1400, 1200), QRect(1400, 2000, 1000, 800) };
+        const auto check = [&](const char* aWhen) {
+            TmmPaintContext ctx;
+            ctx.Map = &f.Map;
+            for (int i = -1; i < windows.size(); ++i) {
+                ctx.Zoom = i < 0 ? 0.2f : 1.0f;
+                const QRect r = i < 0 ? whole : windows[i];
+                TmmPaintGlyphs followed;
+                following.Query.Collect(ctx, r, followed, true);
+                TmmPaintGlyphQuery fresh;
+                TmmPaintGlyphs rebuilt;
+                fresh.Collect(ctx, r, rebuilt);
+                if (followed.ParentLinks != rebuilt.ParentLinks)
+                    qWarning() << aWhen << "window" << i;
+                QCOMPARE(followed.ParentLinks, rebuilt.ParentLinks);
+            }
+        };
+        check("before");
+        if (QTest::currentTestFailed())
+            return;
+        TmmTopic* leaf = f.Leaves[1];
+        switch (change) {
+        case TMapChange::Move: {
+            TmtUpdateScope scope(&f.Map);
+            leaf->SetLeft(20);
+            leaf->SetTop(26);
+            break;
+        }
+        case TMapChange::MoveParent: {
+            TmtUpdateScope scope(&f.Map);
+            f.Main[0]->SetLeft(12);
+            f.Main[0]->SetTop(24);
+            break;
+        }
+        case TMapChange::Fold:
+            f.Main[1]->SetIsExpanded(false);
+            break;
+        case TMapChange::Unfold:
+            f.Main[1]->SetIsExpanded(false);
+            check("folded");
+            f.Main[1]->SetIsExpanded(true);
+            break;
+        case TMapChange::Filter:
+            f.Main[2]->SetVisibleInFilter(false);
+            break;
+        case TMapChange::Reparent: {
+            TmtUpdateScope scope(&f.Map);
+            leaf->GetParentLink()->SetTargetGlyph(f.Main[2]);
+            break;
+        }
+        case TMapChange::Insert:
+            f.Map.AddChild(f.Main[2], QStringLiteral("New"), 22, 28);
+            break;
+        case TMapChange::Remove:
+            f.Main[0]->Remove(true, true, false);
+            break;
+        case TMapChange::OpenBracket: {
+            TmtUpdateScope scope(&f.Map);
+            f.Main[1]->SetLeft(18);
+            leaf->SetTop(27);
+            check("inside the bracket");
+            break;
+        }
+        }
+        check("after");
+        f.Map.UnregisterObserver(&following);
+    }
+
     // After a move, the next full redraw finds the topic at its new place
     // (the index follows the move) and not at the old one.
+    void movedTopicIsDrawnAtItsNewPlace_data()
+    {
+        QTest::addColumn<bool>("observing");
+        QTest::newRow("painter not registered with the map") << false;
+        QTest::newRow("painter registered as the map's observer") << true;
+    }
     void movedTopicIsDrawnAtItsNewPlace()
     {
+        QFETCH(bool, observing);
         TPainterTestMap map;
         map.SetBgColor(0xFFFFFFFF);
         TmmTopic* root = map.AddRoot(1, 1);
@@ -122,6 +258,8 @@ private Q_SLOTS:
         TmmPaintBuffer buffer;
         SetPage(buffer, 800, 600);
         TMMPainter painter;
+        if (observing)
+            map.RegisterObserver(&painter);
         TUpdateStatusTypes status { ustDocModified };
         painter.DrawMindMap(status, &map, buffer, 1, {}, false, true, false);
         // Inside the topic's rectangle, away from its links.
@@ -138,6 +276,7 @@ private Q_SLOTS:
         painter.DrawMindMap(status, &map, buffer, 1, {}, false, true, false);
         QCOMPARE(PixelsNotOf(buffer, oldArea, 0xFFFFFFFF), 0);
         QVERIFY(PixelsNotOf(buffer, newArea, 0xFFFFFFFF) > 0);
+        map.UnregisterObserver(&painter);
     }
 };
 
