@@ -237,6 +237,12 @@ private Q_SLOTS:
         }
         }
         check("after");
+        if (change == TMapChange::Reparent) {
+            // The chain of children still holds the leaf under its first
+            // parent: point the link back before the map goes.
+            TmtUpdateScope scope(&f.Map);
+            leaf->GetParentLink()->SetTargetGlyph(f.Main[0]);
+        }
         f.Map.UnregisterObserver(&following);
     }
 
