@@ -18,10 +18,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
 constexpr const char* kUnit = "src/model/TmmTopic";
+
+// Live topics that hold a numbering format, a child numbering type other than
+// nsNone or a number, over all maps. Atomic: a map may be built off the GUI
+// thread.
+std::atomic<int> gNumberedTopics { 0 };
 
 // Trailing white space and control characters removed.
 QString TrimRight(const QString& aText)
@@ -136,11 +142,24 @@ const TFormatLine* FindFormatLine(const std::vector<TFormatLine>& aLines, int aR
 
 // ---------------------------------------------------------------- properties
 
+void TmmTopic::NumberingStateChanged()
+{
+    const bool numbered
+        = !FChildNumberingFormat.isEmpty() || FChildNumberingType != nsNone || !FNumberingString.isEmpty();
+    if (numbered == FNumberingCounted)
+        return;
+    FNumberingCounted = numbered;
+    gNumberedTopics.fetch_add(numbered ? 1 : -1, std::memory_order_relaxed);
+}
+
+bool TmmTopic::AnyTopicNumbered() { return gNumberedTopics.load(std::memory_order_relaxed) > 0; }
+
 void TmmTopic::SetChildNumberingFormat(const QString& aValue)
 {
     if (aValue == FChildNumberingFormat)
         return;
     FChildNumberingFormat = aValue;
+    NumberingStateChanged();
 }
 
 void TmmTopic::SetChildNumberingPrefix(const QString& aValue)
@@ -156,6 +175,7 @@ void TmmTopic::SetChildNumberingType(TmmNumberingType aValue)
     if (aValue == FChildNumberingType)
         return;
     FChildNumberingType = aValue;
+    NumberingStateChanged();
     Changed(true);
 }
 
@@ -179,6 +199,7 @@ void TmmTopic::SetNumberingString(const QString& aValue)
     if (aValue == FNumberingString)
         return;
     FNumberingString = aValue;
+    NumberingStateChanged();
 }
 
 // ---------------------------------------------------------------- formats
@@ -193,6 +214,7 @@ bool TmmTopic::ParseNumberingFormatString(const QString& aFmtStr, int aRelativeL
     FChildNumberingType = line->Type;
     FChildNumberingPrefix = line->Prefix;
     FChildNumberingSeparater = line->Separater;
+    NumberingStateChanged();
     return true;
 }
 
@@ -207,6 +229,10 @@ bool TmmTopic::GetChildNumberingPropertiesFromAncestors()
 
 void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberingString)
 {
+    // Without a format, a numbering type or a number anywhere, no topic takes
+    // properties and every number stays empty.
+    if (!AnyTopicNumbered())
+        return;
     // The formats of the holders on the path from the root of the walk, each
     // parsed once, farthest first; a topic's own format comes last while its
     // children are walked.
@@ -225,6 +251,7 @@ void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberi
         aTopic->FChildNumberingType = aLine->Type;
         aTopic->FChildNumberingPrefix = aLine->Prefix;
         aTopic->FChildNumberingSeparater = aLine->Separater;
+        aTopic->NumberingStateChanged();
         return true;
     };
 
@@ -281,6 +308,9 @@ void TmmTopic::GenNumberingString() { GenNumberingFor(this, -1); }
 
 void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
 {
+    // Only children of a parent with a numbering type get a number.
+    if (!AnyTopicNumbered())
+        return;
     if (aUpdateSelf) {
         const TmmTopic* p = GetParentTopic();
         if (p && p->FChildNumberingType != nsNone)
