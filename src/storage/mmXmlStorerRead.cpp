@@ -64,10 +64,10 @@ void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 
 bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
 {
-    const auto it = Entries.constFind(NormalName(aName));
-    if (it == Entries.constEnd())
+    const int64_t i = Zip->IndexOf(aName);
+    if (i < 0 || !IsPart[size_t(i)])
         return false;
-    aData = it.value();
+    aData = PartData[size_t(i)];
     return true;
 }
 
@@ -135,10 +135,13 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
         if (i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != QLatin1String("DocStyles.ini"))
             parts.append(i);
     try {
-        const QList<QByteArray> data = aZip.ExtractMany(parts);
-        load.Entries.reserve(parts.size());
-        for (qsizetype k = 0; k < parts.size(); ++k)
-            load.Entries.insert(aZip.EntryName(parts[k]), data[k]);
+        QList<QByteArray> data = aZip.ExtractMany(parts);
+        load.PartData.resize(size_t(aZip.Count()));
+        load.IsPart.assign(size_t(aZip.Count()), false);
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            load.PartData[size_t(parts[k])] = std::move(data[k]);
+            load.IsPart[size_t(parts[k])] = true;
+        }
     } catch (const EmmZipError&) {
         const int64_t bad = aZip.LastFailedEntry();
         RaiseZipError(aZip,
