@@ -73,6 +73,12 @@ TmmTopic::TmmTopic(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
 
 TmmTopic::~TmmTopic()
 {
+    if (FNumberingCounted) {
+        FChildNumberingFormat.clear();
+        FChildNumberingType = nsNone;
+        FNumberingString.clear();
+        NumberingStateChanged();
+    }
     // Leave the sibling chain, so no neighbour or parent keeps a pointer here.
     UnlinkFromChain(GetParentTopic());
     // Every link that names this topic lets go (parent links of the children

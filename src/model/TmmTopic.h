@@ -823,6 +823,12 @@ private:
     // The topic aStep places away among the topics of this side and level in
     // the top-level ancestor's branch; nullptr past either end.
     TmmTopic* SameLevelNeighbour(bool includeHidden, int aStep) const;
+    // Keeps the count of live topics that hold a numbering format, a child
+    // numbering type or a number up to date after any of the three changed
+    // (TmmTopicNumbering.cpp). While that count is zero every renumbering walk
+    // would change nothing and is skipped.
+    void NumberingStateChanged();
+    static bool AnyTopicNumbered();
 
     TTextImgAlign FTextImgAlign = tiaTextLeft;
     TmmLayoutMgr* FChildLayoutMgr = nullptr;
@@ -864,6 +870,8 @@ private:
     TmmMindMapBase* FMindMap = nullptr;
     TmmMindMapBase* FNestedMindMap = nullptr;
     QString FNumberingString;
+    // Counted among the numbered topics (see NumberingStateChanged).
+    bool FNumberingCounted = false;
     float FNumberingStringWidth = 0;
     float FNumberingStringHeight = 0;
     std::unique_ptr<TmmOleObject> FOleObject;

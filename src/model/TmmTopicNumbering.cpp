@@ -6,8 +6,9 @@
 // to the topic that holds the format (1 styles its children), type the
 // numbering type's ordinal 0..7; the separator must not be empty.
 //
-// Walks over a subtree are iterative (a map may be 10,000 levels deep) and
-// count each parent's children once, so renumbering is linear in the subtree.
+// Walks over a subtree are iterative (a map may be 10,000 levels deep), parse
+// each format once and count a parent's children once, only when its children
+// are numbered, so renumbering is linear in the subtree.
 
 #include "model/TmmTopic.h"
 
@@ -17,10 +18,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
 constexpr const char* kUnit = "src/model/TmmTopic";
+
+// Live topics that hold a numbering format, a child numbering type other than
+// nsNone or a number, over all maps. Atomic: a map may be built off the GUI
+// thread.
+std::atomic<int> gNumberedTopics { 0 };
 
 // Trailing white space and control characters removed.
 QString TrimRight(const QString& aText)
@@ -63,11 +70,11 @@ QString IdxText(const TmmTopic* aTopic, const TmmTopic* aParent, int aParentChil
     }
 }
 
-// GenNumberingString with the parent's child count known (-1: count it).
-void GenNumberingFor(TmmTopic* aTopic, int aParentChildCount)
+// GenNumberingString with aTopic's parent aParent given and its child count
+// known (-1: count it when the number needs it).
+void GenNumberingFor(TmmTopic* aTopic, const TmmTopic* aParent, int aParentChildCount)
 {
-    TmmTopic* p = aTopic->GetParentTopic();
-    if (!p || p->GetChildNumberingType() == nsNone) {
+    if (!aParent || aParent->GetChildNumberingType() == nsNone) {
         // A number that goes away gives its room back.
         if (!aTopic->GetNumberingString().isEmpty()) {
             aTopic->SetNumberingString(QString());
@@ -75,41 +82,84 @@ void GenNumberingFor(TmmTopic* aTopic, int aParentChildCount)
         }
         return;
     }
-    QString base = TrimRight(p->GetNumberingString());
+    QString base = TrimRight(aParent->GetNumberingString());
     if (base.isEmpty())
-        base = p->GetChildNumberingPrefix();
+        base = aParent->GetChildNumberingPrefix();
     if (aParentChildCount < 0)
-        aParentChildCount = p->GetChildCount(false);
+        aParentChildCount = aParent->GetChildCount(false);
     const QString text
-        = base + IdxText(aTopic, p, aParentChildCount) + p->GetChildNumberingSeparater() + u' ';
+        = base + IdxText(aTopic, aParent, aParentChildCount) + aParent->GetChildNumberingSeparater() + u' ';
     if (text != aTopic->GetNumberingString()) {
         aTopic->SetNumberingString(text);
         aTopic->CalcSize(true, true);
     }
 }
 
-// GetChildNumberingPropertiesFromAncestors with aTopic's ancestors that hold
-// a format given (farthest first): aTopic's own format, then theirs, nearest first.
-bool ApplyFormatOfHolders(TmmTopic* aTopic, const std::vector<const TmmTopic*>& aHolders)
+void GenNumberingFor(TmmTopic* aTopic, int aParentChildCount)
 {
-    if (!aTopic->GetChildNumberingFormat().isEmpty()
-        && aTopic->ParseNumberingFormatString(aTopic->GetChildNumberingFormat(), 1))
-        return true;
-    for (auto it = aHolders.rbegin(); it != aHolders.rend(); ++it)
-        if (aTopic->ParseNumberingFormatString(
-                (*it)->GetChildNumberingFormat(), aTopic->GetLevel() - (*it)->GetLevel() + 1))
-            return true;
-    return false;
+    GenNumberingFor(aTopic, aTopic->GetParentTopic(), aParentChildCount);
+}
+
+struct TFormatLine {
+    int Level; // relative to the topic that holds the format
+    TmmNumberingType Type;
+    QString Prefix;
+    QString Separater;
+};
+
+// The lines of a format that can apply, in text order: four fields, a
+// numeric level and a known numbering type.
+std::vector<TFormatLine> ParseFormatLines(const QString& aFmtStr)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\v\f\u2028\u2029]"));
+    std::vector<TFormatLine> result;
+    for (const QString& line : aFmtStr.split(lineBreak)) {
+        QStringList fields = line.split(u';');
+        // As lines of a text: a final empty field is no field at all.
+        if (!fields.isEmpty() && fields.last().isEmpty())
+            fields.removeLast();
+        if (fields.size() != 4)
+            continue;
+        const int level = FieldToInt(fields[0]);
+        const int type = FieldToInt(fields[1]);
+        if (level < 1 || type < nsNone || type > nsTraidChiNum)
+            continue;
+        result.push_back({ level, TmmNumberingType(type), fields[2], fields[3] });
+    }
+    return result;
+}
+
+// The first line of aLines for aRelativeLevel, or nullptr.
+const TFormatLine* FindFormatLine(const std::vector<TFormatLine>& aLines, int aRelativeLevel)
+{
+    for (const TFormatLine& l : aLines)
+        if (l.Level == aRelativeLevel)
+            return &l;
+    return nullptr;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- properties
 
+void TmmTopic::NumberingStateChanged()
+{
+    const bool numbered
+        = !FChildNumberingFormat.isEmpty() || FChildNumberingType != nsNone || !FNumberingString.isEmpty();
+    if (numbered == FNumberingCounted)
+        return;
+    FNumberingCounted = numbered;
+    gNumberedTopics.fetch_add(numbered ? 1 : -1, std::memory_order_relaxed);
+}
+
+bool TmmTopic::AnyTopicNumbered() { return gNumberedTopics.load(std::memory_order_relaxed) > 0; }
+
 void TmmTopic::SetChildNumberingFormat(const QString& aValue)
 {
-    if (aValue != FChildNumberingFormat)
-        FChildNumberingFormat = aValue;
+    if (aValue == FChildNumberingFormat)
+        return;
+    FChildNumberingFormat = aValue;
+    NumberingStateChanged();
 }
 
 void TmmTopic::SetChildNumberingPrefix(const QString& aValue)
@@ -125,6 +175,7 @@ void TmmTopic::SetChildNumberingType(TmmNumberingType aValue)
     if (aValue == FChildNumberingType)
         return;
     FChildNumberingType = aValue;
+    NumberingStateChanged();
     Changed(true);
 }
 
@@ -145,8 +196,10 @@ void TmmTopic::SetChildNumberingSeparater(const QString& aValue)
 
 void TmmTopic::SetNumberingString(const QString& aValue)
 {
-    if (aValue != FNumberingString)
-        FNumberingString = aValue;
+    if (aValue == FNumberingString)
+        return;
+    FNumberingString = aValue;
+    NumberingStateChanged();
 }
 
 // ---------------------------------------------------------------- formats
@@ -154,23 +207,15 @@ void TmmTopic::SetNumberingString(const QString& aValue)
 bool TmmTopic::ParseNumberingFormatString(const QString& aFmtStr, int aRelativeLevel)
 {
     mtAssert(aRelativeLevel >= 1, kUnit, __LINE__);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\v\f\u2028\u2029]"));
-    for (const QString& line : aFmtStr.split(lineBreak)) {
-        QStringList fields = line.split(u';');
-        // As lines of a text: a final empty field is no field at all.
-        if (!fields.isEmpty() && fields.last().isEmpty())
-            fields.removeLast();
-        if (fields.size() != 4 || FieldToInt(fields[0]) != aRelativeLevel)
-            continue;
-        const int type = FieldToInt(fields[1]);
-        if (type < nsNone || type > nsTraidChiNum)
-            continue;
-        FChildNumberingType = TmmNumberingType(type);
-        FChildNumberingPrefix = fields[2];
-        FChildNumberingSeparater = fields[3];
-        return true;
-    }
-    return false;
+    const std::vector<TFormatLine> lines = ParseFormatLines(aFmtStr);
+    const TFormatLine* line = FindFormatLine(lines, aRelativeLevel);
+    if (!line)
+        return false;
+    FChildNumberingType = line->Type;
+    FChildNumberingPrefix = line->Prefix;
+    FChildNumberingSeparater = line->Separater;
+    NumberingStateChanged();
+    return true;
 }
 
 bool TmmTopic::GetChildNumberingPropertiesFromAncestors()
@@ -184,23 +229,40 @@ bool TmmTopic::GetChildNumberingPropertiesFromAncestors()
 
 void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberingString)
 {
-    // The format holders on the path from the root of the walk, farthest first;
-    // a topic's own format comes last while its children are walked.
-    std::vector<const TmmTopic*> holders;
+    // Without a format, a numbering type or a number anywhere, no topic takes
+    // properties and every number stays empty.
+    if (!AnyTopicNumbered())
+        return;
+    // The formats of the holders on the path from the root of the walk, each
+    // parsed once, farthest first; a topic's own format comes last while its
+    // children are walked.
+    struct THolder {
+        int Level;
+        std::vector<TFormatLine> Lines;
+    };
+    std::vector<THolder> holders;
     for (const TmmTopic* x = this; x; x = x->GetParentTopic())
         if (!x->FChildNumberingFormat.isEmpty())
-            holders.insert(holders.begin(), x);
+            holders.insert(holders.begin(), { x->FLevel, ParseFormatLines(x->FChildNumberingFormat) });
+
+    auto apply = [](TmmTopic* aTopic, const TFormatLine* aLine) {
+        if (!aLine)
+            return false;
+        aTopic->FChildNumberingType = aLine->Type;
+        aTopic->FChildNumberingPrefix = aLine->Prefix;
+        aTopic->FChildNumberingSeparater = aLine->Separater;
+        aTopic->NumberingStateChanged();
+        return true;
+    };
 
     struct TFrame {
+        TmmTopic* Parent;
         TmmTopic* Child; // next child to handle; nullptr when done
-        int Count; // visible and hidden children of the parent
+        int Count; // visible and hidden children of the parent; -1 until a number needs it
         bool PushedHolder;
     };
     std::vector<TFrame> stack;
-    auto enter = [&](TmmTopic* aParent, bool aPushedHolder) {
-        stack.push_back({ aParent->GetFirstChildEx(true), aParent->GetChildCount(false), aPushedHolder });
-    };
-    enter(this, false);
+    stack.push_back({ this, GetFirstChildEx(true), -1, false });
     while (!stack.empty()) {
         TFrame& f = stack.back();
         TmmTopic* c = f.Child;
@@ -211,15 +273,25 @@ void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberi
             continue;
         }
         f.Child = c->GetNextSiblingEx(true);
-        const int count = f.Count;
-        ApplyFormatOfHolders(c, holders);
-        if (aGenNumberingString)
-            GenNumberingFor(c, count);
+        // The topic's own format, else the nearest holder's line for its level.
+        std::vector<TFormatLine> own;
+        if (!c->FChildNumberingFormat.isEmpty())
+            own = ParseFormatLines(c->FChildNumberingFormat);
+        if (!apply(c, FindFormatLine(own, 1)))
+            for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+                if (apply(c, FindFormatLine(it->Lines, c->FLevel - it->Level + 1)))
+                    break;
+        if (aGenNumberingString) {
+            if (f.Count < 0 && f.Parent->FChildNumberingType != nsNone)
+                f.Count = f.Parent->GetChildCount(false);
+            GenNumberingFor(c, f.Parent, f.Count);
+        }
         if (c->FFirstChild) {
             const bool holder = !c->FChildNumberingFormat.isEmpty();
             if (holder)
-                holders.push_back(c);
-            enter(c, holder);
+                holders.push_back({ c->FLevel, std::move(own) });
+            // f is not used past this point: the push may move the stack.
+            stack.push_back({ c, c->GetFirstChildEx(true), -1, holder });
         }
     }
 }
@@ -236,6 +308,9 @@ void TmmTopic::GenNumberingString() { GenNumberingFor(this, -1); }
 
 void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
 {
+    // Only children of a parent with a numbering type get a number.
+    if (!AnyTopicNumbered())
+        return;
     if (aUpdateSelf) {
         const TmmTopic* p = GetParentTopic();
         if (p && p->FChildNumberingType != nsNone)
@@ -245,13 +320,14 @@ void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
     // entry carries its parent's child count, counted once per parent.
     struct TEntry {
         TmmTopic* Topic;
+        TmmTopic* Parent;
         int ParentChildCount;
     };
     std::vector<TEntry> stack;
     auto pushChildren = [&stack](TmmTopic* aParent) {
         const size_t mark = stack.size();
         for (TmmTopic* c = aParent->FFirstChild; c; c = c->FNextSibling)
-            stack.push_back({ c, 0 });
+            stack.push_back({ c, aParent, 0 });
         const int count = int(stack.size() - mark);
         std::reverse(stack.begin() + qsizetype(mark), stack.end());
         for (size_t i = mark; i < stack.size(); ++i)
@@ -261,9 +337,8 @@ void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
     while (!stack.empty()) {
         const TEntry e = stack.back();
         stack.pop_back();
-        const TmmTopic* p = e.Topic->GetParentTopic();
-        if (p && p->FChildNumberingType != nsNone)
-            GenNumberingFor(e.Topic, e.ParentChildCount);
+        if (e.Parent->FChildNumberingType != nsNone)
+            GenNumberingFor(e.Topic, e.Parent, e.ParentChildCount);
         pushChildren(e.Topic);
     }
 }

@@ -143,7 +143,7 @@ bool TmmAttrReader::OptBoolOr(std::string_view aName, bool aFallback, bool& aVal
 QString TmmAttrReader::Text(std::string_view aName)
 {
     const int i = FAttrs.Find(aName);
-    return i < 0 ? QString() : TmtHelperText::DenormalizeXmlNodeAttrValue(FAttrs.Value(i));
+    return i < 0 ? QString() : UnescapeAttrText(FAttrs.Value(i));
 }
 
 QString TmmAttrReader::Plain(std::string_view aName)

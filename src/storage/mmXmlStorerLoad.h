@@ -44,8 +44,10 @@ struct TmmXmlStorer::TLoad {
     std::vector<TLinkRef> ParentLinks;
     std::vector<TLinkRef> ExtraLinks;
 
-    // The part entries of the archive, read (in parallel) before the topics.
-    QHash<QString, QByteArray> Entries;
+    // The part entries of the archive by archive index, read (in parallel)
+    // before the topics; IsPart tells which indexes are parts.
+    std::vector<QByteArray> PartData;
+    std::vector<bool> IsPart;
     // Decoded pictures by entry name: a picture named by several topics is
     // decoded once and shares its pixels.
     QHash<QString, std::shared_ptr<TmtBitmap32>> Pictures;

@@ -64,10 +64,10 @@ void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 
 bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
 {
-    const auto it = Entries.constFind(NormalName(aName));
-    if (it == Entries.constEnd())
+    const int64_t i = Zip->IndexOf(aName);
+    if (i < 0 || !IsPart[size_t(i)])
         return false;
-    aData = it.value();
+    aData = PartData[size_t(i)];
     return true;
 }
 
@@ -94,9 +94,11 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph)
     const QString& id = aGlyph->GetObjId();
     if (id.isEmpty())
         return;
-    if (Ids.contains(id))
+    const qsizetype before = Ids.size();
+    TmtGlyph*& slot = Ids[id]; // one look-up: a new id adds a slot
+    if (Ids.size() == before)
         MmRaiseCorrupted();
-    Ids.insert(id, aGlyph);
+    slot = aGlyph;
 }
 
 // ---- Pipeline -----------------------------------------------------------------------------
@@ -133,10 +135,13 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
         if (i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != QLatin1String("DocStyles.ini"))
             parts.append(i);
     try {
-        const QList<QByteArray> data = aZip.ExtractMany(parts);
-        load.Entries.reserve(parts.size());
-        for (qsizetype k = 0; k < parts.size(); ++k)
-            load.Entries.insert(aZip.EntryName(parts[k]), data[k]);
+        QList<QByteArray> data = aZip.ExtractMany(parts);
+        load.PartData.resize(size_t(aZip.Count()));
+        load.IsPart.assign(size_t(aZip.Count()), false);
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            load.PartData[size_t(parts[k])] = std::move(data[k]);
+            load.IsPart[size_t(parts[k])] = true;
+        }
     } catch (const EmmZipError&) {
         const int64_t bad = aZip.LastFailedEntry();
         RaiseZipError(aZip,
@@ -429,11 +434,19 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         }
         parentLinks.push_back({ static_cast<TmmParentLink*>(r.Link), source, target });
     }
+    // The topics the tree links name, looked up once for the check and the apply.
+    struct TTreeLinks {
+        TmmTopic* First;
+        TmmTopic* Next;
+        TmmTopic* Prev;
+    };
+    std::vector<TTreeLinks> links(L.Tree.size());
     for (size_t i = 0; i < L.Tree.size(); ++i) {
         const TLoad::TTreeRef& r = L.Tree[i];
-        nodes[i].First = indexOf(topicOf(r.First));
-        nodes[i].Next = indexOf(topicOf(r.Next));
-        nodes[i].Prev = indexOf(topicOf(r.Prev));
+        links[i] = { topicOf(r.First), topicOf(r.Next), topicOf(r.Prev) };
+        nodes[i].First = indexOf(links[i].First);
+        nodes[i].Next = indexOf(links[i].Next);
+        nodes[i].Prev = indexOf(links[i].Prev);
     }
     TmmTopic* root = dynamic_cast<TmmTopic*>(L.Ids.value(L.RootId));
     MmCheckTopicTree(nodes, indexOf(root));
@@ -447,13 +460,14 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         if (p.Target)
             p.Link->SetTargetGlyph(p.Target);
     }
-    for (const TLoad::TTreeRef& r : L.Tree) {
-        if (TmmTopic* t = topicOf(r.First))
-            r.Topic->SetFirstChild(t);
-        if (TmmTopic* t = topicOf(r.Next))
-            r.Topic->SetNextSibling(t);
-        if (TmmTopic* t = topicOf(r.Prev))
-            r.Topic->SetPrevSibling(t);
+    for (size_t i = 0; i < L.Tree.size(); ++i) {
+        TmmTopic* topic = L.Tree[i].Topic;
+        if (TmmTopic* t = links[i].First)
+            topic->SetFirstChild(t);
+        if (TmmTopic* t = links[i].Next)
+            topic->SetNextSibling(t);
+        if (TmmTopic* t = links[i].Prev)
+            topic->SetPrevSibling(t);
     }
     for (const TLoad::TLinkRef& r : L.ExtraLinks) {
         auto* l = static_cast<TmmExtraLink*>(r.Link);

@@ -17,9 +17,12 @@
 #include "model/mmTopicImageU.h"
 #include "model/mtCommonTypesU_Tags.h"
 #include "platform/mtScreenDpi.h"
+#include "storage/mmParallelU.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmXmlWriterU.h"
+#include "storage/mmZipDeflateU.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,10 +50,7 @@ public:
         W.AttrAscii(aName, std::string_view(buf, size_t(n)));
     }
     // Escaped with the map file's attribute escaping.
-    void Text(std::string_view aName, const QString& aValue)
-    {
-        W.Attr(aName, TmtHelperText::NormalizeXmlNodeAttrValue(aValue));
-    }
+    void Text(std::string_view aName, const QString& aValue) { W.Attr(aName, EscapeAttrText(aValue)); }
     void Plain(std::string_view aName, const QString& aValue) { W.Attr(aName, aValue); }
     void Font(const TmtFont* aFont)
     {
@@ -79,7 +79,8 @@ public:
     {
     }
 
-    QByteArray Run()
+    // "mindmap.xml" in pieces that joined are the document.
+    QList<QByteArray> Run()
     {
         std::vector<TmmTopic*> topics;
         std::vector<TmmParentLink*> parentLinks;
@@ -96,8 +97,8 @@ public:
         TmmXmlWriter w(qsizetype(topics.size()) * 2200 + 4096);
         w.StartElement("MindMap");
         WriteMap(w);
-        for (TmmTopic* t : topics)
-            WriteTopic(w, t);
+        QList<QByteArray> pieces;
+        WriteTopics(w, topics, pieces);
         for (TmmParentLink* l : parentLinks)
             WriteParentLink(w, l);
         for (TmmExtraLink* l : extraLinks)
@@ -105,10 +106,67 @@ public:
         WriteIconGroups(w);
         w.EndElement();
         WriteDocStyles();
-        return w.Finish();
+        pieces.append(w.Finish());
+        return pieces;
     }
 
 private:
+    // A part entry of a topic, queued in topic order.
+    struct TPart {
+        QString Name;
+        QByteArray Data;
+    };
+
+    // The "Topic" elements in list order. Large maps are written in a few
+    // ranges of topics on several threads (writing only reads the map); the
+    // ranges' XML and part entries are then joined in order, so the file is the
+    // one a single pass writes.
+    void WriteTopics(TmmXmlWriter& w, const std::vector<TmmTopic*>& aTopics, QList<QByteArray>& aPieces)
+    {
+        const int64_t n = int64_t(aTopics.size());
+        const int64_t ranges = n < ParallelTopics ? 1 : std::min<int64_t>(8, n / (ParallelTopics / 2));
+        if (ranges <= 1) {
+            std::vector<TPart> parts;
+            FParts = &parts;
+            for (TmmTopic* t : aTopics)
+                WriteTopic(w, t);
+            AddParts(parts);
+            return;
+        }
+        std::vector<QByteArray> xml(static_cast<size_t>(ranges));
+        std::vector<std::vector<TPart>> parts(static_cast<size_t>(ranges));
+        const TMapWriter& self = *this;
+        MmParallelFor(ranges, [&](int64_t r) {
+            const int64_t from = n * r / ranges;
+            const int64_t to = n * (r + 1) / ranges;
+            // At least 40 MB reserved (untouched pages cost nothing): blocks that
+            // large are given back to the system as soon as they are joined.
+            TmmXmlWriter fragment(std::max<qsizetype>(qsizetype(to - from) * 2200, 40 << 20), false);
+            TMapWriter writer(self.FMap, self.FZip);
+            writer.FParts = &parts[size_t(r)];
+            for (int64_t i = from; i < to; ++i)
+                writer.WriteTopic(fragment, aTopics[size_t(i)]);
+            xml[size_t(r)] = fragment.Finish();
+        });
+        // The ranges stay pieces of their own (joining them would copy the
+        // whole document once more).
+        aPieces.append(w.TakeBytes(qsizetype(n) * 400 + 4096));
+        for (int64_t r = 0; r < ranges; ++r) {
+            aPieces.append(std::move(xml[size_t(r)]));
+            AddParts(parts[size_t(r)]);
+        }
+    }
+
+    void AddParts(std::vector<TPart>& aParts)
+    {
+        for (TPart& p : aParts) {
+            FZip.AddEntry(p.Name, p.Data);
+            p = TPart();
+        }
+    }
+
+    void AddEntry(const QString& aName, const QByteArray& aData) { FParts->push_back({ aName, aData }); }
+
     void WriteMap(TmmXmlWriter& w)
     {
         TAttrs a(w);
@@ -257,7 +315,7 @@ private:
             a.Int("ImageWidth", img->Width());
             a.Int("ImageHeight", img->Height());
             w.EndElement();
-            FZip.AddEntry(QStringLiteral("images\\") + id, img->Bitmap()->ToBmpBytes(false));
+            AddEntry(QStringLiteral("images\\") + id, img->Bitmap()->ToBmpBytes(false));
         }
         if (TmmIconList* icons = t->GetIcons(); icons && icons->Count() > 0) {
             w.StartElement("TopicIconList");
@@ -272,7 +330,7 @@ private:
                     const QString id = NewPartId();
                     a.Plain("Icon", id);
                     if (icon->Bitmap() && !icon->Bitmap()->Empty())
-                        FZip.AddEntry(QStringLiteral("icons\\") + id, icon->Bitmap()->ToBmpBytes(false));
+                        AddEntry(QStringLiteral("icons\\") + id, icon->Bitmap()->ToBmpBytes(false));
                 }
                 w.EndElement();
             }
@@ -283,7 +341,7 @@ private:
             w.StartElement("TopicExtraNotes");
             a.Plain("ExtraNotes", id);
             w.EndElement();
-            FZip.AddEntry(QStringLiteral("notes\\") + id, *notes);
+            AddEntry(QStringLiteral("notes\\") + id, *notes);
             w.CData(TmtHelperText::RemoveXmlUnsupportedCtrlChar(t->GetExtraNotesText()));
         }
         if (const QByteArray* doc = t->GetDocContent()) {
@@ -291,7 +349,7 @@ private:
             w.StartElement("DocContent");
             a.Plain("FileName", name);
             w.EndElement();
-            FZip.AddEntry(QStringLiteral("Docs\\") + name, *doc);
+            AddEntry(QStringLiteral("Docs\\") + name, *doc);
         }
         if (TmmAttachList* list = t->GetAttachList(); list && list->Count() > 0) {
             w.StartElement("TopicAttachList");
@@ -302,7 +360,7 @@ private:
                 a.Text("AttachFileName", att->FileName());
                 a.Plain("Attach", id);
                 w.EndElement();
-                FZip.AddEntry(QStringLiteral("Attachments\\") + id, att->DataStream());
+                AddEntry(QStringLiteral("Attachments\\") + id, att->DataStream());
             }
             w.EndElement();
         }
@@ -407,8 +465,12 @@ private:
         FZip.AddEntry(QStringLiteral("DocStyles.ini"), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     }
 
+    // Topics from which a map is written on several threads.
+    static constexpr int64_t ParallelTopics = 4096;
+
     TMindMap* FMap;
     TmmZipWriter& FZip;
+    std::vector<TPart>* FParts = nullptr;
 };
 
 } // namespace
@@ -416,8 +478,10 @@ private:
 void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
 {
     TMapWriter writer(aMap, aZip);
-    const QByteArray xml = writer.Run();
-    aZip.AddEntry(QStringLiteral("mindmap.xml"), xml);
+    QList<QByteArray> xml = writer.Run();
+    TmmPackedData packed = MmDeflatePieces(xml, aZip.CompressionLevel());
+    xml.clear();
+    aZip.AddPackedEntry(QStringLiteral("mindmap.xml"), std::move(packed));
 }
 
 #endif

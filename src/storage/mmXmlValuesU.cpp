@@ -5,6 +5,7 @@
 #include "platform/mtExceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -289,11 +290,94 @@ bool XmlToBool(std::string_view aText)
     Invalid("boolean", aText);
 }
 
-TDateTime XmlToDateTime(std::string_view aText) { return TmtHelperText::StrToDateTime(Utf8(aText)); }
+TDateTime XmlToDateTime(std::string_view aText)
+{
+    // The plain "yyyy_mm_dd_hh_nn_ss" form is read here at once (the separators
+    // are not checked, as the general reader does not check them); anything
+    // else goes to the general reader, which raises its error.
+    if (aText.size() == 19) {
+        const auto number = [&aText](size_t aPos, size_t aLen) {
+            int v = 0;
+            for (size_t i = aPos; i < aPos + aLen; ++i) {
+                const char c = aText[i];
+                if (c < '0' || c > '9')
+                    return -1;
+                v = v * 10 + (c - '0');
+            }
+            return v;
+        };
+        const int year = number(0, 4);
+        const int month = number(5, 2);
+        const int day = number(8, 2);
+        const int hour = number(11, 2);
+        const int minute = number(14, 2);
+        const int second = number(17, 2);
+        TDateTime date = 0;
+        TDateTime time = 0;
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0
+            && TryEncodeDate(year, month, day, date) && TryEncodeTime(hour, minute, second, 0, time))
+            return ComposeDateTime(date, time);
+    }
+    return TmtHelperText::StrToDateTime(Utf8(aText));
+}
+
+namespace {
+
+// The style names of an ASCII font style text: names between commas, brackets
+// dropped, blanks around a name ignored, case ignored. False when the text is
+// not ASCII.
+bool AsciiFontStyle(std::string_view aText, TFontStyles& aStyle)
+{
+    for (const char c : aText)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    aStyle = 0;
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto is = [](std::string_view aPart, std::string_view aName) {
+        if (aPart.size() != aName.size())
+            return false;
+        for (size_t i = 0; i < aPart.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(aPart[i]))
+                != std::tolower(static_cast<unsigned char>(aName[i])))
+                return false;
+        return true;
+    };
+    size_t pos = 0;
+    std::string part;
+    for (;;) {
+        const size_t comma = aText.find(',', pos);
+        const std::string_view raw
+            = aText.substr(pos, comma == std::string_view::npos ? aText.npos : comma - pos);
+        part.clear();
+        for (const char c : raw)
+            if (c != '[' && c != ']')
+                part += c;
+        std::string_view name(part);
+        while (!name.empty() && isBlank(name.front()))
+            name.remove_prefix(1);
+        while (!name.empty() && isBlank(name.back()))
+            name.remove_suffix(1);
+        if (is(name, "fsBold"))
+            aStyle |= fsBold;
+        else if (is(name, "fsItalic"))
+            aStyle |= fsItalic;
+        else if (is(name, "fsUnderline"))
+            aStyle |= fsUnderline;
+        else if (is(name, "fsStrikeOut"))
+            aStyle |= fsStrikeOut;
+        if (comma == std::string_view::npos)
+            return true;
+        pos = comma + 1;
+    }
+}
+
+} // namespace
 
 TFontStyles XmlToFontStyle(std::string_view aText)
 {
     TFontStyles style = 0;
+    if (AsciiFontStyle(aText, style))
+        return style;
     const QString s = Utf8(aText);
     const QStringList parts = s.split(u',');
     for (QString part : parts) {
@@ -309,4 +393,96 @@ TFontStyles XmlToFontStyle(std::string_view aText)
             style |= fsStrikeOut;
     }
     return style;
+}
+
+// ---- Attribute text escaping ----------------------------------------------------------------
+
+QString EscapeAttrText(const QString& aText)
+{
+    QString out;
+    out.reserve(aText.size() + aText.size() / 2 + 8);
+    const QChar* p = aText.constData();
+    const QChar* const e = p + aText.size();
+    for (; p < e; ++p) {
+        const char16_t c = p->unicode();
+        switch (c) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'\t':
+            out += QLatin1String("&#9;");
+            break;
+        case u'\r': {
+            // CR LF is one line break, also with dropped characters between.
+            const QChar* q = p + 1;
+            while (q < e && q->unicode() < 0x20 && *q != u'\t' && *q != u'\n' && *q != u'\r')
+                ++q;
+            if (q < e && *q == u'\n')
+                p = q;
+            out += QLatin1String("&#13;");
+            break;
+        }
+        case u'\n':
+            out += QLatin1String("&#13;");
+            break;
+        case u' ':
+            out += QLatin1String("&nbsp;");
+            break;
+        case u'\'':
+            out += QLatin1String("&apos;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            if (c >= 0x20)
+                out += *p;
+        }
+    }
+    return out;
+}
+
+QString UnescapeAttrText(const QString& aText)
+{
+    qsizetype amp = aText.indexOf(u'&');
+    if (amp < 0)
+        return aText;
+    static const struct {
+        QLatin1String Name; // after the '&'
+        QLatin1String Value;
+    } Markers[] = { { QLatin1String("lt;"), QLatin1String("<") },
+        { QLatin1String("gt;"), QLatin1String(">") }, { QLatin1String("#9;"), QLatin1String("\t") },
+        { QLatin1String("#13;"), QLatin1String("\r\n") }, { QLatin1String("nbsp;"), QLatin1String(" ") },
+        { QLatin1String("apos;"), QLatin1String("'") }, { QLatin1String("quot;"), QLatin1String("\"") },
+        { QLatin1String("amp;"), QLatin1String("&") } };
+    // Each marker holds one '&', at its start, and no replacement holds one,
+    // so one pass gives what replacing marker by marker gives.
+    QString out;
+    out.reserve(aText.size());
+    qsizetype from = 0;
+    while (amp >= 0) {
+        out += QStringView(aText).mid(from, amp - from);
+        const QStringView rest = QStringView(aText).mid(amp + 1);
+        from = amp + 1;
+        bool found = false;
+        for (const auto& m : Markers) {
+            if (rest.startsWith(m.Name)) {
+                out += m.Value;
+                from = amp + 1 + m.Name.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            out += u'&';
+        amp = aText.indexOf(u'&', from);
+    }
+    out += QStringView(aText).mid(from);
+    return out;
 }

@@ -57,3 +57,11 @@ TFontStyles XmlToFontStyle(std::string_view aText);
 bool TryXmlToInt(std::string_view aText, int& aValue);
 bool TryXmlToInt64(std::string_view aText, int64_t& aValue);
 bool TryXmlToFloat(std::string_view aText, float& aValue);
+
+// The map file's own escaping of attribute texts (applied before the XML
+// escaping): the control characters XML cannot hold dropped; & < > TAB, ' and "
+// as "&amp;" "&lt;" "&gt;" "&#9;" "&apos;" "&quot;"; a space as "&nbsp;"; CR LF,
+// a lone CR and a lone LF each as "&#13;". Reading reverses it ("&#13;" gives
+// CR LF; "&amp;" last, so "&amp;lt;" gives "&lt;").
+QString EscapeAttrText(const QString& aText);
+QString UnescapeAttrText(const QString& aText);

@@ -1,19 +1,22 @@
 #include "storage/mmXmlWriterU.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
-TmmXmlWriter::TmmXmlWriter(qsizetype aReserve)
+TmmXmlWriter::TmmXmlWriter(qsizetype aReserve, bool aDeclaration)
 {
-    if (aReserve > 0)
-        FOut.reserve(aReserve);
-    FOut.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    FOut.resize(std::max<qsizetype>(aReserve, 256));
+    if (aDeclaration)
+        Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
+
+void TmmXmlWriter::Grow(qsizetype aCount) { FOut.resize(std::max(FOut.size() * 2, FLen + aCount + 4096)); }
 
 void TmmXmlWriter::CloseStartTag()
 {
     if (FStartTagOpen) {
-        FOut.append('>');
+        Put('>');
         FStartTagOpen = false;
     }
 }
@@ -21,8 +24,8 @@ void TmmXmlWriter::CloseStartTag()
 void TmmXmlWriter::StartElement(std::string_view aName)
 {
     CloseStartTag();
-    FOut.append('<');
-    FOut.append(aName.data(), qsizetype(aName.size()));
+    Put('<');
+    Put(aName);
     FOpen.push_back(aName);
     FStartTagOpen = true;
 }
@@ -32,23 +35,23 @@ void TmmXmlWriter::EndElement()
     if (FOpen.empty())
         return;
     if (FStartTagOpen) {
-        FOut.append("/>", 2);
+        Put("/>", 2);
         FStartTagOpen = false;
     } else {
-        FOut.append("</", 2);
-        FOut.append(FOpen.back().data(), qsizetype(FOpen.back().size()));
-        FOut.append('>');
+        Put("</", 2);
+        Put(FOpen.back());
+        Put('>');
     }
     FOpen.pop_back();
 }
 
 void TmmXmlWriter::AttrAscii(std::string_view aName, std::string_view aValue)
 {
-    FOut.append(' ');
-    FOut.append(aName.data(), qsizetype(aName.size()));
-    FOut.append("=\"", 2);
-    FOut.append(aValue.data(), qsizetype(aValue.size()));
-    FOut.append('"');
+    Put(' ');
+    Put(aName);
+    Put("=\"", 2);
+    Put(aValue);
+    Put('"');
 }
 
 void TmmXmlWriter::AttrInt(std::string_view aName, int64_t aValue)
@@ -67,17 +70,17 @@ void TmmXmlWriter::AttrUInt(std::string_view aName, uint64_t aValue)
 
 void TmmXmlWriter::Attr(std::string_view aName, QStringView aValue)
 {
-    FOut.append(' ');
-    FOut.append(aName.data(), qsizetype(aName.size()));
-    FOut.append("=\"", 2);
+    Put(' ');
+    Put(aName);
+    Put("=\"", 2);
     AppendEscaped(aValue, true);
-    FOut.append('"');
+    Put('"');
 }
 
 void TmmXmlWriter::CData(QStringView aText)
 {
     CloseStartTag();
-    FOut.append("<![CDATA[", 9);
+    Put("<![CDATA[", 9);
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = aText.indexOf(u"]]>", from);
@@ -85,11 +88,11 @@ void TmmXmlWriter::CData(QStringView aText)
             break;
         // "]]" ends this section, ">" starts the next one.
         AppendEscaped(aText.mid(from, at + 2 - from), false);
-        FOut.append("]]><![CDATA[", 12);
+        Put("]]><![CDATA[", 12);
         from = at + 2;
     }
     AppendEscaped(aText.mid(from), false);
-    FOut.append("]]>", 3);
+    Put("]]>", 3);
 }
 
 // UTF-16 to UTF-8. In attributes & < > " and TAB, LF, CR become references (so
@@ -102,7 +105,7 @@ void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
     char buf[256];
     int n = 0;
     const auto flush = [&] {
-        FOut.append(buf, n);
+        Put(buf, n);
         n = 0;
     };
     while (p < e) {
@@ -152,9 +155,22 @@ void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
     flush();
 }
 
+QByteArray TmmXmlWriter::TakeBytes(qsizetype aReserve)
+{
+    CloseStartTag();
+    FOut.resize(FLen);
+    QByteArray bytes = std::move(FOut);
+    FOut = QByteArray();
+    FOut.resize(std::max<qsizetype>(aReserve, 256));
+    FLen = 0;
+    return bytes;
+}
+
 QByteArray TmmXmlWriter::Finish()
 {
     while (!FOpen.empty())
         EndElement();
+    FOut.resize(FLen);
+    FLen = 0;
     return std::move(FOut);
 }

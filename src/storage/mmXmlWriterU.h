@@ -11,13 +11,15 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 class TmmXmlWriter {
 public:
-    // Starts the document with the XML declaration.
-    explicit TmmXmlWriter(qsizetype aReserve = 0);
+    // Starts the document with the XML declaration; without it (aDeclaration
+    // false) the writer makes a fragment of whole elements for Raw.
+    explicit TmmXmlWriter(qsizetype aReserve = 0, bool aDeclaration = true);
 
     void StartElement(std::string_view aName);
     // Closes the innermost open element ("/>" when it got no content).
@@ -33,12 +35,37 @@ public:
 
     // Closes every open element and hands over the document.
     QByteArray Finish();
+    // Hands over what is written so far (an open start tag is closed first);
+    // writing goes on into a new buffer of aReserve bytes, the open elements
+    // still open. The pieces joined are the document.
+    QByteArray TakeBytes(qsizetype aReserve = 0);
 
 private:
     void CloseStartTag();
     void AppendEscaped(QStringView aText, bool aAttribute);
+    // Room for aCount more bytes at FOut.data() + FLen.
+    char* Room(qsizetype aCount)
+    {
+        if (FLen + aCount > FOut.size())
+            Grow(aCount);
+        return FOut.data() + FLen;
+    }
+    void Grow(qsizetype aCount);
+    void Put(const char* aData, qsizetype aCount)
+    {
+        std::memcpy(Room(aCount), aData, size_t(aCount));
+        FLen += aCount;
+    }
+    void Put(std::string_view aText) { Put(aText.data(), qsizetype(aText.size())); }
+    void Put(char aChar)
+    {
+        *Room(1) = aChar;
+        ++FLen;
+    }
 
+    // The document so far is FOut's first FLen bytes; the rest is room.
     QByteArray FOut;
+    qsizetype FLen = 0;
     std::vector<std::string_view> FOpen;
     bool FStartTagOpen = false;
 };

@@ -179,6 +179,7 @@ public:
     void SetPassword(const QByteArray& aPassword) { FPassword = aPassword; }
     // 0 stores; 1 to 9 deflate at that level. The map file uses 2.
     void SetCompressionLevel(int aLevel) { FLevel = aLevel; }
+    int CompressionLevel() const { return FLevel; }
     // Queues an entry. Raises EmmZipError for an empty name or a name already
     // queued. aDosAttr: the DOS file attributes (0 for none); aLocalTime: the
     // modification time as a local date-time (0: the time of writing).

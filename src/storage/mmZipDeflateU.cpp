@@ -4,6 +4,7 @@
 #include "storage/mmParallelU.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 #include <zlib.h>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int64_t ChunkSize = 1 << 20;
-constexpr int64_t DictSize = 32 * 1024;
 // zlib takes sizes as uInt: feed at most this much per call.
 constexpr int64_t MaxStep = 1 << 30;
 
@@ -83,35 +83,48 @@ uint32_t MmCrc32(const char* aData, int64_t aLength)
     return uint32_t(crc);
 }
 
-TmmPackedData MmDeflate(const QByteArray& aData, int aLevel, bool aParallel)
+namespace {
+
+// The bytes [aFrom, aFrom + aLength) of aPieces joined: a pointer into a piece
+// when they lie in one, else copied into aScratch.
+const char* Span(const QList<QByteArray>& aPieces, int64_t aFrom, int64_t aLength, QByteArray& aScratch)
+{
+    qsizetype k = 0;
+    while (k < aPieces.size() && aFrom >= aPieces[k].size()) {
+        aFrom -= aPieces[k].size();
+        ++k;
+    }
+    if (k < aPieces.size() && aFrom + aLength <= aPieces[k].size())
+        return aPieces[k].constData() + aFrom;
+    aScratch.clear();
+    aScratch.reserve(qsizetype(aLength));
+    for (; k < aPieces.size() && aScratch.size() < aLength; ++k) {
+        const int64_t take = std::min<int64_t>(aPieces[k].size() - aFrom, aLength - aScratch.size());
+        aScratch.append(aPieces[k].constData() + aFrom, qsizetype(take));
+        aFrom = 0;
+    }
+    return aScratch.constData();
+}
+
+// Deflates the joined pieces (n bytes) in chunks of ChunkSize on several threads.
+TmmPackedData DeflateChunks(const QList<QByteArray>& aPieces, int64_t n, int aLevel)
 {
     TmmPackedData r;
-    r.Size = aData.size();
-    if (aLevel <= 0) {
-        r.Data = aData;
-        r.Crc = MmCrc32(aData.constData(), aData.size());
-        r.Method = 0;
-        return r;
-    }
+    r.Size = n;
     r.Method = 8;
-    const int64_t n = aData.size();
     const int64_t chunks = std::max<int64_t>(1, (n + ChunkSize - 1) / ChunkSize);
-    if (chunks == 1 || !aParallel) {
-        TDeflater d(aLevel);
-        r.Data = d.Run(aData.constData(), n, nullptr, 0, true);
-        r.Crc = MmCrc32(aData.constData(), n);
-        return r;
-    }
     std::vector<QByteArray> parts(static_cast<size_t>(chunks));
     std::vector<uint32_t> crcs(static_cast<size_t>(chunks));
+    // Each chunk stands alone (no dictionary from the one before): a reader can
+    // then inflate the chunks in parallel too (see MmInflate).
     MmParallelFor(chunks, [&](int64_t i) {
         const int64_t start = i * ChunkSize;
         const int64_t len = std::min(ChunkSize, n - start);
-        const int64_t dictLen = std::min(start, DictSize);
+        QByteArray scratch;
+        const char* data = Span(aPieces, start, len, scratch);
         TDeflater d(aLevel);
-        parts[size_t(i)] = d.Run(
-            aData.constData() + start, len, aData.constData() + start - dictLen, dictLen, i == chunks - 1);
-        crcs[size_t(i)] = MmCrc32(aData.constData() + start, len);
+        parts[size_t(i)] = d.Run(data, len, nullptr, 0, i == chunks - 1);
+        crcs[size_t(i)] = MmCrc32(data, len);
     });
     int64_t total = 0;
     for (const QByteArray& p : parts)
@@ -128,18 +141,146 @@ TmmPackedData MmDeflate(const QByteArray& aData, int aLevel, bool aParallel)
     return r;
 }
 
+} // namespace
+
+TmmPackedData MmDeflate(const QByteArray& aData, int aLevel, bool aParallel)
+{
+    TmmPackedData r;
+    r.Size = aData.size();
+    if (aLevel <= 0) {
+        r.Data = aData;
+        r.Crc = MmCrc32(aData.constData(), aData.size());
+        r.Method = 0;
+        return r;
+    }
+    const int64_t n = aData.size();
+    if (n <= ChunkSize || !aParallel) {
+        r.Method = 8;
+        TDeflater d(aLevel);
+        r.Data = d.Run(aData.constData(), n, nullptr, 0, true);
+        r.Crc = MmCrc32(aData.constData(), n);
+        return r;
+    }
+    return DeflateChunks({ aData }, n, aLevel);
+}
+
+TmmPackedData MmDeflatePieces(const QList<QByteArray>& aPieces, int aLevel)
+{
+    int64_t n = 0;
+    for (const QByteArray& p : aPieces)
+        n += p.size();
+    if (aLevel <= 0 || n <= ChunkSize) {
+        QByteArray joined;
+        joined.reserve(qsizetype(n));
+        for (const QByteArray& p : aPieces)
+            joined.append(p);
+        return MmDeflate(joined, aLevel, true);
+    }
+    return DeflateChunks(aPieces, n, aLevel);
+}
+
+namespace {
+
+class TInflater {
+public:
+    TInflater()
+    {
+        if (inflateInit2(&FStream, -MAX_WBITS) != Z_OK)
+            throw Exception(QStringLiteral("Zlib error"));
+    }
+    ~TInflater() { inflateEnd(&FStream); }
+    TInflater(const TInflater&) = delete;
+    TInflater& operator=(const TInflater&) = delete;
+    z_stream& Stream() { return FStream; }
+
+private:
+    z_stream FStream {};
+};
+
+// Inflates one chunk of a stream written by MmDeflate: [aData, aData + aLength)
+// must be one whole deflate sequence that needs no earlier bytes and gives
+// exactly aSize bytes into aOut, ending at a block boundary (aLast: at the end
+// of the stream). False when it is not such a chunk.
+bool InflateChunk(const char* aData, int64_t aLength, char* aOut, int64_t aSize, bool aLast)
+{
+    TInflater inflater;
+    z_stream& s = inflater.Stream();
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData));
+    s.avail_in = uInt(aLength);
+    s.next_out = reinterpret_cast<Bytef*>(aOut);
+    s.avail_out = uInt(aSize);
+    int rc = inflate(&s, Z_SYNC_FLUSH);
+    if (s.avail_in != 0 || s.avail_out != 0)
+        return false;
+    if (aLast)
+        return rc == Z_STREAM_END;
+    // All input taken and the decoder waits for the next block header with no
+    // bits left over (zlib: 128 = at a block boundary, not in the last block):
+    // the chunk ended exactly where the next one starts.
+    return (rc == Z_OK || rc == Z_BUF_ERROR) && s.data_type == 128;
+}
+
+// Inflates a stream that MmDeflate cut into independent chunks of ChunkSize
+// bytes, each but the last ended by a sync flush (the bytes 00 00 FF FF), on
+// several threads. False, with aOut in an unspecified state, when the stream
+// is not of that shape (any other writer's, or damaged): the caller then
+// inflates it in one piece, which finds the fault if there is one.
+bool InflateChunks(
+    const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc, char* aOut)
+{
+    const int64_t chunks = (aExpectedSize + ChunkSize - 1) / ChunkSize;
+    if (chunks < 2 || aLength < 4)
+        return false;
+    static constexpr char Marker[4] = { 0, 0, char(0xFF), char(0xFF) };
+    std::vector<int64_t> starts { 0 };
+    starts.reserve(size_t(chunks + 1));
+    const char* p = aData;
+    const char* const end = aData + aLength;
+    while (int64_t(starts.size()) <= chunks) {
+        const void* hit = memmem(p, size_t(end - p), Marker, sizeof Marker);
+        if (!hit)
+            break;
+        p = static_cast<const char*>(hit) + sizeof Marker;
+        starts.push_back(p - aData);
+    }
+    if (int64_t(starts.size()) != chunks)
+        return false;
+    starts.push_back(aLength);
+    std::vector<uint32_t> crcs(static_cast<size_t>(chunks));
+    std::atomic<bool> ok { true };
+    MmParallelFor(chunks, [&](int64_t i) {
+        if (!ok.load(std::memory_order_relaxed))
+            return;
+        const int64_t from = starts[size_t(i)];
+        const int64_t length = starts[size_t(i) + 1] - from;
+        const int64_t outPos = i * ChunkSize;
+        const int64_t size = std::min(ChunkSize, aExpectedSize - outPos);
+        if (length > MaxStep || !InflateChunk(aData + from, length, aOut + outPos, size, i == chunks - 1)) {
+            ok = false;
+            return;
+        }
+        crcs[size_t(i)] = MmCrc32(aOut + outPos, size);
+    });
+    if (!ok)
+        return false;
+    uLong crc = crcs[0];
+    for (int64_t i = 1; i < chunks; ++i)
+        crc = crc32_combine(
+            crc, crcs[size_t(i)], z_off_t(std::min(ChunkSize, aExpectedSize - i * ChunkSize)));
+    return uint32_t(crc) == aExpectedCrc;
+}
+
+} // namespace
+
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
 {
     const auto inconsistent = [] { return Exception(QStringLiteral("Zip archive inconsistent")); };
-    z_stream s {};
-    if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
-        throw Exception(QStringLiteral("Zlib error"));
-    struct TEnd {
-        z_stream* S;
-        ~TEnd() { inflateEnd(S); }
-    } end { &s };
     QByteArray out;
     out.resize(qsizetype(aExpectedSize));
+    if (InflateChunks(aData, aLength, aExpectedSize, aExpectedCrc, out.data()))
+        return out;
+    TInflater inflater;
+    z_stream& s = inflater.Stream();
     int64_t inPos = 0;
     int64_t outPos = 0;
     int rc = Z_OK;

@@ -5,6 +5,7 @@
 // the chunks of one large entry, are compressed on several threads.
 
 #include <QByteArray>
+#include <QList>
 #include <cstdint>
 
 // An entry's bytes as they are stored in the archive.
@@ -19,6 +20,9 @@ struct TmmPackedData {
 // cut into chunks compressed in parallel, each primed with the 32 KiB before it,
 // and joined into one deflate stream. Raises Exception when zlib fails.
 TmmPackedData MmDeflate(const QByteArray& aData, int aLevel, bool aParallel);
+
+// The same for the bytes of aPieces joined, without joining them first.
+TmmPackedData MmDeflatePieces(const QList<QByteArray>& aPieces, int aLevel);
 
 // Inflates exactly aExpectedSize bytes from raw deflate data and checks them
 // against aExpectedCrc. Raises Exception ("Zip archive inconsistent" or "CRC

@@ -9,6 +9,10 @@
 #include "model/mmTopicCommandsU.h"
 #include "model/mmTopicListU.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 using mmtest::TMap;
 
 namespace {
@@ -205,6 +209,93 @@ private Q_SLOTS:
         QVERIFY(!m.Map->Redo());
     }
 
+    // A branch of a numbered map removed and brought back: the removal leaves
+    // the numbers a full renumbering of the map gives, and the undo restores
+    // every topic exactly (place in the chain, index, number, numbering
+    // style, size). Positions are the arrangement's and the page's business.
+    void removeAndUndoNumberedBranch_data()
+    {
+        QTest::addColumn<int>("numbering");
+        QTest::addColumn<QString>("target");
+        const char* targets[] = { "R1", "R0.2", "L0.1", "L1" };
+        const char* setups[] = { "none", "root type", "root format", "nested formats", "left children" };
+        for (int n = 0; n < 5; ++n)
+            for (const char* t : targets)
+                QTest::addRow("%s, remove %s", setups[n], t) << n << QString::fromLatin1(t);
+    }
+    void removeAndUndoNumberedBranch()
+    {
+        QFETCH(int, numbering);
+        QFETCH(QString, target);
+        TMap m;
+        QHash<QString, TmmTopic*> byText;
+        for (const char* main : { "R0", "R1", "R2", "L0", "L1" }) {
+            const QString mt = QString::fromLatin1(main);
+            const TmmTopicSide side = mt.startsWith(u'R') ? msRight : msLeft;
+            TmmTopic* t = byText[mt] = m.Child(m.Root, side, 0.5f, 1, mt);
+            for (int c = 0; c < 3; ++c) {
+                const QString ct = mt + u'.' + QString::number(c);
+                TmmTopic* child = byText[ct] = m.Child(t, side, 0.4f, 1, ct);
+                for (int g = 0; g < 2; ++g) {
+                    const QString gt = ct + u'.' + QString::number(g);
+                    byText[gt] = m.Child(child, side, 0.3f, 1, gt);
+                }
+            }
+        }
+        switch (numbering) {
+        case 1:
+            m.Root->SetChildNumberingType(ns123);
+            break;
+        case 2:
+            m.Root->SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;3;;)\r\n3;5;;-"));
+            break;
+        case 3:
+            m.Root->SetChildNumberingFormat(QStringLiteral("1;1;;.\n2;2;;)"));
+            byText[QStringLiteral("R0")]->SetChildNumberingFormat(QStringLiteral("1;4;S;:\n2;1;;."));
+            byText[QStringLiteral("L0")]->SetChildNumberingFormat(QStringLiteral("2;2;x;-"));
+            break;
+        case 4:
+            byText[QStringLiteral("L0")]->SetChildNumberingType(ns123);
+            byText[QStringLiteral("L0.1")]->SetChildNumberingType(nsabc_);
+            break;
+        default:
+            break;
+        }
+        m.Root->GetChildNumberingPropertiesFromAncestors();
+        m.Root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        const QStringList before = TreeState(m.Root);
+        if (numbering != 0)
+            QVERIFY(before.join(u'\n').contains(QStringLiteral("num=1")));
+
+        TmmTopic* x = byText.value(target);
+        QVERIFY(x);
+        QVERIFY(m.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(x)));
+        QVERIFY(!m.Map->Contains(x));
+        const QStringList removed = TreeState(m.Root);
+        m.Root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        QCOMPARE(removed, TreeState(m.Root));
+
+        QVERIFY(m.Map->Undo());
+        QCOMPARE(TreeState(m.Root), before);
+    }
+
+    // Numbering switched off leaves stale numbers behind until the next
+    // renumbering: a removal below that parent clears them.
+    void removeClearsNumbersOfSwitchedOffNumbering()
+    {
+        TMap m;
+        TmmTopic* kids[3];
+        for (int i = 0; i < 3; ++i)
+            kids[i] = m.Child(m.Root, msRight, 0.5f, 1, QString(QChar(u'A' + i)));
+        m.Root->SetChildNumberingType(ns123);
+        m.Root->UpdateSelfAndChildNumberingString(false);
+        QCOMPARE(kids[2]->GetNumberingString(), QStringLiteral("3. "));
+        m.Root->SetChildNumberingType(nsNone);
+        QVERIFY(m.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(kids[0])));
+        QCOMPARE(kids[1]->GetNumberingString(), QString());
+        QCOMPARE(kids[2]->GetNumberingString(), QString());
+    }
+
     void removeFloatingTopicComesBackFloating()
     {
         TMap m;
@@ -396,6 +487,33 @@ private:
         list->Add(leaf);
         *aLeaf = leaf;
         return list;
+    }
+
+    // One line per topic of aRoot's tree in chain order: what renumbering and
+    // re-insertion may change.
+    static QStringList TreeState(TmmTopic* aRoot)
+    {
+        QStringList lines;
+        std::vector<TmmTopic*> stack { aRoot };
+        while (!stack.empty()) {
+            TmmTopic* t = stack.back();
+            stack.pop_back();
+            const TmmTopic* p = t->GetParentTopic();
+            lines << QStringLiteral("%1 parent=%2 idx=%3 level=%4 side=%5 num=%6| type=%7 prefix=%8 sep=%9")
+                         .arg(TextOf(t), p ? TextOf(p) : QString())
+                         .arg(t->GetIdx())
+                         .arg(t->GetLevel())
+                         .arg(int(t->GetSide()))
+                         .arg(t->GetNumberingString())
+                         .arg(int(t->GetChildNumberingType()))
+                         .arg(t->GetChildNumberingPrefix(), t->GetChildNumberingSeparater())
+                    + QStringLiteral(" size=%1x%2").arg(t->GetWidth()).arg(t->GetHeight());
+            const size_t mark = stack.size();
+            for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
+                stack.push_back(c);
+            std::reverse(stack.begin() + qsizetype(mark), stack.end());
+        }
+        return lines;
     }
 
     static QStringList ChainTextOf(const TmmTopic* aParent)

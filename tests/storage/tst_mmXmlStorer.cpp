@@ -18,6 +18,7 @@
 #include "storage/mmXmlValuesU.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -458,6 +459,55 @@ private Q_SLOTS:
         QCOMPARE(opened->GetFileName(), file);
         QCOMPARE(GlyphsOf<TmmTopic>(opened.get()).size(), GlyphsOf<TmmTopic>(map.get()).size());
         QCOMPARE(opened->LastSelectedTopic()->GetObjId(), map->LastSelectedTopic()->GetObjId());
+    }
+
+    // A map large enough to be written on several threads saves and reopens
+    // equal, with its part entries in the order of its topics.
+    void largeMapRoundTrip()
+    {
+        std::unique_ptr<TMindMap> map = RichMap();
+        {
+            TmtUpdateScope scope(map.get());
+            TmmTopic* parent = map->GetRootTopic();
+            for (int i = 0; i < 6000; ++i) {
+                auto* t = new TmmTopic(map.get());
+                t->SetShapeText(QStringLiteral("Topic %1 & <more>").arg(i));
+                parent->InsertSubTopicBefore(t, nullptr);
+                if (i % 3 == 0)
+                    t->AddExtraNotes("{\\rtf1 n" + QByteArray::number(i) + "}", QStringLiteral("n%1").arg(i));
+                if (i % 1000 == 7) {
+                    auto img = std::make_unique<TmmTopicImage>();
+                    img->Assign(Picture(3 + i / 1000, 2, 0xFF000000u + uint32_t(i)));
+                    t->SetImage(std::move(img));
+                }
+                if (i % 50 == 49)
+                    parent = t;
+            }
+        }
+        const QString file = Path(QStringLiteral("large.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        TMindMap back(true, false);
+        back.SetStatus(dsLoading);
+        back.SetEnableCheckNeedRecalcPageSize(false);
+        TmmXmlStorer().ReadMapFile(&back, file, QString(), true);
+        CompareMaps(map.get(), &back);
+
+        const QString xml = QString::fromUtf8(MindMapXml(file));
+        QStringList named;
+        static const QRegularExpression ref(
+            QStringLiteral("<Topic(ExtraNotes|Image) (?:ExtraNotes|Image)=\"([^\"]+)\""));
+        for (auto it = ref.globalMatch(xml); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            named << (m.captured(1) == QLatin1String("Image") ? QStringLiteral("images/")
+                                                              : QStringLiteral("notes/"))
+                    + m.captured(2);
+        }
+        QStringList stored;
+        for (const QString& name : EntryNames(file))
+            if (name.startsWith(QLatin1String("images/")) || name.startsWith(QLatin1String("notes/")))
+                stored << name;
+        QVERIFY(named.size() > 2000);
+        QCOMPARE(stored, named);
     }
 
     void archiveLayout()

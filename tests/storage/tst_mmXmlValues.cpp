@@ -1,5 +1,6 @@
 #include "BrcTest.h"
 
+#include "common/MyUtilsText.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlValuesU.h"
 
@@ -172,6 +173,52 @@ private Q_SLOTS:
             QStringLiteral("wrong date time string: 2024_02_29_13_45_077"));
     }
 
+    // The reader's quick date form agrees with the general date reader: the
+    // same value, or the same error.
+    void dateTimeReadLikeGeneral_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : { "2024_02_29_13_45_07", "1899_12_30_00_00_00", "0001_01_01_23_59_59",
+                 "9999_12_31_00_00_01", "2024-02-29 13:45:07", "2023_02_29_10_00_00", "2024_13_01_10_00_00",
+                 "2024_01_01_24_00_00", "2024_01_01_10_60_00", "0000_01_01_10_00_00", "2024_01_01_+1_00_00",
+                 "2024_01_01_ 1_00_00", "2024_01_01_1a_00_00", "abcd_ef_gh_ij_kl_mn" })
+            QTest::newRow(t) << QString::fromLatin1(t);
+        QTest::newRow("non-ASCII separator") << QStringLiteral("2024\u00B702\u00B729_13_45_07");
+    }
+    void dateTimeReadLikeGeneral()
+    {
+        QFETCH(QString, text);
+        const std::string bytes = Str(text);
+        TDateTime quick = -1, general = -1;
+        const QString quickError = RaisedMessage([&] { quick = XmlToDateTime(bytes); });
+        const QString generalError = RaisedMessage([&] { general = TmtHelperText::StrToDateTime(text); });
+        QCOMPARE(quickError, generalError);
+        QCOMPARE(quick, general);
+    }
+
+    // The attribute text escaping gives the general helper's text both ways.
+    void attrTextLikeGeneral_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("plain") << QStringLiteral("Topic");
+        QTest::newRow("every marked character") << QStringLiteral("a & b < c > d\te 'f' \"g\"");
+        QTest::newRow("line breaks") << QStringLiteral("1\r\n2\r3\n4\n\r5\r\n\r\n");
+        QTest::newRow("control characters dropped") << QStringLiteral("a\x01b\r\x02\nc\x1F");
+        QTest::newRow("markers typed by the user")
+            << QStringLiteral("&lt; &amp;lt; &nbsp &#13; &#9;&apos;&quot;&amp;");
+        QTest::newRow("broken markers") << QStringLiteral("&& &;& &lt &#13 &amp");
+        QTest::newRow("non-ASCII") << QStringLiteral("\u00E9t\u00E9 \u4E2D\U0001F600");
+    }
+    void attrTextLikeGeneral()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(EscapeAttrText(text), TmtHelperText::NormalizeXmlNodeAttrValue(text));
+        QCOMPARE(UnescapeAttrText(text), TmtHelperText::DenormalizeXmlNodeAttrValue(text));
+        const QString escaped = TmtHelperText::NormalizeXmlNodeAttrValue(text);
+        QCOMPARE(UnescapeAttrText(escaped), TmtHelperText::DenormalizeXmlNodeAttrValue(escaped));
+    }
+
     // The writer's own date formatter gives the general formatter's text.
     void dateTimeFastForm()
     {
@@ -197,6 +244,11 @@ private Q_SLOTS:
         QCOMPARE(XmlToFontStyle("[fsItalic, fsUnderline]"), TFontStyles(fsItalic | fsUnderline));
         QCOMPARE(XmlToFontStyle(""), TFontStyles(0));
         QCOMPARE(XmlToFontStyle("fsShadow,fsBold"), TFontStyles(fsBold));
+        QCOMPARE(XmlToFontStyle(" FSBOLD ,,fsIta]lic,"), TFontStyles(fsBold | fsItalic));
+        QCOMPARE(XmlToFontStyle("\xC2\xA0"
+                                "fsUnderline\xC2\xA0"
+                                ",fsbold"),
+            TFontStyles(fsUnderline | fsBold));
     }
 };
 
