@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 using brc::bench::GenerateBalancedMap;
@@ -24,15 +25,15 @@ TMindMap& MapOf(int n)
     return *m;
 }
 
-// A topic in the middle of the map at aLevel (the first one past the middle of
-// the glyph list).
+// A topic in the middle of the map at aLevel: the middle one of that level's
+// topics in glyph-list order.
 TmmTopic* MiddleTopicAtLevel(TMindMap& aMap, int aLevel)
 {
-    const auto* list = aMap.GetGlyphList();
-    for (qsizetype i = list->Count() / 2; i < list->Count(); ++i)
-        if (auto* t = dynamic_cast<TmmTopic*>(list->Items(i)); t && t->GetLevel() == aLevel)
-            return t;
-    return aMap.GetRootTopic();
+    std::vector<TmmTopic*> atLevel;
+    for (TmtGlyph* g : *aMap.GetGlyphList())
+        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetLevel() == aLevel)
+            atLevel.push_back(t);
+    return atLevel.empty() ? aMap.GetRootTopic() : atLevel[atLevel.size() / 2];
 }
 
 // The whole map re-arranged after its central topic moved: every topic moves.
@@ -55,7 +56,8 @@ void BM_FullArrangement(benchmark::State& state)
 BENCHMARK(BM_FullArrangement)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One new sub-topic under a level-3 topic, as the insert command adds it:
-// inserted, selected and its branch re-arranged in one bracket. The topic is
+// inserted, selected and the map re-arranged from its central topic (the
+// top-level ancestor) in one bracket. The topic is
 // taken out again (not timed) so the map stays the same size.
 void BM_InsertSubTopic(benchmark::State& state)
 {
