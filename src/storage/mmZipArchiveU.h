@@ -205,6 +205,8 @@ private:
         uint32_t DosAttr = 0;
         double LocalTime = 0;
     };
+    // aName normalized and reserved for a new entry; raises on an invalid or repeated name.
+    QString ClaimName(const QString& aName);
     std::vector<TQueued> FQueue;
     QHash<QString, bool> FNames;
     QByteArray FPassword;

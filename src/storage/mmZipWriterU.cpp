@@ -256,8 +256,7 @@ constexpr int64_t LargeEntry = 4 << 20;
 TmmZipWriter::TmmZipWriter() = default;
 TmmZipWriter::~TmmZipWriter() = default;
 
-void TmmZipWriter::AddEntry(
-    const QString& aName, const QByteArray& aData, uint32_t aDosAttr, double aLocalTime)
+QString TmmZipWriter::ClaimName(const QString& aName)
 {
     const QString name = MmNormalizeEntryName(aName);
     if (name.isEmpty())
@@ -265,6 +264,13 @@ void TmmZipWriter::AddEntry(
     if (FNames.contains(name))
         Fail(QStringLiteral("File already exists"), ZIP_ER_EXISTS);
     FNames.insert(name, true);
+    return name;
+}
+
+void TmmZipWriter::AddEntry(
+    const QString& aName, const QByteArray& aData, uint32_t aDosAttr, double aLocalTime)
+{
+    const QString name = ClaimName(aName);
     TQueued q;
     q.Name = name;
     q.Data = aData;
@@ -275,12 +281,7 @@ void TmmZipWriter::AddEntry(
 
 void TmmZipWriter::AddPackedEntry(const QString& aName, TmmPackedData aPacked)
 {
-    const QString name = MmNormalizeEntryName(aName);
-    if (name.isEmpty())
-        Fail(QStringLiteral("Invalid argument"), ZIP_ER_INVAL);
-    if (FNames.contains(name))
-        Fail(QStringLiteral("File already exists"), ZIP_ER_EXISTS);
-    FNames.insert(name, true);
+    const QString name = ClaimName(aName);
     TQueued q;
     q.Name = name;
     q.Packed = std::move(aPacked);
