@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 inline long BrcPeakRssMiB()
@@ -15,15 +16,18 @@ inline long BrcPeakRssMiB()
     return ru.ru_maxrss / 1024; // ru_maxrss is in KiB on Linux
 }
 
-#define BRC_BENCH_MAIN()                                                                                    \
-    int main(int argc, char** argv)                                                                         \
-    {                                                                                                       \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                 \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                        \
-        QGuiApplication app(argc, argv);                                                                    \
-        benchmark::Initialize(&argc, argv);                                                                 \
-        benchmark::RunSpecifiedBenchmarks();                                                                \
-        benchmark::Shutdown();                                                                              \
-        std::printf("peak memory: %ld MiB\n", BrcPeakRssMiB());                                            \
-        return 0;                                                                                           \
+#define BRC_BENCH_MAIN()                                                                                     \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        /* As the application does: the system time zone loaded once. */                                     \
+        if (!std::getenv("TZ"))                                                                              \
+            ::setenv("TZ", ":/etc/localtime", 0);                                                            \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
+        QGuiApplication app(argc, argv);                                                                     \
+        benchmark::Initialize(&argc, argv);                                                                  \
+        benchmark::RunSpecifiedBenchmarks();                                                                 \
+        benchmark::Shutdown();                                                                               \
+        std::printf("peak memory: %ld MiB\n", BrcPeakRssMiB());                                              \
+        return 0;                                                                                            \
     }

@@ -3,9 +3,16 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // With TZ unset the C library checks the zone file again on every
+    // local-time conversion; map files convert one date per archive entry.
+    // Naming the system zone keeps it loaded once (a change of the system zone
+    // is then seen at the next start).
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
