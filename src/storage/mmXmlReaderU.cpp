@@ -118,8 +118,6 @@ TmmXmlReader::TmmXmlReader(const QByteArray& aXml)
         FPos += 3;
     ReadDeclaration();
     FAttrs.FAttrs.reserve(128);
-    FSeenStamp.assign(256, 0);
-    FSeenAttr.assign(256, 0);
 }
 
 void TmmXmlReader::Validate()
@@ -387,7 +385,7 @@ void TmmXmlReader::ReadStartTag()
         }
         if (FPos == beforeBlank)
             Error("Expected white space before an attribute", FPos);
-        TmmXmlAttr a;
+        TmmXmlAttr a {};
         a.Name = ReadName();
         while (FPos < FEnd && IsBlank(*FPos))
             ++FPos;
@@ -429,37 +427,38 @@ void TmmXmlReader::ReadStartTag()
 
 void TmmXmlReader::CheckDuplicates()
 {
-    const std::vector<TmmXmlAttr>& attrs = FAttrs.FAttrs;
-    const size_t n = attrs.size();
-    if (n < 2)
-        return;
-    size_t size = FSeenStamp.size();
-    if (size < n * 2) {
-        while (size < n * 2)
-            size *= 2;
-        FSeenStamp.assign(size, 0);
-        FSeenAttr.assign(size, 0);
-        FStamp = 0;
+    const int second = FAttrs.BuildIndex();
+    if (second >= 0)
+        Error("Attribute given twice", FAttrs.FAttrs[size_t(second)].Name.data());
+}
+
+int TmmXmlAttrs::BuildIndex()
+{
+    const size_t n = FAttrs.size();
+    FSlots.clear();
+    if (n < 2) {
+        if (n == 1)
+            FAttrs[0].Hash = MmXmlNameHash(FAttrs[0].Name);
+        return -1;
     }
-    if (++FStamp == 0) {
-        std::fill(FSeenStamp.begin(), FSeenStamp.end(), 0);
-        FStamp = 1;
-    }
+    size_t size = 8;
+    while (size < n * 2)
+        size *= 2;
+    FSlots.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t i = 0; i < n; ++i) {
-        const std::string_view name = attrs[i].Name;
-        uint32_t h = 2166136261u;
-        for (char c : name)
-            h = (h ^ uint8_t(c)) * 16777619u;
-        size_t slot = h & mask;
-        while (FSeenStamp[slot] == FStamp) {
-            if (attrs[size_t(FSeenAttr[slot])].Name == name)
-                Error("Attribute given twice", name.data());
+        TmmXmlAttr& a = FAttrs[i];
+        a.Hash = MmXmlNameHash(a.Name);
+        size_t slot = a.Hash & mask;
+        while (const uint32_t k = FSlots[slot]) {
+            const TmmXmlAttr& other = FAttrs[k - 1];
+            if (other.Hash == a.Hash && other.Name == a.Name)
+                return int(i);
             slot = (slot + 1) & mask;
         }
-        FSeenStamp[slot] = FStamp;
-        FSeenAttr[slot] = int(i);
+        FSlots[slot] = uint32_t(i + 1);
     }
+    return -1;
 }
 
 void TmmXmlReader::ReadEndTag()
@@ -496,16 +495,24 @@ void TmmXmlReader::SkipElement()
 int TmmXmlAttrs::Find(std::string_view aName) const
 {
     const int n = int(FAttrs.size());
-    if (n == 0)
+    // Readers mostly ask for the attributes in the order of the file.
+    if (FHint < n && FAttrs[size_t(FHint)].Name == aName)
+        return FHint++;
+    if (FSlots.empty()) {
+        for (int i = 0; i < n; ++i)
+            if (FAttrs[size_t(i)].Name == aName) {
+                FHint = i + 1;
+                return i;
+            }
         return -1;
-    const int start = FHint < n ? FHint : 0;
-    for (int k = 0; k < n; ++k) {
-        int i = start + k;
-        if (i >= n)
-            i -= n;
-        if (FAttrs[size_t(i)].Name == aName) {
-            FHint = i + 1;
-            return i;
+    }
+    const uint32_t hash = MmXmlNameHash(aName);
+    const size_t mask = FSlots.size() - 1;
+    for (size_t slot = hash & mask; const uint32_t k = FSlots[slot]; slot = (slot + 1) & mask) {
+        const TmmXmlAttr& a = FAttrs[k - 1];
+        if (a.Hash == hash && a.Name == aName) {
+            FHint = int(k);
+            return int(k - 1);
         }
     }
     return -1;

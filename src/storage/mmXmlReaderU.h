@@ -28,6 +28,7 @@
 #include <QString>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class EmmXmlError : public Exception {
@@ -45,15 +46,25 @@ struct TmmXmlAttr {
     std::string_view Name;
     std::string_view Raw; // as written, references unresolved (already checked)
     bool Plain; // no reference and no blank that XML turns into a space
+    uint32_t Hash; // MmXmlNameHash(Name)
 };
+
+// The hash of an attribute name by which TmmXmlAttrs::Find compares names.
+inline uint32_t MmXmlNameHash(std::string_view aName)
+{
+    uint32_t h = 2166136261u; // FNV-1a
+    for (char c : aName)
+        h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
 
 // The attributes of one start tag, in document order.
 class TmmXmlAttrs {
 public:
     int Count() const { return int(FAttrs.size()); }
     std::string_view Name(int aIndex) const { return FAttrs[size_t(aIndex)].Name; }
-    // Index of the attribute of that name, -1 when the tag has none. Finds the
-    // attributes fastest when they are asked for in the order of the file.
+    // Index of the attribute of that name, -1 when the tag has none: a hash
+    // look-up, after a check of the attribute that follows the last one found.
     int Find(std::string_view aName) const;
     // The value with references resolved and blanks normalised as XML says.
     QString Value(int aIndex) const;
@@ -63,7 +74,14 @@ public:
 
 private:
     friend class TmmXmlReader;
+    // Indexes the attributes by name; the index of the first attribute whose
+    // name an earlier one has, -1 when every name is new.
+    int BuildIndex();
+
     std::vector<TmmXmlAttr> FAttrs;
+    // Open addressing by MmXmlNameHash: attribute index + 1, 0 for a free slot;
+    // a power of two at least twice the attribute count (empty for one or none).
+    std::vector<uint32_t> FSlots;
     mutable int FHint = 0;
 };
 
@@ -89,6 +107,9 @@ public:
 
     // Attributes of the current start tag.
     const TmmXmlAttrs& Attrs() const { return FAttrs; }
+    // Moves the attributes of the current start tag into aAttrs without a copy;
+    // the reader reuses the storage aAttrs had. Attrs() is stale until the next tag.
+    void TakeAttrs(TmmXmlAttrs& aAttrs) { std::swap(aAttrs, FAttrs); }
     int AttrCount() const { return FAttrs.Count(); }
     int FindAttr(std::string_view aName) const { return FAttrs.Find(aName); }
     QString AttrValue(int aIndex) const { return FAttrs.Value(aIndex); }
@@ -135,8 +156,4 @@ private:
     bool FRootSeen = false;
     bool FRootClosed = false;
     bool FLegacyEtx = false;
-    // Open-addressing table for the duplicate-attribute check, reused per tag.
-    std::vector<uint32_t> FSeenStamp;
-    std::vector<int> FSeenAttr;
-    uint32_t FStamp = 0;
 };

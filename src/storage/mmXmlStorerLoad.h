@@ -54,6 +54,8 @@ struct TmmXmlStorer::TLoad {
     // Pixels of all decoded pictures together.
     qint64 PicturePixels = 0;
     bool DurationUnitsConverted = false;
+    // The attributes of the topic being read; kept to reuse their storage.
+    TmmXmlAttrs TopicAttrs;
 
     // The bytes of a part entry ("images\id" or "images/id"); false when the
     // archive has none.

@@ -119,7 +119,8 @@ QString DocEntryFileName(const QString& aName)
 void TmmXmlStorer::ReadTopic(TLoad& L)
 {
     TmmXmlReader& x = *L.Xml;
-    const TmmXmlAttrs attrs = x.Attrs();
+    x.TakeAttrs(L.TopicAttrs);
+    const TmmXmlAttrs& attrs = L.TopicAttrs;
     TTopicChildren children;
     GatherChildren(x, children);
 
