@@ -143,11 +143,14 @@ bool TmmAttrReader::OptBoolOr(std::string_view aName, bool aFallback, bool& aVal
 QString TmmAttrReader::Text(std::string_view aName)
 {
     const int i = FAttrs.Find(aName);
-    return i < 0 ? QString() : UnescapeAttrText(FAttrs.Value(i));
+    return i < 0 ? QString() : UnescapeAttrUtf8(FAttrs.Bytes(i, FScratch), FUnescaped);
 }
 
 QString TmmAttrReader::Plain(std::string_view aName)
 {
     const int i = FAttrs.Find(aName);
-    return i < 0 ? QString() : FAttrs.Value(i);
+    if (i < 0)
+        return QString();
+    const std::string_view v = FAttrs.Bytes(i, FScratch);
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }

@@ -86,4 +86,5 @@ private:
 
     const TmmXmlAttrs& FAttrs;
     std::string FScratch;
+    std::string FUnescaped;
 };

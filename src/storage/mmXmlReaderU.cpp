@@ -10,14 +10,30 @@ constexpr char EtxStandIn[] = "\xEF\xB7\x90";
 const QString EtxStandInChar = QString(QChar(0xFDD0));
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-inline bool IsNameStart(unsigned char c)
+constexpr bool IsNameStart(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
-inline bool IsNameChar(unsigned char c)
+constexpr bool IsNameChar(unsigned char c)
 {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
+// Byte classes for the scanners of names and attribute values.
+enum : uint8_t { ccNameChar = 1, ccAttrSpecial = 2 };
+struct TByteClasses {
+    uint8_t Of[256] {};
+    constexpr TByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            if (IsNameChar(static_cast<unsigned char>(c)))
+                Of[c] |= ccNameChar;
+            // What the scanner of an attribute value must look at.
+            if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r')
+                Of[c] |= ccAttrSpecial;
+        }
+    }
+};
+constexpr TByteClasses ByteClasses;
 inline bool IsXmlChar(uint32_t cp)
 {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
@@ -239,7 +255,7 @@ std::string_view TmmXmlReader::ReadName()
     if (FPos >= FEnd || !IsNameStart(static_cast<unsigned char>(*FPos)))
         Error("Expected a name", FPos);
     ++FPos;
-    while (FPos < FEnd && IsNameChar(static_cast<unsigned char>(*FPos)))
+    while (FPos < FEnd && (ByteClasses.Of[static_cast<unsigned char>(*FPos)] & ccNameChar))
         ++FPos;
     return std::string_view(start, size_t(FPos - start));
 }
@@ -404,6 +420,8 @@ void TmmXmlReader::ReadStartTag()
         a.Plain = true;
         for (const char* p = FPos; p < close; ++p) {
             const char c = *p;
+            if (!(ByteClasses.Of[static_cast<unsigned char>(c)] & ccAttrSpecial))
+                continue;
             if (c == '<')
                 Error("'<' in an attribute value", p);
             if (c == '&') {

@@ -448,41 +448,73 @@ QString EscapeAttrText(const QString& aText)
     return out;
 }
 
-QString UnescapeAttrText(const QString& aText)
+namespace {
+
+// Reverses the attribute escaping of aText (UTF-16 or UTF-8 code units) into
+// aOut, which takes runs of units through aAppend(out, first, count). Each
+// marker holds one '&', at its start, and no replacement holds one, so one
+// pass gives what replacing marker by marker gives.
+template <class TUnit, class TOut, class TAppend>
+void UnescapeAttrUnits(const TUnit* aText, size_t aSize, TOut& aOut, TAppend aAppend)
 {
-    qsizetype amp = aText.indexOf(u'&');
-    if (amp < 0)
-        return aText;
     static const struct {
-        QLatin1String Name; // after the '&'
-        QLatin1String Value;
-    } Markers[] = { { QLatin1String("lt;"), QLatin1String("<") },
-        { QLatin1String("gt;"), QLatin1String(">") }, { QLatin1String("#9;"), QLatin1String("\t") },
-        { QLatin1String("#13;"), QLatin1String("\r\n") }, { QLatin1String("nbsp;"), QLatin1String(" ") },
-        { QLatin1String("apos;"), QLatin1String("'") }, { QLatin1String("quot;"), QLatin1String("\"") },
-        { QLatin1String("amp;"), QLatin1String("&") } };
-    // Each marker holds one '&', at its start, and no replacement holds one,
-    // so one pass gives what replacing marker by marker gives.
-    QString out;
-    out.reserve(aText.size());
-    qsizetype from = 0;
-    while (amp >= 0) {
-        out += QStringView(aText).mid(from, amp - from);
-        const QStringView rest = QStringView(aText).mid(amp + 1);
+        std::string_view Name; // after the '&'
+        std::string_view Value;
+    } Markers[] = { { "lt;", "<" }, { "gt;", ">" }, { "#9;", "\t" }, { "#13;", "\r\n" }, { "nbsp;", " " },
+        { "apos;", "'" }, { "quot;", "\"" }, { "amp;", "&" } };
+    const auto startsWith = [&](size_t aAt, std::string_view aName) {
+        if (aSize - aAt < aName.size())
+            return false;
+        for (size_t k = 0; k < aName.size(); ++k)
+            if (aText[aAt + k] != TUnit(aName[k]))
+                return false;
+        return true;
+    };
+    TUnit ascii[8];
+    size_t from = 0;
+    for (size_t amp = 0; amp < aSize; ++amp) {
+        if (aText[amp] != TUnit('&'))
+            continue;
+        aAppend(aOut, aText + from, amp - from);
         from = amp + 1;
-        bool found = false;
+        std::string_view value = "&";
         for (const auto& m : Markers) {
-            if (rest.startsWith(m.Name)) {
-                out += m.Value;
+            if (startsWith(amp + 1, m.Name)) {
+                value = m.Value;
                 from = amp + 1 + m.Name.size();
-                found = true;
                 break;
             }
         }
-        if (!found)
-            out += u'&';
-        amp = aText.indexOf(u'&', from);
+        for (size_t k = 0; k < value.size(); ++k)
+            ascii[k] = TUnit(value[k]);
+        aAppend(aOut, ascii, value.size());
+        amp = from - 1;
     }
-    out += QStringView(aText).mid(from);
+    aAppend(aOut, aText + from, aSize - from);
+}
+
+} // namespace
+
+QString UnescapeAttrText(const QString& aText)
+{
+    if (!aText.contains(u'&'))
+        return aText;
+    QString out;
+    out.reserve(aText.size());
+    UnescapeAttrUnits(reinterpret_cast<const char16_t*>(aText.utf16()), size_t(aText.size()), out,
+        [](QString& o, const char16_t* p, size_t n) {
+            o.append(reinterpret_cast<const QChar*>(p), qsizetype(n));
+        });
     return out;
+}
+
+QString UnescapeAttrUtf8(std::string_view aText, std::string& aScratch)
+{
+    if (aText.find('&') == std::string_view::npos)
+        return QString::fromUtf8(aText.data(), qsizetype(aText.size()));
+    aScratch.clear();
+    aScratch.reserve(aText.size());
+    UnescapeAttrUnits(aText.data(), aText.size(), aScratch,
+        [](std::string& o, const char* p, size_t n) { o.append(p, n); });
+    return QString::fromUtf8(aScratch.data(), qsizetype(aScratch.size()));
 }

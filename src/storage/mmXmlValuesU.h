@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Writes the float form into aBuf (at least 32 bytes); returns its length.
@@ -65,3 +66,6 @@ bool TryXmlToFloat(std::string_view aText, float& aValue);
 // CR LF; "&amp;" last, so "&amp;lt;" gives "&lt;").
 QString EscapeAttrText(const QString& aText);
 QString UnescapeAttrText(const QString& aText);
+// The same from the UTF-8 bytes of a resolved attribute value; aScratch is
+// working storage.
+QString UnescapeAttrUtf8(std::string_view aText, std::string& aScratch);

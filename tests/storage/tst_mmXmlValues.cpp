@@ -217,6 +217,12 @@ private Q_SLOTS:
         QCOMPARE(UnescapeAttrText(text), TmtHelperText::DenormalizeXmlNodeAttrValue(text));
         const QString escaped = TmtHelperText::NormalizeXmlNodeAttrValue(text);
         QCOMPARE(UnescapeAttrText(escaped), TmtHelperText::DenormalizeXmlNodeAttrValue(escaped));
+        // The reader's form works on the UTF-8 bytes of the value.
+        std::string scratch;
+        QCOMPARE(
+            UnescapeAttrUtf8(text.toStdString(), scratch), TmtHelperText::DenormalizeXmlNodeAttrValue(text));
+        QCOMPARE(UnescapeAttrUtf8(escaped.toStdString(), scratch),
+            TmtHelperText::DenormalizeXmlNodeAttrValue(escaped));
     }
 
     // The writer's own date formatter gives the general formatter's text.
