@@ -123,6 +123,14 @@ public:
     // The current CDATA section with "]]>" in place of U+0003 of older files.
     QString CDataText() const;
 
+    // True when aText is a view into the document (which lives as long as the reader).
+    bool Holds(std::string_view aText) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(aText.data());
+        return at >= reinterpret_cast<uintptr_t>(FBegin)
+            && at + aText.size() <= reinterpret_cast<uintptr_t>(FEnd);
+    }
+
     // "line:column" of the current token, 1-based.
     QString Position() const;
 

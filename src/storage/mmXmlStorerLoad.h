@@ -8,15 +8,20 @@
 #include "storage/mmXmlStorerU.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class TmmTopic;
 class TmmParentLink;
 class TmmExtraLink;
 class TmtGlyph;
+class TmmAttrReader;
 
 struct TmmXmlStorer::TLoad {
     TMindMap* Map = nullptr;
@@ -25,21 +30,34 @@ struct TmmXmlStorer::TLoad {
     bool SkipLayout = false;
     int DocVer = 3;
 
+    // Ids are the UTF-8 bytes of the file: views into the document (which the
+    // reader keeps) or, for an id written with references, into OwnedIds.
     // Every glyph with a non-empty id, by id (a second glyph of the same id
-    // makes the file corrupted).
-    QHash<QString, TmtGlyph*> Ids;
-    QString RootId;
-    QString LastSelectedId;
+    // makes the file corrupted); Tree is the topic's index in Tree, -1 for a link.
+    struct TIdEntry {
+        TmtGlyph* Glyph;
+        int Tree;
+    };
+    QHash<QByteArrayView, TIdEntry> Ids; // seeded hashing: no crafted collisions
+    // The entry of an id; nullptr when no glyph has it.
+    const TIdEntry* FindId(std::string_view aId) const
+    {
+        const auto it = Ids.constFind(QByteArrayView(aId.data(), qsizetype(aId.size())));
+        return it == Ids.constEnd() ? nullptr : &it.value();
+    }
+    std::deque<std::string> OwnedIds;
+    std::string_view RootId;
+    std::string_view LastSelectedId;
 
     // Links named by id, applied once every glyph exists.
     struct TTreeRef {
         TmmTopic* Topic;
-        QString First, Next, Prev;
+        std::string_view First, Next, Prev;
     };
     std::vector<TTreeRef> Tree;
     struct TLinkRef {
         TmtGlyph* Link;
-        QString Source, Target;
+        std::string_view Source, Target;
     };
     std::vector<TLinkRef> ParentLinks;
     std::vector<TLinkRef> ExtraLinks;
@@ -64,8 +82,13 @@ struct TmmXmlStorer::TLoad {
     // such entry. A picture that cannot be decoded, or that takes the load's
     // pixels beyond the limit, makes the document corrupted.
     std::shared_ptr<TmtBitmap32> Picture(const QString& aName);
-    // Registers a glyph under its id; a duplicate id makes the document corrupted.
-    void Register(TmtGlyph* aGlyph);
+    // The id in attribute aName (empty when missing), kept for the whole load.
+    std::string_view Id(TmmAttrReader& aAttrs, std::string_view aName);
+    // The glyph of that id; nullptr when none has it.
+    TmtGlyph* Glyph(std::string_view aId) const;
+    // Registers a glyph under aId (its id) with its index in Tree (-1 for a
+    // link); a duplicate id makes the document corrupted.
+    void Register(TmtGlyph* aGlyph, std::string_view aId, int aTree);
 };
 
 // The pixels a load may decode in all its pictures (4 GiB of memory).

@@ -89,16 +89,31 @@ std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName)
     return bmp;
 }
 
-void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph)
+std::string_view TmmXmlStorer::TLoad::Id(TmmAttrReader& aAttrs, std::string_view aName)
 {
-    const QString& id = aGlyph->GetObjId();
-    if (id.isEmpty())
+    std::string_view v;
+    if (!aAttrs.Get(aName, v) || v.empty())
+        return {};
+    if (Xml->Holds(v))
+        return v;
+    return OwnedIds.emplace_back(v); // resolved into the attribute reader's scratch
+}
+
+TmtGlyph* TmmXmlStorer::TLoad::Glyph(std::string_view aId) const
+{
+    const TIdEntry* e = FindId(aId);
+    return e ? e->Glyph : nullptr;
+}
+
+void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int aTree)
+{
+    if (aId.empty())
         return;
     const qsizetype before = Ids.size();
-    TmtGlyph*& slot = Ids[id]; // one look-up: a new id adds a slot
+    TIdEntry& slot = Ids[QByteArrayView(aId.data(), qsizetype(aId.size()))]; // one look-up
     if (Ids.size() == before)
         MmRaiseCorrupted();
-    slot = aGlyph;
+    slot = { aGlyph, aTree };
 }
 
 // ---- Pipeline -----------------------------------------------------------------------------
@@ -128,6 +143,10 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
     } catch (const EmmXmlDtdError&) {
         MmRaiseCorrupted();
     }
+    // A topic takes about 2 KB of the document, its parent link 300 bytes.
+    load.Ids.reserve(size_t(xml.size() / 1024));
+    load.Tree.reserve(size_t(xml.size() / 2048));
+    load.ParentLinks.reserve(size_t(xml.size() / 2048));
     xml.clear();
     // Every part entry, decompressed on several threads before the topics need them.
     QList<int64_t> parts;
@@ -191,7 +210,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     map->GetIconGroups()->SortByIconGroupType();
     TmmAppUtils::SetMindMapIconGroupsDefaultValues(map, false);
 
-    TmmTopic* root = dynamic_cast<TmmTopic*>(L.Ids.value(L.RootId));
+    TmmTopic* root = dynamic_cast<TmmTopic*>(L.Glyph(L.RootId));
     if (!root)
         MmRaiseCorrupted();
     map->SetRootTopic(root);
@@ -202,7 +221,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     }
 
     TmmTopic* selected
-        = L.LastSelectedId.isEmpty() ? nullptr : dynamic_cast<TmmTopic*>(L.Ids.value(L.LastSelectedId));
+        = L.LastSelectedId.empty() ? nullptr : dynamic_cast<TmmTopic*>(L.Glyph(L.LastSelectedId));
     RegenerateShortIds(L);
     if (selected)
         map->SelectOneMoreGlyph(selected);
@@ -249,7 +268,7 @@ void TmmXmlStorer::ReadMapAttributes(TLoad& L)
     m->SetRightMargin(a.Geometry("RightMargin"));
     m->SetTopMargin(a.Geometry("TopMargin"));
     m->SetBottomMargin(a.Geometry("BottomMargin"));
-    L.RootId = a.Plain("RootTopicObjId");
+    L.RootId = L.Id(a, "RootTopicObjId");
     m->SetMainTopicStdParentSpacing(a.Geometry("MainTopicStdParentSpacing"));
     m->SetMainTopicStdSiblingSpacing(a.Geometry("MainTopicStdSiblingSpacing"));
     m->SetSubTopicStdParentSpacing(a.Geometry("SubTopicStdParentSpacing"));
@@ -311,7 +330,7 @@ void TmmXmlStorer::ReadMapAttributes(TLoad& L)
     TMapViewType view = mvtMindMap;
     if (a.OptEnum("LastViewType", mvtOutline, view))
         m->SetLastViewType(view);
-    L.LastSelectedId = a.Plain("LastSelectedTopic");
+    L.LastSelectedId = L.Id(a, "LastSelectedTopic");
 }
 
 void TmmXmlStorer::ReadDocStyles(TLoad& L)
@@ -338,12 +357,12 @@ namespace {
 
 // What parent links and relationship lines share: visibility, id and z-order
 // (optional), caps, colour, dash style and width (required).
-void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l)
+void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l, std::string_view aId)
 {
     bool visible = true;
     if (a.OptBool("IsVisible", visible))
         l->SetIsVisible(visible);
-    l->SetObjId(a.Plain("ObjId"));
+    l->SetObjId(QString::fromUtf8(aId.data(), qsizetype(aId.size())));
     int z = 0;
     if (a.OptInt("ZOrder", z))
         l->SetZOrder(z);
@@ -361,9 +380,11 @@ void TmmXmlStorer::ReadParentLink(TLoad& L)
     TmmXmlReader& x = *L.Xml;
     TmmAttrReader a(x.Attrs());
     auto* l = new TmmParentLink(L.Map, true, false);
-    ReadLineAttrs(a, l);
-    L.Register(l);
-    L.ParentLinks.push_back({ l, a.Plain("SourceGlyphObjId"), a.Plain("TargetGlyphObjId") });
+    const std::string_view id = L.Id(a, "ObjId");
+    ReadLineAttrs(a, l, id);
+    L.Register(l, id, -1);
+    const std::string_view source = L.Id(a, "SourceGlyphObjId");
+    L.ParentLinks.push_back({ l, source, L.Id(a, "TargetGlyphObjId") });
     l->SetmmParentLinkType(a.Enum("mmParentLinkType", msl90Angled));
     x.SkipElement();
 }
@@ -373,8 +394,9 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L)
     TmmXmlReader& x = *L.Xml;
     TmmAttrReader a(x.Attrs());
     auto* l = new TmmExtraLink(L.Map, true, false);
-    ReadLineAttrs(a, l);
-    L.Register(l);
+    const std::string_view id = L.Id(a, "ObjId");
+    ReadLineAttrs(a, l, id);
+    L.Register(l, id, -1);
     l->SetLinkType(a.Enum("LinkType", eltBezier));
     l->SetCaption(a.Text("Caption"));
     ReadFont(a, l->GetFont());
@@ -387,7 +409,8 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L)
     l->SetTargetPoint({ a.Geometry("TargetPointX"), a.Geometry("TargetPointY") });
     l->SetSourceCtrlPoint({ a.Geometry("SourceCtrlPointX"), a.Geometry("SourceCtrlPointY") });
     l->SetTargetCtrlPoint({ a.Geometry("TargetCtrlPointX"), a.Geometry("TargetCtrlPointY") });
-    L.ExtraLinks.push_back({ l, a.Plain("SourceGlyphObjId"), a.Plain("TargetGlyphObjId") });
+    const std::string_view source = L.Id(a, "SourceGlyphObjId");
+    L.ExtraLinks.push_back({ l, source, L.Id(a, "TargetGlyphObjId") });
     x.SkipElement();
 }
 
@@ -395,21 +418,19 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L)
 // glyphs of the right kind, and the tree must be a forest (MmCheckTopicTree).
 void TmmXmlStorer::ResolveLinks(TLoad& L)
 {
-    const auto topicOf = [&L](const QString& aId) -> TmmTopic* {
-        if (aId.isEmpty())
-            return nullptr;
-        TmmTopic* t = dynamic_cast<TmmTopic*>(L.Ids.value(aId));
-        if (!t)
-            MmRaiseCorrupted(); // names nothing, or a glyph that is no topic
-        return t;
+    // The tree index of the topic an id names; -1 for none. An id that names
+    // nothing, or a glyph that is no topic, makes the document corrupted.
+    const auto indexOf = [&L](std::string_view aId) -> int {
+        if (aId.empty())
+            return -1;
+        const TLoad::TIdEntry* e = L.FindId(aId);
+        if (!e || e->Tree < 0)
+            MmRaiseCorrupted();
+        return e->Tree;
     };
-
-    QHash<TmmTopic*, int> index;
-    index.reserve(qsizetype(L.Tree.size()));
-    for (size_t i = 0; i < L.Tree.size(); ++i)
-        index.insert(L.Tree[i].Topic, int(i));
+    const auto topicAt = [&L](int aIndex) { return aIndex < 0 ? nullptr : L.Tree[size_t(aIndex)].Topic; };
+    const auto topicOf = [&](std::string_view aId) { return topicAt(indexOf(aId)); };
     std::vector<TmmTreeNode> nodes(L.Tree.size());
-    const auto indexOf = [&index](TmmTopic* t) { return t ? index.value(t, -1) : -1; };
 
     // Parent links: one per child topic.
     struct TParentLink {
@@ -421,18 +442,17 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
     parentLinks.reserve(L.ParentLinks.size());
     std::vector<bool> hasLink(L.Tree.size(), false);
     for (const TLoad::TLinkRef& r : L.ParentLinks) {
-        TmmTopic* source = topicOf(r.Source);
-        TmmTopic* target = topicOf(r.Target);
-        if (source) {
-            const int s = indexOf(source);
-            if (s < 0 || hasLink[size_t(s)])
+        const int s = indexOf(r.Source);
+        const int t = indexOf(r.Target);
+        if (s >= 0) {
+            if (hasLink[size_t(s)])
                 MmRaiseCorrupted(); // two parent links for one topic
             hasLink[size_t(s)] = true;
-            nodes[size_t(s)].Parent = indexOf(target);
-        } else if (target) {
+            nodes[size_t(s)].Parent = t;
+        } else if (t >= 0) {
             MmRaiseCorrupted(); // a parent without a child
         }
-        parentLinks.push_back({ static_cast<TmmParentLink*>(r.Link), source, target });
+        parentLinks.push_back({ static_cast<TmmParentLink*>(r.Link), topicAt(s), topicAt(t) });
     }
     // The topics the tree links name, looked up once for the check and the apply.
     struct TTreeLinks {
@@ -443,13 +463,13 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
     std::vector<TTreeLinks> links(L.Tree.size());
     for (size_t i = 0; i < L.Tree.size(); ++i) {
         const TLoad::TTreeRef& r = L.Tree[i];
-        links[i] = { topicOf(r.First), topicOf(r.Next), topicOf(r.Prev) };
-        nodes[i].First = indexOf(links[i].First);
-        nodes[i].Next = indexOf(links[i].Next);
-        nodes[i].Prev = indexOf(links[i].Prev);
+        nodes[i].First = indexOf(r.First);
+        nodes[i].Next = indexOf(r.Next);
+        nodes[i].Prev = indexOf(r.Prev);
+        links[i] = { topicAt(nodes[i].First), topicAt(nodes[i].Next), topicAt(nodes[i].Prev) };
     }
-    TmmTopic* root = dynamic_cast<TmmTopic*>(L.Ids.value(L.RootId));
-    MmCheckTopicTree(nodes, indexOf(root));
+    const TLoad::TIdEntry* root = L.FindId(L.RootId);
+    MmCheckTopicTree(nodes, root ? root->Tree : -1);
 
     // Sound: apply.
     for (const TParentLink& p : parentLinks) {

@@ -133,8 +133,9 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         t->SetVisibleInFolding(b);
 
     // 2. Identity, look and place.
-    t->SetObjId(a.Plain("ObjId"));
-    L.Register(t);
+    const std::string_view id = L.Id(a, "ObjId");
+    t->SetObjId(QString::fromUtf8(id.data(), qsizetype(id.size())));
+    L.Register(t, id, int(L.Tree.size()));
     t->SetZOrder(a.Int("ZOrder"));
     t->SetBgColor(a.Color("BgColor"));
     {
@@ -161,7 +162,7 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     // 3. Parts.
     if (children.Image) {
         TmmAttrReader ia(*children.Image);
-        if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("images\\") + ia.Plain("Image"))) {
+        if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("images/") + ia.Plain("Image"))) {
             auto img = std::make_unique<TmmTopicImage>();
             auto pixels = std::make_unique<TmtBitmap32>();
             pixels->Assign(*bmp);
@@ -195,7 +196,7 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
                 const TColor32 alpha = ca.Color("IconAlpha");
                 const QString id = ca.Plain("Icon");
                 if (!id.isEmpty()) {
-                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("icons\\") + id)) {
+                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("icons/") + id)) {
                         auto pixels = std::make_unique<TmtBitmap32>();
                         pixels->Assign(*bmp);
                         icon->SetBitmap(std::move(pixels));
@@ -208,14 +209,14 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     if (children.Notes) {
         TmmAttrReader na(*children.Notes);
         QByteArray rtf;
-        if (L.Entry(QStringLiteral("notes\\") + na.Plain("ExtraNotes"), rtf) && !rtf.isEmpty())
+        if (L.Entry(QStringLiteral("notes/") + na.Plain("ExtraNotes"), rtf) && !rtf.isEmpty())
             t->AddExtraNotes(rtf, children.NotesText);
     }
     if (!children.Attachments.empty()) {
         for (const TmmXmlAttrs& at : children.Attachments) {
             TmmAttrReader aa(at);
             QByteArray data;
-            if (!L.Entry(QStringLiteral("Attachments\\") + aa.Plain("Attach"), data))
+            if (!L.Entry(QStringLiteral("Attachments/") + aa.Plain("Attach"), data))
                 continue; // a missing entry drops the attachment silently
             // Held here until the topic takes it: reading an attribute can throw.
             auto att = std::make_unique<TmmAttachment>();
@@ -227,7 +228,7 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     if (children.Doc) {
         TmmAttrReader da(*children.Doc);
         QByteArray doc;
-        if (L.Entry(QStringLiteral("Docs\\") + DocEntryFileName(da.Plain("FileName")), doc)
+        if (L.Entry(QStringLiteral("Docs/") + DocEntryFileName(da.Plain("FileName")), doc)
             && !doc.isEmpty()) {
             t->EnsureDocContentObjectIsCreated();
             *t->GetDocContent() = doc;
@@ -392,8 +393,9 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         t->SetDefaultLink(t->GetHyperlinkList()->Items(0), false);
     t->UpdateHyperlinkIndicatorIcon(false);
 
-    L.Tree.push_back(
-        { t, a.Plain("FirstChildObjId"), a.Plain("NextSiblingObjId"), a.Plain("PrevSiblingObjId") });
+    const std::string_view first = L.Id(a, "FirstChildObjId");
+    const std::string_view next = L.Id(a, "NextSiblingObjId");
+    L.Tree.push_back({ t, first, next, L.Id(a, "PrevSiblingObjId") });
     t->SetGlyphStatus(gsUnspecified);
 }
 

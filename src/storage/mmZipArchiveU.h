@@ -120,6 +120,7 @@ public:
     bool IsEncrypted(int64_t aIndex) const { return FEntries[size_t(aIndex)].Encrypted; }
     // Index of the entry of that name (either separator); -1 when none.
     int64_t IndexOf(QStringView aName) const;
+    int64_t IndexOf(const QString& aName) const; // no copy for a name with "/" only
     bool HasEntry(QStringView aName) const { return IndexOf(aName) >= 0; }
     // True when two entries share a name (after normalising the separators).
     bool HasDuplicateNames() const { return FHasDuplicates; }

@@ -274,6 +274,11 @@ int64_t TmmZipReader::IndexOf(QStringView aName) const
     return FIndex.value(MmNormalizeEntryName(aName), -1);
 }
 
+int64_t TmmZipReader::IndexOf(const QString& aName) const
+{
+    return aName.contains(u'\\') ? FIndex.value(MmNormalizeEntryName(aName), -1) : FIndex.value(aName, -1);
+}
+
 bool TmmZipReader::AllNamesSafe() const
 {
     for (const TEntry& e : FEntries) {
