@@ -148,10 +148,13 @@ private:
         uint32_t Crc = 0;
         int Method = 0;
         bool Encrypted = false;
+        // Where the stored bytes begin in FBytes; -1: read through libzip.
+        int64_t DataOffset = -1;
     };
     void Close();
     void CheckEndRecord(const QByteArray& aBytes);
     void ReadDirectory();
+    void LocateData();
     // The stored bytes of an entry (still compressed) for decompression here.
     QByteArray ReadRaw(int64_t aIndex);
     // Through libzip's own decompression and decryption.

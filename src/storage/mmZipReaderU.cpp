@@ -5,6 +5,7 @@
 #include "storage/mmParallelU.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -252,6 +253,81 @@ void TmmZipReader::ReadDirectory()
         else
             FIndex.insert(e.Name, i);
     }
+    LocateData();
+}
+
+// Finds where the stored bytes of each entry begin by reading the central and
+// local headers here, so that many entries can be read on several threads
+// without libzip's set-up per entry. An entry gets an offset only when its
+// central record agrees with libzip's (raw name, method, sizes, CRC, not
+// encrypted, no zip64 field) and its local header is intact with the bytes it
+// announces inside the archive; every other entry is read through libzip, so
+// that its failure is reported as before.
+void TmmZipReader::LocateData()
+{
+    const char* d = FBytes.constData();
+    const int64_t n = FBytes.size();
+    int64_t end = -1; // the end record nearest the end of the archive
+    for (int64_t pos = n - 22; pos >= std::max<int64_t>(0, n - 22 - 65535); --pos)
+        if (d[pos] == 'P' && d[pos + 1] == 'K' && d[pos + 2] == 5 && d[pos + 3] == 6) {
+            end = pos;
+            break;
+        }
+    if (end < 0)
+        return;
+    uint64_t count = Le16(d + end + 10);
+    uint64_t cdSize = Le32(d + end + 12);
+    uint64_t cdOffset = Le32(d + end + 16);
+    if (end >= 20 && d[end - 20] == 'P' && d[end - 19] == 'K' && d[end - 18] == 6 && d[end - 17] == 7) {
+        const uint64_t z = Le64(d + end - 20 + 8);
+        if (z > uint64_t(n) || uint64_t(n) - z < 56)
+            return;
+        const char* r = d + z;
+        if (r[0] != 'P' || r[1] != 'K' || r[2] != 6 || r[3] != 6)
+            return;
+        count = Le64(r + 32);
+        cdSize = Le64(r + 40);
+        cdOffset = Le64(r + 48);
+    }
+    if (count != uint64_t(Count()) || cdOffset > uint64_t(n) || cdSize > uint64_t(n) - cdOffset)
+        return;
+    const uint64_t cdEnd = cdOffset + cdSize;
+    uint64_t p = cdOffset;
+    for (int64_t i = 0; i < Count(); ++i) {
+        if (cdEnd - p < 46)
+            return;
+        const char* c = d + p;
+        if (c[0] != 'P' || c[1] != 'K' || c[2] != 1 || c[3] != 2)
+            return;
+        const uint16_t flags = Le16(c + 8);
+        const uint16_t method = Le16(c + 10);
+        const uint32_t crc = Le32(c + 16);
+        const uint32_t compSize = Le32(c + 20);
+        const uint32_t size = Le32(c + 24);
+        const uint16_t nameLen = Le16(c + 28);
+        const uint64_t recordSize = 46ULL + nameLen + Le16(c + 30) + Le16(c + 32);
+        const uint32_t local = Le32(c + 42);
+        if (cdEnd - p < recordSize)
+            return;
+        p += recordSize;
+        TEntry& e = FEntries[size_t(i)];
+        if ((flags & 1) || e.Encrypted || compSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu
+            || local == 0xFFFFFFFFu || method != e.Method || crc != e.Crc || int64_t(compSize) != e.CompSize
+            || int64_t(size) != e.Size)
+            continue;
+        const char* name = zip_get_name(FZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!name || std::strlen(name) != nameLen || std::memcmp(name, c + 46, nameLen) != 0)
+            continue;
+        if (local > uint64_t(n) || uint64_t(n) - local < 30)
+            continue;
+        const char* h = d + local;
+        if (h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4)
+            continue;
+        const uint64_t data = uint64_t(local) + 30 + Le16(h + 26) + Le16(h + 28);
+        if (data > uint64_t(n) || uint64_t(n) - data < compSize)
+            continue;
+        e.DataOffset = int64_t(data);
+    }
 }
 
 void TmmZipReader::SetPassword(const QByteArray& aPassword)
@@ -411,8 +487,11 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
         const int64_t i = aIndexes[k];
         if (!FZip || i < 0 || i >= Count())
             Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
-        if (CanInflateHere(FEntries[size_t(i)])) {
-            out[k] = ReadRaw(i);
+        const TEntry& e = FEntries[size_t(i)];
+        if (CanInflateHere(e)) {
+            if (e.DataOffset < 0)
+                out[k] = ReadRaw(i); // else read in place below
+            FLastFailedEntry = i;
             here.push_back(k);
         } else {
             out[k] = ReadThroughLibzip(i);
@@ -422,14 +501,19 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
     MmParallelFor(int64_t(here.size()), [&](int64_t j) {
         const qsizetype k = here[size_t(j)];
         const TEntry& e = FEntries[size_t(aIndexes[k])];
+        const bool inPlace = e.DataOffset >= 0;
+        const char* raw = inPlace ? FBytes.constData() + e.DataOffset : out[k].constData();
+        const int64_t rawSize = inPlace ? e.CompSize : out[k].size();
         try {
             if (e.Method == ZIP_CM_STORE) {
-                if (out[k].size() != e.Size)
+                if (rawSize != e.Size)
                     throw Exception(QStringLiteral("Zip archive inconsistent"));
-                if (MmCrc32(out[k].constData(), out[k].size()) != e.Crc)
+                if (MmCrc32(raw, rawSize) != e.Crc)
                     throw Exception(QStringLiteral("CRC error"));
+                if (inPlace)
+                    out[k] = QByteArray(raw, qsizetype(rawSize));
             } else {
-                out[k] = MmInflate(out[k].constData(), out[k].size(), e.Size, e.Crc);
+                out[k] = MmInflate(raw, rawSize, e.Size, e.Crc);
             }
         } catch (const Exception& x) {
             errors[size_t(j)] = x.Message();

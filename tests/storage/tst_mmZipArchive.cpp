@@ -196,6 +196,48 @@ private Q_SLOTS:
         QVERIFY(!r.LastZipMessage().isEmpty());
     }
 
+    // Entries read in place (without libzip) give what libzip gives, also when
+    // a local header is damaged.
+    void inPlaceReadsAgreeWithLibzip_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("intact") << 0;
+        QTest::newRow("local header signature damaged") << 1;
+        QTest::newRow("local header name runs past the end") << 2;
+    }
+    void inPlaceReadsAgreeWithLibzip()
+    {
+        QFETCH(int, damage);
+        QByteArray zip = BuildRawZip({ RawStored("a", "stored text"), RawDeflated("b", Compressible(5000)),
+            RawDeflated("c", Compressible(300)) });
+        const qsizetype second = zip.indexOf("PK\x03\x04", zip.indexOf("PK\x03\x04") + 1);
+        QVERIFY(second > 0);
+        if (damage == 1)
+            zip[second + 3] = 9;
+        if (damage == 2)
+            zip[second + 26] = zip[second + 27] = char(0xFF);
+        TmmZipReader r;
+        r.OpenBytes(zip, QStringLiteral("x"));
+        for (int64_t i = 0; i < r.Count(); ++i) {
+            QByteArray one;
+            bool oneFails = false;
+            try {
+                one = r.Extract(i);
+            } catch (const EmmZipError&) {
+                oneFails = true;
+            }
+            QByteArray many;
+            bool manyFails = false;
+            try {
+                many = r.ExtractMany({ i }).value(0);
+            } catch (const EmmZipError&) {
+                manyFails = true;
+            }
+            QCOMPARE(manyFails, oneFails);
+            QCOMPARE(many, one);
+        }
+    }
+
     void hostileNames_data()
     {
         QTest::addColumn<QByteArray>("name");
