@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QHashSeed>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -22,6 +23,21 @@ class TmmParentLink;
 class TmmExtraLink;
 class TmtGlyph;
 class TmmAttrReader;
+
+// An id as the key of the load's id table. It carries its hash (seeded like
+// every QHash, so no file can make ids collide on purpose), so that probing the
+// table compares hashes before it reads the id's bytes in the document.
+struct TmmIdKey {
+    explicit TmmIdKey(std::string_view aId)
+        : Id(aId)
+        , Hash(qHash(QByteArrayView(aId.data(), qsizetype(aId.size())), QHashSeed::globalSeed()))
+    {
+    }
+    std::string_view Id;
+    size_t Hash;
+    friend bool operator==(const TmmIdKey& a, const TmmIdKey& b) { return a.Hash == b.Hash && a.Id == b.Id; }
+    friend size_t qHash(const TmmIdKey& aKey, size_t) { return aKey.Hash; }
+};
 
 struct TmmXmlStorer::TLoad {
     TMindMap* Map = nullptr;
@@ -38,11 +54,11 @@ struct TmmXmlStorer::TLoad {
         TmtGlyph* Glyph;
         int Tree;
     };
-    QHash<QByteArrayView, TIdEntry> Ids; // seeded hashing: no crafted collisions
+    QHash<TmmIdKey, TIdEntry> Ids;
     // The entry of an id; nullptr when no glyph has it.
     const TIdEntry* FindId(std::string_view aId) const
     {
-        const auto it = Ids.constFind(QByteArrayView(aId.data(), qsizetype(aId.size())));
+        const auto it = Ids.constFind(TmmIdKey(aId));
         return it == Ids.constEnd() ? nullptr : &it.value();
     }
     std::deque<std::string> OwnedIds;

@@ -110,7 +110,7 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
     if (aId.empty())
         return;
     const qsizetype before = Ids.size();
-    TIdEntry& slot = Ids[QByteArrayView(aId.data(), qsizetype(aId.size()))]; // one look-up
+    TIdEntry& slot = Ids[TmmIdKey(aId)]; // one look-up
     if (Ids.size() == before)
         MmRaiseCorrupted();
     slot = { aGlyph, aTree };
