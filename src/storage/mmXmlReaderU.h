@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,13 +50,23 @@ struct TmmXmlAttr {
     uint32_t Hash; // MmXmlNameHash(Name)
 };
 
-// The hash of an attribute name by which TmmXmlAttrs::Find compares names.
+// The hash of an attribute name by which TmmXmlAttrs::Find compares names:
+// eight bytes at a time, each mixed in by a multiplication.
 inline uint32_t MmXmlNameHash(std::string_view aName)
 {
-    uint32_t h = 2166136261u; // FNV-1a
-    for (char c : aName)
-        h = (h ^ uint8_t(c)) * 16777619u;
-    return h;
+    uint64_t h = aName.size() * 0x9E3779B97F4A7C15ULL;
+    const char* p = aName.data();
+    size_t left = aName.size();
+    while (left > 0) {
+        uint64_t w = 0;
+        const size_t n = left < 8 ? left : 8;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+        p += n;
+        left -= n;
+    }
+    return uint32_t(h ^ (h >> 29));
 }
 
 // The attributes of one start tag, in document order.
