@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
 #include <zlib.h>
 
@@ -270,13 +271,27 @@ bool InflateChunks(
     return uint32_t(crc) == aExpectedCrc;
 }
 
+// Asks for huge pages behind a large buffer about to be written in full (the
+// document of a large map): a few hundred page faults instead of tens of
+// thousands. Only a hint; nothing changes where the system gives none.
+void AdviseHugePages(char* aData, int64_t aSize)
+{
+    constexpr int64_t Huge = 2 << 20;
+    if (aSize < 4 * Huge)
+        return;
+    const auto begin = (reinterpret_cast<uintptr_t>(aData) + Huge - 1) & ~uintptr_t(Huge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(aData) + uintptr_t(aSize)) & ~uintptr_t(Huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
 {
     const auto inconsistent = [] { return Exception(QStringLiteral("Zip archive inconsistent")); };
-    QByteArray out;
-    out.resize(qsizetype(aExpectedSize));
+    QByteArray out(qsizetype(aExpectedSize), Qt::Uninitialized);
+    AdviseHugePages(out.data(), aExpectedSize);
     if (InflateChunks(aData, aLength, aExpectedSize, aExpectedCrc, out.data()))
         return out;
     TInflater inflater;
