@@ -99,9 +99,12 @@ void TMindMap::SelectAllTopics()
 {
     TmtUpdateScope scope(this);
     ClearSelectedExtraLink();
-    const auto topics = GetTopicList(voInFilter | voInFolding, false, true, true, false, true, false);
-    for (TmtGlyph* g : *topics)
-        SelectOneMoreGlyph(g);
+    // The topics GetTopicList gives for these options (shown, root and
+    // floating topics included, document order), without building that list.
+    // Selecting does not change the glyph list, so it is walked directly.
+    for (TmtGlyph* g : *GetGlyphList())
+        if (TmmTopic* t = AsTopic(g); t && PassesVisibleOptions(t, voInFilter | voInFolding))
+            SelectOneMoreGlyph(t);
 }
 
 bool TMindMap::AllTopicsSelected() const
