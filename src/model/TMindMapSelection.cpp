@@ -4,6 +4,7 @@
 
 #include "common/MyUtils.h"
 #include "model/TmmExtraLink.h"
+#include "model/mmGlyphKind.h"
 #include "model/mmSpatialIndex.h"
 
 #include <QSet>
@@ -103,7 +104,7 @@ void TMindMap::SelectAllTopics()
     // floating topics included, document order), without building that list.
     // Selecting does not change the glyph list, so it is walked directly.
     for (TmtGlyph* g : *GetGlyphList())
-        if (TmmTopic* t = AsTopic(g); t && PassesVisibleOptions(t, voInFilter | voInFolding))
+        if (TmmTopic* t = GlyphAsTopic(g); t && PassesVisibleOptions(t, voInFilter | voInFolding))
             SelectOneMoreGlyph(t);
 }
 
