@@ -13,6 +13,7 @@
 
 #include "model/TMindMap.h"
 
+#include "model/mmGlyphKind.h"
 #include "model/mmLayoutManagerU.h"
 #include "model/mmSpatialIndex.h"
 #include "model/mtShapeU.h"
@@ -233,7 +234,7 @@ void TMindMap::CenterMapContent()
         } pageCheck { this };
         SetEnableCheckNeedRecalcPageSize(false);
         for (TmtGlyph* g : GetGlyphList()->ToVector()) {
-            TmmTopic* t = AsTopic(g);
+            TmmTopic* t = GlyphAsTopic(g);
             if (!t || !t->GetIsVisible())
                 continue;
             t->SetLeft(t->GetLeft() + dx);

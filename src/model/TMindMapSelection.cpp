@@ -4,6 +4,7 @@
 
 #include "common/MyUtils.h"
 #include "model/TmmExtraLink.h"
+#include "model/mmGlyphKind.h"
 #include "model/mmSpatialIndex.h"
 
 #include <QSet>
@@ -99,9 +100,12 @@ void TMindMap::SelectAllTopics()
 {
     TmtUpdateScope scope(this);
     ClearSelectedExtraLink();
-    const auto topics = GetTopicList(voInFilter | voInFolding, false, true, true, false, true, false);
-    for (TmtGlyph* g : *topics)
-        SelectOneMoreGlyph(g);
+    // The topics GetTopicList gives for these options (shown, root and
+    // floating topics included, document order), without building that list.
+    // Selecting does not change the glyph list, so it is walked directly.
+    for (TmtGlyph* g : *GetGlyphList())
+        if (TmmTopic* t = GlyphAsTopic(g); t && PassesVisibleOptions(t, voInFilter | voInFolding))
+            SelectOneMoreGlyph(t);
 }
 
 bool TMindMap::AllTopicsSelected() const

@@ -12,10 +12,13 @@
 #include <cmath>
 
 namespace {
-// Cell edge, inches: a topic spans one or two cells.
+// Overlay cell edge, inches: a topic spans one or two cells.
 constexpr float kCellSize = 1.0f;
 // A glyph over more cells than this is kept in a list checked by every query.
 constexpr int64_t kMaxCellsPerGlyph = 1024;
+// Rectangles beyond this many inches from the origin are kept in that list
+// too, so a stray coordinate cannot blow up the packed grid.
+constexpr float kGridReach = 1.0e7f;
 
 int32_t CellOf(float v)
 {
@@ -29,6 +32,21 @@ int32_t CellOf(float v)
 
 bool IsEmptyRect(const TFloatRect& r) { return !(r.Right > r.Left && r.Bottom > r.Top); }
 
+bool WithinReach(const TFloatRect& r)
+{
+    return r.Left > -kGridReach && r.Right < kGridReach && r.Top > -kGridReach && r.Bottom < kGridReach;
+}
+
+// Cell of v in a grid of aCell-inch cells starting at cell aOrigin, clamped to [0, aCount - 1].
+int32_t BaseCell(float v, float aCell, int32_t aOrigin, int32_t aCount)
+{
+    const double c = std::floor(double(v) / double(aCell)) - double(aOrigin);
+    if (!(c > 0))
+        return 0;
+    if (c >= double(aCount - 1))
+        return aCount - 1;
+    return int32_t(c);
+}
 } // namespace
 
 TmmGlyphIndex::TmmGlyphIndex(const TmtDrawingDoc* aDoc)
@@ -36,138 +54,252 @@ TmmGlyphIndex::TmmGlyphIndex(const TmtDrawingDoc* aDoc)
 {
 }
 
+int32_t TmmGlyphIndex::SlotOf(const TmtGlyph* aGlyph) const
+{
+    const int32_t s = aGlyph->FIndexSlot;
+    if (s >= 0 && size_t(s) < FSlots.size() && FSlots[size_t(s)].Glyph == aGlyph)
+        return s;
+    return -1;
+}
+
+int32_t TmmGlyphIndex::NewSlot(TmtGlyph* aGlyph)
+{
+    int32_t s;
+    if (!FFree.empty()) {
+        s = FFree.back();
+        FFree.pop_back();
+    } else {
+        s = int32_t(FSlots.size());
+        FSlots.emplace_back();
+    }
+    FSlots[size_t(s)] = TSlot();
+    FSlots[size_t(s)].Glyph = aGlyph;
+    aGlyph->FIndexSlot = s;
+    return s;
+}
+
 void TmmGlyphIndex::MarkDirty(const TmtGlyph* aGlyph)
 {
-    if (FBuilt && aGlyph)
-        FDirty.push_back(aGlyph);
+    if (!FBuilt || !aGlyph)
+        return;
+    int32_t s = SlotOf(aGlyph);
+    if (s < 0)
+        s = NewSlot(const_cast<TmtGlyph*>(aGlyph));
+    TSlot& slot = FSlots[size_t(s)];
+    if (!slot.Dirty) {
+        slot.Dirty = true;
+        FDirty.push_back(s);
+    }
 }
 
 void TmmGlyphIndex::Invalidate()
 {
     FBuilt = false;
-    FEntries.clear();
-    FCells.clear();
-    FBig.clear();
+    FSlots.clear();
+    FFree.clear();
+    FLive = 0;
     FDirty.clear();
+    FBaseW = FBaseH = 0;
+    FBaseStart.clear();
+    FBaseItems.clear();
+    FCells.clear();
+    FOverlayCount = 0;
+    FBig.clear();
     FVisibleBoxValid = false;
 }
 
 void TmmGlyphIndex::Sync()
 {
-    const TmtGlyphList* list = FDoc->GetGlyphList();
-    if (!FBuilt || qsizetype(FDirty.size()) > list->Count() / 4 + 64) {
-        Rebuild();
+    if (!FBuilt) {
+        FullBuild();
         return;
     }
-    for (const TmtGlyph* g : FDirty) {
-        if (list->Contains(g))
-            Upsert(const_cast<TmtGlyph*>(g));
-        else
-            Erase(g);
+    const TmtGlyphList* list = FDoc->GetGlyphList();
+    if (!FDirty.empty()) {
+        // Many changes at once (a re-arrangement, centring): describe them
+        // and pack the base again instead of filing each into the overlay.
+        const bool bulk = qsizetype(FDirty.size()) > FLive / 4 + 64;
+        for (const int32_t s : FDirty) {
+            TSlot& slot = FSlots[size_t(s)];
+            slot.Dirty = false;
+            if (!slot.Glyph)
+                continue;
+            if (list->Contains(slot.Glyph) && slot.Glyph->FIndexSlot == s)
+                Upsert(s, !bulk);
+            else
+                Erase(s);
+        }
+        FDirty.clear();
+        if (bulk)
+            PackBase();
     }
-    FDirty.clear();
-    if (FEntries.size() != list->Count()) {
+    if (FLive != list->Count()) {
         Purge();
-        if (FEntries.size() != list->Count())
-            Rebuild();
+        if (FLive != list->Count()) {
+            FullBuild();
+            return;
+        }
     }
+    if (FOverlayCount > FLive / 4 + 64)
+        PackBase();
 }
 
-void TmmGlyphIndex::Rebuild()
+void TmmGlyphIndex::FullBuild()
 {
     Invalidate();
     FBuilt = true;
     const TmtGlyphList* list = FDoc->GetGlyphList();
-    FEntries.reserve(list->Count());
+    FSlots.reserve(size_t(list->Count()));
     for (TmtGlyph* g : *list)
-        Upsert(g);
-    FVisibleBoxValid = false;
+        Upsert(NewSlot(g), false);
+    PackBase();
 }
 
 void TmmGlyphIndex::Purge()
 {
     const TmtGlyphList* list = FDoc->GetGlyphList();
-    std::vector<const TmtGlyph*> gone;
-    for (auto it = FEntries.cbegin(); it != FEntries.cend(); ++it)
-        if (!list->Contains(it.key()))
-            gone.push_back(it.key());
-    for (const TmtGlyph* g : gone)
-        Erase(g);
+    for (size_t s = 0; s < FSlots.size(); ++s) {
+        const TSlot& slot = FSlots[s];
+        if (!slot.Glyph)
+            continue;
+        // The glyph is dereferenced only while the list holds it (alive).
+        if (!list->Contains(slot.Glyph) || slot.Glyph->FIndexSlot != int32_t(s))
+            Erase(int32_t(s));
+    }
 }
 
-void TmmGlyphIndex::Describe(const TmtGlyph* aGlyph, TEntry& aEntry, TFloatRect& aRect) const
+void TmmGlyphIndex::Describe(TSlot& aSlot) const
 {
-    aEntry = TEntry();
-    aRect = TFloatRect();
-    const auto* topic = dynamic_cast<const TmmTopic*>(aGlyph);
-    const bool counted
-        = topic || dynamic_cast<const TmtShape*>(aGlyph) || dynamic_cast<const TmmExtraLink*>(aGlyph);
-    if (!counted)
+    const TmtGlyph* g = aSlot.Glyph;
+    const std::type_info* type = &typeid(*g);
+    if (aSlot.Type != type) {
+        aSlot.Type = type;
+        if (dynamic_cast<const TmmTopic*>(g))
+            aSlot.Kind = kKindTopic;
+        else if (dynamic_cast<const TmtShape*>(g) || dynamic_cast<const TmmExtraLink*>(g))
+            aSlot.Kind = kKindCounted;
+        else
+            aSlot.Kind = kKindNotCounted;
+    }
+    aSlot.Visible = false;
+    aSlot.HasX = aSlot.HasY = aSlot.HasRect = false;
+    aSlot.Rect = TFloatRect();
+    if (aSlot.Kind < kKindTopic)
         return;
-    aEntry.Indexed = true;
-    aEntry.Visible = aGlyph->GetIsVisible();
-    const float left = aGlyph->GetLeft();
-    const float top = aGlyph->GetTop();
-    const float width = aGlyph->GetWidth();
-    const float height = aGlyph->GetHeight();
+    const TmmTopic* topic = aSlot.Kind == kKindTopic ? static_cast<const TmmTopic*>(g) : nullptr;
+    aSlot.Visible = g->GetIsVisible();
+    const float left = g->GetLeft();
+    const float top = g->GetTop();
+    const float width = g->GetWidth();
+    const float height = g->GetHeight();
     if (!IsEmptyFloat(left) && !IsEmptyFloat(width)) {
-        aEntry.HasX = true;
-        aEntry.L = left;
-        aEntry.R = left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width);
+        aSlot.HasX = true;
+        aSlot.L = left;
+        aSlot.R = left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width);
     }
     if (!IsEmptyFloat(top) && !IsEmptyFloat(height)) {
-        aEntry.HasY = true;
-        aEntry.T = top;
-        aEntry.B = top + height;
+        aSlot.HasY = true;
+        aSlot.T = top;
+        aSlot.B = top + height;
     }
-    aRect = aGlyph->GetRectF();
-    if (topic && !IsEmptyRect(aRect)) {
+    TFloatRect r = g->GetRectF();
+    if (IsEmptyRect(r))
+        return;
+    if (topic) {
         // Room for the folding button across either edge and the task
         // information hanging below.
         const float b = std::max(GetAppSetting().TopicFoldingRectSize, 0.0f);
-        aRect.Left -= b;
-        aRect.Right = std::max(aRect.Right, aRect.Left + b + topic->GetTaskInfoWidth()) + b;
-        aRect.Top -= b;
-        aRect.Bottom += b + topic->GetTaskInfoHeight() + 0.1f;
+        r.Left -= b;
+        r.Right = std::max(r.Right, r.Left + b + topic->GetTaskInfoWidth()) + b;
+        r.Top -= b;
+        r.Bottom += b + topic->GetTaskInfoHeight() + 0.1f;
     }
+    aSlot.Rect = r;
+    aSlot.HasRect = true;
 }
 
-void TmmGlyphIndex::AddToCells(TmtGlyph* aGlyph, TEntry& aEntry, const TFloatRect& aRect)
+void TmmGlyphIndex::Detach(int32_t aSlot)
 {
-    if (IsEmptyRect(aRect))
-        return;
-    aEntry.CX0 = CellOf(aRect.Left);
-    aEntry.CY0 = CellOf(aRect.Top);
-    aEntry.CX1 = CellOf(aRect.Right);
-    aEntry.CY1 = CellOf(aRect.Bottom);
-    const int64_t cells = (int64_t(aEntry.CX1) - aEntry.CX0 + 1) * (int64_t(aEntry.CY1) - aEntry.CY0 + 1);
-    if (cells > kMaxCellsPerGlyph) {
-        aEntry.Big = true;
-        FBig.push_back(aGlyph);
-        return;
-    }
-    for (int32_t x = aEntry.CX0; x <= aEntry.CX1; ++x)
-        for (int32_t y = aEntry.CY0; y <= aEntry.CY1; ++y)
-            FCells[CellKey(x, y)].push_back(aGlyph);
-}
-
-void TmmGlyphIndex::RemoveFromCells(const TmtGlyph* aGlyph, const TEntry& aEntry)
-{
-    if (aEntry.Big) {
-        auto it = std::find(FBig.begin(), FBig.end(), aGlyph);
+    TSlot& slot = FSlots[size_t(aSlot)];
+    LeaveBox(slot);
+    switch (slot.Where) {
+    case kInOverlay:
+        RemoveFromOverlay(aSlot);
+        break;
+    case kInBig: {
+        auto it = std::find(FBig.begin(), FBig.end(), aSlot);
         if (it != FBig.end()) {
             *it = FBig.back();
             FBig.pop_back();
         }
+        break;
+    }
+    default:
+        break; // base copies are skipped once the slot is no longer kInBase
+    }
+    slot.Where = kNowhere;
+}
+
+void TmmGlyphIndex::Upsert(int32_t aSlot, bool aIntoOverlay)
+{
+    TSlot& slot = FSlots[size_t(aSlot)];
+    if (slot.Present) {
+        Detach(aSlot);
+    } else {
+        slot.Present = true;
+        ++FLive;
+    }
+    Describe(slot);
+    if (!Counted(slot))
+        return;
+    TakeIntoBox(slot);
+    if (slot.HasRect && aIntoOverlay)
+        AddToOverlay(aSlot);
+}
+
+void TmmGlyphIndex::Erase(int32_t aSlot)
+{
+    TSlot& slot = FSlots[size_t(aSlot)];
+    if (slot.Present) {
+        Detach(aSlot);
+        --FLive;
+    }
+    slot = TSlot();
+    FFree.push_back(aSlot);
+}
+
+void TmmGlyphIndex::AddToOverlay(int32_t aSlot)
+{
+    TSlot& slot = FSlots[size_t(aSlot)];
+    const TFloatRect& r = slot.Rect;
+    slot.CX0 = CellOf(r.Left);
+    slot.CY0 = CellOf(r.Top);
+    slot.CX1 = CellOf(r.Right);
+    slot.CY1 = CellOf(r.Bottom);
+    const int64_t cells = (int64_t(slot.CX1) - slot.CX0 + 1) * (int64_t(slot.CY1) - slot.CY0 + 1);
+    if (cells > kMaxCellsPerGlyph) {
+        slot.Where = kInBig;
+        FBig.push_back(aSlot);
         return;
     }
-    for (int32_t x = aEntry.CX0; x <= aEntry.CX1; ++x)
-        for (int32_t y = aEntry.CY0; y <= aEntry.CY1; ++y) {
+    slot.Where = kInOverlay;
+    ++FOverlayCount;
+    for (int32_t x = slot.CX0; x <= slot.CX1; ++x)
+        for (int32_t y = slot.CY0; y <= slot.CY1; ++y)
+            FCells[CellKey(x, y)].push_back(aSlot);
+}
+
+void TmmGlyphIndex::RemoveFromOverlay(int32_t aSlot)
+{
+    const TSlot& slot = FSlots[size_t(aSlot)];
+    --FOverlayCount;
+    for (int32_t x = slot.CX0; x <= slot.CX1; ++x)
+        for (int32_t y = slot.CY0; y <= slot.CY1; ++y) {
             auto cell = FCells.find(CellKey(x, y));
             if (cell == FCells.end())
                 continue;
-            std::vector<TmtGlyph*>& v = *cell;
-            auto it = std::find(v.begin(), v.end(), aGlyph);
+            std::vector<int32_t>& v = *cell;
+            auto it = std::find(v.begin(), v.end(), aSlot);
             if (it != v.end()) {
                 *it = v.back();
                 v.pop_back();
@@ -177,95 +309,189 @@ void TmmGlyphIndex::RemoveFromCells(const TmtGlyph* aGlyph, const TEntry& aEntry
         }
 }
 
-void TmmGlyphIndex::Upsert(TmtGlyph* aGlyph)
+void TmmGlyphIndex::PackBase()
 {
-    TEntry entry;
-    TFloatRect rect;
-    Describe(aGlyph, entry, rect);
-    auto it = FEntries.find(aGlyph);
-    if (it != FEntries.end()) {
-        TEntry& old = *it;
-        if (old.Indexed) {
-            LeaveBox(old);
-            RemoveFromCells(aGlyph, old);
-        }
-    }
-    if (entry.Indexed) {
-        AddToCells(aGlyph, entry, rect);
-        TakeIntoBox(entry);
-    }
-    FEntries.insert(aGlyph, entry);
-}
+    FCells.clear();
+    FOverlayCount = 0;
+    FBig.clear();
+    FBaseW = FBaseH = 0;
+    FBaseStart.clear();
+    FBaseItems.clear();
 
-void TmmGlyphIndex::Erase(const TmtGlyph* aGlyph)
-{
-    auto it = FEntries.find(aGlyph);
-    if (it == FEntries.end())
-        return;
-    if (it->Indexed) {
-        LeaveBox(*it);
-        RemoveFromCells(aGlyph, *it);
+    // Extent of the rectangles to pack; far-flung and huge ones go to the big list.
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int64_t n = 0;
+    for (size_t s = 0; s < FSlots.size(); ++s) {
+        TSlot& slot = FSlots[s];
+        slot.Where = kNowhere;
+        if (!Counted(slot) || !slot.HasRect)
+            continue;
+        const TFloatRect& r = slot.Rect;
+        const int64_t cells = (int64_t(CellOf(r.Right)) - CellOf(r.Left) + 1)
+            * (int64_t(CellOf(r.Bottom)) - CellOf(r.Top) + 1);
+        if (!WithinReach(r) || cells > kMaxCellsPerGlyph) {
+            slot.Where = kInBig;
+            FBig.push_back(int32_t(s));
+            continue;
+        }
+        if (n == 0) {
+            minX = r.Left;
+            maxX = r.Right;
+            minY = r.Top;
+            maxY = r.Bottom;
+        } else {
+            minX = std::min(minX, r.Left);
+            maxX = std::max(maxX, r.Right);
+            minY = std::min(minY, r.Top);
+            maxY = std::max(maxY, r.Bottom);
+        }
+        ++n;
     }
-    FEntries.erase(it);
+    if (n == 0)
+        return;
+
+    // Cells of 1 inch, doubled while the grid would hold more than about
+    // four cells per entry (a sparse map of far-apart floating topics).
+    float cell = kCellSize;
+    int64_t x0 = 0, y0 = 0, w = 0, h = 0;
+    for (;;) {
+        x0 = int64_t(std::floor(double(minX) / cell));
+        y0 = int64_t(std::floor(double(minY) / cell));
+        w = int64_t(std::floor(double(maxX) / cell)) - x0 + 1;
+        h = int64_t(std::floor(double(maxY) / cell)) - y0 + 1;
+        if (w * h <= 4 * n + 65536)
+            break;
+        cell *= 2;
+    }
+    FBaseCell = cell;
+    FBaseX0 = int32_t(x0);
+    FBaseY0 = int32_t(y0);
+    FBaseW = int32_t(w);
+    FBaseH = int32_t(h);
+
+    // Count, then fill (a counting sort of entries into cells).
+    FBaseStart.assign(size_t(w * h + 1), 0);
+    auto range = [&](const TFloatRect& r, int32_t& cx0, int32_t& cy0, int32_t& cx1, int32_t& cy1) {
+        cx0 = BaseCell(r.Left, cell, FBaseX0, FBaseW);
+        cx1 = BaseCell(r.Right, cell, FBaseX0, FBaseW);
+        cy0 = BaseCell(r.Top, cell, FBaseY0, FBaseH);
+        cy1 = BaseCell(r.Bottom, cell, FBaseY0, FBaseH);
+    };
+    for (size_t s = 0; s < FSlots.size(); ++s) {
+        TSlot& slot = FSlots[s];
+        if (!Counted(slot) || !slot.HasRect || slot.Where == kInBig)
+            continue;
+        int32_t cx0, cy0, cx1, cy1;
+        range(slot.Rect, cx0, cy0, cx1, cy1);
+        if ((int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kMaxCellsPerGlyph) {
+            slot.Where = kInBig;
+            FBig.push_back(int32_t(s));
+            continue;
+        }
+        slot.Where = kInBase;
+        for (int32_t y = cy0; y <= cy1; ++y)
+            for (int32_t x = cx0; x <= cx1; ++x)
+                ++FBaseStart[size_t(y) * size_t(w) + size_t(x) + 1];
+    }
+    for (size_t c = 1; c < FBaseStart.size(); ++c)
+        FBaseStart[c] += FBaseStart[c - 1];
+    FBaseItems.resize(FBaseStart.back());
+    std::vector<uint32_t> cursor(FBaseStart.begin(), FBaseStart.end() - 1);
+    for (size_t s = 0; s < FSlots.size(); ++s) {
+        const TSlot& slot = FSlots[s];
+        if (slot.Where != kInBase)
+            continue;
+        int32_t cx0, cy0, cx1, cy1;
+        range(slot.Rect, cx0, cy0, cx1, cy1);
+        for (int32_t y = cy0; y <= cy1; ++y)
+            for (int32_t x = cx0; x <= cx1; ++x)
+                FBaseItems[cursor[size_t(y) * size_t(w) + size_t(x)]++] = int32_t(s);
+    }
 }
 
 void TmmGlyphIndex::Query(const TFloatRect& aRect, std::vector<TmtGlyph*>& aResult) const
 {
     aResult.clear();
-    const int32_t x0 = CellOf(aRect.Left);
-    const int32_t y0 = CellOf(aRect.Top);
-    const int32_t x1 = CellOf(aRect.Right);
-    const int32_t y1 = CellOf(aRect.Bottom);
-    const int64_t wanted = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1);
-    if (wanted > int64_t(FCells.size())) {
-        for (auto it = FCells.cbegin(); it != FCells.cend(); ++it) {
-            const int32_t cx = int32_t(uint32_t(it.key() >> 32));
-            const int32_t cy = int32_t(uint32_t(it.key()));
-            if (cx < x0 || cx > x1 || cy < y0 || cy > y1)
-                continue;
-            for (TmtGlyph* g : *it)
-                aResult.push_back(g);
-        }
-    } else {
-        for (int32_t x = x0; x <= x1; ++x)
+    // Base layer: only entries still filed there.
+    if (FBaseW > 0 && aRect.Right >= aRect.Left && aRect.Bottom >= aRect.Top) {
+        const double bx0 = double(FBaseX0) * FBaseCell;
+        const double by0 = double(FBaseY0) * FBaseCell;
+        const bool outside = double(aRect.Right) < bx0 || double(aRect.Bottom) < by0
+            || double(aRect.Left) >= bx0 + double(FBaseW) * FBaseCell
+            || double(aRect.Top) >= by0 + double(FBaseH) * FBaseCell;
+        if (!outside) {
+            const int32_t x0 = BaseCell(aRect.Left, FBaseCell, FBaseX0, FBaseW);
+            const int32_t x1 = BaseCell(aRect.Right, FBaseCell, FBaseX0, FBaseW);
+            const int32_t y0 = BaseCell(aRect.Top, FBaseCell, FBaseY0, FBaseH);
+            const int32_t y1 = BaseCell(aRect.Bottom, FBaseCell, FBaseY0, FBaseH);
             for (int32_t y = y0; y <= y1; ++y) {
-                const auto it = FCells.constFind(CellKey(x, y));
-                if (it != FCells.cend())
-                    for (TmtGlyph* g : *it)
-                        aResult.push_back(g);
+                const size_t row = size_t(y) * size_t(FBaseW);
+                for (uint32_t i = FBaseStart[row + size_t(x0)]; i < FBaseStart[row + size_t(x1) + 1]; ++i) {
+                    const TSlot& slot = FSlots[size_t(FBaseItems[i])];
+                    if (slot.Where == kInBase)
+                        aResult.push_back(slot.Glyph);
+                }
             }
+        }
     }
-    aResult.insert(aResult.end(), FBig.begin(), FBig.end());
+    // Overlay layer.
+    if (!FCells.isEmpty()) {
+        const int32_t x0 = CellOf(aRect.Left);
+        const int32_t y0 = CellOf(aRect.Top);
+        const int32_t x1 = CellOf(aRect.Right);
+        const int32_t y1 = CellOf(aRect.Bottom);
+        const int64_t wanted = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1);
+        if (wanted > int64_t(FCells.size())) {
+            for (auto it = FCells.cbegin(); it != FCells.cend(); ++it) {
+                const int32_t cx = int32_t(uint32_t(it.key() >> 32));
+                const int32_t cy = int32_t(uint32_t(it.key()));
+                if (cx < x0 || cx > x1 || cy < y0 || cy > y1)
+                    continue;
+                for (const int32_t s : *it)
+                    aResult.push_back(FSlots[size_t(s)].Glyph);
+            }
+        } else {
+            for (int32_t x = x0; x <= x1; ++x)
+                for (int32_t y = y0; y <= y1; ++y) {
+                    const auto it = FCells.constFind(CellKey(x, y));
+                    if (it != FCells.cend())
+                        for (const int32_t s : *it)
+                            aResult.push_back(FSlots[size_t(s)].Glyph);
+                }
+        }
+    }
+    for (const int32_t s : FBig)
+        aResult.push_back(FSlots[size_t(s)].Glyph);
     std::sort(aResult.begin(), aResult.end());
     aResult.erase(std::unique(aResult.begin(), aResult.end()), aResult.end());
 }
 
 // ---------------------------------------------------------------- page extents
 
-void TmmGlyphIndex::TakeIntoBox(const TEntry& aEntry)
+void TmmGlyphIndex::TakeIntoBox(const TSlot& aSlot)
 {
-    if (!FVisibleBoxValid || !aEntry.Indexed || !aEntry.Visible)
+    if (!FVisibleBoxValid || !Counted(aSlot) || !aSlot.Visible)
         return;
     TBox& b = FVisibleBox;
-    if (aEntry.HasX) {
-        b.MinLeft = b.HasX ? std::min(b.MinLeft, aEntry.L) : aEntry.L;
-        b.MaxRight = b.HasX ? std::max(b.MaxRight, aEntry.R) : aEntry.R;
+    if (aSlot.HasX) {
+        b.MinLeft = b.HasX ? std::min(b.MinLeft, aSlot.L) : aSlot.L;
+        b.MaxRight = b.HasX ? std::max(b.MaxRight, aSlot.R) : aSlot.R;
         b.HasX = true;
     }
-    if (aEntry.HasY) {
-        b.MinTop = b.HasY ? std::min(b.MinTop, aEntry.T) : aEntry.T;
-        b.MaxBottom = b.HasY ? std::max(b.MaxBottom, aEntry.B) : aEntry.B;
+    if (aSlot.HasY) {
+        b.MinTop = b.HasY ? std::min(b.MinTop, aSlot.T) : aSlot.T;
+        b.MaxBottom = b.HasY ? std::max(b.MaxBottom, aSlot.B) : aSlot.B;
         b.HasY = true;
     }
 }
 
-void TmmGlyphIndex::LeaveBox(const TEntry& aEntry)
+void TmmGlyphIndex::LeaveBox(const TSlot& aSlot)
 {
-    if (!FVisibleBoxValid || !aEntry.Indexed || !aEntry.Visible)
+    if (!FVisibleBoxValid || !Counted(aSlot) || !aSlot.Visible)
         return;
     const TBox& b = FVisibleBox;
-    const bool onEdgeX = aEntry.HasX && (!(aEntry.L > b.MinLeft) || !(aEntry.R < b.MaxRight));
-    const bool onEdgeY = aEntry.HasY && (!(aEntry.T > b.MinTop) || !(aEntry.B < b.MaxBottom));
+    const bool onEdgeX = aSlot.HasX && (!(aSlot.L > b.MinLeft) || !(aSlot.R < b.MaxRight));
+    const bool onEdgeY = aSlot.HasY && (!(aSlot.T > b.MinTop) || !(aSlot.B < b.MaxBottom));
     if (onEdgeX || onEdgeY)
         FVisibleBoxValid = false;
 }
@@ -274,8 +500,8 @@ void TmmGlyphIndex::RecomputeBox()
 {
     FVisibleBox = TBox();
     FVisibleBoxValid = true;
-    for (const TEntry& e : std::as_const(FEntries))
-        TakeIntoBox(e);
+    for (const TSlot& slot : FSlots)
+        TakeIntoBox(slot);
 }
 
 TmmGlyphIndex::TBox TmmGlyphIndex::ContentBox(bool aVisibleOnly)
@@ -286,17 +512,17 @@ TmmGlyphIndex::TBox TmmGlyphIndex::ContentBox(bool aVisibleOnly)
         return FVisibleBox;
     }
     TBox box;
-    for (const TEntry& e : std::as_const(FEntries)) {
-        if (!e.Indexed)
+    for (const TSlot& slot : FSlots) {
+        if (!Counted(slot))
             continue;
-        if (e.HasX) {
-            box.MinLeft = box.HasX ? std::min(box.MinLeft, e.L) : e.L;
-            box.MaxRight = box.HasX ? std::max(box.MaxRight, e.R) : e.R;
+        if (slot.HasX) {
+            box.MinLeft = box.HasX ? std::min(box.MinLeft, slot.L) : slot.L;
+            box.MaxRight = box.HasX ? std::max(box.MaxRight, slot.R) : slot.R;
             box.HasX = true;
         }
-        if (e.HasY) {
-            box.MinTop = box.HasY ? std::min(box.MinTop, e.T) : e.T;
-            box.MaxBottom = box.HasY ? std::max(box.MaxBottom, e.B) : e.B;
+        if (slot.HasY) {
+            box.MinTop = box.HasY ? std::min(box.MinTop, slot.T) : slot.T;
+            box.MaxBottom = box.HasY ? std::max(box.MaxBottom, slot.B) : slot.B;
             box.HasY = true;
         }
     }

@@ -1,18 +1,27 @@
 #pragma once
 
 // A spatial index of a map's shapes (topics, callout notes, text boxes) and
-// relationship lines: a uniform grid of 1-inch cells over their rectangles,
+// relationship lines: a grid of cells over their rectangles,
 // and the bounding box of their page extents. Hit tests, the painter's "what
 // lies in this rectangle" and the page-size check read it instead of walking
 // every glyph.
 //
 // Freshness: the map reports every glyph whose change reached the document
-// (MarkDirty, from GlyphChanged and AddGlyph); Sync brings those entries up
-// to date. Glyphs that left the glyph list are dropped; when the number of
-// glyphs no longer matches what the index knows (a load, glyphs added or
-// removed without a change report), it purges or rebuilds itself. Entries are
-// keyed by pointer and never dereferenced unless the glyph list still holds
-// the glyph, so a freed glyph cannot be touched.
+// (MarkDirty, from GlyphChanged and AddGlyph); Sync brings
+// those entries up to date. Glyphs that left the glyph list are dropped; when
+// the number of glyphs no longer matches what the index knows (a load, glyphs
+// added or removed without a change report), it purges or rebuilds itself.
+// An entry's glyph is never dereferenced unless the glyph list still holds it,
+// so a freed glyph cannot be touched.
+//
+// Layout: entries live in one array; each glyph remembers its slot (checked
+// against the slot's back pointer before it is trusted). The grid has two
+// layers: a packed base built in one pass over the entries, and an overlay of
+// hashed cells for entries that changed since; a changed entry's base copies
+// are ignored. When the overlay grows past a quarter of the entries the base
+// is packed again — a pass over the entry array that touches no glyph — so a
+// change that moves most of the map costs one re-description per moved glyph
+// and no per-cell allocation.
 //
 // Results are candidates: callers test the glyph itself (visibility, exact
 // shape). A topic's indexed rectangle includes its folding button and task
@@ -22,6 +31,7 @@
 
 #include <QHash>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 class TmtDrawingDoc;
@@ -42,7 +52,8 @@ public:
 
     explicit TmmGlyphIndex(const TmtDrawingDoc* aDoc);
 
-    // aGlyph changed (or joined the document): its entry is refreshed at the next Sync.
+    // aGlyph changed or joined the document: its entry is refreshed at
+    // the next Sync. aGlyph must be alive during this call.
     void MarkDirty(const TmtGlyph* aGlyph);
     // Forget everything; the next use rebuilds.
     void Invalidate();
@@ -56,30 +67,44 @@ public:
     TBox ContentBox(bool aVisibleOnly);
 
     bool IsBuilt() const { return FBuilt; }
-    qsizetype EntryCount() const { return FEntries.size(); }
+    qsizetype EntryCount() const { return FLive; }
 
 private:
-    struct TEntry {
-        bool Indexed = false; // counted kind, in the grid (or in the big list)
+    enum : uint8_t { kKindUnknown, kKindNotCounted, kKindTopic, kKindCounted };
+    enum : uint8_t { kNowhere, kInBase, kInOverlay, kInBig };
+
+    struct TSlot {
+        TmtGlyph* Glyph = nullptr; // nullptr: free slot
+        const std::type_info* Type = nullptr; // the class Kind was found for
+        uint8_t Kind = kKindUnknown;
+        uint8_t Where = kNowhere; // which grid layer holds the entry
+        bool Present = false; // described while the glyph list held the glyph
+        bool Dirty = false; // queued in FDirty
         bool Visible = false;
-        bool Big = false; // too many cells: kept in FBig
-        int32_t CX0 = 0, CY0 = 0, CX1 = -1, CY1 = -1; // cell range; empty when CX1 < CX0
         bool HasX = false;
         bool HasY = false;
-        float L = 0, R = 0, T = 0, B = 0;
+        bool HasRect = false;
+        float L = 0, R = 0, T = 0, B = 0; // page extents
+        TFloatRect Rect; // indexed rectangle
+        int32_t CX0 = 0, CY0 = 0, CX1 = -1, CY1 = -1; // overlay cells
     };
 
-    void Rebuild();
+    void FullBuild();
+    void PackBase();
     void Purge();
-    void Upsert(TmtGlyph* aGlyph);
-    void Erase(const TmtGlyph* aGlyph);
-    void Describe(const TmtGlyph* aGlyph, TEntry& aEntry, TFloatRect& aRect) const;
-    void AddToCells(TmtGlyph* aGlyph, TEntry& aEntry, const TFloatRect& aRect);
-    void RemoveFromCells(const TmtGlyph* aGlyph, const TEntry& aEntry);
-    void TakeIntoBox(const TEntry& aEntry);
-    // An entry leaves or changes: the box must be recomputed when it lay on its edge.
-    void LeaveBox(const TEntry& aEntry);
+    int32_t SlotOf(const TmtGlyph* aGlyph) const;
+    int32_t NewSlot(TmtGlyph* aGlyph);
+    void Describe(TSlot& aSlot) const;
+    // Takes the entry out of the grid and, when it lay on the box's edge, invalidates the box.
+    void Detach(int32_t aSlot);
+    void Upsert(int32_t aSlot, bool aIntoOverlay);
+    void Erase(int32_t aSlot);
+    void AddToOverlay(int32_t aSlot);
+    void RemoveFromOverlay(int32_t aSlot);
+    void TakeIntoBox(const TSlot& aSlot);
+    void LeaveBox(const TSlot& aSlot);
     void RecomputeBox();
+    static bool Counted(const TSlot& aSlot) { return aSlot.Present && aSlot.Kind >= kKindTopic; }
     static uint64_t CellKey(int32_t x, int32_t y)
     {
         return (uint64_t(uint32_t(x)) << 32) | uint64_t(uint32_t(y));
@@ -87,10 +112,24 @@ private:
 
     const TmtDrawingDoc* FDoc;
     bool FBuilt = false;
-    QHash<const TmtGlyph*, TEntry> FEntries; // every glyph known, indexed or not
-    QHash<uint64_t, std::vector<TmtGlyph*>> FCells;
-    std::vector<TmtGlyph*> FBig;
-    std::vector<const TmtGlyph*> FDirty;
+    std::vector<TSlot> FSlots;
+    std::vector<int32_t> FFree;
+    qsizetype FLive = 0; // present slots
+    std::vector<int32_t> FDirty;
+
+    // Packed base grid: cells of FBaseCell inches from (FBaseX0, FBaseY0),
+    // FBaseW x FBaseH of them; cell c holds FBaseItems[FBaseStart[c] ..
+    // FBaseStart[c + 1]).
+    float FBaseCell = 1.0f;
+    int32_t FBaseX0 = 0, FBaseY0 = 0, FBaseW = 0, FBaseH = 0;
+    std::vector<uint32_t> FBaseStart;
+    std::vector<int32_t> FBaseItems;
+
+    // Overlay: 1-inch hashed cells of the entries changed since the base was packed.
+    QHash<uint64_t, std::vector<int32_t>> FCells;
+    qsizetype FOverlayCount = 0;
+    std::vector<int32_t> FBig; // entries over too many cells, checked by every query
+
     TBox FVisibleBox;
     bool FVisibleBoxValid = false;
 };

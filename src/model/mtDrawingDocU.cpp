@@ -118,8 +118,8 @@ void TmtDrawingDoc::AutoResizePageLaterWhenYouCan() { FChangedTypes.Include(ustN
 void TmtDrawingDoc::GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp)
 {
     FChangedTypes.Include(IsVisualProp ? ustGlyphVisualPropModified : ustGlyphNonVisualPropModified);
-    if (aGlyph && !FChangedGlyphs->Contains(aGlyph))
-        FChangedGlyphs->FItems.Append(aGlyph);
+    if (aGlyph)
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
     Changed();
     NotifyObservers();
 }

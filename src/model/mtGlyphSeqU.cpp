@@ -32,9 +32,8 @@ qsizetype TmtGlyphSeq::IndexOf(const TmtGlyph* aGlyph) const
     return it == FFirstSlot.cend() ? -1 : IndexOfSlot(it.value());
 }
 
-qsizetype TmtGlyphSeq::Append(TmtGlyph* aGlyph)
+qsizetype TmtGlyphSeq::PushSlot(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
     const qsizetype slot = qsizetype(FSlots.size());
     FSlots.push_back(aGlyph);
     if (FHoles > 0) {
@@ -43,8 +42,25 @@ qsizetype TmtGlyphSeq::Append(TmtGlyph* aGlyph)
         FTree.push_back(1 + TreePrefix(n - 2) - TreePrefix(n - LowBit(n) - 1));
     }
     ++FCount;
-    AddOccurrence(aGlyph, slot);
+    return slot;
+}
+
+qsizetype TmtGlyphSeq::Append(TmtGlyph* aGlyph)
+{
+    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    AddOccurrence(aGlyph, PushSlot(aGlyph));
     return FCount - 1;
+}
+
+bool TmtGlyphSeq::AppendIfAbsent(TmtGlyph* aGlyph)
+{
+    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    const qsizetype before = FFirstSlot.size();
+    qsizetype& first = FFirstSlot[aGlyph];
+    if (FFirstSlot.size() == before)
+        return false;
+    first = PushSlot(aGlyph);
+    return true;
 }
 
 void TmtGlyphSeq::Insert(qsizetype aIndex, TmtGlyph* aGlyph)

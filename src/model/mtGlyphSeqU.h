@@ -29,6 +29,9 @@ public:
     qsizetype IndexOf(const TmtGlyph* aGlyph) const;
 
     qsizetype Append(TmtGlyph* aGlyph);
+    // Appends aGlyph unless the sequence holds it already (one hash look-up
+    // either way); true when it was appended.
+    bool AppendIfAbsent(TmtGlyph* aGlyph);
     // aIndex in 0..Count; O(n).
     void Insert(qsizetype aIndex, TmtGlyph* aGlyph);
     TmtGlyph* RemoveAt(qsizetype aIndex);
@@ -91,6 +94,8 @@ public:
 private:
     qsizetype SlotOfIndex(qsizetype aIndex) const;
     qsizetype IndexOfSlot(qsizetype aSlot) const;
+    // Appends a slot for aGlyph (occurrences not recorded); its slot.
+    qsizetype PushSlot(TmtGlyph* aGlyph);
     void AddOccurrence(TmtGlyph* aGlyph, qsizetype aSlot);
     void DropOccurrence(const TmtGlyph* aGlyph, qsizetype aSlot);
     void RemoveSlot(qsizetype aSlot);

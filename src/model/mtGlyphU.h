@@ -135,6 +135,11 @@ protected:
     float FHeight = EmptyFloat;
 
 private:
+    friend class TmmGlyphIndex;
+    // This glyph's entry in its map's spatial index; only the index reads it
+    // and it trusts it only when that entry names this glyph back.
+    int32_t FIndexSlot = -1;
+
     void CheckLeftOutOfPage();
     void CheckRightOutOfPage();
     void CheckTopOutOfPage();

@@ -48,10 +48,16 @@ private Q_SLOTS:
         for (int step = 0; step < 6000; ++step) {
             // Growth first, then mostly removals (holes pile up and get squeezed out).
             const int op = step < 3000 ? pick(10) : 5 + pick(5);
-            if (op <= 3 || ref.empty()) {
+            if (op <= 2 || ref.empty()) {
                 TmtGlyph* g = Fake(pick(universe));
                 QCOMPARE(seq.Append(g), qsizetype(ref.size()));
                 ref.push_back(g);
+            } else if (op == 3) {
+                TmtGlyph* g = Fake(pick(universe));
+                const bool absent = std::find(ref.begin(), ref.end(), g) == ref.end();
+                QCOMPARE(seq.AppendIfAbsent(g), absent);
+                if (absent)
+                    ref.push_back(g);
             } else if (op == 4) {
                 const int i = pick(int(ref.size()) + 1);
                 TmtGlyph* g = Fake(pick(universe));
