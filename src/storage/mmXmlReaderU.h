@@ -25,6 +25,7 @@
 #include "platform/mtExceptions.h"
 
 #include <QByteArray>
+#include <QHashSeed>
 #include <QString>
 #include <cstdint>
 #include <cstring>
@@ -54,7 +55,10 @@ struct TmmXmlAttr {
 // eight bytes at a time, each mixed in by a multiplication.
 inline uint32_t MmXmlNameHash(std::string_view aName)
 {
-    uint64_t h = aName.size() * 0x9E3779B97F4A7C15ULL;
+    // Seeded per process (Qt's global hash seed), so that a file cannot carry
+    // names prepared to share one probe sequence of the attribute index.
+    static const uint64_t seed = uint64_t(QHashSeed::globalSeed());
+    uint64_t h = (aName.size() ^ seed) * 0x9E3779B97F4A7C15ULL;
     const char* p = aName.data();
     size_t left = aName.size();
     while (left > 0) {
