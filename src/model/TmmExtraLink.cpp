@@ -80,6 +80,8 @@ TmmExtraLink::TmmExtraLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObj
 
 TmmExtraLink::~TmmExtraLink()
 {
+    if (IsDocDestroying())
+        return;
     for (TmtGlyph* end : { FSourceGlyph, FTargetGlyph })
         if (auto* t = dynamic_cast<TmmTopic*>(end))
             t->ExtraLinkDestroyed(this);

@@ -11,6 +11,8 @@ TmmParentLink::TmmParentLink(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenO
 
 TmmParentLink::~TmmParentLink()
 {
+    if (IsDocDestroying())
+        return;
     if (auto* child = dynamic_cast<TmmTopic*>(FSourceGlyph))
         child->ParentLinkDestroyed(this);
 }

@@ -79,14 +79,18 @@ TmmTopic::~TmmTopic()
         FNumberingString.clear();
         NumberingStateChanged();
     }
-    // Leave the sibling chain, so no neighbour or parent keeps a pointer here.
-    UnlinkFromChain(GetParentTopic());
-    // Every link that names this topic lets go (parent links of the children
-    // and of this topic, relationship lines, callout pointers).
-    while (!FLinkEnds.empty()) {
-        TmmTopicLink* link = FLinkEnds.back();
-        FLinkEnds.pop_back();
-        link->TopicDestroyed(this);
+    // When the whole document goes, the neighbours and links may be freed
+    // already and nobody reads them again: nothing to unhook.
+    if (!IsDocDestroying()) {
+        // Leave the sibling chain, so no neighbour or parent keeps a pointer here.
+        UnlinkFromChain(GetParentTopic());
+        // Every link that names this topic lets go (parent links of the children
+        // and of this topic, relationship lines, callout pointers).
+        while (!FLinkEnds.empty()) {
+            TmmTopicLink* link = FLinkEnds.back();
+            FLinkEnds.pop_back();
+            link->TopicDestroyed(this);
+        }
     }
     FParentLink = nullptr;
     FTagSizeList.clear();

@@ -4,6 +4,8 @@
 
 TmmTopicNotesLink::~TmmTopicNotesLink()
 {
+    if (IsDocDestroying())
+        return;
     if (auto* note = dynamic_cast<TmmTopicNotes*>(FSourceGlyph); note && note->FTargetTopicLink == this) {
         note->FTargetTopicLink = nullptr;
         if (auto* topic = dynamic_cast<TmmTopic*>(FTargetGlyph); topic && topic->GetNotesList())
@@ -15,7 +17,7 @@ TmmTopicNotesLink::~TmmTopicNotesLink()
 
 TmmTopicNotes::~TmmTopicNotes()
 {
-    if (!FTargetTopicLink)
+    if (!FTargetTopicLink || IsDocDestroying())
         return;
     if (auto* topic = dynamic_cast<TmmTopic*>(FTargetTopicLink->GetTargetGlyph());
         topic && topic->GetNotesList())

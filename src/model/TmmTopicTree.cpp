@@ -388,8 +388,11 @@ void TmmTopic::ExtraLinkDestroyed(TmmExtraLink* aLink)
 
 TmmTopicLink::~TmmTopicLink()
 {
-    TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
-    TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
+    // The end topics of a document being destroyed may be freed already.
+    if (!IsDocDestroying()) {
+        TmmTopic::RelinkEnd(this, FSourceGlyph, nullptr);
+        TmmTopic::RelinkEnd(this, FTargetGlyph, nullptr);
+    }
     FSourceGlyph = nullptr;
     FTargetGlyph = nullptr;
 }

@@ -118,6 +118,10 @@ public:
     int GetUpdateCount() const { return FUpdateCount; }
     // Called by a glyph's destructor: forgets the glyph in every list and pointer.
     void GlyphDestroyed(TmtGlyph* aGlyph);
+    // True from the start of the document's destructor: every glyph of the
+    // document is being freed, in no particular order, so a glyph's destructor
+    // must not touch another glyph (it may be gone) and need not unhook from it.
+    bool IsDestroying() const { return FDestroying; }
 
     // --- Selection ---
     void SelectGlyphs(const TmtGlyphList* aGlyphList);

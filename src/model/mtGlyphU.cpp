@@ -282,6 +282,8 @@ int TmtGlyph::GetDpiY() const { return FDoc ? FDoc->GetDpiY() : TmtScreenDpi::Pi
 
 bool TmtGlyph::IsExtracted() const { return FDoc && FDoc->GetExtractedGlyphList()->Contains(this); }
 
+bool TmtGlyph::IsDocDestroying() const { return FDoc && FDoc->IsDestroying(); }
+
 bool TmtGlyph::IsLoading() const { return FGlyphStatus == gsLoading || (FDoc && FDoc->IsLoading()); }
 
 bool TmtGlyph::IsPositionOrSizeEmpty() const

@@ -99,6 +99,11 @@ public:
     int GetDpiY() const;
     bool IsExtracted() const;
     bool IsLoading() const;
+    // The document is being destroyed with all its glyphs (see
+    // TmtDrawingDoc::IsDestroying): a destructor then leaves the other glyphs,
+    // which may be freed already, alone. Glyphs of a document name only glyphs
+    // of the same document.
+    bool IsDocDestroying() const;
     bool IsPositionOrSizeEmpty() const;
 
     TmtDrawingDoc* GetDoc() const { return FDoc; }

@@ -9,6 +9,7 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
+#include "model/TmmTopicNotes.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mmIconU.h"
@@ -392,6 +393,51 @@ private Q_SLOTS:
             QVERIFY(a->Remove(true, false, false));
         }
         map.reset();
+    }
+
+    // A whole map with a moved branch, relationship lines, a callout and
+    // numbered topics goes without a glyph reaching a freed one (address
+    // sanitizer), and its numbered topics no longer count once it is gone.
+    void destroyedMapLeavesNoNumberedTopicCounted()
+    {
+        QVERIFY(!TmmTopic::AnyTopicNumbered());
+        auto map = std::make_unique<TTestMindMap>();
+        // Made before the topics it joins, so freed after them.
+        auto* early = new TmmExtraLink(map.get());
+        TmmTopic* root = map->AddRoot();
+        TmmTopic* a = map->AddChild(root, QStringLiteral("A"));
+        TmmTopic* b = map->AddChild(root, QStringLiteral("B"), msLeft);
+        TmmTopic* a1 = map->AddChild(a, QStringLiteral("A1"));
+        TmmTopic* a2 = map->AddChild(a, QStringLiteral("A2"));
+        TmmTopic* b1 = map->AddChild(b, QStringLiteral("B1"), msLeft);
+        // A child made after its later siblings: chain order is not creation order.
+        TmmTopic* a0 = map->NewTopic(QStringLiteral("A0"));
+        a->InsertSubTopicBefore(a0, a1);
+        for (auto [s, t] : { std::pair { a2, b1 }, std::pair { b, a0 } }) {
+            auto* line = new TmmExtraLink(map.get());
+            line->SetSourceGlyph(s);
+            line->SetTargetGlyph(t);
+            s->AddExtraLink(line);
+            t->AddExtraLink(line);
+        }
+        early->SetSourceGlyph(root);
+        early->SetTargetGlyph(a1);
+        root->AddExtraLink(early);
+        a1->AddExtraLink(early);
+        auto* note = new TmmTopicNotes(map.get());
+        auto* pointer = new TmmTopicNotesLink(map.get());
+        pointer->SetSourceGlyph(note);
+        pointer->SetTargetGlyph(a1);
+        note->SetTargetTopicLink(pointer);
+        a1->SetNotesList(std::make_unique<TmmTopicNotesList>(false));
+        a1->GetNotesList()->Add(note);
+        root->SetChildNumberingType(ns123);
+        a->SetChildNumberingFormat(QStringLiteral("1;1;;."));
+        root->UpdateSelfAndChildNumberingString(true);
+        b1->SetNumberingString(QStringLiteral("9"));
+        QVERIFY(TmmTopic::AnyTopicNumbered());
+        map.reset();
+        QVERIFY(!TmmTopic::AnyTopicNumbered());
     }
 };
 
