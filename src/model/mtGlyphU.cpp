@@ -39,8 +39,8 @@ TmtGlyph::TmtGlyph(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
     FGlyphStatus = aGlyphStatus;
     if (aGenObjId)
         FObjId = GenShortGUID(true);
-    if (FDoc && !FDoc->GetGlyphList()->Contains(this))
-        FDoc->GetGlyphList()->Add(this);
+    if (FDoc)
+        FDoc->GetGlyphList()->AddIfAbsent(this);
 }
 
 TmtGlyph::~TmtGlyph()
@@ -336,11 +336,25 @@ qsizetype TmtGlyphList::Add(TmtGlyph* aGlyph)
         return FItems.IndexOf(aGlyph);
     Reclaim(aGlyph);
     const qsizetype index = FItems.Append(aGlyph);
+    ReportInserted();
+    return index;
+}
+
+bool TmtGlyphList::AddIfAbsent(TmtGlyph* aGlyph)
+{
+    if (!FItems.AppendIfAbsent(aGlyph))
+        return false;
+    Reclaim(aGlyph);
+    ReportInserted();
+    return true;
+}
+
+void TmtGlyphList::ReportInserted()
+{
     if (FDoc && FOwnsObjects) {
         FDoc->Changed();
         FDoc->AddChangedType(ustGlyphInserted, true);
     }
-    return index;
 }
 
 void TmtGlyphList::Insert(qsizetype aIndex, TmtGlyph* aGlyph)
