@@ -704,7 +704,8 @@ public:
     // Rebuilds the indicators (notes, hyperlinks, attachments); with
     // aReCalcSize re-measures their width and the topic's width. No report.
     void UpdateIndicatorIcons(bool aReCalcSize);
-    // The icon of the default link's file type, then UpdateIndicatorIcons; reports.
+    // The icon of the default link's file type, then UpdateIndicatorIcons
+    // (kept as they are when neither would change); reports.
     void UpdateHyperlinkIndicatorIcon(bool aReCalcSize);
     bool HasIndicatorIcons() const;
     // IndicatorIconHyperlink while there is a default link; IndicatorIconAttach
@@ -823,6 +824,9 @@ private:
     // The topic aStep places away among the topics of this side and level in
     // the top-level ancestor's branch; nullptr past either end.
     TmmTopic* SameLevelNeighbour(bool includeHidden, int aStep) const;
+    // The indicator list holds exactly the icons UpdateIndicatorIcons would
+    // make now (kinds and names, in order).
+    bool IndicatorIconsCurrent() const;
     // Keeps the count of live topics that hold a numbering format, a child
     // numbering type or a number up to date after any of the three changed
     // (TmmTopicNumbering.cpp). While that count is zero every renumbering walk

@@ -25,12 +25,27 @@
 
 namespace {
 
+// The indicator names, made once and shared by every indicator icon (a loaded
+// map makes one per topic with notes).
+struct TIndicatorNames {
+    QString Group = QString::fromLatin1(IndicatorIconGroupName);
+    QString Notes = QString::fromLatin1(IndicatorIconNotes);
+    QString Hyperlinks = QString::fromLatin1(IndicatorIconHyperlinks);
+    QString Attachments = QString::fromLatin1(IndicatorIconAttachments);
+};
+
+const TIndicatorNames& IndicatorNames()
+{
+    static const TIndicatorNames names;
+    return names;
+}
+
 // An indicator icon: kind igtIndicatorIcon in the indicator group, named aIconName.
-std::unique_ptr<TmmIcon> CreateNewIndicatorIcon(const char* aIconName)
+std::unique_ptr<TmmIcon> CreateNewIndicatorIcon(const QString& aIconName)
 {
     auto icon = std::make_unique<TmmIcon>(igtIndicatorIcon);
-    icon->SetGroupName(QString::fromLatin1(IndicatorIconGroupName));
-    icon->SetIconName(QString::fromLatin1(aIconName));
+    icon->SetGroupName(IndicatorNames().Group);
+    icon->SetIconName(aIconName);
     return icon;
 }
 
@@ -153,22 +168,56 @@ void TmmTopic::UpdateIndicatorIcons(bool aReCalcSize)
     if (!FIndicatorIcons)
         return;
     FIndicatorIcons->Clear();
+    const TIndicatorNames& names = IndicatorNames();
     if (HasExtraNotes())
-        FIndicatorIcons->Add(CreateNewIndicatorIcon(IndicatorIconNotes).release());
+        FIndicatorIcons->Add(CreateNewIndicatorIcon(names.Notes).release());
     if (HasHyperlinkList())
-        FIndicatorIcons->Add(CreateNewIndicatorIcon(IndicatorIconHyperlinks).release());
+        FIndicatorIcons->Add(CreateNewIndicatorIcon(names.Hyperlinks).release());
     if (HasAttachList())
-        FIndicatorIcons->Add(CreateNewIndicatorIcon(IndicatorIconAttachments).release());
+        FIndicatorIcons->Add(CreateNewIndicatorIcon(names.Attachments).release());
     if (aReCalcSize) {
         CalcIndicatorIconsWidth();
         CalcTopicWidth();
     }
 }
 
+bool TmmTopic::IndicatorIconsCurrent() const
+{
+    const TIndicatorNames& names = IndicatorNames();
+    const QString* wanted[3];
+    int n = 0;
+    if (HasExtraNotes())
+        wanted[n++] = &names.Notes;
+    if (HasHyperlinkList())
+        wanted[n++] = &names.Hyperlinks;
+    if (HasAttachList())
+        wanted[n++] = &names.Attachments;
+    if (!FIndicatorIcons || FIndicatorIcons->Count() != n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const TmmIcon* icon = FIndicatorIcons->Items(i);
+        if (icon->UserIconGroupType() != igtIndicatorIcon || icon->IconName() != *wanted[i]
+            || icon->GroupName() != names.Group)
+            return false;
+    }
+    return true;
+}
+
 void TmmTopic::UpdateHyperlinkIndicatorIcon(bool aReCalcSize)
 {
+    const TmmHyperLink* link = FindDefaultLink(false);
+    // No link picture before or after, and the indicators as a rebuild would
+    // make them: only the re-measuring and the report remain.
+    if (!link && !FIndicatorIconHyperlink && IndicatorIconsCurrent()) {
+        if (aReCalcSize) {
+            CalcIndicatorIconsWidth();
+            CalcTopicWidth();
+        }
+        Changed(true);
+        return;
+    }
     FIndicatorIconHyperlink.reset();
-    if (const TmmHyperLink* link = FindDefaultLink(false)) {
+    if (link) {
         const int idx = link->GetSystemImageIdxByExt(GetMindMapFilePath());
         if (idx >= 0) {
             auto icon = std::make_unique<TmmIcon>(igtLegacy);

@@ -7,6 +7,7 @@
 #include "common/MyUtils.h"
 #include "model/AppSettingU.h"
 #include "model/mmAttachmentU.h"
+#include "model/mmHyperlinkU.h"
 #include "model/mmIconU.h"
 #include "model/mmTopicMapServicesU.h"
 
@@ -191,6 +192,67 @@ private Q_SLOTS:
         // The root grows on every side.
         const TFloatRect rr = root->GetMouseNearRectF(true);
         QVERIFY(qAbs(rr.Left - (root->GetLeft() - c)) < 1e-5f);
+    }
+
+    // A topic read from a file gets its contents while the map loads, when no
+    // indicator is rebuilt; the hyperlink update at the end of the reading
+    // must leave exactly the indicators of what the topic holds, whatever the
+    // list held before.
+    void hyperlinkUpdateLeavesTheIndicatorsOfTheContents_data()
+    {
+        QTest::addColumn<bool>("attachBeforeLoading");
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("attach");
+        QTest::addColumn<bool>("dropAttachment");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << false << false << false << false << false << "";
+        QTest::newRow("notes") << false << true << false << false << false << "Notes";
+        QTest::newRow("all three") << false << true << true << true << false
+                                   << "Notes Hyperlinks Attachments";
+        QTest::newRow("link only") << false << false << true << false << false << "Hyperlinks";
+        QTest::newRow("up to date") << true << false << false << false << false << "Attachments";
+        QTest::newRow("up to date, notes added")
+            << true << true << false << false << false << "Notes Attachments";
+        QTest::newRow("attachment gone") << true << false << false << false << true << "";
+    }
+    void hyperlinkUpdateLeavesTheIndicatorsOfTheContents()
+    {
+        QFETCH(bool, attachBeforeLoading);
+        QFETCH(bool, notes);
+        QFETCH(bool, link);
+        QFETCH(bool, attach);
+        QFETCH(bool, dropAttachment);
+        QFETCH(QString, expected);
+        TTopicTestMap map;
+        TmmTopic* root = map.AddRoot();
+        TmmTopic* t = Measured(map, root, 0);
+        auto* kept = new TmmAttachment;
+        if (attachBeforeLoading)
+            t->AddAttachment(kept);
+        else
+            delete kept;
+        map.SetStatus(dsLoading);
+        if (notes)
+            t->AddExtraNotes(QByteArray("{\\rtf1 x}"), QStringLiteral("x"));
+        if (link)
+            t->AddHyperlink(
+                new TmmHyperLink(QStringLiteral("https://example.org/a"), QString(), false), false);
+        if (attach)
+            t->AddAttachment(new TmmAttachment);
+        if (dropAttachment)
+            t->RemoveAttachment(kept);
+        for (int pass = 0; pass < 2; ++pass) {
+            t->UpdateHyperlinkIndicatorIcon(false);
+            QStringList names;
+            for (int i = 0; i < t->GetIndicatorIcons()->Count(); ++i) {
+                const TmmIcon* icon = t->GetIndicatorIcons()->Items(i);
+                QCOMPARE(icon->UserIconGroupType(), igtIndicatorIcon);
+                QCOMPARE(icon->GroupName(), QStringLiteral("_-IndicatorIcon"));
+                names << icon->IconName();
+            }
+            QCOMPARE(names.join(u' '), expected);
+        }
     }
 };
 
