@@ -15,6 +15,7 @@
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
 #include "storage/mmMapTreeCheckU.h"
+#include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
@@ -418,19 +419,48 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L)
 // glyphs of the right kind, and the tree must be a forest (MmCheckTopicTree).
 void TmmXmlStorer::ResolveLinks(TLoad& L)
 {
-    // The tree index of the topic an id names; -1 for none. An id that names
-    // nothing, or a glyph that is no topic, makes the document corrupted.
-    const auto indexOf = [&L](std::string_view aId) -> int {
+    // The tree index of the topic an id names; -1 for none, -2 for an id that
+    // names nothing or a glyph that is no topic (the document is corrupted).
+    const auto lookUp = [&L](std::string_view aId) -> int {
         if (aId.empty())
             return -1;
         const TLoad::TIdEntry* e = L.FindId(aId);
-        if (!e || e->Tree < 0)
+        return !e || e->Tree < 0 ? -2 : e->Tree;
+    };
+    const auto checked = [](int aIndex) {
+        if (aIndex == -2)
             MmRaiseCorrupted();
-        return e->Tree;
+        return aIndex;
     };
     const auto topicAt = [&L](int aIndex) { return aIndex < 0 ? nullptr : L.Tree[size_t(aIndex)].Topic; };
-    const auto topicOf = [&](std::string_view aId) { return topicAt(indexOf(aId)); };
-    std::vector<TmmTreeNode> nodes(L.Tree.size());
+    const auto topicOf = [&](std::string_view aId) { return topicAt(checked(lookUp(aId))); };
+
+    // Every id the parent links and the tree links name, looked up on several
+    // threads (the id table is only read): two per link, then three per topic.
+    const size_t linkCount = L.ParentLinks.size();
+    const size_t treeCount = L.Tree.size();
+    std::vector<int> ends(2 * linkCount + 3 * treeCount);
+    {
+        constexpr int64_t Step = 16384;
+        const int64_t total = int64_t(linkCount + treeCount);
+        MmParallelFor((total + Step - 1) / Step, [&](int64_t aStep) {
+            const int64_t to = std::min(total, (aStep + 1) * Step);
+            for (int64_t i = aStep * Step; i < to; ++i) {
+                if (size_t(i) < linkCount) {
+                    const TLoad::TLinkRef& r = L.ParentLinks[size_t(i)];
+                    ends[2 * size_t(i)] = lookUp(r.Source);
+                    ends[2 * size_t(i) + 1] = lookUp(r.Target);
+                } else {
+                    const TLoad::TTreeRef& r = L.Tree[size_t(i) - linkCount];
+                    int* at = &ends[2 * linkCount + 3 * (size_t(i) - linkCount)];
+                    at[0] = lookUp(r.First);
+                    at[1] = lookUp(r.Next);
+                    at[2] = lookUp(r.Prev);
+                }
+            }
+        });
+    }
+    std::vector<TmmTreeNode> nodes(treeCount);
 
     // Parent links: one per child topic.
     struct TParentLink {
@@ -439,11 +469,11 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         TmmTopic* Target;
     };
     std::vector<TParentLink> parentLinks;
-    parentLinks.reserve(L.ParentLinks.size());
-    std::vector<bool> hasLink(L.Tree.size(), false);
-    for (const TLoad::TLinkRef& r : L.ParentLinks) {
-        const int s = indexOf(r.Source);
-        const int t = indexOf(r.Target);
+    parentLinks.reserve(linkCount);
+    std::vector<bool> hasLink(treeCount, false);
+    for (size_t k = 0; k < linkCount; ++k) {
+        const int s = checked(ends[2 * k]);
+        const int t = checked(ends[2 * k + 1]);
         if (s >= 0) {
             if (hasLink[size_t(s)])
                 MmRaiseCorrupted(); // two parent links for one topic
@@ -452,20 +482,20 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         } else if (t >= 0) {
             MmRaiseCorrupted(); // a parent without a child
         }
-        parentLinks.push_back({ static_cast<TmmParentLink*>(r.Link), topicAt(s), topicAt(t) });
+        parentLinks.push_back({ static_cast<TmmParentLink*>(L.ParentLinks[k].Link), topicAt(s), topicAt(t) });
     }
-    // The topics the tree links name, looked up once for the check and the apply.
+    // The topics the tree links name, for the check and the apply.
     struct TTreeLinks {
         TmmTopic* First;
         TmmTopic* Next;
         TmmTopic* Prev;
     };
-    std::vector<TTreeLinks> links(L.Tree.size());
-    for (size_t i = 0; i < L.Tree.size(); ++i) {
-        const TLoad::TTreeRef& r = L.Tree[i];
-        nodes[i].First = indexOf(r.First);
-        nodes[i].Next = indexOf(r.Next);
-        nodes[i].Prev = indexOf(r.Prev);
+    std::vector<TTreeLinks> links(treeCount);
+    for (size_t i = 0; i < treeCount; ++i) {
+        const int* at = &ends[2 * linkCount + 3 * i];
+        nodes[i].First = checked(at[0]);
+        nodes[i].Next = checked(at[1]);
+        nodes[i].Prev = checked(at[2]);
         links[i] = { topicAt(nodes[i].First), topicAt(nodes[i].Next), topicAt(nodes[i].Prev) };
     }
     const TLoad::TIdEntry* root = L.FindId(L.RootId);

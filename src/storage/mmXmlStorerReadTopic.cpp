@@ -194,9 +194,9 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
             icon->SetIconName(ca.Text("IconName"));
             if (icon->IsLegacyIcon()) {
                 const TColor32 alpha = ca.Color("IconAlpha");
-                const QString id = ca.Plain("Icon");
-                if (!id.isEmpty()) {
-                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("icons/") + id)) {
+                const QString iconId = ca.Plain("Icon");
+                if (!iconId.isEmpty()) {
+                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("icons/") + iconId)) {
                         auto pixels = std::make_unique<TmtBitmap32>();
                         pixels->Assign(*bmp);
                         icon->SetBitmap(std::move(pixels));

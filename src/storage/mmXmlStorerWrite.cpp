@@ -98,9 +98,10 @@ public:
         w.StartElement("MindMap");
         WriteMap(w);
         QList<QByteArray> pieces;
-        WriteTopics(w, topics, pieces);
-        for (TmmParentLink* l : parentLinks)
-            WriteParentLink(w, l);
+        WriteInRanges(
+            w, topics, &TMapWriter::WriteTopic, 2200, qsizetype(parentLinks.size()) * 400 + 4096, pieces);
+        WriteInRanges(w, parentLinks, &TMapWriter::WriteParentLink, 400,
+            qsizetype(extraLinks.size()) * 1024 + 65536, pieces);
         for (TmmExtraLink* l : extraLinks)
             WriteExtraLink(w, l);
         WriteIconGroups(w);
@@ -117,19 +118,24 @@ private:
         QByteArray Data;
     };
 
-    // The "Topic" elements in list order. Large maps are written in a few
-    // ranges of topics on several threads (writing only reads the map); the
-    // ranges' XML and part entries are then joined in order, so the file is the
-    // one a single pass writes.
-    void WriteTopics(TmmXmlWriter& w, const std::vector<TmmTopic*>& aTopics, QList<QByteArray>& aPieces)
+    // Elements of many glyphs (topics, parent links) in list order. Large maps
+    // are written in a few ranges on several threads (writing only reads the
+    // map); the ranges' XML and part entries are then joined in order, so the
+    // file is the one a single pass writes. aBytesEach is about what one
+    // element takes; aReserveAfter what the document's own buffer needs next.
+    template <typename TGlyph>
+    void WriteInRanges(TmmXmlWriter& w, const std::vector<TGlyph*>& aGlyphs,
+        void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*), qsizetype aBytesEach, qsizetype aReserveAfter,
+        QList<QByteArray>& aPieces)
     {
-        const int64_t n = int64_t(aTopics.size());
-        const int64_t ranges = n < ParallelTopics ? 1 : std::min<int64_t>(8, n / (ParallelTopics / 2));
+        const int64_t n = int64_t(aGlyphs.size());
+        const int64_t ranges = n < ParallelGlyphs ? 1 : std::min<int64_t>(8, n / (ParallelGlyphs / 2));
         if (ranges <= 1) {
             std::vector<TPart> parts;
             FParts = &parts;
-            for (TmmTopic* t : aTopics)
-                WriteTopic(w, t);
+            for (TGlyph* g : aGlyphs)
+                (this->*aWrite)(w, g);
+            FParts = nullptr;
             AddParts(parts);
             return;
         }
@@ -141,16 +147,16 @@ private:
             const int64_t to = n * (r + 1) / ranges;
             // At least 40 MB reserved (untouched pages cost nothing): blocks that
             // large are given back to the system as soon as they are joined.
-            TmmXmlWriter fragment(std::max<qsizetype>(qsizetype(to - from) * 2200, 40 << 20), false);
+            TmmXmlWriter fragment(std::max<qsizetype>(qsizetype(to - from) * aBytesEach, 40 << 20), false);
             TMapWriter writer(self.FMap, self.FZip);
             writer.FParts = &parts[size_t(r)];
             for (int64_t i = from; i < to; ++i)
-                writer.WriteTopic(fragment, aTopics[size_t(i)]);
+                (writer.*aWrite)(fragment, aGlyphs[size_t(i)]);
             xml[size_t(r)] = fragment.Finish();
         });
         // The ranges stay pieces of their own (joining them would copy the
         // whole document once more).
-        aPieces.append(w.TakeBytes(qsizetype(n) * 400 + 4096));
+        aPieces.append(w.TakeBytes(aReserveAfter));
         for (int64_t r = 0; r < ranges; ++r) {
             aPieces.append(std::move(xml[size_t(r)]));
             AddParts(parts[size_t(r)]);
@@ -465,8 +471,8 @@ private:
         FZip.AddEntry(QStringLiteral("DocStyles.ini"), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     }
 
-    // Topics from which a map is written on several threads.
-    static constexpr int64_t ParallelTopics = 4096;
+    // Topics or parent links from which they are written on several threads.
+    static constexpr int64_t ParallelGlyphs = 4096;
 
     TMindMap* FMap;
     TmmZipWriter& FZip;
