@@ -600,6 +600,9 @@ public:
     void SetChildNumberingPrefix(const QString& aValue);
     TmmNumberingType GetChildNumberingType() const { return FChildNumberingType; }
     void SetChildNumberingType(TmmNumberingType aValue);
+    // True while a live topic of any map holds a numbering format, a child
+    // numbering type other than nsNone or a number.
+    static bool AnyTopicNumbered();
     // "." while the stored separator is empty.
     QString GetChildNumberingSeparater() const;
     // ";" is an assertion failure.
@@ -832,7 +835,6 @@ private:
     // (TmmTopicNumbering.cpp). While that count is zero every renumbering walk
     // would change nothing and is skipped.
     void NumberingStateChanged();
-    static bool AnyTopicNumbered();
 
     TTextImgAlign FTextImgAlign = tiaTextLeft;
     TmmLayoutMgr* FChildLayoutMgr = nullptr;
