@@ -926,7 +926,8 @@ private:
 // The base of the line glyphs that name topics by pointer (parent link,
 // relationship line, callout pointer). It registers with every topic it joins
 // and unregisters when it lets go or is destroyed; a topic that is destroyed
-// makes it drop every pointer to the topic.
+// makes it drop every pointer to the topic. While the whole document is
+// destroyed neither side tells the other (TmtGlyph::IsDocDestroying).
 class TmmTopicLink : public TmtGlyphLink {
 public:
     using TmtGlyphLink::TmtGlyphLink;
