@@ -110,9 +110,9 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
 {
     if (aId.empty())
         return;
-    const qsizetype before = Ids.size();
-    TIdEntry& slot = Ids[TmmIdKey(aId)]; // one look-up
-    if (Ids.size() == before)
+    bool added = false;
+    TIdEntry& slot = Ids.Insert(aId, added); // one look-up
+    if (!added)
         MmRaiseCorrupted();
     slot = { aGlyph, aTree };
 }
@@ -145,7 +145,7 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
         MmRaiseCorrupted();
     }
     // A topic takes about 2 KB of the document, its parent link 300 bytes.
-    load.Ids.reserve(size_t(xml.size() / 1024));
+    load.Ids.Reserve(size_t(xml.size() / 1024));
     load.Tree.reserve(size_t(xml.size() / 2048));
     load.ParentLinks.reserve(size_t(xml.size() / 2048));
     xml.clear();
