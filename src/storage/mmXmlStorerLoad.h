@@ -150,6 +150,11 @@ struct TmmXmlStorer::TLoad {
     // The bytes of a part entry ("images\id" or "images/id"); false when the
     // archive has none.
     bool Entry(const QString& aName, QByteArray& aData) const;
+    // The same for the entry aFolder + the value of attribute aAttr, with the
+    // name put together in reused storage.
+    bool EntryNamedBy(
+        QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
+    QString EntryName; // the storage
     // The picture of an entry, decoded once; nullptr when the archive has no
     // such entry. A picture that cannot be decoded, or that takes the load's
     // pixels beyond the limit, makes the document corrupted.

@@ -21,6 +21,7 @@
 #include "storage/mmXmlValuesU.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +71,20 @@ bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
         return false;
     aData = PartData[size_t(i)];
     return true;
+}
+
+bool TmmXmlStorer::TLoad::EntryNamedBy(
+    QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData)
+{
+    std::string_view v;
+    aAttrs.Get(aAttr, v); // empty when missing
+    EntryName.resize(0); // keeps the allocation
+    EntryName.append(aFolder);
+    if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        EntryName.append(QLatin1StringView(v.data(), qsizetype(v.size())));
+    else
+        EntryName.append(QString::fromUtf8(v.data(), qsizetype(v.size())));
+    return Entry(EntryName, aData);
 }
 
 std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName)
