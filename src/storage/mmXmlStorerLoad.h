@@ -48,20 +48,20 @@ public:
         if ((FCount + 1) * 2 > FSlots.size())
             Rehash(std::max<size_t>(16, FSlots.size() * 2));
         const uint64_t hash = HashOf(aId);
-        TSlot* slot = Probe(aId, hash);
-        aAdded = slot->Id == nullptr;
+        TSlot& slot = FSlots[Probe(aId, hash)];
+        aAdded = slot.Id == nullptr;
         if (aAdded) {
-            *slot = TSlot { aId.data(), hash, TValue {}, uint32_t(aId.size()) };
+            slot = TSlot { aId.data(), hash, TValue {}, uint32_t(aId.size()) };
             ++FCount;
         }
-        return slot->Value;
+        return slot.Value;
     }
     const TValue* Find(std::string_view aId) const
     {
         if (FSlots.empty())
             return nullptr;
-        const TSlot* slot = const_cast<TmmIdTable*>(this)->Probe(aId, HashOf(aId));
-        return slot->Id ? &slot->Value : nullptr;
+        const TSlot& slot = FSlots[Probe(aId, HashOf(aId))];
+        return slot.Id ? &slot.Value : nullptr;
     }
 
 private:
@@ -75,16 +75,16 @@ private:
     {
         return qHash(QByteArrayView(aId.data(), qsizetype(aId.size())), QHashSeed::globalSeed());
     }
-    // The slot of aId, or the free slot where it belongs.
-    TSlot* Probe(std::string_view aId, uint64_t aHash)
+    // The index of aId's slot, or of the free slot where it belongs.
+    size_t Probe(std::string_view aId, uint64_t aHash) const
     {
         const size_t mask = FSlots.size() - 1;
         for (size_t i = size_t(aHash) & mask;; i = (i + 1) & mask) {
-            TSlot& s = FSlots[i];
+            const TSlot& s = FSlots[i];
             if (!s.Id
                 || (s.Hash == aHash && s.Size == aId.size()
                     && std::memcmp(s.Id, aId.data(), aId.size()) == 0))
-                return &s;
+                return i;
         }
     }
     void Rehash(size_t aSize)
@@ -92,7 +92,7 @@ private:
         std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(aSize));
         for (const TSlot& s : old)
             if (s.Id)
-                *Probe(std::string_view(s.Id, s.Size), s.Hash) = s;
+                FSlots[Probe(std::string_view(s.Id, s.Size), s.Hash)] = s;
     }
 
     std::vector<TSlot> FSlots;
