@@ -291,7 +291,12 @@ void TmmZipReader::LocateData()
     }
     if (count != uint64_t(Count()) || cdOffset > uint64_t(n) || cdSize > uint64_t(n) - cdOffset)
         return;
+    // The central records in order (one pass through the directory); then
+    // each entry's checks and its local header, which lie all over the archive,
+    // on several threads.
     const uint64_t cdEnd = cdOffset + cdSize;
+    std::vector<uint64_t> records(static_cast<size_t>(Count()));
+    std::vector<const char*> names(static_cast<size_t>(Count()));
     uint64_t p = cdOffset;
     for (int64_t i = 0; i < Count(); ++i) {
         if (cdEnd - p < 46)
@@ -299,35 +304,44 @@ void TmmZipReader::LocateData()
         const char* c = d + p;
         if (c[0] != 'P' || c[1] != 'K' || c[2] != 1 || c[3] != 2)
             return;
-        const uint16_t flags = Le16(c + 8);
-        const uint16_t method = Le16(c + 10);
-        const uint32_t crc = Le32(c + 16);
-        const uint32_t compSize = Le32(c + 20);
-        const uint32_t size = Le32(c + 24);
-        const uint16_t nameLen = Le16(c + 28);
-        const uint64_t recordSize = 46ULL + nameLen + Le16(c + 30) + Le16(c + 32);
-        const uint32_t local = Le32(c + 42);
+        const uint64_t recordSize = 46ULL + Le16(c + 28) + Le16(c + 30) + Le16(c + 32);
         if (cdEnd - p < recordSize)
             return;
+        records[size_t(i)] = p;
+        names[size_t(i)] = zip_get_name(FZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         p += recordSize;
-        TEntry& e = FEntries[size_t(i)];
-        if ((flags & 1) || e.Encrypted || compSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu
-            || local == 0xFFFFFFFFu || method != e.Method || crc != e.Crc || int64_t(compSize) != e.CompSize
-            || int64_t(size) != e.Size)
-            continue;
-        const char* name = zip_get_name(FZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-        if (!name || std::strlen(name) != nameLen || std::memcmp(name, c + 46, nameLen) != 0)
-            continue;
-        if (local > uint64_t(n) || uint64_t(n) - local < 30)
-            continue;
-        const char* h = d + local;
-        if (h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4)
-            continue;
-        const uint64_t data = uint64_t(local) + 30 + Le16(h + 26) + Le16(h + 28);
-        if (data > uint64_t(n) || uint64_t(n) - data < compSize)
-            continue;
-        e.DataOffset = int64_t(data);
     }
+    constexpr int64_t Step = 4096;
+    MmParallelFor((Count() + Step - 1) / Step, [&](int64_t aStep) {
+        const int64_t to = std::min(Count(), (aStep + 1) * Step);
+        for (int64_t i = aStep * Step; i < to; ++i) {
+            const char* c = d + records[size_t(i)];
+            const uint16_t flags = Le16(c + 8);
+            const uint16_t method = Le16(c + 10);
+            const uint32_t crc = Le32(c + 16);
+            const uint32_t compSize = Le32(c + 20);
+            const uint32_t size = Le32(c + 24);
+            const uint16_t nameLen = Le16(c + 28);
+            const uint32_t local = Le32(c + 42);
+            TEntry& e = FEntries[size_t(i)];
+            if ((flags & 1) || e.Encrypted || compSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu
+                || local == 0xFFFFFFFFu || method != e.Method || crc != e.Crc
+                || int64_t(compSize) != e.CompSize || int64_t(size) != e.Size)
+                continue;
+            const char* name = names[size_t(i)];
+            if (!name || std::strlen(name) != nameLen || std::memcmp(name, c + 46, nameLen) != 0)
+                continue;
+            if (local > uint64_t(n) || uint64_t(n) - local < 30)
+                continue;
+            const char* h = d + local;
+            if (h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4)
+                continue;
+            const uint64_t data = uint64_t(local) + 30 + Le16(h + 26) + Le16(h + 28);
+            if (data > uint64_t(n) || uint64_t(n) - data < compSize)
+                continue;
+            e.DataOffset = int64_t(data);
+        }
+    });
 }
 
 void TmmZipReader::SetPassword(const QByteArray& aPassword)
