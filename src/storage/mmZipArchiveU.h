@@ -104,7 +104,7 @@ public:
     void OpenFile(const QString& aFileName);
     // Opens an archive held in memory; aDisplayName names it in messages.
     void OpenBytes(const QByteArray& aBytes, const QString& aDisplayName);
-    bool IsOpen() const { return FZip != nullptr; }
+    bool IsOpen() const { return FOpen; }
     const QString& ArchiveName() const { return FArchiveName; }
 
     // The password that decrypts encrypted entries (bytes as typed, UTF-8).
@@ -153,7 +153,16 @@ private:
     };
     void Close();
     void CheckEndRecord(const QByteArray& aBytes);
+    // The archive through libzip (raises as OpenBytes does).
+    void OpenLibzip();
+    // libzip opened on demand for an archive whose directory was read here.
+    void EnsureLibzip();
+    bool ReadOwnDirectory();
     void ReadDirectory();
+    // Adds the entry's sizes to aTotal; false when it breaks a limit.
+    bool WithinLimits(const TEntry& aEntry, int64_t& aTotal) const;
+    // Files entry aIndex under its name; a repeated name marks duplicates.
+    void IndexName(int64_t aIndex);
     void LocateData();
     // The stored bytes of an entry (still compressed) for decompression here.
     QByteArray ReadRaw(int64_t aIndex);
@@ -162,7 +171,8 @@ private:
     bool CanInflateHere(const TEntry& aEntry) const;
     [[noreturn]] void FailEntry(int64_t aIndex, const QString& aWhy);
 
-    zip* FZip = nullptr;
+    zip* FZip = nullptr; // libzip's view of the archive, when needed
+    bool FOpen = false;
     QByteArray FBytes; // the archive; libzip reads from it
     QString FArchiveName;
     QByteArray FPassword;

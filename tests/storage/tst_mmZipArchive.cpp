@@ -196,6 +196,64 @@ private Q_SLOTS:
         QVERIFY(!r.LastZipMessage().isEmpty());
     }
 
+    // Archives that are exactly what a plain writer makes have their directory
+    // read here, all others through libzip; either way every entry comes back
+    // under its name with its bytes.
+    void everyEntryUnderItsName_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QList<QByteArray>>("data");
+        std::vector<TRawZipEntry> plain { RawStored("mindmap.xml", "<MindMap/>"),
+            RawDeflated("notes/a.rtf", Compressible(3000)), RawStored("images/", QByteArray()) };
+        const auto row = [](const char* aTag, const QByteArray& aZip, const std::vector<TRawZipEntry>& aEntries) {
+            QList<QByteArray> names;
+            QList<QByteArray> data;
+            for (const TRawZipEntry& e : aEntries) {
+                names << QByteArray(e.Name).replace('\\', '/');
+                data << (e.Method == 8 ? Compressible(3000) : e.Data);
+            }
+            QTest::newRow(aTag) << aZip << names << data;
+        };
+        row("plain", BuildRawZip(plain), plain);
+        QByteArray commented = BuildRawZip(plain);
+        commented[commented.size() - 2] = 7; // comment length
+        row("comment after the end record", commented + "comment", plain);
+        std::vector<TRawZipEntry> slashed = plain;
+        slashed.push_back(RawStored("images\\b", "backslash"));
+        row("backslash in a name", BuildRawZip(slashed), slashed);
+        std::vector<TRawZipEntry> named = slashed;
+        named.push_back(RawStored("Attachments/\xC3\xBC.txt", "umlaut"));
+        row("non-ASCII name", BuildRawZip(named), named);
+        // More entries than the end record can count: a zip64 end record.
+        std::vector<TRawZipEntry> many;
+        for (int i = 0; i < 70000; ++i)
+            many.push_back(RawStored("e/" + QByteArray::number(i), QByteArray::number(i)));
+        row("70,000 entries", BuildRawZip(many), many);
+    }
+    void everyEntryUnderItsName()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QList<QByteArray>, data);
+        TmmZipReader r;
+        r.OpenBytes(zip, QStringLiteral("x"));
+        QCOMPARE(r.Count(), int64_t(names.size()));
+        QList<int64_t> all;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(r.EntryName(i), QString::fromUtf8(names[i]));
+            QCOMPARE(r.IndexOf(QString::fromUtf8(names[i])), int64_t(i));
+            QCOMPARE(r.EntrySize(i), int64_t(data[i].size()));
+            all << i;
+        }
+        QVERIFY(!r.HasDuplicateNames());
+        const QList<QByteArray> got = r.ExtractMany(all);
+        QCOMPARE(got, data);
+        for (qsizetype i = 0; i < names.size(); i += 997)
+            QCOMPARE(r.Extract(i), data[i]);
+        QVERIFY(r.TestAll());
+    }
+
     // Entries read in place (without libzip) give what libzip gives, also when
     // a local header is damaged.
     void inPlaceReadsAgreeWithLibzip_data()
