@@ -219,6 +219,8 @@ private:
         uint32_t DosAttr = 0;
         double LocalTime = 0;
     };
+    // The archive written into aSink (the file) here; false when libzip must.
+    bool WriteHere(std::vector<TQueued>& aQueue, void* aSink);
     // aName normalized and reserved for a new entry; raises on an invalid or repeated name.
     QString ClaimName(const QString& aName);
     std::vector<TQueued> FQueue;

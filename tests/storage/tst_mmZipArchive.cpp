@@ -81,6 +81,47 @@ private Q_SLOTS:
         QVERIFY(r.TestAll());
     }
 
+    // What the writer makes passes libzip's own consistency check (local and
+    // central headers agree) and reads back there with its CRCs checked.
+    void libzipChecksWhatIsWritten_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("level");
+        QTest::newRow("a few entries") << 4 << 2;
+        QTest::newRow("stored") << 4 << 0;
+        QTest::newRow("70,000 entries: zip64 end record") << 70000 << 2;
+    }
+    void libzipChecksWhatIsWritten()
+    {
+        QFETCH(int, count);
+        QFETCH(int, level);
+        const auto dataOf = [](int i) {
+            return i == 1 ? Random(300000) : QByteArray::number(i).repeated(i % 50);
+        };
+        TmmZipWriter w;
+        w.SetCompressionLevel(level);
+        for (int i = 0; i < count; ++i)
+            w.AddEntry(i == 2 ? QStringLiteral("Attachments/\u00FC%1").arg(i) : QStringLiteral("e/%1").arg(i),
+                dataOf(i));
+        w.Commit(Path("checked.vbrk"));
+        int error = 0;
+        zip_t* za = zip_open(QFile::encodeName(Path("checked.vbrk")).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        QVERIFY2(za, qPrintable(QString::number(error)));
+        QCOMPARE(zip_get_num_entries(za, 0), zip_int64_t(count));
+        for (int i = 0; i < count; i += i < 10 ? 1 : 4999) {
+            const QByteArray expected = dataOf(i);
+            zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+            QVERIFY(f);
+            QByteArray got(expected.size() + 1, 0);
+            const zip_int64_t n = zip_fread(f, got.data(), zip_uint64_t(got.size()));
+            QCOMPARE(zip_fclose(f), 0); // the CRC agrees
+            got.resize(qsizetype(n));
+            QCOMPARE(got, expected);
+        }
+        QCOMPARE(QString::fromUtf8(zip_get_name(za, 2, 0)), QStringLiteral("Attachments/\u00FC2"));
+        zip_discard(za);
+    }
+
     void commitStartsFromEmpty()
     {
         TmmZipWriter w;
