@@ -1,20 +1,23 @@
 #pragma once
 
-// The archive layer of the map file: reading and writing zip archives through
-// libzip, with the limits that keep a hostile archive harmless.
+// The archive layer of the map file: reading and writing zip archives, with
+// the limits that keep a hostile archive harmless. The plain archives this
+// program writes are laid out and read here; anything else (encryption, extra
+// fields, comments, names that are not ASCII, offsets beyond 32 bits, damaged
+// headers) goes through libzip.
 //
 // Reading: the whole archive file is read into memory (regular files only; a
 // FIFO or device is refused without blocking) and every entry is read into
 // memory by its index in the central directory; nothing is ever extracted to a
-// path named by the archive. Before libzip looks at the archive its end record
-// is checked against the limits below, and after opening every entry's declared
-// size is; entries are decompressed here, several at once, and checked against
-// their declared size and CRC.
+// path named by the archive. Before the directory is read the end record is
+// checked against the limits below, and then every entry's declared size is;
+// entries are decompressed here, several at once, and checked against their
+// declared size and CRC.
 //
 // Writing: entries are queued in memory and written at Commit into a file made
 // from empty (an existing file of that name is replaced, never appended to),
 // flushed to disk before Commit returns. With a password every entry is encrypted
-// with the zip format's traditional PKWARE encryption.
+// with the zip format's traditional PKWARE encryption (through libzip).
 //
 // Entry names: the map file's names are a folder, a separator and a file name
 // ("images\<id>"). Archives store "/" as the separator; lookups accept either.
