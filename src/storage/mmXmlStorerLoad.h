@@ -12,10 +12,13 @@
 #include <QHash>
 #include <QHashSeed>
 #include <QString>
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TmmTopic;
@@ -24,19 +27,76 @@ class TmmExtraLink;
 class TmtGlyph;
 class TmmAttrReader;
 
-// An id as the key of the load's id table. It carries its hash (seeded like
-// every QHash, so no file can make ids collide on purpose), so that probing the
-// table compares hashes before it reads the id's bytes in the document.
-struct TmmIdKey {
-    explicit TmmIdKey(std::string_view aId)
-        : Id(aId)
-        , Hash(qHash(QByteArrayView(aId.data(), qsizetype(aId.size())), QHashSeed::globalSeed()))
+// The load's table of ids: open addressing over a power-of-two array of slots
+// that keep each id's hash next to it, so that a probe reads one slot and looks
+// at the id's bytes (in the document) only when the hashes agree. The hash is
+// seeded like every QHash, so no file can make its ids share a probe sequence.
+template <typename TValue> class TmmIdTable {
+public:
+    void Reserve(size_t aCount)
     {
+        size_t size = 16;
+        while (size < aCount * 2)
+            size *= 2;
+        if (size > FSlots.size())
+            Rehash(size);
     }
-    std::string_view Id;
-    size_t Hash;
-    friend bool operator==(const TmmIdKey& a, const TmmIdKey& b) { return a.Hash == b.Hash && a.Id == b.Id; }
-    friend size_t qHash(const TmmIdKey& aKey, size_t) { return aKey.Hash; }
+    size_t Count() const { return FCount; }
+    // The value of aId (not empty), added value-initialised when new; aAdded tells which.
+    TValue& Insert(std::string_view aId, bool& aAdded)
+    {
+        if ((FCount + 1) * 2 > FSlots.size())
+            Rehash(std::max<size_t>(16, FSlots.size() * 2));
+        const uint64_t hash = HashOf(aId);
+        TSlot& slot = FSlots[Probe(aId, hash)];
+        aAdded = slot.Id == nullptr;
+        if (aAdded) {
+            slot = TSlot { aId.data(), hash, TValue {}, uint32_t(aId.size()) };
+            ++FCount;
+        }
+        return slot.Value;
+    }
+    const TValue* Find(std::string_view aId) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const TSlot& slot = FSlots[Probe(aId, HashOf(aId))];
+        return slot.Id ? &slot.Value : nullptr;
+    }
+
+private:
+    struct TSlot {
+        const char* Id = nullptr; // nullptr: free
+        uint64_t Hash = 0;
+        TValue Value {};
+        uint32_t Size = 0;
+    };
+    static uint64_t HashOf(std::string_view aId)
+    {
+        return qHash(QByteArrayView(aId.data(), qsizetype(aId.size())), QHashSeed::globalSeed());
+    }
+    // The index of aId's slot, or of the free slot where it belongs.
+    size_t Probe(std::string_view aId, uint64_t aHash) const
+    {
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = size_t(aHash) & mask;; i = (i + 1) & mask) {
+            const TSlot& s = FSlots[i];
+            if (!s.Id
+                || (s.Hash == aHash && s.Size == aId.size()
+                    && std::memcmp(s.Id, aId.data(), aId.size()) == 0))
+                return i;
+        }
+    }
+    void Rehash(size_t aSize)
+    {
+        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(aSize));
+        for (const TSlot& s : old)
+            if (s.Id)
+                FSlots[Probe(std::string_view(s.Id, s.Size), s.Hash)] = s;
+    }
+
+    std::vector<TSlot> FSlots;
+    size_t FCount = 0;
 };
 
 struct TmmXmlStorer::TLoad {
@@ -54,13 +114,9 @@ struct TmmXmlStorer::TLoad {
         TmtGlyph* Glyph;
         int Tree;
     };
-    QHash<TmmIdKey, TIdEntry> Ids;
+    TmmIdTable<TIdEntry> Ids;
     // The entry of an id; nullptr when no glyph has it.
-    const TIdEntry* FindId(std::string_view aId) const
-    {
-        const auto it = Ids.constFind(TmmIdKey(aId));
-        return it == Ids.constEnd() ? nullptr : &it.value();
-    }
+    const TIdEntry* FindId(std::string_view aId) const { return aId.empty() ? nullptr : Ids.Find(aId); }
     std::deque<std::string> OwnedIds;
     std::string_view RootId;
     std::string_view LastSelectedId;
@@ -94,6 +150,11 @@ struct TmmXmlStorer::TLoad {
     // The bytes of a part entry ("images\id" or "images/id"); false when the
     // archive has none.
     bool Entry(const QString& aName, QByteArray& aData) const;
+    // The same for the entry aFolder + the value of attribute aAttr, with the
+    // name put together in reused storage.
+    bool EntryNamedBy(
+        QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
+    QString EntryName; // the storage
     // The picture of an entry, decoded once; nullptr when the archive has no
     // such entry. A picture that cannot be decoded, or that takes the load's
     // pixels beyond the limit, makes the document corrupted.

@@ -21,6 +21,7 @@
 #include "storage/mmXmlValuesU.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +73,20 @@ bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
     return true;
 }
 
+bool TmmXmlStorer::TLoad::EntryNamedBy(
+    QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData)
+{
+    std::string_view v;
+    aAttrs.Get(aAttr, v); // empty when missing
+    EntryName.resize(0); // keeps the allocation
+    EntryName.append(aFolder);
+    if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        EntryName.append(QLatin1StringView(v.data(), qsizetype(v.size())));
+    else
+        EntryName.append(QString::fromUtf8(v.data(), qsizetype(v.size())));
+    return Entry(EntryName, aData);
+}
+
 std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName)
 {
     const QString key = NormalName(aName);
@@ -110,9 +125,9 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
 {
     if (aId.empty())
         return;
-    const qsizetype before = Ids.size();
-    TIdEntry& slot = Ids[TmmIdKey(aId)]; // one look-up
-    if (Ids.size() == before)
+    bool added = false;
+    TIdEntry& slot = Ids.Insert(aId, added); // one look-up
+    if (!added)
         MmRaiseCorrupted();
     slot = { aGlyph, aTree };
 }
@@ -145,7 +160,7 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
         MmRaiseCorrupted();
     }
     // A topic takes about 2 KB of the document, its parent link 300 bytes.
-    load.Ids.reserve(size_t(xml.size() / 1024));
+    load.Ids.Reserve(size_t(xml.size() / 1024));
     load.Tree.reserve(size_t(xml.size() / 2048));
     load.ParentLinks.reserve(size_t(xml.size() / 2048));
     xml.clear();

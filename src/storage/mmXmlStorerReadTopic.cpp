@@ -209,7 +209,7 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     if (children.Notes) {
         TmmAttrReader na(*children.Notes);
         QByteArray rtf;
-        if (L.Entry(QStringLiteral("notes/") + na.Plain("ExtraNotes"), rtf) && !rtf.isEmpty())
+        if (L.EntryNamedBy(QLatin1StringView("notes/"), na, "ExtraNotes", rtf) && !rtf.isEmpty())
             t->AddExtraNotes(rtf, children.NotesText);
     }
     if (!children.Attachments.empty()) {

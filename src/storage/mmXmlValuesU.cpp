@@ -71,8 +71,10 @@ int FormatXmlFloat(float aValue, char* aBuf)
         aBuf[1] = 0;
         return 1;
     }
+    // As printf's "%.14e" gives it, without the locale.
     char sci[40];
-    std::snprintf(sci, sizeof sci, "%.14e", d);
+    const std::to_chars_result sr = std::to_chars(sci, sci + sizeof sci - 1, d, std::chars_format::scientific, 14);
+    *sr.ptr = 0;
     // sci: [-]D.DDDDDDDDDDDDDDe[+-]XX
     const char* p = sci;
     int n = 0;

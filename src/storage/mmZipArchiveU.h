@@ -1,20 +1,23 @@
 #pragma once
 
-// The archive layer of the map file: reading and writing zip archives through
-// libzip, with the limits that keep a hostile archive harmless.
+// The archive layer of the map file: reading and writing zip archives, with
+// the limits that keep a hostile archive harmless. The plain archives this
+// program writes are laid out and read here; anything else (encryption, extra
+// fields, comments, names that are not ASCII, offsets beyond 32 bits, damaged
+// headers) goes through libzip.
 //
 // Reading: the whole archive file is read into memory (regular files only; a
 // FIFO or device is refused without blocking) and every entry is read into
 // memory by its index in the central directory; nothing is ever extracted to a
-// path named by the archive. Before libzip looks at the archive its end record
-// is checked against the limits below, and after opening every entry's declared
-// size is; entries are decompressed here, several at once, and checked against
-// their declared size and CRC.
+// path named by the archive. Before the directory is read the end record is
+// checked against the limits below, and then every entry's declared size is;
+// entries are decompressed here, several at once, and checked against their
+// declared size and CRC.
 //
 // Writing: entries are queued in memory and written at Commit into a file made
 // from empty (an existing file of that name is replaced, never appended to),
 // flushed to disk before Commit returns. With a password every entry is encrypted
-// with the zip format's traditional PKWARE encryption.
+// with the zip format's traditional PKWARE encryption (through libzip).
 //
 // Entry names: the map file's names are a folder, a separator and a file name
 // ("images\<id>"). Archives store "/" as the separator; lookups accept either.
@@ -104,7 +107,7 @@ public:
     void OpenFile(const QString& aFileName);
     // Opens an archive held in memory; aDisplayName names it in messages.
     void OpenBytes(const QByteArray& aBytes, const QString& aDisplayName);
-    bool IsOpen() const { return FZip != nullptr; }
+    bool IsOpen() const { return FOpen; }
     const QString& ArchiveName() const { return FArchiveName; }
 
     // The password that decrypts encrypted entries (bytes as typed, UTF-8).
@@ -153,7 +156,16 @@ private:
     };
     void Close();
     void CheckEndRecord(const QByteArray& aBytes);
+    // The archive through libzip (raises as OpenBytes does).
+    void OpenLibzip();
+    // libzip opened on demand for an archive whose directory was read here.
+    void EnsureLibzip();
+    bool ReadOwnDirectory();
     void ReadDirectory();
+    // Adds the entry's sizes to aTotal; false when it breaks a limit.
+    bool WithinLimits(const TEntry& aEntry, int64_t& aTotal) const;
+    // Files entry aIndex under its name; a repeated name marks duplicates.
+    void IndexName(int64_t aIndex);
     void LocateData();
     // The stored bytes of an entry (still compressed) for decompression here.
     QByteArray ReadRaw(int64_t aIndex);
@@ -162,7 +174,8 @@ private:
     bool CanInflateHere(const TEntry& aEntry) const;
     [[noreturn]] void FailEntry(int64_t aIndex, const QString& aWhy);
 
-    zip* FZip = nullptr;
+    zip* FZip = nullptr; // libzip's view of the archive, when needed
+    bool FOpen = false;
     QByteArray FBytes; // the archive; libzip reads from it
     QString FArchiveName;
     QByteArray FPassword;
@@ -209,6 +222,8 @@ private:
         uint32_t DosAttr = 0;
         double LocalTime = 0;
     };
+    // The archive written into aSink (the file) here; false when libzip must.
+    bool WriteHere(std::vector<TQueued>& aQueue, void* aSink);
     // aName normalized and reserved for a new entry; raises on an invalid or repeated name.
     QString ClaimName(const QString& aName);
     std::vector<TQueued> FQueue;

@@ -18,9 +18,18 @@ constexpr int64_t MaxStep = 1 << 30;
 
 class TDeflater {
 public:
-    explicit TDeflater(int aLevel)
+    // aInputSize, when known and small, shrinks the window and the hash table
+    // to what that input can use: zlib sets up (and clears) about 256 KB for
+    // the full ones, which for the many small entries of a map (a note, a
+    // document) cost more than compressing them. The output is a deflate stream
+    // like any other.
+    explicit TDeflater(int aLevel, int64_t aInputSize = -1)
     {
-        if (deflateInit2(&FStream, aLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        int windowBits = MAX_WBITS;
+        while (aInputSize >= 0 && windowBits > 9 && (int64_t(1) << (windowBits - 1)) >= aInputSize)
+            --windowBits;
+        const int memLevel = std::clamp(windowBits - 7, 1, 8);
+        if (deflateInit2(&FStream, aLevel, Z_DEFLATED, -windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Exception(QStringLiteral("Zlib error"));
     }
     ~TDeflater() { deflateEnd(&FStream); }
@@ -157,7 +166,7 @@ TmmPackedData MmDeflate(const QByteArray& aData, int aLevel, bool aParallel)
     const int64_t n = aData.size();
     if (n <= ChunkSize || !aParallel) {
         r.Method = 8;
-        TDeflater d(aLevel);
+        TDeflater d(aLevel, n);
         r.Data = d.Run(aData.constData(), n, nullptr, 0, true);
         r.Crc = MmCrc32(aData.constData(), n);
         return r;

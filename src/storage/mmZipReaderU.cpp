@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -130,6 +131,7 @@ void TmmZipReader::Close()
     if (FZip)
         zip_discard(FZip);
     FZip = nullptr;
+    FOpen = false;
     FEntries.clear();
     FIndex.clear();
     FHasDuplicates = false;
@@ -164,6 +166,16 @@ void TmmZipReader::OpenBytes(const QByteArray& aBytes, const QString& aDisplayNa
     if (FBytes.size() < 22) // not even an end record
         Fail(ZipErrorText(ZIP_ER_NOZIP, 0), ZIP_ER_NOZIP);
     CheckEndRecord(FBytes);
+    if (ReadOwnDirectory()) {
+        FOpen = true;
+        return;
+    }
+    OpenLibzip();
+    ReadDirectory();
+}
+
+void TmmZipReader::OpenLibzip()
+{
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(
@@ -183,9 +195,9 @@ void TmmZipReader::OpenBytes(const QByteArray& aBytes, const QString& aDisplayNa
         Fail(msg, code);
     }
     zip_error_fini(&error);
+    FOpen = true;
     if (!FPassword.isEmpty())
         zip_set_default_password(FZip, FPassword.constData());
-    ReadDirectory();
 }
 
 // Every end-of-central-directory record near the end of the archive is checked,
@@ -243,17 +255,171 @@ void TmmZipReader::ReadDirectory()
         e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
         e.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        if (e.Size < 0 || e.Size > TmmZipLimits::MaxEntrySize || e.CompSize < 0 || e.CompSize > FBytes.size())
-            Fail(QStringLiteral("Entry too large: %1").arg(e.Name), ZIP_ER_INCONS);
-        total += e.Size;
-        if (total > TmmZipLimits::MaxTotalSize)
-            Fail(QStringLiteral("Archive too large"), ZIP_ER_INCONS);
-        if (FIndex.contains(e.Name))
-            FHasDuplicates = true;
-        else
-            FIndex.insert(e.Name, i);
+        if (!WithinLimits(e, total))
+            Fail(e.Size < 0 || e.Size > TmmZipLimits::MaxEntrySize || e.CompSize < 0
+                        || e.CompSize > FBytes.size()
+                    ? QStringLiteral("Entry too large: %1").arg(e.Name)
+                    : QStringLiteral("Archive too large"),
+                ZIP_ER_INCONS);
+        IndexName(i);
     }
     LocateData();
+}
+
+bool TmmZipReader::WithinLimits(const TEntry& aEntry, int64_t& aTotal) const
+{
+    if (aEntry.Size < 0 || aEntry.Size > TmmZipLimits::MaxEntrySize || aEntry.CompSize < 0
+        || aEntry.CompSize > FBytes.size())
+        return false;
+    aTotal += aEntry.Size;
+    return aTotal <= TmmZipLimits::MaxTotalSize;
+}
+
+void TmmZipReader::IndexName(int64_t aIndex)
+{
+    const QString& name = FEntries[size_t(aIndex)].Name;
+    if (FIndex.contains(name))
+        FHasDuplicates = true; // the name keeps its first entry
+    else
+        FIndex.insert(name, aIndex);
+}
+
+// Reads the directory of an archive that is exactly what a plain writer makes
+// (the map files this program writes): one end record at the very end and no
+// comment, a zip64 end record only where the counts need one, contiguous
+// central records with ASCII names and no extra fields, no encryption or data
+// descriptors, stored or deflated entries whose local headers agree with
+// their central records. False for anything else, which is then read through
+// libzip as before; an archive read here is one libzip reads the same way, so
+// only the work differs: no libzip set-up per entry and every entry read in
+// place.
+bool TmmZipReader::ReadOwnDirectory()
+{
+    const char* d = FBytes.constData();
+    const int64_t n = FBytes.size();
+    if (n < 22)
+        return false;
+    const char* eocd = d + n - 22;
+    if (std::memcmp(eocd, "PK\x05\x06", 4) != 0 || Le16(eocd + 4) != 0 || Le16(eocd + 6) != 0
+        || Le16(eocd + 8) != Le16(eocd + 10) || Le16(eocd + 20) != 0)
+        return false;
+    uint64_t count = Le16(eocd + 10);
+    uint64_t cdSize = Le32(eocd + 12);
+    uint64_t cdOffset = Le32(eocd + 16);
+    int64_t cdLimit = n - 22; // where the central directory must end
+    const bool hasLocator = n >= 42 && std::memcmp(d + n - 42, "PK\x06\x07", 4) == 0;
+    if (count == 0xFFFF || cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu || hasLocator) {
+        if (!hasLocator || n < 42 + 56)
+            return false;
+        const char* loc = d + n - 42;
+        const uint64_t z = Le64(loc + 8);
+        if (Le32(loc + 4) != 0 || Le32(loc + 16) != 1 || z != uint64_t(n - 42 - 56))
+            return false;
+        const char* r = d + z;
+        if (std::memcmp(r, "PK\x06\x06", 4) != 0 || Le64(r + 4) != 44 || Le32(r + 16) != 0
+            || Le32(r + 20) != 0 || Le64(r + 24) != Le64(r + 32))
+            return false;
+        const uint64_t count64 = Le64(r + 32);
+        const uint64_t cdSize64 = Le64(r + 40);
+        const uint64_t cdOffset64 = Le64(r + 48);
+        if ((count != 0xFFFF && count != count64) || (cdSize != 0xFFFFFFFFu && cdSize != cdSize64)
+            || (cdOffset != 0xFFFFFFFFu && cdOffset != cdOffset64))
+            return false;
+        count = count64;
+        cdSize = cdSize64;
+        cdOffset = cdOffset64;
+        cdLimit = int64_t(z);
+    }
+    if (count > uint64_t(TmmZipLimits::MaxEntryCount) || cdOffset > uint64_t(cdLimit)
+        || cdSize != uint64_t(cdLimit) - cdOffset)
+        return false;
+
+    // The central records, one after the other.
+    std::vector<TEntry> entries(static_cast<size_t>(count));
+    std::vector<uint64_t> records(static_cast<size_t>(count));
+    uint64_t p = cdOffset;
+    int64_t total = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (uint64_t(cdLimit) - p < 46)
+            return false;
+        const char* c = d + p;
+        const uint16_t nameLen = Le16(c + 28);
+        if (std::memcmp(c, "PK\x01\x02", 4) != 0 || (Le16(c + 8) & ~0x0800) != 0 || Le16(c + 30) != 0
+            || Le16(c + 32) != 0 || Le16(c + 34) != 0 || nameLen == 0 || uint64_t(cdLimit) - p - 46 < nameLen)
+            return false;
+        const uint16_t method = Le16(c + 10);
+        const uint32_t compSize = Le32(c + 20);
+        const uint32_t size = Le32(c + 24);
+        if ((method != ZIP_CM_STORE && method != ZIP_CM_DEFLATE) || compSize == 0xFFFFFFFFu
+            || size == 0xFFFFFFFFu || Le32(c + 42) == 0xFFFFFFFFu)
+            return false;
+        const char* name = c + 46;
+        for (uint16_t k = 0; k < nameLen; ++k)
+            if (name[k] < 0x20 || name[k] > 0x7E)
+                return false;
+        TEntry& e = entries[i];
+        e.Name = QString::fromLatin1(name, nameLen);
+        e.Name.replace(u'\\', u'/');
+        e.Size = size;
+        e.CompSize = compSize;
+        e.Crc = Le32(c + 16);
+        e.Method = method;
+        if (!WithinLimits(e, total))
+            return false;
+        records[i] = p;
+        p += 46 + nameLen;
+    }
+    if (p != uint64_t(cdLimit))
+        return false;
+
+    // Each local header, wherever it lies, on several threads: it must repeat
+    // its central record and its data must end before the central directory.
+    std::atomic<bool> sound { true };
+    constexpr int64_t Step = 4096;
+    const int64_t steps = (int64_t(entries.size()) + Step - 1) / Step;
+    MmParallelFor(steps, [&](int64_t aStep) {
+        const size_t to = std::min(entries.size(), size_t((aStep + 1) * Step));
+        for (size_t i = size_t(aStep * Step); i < to && sound.load(std::memory_order_relaxed); ++i) {
+            const char* c = d + records[i];
+            const uint64_t local = Le32(c + 42);
+            const uint16_t nameLen = Le16(c + 28);
+            const char* h = d + local;
+            if (local > cdOffset || cdOffset - local < 30 || std::memcmp(h, "PK\x03\x04", 4) != 0
+                || Le16(h + 6) != Le16(c + 8) || Le16(h + 8) != Le16(c + 10) || Le32(h + 14) != Le32(c + 16)
+                || Le32(h + 18) != Le32(c + 20) || Le32(h + 22) != Le32(c + 24) || Le16(h + 26) != nameLen) {
+                sound = false;
+                return;
+            }
+            const uint64_t data = local + 30 + nameLen + Le16(h + 28);
+            if (data > cdOffset || cdOffset - data < uint64_t(entries[i].CompSize)
+                || std::memcmp(h + 30, c + 46, nameLen) != 0) {
+                sound = false;
+                return;
+            }
+            entries[i].DataOffset = int64_t(data);
+        }
+    });
+    if (!sound)
+        return false;
+    FEntries = std::move(entries);
+    FIndex.reserve(qsizetype(FEntries.size()));
+    for (int64_t i = 0; i < Count(); ++i)
+        IndexName(i);
+    return true;
+}
+
+void TmmZipReader::EnsureLibzip()
+{
+    if (FZip)
+        return;
+    // Entries read through libzip keep libzip's own numbering: the same order.
+    std::vector<TEntry> entries = std::move(FEntries);
+    QHash<QString, int64_t> index = std::move(FIndex);
+    const bool duplicates = FHasDuplicates;
+    OpenLibzip();
+    FEntries = std::move(entries);
+    FIndex = std::move(index);
+    FHasDuplicates = duplicates;
 }
 
 // Finds where the stored bytes of each entry begin by reading the central and
@@ -291,7 +457,12 @@ void TmmZipReader::LocateData()
     }
     if (count != uint64_t(Count()) || cdOffset > uint64_t(n) || cdSize > uint64_t(n) - cdOffset)
         return;
+    // The central records in order (one pass through the directory); then
+    // each entry's checks and its local header, which lie all over the archive,
+    // on several threads.
     const uint64_t cdEnd = cdOffset + cdSize;
+    std::vector<uint64_t> records(static_cast<size_t>(Count()));
+    std::vector<const char*> names(static_cast<size_t>(Count()));
     uint64_t p = cdOffset;
     for (int64_t i = 0; i < Count(); ++i) {
         if (cdEnd - p < 46)
@@ -299,35 +470,44 @@ void TmmZipReader::LocateData()
         const char* c = d + p;
         if (c[0] != 'P' || c[1] != 'K' || c[2] != 1 || c[3] != 2)
             return;
-        const uint16_t flags = Le16(c + 8);
-        const uint16_t method = Le16(c + 10);
-        const uint32_t crc = Le32(c + 16);
-        const uint32_t compSize = Le32(c + 20);
-        const uint32_t size = Le32(c + 24);
-        const uint16_t nameLen = Le16(c + 28);
-        const uint64_t recordSize = 46ULL + nameLen + Le16(c + 30) + Le16(c + 32);
-        const uint32_t local = Le32(c + 42);
+        const uint64_t recordSize = 46ULL + Le16(c + 28) + Le16(c + 30) + Le16(c + 32);
         if (cdEnd - p < recordSize)
             return;
+        records[size_t(i)] = p;
+        names[size_t(i)] = zip_get_name(FZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         p += recordSize;
-        TEntry& e = FEntries[size_t(i)];
-        if ((flags & 1) || e.Encrypted || compSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu
-            || local == 0xFFFFFFFFu || method != e.Method || crc != e.Crc || int64_t(compSize) != e.CompSize
-            || int64_t(size) != e.Size)
-            continue;
-        const char* name = zip_get_name(FZip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-        if (!name || std::strlen(name) != nameLen || std::memcmp(name, c + 46, nameLen) != 0)
-            continue;
-        if (local > uint64_t(n) || uint64_t(n) - local < 30)
-            continue;
-        const char* h = d + local;
-        if (h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4)
-            continue;
-        const uint64_t data = uint64_t(local) + 30 + Le16(h + 26) + Le16(h + 28);
-        if (data > uint64_t(n) || uint64_t(n) - data < compSize)
-            continue;
-        e.DataOffset = int64_t(data);
     }
+    constexpr int64_t Step = 4096;
+    MmParallelFor((Count() + Step - 1) / Step, [&](int64_t aStep) {
+        const int64_t to = std::min(Count(), (aStep + 1) * Step);
+        for (int64_t i = aStep * Step; i < to; ++i) {
+            const char* c = d + records[size_t(i)];
+            const uint16_t flags = Le16(c + 8);
+            const uint16_t method = Le16(c + 10);
+            const uint32_t crc = Le32(c + 16);
+            const uint32_t compSize = Le32(c + 20);
+            const uint32_t size = Le32(c + 24);
+            const uint16_t nameLen = Le16(c + 28);
+            const uint32_t local = Le32(c + 42);
+            TEntry& e = FEntries[size_t(i)];
+            if ((flags & 1) || e.Encrypted || compSize == 0xFFFFFFFFu || size == 0xFFFFFFFFu
+                || local == 0xFFFFFFFFu || method != e.Method || crc != e.Crc
+                || int64_t(compSize) != e.CompSize || int64_t(size) != e.Size)
+                continue;
+            const char* name = names[size_t(i)];
+            if (!name || std::strlen(name) != nameLen || std::memcmp(name, c + 46, nameLen) != 0)
+                continue;
+            if (local > uint64_t(n) || uint64_t(n) - local < 30)
+                continue;
+            const char* h = d + local;
+            if (h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4)
+                continue;
+            const uint64_t data = uint64_t(local) + 30 + Le16(h + 26) + Le16(h + 28);
+            if (data > uint64_t(n) || uint64_t(n) - data < compSize)
+                continue;
+            e.DataOffset = int64_t(data);
+        }
+    });
 }
 
 void TmmZipReader::SetPassword(const QByteArray& aPassword)
@@ -391,6 +571,7 @@ void TmmZipReader::FailEntry(int64_t aIndex, const QString& aWhy)
 QByteArray TmmZipReader::ReadRaw(int64_t aIndex)
 {
     FLastFailedEntry = aIndex;
+    EnsureLibzip();
     const TEntry& e = FEntries[size_t(aIndex)];
     zip_file_t* f = zip_fopen_index(FZip, zip_uint64_t(aIndex), ZIP_FL_COMPRESSED);
     if (!f)
@@ -413,6 +594,7 @@ QByteArray TmmZipReader::ReadRaw(int64_t aIndex)
 QByteArray TmmZipReader::ReadThroughLibzip(int64_t aIndex)
 {
     FLastFailedEntry = aIndex;
+    EnsureLibzip();
     const TEntry& e = FEntries[size_t(aIndex)];
     zip_file_t* f = zip_fopen_index(FZip, zip_uint64_t(aIndex), 0);
     if (!f)
@@ -457,19 +639,23 @@ QByteArray TmmZipReader::ReadThroughLibzip(int64_t aIndex)
 
 QByteArray TmmZipReader::Extract(int64_t aIndex)
 {
-    if (!FZip || aIndex < 0 || aIndex >= Count())
+    if (!FOpen || aIndex < 0 || aIndex >= Count())
         Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
     const TEntry& e = FEntries[size_t(aIndex)];
     if (!CanInflateHere(e))
         return ReadThroughLibzip(aIndex);
-    const QByteArray raw = ReadRaw(aIndex);
+    FLastFailedEntry = aIndex;
+    const QByteArray raw = e.DataOffset >= 0
+        ? QByteArray::fromRawData(FBytes.constData() + e.DataOffset, qsizetype(e.CompSize))
+        : ReadRaw(aIndex);
     try {
         if (e.Method == ZIP_CM_STORE) {
             if (raw.size() != e.Size)
                 throw Exception(QStringLiteral("Zip archive inconsistent"));
             if (MmCrc32(raw.constData(), raw.size()) != e.Crc)
                 throw Exception(QStringLiteral("CRC error"));
-            return raw;
+            // Bytes read in place are a view into the archive: the caller gets a copy.
+            return e.DataOffset >= 0 ? QByteArray(raw.constData(), raw.size()) : raw;
         }
         return MmInflate(raw.constData(), raw.size(), e.Size, e.Crc);
     } catch (const EmmZipError&) {
@@ -485,7 +671,7 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
     std::vector<qsizetype> here; // positions in aIndexes decompressed in parallel
     for (qsizetype k = 0; k < aIndexes.size(); ++k) {
         const int64_t i = aIndexes[k];
-        if (!FZip || i < 0 || i >= Count())
+        if (!FOpen || i < 0 || i >= Count())
             Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
         const TEntry& e = FEntries[size_t(i)];
         if (CanInflateHere(e)) {

@@ -6,11 +6,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <zip.h>
 
@@ -247,6 +249,36 @@ time_t LocalDateTimeToTime(double aLocalTime)
     return time_t(QDateTime(date, QTime(0, 0).addMSecs(msecs), Qt::LocalTime).toSecsSinceEpoch());
 }
 
+void Put16(std::string& aOut, uint32_t aValue)
+{
+    aOut += char(aValue & 0xFF);
+    aOut += char((aValue >> 8) & 0xFF);
+}
+void Put32(std::string& aOut, uint32_t aValue)
+{
+    Put16(aOut, aValue & 0xFFFF);
+    Put16(aOut, aValue >> 16);
+}
+void Put64(std::string& aOut, uint64_t aValue)
+{
+    Put32(aOut, uint32_t(aValue));
+    Put32(aOut, uint32_t(aValue >> 32));
+}
+
+// A time as the zip format's MS-DOS local date and time (two-second steps;
+// times before 1980 as 1980-01-01).
+void DosDateTime(time_t aTime, uint16_t& aDate, uint16_t& aClock)
+{
+    tm t {};
+    if (!localtime_r(&aTime, &t) || t.tm_year < 80) {
+        aDate = (1 << 5) | 1;
+        aClock = 0;
+        return;
+    }
+    aDate = uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+    aClock = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+
 // Entries at least this large are compressed chunk by chunk on all threads;
 // smaller ones are compressed one per thread.
 constexpr int64_t LargeEntry = 4 << 20;
@@ -277,6 +309,120 @@ void TmmZipWriter::AddEntry(
     q.DosAttr = aDosAttr;
     q.LocalTime = aLocalTime;
     FQueue.push_back(std::move(q));
+}
+
+// Writes an archive without encryption whose offsets and sizes fit the zip
+// format's 32-bit fields (a zip64 end record when there are more than 65535
+// entries): local header and bytes of each entry, the central directory, the
+// end record, as libzip writes them but without its set-up per entry. False,
+// with nothing written, for an archive that needs more (libzip writes it).
+bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
+{
+    auto* sink = static_cast<TFileSink*>(aSink);
+    std::vector<QByteArray> names(aQueue.size());
+    uint64_t end = 0;
+    for (size_t i = 0; i < aQueue.size(); ++i) {
+        names[i] = aQueue[i].Name.toUtf8();
+        if (names[i].size() > 0xFFFF)
+            return false;
+        end += 30 + 46 + 2 * uint64_t(names[i].size()) + uint64_t(aQueue[i].Packed.Data.size());
+        if (uint64_t(aQueue[i].Packed.Size) >= 0xFFFFFFFFu)
+            return false;
+    }
+    if (end >= 0xFFFFFFFFu - 4096)
+        return false;
+
+    const auto write = [this, sink](const std::string& aBytes) {
+        if (TFileSink::Callback(sink, const_cast<char*>(aBytes.data()), aBytes.size(), ZIP_SOURCE_WRITE) < 0)
+            Fail(sink->Error());
+    };
+    const auto writeBytes = [this, sink](const QByteArray& aBytes) {
+        if (!aBytes.isEmpty()
+            && TFileSink::Callback(
+                   sink, const_cast<char*>(aBytes.constData()), zip_uint64_t(aBytes.size()), ZIP_SOURCE_WRITE)
+                < 0)
+            Fail(sink->Error());
+    };
+    if (TFileSink::Callback(sink, nullptr, 0, ZIP_SOURCE_BEGIN_WRITE) < 0)
+        Fail(sink->Error());
+
+    const time_t now = std::time(nullptr);
+    std::string central;
+    central.reserve(aQueue.size() * 80);
+    std::string header;
+    uint64_t offset = 0;
+    for (size_t i = 0; i < aQueue.size(); ++i) {
+        const TQueued& q = aQueue[i];
+        const QByteArray& name = names[i];
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+        const uint16_t flags = ascii ? 0 : 0x0800; // UTF-8 names say so
+        const uint16_t method = q.Packed.Method == 8 ? 8 : 0;
+        const uint16_t needed = method == 8 ? 20 : 10;
+        uint16_t date = 0;
+        uint16_t clock = 0;
+        DosDateTime(q.LocalTime != 0 ? LocalDateTimeToTime(q.LocalTime) : now, date, clock);
+        const auto common = [&](std::string& aOut) {
+            Put16(aOut, flags);
+            Put16(aOut, method);
+            Put16(aOut, clock);
+            Put16(aOut, date);
+            Put32(aOut, q.Packed.Crc);
+            Put32(aOut, uint32_t(q.Packed.Data.size()));
+            Put32(aOut, uint32_t(q.Packed.Size));
+            Put16(aOut, uint32_t(name.size()));
+            Put16(aOut, 0); // no extra field
+        };
+        header.clear();
+        Put32(header, 0x04034b50);
+        Put16(header, needed);
+        common(header);
+        header.append(name.constData(), size_t(name.size()));
+        write(header);
+        writeBytes(q.Packed.Data);
+
+        Put32(central, 0x02014b50);
+        Put16(central, (3 << 8) | 63); // made on Unix by zip 6.3
+        Put16(central, needed);
+        common(central);
+        Put16(central, 0); // no comment
+        Put16(central, 0); // disk 0
+        Put16(central, 0); // internal attributes
+        Put32(central, 0100644u << 16); // a regular file, rw-r--r--
+        Put32(central, uint32_t(offset));
+        central.append(name.constData(), size_t(name.size()));
+        offset += 30 + uint64_t(name.size()) + uint64_t(q.Packed.Data.size());
+    }
+    const uint64_t cdOffset = offset;
+    const uint64_t cdSize = central.size();
+    const uint64_t count = aQueue.size();
+    if (count > 0xFFFF) {
+        Put32(central, 0x06064b50); // zip64 end record
+        Put64(central, 44);
+        Put16(central, (3 << 8) | 63);
+        Put16(central, 45);
+        Put32(central, 0);
+        Put32(central, 0);
+        Put64(central, count);
+        Put64(central, count);
+        Put64(central, cdSize);
+        Put64(central, cdOffset);
+        Put32(central, 0x07064b50); // its locator
+        Put32(central, 0);
+        Put64(central, cdOffset + cdSize);
+        Put32(central, 1);
+    }
+    Put32(central, 0x06054b50);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, uint32_t(std::min<uint64_t>(count, 0xFFFF)));
+    Put16(central, uint32_t(std::min<uint64_t>(count, 0xFFFF)));
+    Put32(central, uint32_t(cdSize));
+    Put32(central, uint32_t(cdOffset));
+    Put16(central, 0);
+    write(central);
+    if (TFileSink::Callback(sink, nullptr, 0, ZIP_SOURCE_COMMIT_WRITE) < 0)
+        Fail(sink->Error());
+    return true;
 }
 
 void TmmZipWriter::AddPackedEntry(const QString& aName, TmmPackedData aPacked)
@@ -341,6 +487,9 @@ void TmmZipWriter::Commit(const QString& aFileName)
             Fail(sink.Error());
         return;
     }
+
+    if (FPassword.isEmpty() && WriteHere(queue, &sink))
+        return;
 
     // Declared before the archive: libzip calls them until it is discarded.
     std::vector<TPackedSource> sources(queue.size());

@@ -81,6 +81,47 @@ private Q_SLOTS:
         QVERIFY(r.TestAll());
     }
 
+    // What the writer makes passes libzip's own consistency check (local and
+    // central headers agree) and reads back there with its CRCs checked.
+    void libzipChecksWhatIsWritten_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("level");
+        QTest::newRow("a few entries") << 4 << 2;
+        QTest::newRow("stored") << 4 << 0;
+        QTest::newRow("70,000 entries: zip64 end record") << 70000 << 2;
+    }
+    void libzipChecksWhatIsWritten()
+    {
+        QFETCH(int, count);
+        QFETCH(int, level);
+        const auto dataOf = [](int i) {
+            return i == 1 ? Random(300000) : QByteArray::number(i).repeated(i % 50);
+        };
+        TmmZipWriter w;
+        w.SetCompressionLevel(level);
+        for (int i = 0; i < count; ++i)
+            w.AddEntry(i == 2 ? QStringLiteral("Attachments/\u00FC%1").arg(i) : QStringLiteral("e/%1").arg(i),
+                dataOf(i));
+        w.Commit(Path("checked.vbrk"));
+        int error = 0;
+        zip_t* za = zip_open(QFile::encodeName(Path("checked.vbrk")).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        QVERIFY2(za, qPrintable(QString::number(error)));
+        QCOMPARE(zip_get_num_entries(za, 0), zip_int64_t(count));
+        for (int i = 0; i < count; i += i < 10 ? 1 : 4999) {
+            const QByteArray expected = dataOf(i);
+            zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+            QVERIFY(f);
+            QByteArray got(expected.size() + 1, 0);
+            const zip_int64_t n = zip_fread(f, got.data(), zip_uint64_t(got.size()));
+            QCOMPARE(zip_fclose(f), 0); // the CRC agrees
+            got.resize(qsizetype(n));
+            QCOMPARE(got, expected);
+        }
+        QCOMPARE(QString::fromUtf8(zip_get_name(za, 2, 0)), QStringLiteral("Attachments/\u00FC2"));
+        zip_discard(za);
+    }
+
     void commitStartsFromEmpty()
     {
         TmmZipWriter w;
@@ -194,6 +235,64 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EmmZipError, r.ExtractMany({ 0 }));
         QVERIFY(!r.TestAll());
         QVERIFY(!r.LastZipMessage().isEmpty());
+    }
+
+    // Archives that are exactly what a plain writer makes have their directory
+    // read here, all others through libzip; either way every entry comes back
+    // under its name with its bytes.
+    void everyEntryUnderItsName_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QList<QByteArray>>("data");
+        std::vector<TRawZipEntry> plain { RawStored("mindmap.xml", "<MindMap/>"),
+            RawDeflated("notes/a.rtf", Compressible(3000)), RawStored("images/", QByteArray()) };
+        const auto row = [](const char* aTag, const QByteArray& aZip, const std::vector<TRawZipEntry>& aEntries) {
+            QList<QByteArray> names;
+            QList<QByteArray> data;
+            for (const TRawZipEntry& e : aEntries) {
+                names << QByteArray(e.Name).replace('\\', '/');
+                data << (e.Method == 8 ? Compressible(3000) : e.Data);
+            }
+            QTest::newRow(aTag) << aZip << names << data;
+        };
+        row("plain", BuildRawZip(plain), plain);
+        QByteArray commented = BuildRawZip(plain);
+        commented[commented.size() - 2] = 7; // comment length
+        row("comment after the end record", commented + "comment", plain);
+        std::vector<TRawZipEntry> slashed = plain;
+        slashed.push_back(RawStored("images\\b", "backslash"));
+        row("backslash in a name", BuildRawZip(slashed), slashed);
+        std::vector<TRawZipEntry> named = slashed;
+        named.push_back(RawStored("Attachments/\xC3\xBC.txt", "umlaut"));
+        row("non-ASCII name", BuildRawZip(named), named);
+        // More entries than the end record can count: a zip64 end record.
+        std::vector<TRawZipEntry> many;
+        for (int i = 0; i < 70000; ++i)
+            many.push_back(RawStored("e/" + QByteArray::number(i), QByteArray::number(i)));
+        row("70,000 entries", BuildRawZip(many), many);
+    }
+    void everyEntryUnderItsName()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QList<QByteArray>, data);
+        TmmZipReader r;
+        r.OpenBytes(zip, QStringLiteral("x"));
+        QCOMPARE(r.Count(), int64_t(names.size()));
+        QList<int64_t> all;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(r.EntryName(i), QString::fromUtf8(names[i]));
+            QCOMPARE(r.IndexOf(QString::fromUtf8(names[i])), int64_t(i));
+            QCOMPARE(r.EntrySize(i), int64_t(data[i].size()));
+            all << i;
+        }
+        QVERIFY(!r.HasDuplicateNames());
+        const QList<QByteArray> got = r.ExtractMany(all);
+        QCOMPARE(got, data);
+        for (qsizetype i = 0; i < names.size(); i += 997)
+            QCOMPARE(r.Extract(i), data[i]);
+        QVERIFY(r.TestAll());
     }
 
     // Entries read in place (without libzip) give what libzip gives, also when
