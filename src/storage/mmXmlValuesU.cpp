@@ -73,7 +73,8 @@ int FormatXmlFloat(float aValue, char* aBuf)
     }
     // As printf's "%.14e" gives it, without the locale.
     char sci[40];
-    const std::to_chars_result sr = std::to_chars(sci, sci + sizeof sci - 1, d, std::chars_format::scientific, 14);
+    const std::to_chars_result sr
+        = std::to_chars(sci, sci + sizeof sci - 1, d, std::chars_format::scientific, 14);
     *sr.ptr = 0;
     // sci: [-]D.DDDDDDDDDDDDDDe[+-]XX
     const char* p = sci;

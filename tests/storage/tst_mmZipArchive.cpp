@@ -95,9 +95,8 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(int, level);
-        const auto dataOf = [](int i) {
-            return i == 1 ? Random(300000) : QByteArray::number(i).repeated(i % 50);
-        };
+        const auto dataOf
+            = [](int i) { return i == 1 ? Random(300000) : QByteArray::number(i).repeated(i % 50); };
         TmmZipWriter w;
         w.SetCompressionLevel(level);
         for (int i = 0; i < count; ++i)
@@ -105,7 +104,8 @@ private Q_SLOTS:
                 dataOf(i));
         w.Commit(Path("checked.vbrk"));
         int error = 0;
-        zip_t* za = zip_open(QFile::encodeName(Path("checked.vbrk")).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        zip_t* za = zip_open(
+            QFile::encodeName(Path("checked.vbrk")).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
         QVERIFY2(za, qPrintable(QString::number(error)));
         QCOMPARE(zip_get_num_entries(za, 0), zip_int64_t(count));
         for (int i = 0; i < count; i += i < 10 ? 1 : 4999) {
@@ -247,15 +247,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("data");
         std::vector<TRawZipEntry> plain { RawStored("mindmap.xml", "<MindMap/>"),
             RawDeflated("notes/a.rtf", Compressible(3000)), RawStored("images/", QByteArray()) };
-        const auto row = [](const char* aTag, const QByteArray& aZip, const std::vector<TRawZipEntry>& aEntries) {
-            QList<QByteArray> names;
-            QList<QByteArray> data;
-            for (const TRawZipEntry& e : aEntries) {
-                names << QByteArray(e.Name).replace('\\', '/');
-                data << (e.Method == 8 ? Compressible(3000) : e.Data);
-            }
-            QTest::newRow(aTag) << aZip << names << data;
-        };
+        const auto row
+            = [](const char* aTag, const QByteArray& aZip, const std::vector<TRawZipEntry>& aEntries) {
+                  QList<QByteArray> names;
+                  QList<QByteArray> data;
+                  for (const TRawZipEntry& e : aEntries) {
+                      names << QByteArray(e.Name).replace('\\', '/');
+                      data << (e.Method == 8 ? Compressible(3000) : e.Data);
+                  }
+                  QTest::newRow(aTag) << aZip << names << data;
+              };
         row("plain", BuildRawZip(plain), plain);
         QByteArray commented = BuildRawZip(plain);
         commented[commented.size() - 2] = 7; // comment length
