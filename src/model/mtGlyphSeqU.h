@@ -29,6 +29,12 @@ public:
     qsizetype IndexOf(const TmtGlyph* aGlyph) const;
 
     qsizetype Append(TmtGlyph* aGlyph);
+    // Room for aCount items in all.
+    void Reserve(qsizetype aCount)
+    {
+        FSlots.reserve(size_t(aCount));
+        FFirstSlot.reserve(aCount);
+    }
     // Appends aGlyph unless the sequence holds it already (one hash look-up
     // either way); true when it was appended.
     bool AppendIfAbsent(TmtGlyph* aGlyph);

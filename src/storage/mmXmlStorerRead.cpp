@@ -161,6 +161,7 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
     }
     // A topic takes about 2 KB of the document, its parent link 300 bytes.
     load.Ids.Reserve(size_t(xml.size() / 1024));
+    aMap->GetGlyphList()->Reserve(aMap->GetGlyphList()->Count() + xml.size() / 1024);
     load.Tree.reserve(size_t(xml.size() / 2048));
     load.ParentLinks.reserve(size_t(xml.size() / 2048));
     xml.clear();
