@@ -155,6 +155,7 @@ struct TmmXmlStorer::TLoad {
     bool EntryNamedBy(
         QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
     QString EntryName; // the storage
+    mutable int64_t NextEntry = 0; // the entry after the one Entry found last
     // The picture of an entry, decoded once; nullptr when the archive has no
     // such entry. A picture that cannot be decoded, or that takes the load's
     // pixels beyond the limit, makes the document corrupted.

@@ -66,7 +66,12 @@ void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 
 bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
 {
-    const int64_t i = Zip->IndexOf(aName);
+    // Topics name their parts mostly in the order the parts were written: the
+    // entry after the one found last is tried before the name index.
+    int64_t i
+        = NextEntry < Zip->Count() && Zip->EntryName(NextEntry) == aName ? NextEntry : Zip->IndexOf(aName);
+    if (i >= 0)
+        NextEntry = i + 1;
     if (i < 0 || !IsPart[size_t(i)])
         return false;
     aData = PartData[size_t(i)];
