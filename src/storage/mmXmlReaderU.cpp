@@ -1,6 +1,7 @@
 #include "storage/mmXmlReaderU.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -445,9 +446,53 @@ void TmmXmlReader::ReadStartTag()
 
 void TmmXmlReader::CheckDuplicates()
 {
+    if (FAttrs.FAttrs.size() < 2) {
+        FAttrs.BuildIndex();
+        return;
+    }
+    TLayout* layout = nullptr;
+    for (TLayout& l : FLayouts)
+        if (l.Element == FName) {
+            layout = &l;
+            break;
+        }
+    if (layout && TakeLayout(*layout))
+        return;
     const int second = FAttrs.BuildIndex();
     if (second >= 0)
         Error("Attribute given twice", FAttrs.FAttrs[size_t(second)].Name.data());
+    if (!layout) {
+        layout = &FLayouts[FNextLayout];
+        FNextLayout = (FNextLayout + 1) % std::size(FLayouts);
+    }
+    KeepLayout(*layout);
+}
+
+bool TmmXmlReader::TakeLayout(TLayout& aLayout)
+{
+    std::vector<TmmXmlAttr>& attrs = FAttrs.FAttrs;
+    if (attrs.size() != aLayout.Names.size())
+        return false;
+    for (size_t i = 0; i < attrs.size(); ++i)
+        if (attrs[i].Name != aLayout.Names[i])
+            return false;
+    for (size_t i = 0; i < attrs.size(); ++i)
+        attrs[i].Hash = aLayout.Hashes[i];
+    FAttrs.FSlots = aLayout.Slots;
+    return true;
+}
+
+void TmmXmlReader::KeepLayout(TLayout& aLayout) const
+{
+    const std::vector<TmmXmlAttr>& attrs = FAttrs.FAttrs;
+    aLayout.Element = FName;
+    aLayout.Names.resize(attrs.size());
+    aLayout.Hashes.resize(attrs.size());
+    for (size_t i = 0; i < attrs.size(); ++i) {
+        aLayout.Names[i] = attrs[i].Name;
+        aLayout.Hashes[i] = attrs[i].Hash;
+    }
+    aLayout.Slots = FAttrs.FSlots;
 }
 
 int TmmXmlAttrs::BuildIndex()

@@ -164,6 +164,20 @@ private:
     std::string_view ReadName();
     void CheckDuplicates();
 
+    // The attribute names of the last start tag of an element name, with their
+    // index. A tag that repeats them in the same order (every "Topic" of a map
+    // file) takes the index over instead of building it: names known distinct.
+    struct TLayout {
+        std::string_view Element;
+        std::vector<std::string_view> Names;
+        std::vector<uint32_t> Hashes;
+        std::vector<uint32_t> Slots;
+    };
+    bool TakeLayout(TLayout& aLayout);
+    void KeepLayout(TLayout& aLayout) const;
+    TLayout FLayouts[4];
+    unsigned FNextLayout = 0; // the one to replace next
+
     QByteArray FData;
     const char* FBegin = nullptr;
     const char* FPos = nullptr;

@@ -43,6 +43,10 @@ private Q_SLOTS:
         QTest::newRow("text outside root") << QByteArray("x<a/>") << int(Fails);
         QTest::newRow("cdata outside root") << QByteArray("<![CDATA[x]]><a/>") << int(Fails);
         QTest::newRow("duplicate attribute") << QByteArray("<a x=\"1\" y=\"2\" x=\"3\"/>") << int(Fails);
+        QTest::newRow("duplicate after a tag of the same names")
+            << QByteArray("<r><a x=\"1\" y=\"2\"/><a x=\"1\" x=\"2\"/></r>") << int(Fails);
+        QTest::newRow("duplicate added to the same names")
+            << QByteArray("<r><a x=\"1\" y=\"2\"/><a x=\"1\" y=\"2\" x=\"3\"/></r>") << int(Fails);
         QTest::newRow("less-than in attribute") << QByteArray("<a x=\"<\"/>") << int(Fails);
         QTest::newRow("unknown entity") << QByteArray("<a x=\"&nbsp;\"/>") << int(Fails);
         QTest::newRow("bare ampersand") << QByteArray("<a>a & b</a>") << int(Fails);
@@ -98,6 +102,33 @@ private Q_SLOTS:
         QCOMPARE(r.Next(), TmmXmlReader::tkEndElement);
         QCOMPARE(r.Next(), TmmXmlReader::tkEndElement);
         QCOMPARE(r.Next(), TmmXmlReader::tkEndDocument);
+    }
+
+    // Tags that repeat the attribute names of an earlier tag are looked up
+    // like any other, whatever order the names are asked in.
+    void repeatedAttributeNames()
+    {
+        QByteArray xml = "<r>";
+        for (int i = 0; i < 3; ++i)
+            xml += "<t a=\"" + QByteArray::number(i) + "\" b=\"x\" c=\"y\"/><u a=\"1\" b=\"2\"/>";
+        xml += "<t c=\"1\" b=\"2\" a=\"3\"/></r>";
+        TmmXmlReader r(xml);
+        r.Next();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(r.Next(), TmmXmlReader::tkStartElement);
+            QCOMPARE(r.FindAttr("c"), 2);
+            QCOMPARE(r.FindAttr("a"), 0);
+            QCOMPARE(r.AttrValue(0), QString::number(i));
+            QCOMPARE(r.FindAttr("d"), -1);
+            r.Next();
+            QCOMPARE(r.Next(), TmmXmlReader::tkStartElement);
+            QCOMPARE(r.FindAttr("b"), 1);
+            r.Next();
+        }
+        QCOMPARE(r.Next(), TmmXmlReader::tkStartElement);
+        QCOMPARE(r.FindAttr("a"), 2);
+        QCOMPARE(r.FindAttr("c"), 0);
+        QCOMPARE(r.FindAttr("b"), 1);
     }
 
     void skipElement()
