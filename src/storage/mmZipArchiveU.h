@@ -162,8 +162,9 @@ private:
     void EnsureLibzip();
     bool ReadOwnDirectory();
     void ReadDirectory();
-    // Adds the entry's sizes to aTotal; false when it breaks a limit.
-    bool WithinLimits(const TEntry& aEntry, int64_t& aTotal) const;
+    // Adds the entry's size to aTotal; the message of the limit it breaks, empty when none.
+    QString LimitBreach(const TEntry& aEntry, int64_t& aTotal) const;
+    static QByteArray Unpack(const TEntry& aEntry, const char* aRaw, int64_t aRawSize);
     // Files entry aIndex under its name; a repeated name marks duplicates.
     void IndexName(int64_t aIndex);
     void LocateData();

@@ -255,24 +255,20 @@ void TmmZipReader::ReadDirectory()
         e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
         e.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        if (!WithinLimits(e, total))
-            Fail(e.Size < 0 || e.Size > TmmZipLimits::MaxEntrySize || e.CompSize < 0
-                        || e.CompSize > FBytes.size()
-                    ? QStringLiteral("Entry too large: %1").arg(e.Name)
-                    : QStringLiteral("Archive too large"),
-                ZIP_ER_INCONS);
+        if (const QString breach = LimitBreach(e, total); !breach.isEmpty())
+            Fail(breach, ZIP_ER_INCONS);
         IndexName(i);
     }
     LocateData();
 }
 
-bool TmmZipReader::WithinLimits(const TEntry& aEntry, int64_t& aTotal) const
+QString TmmZipReader::LimitBreach(const TEntry& aEntry, int64_t& aTotal) const
 {
     if (aEntry.Size < 0 || aEntry.Size > TmmZipLimits::MaxEntrySize || aEntry.CompSize < 0
         || aEntry.CompSize > FBytes.size())
-        return false;
+        return QStringLiteral("Entry too large: %1").arg(aEntry.Name);
     aTotal += aEntry.Size;
-    return aTotal <= TmmZipLimits::MaxTotalSize;
+    return aTotal > TmmZipLimits::MaxTotalSize ? QStringLiteral("Archive too large") : QString();
 }
 
 void TmmZipReader::IndexName(int64_t aIndex)
@@ -364,7 +360,7 @@ bool TmmZipReader::ReadOwnDirectory()
         e.CompSize = compSize;
         e.Crc = Le32(c + 16);
         e.Method = method;
-        if (!WithinLimits(e, total))
+        if (!LimitBreach(e, total).isEmpty())
             return false;
         records[i] = p;
         p += 46 + nameLen;
@@ -637,6 +633,20 @@ QByteArray TmmZipReader::ReadThroughLibzip(int64_t aIndex)
     return data;
 }
 
+// The entry's bytes from its stored bytes [aRaw, aRaw + aRawSize): a copy when
+// stored, else inflated. Raises Exception when they differ from the declared
+// size or CRC or cannot be inflated.
+QByteArray TmmZipReader::Unpack(const TEntry& aEntry, const char* aRaw, int64_t aRawSize)
+{
+    if (aEntry.Method != ZIP_CM_STORE)
+        return MmInflate(aRaw, aRawSize, aEntry.Size, aEntry.Crc);
+    if (aRawSize != aEntry.Size)
+        throw Exception(QStringLiteral("Zip archive inconsistent"));
+    if (MmCrc32(aRaw, aRawSize) != aEntry.Crc)
+        throw Exception(QStringLiteral("CRC error"));
+    return QByteArray(aRaw, qsizetype(aRawSize));
+}
+
 QByteArray TmmZipReader::Extract(int64_t aIndex)
 {
     if (!FOpen || aIndex < 0 || aIndex >= Count())
@@ -649,15 +659,7 @@ QByteArray TmmZipReader::Extract(int64_t aIndex)
         ? QByteArray::fromRawData(FBytes.constData() + e.DataOffset, qsizetype(e.CompSize))
         : ReadRaw(aIndex);
     try {
-        if (e.Method == ZIP_CM_STORE) {
-            if (raw.size() != e.Size)
-                throw Exception(QStringLiteral("Zip archive inconsistent"));
-            if (MmCrc32(raw.constData(), raw.size()) != e.Crc)
-                throw Exception(QStringLiteral("CRC error"));
-            // Bytes read in place are a view into the archive: the caller gets a copy.
-            return e.DataOffset >= 0 ? QByteArray(raw.constData(), raw.size()) : raw;
-        }
-        return MmInflate(raw.constData(), raw.size(), e.Size, e.Crc);
+        return Unpack(e, raw.constData(), raw.size());
     } catch (const EmmZipError&) {
         throw;
     } catch (const Exception& x) {
@@ -691,16 +693,7 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
         const char* raw = inPlace ? FBytes.constData() + e.DataOffset : out[k].constData();
         const int64_t rawSize = inPlace ? e.CompSize : out[k].size();
         try {
-            if (e.Method == ZIP_CM_STORE) {
-                if (rawSize != e.Size)
-                    throw Exception(QStringLiteral("Zip archive inconsistent"));
-                if (MmCrc32(raw, rawSize) != e.Crc)
-                    throw Exception(QStringLiteral("CRC error"));
-                if (inPlace)
-                    out[k] = QByteArray(raw, qsizetype(rawSize));
-            } else {
-                out[k] = MmInflate(raw, rawSize, e.Size, e.Crc);
-            }
+            out[k] = Unpack(e, raw, rawSize);
         } catch (const Exception& x) {
             errors[size_t(j)] = x.Message();
             out[k] = QByteArray();
