@@ -41,7 +41,6 @@ public:
         if (size > FSlots.size())
             Rehash(size);
     }
-    size_t Count() const { return FCount; }
     // The value of aId (not empty), added value-initialised when new; aAdded tells which.
     TValue& Insert(std::string_view aId, bool& aAdded)
     {

@@ -68,7 +68,7 @@ bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
 {
     // Topics name their parts mostly in the order the parts were written: the
     // entry after the one found last is tried before the name index.
-    int64_t i
+    const int64_t i
         = NextEntry < Zip->Count() && Zip->EntryName(NextEntry) == aName ? NextEntry : Zip->IndexOf(aName);
     if (i >= 0)
         NextEntry = i + 1;
@@ -505,19 +505,12 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         }
         parentLinks.push_back({ static_cast<TmmParentLink*>(L.ParentLinks[k].Link), topicAt(s), topicAt(t) });
     }
-    // The topics the tree links name, for the check and the apply.
-    struct TTreeLinks {
-        TmmTopic* First;
-        TmmTopic* Next;
-        TmmTopic* Prev;
-    };
-    std::vector<TTreeLinks> links(treeCount);
+    // The tree links, for the check and the apply.
     for (size_t i = 0; i < treeCount; ++i) {
         const int* at = &ends[2 * linkCount + 3 * i];
         nodes[i].First = checked(at[0]);
         nodes[i].Next = checked(at[1]);
         nodes[i].Prev = checked(at[2]);
-        links[i] = { topicAt(nodes[i].First), topicAt(nodes[i].Next), topicAt(nodes[i].Prev) };
     }
     const TLoad::TIdEntry* root = L.FindId(L.RootId);
     MmCheckTopicTree(nodes, root ? root->Tree : -1);
@@ -533,11 +526,11 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
     }
     for (size_t i = 0; i < L.Tree.size(); ++i) {
         TmmTopic* topic = L.Tree[i].Topic;
-        if (TmmTopic* t = links[i].First)
+        if (TmmTopic* t = topicAt(nodes[i].First))
             topic->SetFirstChild(t);
-        if (TmmTopic* t = links[i].Next)
+        if (TmmTopic* t = topicAt(nodes[i].Next))
             topic->SetNextSibling(t);
-        if (TmmTopic* t = links[i].Prev)
+        if (TmmTopic* t = topicAt(nodes[i].Prev))
             topic->SetPrevSibling(t);
     }
     for (const TLoad::TLinkRef& r : L.ExtraLinks) {
