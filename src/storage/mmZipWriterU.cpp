@@ -346,7 +346,9 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
     if (TFileSink::Callback(sink, nullptr, 0, ZIP_SOURCE_BEGIN_WRITE) < 0)
         Fail(sink->Error());
 
-    const time_t now = std::time(nullptr);
+    uint16_t nowDate = 0;
+    uint16_t nowClock = 0;
+    DosDateTime(std::time(nullptr), nowDate, nowClock);
     std::string central;
     central.reserve(aQueue.size() * 80);
     std::string header;
@@ -358,9 +360,11 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
         const uint16_t flags = ascii ? 0 : 0x0800; // UTF-8 names say so
         const uint16_t method = q.Packed.Method == 8 ? 8 : 0;
         const uint16_t needed = method == 8 ? 20 : 10;
-        uint16_t date = 0;
-        uint16_t clock = 0;
-        DosDateTime(q.LocalTime != 0 ? LocalDateTimeToTime(q.LocalTime) : now, date, clock);
+        // Entries without a time of their own (nearly all) share the time of writing.
+        uint16_t date = nowDate;
+        uint16_t clock = nowClock;
+        if (q.LocalTime != 0)
+            DosDateTime(LocalDateTimeToTime(q.LocalTime), date, clock);
         const auto common = [&](std::string& aOut) {
             Put16(aOut, flags);
             Put16(aOut, method);
