@@ -99,13 +99,18 @@ void TmmGlyphIndex::Invalidate()
     FFree.clear();
     FLive = 0;
     FDirty.clear();
+    ClearGrid();
+    FVisibleBoxValid = false;
+}
+
+void TmmGlyphIndex::ClearGrid()
+{
     FBaseW = FBaseH = 0;
     FBaseStart.clear();
     FBaseItems.clear();
     FCells.clear();
     FOverlayCount = 0;
     FBig.clear();
-    FVisibleBoxValid = false;
 }
 
 void TmmGlyphIndex::Sync()
@@ -311,12 +316,7 @@ void TmmGlyphIndex::RemoveFromOverlay(int32_t aSlot)
 
 void TmmGlyphIndex::PackBase()
 {
-    FCells.clear();
-    FOverlayCount = 0;
-    FBig.clear();
-    FBaseW = FBaseH = 0;
-    FBaseStart.clear();
-    FBaseItems.clear();
+    ClearGrid();
 
     // Extent of the rectangles to pack; far-flung and huge ones go to the big list.
     float minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -91,6 +91,8 @@ private:
 
     void FullBuild();
     void PackBase();
+    // Empties both grid layers and the big list; the entries stay.
+    void ClearGrid();
     void Purge();
     int32_t SlotOf(const TmtGlyph* aGlyph) const;
     int32_t NewSlot(TmtGlyph* aGlyph);
