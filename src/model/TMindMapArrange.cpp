@@ -23,8 +23,6 @@
 #include <numeric>
 
 namespace {
-TmmTopic* AsTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
-
 bool PositionOrSizeSet(const TmmTopic* t) { return t && !t->IsPositionOrSizeEmpty(); }
 
 // The sides a manager arranges.
@@ -190,7 +188,7 @@ void TMindMap::ShowAllHiddenTopics()
 {
     TmtUpdateScope scope(this);
     for (TmtGlyph* g : GetGlyphList()->ToVector())
-        if (TmmTopic* t = AsTopic(g); t && !t->GetIsExpanded())
+        if (TmmTopic* t = GlyphAsTopic(g); t && !t->GetIsExpanded())
             t->SetIsExpanded(true);
 }
 

@@ -9,6 +9,7 @@
 // does not rescan the whole map.
 
 #include "model/TMindMap.h"
+#include "model/mmGlyphKind.h"
 
 #include "common/MyUtils.h"
 #include "model/AppSettingU.h"
@@ -22,8 +23,6 @@
 
 namespace {
 constexpr const char* kUnit = "src/model/MindMapU";
-
-TmmTopic* AsTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 
 // Paper code 9 (A4) in inches, portrait.
 void A4Inches(float& aWidth, float& aHeight)
@@ -187,7 +186,7 @@ void TMindMap::UpdateTagStatistics()
     stats.Clear();
     stats.SetSorted(false);
     for (TmtGlyph* g : *GetGlyphList()) {
-        const TmmTopic* t = AsTopic(g);
+        const TmmTopic* t = GlyphAsTopic(g);
         const THashedTagList* tags = t ? t->GetTags() : nullptr;
         if (!tags)
             continue;

@@ -6,6 +6,7 @@
 // for lines whose bounding box is near the point.
 
 #include "model/TMindMap.h"
+#include "model/mmGlyphKind.h"
 
 #include "common/MyUtils.h"
 #include "model/AppSettingU.h"
@@ -21,8 +22,6 @@
 
 namespace {
 constexpr const char* kUnit = "src/model/MindMapU";
-
-TmmTopic* AsTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 
 TFloatRect PointRect(float X, float Y, float dx = 0, float dy = 0)
 {
@@ -94,7 +93,7 @@ TmtGlyph* TMindMap::GetGlyphAtPt(float x, float y) const
         return line;
     const bool taskInfo = IsTaskInfoVisible();
     for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(x, y))) {
-        TmmTopic* t = AsTopic(g);
+        TmmTopic* t = GlyphAsTopic(g);
         if (!t || !t->GetIsVisible())
             continue;
         if (mtHelper->PtInRect(t->GetRectF(), pt) || mtHelper->PtInRect(t->GetFoldingRectF(), pt)
@@ -111,7 +110,7 @@ TmmTopic* TMindMap::IsPointNearAnyTopic(float X, float Y) const
     const float c = 2 * b / float(std::max(1, GetDpiY()));
     const TFloatPoint pt { X, Y };
     for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(X, Y, a, c))) {
-        TmmTopic* t = AsTopic(g);
+        TmmTopic* t = GlyphAsTopic(g);
         if (t && t->GetIsVisible() && mtHelper->PtInRect(t->GetMouseNearRectF(true), pt))
             return t;
     }
@@ -122,7 +121,7 @@ TmmTopic* TMindMap::IsPointInAnyTopicFoldingRect(float X, float Y) const
 {
     const TFloatPoint pt { X, Y };
     for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(X, Y))) {
-        TmmTopic* t = AsTopic(g);
+        TmmTopic* t = GlyphAsTopic(g);
         if (t && t->GetIsVisible() && t->HasChild(false) && mtHelper->PtInRect(t->GetFoldingRectF(), pt))
             return t;
     }
@@ -132,7 +131,7 @@ TmmTopic* TMindMap::IsPointInAnyTopicFoldingRect(float X, float Y) const
 TmmTopic* TMindMap::GetTopicIntersectWithRect(const TFloatRect& aRect) const
 {
     for (TmtGlyph* g : GetGlyphsIntersectingRect(aRect)) {
-        TmmTopic* t = AsTopic(g);
+        TmmTopic* t = GlyphAsTopic(g);
         if (t && t->GetIsVisible() && mtHelper->IntersectRectF(t->GetFrameRectF(), aRect))
             return t;
     }
@@ -218,7 +217,7 @@ std::unique_ptr<TmmTopicList> TMindMap::GetTopicList(TmmVisibleOptions aVisibleO
     };
     if (!aInBuzanMMOrder) {
         for (TmtGlyph* g : *GetGlyphList())
-            if (const TmmTopic* t = AsTopic(g); t && passes(t))
+            if (const TmmTopic* t = GlyphAsTopic(g); t && passes(t))
                 list->Add(g);
         return list;
     }
@@ -296,7 +295,7 @@ void TMindMap::GetTopLevelTopicList(TmtGlyphList* aList, TmmVisibleOptions aVisi
     if (FRootTopic)
         aList->Add(FRootTopic);
     for (TmtGlyph* g : *GetGlyphList())
-        if (TmmTopic* t = AsTopic(g); t && t->IsFloating() && PassesVisibleOptions(t, aVisibleOptions))
+        if (TmmTopic* t = GlyphAsTopic(g); t && t->IsFloating() && PassesVisibleOptions(t, aVisibleOptions))
             aList->Add(t);
 }
 
@@ -304,14 +303,14 @@ void TMindMap::GetListbyLevel(TmtGlyphList* aTopicList, int aLevel) const
 {
     mtAssert(aTopicList != nullptr && !aTopicList->OwnsObjects(), kUnit, __LINE__);
     for (TmtGlyph* g : *GetGlyphList())
-        if (const TmmTopic* t = AsTopic(g); t && t->GetLevel() == aLevel)
+        if (const TmmTopic* t = GlyphAsTopic(g); t && t->GetLevel() == aLevel)
             aTopicList->Add(g);
 }
 
 bool TMindMap::HasInvisibleTopic() const
 {
     for (TmtGlyph* g : *GetGlyphList())
-        if (const TmmTopic* t = AsTopic(g); t && !t->GetIsVisible())
+        if (const TmmTopic* t = GlyphAsTopic(g); t && !t->GetIsVisible())
             return true;
     return false;
 }
