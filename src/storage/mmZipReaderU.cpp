@@ -406,16 +406,9 @@ bool TmmZipReader::ReadOwnDirectory()
 
 void TmmZipReader::EnsureLibzip()
 {
-    if (FZip)
-        return;
-    // Entries read through libzip keep libzip's own numbering: the same order.
-    std::vector<TEntry> entries = std::move(FEntries);
-    QHash<QString, int64_t> index = std::move(FIndex);
-    const bool duplicates = FHasDuplicates;
-    OpenLibzip();
-    FEntries = std::move(entries);
-    FIndex = std::move(index);
-    FHasDuplicates = duplicates;
+    // libzip numbers the entries in directory order, as the entries read here are.
+    if (!FZip)
+        OpenLibzip();
 }
 
 // Finds where the stored bytes of each entry begin by reading the central and
