@@ -1,0 +1,32 @@
+#pragma once
+
+// Helpers shared by the controller's units (not for other layers).
+
+#include "controller/mtControllerU.h"
+
+namespace mtctl {
+
+// The controller's busy state for a scope; the previous state comes back
+// also when an exception leaves the scope.
+class TBusyScope {
+public:
+    explicit TBusyScope(TmtApp& aApp)
+        : FApp(aApp)
+        , FOld(aApp.GetBusy())
+    {
+        FApp.SetBusy(true);
+    }
+    ~TBusyScope() { FApp.SetBusy(FOld); }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    TmtApp& FApp;
+    bool FOld;
+};
+
+// The Windows language id of the user's locale; Chinese locales keep their
+// regional ids (2052, 4100, 1028, 3076, 5124).
+int UserLocaleLcid();
+
+} // namespace mtctl
