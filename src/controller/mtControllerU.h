@@ -51,7 +51,10 @@
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
 #include "model/TMindMap.h"
+#include "model/mmAttachmentU.h"
 #include "model/mmBasicTypes.h"
+#include "model/mmHyperlinkU.h"
+#include "model/mmTopicImageU.h"
 #include "model/mtColorU.h"
 #include "model/mtCommandU.h"
 #include "model/mtFont.h"
@@ -61,11 +64,8 @@
 #include <array>
 #include <memory>
 
-class TmmAttachment;
-class TmmHyperLink;
 class TmmIcon;
 class TmmTopic;
-class TmmTopicImage;
 class TmmTopicList;
 class TmtCommandGroup;
 class TmtDrawingDoc;

@@ -41,6 +41,8 @@ QString WithDelim(const QString& aFolder, bool aWith)
     QString f = aFolder;
     while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
         f.chop(1);
+    if (f.endsWith(QLatin1Char('/'))) // the root folder
+        return f;
     return aWith ? f + QLatin1Char('/') : f;
 }
 
