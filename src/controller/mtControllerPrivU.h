@@ -4,6 +4,10 @@
 
 #include "controller/mtControllerU.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
 namespace mtctl {
 
 // The controller's busy state for a scope; the previous state comes back
@@ -23,6 +27,27 @@ public:
 private:
     TmtApp& FApp;
     bool FOld;
+};
+
+// The wait cursor for a scope (nothing without a GUI application).
+class TWaitCursorScope {
+public:
+    explicit TWaitCursorScope(bool aOn)
+        : FOn(aOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (FOn)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~TWaitCursorScope()
+    {
+        if (FOn)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TWaitCursorScope(const TWaitCursorScope&) = delete;
+    TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
+
+private:
+    bool FOn;
 };
 
 // The Windows language id of the user's locale; Chinese locales keep their

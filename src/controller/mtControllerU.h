@@ -518,7 +518,9 @@ private:
     bool SaveViaSaveAction(IMMViewCntr* aViewCntr);
     void ShowInfoAlert(const QString& aMsg, int aSeconds);
     void ShowErrAlert(const QString& aMsg, int aSeconds);
-    bool InsertSubTopicUnder(TmmTopic* aParent, TmmTopicSide aSide);
+    // One new sub-topic of aParent before aNextSibling on aSide as one step;
+    // the new-topic hint on success.
+    bool InsertNewTopic(TmmTopic* aParent, TmmTopic* aNextSibling, TmmTopicSide aSide);
 
     TmtAppServices FServices;
     QString FAppVer;

@@ -28,27 +28,6 @@ namespace {
 
 const char* const kUnit = "src/controller/mtControllerU_Docs";
 
-// The wait cursor for a scope (nothing without a GUI application).
-class TWaitCursorScope {
-public:
-    explicit TWaitCursorScope(bool aOn)
-        : FOn(aOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    {
-        if (FOn)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursorScope()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursorScope(const TWaitCursorScope&) = delete;
-    TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
-
-private:
-    bool FOn;
-};
-
 // The message of the exception being handled.
 QString CurrentExceptionMessage() { return KzDescribeException(std::current_exception()).Message; }
 
@@ -193,7 +172,7 @@ bool TmtApp::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
 
 bool TmtApp::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool aScreenBusy)
 {
-    TWaitCursorScope cursor(aScreenBusy);
+    mtctl::TWaitCursorScope cursor(aScreenBusy);
     if (aFileName.isEmpty())
         return false;
     if (IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);

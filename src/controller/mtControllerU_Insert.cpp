@@ -72,7 +72,7 @@ bool ReadTextFileLines(const QString& aFileName, QStringList& aLines)
 
 // ------------------------------------------------------------------ sub-topics and siblings
 
-bool TmtApp::InsertSubTopicUnder(TmmTopic* aParent, TmmTopicSide aSide)
+bool TmtApp::InsertNewTopic(TmmTopic* aParent, TmmTopic* aNextSibling, TmmTopicSide aSide)
 {
     TMindMap* map = ActiveMindMap();
     if (!map || !aParent)
@@ -81,8 +81,7 @@ bool TmtApp::InsertSubTopicUnder(TmmTopic* aParent, TmmTopicSide aSide)
     {
         TmtUpdateScope scope(map);
         auto group = std::make_unique<TmtCommandGroup>();
-        group->Add(std::make_unique<TmmAddNewTopicCmd>(
-            aParent, NextSiblingForNewChild(aParent, aSide), aSide, QString()));
+        group->Add(std::make_unique<TmmAddNewTopicCmd>(aParent, aNextSibling, aSide, QString()));
         ok = ExecuteCommand(std::move(group));
     }
     if (ok)
@@ -97,7 +96,8 @@ bool TmtApp::InsertSubTopicBaseOnSelected(bool, TmmTopicSide, bool)
     auto* parent = dynamic_cast<TmmTopic*>(ActiveMindMap()->GetLastSelectedGlyph());
     if (!parent)
         return false;
-    return InsertSubTopicUnder(parent, NewTopicSide(parent));
+    const TmmTopicSide side = NewTopicSide(parent);
+    return InsertNewTopic(parent, NextSiblingForNewChild(parent, side), side);
 }
 
 bool TmtApp::InsertSubTopicBaseOnMouseNearTopic(
@@ -114,7 +114,7 @@ bool TmtApp::InsertSubTopicBaseOnMouseNearTopic(
     TmmTopicSide side = aSide;
     if (side == msUnspecified || !(parent->IsRoot() || parent->IsFloating()))
         side = NewTopicSide(parent);
-    return InsertSubTopicUnder(parent, side);
+    return InsertNewTopic(parent, NextSiblingForNewChild(parent, side), side);
 }
 
 bool TmtApp::InsertNextSiblingTopicBaseOnSelected(TmmTopicSide aSide, bool)
@@ -123,17 +123,7 @@ bool TmtApp::InsertNextSiblingTopicBaseOnSelected(TmmTopicSide aSide, bool)
     TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
     if (!topic || !topic->HasParent())
         return false;
-    bool ok = false;
-    {
-        TmtUpdateScope scope(map);
-        auto group = std::make_unique<TmtCommandGroup>();
-        group->Add(std::make_unique<TmmAddNewTopicCmd>(
-            topic->GetParentTopic(), topic->GetNextSibling(), aSide, QString()));
-        ok = ExecuteCommand(std::move(group));
-    }
-    if (ok)
-        ShowHintForNewlyAddedTopic(0);
-    return ok;
+    return InsertNewTopic(topic->GetParentTopic(), topic->GetNextSibling(), aSide);
 }
 
 bool TmtApp::InsertPrevSiblingTopicBaseOnSelected(TmmTopicSide aSide)
@@ -142,16 +132,7 @@ bool TmtApp::InsertPrevSiblingTopicBaseOnSelected(TmmTopicSide aSide)
     TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
     if (!topic || !topic->HasParent())
         return false;
-    bool ok = false;
-    {
-        TmtUpdateScope scope(map);
-        auto group = std::make_unique<TmtCommandGroup>();
-        group->Add(std::make_unique<TmmAddNewTopicCmd>(topic->GetParentTopic(), topic, aSide, QString()));
-        ok = ExecuteCommand(std::move(group));
-    }
-    if (ok)
-        ShowHintForNewlyAddedTopic(0);
-    return ok;
+    return InsertNewTopic(topic->GetParentTopic(), topic, aSide);
 }
 
 bool TmtApp::InsertParentTopic()
