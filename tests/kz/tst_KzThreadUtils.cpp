@@ -250,8 +250,7 @@ private Q_SLOTS:
         child.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        child.start(
-            QCoreApplication::applicationFilePath(),
+        child.start(QCoreApplication::applicationFilePath(),
             BrcTest::SelfArguments() << QStringLiteral("--exit-with-running-thread"));
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAll();

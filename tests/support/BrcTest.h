@@ -3,8 +3,8 @@
 // Test start-up shared by every test executable: offscreen platform, test-mode
 // standard paths, a fixed DPI and a bundled font so text metrics are stable.
 
-#include <QString>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 
@@ -29,7 +29,7 @@ QString TestFontFamily();
 namespace BrcTest {
 enum class TAppKind { Gui, Widgets };
 using TTestFactory = QObject* (*)();
-// Runs before the application object exists, with the arguments after the class
+// Runs after PrepareProcess and before the application object exists, with the arguments after the class
 // name; a result >= 0 ends the process with that code (for child-process modes).
 using TEarlyMain = int (*)(int argc, char** argv);
 struct TRegistration {
@@ -47,8 +47,8 @@ QStringList SelfArguments();
 
 #define BRC_TEST_REGISTER(TestObject, Kind, Early)                                                           \
     namespace {                                                                                              \
-    const bool brcTestRegistered_##TestObject = BrcTest::RegisterTest(                                       \
-        { #TestObject, Kind, []() -> QObject* { return new TestObject; }, __FILE__, Early });                \
+        const bool brcTestRegistered_##TestObject = BrcTest::RegisterTest(                                   \
+            { #TestObject, Kind, []() -> QObject* { return new TestObject; }, __FILE__, Early });            \
     }
 
 // For tests of layers without widgets (a QGuiApplication).

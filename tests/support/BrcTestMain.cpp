@@ -54,13 +54,12 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     args.push_back(nullptr);
     int n = int(args.size()) - 1;
+    BrcTest::PrepareProcess();
     if (reg.Early) {
         const int rc = reg.Early(n, args.data());
         if (rc >= 0)
             return rc;
     }
-
-    BrcTest::PrepareProcess();
     std::unique_ptr<QGuiApplication> app;
     if (reg.Kind == BrcTest::TAppKind::Widgets)
         app = std::make_unique<QApplication>(n, args.data());
