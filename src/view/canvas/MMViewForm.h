@@ -17,6 +17,10 @@
 // is created (the painter first, so its caches follow a change before the view
 // draws) and unregisters both when it is destroyed. It never frees the map.
 //
+// The view is an IBaseMMView twice over (through its base and through
+// IMMView); where one is needed, hand out the IMMView face
+// (static_cast<IMMView*>(view)), whose overriders are the same.
+//
 // Notifications are acted on only while the controller reports a mind-map
 // view as the active view; the view catches up when it is activated again
 // (OnViewActivated draws the whole map).
