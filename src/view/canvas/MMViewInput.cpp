@@ -189,7 +189,12 @@ TPoint TfrmMMView::CanvasCursorPos() const
 
 void TfrmMMView::SwitchTool(std::unique_ptr<TmtDrawingTool> aNewTool, bool AssignPreviousToolStatus)
 {
-    mtAssert(aNewTool != nullptr && aNewTool.get() != FCurrentTool.get(), UnitName, __LINE__);
+    if (aNewTool && aNewTool.get() == FCurrentTool.get()) {
+        // The caller handed over the tool the view owns already: keep the one owner.
+        (void)aNewTool.release();
+        mtAssert(false, UnitName, __LINE__);
+    }
+    mtAssert(aNewTool != nullptr, UnitName, __LINE__);
     if (FCurrentTool) {
         if (AssignPreviousToolStatus)
             aNewTool->AssignData(FCurrentTool.get());

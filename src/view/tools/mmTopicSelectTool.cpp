@@ -257,7 +257,9 @@ std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseUp(TmtDrawingDoc*
                     map->SelectSingleGlyph(t);
                 }
             } else if (!FLeftBtnUpGlyph && !map->IsSelectionRectEmpty()) {
-                if (map->SelectExtraLinkBySelectionRect())
+                // Only a band that really selected a relationship line hands
+                // over (the map answers True also when it selected none).
+                if (map->SelectExtraLinkBySelectionRect() && map->GetSelectedExtraLink())
                     next = std::make_unique<TmmEditExtraLinkTool>();
             }
             if (!map->IsSelectionRectEmpty())
