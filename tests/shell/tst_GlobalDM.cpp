@@ -93,7 +93,8 @@ void TestGlobalDM::hotKeyRefusedWithoutX11()
         QStringLiteral("Failed registering hot key Ctrl+Alt+Shift+I for note capturing")));
     QCOMPARE(dm.LastAlert()->CloseTimeout(), 4000);
     QVERIFY(!dm.RegisterTrayIconHotKey(GetAppSetting().TrayIconHotKey));
-    QVERIFY(dm.LastAlert()->MsgLabel()->text().contains(QStringLiteral("Failed registering hot key Win+F12")));
+    QVERIFY(
+        dm.LastAlert()->MsgLabel()->text().contains(QStringLiteral("Failed registering hot key Win+F12")));
     QVERIFY(dm.TrayIconHint().isEmpty());
 }
 
@@ -104,7 +105,8 @@ void TestGlobalDM::hotKeyTexts_data()
     QTest::addColumn<uint>("keysym");
     QTest::addColumn<uint>("mask");
     QTest::newRow("tray default") << 65659u << QStringLiteral("Win+F12") << 0xFFC9u << 64u;
-    QTest::newRow("capture default") << 57417u << QStringLiteral("Ctrl+Alt+Shift+I") << uint('i') << (1u | 4u | 8u);
+    QTest::newRow("capture default") << 57417u << QStringLiteral("Ctrl+Alt+Shift+I") << uint('i')
+                                     << (1u | 4u | 8u);
     QTest::newRow("Ctrl+5") << (0x4000u | '5') << QStringLiteral("Ctrl+5") << uint('5') << 4u;
 }
 

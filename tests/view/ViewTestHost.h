@@ -45,7 +45,8 @@ inline TmmTopic* AddChild(TMindMap& aMap, TmmTopic* aParent, TmmTopicSide aSide,
     aMap.GetStyleMgr()->InitPropertiesForNewTopic(&aMap, t, aParent->GetTopicTypeOfNextLevel(), false, false);
     t->CalcSize(true, true);
     t->SetSide(aSide);
-    aParent->InsertSubTopicBefore(t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
+    aParent->InsertSubTopicBefore(
+        t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
     return t;
 }
 
@@ -67,7 +68,8 @@ inline std::unique_ptr<TMindMap> BuildMap(int aMainRight, int aMainLeft, int aSu
         TmmTopic* root = map->AddRootTopic();
         for (int i = 1; i <= aMainRight + aMainLeft; ++i) {
             const bool right = i <= aMainRight;
-            const QString name = right ? QStringLiteral("R%1").arg(i) : QStringLiteral("L%1").arg(i - aMainRight);
+            const QString name
+                = right ? QStringLiteral("R%1").arg(i) : QStringLiteral("L%1").arg(i - aMainRight);
             TmmTopic* m = AddChild(*map, root, right ? msRight : msLeft, name);
             for (int s = 1; s <= aSubs; ++s)
                 AddChild(*map, m, m->GetSide(), name + QStringLiteral(".%1").arg(s));
@@ -191,7 +193,10 @@ public:
     bool SwitchToGanttView() override { return false; }
     bool SwitchToCalendarView() override { return false; }
     void FocusActiveView() override { View->SetFocus(); }
-    void EnsureLastSelectedTopicVisibleInCurrentView() override { View->EnsureLastSelectedTopicVisible(false); }
+    void EnsureLastSelectedTopicVisibleInCurrentView() override
+    {
+        View->EnsureLastSelectedTopicVisible(false);
+    }
     void ToggleInplaceSearchMode(bool) override { }
     void SearchMapFindNext() override { }
     void EnsureDocEditorTabsCreated() override { }

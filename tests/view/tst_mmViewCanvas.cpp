@@ -26,7 +26,8 @@ public:
     int Draws = 0;
     int FloatingRefreshes = 0;
     int HoverHints = 0;
-    bool FullDrawMindMap(const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhite) override
+    bool FullDrawMindMap(
+        const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhite) override
     {
         ++Draws;
         return TfrmMMView::FullDrawMindMap(aStatus, aFlush, DrawMapOnly, UseWhite);
@@ -306,7 +307,8 @@ void TestMMViewCanvas::screenshotOfGeneratedMap()
     const QPoint rootPx = host->ViewportPointOf(host->Map->GetRootTopic());
     QVERIFY(host->Viewport()->rect().contains(rootPx));
     QVERIFY(host->PixelAt(rootPx) != bg);
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("view_map.png"));
+    const QString file
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("view_map.png"));
     QVERIFY(host->Window->grab().save(file));
 }
 

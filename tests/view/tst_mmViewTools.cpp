@@ -67,8 +67,8 @@ void Click(THost& aHost, const QPoint& aPos, Qt::KeyboardModifiers aMods = Qt::N
 // A move with buttons held (QTest's mouseMove carries no buttons).
 void MoveHeld(THost& aHost, const QPoint& aPos, Qt::MouseButtons aButtons)
 {
-    QMouseEvent ev(QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, aButtons,
-        Qt::NoModifier);
+    QMouseEvent ev(
+        QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, aButtons, Qt::NoModifier);
     QApplication::sendEvent(aHost.Viewport(), &ev);
 }
 
@@ -199,17 +199,18 @@ void TestMMViewTools::keyTable_data()
     const int none = Qt::NoModifier;
     QTest::newRow("Down") << "R1" << int(Qt::Key_Down) << none << "R2";
     QTest::newRow("keypad Down") << "R1" << int(Qt::Key_Down) << int(Qt::KeypadModifier) << "R2";
-    QTest::newRow("Ctrl+Down is not in the table") << "R1" << int(Qt::Key_Down) << int(Qt::ControlModifier)
-                                                   << "R1";
+    QTest::newRow("Ctrl+Down is not in the table")
+        << "R1" << int(Qt::Key_Down) << int(Qt::ControlModifier) << "R1";
     QTest::newRow("Up") << "R2" << int(Qt::Key_Up) << none << "R1";
     QTest::newRow("Right to the nearest child") << "R2" << int(Qt::Key_Right) << none << "R2.2";
     QTest::newRow("Left to the parent") << "R2.2" << int(Qt::Key_Left) << none << "R2";
-    QTest::newRow("Shift+Tab to the parent") << "R2.2" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "R2";
+    QTest::newRow("Shift+Tab to the parent")
+        << "R2.2" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "R2";
     QTest::newRow("Home") << "R3" << int(Qt::Key_Home) << none << "R1";
     QTest::newRow("End") << "R1" << int(Qt::Key_End) << none << "R3";
     QTest::newRow("Shift+Down extends") << "R1" << int(Qt::Key_Down) << int(Qt::ShiftModifier) << "R1,R2";
-    QTest::newRow("Shift+End extends to the last") << "R1" << int(Qt::Key_End) << int(Qt::ShiftModifier)
-                                                   << "R1,R2,R3";
+    QTest::newRow("Shift+End extends to the last")
+        << "R1" << int(Qt::Key_End) << int(Qt::ShiftModifier) << "R1,R2,R3";
     QTest::newRow("Alt+Shift+Down is not in the table")
         << "R1" << int(Qt::Key_Down) << int(Qt::AltModifier | Qt::ShiftModifier) << "R1";
 }
@@ -271,7 +272,8 @@ void TestMMViewTools::shiftAltDigitExpandsLevels()
     TmmTopic* top = T(*host, "R3");
     std::vector<TmmTopic*> chain { top };
     for (int i = 0; i < 6; ++i)
-        chain.push_back(ViewTest::AddChild(*host->Map, chain.back(), msRight, QStringLiteral("D%1").arg(i + 1)));
+        chain.push_back(
+            ViewTest::AddChild(*host->Map, chain.back(), msRight, QStringLiteral("D%1").arg(i + 1)));
     {
         TmtUpdateScope scope(host->Map.get());
         for (TmmTopic* t : chain)
@@ -319,8 +321,9 @@ void TestMMViewTools::clickOnFoldingButtonToggles()
     TmmTopic* r2 = T(*host, "R2");
     const TFloatRect f = r2->GetFoldingRectF();
     const float z = host->View->ZoomRate();
-    const QPoint p = host->Canvas()->PageToViewport(QPoint(TmtHelperGeo::CanvasXToScreen((f.Left + f.Right) / 2, z),
-        TmtHelperGeo::CanvasYToScreen((f.Top + f.Bottom) / 2, z)));
+    const QPoint p
+        = host->Canvas()->PageToViewport(QPoint(TmtHelperGeo::CanvasXToScreen((f.Left + f.Right) / 2, z),
+            TmtHelperGeo::CanvasYToScreen((f.Top + f.Bottom) / 2, z)));
     QVERIFY(r2->GetIsExpanded());
     Click(*host, p);
     QVERIFY(!r2->GetIsExpanded());
@@ -426,8 +429,8 @@ void TestMMViewTools::rightDragPansAndReturns()
     h->setValue(h->maximum() / 2);
     v->setValue(v->maximum() / 2);
     const QPoint p = EmptyCanvasPoint(*host) + QPoint(0, 200);
-    QVERIFY(!host->View->CurrentTool()->GetTopicAtPt(host->Map.get(), host->Canvas()->ViewportToPage(p).x(),
-        host->Canvas()->ViewportToPage(p).y(), 2.0f));
+    QVERIFY(!host->View->CurrentTool()->GetTopicAtPt(
+        host->Map.get(), host->Canvas()->ViewportToPage(p).x(), host->Canvas()->ViewportToPage(p).y(), 2.0f));
     Press(*host, p, Qt::RightButton);
     MoveHeld(*host, p + QPoint(2, 0), Qt::RightButton); // within the drag tolerance
     QCOMPARE(host->View->CurrentToolKind(), vtkSelect);

@@ -106,7 +106,8 @@ void TdmGlobal::ShowErr(const QString& aMsg, const QString& aHeader, int aSecond
 
 // ------------------------------------------------------------------ balloon hints
 
-void TdmGlobal::ShowHint(QWidget* aControl, const QString& aText, TmtBalloonPosition aPosition, int aVisibleMs)
+void TdmGlobal::ShowHint(
+    QWidget* aControl, const QString& aText, TmtBalloonPosition aPosition, int aVisibleMs)
 {
     const TmtBalloonPosition old = TmtBalloonHints::DefaultPosition();
     TmtBalloonHints::SetDefaultPosition(aPosition == bpAuto ? old : aPosition);
@@ -158,7 +159,8 @@ bool TdmGlobal::RegisterTrayIconHotKey(uint32_t aHotKey)
         Q_EMIT TrayIconHintChanged(FTrayIconHint);
         return true;
     }
-    ShowErr(GetLangStrFmt(QStringLiteral("s_MainForm_TrayHotKeyNotRegistered"), { keyText, title }), QString(), 4);
+    ShowErr(GetLangStrFmt(QStringLiteral("s_MainForm_TrayHotKeyNotRegistered"), { keyText, title }),
+        QString(), 4);
     return false;
 }
 
@@ -196,9 +198,10 @@ int TdmGlobal::CheckSpellCount(ImtEditControl* aEditor, bool aModal)
     if (!FSpellChecker->IsOpen() || FSpellChecker->DictName() != wanted)
         FSpellChecker->Open(wanted);
     if (!FSpellChecker->IsOpen() || !aEditor) {
-        const QString path = TmtApp::GetHunspellDictionaryFileFolder() + QLatin1Char('/') + wanted + QStringLiteral(".dic");
-        UiService().MessageBox(
-            GetLangStrFmt(QStringLiteral("s_SelectedDictXNotAvail"), { path }), QString(), MB_OK | MB_ICONERROR);
+        const QString path
+            = TmtApp::GetHunspellDictionaryFileFolder() + QLatin1Char('/') + wanted + QStringLiteral(".dic");
+        UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_SelectedDictXNotAvail"), { path }), QString(),
+            MB_OK | MB_ICONERROR);
         return 0;
     }
     FSpellCheckCancelled = false;

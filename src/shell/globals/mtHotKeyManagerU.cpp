@@ -39,8 +39,8 @@ uint8_t KeyCodeOf(xcb_connection_t* aConn, uint32_t aKeysym)
     const xcb_setup_t* setup = xcb_get_setup(aConn);
     const uint8_t first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* reply
-        = xcb_get_keyboard_mapping_reply(aConn, xcb_get_keyboard_mapping(aConn, first, uint8_t(count)), nullptr);
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        aConn, xcb_get_keyboard_mapping(aConn, first, uint8_t(count)), nullptr);
     if (!reply)
         return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
@@ -187,7 +187,8 @@ QString TmtHotKeyManager::HotKeyToText(uint32_t aPackedHotKey)
 
 bool TmtHotKeyManager::HasHotKey(uint32_t aPackedHotKey) const
 {
-    return std::any_of(FGrabs.begin(), FGrabs.end(), [aPackedHotKey](const TGrab& g) { return g.HotKey == aPackedHotKey; });
+    return std::any_of(
+        FGrabs.begin(), FGrabs.end(), [aPackedHotKey](const TGrab& g) { return g.HotKey == aPackedHotKey; });
 }
 
 bool TmtHotKeyManager::AddHotKey(uint32_t aPackedHotKey)

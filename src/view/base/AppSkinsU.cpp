@@ -11,7 +11,10 @@
 
 namespace {
 
-TColor HotTrackTextColor() { return QColorToWinColor(QApplication::palette().color(QPalette::HighlightedText)); }
+TColor HotTrackTextColor()
+{
+    return QColorToWinColor(QApplication::palette().color(QPalette::HighlightedText));
+}
 
 TColor MenuItemTextColor() { return QColorToWinColor(QApplication::palette().color(QPalette::WindowText)); }
 

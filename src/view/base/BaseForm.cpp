@@ -112,7 +112,10 @@ float TmtFormSupport::GetCurrentMonitorDpiVsDesignTimeDpiRate()
 
 int TmtFormSupport::ScaleFontSize(int aSize, int aMinimum, int aDpi) { return Scale(aSize, aMinimum, aDpi); }
 
-int TmtFormSupport::ScaleControlSize(int aSize, int aMinimum, int aDpi) { return Scale(aSize, aMinimum, aDpi); }
+int TmtFormSupport::ScaleControlSize(int aSize, int aMinimum, int aDpi)
+{
+    return Scale(aSize, aMinimum, aDpi);
+}
 
 int TmtFormSupport::GetScaledIconSize(int aDpi) { return ScaleControlSize(22, 22, aDpi); }
 

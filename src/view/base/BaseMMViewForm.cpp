@@ -131,7 +131,8 @@ void TfrmBaseMMView::ShowIconMenu(const QPoint& aScreenPoint, QWidget* aControl)
     show(this, group, aControl, QPoint(aScreenPoint.x(), r.Bottom), ScaleControlSize(220));
 }
 
-bool TfrmBaseMMView::ParseIconImagePath(const QString& aPath, TmmUserIconGroupType& aGroupType, QString& aIconName)
+bool TfrmBaseMMView::ParseIconImagePath(
+    const QString& aPath, TmmUserIconGroupType& aGroupType, QString& aIconName)
 {
     static const QString prefix = QStringLiteral("/IconGroup/");
     if (!aPath.startsWith(prefix))

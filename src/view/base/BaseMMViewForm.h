@@ -131,7 +131,8 @@ public:
     virtual TRect GetSelectedTopicScreenRect();
     // True when the view took the key (the menus' shortcuts then do not see it).
     virtual bool HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift);
-    virtual void EditSelectedTopicCaption(const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick);
+    virtual void EditSelectedTopicCaption(
+        const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick);
     // Level 2 or deeper on the left side: children are shown bottom-up there.
     virtual bool ShouldTopicsDisplayInReversedOrder(int aTopicLevel, TmmTopicSide aSide) const;
     virtual bool AllTopicsGrowInOneDirectionOnly() const { return false; }
@@ -150,7 +151,8 @@ public:
     // the icon's PNG bytes at the map's icon size; anything else no bytes.
     QByteArray GetIconImageForHtml(const QString& aPath) const;
     // Splits such a path; False when it is not one.
-    static bool ParseIconImagePath(const QString& aPath, TmmUserIconGroupType& aGroupType, QString& aIconName);
+    static bool ParseIconImagePath(
+        const QString& aPath, TmmUserIconGroupType& aGroupType, QString& aIconName);
 
     QMenu* pmLegacyIcon() const { return FPmLegacyIcon; }
 

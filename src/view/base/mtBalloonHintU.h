@@ -21,5 +21,6 @@ public:
     // Shows aText at aControl for aVisibleMs (the hint points at the middle
     // of the control's bottom edge, or its top edge for the "up" positions).
     // Returns the bubble (it frees itself after hiding).
-    static TKzBalloonHint* Show(QWidget* aControl, const QString& aText, TmtBalloonPosition aPosition, int aVisibleMs);
+    static TKzBalloonHint* Show(
+        QWidget* aControl, const QString& aText, TmtBalloonPosition aPosition, int aVisibleMs);
 };

@@ -56,7 +56,8 @@ QStringList TmtSpellChecker::AvailableDictionaries()
     for (const QString& folder : DictionaryFolders())
         for (const QFileInfo& fi : QDir(folder).entryInfoList({ QStringLiteral("*.aff") }, QDir::Files)) {
             const QString name = fi.completeBaseName();
-            if (!names.contains(name) && QFileInfo::exists(fi.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".dic")))
+            if (!names.contains(name)
+                && QFileInfo::exists(fi.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".dic")))
                 names << name;
         }
     names.sort();
@@ -69,7 +70,8 @@ QString TmtSpellChecker::DictionaryFile(const QString& aName)
         return QString();
     for (const QString& folder : DictionaryFolders()) {
         const QString base = folder + QLatin1Char('/') + aName;
-        if (QFileInfo::exists(base + QStringLiteral(".aff")) && QFileInfo::exists(base + QStringLiteral(".dic")))
+        if (QFileInfo::exists(base + QStringLiteral(".aff"))
+            && QFileInfo::exists(base + QStringLiteral(".dic")))
             return base + QStringLiteral(".dic");
     }
     return QString();

@@ -45,4 +45,7 @@ void TmtUiIcons::UpdateIconColorMode(bool aDark)
 
 bool TmtUiIcons::IsDarkMode() { return DarkMode; }
 
-void TmtUiIcons::UpdateIconSizeScale(int aDpi) { ImageList().SetSize(TmtFormSupport::ScaleControlSize(22, 0, aDpi)); }
+void TmtUiIcons::UpdateIconSizeScale(int aDpi)
+{
+    ImageList().SetSize(TmtFormSupport::ScaleControlSize(22, 0, aDpi));
+}

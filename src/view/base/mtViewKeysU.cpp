@@ -35,9 +35,9 @@ uint16_t ViewVirtualKey(const QKeyEvent* aEvent)
     }
     if (aEvent->modifiers() & Qt::ShiftModifier) {
         // The shifted digit row of the US layout.
-        static constexpr int Shifted[10] = { Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign,
-            Qt::Key_Dollar, Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
-            Qt::Key_ParenLeft };
+        static constexpr int Shifted[10] = { Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At,
+            Qt::Key_NumberSign, Qt::Key_Dollar, Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand,
+            Qt::Key_Asterisk, Qt::Key_ParenLeft };
         for (int d = 0; d < 10; ++d)
             if (key == Shifted[d])
                 return uint16_t('0' + d);
@@ -45,4 +45,7 @@ uint16_t ViewVirtualKey(const QKeyEvent* aEvent)
     return uint16_t(KzQtKeyToVirtualKey(key));
 }
 
-TShiftState ViewKeyShiftState(const QKeyEvent* aEvent) { return KzShiftStateFromModifiers(aEvent->modifiers()); }
+TShiftState ViewKeyShiftState(const QKeyEvent* aEvent)
+{
+    return KzShiftStateFromModifiers(aEvent->modifiers());
+}

@@ -74,7 +74,8 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
     layout->addWidget(FScrollBox);
     FBuffer.OnFlush = [this](const QRect& aPageRect) {
         if (FUpdateLocks == 0 && !FDrawingForExternal)
-            FScrollBox->viewport()->update(QRect(FScrollBox->PageToViewport(aPageRect.topLeft()), aPageRect.size()));
+            FScrollBox->viewport()->update(
+                QRect(FScrollBox->PageToViewport(aPageRect.topLeft()), aPageRect.size()));
     };
 
     // The pan button: a 1 x 1 pixel focus target in the bottom-right corner.
@@ -92,7 +93,8 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
     auto moveBar = [this](TmtScrollBarKind aBar, int aStep) {
         FScrollBox->SetScrollPosition(aBar, FScrollBox->ScrollPosition(aBar) + aStep);
     };
-    FBtnNav->OnRight = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkHorizontal, -step); };
+    FBtnNav->OnRight
+        = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkHorizontal, -step); };
     FBtnNav->OnLeft = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkHorizontal, step); };
     FBtnNav->OnUp = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkVertical, -step); };
     FBtnNav->OnDown = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkVertical, step); };
@@ -162,7 +164,8 @@ bool TfrmMMView::FullDrawMindMap(
         return true; // nothing of the page is in view
     FBuffer.SetPageSize(PageSizePx());
     TUpdateStatusTypes status = aStatus;
-    FPainter->DrawMindMap(status, CurrMindMap(), FBuffer, FZoomRate, clip, aFlush, DrawMapOnly, UseWhiteBgColor);
+    FPainter->DrawMindMap(
+        status, CurrMindMap(), FBuffer, FZoomRate, clip, aFlush, DrawMapOnly, UseWhiteBgColor);
     return true;
 }
 
@@ -223,7 +226,10 @@ void TfrmMMView::SetFocus()
         FScrollBox->setFocus();
 }
 
-bool TfrmMMView::IsCanvasFocused() const { return FScrollBox->hasFocus() || FScrollBox->viewport()->hasFocus(); }
+bool TfrmMMView::IsCanvasFocused() const
+{
+    return FScrollBox->hasFocus() || FScrollBox->viewport()->hasFocus();
+}
 
 bool TfrmMMView::OneOrMoreTopicsSelectedOnMindMapView() const
 {

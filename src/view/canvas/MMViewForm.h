@@ -124,7 +124,8 @@ public:
     bool MoveDownSelectedTopic() override;
     bool HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift) override;
     void EditSelectedTopicCaption() override { TfrmBaseMMView::EditSelectedTopicCaption(); }
-    void EditSelectedTopicCaption(const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick) override;
+    void EditSelectedTopicCaption(
+        const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick) override;
     IMMView* AsMindMapView() override { return this; }
     QString GetSelectedIconName() override;
     void OnMindMapViewStateChanged(
@@ -136,7 +137,8 @@ public:
     // AssignPreviousToolStatus it takes the current tool's mouse state first.
     void SwitchTool(std::unique_ptr<TmtDrawingTool> aNewTool, bool AssignPreviousToolStatus) override;
     TmtViewToolKind CurrentToolKind() const override;
-    void SwitchTool(TmtViewToolKind aKind, TmmExtraLinkType aLinkType, bool AssignPreviousToolStatus) override;
+    void SwitchTool(
+        TmtViewToolKind aKind, TmmExtraLinkType aLinkType, bool AssignPreviousToolStatus) override;
     void ResetCurrentToolLeftBtnUpTimes() override;
     void SetCanvasCursor(const QCursor& aCursor) override;
     void ToggleDocEditor(bool aFocusMap) override;

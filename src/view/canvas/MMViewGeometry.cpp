@@ -48,7 +48,10 @@ private:
     TfrmMMView* FView;
 };
 
-TRect Inflated(const TRect& r, int dx, int dy) { return { r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy }; }
+TRect Inflated(const TRect& r, int dx, int dy)
+{
+    return { r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy };
+}
 
 bool IsEmptyTRect(const TRect& r)
 {
@@ -142,10 +145,14 @@ void TfrmMMView::LayoutPage(float aOldZoom)
     // Zooming keeps the relative scroll position on each axis.
     if (sb->IsVertBarVisible() && v != 0)
         sb->SetScrollPosition(TmtScrollBarKind::sbkVertical,
-            int(std::trunc((sb->ScrollRange(TmtScrollBarKind::sbkVertical) - sb->ClientSize(TmtScrollBarKind::sbkVertical)) * v)));
+            int(std::trunc((sb->ScrollRange(TmtScrollBarKind::sbkVertical)
+                               - sb->ClientSize(TmtScrollBarKind::sbkVertical))
+                * v)));
     if (sb->IsHorzBarVisible() && h != 0)
         sb->SetScrollPosition(TmtScrollBarKind::sbkHorizontal,
-            int(std::trunc((sb->ScrollRange(TmtScrollBarKind::sbkHorizontal) - sb->ClientSize(TmtScrollBarKind::sbkHorizontal)) * h)));
+            int(std::trunc((sb->ScrollRange(TmtScrollBarKind::sbkHorizontal)
+                               - sb->ClientSize(TmtScrollBarKind::sbkHorizontal))
+                * h)));
     sb->viewport()->update();
 }
 

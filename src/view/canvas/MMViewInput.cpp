@@ -118,8 +118,8 @@ void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
     if (FMouseMoveDetached || !FCurrentTool)
         return;
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
-    TakeNextTool(
-        FCurrentTool->HandleMouseMove(CurrMindMap(), FZoomRate, FScrollBox->viewport(), ShiftOf(aEvent), pt.x(), pt.y()));
+    TakeNextTool(FCurrentTool->HandleMouseMove(
+        CurrMindMap(), FZoomRate, FScrollBox->viewport(), ShiftOf(aEvent), pt.x(), pt.y()));
     if (!FTimerMouseIdleTime->isActive())
         FTimerMouseIdleTime->start();
 }
@@ -157,7 +157,8 @@ void TfrmMMView::CanvasKeyUp(QKeyEvent* aEvent)
     if (!FCurrentTool)
         return;
     uint16_t key = ViewVirtualKey(aEvent);
-    TakeNextTool(FCurrentTool->HandleKeyUp(CurrMindMap(), FZoomRate, FScrollBox, key, ViewKeyShiftState(aEvent)));
+    TakeNextTool(
+        FCurrentTool->HandleKeyUp(CurrMindMap(), FZoomRate, FScrollBox, key, ViewKeyShiftState(aEvent)));
 }
 
 bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)

@@ -58,12 +58,14 @@ bool TmtMapCanvas::IsVertBarVisible() const { return verticalScrollBar()->maximu
 
 QPoint TmtMapCanvas::ViewportToPage(const QPoint& aViewportPos) const
 {
-    return aViewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()) - FPaintBox.topLeft();
+    return aViewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())
+        - FPaintBox.topLeft();
 }
 
 QPoint TmtMapCanvas::PageToViewport(const QPoint& aPagePos) const
 {
-    return aPagePos + FPaintBox.topLeft() - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return aPagePos + FPaintBox.topLeft()
+        - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 QRect TmtMapCanvas::VisiblePageRect(const QSize& aPageSize) const
@@ -74,7 +76,8 @@ QRect TmtMapCanvas::VisiblePageRect(const QSize& aPageSize) const
 
 int TmtMapCanvas::ScrollPosition(TmtScrollBarKind aBar) const
 {
-    return aBar == TmtScrollBarKind::sbkHorizontal ? horizontalScrollBar()->value() : verticalScrollBar()->value();
+    return aBar == TmtScrollBarKind::sbkHorizontal ? horizontalScrollBar()->value()
+                                                   : verticalScrollBar()->value();
 }
 
 void TmtMapCanvas::SetScrollPosition(TmtScrollBarKind aBar, int aPosition)

@@ -12,8 +12,8 @@ std::unique_ptr<TmtDrawingTool> TmmReturningTool::HandleKeyDown(
     return std::make_unique<TmmTopicSelectTool>();
 }
 
-std::unique_ptr<TmtDrawingTool> TmmReturningTool::HandleMouseUp(TmtDrawingDoc* aDoc, float aZoom,
-    QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
+std::unique_ptr<TmtDrawingTool> TmmReturningTool::HandleMouseUp(
+    TmtDrawingDoc* aDoc, float aZoom, QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TmtDrawingTool::HandleMouseUp(aDoc, aZoom, Sender, Button, Shift, X, Y);
     return std::make_unique<TmmTopicSelectTool>();

@@ -10,8 +10,8 @@ TmmPanMMViewTool::TmmPanMMViewTool(bool aReturnToSelectToolOnRelease)
 {
 }
 
-std::unique_ptr<TmtDrawingTool> TmmPanMMViewTool::HandleMouseDown(TmtDrawingDoc* aDoc, float aZoom,
-    QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
+std::unique_ptr<TmtDrawingTool> TmmPanMMViewTool::HandleMouseDown(
+    TmtDrawingDoc* aDoc, float aZoom, QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TmtDrawingTool::HandleMouseDown(aDoc, aZoom, Sender, Button, Shift, X, Y);
     FLastX = -1;
@@ -42,8 +42,8 @@ std::unique_ptr<TmtDrawingTool> TmmPanMMViewTool::HandleMouseMove(
     return nullptr;
 }
 
-std::unique_ptr<TmtDrawingTool> TmmPanMMViewTool::HandleMouseUp(TmtDrawingDoc* aDoc, float aZoom,
-    QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
+std::unique_ptr<TmtDrawingTool> TmmPanMMViewTool::HandleMouseUp(
+    TmtDrawingDoc* aDoc, float aZoom, QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TmtDrawingTool::HandleMouseUp(aDoc, aZoom, Sender, Button, Shift, X, Y);
     if (FReturnToSelectToolOnRelease)

@@ -69,8 +69,8 @@ void TmmTopicSelectTool::HoldTimerFired()
 
 // ------------------------------------------------------------------ mouse
 
-std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseDown(TmtDrawingDoc* aDoc, float aZoom,
-    QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
+std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseDown(
+    TmtDrawingDoc* aDoc, float aZoom, QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TmtDrawingTool::HandleMouseDown(aDoc, aZoom, Sender, Button, Shift, X, Y);
     TMindMap* map = MapOf(aDoc);
@@ -138,7 +138,8 @@ std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseMove(
 
     TmtUpdateScope scope(map);
     const bool leftHeld = Shift & ssLeft;
-    if (leftHeld && map->FMouseDownArea == tapFrameRight && map->IsSingleTopicSelected() && CanStartDrag(X, Y))
+    if (leftHeld && map->FMouseDownArea == tapFrameRight && map->IsSingleTopicSelected()
+        && CanStartDrag(X, Y))
         return std::make_unique<TmmTopicResizeTextTool>();
     if (leftHeld && FAllowDetectDragTopic && CanStartDrag(X, Y)) {
         FAllowDetectDragTopic = false;
@@ -167,8 +168,8 @@ void TmmTopicSelectTool::UpdateHover(TMindMap* aMap, int X, int Y, float aZoom)
     TmtGlyphSelection* sel = aMap->GetSelectedGlyphs();
     if (sel->ContainsObjectOfType<TmmTopic>()) {
         TmmTopic* single = sel->Count() == 1 ? AsTopic(sel->First()) : nullptr;
-        aMap->SetIsMouseOverTopicImage(single && single->HasImage() && !single->GetIsImageSelected()
-            && FMouseOverTopicArea == tapImage);
+        aMap->SetIsMouseOverTopicImage(
+            single && single->HasImage() && !single->GetIsImageSelected() && FMouseOverTopicArea == tapImage);
         const bool iconHover
             = single && single->GetIconCount() > 0 && aMap->GetSelectedIconIdxOfSelectedTopic() < 0;
         aMap->SetMouseOverIconIdxOfSelectedTopic(iconHover ? single->GetIconIdxAtPt(pt) : -1);
@@ -224,8 +225,8 @@ std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::PictureOrIconTool(TmtDrawing
     return next;
 }
 
-std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseUp(TmtDrawingDoc* aDoc, float aZoom,
-    QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
+std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseUp(
+    TmtDrawingDoc* aDoc, float aZoom, QObject* Sender, TmtMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TmtDrawingTool::HandleMouseUp(aDoc, aZoom, Sender, Button, Shift, X, Y);
     DisarmHoldTimer();
@@ -250,7 +251,8 @@ std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseUp(TmtDrawingDoc*
                     t->SetIsExpanded(!t->GetIsExpanded());
                     if (t->GetIsExpanded())
                         expandedTopic = t;
-                } else if (current && map->GetSelectedGlyphs()->Count() == 1 && FGlyphWasSelectedWhenLeftBtnDown) {
+                } else if (current && map->GetSelectedGlyphs()->Count() == 1
+                    && FGlyphWasSelectedWhenLeftBtnDown) {
                     next = PictureOrIconTool(
                         map, current, FLeftBtnUpArea, FLeftBtnDownPointF, aZoom, Sender, Button, Shift, X, Y);
                 } else if (map->GetSelectedGlyphs()->Count() > 1 && FGlyphWasSelectedWhenLeftBtnDown) {
@@ -272,14 +274,16 @@ std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleMouseUp(TmtDrawingDoc*
         TmmTopic* current = CurrentTopic(map);
         TmmTopic* t = AsTopic(FRightBtnUpGlyph);
         const TShiftState keys = Shift & (ssShift | ssAlt | ssCtrl);
-        if (t && keys == 0 && current && map->GetSelectedGlyphs()->Count() == 1 && FGlyphWasSelectedWhenRightBtnDown)
+        if (t && keys == 0 && current && map->GetSelectedGlyphs()->Count() == 1
+            && FGlyphWasSelectedWhenRightBtnDown)
             next = PictureOrIconTool(
                 map, current, FRightBtnUpArea, FRightBtnDownPointF, aZoom, Sender, Button, Shift, X, Y);
     }
     return next;
 }
 
-std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleDblClick(TmtDrawingDoc* aDoc, float aZoom, QObject* Sender)
+std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleDblClick(
+    TmtDrawingDoc* aDoc, float aZoom, QObject* Sender)
 {
     TmtDrawingTool::HandleDblClick(aDoc, aZoom, Sender);
     TMindMap* map = MapOf(aDoc);

@@ -32,7 +32,8 @@ public:
 
     static constexpr int HoldToPanMs = 600;
 
-    std::unique_ptr<TmtDrawingTool> HandleDblClick(TmtDrawingDoc* aDoc, float aZoom, QObject* Sender) override;
+    std::unique_ptr<TmtDrawingTool> HandleDblClick(
+        TmtDrawingDoc* aDoc, float aZoom, QObject* Sender) override;
     std::unique_ptr<TmtDrawingTool> HandleKeyDown(TmtDrawingDoc* aDoc, float aZoom, QObject* Sender,
         uint16_t& Key, TShiftState Shift, bool& aHandled) override;
     std::unique_ptr<TmtDrawingTool> HandleMouseDown(TmtDrawingDoc* aDoc, float aZoom, QObject* Sender,
@@ -98,9 +99,9 @@ private:
     static void ExtendTo(TmtDrawingDoc* aDoc, TmmTopic* aCurrent, TmmTopic* aNeighbour);
     // The picture and icon hand-over after a click on the single selected
     // topic; aReplayed gets the release replayed into the new tool.
-    std::unique_ptr<TmtDrawingTool> PictureOrIconTool(TmtDrawingDoc* aDoc, TmmTopic* aCurrent, TmmTopicArea aArea,
-        const TFloatPoint& aPressPoint, float aZoom, QObject* Sender, TmtMouseButton Button, TShiftState Shift,
-        int X, int Y);
+    std::unique_ptr<TmtDrawingTool> PictureOrIconTool(TmtDrawingDoc* aDoc, TmmTopic* aCurrent,
+        TmmTopicArea aArea, const TFloatPoint& aPressPoint, float aZoom, QObject* Sender,
+        TmtMouseButton Button, TShiftState Shift, int X, int Y);
     void UpdateHover(TMindMap* aMap, int X, int Y, float aZoom);
 
     std::vector<TmtKeyHandler> FKeyHandlers;

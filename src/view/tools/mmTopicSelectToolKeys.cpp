@@ -157,7 +157,7 @@ TmmTopic* TmmTopicSelectTool::NeighbourUp(TmmTopic* aTopic)
         return aTopic->GetNearestTopic(dirUp);
     // The left side is laid out bottom to top, so "up" is the next one there.
     TmmTopic* n = aTopic->GetSide() == msLeft ? aTopic->FindNextTopicOfSameLevel(false, false)
-                                               : aTopic->FindPrevTopicOfSameLevel(false, false);
+                                              : aTopic->FindPrevTopicOfSameLevel(false, false);
     return n ? n : aTopic->GetNearestTopic(dirUp);
 }
 
@@ -166,7 +166,7 @@ TmmTopic* TmmTopicSelectTool::NeighbourDown(TmmTopic* aTopic)
     if (aTopic->IsFloating())
         return aTopic->GetNearestTopic(dirDown);
     TmmTopic* n = aTopic->GetSide() == msLeft ? aTopic->FindPrevTopicOfSameLevel(false, false)
-                                               : aTopic->FindNextTopicOfSameLevel(false, false);
+                                              : aTopic->FindNextTopicOfSameLevel(false, false);
     return n ? n : aTopic->GetNearestTopic(dirDown);
 }
 
@@ -203,7 +203,7 @@ bool TmmTopicSelectTool::FirstSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftStat
         return true;
     TmmTopic* parent = t->GetParentTopic();
     TmmTopic* n = t->GetSide() == msLeft ? parent->GetLastChildOfSideEx(msLeft, false)
-                                          : parent->GetFirstChildOfSide(t->GetSide(), false);
+                                         : parent->GetFirstChildOfSide(t->GetSide(), false);
     if (n && !IsOnlySelected(aDoc, n))
         Select(aDoc, n);
     return true;
@@ -216,7 +216,7 @@ bool TmmTopicSelectTool::LastSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftState
         return true;
     TmmTopic* parent = t->GetParentTopic();
     TmmTopic* n = t->GetSide() == msLeft ? parent->GetFirstChildOfSide(msLeft, false)
-                                          : parent->GetLastChildOfSideEx(t->GetSide(), false);
+                                         : parent->GetLastChildOfSideEx(t->GetSide(), false);
     if (n && !IsOnlySelected(aDoc, n))
         Select(aDoc, n);
     return true;
@@ -302,7 +302,8 @@ bool TmmTopicSelectTool::ExtendToFirstSibling(TmtDrawingDoc* aDoc, uint16_t&, TS
 
 bool TmmTopicSelectTool::InsertTopicAfter(TmtDrawingDoc*, uint16_t&, TShiftState)
 {
-    return TmtViewHooks::Get().ExecuteAction && TmtViewHooks::Get().ExecuteAction(QStringLiteral("actInsertTopicAfter"));
+    return TmtViewHooks::Get().ExecuteAction
+        && TmtViewHooks::Get().ExecuteAction(QStringLiteral("actInsertTopicAfter"));
 }
 
 // ------------------------------------------------------------------ Alt moves
@@ -320,9 +321,9 @@ bool TmmTopicSelectTool::HandleAltUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState
             Host()->EnsureLastSelectedTopicVisible(true);
     } else if (t->GetSide() == msRight && t->HasParent()) {
         TmmTopic* prev = t->GetPrevSibling();
-        TmtApp::Instance().ExecuteCommand(std::make_unique<TmmMoveTopicCmd>(t, t->GetParentTopic(),
-            prev ? prev->GetPrevSibling() : nullptr, t->GetSide(), t->GetExtraParentSpacing(),
-            t->GetExtraSiblingSpacing()));
+        TmtApp::Instance().ExecuteCommand(
+            std::make_unique<TmmMoveTopicCmd>(t, t->GetParentTopic(), prev ? prev->GetPrevSibling() : nullptr,
+                t->GetSide(), t->GetExtraParentSpacing(), t->GetExtraSiblingSpacing()));
     } else if (t->GetSide() == msLeft && t->HasParent()) {
         TmmTopic* next = t->GetNextSibling();
         if (next && next->GetSide() == msLeft)
@@ -351,8 +352,9 @@ bool TmmTopicSelectTool::HandleAltDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftSta
     } else if (t->GetSide() == msLeft) {
         TmmTopic* prev = t->GetPrevSibling();
         if (prev && prev->GetSide() == msLeft)
-            TmtApp::Instance().ExecuteCommand(std::make_unique<TmmMoveTopicCmd>(t, t->GetParentTopic(),
-                prev->GetPrevSibling(), t->GetSide(), t->GetExtraParentSpacing(), t->GetExtraSiblingSpacing()));
+            TmtApp::Instance().ExecuteCommand(
+                std::make_unique<TmmMoveTopicCmd>(t, t->GetParentTopic(), prev->GetPrevSibling(),
+                    t->GetSide(), t->GetExtraParentSpacing(), t->GetExtraSiblingSpacing()));
     }
     return true;
 }

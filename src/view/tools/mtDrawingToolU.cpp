@@ -28,7 +28,10 @@ uint32_t TmtDrawingTool::TickCount()
 
 TMindMap* TmtDrawingTool::MapOf(TmtDrawingDoc* aDoc) { return dynamic_cast<TMindMap*>(aDoc); }
 
-TFloatPoint TmtDrawingTool::ToMapPoint(int X, int Y, float aZoom) { return TmtHelperGeo::ScreenToInch(aZoom, X, Y); }
+TFloatPoint TmtDrawingTool::ToMapPoint(int X, int Y, float aZoom)
+{
+    return TmtHelperGeo::ScreenToInch(aZoom, X, Y);
+}
 
 void TmtDrawingTool::SetCursor(const QCursor& aCursor)
 {
@@ -230,7 +233,8 @@ std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleKeyDown(
     return nullptr;
 }
 
-std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleKeyUp(TmtDrawingDoc*, float, QObject*, uint16_t&, TShiftState)
+std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleKeyUp(
+    TmtDrawingDoc*, float, QObject*, uint16_t&, TShiftState)
 {
     return nullptr;
 }

@@ -51,7 +51,8 @@ public:
     virtual void EnsureLastSelectedTopicVisible(bool aIgnoreLeftClick) = 0;
     virtual void EnsureTopicAndChildVisible(TmmTopic* aTopic) = 0;
     // Starts in-place editing of the selected topic's caption.
-    virtual void EditSelectedTopicCaption(const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
+    virtual void EditSelectedTopicCaption(
+        const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
         = 0;
     // The cursor of the canvas.
     virtual void SetCanvasCursor(const QCursor& aCursor) = 0;
