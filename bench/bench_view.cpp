@@ -113,10 +113,14 @@ public:
     void CloseViews() override { }
 };
 
+// Made on first use; freed before the application object ends.
+std::unique_ptr<TBenchHost> TheHost;
+
 TBenchHost& Host()
 {
-    static TBenchHost host(brc::bench::GenerateBalancedMap(Topics));
-    return host;
+    if (!TheHost)
+        TheHost = std::make_unique<TBenchHost>(brc::bench::GenerateBalancedMap(Topics));
+    return *TheHost;
 }
 
 void BM_ScrollBy40(benchmark::State& state)
@@ -174,6 +178,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    TheHost.reset();
     std::printf("peak memory: %ld MiB\n", BrcPeakRssMiB());
     return 0;
 }

@@ -56,6 +56,13 @@ uint8_t KeyCodeOf(xcb_connection_t* aConn, uint32_t aKeysym)
     return found;
 }
 
+// Waits until the server has handled every request sent so far, so that
+// another program sees a released grab at once.
+void Sync(xcb_connection_t* aConn)
+{
+    std::free(xcb_get_input_focus_reply(aConn, xcb_get_input_focus(aConn), nullptr));
+}
+
 } // namespace
 
 TmtHotKeyManager::TmtHotKeyManager(QObject* aParent)
@@ -221,7 +228,7 @@ bool TmtHotKeyManager::AddHotKey(uint32_t aPackedHotKey)
     if (refused) {
         for (uint16_t m : grabbed)
             xcb_ungrab_key(conn, code, root, m);
-        xcb_flush(conn);
+        Sync(conn);
         return false;
     }
     for (uint16_t m : grabbed)
@@ -243,7 +250,7 @@ void TmtHotKeyManager::RemoveHotKey(uint32_t aPackedHotKey)
     });
     FGrabs.erase(it, FGrabs.end());
     if (conn)
-        xcb_flush(conn);
+        Sync(conn);
 }
 
 void TmtHotKeyManager::ClearHotKeys()
