@@ -75,6 +75,9 @@ void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList
                 const QString text = line.trimmed();
                 if (!text.isEmpty()) {
                     auto* topic = new TmmTopic(map);
+                    // Made on the right, in reading order: a paste keeps that
+                    // order on the right and mirrors it on the left.
+                    topic->SetSide(msRight);
                     topic->SetFrameType(sftUnderLine);
                     topic->SetShapeText(text);
                     if (level.Parent)
