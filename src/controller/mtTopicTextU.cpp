@@ -15,24 +15,6 @@ namespace {
 
 const char* const kUnit = "src/controller/mtTopicTextU";
 
-// The map's automatic arrangement off for a scope.
-class TAutoArrangeOff {
-public:
-    explicit TAutoArrangeOff(TMindMap* aMap)
-        : FMap(aMap)
-        , FOld(aMap->GetEnableAutoArrangeLayout())
-    {
-        FMap->SetEnableAutoArrangeLayout(false);
-    }
-    ~TAutoArrangeOff() { FMap->SetEnableAutoArrangeLayout(FOld); }
-    TAutoArrangeOff(const TAutoArrangeOff&) = delete;
-    TAutoArrangeOff& operator=(const TAutoArrangeOff&) = delete;
-
-private:
-    TMindMap* FMap;
-    bool FOld;
-};
-
 } // namespace
 
 void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList)
@@ -94,7 +76,7 @@ void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList
         }
     }
 
-    TAutoArrangeOff arrangeOff(map);
+    TmmAutoArrangeOff arrangeOff(map);
     for (qsizetype i = firstNew; i < aOutList->Count(); ++i) {
         TmmTopic* topic = aOutList->Items(i);
         const TmmTopic* parent = topic->GetParentTopic();
