@@ -142,7 +142,8 @@ private Q_SLOTS:
         QProcess second;
         second.setWorkingDirectory(FDir.path());
         second.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--second-instance"), channel.ServerName(), Path(QStringLiteral("second.ini")),
+            BrcTest::SelfArguments() << QStringList { QStringLiteral("--second-instance"),
+                channel.ServerName(), Path(QStringLiteral("second.ini")),
                 QStringLiteral("  handed.vbrk  ") });
         QVERIFY(second.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
@@ -275,16 +276,15 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+int EarlyMain(int argc, char** argv)
 {
-    BrcTest::PrepareProcess();
     if (argc >= 4 && qstrcmp(argv[1], "--second-instance") == 0)
         return RunSecondInstance(argc, argv);
-    QGuiApplication app(argc, argv);
-    BrcTest::InitApp();
-    TestStartup tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return -1;
 }
+}
+
+BRC_TEST_MAIN_EARLY(TestStartup, EarlyMain)
 
 #include "tst_mtStartup.moc"
