@@ -3,7 +3,7 @@
 // views, the shell and the panels.
 
 #include "BrcTest.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/mtControllerU.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"

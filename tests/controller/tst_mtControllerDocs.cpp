@@ -2,7 +2,7 @@
 // fakes of the shell; maps are written to and read from real files.
 
 #include "BrcTest.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/mtControllerU.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
