@@ -108,16 +108,18 @@ struct TBench {
     }
 };
 
+// The map of an iteration is made and freed while the timer is paused.
 void BM_DeleteSelectedBranch(benchmark::State& state)
 {
+    std::unique_ptr<TBench> b;
     for (auto _ : state) {
         state.PauseTiming();
-        TBench b(state.range(0) != 0);
-        b.SelectBranch();
+        b.reset();
+        b = std::make_unique<TBench>(state.range(0) != 0);
+        b->SelectBranch();
         state.ResumeTiming();
         TmtApp::Instance().DeleteSelected();
-        state.PauseTiming();
-        if (b.Main.Map->Contains(b.Branch))
+        if (b->Main.Map->Contains(b->Branch))
             state.SkipWithError("the branch is still there");
     }
 }
@@ -125,15 +127,16 @@ BENCHMARK(BM_DeleteSelectedBranch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 void BM_UndoDeleteSelectedBranch(benchmark::State& state)
 {
+    std::unique_ptr<TBench> b;
     for (auto _ : state) {
         state.PauseTiming();
-        TBench b(state.range(0) != 0);
-        b.SelectBranch();
+        b.reset();
+        b = std::make_unique<TBench>(state.range(0) != 0);
+        b->SelectBranch();
         TmtApp::Instance().DeleteSelected();
         state.ResumeTiming();
         TmtApp::Instance().Undo();
-        state.PauseTiming();
-        if (!b.Main.Map->Contains(b.Branch))
+        if (!b->Main.Map->Contains(b->Branch))
             state.SkipWithError("the branch did not come back");
     }
 }
