@@ -140,6 +140,25 @@ void BM_ScrollBy40(benchmark::State& state)
     state.counters["viewport_px"] = double(sb->viewport()->width()) * sb->viewport()->height();
 }
 
+// The painter's share of a scroll frame: the viewport moved by 40 pixels and
+// redrawn into the back buffer, without handing it to the screen.
+void BM_ScrollBy40_PainterOnly(benchmark::State& state)
+{
+    TBenchHost& host = Host();
+    host.View->SetZoomRate(1.0f);
+    TmtMapCanvas* sb = host.View->sbClient();
+    QScrollBar* bar = sb->verticalScrollBar();
+    sb->viewport()->repaint();
+    int step = 40;
+    for (auto _ : state) {
+        if (bar->value() + step > bar->maximum() || bar->value() + step < bar->minimum())
+            step = -step;
+        bar->setValue(bar->value() + step);
+        host.View->FullDrawMindMap({}, false, false, false);
+    }
+    sb->viewport()->repaint();
+}
+
 void BM_ZoomBy01(benchmark::State& state)
 {
     TBenchHost& host = Host();
@@ -157,6 +176,7 @@ void BM_ZoomBy01(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ScrollBy40)->ArgNames({ "vertical" })->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollBy40_PainterOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomBy01)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
