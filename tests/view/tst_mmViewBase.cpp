@@ -4,15 +4,18 @@
 
 #include "ViewTestHost.h"
 
+#include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "view/base/AppSkinsU.h"
 #include "view/base/BaseDlgForm.h"
 #include "view/base/BaseMMViewForm.h"
+#include "view/base/mtBalloonHintU.h"
 #include "view/base/mtSpellCheckerU.h"
 #include "view/base/mtUiIconsU.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void iconImagePaths();
     void spellCheckerFindsInstalledDictionary();
     void spellDialogWalksMisspelledWords();
+    void balloonHintShowsAndAClickCancelsIt();
 };
 
 void TestMMViewBase::scaling_data()
@@ -294,6 +298,20 @@ void TestMMViewBase::spellDialogWalksMisspelledWords()
     QVERIFY(dlg.Start(&editor));
     dlg.CancelCheck();
     QVERIFY(dlg.Cancelled());
+}
+
+void TestMMViewBase::balloonHintShowsAndAClickCancelsIt()
+{
+    QWidget anchor;
+    anchor.resize(200, 40);
+    anchor.show();
+    QPointer<TKzBalloonHint> hint
+        = TmtBalloonHints::Show(&anchor, QStringLiteral("Type your text"), bpAuto, 3000);
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->Text(), QStringLiteral("Type your text"));
+    QTest::mouseClick(hint, Qt::LeftButton);
+    QTRY_VERIFY(!hint || !hint->isVisible());
 }
 
 BRC_TEST_MAIN_WIDGETS(TestMMViewBase)

@@ -2,11 +2,27 @@
 
 #include "kz/widgets/KzHintModuleU.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
+
 TmtBalloonPosition DefaultPos = bpLeftDown;
+
+// A click on the bubble cancels it.
+class TCloseOnClick : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::MouseButtonPress)
+            if (auto* w = qobject_cast<QWidget*>(aWatched))
+                w->window()->close();
+        return false;
+    }
+};
+
 } // namespace
 
 TmtBalloonPosition TmtBalloonHints::DefaultPosition() { return DefaultPos; }
@@ -24,6 +40,10 @@ TKzBalloonHint* TmtBalloonHints::Show(
     auto* balloon = new TKzBalloonHint(nullptr);
     balloon->setAttribute(Qt::WA_DeleteOnClose);
     balloon->SetContent(QString(), aText, 0);
+    auto* closer = new TCloseOnClick(balloon);
+    balloon->installEventFilter(closer);
+    for (QWidget* child : balloon->findChildren<QWidget*>())
+        child->installEventFilter(closer);
     balloon->ShowAt(aControl->mapToGlobal(anchor), aVisibleMs);
     // The bubble frees itself shortly after it hides.
     QTimer::singleShot(aVisibleMs + 100, balloon, [balloon] { balloon->close(); });
