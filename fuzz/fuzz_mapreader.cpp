@@ -4,8 +4,8 @@
 //  - anything else: a whole map file, for the archive layer and all above it.
 // Every input must load or fail with the reader's exception, never crash, hang
 // or leak. A map that loads must also survive the writer: writing it, reading
-// the result back (which needs no repair) and writing that again must give the
-// same file apart from the ids that every save gives the parts.
+// the result back (with every part) and writing that again must give the same
+// file apart from the ids that every save gives the parts.
 
 #include "storage/mmXmlStorerU.h"
 
@@ -131,9 +131,11 @@ void RunOne(const QByteArray& aInput, const QString& aFirst, const QString& aSec
         storer.WriteMapFile(&map, aFirst);
         TMindMap back(true, false);
         storer.ReadMapFile(&back, aFirst, QString(), false);
-        const TmmLoadReport& report = storer.LastLoadReport();
-        if (report.DroppedParts != 0 || report.ClampedValues != 0)
-            Fail("a saved map needs repair when read back");
+        // Every part the writer wrote reads back. (A value brought into range
+        // once may be brought into range again: the layout makes the sizes
+        // and places of a map with absurd values anew on every load.)
+        if (storer.LastLoadReport().DroppedParts != 0)
+            Fail("a saved map loses parts when read back");
         storer.WriteMapFile(&back, aSecond);
     } catch (const Exception& e) {
         Fail("a loaded map does not save and load again:", e.Message());

@@ -48,6 +48,8 @@ float TmmAttrReader::Geometry(std::string_view aName)
     return Clamp(Float(aName), -MmMaxGeometry, MmMaxGeometry);
 }
 
+float TmmAttrReader::Length(std::string_view aName) { return Clamp(Float(aName), -MmMaxLength, MmMaxLength); }
+
 float TmmAttrReader::ClampedFloat(std::string_view aName, float aMin, float aMax)
 {
     return Clamp(Float(aName), aMin, aMax);
@@ -111,12 +113,12 @@ bool TmmAttrReader::OptDate(std::string_view aName, TDateTime& aValue)
     return true;
 }
 
-bool TmmAttrReader::OptGeometry(std::string_view aName, float& aValue)
+bool TmmAttrReader::OptLength(std::string_view aName, float& aValue)
 {
     float v = 0;
     if (!OptFloat(aName, v))
         return false;
-    aValue = Clamp(v, -MmMaxGeometry, MmMaxGeometry);
+    aValue = Clamp(v, -MmMaxLength, MmMaxLength);
     return true;
 }
 

@@ -34,6 +34,10 @@ public:
 // Largest magnitude of a position or size, inches (about 25 km): anything
 // beyond is no map and would overflow pixel arithmetic.
 inline constexpr float MmMaxGeometry = 1.0e6f;
+// Largest magnitude of what a topic's size is made of (margins, frame, text,
+// icons and numbering widths, spacings; inches): a tenth of the above, so
+// that the sizes computed from them stay within it.
+inline constexpr float MmMaxLength = 1.0e5f;
 // The zoom of the map view: 10 % to 1000 % (the view itself stays within).
 inline constexpr float MmMinZoomRate = 0.1f;
 inline constexpr float MmMaxZoomRate = 10.0f;
@@ -61,6 +65,8 @@ public:
     TDateTime Date(std::string_view aName);
     // A float brought into +-MmMaxGeometry.
     float Geometry(std::string_view aName);
+    // A float brought into +-MmMaxLength.
+    float Length(std::string_view aName);
     // A float brought into [aMin, aMax].
     float ClampedFloat(std::string_view aName, float aMin, float aMax);
     // An integer brought into [aMin, aMax].
@@ -75,7 +81,7 @@ public:
     bool OptColor(std::string_view aName, TColor32& aValue);
     bool OptBool(std::string_view aName, bool& aValue);
     bool OptDate(std::string_view aName, TDateTime& aValue);
-    bool OptGeometry(std::string_view aName, float& aValue);
+    bool OptLength(std::string_view aName, float& aValue);
     bool OptRanged(std::string_view aName, int aMin, int aMax, int& aValue);
     bool OptClamped(std::string_view aName, int aMin, int aMax, int& aValue);
     template <class E> bool OptEnum(std::string_view aName, E aLast, E& aValue)

@@ -159,10 +159,10 @@ struct TmmXmlStorer::TLoad {
     enum TPart { pMissing, pDamaged, pRead };
     // The bytes of a part entry ("images\id" or "images/id").
     TPart Entry(const QString& aName, QByteArray& aData) const;
-    // The same for the entry aFolder + "/" + the value of attribute aAttr (+
-    // aSuffix), with the name put together in reused storage.
-    TPart EntryNamedBy(std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr,
-        QByteArray& aData, QLatin1StringView aSuffix = {});
+    // The same for the entry aFolder + "/" + the value of attribute aAttr,
+    // with the name put together in reused storage.
+    TPart EntryNamedBy(
+        std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
     QString EntryName; // the storage
     mutable int64_t NextEntry = 0; // the entry after the one Entry found last
     // The picture of an entry, decoded once; nullptr with pMissing when the

@@ -28,8 +28,6 @@ namespace {
 
 using K = TmmXmlKeys;
 
-QString NormalName(const QString& aName) { return MmNormalizeEntryName(aName); }
-
 // "DocStyles.ini": UTF-8 or UTF-16 by its byte-order mark, else the ANSI code
 // page of the system that wrote it (Windows-1252 for the files of the original
 // program; valid UTF-8 without a mark is taken as UTF-8).
@@ -90,8 +88,8 @@ TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Entry(const QString& aName, QByt
     return pRead;
 }
 
-TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(std::string_view aFolder, TmmAttrReader& aAttrs,
-    std::string_view aAttr, QByteArray& aData, QLatin1StringView aSuffix)
+TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(
+    std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData)
 {
     std::string_view v;
     aAttrs.Get(aAttr, v); // empty when missing
@@ -102,9 +100,7 @@ TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(std::string_view aF
         EntryName.append(QLatin1StringView(v.data(), qsizetype(v.size())));
     else
         EntryName.append(QString::fromUtf8(v.data(), qsizetype(v.size())));
-    EntryName.append(aSuffix);
-    if (EntryName.contains(u'\\'))
-        EntryName = NormalName(EntryName);
+    EntryName.replace(u'\\', u'/'); // either separator names the entry
     return Entry(EntryName, aData);
 }
 
@@ -317,15 +313,15 @@ void TmmXmlStorer::ReadMapAttributes(TLoad& L)
     m->SetPageWidth(pageWidth);
     m->SetPageHeight(pageHeight);
     m->SetZoomRate(a.ClampedFloat(K::ZoomRate, MmMinZoomRate, MmMaxZoomRate));
-    m->SetLeftMargin(a.Geometry(K::LeftMargin));
-    m->SetRightMargin(a.Geometry(K::RightMargin));
-    m->SetTopMargin(a.Geometry(K::TopMargin));
-    m->SetBottomMargin(a.Geometry(K::BottomMargin));
+    m->SetLeftMargin(a.Length(K::LeftMargin));
+    m->SetRightMargin(a.Length(K::RightMargin));
+    m->SetTopMargin(a.Length(K::TopMargin));
+    m->SetBottomMargin(a.Length(K::BottomMargin));
     L.RootId = L.Id(a, K::RootTopicObjId);
-    m->SetMainTopicStdParentSpacing(a.Geometry(K::MainTopicStdParentSpacing));
-    m->SetMainTopicStdSiblingSpacing(a.Geometry(K::MainTopicStdSiblingSpacing));
-    m->SetSubTopicStdParentSpacing(a.Geometry(K::SubTopicStdParentSpacing));
-    m->SetSubTopicStdSiblingSpacing(a.Geometry(K::SubTopicStdSiblingSpacing));
+    m->SetMainTopicStdParentSpacing(a.Length(K::MainTopicStdParentSpacing));
+    m->SetMainTopicStdSiblingSpacing(a.Length(K::MainTopicStdSiblingSpacing));
+    m->SetSubTopicStdParentSpacing(a.Length(K::SubTopicStdParentSpacing));
+    m->SetSubTopicStdSiblingSpacing(a.Length(K::SubTopicStdSiblingSpacing));
     // A new map's marker colour stays for 0 and for the colour of old versions.
     const TColor32 markers = a.Color(K::TextMarkersColor);
     if (markers != 0)

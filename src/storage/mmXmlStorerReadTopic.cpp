@@ -154,12 +154,12 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     }
     t->SetFrameColor(a.Color(K::FrameColor));
     t->SetFrameDashStyle(a.Enum(K::FrameDashStyle, DashStyleCustom));
-    t->SetFrameWidth(a.Geometry(K::FrameWidth));
+    t->SetFrameWidth(a.Length(K::FrameWidth));
     t->SetLeft(a.Geometry(K::Left));
     t->SetTop(a.Geometry(K::Top));
     t->SetWidth(a.Geometry(K::Width));
     t->SetHeight(a.Geometry(K::Height));
-    t->SetMargin(a.Geometry(K::Margin));
+    t->SetMargin(a.Length(K::Margin));
     t->SetTextAlign(a.Enum(K::TextAlign, taCenter));
 
     // 3. Parts. A part whose entry is missing, damaged or cannot be decoded is
@@ -260,13 +260,13 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
 
     // 5. Measured sizes and numbering.
     float f = 0;
-    if (a.OptGeometry(K::CustomTextWidth, f))
+    if (a.OptLength(K::CustomTextWidth, f))
         t->SetCustomTextWidth(f);
-    if (a.OptGeometry(K::TextWidth, f))
+    if (a.OptLength(K::TextWidth, f))
         t->SetTextWidth_NoAutoWordWrap(f);
     else
         t->CalcTextWidth_NoAutoWordWrap();
-    if (a.OptGeometry(K::TextHeight, f))
+    if (a.OptLength(K::TextHeight, f))
         t->SetTextHeight(f);
     else
         t->CalcTextHeight();
@@ -281,15 +281,15 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         t->SetChildNumberingSeparater(a.Text(K::ChildNumberingSeparater));
     if (a.Has(K::NumberingString))
         t->SetNumberingString(a.Text(K::NumberingString));
-    if (a.OptGeometry(K::NumberingStringWidth, f))
+    if (a.OptLength(K::NumberingStringWidth, f))
         t->SetNumberingStringWidth(f);
-    if (a.OptGeometry(K::NumberingStringHeight, f))
+    if (a.OptLength(K::NumberingStringHeight, f))
         t->SetNumberingStringHeight(f);
-    if (a.OptGeometry(K::TaskInfoWidth, f))
+    if (a.OptLength(K::TaskInfoWidth, f))
         t->SetTaskInfoWidth(f);
-    if (a.OptGeometry(K::TaskInfoHeight, f))
+    if (a.OptLength(K::TaskInfoHeight, f))
         t->SetTaskInfoHeight(f);
-    if (a.OptGeometry(K::IconsWidth, f))
+    if (a.OptLength(K::IconsWidth, f))
         t->SetIconsWidth(f);
 
     // 6. Shape and place in the tree.
@@ -313,8 +313,8 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         MapLayoutFor(a.Enum(a.Has(K::ChildLayout) ? K::ChildLayout : K::ChildrenLayout, mclFullOrgChart)));
 
     // 8. Spacing and tags.
-    t->SetExtraParentSpacing(a.Geometry(K::ExtraParentSpacing));
-    t->SetExtraSiblingSpacing(a.Geometry(K::ExtraSiblingSpacing));
+    t->SetExtraParentSpacing(a.Length(K::ExtraParentSpacing));
+    t->SetExtraSiblingSpacing(a.Length(K::ExtraSiblingSpacing));
     t->GetTags()->SetText(a.Text(K::Tags));
 
     // 9. Task attributes of older versions.

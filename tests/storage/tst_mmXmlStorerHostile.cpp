@@ -337,6 +337,8 @@ private Q_SLOTS:
                                 << "0.1";
         QTest::newRow("topic width 1e30") << PartsMap({}, { { "Width", "1E30" } }) << "root width"
                                           << "1e+06";
+        QTest::newRow("topic margin 1e16") << PartsMap({}, { { "Margin", "1.04E16" } }) << "root margin"
+                                           << "100000";
     }
     void absurdValueClamped()
     {
@@ -359,6 +361,8 @@ private Q_SLOTS:
             got = QString::number(map.GetZoomRate());
         else if (probe == QLatin1String("root width"))
             got = QString::number(root->GetWidth());
+        else if (probe == QLatin1String("root margin"))
+            got = QString::number(root->GetMargin());
         QCOMPARE(got, value);
         QCOMPARE(Parts(&map), whole);
         QCOMPARE(storer.LastLoadReport().ClampedValues, 1);
