@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
+#include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
@@ -90,14 +90,14 @@ void CompareMapFiles(const QString& aFirst, const QString& aSecond)
     }
 }
 
-} // namespace
-
 // A document observer that counts its notifications.
 class TCountingObserver : public IMindMapViewObserver {
 public:
     int Calls = 0;
     void OnMindMapViewStateChanged(TUpdateStatusTypes&, TmtGlyphList*, TmtDrawingDoc*) override { ++Calls; }
 };
+
+} // namespace
 
 class TestXmlStorer : public QObject {
     Q_OBJECT
@@ -888,8 +888,9 @@ private Q_SLOTS:
                 auto* p = new QProcess(this);
                 p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 p->start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--save-child"), file, who + QString::number(round),
-                        QString::number(random.bounded(80)) });
+                    BrcTest::SelfArguments()
+                        + QStringList { QStringLiteral("--save-child"), file, who + QString::number(round),
+                            QString::number(random.bounded(80)) });
                 saves << p;
             }
             for (QProcess* p : saves) {
@@ -957,21 +958,19 @@ int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Runs the other program of concurrentSavesOfOneFile when asked to.
+int EarlyMain(int argc, char** argv)
 {
-    BrcTest::PrepareProcess();
+    if (argc != 5 || qstrcmp(argv[1], "--save-child") != 0)
+        return -1;
     QGuiApplication app(argc, argv);
     BrcTest::InitApp();
-    if (argc == 5 && qstrcmp(argv[1], "--save-child") == 0) {
-        InstallDkLangStrLookup();
-        return SaveChild(
-            QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
-    }
-    TestXmlStorer tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    InstallDkLangStrLookup();
+    return SaveChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
 }
+
+} // namespace
+
+BRC_TEST_MAIN_EARLY(TestXmlStorer, EarlyMain)
 
 #include "tst_mmXmlStorer.moc"
