@@ -123,13 +123,21 @@ TBenchHost& Host()
     return *TheHost;
 }
 
+// Scrolls by 40 pixels along one bar at the zoom given in per cent. The
+// generated page is narrower than the window at 100 % and too tall to zoom in
+// past 100 %, so only the vertical bar has room to scroll (a bar without room
+// is reported as an error rather than timing frames that show nothing new).
 void BM_ScrollBy40(benchmark::State& state)
 {
     TBenchHost& host = Host();
-    host.View->SetZoomRate(1.0f);
+    host.View->SetZoomRate(float(state.range(1)) / 100);
     TmtMapCanvas* sb = host.View->sbClient();
     QScrollBar* bar = state.range(0) == 0 ? sb->horizontalScrollBar() : sb->verticalScrollBar();
     sb->viewport()->repaint();
+    if (bar->maximum() - bar->minimum() < 80) {
+        state.SkipWithError("no room to scroll along this bar at this zoom");
+        return;
+    }
     int step = 40;
     for (auto _ : state) {
         if (bar->value() + step > bar->maximum() || bar->value() + step < bar->minimum())
@@ -165,7 +173,8 @@ void BM_ZoomBy01(benchmark::State& state)
     TmtMapCanvas* sb = host.View->sbClient();
     host.View->SetZoomRate(1.0f);
     sb->viewport()->repaint();
-    float step = 0.1f;
+    // Out and back in: the generated page is too tall to zoom in past 100 %.
+    float step = -0.1f;
     for (auto _ : state) {
         host.View->SetZoomRate(host.View->ZoomRate() + step);
         sb->viewport()->repaint();
@@ -175,7 +184,11 @@ void BM_ZoomBy01(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScrollBy40)->ArgNames({ "vertical" })->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollBy40)
+    ->ArgNames({ "vertical", "zoom_pct" })
+    ->Args({ 1, 100 })
+    ->Args({ 1, 50 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollBy40_PainterOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomBy01)->Unit(benchmark::kMillisecond);
 

@@ -85,7 +85,8 @@ void TestMMViewCanvas::zoomIsNormalised_data()
     // At 96 px/in a 20 x 10 in page caps zooming in at 5000 / 96 / 20.
     QTest::newRow("capped by the width") << 20.0f << 3.0f << float(5000.0 / 96 / 20);
     QTest::newRow("below the cap") << 20.0f << 2.0f << 2.0f;
-    QTest::newRow("wide page caps below one") << 60.0f << 1.5f << float(5000.0 / 96 / 60);
+    // A page past the cap at 100 %: zooming in stops at 100 %, never zooms out.
+    QTest::newRow("wide page stays at one") << 60.0f << 1.5f << 1.0f;
     QTest::newRow("no cap at or below one") << 60.0f << 0.9f << 0.9f;
     QTest::newRow("at least 0.1") << 20.0f << 0.05f << 0.1f;
 }

@@ -76,7 +76,8 @@ public:
     void SetZoomRate(float x) override;
     float GetZoomRate() const override { return FZoomRate; }
     void ZoomIn(float aRate) { SetZoomRate(FZoomRate + aRate); }
-    // The largest zoom at which the page stays within 5000 pixels on both axes.
+    // The largest zoom at which the page stays within 5000 pixels on both axes
+    // (SetZoomRate never cuts a rate above 1.0 below 1.0).
     float MaxZoomRate() const;
     // Page width and height in pixels at the current zoom.
     QSize PageSizePx() const;

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,8 +88,11 @@ float TfrmMMView::MaxZoomRate() const
 
 void TfrmMMView::SetZoomRate(float x)
 {
+    // Zooming in past 100 % stops where the page would exceed the pixel cap;
+    // a page already past the cap at 100 % stays at 100 % (cutting to the cap
+    // there would turn a zoom-in into a zoom-out).
     if (x > 1.0f) {
-        const float cap = MaxZoomRate();
+        const float cap = std::max(MaxZoomRate(), 1.0f);
         if (x > cap)
             x = cap;
     }
