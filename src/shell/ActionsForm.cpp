@@ -28,8 +28,6 @@ namespace {
 
 TmtApp& App() { return TmtApp::Instance(); }
 
-QString WaitsText(const QString& a) { return a; }
-
 // "Mind Map (*.vbrk);;All Files (*)".
 QString MapFileFilter()
 {
@@ -92,6 +90,7 @@ TmtActionSpec& TfrmActions::Add(TmtActionList aList, const QString& aName, const
 void TfrmActions::CreateActions()
 {
     FActions.reserve(FSpecs.size());
+    FEnabled.assign(FSpecs.size(), false);
     for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i) {
         const TmtActionSpec& s = FSpecs[i];
         Q_ASSERT(!FIndex.contains(s.Name));
@@ -116,6 +115,12 @@ QAction* TfrmActions::Action(const QString& aName) const
 {
     const auto it = FIndex.constFind(aName);
     return it == FIndex.constEnd() ? nullptr : FActions[*it];
+}
+
+bool TfrmActions::IsEnabled(const QString& aName) const
+{
+    const auto it = FIndex.constFind(aName);
+    return it != FIndex.constEnd() && FEnabled[*it];
 }
 
 const TmtActionSpec* TfrmActions::Spec(const QString& aName) const
@@ -143,6 +148,7 @@ void TfrmActions::UpdateAction(int aIndex)
         enabled = s.Enabled();
     else
         enabled = static_cast<bool>(s.Execute);
+    FEnabled[aIndex] = enabled;
     a->setEnabled(enabled);
     if (s.Checked)
         a->setChecked(enabled && s.Checked());
@@ -165,7 +171,7 @@ void TfrmActions::Trigger(int aIndex)
     try {
         UpdateAction(aIndex);
         const TmtActionSpec& s = FSpecs[aIndex];
-        if (FActions[aIndex]->isEnabled() && s.Execute && s.WaitsFor.isEmpty())
+        if (FEnabled[aIndex] && s.Execute && s.WaitsFor.isEmpty())
             s.Execute();
     } catch (...) {
         KzReportCurrentException(FSpecs[aIndex].Name);
@@ -179,7 +185,7 @@ bool TfrmActions::ExecuteAction(const QString& aName)
     if (it == FIndex.constEnd())
         return false;
     UpdateAction(*it);
-    if (!FActions[*it]->isEnabled())
+    if (!FEnabled[*it])
         return false;
     Trigger(*it);
     return true;
@@ -249,7 +255,8 @@ void TfrmActions::BuildMenuBar(QMenuBar* aMenuBar)
         if (list == TmtActionList::New) {
             if (s.Name.startsWith(QLatin1String("actExportTo"))) {
                 if (!exportMenu) {
-                    exportMenu = byList.value(static_cast<int>(TmtActionList::File))->addMenu(QStringLiteral("E&xport"));
+                    exportMenu = byList.value(static_cast<int>(TmtActionList::File))
+                                     ->addMenu(QStringLiteral("Expor&t"));
                     connect(exportMenu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
                 }
                 exportMenu->addAction(FActions[i]);
@@ -279,10 +286,11 @@ void TfrmActions::AddFileLists()
         { QKeySequence(Qt::CTRL | Qt::Key_N) })
         .Ex([] { App().AddNewBlankDoc(true, QString(), true); });
     Add(L::File, QStringLiteral("actFileNewFromTemp"), QStringLiteral("&From Template...")).Hide();
-    Add(L::File, QStringLiteral("actFileOpen"), QStringLiteral("&Open..."), { QKeySequence(Qt::CTRL | Qt::Key_O) },
-        QStringLiteral("Open|Opens an existing file"))
+    Add(L::File, QStringLiteral("actFileOpen"), QStringLiteral("&Open..."),
+        { QKeySequence(Qt::CTRL | Qt::Key_O) }, QStringLiteral("Open|Opens an existing file"))
         .Ex([this] { FileOpen(); });
-    Add(L::File, QStringLiteral("actFileSave"), QStringLiteral("&Save"), { QKeySequence(Qt::CTRL | Qt::Key_S) })
+    Add(L::File, QStringLiteral("actFileSave"), QStringLiteral("&Save"),
+        { QKeySequence(Qt::CTRL | Qt::Key_S) })
         .En(notSaving)
         .Ex([this] { SaveMap(App().ActiveMindMap()); });
     Add(L::File, QStringLiteral("actFileSaveAs"), QStringLiteral("Save &As..."), {},
@@ -292,7 +300,8 @@ void TfrmActions::AddFileLists()
     Add(L::File, QStringLiteral("actFileSaveAll"), QStringLiteral("Save A&ll")).En(notSaving).Ex([this] {
         SaveAll();
     });
-    Add(L::File, QStringLiteral("actFileClose"), QStringLiteral("&Close"), { QKeySequence(Qt::CTRL | Qt::Key_W) })
+    Add(L::File, QStringLiteral("actFileClose"), QStringLiteral("&Close"),
+        { QKeySequence(Qt::CTRL | Qt::Key_W) })
         .Hide()
         .En(HasMap)
         .Ex([] { App().CloseActiveViewDocument(); });
@@ -300,9 +309,10 @@ void TfrmActions::AddFileLists()
         App().CloseAllDocuments();
     });
     Add(L::File, QStringLiteral("actFilePreview"), QStringLiteral("Print Pre&vew")).Hide().En(HasTabs);
-    Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."), { QKeySequence(Qt::CTRL | Qt::Key_P) })
+    Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."),
+        { QKeySequence(Qt::CTRL | Qt::Key_P) })
         .En(HasMap)
-        .Wait(WaitsText(QStringLiteral("issue 32 (printing of the map picture)")));
+        .Wait(QStringLiteral("issue 32 (printing of the map picture)"));
     Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&EMail..."))
         .En(HasCntr)
         .Wait(QStringLiteral("issue 32 (mailing the map, with the export unit of the controller)"));
@@ -311,7 +321,8 @@ void TfrmActions::AddFileLists()
         .Wait(QStringLiteral("issue 32 (pack dialog)"));
     Add(L::File, QStringLiteral("actFileSecurity"), QStringLiteral("Pass&word Protect")).Hide();
     Add(L::File, QStringLiteral("actFileProperties"), QStringLiteral("Propert&ies..."));
-    Add(L::File, QStringLiteral("actFileExit"), QStringLiteral("E&xit"), {}, QStringLiteral("Exit|Quits the application"))
+    Add(L::File, QStringLiteral("actFileExit"), QStringLiteral("E&xit"), {},
+        QStringLiteral("Exit|Quits the application"))
         .Ex([this] {
             if (FHost.CloseWindow)
                 FHost.CloseWindow();
@@ -325,37 +336,49 @@ void TfrmActions::AddFileLists()
             if (TMindMap* map = App().ActiveMindMap(); map && !map->GetFileName().isEmpty())
                 TmtHelperFiles::SelectFileInExplorer(map->GetFileName());
         });
-    Add(L::File, QStringLiteral("actFileCopyPath"), QStringLiteral("Copy File Path to Clipboard")).En(HasCntr).Ex([this] {
-        CopyFilePath();
-    });
+    Add(L::File, QStringLiteral("actFileCopyPath"), QStringLiteral("Copy File Path to Clipboard"))
+        .En(HasCntr)
+        .Ex([this] { CopyFilePath(); });
 
     // The New list.
     const QString exports = QStringLiteral("issue 31 (export framework)");
-    Add(L::New, QStringLiteral("actDocEditor"), QStringLiteral("&Document"), { QKeySequence(Qt::CTRL | Qt::Key_Y) },
-        QStringLiteral("Advanced document content for the topic"))
+    Add(L::New, QStringLiteral("actDocEditor"), QStringLiteral("&Document"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Y) }, QStringLiteral("Advanced document content for the topic"))
         .En(HasCntr)
         .Wait(QStringLiteral("issue 29 (document editor)"));
     Add(L::New, QStringLiteral("actDocProperties"), QStringLiteral("Metadata"),
         { QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M) }, QStringLiteral("Document Properties (Metadata)"))
         .En(Topics)
         .Wait(QStringLiteral("issue 29 (document metadata sidebar)"));
-    Add(L::New, QStringLiteral("actExportToSimpleHtml"), QStringLiteral("&Simple Web Page (*.html)")).En(HasCntr).Wait(exports);
-    Add(L::New, QStringLiteral("actExportToRtf"), QStringLiteral("Rich Text Format (*.rtf)")).En(HasCntr).Wait(exports);
-    Add(L::New, QStringLiteral("actExportToPlainText"), QStringLiteral("Plain &Text (.txt)")).En(HasCntr).Wait(exports);
-    Add(L::New, QStringLiteral("actExportToMarkdown"), QStringLiteral("&Markdown (*.md)")).En(HasCntr).Wait(exports);
-    Add(L::New, QStringLiteral("actExportToWordDocx"), QStringLiteral("&Word Document (*.docx)")).En(HasCntr).Wait(exports);
-    Add(L::New, QStringLiteral("actBackup"), QStringLiteral("&Backup"), {}, QStringLiteral("Make a backup of the map"))
-        .En(HasCntr)
-        .Wait(QStringLiteral("issue 32 (backups)"));
-    Add(L::New, QStringLiteral("actLocateBackupArchive"), QStringLiteral("&Locate Backup Archive (.zip)..."), {},
-        QStringLiteral("Locate the backup file (.zip) in Windows Explorer"))
-        .En(HasMap)
-        .Wait(QStringLiteral("issue 32 (backups)"));
-    Add(L::New, QStringLiteral("actExportToPdf"), QStringLiteral("&PDF With TOC (Table Of Content) (*.pdf)"), {},
-        QStringLiteral("Export to PDF and generate TOC (navigation tree on the left)"))
+    Add(L::New, QStringLiteral("actExportToSimpleHtml"), QStringLiteral("&Simple Web Page (*.html)"))
         .En(HasCntr)
         .Wait(exports);
-    Add(L::New, QStringLiteral("actAbsPathsRel"), QStringLiteral("Absolute Paths to Relative Paths for Hyperlinks"))
+    Add(L::New, QStringLiteral("actExportToRtf"), QStringLiteral("Rich Text Format (*.rtf)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToPlainText"), QStringLiteral("Plain &Text (.txt)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToMarkdown"), QStringLiteral("&Markdown (*.md)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToWordDocx"), QStringLiteral("&Word Document (*.docx)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actBackup"), QStringLiteral("&Backup"), {},
+        QStringLiteral("Make a backup of the map"))
+        .En(HasCntr)
+        .Wait(QStringLiteral("issue 32 (backups)"));
+    Add(L::New, QStringLiteral("actLocateBackupArchive"), QStringLiteral("&Locate Backup Archive (.zip)..."),
+        {}, QStringLiteral("Locate the backup file (.zip) in Windows Explorer"))
+        .En(HasMap)
+        .Wait(QStringLiteral("issue 32 (backups)"));
+    Add(L::New, QStringLiteral("actExportToPdf"), QStringLiteral("&PDF With TOC (Table Of Content) (*.pdf)"),
+        {}, QStringLiteral("Export to PDF and generate TOC (navigation tree on the left)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actAbsPathsRel"),
+        QStringLiteral("Absolute Paths to Relative Paths for Hyperlinks"))
         .En(MapView)
         .Ex([this] { AbsPathsToRel(); });
     const auto lastViewType = [](TMapViewType aType) {
@@ -376,7 +399,8 @@ void TfrmActions::AddFileLists()
         TMindMap* map = App().ActiveMindMap();
         return map && App().GetLastSelectedTopic();
     };
-    Add(L::New, QStringLiteral("actMoveUpSelected"), QStringLiteral("Move &Up"), { QKeySequence(Qt::ALT | Qt::Key_Up) })
+    Add(L::New, QStringLiteral("actMoveUpSelected"), QStringLiteral("Move &Up"),
+        { QKeySequence(Qt::ALT | Qt::Key_Up) })
         .En(hasLastSelected)
         .Ex([] { App().MoveUpSelectedTopic(); });
     Add(L::New, QStringLiteral("actMoveDownSelected"), QStringLiteral("Move &Down"),
@@ -386,10 +410,12 @@ void TfrmActions::AddFileLists()
     Add(L::New, QStringLiteral("actInsertDateTime"), QStringLiteral("&Insert &Date Time..."))
         .En(OneTopic)
         .Wait(QStringLiteral("the date and time dialog (not part of an issue yet)"));
-    Add(L::New, QStringLiteral("actSplitAndImportWordDocOutline"), QStringLiteral("&Split and Import Word Outline"))
+    Add(L::New, QStringLiteral("actSplitAndImportWordDocOutline"),
+        QStringLiteral("&Split and Import Word Outline"))
         .En(HasMap)
         .Wait(QStringLiteral("the Word outline import (not part of an issue yet)"));
-    Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
+    Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
         .Wait(QStringLiteral("issue 26 (tag selector of the main window)"));
 }
 
@@ -418,7 +444,8 @@ bool TfrmActions::SaveMap(TMindMap* aMap)
     if (aMap->GetFileName().isEmpty())
         return SaveMapAs(aMap);
     if (aMap->GetIsOriginalFileReadonly()) {
-        if (mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_ActionsForm_FileReadonlyCantSave"))) == mrYes)
+        if (mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_ActionsForm_FileReadonlyCantSave")))
+            == mrYes)
             return SaveMapAs(aMap);
         return false;
     }
@@ -453,7 +480,8 @@ bool TfrmActions::SaveMapAs(TMindMap* aMap)
         proposed.isEmpty() ? dir : QDir(dir).filePath(proposed), MapFileFilter());
     if (name.isEmpty() || !aMap)
         return false;
-    if (!aMap->GetFileName().isEmpty() && QFileInfo(name).absoluteFilePath() == QFileInfo(aMap->GetFileName()).absoluteFilePath()) {
+    if (!aMap->GetFileName().isEmpty()
+        && QFileInfo(name).absoluteFilePath() == QFileInfo(aMap->GetFileName()).absoluteFilePath()) {
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_SelectedCurrMapFileName")));
         return false;
     }
@@ -515,7 +543,8 @@ void TfrmActions::AbsPathsToRel()
     if (!mtHelper->MsgBoxConfirm(GetLangStr(QStringLiteral("lngConfirmConvertAbsPathsToRel"))))
         return;
     const int changed = TmmAppUtils::ConvertAllAbsolutePathHyperlinksToRelative(map);
-    const QString msg = GetLangStr(QStringLiteral("lngNumOfChangedPaths")) + QLatin1Char(' ') + QString::number(changed);
+    const QString msg
+        = GetLangStr(QStringLiteral("lngNumOfChangedPaths")) + QLatin1Char(' ') + QString::number(changed);
     if (IAppGlobalData* global = App().Services().GlobalData)
         global->ShowInfo(msg, QString(), 4);
     else

@@ -37,7 +37,20 @@ class QWidget;
 class TMindMap;
 
 // The twelve action lists, in the order of the table.
-enum class TmtActionList : int { Others, Edit, View, Insert, Topic, Format, Tool, File, Navigate, Exporter, ImgAlign, New };
+enum class TmtActionList : int {
+    Others,
+    Edit,
+    View,
+    Insert,
+    Topic,
+    Format,
+    Tool,
+    File,
+    Navigate,
+    Exporter,
+    ImgAlign,
+    New
+};
 
 struct TmtActionSpec {
     QString Name;
@@ -97,6 +110,9 @@ public:
     // The description of every action, in table order.
     const std::vector<TmtActionSpec>& Specs() const { return FSpecs; }
     const TmtActionSpec* Spec(const QString& aName) const;
+    // The state the last update gave aName's rule (hidden actions included,
+    // which Qt reports as disabled); False for an unknown name.
+    bool IsEnabled(const QString& aName) const;
     // Runs the update rule of every action now.
     void UpdateActions();
     // Updates one action and, when it is enabled, runs it; True when it ran.
@@ -162,6 +178,7 @@ private:
     TmtActionsHost FHost;
     std::vector<TmtActionSpec> FSpecs;
     std::vector<QAction*> FActions;
+    std::vector<bool> FEnabled;
     QHash<QString, int> FIndex;
     QTimer* FUpdateTimer;
     int FUpdatePasses = 0;

@@ -51,13 +51,15 @@ void ToggleStyle(TFontStyle aStyle) { App().SetShapeIncludeFontStyle(aStyle, !Al
 void TfrmActions::AddEditLists()
 {
     using L = TmtActionList;
-    Add(L::Edit, QStringLiteral("actEditText"), QStringLiteral("Edit Caption (Double Click)"), { QKeySequence(Qt::Key_F2) })
+    Add(L::Edit, QStringLiteral("actEditText"), QStringLiteral("Edit Caption (Double Click)"),
+        { QKeySequence(Qt::Key_F2) })
         .En([] { return A::HasCntr() && !A::Editing() && (A::OneTopic() || A::Relation()); })
         .Ex([] {
             if (App().ActiveMindMap())
                 App().EditTopicCaption();
         });
-    Add(L::Edit, QStringLiteral("actEditUndo"), QStringLiteral("&Undo"), { QKeySequence(Qt::CTRL | Qt::Key_Z) })
+    Add(L::Edit, QStringLiteral("actEditUndo"), QStringLiteral("&Undo"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Z) })
         .En([] {
             if (A::MapView() && A::Editing())
                 return App().ActiveMindMapView()->TopicCaptionEditorCanUndo();
@@ -68,7 +70,8 @@ void TfrmActions::AddEditLists()
             if (App().ActiveMindMap())
                 App().Undo();
         });
-    Add(L::Edit, QStringLiteral("actEditRedo"), QStringLiteral("&Redo"), { QKeySequence(Qt::CTRL | Qt::Key_Y) })
+    Add(L::Edit, QStringLiteral("actEditRedo"), QStringLiteral("&Redo"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Y) })
         .En([] {
             if (A::MapView() && A::Editing())
                 return App().ActiveMindMapView()->TopicCaptionEditorCanRedo();
@@ -93,7 +96,8 @@ void TfrmActions::AddEditLists()
                 || (A::MapView() && A::OneTopicOnView() && A::Editing() && editorCanCopy());
         })
         .Ex([] { App().Cut(); });
-    Add(L::Edit, QStringLiteral("actEditCopy"), QStringLiteral("&Copy"), { QKeySequence(Qt::CTRL | Qt::Key_C) })
+    Add(L::Edit, QStringLiteral("actEditCopy"), QStringLiteral("&Copy"),
+        { QKeySequence(Qt::CTRL | Qt::Key_C) })
         .En([=] {
             const TmmTopic* last = App().GetLastSelectedTopic();
             return (A::Topics() && !A::Editing()) || (A::Editing() && editorCanCopy())
@@ -102,7 +106,8 @@ void TfrmActions::AddEditLists()
         .Ex([] { App().Copy(); });
     // The clipboard manager's flags come with the clipboard operations; until
     // then the paste commands follow the controller's own checks.
-    Add(L::Edit, QStringLiteral("actEditPaste"), QStringLiteral("&Paste"), { QKeySequence(Qt::CTRL | Qt::Key_V) })
+    Add(L::Edit, QStringLiteral("actEditPaste"), QStringLiteral("&Paste"),
+        { QKeySequence(Qt::CTRL | Qt::Key_V) })
         .En([] {
             IMMView* v = App().ActiveMindMapView();
             return A::OneTopic() && (!A::Editing() || (v && v->TopicCaptionEditorCanPaste()));
@@ -119,30 +124,34 @@ void TfrmActions::AddEditLists()
         .En([] { return A::OneTopic() && !A::Editing(); })
         .Ex([] { App().PasteAsHyperlink(); });
     // Enabled only for a file on the clipboard, which the clipboard watcher never reports.
-    Add(L::Edit, QStringLiteral("actEditPasteAsAttach"), QStringLiteral("Paste as &Attachment")).En([] { return false; });
+    Add(L::Edit, QStringLiteral("actEditPasteAsAttach"), QStringLiteral("Paste as &Attachment")).En([] {
+        return false;
+    });
     Add(L::Edit, QStringLiteral("actEditPasteAsNotes"), QStringLiteral("Paste as &Notes"))
         .En([] { return A::OneTopic() && !A::Editing(); })
         .Wait(kNotes);
-    Add(L::Edit, QStringLiteral("actEditSelectAll"), QStringLiteral("&Select All"), { QKeySequence(Qt::CTRL | Qt::Key_A) })
+    Add(L::Edit, QStringLiteral("actEditSelectAll"), QStringLiteral("&Select All"),
+        { QKeySequence(Qt::CTRL | Qt::Key_A) })
         .En(A::MapView)
         .Ex([] { App().SelectAll(); });
-    Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"), { QKeySequence(Qt::CTRL | Qt::Key_K) },
-        QStringLiteral("Quick Topic Filter"))
+    Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"),
+        { QKeySequence(Qt::CTRL | Qt::Key_K) }, QStringLiteral("Quick Topic Filter"))
         .En(A::HasMap)
         .Wait(kSidebars);
-    Add(L::Edit, QStringLiteral("actEditFind"), QStringLiteral("&Find"), { QKeySequence(Qt::CTRL | Qt::Key_F) },
-        QStringLiteral("Find in mind map"))
+    Add(L::Edit, QStringLiteral("actEditFind"), QStringLiteral("&Find"),
+        { QKeySequence(Qt::CTRL | Qt::Key_F) }, QStringLiteral("Find in mind map"))
         .En(A::HasCntr)
         .Ex([] { App().SearchMap(); });
-    Add(L::Edit, QStringLiteral("actEditFindNext"), QStringLiteral("Find &Next"), { QKeySequence(Qt::Key_F3) })
+    Add(L::Edit, QStringLiteral("actEditFindNext"), QStringLiteral("Find &Next"),
+        { QKeySequence(Qt::Key_F3) })
         .En(A::HasCntr)
         .Ex([] { App().SearchMapFindNext(); });
     Add(L::Edit, QStringLiteral("actEditDeleteSelected"), QStringLiteral("&Delete Selected"),
         { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) })
         .En([=] {
             const TmmTopic* last = App().GetLastSelectedTopic();
-            const bool partSelected
-                = A::OneTopicOnView() && last && ((last->HasImage() && last->GetIsImageSelected()) || last->GetSelectedIcon());
+            const bool partSelected = A::OneTopicOnView() && last
+                && ((last->HasImage() && last->GetIsImageSelected()) || last->GetSelectedIcon());
             return partSelected || (A::Topics() && !rootSelected()) || A::Relation();
         })
         .Ex([] { App().DeleteSelected(); });
@@ -182,20 +191,23 @@ void TfrmActions::AddEditLists()
     });
     Add(L::View, QStringLiteral("actViewSetFloatingAddRemoveBtnsSize"),
         QStringLiteral("S&et Floating Add/Remove Buttons Size..."));
-    Add(L::View, QStringLiteral("actViewShowFloatingAddRemoveBtns"), QStringLiteral("Show &Floating Add/Remove Buttons"))
+    Add(L::View, QStringLiteral("actViewShowFloatingAddRemoveBtns"),
+        QStringLiteral("Show &Floating Add/Remove Buttons"))
         .En([] {
             IMMViewCntr* c = App().ActiveViewCntr();
             return c && c->IsMindMapViewActive();
         })
         .Chk([] { return GetAppSetting().ShowSmallFloatingButtons; })
         .Ex([] { GetAppSetting().ShowSmallFloatingButtons = !GetAppSetting().ShowSmallFloatingButtons; });
-    Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"), { QKeySequence(Qt::ALT | Qt::Key_Home) })
+    Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"),
+        { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
     Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page")).Wait(kStartPage);
-    Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map")).Hide();
+    Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
+        .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
         .En([] { return true; })
-        .Ex([] { });
+        .Ex([] {});
     Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder")).Wait(kSidebars);
 
     // Navigate list.
@@ -222,8 +234,8 @@ void TfrmActions::AddEditLists()
         { QKeySequence(Qt::CTRL | Qt::Key_End) })
         .En(A::MapView)
         .Ex([] { App().GotoLastInsertedTopic(); });
-    const std::pair<int, const char*> levels[]
-        = { { 1, "Expand &1 Level" }, { 2, "Expand &2 Level" }, { 3, "Expand &3 Level" }, { -1, "Expand &All Level" } };
+    const std::pair<int, const char*> levels[] = { { 1, "Expand &1 Level" }, { 2, "Expand &2 Level" },
+        { 3, "Expand &3 Level" }, { -1, "Expand &All Level" } };
     const char* const levelNames[] = { "actNavShowLevel1BaseOnSelected", "actNavShowLevel2BaseOnSelected",
         "actNavShowLevel3BaseOnSelected", "actNavShowAllLevelBaseOnSelected" };
     const Qt::Key levelKeys[] = { Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_A };
@@ -234,8 +246,8 @@ void TfrmActions::AddEditLists()
             .En(A::OneTopic)
             .Ex([level] { App().ExpandSelectedTopic(level); });
     }
-    Add(L::Navigate, QStringLiteral("actNavToggleExpandingBaseOnSelected"), QStringLiteral("&Toggle Expanding"),
-        { QKeySequence(Qt::CTRL | Qt::Key_D) })
+    Add(L::Navigate, QStringLiteral("actNavToggleExpandingBaseOnSelected"),
+        QStringLiteral("&Toggle Expanding"), { QKeySequence(Qt::CTRL | Qt::Key_D) })
         .En(A::OneTopic)
         .Ex([] { App().ToggleExpanding(); });
     Add(L::Navigate, QStringLiteral("actNavFocusMap"), QStringLiteral("&Focus Working Area"),
@@ -259,21 +271,24 @@ void TfrmActions::ToggleExpandingOfTopic()
 void TfrmActions::AddInsertTopicFormatLists()
 {
     using L = TmtActionList;
-    Add(L::Insert, QStringLiteral("actInsertSubTopic"), QStringLiteral("Insert &Subtopic"), { QKeySequence(Qt::Key_Insert) },
-        QStringLiteral("Insert a Subtopic (select a topic first)"))
+    Add(L::Insert, QStringLiteral("actInsertSubTopic"), QStringLiteral("Insert &Subtopic"),
+        { QKeySequence(Qt::Key_Insert) }, QStringLiteral("Insert a Subtopic (select a topic first)"))
         .En(A::HasMap)
         .Ex([this] { InsertSubTopic(); });
     Add(L::Insert, QStringLiteral("actInsertSubtopicForMouseNearTopic"), QStringLiteral("Insert &Subtopic"))
         .Hide()
         .Wait(kCaptionEditing);
-    Add(L::Insert, QStringLiteral("actInsertRightSubtopicForMouseNearTopic"), QStringLiteral("Insert &Subtopic"))
+    Add(L::Insert, QStringLiteral("actInsertRightSubtopicForMouseNearTopic"),
+        QStringLiteral("Insert &Subtopic"))
         .Hide()
         .Wait(kCaptionEditing);
-    Add(L::Insert, QStringLiteral("actInsertLeftSubtopicForMouseNearTopic"), QStringLiteral("Insert &Subtopic"))
+    Add(L::Insert, QStringLiteral("actInsertLeftSubtopicForMouseNearTopic"),
+        QStringLiteral("Insert &Subtopic"))
         .Hide()
         .Wait(kCaptionEditing);
     Add(L::Insert, QStringLiteral("actInsertMultiSubTopics"), QStringLiteral("&Quick Insert Multiple Topics"),
-        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B) }, QStringLiteral("Also can be used to convert linear text to topics"))
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B) },
+        QStringLiteral("Also can be used to convert linear text to topics"))
         .En(A::OneTopicOnView)
         .Wait(kDialogs);
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
@@ -297,12 +312,12 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsertFloatingText"), QStringLiteral("Insert Floating T&ext"))
         .En(nothingSelected)
         .Wait(kCaptionEditing);
-    Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatingText"), QStringLiteral("Insert Floating T&ext"), {},
-        QStringLiteral("Insert a floating text"))
+    Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatingText"),
+        QStringLiteral("Insert Floating T&ext"), {}, QStringLiteral("Insert a floating text"))
         .En(A::MapView)
         .Ex([] { App().StartInsertFloatingText(); });
-    Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatTopic"), QStringLiteral("Insert &Floating Topic"), {},
-        QStringLiteral("Insert a floating topic"))
+    Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatTopic"),
+        QStringLiteral("Insert &Floating Topic"), {}, QStringLiteral("Insert a floating topic"))
         .En(A::MapView)
         .Ex([] { App().StartInsertFloatingTopic(); });
     Add(L::Insert, QStringLiteral("actInsertFloatTopic"), QStringLiteral("Insert &Floating Topic"))
@@ -318,12 +333,15 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En(A::MapView)
         .Ex([] { App().StartInsertExtraLink(eltBezier); });
     Add(L::Insert, QStringLiteral("actInsertBoundary"), QStringLiteral("Insert &Boundary")).Hide();
-    Add(L::Insert, QStringLiteral("actInsertLinkedMap"), QStringLiteral("Create &Linked Map From Here..."), {},
-        QStringLiteral("Create a new mind map and link to it from current topic"))
+    Add(L::Insert, QStringLiteral("actInsertLinkedMap"), QStringLiteral("Create &Linked Map From Here..."),
+        {}, QStringLiteral("Create a new mind map and link to it from current topic"))
         .En(A::OneTopicOnView)
         .Ex([this] { InsertLinkedMap(); });
-    Add(L::Insert, QStringLiteral("actInsertSaveSubtopicsAsLinkMap"), QStringLiteral("Save Subtopics as Linked Map")).Hide();
-    Add(L::Insert, QStringLiteral("actInsertSubtopicsFromLinkedMap"), QStringLiteral("Create Subtopics From Linked Map"));
+    Add(L::Insert, QStringLiteral("actInsertSaveSubtopicsAsLinkMap"),
+        QStringLiteral("Save Subtopics as Linked Map"))
+        .Hide();
+    Add(L::Insert, QStringLiteral("actInsertSubtopicsFromLinkedMap"),
+        QStringLiteral("Create Subtopics From Linked Map"));
     // Task actions: no topic is a task in this program, so they stay hidden and disabled.
     Add(L::Insert, QStringLiteral("actInsertTask"), QStringLiteral("Insert &Task"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
@@ -331,48 +349,61 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En([] { return false; });
     for (const char* name : { "actInsertTaskForMouseNearTopic", "actInsertRightTaskForMouseNearTopic",
              "actInsertLeftTaskForMouseNearTopic" })
-        Add(L::Insert, QString::fromLatin1(name), QStringLiteral("Insert &Task")).Hide().En([] { return false; });
-    Add(L::Insert, QStringLiteral("actInsertResource"), QStringLiteral("Insert &Resource"), { QKeySequence(Qt::CTRL | Qt::Key_R) })
+        Add(L::Insert, QString::fromLatin1(name), QStringLiteral("Insert &Task")).Hide().En([] {
+            return false;
+        });
+    Add(L::Insert, QStringLiteral("actInsertResource"), QStringLiteral("Insert &Resource"),
+        { QKeySequence(Qt::CTRL | Qt::Key_R) })
         .Hide();
-    Add(L::Insert, QStringLiteral("actInsertResourceForMouseNearTopic"), QStringLiteral("Insert &Resource")).Hide();
-    Add(L::Insert, QStringLiteral("actInsertLeftResourceForMouseNearTopic"), QStringLiteral("Insert &Resource")).Hide();
-    Add(L::Insert, QStringLiteral("actInsertRightResourceForMouseNearTopic"), QStringLiteral("Insert &Resource")).Hide();
+    Add(L::Insert, QStringLiteral("actInsertResourceForMouseNearTopic"), QStringLiteral("Insert &Resource"))
+        .Hide();
+    Add(L::Insert, QStringLiteral("actInsertLeftResourceForMouseNearTopic"),
+        QStringLiteral("Insert &Resource"))
+        .Hide();
+    Add(L::Insert, QStringLiteral("actInsertRightResourceForMouseNearTopic"),
+        QStringLiteral("Insert &Resource"))
+        .Hide();
 
     // Topic list.
-    Add(L::Topic, QStringLiteral("actTopicIconGroups"), QStringLiteral("Icons"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I) },
-        QStringLiteral("Attach icons to topic(s)"))
+    Add(L::Topic, QStringLiteral("actTopicIconGroups"), QStringLiteral("Icons"),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I) }, QStringLiteral("Attach icons to topic(s)"))
         .En(A::Topics)
         .Wait(kSidebars);
-    Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons")).En(A::TopicsOnView).Ex([] {
-        App().ClearIconsOfSelectedTopics();
-    });
-    Add(L::Topic, QStringLiteral("actTopicDeleteSelectedIcon"), QStringLiteral("Remove Legacy Icon")).En(A::Topics).Ex([] {
-        if (!App().DeleteSelectedIconOfSelectedTopic() && !App().DeleteRightBtnClickedIcon())
-            App().DeleteLeftBtnClickedIcon();
-    });
-    Add(L::Topic, QStringLiteral("actTopicNotes"), QStringLiteral("Text No&tes"), { QKeySequence(Qt::CTRL | Qt::Key_T) },
-        QStringLiteral("Show/edit text notes for selected topic"))
+    Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
+        .En(A::TopicsOnView)
+        .Ex([] { App().ClearIconsOfSelectedTopics(); });
+    Add(L::Topic, QStringLiteral("actTopicDeleteSelectedIcon"), QStringLiteral("Remove Legacy Icon"))
+        .En(A::Topics)
+        .Ex([] {
+            if (!App().DeleteSelectedIconOfSelectedTopic() && !App().DeleteRightBtnClickedIcon())
+                App().DeleteLeftBtnClickedIcon();
+        });
+    Add(L::Topic, QStringLiteral("actTopicNotes"), QStringLiteral("Text No&tes"),
+        { QKeySequence(Qt::CTRL | Qt::Key_T) }, QStringLiteral("Show/edit text notes for selected topic"))
         .En(A::Topics)
         .Wait(kNotes);
     Add(L::Topic, QStringLiteral("actTopicClearNotes"), QStringLiteral("&Clear Notes")).En(A::Topics).Ex([] {
         App().ClearTopicNotes();
     });
     Add(L::Topic, QStringLiteral("actTopicImgFromLib"), QStringLiteral("Toggle &Image Library"),
-        { QKeySequence(Qt::CTRL | Qt::Key_M) }, QStringLiteral("Show images that you can attach to selected topic(s)"))
+        { QKeySequence(Qt::CTRL | Qt::Key_M) },
+        QStringLiteral("Show images that you can attach to selected topic(s)"))
         .Wait(kSidebars);
-    Add(L::Topic, QStringLiteral("actTopicImgFromFile"), QStringLiteral("Image From &File")).En(A::OneTopicOnView).Wait(kDialogs);
-    Add(L::Topic, QStringLiteral("actTopicClearImage"), QStringLiteral("&Clear Image")).En(A::TopicsOnView).Ex([] {
-        App().ClearImage();
-    });
-    Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size")).En(A::TopicsOnView).Ex([] {
-        App().ResetTopicImageSize(true);
-    });
+    Add(L::Topic, QStringLiteral("actTopicImgFromFile"), QStringLiteral("Image From &File"))
+        .En(A::OneTopicOnView)
+        .Wait(kDialogs);
+    Add(L::Topic, QStringLiteral("actTopicClearImage"), QStringLiteral("&Clear Image"))
+        .En(A::TopicsOnView)
+        .Ex([] { App().ClearImage(); });
+    Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size"))
+        .En(A::TopicsOnView)
+        .Ex([] { App().ResetTopicImageSize(true); });
     // The picture editor exists only on 32-bit Windows: the item never shows.
-    Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)")).Hide().En([] {
-        return false;
-    });
-    Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"), { QKeySequence(Qt::CTRL | Qt::Key_J) },
-        QStringLiteral("Attach an attachment to selected topic"))
+    Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)"))
+        .Hide()
+        .En([] { return false; });
+    Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
+        { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)
         .Wait(kDialogs);
     Add(L::Topic, QStringLiteral("actTopicShowAttachments"), QStringLiteral("Sho&w Attachments"))
@@ -381,8 +412,8 @@ void TfrmActions::AddInsertTopicFormatLists()
             return A::Topics() && t && t->HasAttachments();
         })
         .Wait(kSidebars);
-    Add(L::Topic, QStringLiteral("actTopicHyperlink"), QStringLiteral("Add &Hyperlink..."), { QKeySequence(Qt::CTRL | Qt::Key_H) },
-        QStringLiteral("Attach a hyperlink to selected topic"))
+    Add(L::Topic, QStringLiteral("actTopicHyperlink"), QStringLiteral("Add &Hyperlink..."),
+        { QKeySequence(Qt::CTRL | Qt::Key_H) }, QStringLiteral("Attach a hyperlink to selected topic"))
         .En(A::OneTopic)
         .Wait(kDialogs);
     Add(L::Topic, QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("Open &Default Hyperlink"))
@@ -397,23 +428,29 @@ void TfrmActions::AddInsertTopicFormatLists()
             return A::OneTopic() && t && t->HasHyperlinks();
         })
         .Wait(kSidebars);
-    Add(L::Topic, QStringLiteral("actTopicTaskInfo"), QStringLiteral("Edit T&ask Info"), { QKeySequence(Qt::Key_F9) },
-        QStringLiteral("Show/edit task info for selected topic"))
+    Add(L::Topic, QStringLiteral("actTopicTaskInfo"), QStringLiteral("Edit T&ask Info"),
+        { QKeySequence(Qt::Key_F9) }, QStringLiteral("Show/edit task info for selected topic"))
         .En(A::MapView)
         .Ex([] { App().ShowTaskInfoSidebar(true, false); });
-    Add(L::Topic, QStringLiteral("actTopicResource"), QStringLiteral("Edit &Resource Info"), { QKeySequence(Qt::Key_F8) }).Hide();
+    Add(L::Topic, QStringLiteral("actTopicResource"), QStringLiteral("Edit &Resource Info"),
+        { QKeySequence(Qt::Key_F8) })
+        .Hide();
     Add(L::Topic, QStringLiteral("actTopicOthers"), QStringLiteral("&Others...")).Hide();
-    Add(L::Topic, QStringLiteral("actTopicEmailRes"), QStringLiteral("Send &Email to Resource")).Hide().Ex([] {
-        App().SendEmailToSelectedResource();
-    });
+    Add(L::Topic, QStringLiteral("actTopicEmailRes"), QStringLiteral("Send &Email to Resource"))
+        .Hide()
+        .Ex([] { App().SendEmailToSelectedResource(); });
 
     // Format list.
-    Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering")).En(A::TopicsOnView).Wait(kDialogs);
+    Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
+        .En(A::TopicsOnView)
+        .Wait(kDialogs);
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"));
     Add(L::Format, QStringLiteral("actTextCenterAlign"), QStringLiteral("Align Center"));
     Add(L::Format, QStringLiteral("actTextRightAlign"), QStringLiteral("Align Right"));
     const QString palettes = QStringLiteral("issue 26 (colour palettes of the formatting toolbar)");
-    Add(L::Format, QStringLiteral("actFormatFillColor"), QStringLiteral("Fill Color")).En(A::TopicsOnView).Wait(palettes);
+    Add(L::Format, QStringLiteral("actFormatFillColor"), QStringLiteral("Fill Color"))
+        .En(A::TopicsOnView)
+        .Wait(palettes);
     Add(L::Format, QStringLiteral("actFormatLineColor"), QStringLiteral("Line Color"))
         .En([] { return A::TopicsOnView() || A::Relation(); })
         .Wait(palettes);
@@ -421,8 +458,8 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En([] { return A::TopicsOnView() || A::Relation(); })
         .Wait(palettes);
     Add(L::Format, QStringLiteral("actFormatPainter"), QStringLiteral("Format Painter"));
-    Add(L::Format, QStringLiteral("actFormatBold"), QStringLiteral("Bold"), { QKeySequence(Qt::CTRL | Qt::Key_B) },
-        QStringLiteral("Bold fonts for selected topic(s)"))
+    Add(L::Format, QStringLiteral("actFormatBold"), QStringLiteral("Bold"),
+        { QKeySequence(Qt::CTRL | Qt::Key_B) }, QStringLiteral("Bold fonts for selected topic(s)"))
         .En([] { return A::Topics() || A::Relation(); })
         .Chk([] {
             TMindMap* map = App().ActiveMindMap();
@@ -446,18 +483,22 @@ void TfrmActions::AddInsertTopicFormatLists()
             .Chk([style] { return AllHave(style); })
             .Ex([style] { ToggleStyle(style); });
     }
-    Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties")).En(A::MapView).Wait(kDialogs);
+    Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
+        .En(A::MapView)
+        .Wait(kDialogs);
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {
             return A::TopicsOnView()
-                && (App().CanAlignSelectedFloatingTopicsVertically() || App().CanAlignSelectedSubtopicsVertically());
+                && (App().CanAlignSelectedFloatingTopicsVertically()
+                    || App().CanAlignSelectedSubtopicsVertically());
         })
         .Ex([] { App().AlignTopicsVertically(); });
-    Add(L::Format, QStringLiteral("actFormatCenterMap"), QStringLiteral("&Center Map In Canvas")).En(A::MapView).Ex([this] {
-        CenterMap();
-    });
-    Add(L::Format, QStringLiteral("actFormatResetTopicsPositions"), QStringLiteral("&Reset All Topic Positions"))
+    Add(L::Format, QStringLiteral("actFormatCenterMap"), QStringLiteral("&Center Map In Canvas"))
+        .En(A::MapView)
+        .Ex([this] { CenterMap(); });
+    Add(L::Format, QStringLiteral("actFormatResetTopicsPositions"),
+        QStringLiteral("&Reset All Topic Positions"))
         .En(A::MapView)
         .Ex([] { App().ResetAllTopicPositions(); });
     Add(L::Format, QStringLiteral("actFormatArrowStyles"), QStringLiteral("Arrow Styles")).En(A::Relation);

@@ -55,15 +55,19 @@ void TfrmActions::AddToolHelpLists()
 {
     using L = TmtActionList;
     const QString options = QStringLiteral("issue 26 (options dialog)");
-    Add(L::Tool, QStringLiteral("actToolCheckSpell"), QStringLiteral("Spellcheck"), { QKeySequence(Qt::Key_F7) },
-        QStringLiteral("Check spelling for current map"))
+    Add(L::Tool, QStringLiteral("actToolCheckSpell"), QStringLiteral("Spellcheck"),
+        { QKeySequence(Qt::Key_F7) }, QStringLiteral("Check spelling for current map"))
         .En(A::MapView)
-        .Wait(QStringLiteral("spell checking of a whole map (the controller's export unit, not part of an issue yet)"));
+        .Wait(QStringLiteral(
+            "spell checking of a whole map (the controller's export unit, not part of an issue yet)"));
     Add(L::Tool, QStringLiteral("actToolCustomize"), QStringLiteral("C&ustomize Menu && Toolbars..."))
         .Wait(QStringLiteral("issue 26 (toolbar customizer)"));
     Add(L::Tool, QStringLiteral("actToolOptions"), QStringLiteral("&Options...")).Wait(options);
-    Add(L::Tool, QStringLiteral("actToolSetTopicRelationStyle"), QStringLiteral("&Change relation visual style")).Wait(options);
-    Add(L::Tool, QStringLiteral("actToolMouseTool"), QStringLiteral("Mouse Tool"), {}, QStringLiteral("Switch to normal edit mode"))
+    Add(L::Tool, QStringLiteral("actToolSetTopicRelationStyle"),
+        QStringLiteral("&Change relation visual style"))
+        .Wait(options);
+    Add(L::Tool, QStringLiteral("actToolMouseTool"), QStringLiteral("Mouse Tool"), {},
+        QStringLiteral("Switch to normal edit mode"))
         .En(A::MapView)
         .Chk([] { return !PanToolActive(); })
         .Ex([] { App().SwitchActiveViewCurrentTool(vtkSelect, true); });
@@ -104,12 +108,14 @@ void TfrmActions::AddToolHelpLists()
     }
 
     // Help list (no update rules: enabled whenever they have a handler).
-    Add(L::Others, QStringLiteral("actHelpContents"), QStringLiteral("&Manual"), { QKeySequence(Qt::Key_F1) }).Ex([this] {
-        HelpManual();
+    Add(L::Others, QStringLiteral("actHelpContents"), QStringLiteral("&Manual"), { QKeySequence(Qt::Key_F1) })
+        .Ex([this] { HelpManual(); });
+    Add(L::Others, QStringLiteral("actHelpIntro"), QStringLiteral("Introduction")).Hide().Ex([this] {
+        HelpIntro();
     });
-    Add(L::Others, QStringLiteral("actHelpIntro"), QStringLiteral("Introduction")).Hide().Ex([this] { HelpIntro(); });
     // The quick-start and support pages are the maker's; this program has none to open.
-    Add(L::Others, QStringLiteral("actHelpOnlineQuickStart"), QStringLiteral("Online Quick Start Guide")).Hide();
+    Add(L::Others, QStringLiteral("actHelpOnlineQuickStart"), QStringLiteral("Online Quick Start Guide"))
+        .Hide();
     Add(L::Others, QStringLiteral("actHelpAbout"), QStringLiteral("&About..."))
         .Wait(QStringLiteral("the about box (not part of an issue yet)"));
     Add(L::Others, QStringLiteral("actHelpTutorial"), QStringLiteral("Tutorial Videos"))
@@ -122,9 +128,10 @@ void TfrmActions::AddToolHelpLists()
         .Ex([this] { HelpMail(true); });
     Add(L::Others, QStringLiteral("actHelpCheckUpdate"), QStringLiteral("Check for &Update..."))
         .Wait(QStringLiteral("the version check (not part of an issue yet)"));
-    Add(L::Others, QStringLiteral("actHelpUpdaterProxySettings"), QStringLiteral("Proxy Settings for Updates Checking"))
+    Add(L::Others, QStringLiteral("actHelpUpdaterProxySettings"),
+        QStringLiteral("Proxy Settings for Updates Checking"))
         .Hide()
-        .Ex([] { });
+        .Ex([] {});
     Add(L::Others, QStringLiteral("actHelpTellFriend"), QStringLiteral("Tell a Friend..."), {},
         QStringLiteral("Tell a friend about Brindlecove ( was Vantlebrookery) via email"))
         .Ex([this] { HelpMail(false); });
@@ -145,7 +152,10 @@ void TfrmActions::AddToolHelpLists()
             .En(A::TopicsOnView)
             .Ex([align] { App().SetTopicTextImgAlign(align); });
     }
-    Add(L::ImgAlign, QStringLiteral("actImgBottom"), QStringLiteral("Image Bottom")).Hide().En(A::TopicsOnView).Ex([] { });
+    Add(L::ImgAlign, QStringLiteral("actImgBottom"), QStringLiteral("Image Bottom"))
+        .Hide()
+        .En(A::TopicsOnView)
+        .Ex([] {});
 }
 
 // ------------------------------------------------------------------ handlers
@@ -201,7 +211,8 @@ void TfrmActions::HelpManual()
 {
     const QString file = TmtApp::GetChmHelpFileName();
     if (!QFileInfo(file).isFile()) {
-        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
+        mtHelper->MsgBoxErr(
+            GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
         return;
     }
     TBusy busy;
@@ -230,5 +241,6 @@ void TfrmActions::HelpMail(bool aFeedback)
     else
         TmtHelperFiles::EmailWithDefaultMailClient(QString(),
             GetLangStr(QStringLiteral("s_ActionsForm_TellFriendEmailSubject")),
-            GetLangStrFmt(QStringLiteral("s_ActionsForm_TellFriendEmailBody"), { TmtApp::AppTitle(), TmtApp::GetWebsite() }));
+            GetLangStrFmt(QStringLiteral("s_ActionsForm_TellFriendEmailBody"),
+                { TmtApp::AppTitle(), TmtApp::GetWebsite() }));
 }

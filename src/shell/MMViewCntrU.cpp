@@ -12,7 +12,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-TfrmMMViewCntr::TfrmMMViewCntr(QWidget* aParent, std::unique_ptr<TMindMap> aMindMap, IAppMainForm* aAppMainForm)
+TfrmMMViewCntr::TfrmMMViewCntr(
+    QWidget* aParent, std::unique_ptr<TMindMap> aMindMap, IAppMainForm* aAppMainForm)
     : TfrmBase(aParent)
     , FMindMap(std::move(aMindMap))
     , FAppMainForm(aAppMainForm)

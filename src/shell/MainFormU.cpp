@@ -48,7 +48,8 @@ TfrmMain::TfrmMain(QWidget* aParent)
     // The window's own tab commands.
     FActNextTab = new QAction(QStringLiteral("Next Map"), this);
     FActNextTab->setObjectName(QStringLiteral("actNextTab"));
-    FActNextTab->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) });
+    FActNextTab->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) });
     connect(FActNextTab, &QAction::triggered, this, [this] {
         if (const int n = FPcTabs->count(); n > 1)
             SetActiveTabIndex((FPcTabs->currentIndex() + 1) % n);
@@ -90,7 +91,8 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     menuBar()->clear();
     aActions->BuildMenuBar(menuBar());
     QMenu* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("menuView"));
-    FOpenedMaps = (viewMenu ? viewMenu : menuBar()->addMenu(QStringLiteral("&Window")))->addMenu(QStringLiteral("Opened &Maps"));
+    FOpenedMaps = (viewMenu ? viewMenu : menuBar()->addMenu(QStringLiteral("&Window")))
+                      ->addMenu(QStringLiteral("Opened &Maps"));
     FOpenedMaps->setObjectName(QStringLiteral("submiOpenedMaps"));
     FOpenedMaps->addAction(FActNextTab);
     FOpenedMaps->addAction(FActPrevTab);
@@ -174,7 +176,8 @@ bool TfrmMain::SetTabCaption(IMMViewCntr* aViewCntr, const QString& aCaption)
     TfrmMMViewCntr* cntr = ViewCntrAt(index);
     cntr->SetTabCaption(aCaption);
     FPcTabs->setTabText(index, aCaption);
-    FPcTabs->setTabIcon(index, cntr->FilterMarkShown() ? style()->standardIcon(QStyle::SP_FileDialogDetailedView) : QIcon());
+    FPcTabs->setTabIcon(
+        index, cntr->FilterMarkShown() ? style()->standardIcon(QStyle::SP_FileDialogDetailedView) : QIcon());
     FPcTabs->setTabToolTip(index, cntr->MindMapPtr()->GetFileName());
     RefreshOpenedMapsMenu();
     if (index == FPcTabs->currentIndex())
@@ -229,7 +232,8 @@ void TfrmMain::UpdateWindowTitle()
 {
     const int index = FPcTabs->currentIndex();
     if (index >= 0)
-        setWindowTitle(QStringLiteral("[") + FPcTabs->tabText(index) + QStringLiteral("] - ") + TmtApp::AppTitle());
+        setWindowTitle(
+            QStringLiteral("[") + FPcTabs->tabText(index) + QStringLiteral("] - ") + TmtApp::AppTitle());
     else
         setWindowTitle(TmtApp::AppTitle());
 }

@@ -78,8 +78,8 @@ TfrmSearchMap::TfrmSearchMap(TfrmMMViewCntr* aContainer)
     FBtnClose->setObjectName(QStringLiteral("btnClose"));
     FBtnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     FBtnClose->setAutoRaise(true);
-    for (QWidget* w : std::initializer_list<QWidget*> { FBtnNext, FBtnPrev, FChkCaseSensitive, FChkSearchFolded,
-             FChkSearchNotes, FBtnClose })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             FBtnNext, FBtnPrev, FChkCaseSensitive, FChkSearchFolded, FChkSearchNotes, FBtnClose })
         w->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(FEdtFind, 1);
     layout->addWidget(FBtnNext);
@@ -297,7 +297,8 @@ bool TfrmSearchMap::eventFilter(QObject* aWatched, QEvent* aEvent)
         return true;
     case Qt::Key_Backspace:
         if (ke->modifiers() & Qt::ControlModifier) {
-            QMetaObject::invokeMethod(this, [this] { FEdtFind->clear(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FEdtFind->clear(); }, Qt::QueuedConnection);
             return true;
         }
         return false;

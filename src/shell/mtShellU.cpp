@@ -56,7 +56,8 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
 void TmtShell::OpenCommandLineMap(const QString& aFileName)
 {
     TmtApp& app = TmtApp::Instance();
-    if (!aFileName.isEmpty() && QFileInfo(aFileName).suffix().compare(QStringLiteral("vbrk"), Qt::CaseInsensitive) == 0
+    if (!aFileName.isEmpty()
+        && QFileInfo(aFileName).suffix().compare(QStringLiteral("vbrk"), Qt::CaseInsensitive) == 0
         && QFileInfo(aFileName).isFile())
         app.LoadDocFromFile(aFileName, true, true);
     if (IAppMainForm* main = app.Services().MainForm)

@@ -24,7 +24,8 @@ fi
 
 fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
 
-T=$(mktemp -d "$WORK/e2e.XXXXXX")
+mkdir -p "$WORK" || fail "no work folder $WORK"
+T=$(mktemp -d "$WORK/e2e.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
 export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
     XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"

@@ -77,9 +77,9 @@ const TRow kRows[] = {
     { "actShowProjectFolder", false, false, "waits: issue 26 project folder sidebar" },
     // Insert.
     { "actInsertSubTopic", false, true, "inserts a sub-topic (Ins)" },
-    { "actInsertSubtopicForMouseNearTopic", false, false, "waits: issue 24 canvas popup" },
-    { "actInsertRightSubtopicForMouseNearTopic", false, false, "waits: issue 24 canvas popup" },
-    { "actInsertLeftSubtopicForMouseNearTopic", false, false, "waits: issue 24 canvas popup" },
+    { "actInsertSubtopicForMouseNearTopic", false, false, "hidden; waits: issue 24 canvas popup" },
+    { "actInsertRightSubtopicForMouseNearTopic", false, false, "hidden; waits: issue 24 canvas popup" },
+    { "actInsertLeftSubtopicForMouseNearTopic", false, false, "hidden; waits: issue 24 canvas popup" },
     { "actInsertMultiSubTopics", false, false, "waits: multiple-topics dialog" },
     { "actInsertTopicBefore", false, true, "inserts a sibling above (Shift+Enter)" },
     { "actInsertTopicAfter", false, true, "inserts a sibling below (Enter)" },
@@ -186,13 +186,13 @@ const TRow kRows[] = {
     { "actNavFocusMap", false, true, "controller FocusWorkingMap" },
     // Exporter.
     { "actExportPPT", false, false, "waits: PowerPoint export" },
-    { "actExportXls", false, false, "waits: issue 32 report export" },
-    { "actExportOdt", false, false, "waits: issue 32 report export" },
-    { "actExportOds", false, false, "waits: issue 32 report export" },
-    { "actExportDoc", false, false, "waits: Word export" },
-    { "actExportHtml", false, false, "waits: issue 32 report export" },
-    { "actExportPDF", false, false, "waits: issue 32 report export" },
-    { "actExportTxt", false, false, "waits: issue 32 report export" },
+    { "actExportXls", false, false, "hidden; waits: issue 32 report export" },
+    { "actExportOdt", false, false, "hidden; waits: issue 32 report export" },
+    { "actExportOds", false, false, "hidden; waits: issue 32 report export" },
+    { "actExportDoc", false, false, "hidden; waits: Word export" },
+    { "actExportHtml", false, false, "hidden; waits: issue 32 report export" },
+    { "actExportPDF", false, false, "hidden; waits: issue 32 report export" },
+    { "actExportTxt", false, false, "hidden; waits: issue 32 report export" },
     // Picture alignment.
     { "actImgLeft", false, true, "controller SetTopicTextImgAlign text right" },
     { "actImgRight", false, true, "controller SetTopicTextImgAlign text left" },
@@ -243,13 +243,13 @@ private Q_SLOTS:
         GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk"));
         TShellHost h;
         for (const TmtActionSpec& s : h.Actions->Specs())
-            FStates.Empty.insert(s.Name, h.Actions->Action(s.Name)->isEnabled());
+            FStates.Empty.insert(s.Name, h.Actions->IsEnabled(s.Name));
         TMindMap* map = h.NewMap();
         QVERIFY(map);
         h.Key(Qt::Key_Insert);
         QVERIFY(h.Selected() && !h.Selected()->IsRoot());
         for (const TmtActionSpec& s : h.Actions->Specs()) {
-            FStates.Topic.insert(s.Name, h.Actions->Action(s.Name)->isEnabled());
+            FStates.Topic.insert(s.Name, h.Actions->IsEnabled(s.Name));
             FStates.Visible.insert(s.Name, h.Actions->Action(s.Name)->isVisible());
             FStates.Waits.insert(s.Name, !s.WaitsFor.isEmpty());
             if (!s.WaitsFor.isEmpty())
@@ -261,8 +261,10 @@ private Q_SLOTS:
     {
         TShellHost h;
         QSet<QString> rows;
-        for (const TRow& r : kRows)
-            QVERIFY2(!rows.contains(QString::fromLatin1(r.Name)), r.Name), rows.insert(QString::fromLatin1(r.Name));
+        for (const TRow& r : kRows) {
+            QVERIFY2(!rows.contains(QString::fromLatin1(r.Name)), r.Name);
+            rows.insert(QString::fromLatin1(r.Name));
+        }
         QSet<QString> names;
         QHash<int, int> perList;
         for (const TmtActionSpec& s : h.Actions->Specs()) {
@@ -284,7 +286,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("topic");
         QTest::addColumn<QString>("does");
         for (const TRow& r : kRows)
-            QTest::newRow(r.Name) << QString::fromLatin1(r.Name) << r.Empty << r.Topic << QString::fromLatin1(r.Does);
+            QTest::newRow(r.Name) << QString::fromLatin1(r.Name) << r.Empty << r.Topic
+                                  << QString::fromLatin1(r.Does);
     }
     void everyAction()
     {
@@ -296,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(FStates.Empty.value(name), empty);
         QCOMPARE(FStates.Topic.value(name), topic);
         // An action that waits for another part names it and never runs.
-        QCOMPARE(FStates.Waits.value(name), does.startsWith(QLatin1String("waits:")));
+        QCOMPARE(FStates.Waits.value(name), does.contains(QLatin1String("waits:")));
         QVERIFY(!FStates.Ran.value(name));
         // Hidden actions stay out of the menus.
         QCOMPARE(FStates.Visible.value(name), !does.startsWith(QLatin1String("hidden")));
@@ -396,9 +399,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("no extension") << "plan" << "plan.vbrk";
-        QTest::newRow("other extension") << "plan.txt" << "plan.vbrk";
-        QTest::newRow("capital extension") << "Plan.VBRK" << "Plan.vbrk";
+        QTest::newRow("no extension") << "plan"
+                                      << "plan.vbrk";
+        QTest::newRow("other extension") << "plan.txt"
+                                         << "plan.vbrk";
+        QTest::newRow("capital extension") << "Plan.VBRK"
+                                           << "Plan.vbrk";
     }
     void saveAsRules()
     {

@@ -62,14 +62,16 @@ private Q_SLOTS:
         TShellHost::Idle();
         QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 2"));
         QCOMPARE(h.Ui.Toasts.size(), 1);
-        QCOMPARE(h.Ui.Toasts.last().Msg, QStringLiteral("Search reached end of map, start from map beginning"));
+        QCOMPARE(
+            h.Ui.Toasts.last().Msg, QStringLiteral("Search reached end of map, start from map beginning"));
         QVERIFY(bar->edtFind()->hasFocus());
 
         bar->btnPrev()->click();
         TShellHost::Idle();
         QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 4"));
         QCOMPARE(h.Ui.Toasts.size(), 2);
-        QCOMPARE(h.Ui.Toasts.last().Msg, QStringLiteral("Search reached beginning of map, start from map ending"));
+        QCOMPARE(
+            h.Ui.Toasts.last().Msg, QStringLiteral("Search reached beginning of map, start from map ending"));
         QVERIFY(!bar->ShowsError());
     }
 

@@ -8,6 +8,7 @@
 #include "model/AppSettingU.h"
 #include "storage/mmXmlStorerU.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(h.Main->windowTitle(), QStringLiteral("[session] - %1").arg(TmtApp::AppTitle()));
 
         // The tab's close button closes the saved map without a question.
-        h.Main->pcTabs()->tabBar()->tabButton(0, QTabBar::RightSide)->click();
+        qobject_cast<QAbstractButton*>(h.Main->pcTabs()->tabBar()->tabButton(0, QTabBar::RightSide))->click();
         TShellHost::Idle();
         QCOMPARE(h.Main->GetTabCount(), 0);
         QVERIFY(h.Ui.Messages.isEmpty());
