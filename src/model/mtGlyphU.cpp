@@ -140,7 +140,7 @@ void TmtGlyph::SetWidth(float aValue)
         return;
     const float old = FWidth;
     FWidth = aValue;
-    if (aValue > old && FDoc)
+    if (aValue > old && FDoc && FDoc->GetEnableCheckNeedRecalcPageSize())
         FDoc->AutoResizePageLaterWhenYouCan();
     Changed(true);
 }
@@ -151,7 +151,7 @@ void TmtGlyph::SetHeight(float aValue)
         return;
     const float old = FHeight;
     FHeight = aValue;
-    if (aValue > old && FDoc)
+    if (aValue > old && FDoc && FDoc->GetEnableCheckNeedRecalcPageSize())
         FDoc->AutoResizePageLaterWhenYouCan();
     Changed(true);
 }

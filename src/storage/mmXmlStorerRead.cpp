@@ -250,10 +250,6 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     if (!map->LastSelectedTopic())
         map->SelectOneMoreGlyph(root);
     map->UpdateTagStatistics();
-    // A load with the page check off keeps the stored page size and places:
-    // the growth of the shapes while reading asks for no page fitting.
-    if (!map->GetEnableCheckNeedRecalcPageSize())
-        map->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
     map->EndUpdate();
 
     if (L.DurationUnitsConverted && FShowAlerts)
