@@ -209,7 +209,7 @@ void TmtDrawingDoc::SelectSingleGlyph(TmtGlyph* aGlyph, bool aReselectIfAlreadyS
         return;
     TmtUpdateScope scope(this);
     FSelectedGlyphs->Clear();
-    FSelectedGlyphs->Add(aGlyph);
+    FSelectedGlyphs->AddSelectable(aGlyph);
     AddChangedType(ustTopicSelectionChanged, true);
     AddChangedType(ustTopicSelectionChangedAdded, true);
 }
@@ -222,7 +222,7 @@ void TmtDrawingDoc::SelectOneMoreGlyph(TmtGlyph* aGlyph)
     if (!aGlyph->CanSelect())
         return;
     TmtUpdateScope scope(this);
-    FSelectedGlyphs->Add(aGlyph);
+    FSelectedGlyphs->AddSelectable(aGlyph);
     AddChangedType(ustTopicSelectionChanged, true);
     AddChangedType(ustTopicSelectionChangedAdded, true);
 }

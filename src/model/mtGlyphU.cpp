@@ -513,6 +513,11 @@ qsizetype TmtGlyphSelection::Add(TmtGlyph* aGlyph)
     mtAssert(aGlyph && aGlyph->GetIsVisible(), kUnit, __LINE__);
     mtAssert(FDoc && aGlyph->GetDoc() == FDoc, kUnit, __LINE__);
     mtAssert(FDoc->GetGlyphList()->Contains(aGlyph), kUnit, __LINE__);
+    return AddSelectable(aGlyph);
+}
+
+qsizetype TmtGlyphSelection::AddSelectable(TmtGlyph* aGlyph)
+{
     if (FItems.Contains(aGlyph))
         return -1;
     FDoc->NotifyBeforeSelectionChange();

@@ -268,6 +268,12 @@ public:
     // Raises Exception("Index out of List!") for a bad index.
     void Delete(qsizetype aIndex) override;
     void Clear() override;
+
+private:
+    friend class TmtDrawingDoc;
+    // Add for a glyph that CanSelect has just accepted (visible, of this
+    // document, in its glyph list): the list membership is not looked up again.
+    qsizetype AddSelectable(TmtGlyph* aGlyph);
 };
 
 // A rectangle object in inches.
