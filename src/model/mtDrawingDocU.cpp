@@ -136,6 +136,11 @@ void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
 {
     mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    // Named in the changed-glyph list while it is alive: parked for undo, or
+    // held by a document that does not own its glyphs. A glyph removed for
+    // good was freed and forgotten already; its pointer is only compared.
+    if (FExtractedGlyphList->Contains(aGlyph) || !FGlyphList->OwnsObjects())
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
     AddChangedType(ustGlyphRemoved, true);
 }
 
@@ -170,8 +175,10 @@ void TmtDrawingDoc::AddGlyph(TmtGlyph* aGlyph)
     if (!aGlyph)
         return;
     aGlyph->SetDoc(this);
-    if (!FGlyphList->Contains(aGlyph) && FGlyphList->Add(aGlyph) >= 0)
+    if (!FGlyphList->Contains(aGlyph) && FGlyphList->Add(aGlyph) >= 0) {
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
         AddChangedType(ustGlyphInserted, true);
+    }
 }
 
 void TmtDrawingDoc::ExtractGlyph(TmtGlyph* aGlyph) { FGlyphList->Extract(aGlyph); }

@@ -336,7 +336,7 @@ qsizetype TmtGlyphList::Add(TmtGlyph* aGlyph)
         return FItems.IndexOf(aGlyph);
     Reclaim(aGlyph);
     const qsizetype index = FItems.Append(aGlyph);
-    ReportInserted();
+    ReportInserted(aGlyph);
     return index;
 }
 
@@ -345,13 +345,19 @@ bool TmtGlyphList::AddIfAbsent(TmtGlyph* aGlyph)
     if (!FItems.AppendIfAbsent(aGlyph))
         return false;
     Reclaim(aGlyph);
-    ReportInserted();
+    ReportInserted(aGlyph);
     return true;
 }
 
-void TmtGlyphList::ReportInserted()
+void TmtGlyphList::ReportInserted(TmtGlyph* aGlyph)
 {
     if (FDoc && FOwnsObjects) {
+        // Named among the changed glyphs only inside a bracket: a glyph
+        // joins while it is constructed, and observers called at once would
+        // see it half made. The bracket closes after it is complete. A
+        // document being loaded names nothing (it reports no glyph changes).
+        if (FDoc->GetUpdateCount() > 0 && !FDoc->IsLoading() && FDoc->GetChangedGlyphs())
+            FDoc->GetChangedGlyphs()->FItems.AppendIfAbsent(aGlyph);
         FDoc->Changed();
         FDoc->AddChangedType(ustGlyphInserted, true);
     }

@@ -243,8 +243,8 @@ protected:
     void Reclaim(TmtGlyph* aGlyph);
     void FreeItem(TmtGlyph* aGlyph);
     // An owning list of a document reports the document changed and
-    // ustGlyphInserted.
-    void ReportInserted();
+    // ustGlyphInserted (naming aGlyph among the changed glyphs inside a bracket).
+    void ReportInserted(TmtGlyph* aGlyph);
 
     TmtDrawingDoc* FDoc;
     bool FOwnsObjects;

@@ -41,11 +41,10 @@ float TmmPaintGlyphQuery::LinkReachInches(float z, int aDpi)
 
 namespace {
 
-// Passes after which the boxes cannot follow the named glyphs: glyphs came or
-// went without being named, the whole map was replaced, or the notifications
-// may have had a gap (an observer registered).
-constexpr TUpdateStatusTypes RebuildKinds { ustGlyphInserted, ustGlyphRemoved, ustAfterMapOpened,
-    ustObserverRegistered, ustResouceReAssigned };
+// Passes after which the boxes cannot follow the named glyphs: the whole map
+// was replaced, or the notifications may have had a gap (an observer
+// registered). Glyphs that come and go are named in the pass.
+constexpr TUpdateStatusTypes RebuildKinds { ustAfterMapOpened, ustObserverRegistered, ustResouceReAssigned };
 // Passes that may have moved, shown or hidden glyphs.
 constexpr TUpdateStatusTypes GlyphChangeKinds { ustGlyphVisualPropModified, ustDocModified, ustGlyphRemoved,
     ustGlyphInserted };
@@ -129,7 +128,8 @@ void TmmPaintGlyphQuery::ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyph
     }
     if (!aGlyphs || aGlyphs->IsEmpty()) {
         // Changes that name no glyph cannot be followed.
-        if (aStatus.ContainsAny({ ustGlyphVisualPropModified, ustGlyphNonVisualPropModified }))
+        if (aStatus.ContainsAny(
+                { ustGlyphVisualPropModified, ustGlyphNonVisualPropModified, ustGlyphInserted, ustGlyphRemoved }))
             FDirty = true;
         return;
     }
@@ -150,6 +150,8 @@ void TmmPaintGlyphQuery::ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyph
                 UpdateLinkBox(child);
         }
     }
+    // Glyphs that came or went were named above.
+    FGlyphCount = FDoc->GetGlyphList()->Count();
 }
 
 void TmmPaintGlyphQuery::NoteChanges(
