@@ -139,16 +139,18 @@ protected:
     float FWidth = EmptyFloat;
     float FHeight = EmptyFloat;
 
+    // The out-of-page checks of the position setters: each marks the page for
+    // resizing (ustNeedRecalcPageSize, no pass) when the document checks.
+    void CheckLeftOutOfPage();
+    void CheckRightOutOfPage();
+    void CheckTopOutOfPage();
+    void CheckBottomOutOfPage();
+
 private:
     friend class TmmGlyphIndex;
     // This glyph's entry in its map's spatial index; only the index reads it
     // and it trusts it only when that entry names this glyph back.
     int32_t FIndexSlot = -1;
-
-    void CheckLeftOutOfPage();
-    void CheckRightOutOfPage();
-    void CheckTopOutOfPage();
-    void CheckBottomOutOfPage();
 };
 
 // An ordered list of glyphs bound to a document, owning its items or not
