@@ -1,6 +1,63 @@
-# One static library per layer. A layer links only the layers before it, so a
-# wrong include shows up as a link or include error.
+# One static library per layer. A layer links only the layers before it; the
+# include check (tests/CMakeLists.txt, test "layer_includes") fails when a file
+# includes a layer above its own or a Qt module its layer may not use.
 #
+# Build time matters (CI may have two cores), so every target shares one set of
+# Qt module defines and therefore a handful of precompiled headers that are
+# compiled once (cmake/pch/), and layer libraries are unity builds.
+
+# The Qt modules whose defines every target carries. What a layer may actually
+# use is checked on its includes, not through its links.
+add_library(brc_qt INTERFACE)
+target_link_libraries(brc_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network
+                      Qt6::DBus Qt6::PrintSupport Qt6::Svg)
+
+set(BRC_PCH_DIR "${CMAKE_SOURCE_DIR}/cmake/pch")
+file(WRITE "${CMAKE_BINARY_DIR}/pch_host.cpp" "// precompiled header host\n")
+
+# brc_pch_host(<target> <header> <links...>): a library that only compiles a
+# precompiled header, for others to reuse.
+function(brc_pch_host target header)
+    add_library(${target} STATIC "${CMAKE_BINARY_DIR}/pch_host.cpp")
+    target_link_libraries(${target} PUBLIC ${ARGN})
+    target_include_directories(${target} PRIVATE "${BRC_PCH_DIR}")
+    target_precompile_headers(${target} PRIVATE "${BRC_PCH_DIR}/${header}")
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+brc_pch_host(brc_pch_core BrcPchCore.h brc_qt)
+brc_pch_host(brc_pch_widgets BrcPchWidgets.h brc_qt)
+
+# brc_use_pch(<target> core|widgets|test|test_widgets): reuse a shared
+# precompiled header; the target's moc collection file goes without (it is
+# empty when the sources include their .moc files).
+function(brc_use_pch target kind)
+    target_precompile_headers(${target} REUSE_FROM brc_pch_${kind})
+    get_target_property(_bin ${target} BINARY_DIR)
+    set(_mocs "${_bin}/${target}_autogen/mocs_compilation.cpp")
+    set_source_files_properties("${_mocs}" TARGET_DIRECTORY ${target} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+
+# brc_record_layer_rules(<name> <deps...> QT <modules...>): what a layer's files may
+# include (itself and everything below it) for the include check.
+function(brc_record_layer_rules name)
+    cmake_parse_arguments(L "" "" "QT;DEPS" ${ARGN})
+    string(REPLACE "/" "_" tname "${name}")
+    set(allowed ${name})
+    foreach(d IN LISTS L_DEPS)
+        string(REPLACE "/" "_" dn "${d}")
+        get_property(_a GLOBAL PROPERTY BRC_LAYER_ALLOWED_${dn})
+        list(APPEND allowed ${_a})
+    endforeach()
+    list(REMOVE_DUPLICATES allowed)
+    set_property(GLOBAL PROPERTY BRC_LAYER_ALLOWED_${tname} ${allowed})
+    string(REPLACE ";" "," _a "${allowed}")
+    string(REPLACE ";" "," _q "${L_QT}")
+    set_property(GLOBAL APPEND PROPERTY BRC_LAYER_RULES "${name}|${_a}|${_q}")
+endfunction()
+
 # brc_add_layer(<name> QT <modules...> DEPS <layers...> [LIBS <extra libs...>])
 # Sources: every .cpp/.h under src/<name>, except the folders named in EXCLUDE.
 function(brc_add_layer name)
@@ -37,17 +94,17 @@ function(brc_add_layer name)
         endif()
     endforeach()
     set_property(GLOBAL PROPERTY BRC_LAYER_DEPS_${tname} ${deplibs})
-    target_link_libraries(${target} PUBLIC ${deplibs} ${qtlibs} ${L_LIBS})
+    target_link_libraries(${target} PUBLIC ${deplibs} brc_qt ${qtlibs} ${L_LIBS})
     if("Widgets" IN_LIST L_QT)
-        target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
-    else()
-        target_precompile_headers(${target} PRIVATE <QtCore> <QtGui>)
-    endif()
-    set_property(GLOBAL APPEND PROPERTY BRC_LAYERS ${name})
-    set_property(GLOBAL PROPERTY BRC_LAYER_USES_WIDGETS_${tname} "$<IN_LIST:Widgets,${L_QT}>")
-    if("Widgets" IN_LIST L_QT)
+        brc_use_pch(${target} widgets)
         set_property(GLOBAL PROPERTY BRC_LAYER_WIDGETS_${tname} ON)
+    else()
+        brc_use_pch(${target} core)
     endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${BRC_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    brc_record_layer_rules(${name} DEPS ${L_DEPS} QT ${L_QT})
+    set_property(GLOBAL APPEND PROPERTY BRC_LAYERS ${name})
+    set_property(GLOBAL PROPERTY BRC_LAYER_QT_${tname} ${L_QT})
 endfunction()
 
 # A layer not built yet: layers above it link what it would have linked.
@@ -65,4 +122,5 @@ function(brc_note_absent_layer name)
         endif()
     endforeach()
     set_property(GLOBAL PROPERTY BRC_LAYER_DEPS_${tname} ${deplibs})
+    brc_record_layer_rules(${name} DEPS ${L_DEPS} QT ${L_QT})
 endfunction()

@@ -1,9 +1,35 @@
-#include "platform/mtIconFont.h"
+// The program: creates the application object, registers the widget
+// implementations the lower layers call, and runs the controller's start-up
+// sequence (single instance, settings, icon-font check, shell, event loop).
+
+#include "controller/mtStartupU.h"
+#include "kz/widgets/KzWidgetUiServiceU.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Stands in for the shell until it exists: an empty main window.
+class TPlaceholderShell : public IAppShell {
+public:
+    bool CreateShell(const QString&) override
+    {
+        FWindow = std::make_unique<QMainWindow>();
+        FWindow->setWindowTitle(QGuiApplication::applicationDisplayName());
+        FWindow->resize(1200, 800);
+        FWindow->show();
+        return true;
+    }
+    void DestroyShell() override { FWindow.reset(); }
+
+private:
+    std::unique_ptr<QMainWindow> FWindow;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,21 +40,13 @@ int main(int argc, char** argv)
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecove"));
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindlecove"));
-
-    if (!TmtIconFont::Register()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Brindlecove"),
-            QStringLiteral("The icon font \"Material Design Icons\" was not found.\n"
-                           "Run scripts/setup.sh to install it, or point BRINDLECOVE_MDI_FONT at "
-                           "materialdesignicons-webfont.ttf."));
-        return 1;
-    }
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Brindlecove"));
-    window.resize(1200, 800);
-    window.show();
-    return app.exec();
+#ifdef BRC_VERSION
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRC_VERSION));
+#endif
+    InstallKzWidgetUiService();
+    TPlaceholderShell shell;
+    TmtStartupOptions options;
+    options.Shell = &shell;
+    return TmtAppStartup::Run(QCoreApplication::arguments().mid(1), options);
 }

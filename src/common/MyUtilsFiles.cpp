@@ -1,7 +1,7 @@
 #include "common/MyUtilsFiles.h"
 
 #include "common/MyUtilsLang.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzLangUtilsU.h"
 #include "kz/KzUtils.h"

@@ -2,7 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
 #include "platform/mtExceptions.h"
 

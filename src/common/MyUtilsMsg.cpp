@@ -2,7 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 
 #include <QGuiApplication>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 // Message boxes of TmtHelper: one routine per kind of message. Callers pass
 // texts that are already translated. Every box goes through the registered
-// user-interface service (UiService(), common/mtUiServices.h), so the routines
+// user-interface service (UiService(), kz/mtUiServices.h), so the routines
 // are testable headless; the widget layer's service shows them modally, owned by
 // the active window. GUI thread (the widget service marshals other threads).
 

@@ -6,6 +6,7 @@
 #include "platform/mtExceptions.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QFileInfo>

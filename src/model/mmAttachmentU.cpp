@@ -1,7 +1,7 @@
 #include "model/mmAttachmentU.h"
 
 #include "common/MyUtilsLang.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 #include "model/mmPartsHooksU.h"
 

@@ -1,7 +1,7 @@
 #include "model/mmHyperlinkU.h"
 
 #include "common/MyUtilsText.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 
 #include <QFileInfo>

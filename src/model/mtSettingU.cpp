@@ -1,6 +1,6 @@
 #include "model/mtSettingU.h"
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "platform/mtIniFileU.h"
 
 #include <QDate>

@@ -6,7 +6,7 @@
 #if __has_include("model/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzUtils.h"
 #include "model/TMindMap.h"

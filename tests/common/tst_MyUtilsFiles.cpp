@@ -1,6 +1,6 @@
 #include "BrcTest.h"
 #include "common/MyUtils.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 
 #include <QDir>
 #include <QTemporaryDir>

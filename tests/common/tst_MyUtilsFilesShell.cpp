@@ -1,6 +1,6 @@
 #include "BrcTest.h"
 #include "common/MyUtilsFiles.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
 #include "platform/mtExceptions.h"
 

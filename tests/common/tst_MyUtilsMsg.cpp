@@ -1,6 +1,6 @@
 #include "BrcTest.h"
 #include "common/MyUtils.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 
 // The message boxes of the utility object, driven through the dialog seam.
 class TestMyUtilsMsg : public QObject {

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");

@@ -250,8 +250,8 @@ private Q_SLOTS:
         child.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        child.start(
-            QCoreApplication::applicationFilePath(), { QStringLiteral("--exit-with-running-thread") });
+        child.start(QCoreApplication::applicationFilePath(),
+            BrcTest::SelfArguments() << QStringLiteral("--exit-with-running-thread"));
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAll();
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -262,16 +262,15 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
+namespace {
+int EarlyMain(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--exit-with-running-thread") == 0)
         return RunChildWithRunningThread(argc, argv);
-    BrcTest::PrepareProcess();
-    QGuiApplication app(argc, argv);
-    BrcTest::InitApp();
-    TestKzThreadUtils tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return -1;
 }
+}
+
+BRC_TEST_MAIN_EARLY(TestKzThreadUtils, EarlyMain)
 
 #include "tst_KzThreadUtils.moc"

@@ -77,7 +77,7 @@ private Q_SLOTS:
     {
         const QString f = KzParamsIniFileName();
         QVERIFY(f.endsWith(QStringLiteral("/Params.ini")));
-        QVERIFY(f.contains(QStringLiteral("/kz_tst_KzUIScaleHelper/"))); // named after the program file
+        QVERIFY(f.contains(QStringLiteral("/brc_tests_kz/"))); // named after the program file
         QCOMPARE(KzParamDefault(QStringLiteral("confUIFontScale")), QStringLiteral("1"));
     }
 };

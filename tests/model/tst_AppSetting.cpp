@@ -1,6 +1,6 @@
 #include "BrcTest.h"
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 

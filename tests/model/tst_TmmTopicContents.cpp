@@ -4,7 +4,7 @@
 #include "BrcTest.h"
 #include "mmTestTopicMap.h"
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
@@ -14,6 +14,7 @@
 #include "platform/rtf/mtRtfUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 

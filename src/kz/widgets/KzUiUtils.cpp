@@ -2,7 +2,7 @@
 
 #include "kz/widgets/KzUiUtils.h"
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzMainThreadCallU.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // Everything except AppMessageBox, MsgBox, MsgBoxErr and InputBoxEx is for the
 // GUI thread only.
 //
-// Message box flags and results use the values of common/mtUiServices.h
+// Message box flags and results use the values of kz/mtUiServices.h
 // (MB_* styles, mr* results: OK 1, Cancel 2, Yes 6, No 7).
 
 #include "kz/widgets/KzInputUtils.h"

@@ -1,6 +1,6 @@
 #include "kz/widgets/KzWaitFormU.h"
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/KzUtils.h"
 #include "kz/widgets/KzUiUtils.h"

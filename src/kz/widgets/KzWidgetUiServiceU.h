@@ -1,7 +1,7 @@
 #pragma once
 
 // The widget implementation of the user-interface service that the lower
-// layers call (common/mtUiServices.h): modal message and input boxes, file
+// layers call (kz/mtUiServices.h): modal message and input boxes, file
 // dialogs and toasts. Every operation may be called from any thread: boxes and
 // dialogs run on the GUI thread while the caller waits (KzRunOnMainThreadAndWait;
 // when the GUI thread is blocked on other threads they answer "cancelled"),
@@ -11,7 +11,7 @@
 // so this layer does not link the common layer; InstallKzWidgetUiService is
 // inline and compiled where the program calls it.
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 
 class TKzWidgetUiService : public ImtUiService {
 public:

@@ -1,4 +1,4 @@
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 
 #include <atomic>
 #include <cstdio>

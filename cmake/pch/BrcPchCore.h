@@ -1,0 +1,77 @@
+// Precompiled header of every layer library: the standard and Qt Core/Gui
+// headers most of the code uses. Only headers of modules that every layer may
+// use belong here (no Widgets): a file that needs anything else includes it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QChar>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QMetaObject>
+#include <QMetaType>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSize>
+#include <QSizeF>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTransform>

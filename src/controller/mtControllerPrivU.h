@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers shared by the controller's units (not for other layers).
+
+#include "controller/mtControllerU.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace mtctl {
+
+// The controller's busy state for a scope; the previous state comes back
+// also when an exception leaves the scope.
+class TBusyScope {
+public:
+    explicit TBusyScope(TmtApp& aApp)
+        : FApp(aApp)
+        , FOld(aApp.GetBusy())
+    {
+        FApp.SetBusy(true);
+    }
+    ~TBusyScope() { FApp.SetBusy(FOld); }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    TmtApp& FApp;
+    bool FOld;
+};
+
+// The wait cursor for a scope (nothing without a GUI application).
+class TWaitCursorScope {
+public:
+    explicit TWaitCursorScope(bool aOn)
+        : FOn(aOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (FOn)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~TWaitCursorScope()
+    {
+        if (FOn)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TWaitCursorScope(const TWaitCursorScope&) = delete;
+    TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
+
+private:
+    bool FOn;
+};
+
+// The Windows language id of the user's locale; Chinese locales keep their
+// regional ids (2052, 4100, 1028, 3076, 5124).
+int UserLocaleLcid();
+
+} // namespace mtctl

@@ -1,0 +1,402 @@
+#include "controller/mtControllerU.h"
+#include "controller/mtControllerPrivU.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "common/mtUiServices.h"
+#include "kz/KzSysUtils.h"
+#include "model/AppSettingU.h"
+#include "model/TmmTopic.h"
+#include "model/mmPartsHooksU.h"
+#include "model/mmTopicCommandsU.h"
+#include "model/mmTopicMapServicesU.h"
+#include "model/mtDrawingDocU.h"
+#include "model/mtShapeU.h"
+#include "platform/mtExceptions.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+
+namespace {
+
+TmtApp* gInstance = nullptr;
+
+// The message-box title and the model's application title.
+QString AppTitleHook() { return TmtApp::AppTitle(); }
+QString DefaultHomemapHook() { return TmtApp::GetDefaultHomemapFileName(); }
+QString GetDefaultFontNameHook() { return DefaultFontName; }
+void SetDefaultFontNameHook(const QString& aName)
+{
+    if (!aName.isEmpty())
+        DefaultFontName = aName;
+}
+void SetBusyHook(bool aBusy)
+{
+    if (TmtApp* app = TmtApp::AccessInstance(0))
+        app->SetBusy(aBusy);
+}
+bool IsChineseUIHook() { return TmtApp::IsChineseUI(); }
+void ResetToolLeftBtnUpTimesHook()
+{
+    if (TmtApp* app = TmtApp::AccessInstance(0))
+        if (IMMView* view = app->ActiveMindMapView())
+            view->ResetCurrentToolLeftBtnUpTimes();
+}
+
+} // namespace
+
+int mtctl::UserLocaleLcid()
+{
+    const QLocale loc;
+    if (loc.language() != QLocale::Chinese)
+        return TmtSettingBase::LocaleLangId();
+    switch (loc.territory()) {
+    case QLocale::Taiwan:
+        return 1028;
+    case QLocale::HongKong:
+        return 3076;
+    case QLocale::Macao:
+        return 5124;
+    case QLocale::Singapore:
+        return 4100;
+    default:
+        return loc.script() == QLocale::TraditionalChineseScript ? 1028 : 2052;
+    }
+}
+
+// ------------------------------------------------------------------ life cycle
+
+TmtApp& TmtApp::Instance() { return *AccessInstance(1); }
+
+void TmtApp::ReleaseInstance() { delete AccessInstance(0); }
+
+TmtApp* TmtApp::AccessInstance(int aRequest)
+{
+    switch (aRequest) {
+    case 0:
+        return gInstance;
+    case 1:
+        if (!gInstance)
+            gInstance = new TmtApp(TCreateInstance {});
+        return gInstance;
+    case 2:
+        gInstance = nullptr;
+        return nullptr;
+    default:
+        throw Exception(QStringLiteral("Illegal request %1 in AccessInstance").arg(aRequest));
+    }
+}
+
+TmtApp::TmtApp() { throw Exception(QStringLiteral("Access class TmtApp through Instance only")); }
+
+TmtApp::TmtApp(TCreateInstance)
+    : FAppVer(QCoreApplication::applicationVersion())
+    , FArrowStyles { { { 18, 18 }, { 18, 20 }, { 20, 18 }, { 20, 20 } } }
+{
+    if (FAppVer.isEmpty())
+        FAppVer = QStringLiteral("0.1.0");
+}
+
+TmtApp::~TmtApp()
+{
+    if (gInstance == this)
+        AccessInstance(2);
+}
+
+// ------------------------------------------------------------------ look-ups
+
+int TmtApp::GetViewCntrCount() const { return FServices.MainForm ? FServices.MainForm->GetTabCount() : 0; }
+
+IMMViewCntr* TmtApp::GetViewCntr(int aIdx) const
+{
+    if (!FServices.MainForm || aIdx < 0 || aIdx >= FServices.MainForm->GetTabCount())
+        return nullptr;
+    return FServices.MainForm->GetTabViewCntr(aIdx);
+}
+
+IMMViewCntr* TmtApp::ActiveViewCntr() const
+{
+    if (!FServices.MainForm)
+        return nullptr;
+    return GetViewCntr(FServices.MainForm->GetActiveTabIndex());
+}
+
+TmtDrawingDoc* TmtApp::ActiveDoc() const { return ActiveMindMap(); }
+
+TMindMap* TmtApp::ActiveMindMap() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    return cntr ? cntr->MindMapPtr() : nullptr;
+}
+
+IMMViewCntr* TmtApp::FindViewCntrByMindMap(const TMindMap* AMindMap) const
+{
+    if (!AMindMap)
+        return nullptr;
+    const int n = GetViewCntrCount();
+    for (int i = 0; i < n; ++i)
+        if (IMMViewCntr* cntr = GetViewCntr(i); cntr && cntr->MindMapPtr() == AMindMap)
+            return cntr;
+    return nullptr;
+}
+
+IMMViewCntr* TmtApp::FindViewCntrByFileName(const QString& aFileName) const
+{
+    if (aFileName.isEmpty())
+        return nullptr;
+    const int n = GetViewCntrCount();
+    for (int i = 0; i < n; ++i) {
+        IMMViewCntr* cntr = GetViewCntr(i);
+        if (cntr && cntr->MindMapPtr()
+            && cntr->MindMapPtr()->GetFileName().compare(aFileName, Qt::CaseInsensitive) == 0)
+            return cntr;
+    }
+    return nullptr;
+}
+
+bool TmtApp::IsMindMapViewActive() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    return cntr && cntr->IsMindMapViewActive();
+}
+
+bool TmtApp::IsSchedulerViewActive() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    return cntr && cntr->IsSchedulerViewActive();
+}
+
+bool TmtApp::IsGanttViewActive() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    return cntr && cntr->IsGanttViewActive();
+}
+
+bool TmtApp::IsCalendarViewActive() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    return cntr && cntr->IsCalendarViewActive();
+}
+
+IMMView* TmtApp::GetMindMapViewOfActiveMindMap() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (!cntr)
+        return nullptr;
+    cntr->EnsureMindMapViewIsCreated();
+    return cntr->MindMapView();
+}
+
+IMMView* TmtApp::ActiveMindMapView() const
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (!cntr || !cntr->IsMindMapViewActive())
+        return nullptr;
+    return cntr->MindMapView();
+}
+
+// ------------------------------------------------------------------ selection queries
+
+bool TmtApp::HasOneOrMoreShapesSelected() const
+{
+    TmtDrawingDoc* doc = ActiveDoc();
+    if (!doc)
+        return false;
+    const TmtGlyphSelection* sel = doc->GetSelectedGlyphs();
+    for (qsizetype i = 0; i < sel->Count(); ++i)
+        if (dynamic_cast<const TmtShape*>(sel->Items(i)))
+            return true;
+    return false;
+}
+
+bool TmtApp::OneOrMoreTopicsSelected() const
+{
+    TMindMap* map = ActiveMindMap();
+    return map && map->GetSelectedTopicCount() > 0;
+}
+
+bool TmtApp::IsSingleTopicSelected() const
+{
+    TMindMap* map = ActiveMindMap();
+    return map && map->GetSelectedGlyphs()->Count() == 1
+        && dynamic_cast<TmmTopic*>(map->GetLastSelectedGlyph());
+}
+
+bool TmtApp::OneOrMoreTopicsSelectedOnMindMapView() const
+{
+    TMindMap* map = ActiveMindMap();
+    return map && IsMindMapViewActive() && map->GetSelectedGlyphs()->Count() > 0
+        && dynamic_cast<TmmTopic*>(map->GetLastSelectedGlyph());
+}
+
+bool TmtApp::IsSingleTopicSelectedOnMindMapView() const
+{
+    return IsSingleTopicSelected() && IsMindMapViewActive();
+}
+
+TmmTopic* TmtApp::GetLastSelectedTopic() const
+{
+    TMindMap* map = ActiveMindMap();
+    return map ? map->LastSelectedTopic() : nullptr;
+}
+
+bool TmtApp::IsSingleExtraLinkSelected() const
+{
+    TMindMap* map = ActiveMindMap();
+    return map && map->GetSelectedExtraLink();
+}
+
+bool TmtApp::IsActiveMindMapViewEditingTopicCaption() const
+{
+    IMMView* view = ActiveMindMapView();
+    return view && view->GetIsEditingText();
+}
+
+TmmTopic* TmtApp::GetTopicWhichFoldingBtnIsClickedByRightBtn() const
+{
+    IMMView* view = ActiveMindMapView();
+    return view ? view->GetTopicWhichFoldingBtnIsClickedByRightBtn() : nullptr;
+}
+
+bool TmtApp::IsActiveViewAddingExtraLink() const
+{
+    IMMView* view = ActiveMindMapView();
+    return view && view->CurrentToolKind() == vtkAddExtraLink;
+}
+
+TmmTopic* TmtApp::GetCommandTargetTopic(TmmCommandTarget aCmdTarget) const
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return nullptr;
+    switch (aCmdTarget) {
+    case ctSelected:
+        return map->LastSelectedTopic();
+    case ctMouseNear:
+        return map->GetMouseNearTopic();
+    case ctExternalDragOver:
+        return map->GetExternalDragOverTopic();
+    }
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ commands and undo
+
+bool TmtApp::ExecuteCommand(std::unique_ptr<TmtCommand> aCmd)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !aCmd)
+        return false;
+    if (auto* group = dynamic_cast<TmtCommandGroup*>(aCmd.get()); group && group->IsEmpty())
+        return false;
+    TmtUpdateScope scope(map);
+    return map->ExecuteCommand(std::move(aCmd));
+}
+
+bool TmtApp::Undo()
+{
+    TmtDrawingDoc* doc = ActiveDoc();
+    if (!doc)
+        return false;
+    if (IMMView* view = ActiveMindMapView();
+        view && view->GetIsEditingText() && view->TopicCaptionEditorCanUndo())
+        return view->TopicCaptionEditorUndo();
+    return doc->Undo();
+}
+
+bool TmtApp::Redo()
+{
+    TmtDrawingDoc* doc = ActiveDoc();
+    if (!doc)
+        return false;
+    if (IMMView* view = ActiveMindMapView();
+        view && view->GetIsEditingText() && view->TopicCaptionEditorCanRedo())
+        return view->TopicCaptionEditorRedo();
+    return doc->Redo();
+}
+
+// ------------------------------------------------------------------ busy state
+
+void TmtApp::SetBusy(bool Value)
+{
+    if (Value == FBusy)
+        return;
+    FBusy = Value;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (Value)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    }
+    if (FServices.MainForm && FServices.MainForm->IsMainFormVisible())
+        FServices.MainForm->ShowBusyIndicator(Value);
+}
+
+// ------------------------------------------------------------------ tabs and sidebars
+
+bool TmtApp::OpenDocInNewTab(std::unique_ptr<TMindMap>& aDoc)
+{
+    if (!aDoc || !FServices.MainForm)
+        return false;
+    TMindMap* map = aDoc.get();
+    if (!FServices.MainForm->AddDocToPageControl(map))
+        return false;
+    aDoc.release(); // the tab's container owns it now
+    map->NotifyAfterOpen();
+    return true;
+}
+
+void TmtApp::RegisterSidebarObservers(TMindMap* aMap)
+{
+    if (!aMap || !FServices.Sidebars)
+        return;
+    TmtUpdateScope scope(aMap);
+    for (int k = 0; k < SidebarKindCount; ++k)
+        if (IMindMapViewObserver* obs = FServices.Sidebars->GetSidebarObserver(TmtSidebarKind(k)))
+            aMap->RegisterObserver(obs);
+}
+
+// ------------------------------------------------------------------ alerts
+
+void TmtApp::ShowInfoAlert(const QString& aMsg, int aSeconds)
+{
+    if (FServices.GlobalData)
+        FServices.GlobalData->ShowInfo(aMsg, QString(), aSeconds);
+    else
+        UiService().ShowNotification(aMsg, ntInfo, aSeconds * 1000);
+}
+
+void TmtApp::ShowErrAlert(const QString& aMsg, int aSeconds)
+{
+    if (FServices.GlobalData)
+        FServices.GlobalData->ShowErr(aMsg, QString(), aSeconds);
+    else
+        UiService().ShowNotification(aMsg, ntError, aSeconds * 1000);
+}
+
+// ------------------------------------------------------------------ start-up
+
+void TmtApp::DeterminDefaultFont(int aLcid)
+{
+    const int lcid = aLcid == -1 ? mtctl::UserLocaleLcid() : aLcid;
+    static const QString traditional = QStringLiteral("新細明體");
+    if ((lcid == 1028 || lcid == 3076) && QFontDatabase::hasFamily(traditional))
+        DefaultFontName = traditional;
+    else
+        DefaultFontName = QStringLiteral("Verdana");
+}
+
+void TmtApp::InstallModelHooks()
+{
+    AppSettingHooks.GetDefaultHomemapFileName = &DefaultHomemapHook;
+    AppSettingHooks.GetDefaultFontName = &GetDefaultFontNameHook;
+    AppSettingHooks.SetDefaultFontName = &SetDefaultFontNameHook;
+    PartsHooks.AppTitle = &AppTitleHook;
+    PartsHooks.SetBusy = &SetBusyHook;
+    TopicHooks.IsChineseUI = &IsChineseUIHook;
+    TopicCommandHooks.ResetToolLeftBtnUpTimes = &ResetToolLeftBtnUpTimesHook;
+    TmtHelperMsg::SetMsgBoxTitleProvider(&AppTitleHook);
+}

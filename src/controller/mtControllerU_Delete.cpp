@@ -1,0 +1,134 @@
+// TmtApp: deleting topics and relationship lines, and the hint at a newly
+// added topic. Removing a branch is one command per topic, children before
+// parents, all in one group: one undo step and one notification.
+
+#include "controller/mtControllerU.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "model/AppSettingU.h"
+#include "model/TmmExtraLink.h"
+#include "model/TmmTopic.h"
+#include "model/mmExtraLinkCommandsU.h"
+#include "model/mmTopicCommandsU.h"
+
+#include <vector>
+
+void TmtApp::AddRemoveTopicCommands(TmmTopic* aTopic, TmtCommandGroup* aGroup)
+{
+    if (!aTopic || !aGroup)
+        return;
+    // Post-order walk with an explicit stack: a deep branch cannot exhaust the
+    // call stack. Children are visited from the last to the first, each
+    // child's branch before the child itself, as the removal needs.
+    struct TFrame {
+        TmmTopic* Topic;
+        std::vector<TmmTopic*> Children; // in sibling order, hidden ones included
+        qsizetype Next; // the next child to visit, counting down
+    };
+    auto frameOf = [](TmmTopic* t) {
+        TFrame f { t, {}, 0 };
+        for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
+            f.Children.push_back(c);
+        f.Next = qsizetype(f.Children.size()) - 1;
+        return f;
+    };
+    std::vector<TFrame> stack;
+    stack.push_back(frameOf(aTopic));
+    while (!stack.empty()) {
+        TFrame& f = stack.back();
+        if (f.Next >= 0) {
+            TmmTopic* child = f.Children[size_t(f.Next--)];
+            if (child->GetFirstChild())
+                stack.push_back(frameOf(child));
+            else
+                aGroup->Add(std::make_unique<TmmRemoveTopicCmd>(child));
+            continue;
+        }
+        aGroup->Add(std::make_unique<TmmRemoveTopicCmd>(f.Topic));
+        stack.pop_back();
+    }
+}
+
+bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !OneOrMoreTopicsSelected())
+        return false;
+    if (map->IsRootTopicSelected()) {
+        mtHelper->MsgBox(GetLangStr(QStringLiteral("s_mtControllerU_CannotDelCentralTopic")));
+        return false;
+    }
+    if (aConfirm && !mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("sConfirmDelSelectedTopic"))))
+        return false;
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    map->EnsureNoChildInSelectedGlyphs();
+    // The selection changes while the commands run; take it first.
+    std::vector<TmmTopic*> topics;
+    const TmtGlyphSelection* sel = map->GetSelectedGlyphs();
+    for (qsizetype i = sel->Count() - 1; i >= 0; --i)
+        if (auto* t = dynamic_cast<TmmTopic*>(sel->Items(i)))
+            topics.push_back(t);
+    for (TmmTopic* t : topics)
+        AddRemoveTopicCommands(t, group.get());
+    const bool ok = ExecuteCommand(std::move(group));
+    if (ok && aRecalcAllTaskInfo && FServices.TaskInfo)
+        FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
+    return ok;
+}
+
+bool TmtApp::DeleteMouseNearTopic()
+{
+    TMindMap* map = ActiveMindMap();
+    TmmTopic* topic = map ? map->GetMouseNearTopic() : nullptr;
+    if (!topic || topic->IsRoot())
+        return false;
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    AddRemoveTopicCommands(topic, group.get());
+    if (ExecuteCommand(std::move(group)) && FServices.TaskInfo)
+        FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
+    return true;
+}
+
+bool TmtApp::DeleteSelected()
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    if (IsSingleTopicSelectedOnMindMapView()) {
+        TmmTopic* topic = map->LastSelectedTopic();
+        if (topic && topic->GetIsImageSelected())
+            return ClearImage();
+        if (map->GetSelectedIconIdxOfSelectedTopic() >= 0)
+            return DeleteSelectedIconOfSelectedTopic();
+    }
+    if (map->GetSelectedExtraLink())
+        return DeleteSelectedExtraLink();
+    if (HasOneOrMoreShapesSelected())
+        return DeleteSelectedTopic(false, true);
+    return false;
+}
+
+bool TmtApp::DeleteSelectedExtraLink()
+{
+    TMindMap* map = ActiveMindMap();
+    TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
+    if (!link)
+        return false;
+    return ExecuteCommand(std::make_unique<TmmRemoveExtraLinkCmd>(link));
+}
+
+void TmtApp::ShowHintForNewlyAddedTopic(int aDuration)
+{
+    IMMView* view = ActiveMindMapView();
+    if (!view)
+        return;
+    TmmAppSetting& setting = GetAppSetting();
+    if (setting.NewTopicHintForNewUserShownCount > 3)
+        return;
+    view->PointSelectedTopicWithHint(
+        GetLangStr(QStringLiteral("sTypeYourText")), aDuration == 0 ? 1000 : aDuration);
+    ++setting.NewTopicHintForNewUserShownCount;
+}

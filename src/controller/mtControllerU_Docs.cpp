@@ -1,0 +1,420 @@
+// TmtApp: documents. A map shown to the user lives in a view container on a
+// tab of the main window; these operations create, open, save, close and look
+// up maps. CloseMapByViewCntr is the one road by which a map leaves the program.
+
+#include "controller/mtControllerPrivU.h"
+#include "controller/mtControllerU.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "common/mtUiServices.h"
+#include "kz/KzExceptionReportU.h"
+#include "model/AppSettingU.h"
+#include "model/TmmTopic.h"
+#include "model/mmAppUtilsU.h"
+#include "model/mmHyperlinkU.h"
+#include "model/mtCommandU.h"
+#include "platform/mtExceptions.h"
+#include "storage/mmXmlStorerU.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+namespace {
+
+const char* const kUnit = "src/controller/mtControllerU_Docs";
+
+// The message of the exception being handled.
+QString CurrentExceptionMessage() { return KzDescribeException(std::current_exception()).Message; }
+
+// Attachments opened in other programs are tracked by the model's attachment
+// opening; until it tracks them no map has any open.
+bool MapHasOpenAttachments(const TMindMap*) { return false; }
+
+// The name without folder; both separators count, since names of linked maps
+// may come from files written on Windows.
+QString FileNameNoFolder(const QString& aPath)
+{
+    const qsizetype cut = std::max(aPath.lastIndexOf(QLatin1Char('/')), aPath.lastIndexOf(QLatin1Char('\\')));
+    return aPath.mid(cut + 1);
+}
+
+QString FileNameNoFolderNoExt(const QString& aPath)
+{
+    const QString name = FileNameNoFolder(aPath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// Whether two map file names name the same map. Names equal ignoring letter
+// case count as the same, as on the file systems the map format comes from,
+// except when both exist on disk as two different files (Linux tells them apart).
+bool SameMapFile(const QString& a, const QString& b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) != 0)
+        return false;
+    if (a == b)
+        return true;
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ look-ups
+
+bool TmtApp::IsMindMapDoc(const QString& aFileName)
+{
+    const QString name = FileNameNoFolder(aFileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot).toLower() == QLatin1String(MindMapFileExt);
+}
+
+bool TmtApp::IsDocLoaded(const QString& aFileName) const { return FindViewCntrByFileName(aFileName); }
+
+bool TmtApp::ActivateDoc(const QString& aFileName)
+{
+    IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);
+    if (!cntr || !FServices.MainForm)
+        return false;
+    const int tab = FServices.MainForm->FindTab(cntr);
+    if (tab < 0)
+        return false;
+    FServices.MainForm->SetActiveTabIndex(tab);
+    return true;
+}
+
+bool TmtApp::RenameLoadedMindMap(const QString& aOldPath, const QString& aNewPath)
+{
+    IMMViewCntr* cntr = FindViewCntrByFileName(aOldPath);
+    if (!cntr)
+        return false;
+    TMindMap* map = cntr->MindMapPtr();
+    map->SetFileName(aNewPath);
+    if (FServices.MainForm)
+        FServices.MainForm->SetTabCaption(cntr, TmmAppUtils::GetMindMapTabDisplayCaption(map));
+    return true;
+}
+
+bool TmtApp::UpdateMindMapTabCaption(const TMindMap* AMindMap)
+{
+    IMMViewCntr* cntr = FindViewCntrByMindMap(AMindMap);
+    if (!cntr)
+        return false;
+    if (FServices.MainForm)
+        FServices.MainForm->SetTabCaption(cntr, TmmAppUtils::GetMindMapTabDisplayCaption(AMindMap));
+    return true;
+}
+
+// ------------------------------------------------------------------ new and open
+
+bool TmtApp::AddNewBlankDoc(bool aAddRootTopic, const QString& aSaveToFile, bool aOpenIt)
+{
+    auto map = std::make_unique<TMindMap>(true, true);
+    if (aAddRootTopic) {
+        TmtUpdateScope scope(map.get());
+        map->AddRootTopic();
+    }
+    map->SetStatus(dsNew);
+    if (!aSaveToFile.isEmpty())
+        SaveToFile(map.get(), aSaveToFile, false);
+    if (!aOpenIt)
+        return false;
+    RegisterSidebarObservers(map.get());
+    if (!OpenDocInNewTab(map))
+        return false;
+    // The hint waits for the event loop, so that the new tab is shown first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            try {
+                if (TmtApp* app = TmtApp::AccessInstance(0))
+                    app->ShowHintForNewlyAddedTopic(2000);
+            } catch (...) {
+                KzReportCurrentException(QStringLiteral("ShowHintForNewlyAddedTopic"));
+            }
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+bool TmtApp::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
+{
+    if (aFileName.isEmpty() || !aTopic)
+        return false;
+    auto map = std::make_unique<TMindMap>(true, true);
+    {
+        TmtUpdateScope scope(map.get());
+        TmmTopic* root = map->AddRootTopic();
+        root->SetShapeText(FileNameNoFolderNoExt(aFileName));
+        TMindMap* topicMap = dynamic_cast<TMindMap*>(aTopic->GetDoc());
+        {
+            // Set directly on the topic (not undoable), like every link added by dialog.
+            TmtUpdateScope topicScope(topicMap);
+            aTopic->AddHyperlink(new TmmHyperLink(aFileName, FileNameNoFolder(aFileName), false), true);
+        }
+        const QString back = topicMap ? topicMap->GetFileName() : QString();
+        root->AddHyperlink(new TmmHyperLink(back, FileNameNoFolder(back), false), true);
+        map->SetStatus(dsNew);
+    }
+    RegisterSidebarObservers(map.get());
+    if (!SaveToFile(map.get(), aFileName, true))
+        return false;
+    return OpenDocInNewTab(map);
+}
+
+bool TmtApp::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool aScreenBusy)
+{
+    mtctl::TWaitCursorScope cursor(aScreenBusy);
+    if (aFileName.isEmpty())
+        return false;
+    if (IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);
+        cntr && SameMapFile(cntr->MindMapPtr()->GetFileName(), aFileName)) {
+        if (FServices.MainForm) {
+            const int tab = FServices.MainForm->FindTab(cntr);
+            if (tab >= 0)
+                FServices.MainForm->SetActiveTabIndex(tab);
+            FServices.MainForm->ShowHideWelcomePage(false, false);
+        }
+        return true;
+    }
+    if (!QFileInfo(aFileName).isFile())
+        return false;
+    if (!OpenMapFile(aFileName))
+        return false;
+    if (addToMruList && FServices.MainForm)
+        FServices.MainForm->AddToMruList(aFileName);
+    return true;
+}
+
+bool TmtApp::OpenMapFile(const QString& aFileName)
+{
+    mtctl::TBusyScope busy(*this);
+    std::unique_ptr<TMindMap> map;
+    try {
+        TmmXmlStorer storer;
+        map = storer.LoadFromFile(aFileName, QString());
+    } catch (const EAbort&) {
+        return false;
+    } catch (...) {
+        // The reader raises with the reason; the user sees it with the file's name.
+        mtHelper->MsgBoxErr(
+            QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage()));
+        return false;
+    }
+    if (!map)
+        return false;
+    TMindMap* raw = map.get();
+    bool opened = false;
+    {
+        // Declared after the owner, so the bracket closes while the map still lives.
+        TmtUpdateScope scope(raw);
+        RegisterSidebarObservers(raw);
+        opened = OpenDocInNewTab(map);
+    }
+    return opened;
+}
+
+bool TmtApp::ShowHomemap(bool IgnoreIfMissing)
+{
+    QString path = ExtractPathMacro(GetAppSetting().HomemapFileName);
+    if (QFileInfo(path).isFile())
+        return LoadDocFromFile(path, false, true);
+    if (IgnoreIfMissing) {
+        ShowErrAlert(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemapHint"), { path }), 4);
+        return false;
+    }
+    if (!mtHelper->MsgBoxOKCancel(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemap"), { path })))
+        return false;
+    if (!FServices.Dialogs || !FServices.Dialogs->ShowHompmapSetting())
+        return false;
+    path = ExtractPathMacro(GetAppSetting().HomemapFileName);
+    if (!QFileInfo(path).isFile())
+        return false;
+    return LoadDocFromFile(path, false, true);
+}
+
+void TmtApp::HandOverFromOtherInstance(const QString& aFileName)
+{
+    if (FServices.MainForm)
+        FServices.MainForm->BringToFront();
+    if (!aFileName.isEmpty())
+        LoadDocFromFile(aFileName, true, true);
+}
+
+// ------------------------------------------------------------------ save
+
+bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addToMruList)
+{
+    if (FSavingVbrkFile || !aMindMap)
+        return false;
+    mtAssert(!aMindMap->GetFileName().isEmpty() || !aFileName.isEmpty(), kUnit, __LINE__);
+    const QString oldFileName = aMindMap->GetFileName();
+    if (!aFileName.isEmpty() && aFileName != oldFileName)
+        aMindMap->SetFileName(aFileName);
+
+    aMindMap->NotifyAboutToSave();
+    mtctl::TBusyScope busy(*this);
+    struct TSavingFlag {
+        bool& Flag;
+        explicit TSavingFlag(bool& aFlag)
+            : Flag(aFlag)
+        {
+            Flag = true;
+        }
+        ~TSavingFlag() { Flag = false; }
+    } saving(FSavingVbrkFile);
+
+    bool ok = false;
+    QString reason;
+    try {
+        aMindMap->OnBeforeSave();
+        TmmXmlStorer storer;
+        ok = storer.SaveToFile(aMindMap, aMindMap->GetFileName(), 5);
+    } catch (...) {
+        reason = CurrentExceptionMessage();
+    }
+    if (!ok) {
+        // The map keeps its status, its stacks and the name it was saved under
+        // before, so nothing is lost and the next save goes where the last one went.
+        if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
+            aMindMap->SetFileName(oldFileName);
+        QString msg = GetLangStr(QStringLiteral("sPlzRetrySave"));
+        if (!reason.isEmpty())
+            msg += QStringLiteral("\n\n") + reason;
+        mtHelper->MsgBoxErr(msg);
+        return false;
+    }
+    aMindMap->GetExecutedCommands()->Clear();
+    aMindMap->GetReversedCommands()->Clear();
+    aMindMap->SetStatus(dsUnmodified);
+    aMindMap->SetMustSaveDataChanged(false);
+    if (addToMruList && FServices.MainForm) {
+        const QString home = ExtractPathMacro(GetAppSetting().HomemapFileName);
+        if (aMindMap->GetFileName().compare(home, Qt::CaseInsensitive) != 0)
+            FServices.MainForm->AddToMruList(aMindMap->GetFileName());
+    }
+    aMindMap->NotifyAfterSave();
+    return true;
+}
+
+// ------------------------------------------------------------------ close
+
+bool TmtApp::AskSaveChanges(IMMViewCntr* aViewCntr, bool& aCancelled)
+{
+    aCancelled = false;
+    TMindMap* map = aViewCntr->MindMapPtr();
+    QString name;
+    if (!map->GetFileName().isEmpty())
+        name = FileNameNoFolderNoExt(map->GetFileName());
+    else if (TmmTopic* root = map->GetRootTopic())
+        name = root->GetText().join(QLatin1Char(' '));
+    const int answer = mtHelper->MsgBoxYesNoCancel(
+        GetLangStrFmt(QStringLiteral("s_mtControllerU_DoYouWantToSave"), { name }));
+    if (answer == mrYes)
+        return true;
+    if (answer != mrNo)
+        aCancelled = true;
+    return false;
+}
+
+bool TmtApp::SaveViaSaveAction(IMMViewCntr* aViewCntr)
+{
+    TMindMap* map = aViewCntr->MindMapPtr();
+    map->NotifyAboutToSave();
+    if (FServices.Actions)
+        return FServices.Actions->ExecuteSaveAction(map);
+    // Without a command table only a map with a writable file of its own can be saved.
+    if (map->GetFileName().isEmpty() || map->GetIsOriginalFileReadonly())
+        return false;
+    return SaveToFile(map, QString(), true);
+}
+
+bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
+{
+    if (!aViewCntr)
+        return true;
+    TMindMap* map = aViewCntr->MindMapPtr();
+    if (MapHasOpenAttachments(map)
+        && !mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("s_ConfirmClose_AttachOpened"))))
+        return false;
+    // A running save always keeps the map open, whatever was answered above.
+    if (FSavingVbrkFile) {
+        ShowInfoAlert(GetLangStr(QStringLiteral("sSavingMM")), 4);
+        return false;
+    }
+    if (aViewCntr->IsMindMapViewActive())
+        if (IMMView* view = aViewCntr->MindMapView())
+            view->EndEditTopicCaption(true);
+    mtAssert(FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kUnit, __LINE__);
+    map->NotifyBeforeClose();
+
+    if (map->GetStatus() == dsNew) {
+        // an untouched new map closes without a question
+    } else if (map->GetMustSaveDataChanged() && !map->GetIsDirty()) {
+        if (!SaveViaSaveAction(aViewCntr))
+            return false;
+    } else if (map->GetIsDirty()) {
+        bool cancelled = false;
+        const bool save = AskSaveChanges(aViewCntr, cancelled);
+        if (cancelled)
+            return false;
+        if (save && !SaveViaSaveAction(aViewCntr))
+            return false;
+    }
+
+    IAppMainForm* main = FServices.MainForm;
+    struct TAfterClose {
+        TmtApp& App;
+        IAppMainForm* Main;
+        ~TAfterClose()
+        {
+            Main->UpdateWindowTitle();
+            Main->LoadMruList(false);
+            if (App.GetViewCntrCount() == 0)
+                Main->ShowHideWelcomePage(true, false);
+        }
+    } after { *this, main };
+    map->NotifyAboutToClose();
+    map->NotifyAfterClose();
+    aViewCntr->CloseViews();
+    main->RemoveMapTab(aViewCntr); // frees the container and the map
+    return true;
+}
+
+bool TmtApp::CloseMapByFilePath(const QString& aPath)
+{
+    IMMViewCntr* cntr = FindViewCntrByFileName(aPath);
+    if (!cntr)
+        return false;
+    return CloseMapByViewCntr(cntr);
+}
+
+bool TmtApp::CloseActiveViewDocument()
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (!cntr)
+        return false;
+    return CloseMapByViewCntr(cntr);
+}
+
+bool TmtApp::CloseAllDocuments()
+{
+    bool result = true;
+    for (int i = GetViewCntrCount() - 1; i >= 0; --i) {
+        IMMViewCntr* cntr = GetViewCntr(i);
+        if (!cntr)
+            continue;
+        result = CloseMapByViewCntr(cntr);
+        if (!result)
+            break;
+    }
+    return result;
+}

@@ -1,0 +1,106 @@
+#include "controller/mtTopicTextU.h"
+
+#include "common/MyUtilsText.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmStyleManagerU.h"
+#include "model/mmTopicListU.h"
+#include "model/mtDrawingDocU.h"
+#include "platform/mtExceptions.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+const char* const kUnit = "src/controller/mtTopicTextU";
+
+// The map's automatic arrangement off for a scope.
+class TAutoArrangeOff {
+public:
+    explicit TAutoArrangeOff(TMindMap* aMap)
+        : FMap(aMap)
+        , FOld(aMap->GetEnableAutoArrangeLayout())
+    {
+        FMap->SetEnableAutoArrangeLayout(false);
+    }
+    ~TAutoArrangeOff() { FMap->SetEnableAutoArrangeLayout(FOld); }
+    TAutoArrangeOff(const TAutoArrangeOff&) = delete;
+    TAutoArrangeOff& operator=(const TAutoArrangeOff&) = delete;
+
+private:
+    TMindMap* FMap;
+    bool FOld;
+};
+
+} // namespace
+
+void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList)
+{
+    mtAssert(aOutList && !aOutList->OwnsObjects(), kUnit, __LINE__);
+    auto* map = dynamic_cast<TMindMap*>(aOutList->GetDoc());
+    mtAssert(map != nullptr, kUnit, __LINE__);
+    QStringList lines = aText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.last().isEmpty() && aText.endsWith(QLatin1Char('\n')))
+        lines.removeLast(); // the line break that ends the last line starts no line
+    if (lines.isEmpty())
+        return;
+    TmtHelperText::TrimStrList(lines, true);
+    lines[0] = lines[0].trimmed();
+
+    TmtUpdateScope scope(map);
+    const qsizetype firstNew = aOutList->Count();
+    {
+        // The nesting levels are kept on a stack rather than in recursion, so a
+        // text indented a thousand levels deep cannot exhaust the call stack.
+        struct TLevel {
+            TmmTopic* Parent; // none at the top
+            int Indent; // the level's own indentation d (0 at the top)
+            int Running = -1; // the running indentation r; -1 = unset
+            TmmTopic* Last = nullptr; // the last topic made on this level
+        };
+        std::vector<TLevel> levels { TLevel { nullptr, 0 } };
+        qsizetype i = 0;
+        while (i < lines.size()) {
+            TLevel& level = levels.back();
+            const QString& line = lines[i];
+            const int s = TmtHelperText::GetSpaceCount(line);
+            if (level.Running < 0)
+                level.Running = s;
+            if (level.Indent != 0 && s < level.Indent) {
+                levels.pop_back(); // the line belongs to an outer level
+                continue;
+            }
+            if (s <= level.Running) {
+                const QString text = line.trimmed();
+                if (!text.isEmpty()) {
+                    auto* topic = new TmmTopic(map);
+                    topic->SetFrameType(sftUnderLine);
+                    topic->SetShapeText(text);
+                    if (level.Parent)
+                        level.Parent->InsertSubTopicBefore(topic, nullptr);
+                    aOutList->Add(topic);
+                    level.Last = topic;
+                }
+                level.Running = s;
+                ++i;
+            } else {
+                TmmTopic* parent = level.Last;
+                levels.push_back(TLevel { parent, s });
+            }
+        }
+    }
+
+    TAutoArrangeOff arrangeOff(map);
+    for (qsizetype i = firstNew; i < aOutList->Count(); ++i) {
+        TmmTopic* topic = aOutList->Items(i);
+        const TmmTopic* parent = topic->GetParentTopic();
+        const TmmTopicType type = parent ? parent->GetTopicTypeOfNextLevel() : ttFloating;
+        if (map->GetStyleMgr())
+            map->GetStyleMgr()->InitPropertiesForNewTopic(map, topic, type, false, false);
+        topic->SetFrameType(sftUnderLine);
+        topic->GetFont()->SetStyle(topic->GetFont()->GetStyle() & TFontStyles(~fsBold));
+        topic->SetIdx(int(i));
+        topic->CalcSize(true, true);
+    }
+}

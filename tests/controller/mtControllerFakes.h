@@ -1,0 +1,312 @@
+#pragma once
+
+// Fakes of what the controller needs from the views, the shell and the panels,
+// so controller tests run headless: a main window whose tabs hold fake view
+// containers (each owning its map, as the real one does), a mind-map view with
+// a scripted caption editor, sidebars that record their notifications, a save
+// action and dialogs that answer from queues. TFakeShell bundles them and
+// registers them with the controller for the lifetime of a test.
+
+#include "controller/mtControllerU.h"
+#include "model/TMindMap.h"
+#include "painter/mmPaintBuffer.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TFakeMMView : public IMMView {
+public:
+    // Caption editor state the test scripts.
+    bool Editing = false;
+    bool EditorCanUndo = false;
+    bool EditorCanRedo = false;
+    int EditorUndoCalls = 0;
+    int EditorRedoCalls = 0;
+    int EndEditCalls = 0;
+    QStringList Hints;
+    std::vector<int> HintDurations;
+    TmtViewToolKind Tool = vtkSelect;
+    int LeftBtnUpResets = 0;
+    TmmPaintBuffer Buffer;
+    float Zoom = 1;
+
+    bool MoveUpSelectedTopic() override { return false; }
+    bool MoveDownSelectedTopic() override { return false; }
+    void EditSelectedTopicCaption() override { Editing = true; }
+    void EnsureTopicAndChildVisible(TmmTopic*) override { }
+    IMMView* AsMindMapView() override { return this; }
+    bool FullDrawMindMap(const TUpdateStatusTypes&, bool, bool, bool) override { return true; }
+    void ClearTempStatus(bool) override { }
+    TmmPaintBuffer& PaintBuffer() override { return Buffer; }
+    float GetZoomRate() const override { return Zoom; }
+    void SetZoomRate(float aRate) override { Zoom = aRate; }
+    void SetDrawingForExternal(bool) override { }
+    void DisableVindowUpdate(bool) override { }
+    QImage GetMindMapBitmap() override { return QImage(); }
+    void EnsureLastSelectedTopicVisible(bool) override { }
+    bool GetIsEditingText() const override { return Editing; }
+    void EndEditTopicCaption(bool) override
+    {
+        ++EndEditCalls;
+        Editing = false;
+    }
+    ImtEditControl* TopicCaptionEditor() override { return nullptr; }
+    bool TopicCaptionEditorCanUndo() const override { return Editing && EditorCanUndo; }
+    bool TopicCaptionEditorCanRedo() const override { return Editing && EditorCanRedo; }
+    bool TopicCaptionEditorUndo() override
+    {
+        ++EditorUndoCalls;
+        return TopicCaptionEditorCanUndo();
+    }
+    bool TopicCaptionEditorRedo() override
+    {
+        ++EditorRedoCalls;
+        return TopicCaptionEditorCanRedo();
+    }
+    bool TopicCaptionEditorCanCopy() const override { return false; }
+    void TopicCaptionEditorCopy() override { }
+    bool TopicCaptionEditorCut() override { return false; }
+    bool TopicCaptionEditorCanPaste() const override { return false; }
+    bool TopicCaptionEditorPaste() override { return false; }
+    TmmTopic* GetTopicWhichFoldingBtnIsClickedByRightBtn() const override { return nullptr; }
+    void PointSelectedTopicWithHint(const QString& aHint, int aDurationMs) override
+    {
+        Hints << aHint;
+        HintDurations.push_back(aDurationMs);
+    }
+    TmtViewToolKind CurrentToolKind() const override { return Tool; }
+    void SwitchTool(TmtViewToolKind aKind, TmmExtraLinkType, bool) override { Tool = aKind; }
+    void ResetCurrentToolLeftBtnUpTimes() override { ++LeftBtnUpResets; }
+};
+
+class TFakeViewCntr : public IMMViewCntr {
+public:
+    explicit TFakeViewCntr(std::unique_ptr<TMindMap> aMap)
+        : Map(std::move(aMap))
+    {
+    }
+    std::unique_ptr<TMindMap> Map;
+    TFakeMMView View;
+    bool MindMapViewActive = true;
+    int CloseViewsCalls = 0;
+
+    TMindMap* MindMapPtr() const override { return Map.get(); }
+    IBaseMMView* ActiveViewPtr() const override { return const_cast<TFakeMMView*>(&View); }
+    IMMView* MindMapView() const override { return const_cast<TFakeMMView*>(&View); }
+    void EnsureMindMapViewIsCreated() override { }
+    IGanttView* GanttView() const override { return nullptr; }
+    bool IsMindMapViewActive() const override { return MindMapViewActive; }
+    bool IsSchedulerViewActive() const override { return false; }
+    bool IsGanttViewActive() const override { return false; }
+    bool IsCalendarViewActive() const override { return false; }
+    bool SwitchToMindMapView() override { return MindMapViewActive = true; }
+    bool SwitchToOutlineView() override
+    {
+        MindMapViewActive = false;
+        return true;
+    }
+    bool SwitchToGanttView() override { return false; }
+    bool SwitchToCalendarView() override { return false; }
+    void FocusActiveView() override { }
+    void EnsureLastSelectedTopicVisibleInCurrentView() override { }
+    void ToggleInplaceSearchMode(bool) override { }
+    void SearchMapFindNext() override { }
+    void EnsureDocEditorTabsCreated() override { }
+    void ShowDocEditor(bool) override { }
+    IDocEditor* GetActiveDocEditor() override { return nullptr; }
+    void CloseViews() override { ++CloseViewsCalls; }
+};
+
+class TFakeMainForm : public IAppMainForm {
+public:
+    std::vector<std::unique_ptr<TFakeViewCntr>> Tabs;
+    int Active = -1;
+    bool Visible = true;
+    bool RefuseNewTabs = false;
+    QStringList Mru;
+    QStringList TabCaptions;
+    std::vector<bool> BusyIndicator;
+    int WelcomeShown = 0;
+    int BroughtToFront = 0;
+    int TitleUpdates = 0;
+
+    TFakeViewCntr* Cntr(int i) const { return Tabs.at(size_t(i)).get(); }
+
+    bool AddDocToPageControl(TMindMap* aDoc) override
+    {
+        if (RefuseNewTabs)
+            return false;
+        Tabs.push_back(std::make_unique<TFakeViewCntr>(std::unique_ptr<TMindMap>(aDoc)));
+        TabCaptions << QString();
+        Active = int(Tabs.size()) - 1;
+        return true;
+    }
+    int GetTabCount() const override { return int(Tabs.size()); }
+    IMMViewCntr* GetTabViewCntr(int aIndex) const override
+    {
+        return aIndex >= 0 && aIndex < int(Tabs.size()) ? Tabs[size_t(aIndex)].get() : nullptr;
+    }
+    int GetActiveTabIndex() const override { return Active; }
+    void SetActiveTabIndex(int aIndex) override { Active = aIndex; }
+    int FindTab(const IMMViewCntr* aViewCntr) const override
+    {
+        for (size_t i = 0; i < Tabs.size(); ++i)
+            if (Tabs[i].get() == aViewCntr)
+                return int(i);
+        return -1;
+    }
+    void RemoveMapTab(IMMViewCntr* aViewCntr) override
+    {
+        const int i = FindTab(aViewCntr);
+        if (i < 0)
+            return;
+        Tabs.erase(Tabs.begin() + i);
+        TabCaptions.removeAt(i);
+        if (Active >= int(Tabs.size()))
+            Active = int(Tabs.size()) - 1;
+    }
+    bool SetTabCaption(IMMViewCntr* aViewCntr, const QString& aCaption) override
+    {
+        const int i = FindTab(aViewCntr);
+        if (i < 0)
+            return false;
+        TabCaptions[i] = aCaption;
+        return true;
+    }
+    void UpdateWindowTitle() override { ++TitleUpdates; }
+    void LoadMruList(bool) override { }
+    void AddToMruList(const QString& aFileName) override
+    {
+        Mru.removeAll(aFileName);
+        Mru.prepend(aFileName);
+    }
+    void ShowHideWelcomePage(bool aShow, bool) override
+    {
+        if (aShow || Tabs.empty())
+            ++WelcomeShown;
+    }
+    void ShowNotesPanel(bool, bool) override { }
+    void HideNotesPanel_WhenFloating() override { }
+    void ShowHyperlinksPanel() override { }
+    void ShowAttachPanel() override { }
+    void ShowTaskInfoSidebar(bool, bool) override { }
+    void ShowResInfoSidebar(bool, bool) override { }
+    bool IsMainFormVisible() const override { return Visible; }
+    void ShowBusyIndicator(bool aBusy) override { BusyIndicator.push_back(aBusy); }
+    void BringToFront() override { ++BroughtToFront; }
+};
+
+// Records the notifications of one sidebar kind: every call, and the
+// notification passes apart (the before-selection announcements, which come
+// at once and without a glyph list, are no passes).
+class TFakeSidebar : public IMindMapViewObserver {
+public:
+    std::vector<TUpdateStatusTypes> Calls;
+    int Passes = 0;
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* aGlyphs, TmtDrawingDoc*) override
+    {
+        Calls.push_back(aStatus);
+        if (aGlyphs)
+            ++Passes;
+    }
+};
+
+class TFakeSidebars : public IAppSidebars {
+public:
+    TFakeSidebar Bars[SidebarKindCount];
+    IMindMapViewObserver* GetSidebarObserver(TmtSidebarKind aKind) override { return &Bars[aKind]; }
+    INotesSidebar* NotesSidebar() override { return nullptr; }
+};
+
+class TFakeActions : public IAppActions {
+public:
+    // The file name the "save dialog" answers for a map without one; "" = cancel.
+    QString SaveAsAnswer;
+    int Calls = 0;
+    bool ExecuteSaveAction(TMindMap* aMap) override
+    {
+        ++Calls;
+        if (aMap->GetFileName().isEmpty()) {
+            if (SaveAsAnswer.isEmpty())
+                return false;
+            return TmtApp::Instance().SaveToFile(aMap, SaveAsAnswer, true);
+        }
+        return TmtApp::Instance().SaveToFile(aMap, QString(), true);
+    }
+};
+
+class TFakeDialogs : public IAppDialogs {
+public:
+    QString MultiTopicsText;
+    bool HomemapOk = false;
+    bool ShowHompmapSetting() override { return HomemapOk; }
+    bool ShowAddAttachDlg(const QString&, TmtAddAttachResult&) override { return false; }
+    bool ShowMapBgDlg(TMindMap*, bool, int, TmtMapBgResult&) override { return false; }
+    bool EditTopicImage(TmmTopic*) override { return false; }
+    bool ShowPrintMMOptionsDlg() override { return false; }
+    TInsertPosition ShowSelectNodeInsertPositionDlg(TmmTopic*, TInsertPosition) override { return ipNone; }
+    QString InputMultiTopicsText() override { return MultiTopicsText; }
+    bool InputExtraLinkCaption(TmmTopic*, TmmTopic*, TmmTaskDependType&, QString&) override { return false; }
+    bool EditHyperlink(TmmTopic*, TmmHyperLink&, bool) override { return false; }
+};
+
+class TFakeGlobalData : public IAppGlobalData {
+public:
+    QStringList Infos;
+    QStringList Errors;
+    void ShowInfo(const QString& aMsg, const QString&, int) override { Infos << aMsg; }
+    void ShowErr(const QString& aMsg, const QString&, int) override { Errors << aMsg; }
+    bool CheckSpell(ImtEditControl*, bool) override { return false; }
+    bool GetSpellCheckStopped() const override { return false; }
+    void ResetSpellCheckStopped() override { }
+};
+
+class TFakeTaskInfo : public IAppTaskInfo {
+public:
+    int RollUps = 0;
+    void RollUpAllTaskInfoFromSubtasks(TMindMap*) override { ++RollUps; }
+};
+
+// All fakes, registered with the controller while the object lives.
+class TFakeShell {
+public:
+    TFakeMainForm Main;
+    TFakeSidebars Sidebars;
+    TFakeActions Actions;
+    TFakeDialogs Dialogs;
+    TFakeGlobalData Global;
+    TFakeTaskInfo TaskInfo;
+
+    TFakeShell()
+    {
+        TmtAppServices s;
+        s.MainForm = &Main;
+        s.Actions = &Actions;
+        s.Dialogs = &Dialogs;
+        s.GlobalData = &Global;
+        s.Sidebars = &Sidebars;
+        s.TaskInfo = &TaskInfo;
+        TmtApp::Instance().SetServices(s);
+    }
+    ~TFakeShell()
+    {
+        // The tabs (and their maps) go before the controller forgets the shell.
+        Main.Tabs.clear();
+        TmtApp::Instance().SetServices(TmtAppServices {});
+    }
+    TFakeShell(const TFakeShell&) = delete;
+    TFakeShell& operator=(const TFakeShell&) = delete;
+
+    // A new map with its central topic in a new active tab; the map.
+    TMindMap* NewMap()
+    {
+        TmtApp::Instance().AddNewBlankDoc(true, QString(), true);
+        return Main.Cntr(Main.Active)->Map.get();
+    }
+    TFakeMMView& View() { return Main.Cntr(Main.Active)->View; }
+};

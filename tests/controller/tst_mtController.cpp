@@ -1,0 +1,472 @@
+// The controller object, its command and undo road, the busy state, the
+// default font, and inserting and deleting topics, against fakes of the
+// views, the shell and the panels.
+
+#include "BrcTest.h"
+#include "common/mtUiServices.h"
+#include "controller/mtControllerU.h"
+#include "model/AppSettingU.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicCommandsU.h"
+#include "model/mtShapeCommands.h"
+#include "mtControllerFakes.h"
+#include "platform/mtExceptions.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+// Counts its instances, to see that a command handed over was released.
+class TCountedCmd : public TmtCommand {
+public:
+    static inline int Alive = 0;
+    TCountedCmd() { ++Alive; }
+    ~TCountedCmd() override { --Alive; }
+};
+
+// A child of aParent on aSide (right-side children before the left-side run).
+TmmTopic* AddChild(TMindMap* aMap, TmmTopic* aParent, TmmTopicSide aSide, const QString& aText)
+{
+    TmmTopic* next = aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr;
+    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, next, aSide, aText);
+    TmmTopic* topic = cmd->GetNewTopic();
+    aMap->ExecuteCommand(std::move(cmd));
+    return topic;
+}
+
+std::vector<TmmTopic*> Children(const TmmTopic* aParent)
+{
+    std::vector<TmmTopic*> r;
+    for (TmmTopic* c = aParent->GetFirstChild(); c; c = c->GetNextSibling())
+        r.push_back(c);
+    return r;
+}
+
+int TotalPasses(const TFakeShell& aShell) { return aShell.Sidebars.Bars[skNotes].Passes; }
+
+void SelectOnly(TMindMap* aMap, TmtGlyph* aGlyph)
+{
+    TmtUpdateScope scope(aMap);
+    aMap->SelectSingleGlyph(aGlyph);
+}
+
+} // namespace
+
+class TestController : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TmtApp::InstallModelHooks();
+        GetAppSetting().NewTopicHintForNewUserShownCount = 0;
+    }
+
+    // ---- the object ----
+
+    void singleton()
+    {
+        TmtApp* a = &TmtApp::Instance();
+        QCOMPARE(&TmtApp::Instance(), a);
+        QCOMPARE(TmtApp::AccessInstance(0), a);
+        try {
+            TmtApp direct;
+            QFAIL("the public constructor must raise");
+        } catch (const Exception& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Access class TmtApp through Instance only"));
+        }
+        try {
+            TmtApp::AccessInstance(7);
+            QFAIL("an illegal request must raise");
+        } catch (const Exception& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Illegal request 7 in AccessInstance"));
+        }
+        QCOMPARE(TmtApp::Instance().ArrowStyles()[1].EndCap, 20);
+        QCOMPARE(TmtApp::Instance().ArrowStyles()[2].StartCap, 20);
+    }
+
+    // ---- commands and undo ----
+
+    void executeWithoutMapReleasesCommand()
+    {
+        TFakeShell shell;
+        TCountedCmd::Alive = 0;
+        QVERIFY(!TmtApp::Instance().ExecuteCommand(std::make_unique<TCountedCmd>()));
+        QCOMPARE(TCountedCmd::Alive, 0);
+    }
+
+    void emptyGroupNotifiesNobody()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        const int passes = TotalPasses(shell);
+        const qsizetype undo = map->GetExecutedCommands()->Count();
+        QVERIFY(!TmtApp::Instance().ExecuteCommand(std::make_unique<TmtCommandGroup>()));
+        QCOMPARE(TotalPasses(shell), passes);
+        QCOMPARE(map->GetExecutedCommands()->Count(), undo);
+    }
+
+    void undoInCaptionEditorLeavesModel()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        const qsizetype undo = map->GetExecutedCommands()->Count();
+        shell.View().Editing = true;
+        shell.View().EditorCanUndo = true;
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(shell.View().EditorUndoCalls, 1);
+        QCOMPARE(map->GetExecutedCommands()->Count(), undo);
+        // An editor with nothing to undo leaves the undo to the model.
+        shell.View().EditorCanUndo = false;
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(shell.View().EditorUndoCalls, 1);
+        QCOMPARE(map->GetExecutedCommands()->Count(), undo - 1);
+        QVERIFY(TmtApp::Instance().Redo());
+        QCOMPARE(map->GetExecutedCommands()->Count(), undo);
+    }
+
+    // ---- busy state and default font ----
+
+    void busyStateOnceAndIndicator()
+    {
+        TFakeShell shell;
+        TmtApp& app = TmtApp::Instance();
+        app.SetBusy(true);
+        app.SetBusy(true);
+        QCOMPARE(
+            QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+            Qt::WaitCursor);
+        app.SetBusy(false);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(shell.Main.BusyIndicator, (std::vector<bool> { true, false }));
+    }
+
+    void defaultFont_data()
+    {
+        QTest::addColumn<int>("lcid");
+        QTest::addColumn<bool>("traditional");
+        QTest::newRow("traditional Chinese") << 1028 << true;
+        QTest::newRow("Hong Kong") << 3076 << true;
+        QTest::newRow("simplified Chinese") << 2052 << false;
+        QTest::newRow("English") << 1033 << false;
+    }
+    void defaultFont()
+    {
+        QFETCH(int, lcid);
+        QFETCH(bool, traditional);
+        const QString saved = DefaultFontName;
+        TmtApp::DeterminDefaultFont(lcid);
+        const bool installed = QFontDatabase::hasFamily(QStringLiteral("新細明體"));
+        QCOMPARE(DefaultFontName,
+            traditional && installed ? QStringLiteral("新細明體") : QStringLiteral("Verdana"));
+        DefaultFontName = saved;
+    }
+
+    // ---- sidebars ----
+
+    void sidebarsObserveNewMapsOnce()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        for (const TFakeSidebar& bar : shell.Sidebars.Bars) {
+            QVERIFY(map->IsObserverRegistered(&bar));
+            // One pass for the seven registrations, then the announcement of the open map.
+            QVERIFY(!bar.Calls.empty());
+            QVERIFY(bar.Calls.front().Contains(ustObserverRegistered));
+        }
+        QCOMPARE(shell.Sidebars.Bars[skIconGroups].Calls.size(),
+            shell.Sidebars.Bars[skProjectFolder].Calls.size());
+    }
+
+    // ---- inserting ----
+
+    void insertSubTopicSide_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<bool>("goesRight");
+        QTest::newRow("2 right, 2 left: right") << 2 << 2 << true;
+        QTest::newRow("2 right, 1 left: left") << 2 << 1 << false;
+        QTest::newRow("empty root: right") << 0 << 0 << true;
+    }
+    void insertSubTopicSide()
+    {
+        QFETCH(int, right);
+        QFETCH(int, left);
+        QFETCH(bool, goesRight);
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        for (int i = 0; i < right; ++i)
+            AddChild(map, root, msRight, QStringLiteral("R%1").arg(i));
+        for (int i = 0; i < left; ++i)
+            AddChild(map, root, msLeft, QStringLiteral("L%1").arg(i));
+        SelectOnly(map, root);
+        const qsizetype undo = map->GetExecutedCommands()->Count();
+        const int passes = TotalPasses(shell);
+
+        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+
+        TmmTopic* added = map->LastSelectedTopic();
+        QVERIFY(added && added != root);
+        QCOMPARE(added->GetSide(), goesRight ? msRight : msLeft);
+        const std::vector<TmmTopic*> kids = Children(root);
+        if (goesRight) {
+            QCOMPARE(kids[size_t(right)], added); // last of the right-side run
+        } else {
+            QCOMPARE(kids.back(), added); // appended after every child
+        }
+        QCOMPARE(map->GetExecutedCommands()->Count(), undo + 1);
+        QCOMPARE(TotalPasses(shell), passes + 1);
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(int(Children(root).size()), right + left);
+    }
+
+    void insertUnderLeftTopicBecomesFirstChild()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        TmmTopic* leftMain = AddChild(map, root, msLeft, QStringLiteral("L"));
+        AddChild(map, leftMain, msLeft, QStringLiteral("a"));
+        AddChild(map, leftMain, msLeft, QStringLiteral("b"));
+        TmmTopic* rightMain = AddChild(map, root, msRight, QStringLiteral("R"));
+        AddChild(map, rightMain, msRight, QStringLiteral("c"));
+
+        SelectOnly(map, leftMain);
+        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        QCOMPARE(leftMain->GetFirstChild(), map->LastSelectedTopic());
+        QCOMPARE(map->LastSelectedTopic()->GetSide(), msLeft);
+
+        SelectOnly(map, rightMain);
+        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        QCOMPARE(Children(rightMain).back(), map->LastSelectedTopic());
+    }
+
+    void hintOnFirstFourInsertionsOnly()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        for (int i = 0; i < 6; ++i) {
+            SelectOnly(map, map->GetRootTopic());
+            QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        }
+        QCOMPARE(shell.View().Hints, QStringList(4, QStringLiteral("Type your text")));
+        QCOMPARE(shell.View().HintDurations.front(), 1000);
+        QCOMPARE(GetAppSetting().NewTopicHintForNewUserShownCount, 4);
+    }
+
+    void siblingsAndParent()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        QVERIFY(!TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
+        TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
+        SelectOnly(map, a);
+        QVERIFY(TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
+        QCOMPARE(a->GetNextSibling(), map->LastSelectedTopic());
+        SelectOnly(map, a);
+        QVERIFY(TmtApp::Instance().InsertPrevSiblingTopicBaseOnSelected(msRight));
+        QCOMPARE(map->LastSelectedTopic()->GetNextSibling(), a);
+        SelectOnly(map, a);
+        QVERIFY(TmtApp::Instance().InsertParentTopic());
+        QCOMPARE(a->GetParentTopic()->GetParentTopic(), root);
+    }
+
+    void floatingTopics()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(1, 2, QString()));
+        TmmTopic* f = map->LastSelectedTopic();
+        QVERIFY(f->IsFloating());
+        QCOMPARE(f->GetText().join(QString()), QStringLiteral("Floating Topic"));
+        QCOMPARE(f->GetLeft(), 1.0f);
+        QCOMPARE(f->GetTop(), 2.0f);
+
+        float y = 4;
+        auto cmd = TmtApp::Instance().GetInsertNewFloatingTopicCmd(
+            3, y, true, QStringLiteral("C"), nullptr, nullptr, nullptr);
+        QVERIFY(cmd);
+        auto* topic = static_cast<TmmTopicCmd*>(cmd.get())->GetTopic();
+        QCOMPARE(y, topic->GetHeight());
+        QCOMPARE(topic->GetLeft() + topic->GetWidth() / 2, 3.0f);
+        QCOMPARE(topic->GetTop() + topic->GetHeight() / 2, 4.0f);
+        QVERIFY(!map->Contains(topic)); // nothing in the map until it runs
+        QVERIFY(TmtApp::Instance().ExecuteCommand(std::move(cmd)));
+        QVERIFY(map->Contains(topic));
+
+        QVERIFY(TmtApp::Instance().InsertNewFloatingText(0, 0));
+        QCOMPARE(map->LastSelectedTopic()->GetText().join(QString()), QStringLiteral("Floating Text"));
+        QCOMPARE(map->LastSelectedTopic()->GetFrameType(), sftNoFrame);
+    }
+
+    void floatingListStacks()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        QVERIFY(TmtApp::Instance().InsertFloatingTopicList(1, 1,
+            { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }, {}, tpNone, false, false));
+        std::vector<TmmTopic*> floats;
+        for (qsizetype i = 0; i < map->GetGlyphList()->Count(); ++i)
+            if (auto* t = dynamic_cast<TmmTopic*>(map->GetGlyphList()->Items(i)); t && t->IsFloating())
+                floats.push_back(t);
+        QCOMPARE(floats.size(), size_t(3));
+        const float s = map->GetSubTopicStdSiblingSpacing();
+        QCOMPARE(floats[1]->GetTop(), 1 + floats[0]->GetHeight() + s);
+        QCOMPARE(floats[2]->GetTop(), 1 + floats[0]->GetHeight() + floats[1]->GetHeight() + 2 * s);
+        QCOMPARE(map->GetExecutedCommands()->Count(), 1);
+    }
+
+    void multiLineUnderRootOneUndo()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        const QString oldCaption = root->GetText().join(QString());
+        ui.MessageAnswers << mrOk; // the first line becomes the central topic
+        QVERIFY(TmtApp::Instance().InsertMultiSubtopicsFromString({ QStringLiteral("Plan"),
+            QStringLiteral("A"), QStringLiteral("  B"), QStringLiteral("  C"), QStringLiteral("D") }));
+        QCOMPARE(root->GetText().join(QString()), QStringLiteral("Plan"));
+        QCOMPARE(Children(root).size(), size_t(2));
+        QCOMPARE(map->GetExecutedCommands()->Count(), 1);
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(root->GetText().join(QString()), oldCaption);
+        QVERIFY(Children(root).empty());
+    }
+
+    void textFileLineLimit_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("100 lines") << 100 << false;
+        QTest::newRow("101 lines") << 101 << true;
+    }
+    void textFileLineLimit()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, asks);
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        TmmTopic* main = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("M"));
+        SelectOnly(map, main);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lines.txt"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < lines; ++i)
+                f.write(QByteArray("line ") + QByteArray::number(i) + '\n');
+        }
+        ui.FileAnswers << file;
+        ui.MessageAnswers << mrCancel;
+        const bool inserted = TmtApp::Instance().InsertMultiSubtopicsFromFile();
+        QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
+        QCOMPARE(inserted, !asks); // the question was answered Cancel
+        QCOMPARE(int(Children(main).size()), asks ? 0 : lines);
+    }
+
+    void inboxNotesAsSubTopics()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        QVERIFY(TmtApp::Instance().InsertMultiSubtopicsByInboxNoteList(
+            { QStringLiteral("n1"), QStringLiteral("n2") }, root, nullptr));
+        QCOMPARE(Children(root).size(), size_t(2));
+        QCOMPARE(map->GetExecutedCommands()->Count(), 1);
+    }
+
+    // ---- deleting ----
+
+    void centralTopicIsNotDeleted()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        SelectOnly(map, map->GetRootTopic());
+        const qsizetype glyphs = map->GetGlyphList()->Count();
+        QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, true));
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(ui.Messages.first().Text, QStringLiteral("You cannot delete a central topic!"));
+        QCOMPARE(map->GetGlyphList()->Count(), glyphs);
+    }
+
+    void topicAndDescendantRemovedOnce()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
+        TmmTopic* a1 = AddChild(map, a, msRight, QStringLiteral("A1"));
+        AddChild(map, a1, msRight, QStringLiteral("A11"));
+        TmmTopic* b = AddChild(map, root, msRight, QStringLiteral("B"));
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(a1);
+            map->SelectOneMoreGlyph(a);
+        }
+        const int passes = TotalPasses(shell);
+        QVERIFY(TmtApp::Instance().DeleteSelectedTopic(false, true));
+        QCOMPARE(TotalPasses(shell), passes + 1);
+        QCOMPARE(Children(root), (std::vector<TmmTopic*> { b }));
+        QCOMPARE(shell.TaskInfo.RollUps, 1);
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(Children(root), (std::vector<TmmTopic*> { a, b }));
+        QCOMPARE(Children(a), (std::vector<TmmTopic*> { a1 }));
+        QCOMPARE(Children(a1).size(), size_t(1));
+        QVERIFY(!TmtApp::Instance().Redo()); // a removal cannot be redone
+    }
+
+    void deleteConfirmCancelKeepsTopics()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        SelectOnly(map, a);
+        ui.MessageAnswers << mrCancel;
+        QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, false));
+        QVERIFY(map->Contains(a));
+    }
+
+    // A branch of 2,000 topics goes and comes back as one step each.
+    void largeBranchDeleteIsOneStep()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* parent = a;
+        {
+            TmtUpdateScope scope(map);
+            for (int i = 0; i < 2000; ++i) {
+                TmmTopic* t = AddChild(map, (i % 3 == 0) ? a : parent, msRight, QString::number(i));
+                if (i % 5 == 0)
+                    parent = t;
+            }
+        }
+        const qsizetype glyphs = map->GetGlyphList()->Count();
+        SelectOnly(map, a);
+        const int passes = TotalPasses(shell);
+        QVERIFY(TmtApp::Instance().DeleteSelectedTopic(false, false));
+        QCOMPARE(TotalPasses(shell), passes + 1);
+        QVERIFY(!map->Contains(a));
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(TotalPasses(shell), passes + 2);
+        QCOMPARE(map->GetGlyphList()->Count(), glyphs);
+    }
+};
+
+BRC_TEST_MAIN(TestController)
+#include "tst_mtController.moc"

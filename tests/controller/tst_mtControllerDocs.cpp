@@ -1,0 +1,337 @@
+// Documents (new, open, save, close, rename) and program folders, against
+// fakes of the shell; maps are written to and read from real files.
+
+#include "BrcTest.h"
+#include "common/mtUiServices.h"
+#include "controller/mtControllerU.h"
+#include "model/AppSettingU.h"
+#include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
+#include "model/mmTopicCommandsU.h"
+#include "mtControllerFakes.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QString()); }
+
+void AddChild(TMindMap* aMap, const QString& aText)
+{
+    TmtUpdateScope scope(aMap);
+    aMap->ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(aMap->GetRootTopic(), nullptr, msRight, aText));
+}
+
+} // namespace
+
+class TestControllerDocs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+private Q_SLOTS:
+    void init()
+    {
+        TmtApp::InstallModelHooks();
+        GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk"));
+    }
+
+    void isMindMapDoc_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("lower") << "a.vbrk" << true;
+        QTest::newRow("capitals") << "X.VBRK" << true;
+        QTest::newRow("Windows path") << "C:\\Maps\\Sub plan.vbrk" << true;
+        QTest::newRow("other") << "a.vbrkx" << false;
+        QTest::newRow("dot in folder") << "/x.vbrk/map" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void isMindMapDoc()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, result);
+        QCOMPARE(TmtApp::IsMindMapDoc(name), result);
+    }
+
+    void saveEmptiesStacksAndReopens()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        AddChild(map, QStringLiteral("Alpha"));
+        QVERIFY(map->GetIsDirty());
+        const QString file = Path(QStringLiteral("save.vbrk"));
+        QVERIFY(TmtApp::Instance().SaveToFile(map, file, true));
+        QCOMPARE(map->GetStatus(), dsUnmodified);
+        QVERIFY(map->GetExecutedCommands()->IsEmpty());
+        QVERIFY(!TmtApp::Instance().Undo());
+        QCOMPARE(shell.Main.Mru, QStringList { file });
+
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QCOMPARE(shell.Main.GetTabCount(), 0);
+        QVERIFY(TmtApp::Instance().LoadDocFromFile(file, true, true));
+        TMindMap* loaded = TmtApp::Instance().ActiveMindMap();
+        QVERIFY(loaded);
+        QCOMPARE(Caption(loaded->GetRootTopic()->GetFirstChild()), QStringLiteral("Alpha"));
+        QCOMPARE(loaded->GetFileName(), file);
+    }
+
+    void openingAnOpenFileActivatesItsTab_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("same name") << "same.vbrk";
+        QTest::newRow("extension in capitals") << "same.VBRK";
+    }
+    void openingAnOpenFileActivatesItsTab()
+    {
+        QFETCH(QString, asked);
+        TFakeShell shell;
+        const QString file = Path(QStringLiteral("same.vbrk"));
+        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, file, true));
+        shell.NewMap(); // a second tab, now active
+        shell.Main.Mru.clear();
+        QCOMPARE(shell.Main.Active, 1);
+        QVERIFY(TmtApp::Instance().LoadDocFromFile(Path(asked), true, true));
+        QCOMPARE(shell.Main.GetTabCount(), 2);
+        QCOMPARE(shell.Main.Active, 0);
+        QVERIFY(shell.Main.Mru.isEmpty());
+        QVERIFY(TmtApp::Instance().IsDocLoaded(Path(asked)));
+    }
+
+    void missingAndDamagedFiles()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        QVERIFY(!TmtApp::Instance().LoadDocFromFile(Path(QStringLiteral("missing.vbrk")), true, true));
+        QVERIFY(ui.Messages.isEmpty());
+        const QString damaged = Path(QStringLiteral("damaged.vbrk"));
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 not really a zip archive");
+        f.close();
+        QVERIFY(!TmtApp::Instance().LoadDocFromFile(damaged, true, true));
+        QCOMPARE(shell.Main.GetTabCount(), 0);
+        QCOMPARE(ui.Messages.size(), 1);
+        QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("damaged.vbrk")));
+        QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
+    void failedSaveKeepsEverything()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        AddChild(map, QStringLiteral("Alpha"));
+        const QString good = Path(QStringLiteral("good.vbrk"));
+        QVERIFY(TmtApp::Instance().SaveToFile(map, good, false));
+        AddChild(map, QStringLiteral("Beta"));
+        QVERIFY(!TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("no/such/folder/x.vbrk")), true));
+        QCOMPARE(ui.Messages.size(), 1);
+        QVERIFY(ui.Messages.first().Text.startsWith(
+            QStringLiteral("Error saving the map, trying again might solve the problem.")));
+        QCOMPARE(map->GetStatus(), dsModified);
+        QCOMPARE(map->GetExecutedCommands()->Count(), 1);
+        QCOMPARE(map->GetFileName(), good);
+        QVERIFY(!TmtApp::Instance().GetSavingVbrkFile());
+    }
+
+    void secondSaveAndCloseWhileSaving()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        AddChild(map, QStringLiteral("Alpha"));
+        TmtApp::Instance().SetSavingVbrkFile(true);
+        QVERIFY(!TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("twice.vbrk")), true));
+        QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
+        QCOMPARE(shell.Global.Infos,
+            QStringList { QStringLiteral("The map is being saving in progress, please close it later.") });
+        QCOMPARE(shell.Main.GetTabCount(), 1);
+        TmtApp::Instance().SetSavingVbrkFile(false);
+    }
+
+    void homeMapStaysOutOfRecentList()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        QVERIFY(TmtApp::Instance().SaveToFile(map,
+            GetAppSetting().HomemapFileName.toUpper().replace(FDir.path().toUpper(), FDir.path()), true));
+        QVERIFY(shell.Main.Mru.isEmpty());
+    }
+
+    void untouchedNewMapClosesSilently()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        shell.NewMap();
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(ui.Messages.isEmpty());
+        QCOMPARE(shell.Main.GetTabCount(), 0);
+        QVERIFY(shell.Main.WelcomeShown > 0);
+        QCOMPARE(shell.Actions.Calls, 0);
+    }
+
+    // Closing every map: answers per map, from the last tab to the first.
+    void closeAllAnswers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closedAll");
+        QTest::addColumn<int>("tabsLeft");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("No closes unsaved") << int(mrNo) << true << 0 << false;
+        QTest::newRow("Cancel stops") << int(mrCancel) << false << 2 << false;
+        QTest::newRow("Yes saves") << int(mrYes) << true << 0 << true;
+    }
+    void closeAllAnswers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closedAll);
+        QFETCH(int, tabsLeft);
+        QFETCH(bool, saved);
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        shell.NewMap(); // untouched: closes silently once reached
+        const QString file = Path(QStringLiteral("closeall.vbrk"));
+        QFile::remove(file);
+        TMindMap* changed = shell.NewMap();
+        QVERIFY(TmtApp::Instance().SaveToFile(changed, file, false));
+        AddChild(changed, QStringLiteral("Beta"));
+        ui.MessageAnswers << answer;
+        QCOMPARE(TmtApp::Instance().CloseAllDocuments(), closedAll);
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(ui.Messages.first().Text,
+            QStringLiteral("Content or status has been changed. Do you want to save [closeall] ?"));
+        QCOMPARE(shell.Main.GetTabCount(), tabsLeft);
+        QCOMPARE(shell.Actions.Calls, saved ? 1 : 0);
+    }
+
+    void unnamedMapCancelledSaveStaysOpen()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        AddChild(map, QStringLiteral("Beta"));
+        ui.MessageAnswers << mrYes << mrYes;
+        shell.Actions.SaveAsAnswer.clear(); // the save dialog is cancelled
+        QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
+        QCOMPARE(shell.Main.GetTabCount(), 1);
+        QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("[Central Topic]")));
+        shell.Actions.SaveAsAnswer = Path(QStringLiteral("named.vbrk"));
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(QFile::exists(Path(QStringLiteral("named.vbrk"))));
+    }
+
+    void renameAndLinkedMap()
+    {
+        TFakeShell shell;
+        const QString a = Path(QStringLiteral("a.vbrk"));
+        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, a, true));
+        TMindMap* map = TmtApp::Instance().ActiveMindMap();
+        map->SetStatus(dsUnmodified);
+        QVERIFY(TmtApp::Instance().RenameLoadedMindMap(a, Path(QStringLiteral("b.vbrk"))));
+        QCOMPARE(map->GetFileName(), Path(QStringLiteral("b.vbrk")));
+        QCOMPARE(shell.Main.TabCaptions.first(), QStringLiteral("b"));
+        QVERIFY(!TmtApp::Instance().RenameLoadedMindMap(a, Path(QStringLiteral("c.vbrk"))));
+
+        const QString sub = Path(QStringLiteral("Sub plan.vbrk"));
+        TmmTopic* root = map->GetRootTopic();
+        QVERIFY(TmtApp::Instance().CreateLinkedMap(sub, root));
+        QCOMPARE(shell.Main.GetTabCount(), 2);
+        TMindMap* linked = TmtApp::Instance().ActiveMindMap();
+        QCOMPARE(Caption(linked->GetRootTopic()), QStringLiteral("Sub plan"));
+        TmmHyperLink* forth = root->FindDefaultLink(true);
+        QVERIFY(forth);
+        QCOMPARE(forth->Caption(), QStringLiteral("Sub plan.vbrk"));
+        QCOMPARE(forth->Url(), sub);
+        TmmHyperLink* back = linked->GetRootTopic()->FindDefaultLink(true);
+        QVERIFY(back);
+        QCOMPARE(back->Caption(), QStringLiteral("b.vbrk"));
+        QVERIFY(QFile::exists(sub));
+    }
+
+    // ---- folders ----
+
+    void pathMacros_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("app in capitals")
+            << "{APP}/x.txt" << TmtApp::GetAppFolder(false) + QStringLiteral("/x.txt");
+        QTest::newRow("userappdata keeps its delimiter")
+            << "{userappdata}/x" << TmtApp::GetCommonAppDataFolder() + QStringLiteral("/x");
+        QTest::newRow("documents") << "{UserDocs}/m.vbrk"
+                                   << TmtApp::GetUserDocFolder(false) + QStringLiteral("/m.vbrk");
+        QTest::newRow("none") << "/plain/path"
+                              << "/plain/path";
+    }
+    void pathMacros()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(TmtApp::ExtractPathMacro(path), expected);
+    }
+
+    void contextListCreatedWithDefaults()
+    {
+        QFile::remove(TmtApp::GetCommonAppDataFolder() + QStringLiteral("GTD_Context.txt"));
+        const QString name = TmtApp::GetContextListFileName();
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            (QStringList { QStringLiteral("@Office"), QStringLiteral("@Errand"), QStringLiteral("@Home"),
+                QStringLiteral("@Phone"), QStringLiteral("@Email") }));
+    }
+
+    void foldersAreNamedAndMade()
+    {
+        QVERIFY(TmtApp::GetSettingFileName().endsWith(QStringLiteral("/Brindlecove/settings.ini")));
+        QVERIFY(QFileInfo(TmtApp::GetUserAppDataFolder(false)).isDir());
+        QVERIFY(QFileInfo(TmtApp::GetImagesFolder()).isDir());
+        QVERIFY(TmtApp::GetUserAppDataFolder(true).endsWith(QLatin1Char('/')));
+        QVERIFY(!TmtApp::GetUserAppDataFolder(false).endsWith(QLatin1Char('/')));
+        // Nothing the program writes lies beside the executable.
+        QVERIFY(!TmtApp::GetCommonAppDataFolder().startsWith(TmtApp::GetAppFolder(true)));
+        QVERIFY(TmtApp::GetDefaultHomemapFileName().endsWith(QStringLiteral("/Homemap.vbrk")));
+    }
+
+    void movedDriveLetter()
+    {
+        QString unc = QStringLiteral("\\\\server\\share\\a.vbrk");
+        QVERIFY(!TmtApp::GetNewFileNameIfDriveLetterChanged(unc));
+        QCOMPARE(unc, QStringLiteral("\\\\server\\share\\a.vbrk"));
+        // A drive path whose file now lies under this system's root.
+        QString moved = QStringLiteral("Q:")
+            + QDir::toNativeSeparators(Path(QStringLiteral("moved.vbrk")))
+                  .replace(QLatin1Char('/'), QLatin1Char('\\'));
+        QFile f(Path(QStringLiteral("moved.vbrk")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(TmtApp::GetNewFileNameIfDriveLetterChanged(moved));
+        QCOMPARE(moved, Path(QStringLiteral("moved.vbrk")));
+    }
+
+    void productTexts()
+    {
+        QCOMPARE(TmtApp::AppTitle(), QStringLiteral("Brindlecove"));
+        QVERIFY(TmtApp::GetCopyrightDesc().contains(
+            QString::number(std::max(2022, QDate::currentDate().year()))));
+        QVERIFY(!TmtApp::GetCopyrightDesc().contains(QStringLiteral("{{")));
+        QVERIFY(TmtApp::GetWebsite().startsWith(QStringLiteral("https://")));
+        QVERIFY(TmtApp::GetResellerDesc().isEmpty());
+        TmtApp::SetUILanguageId(1033);
+        QVERIFY(!TmtApp::IsChineseUI());
+        QCOMPARE(TmtApp::GetSamplesFolder(false).section(QLatin1Char('/'), -1), QStringLiteral("Samples"));
+        QCOMPARE(TmtApp::GetUpdaterLangFileName(true), QStringLiteral("english.xml"));
+    }
+};
+
+BRC_TEST_MAIN(TestControllerDocs)
+#include "tst_mtControllerDocs.moc"
