@@ -380,9 +380,11 @@ public:
     }
     // First visible topic whose frame rectangle touches aRect.
     TmmTopic* GetTopicIntersectWithRect(const TFloatRect& aRect) const;
-    // The topics and relationship lines whose rectangle touches aRect, in
-    // glyph-list order, visible or not (callers test visibility). Kept up to
-    // date with every reported move or resize; meant for painting and hit tests.
+    // The visible topics, and the shapes and relationship lines (visible or
+    // not: callers test), whose indexed rectangle touches aRect (a topic's
+    // with its folding button and task information, TmmGlyphIndex::IndexedRect),
+    // in glyph-list order. Kept up to date with every move or resize, branches
+    // moving with their topics; meant for painting and hit tests.
     std::vector<TmtGlyph*> GetGlyphsIntersectingRect(const TFloatRect& aRect) const;
     // The parent links between visible topics whose box (the union of the
     // two topics' rectangles) touches aRect, in the glyph-list order of their

@@ -234,6 +234,14 @@ void TmtDrawingDoc::SelectOneMoreGlyph(TmtGlyph* aGlyph)
     AddChangedType(ustTopicSelectionChangedAdded, true);
 }
 
+void TmtDrawingDoc::SelectListedGlyph(TmtGlyph* aGlyph)
+{
+    mtAssert(aGlyph && aGlyph->GetDoc() == this && FUpdateCount > 0, kUnit, __LINE__);
+    FSelectedGlyphs->AddSelectable(aGlyph);
+    FChangedTypes.Include(ustTopicSelectionChanged);
+    FChangedTypes.Include(ustTopicSelectionChangedAdded);
+}
+
 void TmtDrawingDoc::UnselectGlyph(TmtGlyph* aGlyph) { FSelectedGlyphs->Remove(aGlyph); }
 
 void TmtDrawingDoc::ClearSelection()

@@ -213,6 +213,10 @@ public:
 protected:
     void NotifyObservers();
     void RecalcPageSize();
+    // For a caller that walks the glyph list inside a bracket of its own:
+    // selects aGlyph, which it knows to be visible and listed, as
+    // SelectOneMoreGlyph does, without looking it up in the glyph list again.
+    void SelectListedGlyph(TmtGlyph* aGlyph);
 
     float FBottomMargin = 0.39370078f;
     int FDpiX = 0;
