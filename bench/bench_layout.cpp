@@ -3,7 +3,9 @@
 // every topic anew, inserting one sub-topic in the middle of the map through
 // the insert command (arrangement, page fitting and centring included), a
 // caption that grows one topic's width, selecting all topics, and hit tests
-// at a point.
+// at a point. The insertion and the caption are also timed phase by phase:
+// the command itself (arrangements only recorded), the arrangement, and the
+// closing of the bracket (page fitting, centring, notification).
 //
 // Targets at 100,000 topics: full arrangement under 150 ms, one insertion
 // under 5 ms, the caption under 5 ms, select all under 50 ms, a hit test
@@ -16,6 +18,7 @@
 #include "model/mmTopicCommandsU.h"
 #include "model/mtShapeCommands.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -92,6 +95,76 @@ void BM_CaptionGrows(benchmark::State& state)
     map.GetReversedCommands()->Clear();
 }
 BENCHMARK(BM_CaptionGrows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The phases of one edit, in milliseconds per edit: aEdit runs inside an
+// update bracket of its own, so the arrangements it asks for are only
+// recorded ("command_ms"); they run next ("arrange_ms"); closing the bracket
+// fits the page, centres the content and notifies ("page_notify_ms").
+// aRestore (not timed) puts the map back.
+template <class TEdit, class TRestore>
+void TimePhases(benchmark::State& state, TMindMap& aMap, TEdit aEdit, TRestore aRestore)
+{
+    using TClock = std::chrono::steady_clock;
+    double command = 0;
+    double arrange = 0;
+    double page = 0;
+    for (auto _ : state) {
+        const TClock::time_point t0 = TClock::now();
+        aMap.BeginUpdate();
+        aEdit();
+        const TClock::time_point t1 = TClock::now();
+        aMap.FlushArrangements();
+        const TClock::time_point t2 = TClock::now();
+        aMap.EndUpdate();
+        const TClock::time_point t3 = TClock::now();
+        command += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        arrange += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        page += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        state.PauseTiming();
+        aRestore();
+        state.ResumeTiming();
+    }
+    state.counters["command_ms"] = benchmark::Counter(command, benchmark::Counter::kAvgIterations);
+    state.counters["arrange_ms"] = benchmark::Counter(arrange, benchmark::Counter::kAvgIterations);
+    state.counters["page_notify_ms"] = benchmark::Counter(page, benchmark::Counter::kAvgIterations);
+    aMap.GetExecutedCommands()->Clear();
+    aMap.GetReversedCommands()->Clear();
+}
+
+// BM_InsertSubTopic phase by phase.
+void BM_InsertSubTopicPhases(benchmark::State& state)
+{
+    TMindMap& map = MapOf(int(state.range(0)));
+    TmmTopic* parent = MiddleTopicAtLevel(map, 3);
+    int n = 0;
+    TimePhases(
+        state, map,
+        [&] {
+            map.ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(
+                parent, nullptr, parent->GetSide(), QStringLiteral("New %1").arg(++n)));
+        },
+        [&] { map.Undo(); });
+}
+BENCHMARK(BM_InsertSubTopicPhases)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// BM_CaptionGrows phase by phase.
+void BM_CaptionGrowsPhases(benchmark::State& state)
+{
+    TMindMap& map = MapOf(int(state.range(0)));
+    TmmTopic* topic = MiddleTopicAtLevel(map, 3);
+    const QString longer = QStringLiteral("A caption a good deal longer than before");
+    TimePhases(
+        state, map,
+        [&] {
+            map.ExecuteCommand(std::make_unique<TmtShapeTextCmd>(topic, longer));
+            mmArrangeBranchOf(topic, topic->GetSide());
+        },
+        [&] {
+            map.Undo();
+            mmArrangeBranchOf(topic, topic->GetSide());
+        });
+}
+BENCHMARK(BM_CaptionGrowsPhases)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SelectAll(benchmark::State& state)
 {
