@@ -276,6 +276,8 @@ bool TmtApp::PasteAsText()
     if (!map || !map->LastSelectedTopic())
         return false;
     const QString text = CbMgr().GetAsWideString();
+    if (text.isEmpty())
+        return false; // nothing usable: the caption stays
     if (LooksLikeNotes(ClipboardLines(text)) && AskPasteAsNotes()) {
         PasteAsNotes();
         return true;

@@ -4,6 +4,7 @@
 // drawn view.
 
 #include "BrcTest.h"
+#include "common/MyUtilsGeo.h"
 #include "common/mtUiServices.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
 using namespace opstest;
@@ -405,6 +407,9 @@ private Q_SLOTS:
         QVERIFY(TmtApp::Instance().PasteAsText());
         QCOMPARE(Caption(b.Sub1), QStringLiteral("New caption"));
         QVERIFY(Children(b.Sub1).empty());
+        Clipboard()->clear(); // nothing to paste: the caption stays
+        QVERIFY(!TmtApp::Instance().PasteAsText());
+        QCOMPARE(Caption(b.Sub1), QStringLiteral("New caption"));
     }
 
     void pasteAsHyperlinkStoresAddress()
@@ -447,15 +452,19 @@ private Q_SLOTS:
     void pictureOfSelection_data()
     {
         QTest::addColumn<int>("maxWidth");
-        QTest::addColumn<int>("viewportWidth");
-        QTest::newRow("whole") << 0 << 0;
-        QTest::newRow("half width") << 500 << 0;
-        QTest::newRow("cut by the view") << 0 << 600;
+        QTest::addColumn<QRect>("viewport"); // page pixels the view holds; empty: the whole page
+        QTest::addColumn<float>("zoom");
+        QTest::newRow("whole") << 0 << QRect() << 1.0f;
+        QTest::newRow("half width") << 500 << QRect() << 1.0f;
+        QTest::newRow("view scrolled") << 0 << QRect(30, 20, 1800, 700) << 1.0f;
+        QTest::newRow("cut by the view") << 0 << QRect(0, 0, 600, 800) << 1.0f;
+        QTest::newRow("zoomed") << 0 << QRect() << 1.5f;
     }
     void pictureOfSelection()
     {
         QFETCH(int, maxWidth);
-        QFETCH(int, viewportWidth);
+        QFETCH(QRect, viewport);
+        QFETCH(float, zoom);
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* t = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("Wide"));
@@ -469,27 +478,34 @@ private Q_SLOTS:
         }
         TmmTopicList list(map, false);
         list.Add(t);
-        const TRect frame = list.GetFrameRect(96, 96);
-        const int w = frame.Width() + 2;
-        const int h = frame.Height() + 2;
+        TRect frame = list.GetFrameRect(96, 96);
+        TmtHelperGeo::ZoomRect(frame, zoom);
+        // The drawn view: blue, the topic's frame red (page pixels).
         TmmPaintBuffer buffer;
-        buffer.SetPageSize(QSize(1400, 600));
-        buffer.SetViewport(viewportWidth ? QRect(0, 0, viewportWidth, 600) : QRect(), 96);
+        buffer.SetPageSize(QSize(2000, 800));
+        buffer.SetViewport(viewport, 96);
         buffer.Image().fill(Qt::blue);
-        QVERIFY(TmtCbMgr::Instance().CopyToClipboard(&list, &buffer, 1.0f, true, true, true, true, maxWidth));
+        {
+            QPainter p(&buffer.Image());
+            p.fillRect(
+                QRect(frame.Left, frame.Top, frame.Width(), frame.Height()).translated(-buffer.Origin()),
+                Qt::red);
+        }
+        QVERIFY(TmtCbMgr::Instance().CopyToClipboard(&list, &buffer, zoom, true, true, true, true, maxWidth));
         const QImage pic = Clipboard()->image();
         QVERIFY(!pic.isNull());
-        if (viewportWidth) {
-            QCOMPARE(pic.width(), viewportWidth - (frame.Left - 1));
-            QCOMPARE(pic.height(), h);
-        } else if (maxWidth) {
+        // One pixel around the frame, cut to what the view holds.
+        const QRect want = QRect(frame.Left - 1, frame.Top - 1, frame.Width() + 2, frame.Height() + 2)
+                               .intersected(buffer.Viewport());
+        if (maxWidth) {
             QCOMPARE(pic.width(), maxWidth);
-            QCOMPARE(pic.height(), int(std::nearbyint(double(maxWidth) / w * h)));
+            QCOMPARE(pic.height(), int(std::nearbyint(double(maxWidth) / want.width() * want.height())));
         } else {
-            QCOMPARE(pic.width(), w);
-            QCOMPARE(pic.height(), h);
+            QCOMPARE(pic.size(), want.size());
+            QCOMPARE(
+                QColor(pic.pixel(0, 0)), want.left() == frame.Left - 1 ? QColor(Qt::blue) : QColor(Qt::red));
         }
-        QCOMPARE(QColor(pic.pixel(pic.width() / 2, pic.height() / 2)), QColor(Qt::blue));
+        QCOMPARE(QColor(pic.pixel(pic.width() / 2, pic.height() / 2)), QColor(Qt::red));
     }
 
     void copyWithoutTopicsKeepsClipboard()
