@@ -14,6 +14,7 @@
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "model/TmmTopic.h"
+#include "model/mmTopicCommandsU.h"
 #include "model/mmTopicListU.h"
 
 #include <QElapsedTimer>
@@ -108,9 +109,10 @@ void BM_PasteBranch(benchmark::State& state)
 }
 BENCHMARK(BM_PasteBranch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The paste's phases, once, printed: copying the kept copies into the map and
-// running the paste command (measured apart through the same calls the
-// controller makes).
+// The paste's phases, printed as counters (the last run): copying the kept
+// copies into the map, building the paste command (it parks the copies with
+// the map), running it, and closing the update bracket (the deferred
+// arrangement of the branch's side, the page size, the notification).
 void BM_PastePhases(benchmark::State& state)
 {
     TBenchMap b = MakeMap();
@@ -118,30 +120,41 @@ void BM_PastePhases(benchmark::State& state)
     TmtApp::Instance().CopySelectedTopics(true, false, true, 0);
     const TmmTopicList* kept = TmtCbMgr::Instance().GetAsTopics();
     double copyMs = 0;
-    double cmdMs = 0;
+    double buildMs = 0;
+    double runMs = 0;
+    double settleMs = 0;
+    QElapsedTimer t;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto list = std::make_unique<TmmTopicList>(b.Map, false);
         {
-            TmtUpdateScope scope(b.Map);
-            TmmAutoArrangeOff off(b.Map);
-            list->DeepCopy(kept, true);
+            TmtUpdateScope outer(b.Map);
+            t.start();
+            auto list = std::make_unique<TmmTopicList>(b.Map, false);
+            {
+                TmmAutoArrangeOff off(b.Map);
+                list->DeepCopy(kept, true);
+            }
+            copyMs = t.nsecsElapsed() / 1e6;
+            t.restart();
+            auto cmd = std::make_unique<TmmPasteTopicListCmd>(b.Target, std::move(list), false);
+            buildMs = t.nsecsElapsed() / 1e6;
+            t.restart();
+            b.Map->ExecuteCommand(std::move(cmd));
+            runMs = t.nsecsElapsed() / 1e6;
+            t.restart();
         }
-        copyMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        b.Map->ExecuteCommand(std::make_unique<TmmPasteTopicListCmd>(b.Target, std::move(list), false));
-        cmdMs = t.nsecsElapsed() / 1e6;
+        settleMs = t.nsecsElapsed() / 1e6;
         state.PauseTiming();
         b.Map->Undo();
         state.ResumeTiming();
     }
     state.counters["deep_copy_ms"] = copyMs;
-    state.counters["command_ms"] = cmdMs;
+    state.counters["build_ms"] = buildMs;
+    state.counters["run_ms"] = runMs;
+    state.counters["settle_ms"] = settleMs;
     b.Shell.reset();
     TmtCbMgr::ReleaseInstance();
 }
-BENCHMARK(BM_PastePhases)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PastePhases)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BRC_BENCH_MAIN()
