@@ -110,8 +110,8 @@ bool PasteTextAsTopics(TmtApp& aApp)
     }
     auto list = std::make_unique<TmmTopicList>(map, false);
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
-    if (list->Count() == 0)
-        return false; // nothing is executed, the caption change neither
+    if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
+        return aApp.ExecuteCommand(std::move(group));
     TmtApp::StyleTopicsForNewParent(selected, list.get());
     {
         TPastedContentScope content(pcText);

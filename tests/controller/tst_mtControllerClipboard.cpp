@@ -344,6 +344,26 @@ private Q_SLOTS:
         QVERIFY(Children(root).empty());
     }
 
+    // One line and Yes: the central topic takes it, nothing is added.
+    void singleLineBecomesCentralTopic()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        Select(map, { root });
+        OtherProgramCopies(QStringLiteral("Plan\n"));
+        ui.MessageAnswers << mrOk;
+        QVERIFY(TmtApp::Instance().Paste());
+        QCOMPARE(Caption(root), QStringLiteral("Plan"));
+        QVERIFY(Children(root).empty());
+        QCOMPARE(UndoCount(map), 1);
+        ui.MessageAnswers << mrCancel; // the line becomes a sub-topic instead
+        QVERIFY(TmtApp::Instance().Paste());
+        QCOMPARE(ChildTexts(root), QStringList { QStringLiteral("Plan") });
+    }
+
     // Text that names programs, files or addresses only becomes captions.
     void pastedTextOpensNothing()
     {
