@@ -91,6 +91,7 @@ void BM_PasteBranch(benchmark::State& state)
     SelectOnly(b.Map, b.Branch);
     TmtApp::Instance().CopySelectedTopics(true, true, true, 0);
     qsizetype steps = 0;
+    qsizetype pasted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SelectOnly(b.Map, b.Target);
@@ -99,11 +100,12 @@ void BM_PasteBranch(benchmark::State& state)
         TmtApp::Instance().PasteAsTopic();
         state.PauseTiming();
         steps = b.Map->GetExecutedCommands()->Count() - before;
+        pasted = b.Target->GetChildCount(false);
         TmtApp::Instance().Undo();
         state.ResumeTiming();
     }
     state.counters["undo_steps"] = double(steps);
-    state.counters["pasted_children"] = double(b.Target->GetChildCount(false));
+    state.counters["pasted_children"] = double(pasted); // before the undo
     b.Shell.reset();
     TmtCbMgr::ReleaseInstance();
 }
