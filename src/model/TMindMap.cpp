@@ -186,6 +186,12 @@ void TMindMap::AddGlyph(TmtGlyph* aGlyph)
         FGlyphIndex->MarkDirty(aGlyph);
 }
 
+void TMindMap::TopicIndexRootChanged(TmmTopic* aTopic)
+{
+    if (FGlyphIndex && !IsDestroying())
+        FGlyphIndex->MarkDirty(aTopic);
+}
+
 void TMindMap::GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp)
 {
     if (FGlyphIndex)

@@ -17,8 +17,9 @@
 //
 // Large maps: the map keeps a spatial index of its topics and relationship
 // lines (hit tests, painting, page size) up to date from the glyph change
-// reports, and arrangements requested inside an update bracket run once, when
-// the outermost bracket closes.
+// reports; arrangements requested inside an update bracket run once, when the
+// outermost bracket closes, and lay out only what changed; centring and page
+// growth move the map origin instead of every topic.
 //
 // Implemented by concern:
 //   TMindMap.cpp            construction, fields and setters
@@ -47,6 +48,7 @@ class TmmGlyphIndex;
 class TmmLayoutMgr;
 class TmmMapView;
 class TmmMapViewList;
+class TmmParentLink;
 class TmtBitmap32;
 
 // Fill gradient of topics (stored ordinals).
@@ -114,6 +116,8 @@ public:
     void UnselectGlyph(TmtGlyph* aGlyph) override;
     // Records the glyph for the spatial index, then the inherited report.
     void GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp) override;
+    // The spatial index refreshes the topic's entry.
+    void TopicIndexRootChanged(TmmTopic* aTopic) override;
 
     // ---- TmmMindMapBase --------------------------------------------------
     TmmTopic* GetRootTopic() const override { return FRootTopic; }
@@ -376,10 +380,16 @@ public:
     }
     // First visible topic whose frame rectangle touches aRect.
     TmmTopic* GetTopicIntersectWithRect(const TFloatRect& aRect) const;
-    // The topics and relationship lines whose rectangle touches aRect, in
-    // glyph-list order, visible or not (callers test visibility). Kept up to
-    // date with every reported move or resize; meant for painting and hit tests.
+    // The visible topics, and the shapes and relationship lines (visible or
+    // not: callers test), whose indexed rectangle touches aRect (a topic's
+    // with its folding button and task information, TmmGlyphIndex::IndexedRect),
+    // in glyph-list order. Kept up to date with every move or resize, branches
+    // moving with their topics; meant for painting and hit tests.
     std::vector<TmtGlyph*> GetGlyphsIntersectingRect(const TFloatRect& aRect) const;
+    // The parent links between visible topics whose box (the union of the
+    // two topics' rectangles) touches aRect, in the glyph-list order of their
+    // child topics.
+    std::vector<TmmParentLink*> GetParentLinksIntersectingRect(const TFloatRect& aRect) const;
     // The icon under the last right / left button release; nullptr when none.
     TmmIcon* GetRightClickedIcon() const;
     TmmIcon* GetLeftClickedIcon() const;
@@ -414,11 +424,15 @@ public:
     static bool PassesVisibleOptions(const TmmTopic* aTopic, TmmVisibleOptions aVisibleOptions);
 
     // ---- Arranging (TMindMapArrange.cpp) ---------------------------------
-    // Moves the visible topics so that the content is centred on the page
-    // (nothing when it is), without re-arranging; clears ustNeedRecalcPageSize.
+    // Moves the topics so that the visible content is centred on the page
+    // (nothing when it is), without re-arranging: the map origin moves, so
+    // every topic moves with it (hidden ones too), relationship lines follow
+    // their topics. Reports a visual change; clears ustNeedRecalcPageSize.
     void CenterMapContent();
     // Every visible top-level topic arranges its branch (on its own side).
     bool ReArrangeTopLevelTopics();
+    // The same, each branch laid out whole (not only what changed).
+    void ReArrangeTopLevelTopicsFully();
     // The top-level ancestors of the selected topics arrange their branches.
     void ReArrangeSelectedTopics();
     // Every shape re-measures; branches are arranged once afterwards.
@@ -431,6 +445,13 @@ public:
     bool DeferArrangement(TmmLayoutMgr* aMgr, TmmTopic* aTopic, bool arrangeX, bool arrangeY);
     // Runs the arrangements kept so far.
     void FlushArrangements();
+    // Used by the layout managers: the generation of topic layouts, which
+    // changes when a value every arrangement reads changes (the spacings,
+    // whether task information shows, the central topic).
+    uint32_t LayoutGeneration();
+    // Used by the layout managers: an arrangement of aTopic moved topics of
+    // its branch; the page is to be fitted when the branch leaves it.
+    void BranchMoved(TmmTopic* aTopic);
 
     // ---- Page, reading order, tags (TMindMapPage.cpp) ---------------------
     // The page size the content needs (never below A4 in the page's
@@ -465,13 +486,23 @@ private:
         bool Y;
     };
 
+    // The values every arrangement reads (see LayoutGeneration).
+    struct TLayoutInputs {
+        float MainStdSibling = 0;
+        float SubStdSibling = 0;
+        float MainMinSibling = 0;
+        float SubMinSibling = 0;
+        float MainStdParent = 0;
+        float SubStdParent = 0;
+        bool TaskInfo = false;
+        const TmmTopic* Root = nullptr;
+        bool operator==(const TLayoutInputs&) const = default;
+    };
+
     // The spatial index, brought up to date (kept arrangements run first).
     TmmGlyphIndex& Index() const;
     // Runs the kept arrangements before positions are read.
     void SettleLayout() const;
-    bool IsArrangementSubsumed(const TPendingArrangement& aReq,
-        const QHash<const TmmTopic*, qsizetype>& aIndex, const std::vector<TPendingArrangement>& aAll,
-        const std::vector<bool>& aRunnable) const;
 
     TFloatPoint FAddingExtraLink_FloatingEndPoint = EmptyFloatPoint;
     TmmTopic* FAddingExtraLink_SourceTopic = nullptr;
@@ -543,6 +574,9 @@ private:
     TFloatPoint FVisibleUpperLeft;
     std::unique_ptr<TmtFont> FTagsFont;
 
+    // Layout generation (TMindMapArrange.cpp); topics start at 0 (never laid out).
+    TLayoutInputs FLayoutInputs;
+    uint32_t FLayoutGeneration = 1;
     // Arrangements kept while a bracket is open (TMindMapArrange.cpp).
     std::vector<TPendingArrangement> FPendingArrangements;
     QHash<const TmmTopic*, qsizetype> FPendingArrangementIndex;

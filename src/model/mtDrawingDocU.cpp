@@ -136,6 +136,11 @@ void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
 {
     mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    // Named in the changed-glyph list while it is alive: parked for undo, or
+    // held by a document that does not own its glyphs. A glyph removed for
+    // good was freed and forgotten already; its pointer is only compared.
+    if (FExtractedGlyphList->Contains(aGlyph) || !FGlyphList->OwnsObjects())
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
     AddChangedType(ustGlyphRemoved, true);
 }
 
@@ -170,8 +175,10 @@ void TmtDrawingDoc::AddGlyph(TmtGlyph* aGlyph)
     if (!aGlyph)
         return;
     aGlyph->SetDoc(this);
-    if (!FGlyphList->Contains(aGlyph) && FGlyphList->Add(aGlyph) >= 0)
+    if (!FGlyphList->Contains(aGlyph) && FGlyphList->Add(aGlyph) >= 0) {
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
         AddChangedType(ustGlyphInserted, true);
+    }
 }
 
 void TmtDrawingDoc::ExtractGlyph(TmtGlyph* aGlyph) { FGlyphList->Extract(aGlyph); }
@@ -209,7 +216,7 @@ void TmtDrawingDoc::SelectSingleGlyph(TmtGlyph* aGlyph, bool aReselectIfAlreadyS
         return;
     TmtUpdateScope scope(this);
     FSelectedGlyphs->Clear();
-    FSelectedGlyphs->Add(aGlyph);
+    FSelectedGlyphs->AddSelectable(aGlyph);
     AddChangedType(ustTopicSelectionChanged, true);
     AddChangedType(ustTopicSelectionChangedAdded, true);
 }
@@ -222,9 +229,17 @@ void TmtDrawingDoc::SelectOneMoreGlyph(TmtGlyph* aGlyph)
     if (!aGlyph->CanSelect())
         return;
     TmtUpdateScope scope(this);
-    FSelectedGlyphs->Add(aGlyph);
+    FSelectedGlyphs->AddSelectable(aGlyph);
     AddChangedType(ustTopicSelectionChanged, true);
     AddChangedType(ustTopicSelectionChangedAdded, true);
+}
+
+void TmtDrawingDoc::SelectListedGlyph(TmtGlyph* aGlyph)
+{
+    mtAssert(aGlyph && aGlyph->GetDoc() == this && FUpdateCount > 0, kUnit, __LINE__);
+    FSelectedGlyphs->AddSelectable(aGlyph);
+    FChangedTypes.Include(ustTopicSelectionChanged);
+    FChangedTypes.Include(ustTopicSelectionChangedAdded);
 }
 
 void TmtDrawingDoc::UnselectGlyph(TmtGlyph* aGlyph) { FSelectedGlyphs->Remove(aGlyph); }

@@ -81,6 +81,8 @@ public:
     // ustNeedRecalcPageSize without a pass; the map resizes the page when the
     // bracket closes.
     void AutoResizePageLaterWhenYouCan();
+    // ustGlyphRemoved, the glyph named among the changed glyphs while it is
+    // alive (so observers follow removals glyph by glyph).
     void GlyphRemoved(TmtGlyph* aGlyph);
     // Calls every observer at once, even inside a bracket, with
     // {ustBeforeTopicSelectionChanged} and no glyph list; the pending set is untouched.
@@ -108,6 +110,8 @@ public:
     TmtCommandStack* GetReversedCommands() const { return FReversedCommands.get(); }
 
     // --- Glyphs ---
+    // (AddGlyph, above: a glyph that joins the list is named among the
+    // changed glyphs and reported as ustGlyphInserted.)
     void ExtractGlyph(TmtGlyph* aGlyph);
     bool Contains(const TmtGlyph* aGlyph) const;
     TmtGlyphList* GetGlyphList() const { return FGlyphList.get(); }
@@ -209,6 +213,10 @@ public:
 protected:
     void NotifyObservers();
     void RecalcPageSize();
+    // For a caller that walks the glyph list inside a bracket of its own:
+    // selects aGlyph, which it knows to be visible and listed, as
+    // SelectOneMoreGlyph does, without looking it up in the glyph list again.
+    void SelectListedGlyph(TmtGlyph* aGlyph);
 
     float FBottomMargin = 0.39370078f;
     int FDpiX = 0;

@@ -185,6 +185,8 @@ public:
 
     // The drawing data kept per topic (for tests and the benchmark).
     const TmmPaintCache& Cache() const { return FCache; }
+    // Which glyphs a drawing visits (for tests and the benchmark).
+    const TmmPaintGlyphQuery& Query() const { return FQuery; }
 
 protected:
     // ---- Steps of a drawing; descendants add the relationship lines and the
