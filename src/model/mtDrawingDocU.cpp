@@ -104,6 +104,7 @@ void TmtDrawingDoc::Changed()
     if (FStatus == dsLoading)
         return;
     FStatus = dsModified;
+    ++FChangeCount;
     // Reading the clock costs microseconds: a bracket that changes every glyph
     // of a large map stamps once, when it closes.
     if (FUpdateCount > 0)
