@@ -321,6 +321,15 @@ private Q_SLOTS:
 
         QTRY_COMPARE(attachment->DataStream(), QByteArray("first"));
         QVERIFY(attachment->IsOpened());
+        // Closing the map now would lose later saves: the user is asked (and cancels).
+        TmtScriptedUiService ui;
+        ui.MessageAnswers << mrCancel;
+        {
+            TmtUiServiceGuard uiGuard(&ui);
+            QVERIFY(!App().CloseMapByViewCntr(App().ActiveViewCntr()));
+        }
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(shell.Main.GetTabCount(), 1);
         QVERIFY(WriteFile(Path("go"), ""));
         QTRY_VERIFY(!attachment->IsOpened());
         QCOMPARE(attachment->DataStream(), QByteArray("second"));
