@@ -10,8 +10,10 @@
 // the evaluator (TMapFilterBaseImplementor), with positional parameters ("?")
 // whose values travel beside it and are bound, never pasted into the text. The
 // evaluator keeps its own copy of the map's topic data; a filter asks it to
-// refresh that copy only when the map changed after the last refresh, and runs
-// the condition once per application into a set of topic ids.
+// refresh that copy only when the map's change count moved since the copy was
+// known current (the evaluator rewrites only what differs, so a refresh after
+// nothing but the filter's own re-arrangement writes nothing), and runs the
+// condition once per application into a set of topic ids.
 //
 // Ownership: the map owns its current filter (TMindMap::SetCurrMapFilter); the
 // evaluator is shared and outlives every filter that names it. A filter that

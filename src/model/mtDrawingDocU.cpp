@@ -137,6 +137,7 @@ void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
 {
     mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    ++FChangeCount;
     AddChangedType(ustGlyphRemoved, true);
 }
 
@@ -432,10 +433,12 @@ void TmtDrawingDoc::SetIsDirty(bool aValue)
 {
     if (!aValue || FStatus == dsLoading)
         return;
-    if (FStatus == dsUnmodified)
+    if (FStatus == dsUnmodified) {
         Changed();
-    else
+    } else {
+        ++FChangeCount;
         StampLastModified();
+    }
 }
 
 void TmtDrawingDoc::SetPW(const QString& aValue)

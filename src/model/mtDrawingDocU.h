@@ -190,8 +190,8 @@ public:
     // taken once, when the bracket closes or the value is read.
     TDateTime GetLastModifed() const;
     void SetLastModifed(TDateTime aValue);
-    // How many times the document was marked changed (Changed, outside
-    // loading). Unlike LastModifed it tells apart changes in one clock tick:
+    // How many times the document was marked changed (Changed or SetIsDirty,
+    // outside loading) or lost a glyph (GlyphRemoved). Unlike LastModifed it tells apart changes in one clock tick:
     // a copy of the document's data is current while the count is unchanged.
     quint64 GetChangeCount() const { return FChangeCount; }
     bool GetIsDirty() const { return FStatus == dsNew || FStatus == dsModified; }

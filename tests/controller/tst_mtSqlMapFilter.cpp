@@ -196,18 +196,28 @@ private Q_SLOTS:
         f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
         TMapFilter* filter = f.Map->GetCurrMapFilter();
         QCOMPARE(filter->GetRefreshCount(), 1);
+        QCOMPARE(TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get()).TopicsWritten,
+            int(f.Topics.size()));
+        // Applied again without edits: the first pass's own re-arrangement
+        // is checked against the mirror, and nothing is written; after that
+        // the mirror is not even checked.
         QVERIFY(!f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
-        QCOMPARE(filter->GetRefreshCount(), 1);
+        const auto again = TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get());
+        QCOMPARE(again.TopicsWritten, 0);
+        QCOMPARE(again.TopicsDropped, 0);
+        const int refreshes = filter->GetRefreshCount();
+        QVERIFY(!f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QCOMPARE(filter->GetRefreshCount(), refreshes);
 
         // One edit: the next pass refreshes, rewriting that one topic only.
         f.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(f.T("B"), QStringLiteral("x")));
         QVERIFY(f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
-        QCOMPARE(filter->GetRefreshCount(), 2);
+        QCOMPARE(filter->GetRefreshCount(), refreshes + 1);
         QCOMPARE(TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get()).TopicsWritten, 1);
         QVERIFY(f.T("B")->GetVisibleInFilter());
 
         // A topic that goes takes its rows with it.
-        f.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(f.T("A1")));
+        QVERIFY(f.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(f.T("A1"))));
         f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
         const auto stats = TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get());
         QCOMPARE(stats.TopicsDropped, 1);
