@@ -6,6 +6,7 @@
 #include "controller/mtControllerU.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicListU.h"
+#include "model/mtCommandU.h"
 
 #include <vector>
 
@@ -30,6 +31,25 @@ inline std::vector<TmmTopic*> SelectedTopics(const TMindMap* aMap)
     for (qsizetype i = 0; i < list->Count(); ++i)
         topics.push_back(list->Items(i));
     return topics;
+}
+
+// One user action over the selected topics: inside one update bracket, one
+// command group that aAddCommands(group, topic) fills for each selected topic
+// in selection order, executed (one undo step), then the selected topics
+// re-arranged. False without selected topics; otherwise the group's result
+// (False for an empty group).
+template <class F> bool RunGroupOnSelectedTopics(TmtApp& aApp, F&& aAddCommands)
+{
+    if (!aApp.OneOrMoreTopicsSelected())
+        return false;
+    TMindMap* map = aApp.ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (TmmTopic* t : SelectedTopics(map))
+        aAddCommands(*group, t);
+    const bool ok = aApp.ExecuteCommand(std::move(group));
+    map->ReArrangeSelectedTopics();
+    return ok;
 }
 
 } // namespace mtctl

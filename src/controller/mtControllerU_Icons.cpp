@@ -295,46 +295,25 @@ bool TmtApp::DrawTopicImage()
 
 bool TmtApp::SetTopicTags(const QStringList& aTags)
 {
-    if (!OneOrMoreTopicsSelected())
-        return false;
-    TMindMap* map = ActiveMindMap();
-    TmtUpdateScope scope(map);
-    auto group = std::make_unique<TmtCommandGroup>();
     const QString wanted = aTags.join(u'\n');
-    for (TmmTopic* t : SelectedTopics(map))
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (TagLines(t) != wanted)
-            group->Add(std::make_unique<TmmSetTagsCmd>(t, aTags));
-    const bool ok = ExecuteCommand(std::move(group));
-    map->ReArrangeSelectedTopics();
-    return ok;
+            aGroup.Add(std::make_unique<TmmSetTagsCmd>(t, aTags));
+    });
 }
 
 bool TmtApp::AddTagToSelectedTopics(const QString& aTag)
 {
-    if (!OneOrMoreTopicsSelected())
-        return false;
-    TMindMap* map = ActiveMindMap();
-    TmtUpdateScope scope(map);
-    auto group = std::make_unique<TmtCommandGroup>();
-    for (TmmTopic* t : SelectedTopics(map))
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (!t->GetTags() || !t->GetTags()->ContainsTag(aTag))
-            group->Add(std::make_unique<TmmAddTagCmd>(t, aTag));
-    const bool ok = ExecuteCommand(std::move(group));
-    map->ReArrangeSelectedTopics();
-    return ok;
+            aGroup.Add(std::make_unique<TmmAddTagCmd>(t, aTag));
+    });
 }
 
 bool TmtApp::RemoveTagFromSelectedTopics(const QString& aTag)
 {
-    if (!OneOrMoreTopicsSelected())
-        return false;
-    TMindMap* map = ActiveMindMap();
-    TmtUpdateScope scope(map);
-    auto group = std::make_unique<TmtCommandGroup>();
-    for (TmmTopic* t : SelectedTopics(map))
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (t->GetTags() && t->GetTags()->ContainsTag(aTag))
-            group->Add(std::make_unique<TmmRemoveTagCmd>(t, aTag));
-    const bool ok = ExecuteCommand(std::move(group));
-    map->ReArrangeSelectedTopics();
-    return ok;
+            aGroup.Add(std::make_unique<TmmRemoveTagCmd>(t, aTag));
+    });
 }

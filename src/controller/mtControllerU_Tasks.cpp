@@ -7,8 +7,6 @@
 
 #include "model/mmTopicAttrCommandsU.h"
 
-using mtctl::SelectedTopics;
-
 namespace {
 
 // The topic's descendants, hidden ones included: depth first, children in order.
@@ -29,40 +27,24 @@ std::vector<TmmTopic*> AllDescendants(const TmmTopic* aTopic)
 
 bool TmtApp::SetChildNumberingFormat(const QString& aFmtStr)
 {
-    if (!OneOrMoreTopicsSelected())
-        return false;
-    TMindMap* map = ActiveMindMap();
-    TmtUpdateScope scope(map);
-    auto group = std::make_unique<TmtCommandGroup>();
     // A selected topic below another selected one is parsed once for each.
-    for (TmmTopic* t : SelectedTopics(map)) {
-        group->Add(std::make_unique<TmmChildNumberingFormatCmd>(t, aFmtStr));
-        group->Add(std::make_unique<TmmParseChildNumberingFormatCmd>(t));
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+        aGroup.Add(std::make_unique<TmmChildNumberingFormatCmd>(t, aFmtStr));
+        aGroup.Add(std::make_unique<TmmParseChildNumberingFormatCmd>(t));
         for (TmmTopic* d : AllDescendants(t))
-            group->Add(std::make_unique<TmmParseChildNumberingFormatCmd>(d));
-    }
-    const bool ok = ExecuteCommand(std::move(group));
-    map->ReArrangeSelectedTopics();
-    return ok;
+            aGroup.Add(std::make_unique<TmmParseChildNumberingFormatCmd>(d));
+    });
 }
 
 bool TmtApp::ClearChildNumbering()
 {
-    if (!OneOrMoreTopicsSelected())
-        return false;
-    TMindMap* map = ActiveMindMap();
-    TmtUpdateScope scope(map);
-    auto group = std::make_unique<TmtCommandGroup>();
-    for (TmmTopic* t : SelectedTopics(map)) {
+    return mtctl::RunGroupOnSelectedTopics(*this, [](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (!t->CheckIsNumbering(true))
-            continue;
-        group->Add(std::make_unique<TmmClearNumberingCmd>(t));
+            return;
+        aGroup.Add(std::make_unique<TmmClearNumberingCmd>(t));
         for (TmmTopic* d : AllDescendants(t))
-            group->Add(std::make_unique<TmmClearNumberingCmd>(d));
-    }
-    const bool ok = ExecuteCommand(std::move(group));
-    map->ReArrangeSelectedTopics();
-    return ok;
+            aGroup.Add(std::make_unique<TmmClearNumberingCmd>(d));
+    });
 }
 
 // ------------------------------------------------------------------ task dates

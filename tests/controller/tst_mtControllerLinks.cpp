@@ -27,14 +27,6 @@ namespace {
 
 TmtApp& App() { return TmtApp::Instance(); }
 
-TmmTopic* AddChild(TMindMap* aMap, TmmTopic* aParent, const QString& aText)
-{
-    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, nullptr, msRight, aText);
-    TmmTopic* topic = cmd->GetNewTopic();
-    aMap->ExecuteCommand(std::move(cmd));
-    return topic;
-}
-
 void SelectOnly(TMindMap* aMap, TmmTopic* aTopic)
 {
     TmtUpdateScope scope(aMap);
@@ -222,8 +214,8 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(a);
@@ -261,8 +253,8 @@ private Q_SLOTS:
         QVERIFY(pixels.save(Path("pic.png")));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         SelectOnly(map, a);
         map->SetExternalDragOverTopic(b);
         QVERIFY(App().AddAttachmentList({ QStringLiteral("first"), QStringLiteral("picture") },
@@ -282,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(WriteFile(Path("new.txt"), "fresh"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         shell.Dialogs.AttachOk = true;
         shell.Dialogs.Attach.FullPath = Path("new.txt");
         shell.Dialogs.Attach.FileName = QStringLiteral("renamed.txt");
@@ -303,7 +295,7 @@ private Q_SLOTS:
         TAssociation association(Path("editor.sh"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("../notes.txt"), "original");
         SelectOnly(map, a);
 
@@ -345,7 +337,7 @@ private Q_SLOTS:
         TAssociation association(Path("editor2.sh"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("setup.sh"), "#!/bin/sh\necho hi\n");
         SelectOnly(map, a);
         TmtScriptedUiService ui;
@@ -363,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(!App().AddNewBlankDoc(true, Path("inner.vbrk"), false));
         const QByteArray original = ReadFile(Path("inner.vbrk"));
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("inner.vbrk"), original);
         SelectOnly(map, a);
 
@@ -372,7 +364,7 @@ private Q_SLOTS:
         TMindMap* inner = App().ActiveMindMap();
         QCOMPARE(inner->GetFileName(), attachment->TempFileName());
         QVERIFY(attachment->IsOpened());
-        AddChild(inner, inner->GetRootTopic(), QStringLiteral("added inside"));
+        AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("added inside"));
         QVERIFY(App().SaveToFile(inner, QString(), false));
         const QString copy = attachment->TempFileName();
         QVERIFY(App().CloseMapByViewCntr(App().ActiveViewCntr()));
@@ -388,8 +380,8 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         TmtScriptedUiService ui;
         TmtUiServiceGuard uiGuard(&ui);
         SelectOnly(map, a);
@@ -412,7 +404,7 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         shell.Dialogs.CommandLinkAnswer = -1;
         QCOMPARE(App().AskUserInboxNoteDropAsPropType(nullptr), tpNone);
         QCOMPARE(shell.Dialogs.CommandLinkChoices.value(0), QStringLiteral("Drop as floating topic"));

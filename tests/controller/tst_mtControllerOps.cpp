@@ -22,14 +22,6 @@ namespace {
 
 TmtApp& App() { return TmtApp::Instance(); }
 
-TmmTopic* AddChild(TMindMap* aMap, TmmTopic* aParent, const QString& aText)
-{
-    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, nullptr, msRight, aText);
-    TmmTopic* topic = cmd->GetNewTopic();
-    aMap->ExecuteCommand(std::move(cmd));
-    return topic;
-}
-
 void Select(TMindMap* aMap, std::initializer_list<TmmTopic*> aTopics)
 {
     TmtUpdateScope scope(aMap);
@@ -75,8 +67,8 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         AddIcon(a, igtLegacy, "Mine", "star");
         Select(map, { a, b });
         shell.View().Editing = true;
@@ -99,7 +91,7 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         AddIcon(a, igtTask, TaskStatusIconGroupName, "2");
         AddIcon(a, igtFlag, "Flags", "Red");
         AddIcon(a, igtLegacy, ResourceIconGroupName, ResourceIconName);
@@ -127,7 +119,7 @@ private Q_SLOTS:
         QFETCH(int, selectedAfter);
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         for (int i = 0; i < icons; ++i)
             AddIcon(a, igtLegacy, "Mine", QByteArray::number(i).constData());
         Select(map, { a });
@@ -142,7 +134,7 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         const TmmIconGroup* flags = map->GetIconGroups()->FindByGroupType(igtFlag);
         QVERIFY(flags && flags->Icons().Count() > 1);
         const QString first = flags->Icons().Items(0)->IconName();
@@ -167,9 +159,9 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
-        TmmTopic* c = AddChild(map, map->GetRootTopic(), QStringLiteral("c"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
+        TmmTopic* c = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("c"));
         QTemporaryDir dir;
         QImage pixels(8, 6, QImage::Format_ARGB32);
         pixels.fill(Qt::red);
@@ -194,9 +186,9 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
-        TmmTopic* c = AddChild(map, map->GetRootTopic(), QStringLiteral("c"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
+        TmmTopic* c = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("c"));
         map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(a, QStringLiteral("x")));
         Select(map, { a, b, c });
         const qsizetype undo = UndoCount(map);
@@ -220,11 +212,11 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* a1 = AddChild(map, a, QStringLiteral("a1"));
-        TmmTopic* a2 = AddChild(map, a, QStringLiteral("a2"));
-        TmmTopic* a1x = AddChild(map, a1, QStringLiteral("a1x"));
-        TmmTopic* a1x1 = AddChild(map, a1x, QStringLiteral("a1x1"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a1 = AddSubTopic(map, a, QStringLiteral("a1"));
+        TmmTopic* a2 = AddSubTopic(map, a, QStringLiteral("a2"));
+        TmmTopic* a1x = AddSubTopic(map, a1, QStringLiteral("a1x"));
+        TmmTopic* a1x1 = AddSubTopic(map, a1x, QStringLiteral("a1x1"));
         {
             TmtUpdateScope scope(map);
             a1->SetIsExpanded(false); // a folded branch is renumbered too
@@ -254,7 +246,7 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         QVERIFY(TmtApp::GetTaskStatusIcoFileName(1).endsWith(
             QStringLiteral("/SysIcons/TaskStatus_Planning.ico")));
         QVERIFY(TmtApp::GetTaskStatusIcoFileName(7).isEmpty());
@@ -319,7 +311,7 @@ private Q_SLOTS:
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        TmmTopic* a = AddChild(map, root, QStringLiteral("a"));
+        TmmTopic* a = AddSubTopic(map, root, QStringLiteral("a"));
         Select(map, { root });
         const int scrolls = shell.Cntr().EnsureVisible;
         QVERIFY(!App().GotoRootTopic());
@@ -334,9 +326,9 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* a1 = AddChild(map, a, QStringLiteral("a1"));
-        TmmTopic* a1x = AddChild(map, a1, QStringLiteral("a1x"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a1 = AddSubTopic(map, a, QStringLiteral("a1"));
+        TmmTopic* a1x = AddSubTopic(map, a1, QStringLiteral("a1x"));
         {
             TmtUpdateScope scope(map);
             a1->SetIsExpanded(false);
@@ -355,11 +347,11 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        TmmTopic* a1 = AddChild(map, a, QStringLiteral("a1"));
-        AddChild(map, a1, QStringLiteral("a1x"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), QStringLiteral("b"));
-        AddChild(map, b, QStringLiteral("b1"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmTopic* a1 = AddSubTopic(map, a, QStringLiteral("a1"));
+        AddSubTopic(map, a1, QStringLiteral("a1x"));
+        TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
+        AddSubTopic(map, b, QStringLiteral("b1"));
         {
             TmtUpdateScope scope(map);
             a1->SetIsExpanded(false);
@@ -384,8 +376,8 @@ private Q_SLOTS:
     {
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), QStringLiteral("a"));
-        AddChild(map, a, QStringLiteral("a1"));
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        AddSubTopic(map, a, QStringLiteral("a1"));
         shell.Cntr().MindMapViewActive = false; // the outline view is active
         App().SelectAll();
         QCOMPARE(map->GetSelectedTopicCount(), 3);
