@@ -3,7 +3,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzSysUtils.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"

@@ -70,8 +70,12 @@ bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
     for (qsizetype i = sel->Count() - 1; i >= 0; --i)
         if (auto* t = dynamic_cast<TmmTopic*>(sel->Items(i)))
             topics.push_back(t);
+    // One removal per selected branch: the command moves the branch out and
+    // back whole, so a large branch costs time linear in its size, where one
+    // command per topic of it would re-insert thousands of siblings one by one
+    // on undo. The map ends up the same either way.
     for (TmmTopic* t : topics)
-        AddRemoveTopicCommands(t, group.get());
+        group->Add(std::make_unique<TmmRemoveTopicCmd>(t));
     const bool ok = ExecuteCommand(std::move(group));
     if (ok && aRecalcAllTaskInfo && FServices.TaskInfo)
         FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
@@ -86,7 +90,7 @@ bool TmtApp::DeleteMouseNearTopic()
         return false;
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
-    AddRemoveTopicCommands(topic, group.get());
+    group->Add(std::make_unique<TmmRemoveTopicCmd>(topic)); // the branch goes with it
     if (ExecuteCommand(std::move(group)) && FServices.TaskInfo)
         FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
     return true;

@@ -7,7 +7,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzExceptionReportU.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"

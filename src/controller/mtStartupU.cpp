@@ -1,7 +1,7 @@
 #include "controller/mtStartupU.h"
 
 #include "common/MyUtils.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"

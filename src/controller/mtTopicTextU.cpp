@@ -15,24 +15,6 @@ namespace {
 
 const char* const kUnit = "src/controller/mtTopicTextU";
 
-// The map's automatic arrangement off for a scope.
-class TAutoArrangeOff {
-public:
-    explicit TAutoArrangeOff(TMindMap* aMap)
-        : FMap(aMap)
-        , FOld(aMap->GetEnableAutoArrangeLayout())
-    {
-        FMap->SetEnableAutoArrangeLayout(false);
-    }
-    ~TAutoArrangeOff() { FMap->SetEnableAutoArrangeLayout(FOld); }
-    TAutoArrangeOff(const TAutoArrangeOff&) = delete;
-    TAutoArrangeOff& operator=(const TAutoArrangeOff&) = delete;
-
-private:
-    TMindMap* FMap;
-    bool FOld;
-};
-
 } // namespace
 
 void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList)
@@ -75,6 +57,9 @@ void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList
                 const QString text = line.trimmed();
                 if (!text.isEmpty()) {
                     auto* topic = new TmmTopic(map);
+                    // Made on the right, in reading order: a paste keeps that
+                    // order on the right and mirrors it on the left.
+                    topic->SetSide(msRight);
                     topic->SetFrameType(sftUnderLine);
                     topic->SetShapeText(text);
                     if (level.Parent)
@@ -91,7 +76,7 @@ void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList
         }
     }
 
-    TAutoArrangeOff arrangeOff(map);
+    TmmAutoArrangeOff arrangeOff(map);
     for (qsizetype i = firstNew; i < aOutList->Count(); ++i) {
         TmmTopic* topic = aOutList->Items(i);
         const TmmTopic* parent = topic->GetParentTopic();

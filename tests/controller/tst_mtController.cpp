@@ -3,10 +3,11 @@
 // views, the shell and the panels.
 
 #include "BrcTest.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/mtControllerU.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
 #include "model/mmTopicCommandsU.h"
 #include "model/mtShapeCommands.h"
 #include "mtControllerFakes.h"
@@ -335,6 +336,9 @@ private Q_SLOTS:
             QStringLiteral("A"), QStringLiteral("  B"), QStringLiteral("  C"), QStringLiteral("D") }));
         QCOMPARE(root->GetText().join(QString()), QStringLiteral("Plan"));
         QCOMPARE(Children(root).size(), size_t(2));
+        QCOMPARE(Children(root)[0]->GetText().join(QString()), QStringLiteral("A"));
+        QCOMPARE(Children(Children(root)[0]).size(), size_t(2));
+        QCOMPARE(Children(Children(root)[0])[0]->GetText().join(QString()), QStringLiteral("B"));
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QVERIFY(TmtApp::Instance().Undo());
         QCOMPARE(root->GetText().join(QString()), oldCaption);
@@ -372,6 +376,44 @@ private Q_SLOTS:
         QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
         QCOMPARE(inserted, !asks); // the question was answered Cancel
         QCOMPARE(int(Children(main).size()), asks ? 0 : lines);
+    }
+
+    // Lines dropped on a topic become its sub-topics, each with its link.
+    void droppedListBecomesSubTopics()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* target = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("T"));
+        QVERIFY(!TmtApp::Instance().InsertSubTopicList({ QStringLiteral("a") }, {}, tpLink, false, false));
+        map->SetExternalDragOverTopic(target);
+        QVERIFY(TmtApp::Instance().InsertSubTopicList({ QStringLiteral("site"), QStringLiteral("mail") },
+            { QStringLiteral("https://example.org"), QStringLiteral("mailto:a@example.org") }, tpLink, false,
+            false));
+        const std::vector<TmmTopic*> kids = Children(target);
+        QCOMPARE(kids.size(), size_t(2));
+        QCOMPARE(kids[0]->GetText().join(QString()), QStringLiteral("site")); // in the dropped order
+        TmmTopic* mail = kids[1];
+        QCOMPARE(mail->GetText().join(QString()), QStringLiteral("mail"));
+        QVERIFY(mail->FindDefaultLink(true));
+        QCOMPARE(mail->FindDefaultLink(true)->Url(), QStringLiteral("mailto:a@example.org"));
+        QCOMPARE(map->GetExecutedCommands()->Count(), 2);
+    }
+
+    void deleteDispatch()
+    {
+        TFakeShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* b = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("B"));
+        QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic());
+        map->SetMouseNearTopic(map->GetRootTopic());
+        QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic()); // never the central topic
+        map->SetMouseNearTopic(a);
+        QVERIFY(TmtApp::Instance().DeleteMouseNearTopic());
+        QVERIFY(!map->Contains(a));
+        SelectOnly(map, b);
+        QVERIFY(TmtApp::Instance().DeleteSelected());
+        QVERIFY(!map->Contains(b));
     }
 
     void inboxNotesAsSubTopics()

@@ -2,7 +2,7 @@
 // fakes of the shell; maps are written to and read from real files.
 
 #include "BrcTest.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/mtControllerU.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
@@ -255,6 +255,28 @@ private Q_SLOTS:
         QVERIFY(back);
         QCOMPARE(back->Caption(), QStringLiteral("b.vbrk"));
         QVERIFY(QFile::exists(sub));
+    }
+
+    void homeMap()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        const QString home = GetAppSetting().HomemapFileName;
+        QFile::remove(home);
+        QVERIFY(!TmtApp::Instance().ShowHomemap(true));
+        QCOMPARE(shell.Global.Errors.size(), 1);
+        QVERIFY(shell.Global.Errors.first().contains(home));
+        QVERIFY(ui.Messages.isEmpty());
+
+        ui.MessageAnswers << mrOk; // specify one now: the options window is cancelled
+        QVERIFY(!TmtApp::Instance().ShowHomemap(false));
+        QCOMPARE(ui.Messages.size(), 1);
+
+        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, home, false) == false);
+        QVERIFY(TmtApp::Instance().ShowHomemap(false));
+        QCOMPARE(shell.Main.GetTabCount(), 1);
+        QVERIFY(shell.Main.Mru.isEmpty()); // the home map is not a recent map
     }
 
     // ---- folders ----

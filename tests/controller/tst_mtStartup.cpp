@@ -3,7 +3,7 @@
 // check, and the application globals.
 
 #include "BrcTest.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"
