@@ -191,8 +191,9 @@ public:
     TDateTime GetLastModifed() const;
     void SetLastModifed(TDateTime aValue);
     // How many times the document was marked changed (Changed or SetIsDirty,
-    // outside loading) or lost a glyph (GlyphRemoved). Unlike LastModifed it tells apart changes in one clock tick:
-    // a copy of the document's data is current while the count is unchanged.
+    // outside loading) or lost a glyph (GlyphRemoved). Unlike LastModifed it
+    // tells apart changes in one clock tick: a copy of the document's data is
+    // current while the count is unchanged.
     quint64 GetChangeCount() const { return FChangeCount; }
     bool GetIsDirty() const { return FStatus == dsNew || FStatus == dsModified; }
     // Marks the document modified (every caller passes true).
