@@ -288,9 +288,11 @@ private Q_SLOTS:
     void attachmentEditedInAnotherProgramComesBack()
     {
         // The "editor" saves once, waits until the test has seen that save
-        // come back, saves again and ends.
-        const QByteArray script = "#!/bin/sh\nprintf first > \"$1\"\nwhile [ ! -f '" + Path("go").toUtf8()
-            + "' ]; do sleep 0.05; done\nprintf second > \"$1\"\n";
+        // come back (30 s at most, so a failed test leaves no process behind),
+        // saves again and ends.
+        const QByteArray script = "#!/bin/sh\nprintf first > \"$1\"\ni=0\nwhile [ ! -f '"
+            + Path("go").toUtf8()
+            + "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\nprintf second > \"$1\"\n";
         QVERIFY(WriteFile(Path("editor.sh"), script, true));
         TAssociation association(Path("editor.sh"));
         TOpsShell shell;
