@@ -2,6 +2,13 @@
 // topics: every topic has a text and notes, one in a hundred a picture.
 // Targets at 100,000 topics: open under 1.5 s, save under 2 s, peak memory
 // under 1 GB (printed after the run).
+//
+// The "AllPictures" cases: 100,000 topics with notes and a picture on each (a
+// thumbnail of 32 x 24 pixels; 200,001 entries, beyond what the reader once
+// admitted), saved with its verification and opened again. Targets: open
+// under 3 s, peak memory under 1.5 GB; "peak MiB" is the process's peak when
+// the case ends, so run them alone to read theirs:
+//   bench_storage --benchmark_filter=AllPictures
 
 #include "BenchMain.h"
 
@@ -22,8 +29,9 @@
 namespace {
 
 // A map of aCount topics: the root, ten main topics, then ten children per
-// topic breadth first.
-std::unique_ptr<TMindMap> BuildMap(int aCount)
+// topic breadth first; a picture on every aPictureEvery-th topic (64 x 48
+// pixels, or a thumbnail of 32 x 24 when every topic has one).
+std::unique_ptr<TMindMap> BuildMap(int aCount, int aPictureEvery)
 {
     auto map = std::make_unique<TMindMap>(true, true);
     TmtUpdateScope scope(map.get());
@@ -31,7 +39,10 @@ std::unique_ptr<TMindMap> BuildMap(int aCount)
     std::vector<TmmTopic*> parents { root };
     size_t next = 0;
     TmtBitmap32 picture;
-    picture.SetSize(64, 48);
+    if (aPictureEvery == 1)
+        picture.SetSize(32, 24);
+    else
+        picture.SetSize(64, 48);
     picture.Clear(0xFF3366AA);
     int count = 1;
     while (count < aCount) {
@@ -46,7 +57,7 @@ std::unique_ptr<TMindMap> BuildMap(int aCount)
             const QByteArray rtf
                 = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + notes.toUtf8() + "\\par}";
             t->AddExtraNotes(rtf, notes);
-            if (count % 100 == 0) {
+            if (count % aPictureEvery == 0) {
                 auto img = std::make_unique<TmmTopicImage>();
                 img->Assign(picture);
                 t->SetImage(std::move(img));
@@ -63,43 +74,59 @@ struct TFixture {
     QString File;
 };
 
-TFixture& Fixture(int aCount)
+TFixture& Fixture(int aCount, int aPictureEvery)
 {
-    static std::map<int, std::unique_ptr<TFixture>> fixtures;
-    auto& f = fixtures[aCount];
+    static std::map<std::pair<int, int>, std::unique_ptr<TFixture>> fixtures;
+    auto& f = fixtures[{ aCount, aPictureEvery }];
     if (!f) {
         f = std::make_unique<TFixture>();
-        f->Map = BuildMap(aCount);
+        f->Map = BuildMap(aCount, aPictureEvery);
         f->File = f->Dir.filePath(QStringLiteral("bench.vbrk"));
         TmmXmlStorer().SaveToFile(f->Map.get(), f->File, 5);
     }
     return *f;
 }
 
-void BM_Save(benchmark::State& state)
+void Save(benchmark::State& state, int aPictureEvery)
 {
-    TFixture& f = Fixture(int(state.range(0)));
+    TFixture& f = Fixture(int(state.range(0)), aPictureEvery);
     for (auto _ : state) {
         TmmXmlStorer storer;
         benchmark::DoNotOptimize(storer.SaveToFile(f.Map.get(), f.File, 5));
     }
     state.counters["file MB"] = double(QFileInfo(f.File).size()) / (1 << 20);
+    state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
-void BM_Open(benchmark::State& state)
+void Open(benchmark::State& state, int aPictureEvery)
 {
-    TFixture& f = Fixture(int(state.range(0)));
+    TFixture& f = Fixture(int(state.range(0)), aPictureEvery);
+    int64_t entries = 0;
     for (auto _ : state) {
         TmmXmlStorer storer;
         std::unique_ptr<TMindMap> map = storer.LoadFromFile(f.File, QString());
         benchmark::DoNotOptimize(map.get());
+        if (storer.LastLoadReport().DroppedParts != 0)
+            state.SkipWithError("parts were dropped");
     }
+    TmmZipReader zip;
+    zip.OpenFile(f.File);
+    entries = zip.Count();
+    state.counters["entries"] = double(entries);
+    state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
+
+void BM_Save(benchmark::State& state) { Save(state, 100); }
+void BM_Open(benchmark::State& state) { Open(state, 100); }
+void BM_SaveAllPictures(benchmark::State& state) { Save(state, 1); }
+void BM_OpenAllPictures(benchmark::State& state) { Open(state, 1); }
 
 } // namespace
 
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 

@@ -3,8 +3,9 @@
 //    the XML parser and the element reader get the mutations;
 //  - anything else: a whole map file, for the archive layer and all above it.
 // Every input must load or fail with the reader's exception, never crash, hang
-// or leak. A map that loads must also survive the writer: writing it and
-// reading the result back must succeed (a save would fail otherwise).
+// or leak. A map that loads must also survive the writer: writing it, reading
+// the result back (with every part) and writing that again must give the same
+// file apart from the ids that every save gives the parts.
 
 #include "storage/mmXmlStorerU.h"
 
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -80,11 +83,42 @@ QByteArray ArchiveOf(const QByteArray& aXml)
     return z;
 }
 
-void RunOne(const QByteArray& aInput, const QString& aScratch)
+// The entries of a map file: name (the folder of a part, whose id is new at
+// every save) and bytes, "mindmap.xml" with the part ids masked.
+std::vector<std::pair<QByteArray, QByteArray>> Entries(const QString& aFile)
+{
+    TmmZipReader r;
+    r.OpenFile(aFile);
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    for (int64_t i = 0; i < r.Count(); ++i) {
+        const QByteArray name = r.EntryName(i).toUtf8();
+        QByteArray data = r.Extract(i);
+        if (name == "mindmap.xml") {
+            for (const QByteArray& attr : { QByteArray(" Image=\""), QByteArray(" Icon=\""),
+                     QByteArray(" ExtraNotes=\""), QByteArray(" FileName=\""), QByteArray(" Attach=\"") }) {
+                for (qsizetype at = data.indexOf(attr); at >= 0; at = data.indexOf(attr, at + 1)) {
+                    const qsizetype from = at + attr.size();
+                    const qsizetype to = data.indexOf('"', from);
+                    if (to > from)
+                        data.replace(from, to - from, "#");
+                }
+            }
+        }
+        out.emplace_back(name.contains('/') ? name.left(name.indexOf('/')) : name, data);
+    }
+    return out;
+}
+
+[[noreturn]] void Fail(const char* aWhat, const QString& aDetail = {})
+{
+    std::fprintf(stderr, "fuzz_mapreader: %s %s\n", aWhat, qPrintable(aDetail));
+    std::abort();
+}
+
+void RunOne(const QByteArray& aInput, const QString& aFirst, const QString& aSecond)
 {
     const QByteArray archive = !aInput.isEmpty() && aInput[0] == 'X' ? ArchiveOf(aInput.mid(1)) : aInput;
     TMindMap map(true, false);
-    map.SetStatus(dsLoading);
     TmmXmlStorer storer;
     storer.SetShowAlerts(false);
     try {
@@ -92,16 +126,35 @@ void RunOne(const QByteArray& aInput, const QString& aScratch)
     } catch (const Exception&) {
         return; // a refused file: fine
     }
-    // A map that loaded must save and load again.
+    // A map that loaded must save, load again as it was saved and save alike.
     try {
-        storer.WriteMapFile(&map, aScratch);
+        storer.WriteMapFile(&map, aFirst);
         TMindMap back(true, false);
-        back.SetStatus(dsLoading);
-        storer.ReadMapFile(&back, aScratch, QString(), true);
+        storer.ReadMapFile(&back, aFirst, QString(), false);
+        // Every part the writer wrote reads back. (A value brought into range
+        // once may be brought into range again: the layout makes the sizes
+        // and places of a map with absurd values anew on every load.)
+        if (storer.LastLoadReport().DroppedParts != 0)
+            Fail("a saved map loses parts when read back");
+        storer.WriteMapFile(&back, aSecond);
     } catch (const Exception& e) {
-        std::fprintf(stderr, "fuzz_mapreader: a loaded map does not save and load again: %s\n",
-            qPrintable(e.Message()));
-        std::abort();
+        Fail("a loaded map does not save and load again:", e.Message());
+    }
+    const auto first = Entries(aFirst);
+    const auto second = Entries(aSecond);
+    if (first.size() != second.size())
+        Fail("a map saved, loaded and saved again has other entries");
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (first[i] == second[i])
+            continue;
+        const QByteArray& a = first[i].second;
+        const QByteArray& b = second[i].second;
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        Fail("a map saved, loaded and saved again differs:",
+            QString::fromUtf8(first[i].first + ": " + a.mid(std::max<qsizetype>(0, at - 80), 160)
+                + "\n  now: " + b.mid(std::max<qsizetype>(0, at - 80), 160)));
     }
 }
 
@@ -126,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return new QTemporaryDir(QDir::tempPath() + QStringLiteral("/fuzz_mapreader-XXXXXX"));
     }();
     RunOne(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-        dir->filePath(QStringLiteral("out.vbrk")));
+        dir->filePath(QStringLiteral("first.vbrk")), dir->filePath(QStringLiteral("second.vbrk")));
     return 0;
 }
 

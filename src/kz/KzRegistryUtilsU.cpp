@@ -62,8 +62,10 @@ template <typename F> void EditStore(const QString& aName, F aEdit)
             throw EIniFileException(QStringLiteral("no per-user data folder"));
         QDir().mkpath(QFileInfo(file).absolutePath());
         TmtIniFile ini(file);
-        if (ini.LoadStatus() == ilsUnreadable)
-            throw EIniFileException(ini.LoadError()); // never overwrite what we could not read
+        // Never overwrite what could not be read as text: the other values in
+        // it would be lost.
+        if (ini.LoadStatus() == ilsUnreadable || ini.LoadStatus() == ilsNotText)
+            throw EIniFileException(ini.LoadError());
         if (!aEdit(ini))
             return;
         ini.UpdateFile();

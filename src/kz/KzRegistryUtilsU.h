@@ -16,7 +16,9 @@
 // cannot be written.
 //
 // Every operation reads the store afresh and writes it back at once; a
-// process-wide lock serialises them, so the routines may run on any thread.
+// process-wide lock serialises them, so the routines may run on any thread. A
+// store that exists but cannot be read as text (damaged, binary) is never
+// written: writes then fail and the file stays as it is.
 
 #include "platform/mtExceptions.h"
 

@@ -99,6 +99,10 @@ bool TmmTopic::InsertSubTopic(TmmTopic* aNewTopic, TmmTopic* aSibling, bool aBef
     if (!FIsExpanded)
         SetIsExpanded(true);
     aNewTopic->SetLevel(FLevel + 1);
+    // Below a main topic every topic is on its branch's side; only the
+    // children of the root and of floating topics get theirs from the caller.
+    if (GetParentTopic())
+        aNewTopic->SetSide(FSide);
 
     if (!aNewTopic->FParentLink) {
         auto* link = new TmmParentLink(FDoc, true, true);

@@ -300,8 +300,10 @@ void TmtIniFile::LoadFromFile()
     } else {
         QStringDecoder dec(QStringConverter::Utf8);
         text = dec.decode(bytes);
-        if (dec.hasError())
-            text = QString::fromLatin1(bytes); // a legacy single-byte file
+        if (dec.hasError()) {
+            LoadLegacyLines(bytes);
+            return;
+        }
     }
     if (text.contains(QChar(0))) {
         FLoadStatus = ilsNotText;
@@ -322,10 +324,55 @@ void TmtIniFile::LoadFromFile()
     Parse(lines);
 }
 
-void TmtIniFile::Parse(const QStringList& aLines)
+// A file that is not UTF-8 throughout (one of an older single-byte version,
+// or one where such lines were kept): each line is UTF-8 when it is valid
+// UTF-8, else Latin-1 with its bytes kept for writing it back.
+void TmtIniFile::LoadLegacyLines(const QByteArray& aBytes)
+{
+    if (aBytes.contains('\0')) {
+        FLoadStatus = ilsNotText;
+        FLoadError = QStringLiteral("\"%1\" is not a text file").arg(FFileName);
+        return;
+    }
+    const qsizetype lf = aBytes.indexOf('\n');
+    const qsizetype cr = aBytes.indexOf('\r');
+    if (cr >= 0 && (lf < 0 || cr < lf))
+        FLineBreak = (cr + 1 < aBytes.size() && aBytes[cr + 1] == '\n') ? QStringLiteral("\r\n")
+                                                                        : QStringLiteral("\r");
+    QStringList lines;
+    QList<QByteArray> lineBytes;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype aEnd) {
+        const QByteArray line = aBytes.mid(start, aEnd - start);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(line);
+        if (utf8.hasError()) {
+            lines.append(QString::fromLatin1(line));
+            lineBytes.append(line);
+        } else {
+            lines.append(text);
+            lineBytes.append(QByteArray());
+        }
+    };
+    for (qsizetype i = 0; i < aBytes.size(); ++i) {
+        if (aBytes[i] != '\n' && aBytes[i] != '\r')
+            continue;
+        take(i);
+        if (aBytes[i] == '\r' && i + 1 < aBytes.size() && aBytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < aBytes.size())
+        take(aBytes.size()); // the last line has no break after it
+    Parse(lines, &lineBytes);
+}
+
+void TmtIniFile::Parse(const QStringList& aLines, const QList<QByteArray>* aBytes)
 {
     TSection* cur = nullptr;
-    for (const QString& raw : aLines) {
+    for (qsizetype n = 0; n < aLines.size(); ++n) {
+        const QString& raw = aLines[n];
+        const QByteArray bytes = aBytes ? aBytes->at(n) : QByteArray();
         const QString s = DelphiTrim(raw);
         if (!s.isEmpty() && s.front() == u'[' && s.back() == u']') {
             const QString name = DelphiTrim(QStringView(s).mid(1, s.size() - 2));
@@ -334,16 +381,17 @@ void TmtIniFile::Parse(const QStringList& aLines)
                 cur = &FSections[it.value()]; // a repeated section continues the first one
             } else {
                 FSectionIndex.insert(Fold(name), int(FSections.size()));
-                FSections.push_back(TSection { name, raw, {}, {} });
+                FSections.push_back(TSection { name, raw, bytes, {}, {} });
                 cur = &FSections.back();
             }
             continue;
         }
         if (!cur) {
             FPreamble.append(raw);
+            FPreambleBytes.append(bytes);
             continue;
         }
-        TLine line { raw, {}, {}, false };
+        TLine line { raw, {}, {}, false, bytes };
         if (!s.isEmpty() && s.front() != u';') {
             const qsizetype eq = s.indexOf(u'=');
             if (eq > 0) {
@@ -385,9 +433,10 @@ TmtIniFile::TSection& TmtIniFile::EnsureSection(const QString& aSection)
             prev.push_back(TLine {});
     } else if (!FPreamble.isEmpty() && !IsBlank(FPreamble.last())) {
         FPreamble.append(QString());
+        FPreambleBytes.append(QByteArray());
     }
     FSectionIndex.insert(Fold(name), int(FSections.size()));
-    FSections.push_back(TSection { name, u'[' + name + u']', {}, {} });
+    FSections.push_back(TSection { name, u'[' + name + u']', {}, {}, {} });
     FModified = true;
     return FSections.back();
 }
@@ -422,6 +471,7 @@ void TmtIniFile::WriteString(const QString& aSection, const QString& aIdent, con
         // The key keeps the spelling it has in the file.
         l.Raw = l.Key + u'=' + aValue;
         l.Value = value;
+        l.Bytes.clear();
         FModified = true;
         return;
     }
@@ -438,7 +488,7 @@ void TmtIniFile::WriteString(const QString& aSection, const QString& aIdent, con
         while (pos < int(sec.Lines.size()) && !IsBlank(sec.Lines[pos].Raw))
             ++pos;
     }
-    sec.Lines.insert(sec.Lines.begin() + pos, TLine { key + u'=' + aValue, key, value, true });
+    sec.Lines.insert(sec.Lines.begin() + pos, TLine { key + u'=' + aValue, key, value, true, {} });
     // Only lines without keys follow pos, so no indexed line moved.
     sec.KeyIndex.insert(Fold(key), pos);
     FModified = true;
@@ -618,6 +668,7 @@ void TmtIniFile::Clear()
     if (!FSections.empty() || !FPreamble.isEmpty())
         FModified = true;
     FPreamble.clear();
+    FPreambleBytes.clear();
     FSections.clear();
     FSectionIndex.clear();
 }
@@ -667,9 +718,16 @@ QByteArray TmtIniFile::ToBytes() const
     if (FWriteBom)
         out += "\xEF\xBB\xBF";
     const QByteArray br = FLineBreak.toLatin1();
-    for (const QString& l : GetStrings()) {
-        out += l.toUtf8();
+    const auto put = [&](const QString& aText, const QByteArray& aBytes) {
+        out += aBytes.isEmpty() ? aText.toUtf8() : aBytes;
         out += br;
+    };
+    for (qsizetype i = 0; i < FPreamble.size(); ++i)
+        put(FPreamble[i], i < FPreambleBytes.size() ? FPreambleBytes[i] : QByteArray());
+    for (const TSection& sec : FSections) {
+        put(sec.Header, sec.HeaderBytes);
+        for (const TLine& l : sec.Lines)
+            put(l.Raw, l.Bytes);
     }
     return out;
 }

@@ -18,9 +18,12 @@
 // - Booleans are written as 0 and 1; reading "0" gives false, any other integer
 //   true, anything else the default;
 // - files are UTF-8, read with or without a byte-order mark (a UTF-16 file with
-//   its mark is read too); text that is not valid UTF-8 is read as Latin-1.
-//   A file is written without a mark unless it was read with one (a UTF-16
-//   file is written back as UTF-8 with the mark).
+//   its mark is read too). A line that is not valid UTF-8 (a file of an older
+//   single-byte version) is read as Latin-1 and, as long as it is not changed,
+//   written back with its own bytes, so that saving never turns such a value
+//   into different text; changed and new lines are UTF-8. A file is written
+//   without a mark unless it was read with one (a UTF-16 file is written back
+//   as UTF-8 with the mark).
 //
 // Saving goes through QSaveFile: the new text is written to a temporary file
 // beside the target and renamed over it only when fully written, so a crash or a
@@ -146,17 +149,23 @@ private:
         QString Key; // trimmed key name; empty for a line that holds no key
         QString Value; // trimmed value
         bool IsKey = false;
+        // The line's bytes as read when they are not UTF-8 (empty otherwise):
+        // written instead of Raw for as long as the line is not changed.
+        QByteArray Bytes;
     };
     struct TSection {
         QString Name;
         QString Header; // "[Name]" as read, or as made for a new section
+        QByteArray HeaderBytes; // as TLine::Bytes
         std::vector<TLine> Lines;
         QHash<QString, int> KeyIndex; // case-folded key -> first line of that key
         void Reindex();
     };
 
     void LoadFromFile();
-    void Parse(const QStringList& aLines);
+    void LoadLegacyLines(const QByteArray& aBytes);
+    // aBytes, when given, holds per line what TLine::Bytes keeps.
+    void Parse(const QStringList& aLines, const QList<QByteArray>* aBytes = nullptr);
     const TSection* FindSection(const QString& aSection) const;
     TSection& EnsureSection(const QString& aSection);
     const TLine* FindLine(const QString& aSection, const QString& aIdent) const;
@@ -164,6 +173,7 @@ private:
 
     QString FFileName;
     QStringList FPreamble; // lines before the first section
+    QList<QByteArray> FPreambleBytes; // as TLine::Bytes, one per preamble line
     std::vector<TSection> FSections;
     QHash<QString, int> FSectionIndex; // case-folded name -> index in FSections
     QString FLineBreak = QStringLiteral("\n");

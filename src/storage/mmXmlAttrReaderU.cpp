@@ -34,12 +34,30 @@ TColor32 TmmAttrReader::Color(std::string_view aName) { return XmlToColor(Value(
 bool TmmAttrReader::Bool(std::string_view aName) { return XmlToBool(Value(aName)); }
 TDateTime TmmAttrReader::Date(std::string_view aName) { return XmlToDateTime(Value(aName)); }
 
+template <class T> T TmmAttrReader::Clamp(T aValue, T aMin, T aMax)
+{
+    if (aValue >= aMin && aValue <= aMax)
+        return aValue;
+    if (FClamped)
+        ++*FClamped;
+    return aValue < aMin ? aMin : aMax;
+}
+
 float TmmAttrReader::Geometry(std::string_view aName)
 {
-    const float v = Float(aName);
-    if (std::fabs(v) > MmMaxGeometry)
-        MmRaiseCorrupted();
-    return v;
+    return Clamp(Float(aName), -MmMaxGeometry, MmMaxGeometry);
+}
+
+float TmmAttrReader::Length(std::string_view aName) { return Clamp(Float(aName), -MmMaxLength, MmMaxLength); }
+
+float TmmAttrReader::ClampedFloat(std::string_view aName, float aMin, float aMax)
+{
+    return Clamp(Float(aName), aMin, aMax);
+}
+
+int TmmAttrReader::Clamped(std::string_view aName, int aMin, int aMax)
+{
+    return Clamp(Int(aName), aMin, aMax);
 }
 
 int TmmAttrReader::Ranged(std::string_view aName, int aMin, int aMax)
@@ -95,14 +113,12 @@ bool TmmAttrReader::OptDate(std::string_view aName, TDateTime& aValue)
     return true;
 }
 
-bool TmmAttrReader::OptGeometry(std::string_view aName, float& aValue)
+bool TmmAttrReader::OptLength(std::string_view aName, float& aValue)
 {
     float v = 0;
     if (!OptFloat(aName, v))
         return false;
-    if (std::fabs(v) > MmMaxGeometry)
-        MmRaiseCorrupted();
-    aValue = v;
+    aValue = Clamp(v, -MmMaxLength, MmMaxLength);
     return true;
 }
 
@@ -114,6 +130,15 @@ bool TmmAttrReader::OptRanged(std::string_view aName, int aMin, int aMax, int& a
     if (v < aMin || v > aMax)
         MmRaiseCorrupted();
     aValue = v;
+    return true;
+}
+
+bool TmmAttrReader::OptClamped(std::string_view aName, int aMin, int aMax, int& aValue)
+{
+    int v = 0;
+    if (!OptInt(aName, v))
+        return false;
+    aValue = Clamp(v, aMin, aMax);
     return true;
 }
 

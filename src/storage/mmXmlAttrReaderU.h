@@ -8,9 +8,12 @@
 //   any other malformed value fails with the conversion error, unless the
 //   caller gives a fallback for malformed values.
 // - Escaped texts have the map file's attribute escaping reversed.
-// - Values that could harm the program when taken as they are (an enumeration
-//   member that does not exist, a size beyond any page) fail with
-//   "Document is corrupted!".
+// - Values that no writer produces and that the program cannot take (an
+//   enumeration member that does not exist) fail with "Document is corrupted!".
+// - Quantities that are finite but beyond what the program itself produces (a
+//   size beyond any page, a font of 100,000 points) are brought into the
+//   program's range; each such value is counted (see the constructor), so that
+//   the load can say that it changed them.
 
 #include "kz/KzTypes.h"
 #include "model/mtColorU.h"
@@ -31,11 +34,22 @@ public:
 // Largest magnitude of a position or size, inches (about 25 km): anything
 // beyond is no map and would overflow pixel arithmetic.
 inline constexpr float MmMaxGeometry = 1.0e6f;
+// Largest magnitude of what a topic's size is made of (margins, frame, text,
+// icons and numbering widths, spacings; inches): a tenth of the above, so
+// that the sizes computed from them stay within it.
+inline constexpr float MmMaxLength = 1.0e5f;
+// The zoom of the map view: 10 % to 1000 % (the view itself stays within).
+inline constexpr float MmMinZoomRate = 0.1f;
+inline constexpr float MmMaxZoomRate = 10.0f;
+// Font sizes, points (negative: character height in pixels, as Windows fonts).
+inline constexpr int MmMaxFontSize = 1638;
 
 class TmmAttrReader {
 public:
-    explicit TmmAttrReader(const TmmXmlAttrs& aAttrs)
+    // aClamped, when given, counts the values brought into range.
+    explicit TmmAttrReader(const TmmXmlAttrs& aAttrs, int* aClamped = nullptr)
         : FAttrs(aAttrs)
+        , FClamped(aClamped)
     {
     }
 
@@ -49,8 +63,14 @@ public:
     TColor32 Color(std::string_view aName);
     bool Bool(std::string_view aName);
     TDateTime Date(std::string_view aName);
-    // A float within +-MmMaxGeometry.
+    // A float brought into +-MmMaxGeometry.
     float Geometry(std::string_view aName);
+    // A float brought into +-MmMaxLength.
+    float Length(std::string_view aName);
+    // A float brought into [aMin, aMax].
+    float ClampedFloat(std::string_view aName, float aMin, float aMax);
+    // An integer brought into [aMin, aMax].
+    int Clamped(std::string_view aName, int aMin, int aMax);
     // An integer in [aMin, aMax]; outside it the document is corrupted.
     int Ranged(std::string_view aName, int aMin, int aMax);
     template <class E> E Enum(std::string_view aName, E aLast) { return E(Ranged(aName, 0, int(aLast))); }
@@ -61,8 +81,9 @@ public:
     bool OptColor(std::string_view aName, TColor32& aValue);
     bool OptBool(std::string_view aName, bool& aValue);
     bool OptDate(std::string_view aName, TDateTime& aValue);
-    bool OptGeometry(std::string_view aName, float& aValue);
+    bool OptLength(std::string_view aName, float& aValue);
     bool OptRanged(std::string_view aName, int aMin, int aMax, int& aValue);
+    bool OptClamped(std::string_view aName, int aMin, int aMax, int& aValue);
     template <class E> bool OptEnum(std::string_view aName, E aLast, E& aValue)
     {
         int v = 0;
@@ -83,8 +104,10 @@ public:
 
 private:
     std::string_view Value(std::string_view aName); // "" when missing
+    template <class T> T Clamp(T aValue, T aMin, T aMax);
 
     const TmmXmlAttrs& FAttrs;
+    int* FClamped;
     std::string FScratch;
     std::string FUnescaped;
 };

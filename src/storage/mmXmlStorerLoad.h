@@ -134,11 +134,13 @@ struct TmmXmlStorer::TLoad {
     std::vector<TLinkRef> ExtraLinks;
 
     // The part entries of the archive by archive index, read (in parallel)
-    // before the topics; IsPart tells which indexes are parts.
+    // before the topics; IsPart tells which indexes are parts, PartFailed which
+    // of them could not be read.
     std::vector<QByteArray> PartData;
-    std::vector<bool> IsPart;
+    std::vector<char> IsPart;
+    std::vector<char> PartFailed;
     // Decoded pictures by entry name: a picture named by several topics is
-    // decoded once and shares its pixels.
+    // decoded once and shares its pixels; nullptr for one that cannot be.
     QHash<QString, std::shared_ptr<TmtBitmap32>> Pictures;
     // Pixels of all decoded pictures together.
     qint64 PicturePixels = 0;
@@ -146,19 +148,27 @@ struct TmmXmlStorer::TLoad {
     // The attributes of the topic being read; kept to reuse their storage.
     TmmXmlAttrs TopicAttrs;
 
-    // The bytes of a part entry ("images\id" or "images/id"); false when the
-    // archive has none.
-    bool Entry(const QString& aName, QByteArray& aData) const;
-    // The same for the entry aFolder + the value of attribute aAttr, with the
-    // name put together in reused storage.
-    bool EntryNamedBy(
-        QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
+    // What went wrong with a part: the part is left out of its topic, and the
+    // count says so after loading (see TmmLoadReport). A strict load (the
+    // verification of a save, a clone) raises instead.
+    bool Strict = false;
+    int DroppedParts = 0;
+    int ClampedValues = 0;
+    void DropPart();
+
+    enum TPart { pMissing, pDamaged, pRead };
+    // The bytes of a part entry ("images\id" or "images/id").
+    TPart Entry(const QString& aName, QByteArray& aData) const;
+    // The same for the entry aFolder + "/" + the value of attribute aAttr,
+    // with the name put together in reused storage.
+    TPart EntryNamedBy(
+        std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
     QString EntryName; // the storage
     mutable int64_t NextEntry = 0; // the entry after the one Entry found last
-    // The picture of an entry, decoded once; nullptr when the archive has no
-    // such entry. A picture that cannot be decoded, or that takes the load's
-    // pixels beyond the limit, makes the document corrupted.
-    std::shared_ptr<TmtBitmap32> Picture(const QString& aName);
+    // The picture of an entry, decoded once; nullptr with pMissing when the
+    // archive has no such entry, with pDamaged when it cannot be read or
+    // decoded or takes the load's pixels beyond the limit.
+    std::shared_ptr<TmtBitmap32> Picture(const QString& aName, TPart& aState);
     // The id in attribute aName (empty when missing), kept for the whole load.
     std::string_view Id(TmmAttrReader& aAttrs, std::string_view aName);
     // The glyph of that id; nullptr when none has it.

@@ -17,6 +17,7 @@
 #include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
+#include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-QString NormalName(const QString& aName) { return MmNormalizeEntryName(aName); }
+using K = TmmXmlKeys;
 
 // "DocStyles.ini": UTF-8 or UTF-16 by its byte-order mark, else the ANSI code
 // page of the system that wrote it (Windows-1252 for the files of the original
@@ -50,13 +51,13 @@ QString DecodeDocStyles(const QByteArray& aData)
 
 void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 {
-    aFont->SetName(a.Plain("FontName"));
-    aFont->SetColor(TColor(a.Int("FontColor")));
-    aFont->SetCharset(uint8_t(a.Ranged("FontCharset", 0, 255)));
-    aFont->SetSize(a.Ranged("FontSize", -1638, 1638));
-    a.Ranged("FontPitch", 0, 2); // the model keeps no pitch
+    aFont->SetName(a.Plain(K::FontName));
+    aFont->SetColor(TColor(a.Int(K::FontColor)));
+    aFont->SetCharset(uint8_t(a.Ranged(K::FontCharset, 0, 255)));
+    aFont->SetSize(a.Clamped(K::FontSize, -MmMaxFontSize, MmMaxFontSize));
+    a.Ranged(K::FontPitch, 0, 2); // the model keeps no pitch
     std::string_view style;
-    a.Get("FontStyle", style);
+    a.Get(K::FontStyle, style);
     aFont->SetStyle(XmlToFontStyle(style));
 }
 
@@ -64,7 +65,14 @@ void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 
 // ---- Load state ---------------------------------------------------------------------------
 
-bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
+void TmmXmlStorer::TLoad::DropPart()
+{
+    if (Strict)
+        MmRaiseCorrupted();
+    ++DroppedParts;
+}
+
+TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
 {
     // Topics name their parts mostly in the order the parts were written: the
     // entry after the one found last is tried before the name index.
@@ -73,40 +81,53 @@ bool TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
     if (i >= 0)
         NextEntry = i + 1;
     if (i < 0 || !IsPart[size_t(i)])
-        return false;
+        return pMissing;
+    if (PartFailed[size_t(i)])
+        return pDamaged;
     aData = PartData[size_t(i)];
-    return true;
+    return pRead;
 }
 
-bool TmmXmlStorer::TLoad::EntryNamedBy(
-    QLatin1StringView aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData)
+TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(
+    std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData)
 {
     std::string_view v;
     aAttrs.Get(aAttr, v); // empty when missing
     EntryName.resize(0); // keeps the allocation
-    EntryName.append(aFolder);
+    EntryName.append(QLatin1StringView(aFolder.data(), qsizetype(aFolder.size())));
+    EntryName.append(u'/');
     if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         EntryName.append(QLatin1StringView(v.data(), qsizetype(v.size())));
     else
         EntryName.append(QString::fromUtf8(v.data(), qsizetype(v.size())));
+    EntryName.replace(u'\\', u'/'); // either separator names the entry
     return Entry(EntryName, aData);
 }
 
-std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName)
+std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName, TPart& aState)
 {
-    const QString key = NormalName(aName);
-    if (const auto it = Pictures.constFind(key); it != Pictures.constEnd())
+    if (const auto it = Pictures.constFind(aName); it != Pictures.constEnd()) {
+        aState = it.value() ? pRead : pDamaged;
         return it.value();
+    }
     QByteArray data;
-    if (!Entry(key, data))
+    aState = Entry(aName, data);
+    if (aState == pMissing)
         return nullptr;
-    auto bmp = std::make_shared<TmtBitmap32>();
-    if (!bmp->LoadFromBytes(data) || bmp->Empty())
-        MmRaiseCorrupted();
-    PicturePixels += qint64(bmp->Width()) * bmp->Height();
-    if (PicturePixels > MmMaxLoadPicturePixels)
-        MmRaiseCorrupted();
-    Pictures.insert(key, bmp);
+    std::shared_ptr<TmtBitmap32> bmp;
+    if (aState == pRead) {
+        // One picture is held to the decoder's own limits; all of them
+        // together to the load's.
+        auto decoded = std::make_shared<TmtBitmap32>();
+        if (decoded->LoadFromBytes(data) && !decoded->Empty()
+            && PicturePixels + qint64(decoded->Width()) * decoded->Height() <= MmMaxLoadPicturePixels) {
+            PicturePixels += qint64(decoded->Width()) * decoded->Height();
+            bmp = std::move(decoded);
+        } else {
+            aState = pDamaged;
+        }
+    }
+    Pictures.insert(aName, bmp);
     return bmp;
 }
 
@@ -139,9 +160,9 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
 
 // ---- Pipeline -----------------------------------------------------------------------------
 
-void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
+TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
 {
-    const QString xmlName = QStringLiteral("mindmap.xml");
+    const QString xmlName = MmKeyText(K::MindMapXml);
     if (aZip.HasDuplicateNames() || !aZip.AllNamesSafe())
         MmRaiseCorrupted();
     const int64_t xmlIndex = aZip.IndexOf(xmlName);
@@ -159,6 +180,7 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
     load.Map = aMap;
     load.Zip = &aZip;
     load.SkipLayout = aSkipLayout;
+    load.Strict = FStrict;
     try {
         load.Xml = std::make_unique<TmmXmlReader>(xml);
     } catch (const EmmXmlDtdError&) {
@@ -170,18 +192,24 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
     load.Tree.reserve(size_t(xml.size() / 2048));
     load.ParentLinks.reserve(size_t(xml.size() / 2048));
     xml.clear();
-    // Every part entry, decompressed on several threads before the topics need them.
+    // Every part entry, decompressed on several threads before the topics need
+    // them. A part that cannot be read is marked and left out of its topic
+    // later; a strict load stops at it with the archive's message.
     QList<int64_t> parts;
     for (int64_t i = 0; i < aZip.Count(); ++i)
-        if (i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != QLatin1String("DocStyles.ini"))
+        if (i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != MmKeyText(K::DocStylesIni))
             parts.append(i);
+    load.PartData.resize(size_t(aZip.Count()));
+    load.IsPart.assign(size_t(aZip.Count()), 0);
+    load.PartFailed.assign(size_t(aZip.Count()), 0);
     try {
-        QList<QByteArray> data = aZip.ExtractMany(parts);
-        load.PartData.resize(size_t(aZip.Count()));
-        load.IsPart.assign(size_t(aZip.Count()), false);
+        std::vector<char> failed;
+        QList<QByteArray> data = aZip.ExtractMany(parts, load.Strict ? nullptr : &failed);
         for (qsizetype k = 0; k < parts.size(); ++k) {
-            load.PartData[size_t(parts[k])] = std::move(data[k]);
-            load.IsPart[size_t(parts[k])] = true;
+            const size_t i = size_t(parts[k]);
+            load.PartData[i] = std::move(data[k]);
+            load.IsPart[i] = 1;
+            load.PartFailed[i] = failed.empty() ? 0 : failed[size_t(k)];
         }
     } catch (const EmmZipError&) {
         const int64_t bad = aZip.LastFailedEntry();
@@ -194,16 +222,22 @@ void TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
     } catch (const EmmXmlDtdError&) {
         MmRaiseCorrupted();
     }
+    TmmLoadReport report;
+    report.DroppedParts = load.DroppedParts;
+    report.ClampedValues = load.ClampedValues;
+    report.DurationUnitsConverted = load.DurationUnitsConverted;
+    return report;
 }
 
 void TmmXmlStorer::ReadMapElement(TLoad& L)
 {
     TmmXmlReader& x = *L.Xml;
     TMindMap* map = L.Map;
-    // After a failure the map is freed without being notified (see LoadFromFile).
-    map->BeginUpdate();
+    // Closed on every path; after a failure the caller's loading scope decides
+    // what the map's observers hear.
+    TmtUpdateScope bracket(map);
     ReadDocStyles(L);
-    if (x.Next() != TmmXmlReader::tkStartElement || !x.NameIs("MindMap"))
+    if (x.Next() != TmmXmlReader::tkStartElement || !x.NameIs(K::MindMap))
         MmRaiseCorrupted();
     ReadMapAttributes(L);
 
@@ -213,13 +247,13 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
             break;
         if (t != TmmXmlReader::tkStartElement)
             continue;
-        if (x.NameIs("Topic"))
+        if (x.NameIs(K::Topic))
             ReadTopic(L);
-        else if (x.NameIs("ParentLink"))
+        else if (x.NameIs(K::ParentLink))
             ReadParentLink(L);
-        else if (x.NameIs("ExtraLink"))
+        else if (x.NameIs(K::ExtraLink))
             ReadExtraLink(L);
-        else if (x.NameIs("IconGroups"))
+        else if (x.NameIs(K::IconGroups))
             ReadIconGroups(L);
         else
             x.SkipElement();
@@ -254,119 +288,115 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     // the growth of the shapes while reading asks for no page fitting.
     if (!map->GetEnableCheckNeedRecalcPageSize())
         map->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
-    map->EndUpdate();
-
-    if (L.DurationUnitsConverted && FShowAlerts)
-        UiService().ShowNotification(GetLangStr(QStringLiteral("sTaskDurationUnitConverted")), ntError, 4000);
 }
 
 void TmmXmlStorer::ReadMapAttributes(TLoad& L)
 {
     TMindMap* m = L.Map;
-    TmmAttrReader a(L.Xml->Attrs());
+    TmmAttrReader a(L.Xml->Attrs(), &L.ClampedValues);
     int docVer = 3;
-    if (a.OptIntOr("DocVer", 3, docVer))
+    if (a.OptIntOr(K::DocVer, 3, docVer))
         L.DocVer = docVer;
     std::string_view langId;
-    if (a.Get("LangId", langId) && !langId.empty()) {
+    if (a.Get(K::LangId, langId) && !langId.empty()) {
         int64_t v = 0;
         if (!TryXmlToInt64(langId, v) || v < 0 || v > 0xFFFFFFFFLL)
             XmlToInt(langId); // raises the integer conversion error
         m->SetLangId(uint32_t(v));
     }
-    m->SetBgColor(a.Color("BgColor"));
-    m->SetOrientation(a.Enum("Orientation", poLandscape));
+    m->SetBgColor(a.Color(K::BgColor));
+    m->SetOrientation(a.Enum(K::Orientation, poLandscape));
     // The paper type before the page size, so that the stored size is kept.
-    const float pageWidth = a.Geometry("PageWidth");
-    const float pageHeight = a.Geometry("PageHeight");
-    m->SetPaperType(uint8_t(a.Ranged("PaperType", 0, 255)));
+    const float pageWidth = a.ClampedFloat(K::PageWidth, 0, MmMaxGeometry);
+    const float pageHeight = a.ClampedFloat(K::PageHeight, 0, MmMaxGeometry);
+    m->SetPaperType(uint8_t(a.Ranged(K::PaperType, 0, 255)));
     m->SetPageWidth(pageWidth);
     m->SetPageHeight(pageHeight);
-    const float zoom = a.Float("ZoomRate");
-    if (!(zoom > 0) || zoom > 1000)
-        MmRaiseCorrupted();
-    m->SetZoomRate(zoom);
-    m->SetLeftMargin(a.Geometry("LeftMargin"));
-    m->SetRightMargin(a.Geometry("RightMargin"));
-    m->SetTopMargin(a.Geometry("TopMargin"));
-    m->SetBottomMargin(a.Geometry("BottomMargin"));
-    L.RootId = L.Id(a, "RootTopicObjId");
-    m->SetMainTopicStdParentSpacing(a.Geometry("MainTopicStdParentSpacing"));
-    m->SetMainTopicStdSiblingSpacing(a.Geometry("MainTopicStdSiblingSpacing"));
-    m->SetSubTopicStdParentSpacing(a.Geometry("SubTopicStdParentSpacing"));
-    m->SetSubTopicStdSiblingSpacing(a.Geometry("SubTopicStdSiblingSpacing"));
+    m->SetZoomRate(a.ClampedFloat(K::ZoomRate, MmMinZoomRate, MmMaxZoomRate));
+    m->SetLeftMargin(a.Length(K::LeftMargin));
+    m->SetRightMargin(a.Length(K::RightMargin));
+    m->SetTopMargin(a.Length(K::TopMargin));
+    m->SetBottomMargin(a.Length(K::BottomMargin));
+    L.RootId = L.Id(a, K::RootTopicObjId);
+    m->SetMainTopicStdParentSpacing(a.Length(K::MainTopicStdParentSpacing));
+    m->SetMainTopicStdSiblingSpacing(a.Length(K::MainTopicStdSiblingSpacing));
+    m->SetSubTopicStdParentSpacing(a.Length(K::SubTopicStdParentSpacing));
+    m->SetSubTopicStdSiblingSpacing(a.Length(K::SubTopicStdSiblingSpacing));
     // A new map's marker colour stays for 0 and for the colour of old versions.
-    const TColor32 markers = a.Color("TextMarkersColor");
+    const TColor32 markers = a.Color(K::TextMarkersColor);
     if (markers != 0)
         m->SetTextMarkersColor(markers == 0xFFFCE5AEu ? 0xFFFEF9EBu : markers);
-    m->SetStyleMgrType(a.Enum("StyleMgrType", MgrGradientShape));
+    m->SetStyleMgrType(a.Enum(K::StyleMgrType, MgrGradientShape));
 
     int iconSize = 0;
-    if (a.OptRanged("IconSize", 1, 1024, iconSize))
+    if (a.OptClamped(K::IconSize, 1, 1024, iconSize))
         m->SetIconSize(iconSize);
     bool b = false;
     TmmTopicProps hidden = m->GetHiddenTopicProps();
-    if (a.OptBool("IsTaskInfoVisible", b)) {
+    if (a.OptBool(K::IsTaskInfoVisible, b)) {
         if (b)
             hidden.Exclude(tpTaskInfo);
         else
             hidden.Include(tpTaskInfo);
     }
-    if (a.OptBool("IsTaskRelationVisible", b)) {
+    if (a.OptBool(K::IsTaskRelationVisible, b)) {
         if (b)
             hidden.Exclude(tpTaskRelation);
         else
             hidden.Include(tpTaskRelation);
     }
     m->SetHiddenTopicProps(hidden);
-    if (a.OptBool("AutoAccumulateSubtopicsCosts", b))
+    if (a.OptBool(K::AutoAccumulateSubtopicsCosts, b))
         m->SetAutoAccumulateSubtopicsCosts(b);
-    if (a.OptBool("AutoAccumulateSubtopicsDurationAndDates", b))
+    if (a.OptBool(K::AutoAccumulateSubtopicsDurationAndDates, b))
         m->SetAutoAccumulateSubtopicsDurationAndDates(b);
     TTaskDuration unit = tdHour;
-    if (a.OptEnum("DefaultTaskDuration", tdYear, unit))
+    if (a.OptEnum(K::DefaultTaskDuration, tdYear, unit))
         m->SetDefaultTaskDuration(unit);
     float f = 0;
-    if (a.OptFloat("WorkingHoursPerDay", f))
+    if (a.OptFloat(K::WorkingHoursPerDay, f))
         m->SetWorkingHoursPerDay(f);
-    if (a.OptFloat("WorkingDaysPerWeek", f))
+    if (a.OptFloat(K::WorkingDaysPerWeek, f))
         m->SetWorkingDaysPerWeek(f);
-    if (a.OptBool("ShowShadow", b))
+    if (a.OptBool(K::ShowShadow, b))
         m->SetShowShadow(b);
     TmmGradientType gradient = gtNone;
-    if (a.OptEnum("GraidentType", gtHorz, gradient))
+    if (a.OptEnum(K::GraidentType, gtHorz, gradient))
         m->SetGraidentType(gradient);
     int width = 0;
-    if (a.OptIntOr("MindMapViewLastWidth", 0, width, 0, 1000000))
+    if (a.OptIntOr(K::MindMapViewLastWidth, 0, width, 0, 1000000))
         m->SetMindMapViewLastWidth(width);
-    if (a.OptBool("WasDocEditorOpen", b))
+    if (a.OptBool(K::WasDocEditorOpen, b))
         m->SetWasDocEditorOpen(b);
-    if (a.OptIntOr("OutlineViewLastWidth", 0, width, 0, 1000000))
+    if (a.OptIntOr(K::OutlineViewLastWidth, 0, width, 0, 1000000))
         m->SetOutlineViewLastWidth(width);
-    m->SetBackupTargetFile(a.Text("BackupTargetFile"));
+    m->SetBackupTargetFile(a.Text(K::BackupTargetFile));
     TDateTime backup = 0;
-    if (a.OptDate("LastBackupTime", backup))
+    if (a.OptDate(K::LastBackupTime, backup))
         m->SetLastBackupTime(backup);
-    if (a.Has("MiscStates"))
-        m->SetMiscStates(StrToMapMiscStates(a.Text("MiscStates")));
+    if (a.Has(K::MiscStates))
+        m->SetMiscStates(StrToMapMiscStates(a.Text(K::MiscStates)));
     TMapViewType view = mvtMindMap;
-    if (a.OptEnum("LastViewType", mvtOutline, view))
+    if (a.OptEnum(K::LastViewType, mvtOutline, view))
         m->SetLastViewType(view);
-    L.LastSelectedId = L.Id(a, "LastSelectedTopic");
+    L.LastSelectedId = L.Id(a, K::LastSelectedTopic);
 }
 
 void TmmXmlStorer::ReadDocStyles(TLoad& L)
 {
-    const int64_t i = L.Zip->IndexOf(u"DocStyles.ini");
+    const QString name = MmKeyText(K::DocStylesIni);
+    const int64_t i = L.Zip->IndexOf(name);
     if (i < 0)
         return;
     QByteArray data;
     try {
         data = L.Zip->Extract(i);
     } catch (const EmmZipError&) {
-        RaiseZipError(*L.Zip,
-            QStringLiteral("Failed extracting %1 from %2")
-                .arg(QStringLiteral("DocStyles.ini"), L.Zip->ArchiveName()));
+        if (L.Strict)
+            RaiseZipError(
+                *L.Zip, QStringLiteral("Failed extracting %1 from %2").arg(name, L.Zip->ArchiveName()));
+        L.DropPart(); // the map keeps the styles of a new map
+        return;
     }
     if (data.isEmpty())
         return;
@@ -382,17 +412,17 @@ namespace {
 void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l, std::string_view aId)
 {
     bool visible = true;
-    if (a.OptBool("IsVisible", visible))
+    if (a.OptBool(K::IsVisible, visible))
         l->SetIsVisible(visible);
     l->SetObjId(QString::fromUtf8(aId.data(), qsizetype(aId.size())));
     int z = 0;
-    if (a.OptInt("ZOrder", z))
+    if (a.OptInt(K::ZOrder, z))
         l->SetZOrder(z);
-    l->SetStartCap(a.Ranged("StartCap", 0, 255));
-    l->SetEndCap(a.Ranged("EndCap", 0, 255));
-    l->SetColor(a.Color("Color"));
-    l->SetDashStyle(a.Enum("DashStyle", DashStyleCustom));
-    l->SetWidth(a.Geometry("Width"));
+    l->SetStartCap(a.Ranged(K::StartCap, 0, 255));
+    l->SetEndCap(a.Ranged(K::EndCap, 0, 255));
+    l->SetColor(a.Color(K::Color));
+    l->SetDashStyle(a.Enum(K::DashStyle, DashStyleCustom));
+    l->SetWidth(a.Geometry(K::Width));
 }
 
 } // namespace
@@ -400,39 +430,39 @@ void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l, std::string_view aId)
 void TmmXmlStorer::ReadParentLink(TLoad& L)
 {
     TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs());
+    TmmAttrReader a(x.Attrs(), &L.ClampedValues);
     auto* l = new TmmParentLink(L.Map, true, false);
-    const std::string_view id = L.Id(a, "ObjId");
+    const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
     L.Register(l, id, -1);
-    const std::string_view source = L.Id(a, "SourceGlyphObjId");
-    L.ParentLinks.push_back({ l, source, L.Id(a, "TargetGlyphObjId") });
-    l->SetmmParentLinkType(a.Enum("mmParentLinkType", msl90Angled));
+    const std::string_view source = L.Id(a, K::SourceGlyphObjId);
+    L.ParentLinks.push_back({ l, source, L.Id(a, K::TargetGlyphObjId) });
+    l->SetmmParentLinkType(a.Enum(K::mmParentLinkType, msl90Angled));
     x.SkipElement();
 }
 
 void TmmXmlStorer::ReadExtraLink(TLoad& L)
 {
     TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs());
+    TmmAttrReader a(x.Attrs(), &L.ClampedValues);
     auto* l = new TmmExtraLink(L.Map, true, false);
-    const std::string_view id = L.Id(a, "ObjId");
+    const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
     L.Register(l, id, -1);
-    l->SetLinkType(a.Enum("LinkType", eltBezier));
-    l->SetCaption(a.Text("Caption"));
+    l->SetLinkType(a.Enum(K::LinkType, eltBezier));
+    l->SetCaption(a.Text(K::Caption));
     ReadFont(a, l->GetFont());
     TmmTaskDependType dep = tdtNone;
-    if (a.OptEnum("TaskDependType", tdtSF, dep))
+    if (a.OptEnum(K::TaskDependType, tdtSF, dep))
         l->SetTaskDependType(dep);
     if (l->GetFont()->GetColor() == TColor(0xFF000000u))
         l->GetFont()->SetColor(clBlack);
-    l->SetSourcePoint({ a.Geometry("SourcePointX"), a.Geometry("SourcePointY") });
-    l->SetTargetPoint({ a.Geometry("TargetPointX"), a.Geometry("TargetPointY") });
-    l->SetSourceCtrlPoint({ a.Geometry("SourceCtrlPointX"), a.Geometry("SourceCtrlPointY") });
-    l->SetTargetCtrlPoint({ a.Geometry("TargetCtrlPointX"), a.Geometry("TargetCtrlPointY") });
-    const std::string_view source = L.Id(a, "SourceGlyphObjId");
-    L.ExtraLinks.push_back({ l, source, L.Id(a, "TargetGlyphObjId") });
+    l->SetSourcePoint({ a.Geometry(K::SourcePointX), a.Geometry(K::SourcePointY) });
+    l->SetTargetPoint({ a.Geometry(K::TargetPointX), a.Geometry(K::TargetPointY) });
+    l->SetSourceCtrlPoint({ a.Geometry(K::SourceCtrlPointX), a.Geometry(K::SourceCtrlPointY) });
+    l->SetTargetCtrlPoint({ a.Geometry(K::TargetCtrlPointX), a.Geometry(K::TargetCtrlPointY) });
+    const std::string_view source = L.Id(a, K::SourceGlyphObjId);
+    L.ExtraLinks.push_back({ l, source, L.Id(a, K::TargetGlyphObjId) });
     x.SkipElement();
 }
 
@@ -558,27 +588,27 @@ void TmmXmlStorer::ReadIconGroups(TLoad& L)
         const TmmXmlReader::TToken t = x.Next();
         if (t == TmmXmlReader::tkEndElement && x.Depth() < depth)
             return;
-        if (t == TmmXmlReader::tkEndElement && x.NameIs("IconGroup"))
+        if (t == TmmXmlReader::tkEndElement && x.NameIs(K::IconGroup))
             group = nullptr;
         if (t != TmmXmlReader::tkStartElement)
             continue;
-        TmmAttrReader a(x.Attrs());
-        if (x.Depth() == depth + 1 && x.NameIs("IconGroup")) {
+        TmmAttrReader a(x.Attrs(), &L.ClampedValues);
+        if (x.Depth() == depth + 1 && x.NameIs(K::IconGroup)) {
             group = new TmmIconGroup(igtUndefined, QString());
             groups->Add(group);
-            group->SetGroupName(a.Text("Name"));
+            group->SetGroupName(a.Text(K::Name));
             int type = 0;
-            if (a.OptIntOr("Type", 0, type, 0, UserIconGroupTypeCount - 1))
+            if (a.OptIntOr(K::Type, 0, type, 0, UserIconGroupTypeCount - 1))
                 group->SetGroupType(TmmUserIconGroupType(type));
-        } else if (group && x.Depth() == depth + 2 && x.NameIs("IconItem")) {
+        } else if (group && x.Depth() == depth + 2 && x.NameIs(K::IconItem)) {
             auto* item = new TmmIconItem(0, 0, 0, QString());
             group->Icons().Add(item);
-            item->SetIconName(a.Text("Name"));
+            item->SetIconName(a.Text(K::Name));
             int v = 0;
-            if (a.OptIntOr("Code", 0, v, 0, 0x10FFFF))
+            if (a.OptIntOr(K::Code, 0, v, 0, 0x10FFFF))
                 item->SetIconCode(v);
-            item->SetColor(TColor(a.Color("Color")));
-            if (a.OptIntOr("Index", 0, v))
+            item->SetColor(TColor(a.Color(K::Color)));
+            if (a.OptIntOr(K::Index, 0, v))
                 item->SetIndex(v);
             x.SkipElement();
         } else {

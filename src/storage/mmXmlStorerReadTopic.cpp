@@ -1,4 +1,4 @@
-// Reading one "Topic" element: its attributes, its parts and the legacy
+// Reading one K::Topic element: its attributes, its parts and the legacy
 // attributes of older files.
 
 #include "storage/mmXmlStorerU.h"
@@ -14,6 +14,7 @@
 #include "model/mmTopicImageU.h"
 #include "model/mtCommonTypesU_Tags.h"
 #include "storage/mmXmlAttrReaderU.h"
+#include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 
@@ -22,7 +23,9 @@
 
 namespace {
 
-// The children of a "Topic" element, gathered before the topic is filled so
+using K = TmmXmlKeys;
+
+// The children of a K::Topic element, gathered before the topic is filled so
 // that the parts are read in the order the format prescribes.
 struct TTopicChildren {
     std::vector<TmmXmlAttrs> Hyperlinks;
@@ -58,33 +61,33 @@ void GatherChildren(TmmXmlReader& x, TTopicChildren& c)
             continue;
         // Elements of the same name after the first are ignored, like the
         // original reader's look-up by name did.
-        if (x.NameIs("TopicHyperlinkList") && c.Hyperlinks.empty()) {
+        if (x.NameIs(K::TopicHyperlinkList) && c.Hyperlinks.empty()) {
             while (x.Next() != TmmXmlReader::tkEndElement || x.Depth() > depth)
                 if (x.Token() == TmmXmlReader::tkStartElement && x.Depth() == depth + 2
-                    && x.NameIs("TopicHyperlink"))
+                    && x.NameIs(K::TopicHyperlink))
                     c.Hyperlinks.push_back(x.Attrs());
             continue;
         }
-        if (x.NameIs("TopicIconList") && !c.HasIconList) {
+        if (x.NameIs(K::TopicIconList) && !c.HasIconList) {
             c.HasIconList = true;
             while (x.Next() != TmmXmlReader::tkEndElement || x.Depth() > depth)
                 if (x.Token() == TmmXmlReader::tkStartElement && x.Depth() == depth + 2
-                    && x.NameIs("TopicIcon"))
+                    && x.NameIs(K::TopicIcon))
                     c.Icons.push_back(x.Attrs());
             continue;
         }
-        if (x.NameIs("TopicAttachList") && c.Attachments.empty()) {
+        if (x.NameIs(K::TopicAttachList) && c.Attachments.empty()) {
             while (x.Next() != TmmXmlReader::tkEndElement || x.Depth() > depth)
                 if (x.Token() == TmmXmlReader::tkStartElement && x.Depth() == depth + 2
-                    && x.NameIs("TopicAttach"))
+                    && x.NameIs(K::TopicAttach))
                     c.Attachments.push_back(x.Attrs());
             continue;
         }
-        if (x.NameIs("TopicImage") && !c.Image)
+        if (x.NameIs(K::TopicImage) && !c.Image)
             c.Image = x.Attrs();
-        else if (x.NameIs("TopicExtraNotes") && !c.Notes)
+        else if (x.NameIs(K::TopicExtraNotes) && !c.Notes)
             c.Notes = x.Attrs();
-        else if (x.NameIs("DocContent") && !c.Doc)
+        else if (x.NameIs(K::DocContent) && !c.Doc)
             c.Doc = x.Attrs();
         x.SkipElement();
     }
@@ -125,81 +128,91 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     GatherChildren(x, children);
 
     auto* t = new TmmTopic(L.Map, true, false, gsLoading);
-    TmmAttrReader a(attrs);
+    TmmAttrReader a(attrs, &L.ClampedValues);
 
     // 1. Visibility.
     bool b = true;
-    if (a.OptBool("VisibleInFolding", b) || a.OptBool("IsVisible", b))
+    if (a.OptBool(K::VisibleInFolding, b) || a.OptBool(K::IsVisible, b))
         t->SetVisibleInFolding(b);
 
     // 2. Identity, look and place.
-    const std::string_view id = L.Id(a, "ObjId");
+    const std::string_view id = L.Id(a, K::ObjId);
     t->SetObjId(QString::fromUtf8(id.data(), qsizetype(id.size())));
     L.Register(t, id, int(L.Tree.size()));
-    t->SetZOrder(a.Int("ZOrder"));
-    t->SetBgColor(a.Color("BgColor"));
+    t->SetZOrder(a.Int(K::ZOrder));
+    t->SetBgColor(a.Color(K::BgColor));
     {
         TmtFont* f = t->GetFont();
-        f->SetName(a.Plain("FontName"));
-        f->SetColor(TColor(a.Int("FontColor")));
-        f->SetCharset(uint8_t(a.Ranged("FontCharset", 0, 255)));
-        f->SetSize(a.Ranged("FontSize", -1638, 1638));
-        a.Ranged("FontPitch", 0, 2);
+        f->SetName(a.Plain(K::FontName));
+        f->SetColor(TColor(a.Int(K::FontColor)));
+        f->SetCharset(uint8_t(a.Ranged(K::FontCharset, 0, 255)));
+        f->SetSize(a.Clamped(K::FontSize, -MmMaxFontSize, MmMaxFontSize));
+        a.Ranged(K::FontPitch, 0, 2);
         std::string_view style;
-        a.Get("FontStyle", style);
+        a.Get(K::FontStyle, style);
         f->SetStyle(XmlToFontStyle(style));
     }
-    t->SetFrameColor(a.Color("FrameColor"));
-    t->SetFrameDashStyle(a.Enum("FrameDashStyle", DashStyleCustom));
-    t->SetFrameWidth(a.Geometry("FrameWidth"));
-    t->SetLeft(a.Geometry("Left"));
-    t->SetTop(a.Geometry("Top"));
-    t->SetWidth(a.Geometry("Width"));
-    t->SetHeight(a.Geometry("Height"));
-    t->SetMargin(a.Geometry("Margin"));
-    t->SetTextAlign(a.Enum("TextAlign", taCenter));
+    t->SetFrameColor(a.Color(K::FrameColor));
+    t->SetFrameDashStyle(a.Enum(K::FrameDashStyle, DashStyleCustom));
+    t->SetFrameWidth(a.Length(K::FrameWidth));
+    t->SetLeft(a.Geometry(K::Left));
+    t->SetTop(a.Geometry(K::Top));
+    t->SetWidth(a.Geometry(K::Width));
+    t->SetHeight(a.Geometry(K::Height));
+    t->SetMargin(a.Length(K::Margin));
+    t->SetTextAlign(a.Enum(K::TextAlign, taCenter));
 
-    // 3. Parts.
+    // 3. Parts. A part whose entry is missing, damaged or cannot be decoded is
+    // left out (and counted); the rest of the topic is read as stored.
     if (children.Image) {
-        TmmAttrReader ia(*children.Image);
-        if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("images/") + ia.Plain("Image"))) {
+        TmmAttrReader ia(*children.Image, &L.ClampedValues);
+        TLoad::TPart state = TLoad::pMissing;
+        const QString name = MmKeyText(K::ImagesFolder) + u'/' + ia.Plain(K::Image);
+        if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(MmNormalizeEntryName(name), state)) {
             auto img = std::make_unique<TmmTopicImage>();
             auto pixels = std::make_unique<TmtBitmap32>();
             pixels->Assign(*bmp);
             img->SetBitmap(std::move(pixels));
-            img->SetAlphaChannel(ia.Color("ImageAlpha"));
-            img->SetDrawMode(ia.Enum("ImageDrawMode", dmTransparent));
-            img->SetCombineMode(ia.Enum("ImageCombineMode", cmMerge));
-            img->SetWidth(ia.Ranged("ImageWidth", 0, TmtBitmap32::MaxSide));
-            img->SetHeight(ia.Ranged("ImageHeight", 0, TmtBitmap32::MaxSide));
+            img->SetAlphaChannel(ia.Color(K::ImageAlpha));
+            img->SetDrawMode(ia.Enum(K::ImageDrawMode, dmTransparent));
+            img->SetCombineMode(ia.Enum(K::ImageCombineMode, cmMerge));
+            img->SetWidth(ia.Clamped(K::ImageWidth, 0, TmtBitmap32::MaxSide));
+            img->SetHeight(ia.Clamped(K::ImageHeight, 0, TmtBitmap32::MaxSide));
             t->SetImage(std::move(img));
+        } else {
+            L.DropPart();
         }
     }
     if (!children.Icons.empty()) {
         t->EnsureIconListCreate();
         for (const TmmXmlAttrs& ic : children.Icons) {
-            TmmAttrReader ca(ic);
-            const QString group = ca.Text("IconGroupName");
+            TmmAttrReader ca(ic, &L.ClampedValues);
+            const QString group = ca.Text(K::IconGroupName);
             // Icons of these groups were stored by a version that kept task
             // status and priority as icons; they end the list.
-            if (group == QLatin1String("~*GtdCntxt@#") || group == QLatin1String("~*TskPrrt@#"))
+            if (group == MmKeyText(K::TaskStatusIconGroup) || group == MmKeyText(K::TaskPriorityIconGroup))
                 break;
             int kind = igtLegacy;
-            if (ca.OptIntOr("UserIconGroup", igtLegacy, kind, 0, UserIconGroupTypeCount - 1)
+            if (ca.OptIntOr(K::UserIconGroup, igtLegacy, kind, 0, UserIconGroupTypeCount - 1)
                 && kind == igtUndefined)
                 kind = igtLegacy;
             auto* icon = new TmmIcon(TmmUserIconGroupType(kind));
             t->GetIcons()->Add(icon);
             icon->SetGroupName(group);
-            icon->SetIconName(ca.Text("IconName"));
+            icon->SetIconName(ca.Text(K::IconName));
             if (icon->IsLegacyIcon()) {
-                const TColor32 alpha = ca.Color("IconAlpha");
-                const QString iconId = ca.Plain("Icon");
+                const TColor32 alpha = ca.Color(K::IconAlpha);
+                const QString iconId = ca.Plain(K::Icon);
+                // A legacy icon without a picture has an id but no entry.
                 if (!iconId.isEmpty()) {
-                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(QStringLiteral("icons/") + iconId)) {
+                    TLoad::TPart state = TLoad::pMissing;
+                    const QString name = MmKeyText(K::IconsFolder) + u'/' + iconId;
+                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(MmNormalizeEntryName(name), state)) {
                         auto pixels = std::make_unique<TmtBitmap32>();
                         pixels->Assign(*bmp);
                         icon->SetBitmap(std::move(pixels));
+                    } else if (state == TLoad::pDamaged) {
+                        L.DropPart(); // the icon stays, without its picture
                     }
                 }
                 icon->SetAlphaChannel(alpha);
@@ -207,97 +220,106 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         }
     }
     if (children.Notes) {
-        TmmAttrReader na(*children.Notes);
+        TmmAttrReader na(*children.Notes, &L.ClampedValues);
         QByteArray rtf;
-        if (L.EntryNamedBy(QLatin1StringView("notes/"), na, "ExtraNotes", rtf) && !rtf.isEmpty())
+        // An empty entry holds no notes.
+        if (L.EntryNamedBy(K::NotesFolder, na, K::ExtraNotes, rtf) != TLoad::pRead)
+            L.DropPart();
+        else if (!rtf.isEmpty())
             t->AddExtraNotes(rtf, children.NotesText);
     }
     if (!children.Attachments.empty()) {
         for (const TmmXmlAttrs& at : children.Attachments) {
-            TmmAttrReader aa(at);
+            TmmAttrReader aa(at, &L.ClampedValues);
             QByteArray data;
-            if (!L.Entry(QStringLiteral("Attachments/") + aa.Plain("Attach"), data))
-                continue; // a missing entry drops the attachment silently
+            if (L.EntryNamedBy(K::AttachmentsFolder, aa, K::Attach, data) != TLoad::pRead) {
+                L.DropPart();
+                continue;
+            }
             // Held here until the topic takes it: reading an attribute can throw.
             auto att = std::make_unique<TmmAttachment>();
             att->LoadFromBytes(data);
-            att->SetFileName(aa.Text("AttachFileName"));
+            att->SetFileName(aa.Text(K::AttachFileName));
             t->AddAttachment(att.release());
         }
     }
     if (children.Doc) {
-        TmmAttrReader da(*children.Doc);
+        TmmAttrReader da(*children.Doc, &L.ClampedValues);
         QByteArray doc;
-        if (L.Entry(QStringLiteral("Docs/") + DocEntryFileName(da.Plain("FileName")), doc)
-            && !doc.isEmpty()) {
+        const QString name = MmKeyText(K::DocsFolder) + u'/' + DocEntryFileName(da.Plain(K::FileName));
+        if (L.Entry(MmNormalizeEntryName(name), doc) != TLoad::pRead) {
+            L.DropPart();
+        } else if (!doc.isEmpty()) {
             t->EnsureDocContentObjectIsCreated();
             *t->GetDocContent() = doc;
         }
     }
 
     // 4. Text.
-    t->SetText(StringsFromText(a.Text("Text")));
+    t->SetText(StringsFromText(a.Text(K::Text)));
 
     // 5. Measured sizes and numbering.
     float f = 0;
-    if (a.OptGeometry("CustomTextWidth", f))
+    if (a.OptLength(K::CustomTextWidth, f))
         t->SetCustomTextWidth(f);
-    if (a.OptGeometry("TextWidth", f))
+    if (a.OptLength(K::TextWidth, f))
         t->SetTextWidth_NoAutoWordWrap(f);
     else
         t->CalcTextWidth_NoAutoWordWrap();
-    if (a.OptGeometry("TextHeight", f))
+    if (a.OptLength(K::TextHeight, f))
         t->SetTextHeight(f);
     else
         t->CalcTextHeight();
-    if (a.Has("ChildNumberingFormat"))
-        t->SetChildNumberingFormat(a.Text("ChildNumberingFormat"));
+    if (a.Has(K::ChildNumberingFormat))
+        t->SetChildNumberingFormat(a.Text(K::ChildNumberingFormat));
     TmmNumberingType numbering = nsNone;
-    if (a.OptEnum("ChildNumberingType", nsTraidChiNum, numbering))
+    if (a.OptEnum(K::ChildNumberingType, nsTraidChiNum, numbering))
         t->SetChildNumberingType(numbering);
-    if (a.Has("ChildNumberingPrefix"))
-        t->SetChildNumberingPrefix(a.Text("ChildNumberingPrefix"));
-    if (a.Has("ChildNumberingSeparater"))
-        t->SetChildNumberingSeparater(a.Text("ChildNumberingSeparater"));
-    if (a.Has("NumberingString"))
-        t->SetNumberingString(a.Text("NumberingString"));
-    if (a.OptGeometry("NumberingStringWidth", f))
+    if (a.Has(K::ChildNumberingPrefix))
+        t->SetChildNumberingPrefix(a.Text(K::ChildNumberingPrefix));
+    if (a.Has(K::ChildNumberingSeparater))
+        t->SetChildNumberingSeparater(a.Text(K::ChildNumberingSeparater));
+    if (a.Has(K::NumberingString))
+        t->SetNumberingString(a.Text(K::NumberingString));
+    if (a.OptLength(K::NumberingStringWidth, f))
         t->SetNumberingStringWidth(f);
-    if (a.OptGeometry("NumberingStringHeight", f))
+    if (a.OptLength(K::NumberingStringHeight, f))
         t->SetNumberingStringHeight(f);
-    if (a.OptGeometry("TaskInfoWidth", f))
+    if (a.OptLength(K::TaskInfoWidth, f))
         t->SetTaskInfoWidth(f);
-    if (a.OptGeometry("TaskInfoHeight", f))
+    if (a.OptLength(K::TaskInfoHeight, f))
         t->SetTaskInfoHeight(f);
-    if (a.OptGeometry("IconsWidth", f))
+    if (a.OptLength(K::IconsWidth, f))
         t->SetIconsWidth(f);
 
     // 6. Shape and place in the tree.
-    t->SetTextImgAlign(a.Enum("TextImgAlign", tiaTextBottom));
-    t->SetIsExpanded(a.Bool("IsExpanded"));
-    t->SetFrameType(a.Enum("FrameType", sftWaved));
-    t->SetIconAlign(a.Enum("IconAlign", miaIconRight));
-    const int level = a.Int("Level");
-    const int idx = a.Int("Idx");
-    if (level < 0 || idx < 0)
+    t->SetTextImgAlign(a.Enum(K::TextImgAlign, tiaTextBottom));
+    t->SetIsExpanded(a.Bool(K::IsExpanded));
+    t->SetFrameType(a.Enum(K::FrameType, sftWaved));
+    t->SetIconAlign(a.Enum(K::IconAlign, miaIconRight));
+    const int level = a.Int(K::Level);
+    const int idx = a.Int(K::Idx);
+    // Levels count from 1 (the root and floating topics); no writer makes less.
+    if (level < 1 || idx < 0)
         MmRaiseCorrupted();
     t->SetLevel(level); // above 10000: the model's own message
     t->SetIdx(idx);
-    t->SetSide(a.Enum("Side", msUnspecified));
+    t->SetSide(a.Enum(K::Side, msUnspecified));
 
     // 7. Child lines and layout (older files: "Children...").
-    t->SetChildLinkType(a.Enum(a.Has("ChildLinkType") ? "ChildLinkType" : "ChildrenLinkType", msl90Angled));
+    t->SetChildLinkType(
+        a.Enum(a.Has(K::ChildLinkType) ? K::ChildLinkType : K::ChildrenLinkType, msl90Angled));
     t->SetChildLayout(
-        MapLayoutFor(a.Enum(a.Has("ChildLayout") ? "ChildLayout" : "ChildrenLayout", mclFullOrgChart)));
+        MapLayoutFor(a.Enum(a.Has(K::ChildLayout) ? K::ChildLayout : K::ChildrenLayout, mclFullOrgChart)));
 
     // 8. Spacing and tags.
-    t->SetExtraParentSpacing(a.Geometry("ExtraParentSpacing"));
-    t->SetExtraSiblingSpacing(a.Geometry("ExtraSiblingSpacing"));
-    t->GetTags()->SetText(a.Text("Tags"));
+    t->SetExtraParentSpacing(a.Length(K::ExtraParentSpacing));
+    t->SetExtraSiblingSpacing(a.Length(K::ExtraSiblingSpacing));
+    t->GetTags()->SetText(a.Text(K::Tags));
 
     // 9. Task attributes of older versions.
     int legacy = 0;
-    if (a.OptInt("TaskStatus", legacy)) {
+    if (a.OptInt(K::TaskStatus, legacy)) {
         const char* key = nullptr;
         if (legacy == 1 || legacy == 2 || legacy == 4 || legacy == 5)
             key = "lngTaskToDo";
@@ -312,37 +334,37 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
             icon->SetIconName(GetLangStr(QLatin1String(key)));
         }
     }
-    if (a.OptInt("TaskPriority", legacy) && (legacy == 4 || legacy == 3)
+    if (a.OptInt(K::TaskPriority, legacy) && (legacy == 4 || legacy == 3)
         && !(t->GetIcons() && t->GetIcons()->FindIcon(igtDigit))) {
         t->EnsureIconListCreate();
         auto* icon = new TmmIcon(igtDigit);
         t->GetIcons()->Add(icon);
         icon->SetIconName(legacy == 4 ? QStringLiteral("1") : QStringLiteral("2"));
     }
-    const QString context = a.Plain(L.DocVer > 1 ? "Context" : "TaskContext");
+    const QString context = a.Plain(L.DocVer > 1 ? K::Context : K::TaskContext);
     if (!context.isEmpty())
         t->GetTags()->Add(QStringLiteral("C/") + context);
 
     // 10. Task and document data.
-    if (a.OptBool("TaskIsAllDay", b))
+    if (a.OptBool(K::TaskIsAllDay, b))
         t->SetTaskIsAllDay(b);
-    if (a.OptBool("TaskIsMilestone", b))
+    if (a.OptBool(K::TaskIsMilestone, b))
         t->SetTaskIsMilestone(b);
     TDateTime d = 0;
-    if (a.OptDate("TaskStartDate", d))
+    if (a.OptDate(K::TaskStartDate, d))
         t->SetTaskStartDate(d);
-    if (a.OptDate("TaskStartDateActual", d))
+    if (a.OptDate(K::TaskStartDateActual, d))
         t->SetTaskStartDateActual(d);
-    if (a.OptDate("TaskDueDate", d))
+    if (a.OptDate(K::TaskDueDate, d))
         t->SetTaskDueDate(d);
-    if (a.OptDate("TaskDueDateActual", d))
+    if (a.OptDate(K::TaskDueDateActual, d))
         t->SetTaskDueDateActual(d);
-    if (a.OptFloat("TaskDuration", f))
+    if (a.OptFloat(K::TaskDuration, f))
         t->SetTaskDuration(f);
-    if (a.OptFloat("TaskDurationActual", f))
+    if (a.OptFloat(K::TaskDurationActual, f))
         t->SetTaskDurationActual(f);
     TTaskDuration unit = tdDay;
-    if (a.OptEnum("TaskDurationUnit", tdYear, unit)) {
+    if (a.OptEnum(K::TaskDurationUnit, tdYear, unit)) {
         // Months and years are no longer units; one alert per load says so.
         if (unit == tdMonth || unit == tdYear) {
             unit = tdWeek;
@@ -350,42 +372,42 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         }
         t->SetTaskDurationUnit(unit);
     }
-    if (a.OptFloat("TaskCost", f))
+    if (a.OptFloat(K::TaskCost, f))
         t->SetTaskCost(f);
-    if (a.OptFloat("TaskCostActual", f))
+    if (a.OptFloat(K::TaskCostActual, f))
         t->SetTaskCostActual(f);
-    if (a.OptDate("CreatedDateUtc", d))
+    if (a.OptDate(K::CreatedDateUtc, d))
         t->SetCreatedDateUtc(d);
-    if (a.OptDate("DocEditedDateUtc", d))
+    if (a.OptDate(K::DocEditedDateUtc, d))
         t->SetDocEditedDateUtc(d);
-    if (a.OptDate("ExtraNotesEditedDateUtc", d))
+    if (a.OptDate(K::ExtraNotesEditedDateUtc, d))
         t->SetExtraNotesEditedDateUtc(d);
     int n = 0;
-    if (a.OptInt("DocEditorSelectStart", n))
+    if (a.OptInt(K::DocEditorSelectStart, n))
         t->SetDocEditorSelectStart(n);
-    if (a.OptInt("DocEditorSelectLen", n))
+    if (a.OptInt(K::DocEditorSelectLen, n))
         t->SetDocEditorSelectLen(n);
-    if (a.OptInt("DocWordCount", n))
+    if (a.OptInt(K::DocWordCount, n))
         t->SetDocWordCount(n);
-    if (a.OptInt("DocCharCount", n))
+    if (a.OptInt(K::DocCharCount, n))
         t->SetDocCharCount(n);
-    if (a.OptInt("TargetWordCount", n))
+    if (a.OptInt(K::TargetWordCount, n))
         t->SetTargetWordCount(n);
-    if (a.OptInt("TargetCharCount", n))
+    if (a.OptInt(K::TargetCharCount, n))
         t->SetTargetCharCount(n);
-    if (a.OptBoolOr("PublishOrNot", true, b))
+    if (a.OptBoolOr(K::PublishOrNot, true, b))
         t->SetPublishOrNot(b);
-    if (a.OptIntOr("BreakType", 0, n, 0, dbtSectioinBreakContinuous))
+    if (a.OptIntOr(K::BreakType, 0, n, 0, dbtSectioinBreakContinuous))
         t->SetBreakType(TDocBreakType(n));
 
     // 11. Hyperlinks; the first becomes the default when none is.
     for (const TmmXmlAttrs& h : children.Hyperlinks) {
-        TmmAttrReader ha(h);
+        TmmAttrReader ha(h, &L.ClampedValues);
         // Held here until the topic takes it: reading an attribute can throw.
         auto link = std::make_unique<TmmHyperLink>();
-        link->SetCaption(ha.Text("Caption"));
-        link->SetUrl(ha.Text("Url"));
-        if (ha.OptBool("Default", b))
+        link->SetCaption(ha.Text(K::Caption));
+        link->SetUrl(ha.Text(K::Url));
+        if (ha.OptBool(K::Default, b))
             link->SetIsDefault(b);
         t->AddHyperlink(link.release(), false);
     }
@@ -393,9 +415,9 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
         t->SetDefaultLink(t->GetHyperlinkList()->Items(0), false);
     t->UpdateHyperlinkIndicatorIcon(false);
 
-    const std::string_view first = L.Id(a, "FirstChildObjId");
-    const std::string_view next = L.Id(a, "NextSiblingObjId");
-    L.Tree.push_back({ t, first, next, L.Id(a, "PrevSiblingObjId") });
+    const std::string_view first = L.Id(a, K::FirstChildObjId);
+    const std::string_view next = L.Id(a, K::NextSiblingObjId);
+    L.Tree.push_back({ t, first, next, L.Id(a, K::PrevSiblingObjId) });
     t->SetGlyphStatus(gsUnspecified);
 }
 

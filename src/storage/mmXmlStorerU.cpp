@@ -13,16 +13,20 @@
 #include "model/mmAttachmentU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlAttrReaderU.h"
+#include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlReaderU.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 namespace {
@@ -32,17 +36,7 @@ const QLatin1String CloneExt(".~vbrk");
 
 QByteArray PasswordBytes(const QString& aPassword) { return aPassword.toUtf8(); }
 
-// The file a save replaces: the target of a symbolic link, else the name itself.
-QString ResolveTarget(const QString& aFileName)
-{
-    const QFileInfo fi(aFileName);
-    if (fi.isSymLink()) {
-        const QString target = fi.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
-    }
-    return aFileName;
-}
+QString ErrnoText(int aErrno) { return QString::fromLocal8Bit(std::strerror(aErrno)); }
 
 void SyncFolderOf(const QString& aFileName)
 {
@@ -54,43 +48,168 @@ void SyncFolderOf(const QString& aFileName)
     }
 }
 
-// Runs the load steps that configure a map for reading, and undoes them after
-// a successful read. After a failure the map is not notified: nobody observes
-// it and it is about to be freed.
+// The temporary file of one save: a new name beside aTarget, created
+// exclusively (no other save, in this process or another, gets the same file).
+// Removed when the scope ends unless Keep() was called; closes a descriptor
+// that was not handed on.
+class TTempFile {
+public:
+    TTempFile(const QString& aTarget, const QString& aMapFile)
+    {
+        const QFileInfo fi(aTarget);
+        const QString folder = fi.absolutePath();
+        // The name without its extension (the last dot of the name), cut so
+        // that the whole name fits the file system's 255 bytes.
+        QString stem = fi.fileName();
+        if (const qsizetype dot = stem.lastIndexOf(u'.'); dot > 0)
+            stem.truncate(dot);
+        const qsizetype room = 255 - 1 - 8 - TempExt.size();
+        while (!stem.isEmpty() && stem.toUtf8().size() > room)
+            stem.chop(1);
+        static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QString name = stem + u'.';
+            for (int i = 0; i < 8; ++i)
+                name += QLatin1Char(digits[QRandomGenerator::system()->bounded(36)]);
+            FName = folder + u'/' + name + TempExt;
+            FFd = ::open(QFile::encodeName(FName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (FFd >= 0)
+                return;
+            if (errno != EEXIST)
+                break;
+        }
+        const int e = errno;
+        FName.clear();
+        throw Exception(
+            QStringLiteral("Failed saving the map file %1: no temporary file can be made in %2 (%3)")
+                .arg(aMapFile, folder, ErrnoText(e)));
+    }
+    ~TTempFile()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        if (!FKeep && !FName.isEmpty())
+            ::unlink(QFile::encodeName(FName).constData());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    const QString& Name() const { return FName; }
+    int Fd() const { return FFd; }
+    // The descriptor now belongs to someone else.
+    int TakeFd() { return std::exchange(FFd, -1); }
+    void Keep() { FKeep = true; }
+
+private:
+    QString FName;
+    int FFd = -1;
+    bool FKeep = false;
+};
+
+// A load into a map: automatic layout and the page check off, status loading
+// and one update bracket while it runs. Done (after a successful read) closes
+// the bracket, puts the switches back as they were and marks the map
+// unmodified. When the read fails, the scope still closes the bracket down to
+// where it was (observers hear of what the failed read left) and puts
+// switches and status back, so that a map the caller owns goes on notifying
+// and arranging.
 class TLoadingScope {
 public:
     explicit TLoadingScope(TMindMap* aMap)
         : FMap(aMap)
+        , FUpdateCount(aMap->GetUpdateCount())
+        , FAutoArrange(aMap->GetEnableAutoArrangeLayout())
+        , FPageCheck(aMap->GetEnableCheckNeedRecalcPageSize())
+        , FStatus(aMap->GetStatus())
     {
         FMap->SetEnableAutoArrangeLayout(false);
         FMap->SetEnableCheckNeedRecalcPageSize(false);
         FMap->SetStatus(dsLoading);
         FMap->BeginUpdate();
     }
+    ~TLoadingScope()
+    {
+        if (FDone)
+            return;
+        try {
+            // The page is not fitted to a half read content.
+            FMap->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
+            while (FMap->GetUpdateCount() > FUpdateCount)
+                FMap->EndUpdate();
+        } catch (const std::exception& e) {
+            qWarning("change notification after a failed load failed: %s", e.what());
+        }
+        Restore();
+        FMap->SetStatus(FStatus);
+    }
+    TLoadingScope(const TLoadingScope&) = delete;
+    TLoadingScope& operator=(const TLoadingScope&) = delete;
+
     void Done()
     {
         FMap->EndUpdate();
-        FMap->SetEnableAutoArrangeLayout(true);
-        FMap->SetEnableCheckNeedRecalcPageSize(true);
+        FDone = true;
+        Restore();
         FMap->SetStatus(dsUnmodified);
     }
 
 private:
+    void Restore()
+    {
+        FMap->SetEnableAutoArrangeLayout(FAutoArrange);
+        FMap->SetEnableCheckNeedRecalcPageSize(FPageCheck);
+    }
+
     TMindMap* FMap;
+    int FUpdateCount;
+    bool FAutoArrange;
+    bool FPageCheck;
+    TmtDocStatus FStatus;
+    bool FDone = false;
 };
+
+// Sets a flag of the storer for a scope.
+class TFlagScope {
+public:
+    TFlagScope(bool& aFlag, bool aValue)
+        : FFlag(aFlag)
+        , FOld(std::exchange(aFlag, aValue))
+    {
+    }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+QString FailedExtractingXml(const QString& aArchive)
+{
+    return QStringLiteral("Failed extracting %1 from %2").arg(MmKeyText(TmmXmlKeys::MindMapXml), aArchive);
+}
 
 } // namespace
 
-QString MmTempFileNameFor(const QString& aFileName)
+QString MmResolveSaveTarget(const QString& aFileName)
 {
-    // The extension replaced, as ChangeFileExt does: the last dot of the name part.
-    const qsizetype slash = std::max(aFileName.lastIndexOf(u'/'), aFileName.lastIndexOf(u'\\'));
-    const qsizetype dot = aFileName.lastIndexOf(u'.');
-    QString name = dot > slash && dot > slash + 1 ? aFileName.left(dot) + TempExt : aFileName + TempExt;
-    // A map saved under the temporary name itself gets a temporary file of its own.
-    if (name == aFileName)
-        name += TempExt;
-    return name;
+    QString path = aFileName;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st { };
+        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray link(qsizetype(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(native.constData(), link.data(), size_t(link.size()));
+        if (n < 0 || n >= link.size())
+            return path; // changed meanwhile: the save goes to the name as given
+        link.truncate(qsizetype(n));
+        const QString next = QFile::decodeName(link);
+        path = QDir::isAbsolutePath(next) ? next : QFileInfo(path).absolutePath() + u'/' + next;
+    }
+    throw Exception(
+        QStringLiteral("Failed saving the map file %1: too many levels of symbolic links").arg(aFileName));
 }
 
 // ---- Base ---------------------------------------------------------------------------------
@@ -107,11 +226,10 @@ TmmXmlStorer::~TmmXmlStorer() = default;
 void TmmXmlStorer::RaiseZipError(const TmmZipBase& aZip, const QString& aMainError)
 {
     QString msg = aMainError;
-    if (!aZip.LastZipMessage().isEmpty()) {
-        if (!msg.isEmpty())
-            msg += u' ';
-        msg += QStringLiteral("(%1)").arg(aZip.LastZipMessage());
-    }
+    if (const QString& last = aZip.LastZipMessage(); !last.isEmpty())
+        msg += msg.isEmpty() ? last : QStringLiteral(" (%1)").arg(last);
+    if (!msg.isEmpty())
+        msg += QStringLiteral(". ");
     const int full = aZip.FullErrorCode();
     msg += QStringLiteral("Error Code: %1, Full Error Code: %2, DLL Seq No: %3")
                .arg(aZip.ErrorCode())
@@ -135,63 +253,106 @@ void TmmXmlStorer::WriteMapFile(TMindMap* aMindMap, const QString& aFileName, in
         WriteToZip(aMindMap, zip);
         zip.Commit(aFileName);
     } catch (const EmmZipError&) {
-        RaiseZipError(zip, QString());
+        RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aFileName));
+    }
+}
+
+void TmmXmlStorer::WriteArchive(
+    TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile, int aCompressionLevel)
+{
+    TmmZipWriter zip;
+    zip.SetCompressionLevel(aCompressionLevel);
+    zip.SetPassword(PasswordBytes(aMindMap->GetPW()));
+    try {
+        WriteToZip(aMindMap, zip);
+    } catch (...) {
+        ::close(aFd);
+        throw;
+    }
+    try {
+        zip.CommitTo(aFd, aFileName);
+    } catch (const EmmZipError&) {
+        RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aMapFile));
     }
 }
 
 bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName)
 {
-    const QString target = ResolveTarget(aFileName);
-    const QString temp = MmTempFileNameFor(target);
-    WriteMapFile(aMindMap, temp);
-
-    // The new file keeps the permission bits of the one it replaces.
+    // Nothing is written for a target that no file can replace.
+    const QString target = MmResolveSaveTarget(aFileName);
     struct stat old { };
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0)
-        ::chmod(QFile::encodeName(temp).constData(), old.st_mode & 07777);
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        throw Exception(QStringLiteral("Cannot save the map as %1: it is a folder").arg(aFileName));
+    if (replacing && !S_ISREG(old.st_mode))
+        throw Exception(QStringLiteral("Cannot save the map as %1: it is not a regular file").arg(aFileName));
 
-    // On a failure from here on the temporary file stays: it holds the map.
+    TTempFile temp(target, aFileName);
+    // The new file keeps the permission bits of the one it replaces.
+    if (replacing)
+        ::fchmod(temp.Fd(), old.st_mode & 07777);
+    WriteArchive(aMindMap, temp.TakeFd(), temp.Name(), aFileName, 2);
+
     try {
-        VerifyTempFile(temp, aMindMap->GetPW());
+        VerifyTempFile(temp.Name(), aMindMap->GetPW());
     } catch (const EmmXmlError&) {
         throw Exception(GetLangStr(QStringLiteral("sInvalidXMLChar")));
+    } catch (const Exception& e) {
+        throw Exception(
+            QStringLiteral("Failed saving the map file %1: the written copy does not read back (%2)")
+                .arg(aFileName, e.Message()));
     }
 
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Exception(QStringLiteral("Failed renaming temporary file %1 as %2").arg(temp, target));
+    BeforeReplace(temp.Name(), target);
+    // This save's own verified file; no other save writes to that name.
+    if (::rename(QFile::encodeName(temp.Name()).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = errno;
+        temp.Keep(); // the verified copy of the map stays for the user
+        throw Exception(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
+                            .arg(temp.Name(), target, ErrnoText(e)));
+    }
+    temp.Keep();
     SyncFolderOf(target);
     return true;
 }
 
+void TmmXmlStorer::BeforeReplace(const QString&, const QString&) { }
+
 void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& aPassword)
 {
     TMindMap map(true, false);
-    map.SetStatus(dsLoading);
-    map.SetEnableAutoArrangeLayout(false);
-    map.SetEnableCheckNeedRecalcPageSize(false);
-    const bool alerts = FShowAlerts;
-    FShowAlerts = false;
-    try {
-        ReadMapFile(&map, aTempFileName, aPassword, true);
-    } catch (...) {
-        FShowAlerts = alerts;
-        throw;
-    }
-    FShowAlerts = alerts;
+    const TFlagScope quiet(FShowAlerts, false);
+    const TFlagScope strict(FStrict, true);
+    ReadMapFile(&map, aTempFileName, aPassword, true);
+}
+
+void TmmXmlStorer::ShowLoadAlerts(const QString& aFileName) const
+{
+    if (!FShowAlerts || FStrict)
+        return;
+    const TmmLoadReport& r = FLastLoadReport;
+    if (r.DurationUnitsConverted)
+        UiService().ShowNotification(GetLangStr(QStringLiteral("sTaskDurationUnitConverted")), ntError, 4000);
+    if (r.DroppedParts == 0 && r.ClampedValues == 0)
+        return;
+    QString text = GetLangStr(QStringLiteral("sMapLoadRepaired")).arg(aFileName);
+    if (r.DroppedParts > 0)
+        text += u'\n' + GetLangStr(QStringLiteral("sMapPartsDropped")).arg(r.DroppedParts);
+    if (r.ClampedValues > 0)
+        text += u'\n' + GetLangStr(QStringLiteral("sMapValuesClamped")).arg(r.ClampedValues);
+    UiService().MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
 }
 
 std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, const QString& aPassword)
 {
     const bool locked = MmIsFileLocked(aFileName);
     TmmZipReader zip;
-    const QString failed
-        = QStringLiteral("Failed extracting %1 from %2").arg(QStringLiteral("mindmap.xml"), aFileName);
     try {
         zip.OpenFile(aFileName);
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
             MmRaiseCorrupted();
-        RaiseZipError(zip, failed);
+        RaiseZipError(zip, FailedExtractingXml(aFileName));
     }
     if (!aPassword.isEmpty()) {
         zip.SetPassword(PasswordBytes(aPassword));
@@ -201,11 +362,14 @@ std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, c
         }
     }
     auto map = std::make_unique<TMindMap>(true, false);
+    FLastLoadReport = {};
     TLoadingScope scope(map.get());
-    ReadZip(map.get(), zip, false);
+    const TmmLoadReport report = ReadZip(map.get(), zip, false);
     map->SetFileName(aFileName);
     map->SetIsOriginalFileReadonly(locked);
     scope.Done();
+    FLastLoadReport = report;
+    ShowLoadAlerts(aFileName);
     return map;
 }
 
@@ -218,11 +382,10 @@ void TmmXmlStorer::ReadMapFile(
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
             MmRaiseCorrupted();
-        RaiseZipError(zip,
-            QStringLiteral("Failed extracting %1 from %2").arg(QStringLiteral("mindmap.xml"), aFileName));
+        RaiseZipError(zip, FailedExtractingXml(aFileName));
     }
     zip.SetPassword(PasswordBytes(aPassword));
-    ReadZip(aMindMap, zip, aSkipLayout);
+    ReadInto(aMindMap, zip, aSkipLayout, aFileName);
 }
 
 void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, const QString& aDisplayName,
@@ -234,11 +397,20 @@ void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, 
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
             MmRaiseCorrupted();
-        RaiseZipError(zip,
-            QStringLiteral("Failed extracting %1 from %2").arg(QStringLiteral("mindmap.xml"), aDisplayName));
+        RaiseZipError(zip, FailedExtractingXml(aDisplayName));
     }
     zip.SetPassword(PasswordBytes(aPassword));
-    ReadZip(aMindMap, zip, aSkipLayout);
+    ReadInto(aMindMap, zip, aSkipLayout, aDisplayName);
+}
+
+void TmmXmlStorer::ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName)
+{
+    FLastLoadReport = {};
+    TLoadingScope scope(aMap);
+    const TmmLoadReport report = ReadZip(aMap, aZip, aSkipLayout);
+    scope.Done();
+    FLastLoadReport = report;
+    ShowLoadAlerts(aFileName);
 }
 
 bool TmmXmlStorer::CloneMindMap(TMindMap* aSrcMindMap, TMindMap* aTargetMindMap)
@@ -252,9 +424,9 @@ bool TmmXmlStorer::CloneMindMap(TMindMap* aSrcMindMap, TMindMap* aTargetMindMap)
     WriteMapFile(aSrcMindMap, temp, 0);
     // The target receives the file's icon groups, not a second set of its own.
     aTargetMindMap->GetIconGroups()->Clear();
-    TLoadingScope scope(aTargetMindMap);
+    // A copy that lost a part is no copy.
+    const TFlagScope strict(FStrict, true);
     ReadMapFile(aTargetMindMap, temp, aSrcMindMap->GetPW(), false);
-    scope.Done();
     return true;
 }
 

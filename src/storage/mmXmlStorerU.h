@@ -3,19 +3,29 @@
 // The map storer: turns a TMindMap into a map file (".vbrk": a zip archive of
 // "mindmap.xml" and the parts of the topics) and back.
 //
-// Saving never writes into the target file. The archive is written from empty
-// into "<name>.~tempvbrk" beside the target, flushed to disk, read back into a
-// throw-away map, and only then renamed over the target in one step, so that a
-// failure at any point leaves the previous file exactly as it was. When the
-// target is a symbolic link, the file it points to is replaced; a replaced
-// file's permission bits are kept.
+// Saving never writes into the target file. Every save creates its own
+// temporary file beside the target ("<name>.<random>.~tempvbrk", created
+// exclusively, so that two saves of one file, in this process or another,
+// never share one), writes the archive into it from empty, flushes it to disk,
+// reads it back into a throw-away map, and only then renames that same file
+// over the target in one step. A failure at any point leaves the previous file
+// exactly as it was. A target reached through symbolic links (a chain of them
+// too) replaces the file at the end of the chain, keeping its permission bits;
+// a target that is a folder, or anything but a regular file, is refused before
+// anything is written.
 //
 // Reading treats the file as hostile: the archive is read into memory only,
-// within the archive layer's limits; enumeration values, levels, indexes,
-// sizes and pictures are checked; the topic tree must be a forest whose sibling
-// chains agree with the parent links. Anything else fails the load with
-// "Document is corrupted!" (or the conversion error of a value), and the half
-// read map is freed.
+// within the archive layer's limits; the topic tree must be a forest whose
+// sibling chains agree with the parent links, ids must be unique, enumeration
+// values must exist and levels start at 1; anything else fails the load with
+// "Document is corrupted!" (or the conversion error of a value), and nothing
+// of the half read map is kept. What damage costs less than the whole map
+// costs only that: a part (picture, icon picture, notes, document, attachment,
+// document styles) that is missing or cannot be read is left out of its topic,
+// and a finite value beyond what the program itself produces (a page of a
+// million inches, a zoom of 0) is brought into range; one message after
+// loading says how many parts were left out (saving leaves them out too) and
+// how many values were changed.
 //
 // One storer object serves one operation; it holds no map. GUI thread only.
 
@@ -28,6 +38,16 @@
 class TMindMap;
 class TmmXmlReader;
 class TmmXmlWriter;
+
+// What a load repaired; the message after loading reports it.
+struct TmmLoadReport {
+    // Parts left out of their topics because they could not be read.
+    int DroppedParts = 0;
+    // Values brought into the range the program uses.
+    int ClampedValues = 0;
+    // Task durations in months or years, now in weeks.
+    bool DurationUnitsConverted = false;
+};
 
 class TmmBaseStorer {
 public:
@@ -50,19 +70,22 @@ public:
     // the root) and has aFileName as file name.
     std::unique_ptr<TMindMap> LoadFromFile(const QString& aFileName, const QString& aPassword) override;
     // Writes the map through the verified temporary file (see above). True on
-    // success; every failure raises with a message and leaves the old file
-    // unchanged. aRetryTimes is kept for callers: a failure is reported at once,
-    // since what fails a save (a full disk, a missing folder, no permission)
-    // does not go away by trying again.
+    // success; every failure raises with a message that names the map file and
+    // says what failed, and leaves the old file unchanged. aRetryTimes is kept
+    // for callers: a failure is reported at once, since what fails a save (a
+    // full disk, a missing folder, no permission) does not go away by trying
+    // again.
     bool SaveToFile(TMindMap* aMindMap, const QString& aFileName, int aRetryTimes) override;
 
     // A deep copy of aSrcMindMap in aTargetMindMap (an empty map), made by
     // writing a temporary map file and reading it back; ids are kept. The
-    // temporary file is removed in every case. True on success; failures raise.
+    // temporary file is removed in every case. True on success; failures
+    // raise (a part that does not read back too), and the target is then left
+    // partly filled but usable (see ReadMapFile).
     bool CloneMindMap(TMindMap* aSrcMindMap, TMindMap* aTargetMindMap);
 
     // Raises Exception: aMainError, then " (" + the archive's last message + ")"
-    // when it has one, then "Error Code: %d, Full Error Code: %d, DLL Seq No: %d".
+    // when it has one, then ". Error Code: %d, Full Error Code: %d, DLL Seq No: %d".
     [[noreturn]] static void RaiseZipError(const TmmZipBase& aZip, const QString& aMainError);
 
     // Writes the map file into aFileName without verification or renaming
@@ -70,29 +93,45 @@ public:
     // stores the entries.
     void WriteMapFile(TMindMap* aMindMap, const QString& aFileName, int aCompressionLevel = 2);
     // Reads a map file into aMindMap (an empty map made for loading: no icon
-    // groups). aSkipLayout leaves sizes and positions as stored.
+    // groups). aSkipLayout leaves sizes and positions as stored. The map is
+    // loaded like a new one (automatic layout and page check off, status
+    // loading, one update bracket) and afterwards is unmodified, with those
+    // switches as they were. A failure raises and leaves the map partly
+    // filled, with its update bracket closed and its switches and status as
+    // they were, so that it still notifies and arranges.
     void ReadMapFile(
         TMindMap* aMindMap, const QString& aFileName, const QString& aPassword, bool aSkipLayout);
     // The same from an archive held in memory (aDisplayName names it in messages).
     void ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, const QString& aDisplayName,
         const QString& aPassword, bool aSkipLayout);
 
-    // When true (the default), a load that converted legacy duration units
-    // shows one alert saying so.
+    // When true (the default), a load that repaired the map (see
+    // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
+    // What the last successful load repaired.
+    const TmmLoadReport& LastLoadReport() const { return FLastLoadReport; }
 
 protected:
     bool SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName);
     // Proves that the freshly written temporary file loads: reads it into a
-    // throw-away map without layout. Raises when it does not.
+    // throw-away map without layout, strictly (a part that cannot be read
+    // fails it too). Raises when it does not.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
+    // Runs right before the verified temporary file is renamed over the
+    // target (tests delay it to widen the window of concurrent saves).
+    virtual void BeforeReplace(const QString& aTempFileName, const QString& aTargetFileName);
 
 private:
     struct TLoad;
     // ---- Writing (mmXmlStorerWrite.cpp) ----
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
+    // Writes the archive into aFd, a file just made empty for it; aMapFile
+    // names the map in messages.
+    void WriteArchive(TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile,
+        int aCompressionLevel);
     // ---- Reading (mmXmlStorerRead.cpp, mmXmlStorerReadTopic.cpp) ----
-    void ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
+    void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
+    TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
     void ReadMapElement(TLoad& aLoad);
     void ReadMapAttributes(TLoad& aLoad);
     void ReadDocStyles(TLoad& aLoad);
@@ -102,9 +141,16 @@ private:
     void ReadIconGroups(TLoad& aLoad);
     void ResolveLinks(TLoad& aLoad);
     void RegenerateShortIds(TLoad& aLoad);
+    // The message after a load that repaired the map.
+    void ShowLoadAlerts(const QString& aFileName) const;
 
     bool FShowAlerts = true;
+    // Parts that cannot be read fail the load (verification and cloning).
+    bool FStrict = false;
+    TmmLoadReport FLastLoadReport;
 };
 
-// Where an archive of the map file keeps a topic's parts.
-QString MmTempFileNameFor(const QString& aFileName);
+// The file a save of aFileName replaces: the end of its chain of symbolic
+// links (relative links resolved against the folder of the link), aFileName
+// itself when it is no link. Raises when the chain is too long or loops.
+QString MmResolveSaveTarget(const QString& aFileName);

@@ -18,6 +18,7 @@
 #include "model/mtCommonTypesU_Tags.h"
 #include "platform/mtScreenDpi.h"
 #include "storage/mmParallelU.h"
+#include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmXmlWriterU.h"
 #include "storage/mmZipDeflateU.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using K = TmmXmlKeys;
 
 // The attribute writer of one element with the map file's value encodings.
 class TAttrs {
@@ -54,12 +57,12 @@ public:
     void Plain(std::string_view aName, const QString& aValue) { W.Attr(aName, aValue); }
     void Font(const TmtFont* aFont)
     {
-        Plain("FontName", aFont->GetName());
-        Int("FontColor", aFont->GetColor());
-        Int("FontCharset", aFont->GetCharset());
-        Int("FontSize", aFont->GetSize());
-        Int("FontPitch", 0); // fpDefault: the model keeps no pitch
-        Plain("FontStyle", FontStyleToXml(aFont->GetStyle()));
+        Plain(K::FontName, aFont->GetName());
+        Int(K::FontColor, aFont->GetColor());
+        Int(K::FontCharset, aFont->GetCharset());
+        Int(K::FontSize, aFont->GetSize());
+        Int(K::FontPitch, 0); // fpDefault: the model keeps no pitch
+        Plain(K::FontStyle, FontStyleToXml(aFont->GetStyle()));
     }
 
 private:
@@ -70,6 +73,12 @@ QString IdOf(const TmtGlyph* aGlyph) { return aGlyph ? aGlyph->GetObjId() : QStr
 
 // A new id for a part entry; every save names its parts afresh.
 QString NewPartId() { return GenShortGUID(true); }
+
+// The entry of a part: its folder, a backslash and its name.
+QString PartName(std::string_view aFolder, const QString& aName)
+{
+    return MmKeyText(aFolder) + u'\\' + aName;
+}
 
 class TMapWriter {
 public:
@@ -95,7 +104,7 @@ public:
         }
         // About 2 KB of XML per topic.
         TmmXmlWriter w(qsizetype(topics.size()) * 2200 + 4096);
-        w.StartElement("MindMap");
+        w.StartElement(K::MindMap);
         WriteMap(w);
         QList<QByteArray> pieces;
         WriteInRanges(
@@ -177,121 +186,121 @@ private:
     {
         TAttrs a(w);
         TMindMap* m = FMap;
-        a.Int("DocVer", 3);
-        w.AttrUInt("LangId", m->GetLangId());
-        a.Int("XDpi", TmtScreenDpi::PixPerInchX());
-        a.Int("YDpi", TmtScreenDpi::PixPerInchY());
-        a.Color("BgColor", m->GetStoredBgColor());
-        a.Int("Orientation", m->GetOrientation());
-        a.Float("PageWidth", m->GetPageWidth());
-        a.Float("PageHeight", m->GetPageHeight());
-        a.Int("PaperType", m->GetPaperType());
-        a.Float("ZoomRate", m->GetZoomRate());
-        a.Float("LeftMargin", m->GetLeftMargin());
-        a.Float("RightMargin", m->GetRightMargin());
-        a.Float("TopMargin", m->GetTopMargin());
-        a.Float("BottomMargin", m->GetBottomMargin());
-        a.Plain("RootTopicObjId", IdOf(m->GetRootTopic()));
-        a.Float("MainTopicStdParentSpacing", m->GetMainTopicStdParentSpacing());
-        a.Float("MainTopicStdSiblingSpacing", m->GetMainTopicStdSiblingSpacing());
-        a.Float("SubTopicStdParentSpacing", m->GetSubTopicStdParentSpacing());
-        a.Float("SubTopicStdSiblingSpacing", m->GetSubTopicStdSiblingSpacing());
-        a.Int("IconSize", m->GetIconSize());
-        a.Float("IconSpacing", m->GetIconSpacing());
-        a.Int("StyleMgrType", m->GetStyleMgrType());
-        a.Color("TextMarkersColor", m->GetTextMarkersColor());
-        a.Float("TextMarkerSpacing", m->GetTextMarkerSpacing());
-        a.Float("TxtImgSpacing", m->GetTxtImgSpacing());
-        a.Bool("IsTaskInfoVisible", m->IsTaskInfoVisible());
-        a.Bool("IsTaskRelationVisible", m->IsTaskRelationVisible());
-        a.Bool("AutoAccumulateSubtopicsCosts", m->GetAutoAccumulateSubtopicsCosts());
-        a.Bool("AutoAccumulateSubtopicsDurationAndDates", m->GetAutoAccumulateSubtopicsDurationAndDates());
-        a.Int("DefaultTaskDuration", m->GetDefaultTaskDuration());
-        a.Float("WorkingHoursPerDay", m->GetWorkingHoursPerDay());
-        a.Float("WorkingDaysPerWeek", m->GetWorkingDaysPerWeek());
-        a.Bool("ShowShadow", m->GetShowShadow());
-        a.Int("GraidentType", m->GetGraidentType());
-        a.Int("LastViewType", m->GetLastViewType());
-        a.Bool("WasDocEditorOpen", m->GetWasDocEditorOpen());
-        a.Int("MindMapViewLastWidth", m->GetMindMapViewLastWidth());
-        a.Int("OutlineViewLastWidth", m->GetOutlineViewLastWidth());
-        a.Text("BackupTargetFile", m->GetBackupTargetFile());
-        a.Date("LastBackupTime", m->GetLastBackupTime());
+        a.Int(K::DocVer, 3);
+        w.AttrUInt(K::LangId, m->GetLangId());
+        a.Int(K::XDpi, TmtScreenDpi::PixPerInchX());
+        a.Int(K::YDpi, TmtScreenDpi::PixPerInchY());
+        a.Color(K::BgColor, m->GetStoredBgColor());
+        a.Int(K::Orientation, m->GetOrientation());
+        a.Float(K::PageWidth, m->GetPageWidth());
+        a.Float(K::PageHeight, m->GetPageHeight());
+        a.Int(K::PaperType, m->GetPaperType());
+        a.Float(K::ZoomRate, m->GetZoomRate());
+        a.Float(K::LeftMargin, m->GetLeftMargin());
+        a.Float(K::RightMargin, m->GetRightMargin());
+        a.Float(K::TopMargin, m->GetTopMargin());
+        a.Float(K::BottomMargin, m->GetBottomMargin());
+        a.Plain(K::RootTopicObjId, IdOf(m->GetRootTopic()));
+        a.Float(K::MainTopicStdParentSpacing, m->GetMainTopicStdParentSpacing());
+        a.Float(K::MainTopicStdSiblingSpacing, m->GetMainTopicStdSiblingSpacing());
+        a.Float(K::SubTopicStdParentSpacing, m->GetSubTopicStdParentSpacing());
+        a.Float(K::SubTopicStdSiblingSpacing, m->GetSubTopicStdSiblingSpacing());
+        a.Int(K::IconSize, m->GetIconSize());
+        a.Float(K::IconSpacing, m->GetIconSpacing());
+        a.Int(K::StyleMgrType, m->GetStyleMgrType());
+        a.Color(K::TextMarkersColor, m->GetTextMarkersColor());
+        a.Float(K::TextMarkerSpacing, m->GetTextMarkerSpacing());
+        a.Float(K::TxtImgSpacing, m->GetTxtImgSpacing());
+        a.Bool(K::IsTaskInfoVisible, m->IsTaskInfoVisible());
+        a.Bool(K::IsTaskRelationVisible, m->IsTaskRelationVisible());
+        a.Bool(K::AutoAccumulateSubtopicsCosts, m->GetAutoAccumulateSubtopicsCosts());
+        a.Bool(K::AutoAccumulateSubtopicsDurationAndDates, m->GetAutoAccumulateSubtopicsDurationAndDates());
+        a.Int(K::DefaultTaskDuration, m->GetDefaultTaskDuration());
+        a.Float(K::WorkingHoursPerDay, m->GetWorkingHoursPerDay());
+        a.Float(K::WorkingDaysPerWeek, m->GetWorkingDaysPerWeek());
+        a.Bool(K::ShowShadow, m->GetShowShadow());
+        a.Int(K::GraidentType, m->GetGraidentType());
+        a.Int(K::LastViewType, m->GetLastViewType());
+        a.Bool(K::WasDocEditorOpen, m->GetWasDocEditorOpen());
+        a.Int(K::MindMapViewLastWidth, m->GetMindMapViewLastWidth());
+        a.Int(K::OutlineViewLastWidth, m->GetOutlineViewLastWidth());
+        a.Text(K::BackupTargetFile, m->GetBackupTargetFile());
+        a.Date(K::LastBackupTime, m->GetLastBackupTime());
         if (TmmTopic* sel = m->LastSelectedTopic())
-            a.Plain("LastSelectedTopic", sel->GetObjId());
-        a.Text("MiscStates", MapMiscStatesToStr(m->GetMiscStates()));
+            a.Plain(K::LastSelectedTopic, sel->GetObjId());
+        a.Text(K::MiscStates, MapMiscStatesToStr(m->GetMiscStates()));
     }
 
     void WriteTopic(TmmXmlWriter& w, TmmTopic* t)
     {
-        w.StartElement("Topic");
+        w.StartElement(K::Topic);
         TAttrs a(w);
-        a.Bool("VisibleInFolding", t->GetVisibleInFolding());
-        a.Bool("IsVisible", t->GetVisibleInFolding());
-        a.Plain("ObjId", t->GetObjId());
-        a.Int("ZOrder", t->GetZOrder());
-        a.Float("Left", t->GetLeft());
-        a.Float("Top", t->GetTop());
-        a.Float("Width", t->GetWidth());
-        a.Float("Height", t->GetHeight());
-        a.Color("BgColor", t->GetBgColor());
+        a.Bool(K::VisibleInFolding, t->GetVisibleInFolding());
+        a.Bool(K::IsVisible, t->GetVisibleInFolding());
+        a.Plain(K::ObjId, t->GetObjId());
+        a.Int(K::ZOrder, t->GetZOrder());
+        a.Float(K::Left, t->GetLeft());
+        a.Float(K::Top, t->GetTop());
+        a.Float(K::Width, t->GetWidth());
+        a.Float(K::Height, t->GetHeight());
+        a.Color(K::BgColor, t->GetBgColor());
         a.Font(t->GetFont());
-        a.Color("FrameColor", t->GetFrameColor());
-        a.Int("FrameDashStyle", t->GetFrameDashStyle());
-        a.Float("FrameWidth", t->GetFrameWidth());
-        a.Float("Margin", t->GetMargin());
-        a.Int("TextAlign", t->GetTextAlign());
-        a.Text("Text", t->GetText().join(QLatin1String("\r\n")));
-        a.Text("ChildNumberingFormat", t->GetChildNumberingFormat());
-        a.Text("ChildNumberingPrefix", t->GetChildNumberingPrefix());
-        a.Text("ChildNumberingSeparater", t->GetChildNumberingSeparater());
-        a.Text("NumberingString", t->GetNumberingString());
-        a.Float("NumberingStringWidth", t->GetNumberingStringWidth());
-        a.Float("NumberingStringHeight", t->GetNumberingStringHeight());
-        a.Int("ChildNumberingType", t->GetChildNumberingType());
-        a.Float("CustomTextWidth", t->GetCustomTextWidth());
-        a.Float("TextWidth", t->GetTextWidth_NoAutoWordWrap());
-        a.Float("TextHeight", t->GetTextHeight());
-        a.Float("IconsWidth", t->GetIconsWidth());
-        a.Float("TaskInfoWidth", t->GetTaskInfoWidth());
-        a.Float("TaskInfoHeight", t->GetTaskInfoHeight());
-        a.Int("TextImgAlign", t->GetTextImgAlign());
-        a.Bool("IsExpanded", t->GetIsExpanded());
-        a.Int("FrameType", t->GetFrameType());
-        a.Int("IconAlign", t->GetIconAlign());
-        a.Int("Level", t->GetLevel());
-        a.Int("Idx", t->GetIdx());
-        a.Int("Side", t->GetSide());
-        a.Int("ChildLinkType", t->GetChildLinkType());
-        a.Int("ChildLayout", t->GetChildLayout());
-        a.Float("ExtraParentSpacing", t->GetExtraParentSpacing());
-        a.Float("ExtraSiblingSpacing", t->GetExtraSiblingSpacing());
-        a.Bool("TaskIsAllDay", t->GetTaskIsAllDay());
-        a.Bool("TaskIsMilestone", t->GetTaskIsMilestone());
-        a.Date("TaskStartDate", t->GetTaskStartDate());
-        a.Date("TaskStartDateActual", t->GetTaskStartDateActual());
-        a.Date("TaskDueDate", t->GetTaskDueDate());
-        a.Date("TaskDueDateActual", t->GetTaskDueDateActual());
-        a.Float("TaskDuration", t->GetTaskDuration());
-        a.Float("TaskDurationActual", t->GetTaskDurationActual());
-        a.Int("TaskDurationUnit", t->GetTaskDurationUnit());
-        a.Float("TaskCost", t->GetTaskCost());
-        a.Float("TaskCostActual", t->GetTaskCostActual());
-        a.Date("CreatedDateUtc", t->GetCreatedDateUtc());
-        a.Date("DocEditedDateUtc", t->GetDocEditedDateUtc());
-        a.Date("ExtraNotesEditedDateUtc", t->GetExtraNotesEditedDateUtc());
-        a.Int("DocEditorSelectStart", t->GetDocEditorSelectStart());
-        a.Int("DocEditorSelectLen", t->GetDocEditorSelectLen());
-        a.Int("DocCharCount", t->GetDocCharCount());
-        a.Int("DocWordCount", t->GetDocWordCount());
-        a.Int("TargetWordCount", t->GetTargetWordCount());
-        a.Int("TargetCharCount", t->GetTargetCharCount());
-        a.Bool("PublishOrNot", t->GetPublishOrNot());
-        a.Int("BreakType", t->GetBreakType());
-        a.Plain("FirstChildObjId", IdOf(t->GetFirstChild()));
-        a.Plain("NextSiblingObjId", IdOf(t->GetNextSibling()));
-        a.Plain("PrevSiblingObjId", IdOf(t->GetPrevSibling()));
-        a.Text("Tags", t->GetTags()->Text());
+        a.Color(K::FrameColor, t->GetFrameColor());
+        a.Int(K::FrameDashStyle, t->GetFrameDashStyle());
+        a.Float(K::FrameWidth, t->GetFrameWidth());
+        a.Float(K::Margin, t->GetMargin());
+        a.Int(K::TextAlign, t->GetTextAlign());
+        a.Text(K::Text, t->GetText().join(QLatin1String("\r\n")));
+        a.Text(K::ChildNumberingFormat, t->GetChildNumberingFormat());
+        a.Text(K::ChildNumberingPrefix, t->GetChildNumberingPrefix());
+        a.Text(K::ChildNumberingSeparater, t->GetChildNumberingSeparater());
+        a.Text(K::NumberingString, t->GetNumberingString());
+        a.Float(K::NumberingStringWidth, t->GetNumberingStringWidth());
+        a.Float(K::NumberingStringHeight, t->GetNumberingStringHeight());
+        a.Int(K::ChildNumberingType, t->GetChildNumberingType());
+        a.Float(K::CustomTextWidth, t->GetCustomTextWidth());
+        a.Float(K::TextWidth, t->GetTextWidth_NoAutoWordWrap());
+        a.Float(K::TextHeight, t->GetTextHeight());
+        a.Float(K::IconsWidth, t->GetIconsWidth());
+        a.Float(K::TaskInfoWidth, t->GetTaskInfoWidth());
+        a.Float(K::TaskInfoHeight, t->GetTaskInfoHeight());
+        a.Int(K::TextImgAlign, t->GetTextImgAlign());
+        a.Bool(K::IsExpanded, t->GetIsExpanded());
+        a.Int(K::FrameType, t->GetFrameType());
+        a.Int(K::IconAlign, t->GetIconAlign());
+        a.Int(K::Level, t->GetLevel());
+        a.Int(K::Idx, t->GetIdx());
+        a.Int(K::Side, t->GetSide());
+        a.Int(K::ChildLinkType, t->GetChildLinkType());
+        a.Int(K::ChildLayout, t->GetChildLayout());
+        a.Float(K::ExtraParentSpacing, t->GetExtraParentSpacing());
+        a.Float(K::ExtraSiblingSpacing, t->GetExtraSiblingSpacing());
+        a.Bool(K::TaskIsAllDay, t->GetTaskIsAllDay());
+        a.Bool(K::TaskIsMilestone, t->GetTaskIsMilestone());
+        a.Date(K::TaskStartDate, t->GetTaskStartDate());
+        a.Date(K::TaskStartDateActual, t->GetTaskStartDateActual());
+        a.Date(K::TaskDueDate, t->GetTaskDueDate());
+        a.Date(K::TaskDueDateActual, t->GetTaskDueDateActual());
+        a.Float(K::TaskDuration, t->GetTaskDuration());
+        a.Float(K::TaskDurationActual, t->GetTaskDurationActual());
+        a.Int(K::TaskDurationUnit, t->GetTaskDurationUnit());
+        a.Float(K::TaskCost, t->GetTaskCost());
+        a.Float(K::TaskCostActual, t->GetTaskCostActual());
+        a.Date(K::CreatedDateUtc, t->GetCreatedDateUtc());
+        a.Date(K::DocEditedDateUtc, t->GetDocEditedDateUtc());
+        a.Date(K::ExtraNotesEditedDateUtc, t->GetExtraNotesEditedDateUtc());
+        a.Int(K::DocEditorSelectStart, t->GetDocEditorSelectStart());
+        a.Int(K::DocEditorSelectLen, t->GetDocEditorSelectLen());
+        a.Int(K::DocCharCount, t->GetDocCharCount());
+        a.Int(K::DocWordCount, t->GetDocWordCount());
+        a.Int(K::TargetWordCount, t->GetTargetWordCount());
+        a.Int(K::TargetCharCount, t->GetTargetCharCount());
+        a.Bool(K::PublishOrNot, t->GetPublishOrNot());
+        a.Int(K::BreakType, t->GetBreakType());
+        a.Plain(K::FirstChildObjId, IdOf(t->GetFirstChild()));
+        a.Plain(K::NextSiblingObjId, IdOf(t->GetNextSibling()));
+        a.Plain(K::PrevSiblingObjId, IdOf(t->GetPrevSibling()));
+        a.Text(K::Tags, t->GetTags()->Text());
         WriteTopicParts(w, t);
         w.EndElement();
     }
@@ -300,43 +309,43 @@ private:
     {
         TAttrs a(w);
         if (TmmHyperlinkList* links = t->GetHyperlinkList(); links && links->Count() > 0) {
-            w.StartElement("TopicHyperlinkList");
+            w.StartElement(K::TopicHyperlinkList);
             for (int i = 0; i < links->Count(); ++i) {
                 const TmmHyperLink* l = links->Items(i);
-                w.StartElement("TopicHyperlink");
-                a.Text("Caption", l->Caption());
-                a.Text("Url", l->Url());
-                a.Bool("Default", l->IsDefault());
+                w.StartElement(K::TopicHyperlink);
+                a.Text(K::Caption, l->Caption());
+                a.Text(K::Url, l->Url());
+                a.Bool(K::Default, l->IsDefault());
                 w.EndElement();
             }
             w.EndElement();
         }
         if (TmmTopicImage* img = t->GetImage()) {
             const QString id = NewPartId();
-            w.StartElement("TopicImage");
-            a.Plain("Image", id);
-            a.Color("ImageAlpha", img->AlphaChannel());
-            a.Int("ImageDrawMode", img->DrawMode());
-            a.Int("ImageCombineMode", img->CombineMode());
-            a.Int("ImageWidth", img->Width());
-            a.Int("ImageHeight", img->Height());
+            w.StartElement(K::TopicImage);
+            a.Plain(K::Image, id);
+            a.Color(K::ImageAlpha, img->AlphaChannel());
+            a.Int(K::ImageDrawMode, img->DrawMode());
+            a.Int(K::ImageCombineMode, img->CombineMode());
+            a.Int(K::ImageWidth, img->Width());
+            a.Int(K::ImageHeight, img->Height());
             w.EndElement();
-            AddEntry(QStringLiteral("images\\") + id, img->Bitmap()->ToBmpBytes(false));
+            AddEntry(PartName(K::ImagesFolder, id), img->Bitmap()->ToBmpBytes(false));
         }
         if (TmmIconList* icons = t->GetIcons(); icons && icons->Count() > 0) {
-            w.StartElement("TopicIconList");
+            w.StartElement(K::TopicIconList);
             for (int i = 0; i < icons->Count(); ++i) {
                 const TmmIcon* icon = icons->Items(i);
-                w.StartElement("TopicIcon");
-                a.Text("IconGroupName", icon->GroupName());
-                a.Text("IconName", icon->IconName());
-                a.Color("IconAlpha", icon->AlphaChannel());
-                a.Int("UserIconGroup", icon->UserIconGroupType());
+                w.StartElement(K::TopicIcon);
+                a.Text(K::IconGroupName, icon->GroupName());
+                a.Text(K::IconName, icon->IconName());
+                a.Color(K::IconAlpha, icon->AlphaChannel());
+                a.Int(K::UserIconGroup, icon->UserIconGroupType());
                 if (icon->IsLegacyIcon()) {
                     const QString id = NewPartId();
-                    a.Plain("Icon", id);
+                    a.Plain(K::Icon, id);
                     if (icon->Bitmap() && !icon->Bitmap()->Empty())
-                        AddEntry(QStringLiteral("icons\\") + id, icon->Bitmap()->ToBmpBytes(false));
+                        AddEntry(PartName(K::IconsFolder, id), icon->Bitmap()->ToBmpBytes(false));
                 }
                 w.EndElement();
             }
@@ -344,29 +353,29 @@ private:
         }
         if (const QByteArray* notes = t->GetExtraNotes()) {
             const QString id = NewPartId();
-            w.StartElement("TopicExtraNotes");
-            a.Plain("ExtraNotes", id);
+            w.StartElement(K::TopicExtraNotes);
+            a.Plain(K::ExtraNotes, id);
             w.EndElement();
-            AddEntry(QStringLiteral("notes\\") + id, *notes);
+            AddEntry(PartName(K::NotesFolder, id), *notes);
             w.CData(TmtHelperText::RemoveXmlUnsupportedCtrlChar(t->GetExtraNotesText()));
         }
         if (const QByteArray* doc = t->GetDocContent()) {
             const QString name = NewPartId() + QStringLiteral(".xml");
-            w.StartElement("DocContent");
-            a.Plain("FileName", name);
+            w.StartElement(K::DocContent);
+            a.Plain(K::FileName, name);
             w.EndElement();
-            AddEntry(QStringLiteral("Docs\\") + name, *doc);
+            AddEntry(PartName(K::DocsFolder, name), *doc);
         }
         if (TmmAttachList* list = t->GetAttachList(); list && list->Count() > 0) {
-            w.StartElement("TopicAttachList");
+            w.StartElement(K::TopicAttachList);
             for (int i = 0; i < list->Count(); ++i) {
                 const TmmAttachment* att = list->Items(i);
                 const QString id = NewPartId();
-                w.StartElement("TopicAttach");
-                a.Text("AttachFileName", att->FileName());
-                a.Plain("Attach", id);
+                w.StartElement(K::TopicAttach);
+                a.Text(K::AttachFileName, att->FileName());
+                a.Plain(K::Attach, id);
                 w.EndElement();
-                AddEntry(QStringLiteral("Attachments\\") + id, att->DataStream());
+                AddEntry(PartName(K::AttachmentsFolder, id), att->DataStream());
             }
             w.EndElement();
         }
@@ -375,11 +384,11 @@ private:
     // The first attributes of parent links and relationship lines.
     static void WriteLineHead(TAttrs& a, const TmmTopicLink* l)
     {
-        a.Bool("IsVisible", l->GetIsVisible());
-        a.Plain("ObjId", l->GetObjId());
-        a.Int("ZOrder", l->GetZOrder());
-        a.Int("StartCap", l->GetStartCap());
-        a.Int("EndCap", l->GetEndCap());
+        a.Bool(K::IsVisible, l->GetIsVisible());
+        a.Plain(K::ObjId, l->GetObjId());
+        a.Int(K::ZOrder, l->GetZOrder());
+        a.Int(K::StartCap, l->GetStartCap());
+        a.Int(K::EndCap, l->GetEndCap());
     }
 
     void WriteParentLink(TmmXmlWriter& w, TmmParentLink* l)
@@ -387,16 +396,16 @@ private:
         // A link whose child is gone joins nothing and is not kept.
         if (!dynamic_cast<TmmTopic*>(l->GetSourceGlyph()))
             return;
-        w.StartElement("ParentLink");
+        w.StartElement(K::ParentLink);
         TAttrs a(w);
         WriteLineHead(a, l);
-        a.Color("Color", l->GetColor());
-        a.Int("DashStyle", l->GetDashStyle());
-        a.Float("Width", l->GetWidth());
-        a.Plain("SourceGlyphObjId", IdOf(l->GetSourceGlyph()));
+        a.Color(K::Color, l->GetColor());
+        a.Int(K::DashStyle, l->GetDashStyle());
+        a.Float(K::Width, l->GetWidth());
+        a.Plain(K::SourceGlyphObjId, IdOf(l->GetSourceGlyph()));
         // Empty for the styled link a floating copy keeps without a parent.
-        a.Plain("TargetGlyphObjId", IdOf(l->GetTargetGlyph()));
-        a.Int("mmParentLinkType", l->GetmmParentLinkType());
+        a.Plain(K::TargetGlyphObjId, IdOf(l->GetTargetGlyph()));
+        a.Int(K::mmParentLinkType, l->GetmmParentLinkType());
         w.EndElement();
     }
 
@@ -405,52 +414,52 @@ private:
         // A line that lost an end cannot be drawn or read back; it is not kept.
         if (!l->GetSourceTopic() || !l->GetTargetTopic())
             return;
-        w.StartElement("ExtraLink");
+        w.StartElement(K::ExtraLink);
         TAttrs a(w);
         WriteLineHead(a, l);
-        a.Plain("SourceGlyphObjId", IdOf(l->GetSourceGlyph()));
-        a.Plain("TargetGlyphObjId", IdOf(l->GetTargetGlyph()));
-        a.Color("Color", l->GetColor());
-        a.Int("DashStyle", l->GetDashStyle());
-        a.Float("Width", l->GetWidth());
+        a.Plain(K::SourceGlyphObjId, IdOf(l->GetSourceGlyph()));
+        a.Plain(K::TargetGlyphObjId, IdOf(l->GetTargetGlyph()));
+        a.Color(K::Color, l->GetColor());
+        a.Int(K::DashStyle, l->GetDashStyle());
+        a.Float(K::Width, l->GetWidth());
         const TFloatPoint s = l->GetSourcePoint();
         const TFloatPoint e = l->GetTargetPoint();
-        a.Float("SourcePointX", s.X);
-        a.Float("SourcePointY", s.Y);
-        a.Float("TargetPointX", e.X);
-        a.Float("TargetPointY", e.Y);
-        a.Int("LinkType", l->GetLinkType());
-        a.Text("Caption", l->GetCaption());
-        a.Int("TaskDependType", l->GetTaskDependType());
+        a.Float(K::SourcePointX, s.X);
+        a.Float(K::SourcePointY, s.Y);
+        a.Float(K::TargetPointX, e.X);
+        a.Float(K::TargetPointY, e.Y);
+        a.Int(K::LinkType, l->GetLinkType());
+        a.Text(K::Caption, l->GetCaption());
+        a.Int(K::TaskDependType, l->GetTaskDependType());
         a.Font(l->GetFont());
         const TFloatPoint sc = l->GetSourceCtrlPoint();
         const TFloatPoint tc = l->GetTargetCtrlPoint();
-        a.Float("SourceCtrlPointX", sc.X);
-        a.Float("SourceCtrlPointY", sc.Y);
-        a.Float("TargetCtrlPointX", tc.X);
-        a.Float("TargetCtrlPointY", tc.Y);
+        a.Float(K::SourceCtrlPointX, sc.X);
+        a.Float(K::SourceCtrlPointY, sc.Y);
+        a.Float(K::TargetCtrlPointX, tc.X);
+        a.Float(K::TargetCtrlPointY, tc.Y);
         w.EndElement();
     }
 
     void WriteIconGroups(TmmXmlWriter& w)
     {
         TAttrs a(w);
-        w.StartElement("IconGroups");
+        w.StartElement(K::IconGroups);
         const TmmIconGroupList* groups = FMap->GetIconGroups();
         for (int i = 0; groups && i < groups->Count(); ++i) {
             const TmmIconGroup* g = groups->Items(i);
             if (g->GroupType() < igtLegacy)
                 continue;
-            w.StartElement("IconGroup");
-            a.Text("Name", g->GroupName());
-            a.Int("Type", g->GroupType());
+            w.StartElement(K::IconGroup);
+            a.Text(K::Name, g->GroupName());
+            a.Int(K::Type, g->GroupType());
             for (int k = 0; k < g->Icons().Count(); ++k) {
                 const TmmIconItem* item = g->Icons().Items(k);
-                w.StartElement("IconItem");
-                a.Text("Name", item->IconName());
-                a.Int("Code", item->IconCode());
-                a.Color("Color", TColor32(item->Color()));
-                a.Int("Index", item->Index());
+                w.StartElement(K::IconItem);
+                a.Text(K::Name, item->IconName());
+                a.Int(K::Code, item->IconCode());
+                a.Color(K::Color, TColor32(item->Color()));
+                a.Int(K::Index, item->Index());
                 w.EndElement();
             }
             w.EndElement();
@@ -468,7 +477,7 @@ private:
         QString text;
         for (const QString& line : styles)
             text += line + QLatin1String("\r\n");
-        FZip.AddEntry(QStringLiteral("DocStyles.ini"), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        FZip.AddEntry(MmKeyText(K::DocStylesIni), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     }
 
     // Topics or parent links from which they are written on several threads.
@@ -487,7 +496,7 @@ void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
     QList<QByteArray> xml = writer.Run();
     TmmPackedData packed = MmDeflatePieces(xml, aZip.CompressionLevel());
     xml.clear();
-    aZip.AddPackedEntry(QStringLiteral("mindmap.xml"), std::move(packed));
+    aZip.AddPackedEntry(MmKeyText(K::MindMapXml), std::move(packed));
 }
 
 #endif

@@ -40,17 +40,31 @@
 struct zip;
 struct zip_error;
 
-// Limits applied to every archive that is read.
+// Limits applied to every archive that is read. They admit every archive the
+// writer makes of a map that fits in memory, and they keep an archive from
+// claiming much more memory than its own size: entries, names and sizes are
+// checked against them before anything is allocated for them.
 struct TmmZipLimits {
-    // Entries in the central directory. A map of 100,000 topics that all carry
-    // notes has about 100,000 entries.
-    static constexpr int64_t MaxEntryCount = 150000;
-    // Size of the central directory itself.
-    static constexpr int64_t MaxCentralDirSize = 64LL << 20;
+    // Entries in the central directory: at least 2,000,000 (a map of 500,000
+    // topics, each with notes, picture, document and attachment), more on a
+    // machine whose memory could hold a map with more parts. A part held by a
+    // map in memory takes at least MinBytesPerPart, so no map the writer can
+    // hold has more parts than memory / MinBytesPerPart; reading costs a few
+    // hundred bytes per entry beyond the hundred that each entry takes in the
+    // archive, so a large count cannot make a small file expensive.
+    static int64_t MaxEntryCount();
+    static constexpr int64_t MinEntryCount = 2000000;
+    static constexpr int64_t MinBytesPerPart = 512;
+    // Size of the central directory itself: room for MaxEntryCount records with
+    // the names the writer gives (under 64 bytes), at least 64 MiB.
+    static int64_t MaxCentralDirSize();
     // Declared uncompressed size of one entry.
     static constexpr int64_t MaxEntrySize = 1LL << 30;
     // Declared uncompressed size of all entries together.
     static constexpr int64_t MaxTotalSize = 4LL << 30;
+
+    // For tests: replaces MaxEntryCount by aCount (0 restores the computed one).
+    static void OverrideMaxEntryCount(int64_t aCount);
 };
 
 class EmmZipError : public Exception {
@@ -135,8 +149,10 @@ public:
     // decrypted or decompressed, or differs from its declared size or CRC.
     QByteArray Extract(int64_t aIndex);
     // Several entries, decompressed in parallel where the archive allows it;
-    // result i belongs to aIndexes[i]. Raises like Extract.
-    QList<QByteArray> ExtractMany(const QList<int64_t>& aIndexes);
+    // result i belongs to aIndexes[i]. Raises like Extract; with aFailed, an
+    // entry that cannot be read is left empty and marked there (1 at its
+    // position) instead, and the others are still read.
+    QList<QByteArray> ExtractMany(const QList<int64_t>& aIndexes, std::vector<char>* aFailed = nullptr);
     // Test-reads every entry that is not a folder; false at the first one that
     // cannot be read (a wrong password, for example).
     bool TestAll();
@@ -213,6 +229,10 @@ public:
     // empty in a new file, flushed to disk (fsync) before this returns. Raises
     // EmmZipError; the file is then removed. The queue is emptied either way.
     void Commit(const QString& aFileName);
+    // The same into a file the caller has just created empty and opened for
+    // writing as aFd (this takes the descriptor over and closes it). On a
+    // failure the file aFileName is removed.
+    void CommitTo(int aFd, const QString& aFileName);
 
 private:
     struct TQueued {
@@ -223,6 +243,8 @@ private:
         uint32_t DosAttr = 0;
         double LocalTime = 0;
     };
+    void PackQueued(std::vector<TQueued>& aQueue);
+    void WriteQueue(int aFd, const QString& aFileName, std::vector<TQueued> aQueue);
     // The archive written into aSink (the file) here; false when libzip must.
     bool WriteHere(std::vector<TQueued>& aQueue, void* aSink);
     // aName normalized and reserved for a new entry; raises on an invalid or repeated name.

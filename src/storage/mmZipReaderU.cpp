@@ -59,7 +59,7 @@ QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRe
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // An archive larger than everything the limits allow is refused unread.
-    if (st.st_size > TmmZipLimits::MaxTotalSize + TmmZipLimits::MaxCentralDirSize + (64LL << 20)) {
+    if (st.st_size > TmmZipLimits::MaxTotalSize + 2 * TmmZipLimits::MaxCentralDirSize() + (64LL << 20)) {
         aErrno = EFBIG;
         return {};
     }
@@ -83,6 +83,30 @@ QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRe
 }
 
 // ---- Shared ---------------------------------------------------------------------------
+
+namespace {
+std::atomic<int64_t> gEntryCountOverride { 0 };
+}
+
+int64_t TmmZipLimits::MaxEntryCount()
+{
+    if (const int64_t o = gEntryCountOverride.load(std::memory_order_relaxed); o > 0)
+        return o;
+    static const int64_t computed = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+        const int64_t memory = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
+        return std::max(MinEntryCount, memory / MinBytesPerPart);
+    }();
+    return computed;
+}
+
+int64_t TmmZipLimits::MaxCentralDirSize() { return std::max<int64_t>(64LL << 20, MaxEntryCount() * 128); }
+
+void TmmZipLimits::OverrideMaxEntryCount(int64_t aCount)
+{
+    gEntryCountOverride.store(std::max<int64_t>(0, aCount), std::memory_order_relaxed);
+}
 
 EmmZipError::EmmZipError(const QString& aMessage, int aZipCode, int aSysCode)
     : Exception(aMessage)
@@ -215,8 +239,8 @@ void TmmZipReader::CheckEndRecord(const QByteArray& aBytes)
             continue;
         const uint64_t entries = Le16(d + pos + 10);
         const uint64_t cdSize = Le32(d + pos + 12);
-        if (int64_t(entries) > TmmZipLimits::MaxEntryCount
-            || int64_t(cdSize) > TmmZipLimits::MaxCentralDirSize)
+        if (int64_t(entries) > TmmZipLimits::MaxEntryCount()
+            || int64_t(cdSize) > TmmZipLimits::MaxCentralDirSize())
             tooMany();
         // A zip64 locator right before it points at the zip64 end record.
         if (pos >= 20 && d[pos - 20] == 'P' && d[pos - 19] == 'K' && d[pos - 18] == 6 && d[pos - 17] == 7) {
@@ -226,8 +250,8 @@ void TmmZipReader::CheckEndRecord(const QByteArray& aBytes)
                 if (z[0] == 'P' && z[1] == 'K' && z[2] == 6 && z[3] == 6) {
                     const uint64_t entries64 = Le64(z + 32);
                     const uint64_t cdSize64 = Le64(z + 40);
-                    if (entries64 > uint64_t(TmmZipLimits::MaxEntryCount)
-                        || cdSize64 > uint64_t(TmmZipLimits::MaxCentralDirSize))
+                    if (entries64 > uint64_t(TmmZipLimits::MaxEntryCount())
+                        || cdSize64 > uint64_t(TmmZipLimits::MaxCentralDirSize()))
                         tooMany();
                 }
             }
@@ -238,7 +262,7 @@ void TmmZipReader::CheckEndRecord(const QByteArray& aBytes)
 void TmmZipReader::ReadDirectory()
 {
     const zip_int64_t n = zip_get_num_entries(FZip, 0);
-    if (n < 0 || n > TmmZipLimits::MaxEntryCount)
+    if (n < 0 || n > TmmZipLimits::MaxEntryCount())
         Fail(QStringLiteral("Too many entries in the archive"), ZIP_ER_INCONS);
     FEntries.resize(size_t(n));
     FIndex.reserve(qsizetype(n));
@@ -326,7 +350,7 @@ bool TmmZipReader::ReadOwnDirectory()
         cdOffset = cdOffset64;
         cdLimit = int64_t(z);
     }
-    if (count > uint64_t(TmmZipLimits::MaxEntryCount) || cdOffset > uint64_t(cdLimit)
+    if (count > uint64_t(TmmZipLimits::MaxEntryCount()) || cdOffset > uint64_t(cdLimit)
         || cdSize != uint64_t(cdLimit) - cdOffset)
         return false;
 
@@ -660,9 +684,24 @@ QByteArray TmmZipReader::Extract(int64_t aIndex)
     }
 }
 
-QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
+QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes, std::vector<char>* aFailed)
 {
     QList<QByteArray> out(aIndexes.size());
+    if (aFailed)
+        aFailed->assign(size_t(aIndexes.size()), 0);
+    // A failure of entry k: raised, or with aFailed noted and the entry left empty.
+    const auto failed = [&](qsizetype k, const auto& aRead) {
+        if (!aFailed) {
+            aRead();
+            return;
+        }
+        try {
+            aRead();
+        } catch (const EmmZipError&) {
+            (*aFailed)[size_t(k)] = 1;
+            out[k] = QByteArray();
+        }
+    };
     std::vector<qsizetype> here; // positions in aIndexes decompressed in parallel
     for (qsizetype k = 0; k < aIndexes.size(); ++k) {
         const int64_t i = aIndexes[k];
@@ -670,12 +709,15 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
             Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
         const TEntry& e = FEntries[size_t(i)];
         if (CanInflateHere(e)) {
-            if (e.DataOffset < 0)
-                out[k] = ReadRaw(i); // else read in place below
+            if (e.DataOffset < 0) { // else read in place below
+                failed(k, [&] { out[k] = ReadRaw(i); });
+                if (aFailed && (*aFailed)[size_t(k)])
+                    continue;
+            }
             FLastFailedEntry = i;
             here.push_back(k);
         } else {
-            out[k] = ReadThroughLibzip(i);
+            failed(k, [&] { out[k] = ReadThroughLibzip(i); });
         }
     }
     std::vector<QString> errors(here.size());
@@ -694,7 +736,7 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes)
     });
     for (size_t j = 0; j < here.size(); ++j)
         if (!errors[j].isEmpty())
-            FailEntry(aIndexes[here[j]], errors[j]);
+            failed(here[j], [&] { FailEntry(aIndexes[here[j]], errors[j]); });
     return out;
 }
 

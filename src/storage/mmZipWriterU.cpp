@@ -439,18 +439,13 @@ void TmmZipWriter::AddPackedEntry(const QString& aName, TmmPackedData aPacked)
     FQueue.push_back(std::move(q));
 }
 
-void TmmZipWriter::Commit(const QString& aFileName)
+void TmmZipWriter::PackQueued(std::vector<TQueued>& aQueue)
 {
-    ClearError();
-    std::vector<TQueued> queue = std::move(FQueue);
-    FQueue.clear();
-    FNames.clear();
-
     // Pack what is not packed yet: large entries one at a time on all threads,
     // the others side by side.
     std::vector<size_t> small;
-    for (size_t i = 0; i < queue.size(); ++i) {
-        TQueued& q = queue[i];
+    for (size_t i = 0; i < aQueue.size(); ++i) {
+        TQueued& q = aQueue[i];
         if (q.IsPacked)
             continue;
         if (q.Data.size() >= LargeEntry) {
@@ -462,11 +457,19 @@ void TmmZipWriter::Commit(const QString& aFileName)
         }
     }
     MmParallelFor(int64_t(small.size()), [&](int64_t k) {
-        TQueued& q = queue[small[size_t(k)]];
+        TQueued& q = aQueue[small[size_t(k)]];
         q.Packed = MmDeflate(q.Data, FLevel, false);
         q.Data = QByteArray();
         q.IsPacked = true;
     });
+}
+
+void TmmZipWriter::Commit(const QString& aFileName)
+{
+    ClearError();
+    std::vector<TQueued> queue = std::move(FQueue);
+    FQueue.clear();
+    FNames.clear();
 
     const QByteArray path = QFile::encodeName(aFileName);
     // Made from empty: whatever an earlier attempt left under this name goes first.
@@ -480,9 +483,24 @@ void TmmZipWriter::Commit(const QString& aFileName)
         Fail(QStringLiteral("Can't open file: %1").arg(QString::fromLocal8Bit(std::strerror(e))), ZIP_ER_OPEN,
             e);
     }
-    TFileSink sink(fd, path);
+    WriteQueue(fd, aFileName, std::move(queue));
+}
 
-    if (queue.empty()) {
+void TmmZipWriter::CommitTo(int aFd, const QString& aFileName)
+{
+    ClearError();
+    std::vector<TQueued> queue = std::move(FQueue);
+    FQueue.clear();
+    FNames.clear();
+    WriteQueue(aFd, aFileName, std::move(queue));
+}
+
+void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQueued> aQueue)
+{
+    TFileSink sink(aFd, QFile::encodeName(aFileName));
+    PackQueued(aQueue);
+
+    if (aQueue.empty()) {
         // libzip removes an archive without entries; an empty archive is its end record alone.
         static const char emptyZip[22] = { 'P', 'K', 5, 6 };
         if (TFileSink::Callback(&sink, nullptr, 0, ZIP_SOURCE_BEGIN_WRITE) < 0
@@ -492,11 +510,11 @@ void TmmZipWriter::Commit(const QString& aFileName)
         return;
     }
 
-    if (FPassword.isEmpty() && WriteHere(queue, &sink))
+    if (FPassword.isEmpty() && WriteHere(aQueue, &sink))
         return;
 
     // Declared before the archive: libzip calls them until it is discarded.
-    std::vector<TPackedSource> sources(queue.size());
+    std::vector<TPackedSource> sources(aQueue.size());
     struct TError {
         zip_error_t E;
         TError() { zip_error_init(&E); }
@@ -520,20 +538,20 @@ void TmmZipWriter::Commit(const QString& aFileName)
     } discard { za };
 
     const time_t now = std::time(nullptr);
-    for (size_t i = 0; i < queue.size(); ++i) {
+    for (size_t i = 0; i < aQueue.size(); ++i) {
         TPackedSource& s = sources[i];
-        s.Packed = &queue[i].Packed;
-        s.MTime = queue[i].LocalTime != 0 ? LocalDateTimeToTime(queue[i].LocalTime) : now;
+        s.Packed = &aQueue[i].Packed;
+        s.MTime = aQueue[i].LocalTime != 0 ? LocalDateTimeToTime(aQueue[i].LocalTime) : now;
         zip_source_t* src = zip_source_function(za, &TPackedSource::Callback, &s);
         if (!src)
             Fail(zip_get_error(za));
-        const QByteArray name = queue[i].Name.toUtf8();
+        const QByteArray name = aQueue[i].Name.toUtf8();
         const zip_int64_t idx = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             zip_source_free(src);
             Fail(zip_get_error(za));
         }
-        if (queue[i].Packed.Method == 0
+        if (aQueue[i].Packed.Method == 0
             && zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0) != 0)
             Fail(zip_get_error(za));
         if (!FPassword.isEmpty()

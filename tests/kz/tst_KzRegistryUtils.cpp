@@ -112,6 +112,23 @@ private Q_SLOTS:
         QVERIFY(TKzRegistryUtils::ReadStringValue(kKey, u"x"_qs, v, rrtCurrentUser));
     }
 
+    // A store that cannot be read as text is never written over: its other
+    // values would be lost.
+    void unreadableStoreIsNotOverwritten()
+    {
+        const QByteArray binary
+            = QByteArray("[Software\\Other]\nKeep=1\n") + QByteArray("\0\x01\x02", 3) + "binary";
+        {
+            QFile f(TKzRegistryUtils::StoreFileName());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(binary);
+        }
+        QVERIFY(!TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"a@b.c"_qs));
+        QVERIFY(!TKzRegistryUtils::ForcesKeyPath(kKey));
+        QVERIFY(!TKzRegistryUtils::OpenKeyForWriting(kKey, QString()));
+        QCOMPARE(StoreBytes(), binary);
+    }
+
     void valuesCannotBreakTheStore()
     {
         QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"a@b.c"_qs));

@@ -137,6 +137,35 @@ private Q_SLOTS:
         QCOMPARE(t->GetSide(), msRight);
     }
 
+    // Below a main topic a new topic takes its parent's side, whatever side it
+    // had; a main topic keeps the side its caller chose.
+    void subTopicTakesItsParentsSide_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::newRow("before") << true;
+        QTest::newRow("after") << false;
+    }
+    void subTopicTakesItsParentsSide()
+    {
+        QFETCH(bool, before);
+        TTestMindMap map;
+        TmmTopic* root = map.AddRoot();
+        TmmTopic* left = map.AddChild(root, QStringLiteral("L"), msLeft);
+        TmmTopic* t = map.NewTopic(QStringLiteral("T"));
+        t->SetSide(msRight);
+        TmmTopic* t1 = map.AddChild(t, QStringLiteral("T1"), msRight);
+        if (before)
+            left->InsertSubTopicBefore(t, nullptr);
+        else
+            left->InsertSubTopicAfter(t, nullptr);
+        QCOMPARE(t->GetSide(), msLeft);
+        QCOMPARE(t1->GetSide(), msLeft);
+        TmmTopic* main = map.NewTopic(QStringLiteral("M"));
+        main->SetSide(msLeft);
+        root->InsertSubTopicBefore(main, nullptr);
+        QCOMPARE(main->GetSide(), msLeft);
+    }
+
     void removeFirstOfThree()
     {
         TTestMindMap map;

@@ -256,6 +256,34 @@ private Q_SLOTS:
             QString::fromUtf8("Caf\xc3\xa9"));
     }
 
+    // Lines of an older single-byte file keep their bytes when the file is
+    // saved again; changed and new lines are UTF-8, and each line reads back as
+    // it was written.
+    void legacyBytesSurviveASave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        WriteAll(path,
+            QByteArray("; Caf\xe9 notes\r\n[Caf\xe9]\r\nName=Caf\xe9\r\nOther=na\xefve\r\nAscii=1\r\n"));
+        TmtIniFile ini(path);
+        const QString cafe = QString::fromUtf8("Caf\xc3\xa9");
+        QCOMPARE(ini.ReadString(cafe, QStringLiteral("Name"), QString()), cafe);
+        // What a settings object does: read every value and write it back.
+        for (const QString& key : ini.ReadSection(cafe))
+            ini.WriteString(cafe, key, ini.ReadString(cafe, key, QString()));
+        ini.WriteString(cafe, QStringLiteral("Other"), QString::fromUtf8("\xe5\x9c\xb0"));
+        ini.WriteString(cafe, QStringLiteral("New"), cafe);
+        ini.UpdateFile();
+        QCOMPARE(ReadAll(path),
+            QByteArray("; Caf\xe9 notes\r\n[Caf\xe9]\r\nName=Caf\xe9\r\nOther=\xe5\x9c\xb0\r\nAscii=1\r\n"
+                       "New=Caf\xc3\xa9\r\n"));
+        const TmtIniFile back(path);
+        QCOMPARE(back.ReadString(cafe, QStringLiteral("Name"), QString()), cafe);
+        QCOMPARE(
+            back.ReadString(cafe, QStringLiteral("Other"), QString()), QString::fromUtf8("\xe5\x9c\xb0"));
+        QCOMPARE(back.ReadString(cafe, QStringLiteral("New"), QString()), cafe);
+    }
+
     void unreadableFilesReadAsEmptyWithStatus()
     {
         QTemporaryDir dir;

@@ -131,3 +131,38 @@ inline QByteArray BuildRawZip(const std::vector<TRawZipEntry>& aEntries)
     Put16(out, 0);
     return out;
 }
+
+// aZip (as BuildRawZip makes it, without a zip64 end record) with end records
+// that claim aCount entries: a small file that asks for a large directory.
+inline QByteArray ClaimEntryCount(QByteArray aZip, uint64_t aCount)
+{
+    const char* end = aZip.constData() + aZip.size() - 22;
+    const uint32_t cdSize = uint32_t(uint8_t(end[12])) | uint32_t(uint8_t(end[13])) << 8
+        | uint32_t(uint8_t(end[14])) << 16 | uint32_t(uint8_t(end[15])) << 24;
+    const uint32_t cdStart = uint32_t(aZip.size()) - 22 - cdSize;
+    aZip.chop(22);
+    const uint64_t z64 = uint64_t(aZip.size());
+    Put32(aZip, 0x06064b50);
+    Put64(aZip, 44);
+    Put16(aZip, 45);
+    Put16(aZip, 45);
+    Put32(aZip, 0);
+    Put32(aZip, 0);
+    Put64(aZip, aCount);
+    Put64(aZip, aCount);
+    Put64(aZip, cdSize);
+    Put64(aZip, cdStart);
+    Put32(aZip, 0x07064b50);
+    Put32(aZip, 0);
+    Put64(aZip, z64);
+    Put32(aZip, 1);
+    Put32(aZip, 0x06054b50);
+    Put16(aZip, 0);
+    Put16(aZip, 0);
+    Put16(aZip, 0xFFFF);
+    Put16(aZip, 0xFFFF);
+    Put32(aZip, cdSize);
+    Put32(aZip, cdStart);
+    Put16(aZip, 0);
+    return aZip;
+}

@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
+#include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
@@ -17,10 +17,14 @@
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmXmlValuesU.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -45,220 +49,53 @@ template <class T> QList<T*> GlyphsOf(TMindMap* aMap)
     return list;
 }
 
-QString Date(TDateTime aValue) { return DateTimeToXml(aValue); }
-
-void CompareFonts(const TmtFont* a, const TmtFont* b)
+// The entries of a map file in order: the folder of a part (its id is new at
+// every save) or the whole name, and the bytes; "mindmap.xml" with the ids of
+// the part entries masked.
+QList<std::pair<QString, QByteArray>> MapFileEntries(const QString& aFile)
 {
-    QCOMPARE(b->GetName(), a->GetName());
-    QCOMPARE(b->GetColor(), a->GetColor());
-    QCOMPARE(b->GetCharset(), a->GetCharset());
-    QCOMPARE(b->GetSize(), a->GetSize());
-    QCOMPARE(b->GetStyle(), a->GetStyle());
+    TmmZipReader r;
+    r.OpenFile(aFile);
+    QList<std::pair<QString, QByteArray>> out;
+    static const QRegularExpression partId(
+        QStringLiteral(" (Image|Icon|ExtraNotes|FileName|Attach)=\"[^\"]*\""));
+    for (int64_t i = 0; i < r.Count(); ++i) {
+        const QString name = r.EntryName(i);
+        QByteArray data = r.Extract(i);
+        if (name == QLatin1String("mindmap.xml"))
+            data = QString::fromUtf8(data).replace(partId, QStringLiteral(" \\1=\"#\"")).toUtf8();
+        out.append({ name.contains(u'/') ? name.section(u'/', 0, 0) : name, data });
+    }
+    return out;
 }
 
-void CompareBitmaps(const TmtBitmap32* a, const TmtBitmap32* b)
+// Two map files hold the same map: every entry alike, apart from the ids
+// that every save gives the parts afresh.
+void CompareMapFiles(const QString& aFirst, const QString& aSecond)
 {
-    QCOMPARE(!b, !a);
-    if (!a)
-        return;
-    QCOMPARE(b->Width(), a->Width());
-    QCOMPARE(b->Height(), a->Height());
-    QCOMPARE(b->Image(), a->Image());
-}
-
-// Every attribute the map file carries, topic by topic.
-void CompareTopics(const TmmTopic* a, const TmmTopic* b)
-{
-    const auto id = [](const TmtGlyph* g) { return g ? g->GetObjId() : QString(); };
-    QCOMPARE(b->GetObjId(), a->GetObjId());
-    QCOMPARE(b->GetVisibleInFolding(), a->GetVisibleInFolding());
-    QCOMPARE(b->GetZOrder(), a->GetZOrder());
-    QCOMPARE(b->GetLeft(), a->GetLeft());
-    QCOMPARE(b->GetTop(), a->GetTop());
-    QCOMPARE(b->GetWidth(), a->GetWidth());
-    QCOMPARE(b->GetHeight(), a->GetHeight());
-    QCOMPARE(b->GetBgColor(), a->GetBgColor());
-    CompareFonts(a->GetFont(), b->GetFont());
-    QCOMPARE(b->GetFrameColor(), a->GetFrameColor());
-    QCOMPARE(b->GetFrameDashStyle(), a->GetFrameDashStyle());
-    QCOMPARE(b->GetFrameWidth(), a->GetFrameWidth());
-    QCOMPARE(b->GetMargin(), a->GetMargin());
-    QCOMPARE(b->GetTextAlign(), a->GetTextAlign());
-    QCOMPARE(b->GetText(), a->GetText());
-    QCOMPARE(b->GetChildNumberingFormat(), a->GetChildNumberingFormat());
-    QCOMPARE(b->GetChildNumberingPrefix(), a->GetChildNumberingPrefix());
-    QCOMPARE(b->GetChildNumberingSeparater(), a->GetChildNumberingSeparater());
-    QCOMPARE(b->GetNumberingString(), a->GetNumberingString());
-    QCOMPARE(b->GetNumberingStringWidth(), a->GetNumberingStringWidth());
-    QCOMPARE(b->GetNumberingStringHeight(), a->GetNumberingStringHeight());
-    QCOMPARE(b->GetChildNumberingType(), a->GetChildNumberingType());
-    QCOMPARE(b->GetCustomTextWidth(), a->GetCustomTextWidth());
-    QCOMPARE(b->GetTextWidth_NoAutoWordWrap(), a->GetTextWidth_NoAutoWordWrap());
-    QCOMPARE(b->GetTextHeight(), a->GetTextHeight());
-    QCOMPARE(b->GetIconsWidth(), a->GetIconsWidth());
-    QCOMPARE(b->GetTaskInfoWidth(), a->GetTaskInfoWidth());
-    QCOMPARE(b->GetTaskInfoHeight(), a->GetTaskInfoHeight());
-    QCOMPARE(b->GetTextImgAlign(), a->GetTextImgAlign());
-    QCOMPARE(b->GetIsExpanded(), a->GetIsExpanded());
-    QCOMPARE(b->GetFrameType(), a->GetFrameType());
-    QCOMPARE(b->GetIconAlign(), a->GetIconAlign());
-    QCOMPARE(b->GetLevel(), a->GetLevel());
-    QCOMPARE(b->GetIdx(), a->GetIdx());
-    QCOMPARE(b->GetSide(), a->GetSide());
-    QCOMPARE(b->GetChildLinkType(), a->GetChildLinkType());
-    QCOMPARE(b->GetChildLayout(), a->GetChildLayout());
-    QCOMPARE(b->GetExtraParentSpacing(), a->GetExtraParentSpacing());
-    QCOMPARE(b->GetExtraSiblingSpacing(), a->GetExtraSiblingSpacing());
-    QCOMPARE(b->GetTaskIsAllDay(), a->GetTaskIsAllDay());
-    QCOMPARE(b->GetTaskIsMilestone(), a->GetTaskIsMilestone());
-    QCOMPARE(Date(b->GetTaskStartDate()), Date(a->GetTaskStartDate()));
-    QCOMPARE(Date(b->GetTaskStartDateActual()), Date(a->GetTaskStartDateActual()));
-    QCOMPARE(Date(b->GetTaskDueDate()), Date(a->GetTaskDueDate()));
-    QCOMPARE(Date(b->GetTaskDueDateActual()), Date(a->GetTaskDueDateActual()));
-    QCOMPARE(b->GetTaskDuration(), a->GetTaskDuration());
-    QCOMPARE(b->GetTaskDurationActual(), a->GetTaskDurationActual());
-    QCOMPARE(b->GetTaskDurationUnit(), a->GetTaskDurationUnit());
-    QCOMPARE(b->GetTaskCost(), a->GetTaskCost());
-    QCOMPARE(b->GetTaskCostActual(), a->GetTaskCostActual());
-    QCOMPARE(Date(b->GetCreatedDateUtc()), Date(a->GetCreatedDateUtc()));
-    QCOMPARE(Date(b->GetDocEditedDateUtc()), Date(a->GetDocEditedDateUtc()));
-    QCOMPARE(Date(b->GetExtraNotesEditedDateUtc()), Date(a->GetExtraNotesEditedDateUtc()));
-    QCOMPARE(b->GetDocEditorSelectStart(), a->GetDocEditorSelectStart());
-    QCOMPARE(b->GetDocEditorSelectLen(), a->GetDocEditorSelectLen());
-    QCOMPARE(b->GetDocCharCount(), a->GetDocCharCount());
-    QCOMPARE(b->GetDocWordCount(), a->GetDocWordCount());
-    QCOMPARE(b->GetTargetWordCount(), a->GetTargetWordCount());
-    QCOMPARE(b->GetTargetCharCount(), a->GetTargetCharCount());
-    QCOMPARE(b->GetPublishOrNot(), a->GetPublishOrNot());
-    QCOMPARE(b->GetBreakType(), a->GetBreakType());
-    QCOMPARE(id(b->GetFirstChild()), id(a->GetFirstChild()));
-    QCOMPARE(id(b->GetNextSibling()), id(a->GetNextSibling()));
-    QCOMPARE(id(b->GetPrevSibling()), id(a->GetPrevSibling()));
-    QCOMPARE(id(b->GetParentTopic()), id(a->GetParentTopic()));
-    QCOMPARE(b->GetTags()->Text(), a->GetTags()->Text());
-
-    const int links = a->GetHyperlinkList() ? a->GetHyperlinkList()->Count() : 0;
-    QCOMPARE(b->GetHyperlinkList() ? b->GetHyperlinkList()->Count() : 0, links);
-    for (int i = 0; i < links; ++i) {
-        QCOMPARE(b->GetHyperlinkList()->Items(i)->Caption(), a->GetHyperlinkList()->Items(i)->Caption());
-        QCOMPARE(b->GetHyperlinkList()->Items(i)->Url(), a->GetHyperlinkList()->Items(i)->Url());
-        QCOMPARE(b->GetHyperlinkList()->Items(i)->IsDefault(), a->GetHyperlinkList()->Items(i)->IsDefault());
-    }
-    QCOMPARE(!b->GetImage(), !a->GetImage());
-    if (a->GetImage()) {
-        CompareBitmaps(a->GetImage()->Bitmap(), b->GetImage()->Bitmap());
-        QCOMPARE(b->GetImage()->AlphaChannel(), a->GetImage()->AlphaChannel());
-        QCOMPARE(b->GetImage()->DrawMode(), a->GetImage()->DrawMode());
-        QCOMPARE(b->GetImage()->CombineMode(), a->GetImage()->CombineMode());
-        QCOMPARE(b->GetImage()->Width(), a->GetImage()->Width());
-        QCOMPARE(b->GetImage()->Height(), a->GetImage()->Height());
-    }
-    const int icons = a->GetIcons() ? a->GetIcons()->Count() : 0;
-    QCOMPARE(b->GetIcons() ? b->GetIcons()->Count() : 0, icons);
-    for (int i = 0; i < icons; ++i) {
-        const TmmIcon* x = a->GetIcons()->Items(i);
-        const TmmIcon* y = b->GetIcons()->Items(i);
-        QCOMPARE(y->GroupName(), x->GroupName());
-        QCOMPARE(y->IconName(), x->IconName());
-        QCOMPARE(y->UserIconGroupType(), x->UserIconGroupType());
-        QCOMPARE(y->AlphaChannel(), x->AlphaChannel());
-        if (x->Bitmap() && !x->Bitmap()->Empty())
-            CompareBitmaps(x->Bitmap(), y->Bitmap());
-    }
-    QCOMPARE(!b->GetExtraNotes(), !a->GetExtraNotes());
-    if (a->GetExtraNotes()) {
-        QCOMPARE(*b->GetExtraNotes(), *a->GetExtraNotes());
-        QCOMPARE(b->GetExtraNotesText(), a->GetExtraNotesText());
-    }
-    QCOMPARE(!b->GetDocContent(), !a->GetDocContent());
-    if (a->GetDocContent())
-        QCOMPARE(*b->GetDocContent(), *a->GetDocContent());
-    const int atts = a->GetAttachList() ? a->GetAttachList()->Count() : 0;
-    QCOMPARE(b->GetAttachList() ? b->GetAttachList()->Count() : 0, atts);
-    for (int i = 0; i < atts; ++i) {
-        QCOMPARE(b->GetAttachList()->Items(i)->FileName(), a->GetAttachList()->Items(i)->FileName());
-        QCOMPARE(b->GetAttachList()->Items(i)->DataStream(), a->GetAttachList()->Items(i)->DataStream());
+    const auto a = MapFileEntries(aFirst);
+    const auto b = MapFileEntries(aSecond);
+    QCOMPARE(b.size(), a.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(b[i].first, a[i].first);
+        if (a[i].second == b[i].second)
+            continue;
+        // Where they part, with some context, so that the field shows.
+        const QByteArray& x = a[i].second;
+        const QByteArray& y = b[i].second;
+        qsizetype at = 0;
+        while (at < x.size() && at < y.size() && x[at] == y[at])
+            ++at;
+        QCOMPARE(y.mid(std::max<qsizetype>(0, at - 120), 240), x.mid(std::max<qsizetype>(0, at - 120), 240));
     }
 }
 
-void CompareMaps(TMindMap* a, TMindMap* b)
-{
-    QCOMPARE(b->GetStoredBgColor(), a->GetStoredBgColor());
-    QCOMPARE(b->GetOrientation(), a->GetOrientation());
-    QCOMPARE(b->GetPageWidth(), a->GetPageWidth());
-    QCOMPARE(b->GetPageHeight(), a->GetPageHeight());
-    QCOMPARE(b->GetPaperType(), a->GetPaperType());
-    QCOMPARE(b->GetZoomRate(), a->GetZoomRate());
-    QCOMPARE(b->GetLeftMargin(), a->GetLeftMargin());
-    QCOMPARE(b->GetBottomMargin(), a->GetBottomMargin());
-    QCOMPARE(b->GetRootTopic()->GetObjId(), a->GetRootTopic()->GetObjId());
-    QCOMPARE(b->GetMainTopicStdParentSpacing(), a->GetMainTopicStdParentSpacing());
-    QCOMPARE(b->GetSubTopicStdSiblingSpacing(), a->GetSubTopicStdSiblingSpacing());
-    QCOMPARE(b->GetIconSize(), a->GetIconSize());
-    QCOMPARE(b->GetTextMarkersColor(), a->GetTextMarkersColor());
-    QCOMPARE(b->IsTaskInfoVisible(), a->IsTaskInfoVisible());
-    QCOMPARE(b->IsTaskRelationVisible(), a->IsTaskRelationVisible());
-    QCOMPARE(b->GetAutoAccumulateSubtopicsCosts(), a->GetAutoAccumulateSubtopicsCosts());
-    QCOMPARE(b->GetDefaultTaskDuration(), a->GetDefaultTaskDuration());
-    QCOMPARE(b->GetWorkingHoursPerDay(), a->GetWorkingHoursPerDay());
-    QCOMPARE(b->GetShowShadow(), a->GetShowShadow());
-    QCOMPARE(b->GetGraidentType(), a->GetGraidentType());
-    QCOMPARE(b->GetLastViewType(), a->GetLastViewType());
-    QCOMPARE(b->GetWasDocEditorOpen(), a->GetWasDocEditorOpen());
-    QCOMPARE(b->GetMindMapViewLastWidth(), a->GetMindMapViewLastWidth());
-    QCOMPARE(b->GetOutlineViewLastWidth(), a->GetOutlineViewLastWidth());
-    QCOMPARE(b->GetBackupTargetFile(), a->GetBackupTargetFile());
-    QCOMPARE(Date(b->GetLastBackupTime()), Date(a->GetLastBackupTime()));
-    QCOMPARE(b->GetMiscStates(), a->GetMiscStates());
-    QCOMPARE(b->GetLangId(), a->GetLangId());
-    QCOMPARE(b->DocStyles(), a->DocStyles());
-    QCOMPARE(b->LastSelectedTopic()->GetObjId(), a->LastSelectedTopic()->GetObjId());
-
-    const QList<TmmTopic*> ta = GlyphsOf<TmmTopic>(a);
-    const QList<TmmTopic*> tb = GlyphsOf<TmmTopic>(b);
-    QCOMPARE(tb.size(), ta.size());
-    for (qsizetype i = 0; i < ta.size(); ++i) {
-        CompareTopics(ta[i], tb[i]);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    const QList<TmmParentLink*> pa = GlyphsOf<TmmParentLink>(a);
-    const QList<TmmParentLink*> pb = GlyphsOf<TmmParentLink>(b);
-    QCOMPARE(pb.size(), pa.size());
-    for (qsizetype i = 0; i < pa.size(); ++i) {
-        QCOMPARE(pb[i]->GetObjId(), pa[i]->GetObjId());
-        QCOMPARE(pb[i]->GetSourceGlyph()->GetObjId(), pa[i]->GetSourceGlyph()->GetObjId());
-        QCOMPARE(pb[i]->GetTargetGlyph() != nullptr, pa[i]->GetTargetGlyph() != nullptr);
-        QCOMPARE(pb[i]->GetColor(), pa[i]->GetColor());
-        QCOMPARE(pb[i]->GetStartCap(), pa[i]->GetStartCap());
-        QCOMPARE(pb[i]->GetmmParentLinkType(), pa[i]->GetmmParentLinkType());
-        QCOMPARE(pb[i]->GetWidth(), pa[i]->GetWidth());
-    }
-    const QList<TmmExtraLink*> ea = GlyphsOf<TmmExtraLink>(a);
-    const QList<TmmExtraLink*> eb = GlyphsOf<TmmExtraLink>(b);
-    QCOMPARE(eb.size(), ea.size());
-    for (qsizetype i = 0; i < ea.size(); ++i) {
-        QCOMPARE(eb[i]->GetObjId(), ea[i]->GetObjId());
-        QCOMPARE(eb[i]->GetSourceGlyph()->GetObjId(), ea[i]->GetSourceGlyph()->GetObjId());
-        QCOMPARE(eb[i]->GetTargetGlyph()->GetObjId(), ea[i]->GetTargetGlyph()->GetObjId());
-        QCOMPARE(eb[i]->GetCaption(), ea[i]->GetCaption());
-        QCOMPARE(eb[i]->GetLinkType(), ea[i]->GetLinkType());
-        QCOMPARE(eb[i]->GetTaskDependType(), ea[i]->GetTaskDependType());
-        QCOMPARE(eb[i]->GetColor(), ea[i]->GetColor());
-        QCOMPARE(eb[i]->GetDashStyle(), ea[i]->GetDashStyle());
-        QCOMPARE(eb[i]->GetSourcePoint().X, ea[i]->GetSourcePoint().X);
-        QCOMPARE(eb[i]->GetSourcePoint().Y, ea[i]->GetSourcePoint().Y);
-        QCOMPARE(eb[i]->GetTargetPoint().X, ea[i]->GetTargetPoint().X);
-        QCOMPARE(eb[i]->GetTargetPoint().Y, ea[i]->GetTargetPoint().Y);
-        QCOMPARE(eb[i]->GetSourceCtrlPoint().X, ea[i]->GetSourceCtrlPoint().X);
-        QCOMPARE(eb[i]->GetSourceCtrlPoint().Y, ea[i]->GetSourceCtrlPoint().Y);
-        QCOMPARE(eb[i]->GetTargetCtrlPoint().X, ea[i]->GetTargetCtrlPoint().X);
-        QCOMPARE(eb[i]->GetTargetCtrlPoint().Y, ea[i]->GetTargetCtrlPoint().Y);
-        CompareFonts(ea[i]->GetFont(), eb[i]->GetFont());
-        QVERIFY(eb[i]->GetSourceTopic()->GetExtraLinks()->Contains(eb[i]));
-        QVERIFY(eb[i]->GetTargetTopic()->GetExtraLinks()->Contains(eb[i]));
-    }
-}
+// A document observer that counts its notifications.
+class TCountingObserver : public IMindMapViewObserver {
+public:
+    int Calls = 0;
+    void OnMindMapViewStateChanged(TUpdateStatusTypes&, TmtGlyphList*, TmtDrawingDoc*) override { ++Calls; }
+};
 
 } // namespace
 
@@ -270,11 +107,42 @@ class TestXmlStorer : public QObject {
 
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
 
+    // Sizes, places and the page fitted to the content, as the program keeps
+    // them while a map is edited and as every load leaves them.
+    static void Settle(TMindMap* aMap)
+    {
+        aMap->ReCalcAllTopicSize(true, false);
+        aMap->ReArrangeTopLevelTopics();
+        aMap->HandlePageResizing();
+        // Centring moved the visible topics; their children are placed from
+        // there, as a load places them.
+        aMap->ReArrangeTopLevelTopics();
+    }
+
     // A map with every kind of topic part, line and topic.
     std::unique_ptr<TMindMap> RichMap()
     {
         auto map = std::make_unique<TMindMap>(true, true);
         TmtUpdateScope scope(map.get());
+        // Every map setting away from a new map's value.
+        map->SetLangId(1031);
+        map->SetOrientation(poPortrait);
+        map->SetLeftMargin(0.5f);
+        map->SetRightMargin(0.25f);
+        map->SetTopMargin(0.75f);
+        map->SetBottomMargin(1.5f);
+        map->SetMainTopicStdParentSpacing(0.45f);
+        map->SetMainTopicStdSiblingSpacing(0.3f);
+        map->SetSubTopicStdParentSpacing(0.2f);
+        map->SetSubTopicStdSiblingSpacing(0.07f);
+        map->SetIconSize(20);
+        map->SetTextMarkersColor(0xFF112233u);
+        map->SetAutoAccumulateSubtopicsCosts(false);
+        map->SetAutoAccumulateSubtopicsDurationAndDates(false);
+        map->SetWorkingDaysPerWeek(4);
+        TmmTopicProps hidden = map->GetHiddenTopicProps();
+        hidden.Include(tpTaskRelation);
+        map->SetHiddenTopicProps(hidden);
         map->SetBgColor(0xFF102030);
         map->SetZoomRate(1.25f);
         map->SetLastViewType(mvtOutline);
@@ -365,6 +233,36 @@ class TestXmlStorer : public QObject {
         a->SetExtraSiblingSpacing(-0.1f);
         a->GetFont()->SetStyle(fsBold | fsItalic);
         a->GetFont()->SetColor(0x0000FF);
+        a->SetTaskStartDateActual(45002);
+        a->SetTaskDueDateActual(45004.5);
+        a->SetTaskDurationActual(3.25f);
+        a->SetTaskCostActual(99.5f);
+        a->SetTaskIsAllDay(false);
+        a->SetCreatedDateUtc(44000.25);
+        a->SetDocEditedDateUtc(44100.5);
+        a->SetExtraNotesEditedDateUtc(44200.75);
+        a->SetDocEditorSelectLen(3);
+        a->SetDocCharCount(70);
+        a->SetTargetCharCount(900);
+        a->SetTextAlign(taRightJustify);
+        a->SetIconAlign(miaIconRight);
+        a->SetMargin(0.06f);
+        a->SetFrameWidth(0.03f);
+        a->SetFrameColor(0xFF445566u);
+        a->SetBgColor(0xFFFFEEDDu);
+        a->SetZOrder(7);
+        a->SetChildLinkType(mslAngled);
+        a->SetChildLayout(mclRightMap);
+        root->SetChildNumberingType(nsABC);
+        root->SetChildNumberingPrefix(QStringLiteral("Part "));
+        root->SetChildNumberingSeparater(QStringLiteral("-"));
+        if (TmmParentLink* link = a->GetParentLink()) {
+            link->SetColor(0xFF00AA00u);
+            link->SetStartCap(20);
+            link->SetEndCap(18);
+            link->SetDashStyle(DashStyleDash);
+            link->SetmmParentLinkType(mslStraight);
+        }
 
         // A floating topic and a callout note.
         auto* floating = new TmmTopic(map.get());
@@ -386,10 +284,12 @@ class TestXmlStorer : public QObject {
         line->SetSourceCtrlPoint({ 3.5f, -1.25f });
         line->SetCaption(QStringLiteral("depends on"));
         line->GetFont()->SetName(QStringLiteral("DejaVu Sans"));
+        line->SetTaskDependType(tdtSS);
+        line->SetColor(0xFFAA0000u);
+        line->SetDashStyle(DashStyleDot);
 
         map->SelectSingleGlyph(a);
-        // The page fitted to the content, as every load leaves it.
-        map->HandlePageResizing();
+        Settle(map.get());
         return map;
     }
 
@@ -420,13 +320,13 @@ class TestXmlStorer : public QObject {
         }
         return QString();
     }
-    std::unique_ptr<TMindMap> LoadXml(
-        const QString& aXml, const QList<std::pair<QByteArray, QByteArray>>& aEntries = {})
+    // The map of aXml and aEntries (or of aArchive when given).
+    std::unique_ptr<TMindMap> LoadXml(const QString& aXml,
+        const QList<std::pair<QByteArray, QByteArray>>& aEntries = {}, const QByteArray& aArchive = {})
     {
         auto map = std::make_unique<TMindMap>(true, false);
-        map->SetStatus(dsLoading);
-        TmmXmlStorer().ReadMapBytes(
-            map.get(), MapArchive(aXml, aEntries), QStringLiteral("x.vbrk"), QString(), true);
+        TmmXmlStorer().ReadMapBytes(map.get(), aArchive.isEmpty() ? MapArchive(aXml, aEntries) : aArchive,
+            QStringLiteral("x.vbrk"), QString(), true);
         return map;
     }
 
@@ -442,28 +342,27 @@ private Q_SLOTS:
         FUi.Toasts.clear();
     }
 
-    void roundTrip()
+    // Save, open as the program does and save again: the same file apart
+    // from the part ids. The map carries every topic part and every map
+    // setting away from its default, so a field that one side skips shows.
+    void saveLoadSaveIdentical()
     {
         std::unique_ptr<TMindMap> map = RichMap();
-        const QString file = Path(QStringLiteral("round.vbrk"));
-        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        TMindMap back(true, false);
-        back.SetStatus(dsLoading);
-        back.SetEnableCheckNeedRecalcPageSize(false); // keep the page size as stored
-        TmmXmlStorer().ReadMapFile(&back, file, QString(), true);
-        CompareMaps(map.get(), &back);
-        // Opening as the program does gives the same map, laid out, unmodified.
-        std::unique_ptr<TMindMap> opened = TmmXmlStorer().LoadFromFile(file, QString());
+        const QString first = Path(QStringLiteral("first.vbrk"));
+        const QString second = Path(QStringLiteral("second.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), first, 5));
+        std::unique_ptr<TMindMap> opened = TmmXmlStorer().LoadFromFile(first, QString());
         QVERIFY(opened);
         QCOMPARE(opened->GetStatus(), dsUnmodified);
-        QCOMPARE(opened->GetFileName(), file);
-        QCOMPARE(GlyphsOf<TmmTopic>(opened.get()).size(), GlyphsOf<TmmTopic>(map.get()).size());
-        QCOMPARE(opened->LastSelectedTopic()->GetObjId(), map->LastSelectedTopic()->GetObjId());
+        QCOMPARE(opened->GetFileName(), first);
+        QVERIFY(FUi.Messages.isEmpty());
+        QVERIFY(TmmXmlStorer().SaveToFile(opened.get(), second, 5));
+        CompareMapFiles(first, second);
     }
 
-    // A map large enough to be written on several threads saves and reopens
-    // equal, with its part entries in the order of its topics.
-    void largeMapRoundTrip()
+    // A map large enough to be written on several threads saves, reopens and
+    // saves again alike, with its part entries in the order of its topics.
+    void largeMapSaveLoadSave()
     {
         std::unique_ptr<TMindMap> map = RichMap();
         {
@@ -484,13 +383,13 @@ private Q_SLOTS:
                     parent = t;
             }
         }
+        Settle(map.get());
         const QString file = Path(QStringLiteral("large.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        TMindMap back(true, false);
-        back.SetStatus(dsLoading);
-        back.SetEnableCheckNeedRecalcPageSize(false);
-        TmmXmlStorer().ReadMapFile(&back, file, QString(), true);
-        CompareMaps(map.get(), &back);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        const QString again = Path(QStringLiteral("large2.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(back.get(), again, 5));
+        CompareMapFiles(file, again);
 
         const QString xml = QString::fromUtf8(MindMapXml(file));
         QStringList named;
@@ -531,7 +430,7 @@ private Q_SLOTS:
         const QByteArray xml = MindMapXml(file);
         QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MindMap DocVer=\"3\""));
         QVERIFY(QFile::exists(file));
-        QVERIFY(!QFile::exists(Path(QStringLiteral("layout.~tempvbrk"))));
+        QVERIFY(QDir(FDir.path()).entryList({ QStringLiteral("*.~tempvbrk") }).isEmpty());
     }
 
     void valueForms()
@@ -626,20 +525,6 @@ private Q_SLOTS:
         QCOMPARE(got, expect);
     }
 
-    void missingAttachmentDropped()
-    {
-        std::unique_ptr<TMindMap> map = LoadXml(
-            WithRootChildren(SimpleMapXml(),
-                QStringLiteral(
-                    "<TopicAttachList><TopicAttach AttachFileName=\"a.txt\" Attach=\"gone\"/><TopicAttach "
-                    "AttachFileName=\"b.txt\" Attach=\"here\"/></TopicAttachList>")),
-            { { "Attachments/here", "bytes" } });
-        TmmTopic* root = map->GetRootTopic();
-        QCOMPARE(root->GetAttachList()->Count(), 1);
-        QCOMPARE(root->GetAttachList()->Items(0)->FileName(), QStringLiteral("b.txt"));
-        QCOMPARE(root->GetAttachList()->Items(0)->DataStream(), QByteArray("bytes"));
-    }
-
     void durationUnitsConvertedWithOneAlert()
     {
         std::unique_ptr<TMindMap> map
@@ -723,7 +608,9 @@ private Q_SLOTS:
         QCOMPARE(GlyphsOf<TmmTopic>(back.get()).size(), GlyphsOf<TmmTopic>(map.get()).size());
     }
 
-    // A save that fails half-way leaves the previous file exactly as it was.
+    // A save that fails half-way leaves the previous file exactly as it was
+    // and no temporary file; its message names the map file and says what
+    // failed before the library's codes.
     void failedSaveKeepsOldFile_data()
     {
         QTest::addColumn<bool>("diskFull");
@@ -739,8 +626,9 @@ private Q_SLOTS:
                 throw Exception(QStringLiteral("unreadable"));
             }
         };
+        QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = RichMap();
-        const QString file = Path(QStringLiteral("keep.vbrk"));
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -755,7 +643,7 @@ private Q_SLOTS:
         att->SetFileName(QStringLiteral("big.bin"));
         map->GetRootTopic()->AddAttachment(att);
 
-        bool raised = false;
+        QString message;
         if (diskFull) {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit old {};
@@ -765,35 +653,263 @@ private Q_SLOTS:
             setrlimit(RLIMIT_FSIZE, &small);
             try {
                 TmmXmlStorer().SaveToFile(map.get(), file, 5);
-            } catch (const Exception&) {
-                raised = true;
+            } catch (const Exception& e) {
+                message = e.Message();
             }
             setrlimit(RLIMIT_FSIZE, &old);
+            QVERIFY2(
+                message.startsWith(QStringLiteral("Failed writing the map file %1 (Write error: ").arg(file)),
+                qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("). Error Code: ")), qPrintable(message));
         } else {
             try {
                 TFailingVerify().SaveToFile(map.get(), file, 5);
             } catch (const Exception& e) {
-                raised = e.Message() == QLatin1String("unreadable");
+                message = e.Message();
             }
+            QCOMPARE(message,
+                QStringLiteral(
+                    "Failed saving the map file %1: the written copy does not read back (unreadable)")
+                    .arg(file));
         }
-        QVERIFY(raised);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
     }
 
+    // A save through symbolic links replaces the file at the end of the
+    // chain, with its permission bits; the links stay links.
+    void replacesLinkTargetAndKeepsPermissions_data()
+    {
+        QTest::addColumn<QStringList>("links"); // each names the one after it; the last the file
+        QTest::newRow("one link") << QStringList { u"link.vbrk"_qs };
+        QTest::newRow("chain of two") << QStringList { u"first.vbrk"_qs, u"sub/second.vbrk"_qs };
+        QTest::newRow("chain of three") << QStringList { u"a.vbrk"_qs, u"b.vbrk"_qs, u"sub/c.vbrk"_qs };
+    }
     void replacesLinkTargetAndKeepsPermissions()
     {
+        QFETCH(QStringList, links);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub/real")));
         std::unique_ptr<TMindMap> map = RichMap();
-        const QString real = Path(QStringLiteral("real.vbrk"));
-        const QString link = Path(QStringLiteral("link.vbrk"));
+        const QString real = dir.filePath(QStringLiteral("sub/real/map.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), real, 5));
         QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY(QFile::link(real, link));
-        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), link, 5));
-        QVERIFY(QFileInfo(link).isSymLink());
+        // Relative link texts, each against the folder of its link.
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            const QString from = dir.filePath(links[i]);
+            const QString to = i + 1 < links.size() ? dir.filePath(links[i + 1]) : real;
+            const QString text = QFileInfo(from).dir().relativeFilePath(to);
+            QCOMPARE(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(from).constData()), 0);
+        }
+        map->GetRootTopic()->SetShapeText(QStringLiteral("saved through links"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), dir.filePath(links[0]), 5));
+        for (const QString& l : links)
+            QVERIFY2(QFileInfo(dir.filePath(l)).isSymLink(), qPrintable(l));
         struct stat st { };
         QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(real, QString());
+        QCOMPARE(back->GetRootTopic()->GetText().join(QString()), QStringLiteral("saved through links"));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("sub/real"))).entryList({ u"*.~tempvbrk"_qs }).isEmpty());
+    }
+
+    // A folder (or a link to one) is refused before anything is written.
+    void folderTargetRefused_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("folder") << false;
+        QTest::newRow("link to a folder") << true;
+    }
+    void folderTargetRefused()
+    {
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("maps.vbrk"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("maps.vbrk")));
+        QString target = folder;
+        if (throughLink) {
+            target = dir.filePath(QStringLiteral("link.vbrk"));
+            QVERIFY(QFile::link(folder, target));
+        }
+        std::unique_ptr<TMindMap> map = RichMap();
+        QString message;
+        try {
+            TmmXmlStorer().SaveToFile(map.get(), target, 5);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, QStringLiteral("Cannot save the map as %1: it is a folder").arg(target));
+        QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        const QStringList left
+            = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList expected = throughLink ? QStringList { u"link.vbrk"_qs, u"maps.vbrk"_qs }
+                                                 : QStringList { u"maps.vbrk"_qs };
+        QCOMPARE(left, expected);
+    }
+
+    // A load that fails into a map the caller owns leaves it usable: its
+    // update bracket closed, its switches and status as they were, so that it
+    // still notifies and arranges.
+    void failedLoadLeavesCallersMapUsable_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read from bytes") << "bytes";
+        QTest::newRow("read from a file") << "file";
+        QTest::newRow("clone of a map that does not read back") << "clone";
+    }
+    void failedLoadLeavesCallersMapUsable()
+    {
+        QFETCH(QString, how);
+        const QByteArray broken
+            = MapArchive(SimpleMapXml({}, { { "NextSiblingObjId", "ChildChildChildChildC01" } }));
+        TMindMap map(true, true);
+        TCountingObserver observer;
+        map.RegisterObserver(&observer);
+        map.SetStatus(dsModified);
+        const int calls = observer.Calls;
+        QString message;
+        try {
+            if (how == QLatin1String("bytes")) {
+                TmmXmlStorer().ReadMapBytes(&map, broken, QStringLiteral("x.vbrk"), QString(), false);
+            } else if (how == QLatin1String("file")) {
+                const QString file = Path(QStringLiteral("broken.vbrk"));
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(broken);
+                f.close();
+                TmmXmlStorer().ReadMapFile(&map, file, QString(), false);
+            } else {
+                // A topic of level 0, which no reader takes.
+                std::unique_ptr<TMindMap> source = RichMap();
+                new TmmTopic(source.get());
+                TmmXmlStorer().CloneMindMap(source.get(), &map);
+            }
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, QStringLiteral("Document is corrupted!"));
+        QCOMPARE(map.GetUpdateCount(), 0);
+        QVERIFY(map.GetEnableAutoArrangeLayout());
+        QVERIFY(map.GetEnableCheckNeedRecalcPageSize());
+        QCOMPARE(map.GetStatus(), dsModified);
+        // It goes on notifying.
+        const int afterFailure = observer.Calls;
+        QVERIFY(afterFailure >= calls);
+        map.SetBgColor(0xFF0000FFu);
+        QVERIFY(observer.Calls > afterFailure);
+        map.UnregisterObserver(&observer);
+    }
+
+    // The reader admits every archive up to its entry cap: a map whose
+    // topics all carry notes, picture, attachment and document, with as many
+    // entries as the cap allows, saves (with its verification) and reopens
+    // whole; one part more is past the cap. (The cap is lowered for the test;
+    // the real one is sized from memory.)
+    void mapAtTheEntryCapReadsBack()
+    {
+        QVERIFY(TmmZipLimits::MaxEntryCount() >= 2000000);
+        auto map = std::make_unique<TMindMap>(true, true);
+        const int topics = 250;
+        {
+            TmtUpdateScope scope(map.get());
+            TmmTopic* root = map->AddRootTopic();
+            for (int i = 0; i < topics; ++i) {
+                TmmTopic* t = root;
+                if (i > 0) {
+                    t = new TmmTopic(map.get());
+                    root->InsertSubTopicBefore(t, nullptr);
+                }
+                t->SetShapeText(QStringLiteral("T%1").arg(i));
+                t->AddExtraNotes("{\\rtf1 " + QByteArray::number(i) + "}", QStringLiteral("%1").arg(i));
+                auto img = std::make_unique<TmmTopicImage>();
+                img->Assign(Picture(2, 2, 0xFF000000u + uint32_t(i)));
+                t->SetImage(std::move(img));
+                auto* att = new TmmAttachment();
+                att->LoadFromBytes(QByteArray::number(i));
+                att->SetFileName(QStringLiteral("a%1.txt").arg(i));
+                t->AddAttachment(att);
+                t->EnsureDocContentObjectIsCreated();
+                *t->GetDocContent() = "<rvxml>" + QByteArray::number(i) + "</rvxml>";
+            }
+        }
+        struct TRestore {
+            ~TRestore() { TmmZipLimits::OverrideMaxEntryCount(0); }
+        } restore;
+        TmmZipLimits::OverrideMaxEntryCount(4 * topics + 1); // and mindmap.xml
+        const QString file = Path(QStringLiteral("cap.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        QCOMPARE(EntryNames(file).size(), 4 * topics + 1);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        int notes = 0, pictures = 0, attachments = 0, documents = 0;
+        for (TmmTopic* t : GlyphsOf<TmmTopic>(back.get())) {
+            notes += t->GetExtraNotes() ? 1 : 0;
+            pictures += t->GetImage() ? 1 : 0;
+            attachments += t->GetAttachList() ? t->GetAttachList()->Count() : 0;
+            documents += t->GetDocContent() ? 1 : 0;
+        }
+        QCOMPARE(notes, topics);
+        QCOMPARE(pictures, topics);
+        QCOMPARE(attachments, topics);
+        QCOMPARE(documents, topics);
+        QVERIFY(FUi.Messages.isEmpty());
+
+        map->GetRootTopic()->AddAttachment(new TmmAttachment());
+        QVERIFY_THROWS_EXCEPTION(Exception, TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        QCOMPARE(TmmXmlStorer().LoadFromFile(file, QString())->GetRootTopic()->GetAttachList()->Count(), 1);
+    }
+
+    // An archive with more entries than the reader once took (a map of
+    // 100,000 topics with notes and a picture on each has 200,001) opens. The
+    // whole map of that size is saved and opened by bench_storage.
+    void archiveOfTwoHundredThousandEntriesOpens()
+    {
+        std::vector<TRawZipEntry> entries;
+        entries.reserve(200001);
+        for (int i = 0; i < 200000; ++i)
+            entries.push_back(RawStored("notes/" + QByteArray::number(i), QByteArray()));
+        entries.push_back(RawStored("mindmap.xml", SimpleMapXml().toUtf8()));
+        std::unique_ptr<TMindMap> map = LoadXml(QString(), {}, BuildRawZip(entries));
+        QCOMPARE(GlyphsOf<TmmTopic>(map.get()).size(), 2);
+    }
+
+    // Two saves of one file at once, by two processes, many times, each with
+    // its rename delayed: the file always holds the map of a save that
+    // reported success, opens, and no temporary file stays behind.
+    void concurrentSavesOfOneFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shared.vbrk"));
+        QRandomGenerator random(7);
+        for (int round = 0; round < 10; ++round) {
+            QStringList saved;
+            QList<QProcess*> saves;
+            for (const QString& who : { QStringLiteral("A"), QStringLiteral("B") }) {
+                auto* p = new QProcess(this);
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QCoreApplication::applicationFilePath(),
+                    BrcTest::SelfArguments()
+                        + QStringList { QStringLiteral("--save-child"), file, who + QString::number(round),
+                            QString::number(random.bounded(80)) });
+                saves << p;
+            }
+            for (QProcess* p : saves) {
+                QVERIFY(p->waitForFinished(120000));
+                const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+                if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0)
+                    saved << out;
+                else
+                    qWarning("a save failed: %s", qPrintable(out));
+                delete p;
+            }
+            QVERIFY(!saved.isEmpty());
+            std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+            QVERIFY(back);
+            const QString text = back->GetRootTopic()->GetText().join(QString());
+            QVERIFY2(saved.contains(text), qPrintable(text + QStringLiteral(" not in ") + saved.join(u',')));
+            QCOMPARE(
+                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"shared.vbrk"_qs });
+        }
     }
 
     void clone()
@@ -809,5 +925,52 @@ private Q_SLOTS:
     }
 };
 
-BRC_TEST_MAIN(TestXmlStorer)
+namespace {
+
+// The other program of concurrentSavesOfOneFile: saves a map whose central
+// topic reads aText into aFile, its rename delayed by aDelayMs, and prints
+// aText when the save reported success.
+int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
+{
+    struct TDelayedStorer : TmmXmlStorer {
+        int DelayMs = 0;
+        void BeforeReplace(const QString&, const QString&) override { QThread::msleep(ulong(DelayMs)); }
+    };
+    TMindMap map(true, true);
+    {
+        TmtUpdateScope scope(&map);
+        map.AddRootTopic()->SetShapeText(aText);
+        for (int i = 0; i < 50; ++i) {
+            auto* t = new TmmTopic(&map);
+            map.GetRootTopic()->InsertSubTopicBefore(t, nullptr);
+            t->AddExtraNotes("{\\rtf1 " + aText.toUtf8() + "}", aText);
+        }
+    }
+    TDelayedStorer storer;
+    storer.DelayMs = aDelayMs;
+    try {
+        storer.SaveToFile(&map, aFile, 5);
+    } catch (const Exception& e) {
+        std::printf("failed: %s\n", qPrintable(e.Message()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(aText));
+    return 0;
+}
+
+// Runs the other program of concurrentSavesOfOneFile when asked to.
+int EarlyMain(int argc, char** argv)
+{
+    if (argc != 5 || qstrcmp(argv[1], "--save-child") != 0)
+        return -1;
+    QGuiApplication app(argc, argv);
+    BrcTest::InitApp();
+    InstallDkLangStrLookup();
+    return SaveChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+}
+
+} // namespace
+
+BRC_TEST_MAIN_EARLY(TestXmlStorer, EarlyMain)
+
 #include "tst_mmXmlStorer.moc"

@@ -1,8 +1,13 @@
 #include "BrcTest.h"
 
+#include "common/mtUiServices.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "mmMapFixtures.h"
 #include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmAttachmentU.h"
+#include "model/mmIconU.h"
+#include "model/mmTopicImageU.h"
 #include "storage/mmXmlStorerU.h"
 
 namespace {
@@ -29,14 +34,153 @@ QByteArray BmpHeader(int32_t aWidth, int32_t aHeight)
     return b;
 }
 
+QByteArray Bmp(int aWidth, int aHeight)
+{
+    TmtBitmap32 b;
+    b.SetSize(aWidth, aHeight);
+    b.Clear(0xFF336699u);
+    return b.ToBmpBytes(false);
 }
 
-// Files made to hurt the reader: each is refused with a clear message, fast
-// and without large allocations.
+// A map whose root carries every kind of part and whose child has notes and a
+// picture of its own, as the writer lays it out; a case changes one entry
+// (aEntry, with aDamage) or one value (aRoot, aMap overrides).
+struct TDamage {
+    enum TKind { None, Missing, Crc, Truncated, Replaced, Inflate };
+    TDamage(QByteArray aEntry = {}, TKind aKind = None, QByteArray aReplacement = {})
+        : Entry(std::move(aEntry))
+        , Kind(aKind)
+        , Replacement(std::move(aReplacement))
+    {
+    }
+    QByteArray Entry;
+    TKind Kind;
+    QByteArray Replacement;
+};
+
+QByteArray PartsMap(const TDamage& aDamage = {}, const TAttrOverrides& aRoot = {},
+    const TAttrOverrides& aMap = {}, const TAttrOverrides& aImage = {})
+{
+    const QString root = QStringLiteral("RootRootRootRootRoot01");
+    const QString child = QStringLiteral("ChildChildChildChildC01");
+    const QString rootParts = QStringLiteral("<TopicImage")
+        + XmlAttrs({ { "Image", "pic" }, { "ImageAlpha", "255" }, { "ImageDrawMode", "1" },
+                       { "ImageCombineMode", "0" }, { "ImageWidth", "40" }, { "ImageHeight", "30" } },
+            aImage)
+        + QStringLiteral(
+            "/><TopicIconList><TopicIcon IconGroupName=\"Old\" IconName=\"star\" IconAlpha=\"255\" "
+            "UserIconGroup=\"2\" Icon=\"ico\"/><TopicIcon IconGroupName=\"Old\" IconName=\"bare\" "
+            "IconAlpha=\"0\" UserIconGroup=\"2\" Icon=\"noentry\"/></TopicIconList>"
+            "<TopicExtraNotes ExtraNotes=\"n1\"/><![CDATA[root notes]]>"
+            "<DocContent FileName=\"d1.xml\"/>"
+            "<TopicAttachList><TopicAttach AttachFileName=\"a.txt\" Attach=\"a1\"/>"
+            "<TopicAttach AttachFileName=\"b.txt\" Attach=\"a2\"/></TopicAttachList>");
+    const QString childParts
+        = QStringLiteral("<TopicImage Image=\"pic2\" ImageAlpha=\"255\" ImageDrawMode=\"1\" "
+                         "ImageCombineMode=\"0\" ImageWidth=\"8\" "
+                         "ImageHeight=\"8\"/><TopicExtraNotes ExtraNotes=\"n2\"/><![CDATA[child notes]]>");
+    TAttrOverrides r = aRoot;
+    r.prepend({ QStringLiteral("FirstChildObjId"), child });
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + MapStartTag(aMap, root)
+        + TopicXml(root, r, rootParts) + TopicXml(child, { { "Level", "2" } }, childParts)
+        + ParentLinkXml(child, root) + QStringLiteral("<IconGroups/></MindMap>");
+
+    std::vector<TRawZipEntry> entries;
+    const QList<std::pair<QByteArray, QByteArray>> parts = { { "images/pic", Bmp(4, 3) },
+        { "icons/ico", Bmp(2, 2) }, { "notes/n1", "{\\rtf1 root}" }, { "Docs/d1.xml", "<rvxml>doc</rvxml>" },
+        { "Attachments/a1", "first attachment" }, { "Attachments/a2", "second attachment" },
+        { "images/pic2", Bmp(5, 5) }, { "notes/n2", "{\\rtf1 child}" },
+        { "DocStyles.ini", "[MindMapScopeDocStyles]\r\nName0=Normal\r\n" } };
+    for (const auto& [name, data] : parts) {
+        if (name != aDamage.Entry) {
+            entries.push_back(RawStored(name, data));
+            continue;
+        }
+        switch (aDamage.Kind) {
+        case TDamage::Missing:
+            break;
+        case TDamage::Crc: {
+            TRawZipEntry e = RawStored(name, data);
+            e.Crc ^= 0x5A5A;
+            entries.push_back(e);
+            break;
+        }
+        case TDamage::Truncated:
+            entries.push_back(RawStored(name, data.left(data.size() / 2)));
+            break;
+        case TDamage::Replaced:
+            entries.push_back(RawStored(name, aDamage.Replacement));
+            break;
+        case TDamage::Inflate: {
+            TRawZipEntry e = RawDeflated(name, data + data + data);
+            e.Data[e.Data.size() / 2] = char(e.Data[e.Data.size() / 2] ^ 0xFF);
+            e.Data.truncate(e.Data.size() - 2);
+            entries.push_back(e);
+            break;
+        }
+        case TDamage::None:
+            entries.push_back(RawStored(name, data));
+            break;
+        }
+    }
+    entries.push_back(RawStored("mindmap.xml", xml.toUtf8()));
+    return BuildRawZip(entries);
+}
+
+// Every part of every topic, one topic per line.
+QString Parts(TMindMap* aMap)
+{
+    QStringList lines;
+    for (TmtGlyph* g : *aMap->GetGlyphList()) {
+        auto* t = dynamic_cast<TmmTopic*>(g);
+        if (!t)
+            continue;
+        QString s = t->GetText().join(u' ');
+        if (const TmmTopicImage* img = t->GetImage())
+            s += QStringLiteral(" | picture %1x%2").arg(img->ActualWidth()).arg(img->Bitmap()->Height());
+        for (int i = 0; t->GetIcons() && i < t->GetIcons()->Count(); ++i) {
+            const TmmIcon* icon = t->GetIcons()->Items(i);
+            s += QStringLiteral(" | icon ") + icon->IconName();
+            if (icon->Bitmap() && !icon->Bitmap()->Empty())
+                s += QStringLiteral(" %1x%2").arg(icon->Bitmap()->Width()).arg(icon->Bitmap()->Height());
+        }
+        if (const QByteArray* notes = t->GetExtraNotes())
+            s += QStringLiteral(" | notes ") + QString::fromUtf8(*notes) + u' ' + t->GetExtraNotesText();
+        if (const QByteArray* doc = t->GetDocContent())
+            s += QStringLiteral(" | document ") + QString::fromUtf8(*doc);
+        for (int i = 0; t->GetAttachList() && i < t->GetAttachList()->Count(); ++i)
+            s += QStringLiteral(" | attachment ") + t->GetAttachList()->Items(i)->FileName() + u' '
+                + QString::fromUtf8(t->GetAttachList()->Items(i)->DataStream());
+        lines << s;
+    }
+    lines << QStringLiteral("styles ") + aMap->DocStyles().join(u' ');
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// Files made to hurt the reader. Whatever leaves the topic tree undefined is
+// refused with a clear message, fast and without large allocations; damage to
+// one part or one value costs only that part or value.
 class TestXmlStorerHostile : public QObject {
     Q_OBJECT
+    TmtScriptedUiService FUi;
+    std::unique_ptr<TmtUiServiceGuard> FGuard;
+
+    std::unique_ptr<TMindMap> Load(const QByteArray& aFile)
+    {
+        auto map = std::make_unique<TMindMap>(true, false);
+        TmmXmlStorer().ReadMapBytes(map.get(), aFile, QStringLiteral("x.vbrk"), QString(), false);
+        return map;
+    }
+
 private Q_SLOTS:
-    void initTestCase() { InstallDkLangStrLookup(); }
+    void initTestCase()
+    {
+        InstallDkLangStrLookup();
+        FGuard = std::make_unique<TmtUiServiceGuard>(&FUi);
+    }
+    void init() { FUi.Messages.clear(); }
 
     void refused_data()
     {
@@ -51,12 +195,11 @@ private Q_SLOTS:
         huge.Size = 0xFFFFFFF0u;
         QTest::newRow("4 GiB declared entry")
             << BuildRawZip({ huge, RawStored("mindmap.xml", good.toUtf8()) }) << "Document is corrupted!";
-        std::vector<TRawZipEntry> many;
-        many.reserve(200001);
-        for (int i = 0; i < 200000; ++i)
-            many.push_back(RawStored("notes/" + QByteArray::number(i), QByteArray()));
-        many.push_back(RawStored("mindmap.xml", good.toUtf8()));
-        QTest::newRow("200,000 entries") << BuildRawZip(many) << "Document is corrupted!";
+        // A tiny file whose end record claims more entries than any map the
+        // writer can hold.
+        QTest::newRow("more entries than the cap")
+            << ClaimEntryCount(MapArchive(good), uint64_t(TmmZipLimits::MaxEntryCount()) + 1)
+            << "Document is corrupted!";
         QTest::newRow("DTD with entity expansion") << MapArchive(
             QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE MindMap [<!ENTITY a \"aaaaaaaaaa\">"
                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
@@ -70,6 +213,10 @@ private Q_SLOTS:
         QTest::newRow("child is its parent's parent")
             << MapArchive(SimpleMapXml({}, { { "FirstChildObjId", "RootRootRootRootRoot01" } }))
             << "Document is corrupted!";
+        QTest::newRow("child shared by two parents") << MapArchive(SimpleMapXml({}, {}, {},
+            TopicXml(QStringLiteral("OtherOtherOtherOtherO1"),
+                { { "FirstChildObjId", "ChildChildChildChildC01" }, { "Level", "1" } })))
+                                                     << "Document is corrupted!";
         QTest::newRow("duplicate ObjId") << MapArchive(SimpleMapXml(
             {}, {}, {}, TopicXml(QStringLiteral("ChildChildChildChildC01"), { { "Level", "1" } })))
                                          << "Document is corrupted!";
@@ -77,18 +224,12 @@ private Q_SLOTS:
                                  << "Document is corrupted!";
         QTest::newRow("negative level")
             << MapArchive(SimpleMapXml({ { "Level", "-3" } })) << "Document is corrupted!";
+        QTest::newRow("level 0") << MapArchive(SimpleMapXml({ { "Level", "0" } }))
+                                 << "Document is corrupted!";
         QTest::newRow("NaN coordinates")
             << MapArchive(SimpleMapXml({ { "Left", "NAN" } })) << "'NAN' is not a valid floating point value";
-        QTest::newRow("absurd size") << MapArchive(SimpleMapXml({ { "Width", "1E30" } }))
-                                     << "Document is corrupted!";
-        QTest::newRow("zero zoom") << MapArchive(SimpleMapXml({}, {}, { { "ZoomRate", "0" } }))
-                                   << "Document is corrupted!";
-        QTest::newRow("100000x100000 BMP header") << MapArchive(
-            WithRootChildren(good,
-                QStringLiteral("<TopicImage Image=\"pic\" ImageAlpha=\"255\" ImageDrawMode=\"1\" "
-                               "ImageCombineMode=\"0\" ImageWidth=\"80\" ImageHeight=\"80\"/>")),
-            { { "images/pic", BmpHeader(100000, 100000) } })
-                                                  << "Document is corrupted!";
+        QTest::newRow("infinite zoom") << MapArchive(SimpleMapXml({}, {}, { { "ZoomRate", "1E39" } }))
+                                       << "'1E39' is not a valid floating point value";
         QTest::newRow("relationship line to a parent link") << MapArchive(SimpleMapXml({}, {}, {},
             QStringLiteral("<ExtraLink StartCap=\"18\" EndCap=\"20\" Color=\"0\" DashStyle=\"2\" Width=\"1\" "
                            "LinkType=\"3\" SourceGlyphObjId=\"RootRootRootRootRoot01\" "
@@ -105,14 +246,18 @@ private Q_SLOTS:
             ParentLinkXml(
                 QStringLiteral("ChildChildChildChildC01"), QStringLiteral("RootRootRootRootRoot01"))))
                                                         << "Document is corrupted!";
-        QTest::newRow("not a zip") << QByteArray("<MindMap/>") << "Failed extracting mindmap.xml from x.vbrk";
+        QTest::newRow("not a zip") << QByteArray(
+            "<MindMap/>") << "Failed extracting mindmap.xml from x.vbrk (Not a zip archive). Error Code: 19";
+        QTest::newRow("no mindmap.xml") << BuildRawZip({ RawStored("images/a", "x") })
+                                        << "Failed extracting mindmap.xml from x.vbrk. Error Code: 0";
+        QTest::newRow("damaged mindmap.xml") << PartsMap().replace("<IconGroups/>", "<IconGroupX/>")
+                                             << "Failed extracting mindmap.xml from x.vbrk (CRC error";
     }
     void refused()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
         TMindMap map(true, false);
-        map.SetStatus(dsLoading);
         QString got;
         try {
             TmmXmlStorer().ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
@@ -120,6 +265,126 @@ private Q_SLOTS:
             got = e.Message();
         }
         QVERIFY2(got.startsWith(message), qPrintable(got));
+        QVERIFY(FUi.Messages.isEmpty());
+    }
+
+    // A part that cannot be read is left out of its topic and nothing else
+    // changes; one message after loading says how many, and that saving
+    // leaves them out.
+    void damagedPartDropped_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("picture header claims 100000x100000")
+            << PartsMap({ "images/pic", TDamage::Replaced, BmpHeader(100000, 100000) }) << " | picture 4x3";
+        QTest::newRow("truncated picture")
+            << PartsMap({ "images/pic", TDamage::Truncated }) << " | picture 4x3";
+        QTest::newRow("picture entry missing")
+            << PartsMap({ "images/pic2", TDamage::Missing }) << " | picture 5x5";
+        QTest::newRow("picture of no known format")
+            << PartsMap({ "images/pic2", TDamage::Replaced, "not a picture" }) << " | picture 5x5";
+        QTest::newRow("icon picture damaged") << PartsMap({ "icons/ico", TDamage::Crc }) << " 2x2";
+        QTest::newRow("notes entry missing")
+            << PartsMap({ "notes/n1", TDamage::Missing }) << " | notes {\\rtf1 root} root notes";
+        QTest::newRow("notes entry with a wrong CRC")
+            << PartsMap({ "notes/n2", TDamage::Crc }) << " | notes {\\rtf1 child} child notes";
+        QTest::newRow("document entry missing")
+            << PartsMap({ "Docs/d1.xml", TDamage::Missing }) << " | document <rvxml>doc</rvxml>";
+        QTest::newRow("document that does not inflate")
+            << PartsMap({ "Docs/d1.xml", TDamage::Inflate }) << " | document <rvxml>doc</rvxml>";
+        QTest::newRow("attachment entry missing")
+            << PartsMap({ "Attachments/a1", TDamage::Missing }) << " | attachment a.txt first attachment";
+        QTest::newRow("attachment with a wrong CRC")
+            << PartsMap({ "Attachments/a2", TDamage::Crc }) << " | attachment b.txt second attachment";
+        QTest::newRow("document styles damaged")
+            << PartsMap({ "DocStyles.ini", TDamage::Crc }) << "[MindMapScopeDocStyles] Name0=Normal";
+    }
+    void damagedPartDropped()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, lost);
+        const QString whole = Parts(Load(PartsMap()).get());
+        QVERIFY(FUi.Messages.isEmpty());
+        QVERIFY2(whole.contains(lost), qPrintable(whole));
+
+        TmmXmlStorer storer;
+        TMindMap map(true, false);
+        storer.ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
+        QCOMPARE(Parts(&map), QString(whole).remove(lost));
+        QCOMPARE(storer.LastLoadReport().DroppedParts, 1);
+        QCOMPARE(FUi.Messages.size(), 1);
+        QVERIFY2(FUi.Messages[0].Text.contains(QStringLiteral("x.vbrk")), qPrintable(FUi.Messages[0].Text));
+        QVERIFY(FUi.Messages[0].Text.contains(QStringLiteral("1 part(s)")));
+        QVERIFY(FUi.Messages[0].Text.contains(QStringLiteral("Saving the map leaves them out")));
+        QCOMPARE(map.GetStatus(), dsUnmodified);
+    }
+
+    // An absurd but finite value is brought into the program's range, with
+    // the same one message; the parts stay.
+    void absurdValueClamped_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("page width 1e9") << PartsMap({}, {}, { { "PageWidth", "1000000000" } }) << "page width"
+                                        << "1e+06";
+        QTest::newRow("font size 100000") << PartsMap({}, { { "FontSize", "100000" } }) << "font size"
+                                          << "1638";
+        QTest::newRow("picture shown 1e6 wide")
+            << PartsMap({}, {}, {}, { { "ImageWidth", "1000000" } }) << "picture width"
+            << "16384";
+        QTest::newRow("zoom 0") << PartsMap({}, {}, { { "ZoomRate", "0" } }) << "zoom"
+                                << "0.1";
+        QTest::newRow("topic width 1e30") << PartsMap({}, { { "Width", "1E30" } }) << "root width"
+                                          << "1e+06";
+        QTest::newRow("topic margin 1e16") << PartsMap({}, { { "Margin", "1.04E16" } }) << "root margin"
+                                           << "100000";
+    }
+    void absurdValueClamped()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, probe);
+        QFETCH(QString, value);
+        const QString whole = Parts(Load(PartsMap()).get());
+        TmmXmlStorer storer;
+        TMindMap map(true, false);
+        storer.ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), true);
+        TmmTopic* root = map.GetRootTopic();
+        QString got;
+        if (probe == QLatin1String("page width"))
+            got = QString::number(map.GetPageWidth());
+        else if (probe == QLatin1String("font size"))
+            got = QString::number(root->GetFont()->GetSize());
+        else if (probe == QLatin1String("picture width"))
+            got = QString::number(root->GetImage()->Width());
+        else if (probe == QLatin1String("zoom"))
+            got = QString::number(map.GetZoomRate());
+        else if (probe == QLatin1String("root width"))
+            got = QString::number(root->GetWidth());
+        else if (probe == QLatin1String("root margin"))
+            got = QString::number(root->GetMargin());
+        QCOMPARE(got, value);
+        QCOMPARE(Parts(&map), whole);
+        QCOMPARE(storer.LastLoadReport().ClampedValues, 1);
+        QCOMPARE(storer.LastLoadReport().DroppedParts, 0);
+        QCOMPARE(FUi.Messages.size(), 1);
+        QVERIFY2(
+            FUi.Messages[0].Text.contains(QStringLiteral("1 value(s)")), qPrintable(FUi.Messages[0].Text));
+    }
+
+    // Damage of several kinds in one file: one message counts them all.
+    void oneMessageForAllRepairs()
+    {
+        QByteArray file = PartsMap(
+            { "notes/n1", TDamage::Missing }, { { "FontSize", "99999" } }, { { "ZoomRate", "500" } });
+        TmmXmlStorer storer;
+        TMindMap map(true, false);
+        storer.ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
+        QCOMPARE(storer.LastLoadReport().DroppedParts, 1);
+        QCOMPARE(storer.LastLoadReport().ClampedValues, 2);
+        QCOMPARE(FUi.Messages.size(), 1);
+        QVERIFY(FUi.Messages[0].Text.contains(QStringLiteral("1 part(s)")));
+        QVERIFY(FUi.Messages[0].Text.contains(QStringLiteral("2 value(s)")));
     }
 };
 

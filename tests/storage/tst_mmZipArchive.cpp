@@ -174,6 +174,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EmmZipError, r.Extract(1));
         r.SetPassword("wrong");
         QVERIFY(!r.TestAll());
+        std::vector<char> failed;
+        r.ExtractMany({ 0, 1 }, &failed);
+        QCOMPARE(failed, (std::vector<char> { 1, 1 }));
         r.SetPassword(pw.trimmed()); // the password counts exactly as typed
         QVERIFY(!r.TestAll());
         r.SetPassword(pw);
@@ -191,11 +194,9 @@ private Q_SLOTS:
         TRawZipEntry huge = RawStored("big", "x");
         huge.Size = 0xFFFFFFF0u; // about 4 GiB declared
         QTest::newRow("4 GiB declared") << BuildRawZip({ huge }) << int(ZIP_ER_INCONS);
-        std::vector<TRawZipEntry> many;
-        many.reserve(200000);
-        for (int i = 0; i < 200000; ++i)
-            many.push_back(RawStored("e" + QByteArray::number(i), QByteArray()));
-        QTest::newRow("200,000 entries") << BuildRawZip(many) << int(ZIP_ER_INCONS);
+        QTest::newRow("more entries than the cap") << ClaimEntryCount(
+            BuildRawZip({ RawStored("a", "x") }), uint64_t(TmmZipLimits::MaxEntryCount()) + 1)
+                                                   << int(ZIP_ER_INCONS);
         QByteArray cut = BuildRawZip({ RawStored("a", Compressible(1000)) });
         cut.chop(10);
         QTest::newRow("truncated end record") << cut << int(ZIP_ER_NOZIP);
@@ -212,29 +213,36 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("zip");
         TRawZipEntry shortDeclared = RawDeflated("a", Compressible(1000));
         shortDeclared.Size = 10;
-        QTest::newRow("more data than declared") << BuildRawZip({ shortDeclared });
+        QTest::newRow("more data than declared") << BuildRawZip({ shortDeclared, RawStored("b", "sound") });
         TRawZipEntry longDeclared = RawDeflated("a", Compressible(1000));
         longDeclared.Size = 5000;
-        QTest::newRow("less data than declared") << BuildRawZip({ longDeclared });
+        QTest::newRow("less data than declared") << BuildRawZip({ longDeclared, RawStored("b", "sound") });
         TRawZipEntry badCrc = RawDeflated("a", Compressible(1000));
         badCrc.Crc ^= 1;
-        QTest::newRow("crc mismatch") << BuildRawZip({ badCrc });
+        QTest::newRow("crc mismatch") << BuildRawZip({ badCrc, RawStored("b", "sound") });
         TRawZipEntry badStoredCrc = RawStored("a", "abc");
         badStoredCrc.Crc ^= 1;
-        QTest::newRow("stored crc mismatch") << BuildRawZip({ badStoredCrc });
+        QTest::newRow("stored crc mismatch") << BuildRawZip({ badStoredCrc, RawStored("b", "sound") });
         TRawZipEntry garbage = RawDeflated("a", Compressible(1000));
         garbage.Data = Random(200);
-        QTest::newRow("not deflate data") << BuildRawZip({ garbage });
+        QTest::newRow("not deflate data") << BuildRawZip({ garbage, RawStored("b", "sound") });
     }
+    // Each archive holds the broken entry "a" and a sound entry "b".
     void brokenEntries()
     {
         QFETCH(QByteArray, zip);
         TmmZipReader r;
         r.OpenBytes(zip, QStringLiteral("x"));
         QVERIFY_THROWS_EXCEPTION(EmmZipError, r.Extract(0));
-        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.ExtractMany({ 0 }));
+        QVERIFY_THROWS_EXCEPTION(EmmZipError, r.ExtractMany({ 0, 1 }));
         QVERIFY(!r.TestAll());
         QVERIFY(!r.LastZipMessage().isEmpty());
+        // Asked to, the others are read all the same.
+        std::vector<char> failed;
+        const QList<QByteArray> got = r.ExtractMany({ 1, 0 }, &failed);
+        QCOMPARE(failed, (std::vector<char> { 0, 1 }));
+        QCOMPARE(got[0], QByteArray("sound"));
+        QVERIFY(got[1].isEmpty());
     }
 
     // Archives that are exactly what a plain writer makes have their directory
