@@ -9,6 +9,8 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
 #include "model/mmAppUtilsU.h"
+#include "model/mmMapCompanionsU.h"
+#include "model/mmMapFilterU.h"
 #include "model/mmSpatialIndex.h"
 #include "model/mmStyleManagerU.h"
 #include "model/mtCommonTypesU_Tags.h"

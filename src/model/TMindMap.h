@@ -27,6 +27,7 @@
 //   TMindMapQuery.cpp       topic lists, hit tests, nearest topic
 //   TMindMapArrange.cpp     arranging, centring, re-measuring, deferred layout
 //   TMindMapPage.cpp        page size, reading order, tag statistics
+//   TMindMapCompanions.cpp  current filter, opening attachments, dragged line copy
 
 #include "model/AppSettingU.h"
 #include "model/mmBasicTypes.h"
@@ -42,8 +43,13 @@
 #include <memory>
 #include <vector>
 
+class ImmAttachOpenHandler;
+class ImmAttachmentProcess;
+class TMapFilter;
+class TmmAttachment;
 class TmmBaseStyleMgr;
 class TmmExtraLink;
+class TmmExtraLinkStandalone;
 class TmmGlyphIndex;
 class TmmLayoutMgr;
 class TmmMapView;
@@ -478,6 +484,40 @@ public:
     static QString GetTaskStatusText(int aStatus);
     static QString GetTaskStatusIconName(int aStatus);
 
+    // ---- Filter, attachments, dragged line copy (TMindMapCompanions.cpp) ----
+    // The filter applied to the map (owned; nullptr for none). The setter
+    // frees the filter held before.
+    TMapFilter* GetCurrMapFilter() const { return FCurrMapFilter.get(); }
+    void SetCurrMapFilter(std::unique_ptr<TMapFilter> aFilter);
+    // Inside one update bracket: the current filter's FilterMap; False without
+    // one. Exceptions of the filter's evaluator pass on (the bracket closes).
+    bool ApplyFilter();
+    // A current filter with a condition.
+    bool IsFiltered() const;
+    // The attachment opener (owned; installed by the controller, nullptr until then).
+    ImmAttachOpenHandler* GetAttachOpenHandler() const { return FAttachOpenHandler.get(); }
+    void SetAttachOpenHandler(std::unique_ptr<ImmAttachOpenHandler> aHandler);
+    // The opener's OpenAttachment; False without an opener.
+    bool OpenAttachment(TmmAttachment* aAttach, bool MustFindAssociatedExe);
+    // The first topic (glyph-list order) with an attachment watched by
+    // aOpenProcess / open in the temporary file aTempFileName (exact
+    // comparison); AttachmentIdx := its index in the topic's list. nullptr
+    // (AttachmentIdx -1) when none.
+    TmmTopic* FindAttachment(const ImmAttachmentProcess* aOpenProcess, int& AttachmentIdx) const;
+    TmmTopic* FindAttachment(const QString& aTempFileName, int& AttachmentIdx) const;
+    // The topic holding aAttach (the object itself); nullptr when none.
+    TmmTopic* FindAttachment(const TmmAttachment* aAttach, int& AttachmentIdx) const;
+    // Some attachment of some topic is open in another program.
+    bool IsAnyAttachmentOpened() const;
+    // The copy of a relationship line that the control-point tool drags,
+    // created on first read (a glyph of this map, change notification on).
+    TmmExtraLinkStandalone* GetDraggingCtrlPointExtraLink();
+    // Removes the copy (without undo), forgets it and reports
+    // ustDraggingExtraLinkChanged with a notification pass.
+    void FreeDraggingCtrlPointExtraLink();
+    // Called by the copy when it is destroyed.
+    void ForgetDraggingCtrlPointExtraLink(const TmmExtraLinkStandalone* aLink);
+
 private:
     struct TPendingArrangement {
         TmmTopic* Topic;
@@ -585,6 +625,11 @@ private:
     bool FHandlingPageSize = false;
     // Spatial index of topics and relationship lines, built on first use.
     mutable std::unique_ptr<TmmGlyphIndex> FGlyphIndex;
+    // The dragged line copy (a glyph of this map), nullptr when none.
+    TmmExtraLinkStandalone* FDraggingCtrlPointExtraLink = nullptr;
+    // Declared last so that they go first, while every glyph still exists.
+    std::unique_ptr<ImmAttachOpenHandler> FAttachOpenHandler;
+    std::unique_ptr<TMapFilter> FCurrMapFilter;
 };
 
 // Switches the map's automatic arrangement off for a scope and back to what

@@ -548,6 +548,9 @@ public:
     // or "\"), characters a file name may not hold replaced by "_", cut to the
     // length a name may have; "attachment" for an empty name, "." or "..".
     static QString SafeAttachmentBaseName(const QString& aName);
+    // Removes a temporary copy written by SaveAttachmentToTempFile and its
+    // private folder; a file outside such a folder is left alone.
+    static void RemoveAttachmentTempCopy(const QString& aTempFileName);
 
     // Icons.
     void EnsureIconListCreate();

@@ -104,6 +104,7 @@ void TmtDrawingDoc::Changed()
     if (FStatus == dsLoading)
         return;
     FStatus = dsModified;
+    ++FChangeCount;
     // Reading the clock costs microseconds: a bracket that changes every glyph
     // of a large map stamps once, when it closes.
     if (FUpdateCount > 0)
@@ -141,6 +142,7 @@ void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
     // good was freed and forgotten already; its pointer is only compared.
     if (FExtractedGlyphList->Contains(aGlyph) || !FGlyphList->OwnsObjects())
         FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
+    ++FChangeCount;
     AddChangedType(ustGlyphRemoved, true);
 }
 
@@ -446,10 +448,12 @@ void TmtDrawingDoc::SetIsDirty(bool aValue)
 {
     if (!aValue || FStatus == dsLoading)
         return;
-    if (FStatus == dsUnmodified)
+    if (FStatus == dsUnmodified) {
         Changed();
-    else
+    } else {
+        ++FChangeCount;
         StampLastModified();
+    }
 }
 
 void TmtDrawingDoc::SetPW(const QString& aValue)

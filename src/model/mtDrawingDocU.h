@@ -194,6 +194,11 @@ public:
     // taken once, when the bracket closes or the value is read.
     TDateTime GetLastModifed() const;
     void SetLastModifed(TDateTime aValue);
+    // How many times the document was marked changed (Changed or SetIsDirty,
+    // outside loading) or lost a glyph (GlyphRemoved). Unlike LastModifed it
+    // tells apart changes in one clock tick: a copy of the document's data is
+    // current while the count is unchanged.
+    quint64 GetChangeCount() const { return FChangeCount; }
     bool GetIsDirty() const { return FStatus == dsNew || FStatus == dsModified; }
     // Marks the document modified (every caller passes true).
     void SetIsDirty(bool aValue);
@@ -264,6 +269,7 @@ private:
 
     bool FDestroying = false;
     mutable bool FLastModifedStale = false;
+    quint64 FChangeCount = 0;
 };
 
 // Holds an update bracket of a document for a scope: BeginUpdate now,
