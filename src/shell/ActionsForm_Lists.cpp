@@ -6,6 +6,7 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
@@ -104,31 +105,33 @@ void TfrmActions::AddEditLists()
                 || (last && last->HasImage() && last->GetIsImageSelected());
         })
         .Ex([] { App().Copy(); });
-    // The clipboard manager's flags come with the clipboard operations; until
-    // then the paste commands follow the controller's own checks.
+    const auto text
+        = [] { return TmtCbMgr::Instance().HasWideString() || TmtCbMgr::Instance().HasAnsiString(); };
     Add(L::Edit, QStringLiteral("actEditPaste"), QStringLiteral("&Paste"),
         { QKeySequence(Qt::CTRL | Qt::Key_V) })
-        .En([] {
+        .En([=] {
+            const TmtCbMgr& cb = TmtCbMgr::Instance();
             IMMView* v = App().ActiveMindMapView();
-            return A::OneTopic() && (!A::Editing() || (v && v->TopicCaptionEditorCanPaste()));
+            return A::OneTopic() && (cb.HasTopics() || text() || cb.HasBitmap())
+                && (!A::Editing() || (v && v->TopicCaptionEditorCanPaste()));
         })
         .Ex([] { App().Paste(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsText"), QStringLiteral("Paste as &Caption"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) })
-        .En([] { return A::OneTopic() && !A::Editing(); })
+        .En([=] { return A::OneTopic() && !A::Editing() && text(); })
         .Ex([] { App().PasteAsText(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsImage"), QStringLiteral("Paste as &Image"))
-        .En([] { return A::OneTopic() && !A::Editing(); })
+        .En([] { return A::OneTopic() && !A::Editing() && TmtCbMgr::Instance().HasBitmap(); })
         .Ex([] { App().PasteAsImage(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsHyperlink"), QStringLiteral("Paste as &Hyperlink"))
-        .En([] { return A::OneTopic() && !A::Editing(); })
+        .En([=] { return A::OneTopic() && !A::Editing() && text(); })
         .Ex([] { App().PasteAsHyperlink(); });
-    // Enabled only for a file on the clipboard, which the clipboard watcher never reports.
+    // The clipboard manager never reports a file, so this stays disabled.
     Add(L::Edit, QStringLiteral("actEditPasteAsAttach"), QStringLiteral("Paste as &Attachment")).En([] {
-        return false;
+        return A::OneTopic() && !A::Editing() && TmtCbMgr::Instance().HasFile();
     });
     Add(L::Edit, QStringLiteral("actEditPasteAsNotes"), QStringLiteral("Paste as &Notes"))
-        .En([] { return A::OneTopic() && !A::Editing(); })
+        .En([=] { return A::OneTopic() && !A::Editing() && text(); })
         .Wait(kNotes);
     Add(L::Edit, QStringLiteral("actEditSelectAll"), QStringLiteral("&Select All"),
         { QKeySequence(Qt::CTRL | Qt::Key_A) })

@@ -1,5 +1,6 @@
 #include "shell/mtShellU.h"
 
+#include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "shell/ActionsForm.h"
@@ -37,6 +38,11 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     services.GlobalData = FGlobal.get();
     TmtApp::Instance().SetServices(services);
 
+    // The paste commands follow what the clipboard offers.
+    TmtCbMgr::Instance().OpenClipboard();
+    TfrmActions* actions = FActions.get();
+    TmtCbMgr::Instance().OnClipboardDataChanged = [actions] { actions->RequestUpdate(); };
+
     FMain->ApplySavedBounds();
     FMain->show();
     // Quitting follows the main window only.
@@ -68,6 +74,10 @@ void TmtShell::DestroyShell()
 {
     if (TmtApp* app = TmtApp::AccessInstance(0))
         app->SetServices(TmtAppServices {});
+    if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {
+        cb->OnClipboardDataChanged = nullptr;
+        cb->CloseClipboard();
+    }
     FMain.reset();
     FActions.reset();
     FGlobal.reset();

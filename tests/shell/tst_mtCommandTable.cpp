@@ -6,6 +6,7 @@
 #include "tst_mtMainWindowFixture.h"
 
 #include "model/AppSettingU.h"
+#include "model/mtFont.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -46,10 +47,10 @@ const TRow kRows[] = {
     { "actEditRedo", false, false, "controller Redo" },
     { "actEditCut", false, true, "controller Cut" },
     { "actEditCopy", false, true, "controller Copy" },
-    { "actEditPaste", false, true, "controller Paste" },
-    { "actEditPasteAsText", false, true, "controller PasteAsText" },
-    { "actEditPasteAsImage", false, true, "controller PasteAsImage" },
-    { "actEditPasteAsHyperlink", false, true, "controller PasteAsHyperlink" },
+    { "actEditPaste", false, false, "controller Paste (the clipboard is empty)" },
+    { "actEditPasteAsText", false, false, "controller PasteAsText (no text on the clipboard)" },
+    { "actEditPasteAsImage", false, false, "controller PasteAsImage (no picture on the clipboard)" },
+    { "actEditPasteAsHyperlink", false, false, "controller PasteAsHyperlink (no text on the clipboard)" },
     { "actEditPasteAsAttach", false, false, "never enabled: no file on the clipboard is reported" },
     { "actEditPasteAsNotes", false, false, "waits: issue 28 notes sidebar" },
     { "actEditSelectAll", false, true, "controller SelectAll" },
@@ -137,7 +138,7 @@ const TRow kRows[] = {
     { "actFormatUnderline", false, true, "controller SetShapeIncludeFontStyle underline" },
     { "actFormatStrike", false, true, "controller SetShapeIncludeFontStyle strike-out" },
     { "actFormatMapProperties", false, false, "waits: map background dialog" },
-    { "actFormatAlignVertically", false, false, "controller AlignTopicsVertically (one topic: nothing to align)" },
+    { "actFormatAlignVertically", false, true, "controller AlignTopicsVertically (the controller counts the topic itself as a child of its parent)" },
     { "actFormatCenterMap", false, true, "resizes the page or centres the map" },
     { "actFormatResetTopicsPositions", false, true, "controller ResetAllTopicPositions" },
     { "actFormatArrowStyles", false, false, "enabled for a relationship line; no handler" },
@@ -500,6 +501,36 @@ private Q_SLOTS:
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actHelpContents")));
         QCOMPARE(h.Ui.Messages.size(), 1);
         QVERIFY(h.Ui.Messages.first().Text.contains(TmtApp::AppTitle()));
+    }
+
+    void copyPasteAndBoldThroughKeys()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("a"), QStringLiteral("b") });
+        TmmTopic* a = map->GetRootTopic()->GetFirstChild();
+        TmmTopic* b = a->GetNextSibling();
+        const auto select = [&](TmmTopic* t) {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(t);
+        };
+        select(a);
+        TShellHost::Idle();
+        h.Key(Qt::Key_C, Qt::ControlModifier);
+        select(b);
+        TShellHost::Idle();
+        QVERIFY(h.Act("actEditPaste")->isEnabled());
+        QVERIFY(h.Act("actEditPasteAsText")->isEnabled()); // the copy put text there too
+        h.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(a,b(a))"));
+
+        select(a);
+        TShellHost::Idle();
+        QVERIFY(!h.Act("actFormatBold")->isChecked());
+        h.Key(Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsBold));
+        QVERIFY(h.Act("actFormatBold")->isChecked());
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsBold));
     }
 
     void handToolAndMouseToolArePaired()
