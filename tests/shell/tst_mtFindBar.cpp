@@ -134,6 +134,22 @@ private Q_SLOTS:
         QVERIFY(h.Canvas()->hasFocus());
     }
 
+    void findCommandsOpenTheBar()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Center"), TenTopics());
+        h.Key(Qt::Key_F, Qt::ControlModifier); // Find
+        QVERIFY(h.Cntr()->IsSearchingMap());
+        QVERIFY(h.Cntr()->SearchMapForm()->edtFind()->hasFocus());
+        Type(h, QStringLiteral("needle"));
+        h.Key(Qt::Key_Escape);
+        QTRY_VERIFY(!h.Cntr()->SearchMapForm());
+        QVERIFY(h.Canvas()->hasFocus());
+        h.Key(Qt::Key_F3); // Find Next without a bar opens a new one
+        QVERIFY(h.Cntr()->IsSearchingMap());
+        QCOMPARE(h.Cntr()->SearchMapForm()->edtFind()->text(), QString());
+    }
+
     void reopenedBarSeesNewTopics()
     {
         TShellHost h;
