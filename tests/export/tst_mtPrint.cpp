@@ -1,8 +1,11 @@
 #include "BrcTest.h"
 
+#include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -116,11 +119,46 @@ private Q_SLOTS:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             printer.setPageSize(QPageSize(QPageSize::A4));
-            sheets = TmtPrintMM::PrintTo(&printer, Picture(2000, 1500), u"Plan"_qs, pmSplit, 15, 20);
+            sheets = TmtPrintMM::PrintTo(&printer, Picture(2000, 1400), u"Plan"_qs, pmSplit, 14, 20);
         }
-        // 20 x 15 in on landscape A4 less 10 mm margins (10.9 x 7.5 in): 2 x 2 sheets.
+        // 20 x 14 in on landscape A4 less 10 mm margins (10.9 x 7.48 in): 2 x 2 sheets.
         QCOMPARE(sheets, 4);
         QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
+    }
+
+    // The picture of the used area at twice the screen's resolution, on white when asked.
+    void mapPicture()
+    {
+        TMindMap map(true, true);
+        {
+            TmtUpdateScope scope(&map);
+            map.AddRootTopic()->SetShapeText(QStringLiteral("Plan"));
+        }
+        const TFloatRect r = map.GetRootTopic()->GetRectF();
+        QVERIFY(r.Right > r.Left && r.Bottom > r.Top);
+        const TmtMapPicture pic = MmRenderMapPicture(&map, 192, true, true);
+        QVERIFY(!pic.Image.isNull());
+        QVERIFY(qAbs(pic.WidthInch - (std::min<double>(r.Left, 0.2) + r.Right - r.Left + 0.2)) < 0.02);
+        QVERIFY(qAbs(pic.Image.width() / pic.WidthInch - 192) < 0.5);
+        QCOMPARE(pic.Image.pixelColor(0, 0), QColor(Qt::white));
+        pic.Image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/map-picture.png"));
+
+        // Printing it: the no-printer message first; then a preview through the host.
+        TmtPrintMM::SetHasPrinterOverride(0);
+        QVERIFY(!TmtPrintMM::PrintMindMap(&map, pmScale, 200, false, true, true));
+        QCOMPARE(FUi.Messages.size(), 1);
+        int painted = 0;
+        TmtReportExporter::SetPreviewHost([&](const QString&, const std::function<void(QPrinter*)>& aPaint) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(Path(QStringLiteral("map.pdf")));
+            aPaint(&printer);
+            ++painted;
+        });
+        QVERIFY(TmtPrintMM::PrintMindMap(&map, pmScale, 200, true, true, true));
+        TmtReportExporter::SetPreviewHost({});
+        QCOMPARE(painted, 1);
+        QCOMPARE(MediaBoxes(ReadAll(Path(QStringLiteral("map.pdf")))).size(), 1);
     }
 
     void noPrinterSaysSo()

@@ -34,6 +34,7 @@ struct TReportMap {
     TmmTopic* Add(TmmTopic* aParent, const QString& aText)
     {
         auto* t = new TmmTopic(Map.get());
+        t->SetSide(msRight);
         aParent->InsertSubTopicBefore(t, nullptr);
         t->SetShapeText(aText);
         t->GetFont()->SetSize(8);
@@ -55,10 +56,11 @@ struct TReportMap {
             auto* icon = new TmmIcon(igtLegacy);
             B->GetIcons()->Add(icon);
             icon->SetIconName(QStringLiteral("i%1").arg(i));
-            TmtBitmap32 bmp;
-            bmp.SetSize(16, 16);
-            bmp.Image().fill(QColor::fromHsv(i * 30, 255, 255));
-            icon->SetBitmap(std::make_unique<TmtBitmap32>(bmp));
+            QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+            img.fill(QColor::fromHsv(i * 30, 255, 255));
+            auto bmp = std::make_unique<TmtBitmap32>();
+            bmp->SetImage(img);
+            icon->SetBitmap(std::move(bmp));
         }
         C = Add(Root, QStringLiteral("Filtered out"));
         Add(C, QStringLiteral("Filtered child"));

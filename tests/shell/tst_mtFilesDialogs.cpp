@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -44,7 +45,10 @@ QString EntryComment(const QString& aZip, int aIndex)
     return s;
 }
 
-void Click(QAbstractButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton, {}, aButton->rect().center()); }
+void Click(QAbstractButton* aButton)
+{
+    QTest::mouseClick(aButton, Qt::LeftButton, {}, aButton->rect().center());
+}
 }
 
 class TestmtFilesDialogs : public QObject {
@@ -159,7 +163,8 @@ private Q_SLOTS:
         QCOMPARE(zr.Count(), 1);
         QCOMPARE(zr.EntryName(0), u"plan.vbrk"_qs);
         // The map in memory still links to the full path.
-        QCOMPARE(map->GetRootTopic()->GetHyperlinkList()->Items(0)->Url(), Path(QStringLiteral("budget.txt")));
+        QCOMPARE(
+            map->GetRootTopic()->GetHyperlinkList()->Items(0)->Url(), Path(QStringLiteral("budget.txt")));
     }
 
     void printOptionsDialog()

@@ -1,10 +1,15 @@
 #include "export/print/mtPrintMapU.h"
 
+#include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "export/print/mtMapPictureU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
 #include "platform/mtExceptions.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -115,4 +120,37 @@ bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, 
             GetLangStr(QStringLiteral("NotEnoughMem4Print")), QString(), MB_OK | MB_ICONERROR);
     }
     return false;
+}
+
+bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi, bool aPreview,
+    bool aIgnoreBlankMargin, bool aForceWhiteBg)
+{
+    if (!aMap)
+        return false;
+    if (!aPreview && !HasPrinter()) {
+        UiService().MessageBox(
+            GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")), QString(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    QString file;
+    TmtMapPicture pic;
+    try {
+        pic = MmRenderMapPicture(aMap, aDpi, aForceWhiteBg, aIgnoreBlankMargin);
+        file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
+        if (!pic.Image.save(file, "PNG"))
+            throw Exception(QStringLiteral("Cannot write the picture"));
+    } catch (const std::exception&) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        UiService().MessageBox(
+            GetLangStr(QStringLiteral("NotEnoughMem4Print")), QString(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const QString caption = aMap->GetRootTopic()
+        ? aMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false)
+        : QString();
+    const bool ok
+        = TmtPrintMM().PrintMMBmp(file, caption, aPreview, aPrintMode, pic.HeightInch, pic.WidthInch);
+    QFile::remove(file);
+    return ok;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 class QPrinter;
+class TMindMap;
 
 // The print modes, with the report engine's values.
 enum TmtPrintMode : int { pmSplit = 1, pmScale = 3 };
@@ -40,6 +41,14 @@ public:
     // number of sheets. Raises Exception when the printer cannot start.
     static int PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
         TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch);
+
+    // Prints (or previews) aMap's picture: without a printer the no-printer
+    // message; otherwise the map drawn at aDpi (see MmRenderMapPicture) into a
+    // temporary PNG file, printed through PrintMMBmp with the central topic's
+    // text as caption, and the file removed. A picture that cannot be drawn
+    // gives the not-enough-resources message.
+    static bool PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi, bool aPreview,
+        bool aIgnoreBlankMargin, bool aForceWhiteBg);
 
     // Whether any printer is installed; tests replace the answer.
     static bool HasPrinter();

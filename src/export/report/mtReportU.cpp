@@ -80,8 +80,10 @@ TmtReportData MmBuildReportData(const TMMExportParams& aParams)
     QList<TmmTopic*> topics = aParams.Topics;
     if (topics.isEmpty()) {
         const auto list = map->GetTopicList(voInFilter, true, false, true, false, false, false);
+        // The reading order tests the top-level topics only; the filter applies to every row.
         for (qsizetype i = 0; i < list->Count(); ++i)
-            topics.append(list->Items(i));
+            if (list->Items(i)->GetVisibility(voInFilter))
+                topics.append(list->Items(i));
     }
     const int iconSize = map->GetIconSize() > 0 ? map->GetIconSize() : 16;
     TmmPaintCache cache;

@@ -38,11 +38,13 @@ TfrmBackup::TfrmBackup(QWidget* aParent, TMindMap* aMindMap)
     locRow->addWidget(btnLocate);
     locRow->addStretch(1);
     lay->addLayout(locRow);
-    lay->addWidget(new QLabel(tr("Backup As File Name Inside The Zip  (Use timestamp, cannot change):"), this));
+    lay->addWidget(
+        new QLabel(tr("Backup As File Name Inside The Zip  (Use timestamp, cannot change):"), this));
     edtFileName = new QLineEdit(this);
     edtFileName->setReadOnly(true);
     lay->addWidget(edtFileName);
-    lay->addWidget(new QLabel(tr("Comments (Optional. Will be saved as file comment in the zip file):"), this));
+    lay->addWidget(
+        new QLabel(tr("Comments (Optional. Will be saved as file comment in the zip file):"), this));
     memComments = new QPlainTextEdit(this);
     memComments->setTabChangesFocus(false);
     lay->addWidget(memComments, 1);
@@ -70,8 +72,8 @@ void TfrmBackup::SelectTarget()
 {
     const QFileInfo cur(edtTargetZip->text());
     const QString desc = GetLangStr(QStringLiteral("lngZipFileDesc"));
-    const QString file = UiService().GetOpenFileName(windowTitle(), cur.absoluteFilePath(),
-        desc + QStringLiteral(" (*.zip);;") + tr("All files (*)"));
+    const QString file = UiService().GetOpenFileName(
+        windowTitle(), cur.absoluteFilePath(), desc + QStringLiteral(" (*.zip);;") + tr("All files (*)"));
     if (!file.isEmpty())
         edtTargetZip->setText(file);
 }
@@ -83,7 +85,8 @@ void TfrmBackup::LocateTarget()
         ShowFileInExplorer(target, false);
     else
         UiService().ShowNotification(
-            GetLangStr(QStringLiteral("lngBackupFileXNotExit")).replace(QLatin1String("%s"), target), ntError, 4000);
+            GetLangStr(QStringLiteral("lngBackupFileXNotExit")).replace(QLatin1String("%s"), target), ntError,
+            4000);
 }
 
 void TfrmBackup::accept()

@@ -41,7 +41,8 @@ TfrmExportZipOptions::TfrmExportZipOptions(QWidget* aParent)
 {
     setWindowTitle(tr("Pack and/or Email"));
     auto* lay = new QVBoxLayout(this);
-    auto* intro = new QLabel(tr("Pack the map with all linked files into a single zip archive for easy distribution."), this);
+    auto* intro = new QLabel(
+        tr("Pack the map with all linked files into a single zip archive for easy distribution."), this);
     intro->setWordWrap(true);
     lay->addWidget(intro);
     lay->addWidget(new QLabel(tr("Select linked files to pack"), this));
@@ -123,11 +124,13 @@ bool TfrmExportZipOptions::ShowForm(TMindMap* aMindMap)
 void TfrmExportZipOptions::Pack()
 {
     if (!edtPassword->text().isEmpty() && edtPassword->text() != edtPassword2->text()) {
-        UiService().MessageBox(GetLangStr(QStringLiteral("s_PasswordDoseNotMatch")), QString(), MB_OK | MB_ICONERROR);
+        UiService().MessageBox(
+            GetLangStr(QStringLiteral("s_PasswordDoseNotMatch")), QString(), MB_OK | MB_ICONERROR);
         edtPassword2->setFocus();
         return;
     }
-    const QString root = FMap->GetRootTopic() ? FMap->GetRootTopic()->GetText().join(QLatin1String("\r\n")) : QString();
+    const QString root
+        = FMap->GetRootTopic() ? FMap->GetRootTopic()->GetText().join(QLatin1String("\r\n")) : QString();
     const QString dir = QFileInfo(FMap->GetFileName()).absolutePath();
     const QString target = UiService().GetSaveFileName(
         windowTitle(), QDir(dir).filePath(MmProposedPackName(root)), tr("Zip Archive (*.zip)"));

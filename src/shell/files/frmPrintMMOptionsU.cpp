@@ -1,5 +1,6 @@
 #include "shell/files/frmPrintMMOptionsU.h"
 
+#include "export/print/mtMapPictureU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
@@ -36,7 +37,8 @@ TfrmPrintMMOptions::TfrmPrintMMOptions(QWidget* aParent, TMindMap* aMindMap)
     rgPrintMode = new QGroupBox(tr("Scale or Split"), this);
     auto* modeLay = new QVBoxLayout(rgPrintMode);
     radScale = new QRadioButton(tr("Scale large map down to paper size"), rgPrintMode);
-    radSplit = new QRadioButton(tr("Auto split large map into small pages (Preview Not Available)"), rgPrintMode);
+    radSplit
+        = new QRadioButton(tr("Auto split large map into small pages (Preview Not Available)"), rgPrintMode);
     radScale->setChecked(true);
     modeLay->addWidget(radScale);
     modeLay->addWidget(radSplit);
@@ -93,6 +95,13 @@ TfrmPrintMMOptions::TfrmPrintMMOptions(QWidget* aParent, TMindMap* aMindMap)
     connect(btnPreview, &QPushButton::clicked, this, [this]() { Run(true); });
     connect(btnCancel, &QPushButton::clicked, this, &TfrmPrintMMOptions::reject);
     OnPrintList = [](const TMMExportParams& aParams) { TmtReportExporter().ExportOrPreviewMindMap(aParams); };
+    OnPrintMap = [this](TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlank, bool aWhite) {
+        TmtPrintMM::PrintMindMap(FMindMap, aMode, aDpi, aPreview, aIgnoreBlank, aWhite);
+    };
+    OnRenderMapPng = [this]() {
+        double w = 0, h = 0;
+        return MmSaveMapPictureWithoutBlankMargin(FMindMap, w, h);
+    };
     UpdateState();
 }
 
@@ -127,7 +136,7 @@ void TfrmPrintMMOptions::Run(bool aPreview)
         if (OnPrintMap)
             try {
                 OnPrintMap(radSplit->isChecked() ? pmSplit : pmScale, SelectedDpi(), aPreview,
-                chkIgnoreBlank->isChecked(), chkForceWhiteBg->isChecked());
+                    chkIgnoreBlank->isChecked(), chkForceWhiteBg->isChecked());
             } catch (const std::exception& e) {
                 UiService().MessageBox(QString::fromUtf8(e.what()), QString(), MB_OK | MB_ICONERROR);
             }

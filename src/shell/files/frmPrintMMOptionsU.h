@@ -25,12 +25,13 @@ class TfrmPrintMMOptions : public QDialog {
 public:
     TfrmPrintMMOptions(QWidget* aParent, TMindMap* aMindMap);
 
-    // Prints or previews the map picture (the controller renders the map at
-    // the resolution and prints it; see TmtPrintMM). Set by the caller.
-    std::function<void(TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlankMargin, bool aForceWhiteBg)>
+    // Prints or previews the map picture; TmtPrintMM::PrintMindMap by default.
+    std::function<void(
+        TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlankMargin, bool aForceWhiteBg)>
         OnPrintMap;
     // Renders the map without blank margins into a PNG file and returns its
-    // name ("" when it cannot); the outlined list uses it as its cover.
+    // name ("" when it cannot); the outlined list uses it as its cover
+    // (MmSaveMapPictureWithoutBlankMargin by default).
     std::function<QString()> OnRenderMapPng;
     // Runs the outlined list; the default runs the topic-list report.
     std::function<void(const TMMExportParams&)> OnPrintList;

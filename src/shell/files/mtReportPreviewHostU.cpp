@@ -8,12 +8,14 @@
 
 void RegisterReportPreviewHost()
 {
-    TmtReportExporter::SetPreviewHost([](const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(aTitle);
-        QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
-        dlg.setWindowTitle(aTitle);
-        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&aPaint](QPrinter* aPrinter) { aPaint(aPrinter); });
-        dlg.exec();
-    });
+    TmtReportExporter::SetPreviewHost(
+        [](const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setDocName(aTitle);
+            QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
+            dlg.setWindowTitle(aTitle);
+            QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                [&aPaint](QPrinter* aPrinter) { aPaint(aPrinter); });
+            dlg.exec();
+        });
 }
