@@ -41,6 +41,8 @@ public:
     // Puts the caret at aStart and selects aLength characters (0: nothing).
     virtual void SetSelection(int aStart, int aLength) = 0;
     virtual void SelectAll() = 0;
+    // Replaces the selected characters with aText; the caret follows it.
+    virtual void ReplaceSelection(const QString& aText) = 0;
 };
 
 // The drawing tools of the mind-map view that the controller switches to. The

@@ -1,0 +1,157 @@
+#include "view/base/BaseMMViewForm.h"
+
+#include "common/MyUtilsLang.h"
+#include "controller/AppGlobals.h"
+#include "controller/mtControllerU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmIconU.h"
+#include "model/mmTopicListU.h"
+#include "platform/mtExceptions.h"
+#include "view/base/mtViewHooksU.h"
+
+#include <QMenu>
+
+TmtIconPickerHooks& TmtIconPickerHooks::Get()
+{
+    static TmtIconPickerHooks hooks;
+    return hooks;
+}
+
+bool TMMViewStatus::Navigate()
+{
+    mtAssert(FMMView != nullptr && FShowingMindMap != nullptr, "src/view/base/BaseMMViewForm", __LINE__);
+    return FMMView->ShowMindMap(this);
+}
+
+TfrmBaseMMView::TfrmBaseMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppMainForm)
+    : TfrmBase(aParent)
+    , FCurrMindMap(aMindMap)
+    , FAppMainForm(aAppMainForm)
+    , FPmLegacyIcon(new QMenu(this))
+{
+    QAction* del = FPmLegacyIcon->addAction(GetLangStr(QStringLiteral("s_MMView_RemoveIcon")));
+    del->setObjectName(QStringLiteral("miDeleteIcon"));
+    connect(del, &QAction::triggered, this, [] { TmtApp::Instance().DeleteRightBtnClickedIcon(); });
+}
+
+TfrmBaseMMView::~TfrmBaseMMView() { FCurrMindMap = nullptr; }
+
+void TfrmBaseMMView::IconSelected(TmmIconGroup* aGroup, const QString& aIconName)
+{
+    if (!FCurrMindMap || !aGroup)
+        return;
+    TmmTopic* topic = FCurrMindMap->RightBtnUpTopic();
+    if (!topic)
+        return;
+    TmmTopicList list(FCurrMindMap, false);
+    list.Add(topic);
+    TmtApp::Instance().SetIconForTopicList(aGroup->GroupType(), aIconName, &list);
+}
+
+void TfrmBaseMMView::ConfigureIconGroup(TmmIconGroup* aGroup)
+{
+    if (!FCurrMindMap)
+        return;
+    const auto& edit = TmtIconPickerHooks::Get().EditIconGroup;
+    if (edit && edit(FCurrMindMap, aGroup)) {
+        FCurrMindMap->SetIsDirty(true);
+        FCurrMindMap->AddChangedType(ustMindMapIconGroupPropsChanged, false);
+    }
+}
+
+void TfrmBaseMMView::RemoveAllIcons() { TmtApp::Instance().ClearIconsOfSelectedTopics(); }
+
+void TfrmBaseMMView::OnMindMapViewStateChanged(TUpdateStatusTypes&, TmtGlyphList*, TmtDrawingDoc*) { }
+
+void TfrmBaseMMView::EditSelectedTopicCaption() { EditSelectedTopicCaption(QString(), false, false); }
+
+void TfrmBaseMMView::EnsureTopicAndChildVisible(TmmTopic*) { }
+
+void TfrmBaseMMView::EnsureLastSelectedTopicVisible(bool) { }
+
+bool TfrmBaseMMView::ShowMindMap(TMMViewStatus*) { return true; }
+
+TRect TfrmBaseMMView::GetSelectedTopicScreenRect() { return EmptyRect; }
+
+bool TfrmBaseMMView::HandleKeyDown(QObject*, uint16_t, TShiftState) { return false; }
+
+void TfrmBaseMMView::EditSelectedTopicCaption(const QString&, bool, bool) { }
+
+bool TfrmBaseMMView::ShouldTopicsDisplayInReversedOrder(int aTopicLevel, TmmTopicSide aSide) const
+{
+    return aTopicLevel >= 2 && aSide == msLeft;
+}
+
+TmmTopic* TfrmBaseMMView::GetAboveTopicFromUserPOV(TmmTopic* aTopic, bool aVisibleOnly) const
+{
+    if (!aTopic || !(aTopic->IsMainTopic() || aTopic->IsSubTopic()))
+        return nullptr;
+    if (aTopic->GetSide() == msLeft)
+        return aTopic->GetNextSiblingEx(aVisibleOnly);
+    if (aTopic->GetSide() == msRight)
+        return aTopic->GetPrevSiblingEx(aVisibleOnly);
+    return nullptr;
+}
+
+TmmTopic* TfrmBaseMMView::GetUnderneathTopicFromUserPOV(TmmTopic* aTopic, bool aVisibleOnly) const
+{
+    if (!aTopic || !(aTopic->IsMainTopic() || aTopic->IsSubTopic()))
+        return nullptr;
+    if (aTopic->GetSide() == msLeft)
+        return aTopic->GetPrevSiblingEx(aVisibleOnly);
+    if (aTopic->GetSide() == msRight)
+        return aTopic->GetNextSiblingEx(aVisibleOnly);
+    return nullptr;
+}
+
+bool TfrmBaseMMView::CanProcessMainFormActionsNow() const
+{
+    const auto& focused = TmtViewHooks::Get().IsDocEditorFocused;
+    return !(focused && focused());
+}
+
+void TfrmBaseMMView::ShowIconMenu(const QPoint& aScreenPoint, QWidget* aControl)
+{
+    if (!FCurrMindMap)
+        return;
+    TmmIcon* icon = FCurrMindMap->GetRightClickedIcon();
+    if (!icon)
+        return;
+    if (icon->UserIconGroupType() == igtLegacy) {
+        FPmLegacyIcon->popup(aScreenPoint);
+        return;
+    }
+    TmmIconGroupList* groups = FCurrMindMap->GetIconGroups();
+    TmmIconGroup* group = groups ? groups->FindByGroupType(icon->UserIconGroupType()) : nullptr;
+    const auto& show = TmtIconPickerHooks::Get().ShowIconDropDown;
+    if (!group || !show)
+        return;
+    const TRect r = GetSelectedTopicScreenRect();
+    show(this, group, aControl, QPoint(aScreenPoint.x(), r.Bottom), ScaleControlSize(220));
+}
+
+bool TfrmBaseMMView::ParseIconImagePath(
+    const QString& aPath, TmmUserIconGroupType& aGroupType, QString& aIconName)
+{
+    static const QString prefix = QStringLiteral("/IconGroup/");
+    if (!aPath.startsWith(prefix))
+        return false;
+    const QString rest = aPath.mid(prefix.size());
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return false;
+    aGroupType = StrToUserIconGroupType(rest.left(slash));
+    aIconName = rest.mid(slash + 1);
+    return aGroupType != igtUndefined && !aIconName.isEmpty();
+}
+
+QByteArray TfrmBaseMMView::GetIconImageForHtml(const QString& aPath) const
+{
+    TmmUserIconGroupType type = igtUndefined;
+    QString name;
+    if (!FCurrMindMap || !ParseIconImagePath(aPath, type, name))
+        return {};
+    return TAppGlobals::GetIconPngImageAsBytesByIconGroupAndName(
+        FCurrMindMap->GetIconGroups(), type, name, FCurrMindMap->GetIconSize());
+}

@@ -1,0 +1,7 @@
+#include "view/base/mtViewHooksU.h"
+
+TmtViewHooks& TmtViewHooks::Get()
+{
+    static TmtViewHooks hooks;
+    return hooks;
+}

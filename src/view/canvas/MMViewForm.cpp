@@ -1,0 +1,384 @@
+// TfrmMMView: construction, the IMMView operations, change notifications and
+// the mouse-idle timer.
+
+#include "view/canvas/MMViewForm.h"
+
+#include "common/MyUtilsGeo.h"
+#include "common/MyUtilsLang.h"
+#include "controller/mtControllerU.h"
+#include "kz/KzExceptionReportU.h"
+#include "kz/widgets/KzHintModuleU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "painter/mmPainterU.h"
+#include "platform/mtExceptions.h"
+#include "view/base/mtViewHooksU.h"
+#include "view/canvas/StNavigator.h"
+#include "view/canvas/mtMapCanvas.h"
+#include "view/tools/mmTopicSelectTool.h"
+
+#include <QBoxLayout>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+
+constexpr const char* UnitName = "src/view/canvas/MMViewForm";
+
+// The change kinds after which the view redraws.
+constexpr TUpdateStatusTypes RedrawKinds { ustTopicSelectionChanged, ustMouseOverTopicChanged,
+    ustExternalDragOverTopicChanged, ustExternalDragOverPosChanged, ustMouseOverTopicImageChanged,
+    ustDragOverTopicChanged, ustTopicSelectionRectChanged, ustGlyphVisualPropModified, ustGlyphInserted,
+    ustDraggingTopic, ustPageSizeChanged, ustDocModified, ustGlyphRemoved, ustMouseOverTopicIconIdxChanged,
+    ustSelectedTopicIconIdxChanged, ustAddingExtraLinkMouseOverChanged, ustAddingExtraLinkSourceTopicChanged,
+    ustAddingExtraLinkFloatingPointChanged, ustSelectedExtraLinkChanged, ustDraggingExtraLinkChanged,
+    ustMouseOverTopicAreaChanged, ustTopicTextResizing, ustEditTopicImgStatusChanged,
+    ustTopicImgResizingRectChanged };
+
+// The change kinds after which the canvas hint is worked out again.
+constexpr TUpdateStatusTypes HintKinds { ustSelectedTopicIconIdxChanged, ustMouseOverTopicIconIdxChanged,
+    ustMouseOverTopicAreaChanged, ustGlyphVisualPropModified };
+
+// The map's filter state. The model keeps no map filter yet, so no map is
+// filtered and "Clear Filter" stays hidden.
+bool IsMapFiltered(const TMindMap*) { return false; }
+
+int ScreenWidth()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1280;
+}
+
+} // namespace
+
+TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppMainForm)
+    : TfrmBaseMMView(aParent, aMindMap, aAppMainForm)
+    , FScrollBox(nullptr)
+    , FBtnNav(nullptr)
+    , FBtnPan(nullptr)
+    , FBtnClearFilter(nullptr)
+    , FTimerMouseIdleTime(new QTimer(this))
+{
+    mtAssert(aMindMap != nullptr, UnitName, __LINE__);
+    setObjectName(QStringLiteral("frmMMView"));
+    FPainter = std::make_unique<TMMPainter>();
+
+    FScrollBox = new TmtMapCanvas(this, this);
+    FScrollBox->setObjectName(QStringLiteral("sbClient"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FScrollBox);
+    FBuffer.OnFlush = [this](const QRect& aPageRect) {
+        if (FUpdateLocks == 0 && !FDrawingForExternal)
+            FScrollBox->viewport()->update(
+                QRect(FScrollBox->PageToViewport(aPageRect.topLeft()), aPageRect.size()));
+    };
+
+    // The pan button: a 1 x 1 pixel focus target in the bottom-right corner.
+    FBtnPan = new QWidget(this);
+    FBtnPan->setObjectName(QStringLiteral("btnPan"));
+    FBtnPan->setFocusPolicy(Qt::TabFocus);
+    FBtnPan->resize(1, 1);
+
+    // The pan pad: created hidden; it hides itself when the mouse leaves it.
+    FBtnNav = new TStNavigator(this);
+    FBtnNav->setObjectName(QStringLiteral("btnNav"));
+    FBtnNav->hide();
+    FBtnNav->SetSize(int(ScreenWidth() / 1280.0 * 60));
+    const int step = int(ScreenWidth() / 1280.0 * 10);
+    auto moveBar = [this](TmtScrollBarKind aBar, int aStep) {
+        FScrollBox->SetScrollPosition(aBar, FScrollBox->ScrollPosition(aBar) + aStep);
+    };
+    FBtnNav->OnRight
+        = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkHorizontal, -step); };
+    FBtnNav->OnLeft = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkHorizontal, step); };
+    FBtnNav->OnUp = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkVertical, -step); };
+    FBtnNav->OnDown = [moveBar, step](TStNavigator*, int) { moveBar(TmtScrollBarKind::sbkVertical, step); };
+    FBtnNav->OnTotal = [this](TStNavigator*, int) { CenterMapInScrollBox(); };
+    FBtnNav->OnMouseLeave = [this] { FBtnNav->hide(); };
+
+    FBtnClearFilter = new QPushButton(GetLangStr(QStringLiteral("s_MMView_ClearFilter")), this);
+    FBtnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
+    FBtnClearFilter->hide();
+    connect(FBtnClearFilter, &QPushButton::clicked, this, [this] {
+        try {
+            if (TmtViewHooks::Get().ClearActiveMapFilter)
+                TmtViewHooks::Get().ClearActiveMapFilter();
+            UpdateClearFilterButton();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TfrmMMView.ClearFilter"));
+        }
+    });
+
+    FTimerMouseIdleTime->setInterval(MouseIdleIntervalMs);
+    connect(FTimerMouseIdleTime, &QTimer::timeout, this, [this] {
+        try {
+            MouseIdleTick();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TfrmMMView.MouseIdleTime"));
+        }
+    });
+
+    FCurrentTool = std::make_unique<TmmTopicSelectTool>();
+    FCurrentTool->SetHost(this);
+
+    // The painter first: it must see a change before the view draws for it.
+    aMindMap->RegisterObserver(FPainter.get());
+    aMindMap->RegisterObserver(this);
+}
+
+TfrmMMView::~TfrmMMView()
+{
+    FTimerMouseIdleTime->stop();
+    if (TMindMap* map = CurrMindMap()) {
+        map->UnregisterObserver(this);
+        map->UnregisterObserver(FPainter.get());
+    }
+    FCurrentTool.reset();
+    FRetiredTools.clear();
+    FBuffer.OnFlush = nullptr;
+    FPainter.reset();
+}
+
+// ------------------------------------------------------------------ drawing
+
+TRect TfrmMMView::ClipRect() const
+{
+    if (FDrawingForExternal)
+        return TRect {}; // the whole page
+    const QRect r = FScrollBox->VisiblePageRect(PageSizePx());
+    if (r.isEmpty())
+        return EmptyRect;
+    return { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+}
+
+bool TfrmMMView::FullDrawMindMap(
+    const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor)
+{
+    const TRect clip = ClipRect();
+    if (clip.Left == EmptyRect.Left && clip.Right == EmptyRect.Right)
+        return true; // nothing of the page is in view
+    FBuffer.SetPageSize(PageSizePx());
+    TUpdateStatusTypes status = aStatus;
+    FPainter->DrawMindMap(
+        status, CurrMindMap(), FBuffer, FZoomRate, clip, aFlush, DrawMapOnly, UseWhiteBgColor);
+    return true;
+}
+
+void TfrmMMView::ClearTempStatus(bool aClearBuffer)
+{
+    (void)aClearBuffer;
+    FPainter->ClearTempStatus(FBuffer, true);
+}
+
+QImage TfrmMMView::GetMindMapBitmap()
+{
+    if (FBuffer.IsEmpty())
+        return QImage();
+    return FBuffer.Image().convertToFormat(QImage::Format_ARGB32);
+}
+
+TColor TfrmMMView::GetCanvasBgWinColor() const
+{
+    if (!FBuffer.IsEmpty() && FBuffer.Image().width() > 0 && FBuffer.Image().height() > 0)
+        return QColorToWinColor(FBuffer.Image().pixelColor(0, 0));
+    return Color32ToWinColor(CurrMindMap()->GetBgColor());
+}
+
+void TfrmMMView::SetDrawingForExternal(bool aOn)
+{
+    if (FDrawingForExternal == aOn)
+        return;
+    FDrawingForExternal = aOn;
+    FBuffer.MarkStale();
+    if (!aOn)
+        FScrollBox->viewport()->update();
+}
+
+void TfrmMMView::DisableVindowUpdate(bool aOn)
+{
+    if (aOn) {
+        if (FUpdateLocks++ == 0)
+            FScrollBox->setUpdatesEnabled(false);
+    } else if (FUpdateLocks > 0 && --FUpdateLocks == 0) {
+        FScrollBox->setUpdatesEnabled(true);
+        FScrollBox->viewport()->update();
+    }
+}
+
+// ------------------------------------------------------------------ view base
+
+void TfrmMMView::OnViewActivated()
+{
+    TfrmBaseMMView::OnViewActivated();
+    FullDrawMindMap({ ustDocModified }, true, false, false);
+    EnsureLastSelectedTopicVisible(false);
+    FScrollBox->viewport()->repaint();
+}
+
+void TfrmMMView::SetFocus()
+{
+    if (isVisible() && FScrollBox->isEnabled())
+        FScrollBox->setFocus();
+}
+
+bool TfrmMMView::IsCanvasFocused() const
+{
+    return FScrollBox->hasFocus() || FScrollBox->viewport()->hasFocus();
+}
+
+bool TfrmMMView::OneOrMoreTopicsSelectedOnMindMapView() const
+{
+    return TmtApp::Instance().OneOrMoreTopicsSelectedOnMindMapView();
+}
+
+QString TfrmMMView::GetSelectedIconName()
+{
+    TmmIcon* icon = CurrMindMap()->GetRightClickedIcon();
+    if (!icon || icon->UserIconGroupType() == igtLegacy)
+        return QString();
+    return icon->IconName();
+}
+
+TmmTopic* TfrmMMView::GetTopicWhichFoldingBtnIsClickedByRightBtn() const
+{
+    if (!FCurrentTool || FCurrentTool->RightBtnUpArea() != tapFoldBtn)
+        return nullptr;
+    return FCurrentTool->GetRightBtnUpTopic();
+}
+
+void TfrmMMView::PointSelectedTopicWithHint(const QString& aHint, int aDurationMs)
+{
+    const TRect r = GetSelectedTopicScreenRect();
+    if (r.Left == EmptyRect.Left && r.Top == EmptyRect.Top)
+        return;
+    TKzHintModule::GetInst().ShowFlashingHint(
+        QPoint((r.Left + r.Right) / 2, r.Bottom), aHint, QString(), 0, aDurationMs);
+}
+
+// ------------------------------------------------------------------ notifications
+
+void TfrmMMView::OnMindMapViewStateChanged(
+    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
+{
+    TfrmBaseMMView::OnMindMapViewStateChanged(aStatus, relatedGlyphs, aDoc);
+    if (!TmtApp::Instance().IsMindMapViewActive() || aStatus.IsEmpty())
+        return;
+    // A copy: redrawing may start a nested notification that empties the
+    // document's pending set.
+    const TUpdateStatusTypes changes = aStatus;
+    if (changes.Contains(ustBeforeTopicSelectionChanged) || changes.Contains(ustAboutToSave)
+        || changes.Contains(ustAboutToClose))
+        EndEditTopicCaption(true);
+    if (!changes.Contains(ustBeforeTopicSelectionChanged) && changes.ContainsAny(RedrawKinds)) {
+        if (changes.Contains(ustPageSizeChanged)) {
+            LayoutPage(FZoomRate);
+            PlaceCornerControls();
+        }
+        FullDrawMindMap(changes, true, false, false);
+        if (!FBuffer.IsEmpty())
+            FBtnNav->setPalette(QPalette(WinColorToQColor(GetCanvasBgWinColor())));
+        if (changes.Contains(ustMouseOverTopicChanged))
+            FBringMouseOverTopicIntoView = true;
+        if (changes.Contains(ustTopicSelectionChanged) || changes.Contains(ustPageSizeChanged)) {
+            if (changes.Contains(ustTopicSelectionChangedAdded)) {
+                if (!CurrMindMap()->AllTopicsSelected())
+                    EnsureLastSelectedTopicVisible(true);
+            } else if (changes.Contains(ustDraggingTopic)) {
+                if (TmmTopic* t = FCurrentTool ? FCurrentTool->GetLeftBtnDownTopic() : nullptr) {
+                    TRect r = t->GetRect(TmtHelperGeo::PixPerInchX(), TmtHelperGeo::PixPerInchX());
+                    TmtHelperGeo::ZoomRect(r, FZoomRate);
+                    const TmtDrawingDoc* doc = CurrMindMap();
+                    r.Left += doc->GetDragXShift();
+                    r.Right += doc->GetDragXShift();
+                    r.Top += doc->GetDragYShift();
+                    r.Bottom += doc->GetDragYShift();
+                    EnsurePageRectVisible(r, true, true);
+                }
+            } else if (changes.Contains(ustAddingExtraLinkFloatingPointChanged)) {
+                Ensure_AddingExtraLinkFloatingPoint_Visible();
+            }
+        }
+        if (changes.ContainsAny(HintKinds))
+            FHoverHintShown = false;
+    }
+    if (changes.Contains(ustAfterFilter)) {
+        EnsureTopicAndChildVisible(CurrMindMap()->GetRootTopic());
+        UpdateClearFilterButton();
+    }
+    FIdleWorkPending = true;
+    FTimerMouseIdleTime->start();
+}
+
+void TfrmMMView::UpdateClearFilterButton()
+{
+    const bool filtered = IsMapFiltered(CurrMindMap());
+    FBtnClearFilter->setVisible(filtered);
+    if (filtered) {
+        FBtnClearFilter->adjustSize();
+        FBtnClearFilter->move((width() - FBtnClearFilter->width()) / 2, CanvasMargin);
+        FBtnClearFilter->raise();
+    }
+}
+
+// ------------------------------------------------------------------ mouse-idle timer
+
+void TfrmMMView::MouseIdleTick()
+{
+    if (!FCurrentTool)
+        return;
+    const uint32_t elapsed = TmtDrawingTool::TickCount() - FCurrentTool->LastMouseMoveTickCnt();
+    if (elapsed > 19 && FIdleWorkPending) {
+        FIdleWorkPending = false;
+        RefreshFloatingButtons();
+    }
+    if (elapsed > 699 && !FHoverHintShown) {
+        FHoverHintShown = true;
+        ShowHoverHint();
+    }
+    if (elapsed > 199 && FBringMouseOverTopicIntoView) {
+        FBringMouseOverTopicIntoView = false;
+        EnsureMouseOverTopicVisible();
+    }
+}
+
+void TfrmMMView::ShowHoverHint()
+{
+    if (!FPaintBoxHint.isEmpty() && FScrollBox->viewport()->underMouse())
+        QToolTip::showText(QCursor::pos(), FPaintBoxHint, FScrollBox->viewport());
+}
+
+void TfrmMMView::CanvasLeave() { FTimerMouseIdleTime->stop(); }
+
+// ------------------------------------------------------------------ show and resize
+
+void TfrmMMView::showEvent(QShowEvent* aEvent)
+{
+    TfrmBaseMMView::showEvent(aEvent);
+    if (FFirstShown)
+        return;
+    FFirstShown = true;
+    LayoutPage(FZoomRate);
+    PlaceCornerControls();
+    FullDrawMindMap({ ustDocModified }, true, false, false);
+}
+
+void TfrmMMView::resizeEvent(QResizeEvent* aEvent)
+{
+    TfrmBaseMMView::resizeEvent(aEvent);
+    if (FBtnClearFilter->isVisible())
+        UpdateClearFilterButton();
+    PlaceCornerControls();
+}
+
+void TfrmMMView::CanvasResized()
+{
+    if (!FFirstShown)
+        return;
+    LayoutPage(FZoomRate);
+    PlaceCornerControls();
+}

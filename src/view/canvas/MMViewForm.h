@@ -1,0 +1,232 @@
+#pragma once
+
+// TfrmMMView: the view that shows one mind map as a drawing and lets the user
+// work on it with mouse and keyboard. It owns a scroll box (TmtMapCanvas)
+// whose content is the map's page at the current zoom, a painter (TMMPainter)
+// that draws the part of the page in view into a viewport-sized back buffer,
+// and exactly one current interaction tool (TmtDrawingTool) to which every
+// mouse and key event of the canvas is handed.
+//
+// Drawing: a change notification redraws with its exact change set, so the
+// painter repaints only the overlays it names unless the picture changed;
+// scrolling and zooming move the back buffer's viewport and the painter
+// redraws just that viewport (it visits only the glyphs that touch it), so no
+// frame walks every topic of a large map.
+//
+// The view registers itself and its painter as observers of the map when it
+// is created (the painter first, so its caches follow a change before the view
+// draws) and unregisters both when it is destroyed. It never frees the map.
+//
+// The view is an IBaseMMView twice over (through its base and through
+// IMMView); where one is needed, hand out the IMMView face
+// (static_cast<IMMView*>(view)), whose overriders are the same.
+//
+// Notifications are acted on only while the controller reports a mind-map
+// view as the active view; the view catches up when it is activated again
+// (OnViewActivated draws the whole map).
+//
+// Implemented by concern:
+//   MMViewForm.cpp      construction, IMMView, change notifications, idle timer
+//   MMViewGeometry.cpp  page layout, zoom, scrolling and keeping things in view
+//   MMViewInput.cpp     mouse and key dispatch to the tools, tool switching
+
+#include "controller/mtViewIntfU.h"
+#include "painter/mmPaintBuffer.h"
+#include "view/base/BaseMMViewForm.h"
+#include "view/tools/mtDrawingToolU.h"
+
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QPushButton;
+class QTimer;
+class TMMPainter;
+class TmtMapCanvas;
+class TStNavigator;
+
+class TfrmMMView : public TfrmBaseMMView, public IMMView, public ImtToolHost {
+    Q_OBJECT
+    friend class TmtMapCanvas;
+
+public:
+    // aMindMap must not be nullptr ("Assertion failure"). The view starts at
+    // zoom 1.0 with a select tool.
+    TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppMainForm);
+    ~TfrmMMView() override;
+
+    // The gap between the scroll box edge and a page smaller than the view, pixels.
+    static constexpr int CanvasMargin = 3;
+    // The mouse-idle timer's period, ms.
+    static constexpr int MouseIdleIntervalMs = 20;
+
+    // ---- Parts of the form --------------------------------------------------
+    TmtMapCanvas* sbClient() const { return FScrollBox; }
+    TStNavigator* btnNav() const { return FBtnNav; }
+    QWidget* btnPan() const { return FBtnPan; }
+    QPushButton* btnClearFilter() const { return FBtnClearFilter; }
+    QTimer* timerMouseIdleTime() const { return FTimerMouseIdleTime; }
+    TMMPainter& Painter() const { return *FPainter; }
+    TmtDrawingTool* CurrentTool() const { return FCurrentTool.get(); }
+
+    // ---- Zoom and page ---------------------------------------------------------
+    float ZoomRate() const { return FZoomRate; }
+    // Normalises and applies a new zoom (see MMViewGeometry.cpp); an equal rate
+    // after normalising changes nothing and sends no notice.
+    void SetZoomRate(float x) override;
+    float GetZoomRate() const override { return FZoomRate; }
+    void ZoomIn(float aRate) { SetZoomRate(FZoomRate + aRate); }
+    // The largest zoom at which the page stays within 5000 pixels on both axes
+    // (SetZoomRate never cuts a rate above 1.0 below 1.0).
+    float MaxZoomRate() const;
+    // Page width and height in pixels at the current zoom.
+    QSize PageSizePx() const;
+    // Re-lays the page for the current zoom, scaling the scroll positions
+    // from aOldZoom (see MMViewGeometry.cpp).
+    void LayoutPage(float aOldZoom);
+    // Inches to pixels at the current zoom (both with the horizontal resolution).
+    int ConvertFloatX(float x) const;
+    int ConvertFloatY(float y) const;
+
+    // ---- Drawing ------------------------------------------------------------
+    // Draws the part of the page in view for the change set aStatus; True.
+    bool FullDrawMindMap(
+        const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor) override;
+    void ClearTempStatus(bool aClearBuffer) override;
+    TmmPaintBuffer& PaintBuffer() override { return FBuffer; }
+    QImage GetMindMapBitmap() override;
+    // The canvas background as a Windows colour: the buffer's first pixel, or
+    // the map's background when nothing is drawn.
+    TColor GetCanvasBgWinColor() const;
+    bool DrawingForExternal() const { return FDrawingForExternal; }
+    void SetDrawingForExternal(bool aOn) override;
+    // Locks (True) or unlocks screen updates of the scroll box.
+    void DisableVindowUpdate(bool aOn) override;
+
+    // ---- Keeping things in view ----------------------------------------------
+    void EnsureLastSelectedTopicVisible(bool aIgnoreLeftClick) override;
+    void EnsureTopicAndChildVisible(TmmTopic* aTopic) override;
+    void EnsureSelectionRectVisible();
+    void EnsureMouseOverTopicVisible();
+    void Ensure_AddingExtraLinkFloatingPoint_Visible();
+    void CenterMapInScrollBox();
+    void Scroll(int XStep, int YStep) override;
+    // The screen rectangle of the last selected topic; EmptyRect without one.
+    TRect GetSelectedTopicScreenRect() override;
+
+    // ---- View base ------------------------------------------------------------
+    void OnViewActivated() override;
+    void SetFocus() override;
+    bool IsCanvasFocused() const;
+    bool OneOrMoreTopicsSelectedOnMindMapView() const;
+    TMapViewKind GetViewType() const override { return mvkMindMap; }
+    bool AllTopicsGrowInOneDirectionOnly() const override { return false; }
+    bool MoveUpSelectedTopic() override;
+    bool MoveDownSelectedTopic() override;
+    bool HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift) override;
+    void EditSelectedTopicCaption() override { TfrmBaseMMView::EditSelectedTopicCaption(); }
+    void EditSelectedTopicCaption(
+        const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick) override;
+    IMMView* AsMindMapView() override { return this; }
+    QString GetSelectedIconName() override;
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
+
+    // ---- Tools ------------------------------------------------------------------
+    // The only way the current tool changes: aNewTool must be non-null and
+    // differ from the current tool ("Assertion failure"); with
+    // AssignPreviousToolStatus it takes the current tool's mouse state first.
+    void SwitchTool(std::unique_ptr<TmtDrawingTool> aNewTool, bool AssignPreviousToolStatus) override;
+    TmtViewToolKind CurrentToolKind() const override;
+    void SwitchTool(
+        TmtViewToolKind aKind, TmmExtraLinkType aLinkType, bool AssignPreviousToolStatus) override;
+    void ResetCurrentToolLeftBtnUpTimes() override;
+    void SetCanvasCursor(const QCursor& aCursor) override;
+    void ToggleDocEditor(bool aFocusMap) override;
+    TPoint CanvasCursorPos() const override;
+
+    // ---- Caption editor (in-place editing arrives with the editing tools) -----
+    bool GetIsEditingText() const override { return false; }
+    void EndEditTopicCaption(bool) override { }
+    ImtEditControl* TopicCaptionEditor() override { return nullptr; }
+    bool TopicCaptionEditorCanUndo() const override { return false; }
+    bool TopicCaptionEditorCanRedo() const override { return false; }
+    bool TopicCaptionEditorUndo() override { return false; }
+    bool TopicCaptionEditorRedo() override { return false; }
+    bool TopicCaptionEditorCanCopy() const override { return false; }
+    void TopicCaptionEditorCopy() override { }
+    bool TopicCaptionEditorCut() override { return false; }
+    bool TopicCaptionEditorCanPaste() const override { return false; }
+    bool TopicCaptionEditorPaste() override { return false; }
+
+    // ---- Pointing ---------------------------------------------------------------
+    TmmTopic* GetTopicWhichFoldingBtnIsClickedByRightBtn() const override;
+    void PointSelectedTopicWithHint(const QString& aHint, int aDurationMs) override;
+
+    // ---- Mouse-idle work ----------------------------------------------------------
+    // One tick of the mouse-idle timer (see MMViewForm.cpp).
+    void MouseIdleTick();
+    bool IdleWorkPending() const { return FIdleWorkPending; }
+    bool BringMouseOverTopicIntoViewPending() const { return FBringMouseOverTopicIntoView; }
+    // The hint of the canvas shown when the mouse rests.
+    const QString& PaintBoxHint() const { return FPaintBoxHint; }
+    void SetPaintBoxHint(const QString& aHint) { FPaintBoxHint = aHint; }
+
+    // Places the pan button and the pan pad in their corners.
+    void PlaceCornerControls();
+
+protected:
+    // Hooks of the mouse-idle work and of the floating buttons.
+    virtual void RefreshFloatingButtons() { }
+    virtual void ShowHoverHint();
+    void showEvent(QShowEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+
+private:
+    // Called by the canvas.
+    void CanvasPaint(QPaintEvent* aEvent);
+    void CanvasMouseDown(QMouseEvent* aEvent);
+    void CanvasMouseMove(QMouseEvent* aEvent);
+    void CanvasMouseUp(QMouseEvent* aEvent);
+    void CanvasDblClick(QMouseEvent* aEvent);
+    bool CanvasKeyDown(QKeyEvent* aEvent);
+    void CanvasKeyUp(QKeyEvent* aEvent);
+    void CanvasResized();
+    void CanvasLeave();
+    void CanvasScrolled();
+
+    // Installs a tool a handler returned (nothing for nullptr).
+    void TakeNextTool(std::unique_ptr<TmtDrawingTool> aNext);
+    // Scrolls a page-pixel rectangle into view, detaching the mouse-move
+    // handling meanwhile.
+    void EnsurePageRectVisible(TRect aRect, bool aVertical, bool aHorizontal);
+    // Inflates by the floating buttons' size and gap when they are shown.
+    void WidenForFloatingButtons(TRect& aRect) const;
+    // The clip rectangle of a drawing: the part of the page in view (the
+    // whole page while drawing for an export).
+    TRect ClipRect() const;
+    void UpdateClearFilterButton();
+
+    TmtMapCanvas* FScrollBox;
+    TStNavigator* FBtnNav;
+    QWidget* FBtnPan;
+    QPushButton* FBtnClearFilter;
+    QTimer* FTimerMouseIdleTime;
+
+    float FZoomRate = 1.0f;
+    std::unique_ptr<TmtDrawingTool> FCurrentTool;
+    // Tools replaced while one of their own callbacks ran (a timer): freed on
+    // the next turn of the event loop.
+    std::vector<std::unique_ptr<TmtDrawingTool>> FRetiredTools;
+    bool FIgnoreNextMouseUp = false;
+    std::unique_ptr<TMMPainter> FPainter;
+    TmmPaintBuffer FBuffer;
+    bool FIdleWorkPending = false;
+    bool FHoverHintShown = false;
+    bool FDrawingForExternal = false;
+    bool FBringMouseOverTopicIntoView = false;
+    bool FMouseMoveDetached = false;
+    bool FFirstShown = false;
+    int FUpdateLocks = 0;
+    QString FPaintBoxHint;
+};

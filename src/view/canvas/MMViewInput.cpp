@@ -1,0 +1,274 @@
+// TfrmMMView: painting the canvas, mouse and key dispatch to the current
+// tool, and tool switching.
+
+#include "view/canvas/MMViewForm.h"
+
+#include "model/TMindMap.h"
+#include "painter/mmPainterU.h"
+#include "platform/mtExceptions.h"
+#include "view/base/mtViewHooksU.h"
+#include "view/base/mtViewKeysU.h"
+#include "view/canvas/mtMapCanvas.h"
+#include "view/tools/mmEditingToolsU.h"
+#include "view/tools/mmPanMMViewToolU.h"
+#include "view/tools/mmTopicSelectTool.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* UnitName = "src/view/canvas/MMViewForm";
+
+TShiftState ShiftOf(const QMouseEvent* aEvent)
+{
+    TShiftState s = 0;
+    const Qt::KeyboardModifiers m = aEvent->modifiers();
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    const Qt::MouseButtons b = aEvent->buttons();
+    if (b & Qt::LeftButton)
+        s |= ssLeft;
+    if (b & Qt::RightButton)
+        s |= ssRight;
+    if (b & Qt::MiddleButton)
+        s |= ssMiddle;
+    return s;
+}
+
+bool ButtonOf(const QMouseEvent* aEvent, TmtMouseButton& aButton)
+{
+    switch (aEvent->button()) {
+    case Qt::LeftButton:
+        aButton = tmbLeft;
+        return true;
+    case Qt::RightButton:
+        aButton = tmbRight;
+        return true;
+    case Qt::MiddleButton:
+        aButton = tmbMiddle;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ painting
+
+void TfrmMMView::CanvasPaint(QPaintEvent* aEvent)
+{
+    QWidget* vp = FScrollBox->viewport();
+    QPainter p(vp);
+    if (!FDrawingForExternal) {
+        const QRect wanted = FScrollBox->VisiblePageRect(PageSizePx());
+        if (!wanted.isEmpty()
+            && (FBuffer.IsStale() || FBuffer.Viewport() != wanted || FBuffer.DrawnZoom() != FZoomRate))
+            FullDrawMindMap({}, false, false, false);
+    }
+    QRegion around(aEvent->rect());
+    if (!FBuffer.IsEmpty() && !FDrawingForExternal) {
+        const QRect target(FScrollBox->PageToViewport(FBuffer.Viewport().topLeft()), FBuffer.Image().size());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(target.topLeft(), FBuffer.Image());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        around -= target;
+    }
+    for (const QRect& r : around)
+        p.fillRect(r, palette().color(QPalette::Dark));
+    if (FScrollBox->ShadowsVisible) {
+        const QPoint scroll(FScrollBox->ScrollPosition(TmtScrollBarKind::sbkHorizontal),
+            FScrollBox->ScrollPosition(TmtScrollBarKind::sbkVertical));
+        p.fillRect(FScrollBox->RightShadow.translated(-scroll), Qt::black);
+        p.fillRect(FScrollBox->BottomShadow.translated(-scroll), Qt::black);
+    }
+}
+
+void TfrmMMView::CanvasScrolled() { FScrollBox->viewport()->update(); }
+
+// ------------------------------------------------------------------ mouse and keys
+
+void TfrmMMView::TakeNextTool(std::unique_ptr<TmtDrawingTool> aNext)
+{
+    if (aNext)
+        SwitchTool(std::move(aNext), true);
+}
+
+void TfrmMMView::CanvasMouseDown(QMouseEvent* aEvent)
+{
+    TmtMouseButton button;
+    if (!ButtonOf(aEvent, button) || !FCurrentTool)
+        return;
+    const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
+    TakeNextTool(FCurrentTool->HandleMouseDown(
+        CurrMindMap(), FZoomRate, FScrollBox->viewport(), button, ShiftOf(aEvent), pt.x(), pt.y()));
+}
+
+void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
+{
+    if (FMouseMoveDetached || !FCurrentTool)
+        return;
+    const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
+    TakeNextTool(FCurrentTool->HandleMouseMove(
+        CurrMindMap(), FZoomRate, FScrollBox->viewport(), ShiftOf(aEvent), pt.x(), pt.y()));
+    if (!FTimerMouseIdleTime->isActive())
+        FTimerMouseIdleTime->start();
+}
+
+void TfrmMMView::CanvasMouseUp(QMouseEvent* aEvent)
+{
+    TmtMouseButton button;
+    if (!ButtonOf(aEvent, button) || !FCurrentTool)
+        return;
+    if (FIgnoreNextMouseUp) {
+        FIgnoreNextMouseUp = false;
+        return;
+    }
+    const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
+    TakeNextTool(FCurrentTool->HandleMouseUp(
+        CurrMindMap(), FZoomRate, FScrollBox->viewport(), button, ShiftOf(aEvent), pt.x(), pt.y()));
+}
+
+void TfrmMMView::CanvasDblClick(QMouseEvent* aEvent)
+{
+    if (aEvent->button() != Qt::LeftButton || !FCurrentTool)
+        return;
+    // The release that ends a double click is not a click of its own.
+    FIgnoreNextMouseUp = true;
+    TakeNextTool(FCurrentTool->HandleDblClick(CurrMindMap(), FZoomRate, FScrollBox->viewport()));
+}
+
+bool TfrmMMView::CanvasKeyDown(QKeyEvent* aEvent)
+{
+    return HandleKeyDown(FScrollBox, ViewVirtualKey(aEvent), ViewKeyShiftState(aEvent));
+}
+
+void TfrmMMView::CanvasKeyUp(QKeyEvent* aEvent)
+{
+    if (!FCurrentTool)
+        return;
+    uint16_t key = ViewVirtualKey(aEvent);
+    TakeNextTool(
+        FCurrentTool->HandleKeyUp(CurrMindMap(), FZoomRate, FScrollBox, key, ViewKeyShiftState(aEvent)));
+}
+
+bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
+{
+    if (!FCurrentTool || Key == 0)
+        return false;
+    bool handled = false;
+    TakeNextTool(FCurrentTool->HandleKeyDown(CurrMindMap(), FZoomRate, Sender, Key, Shift, handled));
+    return handled;
+}
+
+void TfrmMMView::EditSelectedTopicCaption(const QString&, bool, bool) { }
+
+void TfrmMMView::ToggleDocEditor(bool aFocusMap)
+{
+    if (TmtViewHooks::Get().ToggleDocEditor)
+        TmtViewHooks::Get().ToggleDocEditor(aFocusMap);
+}
+
+void TfrmMMView::SetCanvasCursor(const QCursor& aCursor) { FScrollBox->viewport()->setCursor(aCursor); }
+
+TPoint TfrmMMView::CanvasCursorPos() const
+{
+    const QPoint p = FScrollBox->ViewportToPage(FScrollBox->viewport()->mapFromGlobal(QCursor::pos()));
+    return { p.x(), p.y() };
+}
+
+// ------------------------------------------------------------------ tools
+
+void TfrmMMView::SwitchTool(std::unique_ptr<TmtDrawingTool> aNewTool, bool AssignPreviousToolStatus)
+{
+    if (aNewTool && aNewTool.get() == FCurrentTool.get()) {
+        // The caller handed over the tool the view owns already: keep the one owner.
+        (void)aNewTool.release();
+        mtAssert(false, UnitName, __LINE__);
+    }
+    mtAssert(aNewTool != nullptr, UnitName, __LINE__);
+    if (FCurrentTool) {
+        if (AssignPreviousToolStatus)
+            aNewTool->AssignData(FCurrentTool.get());
+        FCurrentTool->SetHost(nullptr);
+        // The tool may be the one whose callback asked for the switch: it is
+        // freed on the next turn of the event loop, not under its own feet.
+        FRetiredTools.push_back(std::move(FCurrentTool));
+        QTimer::singleShot(0, this, [this] { FRetiredTools.clear(); });
+    }
+    aNewTool->SetHost(this);
+    FCurrentTool = std::move(aNewTool);
+}
+
+TmtViewToolKind TfrmMMView::CurrentToolKind() const
+{
+    TmtDrawingTool* t = FCurrentTool.get();
+    if (dynamic_cast<TmmTopicSelectTool*>(t))
+        return vtkSelect;
+    if (dynamic_cast<TmmInsertFloatTopicTool*>(t))
+        return vtkInsertFloatTopic;
+    if (dynamic_cast<TmmInsertFloatText*>(t))
+        return vtkInsertFloatText;
+    if (dynamic_cast<TmmAddExtraLinkTool*>(t))
+        return vtkAddExtraLink;
+    if (dynamic_cast<TmmTopicImgEditTool*>(t))
+        return vtkTopicImgEdit;
+    return vtkOther;
+}
+
+void TfrmMMView::SwitchTool(TmtViewToolKind aKind, TmmExtraLinkType aLinkType, bool AssignPreviousToolStatus)
+{
+    std::unique_ptr<TmtDrawingTool> tool;
+    switch (aKind) {
+    case vtkSelect:
+        tool = std::make_unique<TmmTopicSelectTool>();
+        break;
+    case vtkInsertFloatTopic:
+        tool = std::make_unique<TmmInsertFloatTopicTool>();
+        break;
+    case vtkInsertFloatText:
+        tool = std::make_unique<TmmInsertFloatText>();
+        break;
+    case vtkAddExtraLink:
+        tool = std::make_unique<TmmAddExtraLinkTool>(aLinkType);
+        break;
+    case vtkTopicImgEdit:
+        tool = std::make_unique<TmmTopicImgEditTool>();
+        break;
+    case vtkOther:
+        tool = std::make_unique<TmmPanMMViewTool>(false);
+        break;
+    }
+    SwitchTool(std::move(tool), AssignPreviousToolStatus);
+}
+
+void TfrmMMView::ResetCurrentToolLeftBtnUpTimes()
+{
+    if (FCurrentTool)
+        FCurrentTool->SetLeftBtnUpTimes(0);
+}
+
+bool TfrmMMView::MoveUpSelectedTopic()
+{
+    TmmTopicSelectTool tool;
+    tool.SetHost(this);
+    uint16_t key = VK_UP;
+    return tool.HandleAltUp(CurrMindMap(), key, ssAlt);
+}
+
+bool TfrmMMView::MoveDownSelectedTopic()
+{
+    TmmTopicSelectTool tool;
+    tool.SetHost(this);
+    uint16_t key = VK_DOWN;
+    return tool.HandleAltDown(CurrMindMap(), key, ssAlt);
+}

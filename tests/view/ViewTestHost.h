@@ -1,0 +1,214 @@
+#pragma once
+
+// A map view hosted for widget tests: a plain top-level window holding one
+// TfrmMMView over a generated map, registered with the controller as the one
+// tab of a minimal main window, so the controller sees the map as active and
+// the mind-map view as the active view. The host owns the map; the window is
+// destroyed (and the view unregisters) before the map is freed.
+//
+// Maps come from BuildMap: a styled central topic with main topics split
+// between the right and the left and their sub-topics, laid out once.
+
+#include "BrcTest.h"
+
+#include "common/MyUtilsGeo.h"
+#include "controller/mtControllerU.h"
+#include "model/TMindMap.h"
+#include "model/TmmParentLink.h"
+#include "model/TmmTopic.h"
+#include "model/mmLayoutManagerU.h"
+#include "model/mmStyleManagerU.h"
+#include "view/canvas/MMViewForm.h"
+#include "view/canvas/mtMapCanvas.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace ViewTest {
+
+// A new styled sub-topic of aParent on aSide, after aParent's children of that side.
+inline TmmTopic* AddChild(TMindMap& aMap, TmmTopic* aParent, TmmTopicSide aSide, const QString& aText)
+{
+    TmtUpdateScope scope(&aMap);
+    auto* t = new TmmTopic(&aMap);
+    t->SetLevel(aParent->GetLevel() + 1);
+    auto* link = new TmmParentLink(&aMap);
+    t->SetParentLink(link);
+    link->SetSourceGlyph(t);
+    link->SetTargetGlyph(aParent);
+    link->SetmmParentLinkType(aParent->GetChildLinkType());
+    t->SetShapeText(aText);
+    aMap.GetStyleMgr()->InitPropertiesForNewTopic(&aMap, t, aParent->GetTopicTypeOfNextLevel(), false, false);
+    t->CalcSize(true, true);
+    t->SetSide(aSide);
+    aParent->InsertSubTopicBefore(
+        t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
+    return t;
+}
+
+inline void ArrangeAll(TMindMap& aMap)
+{
+    if (TmmTopic* root = aMap.GetRootTopic())
+        if (TmmLayoutMgr* mgr = root->GetChildLayoutMgr())
+            mgr->ArrangeSubtopicLayout(msAllSide, root, true, true);
+}
+
+// A map with aMainRight main topics on the right and aMainLeft on the left,
+// each with aSubs sub-topics ("R1", "R1.1", ..., "L1", ...).
+inline std::unique_ptr<TMindMap> BuildMap(int aMainRight, int aMainLeft, int aSubs)
+{
+    auto map = std::make_unique<TMindMap>(true, true);
+    {
+        TmtUpdateScope scope(map.get());
+        TmmAutoArrangeOff off(map.get());
+        TmmTopic* root = map->AddRootTopic();
+        for (int i = 1; i <= aMainRight + aMainLeft; ++i) {
+            const bool right = i <= aMainRight;
+            const QString name
+                = right ? QStringLiteral("R%1").arg(i) : QStringLiteral("L%1").arg(i - aMainRight);
+            TmmTopic* m = AddChild(*map, root, right ? msRight : msLeft, name);
+            for (int s = 1; s <= aSubs; ++s)
+                AddChild(*map, m, m->GetSide(), name + QStringLiteral(".%1").arg(s));
+        }
+        map->ClearSelection();
+    }
+    ArrangeAll(*map);
+    map->CenterMapContent();
+    {
+        TmtUpdateScope scope(map.get());
+        map->AutoResizePageLaterWhenYouCan();
+    }
+    return map;
+}
+
+// The topic whose caption is aText; nullptr when none.
+inline TmmTopic* FindTopic(TMindMap& aMap, const QString& aText)
+{
+    for (TmtGlyph* g : *aMap.GetGlyphList())
+        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetText().join(QLatin1Char('\n')) == aText)
+            return t;
+    return nullptr;
+}
+
+// The view factory of a host (tests subclass TfrmMMView to watch it).
+template <class TView = TfrmMMView> struct TViewMaker {
+    static TfrmMMView* Make(QWidget* aParent, TMindMap* aMap, IAppMainForm* aMain)
+    {
+        return new TView(aParent, aMap, aMain);
+    }
+};
+
+class THost : public IAppMainForm, public IMMViewCntr {
+public:
+    template <class TView = TfrmMMView>
+    static std::unique_ptr<THost> Create(std::unique_ptr<TMindMap> aMap, QSize aSize = QSize(800, 600))
+    {
+        auto host = std::unique_ptr<THost>(new THost(std::move(aMap)));
+        host->Window = new QWidget;
+        host->Window->resize(aSize);
+        auto* layout = new QVBoxLayout(host->Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        host->View = TViewMaker<TView>::Make(host->Window, host->Map.get(), host.get());
+        layout->addWidget(host->View);
+        TmtAppServices services;
+        services.MainForm = host.get();
+        TmtApp::Instance().SetServices(services);
+        host->Window->show();
+        (void)QTest::qWaitForWindowExposed(host->Window);
+        QApplication::processEvents();
+        return host;
+    }
+
+    ~THost() override
+    {
+        TmtApp::Instance().SetServices(TmtAppServices {});
+        delete Window; // the view unregisters from the map here
+        Map.reset();
+    }
+
+    std::unique_ptr<TMindMap> Map;
+    QWidget* Window = nullptr;
+    TfrmMMView* View = nullptr;
+    bool MindMapViewActive = true;
+
+    TmtMapCanvas* Canvas() const { return View->sbClient(); }
+    QWidget* Viewport() const { return View->sbClient()->viewport(); }
+
+    // The viewport pixel at the centre of aTopic.
+    QPoint ViewportPointOf(const TmmTopic* aTopic) const
+    {
+        const TFloatPoint c = aTopic->GetCenterPoint();
+        const float z = View->ZoomRate();
+        return Canvas()->PageToViewport(
+            QPoint(TmtHelperGeo::CanvasXToScreen(c.X, z), TmtHelperGeo::CanvasYToScreen(c.Y, z)));
+    }
+    // One pixel of the viewport as drawn now.
+    QColor PixelAt(const QPoint& aViewportPos) const
+    {
+        return Viewport()->grab(QRect(aViewportPos, QSize(1, 1))).toImage().pixelColor(0, 0);
+    }
+
+    // IAppMainForm: one tab holding this container.
+    bool AddDocToPageControl(TMindMap*) override { return false; }
+    int GetTabCount() const override { return 1; }
+    IMMViewCntr* GetTabViewCntr(int aIndex) const override
+    {
+        return aIndex == 0 ? const_cast<THost*>(this) : nullptr;
+    }
+    int GetActiveTabIndex() const override { return 0; }
+    void SetActiveTabIndex(int) override { }
+    int FindTab(const IMMViewCntr* aViewCntr) const override { return aViewCntr == this ? 0 : -1; }
+    void RemoveMapTab(IMMViewCntr*) override { }
+    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
+    void UpdateWindowTitle() override { }
+    void LoadMruList(bool) override { }
+    void AddToMruList(const QString&) override { }
+    void ShowHideWelcomePage(bool, bool) override { }
+    void ShowNotesPanel(bool, bool) override { }
+    void HideNotesPanel_WhenFloating() override { }
+    void ShowHyperlinksPanel() override { }
+    void ShowAttachPanel() override { }
+    void ShowTaskInfoSidebar(bool, bool) override { }
+    void ShowResInfoSidebar(bool, bool) override { }
+    bool IsMainFormVisible() const override { return true; }
+    void ShowBusyIndicator(bool) override { }
+    void BringToFront() override { }
+
+    // IMMViewCntr.
+    TMindMap* MindMapPtr() const override { return Map.get(); }
+    IBaseMMView* ActiveViewPtr() const override { return static_cast<IMMView*>(View); }
+    IMMView* MindMapView() const override { return View; }
+    void EnsureMindMapViewIsCreated() override { }
+    IGanttView* GanttView() const override { return nullptr; }
+    bool IsMindMapViewActive() const override { return MindMapViewActive; }
+    bool IsSchedulerViewActive() const override { return false; }
+    bool IsGanttViewActive() const override { return false; }
+    bool IsCalendarViewActive() const override { return false; }
+    bool SwitchToMindMapView() override { return true; }
+    bool SwitchToOutlineView() override { return false; }
+    bool SwitchToGanttView() override { return false; }
+    bool SwitchToCalendarView() override { return false; }
+    void FocusActiveView() override { View->SetFocus(); }
+    void EnsureLastSelectedTopicVisibleInCurrentView() override
+    {
+        View->EnsureLastSelectedTopicVisible(false);
+    }
+    void ToggleInplaceSearchMode(bool) override { }
+    void SearchMapFindNext() override { }
+    void EnsureDocEditorTabsCreated() override { }
+    void ShowDocEditor(bool) override { }
+    IDocEditor* GetActiveDocEditor() override { return nullptr; }
+    void CloseViews() override { }
+
+private:
+    explicit THost(std::unique_ptr<TMindMap> aMap)
+        : Map(std::move(aMap))
+    {
+    }
+};
+
+} // namespace ViewTest

@@ -1,0 +1,317 @@
+// The map view's canvas: zoom and page layout, redrawing on change
+// notifications, the mouse-idle work, the pan pad, and what the canvas shows.
+
+#include "ViewTestHost.h"
+
+#include "painter/mmPainterU.h"
+#include "platform/mtExceptions.h"
+#include "view/base/mtViewHooksU.h"
+#include "view/canvas/StNavigator.h"
+#include "view/tools/mmTopicSelectTool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+using ViewTest::THost;
+
+namespace {
+
+// A view that counts its drawings and its mouse-idle work.
+class TWatchedView : public TfrmMMView {
+public:
+    using TfrmMMView::TfrmMMView;
+    int Draws = 0;
+    int FloatingRefreshes = 0;
+    int HoverHints = 0;
+    bool FullDrawMindMap(
+        const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhite) override
+    {
+        ++Draws;
+        return TfrmMMView::FullDrawMindMap(aStatus, aFlush, DrawMapOnly, UseWhite);
+    }
+
+protected:
+    void RefreshFloatingButtons() override { ++FloatingRefreshes; }
+    void ShowHoverHint() override { ++HoverHints; }
+};
+
+TWatchedView* Watched(THost& aHost) { return static_cast<TWatchedView*>(aHost.View); }
+
+// A map whose page is exactly aWidth x aHeight inches (no topic outside it).
+std::unique_ptr<TMindMap> MapWithPage(float aWidth, float aHeight)
+{
+    auto map = ViewTest::BuildMap(2, 2, 1);
+    map->SetEnableCheckNeedRecalcPageSize(false);
+    map->SetPageWidth(aWidth);
+    map->SetPageHeight(aHeight);
+    map->CenterMapContent();
+    return map;
+}
+
+bool IsBlack(const QColor& c) { return c.red() < 20 && c.green() < 20 && c.blue() < 20; }
+
+} // namespace
+
+class TestMMViewCanvas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { TmtViewHooks::Get() = TmtViewHooks {}; }
+    void cleanup() { TmtViewHooks::Get() = TmtViewHooks {}; }
+
+    void zoomIsNormalised_data();
+    void zoomIsNormalised();
+    void sameZoomSendsNoNotice();
+    void smallPageIsCentredWithShadows();
+    void zoomKeepsTheScrollProportion();
+    void nonVisualChangeDrawsNothingButRestartsIdleTimer();
+    void idleThresholds_data();
+    void idleThresholds();
+    void notificationsWhileAnotherViewIsActiveAreIgnored();
+    void scrollingRedrawsOnlyTheViewport();
+    void panPadRepeatsWhileHeld();
+    void panPadKeepsSizeForSmallValues();
+    void nilMapIsRefused();
+    void screenshotOfGeneratedMap();
+};
+
+void TestMMViewCanvas::zoomIsNormalised_data()
+{
+    QTest::addColumn<float>("pageWidth");
+    QTest::addColumn<float>("asked");
+    QTest::addColumn<float>("expected");
+    // At 96 px/in a 20 x 10 in page caps zooming in at 5000 / 96 / 20.
+    QTest::newRow("capped by the width") << 20.0f << 3.0f << float(5000.0 / 96 / 20);
+    QTest::newRow("below the cap") << 20.0f << 2.0f << 2.0f;
+    // A page past the cap at 100 %: zooming in stops at 100 %, never zooms out.
+    QTest::newRow("wide page stays at one") << 60.0f << 1.5f << 1.0f;
+    QTest::newRow("no cap at or below one") << 60.0f << 0.9f << 0.9f;
+    QTest::newRow("at least 0.1") << 20.0f << 0.05f << 0.1f;
+}
+
+void TestMMViewCanvas::zoomIsNormalised()
+{
+    QFETCH(float, pageWidth);
+    QFETCH(float, asked);
+    QFETCH(float, expected);
+    auto host = THost::Create(MapWithPage(pageWidth, 10));
+    host->View->SetZoomRate(asked);
+    QCOMPARE(host->View->ZoomRate(), expected);
+    QCOMPARE(host->Map->GetZoomRate(), expected);
+}
+
+void TestMMViewCanvas::sameZoomSendsNoNotice()
+{
+    auto host = THost::Create(MapWithPage(20, 10));
+    int notices = 0;
+    TmtViewHooks::Get().ViewZoomRateChanged = [&notices](TfrmBaseMMView*) { ++notices; };
+    host->View->SetZoomRate(3.0f);
+    QCOMPARE(notices, 1);
+    host->View->SetZoomRate(3.0f); // normalises to the same cap
+    host->View->SetZoomRate(host->View->ZoomRate());
+    QCOMPARE(notices, 1);
+}
+
+void TestMMViewCanvas::smallPageIsCentredWithShadows()
+{
+    auto host = THost::Create(MapWithPage(20, 10), QSize(800, 600));
+    host->View->SetZoomRate(0.25f); // 480 x 240 pixels
+    QApplication::processEvents();
+    TmtMapCanvas* sb = host->Canvas();
+    const QSize client = host->Viewport()->size();
+    QCOMPARE(sb->PaintBoxRect(), QRect((client.width() - 480) / 2, (client.height() - 240) / 2, 480, 240));
+    QCOMPARE(sb->RangeX(), 480 + 9);
+    QCOMPARE(sb->RangeY(), 240 + 109);
+    const QRect page = sb->PaintBoxRect();
+    const QPoint scroll(sb->ScrollPosition(TmtScrollBarKind::sbkHorizontal),
+        sb->ScrollPosition(TmtScrollBarKind::sbkVertical));
+    auto vp = [&](int x, int y) { return QPoint(x, y) - scroll; };
+    // The shadow: 3 pixels right of the page (from 3 pixels below its top) and below it.
+    QVERIFY(IsBlack(host->PixelAt(vp(page.right() + 2, page.top() + 100))));
+    QVERIFY(IsBlack(host->PixelAt(vp(page.left() + 100, page.bottom() + 2))));
+    QVERIFY(!IsBlack(host->PixelAt(vp(page.right() + 2, page.top() + 1))));
+    // The page shows the map's background; outside the page the workspace colour.
+    const QColor bg = Color32ToQColor(host->Map->GetBgColor());
+    QCOMPARE(host->PixelAt(vp(page.left() + 2, page.top() + 2)).rgb(), bg.rgb());
+    QCOMPARE(host->PixelAt(vp(page.left() - 10, page.top() + 10)).rgb(),
+        host->View->palette().color(QPalette::Dark).rgb());
+}
+
+void TestMMViewCanvas::zoomKeepsTheScrollProportion()
+{
+    auto host = THost::Create(MapWithPage(20, 10), QSize(800, 600));
+    QScrollBar* bar = host->Canvas()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    const double before = double(bar->value()) / bar->maximum();
+    host->View->SetZoomRate(2.0f);
+    QApplication::processEvents();
+    QVERIFY(bar->maximum() > 0);
+    const double after = double(bar->value()) / bar->maximum();
+    QVERIFY2(qAbs(after - before) < 0.01, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+}
+
+void TestMMViewCanvas::nonVisualChangeDrawsNothingButRestartsIdleTimer()
+{
+    auto host = THost::Create<TWatchedView>(ViewTest::BuildMap(2, 2, 1));
+    TWatchedView* view = Watched(*host);
+    view->timerMouseIdleTime()->stop();
+    view->MouseIdleTick(); // clears pending work
+    view->Draws = 0;
+    host->Map->AddChangedType(ustGlyphNonVisualPropModified, true);
+    QCOMPARE(view->Draws, 0);
+    QVERIFY(view->timerMouseIdleTime()->isActive());
+    QVERIFY(view->IdleWorkPending());
+    // A visual change draws, with its change set.
+    host->Map->AddChangedType(ustGlyphVisualPropModified, true);
+    QCOMPARE(view->Draws, 1);
+}
+
+void TestMMViewCanvas::idleThresholds_data()
+{
+    QTest::addColumn<int>("restMs");
+    QTest::addColumn<int>("floating");
+    QTest::addColumn<int>("hints");
+    QTest::addColumn<bool>("broughtIntoView");
+    QTest::newRow("moving") << 5 << 0 << 0 << false;
+    QTest::newRow("20 ms") << 25 << 1 << 0 << false;
+    QTest::newRow("150 ms") << 150 << 1 << 0 << false;
+    QTest::newRow("200 ms") << 250 << 1 << 0 << true;
+    QTest::newRow("700 ms") << 750 << 1 << 1 << true;
+}
+
+void TestMMViewCanvas::idleThresholds()
+{
+    QFETCH(int, restMs);
+    QFETCH(int, floating);
+    QFETCH(int, hints);
+    QFETCH(bool, broughtIntoView);
+    auto host = THost::Create<TWatchedView>(ViewTest::BuildMap(2, 2, 1));
+    TWatchedView* view = Watched(*host);
+    // A rest that started at the first tick; the hover flag of the last change is set.
+    view->CurrentTool()->SetLastMouseMoveTickCnt(TmtDrawingTool::TickCount());
+    view->MouseIdleTick();
+    view->FloatingRefreshes = 0;
+    view->HoverHints = 0;
+    host->Map->AddChangedType(ustMouseOverTopicChanged, true);
+    view->timerMouseIdleTime()->stop();
+    QVERIFY(view->BringMouseOverTopicIntoViewPending());
+    view->CurrentTool()->SetLastMouseMoveTickCnt(TmtDrawingTool::TickCount() - uint32_t(restMs));
+    view->MouseIdleTick();
+    QCOMPARE(view->FloatingRefreshes, floating);
+    QCOMPARE(view->HoverHints, hints);
+    QCOMPARE(!view->BringMouseOverTopicIntoViewPending(), broughtIntoView);
+    // The hint shows once per hover change.
+    view->MouseIdleTick();
+    QCOMPARE(view->HoverHints, hints);
+}
+
+void TestMMViewCanvas::notificationsWhileAnotherViewIsActiveAreIgnored()
+{
+    auto host = THost::Create<TWatchedView>(ViewTest::BuildMap(2, 2, 1));
+    TWatchedView* view = Watched(*host);
+    host->MindMapViewActive = false;
+    view->Draws = 0;
+    host->Map->AddChangedType(ustGlyphVisualPropModified, true);
+    QCOMPARE(view->Draws, 0);
+    host->MindMapViewActive = true;
+    view->OnViewActivated();
+    QCOMPARE(view->Draws, 1);
+}
+
+void TestMMViewCanvas::scrollingRedrawsOnlyTheViewport()
+{
+    auto host = THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480));
+    host->View->SetZoomRate(2.0f);
+    QApplication::processEvents();
+    const QSize client = host->Viewport()->size();
+    QScrollBar* h = host->Canvas()->horizontalScrollBar();
+    QVERIFY(h->maximum() > 100);
+    h->setValue(h->maximum() / 2);
+    host->Viewport()->repaint();
+    const TmmPaintBuffer& buffer = host->View->PaintBuffer();
+    QCOMPARE(buffer.Image().size(), client);
+    QCOMPARE(buffer.Viewport().topLeft(), host->Canvas()->ViewportToPage(QPoint(0, 0)));
+    const QRect before = buffer.Viewport();
+    h->setValue(h->value() + 40);
+    host->Viewport()->repaint();
+    QCOMPARE(buffer.Viewport(), before.translated(40, 0));
+    QVERIFY(!buffer.IsStale());
+}
+
+void TestMMViewCanvas::panPadRepeatsWhileHeld()
+{
+    auto host = THost::Create(MapWithPage(40, 30), QSize(640, 480));
+    TStNavigator* pad = host->View->btnNav();
+    pad->show();
+    host->View->PlaceCornerControls();
+    QScrollBar* h = host->Canvas()->horizontalScrollBar();
+    h->setValue(h->maximum() / 2);
+    const int start = h->value();
+    QToolButton* left = pad->Button(1); // "NAV_LEFT"
+    QTest::mousePress(left, Qt::LeftButton);
+    QCOMPARE(pad->ActiveButton(), 1);
+    const int afterPress = h->value();
+    QVERIFY(afterPress < start); // one step at once
+    QTest::qWait(120);
+    const int held = h->value();
+    QVERIFY2(start - held >= 4 * (start - afterPress), qPrintable(QString::number(start - held)));
+    QTest::mouseRelease(left, Qt::LeftButton);
+    QCOMPARE(pad->ActiveButton(), 0);
+    const int released = h->value();
+    QTest::qWait(60);
+    QCOMPARE(h->value(), released);
+    // The centre button centres the map.
+    QTest::mouseClick(pad->Button(5), Qt::LeftButton);
+    QCOMPARE(h->value(), (host->Canvas()->RangeX() - host->Viewport()->width()) / 2);
+}
+
+void TestMMViewCanvas::panPadKeepsSizeForSmallValues()
+{
+    TStNavigator pad;
+    pad.SetSize(60);
+    QCOMPARE(pad.Size(), 60);
+    pad.SetSize(8);
+    QCOMPARE(pad.Size(), 60);
+    QCOMPARE(pad.size(), QSize(60, 60));
+    // Each button is a third of the inside.
+    const int b = (60 - 2 * pad.frameWidth()) / 3;
+    QCOMPARE(pad.Button(5)->geometry(), QRect(pad.frameWidth() + b, pad.frameWidth() + b, b, b));
+}
+
+void TestMMViewCanvas::nilMapIsRefused()
+{
+    QWidget parent;
+    try {
+        TfrmMMView view(&parent, nullptr, nullptr);
+        QFAIL("a view without a map was made");
+    } catch (const EAssertionFailed& e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("Assertion failure")));
+    }
+}
+
+void TestMMViewCanvas::screenshotOfGeneratedMap()
+{
+    auto host = THost::Create(ViewTest::BuildMap(5, 4, 4), QSize(1200, 800));
+    host->View->EnsureTopicAndChildVisible(host->Map->GetRootTopic());
+    TmmTopic* r2 = ViewTest::FindTopic(*host->Map, QStringLiteral("R2"));
+    QVERIFY(r2);
+    {
+        TmtUpdateScope scope(host->Map.get());
+        host->Map->SelectSingleGlyph(r2);
+    }
+    host->Viewport()->repaint();
+    // The root's centre shows its fill, not the page background.
+    const QColor bg = Color32ToQColor(host->Map->GetBgColor());
+    const QPoint rootPx = host->ViewportPointOf(host->Map->GetRootTopic());
+    QVERIFY(host->Viewport()->rect().contains(rootPx));
+    QVERIFY(host->PixelAt(rootPx) != bg);
+    const QString file
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("view_map.png"));
+    QVERIFY(host->Window->grab().save(file));
+}
+
+BRC_TEST_MAIN_WIDGETS(TestMMViewCanvas)
+#include "tst_mmViewCanvas.moc"
