@@ -510,7 +510,7 @@ void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQu
         return;
     }
 
-    if (FPassword.isEmpty() && WriteHere(aQueue, &sink))
+    if (FPassword.isEmpty() && FComment.isEmpty() && WriteHere(aQueue, &sink))
         return;
 
     // Declared before the archive: libzip calls them until it is discarded.

@@ -1,3 +1,4 @@
+#include "../platform/FileSizeLimit.h"
 #include "BrcTest.h"
 
 #include "kz/KzDateTimeUtilsU.h"
@@ -5,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <thread>
@@ -141,6 +143,7 @@ private Q_SLOTS:
         QTest::newRow("target is no zip") << u"garbage"_qs;
         QTest::newRow("map file missing") << u"nomap"_qs;
         QTest::newRow("folder not writable") << u"readonly"_qs;
+        QTest::newRow("disk full while writing") << u"full"_qs;
     }
     void failureLeavesArchive()
     {
@@ -163,7 +166,18 @@ private Q_SLOTS:
                 QSKIP("root writes into read-only folders");
             QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
+        std::unique_ptr<TFileSizeLimit> limit;
+        if (how == u"full"_qs) {
+            // A map that does not compress: the new archive outgrows the limit.
+            QByteArray noise(200000, 0);
+            QRandomGenerator rng(7);
+            for (char& c : noise)
+                c = char(rng.generate());
+            WriteAll(p.MindMapFile, noise);
+            limit = std::make_unique<TFileSizeLimit>(rlim_t(before.size() + 100000));
+        }
         const bool ok = TZipBackupMgr(zipName).BackupMindMap(&p);
+        limit.reset();
         QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!ok);
         QVERIFY(p.ErrorCode != 0);
