@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(d.Rows[1].Notes, u"first note line\nsecond\r\n"_qs);
         QVERIFY(d.Rows[0].Notes.isEmpty());
         QCOMPARE(d.Rows[3].Icons.size(), 10);
-        QCOMPARE(d.Rows[3].Icons[9].pixelColor(8, 8), QColor::fromHsv(9 * 30, 255, 255));
+        QCOMPARE(d.Rows[3].Icons[9].pixelColor(8, 8).rgba(), QColor::fromHsv(9 * 30, 255, 255).rgba());
         QCOMPARE(d.NotesLabel, u"Notes:"_qs);
         QCOMPARE(d.ReportName, u"Plan 2025"_qs);
     }

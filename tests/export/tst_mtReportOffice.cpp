@@ -4,7 +4,9 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,6 +45,10 @@ private Q_SLOTS:
 
     void xlsThroughLibreOffice()
     {
+        // Spreadsheets need LibreOffice Calc, a package of its own.
+        const QDir program = QFileInfo(QFileInfo(TmtReportExporter::FindOffice()).canonicalFilePath()).dir();
+        if (!program.exists(QStringLiteral("libsclo.so")))
+            QSKIP("LibreOffice Calc is not installed: the spreadsheet round trip is not checked");
         const QString file = Path(QStringLiteral("r.xls"));
         TmtReportExporter().ExportToFile(Params(etXls), file);
         QFile f(file);
