@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -151,6 +152,14 @@ private Q_SLOTS:
             placed += int(pg.Rows.size());
         }
         QCOMPARE(placed, int(d.Rows.size()));
+        // A look at the first list page.
+        QImage shot(TmtReportRenderer::A4Size().toSize(), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter painter(&shot);
+            r.DrawPage(painter, pages[0], TmtReportRenderer::A4Size());
+        }
+        shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/report-page.png"));
         const QList<TmtReportPage> once = r.Paginate(TmtReportRenderer::A4Size(), true);
         QVERIFY(once[0].ShowTitle);
         QVERIFY(!once[1].ShowTitle);
