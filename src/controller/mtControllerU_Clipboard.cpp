@@ -1,32 +1,340 @@
+// TmtApp: copy, cut and paste. The clipboard, its private topic format and its
+// text and picture formats are the clipboard manager's (TmtCbMgr); this unit
+// decides what the controller hands to it, what it takes from it and into
+// which edits a paste turns. A paste of topics is one command (one undo step)
+// whatever the number of topics; text from other programs only ever becomes
+// captions (nothing it names is opened or run).
+
+#include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
-// Stand-ins for the clipboard operations, until that unit lands: each answers as
-// for a failed precondition (False, nothing, an empty text) and changes nothing.
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "controller/mtCbMgrU.h"
+#include "model/AppSettingU.h"
+#include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
+#include "model/mmTopicCommandsU.h"
+#include "model/mmTopicImageU.h"
+#include "model/mmTopicListU.h"
+#include "model/mtShapeCommands.h"
+#include "model/mtShapeU.h"
 
-void TmtApp::Copy() { }
+namespace {
 
-bool TmtApp::Cut() { return false; }
+// The clipboard manager, following the clipboard from its first use on.
+TmtCbMgr& CbMgr()
+{
+    TmtCbMgr& mgr = TmtCbMgr::Instance();
+    if (!mgr.IsOpened())
+        mgr.OpenClipboard();
+    return mgr;
+}
 
-bool TmtApp::Paste() { return false; }
+// What the paste command about to be built is made of: the paste command asks
+// at construction (its layout rules differ for copied topics and for text).
+// The answer holds for the scope only, so other users of the paste command
+// keep theirs.
+class TPastedContentScope {
+public:
+    explicit TPastedContentScope(TmmPastedContent aContent)
+        : FOldHook(TopicCommandHooks.PastedContent)
+        , FOldContent(FContent)
+    {
+        FContent = aContent;
+        TopicCommandHooks.PastedContent = &Answer;
+    }
+    ~TPastedContentScope()
+    {
+        TopicCommandHooks.PastedContent = FOldHook;
+        FContent = FOldContent;
+    }
+    TPastedContentScope(const TPastedContentScope&) = delete;
+    TPastedContentScope& operator=(const TPastedContentScope&) = delete;
 
-bool TmtApp::PasteFromClipboard() { return false; }
+private:
+    static TmmPastedContent Answer() { return FContent; }
+    static inline TmmPastedContent FContent = pcTopics;
+    TmmPastedContent (*FOldHook)();
+    TmmPastedContent FOldContent;
+};
 
-bool TmtApp::CopySelectedTopics(bool, bool, bool, int) { return false; }
+// Text as lines (a line break at the end starts no line).
+QStringList ClipboardLines(const QString& aText) { return StringsFromText(aText); }
 
-bool TmtApp::CutSelectedTopicsToClipboard() { return false; }
+// The clipboard's text is so long that it rather belongs into the notes: at
+// least MinLinesToPromptPasteAsNotes lines, or a line of at least
+// MinColsToPromptPasteAsNotes characters.
+bool LooksLikeNotes(const QStringList& aLines)
+{
+    const TmmAppSetting& s = GetAppSetting();
+    return aLines.size() >= s.MinLinesToPromptPasteAsNotes
+        || TmtHelperText::MaxLineLen(aLines) >= s.MinColsToPromptPasteAsNotes;
+}
 
-void TmtApp::CopyTopicImage() { }
+bool AskPasteAsNotes()
+{
+    return mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("s_mtControllerU_TooManyContentInClipBrd")));
+}
 
-void TmtApp::CutTopicImage() { }
+TmmTopic* SelectedTopicWithPictureSelected(const TmtApp& aApp)
+{
+    TmmTopic* topic = aApp.GetLastSelectedTopic();
+    return topic && topic->HasImage() && topic->GetIsImageSelected() ? topic : nullptr;
+}
 
-bool TmtApp::PasteAsTopic() { return false; }
+// The clipboard's text as new topics under the single selected topic, as one
+// undo step. Too much text is offered to go into the notes instead; under the
+// central topic or a floating topic the first line may become its caption
+// (in the same step).
+bool PasteTextAsTopics(TmtApp& aApp)
+{
+    TMindMap* map = aApp.ActiveMindMap();
+    if (!map || !map->IsSingleTopicSelected())
+        return false;
+    TmmTopic* selected = map->LastSelectedTopic();
+    TmtCbMgr& cb = CbMgr();
+    const QString text = cb.HasWideString() ? cb.GetAsWideString() : cb.GetAsAnsiString();
+    if (text.isEmpty())
+        return false;
+    QStringList lines = ClipboardLines(text);
+    if (LooksLikeNotes(lines) && AskPasteAsNotes())
+        return aApp.PasteAsNotes();
 
-bool TmtApp::PasteAsText() { return false; }
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    if ((selected->IsRoot() || selected->IsFloating()) && !lines.isEmpty()
+        && mtHelper->MsgBoxOKCancel(GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { lines.first() }))) {
+        group->Add(std::make_unique<TmtShapeTextCmd>(selected, lines.first().trimmed()));
+        lines.removeFirst();
+    }
+    auto list = std::make_unique<TmmTopicList>(map, false);
+    TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
+    if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
+        return aApp.ExecuteCommand(std::move(group));
+    TmtApp::StyleTopicsForNewParent(selected, list.get());
+    {
+        TPastedContentScope content(pcText);
+        group->Add(std::make_unique<TmmPasteTopicListCmd>(selected, std::move(list), true));
+    }
+    return aApp.ExecuteCommand(std::move(group));
+}
 
-bool TmtApp::PasteAsImage() { return false; }
+// The paste the clipboard's content calls for: topics or text become topics,
+// a picture the selected topic's picture; a file is not pasted.
+bool PasteWhatTheClipboardHolds(TmtApp& aApp)
+{
+    TmtCbMgr& cb = CbMgr();
+    if (cb.HasTopics() || cb.HasWideString() || cb.HasAnsiString())
+        return aApp.PasteAsTopic();
+    if (cb.HasBitmap())
+        return aApp.PasteAsImage();
+    if (cb.HasFile())
+        return aApp.PasteAsAttachment();
+    return false;
+}
 
-bool TmtApp::PasteAsNotes() { return false; }
+} // namespace
 
-bool TmtApp::PasteAsHyperlink() { return false; }
+// ------------------------------------------------------------------ copy and cut
 
-bool TmtApp::PasteAsAttachment() { return false; }
+void TmtApp::Copy()
+{
+    if (IMMView* view = ActiveMindMapView();
+        view && view->GetIsEditingText() && view->TopicCaptionEditorCanCopy()) {
+        view->TopicCaptionEditorCopy();
+        return;
+    }
+    if (SelectedTopicWithPictureSelected(*this)) {
+        CopyTopicImage();
+        return;
+    }
+    CopySelectedTopics(true, true, true, 0);
+}
+
+bool TmtApp::CopySelectedTopics(bool CopyAsText, bool CopyAsBmp, bool CopyAsTmmTopics, int MaxBmpWidth)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    // Parents before children, so that a copied parent carries its copied child.
+    const std::unique_ptr<TmmTopicList> list = map->GetSelectedTopics();
+    list->Sort(stLevelFirstThenIdx_Asc);
+    IMMView* view = ActiveMindMapView();
+    const TmmPaintBuffer* drawn = nullptr;
+    float zoom = 1;
+    if (view) {
+        view->ClearTempStatus(false); // no hover or drag marks in the picture
+        drawn = &view->PaintBuffer();
+        zoom = view->GetZoomRate();
+    }
+    const TUpdateStatusTypes redraw { ustGlyphVisualPropModified };
+    try {
+        CbMgr().CopyToClipboard(
+            list.get(), drawn, zoom, true, CopyAsText, CopyAsBmp, CopyAsTmmTopics, MaxBmpWidth);
+    } catch (...) {
+        if (view)
+            view->FullDrawMindMap(redraw, true, false, false);
+        throw;
+    }
+    if (view)
+        view->FullDrawMindMap(redraw, true, false, false);
+    return true;
+}
+
+void TmtApp::CopyTopicImage()
+{
+    if (TmmTopic* topic = SelectedTopicWithPictureSelected(*this))
+        CbMgr().CopyBitmap32(*topic->GetImage()->Bitmap());
+}
+
+void TmtApp::CutTopicImage()
+{
+    if (!SelectedTopicWithPictureSelected(*this))
+        return;
+    CopyTopicImage();
+    ClearImage();
+}
+
+bool TmtApp::Cut()
+{
+    if (IMMView* view = ActiveMindMapView();
+        view && view->GetIsEditingText() && view->TopicCaptionEditorCanCopy())
+        return view->TopicCaptionEditorCut();
+    if (SelectedTopicWithPictureSelected(*this)) {
+        CutTopicImage();
+        return false;
+    }
+    return CutSelectedTopicsToClipboard();
+}
+
+bool TmtApp::CutSelectedTopicsToClipboard()
+{
+    // The central topic cannot be cut: the copy is made, the deletion refuses
+    // with its message.
+    return CopySelectedTopics(true, true, true, 0) && DeleteSelectedTopic(false, true);
+}
+
+// ------------------------------------------------------------------ paste
+
+bool TmtApp::Paste()
+{
+    if (!IsSingleTopicSelected())
+        return false;
+    if (IMMView* view = ActiveMindMapView();
+        view && view->GetIsEditingText() && view->TopicCaptionEditorCanPaste())
+        return view->TopicCaptionEditorPaste();
+    return PasteWhatTheClipboardHolds(*this);
+}
+
+bool TmtApp::PasteFromClipboard()
+{
+    if (!IsSingleTopicSelectedOnMindMapView())
+        return false;
+    return PasteWhatTheClipboardHolds(*this);
+}
+
+bool TmtApp::PasteAsTopic()
+{
+    TMindMap* map = ActiveMindMap();
+    TmmTopic* target = map ? map->LastSelectedTopic() : nullptr;
+    if (!target)
+        return false;
+    TmtCbMgr& cb = CbMgr();
+    TmtUpdateScope scope(map);
+    if (const TmmTopicList* kept = cb.GetAsTopics(); kept && !kept->IsEmpty()) {
+        // The kept copies stay the manager's: the paste copies them again, so
+        // pasting twice gives two independent branches.
+        auto list = std::make_unique<TmmTopicList>(map, false);
+        {
+            TmmAutoArrangeOff arrangeOff(map);
+            list->DeepCopy(kept, true);
+        }
+        if (list->IsEmpty())
+            return false;
+        std::unique_ptr<TmtCommand> cmd;
+        {
+            TPastedContentScope content(pcTopics);
+            cmd = std::make_unique<TmmPasteTopicListCmd>(target, std::move(list), false);
+        }
+        const bool ok = ExecuteCommand(std::move(cmd));
+        if (ok) {
+            if (FServices.TaskInfo)
+                FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
+            UpdateAllParentDependentTaskDate(target);
+        }
+        return ok;
+    }
+    if (cb.HasWideString() || cb.HasAnsiString())
+        return PasteTextAsTopics(*this);
+    return false;
+}
+
+bool TmtApp::PasteAsText()
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !map->LastSelectedTopic())
+        return false;
+    const QString text = CbMgr().GetAsWideString();
+    if (text.isEmpty())
+        return false; // nothing usable: the caption stays
+    if (LooksLikeNotes(ClipboardLines(text)) && AskPasteAsNotes()) {
+        PasteAsNotes();
+        return true;
+    }
+    SetShapeText(text, ctSelected);
+    return true;
+}
+
+bool TmtApp::PasteAsImage()
+{
+    if (!IsSingleTopicSelected())
+        return false;
+    TmtCbMgr& cb = CbMgr();
+    if (!cb.HasBitmap())
+        return false;
+    std::unique_ptr<TmtBitmap32> bmp = cb.GetAsBitmap32();
+    if (!bmp)
+        return false;
+    auto image = std::make_unique<TmmTopicImage>();
+    image->SetBitmap(std::move(bmp));
+    image->ShrinkToMaxAllowedStoreSize();
+    image->ShrinkDisplaySizeToDefault();
+    image->Bitmap()->SetTransparentColor(0xFFFFFFFF); // white becomes transparent
+    // The topic gets its own copy; the temporary picture goes with this scope.
+    return AddImageToTopic(image.get());
+}
+
+bool TmtApp::PasteAsNotes()
+{
+    if (!GetLastSelectedTopic() || !FServices.Sidebars)
+        return false;
+    INotesSidebar* notes = FServices.Sidebars->NotesSidebar();
+    if (!notes)
+        return false;
+    // The notes change through the sidebar's editor, not through a command.
+    const bool ok = notes->PasteFromClipboard();
+    if (FServices.MainForm)
+        FServices.MainForm->ShowNotesPanel(true, false);
+    return ok;
+}
+
+bool TmtApp::PasteAsHyperlink()
+{
+    TMindMap* map = ActiveMindMap();
+    TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
+    if (!topic)
+        return false;
+    const QString url = CbMgr().GetAsWideString().trimmed();
+    if (url.isEmpty())
+        return false;
+    // Stored only (not undoable); nothing is opened.
+    TmtUpdateScope scope(map);
+    return topic->AddHyperlink(new TmmHyperLink(url, QString(), false), true);
+}
+
+bool TmtApp::PasteAsAttachment()
+{
+    // A file on the clipboard is not pasted.
+    return false;
+}

@@ -1,70 +1,541 @@
+// TmtApp: the formatting commands of the Format menu and tool bars (font,
+// fill, frame, caption, alignment, child links, relationship lines, the map)
+// and the read-back queries the tool bars show. Every setter builds one
+// command per object whose value really changes, all in one group, so one
+// user action is one undo step; objects that already have the value get none,
+// and a setter that changes nothing answers False.
+//
+// Colours: font colours are TColor (0x00BBGGRR), fill, frame, line and map
+// colours TColor32 (0xAARRGGBB).
+
 #include "controller/mtControllerU.h"
 
-// Stand-ins for the formatting operations, until that unit lands: each answers as
-// for a failed precondition (False, nothing, an empty text) and changes nothing.
+#include "common/MyUtils.h"
+#include "model/AppSettingU.h"
+#include "model/TmmExtraLink.h"
+#include "model/TmmTopic.h"
+#include "model/mmExtraLinkCommandsU.h"
+#include "model/mmTopicAttrCommandsU.h"
+#include "model/mmTopicCommandsU.h"
+#include "model/mmTopicImageU.h"
+#include "model/mtDrawingDocCommands.h"
+#include "model/mtShapeCommands.h"
+#include "model/mtShapeU.h"
+#include "platform/mtExceptions.h"
 
-bool TmtApp::SetShapeFontName(const QString&) { return false; }
+#include <QSet>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
 
-bool TmtApp::SetShapeFontSize(int) { return false; }
+namespace {
 
-bool TmtApp::SetShapeFontColor(TColor) { return false; }
+constexpr const char* kUnit = "src/controller/mtControllerU_Format";
 
-bool TmtApp::SetShapeIncludeFontStyle(TFontStyle, bool) { return false; }
+// One of the four font styles; any other value names none.
+bool IsFontStyle(TFontStyle aStyle)
+{
+    return aStyle == fsBold || aStyle == fsItalic || aStyle == fsUnderline || aStyle == fsStrikeOut;
+}
 
-bool TmtApp::SetShapeFillColor(TColor32) { return false; }
+TFontStyles WithStyle(TFontStyles aStyles, TFontStyle aStyle, bool aInclude)
+{
+    return aInclude ? TFontStyles(aStyles | aStyle) : TFontStyles(aStyles & ~aStyle);
+}
 
-bool TmtApp::SetTopicFrameColor(TColor32) { return false; }
+// Which selected glyphs a font setter changes.
+enum class TFontObjects { Shapes, Topics };
 
-bool TmtApp::SetTopicFrame(TmmShapeFrameType) { return false; }
+// One TmtShapeFontCmd per selected shape (or topic) whose font aChange
+// alters, all in one group. The caller checked the selection.
+bool SetSelectedFonts(TmtApp& aApp, TFontObjects aObjects, const std::function<void(TmtFont&)>& aChange)
+{
+    TmtDrawingDoc* doc = aApp.ActiveDoc();
+    TmtUpdateScope scope(doc);
+    auto group = std::make_unique<TmtCommandGroup>();
+    TmtFont scratch; // the command keeps its own copy
+    for (TmtGlyph* g : *doc->GetSelectedGlyphs()) {
+        TmtShape* shape
+            = aObjects == TFontObjects::Topics ? dynamic_cast<TmmTopic*>(g) : dynamic_cast<TmtShape*>(g);
+        if (!shape || !shape->GetFont())
+            continue;
+        scratch.Assign(shape->GetFont());
+        aChange(scratch);
+        if (scratch.SameAs(shape->GetFont(), true))
+            continue;
+        group->Add(std::make_unique<TmtShapeFontCmd>(shape, &scratch));
+    }
+    return aApp.ExecuteCommand(std::move(group));
+}
 
-bool TmtApp::SetShapeText(const QString&, TmmCommandTarget) { return false; }
+// The caption font of the selected relationship line, through one command
+// (no group) when aChange alters it.
+bool SetExtraLinkFont(TmtApp& aApp, const std::function<void(TmtFont&)>& aChange)
+{
+    TMindMap* map = aApp.ActiveMindMap();
+    TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
+    if (!link || !link->GetFont())
+        return false;
+    TmtFont scratch;
+    scratch.Assign(link->GetFont());
+    aChange(scratch);
+    if (scratch.SameAs(link->GetFont(), true))
+        return false;
+    TmtUpdateScope scope(map);
+    return aApp.ExecuteCommand(std::make_unique<TmmExtraLinkFontCmd>(link, &scratch));
+}
 
-bool TmtApp::SetTopicTextImgAlign(TTextImgAlign) { return false; }
+// The selected topics, in selection order.
+std::vector<TmmTopic*> SelectedTopics(const TmtDrawingDoc* aDoc)
+{
+    std::vector<TmmTopic*> result;
+    for (TmtGlyph* g : *aDoc->GetSelectedGlyphs())
+        if (auto* t = dynamic_cast<TmmTopic*>(g))
+            result.push_back(t);
+    return result;
+}
 
-bool TmtApp::SetTopicChildLinkType(TmmParentLinkType) { return false; }
+// The shared tool-bar controls act on the topics when aOnTopics, else on the
+// selected relationship line; without either they answer False.
+template <class TTopicsAction, class TLineAction>
+bool TopicsElseLine(const TmtApp& aApp, bool aOnTopics, TTopicsAction aTopics, TLineAction aLine)
+{
+    if (aOnTopics)
+        return aTopics();
+    if (aApp.IsSingleExtraLinkSelected())
+        return aLine();
+    return false;
+}
 
-bool TmtApp::SetCustomTextWidth(float) { return false; }
+// One command per selected topic for which aMake builds one (nullptr: the
+// topic needs none), all in one group, run as one step.
+bool RunForSelectedTopics(TmtApp& aApp, const std::function<std::unique_ptr<TmtCommand>(TmmTopic*)>& aMake)
+{
+    TMindMap* map = aApp.ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (TmmTopic* t : SelectedTopics(map))
+        if (std::unique_ptr<TmtCommand> cmd = aMake(t))
+            group->Add(std::move(cmd));
+    return aApp.ExecuteCommand(std::move(group));
+}
 
-bool TmtApp::SetTopicImageSize(int, int) { return false; }
+// The value aGet reads from the font of every selected shape. Without a
+// shape nullopt; when two differ nullopt and aDiffer True.
+template <class T, class TGet>
+std::optional<T> SharedFontValue(const TmtDrawingDoc* aDoc, TGet aGet, bool& aDiffer)
+{
+    aDiffer = false;
+    std::optional<T> value;
+    for (TmtGlyph* g : *aDoc->GetSelectedGlyphs()) {
+        const auto* shape = dynamic_cast<const TmtShape*>(g);
+        if (!shape || !shape->GetFont())
+            continue;
+        const T v = aGet(*shape->GetFont());
+        if (!value) {
+            value = v;
+        } else if (*value != v) {
+            aDiffer = true;
+            return std::nullopt;
+        }
+    }
+    return value;
+}
 
-bool TmtApp::ResetTopicImageSize(bool) { return false; }
+// The same text, line for line.
+bool SameText(const TmtShape* aShape, const QString& aText)
+{
+    return aShape->GetText() == StringsFromText(aText);
+}
 
-bool TmtApp::SetExtraLinkLineColor(TColor32) { return false; }
+} // namespace
 
-bool TmtApp::SetExtraLinkFontName(const QString&) { return false; }
+// ------------------------------------------------------------------ fonts of shapes
 
-bool TmtApp::SetExtraLinkFontSize(int) { return false; }
+bool TmtApp::SetShapeFontName(const QString& aFontName)
+{
+    if (!HasOneOrMoreShapesSelected())
+        return false;
+    return SetSelectedFonts(*this, TFontObjects::Shapes, [&](TmtFont& f) { f.SetName(aFontName); });
+}
 
-bool TmtApp::SetExtraLinkFontColor(TColor) { return false; }
+bool TmtApp::SetShapeFontSize(int aSize)
+{
+    if (!HasOneOrMoreShapesSelected())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    const bool ok = SetSelectedFonts(*this, TFontObjects::Topics, [&](TmtFont& f) { f.SetSize(aSize); });
+    if (ok)
+        map->ReArrangeSelectedTopics();
+    return ok;
+}
 
-bool TmtApp::SetExtraLinkFontIncludeStyle(TFontStyle, bool) { return false; }
+bool TmtApp::SetShapeFontColor(TColor aColor)
+{
+    if (!HasOneOrMoreShapesSelected())
+        return false;
+    return SetSelectedFonts(*this, TFontObjects::Topics, [&](TmtFont& f) { f.SetColor(aColor); });
+}
 
-bool TmtApp::SetExtraLinkArrowStyle(int) { return false; }
+bool TmtApp::SetShapeIncludeFontStyle(TFontStyle aStyle, bool aInclude)
+{
+    if (!HasOneOrMoreShapesSelected() || !IsFontStyle(aStyle))
+        return false;
+    return SetSelectedFonts(*this, TFontObjects::Shapes,
+        [&](TmtFont& f) { f.SetStyle(WithStyle(f.GetStyle(), aStyle, aInclude)); });
+}
 
-bool TmtApp::EditExtraLinkCaption() { return false; }
+// ------------------------------------------------------------------ other shape and topic setters
 
-bool TmtApp::SetFontName(const QString&) { return false; }
+bool TmtApp::SetShapeFillColor(TColor32 aColor)
+{
+    if (!HasOneOrMoreShapesSelected())
+        return false;
+    TmtDrawingDoc* doc = ActiveDoc();
+    TmtUpdateScope scope(doc);
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (TmtGlyph* g : *doc->GetSelectedGlyphs())
+        if (auto* shape = dynamic_cast<TmtShape*>(g); shape && shape->GetBgColor() != aColor)
+            group->Add(std::make_unique<TmtShapeBgColorCmd>(shape, aColor));
+    ExecuteCommand(std::move(group));
+    return true;
+}
 
-bool TmtApp::SetFontSize(int) { return false; }
+bool TmtApp::SetTopicFrameColor(TColor32 aColor)
+{
+    if (!OneOrMoreTopicsSelectedOnMindMapView())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    const std::vector<TmmTopic*> selected = SelectedTopics(map);
+    for (TmmTopic* t : selected)
+        if (t->GetFrameColor() != aColor)
+            group->Add(std::make_unique<TmmTopicFrameColorCmd>(t, aColor));
+    // A branch takes the colour of its topic: every unselected descendant of
+    // a selected topic (the central topic's excepted) follows, once.
+    QSet<const TmmTopic*> done;
+    for (TmmTopic* t : selected) {
+        if (t->IsRoot())
+            continue;
+        TmmTopicList below(nullptr, false);
+        t->GetAllChild(&below, -1, true);
+        for (qsizetype i = 0; i < below.Count(); ++i) {
+            TmmTopic* d = below.Items(i);
+            if (d->GetIsSelected() || done.contains(d))
+                continue;
+            done.insert(d);
+            group->Add(std::make_unique<TmmTopicFrameColorCmd>(d, aColor));
+        }
+    }
+    ExecuteCommand(std::move(group));
+    return true;
+}
 
-bool TmtApp::SetFontColor(TColor) { return false; }
+bool TmtApp::SetTopicFrame(TmmShapeFrameType aFrame)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    if (!OneOrMoreTopicsSelectedOnMindMapView())
+        return true;
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    const std::vector<TmmTopic*> selected = SelectedTopics(map);
+    for (TmmTopic* t : selected) {
+        if (t->GetFrameType() != aFrame)
+            group->Add(std::make_unique<TmmFrameTypeCmd>(t, aFrame));
+        if (!t->IsRoot() && !t->IsFloating())
+            mmEnsureAllChildParentLinkPropertiesCompatibleWithParent(t, group.get(), t, true);
+    }
+    if (ExecuteCommand(std::move(group)))
+        map->ReArrangeSelectedTopics();
+    return true;
+}
 
-bool TmtApp::IncludeFontStyle(TFontStyle, bool) { return false; }
+bool TmtApp::SetShapeText(const QString& aText, TmmCommandTarget aCmdTarget)
+{
+    TmmTopic* topic = GetCommandTargetTopic(aCmdTarget);
+    if (!topic || SameText(topic, aText))
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    group->Add(std::make_unique<TmtShapeTextCmd>(topic, aText));
+    // A long caption wraps at AutoWordWrapCharCount characters: the width of
+    // the wrapped text becomes the topic's text width (in the same step).
+    const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
+    if (!topic->IsCustomTextWidth() && TmtHelperText::ShouldTextBeWrapped(aText, wrapAt)) {
+        const int px = mtHelper->GetWrappedTextWidth(aText, topic->GetFont()->ToQFont(), wrapAt);
+        const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
+        if (inches > 0)
+            group->Add(std::make_unique<TmmTopicCustomTextWidthCmd>(topic, inches));
+    }
+    ExecuteCommand(std::move(group));
+    mmArrangeBranchOf(topic, topic->HasParent() ? topic->GetSide() : msAllSide);
+    return true;
+}
 
-bool TmtApp::SetLineColor(TColor32) { return false; }
+bool TmtApp::SetTopicTextImgAlign(TTextImgAlign aAlign)
+{
+    if (!OneOrMoreTopicsSelectedOnMindMapView() || aAlign == tiaTextTop)
+        return false;
+    if (IMMView* view = ActiveMindMapView())
+        view->EndEditTopicCaption(true);
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    if (RunForSelectedTopics(*this, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
+            if (t->GetTextImgAlign() == aAlign)
+                return nullptr;
+            return std::make_unique<TmmTextImgAlignCmd>(t, aAlign);
+        }))
+        map->ReArrangeSelectedTopics();
+    return true;
+}
 
-bool TmtApp::EditTopicCaption() { return false; }
+bool TmtApp::SetTopicChildLinkType(TmmParentLinkType aLinkType)
+{
+    if (!HasOneOrMoreShapesSelected())
+        return false;
+    return RunForSelectedTopics(
+        *this, [&](TmmTopic* t) { return std::make_unique<TmmChildLinkTypeCmd>(t, aLinkType); });
+}
 
-bool TmtApp::SetMapBgColor(TColor32) { return false; }
+bool TmtApp::SetCustomTextWidth(float aNewWidth)
+{
+    if (!IsSingleTopicSelectedOnMindMapView())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmmTopic* topic = map->LastSelectedTopic();
+    if (topic->GetCustomTextWidth() == aNewWidth)
+        return false;
+    TmtUpdateScope scope(map);
+    const bool ok = ExecuteCommand(std::make_unique<TmmTopicCustomTextWidthCmd>(topic, aNewWidth));
+    if (ok)
+        map->ReArrangeSelectedTopics();
+    return ok;
+}
 
-bool TmtApp::ShowMapPropDlg(bool) { return false; }
+bool TmtApp::SetTopicImageSize(int aNewWidth, int aNewHeight)
+{
+    if (!OneOrMoreTopicsSelectedOnMindMapView())
+        return false;
+    const int minSize = GetAppSetting().MinTopicImgSize;
+    const TSize size { std::max(aNewWidth, minSize), std::max(aNewHeight, minSize) };
+    return RunForSelectedTopics(*this, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
+        const TmmTopicImage* img = t->GetImage();
+        if (!img || (img->Width() == size.cx && img->Height() == size.cy))
+            return nullptr;
+        return std::make_unique<TmmTopicImgSizeCmd>(t, size);
+    });
+}
 
-bool TmtApp::AllSelectedShapesHaveFontStyle(TFontStyle) const { return false; }
+bool TmtApp::ResetTopicImageSize(bool aLimiteToDefaultDisplaySize)
+{
+    if (!OneOrMoreTopicsSelectedOnMindMapView())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    const bool ok = RunForSelectedTopics(*this, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
+        const TmmTopicImage* img = t->GetImage();
+        if (!img)
+            return nullptr;
+        const TSize size = aLimiteToDefaultDisplaySize
+            ? TmmTopicImage::GetLimitedDisplaySize(img->ActualWidth(), img->ActualHeight())
+            : TSize { img->ActualWidth(), img->ActualHeight() };
+        return std::make_unique<TmmTopicImgSizeCmd>(t, size);
+    });
+    if (ok)
+        map->AutoResizePageLaterWhenYouCan();
+    return ok;
+}
+
+// ------------------------------------------------------------------ relationship lines
+
+bool TmtApp::SetExtraLinkLineColor(TColor32 aColor)
+{
+    TMindMap* map = ActiveMindMap();
+    TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
+    if (!link || link->GetColor() == aColor)
+        return false;
+    TmtUpdateScope scope(map);
+    return ExecuteCommand(std::make_unique<TmmExtraLinkLineColorCmd>(link, aColor));
+}
+
+bool TmtApp::SetExtraLinkFontName(const QString& aName)
+{
+    return SetExtraLinkFont(*this, [&](TmtFont& f) { f.SetName(aName); });
+}
+
+bool TmtApp::SetExtraLinkFontSize(int aSize)
+{
+    return SetExtraLinkFont(*this, [&](TmtFont& f) { f.SetSize(aSize); });
+}
+
+bool TmtApp::SetExtraLinkFontColor(TColor aColor)
+{
+    return SetExtraLinkFont(*this, [&](TmtFont& f) { f.SetColor(aColor); });
+}
+
+bool TmtApp::SetExtraLinkFontIncludeStyle(TFontStyle aStyle, bool aInclude)
+{
+    if (!IsFontStyle(aStyle))
+        return false;
+    return SetExtraLinkFont(
+        *this, [&](TmtFont& f) { f.SetStyle(WithStyle(f.GetStyle(), aStyle, aInclude)); });
+}
+
+bool TmtApp::SetExtraLinkArrowStyle(int aStyleId)
+{
+    mtAssert(aStyleId >= 0 && aStyleId < int(FArrowStyles.size()), kUnit, __LINE__);
+    TMindMap* map = ActiveMindMap();
+    TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
+    if (!link)
+        return false;
+    const TmtArrowStyle& style = FArrowStyles[size_t(aStyleId)];
+    if (link->GetStartCap() == TLineCap(style.StartCap) && link->GetEndCap() == TLineCap(style.EndCap))
+        return false;
+    TmtUpdateScope scope(map);
+    return ExecuteCommand(
+        std::make_unique<TmmExtraLinkLineCapsCmd>(link, TLineCap(style.StartCap), TLineCap(style.EndCap)));
+}
+
+bool TmtApp::EditExtraLinkCaption()
+{
+    TMindMap* map = ActiveMindMap();
+    TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
+    if (!IsMindMapViewActive() || !link || !FServices.Dialogs)
+        return false;
+    TmmTaskDependType dependType = link->GetTaskDependType();
+    QString caption = link->GetCaption();
+    if (!FServices.Dialogs->InputExtraLinkCaption(
+            link->GetSourceTopic(), link->GetTargetTopic(), dependType, caption))
+        return false;
+    TmtUpdateScope scope(map);
+    const bool ok = ExecuteCommand(std::make_unique<TmmChangeExtraLinkCaptionCmd>(link, caption, dependType));
+    if (ok && link->GetTaskDependType() != tdtNone)
+        UpdateSuccessorTaskDate(link->GetTargetTopic());
+    return ok;
+}
+
+// ------------------------------------------------------------------ dispatchers of the shared tool-bar
+// controls
+
+bool TmtApp::SetFontName(const QString& aFontName)
+{
+    return TopicsElseLine(
+        *this, OneOrMoreTopicsSelected(), [&] { return SetShapeFontName(aFontName); },
+        [&] { return SetExtraLinkFontName(aFontName); });
+}
+
+bool TmtApp::SetFontSize(int aSize)
+{
+    return TopicsElseLine(
+        *this, HasOneOrMoreShapesSelected(), [&] { return SetShapeFontSize(aSize); },
+        [&] { return SetExtraLinkFontSize(aSize); });
+}
+
+bool TmtApp::SetFontColor(TColor aColor)
+{
+    return TopicsElseLine(
+        *this, OneOrMoreTopicsSelected(), [&] { return SetShapeFontColor(aColor); },
+        [&] { return SetExtraLinkFontColor(aColor); });
+}
+
+bool TmtApp::IncludeFontStyle(TFontStyle aStyle, bool aInclude)
+{
+    return TopicsElseLine(
+        *this, OneOrMoreTopicsSelected(), [&] { return SetShapeIncludeFontStyle(aStyle, aInclude); },
+        [&] { return SetExtraLinkFontIncludeStyle(aStyle, aInclude); });
+}
+
+bool TmtApp::SetLineColor(TColor32 aColor)
+{
+    return TopicsElseLine(
+        *this, OneOrMoreTopicsSelectedOnMindMapView(), [&] { return SetTopicFrameColor(aColor); },
+        [&] { return SetExtraLinkLineColor(aColor); });
+}
+
+bool TmtApp::EditTopicCaption()
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    if (IsMindMapViewActive() && map->GetSelectedExtraLink())
+        return EditExtraLinkCaption();
+    if (!map->LastSelectedTopic())
+        return false;
+    IMMViewCntr* cntr = ActiveViewCntr();
+    IBaseMMView* view = cntr ? cntr->ActiveViewPtr() : nullptr;
+    if (!view)
+        return false;
+    view->EditSelectedTopicCaption();
+    return true;
+}
+
+// ------------------------------------------------------------------ the map
+
+bool TmtApp::SetMapBgColor(TColor32 aNewColor)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    return ExecuteCommand(std::make_unique<TmtDocBgColorCmd>(map, aNewColor));
+}
+
+bool TmtApp::ShowMapPropDlg(bool ShowIconSizeHint)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !FServices.Dialogs)
+        return false;
+    TmtMapBgResult chosen;
+    if (!FServices.Dialogs->ShowMapBgDlg(map, ShowIconSizeHint, map->GetIconSize(), chosen))
+        return false;
+    TmtUpdateScope scope(map);
+    SetMapBgColor(chosen.BgColor); // the only undoable part
+    map->SetIconSize(chosen.IconSize);
+    map->SetGraidentType(chosen.Gradient);
+    map->SetShowShadow(chosen.ShowShadow);
+    return true;
+}
+
+// ------------------------------------------------------------------ read-back queries
+
+bool TmtApp::AllSelectedShapesHaveFontStyle(TFontStyle aStyle) const
+{
+    const TmtDrawingDoc* doc = ActiveDoc();
+    if (!doc || !HasOneOrMoreShapesSelected())
+        return true;
+    if (!IsFontStyle(aStyle))
+        return false;
+    for (TmtGlyph* g : *doc->GetSelectedGlyphs())
+        if (auto* shape = dynamic_cast<TmtShape*>(g); shape && !(shape->GetFont()->GetStyle() & aStyle))
+            return false;
+    return true;
+}
 
 bool TmtApp::GetFontSizeOfSelectedShapes(int& fontSize) const
 {
     fontSize = -9999;
-    return false;
+    const TmtDrawingDoc* doc = ActiveDoc();
+    if (!doc)
+        return false;
+    bool differ = false;
+    if (const auto size = SharedFontValue<int>(
+            doc, [](const TmtFont& f) { return f.GetSize(); }, differ))
+        fontSize = *size;
+    return !differ;
 }
 
-QString TmtApp::GetFontNameOfSelectedShapes() const { return QString(); }
+QString TmtApp::GetFontNameOfSelectedShapes() const
+{
+    const TmtDrawingDoc* doc = ActiveDoc();
+    if (!doc)
+        return {};
+    bool differ = false;
+    return SharedFontValue<QString>(
+        doc, [](const TmtFont& f) { return f.GetName(); }, differ)
+        .value_or(QString());
+}

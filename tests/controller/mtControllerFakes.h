@@ -27,6 +27,14 @@ public:
     int EditorUndoCalls = 0;
     int EditorRedoCalls = 0;
     int EndEditCalls = 0;
+    // The caption editor's clipboard: what it can do and what it was asked.
+    bool EditorCanCopy = false;
+    bool EditorCanPaste = false;
+    int EditorCopyCalls = 0;
+    int EditorCutCalls = 0;
+    int EditorPasteCalls = 0;
+    int FullDraws = 0;
+    int TempStatusClears = 0;
     QStringList Hints;
     std::vector<int> HintDurations;
     TmtViewToolKind Tool = vtkSelect;
@@ -39,8 +47,12 @@ public:
     void EditSelectedTopicCaption() override { Editing = true; }
     void EnsureTopicAndChildVisible(TmmTopic*) override { }
     IMMView* AsMindMapView() override { return this; }
-    bool FullDrawMindMap(const TUpdateStatusTypes&, bool, bool, bool) override { return true; }
-    void ClearTempStatus(bool) override { }
+    bool FullDrawMindMap(const TUpdateStatusTypes&, bool, bool, bool) override
+    {
+        ++FullDraws;
+        return true;
+    }
+    void ClearTempStatus(bool) override { ++TempStatusClears; }
     TmmPaintBuffer& PaintBuffer() override { return Buffer; }
     float GetZoomRate() const override { return Zoom; }
     void SetZoomRate(float aRate) override { Zoom = aRate; }
@@ -67,11 +79,19 @@ public:
         ++EditorRedoCalls;
         return TopicCaptionEditorCanRedo();
     }
-    bool TopicCaptionEditorCanCopy() const override { return false; }
-    void TopicCaptionEditorCopy() override { }
-    bool TopicCaptionEditorCut() override { return false; }
-    bool TopicCaptionEditorCanPaste() const override { return false; }
-    bool TopicCaptionEditorPaste() override { return false; }
+    bool TopicCaptionEditorCanCopy() const override { return Editing && EditorCanCopy; }
+    void TopicCaptionEditorCopy() override { ++EditorCopyCalls; }
+    bool TopicCaptionEditorCut() override
+    {
+        ++EditorCutCalls;
+        return TopicCaptionEditorCanCopy();
+    }
+    bool TopicCaptionEditorCanPaste() const override { return Editing && EditorCanPaste; }
+    bool TopicCaptionEditorPaste() override
+    {
+        ++EditorPasteCalls;
+        return TopicCaptionEditorCanPaste();
+    }
     TmmTopic* GetTopicWhichFoldingBtnIsClickedByRightBtn() const override { return nullptr; }
     void PointSelectedTopicWithHint(const QString& aHint, int aDurationMs) override
     {
