@@ -45,9 +45,11 @@ QString EntryComment(const QString& aZip, int aIndex)
     return s;
 }
 
+// Near the left end, where a stretched check or radio button has its box and text.
 void Click(QAbstractButton* aButton)
 {
-    QTest::mouseClick(aButton, Qt::LeftButton, {}, aButton->rect().center());
+    QTest::mouseClick(
+        aButton, Qt::LeftButton, {}, QPoint(std::min(10, aButton->width() / 2), aButton->height() / 2));
 }
 }
 

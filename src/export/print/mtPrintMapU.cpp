@@ -147,7 +147,7 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
         return false;
     }
     const QString caption = aMap->GetRootTopic()
-        ? aMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false)
+        ? aMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false).trimmed()
         : QString();
     const bool ok
         = TmtPrintMM().PrintMMBmp(file, caption, aPreview, aPrintMode, pic.HeightInch, pic.WidthInch);

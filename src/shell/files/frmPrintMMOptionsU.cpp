@@ -87,7 +87,8 @@ TfrmPrintMMOptions::TfrmPrintMMOptions(QWidget* aParent, TMindMap* aMindMap)
     lay->addLayout(buttons);
 
     if (FMindMap && FMindMap->GetRootTopic())
-        edtPageHeader->setText(FMindMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false));
+        edtPageHeader->setText(
+            FMindMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false).trimmed());
 
     for (QRadioButton* r : { radPrintOriginal, radPrintList, radScale, radSplit })
         connect(r, &QRadioButton::toggled, this, &TfrmPrintMMOptions::UpdateState);
