@@ -39,8 +39,10 @@
 #include "painter/mmPaintGlyphQuery.h"
 #include "painter/mmPainterTypes.h"
 
+#include <QPainter>
 #include <QPoint>
 #include <QPolygonF>
+#include <QRect>
 #include <array>
 #include <memory>
 #include <vector>
@@ -74,6 +76,17 @@ public:
     // white topic fills instead of the map's colours.
     void DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindMap, TmmPaintBuffer& pb, float z,
         const TRect& aClipRect, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor);
+    // Draws the part aPageRect of the map's page (page pixels at zoom z and the
+    // screen's resolution) through aCanvas, an open painter on any device
+    // (picture, PDF page, printer page) whose transform places page pixels on
+    // that device: the background of aPageRect (white with UseWhiteBgColor),
+    // the parent links, topics, task boxes and relationship lines that meet
+    // it, no overlays. Drawing is clipped to aPageRect. A picture at its own
+    // resolution passes z = zoom x its resolution / the screen's. The painter
+    // keeps its drawing data between calls (tiles of one picture); it assumes
+    // the map does not change in between unless it observes the map.
+    void DrawMapOnDevice(
+        QPainter& aCanvas, TmmMindMapBase* aMindMap, float z, const QRect& aPageRect, bool UseWhiteBgColor);
     // Erases the selection, hover, selected-relationship-line and
     // adding-relationship-line overlays by restoring their patches; empties
     // those patches when aClearBuffer.
@@ -185,11 +198,16 @@ public:
 
     // The drawing data kept per topic (for tests and the benchmark).
     const TmmPaintCache& Cache() const { return FCache; }
+    // Which glyphs a drawing visits (for tests and the benchmark).
+    const TmmPaintGlyphQuery& Query() const { return FQuery; }
 
 protected:
     // ---- Steps of a drawing; descendants add the relationship lines and the
-    // overlays. The glyph lists are those that meet the buffer, in document order.
-    virtual void DrawBackground(TmmPaintBuffer& pb, TColor32 aColor);
+    // overlays. The glyph lists are those that meet the drawn area, in
+    // document order; every step draws through aCtx.Canvas.
+    // The background, the glyphs and the relationship lines of aPageRect.
+    void DrawPass(const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving);
+    virtual void DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageRect, TColor32 aColor);
     virtual void DrawParentLinkList(const TmmPaintContext& aCtx, const TmmParentLinkVector& aLinks);
     virtual void DrawTopicList(
         const TmmPaintContext& aCtx, const TmmTopicVector& aTopics, TTopicDrawLayers aLayers);
@@ -200,9 +218,8 @@ protected:
     // The visible topics of aList drawn by aDrawer, then the list's area flushed when asked.
     void DrawVisibleTopicsOf(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
         bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers, TTopicListDrawer aDrawer);
-    // Relationship lines (drawn after all topics): nothing yet.
-    virtual void DrawExtraLinks(TmmMindMapBase* aMindMap, const TmmExtraLinkVector& aList, TmmPaintBuffer& pb,
-        float z, bool aFlush, float xOffset);
+    // Relationship lines (drawn after all topics, on any device): nothing yet.
+    virtual void DrawExtraLinks(const TmmPaintContext& aCtx, const TmmExtraLinkVector& aList);
 
     // Overlays; each restores and empties its own patch first. Nothing yet
     // beyond that restore.
@@ -258,7 +275,10 @@ protected:
     // false when that size is below one point, so there is nothing to draw.
     static bool ZoomedFont(const TmtFont* aFont, float z, QFont& aResult);
 
+    // The context of a pass into pb; its update must be open.
     TmmPaintContext MakeContext(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, bool UseWhiteBgColor);
+    // The screen's resolution, read again for each drawing.
+    void UpdateDpi();
     ImmSkinColors& Skin() const;
 
     std::array<TBakBitmap32, BakAreaCount> FBakAreas;
