@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "export/mtNewExportMgrU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtReportFilesU.h"
 #include "export/report/mtReportPagesU.h"
@@ -240,8 +241,12 @@ bool TmtReportExporter::ExportOrPreviewMindMap(const TMMExportParams& aParams)
             return false;
         }
         ExportToFile(aParams, file);
-        if (QFileInfo::exists(file) && FinishedHandler())
-            FinishedHandler()(file);
+        if (QFileInfo::exists(file)) {
+            if (FinishedHandler())
+                FinishedHandler()(file);
+            else
+                ExportUi().ShowFinishExportDlg(file, {});
+        }
         return true;
     } catch (const Exception& e) {
         UiService().MessageBox(e.Message(), QString(), MB_OK | MB_ICONERROR);

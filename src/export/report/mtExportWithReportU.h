@@ -29,8 +29,8 @@ public:
     static void SetPreviewHost(TPreviewHost aHost);
     // Runs the preview host; without one shows the no-preview error and returns false.
     static bool PreviewHostCall(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint);
-    // Called with the written file after every export into a file (the finish
-    // dialog); nothing when not set.
+    // Called with the written file after every export into a file; when not
+    // set, the export framework's finish dialog is shown.
     static void SetFinishedHandler(std::function<void(const QString&)> aHandler);
 
     // The whole user action: asks for the target file (save dialog through the

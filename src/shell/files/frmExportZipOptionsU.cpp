@@ -1,6 +1,7 @@
 #include "shell/files/frmExportZipOptionsU.h"
 
 #include "common/MyUtilsLang.h"
+#include "export/mtNewExportMgrU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -155,4 +156,6 @@ void TfrmExportZipOptions::Pack()
     accept();
     if (FinishedHandler())
         FinishedHandler()(target);
+    else
+        ExportUi().ShowFinishExportDlg(target, {});
 }

@@ -29,8 +29,8 @@ public:
     // The same without showing: the clone and the list (for ShowForm and tests).
     bool Prepare(TMindMap* aMindMap);
 
-    // Called with the archive after a successful pack (the finish dialog,
-    // which offers to open, show or e-mail it).
+    // Called with the archive after a successful pack; when not set, the
+    // export framework's finish dialog (open, show or e-mail it).
     static void SetFinishedHandler(std::function<void(const QString&)> aHandler);
 
     QListWidget* lbFiles = nullptr;
