@@ -5,7 +5,7 @@
 
 #include "BrcTest.h"
 #include "common/MyUtilsGeo.h"
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "model/TmmTopic.h"

@@ -1,6 +1,6 @@
 #include "BrcTest.h"
 
-#include "common/mtUiServices.h"
+#include "kz/mtUiServices.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "mmMapFixtures.h"
 #include "model/TMindMap.h"
