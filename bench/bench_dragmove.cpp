@@ -1,4 +1,4 @@
-// One frame of dragging a 1,000-topic branch across a 100,000-topic map: the
+// One frame of dragging about 1,000 topics (sibling branches) across a 100,000-topic map: the
 // drag-move overlay redrawn (old rectangles erased from their patch, the moved
 // rectangles of every dragged topic drawn) in a 1920 x 1080 buffer, without
 // redrawing the map. Target: under 16 ms (one frame at 60 Hz).
@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -29,22 +30,43 @@ int CountDescendants(const TmmTopic* t)
     return n;
 }
 
-// The first topic whose branch holds at least aSize topics and whose children do not.
-TmmTopic* BranchOfSize(TmmTopic* aTopic, int aSize)
+// Sibling branches of one topic, taken in order until they hold at least
+// aSize topics together (the generated tree has no single branch of that size).
+std::vector<TmmTopic*> BranchesOfSize(TmmTopic* aRoot, int aSize)
 {
-    for (int i = 0; i < aTopic->GetChildCount(false); ++i)
-        if (CountDescendants(aTopic->GetChildByIndex(i, true)) + 1 >= aSize)
-            return BranchOfSize(aTopic->GetChildByIndex(i, true), aSize);
-    return aTopic;
+    TmmTopic* parent = aRoot;
+    for (;;) {
+        TmmTopic* next = nullptr;
+        for (int i = 0; i < parent->GetChildCount(false) && !next; ++i)
+            if (CountDescendants(parent->GetChildByIndex(i, true)) + 1 >= aSize)
+                next = parent->GetChildByIndex(i, true);
+        if (!next)
+            break;
+        parent = next;
+    }
+    std::vector<TmmTopic*> result;
+    int total = 0;
+    for (int i = 0; i < parent->GetChildCount(false) && total < aSize; ++i) {
+        TmmTopic* t = parent->GetChildByIndex(i, true);
+        result.push_back(t);
+        total += CountDescendants(t) + 1;
+    }
+    return result;
 }
 
 void BM_DragMoveFrame(benchmark::State& state)
 {
     auto map = brc::bench::GenerateBalancedMap(Topics);
-    TmmTopic* branch = BranchOfSize(map->GetRootTopic(), 1000);
+    const std::vector<TmmTopic*> branches = BranchesOfSize(map->GetRootTopic(), 1000);
+    TmmTopic* branch = branches.front();
+    int dragged = 0;
     {
         TmtUpdateScope scope(map.get());
-        map->SelectSingleGlyph(branch);
+        map->ClearSelection();
+        for (TmmTopic* t : branches) {
+            map->SelectOneMoreGlyph(t);
+            dragged += CountDescendants(t) + 1;
+        }
         map->SetLeftBtnDownGlyph(branch);
     }
     TMMPainter painter;
@@ -68,7 +90,7 @@ void BM_DragMoveFrame(benchmark::State& state)
         TUpdateStatusTypes s { ustDraggingTopic };
         painter.DrawMindMap(s, map.get(), buffer, 1, clip, false, false, false);
     }
-    state.counters["branch_topics"] = double(CountDescendants(branch) + 1);
+    state.counters["dragged_topics"] = double(dragged);
     map->UnregisterObserver(&painter);
 }
 
