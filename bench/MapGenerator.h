@@ -61,12 +61,26 @@ inline TmmTopic* AddStyledChild(TMindMap& aMap, TmmTopic* aParent, TmmTopicSide 
     return t;
 }
 
-// Arranges every branch of the map once (the central topic's manager, both sides).
+// Lays out every branch of the central topic whole (the full arrangement:
+// nothing is taken from earlier ones), both sides.
 inline void ArrangeWholeMap(TMindMap& aMap)
 {
     if (TmmTopic* root = aMap.GetRootTopic())
-        if (TmmLayoutMgr* mgr = root->GetChildLayoutMgr())
+        if (TmmLayoutMgr* mgr = root->GetChildLayoutMgr()) {
+            root->InvalidateLayout();
             mgr->ArrangeSubtopicLayout(msAllSide, root, true, true);
+        }
+}
+
+// A topic in the middle of the map at aLevel: the middle one of that level's
+// topics in glyph-list order (the central topic when there is none).
+inline TmmTopic* MiddleTopicAtLevel(TMindMap& aMap, int aLevel)
+{
+    std::vector<TmmTopic*> atLevel;
+    for (TmtGlyph* g : *aMap.GetGlyphList())
+        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetLevel() == aLevel)
+            atLevel.push_back(t);
+    return atLevel.empty() ? aMap.GetRootTopic() : atLevel[atLevel.size() / 2];
 }
 
 // A map of aTopicCount topics (the central topic included) over aLevels

@@ -1,5 +1,6 @@
 // Full redraw of a 1920 x 1080 viewport of generated maps of 1,000, 10,000
-// and 100,000 topics at zoom 0.25, 1 and 2, centred on the central topic.
+// and 100,000 topics at zoom 0.25, 1 and 2, centred on the central topic, and
+// the redraw after one insertion (target under 20 ms at 100,000 topics).
 //
 //   bench_paint [--png FILE] [benchmark options]
 //
@@ -10,6 +11,7 @@
 #include "MapGenerator.h"
 
 #include "common/MyUtils.h"
+#include "model/mmTopicCommandsU.h"
 #include "painter/mmPainterU.h"
 #include "platform/mtScreenDpi.h"
 
@@ -74,6 +76,44 @@ void BM_FullRedraw(benchmark::State& state)
     state.counters["peak_MiB"] = double(BrcPeakRssMiB());
 }
 
+// The redraw after one sub-topic was inserted in the middle of the map
+// (through the insert command, the painter observing the map as in the map
+// view): the part of the map beside the centre moved and was not named glyph
+// by glyph. Timed: the drawing; the insertion and its undo are not. The
+// counter says how often the parent-link boxes were rebuilt (never for a map:
+// its spatial index answers for the links).
+void BM_RedrawAfterInsert(benchmark::State& state)
+{
+    const int topics = int(state.range(0));
+    const float z = float(state.range(1)) / 100.0f;
+    TMindMap& map = MapOf(topics);
+    TMMPainter painter;
+    map.RegisterObserver(&painter);
+    TmmPaintBuffer buffer;
+    const TRect clip = PrepareBuffer(map, buffer, z);
+    TUpdateStatusTypes status { ustDocModified };
+    painter.DrawMindMap(status, &map, buffer, z, clip, false, false, false);
+    TmmTopic* parent = brc::bench::MiddleTopicAtLevel(map, 3);
+    const size_t rebuilds = painter.Query().LinkBoxRebuilds();
+    for (auto _ : state) {
+        state.PauseTiming();
+        map.ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(parent, nullptr, parent->GetSide(), QString()));
+        state.ResumeTiming();
+        TUpdateStatusTypes s { ustGlyphInserted, ustDocModified, ustGlyphVisualPropModified };
+        painter.DrawMindMap(s, &map, buffer, z, clip, false, false, false);
+        benchmark::DoNotOptimize(buffer.Image().constBits());
+        state.PauseTiming();
+        map.Undo();
+        TUpdateStatusTypes back { ustGlyphRemoved, ustDocModified, ustGlyphVisualPropModified };
+        painter.DrawMindMap(back, &map, buffer, z, clip, false, false, false);
+        state.ResumeTiming();
+    }
+    map.GetExecutedCommands()->Clear();
+    map.GetReversedCommands()->Clear();
+    map.UnregisterObserver(&painter);
+    state.counters["link_box_rebuilds"] = double(painter.Query().LinkBoxRebuilds() - rebuilds);
+}
+
 void WritePng(const char* aFileName)
 {
     TMindMap& map = MapOf(1000);
@@ -91,6 +131,10 @@ void WritePng(const char* aFileName)
 BENCHMARK(BM_FullRedraw)
     ->ArgNames({ "topics", "zoom%" })
     ->ArgsProduct({ { 1000, 10000, 100000 }, { 25, 100, 200 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAfterInsert)
+    ->ArgNames({ "topics", "zoom%" })
+    ->ArgsProduct({ { 10000, 100000 }, { 100 } })
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

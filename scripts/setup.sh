@@ -14,6 +14,7 @@ PACKAGES=(
     libgl-dev libxkbcommon-dev
     libzip-dev zlib1g-dev zipcmp zipmerge ziptool libssl-dev openssl
     libhunspell-dev hunspell-en-us
+    libqpdf-dev libgif-dev
     libxcb1-dev
     libbenchmark-dev
     fonts-dejavu-core

@@ -72,12 +72,13 @@ bool IsPlausibleAddressText(const QString& aStr)
         aStr.cbegin(), aStr.cend(), [](QChar c) { return c.unicode() >= 33 && c.unicode() <= 126; });
 }
 
-// At least 13 characters, the first "@" after position 1, the first "." after
-// position 4 and after the "@" + 1 (so a dot before the "@" fails).
+// At least 13 characters, the first "@" after position 1, and a "." after
+// position 4 and after the "@" + 1: the first dot of the domain counts, so a
+// dotted local part (john.smith@example.com) is an address. Positions 1-based.
 bool HasAddressShape(const QString& aStr)
 {
     const qsizetype at = Pos(u'@', aStr);
-    const qsizetype dot = Pos(u'.', aStr);
+    const qsizetype dot = at > 0 ? aStr.indexOf(u'.', at) + 1 : 0;
     return aStr.size() >= 13 && at > 1 && dot > 4 && dot > at + 1;
 }
 

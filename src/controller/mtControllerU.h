@@ -50,6 +50,8 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
+#include "export/NewExportInterfaceU.h"
+#include "export/mtNewExportMgrU.h"
 #include "model/TMindMap.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmBasicTypes.h"
@@ -64,6 +66,7 @@
 #include <array>
 #include <memory>
 
+class TmmExporterBase;
 class TmmIcon;
 class TmmTopic;
 class TmmTopicList;
@@ -402,7 +405,17 @@ public:
     void ShowResInfoSidebar(bool bToggle, bool aFocus);
 
     // ---- Export, print, mail, spell check, Word import (mtControllerU_Export.cpp) ----
-    // (declared with that unit)
+    // The document export of the active map (TNewExportMgr's flow): the whole
+    // map (central and floating topics, subtopics included) or the last
+    // selected topic's branch. Errors are shown, never raised. nullptr map: Cancelled.
+    TExportResult ExportActiveMindMap(TNewExportType aExportType, bool aWholeMap, bool aIncludeSubtopics);
+    // A picture (or other map export of the older family) of the active map
+    // at the view's zoom: asks for the file name, writes it, shows the finish
+    // report. True when a file was written.
+    bool ExportActiveMindMapWith(TmmExporterBase& aExporter);
+    // The active map's content as a PNG without blank margins; its size in
+    // inches at the screen's resolution. False without an active map.
+    bool SaveMindMapWithoutBlankMarginAsPng(const QString& aFileName, double& aWidthInch, double& aHeightInch);
 
     // ---- Program folders and per-user files (mtControllerU_Folders.cpp) ----
     // Paths use "/" and, where asked, end in "/". Folders marked "created" are

@@ -31,9 +31,8 @@ const char* const kUnit = "src/controller/mtControllerU_Docs";
 // The message of the exception being handled.
 QString CurrentExceptionMessage() { return KzDescribeException(std::current_exception()).Message; }
 
-// Attachments opened in other programs are tracked by the model's attachment
-// opening; until it tracks them no map has any open.
-bool MapHasOpenAttachments(const TMindMap*) { return false; }
+// Attachments opened in other programs (see mtAttachOpenHandlerU.h).
+bool MapHasOpenAttachments(const TMindMap* aMap) { return aMap && aMap->IsAnyAttachmentOpened(); }
 
 // The name without folder; both separators count, since names of linked maps
 // may come from files written on Windows.

@@ -1,46 +1,319 @@
+// TmtApp: icons, pictures and tags. Every change is a command; one user action
+// is one command group (one undo step) with one command per topic that really
+// changes, run inside one update bracket.
+
+#include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerU.h"
 
-// Stand-ins for the icons, pictures and tags, until that unit lands: each answers as
-// for a failed precondition (False, nothing, an empty text) and changes nothing.
+#include "kz/KzSysUtils.h"
+#include "model/mmIconU.h"
+#include "model/mmTopicAttrCommandsU.h"
+#include "model/mmTopicImageU.h"
+#include "model/mtCommonTypesU_Tags.h"
+#include "platform/mtExceptions.h"
 
-bool TmtApp::AddLegacyIconToSelectedTopics(const TmmIcon*, bool, int) { return false; }
+using mtctl::EndCaptionEditingKeepText;
+using mtctl::SelectedTopics;
 
-bool TmtApp::RemoveIconFromSelectedTopics(const QString&, const QString&) { return false; }
+namespace {
 
-bool TmtApp::ClearIconsOfSelectedTopics() { return false; }
+// The topic's tags, one per line (empty without tags).
+QString TagLines(const TmmTopic* aTopic)
+{
+    return aTopic->GetTags() ? aTopic->GetTags()->ToStringList().join(u'\n') : QString();
+}
 
-bool TmtApp::PopulateClearIconCommands(TmtCommandGroup*) { return false; }
+} // namespace
 
-bool TmtApp::DeleteSelectedIconOfSelectedTopic() { return false; }
+// ------------------------------------------------------------------ legacy icons
 
-bool TmtApp::DeleteRightBtnClickedIcon() { return false; }
+bool TmtApp::AddLegacyIconToSelectedTopics(const TmmIcon* aIcon, bool OnlySingleIconPerTopic, int aIdx)
+{
+    if (!aIcon || !OneOrMoreTopicsSelectedOnMindMapView())
+        return false;
+    EndCaptionEditingKeepText(*this);
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    // Which topics carry the icon is decided before any of these commands runs.
+    const std::vector<TmmTopic*> topics = SelectedTopics(map);
+    std::vector<TmmTopic*> lacking;
+    for (TmmTopic* t : topics)
+        if (!t->FindIconByGroupAndName(aIcon->GroupName(), aIcon->IconName()))
+            lacking.push_back(t);
+    if (OnlySingleIconPerTopic)
+        PopulateClearIconCommands(group.get());
+    for (TmmTopic* t : lacking) {
+        auto icon = std::make_unique<TmmIcon>(aIcon->UserIconGroupType());
+        icon->Assign(*aIcon);
+        group->Add(std::make_unique<TmmAddLegacyIconCmd>(t, std::move(icon), aIdx));
+    }
+    ExecuteCommand(std::move(group));
+    map->ReArrangeSelectedTopics();
+    return true;
+}
 
-bool TmtApp::DeleteLeftBtnClickedIcon() { return false; }
+bool TmtApp::PopulateClearIconCommands(TmtCommandGroup* aCmdGroup)
+{
+    if (!aCmdGroup || !OneOrMoreTopicsSelected())
+        return false;
+    bool added = false;
+    for (TmmTopic* t : SelectedTopics(ActiveMindMap())) {
+        if (!t->HasIcon())
+            continue;
+        const TmmIconList* icons = t->GetIcons();
+        for (int i = icons->Count() - 1; i >= 0; --i) {
+            TmmIcon* icon = icons->Items(i);
+            if (icon->IsTopicPropertyIcon())
+                continue;
+            aCmdGroup->Add(std::make_unique<TmmRemoveLegacyIconCmd>(t, icon));
+            added = true;
+        }
+    }
+    return added;
+}
 
-bool TmtApp::AllSelectedTopicsContainsIcon(const QString&, const QString&) const { return false; }
+bool TmtApp::ClearIconsOfSelectedTopics()
+{
+    if (!OneOrMoreTopicsSelected())
+        return false;
+    TmtUpdateScope scope(ActiveMindMap());
+    auto group = std::make_unique<TmtCommandGroup>();
+    PopulateClearIconCommands(group.get());
+    ExecuteCommand(std::move(group));
+    return true;
+}
 
-bool TmtApp::SetIconForSelectedTopics(TmmUserIconGroupType, const QString&) { return false; }
+bool TmtApp::RemoveIconFromSelectedTopics(const QString& aGroupName, const QString& aIconName)
+{
+    if (!OneOrMoreTopicsSelected())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (TmmTopic* t : SelectedTopics(map))
+        if (TmmIcon* icon = t->FindIconByGroupAndName(aGroupName, aIconName))
+            group->Add(std::make_unique<TmmRemoveLegacyIconCmd>(t, icon));
+    return ExecuteCommand(std::move(group));
+}
 
-bool TmtApp::SetIconForTopic(TmmTopic*, TmmUserIconGroupType, const QString&) { return false; }
+bool TmtApp::AllSelectedTopicsContainsIcon(const QString& aGroupName, const QString& aIconName) const
+{
+    const TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    for (const TmmTopic* t : SelectedTopics(map))
+        if (!t->FindIconByGroupAndName(aGroupName, aIconName))
+            return false;
+    return true;
+}
 
-bool TmtApp::SetIconForTopicList(TmmUserIconGroupType, const QString&, TmmTopicList*) { return false; }
+bool TmtApp::DeleteSelectedIconOfSelectedTopic()
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !IsSingleTopicSelectedOnMindMapView())
+        return false;
+    TmmTopic* topic = map->LastSelectedTopic();
+    const int idx = map->GetSelectedIconIdxOfSelectedTopic();
+    if (!topic || idx < 0 || idx >= topic->GetIconCount())
+        return false;
+    TmmIcon* icon = topic->GetIcons()->Items(idx);
+    if (icon->IsTopicPropertyIcon())
+        return false;
+    TmtUpdateScope scope(map);
+    const bool ok = ExecuteCommand(std::make_unique<TmmRemoveLegacyIconCmd>(topic, icon));
+    // Keep the icon selection on an icon that exists.
+    const int count = topic->GetIconCount();
+    if (count == 0) {
+        map->SetSelectedIconIdxOfSelectedTopic(-1);
+    } else if (idx > count - 1) {
+        map->SetSelectedIconIdxOfSelectedTopic(count - 1);
+    } else {
+        // The index stays but names another icon: announce it (the map
+        // announces only a different index).
+        map->SetSelectedIconIdxOfSelectedTopic(idx - 1);
+        map->SetSelectedIconIdxOfSelectedTopic(idx);
+    }
+    return ok;
+}
 
-bool TmtApp::CirculateToNextIcon(TmmTopic*, TmmIcon*) { return false; }
+namespace {
 
-bool TmtApp::SelectedIconIsTaskStatusIcon() const { return false; }
+// Removes the clicked icon of the clicked topic (not a topic-property icon).
+bool DeleteClickedIcon(TmtApp& aApp, TmmTopic* aTopic, TmmIcon* aIcon)
+{
+    if (!aTopic || !aIcon || aIcon->IsTopicPropertyIcon())
+        return false;
+    TmtUpdateScope scope(aApp.ActiveMindMap());
+    return aApp.ExecuteCommand(std::make_unique<TmmRemoveLegacyIconCmd>(aTopic, aIcon));
+}
 
-bool TmtApp::RightClickedIconIsTaskStatusIcon() const { return false; }
+} // namespace
 
-bool TmtApp::LeftClickedIconIsTaskStatusIcon() const { return false; }
+bool TmtApp::DeleteRightBtnClickedIcon()
+{
+    TMindMap* map = ActiveMindMap();
+    return map && DeleteClickedIcon(*this, map->RightBtnUpTopic(), map->GetRightClickedIcon());
+}
 
-bool TmtApp::AddImageToTopic(const TmmTopicImage*) { return false; }
+bool TmtApp::DeleteLeftBtnClickedIcon()
+{
+    TMindMap* map = ActiveMindMap();
+    return map && DeleteClickedIcon(*this, map->LeftBtnUpTopic(), map->GetLeftClickedIcon());
+}
 
-bool TmtApp::ClearImage() { return false; }
+bool TmtApp::SelectedIconIsTaskStatusIcon() const
+{
+    const TMindMap* map = ActiveMindMap();
+    return map && map->SelectedIconIsTaskStatusIcon();
+}
 
-bool TmtApp::DrawTopicImage() { return false; }
+bool TmtApp::RightClickedIconIsTaskStatusIcon() const
+{
+    const TMindMap* map = ActiveMindMap();
+    return map && map->RightClickedIconIsTaskStatusIcon();
+}
 
-bool TmtApp::SetTopicTags(const QStringList&) { return false; }
+bool TmtApp::LeftClickedIconIsTaskStatusIcon() const
+{
+    const TMindMap* map = ActiveMindMap();
+    return map && map->LeftClickedIconIsTaskStatusIcon();
+}
 
-bool TmtApp::AddTagToSelectedTopics(const QString&) { return false; }
+// ------------------------------------------------------------------ group icons
 
-bool TmtApp::RemoveTagFromSelectedTopics(const QString&) { return false; }
+bool TmtApp::SetIconForTopicList(
+    TmmUserIconGroupType AIconGroupType, const QString& aIconName, TmmTopicList* aTopics)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !aTopics || aTopics->Count() == 0)
+        return false;
+    EndCaptionEditingKeepText(*this);
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (qsizetype i = 0; i < aTopics->Count(); ++i) {
+        TmmTopic* t = aTopics->Items(i);
+        if (t->GetIconNameByIconGroupType(AIconGroupType) != aIconName)
+            group->Add(std::make_unique<TmmSetIconCmd>(t, AIconGroupType, aIconName));
+    }
+    ExecuteCommand(std::move(group));
+    map->ReArrangeSelectedTopics();
+    return true;
+}
+
+bool TmtApp::SetIconForSelectedTopics(TmmUserIconGroupType AIconGroupType, const QString& aIconName)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    const std::unique_ptr<TmmTopicList> selected = map->GetSelectedTopics();
+    if (selected->Count() == 0)
+        return false;
+    return SetIconForTopicList(AIconGroupType, aIconName, selected.get());
+}
+
+bool TmtApp::SetIconForTopic(TmmTopic* aTopic, TmmUserIconGroupType AIconGroupType, const QString& aIconName)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !aTopic)
+        return false;
+    TmmTopicList one(map, false);
+    one.Add(aTopic);
+    return SetIconForTopicList(AIconGroupType, aIconName, &one);
+}
+
+bool TmtApp::CirculateToNextIcon(TmmTopic* aTopic, TmmIcon* aCurrIcon)
+{
+    if (!aTopic || !aCurrIcon)
+        return false;
+    auto* map = dynamic_cast<TMindMap*>(aTopic->GetMindMap());
+    const TmmIconGroup* group = map && map->GetIconGroups()
+        ? map->GetIconGroups()->FindByGroupType(aCurrIcon->UserIconGroupType())
+        : nullptr;
+    if (!group || group->Icons().Count() == 0)
+        return false;
+    const QString& current = aCurrIcon->IconName();
+    const TmmIconItem* next = nullptr;
+    if (current.isEmpty())
+        next = group->Icons().Items(0);
+    else if (group->Icons().IndexOfIconName(current, false) >= 0)
+        next = group->Icons().GetNextIconByIconName(current, true); // the last one wraps to the first
+    if (!next)
+        return false;
+    return SetIconForTopic(aTopic, aCurrIcon->UserIconGroupType(), next->IconName());
+}
+
+// ------------------------------------------------------------------ pictures
+
+bool TmtApp::AddImageToTopic(const TmmTopicImage* aImage)
+{
+    if (!aImage || !OneOrMoreTopicsSelected())
+        return false;
+    EndCaptionEditingKeepText(*this);
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    // Each topic gets a picture of its own; the caller keeps aImage.
+    for (TmmTopic* t : SelectedTopics(map)) {
+        auto copy = std::make_unique<TmmTopicImage>();
+        copy->Assign(*aImage);
+        group->Add(std::make_unique<TmmAddImageCmd>(t, std::move(copy)));
+    }
+    ExecuteCommand(std::move(group));
+    map->ReArrangeSelectedTopics();
+    return true;
+}
+
+bool TmtApp::ClearImage()
+{
+    if (!OneOrMoreTopicsSelected())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    TmtUpdateScope scope(map);
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (TmmTopic* t : SelectedTopics(map))
+        if (t->HasImage())
+            group->Add(std::make_unique<TmmAddImageCmd>(t, nullptr));
+    if (ExecuteCommand(std::move(group)))
+        if (IMMView* view = ActiveMindMapView(); view && view->CurrentToolKind() == vtkTopicImgEdit)
+            view->SwitchTool(vtkSelect, eltNoneStandard, true);
+    return true;
+}
+
+bool TmtApp::DrawTopicImage()
+{
+    try {
+        if (GetAppBitness() != GetOSBitness() || !IsSingleTopicSelectedOnMindMapView() || !FServices.Dialogs)
+            return false;
+        return FServices.Dialogs->EditTopicImage(GetLastSelectedTopic());
+    } catch (...) {
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ tags
+
+bool TmtApp::SetTopicTags(const QStringList& aTags)
+{
+    const QString wanted = aTags.join(u'\n');
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+        if (TagLines(t) != wanted)
+            aGroup.Add(std::make_unique<TmmSetTagsCmd>(t, aTags));
+    });
+}
+
+bool TmtApp::AddTagToSelectedTopics(const QString& aTag)
+{
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+        if (!t->GetTags() || !t->GetTags()->ContainsTag(aTag))
+            aGroup.Add(std::make_unique<TmmAddTagCmd>(t, aTag));
+    });
+}
+
+bool TmtApp::RemoveTagFromSelectedTopics(const QString& aTag)
+{
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+        if (t->GetTags() && t->GetTags()->ContainsTag(aTag))
+            aGroup.Add(std::make_unique<TmmRemoveTagCmd>(t, aTag));
+    });
+}

@@ -1,26 +1,359 @@
+// TmtApp: hyperlinks, attachments, notes and inbox drops. Hyperlinks,
+// attachments and pictures added from a dropped list, and appended notes,
+// change the topics directly (not undoable); clearing notes is a command.
+//
+// Opening a link never runs a command line: web and mail addresses (http,
+// https, mailto) open at once; any other scheme asks first; a file opens with
+// its associated program through the desktop, which asks before a program,
+// script or desktop entry runs. A relative path is taken from the map's
+// folder, never from the working folder.
+
+#include "controller/mtAttachOpenHandlerU.h"
+#include "controller/mtControllerOpsPrivU.h"
+#include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
-// Stand-ins for the hyperlinks, attachments, notes and inbox drops, until that unit lands: each answers as
-// for a failed precondition (False, nothing, an empty text) and changes nothing.
+#include "common/MyUtils.h"
+#include "common/MyUtilsFiles.h"
+#include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
+#include "kz/KzFileUtils.h"
+#include "kz/KzSysUtils.h"
+#include "kz/mtUiServices.h"
+#include "model/mmTopicAttrCommandsU.h"
+#include "model/mmTopicImageU.h"
 
-bool TmtApp::OpenHyperlink(const TmmHyperLink*) { return false; }
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
 
-void TmtApp::OpenDefaultHyperlink() { }
+using mtctl::SelectedTopics;
 
-bool TmtApp::ShowAddHyperlinkDlg(TmmTopic*) { return false; }
+namespace {
 
-bool TmtApp::AddHyperlinkList(const QStringList&, const QStringList&, bool, bool, bool) { return false; }
+QString Caption() { return QGuiApplication::applicationDisplayName(); }
 
-bool TmtApp::ShowAddAttachDlg(TmmTopic*) { return false; }
+// aText names a URL with a scheme (a one-letter "scheme" is a drive letter).
+bool HasUrlScheme(const QString& aText)
+{
+    const QUrl url(aText, QUrl::StrictMode);
+    return url.isValid() && url.scheme().size() > 1;
+}
 
-bool TmtApp::AddAttachmentList(const QStringList&, const QStringList&, bool, bool, bool) { return false; }
+// Opened without a question: web and mail addresses.
+bool IsTrustedScheme(const QString& aScheme)
+{
+    const QString s = aScheme.toLower();
+    return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("mailto");
+}
 
-void TmtApp::OpenAttachment(int) { }
+// A link's target as the system names it: a URL, or an absolute local path
+// (backslashes of paths written on Windows become slashes; a relative path
+// is resolved against aBaseFolder). Empty for a relative path without a base.
+QString ResolveLinkTarget(const QString& aLink, const QString& aBaseFolder)
+{
+    QString target = aLink.trimmed();
+    // Quotes around a path are a habit of the Windows shell, not part of the name.
+    if (target.size() >= 2 && target.startsWith(u'"') && target.endsWith(u'"'))
+        target = target.mid(1, target.size() - 2);
+    if (HasUrlScheme(target)) {
+        const QUrl url(target, QUrl::StrictMode);
+        return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : target;
+    }
+    target.replace(u'\\', u'/');
+    if (QDir::isAbsolutePath(target))
+        return QDir::cleanPath(target);
+    if (aBaseFolder.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(aBaseFolder).absoluteFilePath(target));
+}
 
-bool TmtApp::ClearTopicNotes() { return false; }
+// The target of the drop: the last selected topic, or the topic under an
+// external drag.
+TmmTopic* DropTarget(const TmtApp& aApp, bool BaseOnSelected)
+{
+    const TMindMap* map = aApp.ActiveMindMap();
+    if (!map)
+        return nullptr;
+    return BaseOnSelected ? map->LastSelectedTopic() : map->GetExternalDragOverTopic();
+}
 
-TmmTopicProp TmtApp::AskUserInboxNoteDropAsPropType(TmmTopic*) { return tpNone; }
+void SelectAlone(TMindMap* aMap, TmmTopic* aTopic)
+{
+    TmtUpdateScope scope(aMap);
+    aMap->SelectSingleGlyph(aTopic);
+}
 
-void TmtApp::AppendInboxNotesToTopicNotes(TmmTopic*, const QStringList&) { }
+} // namespace
 
-void TmtApp::AppendInboxNotesToTopicDocument(TmmTopic*, const QStringList&) { }
+// ------------------------------------------------------------------ hyperlinks
+
+bool TmtApp::OpenHyperlink(const TmmHyperLink* aLink)
+{
+    if (!aLink)
+        return false;
+    QString link = ExtractPathMacro(aLink->Url());
+    const bool driveChanged = GetNewFileNameIfDriveLetterChanged(link);
+    TMindMap* map = ActiveMindMap();
+    const QString mapFile = map ? map->GetFileName() : QString();
+    const QString target
+        = ResolveLinkTarget(link, mapFile.isEmpty() ? QString() : QFileInfo(mapFile).absolutePath());
+    if (target.isEmpty()) {
+        ShowErrAlert(GetLangStrFmt(QStringLiteral("s_LinkNoMapFolder"), { aLink->Url() }), 4);
+        return false;
+    }
+    if (!mapFile.isEmpty() && QDir::cleanPath(mapFile) == target) {
+        ShowInfoAlert(GetLangStr(QStringLiteral("sLinkIsAcitveMap")), 4);
+        return false;
+    }
+    bool ok = false;
+    const QFileInfo fi(target);
+    if (!HasUrlScheme(target) && fi.isFile() && fi.suffix() == QLatin1String(MindMapFileExt).mid(1)) {
+        ok = LoadDocFromFile(target, true, true);
+    } else {
+        bool allowed = true;
+        if (HasUrlScheme(target) && !IsTrustedScheme(QUrl(target).scheme()))
+            allowed = UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ConfirmOpenLink"), { target }),
+                          Caption(), MB_YESNO | MB_ICONWARNING)
+                == mrYes;
+        // A file that would run (program, script, desktop entry) is asked about by ShellOpen.
+        ok = allowed && ShellOpen(target, true, false) > 32;
+    }
+    if (driveChanged) {
+        const QString msg = GetLangStr(QStringLiteral("sDriveLetterChanged"));
+        if (FServices.GlobalData)
+            FServices.GlobalData->ShowInfo(msg, GetLangStr(QStringLiteral("sLinkIsAFile")), 4);
+        else
+            ShowInfoAlert(msg, 4);
+    }
+    return ok;
+}
+
+void TmtApp::OpenDefaultHyperlink()
+{
+    TmmTopic* topic = GetLastSelectedTopic();
+    if (topic && topic->HasHyperlinks())
+        OpenHyperlink(topic->FindDefaultLink(true));
+}
+
+bool TmtApp::AddHyperlinkList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
+    bool BaseOnSelected, bool ShowPanel, bool ForceImageFileAsTopicImage)
+{
+    TmmTopic* target = DropTarget(*this, BaseOnSelected);
+    if (!target || aTopicPropList.isEmpty())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    bool linkAdded = false;
+    bool pictureAdded = false;
+    {
+        mtctl::TBusyScope busy(*this);
+        TmtUpdateScope scope(map);
+        for (qsizetype i = 0; i < aTopicPropList.size(); ++i) {
+            const QString& entry = aTopicPropList[i];
+            if (ForceImageFileAsTopicImage && IsImageFile(entry)) {
+                // The picture is set at once; it is not on the undo stack.
+                auto image = std::make_unique<TmmTopicImage>();
+                if (image->LoadFromFile(entry)) {
+                    TmmAddImageCmd cmd(target, std::move(image));
+                    pictureAdded = cmd.Execute() || pictureAdded;
+                }
+                continue;
+            }
+            const QString caption = i < aTopicCaptionList.size() ? aTopicCaptionList[i] : QString();
+            linkAdded = target->AddHyperlink(entry, caption, true) || linkAdded;
+        }
+    }
+    if (ShowPanel && linkAdded) {
+        SelectAlone(map, target);
+        if (FServices.MainForm)
+            FServices.MainForm->ShowHyperlinksPanel();
+    }
+    return linkAdded || pictureAdded;
+}
+
+bool TmtApp::ShowAddHyperlinkDlg(TmmTopic* aTopic)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !aTopic || !FServices.Dialogs)
+        return false;
+    auto link = std::make_unique<TmmHyperLink>();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QString text = app->clipboard()->text().trimmed();
+        if (TmtHelperText::IsUrl(text))
+            link->SetUrl(text);
+    }
+    link->SetIsDefault(!aTopic->FindDefaultLink(false));
+    if (!FServices.Dialogs->EditHyperlink(aTopic, *link, true))
+        return false;
+    QString url = link->Url();
+    url.remove(u'\r');
+    url.remove(u'\n');
+    link->SetUrl(url);
+    TmtUpdateScope scope(map);
+    return aTopic->AddHyperlink(link.release(), true);
+}
+
+// ------------------------------------------------------------------ attachments
+
+bool TmtApp::ShowAddAttachDlg(TmmTopic* aTopic)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || !aTopic || !FServices.Dialogs)
+        return false;
+    TmtAddAttachResult chosen;
+    if (!FServices.Dialogs->ShowAddAttachDlg(map->GetFileName(), chosen))
+        return false;
+    if (!TmmAttachment::CheckCanLoadFile(chosen.FullPath, true, true))
+        return false;
+    auto attach = std::make_unique<TmmAttachment>();
+    attach->SetFileName(chosen.FileName.isEmpty() ? QFileInfo(chosen.FullPath).fileName() : chosen.FileName);
+    const bool loaded = attach->LoadFromFile(chosen.FullPath);
+    if (loaded)
+        attach->SetDateModified(TmtHelperFiles::GetFileModifedTime(chosen.FullPath));
+    // The content of a file the dialog made lives in the map from now on.
+    if (chosen.IsNewFile)
+        TryDeleteFile(chosen.FullPath);
+    if (!loaded)
+        return false;
+    TmmAttachment* added = attach.get();
+    bool ok = false;
+    {
+        TmtUpdateScope scope(map);
+        ok = aTopic->AddAttachment(attach.release());
+    }
+    if (ok && chosen.EditNow) {
+        TmmAttachOpenHandler::EnsureFor(map);
+        if (!map->OpenAttachment(added, true))
+            UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_CantShellEditDoc"), { AppTitle() }),
+                Caption(), MB_OK | MB_ICONINFORMATION);
+    }
+    return ok;
+}
+
+bool TmtApp::AddAttachmentList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
+    bool BaseOnSelected, bool ShowPanel, bool ForceImageFileAsTopicImage)
+{
+    TmmTopic* target = DropTarget(*this, BaseOnSelected);
+    if (!target || aTopicPropList.isEmpty())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    bool attachAdded = false;
+    bool pictureAdded = false;
+    {
+        mtctl::TBusyScope busy(*this);
+        TmtUpdateScope scope(map);
+        for (qsizetype i = 0; i < aTopicPropList.size(); ++i) {
+            const QString& file = aTopicPropList[i];
+            if (ForceImageFileAsTopicImage && IsImageFile(file)) {
+                pictureAdded = target->AddImage(file) || pictureAdded;
+                continue;
+            }
+            // Without a caption of its own the attachment is named after the file.
+            const QString caption
+                = !file.isEmpty() && i < aTopicCaptionList.size() ? aTopicCaptionList[i] : QString();
+            attachAdded = target->AddAttachment(caption, file) || attachAdded;
+        }
+    }
+    if (ShowPanel && attachAdded) {
+        SelectAlone(map, target);
+        if (FServices.MainForm)
+            FServices.MainForm->ShowAttachPanel();
+    }
+    return attachAdded || pictureAdded;
+}
+
+void TmtApp::OpenAttachment(int aIdx)
+{
+    if (!IsSingleTopicSelectedOnMindMapView())
+        return;
+    TMindMap* map = ActiveMindMap();
+    TmmTopic* topic = map->LastSelectedTopic();
+    if (!topic || !topic->HasAttachList() || aIdx < 0 || aIdx >= topic->GetAttachList()->Count())
+        return;
+    mtctl::TBusyScope busy(*this);
+    TmmAttachOpenHandler::EnsureFor(map);
+    map->OpenAttachment(topic->GetAttachList()->Items(aIdx), false);
+}
+
+// ------------------------------------------------------------------ notes
+
+bool TmtApp::ClearTopicNotes()
+{
+    if (!OneOrMoreTopicsSelected())
+        return false;
+    TMindMap* map = ActiveMindMap();
+    auto group = std::make_unique<TmtCommandGroup>();
+    for (TmmTopic* t : SelectedTopics(map))
+        if (t->HasExtraNotes())
+            group->Add(std::make_unique<TmmTopicExtraNotesCmd>(t, nullptr, QString()));
+    if (group->IsEmpty())
+        return false;
+    if (!mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("s_CmfClearTopicNotes"))))
+        return false;
+    bool ok = false;
+    {
+        TmtUpdateScope scope(map);
+        ok = ExecuteCommand(std::move(group));
+        map->ReArrangeSelectedTopics();
+    }
+    if (FServices.Sidebars)
+        if (INotesSidebar* notes = FServices.Sidebars->NotesSidebar())
+            notes->ReadNotesFromSelectedTopic(true);
+    return ok;
+}
+
+// ------------------------------------------------------------------ inbox drops
+
+TmmTopicProp TmtApp::AskUserInboxNoteDropAsPropType(TmmTopic* aDroppedOnTopic)
+{
+    if (!FServices.Dialogs)
+        return tpNone;
+    const QStringList choices {
+        GetLangStr(
+            aDroppedOnTopic ? QStringLiteral("lngDropAsSubtopic") : QStringLiteral("lngDropAsFloatingTopic")),
+        GetLangStr(QStringLiteral("lngDropAsNotes")),
+        GetLangStr(QStringLiteral("lngDropAsDocument")),
+    };
+    switch (FServices.Dialogs->ChooseCommandLink(
+        QStringLiteral("Dropping notes from Inbox"), QStringLiteral("What do you want to do?"), choices)) {
+    case 0:
+        return tpText;
+    case 1:
+        return tpNotes;
+    case 2:
+        return tpDocContent;
+    default:
+        return tpNone;
+    }
+}
+
+void TmtApp::AppendInboxNotesToTopicNotes(TmmTopic* aTopic, const QStringList& aNoteTexts)
+{
+    TMindMap* map = ActiveMindMap();
+    INotesSidebar* notes = FServices.Sidebars ? FServices.Sidebars->NotesSidebar() : nullptr;
+    if (!map || !aTopic || !notes)
+        return;
+    SelectAlone(map, aTopic);
+    notes->SetTopic(aTopic);
+    notes->ReadNotesFromSelectedTopic(true);
+    TmtUpdateScope scope(map);
+    for (const QString& text : aNoteTexts)
+        notes->AppendStringToNotes(text);
+}
+
+void TmtApp::AppendInboxNotesToTopicDocument(TmmTopic* aTopic, const QStringList& aNoteTexts)
+{
+    TMindMap* map = ActiveMindMap();
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (!map || !cntr || !aTopic)
+        return;
+    cntr->EnsureDocEditorTabsCreated();
+    cntr->ShowDocEditor(false);
+    SelectAlone(map, aTopic);
+    TmtUpdateScope scope(map);
+    if (IDocEditor* editor = cntr->GetActiveDocEditor())
+        for (const QString& text : aNoteTexts)
+            editor->AppendStringToEditor(text);
+}

@@ -1,25 +1,127 @@
+// TmtApp: numbering of sub-topics (a whole subtree renumbered or cleared in
+// one undo step) and task data: task dates forwarded to a Gantt view when the
+// container has one, and showing or hiding task information on the map.
+
+#include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerU.h"
 
-// Stand-ins for the numbering of sub-topics and task data, until that unit lands: each answers as
-// for a failed precondition (False, nothing, an empty text) and changes nothing.
+#include "model/mmTopicAttrCommandsU.h"
 
-bool TmtApp::SetChildNumberingFormat(const QString&) { return false; }
+namespace {
 
-bool TmtApp::ClearChildNumbering() { return false; }
+// The topic's descendants, hidden ones included: depth first, children in order.
+std::vector<TmmTopic*> AllDescendants(const TmmTopic* aTopic)
+{
+    TmmTopicList list(nullptr, false);
+    aTopic->GetAllChild(&list, -1, true);
+    std::vector<TmmTopic*> result;
+    result.reserve(size_t(list.Count()));
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        result.push_back(list.Items(i));
+    return result;
+}
 
-void TmtApp::UpdateSuccessorTaskDate(TmmTopic*) { }
+} // namespace
 
-void TmtApp::UpdateAllParentDependentTaskDate(TmmTopic*) { }
+// ------------------------------------------------------------------ numbering
 
-void TmtApp::ModifyTaskDueDateByScheduler(TmmTopic*, TDateTime) { }
+bool TmtApp::SetChildNumberingFormat(const QString& aFmtStr)
+{
+    // A selected topic below another selected one is parsed once for each.
+    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+        aGroup.Add(std::make_unique<TmmChildNumberingFormatCmd>(t, aFmtStr));
+        aGroup.Add(std::make_unique<TmmParseChildNumberingFormatCmd>(t));
+        for (TmmTopic* d : AllDescendants(t))
+            aGroup.Add(std::make_unique<TmmParseChildNumberingFormatCmd>(d));
+    });
+}
 
-void TmtApp::ModifyTaskStartDateByScheduler(TmmTopic*, TDateTime) { }
+bool TmtApp::ClearChildNumbering()
+{
+    return mtctl::RunGroupOnSelectedTopics(*this, [](TmtCommandGroup& aGroup, TmmTopic* t) {
+        if (!t->CheckIsNumbering(true))
+            return;
+        aGroup.Add(std::make_unique<TmmClearNumberingCmd>(t));
+        for (TmmTopic* d : AllDescendants(t))
+            aGroup.Add(std::make_unique<TmmClearNumberingCmd>(d));
+    });
+}
 
-void TmtApp::ShowTaskInfoInActiveMap(bool) { }
+// ------------------------------------------------------------------ task dates
 
-void TmtApp::ShowTaskRelationInActiveMap(bool) { }
+void TmtApp::UpdateSuccessorTaskDate(TmmTopic* aSuccessorTask)
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (IGanttView* gantt = cntr ? cntr->GanttView() : nullptr; gantt && aSuccessorTask)
+        gantt->UpdateSuccessorTaskDate(aSuccessorTask, true);
+}
 
-QString TmtApp::GetTaskStatusIcoFileName(int) { return QString(); }
+void TmtApp::UpdateAllParentDependentTaskDate(TmmTopic* aTopic)
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    IGanttView* gantt = cntr ? cntr->GanttView() : nullptr;
+    TMindMap* map = ActiveMindMap();
+    if (!gantt || !aTopic || !map)
+        return;
+    TmtUpdateScope scope(map);
+    TmtGlyphList dependents(map, false);
+    for (TmmTopic* t = aTopic; t; t = t->GetParentTopic()) {
+        dependents.Clear();
+        t->GetAllDependentTasks(&dependents);
+        for (TmtGlyph* g : dependents.ToVector())
+            if (auto* task = dynamic_cast<TmmTopic*>(g))
+                gantt->UpdateSuccessorTaskDate(task, true);
+    }
+}
+
+void TmtApp::ModifyTaskDueDateByScheduler(TmmTopic* aTopic, TDateTime aDueDate)
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (IGanttView* gantt = cntr ? cntr->GanttView() : nullptr; gantt && aTopic)
+        gantt->ModifyEventDueDate(aTopic, !cntr->IsGanttViewActive(), aDueDate);
+}
+
+void TmtApp::ModifyTaskStartDateByScheduler(TmmTopic* aTopic, TDateTime aStartDate)
+{
+    IMMViewCntr* cntr = ActiveViewCntr();
+    if (IGanttView* gantt = cntr ? cntr->GanttView() : nullptr; gantt && aTopic)
+        gantt->ModifyEventStartDate(aTopic, !cntr->IsGanttViewActive(), aStartDate);
+}
+
+// ------------------------------------------------------------------ task information
+
+void TmtApp::ShowTaskInfoInActiveMap(bool aShow)
+{
+    if (TMindMap* map = ActiveMindMap()) {
+        TmtUpdateScope scope(map);
+        map->ShowTaskInfo(aShow);
+    }
+}
+
+void TmtApp::ShowTaskRelationInActiveMap(bool aShow)
+{
+    if (TMindMap* map = ActiveMindMap()) {
+        TmtUpdateScope scope(map);
+        TmmTopicProps props = map->GetHiddenTopicProps();
+        if (aShow)
+            props.Exclude(tpTaskRelation);
+        else
+            props.Include(tpTaskRelation);
+        map->SetHiddenTopicProps(props);
+    }
+}
+
+QString TmtApp::GetTaskStatusIcoFileName(int aStatus)
+{
+    // By task status: none, not started, next action, in progress, waiting,
+    // deferred, completed.
+    static const char* const kFiles[] = { "TaskStatus_NoneTask.ico", "TaskStatus_Planning.ico",
+        "TaskStatus_NextAction.ico", "TaskStatus_InProgress.ico", "TaskStatus_Waiting.ico",
+        "TaskStatus_Deferred.ico", "TaskStatus_Completed.ico" };
+    if (aStatus < 0 || aStatus >= int(std::size(kFiles)))
+        return QString();
+    return GetCommonAppDataFolder(true) + QStringLiteral("SysIcons/") + QString::fromLatin1(kFiles[aStatus]);
+}
 
 void TmtApp::SetTopicTaskStatus(int) { }
 

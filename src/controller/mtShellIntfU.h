@@ -15,6 +15,7 @@
 #include "model/mtColorU.h"
 
 #include <QString>
+#include <QStringList>
 
 class TmmHyperLink;
 class TmmTopic;
@@ -79,6 +80,14 @@ public:
     // Raises and activates the window (another start of the program handed
     // this instance a file, or only asked it to come to the front).
     virtual void BringToFront() = 0;
+    // When the control with the keyboard focus is one of the program's
+    // rich-text editors, inserts aText at its caret as plain text; True when
+    // it did. Without such an editor (the default) nothing happens.
+    virtual bool InsertTextIntoFocusedEditor(const QString& aText)
+    {
+        (void)aText;
+        return false;
+    }
 };
 
 // The command table (the action lists of the shell).
@@ -148,6 +157,16 @@ public:
     // "Is Default", that box enabled only when aAllowDefault); True on OK with
     // aLink updated (line breaks removed from the address).
     virtual bool EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool aAllowDefault) = 0;
+    // A command-link dialog titled aTitle asking aText with one large button
+    // per entry of aChoices (in order); the index chosen, -1 when cancelled
+    // (the default).
+    virtual int ChooseCommandLink(const QString& aTitle, const QString& aText, const QStringList& aChoices)
+    {
+        (void)aTitle;
+        (void)aText;
+        (void)aChoices;
+        return -1;
+    }
 };
 
 // The global data module: desktop alerts and the spell checker.

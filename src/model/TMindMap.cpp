@@ -9,6 +9,8 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
 #include "model/mmAppUtilsU.h"
+#include "model/mmMapCompanionsU.h"
+#include "model/mmMapFilterU.h"
 #include "model/mmSpatialIndex.h"
 #include "model/mmStyleManagerU.h"
 #include "model/mtCommonTypesU_Tags.h"
@@ -184,6 +186,12 @@ void TMindMap::AddGlyph(TmtGlyph* aGlyph)
     TmmMindMapBase::AddGlyph(aGlyph);
     if (FGlyphIndex)
         FGlyphIndex->MarkDirty(aGlyph);
+}
+
+void TMindMap::TopicIndexRootChanged(TmmTopic* aTopic)
+{
+    if (FGlyphIndex && !IsDestroying())
+        FGlyphIndex->MarkDirty(aTopic);
 }
 
 void TMindMap::GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp)

@@ -17,8 +17,9 @@
 //
 // Large maps: the map keeps a spatial index of its topics and relationship
 // lines (hit tests, painting, page size) up to date from the glyph change
-// reports, and arrangements requested inside an update bracket run once, when
-// the outermost bracket closes.
+// reports; arrangements requested inside an update bracket run once, when the
+// outermost bracket closes, and lay out only what changed; centring and page
+// growth move the map origin instead of every topic.
 //
 // Implemented by concern:
 //   TMindMap.cpp            construction, fields and setters
@@ -26,6 +27,7 @@
 //   TMindMapQuery.cpp       topic lists, hit tests, nearest topic
 //   TMindMapArrange.cpp     arranging, centring, re-measuring, deferred layout
 //   TMindMapPage.cpp        page size, reading order, tag statistics
+//   TMindMapCompanions.cpp  current filter, opening attachments, dragged line copy
 
 #include "model/AppSettingU.h"
 #include "model/mmBasicTypes.h"
@@ -41,12 +43,18 @@
 #include <memory>
 #include <vector>
 
+class ImmAttachOpenHandler;
+class ImmAttachmentProcess;
+class TMapFilter;
+class TmmAttachment;
 class TmmBaseStyleMgr;
 class TmmExtraLink;
+class TmmExtraLinkStandalone;
 class TmmGlyphIndex;
 class TmmLayoutMgr;
 class TmmMapView;
 class TmmMapViewList;
+class TmmParentLink;
 class TmtBitmap32;
 
 // Fill gradient of topics (stored ordinals).
@@ -114,6 +122,8 @@ public:
     void UnselectGlyph(TmtGlyph* aGlyph) override;
     // Records the glyph for the spatial index, then the inherited report.
     void GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp) override;
+    // The spatial index refreshes the topic's entry.
+    void TopicIndexRootChanged(TmmTopic* aTopic) override;
 
     // ---- TmmMindMapBase --------------------------------------------------
     TmmTopic* GetRootTopic() const override { return FRootTopic; }
@@ -376,10 +386,16 @@ public:
     }
     // First visible topic whose frame rectangle touches aRect.
     TmmTopic* GetTopicIntersectWithRect(const TFloatRect& aRect) const;
-    // The topics and relationship lines whose rectangle touches aRect, in
-    // glyph-list order, visible or not (callers test visibility). Kept up to
-    // date with every reported move or resize; meant for painting and hit tests.
+    // The visible topics, and the shapes and relationship lines (visible or
+    // not: callers test), whose indexed rectangle touches aRect (a topic's
+    // with its folding button and task information, TmmGlyphIndex::IndexedRect),
+    // in glyph-list order. Kept up to date with every move or resize, branches
+    // moving with their topics; meant for painting and hit tests.
     std::vector<TmtGlyph*> GetGlyphsIntersectingRect(const TFloatRect& aRect) const;
+    // The parent links between visible topics whose box (the union of the
+    // two topics' rectangles) touches aRect, in the glyph-list order of their
+    // child topics.
+    std::vector<TmmParentLink*> GetParentLinksIntersectingRect(const TFloatRect& aRect) const;
     // The icon under the last right / left button release; nullptr when none.
     TmmIcon* GetRightClickedIcon() const;
     TmmIcon* GetLeftClickedIcon() const;
@@ -414,11 +430,15 @@ public:
     static bool PassesVisibleOptions(const TmmTopic* aTopic, TmmVisibleOptions aVisibleOptions);
 
     // ---- Arranging (TMindMapArrange.cpp) ---------------------------------
-    // Moves the visible topics so that the content is centred on the page
-    // (nothing when it is), without re-arranging; clears ustNeedRecalcPageSize.
+    // Moves the topics so that the visible content is centred on the page
+    // (nothing when it is), without re-arranging: the map origin moves, so
+    // every topic moves with it (hidden ones too), relationship lines follow
+    // their topics. Reports a visual change; clears ustNeedRecalcPageSize.
     void CenterMapContent();
     // Every visible top-level topic arranges its branch (on its own side).
     bool ReArrangeTopLevelTopics();
+    // The same, each branch laid out whole (not only what changed).
+    void ReArrangeTopLevelTopicsFully();
     // The top-level ancestors of the selected topics arrange their branches.
     void ReArrangeSelectedTopics();
     // Every shape re-measures; branches are arranged once afterwards.
@@ -431,6 +451,13 @@ public:
     bool DeferArrangement(TmmLayoutMgr* aMgr, TmmTopic* aTopic, bool arrangeX, bool arrangeY);
     // Runs the arrangements kept so far.
     void FlushArrangements();
+    // Used by the layout managers: the generation of topic layouts, which
+    // changes when a value every arrangement reads changes (the spacings,
+    // whether task information shows, the central topic).
+    uint32_t LayoutGeneration();
+    // Used by the layout managers: an arrangement of aTopic moved topics of
+    // its branch; the page is to be fitted when the branch leaves it.
+    void BranchMoved(TmmTopic* aTopic);
 
     // ---- Page, reading order, tags (TMindMapPage.cpp) ---------------------
     // The page size the content needs (never below A4 in the page's
@@ -457,6 +484,40 @@ public:
     static QString GetTaskStatusText(int aStatus);
     static QString GetTaskStatusIconName(int aStatus);
 
+    // ---- Filter, attachments, dragged line copy (TMindMapCompanions.cpp) ----
+    // The filter applied to the map (owned; nullptr for none). The setter
+    // frees the filter held before.
+    TMapFilter* GetCurrMapFilter() const { return FCurrMapFilter.get(); }
+    void SetCurrMapFilter(std::unique_ptr<TMapFilter> aFilter);
+    // Inside one update bracket: the current filter's FilterMap; False without
+    // one. Exceptions of the filter's evaluator pass on (the bracket closes).
+    bool ApplyFilter();
+    // A current filter with a condition.
+    bool IsFiltered() const;
+    // The attachment opener (owned; installed by the controller, nullptr until then).
+    ImmAttachOpenHandler* GetAttachOpenHandler() const { return FAttachOpenHandler.get(); }
+    void SetAttachOpenHandler(std::unique_ptr<ImmAttachOpenHandler> aHandler);
+    // The opener's OpenAttachment; False without an opener.
+    bool OpenAttachment(TmmAttachment* aAttach, bool MustFindAssociatedExe);
+    // The first topic (glyph-list order) with an attachment watched by
+    // aOpenProcess / open in the temporary file aTempFileName (exact
+    // comparison); AttachmentIdx := its index in the topic's list. nullptr
+    // (AttachmentIdx -1) when none.
+    TmmTopic* FindAttachment(const ImmAttachmentProcess* aOpenProcess, int& AttachmentIdx) const;
+    TmmTopic* FindAttachment(const QString& aTempFileName, int& AttachmentIdx) const;
+    // The topic holding aAttach (the object itself); nullptr when none.
+    TmmTopic* FindAttachment(const TmmAttachment* aAttach, int& AttachmentIdx) const;
+    // Some attachment of some topic is open in another program.
+    bool IsAnyAttachmentOpened() const;
+    // The copy of a relationship line that the control-point tool drags,
+    // created on first read (a glyph of this map, change notification on).
+    TmmExtraLinkStandalone* GetDraggingCtrlPointExtraLink();
+    // Removes the copy (without undo), forgets it and reports
+    // ustDraggingExtraLinkChanged with a notification pass.
+    void FreeDraggingCtrlPointExtraLink();
+    // Called by the copy when it is destroyed.
+    void ForgetDraggingCtrlPointExtraLink(const TmmExtraLinkStandalone* aLink);
+
 private:
     struct TPendingArrangement {
         TmmTopic* Topic;
@@ -465,13 +526,23 @@ private:
         bool Y;
     };
 
+    // The values every arrangement reads (see LayoutGeneration).
+    struct TLayoutInputs {
+        float MainStdSibling = 0;
+        float SubStdSibling = 0;
+        float MainMinSibling = 0;
+        float SubMinSibling = 0;
+        float MainStdParent = 0;
+        float SubStdParent = 0;
+        bool TaskInfo = false;
+        const TmmTopic* Root = nullptr;
+        bool operator==(const TLayoutInputs&) const = default;
+    };
+
     // The spatial index, brought up to date (kept arrangements run first).
     TmmGlyphIndex& Index() const;
     // Runs the kept arrangements before positions are read.
     void SettleLayout() const;
-    bool IsArrangementSubsumed(const TPendingArrangement& aReq,
-        const QHash<const TmmTopic*, qsizetype>& aIndex, const std::vector<TPendingArrangement>& aAll,
-        const std::vector<bool>& aRunnable) const;
 
     TFloatPoint FAddingExtraLink_FloatingEndPoint = EmptyFloatPoint;
     TmmTopic* FAddingExtraLink_SourceTopic = nullptr;
@@ -543,6 +614,9 @@ private:
     TFloatPoint FVisibleUpperLeft;
     std::unique_ptr<TmtFont> FTagsFont;
 
+    // Layout generation (TMindMapArrange.cpp); topics start at 0 (never laid out).
+    TLayoutInputs FLayoutInputs;
+    uint32_t FLayoutGeneration = 1;
     // Arrangements kept while a bracket is open (TMindMapArrange.cpp).
     std::vector<TPendingArrangement> FPendingArrangements;
     QHash<const TmmTopic*, qsizetype> FPendingArrangementIndex;
@@ -551,6 +625,11 @@ private:
     bool FHandlingPageSize = false;
     // Spatial index of topics and relationship lines, built on first use.
     mutable std::unique_ptr<TmmGlyphIndex> FGlyphIndex;
+    // The dragged line copy (a glyph of this map), nullptr when none.
+    TmmExtraLinkStandalone* FDraggingCtrlPointExtraLink = nullptr;
+    // Declared last so that they go first, while every glyph still exists.
+    std::unique_ptr<ImmAttachOpenHandler> FAttachOpenHandler;
+    std::unique_ptr<TMapFilter> FCurrMapFilter;
 };
 
 // Switches the map's automatic arrangement off for a scope and back to what

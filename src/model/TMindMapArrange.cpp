@@ -4,12 +4,11 @@
 //
 // Kept arrangements: a layout manager asked to arrange a topic while a bracket
 // is open records the request (one per topic, the X and Y wishes merged). When
-// the outermost bracket closes, the requests run once, parents first; a
-// request is dropped when an ancestor's full arrangement reaches it anyway.
-// So re-measuring every topic, or removing a branch topic by topic, arranges
-// each branch once instead of once per topic. Map operations that read
-// positions (hit tests, centring, nearest topic, page size) run the kept
-// arrangements first.
+// the outermost bracket closes, the requests run once, deepest topics first;
+// each lays out only what changed below its topic since the last arrangement,
+// so one reaching a branch another already settled costs next to nothing.
+// Map operations that read positions (hit tests, centring, nearest topic,
+// page size) run the kept arrangements first.
 
 #include "model/TMindMap.h"
 
@@ -20,23 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace {
-bool PositionOrSizeSet(const TmmTopic* t) { return t && !t->IsPositionOrSizeEmpty(); }
-
-// The sides a manager arranges.
-bool Handles(const TmmLayoutMgr* aMgr, TmmTopicSide aSide)
-{
-    if (aMgr == TmmFullMapLayoutMgr::AccessInstance(0))
-        return aSide == msLeft || aSide == msRight;
-    if (aMgr == TmmRightMapLayoutMgr::AccessInstance(0))
-        return aSide == msRight;
-    if (aMgr == TmmLeftMapLayoutMgr::AccessInstance(0))
-        return aSide == msLeft;
-    return false;
-}
-
 class TFlushGuard {
 public:
     explicit TFlushGuard(bool& aFlag)
@@ -85,32 +69,6 @@ bool TMindMap::DeferArrangement(TmmLayoutMgr* aMgr, TmmTopic* aTopic, bool arran
     return true;
 }
 
-bool TMindMap::IsArrangementSubsumed(const TPendingArrangement& aReq,
-    const QHash<const TmmTopic*, qsizetype>& aIndex, const std::vector<TPendingArrangement>& aAll,
-    const std::vector<bool>& aRunnable) const
-{
-    // An ancestor's full arrangement reaches this topic when every step down
-    // the path is visible, on a side the step's manager arranges, placed and
-    // managed (so its own arrangement runs with the manager it has now).
-    const TmmTopic* n = aReq.Topic;
-    if (aReq.Mgr != n->GetChildLayoutMgr())
-        return false;
-    for (const TmmTopic* p = n->GetParentTopic(); p; n = p, p = p->GetParentTopic()) {
-        const auto it = aIndex.constFind(p);
-        const bool pending = it != aIndex.cend();
-        const TmmLayoutMgr* mgr = pending ? aAll[size_t(*it)].Mgr : p->GetChildLayoutMgr();
-        if (!n->GetIsVisible() || !mgr || !Handles(mgr, n->GetSide()) || !PositionOrSizeSet(n)
-            || !n->GetChildLayoutMgr())
-            return false;
-        if (pending) {
-            const TPendingArrangement& up = aAll[size_t(*it)];
-            if (up.X && up.Y && aRunnable[size_t(*it)] && up.Mgr == p->GetChildLayoutMgr())
-                return true;
-        }
-    }
-    return false;
-}
-
 void TMindMap::FlushArrangements()
 {
     if (FFlushingArrangements)
@@ -118,34 +76,49 @@ void TMindMap::FlushArrangements()
     TFlushGuard guard(FFlushingArrangements);
     while (!FPendingArrangements.empty()) {
         const std::vector<TPendingArrangement> reqs = std::move(FPendingArrangements);
-        const QHash<const TmmTopic*, qsizetype> index = std::move(FPendingArrangementIndex);
         FPendingArrangements.clear();
         FPendingArrangementIndex.clear();
-
         // A topic freed or taken out of the document since is left alone (its
         // pointer is not followed).
         const TmtGlyphList* glyphs = GetGlyphList();
-        std::vector<bool> runnable(reqs.size());
-        for (size_t i = 0; i < reqs.size(); ++i) {
-            const TmmTopic* t = reqs[i].Topic;
-            if (!glyphs->Contains(t))
-                continue;
-            const TmmTopic* parent = t->GetParentTopic();
-            runnable[i] = PositionOrSizeSet(t) && (!parent || PositionOrSizeSet(parent));
-        }
-        std::vector<size_t> order;
-        for (size_t i = 0; i < reqs.size(); ++i)
-            if (runnable[i])
-                order.push_back(i);
-        std::stable_sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return reqs[a].Topic->GetLevel() < reqs[b].Topic->GetLevel(); });
-        for (size_t i : order) {
-            const TPendingArrangement& r = reqs[i];
-            if (!glyphs->Contains(r.Topic) || IsArrangementSubsumed(r, index, reqs, runnable))
-                continue;
-            r.Mgr->ArrangeSubtopicLayout(r.Topic->GetSide(), r.Topic, r.X, r.Y);
-        }
+        std::vector<const TPendingArrangement*> order;
+        for (const TPendingArrangement& r : reqs)
+            if (glyphs->Contains(r.Topic))
+                order.push_back(&r);
+        // Deepest first: a branch settled below leaves its ancestors' requests
+        // only the topics above it.
+        std::stable_sort(order.begin(), order.end(), [](const TPendingArrangement* a, const TPendingArrangement* b) {
+            return a->Topic->GetLevel() > b->Topic->GetLevel();
+        });
+        for (const TPendingArrangement* r : order)
+            if (glyphs->Contains(r->Topic))
+                r->Mgr->ArrangeSubtopicLayout(r->Topic->GetSide(), r->Topic, r->X, r->Y);
     }
+}
+
+uint32_t TMindMap::LayoutGeneration()
+{
+    const TLayoutInputs now { FMainTopicStdSiblingSpacing, FSubTopicStdSiblingSpacing, FMainTopicMinSiblingSpacing,
+        FSubTopicMinSiblingSpacing, FMainTopicStdParentSpacing, FSubTopicStdParentSpacing, IsTaskInfoVisible(),
+        FRootTopic };
+    if (!(now == FLayoutInputs)) {
+        FLayoutInputs = now;
+        // 0 stands for "never laid out" in the topics.
+        if (++FLayoutGeneration == 0)
+            ++FLayoutGeneration;
+    }
+    return FLayoutGeneration;
+}
+
+void TMindMap::BranchMoved(TmmTopic* aTopic)
+{
+    if (!GetEnableCheckNeedRecalcPageSize() || !aTopic)
+        return;
+    TFloatRect box;
+    if (!TmmGlyphIndex::SubtreePageBox(aTopic, box))
+        return;
+    if (box.Left < 0 || box.Top < 0 || box.Right > GetPageWidth() || box.Bottom > GetPageHeight())
+        AddChangedType(ustNeedRecalcPageSize, false);
 }
 
 // ---------------------------------------------------------------- re-arranging
@@ -160,6 +133,16 @@ bool TMindMap::ReArrangeTopLevelTopics()
         t->ArrangeSubtopicLayout(t->GetSide(), true, true, true);
     }
     return false;
+}
+
+void TMindMap::ReArrangeTopLevelTopicsFully()
+{
+    TmtUpdateScope scope(this);
+    TmmTopicList top(nullptr, false);
+    GetTopLevelTopicList(&top, voInFilter | voInFolding);
+    for (TmtGlyph* g : top.ToVector())
+        static_cast<TmmTopic*>(g)->InvalidateLayout();
+    ReArrangeTopLevelTopics();
 }
 
 void TMindMap::ReArrangeSelectedTopics()
@@ -215,7 +198,7 @@ void TMindMap::ShowTaskInfo(bool aShow)
 void TMindMap::CenterMapContent()
 {
     FlushArrangements();
-    const TFloatRect r = GetGlyphList()->GetRect(true);
+    const TFloatRect r = Index().VisibleRect();
     const float dx = (GetPageWidth() - (r.Right - r.Left)) / 2 - r.Left;
     const float dy = (GetPageHeight() - (r.Bottom - r.Top)) / 2 - r.Top;
     // Already centred up to float rounding (far below a pixel): nothing moves
@@ -224,21 +207,10 @@ void TMindMap::CenterMapContent()
     if (std::fabs(dx) < kCentredTolerance && std::fabs(dy) < kCentredTolerance)
         return;
     TmtUpdateScope scope(this);
-    {
-        TmmAutoArrangeOff off(this);
-        struct TPageCheckOff {
-            TmtDrawingDoc* Doc;
-            ~TPageCheckOff() { Doc->SetEnableCheckNeedRecalcPageSize(true); }
-        } pageCheck { this };
-        SetEnableCheckNeedRecalcPageSize(false);
-        for (TmtGlyph* g : GetGlyphList()->ToVector()) {
-            TmmTopic* t = GlyphAsTopic(g);
-            if (!t || !t->GetIsVisible())
-                continue;
-            t->SetLeft(t->GetLeft() + dx);
-            t->SetTop(t->GetTop() + dy);
-        }
-    }
+    // One offset moves every topic; the glyphs that moved are not listed.
+    MoveOrigin(dx, dy);
+    AddChangedType(ustGlyphVisualPropModified, false);
+    Changed();
     TUpdateStatusTypes& pending = GetChangedTypes();
     pending.Exclude(ustNeedRecalcPageSize);
 }

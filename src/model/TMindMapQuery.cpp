@@ -73,6 +73,25 @@ std::vector<TmtGlyph*> TMindMap::GetGlyphsIntersectingRect(const TFloatRect& aRe
     return result;
 }
 
+std::vector<TmmParentLink*> TMindMap::GetParentLinksIntersectingRect(const TFloatRect& aRect) const
+{
+    std::vector<TmmParentLink*> links;
+    Index().QueryParentLinks(aRect, links);
+    const TmtGlyphList* list = GetGlyphList();
+    std::vector<std::pair<qsizetype, TmmParentLink*>> ordered;
+    ordered.reserve(links.size());
+    for (TmmParentLink* link : links)
+        if (list->Contains(link))
+            ordered.emplace_back(list->IndexOf(link->GetSourceTopic()), link);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    links.clear();
+    for (const auto& [pos, link] : ordered) {
+        Q_UNUSED(pos);
+        links.push_back(link);
+    }
+    return links;
+}
+
 TmmExtraLink* TMindMap::GetExtraLinkAtPt(const TFloatPoint& aPointF) const
 {
     if (!IsTaskRelationVisible())

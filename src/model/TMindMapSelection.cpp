@@ -102,10 +102,12 @@ void TMindMap::SelectAllTopics()
     ClearSelectedExtraLink();
     // The topics GetTopicList gives for these options (shown, root and
     // floating topics included, document order), without building that list.
-    // Selecting does not change the glyph list, so it is walked directly.
+    // Selecting does not change the glyph list, so it is walked directly, and
+    // the topics met there need no look-up in it.
+    GetSelectedGlyphs()->Reserve(GetSelectedGlyphs()->Count() + GetGlyphList()->Count() / 2 + 1);
     for (TmtGlyph* g : *GetGlyphList())
         if (TmmTopic* t = GlyphAsTopic(g); t && PassesVisibleOptions(t, voInFilter | voInFolding))
-            SelectOneMoreGlyph(t);
+            SelectListedGlyph(t);
 }
 
 bool TMindMap::AllTopicsSelected() const

@@ -111,6 +111,7 @@ void TmmExtraLink::SetSourceGlyph(TmtGlyph* aValue)
         return;
     TmtGlyph* old = FSourceGlyph;
     TmmTopicLink::SetSourceGlyph(aValue);
+    ReanchorEnds();
     DropFromOldEnd(old, FTargetGlyph);
 }
 
@@ -120,7 +121,85 @@ void TmmExtraLink::SetTargetGlyph(TmtGlyph* aValue)
         return;
     TmtGlyph* old = FTargetGlyph;
     TmmTopicLink::SetTargetGlyph(aValue);
+    ReanchorEnds();
     DropFromOldEnd(old, FSourceGlyph);
+}
+
+// ---------------------------------------------------------------- anchored ends
+
+namespace {
+bool IsPlacedTopic(const TmmTopic* aTopic)
+{
+    return aTopic && !IsEmptyFloat(aTopic->GetLeft()) && !IsEmptyFloat(aTopic->GetTop());
+}
+}
+
+TFloatPoint TmmExtraLink::ToPage(const TFloatPoint& aStored, const TmmTopic* aAnchor)
+{
+    if (!aAnchor)
+        return aStored;
+    const float left = aAnchor->GetLeft();
+    const float top = aAnchor->GetTop();
+    return { IsEmptyFloat(aStored.X) ? aStored.X : left + aStored.X,
+        IsEmptyFloat(aStored.Y) ? aStored.Y : top + aStored.Y };
+}
+
+TFloatPoint TmmExtraLink::ToStored(const TFloatPoint& aPage, const TmmTopic* aAnchor)
+{
+    if (!aAnchor)
+        return aPage;
+    const float left = aAnchor->GetLeft();
+    const float top = aAnchor->GetTop();
+    return { IsEmptyFloat(aPage.X) ? aPage.X : aPage.X - left, IsEmptyFloat(aPage.Y) ? aPage.Y : aPage.Y - top };
+}
+
+void TmmExtraLink::AnchorEnd(bool aSource, TmmTopic* aAnchor)
+{
+    TmmTopic*& anchor = aSource ? FSourceAnchor : FTargetAnchor;
+    if (anchor == aAnchor)
+        return;
+    TFloatPoint& point = aSource ? FSourcePoint : FTargetPoint;
+    TFloatPoint& ctrl = aSource ? FSrcCtrlPoint : FTargetCtrlPoint;
+    const TFloatPoint pagePoint = ToPage(point, anchor);
+    const TFloatPoint pageCtrl = ToPage(ctrl, anchor);
+    anchor = aAnchor;
+    point = ToStored(pagePoint, anchor);
+    ctrl = ToStored(pageCtrl, anchor);
+}
+
+void TmmExtraLink::ReanchorEnds()
+{
+    TmmTopic* source = GetSourceTopic();
+    TmmTopic* target = GetTargetTopic();
+    AnchorEnd(true, IsPlacedTopic(source) ? source : nullptr);
+    AnchorEnd(false, IsPlacedTopic(target) ? target : nullptr);
+}
+
+void TmmExtraLink::DetachEndsFrom(const TmmTopic* aTopic)
+{
+    if (aTopic && FSourceAnchor == aTopic)
+        AnchorEnd(true, nullptr);
+    if (aTopic && FTargetAnchor == aTopic)
+        AnchorEnd(false, nullptr);
+}
+
+TFloatPoint TmmExtraLink::GetSourcePoint() const { return ToPage(FSourcePoint, FSourceAnchor); }
+TFloatPoint TmmExtraLink::GetTargetPoint() const { return ToPage(FTargetPoint, FTargetAnchor); }
+
+void TmmExtraLink::SetSourcePoint(const TFloatPoint& aValue)
+{
+    if (mtHelper->IsFloatPointEqual(aValue, GetSourcePoint()))
+        return;
+    FSourcePoint = ToStored(aValue, FSourceAnchor);
+    Changed(true);
+}
+
+void TmmExtraLink::SetTargetPoint(const TFloatPoint& aValue)
+{
+    if (mtHelper->IsFloatPointEqual(aValue, GetTargetPoint()))
+        return;
+    FTargetPoint = ToStored(aValue, FTargetAnchor);
+    Changed(true);
 }
 
 // A topic that no longer joins the line must not keep it in its list.
@@ -139,8 +218,8 @@ TmmTopic* TmmExtraLink::GetTargetTopic() const { return dynamic_cast<TmmTopic*>(
 
 // ---------------------------------------------------------------- properties
 
-TFloatPoint TmmExtraLink::GetSourceCtrlPoint() const { return FSrcCtrlPoint; }
-TFloatPoint TmmExtraLink::GetTargetCtrlPoint() const { return FTargetCtrlPoint; }
+TFloatPoint TmmExtraLink::GetSourceCtrlPoint() const { return ToPage(FSrcCtrlPoint, FSourceAnchor); }
+TFloatPoint TmmExtraLink::GetTargetCtrlPoint() const { return ToPage(FTargetCtrlPoint, FTargetAnchor); }
 
 QString TmmExtraLink::GetCaption() const
 {
@@ -200,18 +279,20 @@ void TmmExtraLink::CheckOutOfPage()
 
 void TmmExtraLink::SetSourceCtrlPoint(const TFloatPoint& aValue)
 {
-    if (aValue.X == FSrcCtrlPoint.X && aValue.Y == FSrcCtrlPoint.Y)
+    const TFloatPoint current = GetSourceCtrlPoint();
+    if (aValue.X == current.X && aValue.Y == current.Y)
         return;
-    FSrcCtrlPoint = aValue;
+    FSrcCtrlPoint = ToStored(aValue, FSourceAnchor);
     CheckOutOfPage();
     Changed(true);
 }
 
 void TmmExtraLink::SetTargetCtrlPoint(const TFloatPoint& aValue)
 {
-    if (aValue.X == FTargetCtrlPoint.X && aValue.Y == FTargetCtrlPoint.Y)
+    const TFloatPoint current = GetTargetCtrlPoint();
+    if (aValue.X == current.X && aValue.Y == current.Y)
         return;
-    FTargetCtrlPoint = aValue;
+    FTargetCtrlPoint = ToStored(aValue, FTargetAnchor);
     CheckOutOfPage();
     Changed(true);
 }
@@ -228,7 +309,7 @@ float TmmExtraLink::GetLeft() const
     const TFloatPoint t = GetTargetPoint();
     float v = std::min(s.X, t.X);
     if (HasControlPoints())
-        v = std::min({ v, FSrcCtrlPoint.X, FTargetCtrlPoint.X });
+        v = std::min({ v, GetSourceCtrlPoint().X, GetTargetCtrlPoint().X });
     return v;
 }
 
@@ -238,7 +319,7 @@ float TmmExtraLink::GetTop() const
     const TFloatPoint t = GetTargetPoint();
     float v = std::min(s.Y, t.Y);
     if (HasControlPoints())
-        v = std::min({ v, FSrcCtrlPoint.Y, FTargetCtrlPoint.Y });
+        v = std::min({ v, GetSourceCtrlPoint().Y, GetTargetCtrlPoint().Y });
     return v;
 }
 
@@ -248,7 +329,7 @@ float TmmExtraLink::GetWidth() const
     const TFloatPoint t = GetTargetPoint();
     float v = std::max(s.X, t.X);
     if (HasControlPoints())
-        v = std::max({ v, FSrcCtrlPoint.X, FTargetCtrlPoint.X });
+        v = std::max({ v, GetSourceCtrlPoint().X, GetTargetCtrlPoint().X });
     return v - GetLeft();
 }
 
@@ -258,7 +339,7 @@ float TmmExtraLink::GetHeight() const
     const TFloatPoint t = GetTargetPoint();
     float v = std::max(s.Y, t.Y);
     if (HasControlPoints())
-        v = std::max({ v, FSrcCtrlPoint.Y, FTargetCtrlPoint.Y });
+        v = std::max({ v, GetSourceCtrlPoint().Y, GetTargetCtrlPoint().Y });
     return v - GetTop();
 }
 
@@ -288,7 +369,7 @@ bool TmmExtraLink::IsPtInLine(const TFloatPoint& aPointF) const
     switch (FLinkType) {
     case eltBezier:
         path.moveTo(ToScreenPixels(GetSourcePoint()));
-        path.cubicTo(ToScreenPixels(FSrcCtrlPoint), ToScreenPixels(FTargetCtrlPoint),
+        path.cubicTo(ToScreenPixels(GetSourceCtrlPoint()), ToScreenPixels(GetTargetCtrlPoint()),
             ToScreenPixels(GetTargetPoint()));
         break;
     case eltStraight:
@@ -315,17 +396,19 @@ bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const
         return false;
     const TFloatPoint s = GetSourcePoint();
     const TFloatPoint t = GetTargetPoint();
+    const TFloatPoint sc = GetSourceCtrlPoint();
+    const TFloatPoint tc = GetTargetCtrlPoint();
     switch (FLinkType) {
     case eltBezier: {
         // Scaled by 5 so that the flattening tolerance is 0.2 inch.
         auto x5 = [](const TFloatPoint& p) { return TFloatPoint { p.X * 5, p.Y * 5 }; };
-        const TFloatPointArray curve { x5(s), x5(FSrcCtrlPoint), x5(FTargetCtrlPoint), x5(t) };
+        const TFloatPointArray curve { x5(s), x5(sc), x5(tc), x5(t) };
         const TFloatRect r { aRect.Left * 5, aRect.Top * 5, aRect.Right * 5, aRect.Bottom * 5 };
         if (mtHelper->BezierIntersectWithRect(curve, r))
             return true;
         // The vertex test misses a rectangle that lies between two vertices of
         // a flat stretch; the curve's segments crossing it count as well.
-        return PolylineIntersectsRect(SampleBezier(s, FSrcCtrlPoint, FTargetCtrlPoint, t), aRect);
+        return PolylineIntersectsRect(SampleBezier(s, sc, tc, t), aRect);
     }
     case eltStraight:
         return PolylineIntersectsRect({ s, t }, aRect);
@@ -450,14 +533,14 @@ void TmmExtraLink::CalcSourcePoint_BaseOnCtrlPoint()
     TmmTopic* topic = GetSourceTopic();
     if (!topic)
         return;
-    if (topic->IsPtInRect(FSrcCtrlPoint)) {
-        TFloatPoint c = FSrcCtrlPoint;
+    if (topic->IsPtInRect(GetSourceCtrlPoint())) {
+        TFloatPoint c = GetSourceCtrlPoint();
         c.Y += topic->GetMidY() >= c.Y ? -topic->GetHeight() : topic->GetHeight();
         SetSourceCtrlPoint(c);
     }
-    mtAssert(!topic->IsPtInRect(FSrcCtrlPoint), kUnit, __LINE__);
+    mtAssert(!topic->IsPtInRect(GetSourceCtrlPoint()), kUnit, __LINE__);
     TFloatPoint p = EmptyFloatPoint;
-    topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), FSrcCtrlPoint, p);
+    topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), GetSourceCtrlPoint(), p);
     SetSourcePoint(p);
 }
 
@@ -466,14 +549,14 @@ void TmmExtraLink::CalcTargetPoint_BaseOnCtrlPoint()
     TmmTopic* topic = GetTargetTopic();
     if (!topic)
         return;
-    if (topic->IsPtInRect(FTargetCtrlPoint)) {
-        TFloatPoint c = FTargetCtrlPoint;
+    if (topic->IsPtInRect(GetTargetCtrlPoint())) {
+        TFloatPoint c = GetTargetCtrlPoint();
         c.Y += topic->GetMidY() >= c.Y ? -topic->GetHeight() : topic->GetHeight();
         SetTargetCtrlPoint(c);
     }
-    mtAssert(!topic->IsPtInRect(FTargetCtrlPoint), kUnit, __LINE__);
+    mtAssert(!topic->IsPtInRect(GetTargetCtrlPoint()), kUnit, __LINE__);
     TFloatPoint p = EmptyFloatPoint;
-    topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), FTargetCtrlPoint, p);
+    topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), GetTargetCtrlPoint(), p);
     SetTargetPoint(p);
 }
 
@@ -523,38 +606,44 @@ void TmmExtraLink::ShiftSourceEndX(float aShift)
 {
     const TFloatPoint p = GetSourcePoint();
     SetSourcePoint({ p.X + aShift, p.Y });
-    SetSourceCtrlPoint({ FSrcCtrlPoint.X + aShift, FSrcCtrlPoint.Y });
+    const TFloatPoint c = GetSourceCtrlPoint();
+    SetSourceCtrlPoint({ c.X + aShift, c.Y });
 }
 
 void TmmExtraLink::ShiftTargetEndX(float aShift)
 {
     const TFloatPoint p = GetTargetPoint();
     SetTargetPoint({ p.X + aShift, p.Y });
-    SetTargetCtrlPoint({ FTargetCtrlPoint.X + aShift, FTargetCtrlPoint.Y });
+    const TFloatPoint c = GetTargetCtrlPoint();
+    SetTargetCtrlPoint({ c.X + aShift, c.Y });
 }
 
 void TmmExtraLink::ShiftSourceEndY(float aShift)
 {
     const TFloatPoint p = GetSourcePoint();
     SetSourcePoint({ p.X, p.Y + aShift });
-    SetSourceCtrlPoint({ FSrcCtrlPoint.X, FSrcCtrlPoint.Y + aShift });
+    const TFloatPoint c = GetSourceCtrlPoint();
+    SetSourceCtrlPoint({ c.X, c.Y + aShift });
 }
 
 void TmmExtraLink::ShiftTargetEndY(float aShift)
 {
     const TFloatPoint p = GetTargetPoint();
     SetTargetPoint({ p.X, p.Y + aShift });
-    SetTargetCtrlPoint({ FTargetCtrlPoint.X, FTargetCtrlPoint.Y + aShift });
+    const TFloatPoint c = GetTargetCtrlPoint();
+    SetTargetCtrlPoint({ c.X, c.Y + aShift });
 }
 
 void TmmExtraLink::ShiftSourceCtrlPoint(float xShift, float yShift)
 {
-    SetSourceCtrlPoint({ FSrcCtrlPoint.X + xShift, FSrcCtrlPoint.Y + yShift });
+    const TFloatPoint c = GetSourceCtrlPoint();
+    SetSourceCtrlPoint({ c.X + xShift, c.Y + yShift });
 }
 
 void TmmExtraLink::ShiftTargetCtrlPoint(float xShift, float yShift)
 {
-    SetTargetCtrlPoint({ FTargetCtrlPoint.X + xShift, FTargetCtrlPoint.Y + yShift });
+    const TFloatPoint c = GetTargetCtrlPoint();
+    SetTargetCtrlPoint({ c.X + xShift, c.Y + yShift });
 }
 
 // ---------------------------------------------------------------- list

@@ -38,6 +38,13 @@ public:
     // An end topic that no longer joins the line drops it from its ExtraLinks.
     void SetSourceGlyph(TmtGlyph* aValue) override;
     void SetTargetGlyph(TmtGlyph* aValue) override;
+    // End and control points on the page, inches. The point and the control
+    // point at an end whose topic is placed are kept relative to that topic,
+    // so they move with it (and with its branch) without being touched.
+    TFloatPoint GetSourcePoint() const override;
+    TFloatPoint GetTargetPoint() const override;
+    void SetSourcePoint(const TFloatPoint& aValue) override;
+    void SetTargetPoint(const TFloatPoint& aValue) override;
 
     virtual TFloatPoint GetSourceCtrlPoint() const;
     virtual TFloatPoint GetTargetCtrlPoint() const;
@@ -96,7 +103,13 @@ public:
     void ChangeSourceGlyph(TmmTopic* aNewSource);
     void ChangeTargetGlyph(TmmTopic* aNewTarget);
 
-    // Shifts used when a topic moves or grows (also for straight lines).
+    // Each end anchors to its topic while the topic is placed (page positions
+    // kept); called when an end topic changes or gets its place.
+    void ReanchorEnds();
+    // The ends anchored to aTopic keep their page positions without it.
+    void DetachEndsFrom(const TmmTopic* aTopic);
+
+    // Shifts used when a topic grows and by callers that move an end.
     void ShiftSourceEndX(float aShift);
     void ShiftTargetEndX(float aShift);
     void ShiftSourceEndY(float aShift);
@@ -105,6 +118,12 @@ public:
     void ShiftTargetCtrlPoint(float xShift, float yShift);
 
 private:
+    // A point stored relative to aAnchor (plain page coordinates without one)
+    // and back; unset coordinates stay unset.
+    static TFloatPoint ToPage(const TFloatPoint& aStored, const TmmTopic* aAnchor);
+    static TFloatPoint ToStored(const TFloatPoint& aPage, const TmmTopic* aAnchor);
+    // Moves one end's anchor, keeping its points where they are on the page.
+    void AnchorEnd(bool aSource, TmmTopic* aAnchor);
     bool AreEndTopicsOnSameSideAndLevel() const;
     void CheckOutOfPage();
     void DropFromOldEnd(TmtGlyph* aOld, TmtGlyph* aOtherEnd);
@@ -114,8 +133,11 @@ private:
     TArrayOfFixedPoint FCaptionDrawingPath;
     std::unique_ptr<TmtFont> FFont;
     TmmExtraLinkType FLinkType = eltNoneStandard;
+    // Stored as the end points are: relative to the end's anchor when it has one.
     TFloatPoint FSrcCtrlPoint;
     TFloatPoint FTargetCtrlPoint;
+    TmmTopic* FSourceAnchor = nullptr;
+    TmmTopic* FTargetAnchor = nullptr;
 };
 
 // The relationship lines of a topic or a query result. A topic's list does not

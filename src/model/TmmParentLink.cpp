@@ -40,8 +40,13 @@ void TmmParentLink::SetSourceGlyph(TmtGlyph* aValue)
 {
     if (aValue == FSourceGlyph)
         return;
-    TmmTopic::ForgetLastChild(GetTargetTopic(), GetSourceTopic());
+    TmmTopic* old = GetSourceTopic();
+    TmmTopic::ForgetLastChild(GetTargetTopic(), old);
     TmmTopicLink::SetSourceGlyph(aValue);
+    // A topic whose parent link this is takes its parent from the link.
+    for (TmmTopic* t : { old, GetSourceTopic() })
+        if (t && t->GetParentLink() == this)
+            t->Reanchor();
 }
 
 void TmmParentLink::SetTargetGlyph(TmtGlyph* aValue)
@@ -50,6 +55,8 @@ void TmmParentLink::SetTargetGlyph(TmtGlyph* aValue)
         return;
     TmmTopic::ForgetLastChild(GetTargetTopic(), GetSourceTopic());
     TmmTopicLink::SetTargetGlyph(aValue);
+    if (TmmTopic* child = GetSourceTopic(); child && child->GetParentLink() == this)
+        child->Reanchor();
 }
 
 TmmMindMapBase* TmmParentLink::GetMindMap() const { return dynamic_cast<TmmMindMapBase*>(FDoc); }

@@ -82,6 +82,11 @@ TmmTopic::~TmmTopic()
     // When the whole document goes, the neighbours and links may be freed
     // already and nobody reads them again: nothing to unhook.
     if (!IsDocDestroying()) {
+        // What is placed relative to this topic keeps its page position; the
+        // parent lays out its children again without this one.
+        DetachDependents();
+        MarkParentLayout();
+        MarkPlacementBoxDirty();
         // Leave the sibling chain, so no neighbour or parent keeps a pointer here.
         UnlinkFromChain(GetParentTopic());
         // Every link that names this topic lets go (parent links of the children
@@ -281,8 +286,23 @@ void TmmTopic::Assign(const TmtGlyph* Source)
 
 void TmmTopic::SetDoc(TmtDrawingDoc* aDoc)
 {
+    TmmMindMapBase* map = dynamic_cast<TmmMindMapBase*>(aDoc);
+    // Map coordinates are relative to the map's origin: moving to another map
+    // keeps the page position.
+    const bool convert = map != FMindMap && !FPosAnchor;
+    float left = 0;
+    float top = 0;
+    if (convert)
+        PagePosition(left, top);
     TmtShape::SetDoc(aDoc);
-    FMindMap = dynamic_cast<TmmMindMapBase*>(aDoc);
+    FMindMap = map;
+    FAbsStamp = 0;
+    if (convert) {
+        const float ox = map ? map->GetOriginX() : 0.0f;
+        const float oy = map ? map->GetOriginY() : 0.0f;
+        FLeft = IsEmptyFloat(left) ? left : left - ox;
+        FTop = IsEmptyFloat(top) ? top : top - oy;
+    }
 }
 
 void TmmTopic::SetIsVisible(bool /*aValue*/)
@@ -355,6 +375,7 @@ void TmmTopic::SetChildLayoutMgr(TmmLayoutMgr* aValue)
     if (aValue == FChildLayoutMgr)
         return;
     FChildLayoutMgr = aValue;
+    InvalidateLayout();
     Changed(true);
 }
 
@@ -363,7 +384,10 @@ void TmmTopic::SetParentLink(TmmParentLink* aValue)
     if (aValue == FParentLink)
         return;
     ForgetLastChild(GetParentTopic(), this);
+    MarkParentLayout();
     FParentLink = aValue;
+    Reanchor();
+    MarkParentLayout();
 }
 
 void TmmTopic::SetExtraLinks(std::unique_ptr<TmmExtraLinkList> aValue)
@@ -422,6 +446,8 @@ void TmmTopic::SetLevel(int aValue)
     if (aValue == FLevel)
         return;
     FLevel = aValue;
+    // The spacings of the subtree follow the level.
+    InvalidateLayout();
     // Down the subtree without recursion (a chain of 10,000 levels is allowed),
     // in chain order: a child whose level is already right keeps its subtree.
     std::vector<std::pair<TmmTopic*, int>> stack;
@@ -450,6 +476,10 @@ void TmmTopic::SetSide(TmmTopicSide aValue)
     if (aValue == FSide)
         return;
     FSide = aValue;
+    // The parent places it on the other side; its subtree stacks the other way.
+    InvalidateLayout();
+    if (TmmTopic* parent = GetParentTopic())
+        parent->MarkLayout(kLayRelayRight | kLayRelayLeft | kLayRecalc);
     if (IsLoading())
         return;
     std::vector<TmmTopic*> stack;
@@ -491,6 +521,7 @@ void TmmTopic::SetExtraParentSpacing(float aValue)
     if (aValue == FExtraParentSpacing)
         return;
     FExtraParentSpacing = aValue;
+    MarkParentLayout();
     Changed(true);
 }
 
@@ -499,6 +530,7 @@ void TmmTopic::SetExtraSiblingSpacing(float aValue)
     if (aValue == FExtraSiblingSpacing)
         return;
     FExtraSiblingSpacing = aValue;
+    MarkParentLayout();
     Changed(true);
 }
 

@@ -548,6 +548,9 @@ public:
     // or "\"), characters a file name may not hold replaced by "_", cut to the
     // length a name may have; "attachment" for an empty name, "." or "..".
     static QString SafeAttachmentBaseName(const QString& aName);
+    // Removes a temporary copy written by SaveAttachmentToTempFile and its
+    // private folder; a file outside such a folder is left alone.
+    static void RemoveAttachmentTempCopy(const QString& aTempFileName);
 
     // Icons.
     void EnsureIconListCreate();
@@ -656,9 +659,10 @@ public:
     TDateTime GetSchedulerPropsLastModified() const { return FSchedulerPropsLastModified; }
     void SetSchedulerPropsLastModified(TDateTime aValue) { FSchedulerPropsLastModified = aValue; }
     float GetTaskInfoWidth() const { return FTaskInfoWidth; }
-    void SetTaskInfoWidth(float aValue) { FTaskInfoWidth = aValue; }
+    // The task information's size takes part in the layout (no report).
+    void SetTaskInfoWidth(float aValue);
     float GetTaskInfoHeight() const { return FTaskInfoHeight; }
-    void SetTaskInfoHeight(float aValue) { FTaskInfoHeight = aValue; }
+    void SetTaskInfoHeight(float aValue);
     // Re-measures the task info when the map shows it (and re-arranges the
     // selected topics with automatic arrangement on); nothing while loading.
     void RefreshTaskInfo();
@@ -767,9 +771,14 @@ public:
     // Dropping the topic at (X, Y) would change its previous sibling or side.
     virtual bool Should_PrevSibling_or_Side_Change(
         float X, float Y, TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide);
-    // Position setters move the relationship-line ends at this topic along;
-    // size setters move the control points beside or below and recompute the
-    // ends. With automatic arrangement on the branch re-arranges.
+    // Page positions, inches (TmmTopicPosition.cpp). A topic below a placed
+    // parent stores its position relative to the parent, so it moves with its
+    // branch; relationship-line ends at the topic move with it. Setting a
+    // position keeps every other page position as it is. With automatic
+    // arrangement on the branch re-arranges. Size setters move the control
+    // points beside or below and recompute the ends.
+    float GetLeft() const override;
+    float GetTop() const override;
     void SetLeft(float aValue) override;
     void SetTop(float aValue) override;
     void SetWidth(float aValue) override;
@@ -791,6 +800,14 @@ public:
     bool IsPointExactlyAboveTopic(const TFloatPoint& aPt) const;
     bool IsPointExactlyOnLeftOfTopic(const TFloatPoint& aPt) const;
 
+    // ---- Layout bookkeeping (TmmTopicPosition.cpp) --------------------------
+    // The next arrangement that reaches this topic lays out its whole visible
+    // subtree anew instead of only what changed (bulk operations, loading).
+    void InvalidateLayout();
+    // The topic this topic's position is kept relative to: its parent while
+    // the parent is placed, else nullptr (map coordinates).
+    TmmTopic* GetPositionAnchor() const { return FPosAnchor; }
+
     // ---- Link registration (TmmTopicTree.cpp) ------------------------------
     // Called by links when they join or leave a topic end (aOld, aNew may be
     // any glyph or nullptr; only topics keep a record).
@@ -804,6 +821,9 @@ protected:
 private:
     friend class TmmParentLink;
     friend class TmmExtraLink;
+    friend class TmmLayoutEngine;
+    friend class TmmGlyphIndex;
+    friend class TmmTopicLink;
     friend class TmmTopicNotes;
     friend class TmmTopicNotesLink;
 
@@ -830,6 +850,56 @@ private:
     // The indicator list holds exactly the icons UpdateIndicatorIcons would
     // make now (kinds and names, in order).
     bool IndicatorIconsCurrent() const;
+    // ---- Positions, layout and box bookkeeping (TmmTopicPosition.cpp) -----
+    // Layout flags: the children on a side are to be placed again; the cached
+    // subtree height and extent are to be recomputed; some descendant has
+    // flags; the children on a side were placed by this topic's manager.
+    enum : uint8_t {
+        kLayRelayRight = 1,
+        kLayRelayLeft = 2,
+        kLayRecalc = 4,
+        kLayDescDirty = 8,
+        kLayPlacedRight = 16,
+        kLayPlacedLeft = 32,
+    };
+    static constexpr uint8_t kLayWork = kLayRelayRight | kLayRelayLeft | kLayRecalc | kLayDescDirty;
+    // The page position, from the cache while the position stamp holds.
+    void PagePosition(float& aLeft, float& aTop) const;
+    // Stores a page position on one axis; the other axis keeps its page position.
+    void StorePagePosition(float aValue, bool aHorizontal);
+    // Both stored coordinates are set (the topic can anchor children).
+    bool IsPlaced() const { return !IsEmptyFloat(FLeft) && !IsEmptyFloat(FTop); }
+    // Anchors the topic to its parent while the parent is placed, else to the
+    // map, keeping the page position. Called whenever the parent may change.
+    void Reanchor();
+    // What is anchored to this topic (children, relationship-line ends) keeps
+    // its page position in map terms: the topic loses its place or goes.
+    void DetachDependents();
+    // The topic got its place: its children and relationship-line ends
+    // anchor to it, keeping their page positions.
+    void AttachDependents();
+    // A layout write: the position relative to the parent (both axes, the
+    // parent placed). Reports a visual change when it differs.
+    void SetLayoutPosition(float aRelLeft, float aRelTop);
+    // A layout write of the extra sibling spacing (the overlap rule): reports,
+    // marks nothing for layout.
+    void SetLayoutExtraSiblingSpacing(float aValue);
+    // This topic's own layout flags; kLayDescDirty up the ancestors.
+    void MarkLayout(uint8_t aFlags);
+    // The parent re-places its children on this topic's side.
+    void MarkParentLayout();
+    static uint8_t LayoutFlagsOfSide(TmmTopicSide aSide);
+    // After the width or height changed: layout and box marks.
+    void SizeChanged();
+    // The chain of children changed: layout and box marks.
+    void MarkChainChanged();
+    // The cached boxes of this topic's subtree are stale (and so those of
+    // the topics it is anchored to, up to the index root).
+    void MarkBoxDirty();
+    // The box this topic's placement counts in: its anchor's, or its own
+    // entry in the map's index when it has no anchor.
+    void MarkPlacementBoxDirty();
+
     // Keeps the count of live topics that hold a numbering format, a child
     // numbering type or a number up to date after any of the three changed
     // (TmmTopicNumbering.cpp). While that count is zero every renumbering walk
@@ -913,6 +983,36 @@ private:
     bool FExportTopicAsHeading = true;
     TDocBreakType FBreakType = dbtNoBreak;
     std::unique_ptr<THashedTagList> FTags;
+
+    // Position: FLeft and FTop are relative to FPosAnchor's page position
+    // when it is set, else map coordinates. The page position is cached.
+    TmmTopic* FPosAnchor = nullptr;
+    mutable float FAbsLeft = 0;
+    mutable float FAbsTop = 0;
+    mutable uint64_t FAbsStamp = 0;
+
+    // Layout cache (inches, relative to the topic's own top): the height of
+    // the visible subtree with sibling gaps, the smallest top and largest
+    // bottom of the visible subtree; the layout generation it was computed
+    // under (0: never, or invalidated); the kLay* flags.
+    float FLayH = 0;
+    float FLayHigh = 0;
+    float FLayLow = 0;
+    uint32_t FLayGen = 0;
+    uint8_t FLayFlags = 0;
+
+    // Boxes of the visible subtree relative to the topic's own position
+    // (kept by the spatial index): the indexed rectangles (rectangle with
+    // folding button and task information), the plain rectangles, and the
+    // page extents (left to the widest element, top to bottom).
+    struct TSubtreeBoxes {
+        TFloatRect Index;
+        TFloatRect Plain;
+        TFloatRect Page;
+        bool Any = false;
+    };
+    TSubtreeBoxes FBoxes;
+    bool FBoxDirty = true;
 
     // Links whose source or target is this topic (one entry per end).
     std::vector<TmmTopicLink*> FLinkEnds;

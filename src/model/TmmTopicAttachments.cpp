@@ -77,6 +77,8 @@ QString TmmTopic::SafeAttachmentBaseName(const QString& aName)
     return leaf;
 }
 
+void TmmTopic::RemoveAttachmentTempCopy(const QString& aTempFileName) { RemoveTempCopy(aTempFileName); }
+
 // ---------------------------------------------------------------- hyperlinks
 
 bool TmmTopic::HasHyperlinks() const { return FHyperlinkList && FHyperlinkList->Count() > 0; }

@@ -82,6 +82,11 @@ void TmmTopic::SetVisibleInFolding(bool aValue)
     if (aValue == FVisibleInFolding)
         return;
     FVisibleInFolding = aValue;
+    // Hidden topics take no room: the parent lays out its children again;
+    // the boxes of the visible subtree change.
+    MarkParentLayout();
+    MarkBoxDirty();
+    MarkPlacementBoxDirty();
     VisibilityChanged(this);
 }
 
@@ -90,6 +95,11 @@ void TmmTopic::SetVisibleInFilter(bool aValue)
     if (aValue == FVisibleInFilter)
         return;
     FVisibleInFilter = aValue;
+    // Hidden topics take no room: the parent lays out its children again;
+    // the boxes of the visible subtree change.
+    MarkParentLayout();
+    MarkBoxDirty();
+    MarkPlacementBoxDirty();
     VisibilityChanged(this);
 }
 
@@ -134,6 +144,8 @@ void TmmTopic::SetIsExpanded(bool aValue)
     if (aValue == FIsExpanded)
         return;
     FIsExpanded = aValue;
+    // The parent's extent of this branch reaches below it only while it is expanded.
+    MarkParentLayout();
     if (!IsLoading()) {
         if (aValue && FVisibleInFolding) {
             // Each child's subtree is shown below expanded topics, the child

@@ -144,19 +144,19 @@ void TmmTopic::CalcNumberingStringHeight()
 
 void TmmTopic::CalcTaskInfoWidthHeight()
 {
-    FTaskInfoWidth = 0;
-    FTaskInfoHeight = 0;
-    if (!FMindMap)
-        return;
-    const QString info = GetTaskInfoStrings();
-    if (info.isEmpty())
-        return;
-    float w = 0;
-    float h = 0;
-    mtHelper->GetTextWidthAndHeightInInch(
-        info, FMindMap->GetTextMarkersFont()->ToQFont(), w, h, GetDpiX(), GetDpiY());
-    FTaskInfoWidth = w + 2.0f / float(GetDpiX());
-    FTaskInfoHeight = h + 2.0f / float(GetDpiY());
+    float width = 0;
+    float height = 0;
+    const QString info = FMindMap ? GetTaskInfoStrings() : QString();
+    if (!info.isEmpty()) {
+        float w = 0;
+        float h = 0;
+        mtHelper->GetTextWidthAndHeightInInch(
+            info, FMindMap->GetTextMarkersFont()->ToQFont(), w, h, GetDpiX(), GetDpiY());
+        width = w + 2.0f / float(GetDpiX());
+        height = h + 2.0f / float(GetDpiY());
+    }
+    SetTaskInfoWidth(width);
+    SetTaskInfoHeight(height);
 }
 
 void TmmTopic::CalcCountInfoSize()

@@ -63,45 +63,7 @@ bool TmmTopic::Should_PrevSibling_or_Side_Change(
         parent->GetChildLayoutMgr(), this, X, Y, aNewPrevSibling, aNewSide);
 }
 
-// ---------------------------------------------------------------- position and size
-
-void TmmTopic::SetLeft(float aValue)
-{
-    if (aValue == FLeft)
-        return;
-    if (FExtraLinks && !IsEmptyFloat(FLeft) && !IsEmptyFloat(aValue)) {
-        const float dx = aValue - FLeft;
-        for (qsizetype i = 0; i < FExtraLinks->Count(); ++i) {
-            TmmExtraLink* link = FExtraLinks->Items(i);
-            if (link->GetSourceGlyph() == this)
-                link->ShiftSourceEndX(dx);
-            else
-                link->ShiftTargetEndX(dx);
-        }
-    }
-    TmtShape::SetLeft(aValue);
-    if (IsAutoArrangeOn(this))
-        GetTopLevelAncestor(true)->ArrangeSubtopicLayout(FSide, true, false, true);
-}
-
-void TmmTopic::SetTop(float aValue)
-{
-    if (aValue == FTop)
-        return;
-    if (FExtraLinks && !IsEmptyFloat(FTop) && !IsEmptyFloat(aValue)) {
-        const float dy = aValue - FTop;
-        for (qsizetype i = 0; i < FExtraLinks->Count(); ++i) {
-            TmmExtraLink* link = FExtraLinks->Items(i);
-            if (link->GetSourceGlyph() == this)
-                link->ShiftSourceEndY(dy);
-            else
-                link->ShiftTargetEndY(dy);
-        }
-    }
-    TmtShape::SetTop(aValue);
-    if (IsAutoArrangeOn(this))
-        GetTopLevelAncestor(true)->ArrangeSubtopicLayout(FSide, false, true, true);
-}
+// ---------------------------------------------------------------- size
 
 namespace {
 // Moves the control point at aTopic's end of each relationship line by
@@ -140,6 +102,14 @@ void RecalcExtraLinkEnds(TmmTopic* aTopic, TmmExtraLinkList* aLinks)
 }
 } // namespace
 
+void TmmTopic::SizeChanged()
+{
+    // Its children are placed from its size, and its parent places it by it.
+    MarkLayout(kLayRelayRight | kLayRelayLeft | kLayRecalc);
+    MarkParentLayout();
+    MarkBoxDirty();
+}
+
 void TmmTopic::SetHeight(float aValue)
 {
     if (aValue == FHeight)
@@ -147,6 +117,7 @@ void TmmTopic::SetHeight(float aValue)
     if (!IsEmptyFloat(FHeight) && !IsEmptyFloat(aValue))
         ShiftCtrlPointsAndEnds(this, FExtraLinks.get(), true, false, 0, aValue - FHeight);
     TmtShape::SetHeight(aValue);
+    SizeChanged();
     RecalcExtraLinkEnds(this, FExtraLinks.get());
     if (IsAutoArrangeOn(this)) {
         TmmTopic* parent = GetParentTopic();
@@ -161,6 +132,7 @@ void TmmTopic::SetWidth(float aValue)
     if (!IsEmptyFloat(FWidth) && !IsEmptyFloat(aValue))
         ShiftCtrlPointsAndEnds(this, FExtraLinks.get(), false, true, aValue - FWidth, 0);
     TmtShape::SetWidth(aValue);
+    SizeChanged();
     RecalcExtraLinkEnds(this, FExtraLinks.get());
     if (IsAutoArrangeOn(this)) {
         TmmTopic* parent = GetParentTopic();

@@ -23,20 +23,36 @@ TmmTopic* TmmTopic::GetPrevSibling() const { return FPrevSibling; }
 
 void TmmTopic::SetFirstChild(TmmTopic* aValue)
 {
-    if (aValue != FFirstChild)
-        FFirstChild = aValue;
+    if (aValue == FFirstChild)
+        return;
+    FFirstChild = aValue;
+    MarkChainChanged();
 }
 
 void TmmTopic::SetNextSibling(TmmTopic* aValue)
 {
-    if (aValue != FNextSibling)
-        FNextSibling = aValue;
+    if (aValue == FNextSibling)
+        return;
+    FNextSibling = aValue;
+    if (TmmTopic* parent = GetParentTopic())
+        parent->MarkChainChanged();
 }
 
 void TmmTopic::SetPrevSibling(TmmTopic* aValue)
 {
-    if (aValue != FPrevSibling)
-        FPrevSibling = aValue;
+    if (aValue == FPrevSibling)
+        return;
+    FPrevSibling = aValue;
+    if (TmmTopic* parent = GetParentTopic())
+        parent->MarkChainChanged();
+}
+
+// A change of the chain of children: the children are laid out again and the
+// subtree's boxes change.
+void TmmTopic::MarkChainChanged()
+{
+    MarkLayout(kLayRelayRight | kLayRelayLeft | kLayRecalc);
+    MarkBoxDirty();
 }
 
 void TmmTopic::SetParentTopic(TmmTopic* aValue)
@@ -361,6 +377,8 @@ void TmmTopic::ForgetLastChild(TmmTopic* aParent, const TmmTopic* aChild)
 void TmmTopic::UnlinkFromChain(TmmTopic* aParent)
 {
     ForgetLastChild(aParent, this);
+    if (aParent)
+        aParent->MarkChainChanged();
     if (aParent && aParent->FFirstChild == this)
         aParent->FFirstChild = FNextSibling;
     if (FPrevSibling && FPrevSibling->FNextSibling == this)
@@ -377,6 +395,7 @@ void TmmTopic::ParentLinkDestroyed(TmmParentLink* aLink)
         return;
     UnlinkFromChain(dynamic_cast<TmmTopic*>(aLink->GetTargetGlyph()));
     FParentLink = nullptr;
+    Reanchor();
 }
 
 void TmmTopic::ExtraLinkDestroyed(TmmExtraLink* aLink)

@@ -9,10 +9,15 @@
 // numbers come from the map's spacing values, the topics' sizes and two
 // settings. Coordinates are inches, y growing downwards.
 //
-// Arranging a topic re-places its whole visible subtree in one pass: subtree
-// heights are computed once (post-order) and the extents of arranged branches
-// come back up the recursion, so a full arrangement is linear in the number
-// of visible topics. Only Left, Top and, when an overlap is resolved, a
+// Arranging a topic brings its visible subtree to the places these rules
+// give. Topics keep their positions relative to their parents, and each keeps
+// the height and extent of its visible subtree, so an arrangement lays out
+// again only what changed since the last one: the topics whose children
+// changed and their ancestors up to the topic arranged, shifting the
+// subtrees below without visiting them. A topic never laid out, or
+// invalidated (TmmTopic::InvalidateLayout, used by bulk operations and
+// loading), is laid out whole in one pass linear in its visible subtree; both
+// give the same places. Only positions and, when an overlap is resolved, a
 // negative ExtraSiblingSpacing of the children are written.
 //
 // Inside an update bracket of the map, arrangements are collected and run
@@ -34,10 +39,11 @@ public:
     TmmLayoutMgr& operator=(const TmmLayoutMgr&) = delete;
 
     // Places the children of aTopic and, recursively, their subtrees (aSide
-    // is not used: every manager knows its sides). Nothing happens without
-    // arrangeX and arrangeY, for a topic outside a map, or when aTopic's
-    // position or size, or its parent's, was never set (the arrangement is
-    // then silently abandoned; the caller's edit goes on). The map's
+    // is not used: every manager knows its sides). Both axes are laid out
+    // when either is asked for. Nothing happens without arrangeX and
+    // arrangeY, for a topic outside a map, or when aTopic's position or size,
+    // or its parent's, was never set (the arrangement is then silently
+    // abandoned; the caller's edit goes on). The map's
     // EnableAutoArrangeLayout is off while it runs.
     virtual void ArrangeSubtopicLayout(TmmTopicSide aSide, TmmTopic* aTopic, bool arrangeX, bool arrangeY);
     // The side of a new child of aParentTopic.
@@ -58,7 +64,7 @@ public:
 
 protected:
     TmmLayoutMgr() = default;
-    friend class TmmLayoutRun;
+    friend class TmmLayoutEngine;
     // Which children this manager stacks: msRight, msLeft or msAllSide (both).
     virtual TmmTopicSide ArrangedSides() const = 0;
 };

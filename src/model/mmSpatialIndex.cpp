@@ -4,8 +4,10 @@
 
 #include "model/AppSettingU.h"
 #include "model/TmmExtraLink.h"
+#include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
 #include "model/mtDrawingDocU.h"
+#include "model/mmMindMapBaseU.h"
 #include "model/mtShapeU.h"
 
 #include <algorithm>
@@ -51,7 +53,206 @@ int32_t BaseCell(float v, float aCell, int32_t aOrigin, int32_t aCount)
 
 TmmGlyphIndex::TmmGlyphIndex(const TmtDrawingDoc* aDoc)
     : FDoc(aDoc)
+    , FMap(dynamic_cast<const TmmMindMapBase*>(aDoc))
 {
+}
+
+// ---------------------------------------------------------------- rectangles and subtree boxes
+
+namespace {
+// Room around a topic's rectangle for its folding button (either edge) and
+// the task information hanging below it; aRect relative or on the page.
+TFloatRect InflateTopicRect(TFloatRect r, const TmmTopic* aTopic)
+{
+    const float b = std::max(GetAppSetting().TopicFoldingRectSize, 0.0f);
+    r.Left -= b;
+    r.Right = std::max(r.Right, r.Left + b + aTopic->GetTaskInfoWidth()) + b;
+    r.Top -= b;
+    r.Bottom += b + aTopic->GetTaskInfoHeight() + 0.1f;
+    return r;
+}
+
+TFloatRect Union(const TFloatRect& a, const TFloatRect& b, bool& aAny)
+{
+    if (!aAny) {
+        aAny = true;
+        return b;
+    }
+    return { std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+        std::max(a.Bottom, b.Bottom) };
+}
+
+TFloatRect Offset(const TFloatRect& r, float dx, float dy)
+{
+    return { r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy };
+}
+
+// Subtree boxes are sums of relative positions; a topic's own rectangle on
+// the page is computed from its page position. The pruning boxes are grown
+// by this much so that rounding never drops a topic that touches a query.
+constexpr float kBoxSlack = 1.0e-3f;
+
+bool Meets(const TFloatRect& a, const TFloatRect& b)
+{
+    return a.Right >= b.Left && a.Left <= b.Right && a.Bottom >= b.Top && a.Top <= b.Bottom;
+}
+
+bool MeetsWithSlack(const TFloatRect& aBox, float dx, float dy, const TFloatRect& aQuery)
+{
+    const TFloatRect r { aBox.Left + dx - kBoxSlack, aBox.Top + dy - kBoxSlack, aBox.Right + dx + kBoxSlack,
+        aBox.Bottom + dy + kBoxSlack };
+    return Meets(r, aQuery);
+}
+
+bool Visible(const TmmTopic* t) { return t->GetIsVisible(); }
+} // namespace
+
+TFloatRect TmmGlyphIndex::IndexedRect(const TmtGlyph* aGlyph)
+{
+    const TFloatRect r = aGlyph->GetRectF();
+    if (IsEmptyRect(r))
+        return TFloatRect();
+    if (const auto* topic = dynamic_cast<const TmmTopic*>(aGlyph))
+        return InflateTopicRect(r, topic);
+    return r;
+}
+
+void TmmGlyphIndex::EnsureBoxes(TmmTopic* aTopic)
+{
+    if (!aTopic->FBoxDirty)
+        return;
+    // Children before parents, only through stale boxes; iterative (a map may
+    // be 10,000 levels deep).
+    std::vector<std::pair<TmmTopic*, bool>> stack { { aTopic, false } };
+    while (!stack.empty()) {
+        auto& [t, expanded] = stack.back();
+        if (!expanded) {
+            expanded = true;
+            TmmTopic* parent = t;
+            const size_t mark = stack.size();
+            for (TmmTopic* c = parent->FFirstChild; c; c = c->FNextSibling)
+                if (c->FPosAnchor == parent && c->FBoxDirty)
+                    stack.emplace_back(c, false);
+            if (stack.size() > mark)
+                continue;
+        }
+        TmmTopic* topic = t;
+        stack.pop_back();
+        TmmTopic::TSubtreeBoxes boxes;
+        const float w = topic->GetWidth();
+        const float h = topic->GetHeight();
+        if (Visible(topic) && topic->IsPlaced() && !IsEmptyFloat(w) && !IsEmptyFloat(h)) {
+            // The rectangle relative to the topic's own place, as GetRectF
+            // makes it (a zero size becomes 0.02 inch).
+            const TFloatRect plain { 0, 0, w == 0 ? 0.02f : w, h == 0 ? 0.02f : h };
+            boxes.Plain = plain;
+            boxes.Index = InflateTopicRect(plain, topic);
+            boxes.Page = { 0, 0, std::max(w, topic->GetTaskInfoWidth()), h };
+            boxes.Any = true;
+        }
+        if (topic->IsPlaced()) {
+            // A hidden topic's visible descendants count too (a filter may
+            // leave them shown).
+            for (const TmmTopic* c = topic->FFirstChild; c; c = c->FNextSibling) {
+                if (c->FPosAnchor != topic || !c->FBoxes.Any || !c->IsPlaced())
+                    continue;
+                const float dx = c->FLeft;
+                const float dy = c->FTop;
+                bool any = boxes.Any;
+                boxes.Index = Union(boxes.Index, Offset(c->FBoxes.Index, dx, dy), any);
+                any = boxes.Any;
+                boxes.Plain = Union(boxes.Plain, Offset(c->FBoxes.Plain, dx, dy), any);
+                any = boxes.Any;
+                boxes.Page = Union(boxes.Page, Offset(c->FBoxes.Page, dx, dy), any);
+                boxes.Any = true;
+            }
+        }
+        topic->FBoxes = boxes;
+        topic->FBoxDirty = false;
+    }
+}
+
+bool TmmGlyphIndex::SubtreePageBox(TmmTopic* aTopic, TFloatRect& aBox)
+{
+    EnsureBoxes(aTopic);
+    if (!aTopic->FBoxes.Any)
+        return false;
+    float left = 0;
+    float top = 0;
+    aTopic->PagePosition(left, top);
+    aBox = Offset(aTopic->FBoxes.Page, left, top);
+    return true;
+}
+
+void TmmGlyphIndex::QueryTree(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmtGlyph*>& aResult)
+{
+    EnsureBoxes(aRoot);
+    if (!aRoot->FBoxes.Any)
+        return;
+    struct TItem {
+        TmmTopic* Topic;
+        float Left;
+        float Top;
+    };
+    std::vector<TItem> stack;
+    float left = 0;
+    float top = 0;
+    aRoot->PagePosition(left, top);
+    stack.push_back({ aRoot, left, top });
+    while (!stack.empty()) {
+        const TItem item = stack.back();
+        stack.pop_back();
+        TmmTopic* t = item.Topic;
+        if (!MeetsWithSlack(t->FBoxes.Index, item.Left, item.Top, aRect))
+            continue;
+        // The topic itself exactly as IndexedRect has it.
+        if (Visible(t) && Meets(IndexedRect(t), aRect))
+            aResult.push_back(t);
+        for (TmmTopic* c = t->FFirstChild; c; c = c->FNextSibling)
+            if (c->FPosAnchor == t && c->FBoxes.Any && c->IsPlaced())
+                stack.push_back({ c, item.Left + c->FLeft, item.Top + c->FTop });
+    }
+}
+
+void TmmGlyphIndex::QueryTreeLinks(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmmParentLink*>& aResult)
+{
+    EnsureBoxes(aRoot);
+    if (!aRoot->FBoxes.Any)
+        return;
+    struct TItem {
+        TmmTopic* Topic;
+        float Left;
+        float Top;
+    };
+    std::vector<TItem> stack;
+    float left = 0;
+    float top = 0;
+    aRoot->PagePosition(left, top);
+    stack.push_back({ aRoot, left, top });
+    while (!stack.empty()) {
+        const TItem item = stack.back();
+        stack.pop_back();
+        TmmTopic* t = item.Topic;
+        // Every link from t to a child lies within t's subtree box.
+        if (!MeetsWithSlack(t->FBoxes.Index, item.Left, item.Top, aRect))
+            continue;
+        const bool parentShown = Visible(t);
+        const TFloatRect parentRect = parentShown ? t->GetRectF() : TFloatRect();
+        for (TmmTopic* c = t->FFirstChild; c; c = c->FNextSibling) {
+            if (c->FPosAnchor != t || !c->IsPlaced())
+                continue;
+            // A link is drawn between two visible topics.
+            if (TmmParentLink* link = parentShown && Visible(c) ? c->GetParentLink() : nullptr) {
+                const TFloatRect a = c->GetRectF();
+                const TFloatRect box { std::min(a.Left, parentRect.Left), std::min(a.Top, parentRect.Top),
+                    std::max(a.Right, parentRect.Right), std::max(a.Bottom, parentRect.Bottom) };
+                if (Meets(box, aRect))
+                    aResult.push_back(link);
+            }
+            if (c->FBoxes.Any)
+                stack.push_back({ c, item.Left + c->FLeft, item.Top + c->FTop });
+        }
+    }
 }
 
 int32_t TmmGlyphIndex::SlotOf(const TmtGlyph* aGlyph) const
@@ -99,8 +300,26 @@ void TmmGlyphIndex::Invalidate()
     FFree.clear();
     FLive = 0;
     FDirty.clear();
+    FFollowers.clear();
     ClearGrid();
     FVisibleBoxValid = false;
+}
+
+void TmmGlyphIndex::SetFollower(int32_t aSlot, bool aFollows)
+{
+    TSlot& slot = FSlots[size_t(aSlot)];
+    if (aFollows == (slot.FollowerPos >= 0))
+        return;
+    if (aFollows) {
+        slot.FollowerPos = int32_t(FFollowers.size());
+        FFollowers.push_back(aSlot);
+        return;
+    }
+    const int32_t last = FFollowers.back();
+    FFollowers[size_t(slot.FollowerPos)] = last;
+    FSlots[size_t(last)].FollowerPos = slot.FollowerPos;
+    FFollowers.pop_back();
+    slot.FollowerPos = -1;
 }
 
 void TmmGlyphIndex::ClearGrid()
@@ -120,6 +339,25 @@ void TmmGlyphIndex::Sync()
         return;
     }
     const TmtGlyphList* list = FDoc->GetGlyphList();
+    // Relationship lines follow their topics, the roots the origin: when any
+    // position moved, the counted entries are described again (they are
+    // few: the roots, the lines and the other shapes).
+    if (FMap
+        && (FMap->GetPositionStamp() != FSyncedStamp || FMap->GetOriginX() != FSyncedOriginX
+            || FMap->GetOriginY() != FSyncedOriginY)) {
+        for (const int32_t f : FFollowers) {
+            TSlot& slot = FSlots[size_t(f)];
+            if (!slot.Dirty) {
+                slot.Dirty = true;
+                FDirty.push_back(f);
+            }
+        }
+    }
+    if (FMap) {
+        FSyncedStamp = FMap->GetPositionStamp();
+        FSyncedOriginX = FMap->GetOriginX();
+        FSyncedOriginY = FMap->GetOriginY();
+    }
     if (!FDirty.empty()) {
         // Many changes at once (a re-arrangement, centring): describe them
         // and pack the base again instead of filing each into the overlay.
@@ -158,6 +396,11 @@ void TmmGlyphIndex::FullBuild()
     for (TmtGlyph* g : *list)
         Upsert(NewSlot(g), false);
     PackBase();
+    if (FMap) {
+        FSyncedStamp = FMap->GetPositionStamp();
+        FSyncedOriginX = FMap->GetOriginX();
+        FSyncedOriginY = FMap->GetOriginY();
+    }
 }
 
 void TmmGlyphIndex::Purge()
@@ -187,10 +430,43 @@ void TmmGlyphIndex::Describe(TSlot& aSlot) const
             aSlot.Kind = kKindNotCounted;
     }
     aSlot.Visible = false;
+    aSlot.Root = false;
     aSlot.HasX = aSlot.HasY = aSlot.HasRect = false;
     aSlot.Rect = TFloatRect();
+    aSlot.Plain = TFloatRect();
     if (aSlot.Kind < kKindTopic)
         return;
+    if (aSlot.Kind == kKindTopic) {
+        auto* topic = const_cast<TmmTopic*>(static_cast<const TmmTopic*>(g));
+        // Reached through the topic it is placed relative to.
+        if (topic->FPosAnchor)
+            return;
+        if (topic->IsPlaced()) {
+            aSlot.Root = true;
+            EnsureBoxes(topic);
+            if (!topic->FBoxes.Any)
+                return;
+            float left = 0;
+            float top = 0;
+            topic->PagePosition(left, top);
+            aSlot.Visible = true;
+            const TFloatRect page = Offset(topic->FBoxes.Page, left, top);
+            aSlot.HasX = aSlot.HasY = true;
+            aSlot.L = page.Left;
+            aSlot.R = page.Right;
+            aSlot.T = page.Top;
+            aSlot.B = page.Bottom;
+            aSlot.Plain = Offset(topic->FBoxes.Plain, left, top);
+            aSlot.Rect = Offset(topic->FBoxes.Index, left, top);
+            aSlot.Rect = { aSlot.Rect.Left - kBoxSlack, aSlot.Rect.Top - kBoxSlack, aSlot.Rect.Right + kBoxSlack,
+                aSlot.Rect.Bottom + kBoxSlack };
+            aSlot.HasRect = true;
+            return;
+        }
+        // A topic with half a position counts by itself.
+        if (!topic->GetIsVisible())
+            return;
+    }
     const TmmTopic* topic = aSlot.Kind == kKindTopic ? static_cast<const TmmTopic*>(g) : nullptr;
     aSlot.Visible = g->GetIsVisible();
     const float left = g->GetLeft();
@@ -207,18 +483,10 @@ void TmmGlyphIndex::Describe(TSlot& aSlot) const
         aSlot.T = top;
         aSlot.B = top + height;
     }
-    TFloatRect r = g->GetRectF();
+    const TFloatRect r = IndexedRect(g);
     if (IsEmptyRect(r))
         return;
-    if (topic) {
-        // Room for the folding button across either edge and the task
-        // information hanging below.
-        const float b = std::max(GetAppSetting().TopicFoldingRectSize, 0.0f);
-        r.Left -= b;
-        r.Right = std::max(r.Right, r.Left + b + topic->GetTaskInfoWidth()) + b;
-        r.Top -= b;
-        r.Bottom += b + topic->GetTaskInfoHeight() + 0.1f;
-    }
+    aSlot.Plain = g->GetRectF();
     aSlot.Rect = r;
     aSlot.HasRect = true;
 }
@@ -255,6 +523,7 @@ void TmmGlyphIndex::Upsert(int32_t aSlot, bool aIntoOverlay)
         ++FLive;
     }
     Describe(slot);
+    SetFollower(aSlot, Counted(slot) && (slot.Root || slot.Kind == kKindCounted));
     if (!Counted(slot))
         return;
     TakeIntoBox(slot);
@@ -269,6 +538,7 @@ void TmmGlyphIndex::Erase(int32_t aSlot)
         Detach(aSlot);
         --FLive;
     }
+    SetFollower(aSlot, false);
     slot = TSlot();
     FFree.push_back(aSlot);
 }
@@ -412,6 +682,7 @@ void TmmGlyphIndex::PackBase()
 void TmmGlyphIndex::Query(const TFloatRect& aRect, std::vector<TmtGlyph*>& aResult) const
 {
     aResult.clear();
+    std::vector<int32_t> cells; // candidate slots
     // Base layer: only entries still filed there.
     if (FBaseW > 0 && aRect.Right >= aRect.Left && aRect.Bottom >= aRect.Top) {
         const double bx0 = double(FBaseX0) * FBaseCell;
@@ -429,7 +700,7 @@ void TmmGlyphIndex::Query(const TFloatRect& aRect, std::vector<TmtGlyph*>& aResu
                 for (uint32_t i = FBaseStart[row + size_t(x0)]; i < FBaseStart[row + size_t(x1) + 1]; ++i) {
                     const TSlot& slot = FSlots[size_t(FBaseItems[i])];
                     if (slot.Where == kInBase)
-                        aResult.push_back(slot.Glyph);
+                        cells.push_back(FBaseItems[i]);
                 }
             }
         }
@@ -447,23 +718,59 @@ void TmmGlyphIndex::Query(const TFloatRect& aRect, std::vector<TmtGlyph*>& aResu
                 const int32_t cy = int32_t(uint32_t(it.key()));
                 if (cx < x0 || cx > x1 || cy < y0 || cy > y1)
                     continue;
-                for (const int32_t s : *it)
-                    aResult.push_back(FSlots[size_t(s)].Glyph);
+                cells.insert(cells.end(), it->begin(), it->end());
             }
         } else {
             for (int32_t x = x0; x <= x1; ++x)
                 for (int32_t y = y0; y <= y1; ++y) {
                     const auto it = FCells.constFind(CellKey(x, y));
                     if (it != FCells.cend())
-                        for (const int32_t s : *it)
-                            aResult.push_back(FSlots[size_t(s)].Glyph);
+                        cells.insert(cells.end(), it->begin(), it->end());
                 }
         }
     }
-    for (const int32_t s : FBig)
-        aResult.push_back(FSlots[size_t(s)].Glyph);
-    std::sort(aResult.begin(), aResult.end());
-    aResult.erase(std::unique(aResult.begin(), aResult.end()), aResult.end());
+    cells.insert(cells.end(), FBig.begin(), FBig.end());
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    // Roots stand for their visible subtrees, the rest counts when its own
+    // rectangle touches the query. A root is descended only while the glyph
+    // list holds it (an entry not yet synced may name a freed glyph).
+    const TmtGlyphList* list = FDoc->GetGlyphList();
+    for (const int32_t s : cells) {
+        const TSlot& slot = FSlots[size_t(s)];
+        if (!slot.HasRect || !Meets(slot.Rect, aRect))
+            continue;
+        if (!slot.Root)
+            aResult.push_back(slot.Glyph);
+        else if (list->Contains(slot.Glyph))
+            QueryTree(static_cast<TmmTopic*>(slot.Glyph), aRect, aResult);
+    }
+}
+
+void TmmGlyphIndex::QueryParentLinks(const TFloatRect& aRect, std::vector<TmmParentLink*>& aResult) const
+{
+    aResult.clear();
+    std::vector<TmtGlyph*> roots;
+    const TmtGlyphList* list = FDoc->GetGlyphList();
+    for (const int32_t f : FFollowers) {
+        const TSlot& slot = FSlots[size_t(f)];
+        if (slot.Root && slot.HasRect && Meets(slot.Rect, aRect) && list->Contains(slot.Glyph))
+            roots.push_back(slot.Glyph);
+    }
+    for (TmtGlyph* g : roots)
+        QueryTreeLinks(static_cast<TmmTopic*>(g), aRect, aResult);
+}
+
+TFloatRect TmmGlyphIndex::VisibleRect() const
+{
+    TFloatRect r;
+    bool any = false;
+    for (const int32_t f : FFollowers) {
+        const TSlot& slot = FSlots[size_t(f)];
+        if (Counted(slot) && slot.Visible && !IsEmptyRect(slot.Plain))
+            r = Union(r, slot.Plain, any);
+    }
+    return r;
 }
 
 // ---------------------------------------------------------------- page extents
@@ -500,8 +807,8 @@ void TmmGlyphIndex::RecomputeBox()
 {
     FVisibleBox = TBox();
     FVisibleBoxValid = true;
-    for (const TSlot& slot : FSlots)
-        TakeIntoBox(slot);
+    for (const int32_t f : FFollowers)
+        TakeIntoBox(FSlots[size_t(f)]);
 }
 
 TmmGlyphIndex::TBox TmmGlyphIndex::ContentBox(bool aVisibleOnly)
@@ -511,20 +818,32 @@ TmmGlyphIndex::TBox TmmGlyphIndex::ContentBox(bool aVisibleOnly)
             RecomputeBox();
         return FVisibleBox;
     }
+    // Hidden topics are not indexed: their extents come from the glyphs.
     TBox box;
-    for (const TSlot& slot : FSlots) {
-        if (!Counted(slot))
-            continue;
-        if (slot.HasX) {
-            box.MinLeft = box.HasX ? std::min(box.MinLeft, slot.L) : slot.L;
-            box.MaxRight = box.HasX ? std::max(box.MaxRight, slot.R) : slot.R;
+    auto take = [&box](float l, float r, bool hasX, float t, float b, bool hasY) {
+        if (hasX) {
+            box.MinLeft = box.HasX ? std::min(box.MinLeft, l) : l;
+            box.MaxRight = box.HasX ? std::max(box.MaxRight, r) : r;
             box.HasX = true;
         }
-        if (slot.HasY) {
-            box.MinTop = box.HasY ? std::min(box.MinTop, slot.T) : slot.T;
-            box.MaxBottom = box.HasY ? std::max(box.MaxBottom, slot.B) : slot.B;
+        if (hasY) {
+            box.MinTop = box.HasY ? std::min(box.MinTop, t) : t;
+            box.MaxBottom = box.HasY ? std::max(box.MaxBottom, b) : b;
             box.HasY = true;
         }
+    };
+    for (TmtGlyph* g : *FDoc->GetGlyphList()) {
+        const auto* topic = dynamic_cast<const TmmTopic*>(g);
+        if (!topic && !dynamic_cast<const TmtShape*>(g) && !dynamic_cast<const TmmExtraLink*>(g))
+            continue;
+        const float left = g->GetLeft();
+        const float top = g->GetTop();
+        const float width = g->GetWidth();
+        const float height = g->GetHeight();
+        const bool hasX = !IsEmptyFloat(left) && !IsEmptyFloat(width);
+        const bool hasY = !IsEmptyFloat(top) && !IsEmptyFloat(height);
+        take(left, left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width), hasX, top, top + height,
+            hasY);
     }
     return box;
 }

@@ -422,7 +422,7 @@ private:
 // ---------------------------------------------------------------- notes and tags
 
 // Replaces the topic's notes (rich text, nullptr for none) and their plain
-// text; undo restores the notes it had.
+// text; undo restores the notes it had (none when it had none).
 class TmmTopicExtraNotesCmd final : public TmmTopicCmd {
 public:
     TmmTopicExtraNotesCmd(TmmTopic* aTopic, const QByteArray* aNewNotes, const QString& aNewNotesText);
@@ -430,8 +430,13 @@ public:
     bool Undo() override;
 
 private:
+    // Gives the topic aNotes and aText, or no notes stream at all.
+    static void Apply(TmmTopic* aTopic, bool aHasNotes, const QByteArray& aNotes, const QString& aText);
+
+    bool FNewHasNotes;
     QByteArray FNewNotes;
     QString FNewNotesText;
+    bool FOldHasNotes = false;
     QByteArray FOldNotes;
     QString FOldNotesText;
 };
@@ -474,7 +479,8 @@ private:
     QString FTag;
 };
 
-// Removes one tag; Execute returns whether it was removed.
+// Removes one tag; Execute returns whether it was removed. Undo puts it back
+// where it was among the topic's tags.
 class TmmRemoveTagCmd final : public TmmTagCmdBase {
 public:
     TmmRemoveTagCmd(TmmTopic* aTopic, const QString& aTag);
@@ -483,6 +489,8 @@ public:
 
 private:
     QString FTag;
+    QStringList FOldTags;
+    bool FRemoved = false;
 };
 
 // ---------------------------------------------------------------- link properties from a parent

@@ -221,10 +221,27 @@ bool TmmAddImageCmd::Undo()
 TmmTopicExtraNotesCmd::TmmTopicExtraNotesCmd(
     TmmTopic* aTopic, const QByteArray* aNewNotes, const QString& aNewNotesText)
     : TmmTopicCmd(aTopic)
+    , FNewHasNotes(aNewNotes != nullptr)
     , FNewNotes(aNewNotes ? *aNewNotes : QByteArray())
     , FNewNotesText(aNewNotesText)
 {
     mtAssert(aTopic != nullptr, kUnit, __LINE__);
+}
+
+void TmmTopicExtraNotesCmd::Apply(TmmTopic* aTopic, bool aHasNotes, const QByteArray& aNotes, const QString& aText)
+{
+    // No notes stream is not an empty one: an empty stream is still saved.
+    if (aHasNotes) {
+        aTopic->AddExtraNotes(aNotes, aText);
+        return;
+    }
+    if (!aTopic->GetExtraNotes() && aTopic->GetExtraNotesText() == aText)
+        return;
+    aTopic->ClearExtraNotes();
+    if (!aText.isEmpty()) {
+        aTopic->SetExtraNotesText(aText);
+        aTopic->UpdateIndicatorIcons(true);
+    }
 }
 
 bool TmmTopicExtraNotesCmd::Execute()
@@ -233,9 +250,10 @@ bool TmmTopicExtraNotesCmd::Execute()
     {
         TmtUpdateScope scope(topic->GetDoc());
         const QByteArray* notes = topic->GetExtraNotes();
+        FOldHasNotes = notes != nullptr;
         FOldNotes = notes ? *notes : QByteArray();
         FOldNotesText = topic->GetExtraNotesText();
-        topic->AddExtraNotes(FNewNotes, FNewNotesText);
+        Apply(topic, FNewHasNotes, FNewNotes, FNewNotesText);
     }
     return TmmTopicCmd::Execute();
 }
@@ -245,7 +263,7 @@ bool TmmTopicExtraNotesCmd::Undo()
     TmmTopic* topic = GetTopic();
     {
         TmtUpdateScope scope(topic->GetDoc());
-        topic->AddExtraNotes(FOldNotes, FOldNotesText);
+        Apply(topic, FOldHasNotes, FOldNotes, FOldNotesText);
     }
     return TmmTopicCmd::Undo();
 }
@@ -353,17 +371,28 @@ TmmRemoveTagCmd::TmmRemoveTagCmd(TmmTopic* aTopic, const QString& aTag)
 bool TmmRemoveTagCmd::Execute()
 {
     TmmTopicCmd::Execute();
-    TmtUpdateScope scope(GetTopic()->GetDoc());
-    const bool result = ChangeTag(GetTopic(), FTag, false);
+    TmmTopic* topic = GetTopic();
+    TmtUpdateScope scope(topic->GetDoc());
+    FOldTags.clear();
+    for (int i = 0; i < topic->GetTags()->Count(); ++i)
+        FOldTags.append(topic->GetTags()->Get(i));
+    FRemoved = ChangeTag(topic, FTag, false);
     UpdateTagStatistics(false);
-    return result;
+    return FRemoved;
 }
 
 bool TmmRemoveTagCmd::Undo()
 {
     TmmTopicCmd::Undo();
-    TmtUpdateScope scope(GetTopic()->GetDoc());
-    const bool result = ChangeTag(GetTopic(), FTag, true);
+    TmmTopic* topic = GetTopic();
+    TmtUpdateScope scope(topic->GetDoc());
+    // The tags as they were, in their order (tags are drawn in order).
+    if (FRemoved) {
+        topic->SetTags(FOldTags);
+        topic->CalcSize(true, true);
+        if (TmtDrawingDoc* doc = topic->GetDoc())
+            doc->GlyphChanged(topic, true);
+    }
     UpdateTagStatistics(true);
-    return result;
+    return FRemoved;
 }

@@ -104,6 +104,7 @@ void TmtDrawingDoc::Changed()
     if (FStatus == dsLoading)
         return;
     FStatus = dsModified;
+    ++FChangeCount;
     // Reading the clock costs microseconds: a bracket that changes every glyph
     // of a large map stamps once, when it closes.
     if (FUpdateCount > 0)
@@ -136,6 +137,12 @@ void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
 {
     mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    // Named in the changed-glyph list while it is alive: parked for undo, or
+    // held by a document that does not own its glyphs. A glyph removed for
+    // good was freed and forgotten already; its pointer is only compared.
+    if (FExtractedGlyphList->Contains(aGlyph) || !FGlyphList->OwnsObjects())
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
+    ++FChangeCount;
     AddChangedType(ustGlyphRemoved, true);
 }
 
@@ -170,8 +177,10 @@ void TmtDrawingDoc::AddGlyph(TmtGlyph* aGlyph)
     if (!aGlyph)
         return;
     aGlyph->SetDoc(this);
-    if (!FGlyphList->Contains(aGlyph) && FGlyphList->Add(aGlyph) >= 0)
+    if (!FGlyphList->Contains(aGlyph) && FGlyphList->Add(aGlyph) >= 0) {
+        FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
         AddChangedType(ustGlyphInserted, true);
+    }
 }
 
 void TmtDrawingDoc::ExtractGlyph(TmtGlyph* aGlyph) { FGlyphList->Extract(aGlyph); }
@@ -209,7 +218,7 @@ void TmtDrawingDoc::SelectSingleGlyph(TmtGlyph* aGlyph, bool aReselectIfAlreadyS
         return;
     TmtUpdateScope scope(this);
     FSelectedGlyphs->Clear();
-    FSelectedGlyphs->Add(aGlyph);
+    FSelectedGlyphs->AddSelectable(aGlyph);
     AddChangedType(ustTopicSelectionChanged, true);
     AddChangedType(ustTopicSelectionChangedAdded, true);
 }
@@ -222,9 +231,17 @@ void TmtDrawingDoc::SelectOneMoreGlyph(TmtGlyph* aGlyph)
     if (!aGlyph->CanSelect())
         return;
     TmtUpdateScope scope(this);
-    FSelectedGlyphs->Add(aGlyph);
+    FSelectedGlyphs->AddSelectable(aGlyph);
     AddChangedType(ustTopicSelectionChanged, true);
     AddChangedType(ustTopicSelectionChangedAdded, true);
+}
+
+void TmtDrawingDoc::SelectListedGlyph(TmtGlyph* aGlyph)
+{
+    mtAssert(aGlyph && aGlyph->GetDoc() == this && FUpdateCount > 0, kUnit, __LINE__);
+    FSelectedGlyphs->AddSelectable(aGlyph);
+    FChangedTypes.Include(ustTopicSelectionChanged);
+    FChangedTypes.Include(ustTopicSelectionChangedAdded);
 }
 
 void TmtDrawingDoc::UnselectGlyph(TmtGlyph* aGlyph) { FSelectedGlyphs->Remove(aGlyph); }
@@ -431,10 +448,12 @@ void TmtDrawingDoc::SetIsDirty(bool aValue)
 {
     if (!aValue || FStatus == dsLoading)
         return;
-    if (FStatus == dsUnmodified)
+    if (FStatus == dsUnmodified) {
         Changed();
-    else
+    } else {
+        ++FChangeCount;
         StampLastModified();
+    }
 }
 
 void TmtDrawingDoc::SetPW(const QString& aValue)

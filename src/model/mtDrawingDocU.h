@@ -81,6 +81,8 @@ public:
     // ustNeedRecalcPageSize without a pass; the map resizes the page when the
     // bracket closes.
     void AutoResizePageLaterWhenYouCan();
+    // ustGlyphRemoved, the glyph named among the changed glyphs while it is
+    // alive (so observers follow removals glyph by glyph).
     void GlyphRemoved(TmtGlyph* aGlyph);
     // Calls every observer at once, even inside a bracket, with
     // {ustBeforeTopicSelectionChanged} and no glyph list; the pending set is untouched.
@@ -108,6 +110,8 @@ public:
     TmtCommandStack* GetReversedCommands() const { return FReversedCommands.get(); }
 
     // --- Glyphs ---
+    // (AddGlyph, above: a glyph that joins the list is named among the
+    // changed glyphs and reported as ustGlyphInserted.)
     void ExtractGlyph(TmtGlyph* aGlyph);
     bool Contains(const TmtGlyph* aGlyph) const;
     TmtGlyphList* GetGlyphList() const { return FGlyphList.get(); }
@@ -190,6 +194,11 @@ public:
     // taken once, when the bracket closes or the value is read.
     TDateTime GetLastModifed() const;
     void SetLastModifed(TDateTime aValue);
+    // How many times the document was marked changed (Changed or SetIsDirty,
+    // outside loading) or lost a glyph (GlyphRemoved). Unlike LastModifed it
+    // tells apart changes in one clock tick: a copy of the document's data is
+    // current while the count is unchanged.
+    quint64 GetChangeCount() const { return FChangeCount; }
     bool GetIsDirty() const { return FStatus == dsNew || FStatus == dsModified; }
     // Marks the document modified (every caller passes true).
     void SetIsDirty(bool aValue);
@@ -209,6 +218,10 @@ public:
 protected:
     void NotifyObservers();
     void RecalcPageSize();
+    // For a caller that walks the glyph list inside a bracket of its own:
+    // selects aGlyph, which it knows to be visible and listed, as
+    // SelectOneMoreGlyph does, without looking it up in the glyph list again.
+    void SelectListedGlyph(TmtGlyph* aGlyph);
 
     float FBottomMargin = 0.39370078f;
     int FDpiX = 0;
@@ -256,6 +269,7 @@ private:
 
     bool FDestroying = false;
     mutable bool FLastModifedStale = false;
+    quint64 FChangeCount = 0;
 };
 
 // Holds an update bracket of a document for a scope: BeginUpdate now,

@@ -140,7 +140,7 @@ void TmtGlyph::SetWidth(float aValue)
         return;
     const float old = FWidth;
     FWidth = aValue;
-    if (aValue > old && FDoc)
+    if (aValue > old && FDoc && FDoc->GetEnableCheckNeedRecalcPageSize())
         FDoc->AutoResizePageLaterWhenYouCan();
     Changed(true);
 }
@@ -151,7 +151,7 @@ void TmtGlyph::SetHeight(float aValue)
         return;
     const float old = FHeight;
     FHeight = aValue;
-    if (aValue > old && FDoc)
+    if (aValue > old && FDoc && FDoc->GetEnableCheckNeedRecalcPageSize())
         FDoc->AutoResizePageLaterWhenYouCan();
     Changed(true);
 }
@@ -336,7 +336,7 @@ qsizetype TmtGlyphList::Add(TmtGlyph* aGlyph)
         return FItems.IndexOf(aGlyph);
     Reclaim(aGlyph);
     const qsizetype index = FItems.Append(aGlyph);
-    ReportInserted();
+    ReportInserted(aGlyph);
     return index;
 }
 
@@ -345,13 +345,19 @@ bool TmtGlyphList::AddIfAbsent(TmtGlyph* aGlyph)
     if (!FItems.AppendIfAbsent(aGlyph))
         return false;
     Reclaim(aGlyph);
-    ReportInserted();
+    ReportInserted(aGlyph);
     return true;
 }
 
-void TmtGlyphList::ReportInserted()
+void TmtGlyphList::ReportInserted(TmtGlyph* aGlyph)
 {
     if (FDoc && FOwnsObjects) {
+        // Named among the changed glyphs only inside a bracket: a glyph
+        // joins while it is constructed, and observers called at once would
+        // see it half made. The bracket closes after it is complete. A
+        // document being loaded names nothing (it reports no glyph changes).
+        if (FDoc->GetUpdateCount() > 0 && !FDoc->IsLoading() && FDoc->GetChangedGlyphs())
+            FDoc->GetChangedGlyphs()->FItems.AppendIfAbsent(aGlyph);
         FDoc->Changed();
         FDoc->AddChangedType(ustGlyphInserted, true);
     }
@@ -513,6 +519,11 @@ qsizetype TmtGlyphSelection::Add(TmtGlyph* aGlyph)
     mtAssert(aGlyph && aGlyph->GetIsVisible(), kUnit, __LINE__);
     mtAssert(FDoc && aGlyph->GetDoc() == FDoc, kUnit, __LINE__);
     mtAssert(FDoc->GetGlyphList()->Contains(aGlyph), kUnit, __LINE__);
+    return AddSelectable(aGlyph);
+}
+
+qsizetype TmtGlyphSelection::AddSelectable(TmtGlyph* aGlyph)
+{
     if (FItems.Contains(aGlyph))
         return -1;
     FDoc->NotifyBeforeSelectionChange();

@@ -139,16 +139,18 @@ protected:
     float FWidth = EmptyFloat;
     float FHeight = EmptyFloat;
 
+    // The out-of-page checks of the position setters: each marks the page for
+    // resizing (ustNeedRecalcPageSize, no pass) when the document checks.
+    void CheckLeftOutOfPage();
+    void CheckRightOutOfPage();
+    void CheckTopOutOfPage();
+    void CheckBottomOutOfPage();
+
 private:
     friend class TmmGlyphIndex;
     // This glyph's entry in its map's spatial index; only the index reads it
     // and it trusts it only when that entry names this glyph back.
     int32_t FIndexSlot = -1;
-
-    void CheckLeftOutOfPage();
-    void CheckRightOutOfPage();
-    void CheckTopOutOfPage();
-    void CheckBottomOutOfPage();
 };
 
 // An ordered list of glyphs bound to a document, owning its items or not
@@ -243,8 +245,8 @@ protected:
     void Reclaim(TmtGlyph* aGlyph);
     void FreeItem(TmtGlyph* aGlyph);
     // An owning list of a document reports the document changed and
-    // ustGlyphInserted.
-    void ReportInserted();
+    // ustGlyphInserted (naming aGlyph among the changed glyphs inside a bracket).
+    void ReportInserted(TmtGlyph* aGlyph);
 
     TmtDrawingDoc* FDoc;
     bool FOwnsObjects;
@@ -268,6 +270,12 @@ public:
     // Raises Exception("Index out of List!") for a bad index.
     void Delete(qsizetype aIndex) override;
     void Clear() override;
+
+private:
+    friend class TmtDrawingDoc;
+    // Add for a glyph that CanSelect has just accepted (visible, of this
+    // document, in its glyph list): the list membership is not looked up again.
+    qsizetype AddSelectable(TmtGlyph* aGlyph);
 };
 
 // A rectangle object in inches.

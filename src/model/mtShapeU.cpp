@@ -170,7 +170,11 @@ void TmtShape::CalcTextHeight()
 
 QString TmtShape::GetTextNoLineBreak(const QString& aLineBreakReplacer, bool aNoRepeatedSpaces) const
 {
+    // The line break after the last line separates nothing: it does not
+    // become a replacer at the end.
     QString s = StringsText(FText);
+    if (s.endsWith(QStringLiteral("\r\n")))
+        s.chop(2);
     s.replace(QStringLiteral("\r\n"), aLineBreakReplacer);
     if (aNoRepeatedSpaces)
         s = CollapseSpaces(s);

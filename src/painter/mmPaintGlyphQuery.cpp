@@ -41,11 +41,10 @@ float TmmPaintGlyphQuery::LinkReachInches(float z, int aDpi)
 
 namespace {
 
-// Passes after which the boxes cannot follow the named glyphs: glyphs came or
-// went without being named, the whole map was replaced, or the notifications
-// may have had a gap (an observer registered).
-constexpr TUpdateStatusTypes RebuildKinds { ustGlyphInserted, ustGlyphRemoved, ustAfterMapOpened,
-    ustObserverRegistered, ustResouceReAssigned };
+// Passes after which the boxes cannot follow the named glyphs: the whole map
+// was replaced, or the notifications may have had a gap (an observer
+// registered). Glyphs that come and go are named in the pass.
+constexpr TUpdateStatusTypes RebuildKinds { ustAfterMapOpened, ustObserverRegistered, ustResouceReAssigned };
 // Passes that may have moved, shown or hidden glyphs.
 constexpr TUpdateStatusTypes GlyphChangeKinds { ustGlyphVisualPropModified, ustDocModified, ustGlyphRemoved,
     ustGlyphInserted };
@@ -70,6 +69,7 @@ bool LinkBoxOf(const TmmTopic* aTopic, TFloatRect& aBox, TmmParentLink*& aLink)
 
 void TmmPaintGlyphQuery::RebuildLinkBoxes(const TmtDrawingDoc* aDoc, bool aTrack)
 {
+    ++FRebuilds;
     FLinkBoxes.clear();
     FSlotOf.clear();
     const TmtGlyphList* list = aDoc->GetGlyphList();
@@ -129,7 +129,8 @@ void TmmPaintGlyphQuery::ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyph
     }
     if (!aGlyphs || aGlyphs->IsEmpty()) {
         // Changes that name no glyph cannot be followed.
-        if (aStatus.ContainsAny({ ustGlyphVisualPropModified, ustGlyphNonVisualPropModified }))
+        if (aStatus.ContainsAny(
+                { ustGlyphVisualPropModified, ustGlyphNonVisualPropModified, ustGlyphInserted, ustGlyphRemoved }))
             FDirty = true;
         return;
     }
@@ -150,6 +151,8 @@ void TmmPaintGlyphQuery::ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyph
                 UpdateLinkBox(child);
         }
     }
+    // Glyphs that came or went were named above.
+    FGlyphCount = FDoc->GetGlyphList()->Count();
 }
 
 void TmmPaintGlyphQuery::NoteChanges(
@@ -183,8 +186,11 @@ void TmmPaintGlyphQuery::Collect(const TmmPaintContext& aCtx, const QRect& aPage
     const TFloatRect topicArea = Inflate(area, TopicReachInches(aCtx.Zoom, dpi));
     const TmtGlyphList* list = aCtx.Map->GetGlyphList();
 
+    const TFloatRect linkArea = Inflate(area, LinkReachInches(aCtx.Zoom, dpi));
     // The index query also runs the map's pending arrangements, so topics
-    // are in place before their links are read below.
+    // are in place before their links are read. A map's index also answers
+    // for its parent links (a branch that moves is not named glyph by glyph,
+    // so boxes kept here could not follow it).
     if (const auto* map = dynamic_cast<const TMindMap*>(aCtx.Map)) {
         for (TmtGlyph* g : map->GetGlyphsIntersectingRect(topicArea)) {
             if (auto* t = dynamic_cast<TmmTopic*>(g)) {
@@ -195,6 +201,10 @@ void TmmPaintGlyphQuery::Collect(const TmmPaintContext& aCtx, const QRect& aPage
                     aResult.ExtraLinks.push_back(x);
             }
         }
+        aResult.ParentLinks = map->GetParentLinksIntersectingRect(linkArea);
+        FTracking = false;
+        FDirty = true;
+        return;
     } else {
         for (TmtGlyph* g : *list) {
             if (auto* t = dynamic_cast<TmmTopic*>(g)) {
@@ -213,7 +223,6 @@ void TmmPaintGlyphQuery::Collect(const TmmPaintContext& aCtx, const QRect& aPage
         ApplyChanges(aCtx.Map->GetChangedTypes(), aCtx.Map->GetChangedGlyphs());
     if (FDirty || FDoc != aCtx.Map || FGlyphCount != list->Count() || FTracking != aFollowsNotifications)
         RebuildLinkBoxes(aCtx.Map, aFollowsNotifications);
-    const TFloatRect linkArea = Inflate(area, LinkReachInches(aCtx.Zoom, dpi));
     std::vector<std::pair<qsizetype, TmmParentLink*>> links;
     for (const TLinkBox& box : FLinkBoxes) {
         if (!Meets(linkArea, box.Left, box.Top, box.Right, box.Bottom))

@@ -2,26 +2,26 @@
 
 // Which glyphs a drawing of part of the page must visit.
 //
-// Topics and relationship lines come from the map's spatial index (a grid over
-// their rectangles, kept up to date by the map), so a drawing of a viewport
-// costs what the viewport holds, not what the map holds. Parent links are not
-// glyphs with a rectangle of their own: a link lies within the rectangles of
-// its two topics, plus the bends of curves and tapers. The query keeps the
-// boxes of the visible links and filters them by the area asked for; the
-// result is in document order (that of the links' child topics).
+// Topics, relationship lines and parent links of a mind map come from the
+// map's spatial index (kept up to date by the map, branches moving with their
+// topics), so a drawing of a viewport costs what the viewport holds, not what
+// the map holds. A parent link lies within the rectangles of its two topics,
+// plus the bends of curves and tapers. Each result is in document order (that
+// of the links' child topics for parent links).
 //
-// Keeping the boxes up to date:
-// - A caller that receives every change notification of the map (the painter
-//   registered as the map's observer) passes them to NoteChanges and collects
-//   with aFollowsNotifications: the boxes of the topics named as changed, and
-//   of their children, are refreshed in place. Passes that do not say what
-//   changed (glyphs inserted or removed, a map opened, an observer registered)
-//   and passes that name a large part of the map give one full rebuild.
-// - Otherwise the boxes are rebuilt in one pass over the map when the map may
-//   have changed (MarkDirty: any change of the document's picture), not when
-//   only the viewport moves or the zoom changes.
-//
-// A document that is not a full mind map (no index) is searched in one pass.
+// A document that is not a full mind map (no index) is searched in one pass
+// for topics and lines; for its parent links the query keeps the boxes of the
+// visible links and filters them by the area asked for:
+// - A caller that receives every change notification of the document (the
+//   painter registered as its observer) passes them to NoteChanges and
+//   collects with aFollowsNotifications: the boxes of the glyphs named as
+//   changed, inserted or removed, and of their children, are refreshed in
+//   place. Passes that do not name what changed (a map opened, an observer
+//   registered) and passes that name a large part of the map give one full
+//   rebuild.
+// - Otherwise the boxes are rebuilt in one pass when the document may have
+//   changed (MarkDirty: any change of its picture), not when only the
+//   viewport moves or the zoom changes.
 
 #include "painter/mmPaintContext.h"
 
@@ -67,6 +67,9 @@ public:
     // How far a parent link's drawing may reach beyond the rectangles of its
     // two topics: the bulge of a curved taper and the link's own width.
     static float LinkReachInches(float z, int aDpi);
+    // How many times the parent-link boxes were rebuilt in one pass over the
+    // document (for tests and the benchmark).
+    size_t LinkBoxRebuilds() const { return FRebuilds; }
 
 private:
     struct TLinkBox {
@@ -83,6 +86,7 @@ private:
     void ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyphList* aGlyphs);
 
     bool FDirty = true;
+    size_t FRebuilds = 0;
     // The boxes follow NoteChanges (FSlotOf is kept) rather than being rebuilt.
     bool FTracking = false;
     const TmtDrawingDoc* FDoc = nullptr;

@@ -11,11 +11,13 @@
 
 // ---------------------------------------------------------------- map
 
-TmmPaintContext MakePaintContext(
-    TmmMindMapBase* aMap, TmmPaintBuffer* aBuffer, float aZoom, int aDpiX, int aDpiY, bool aUseWhiteBgColor)
+TmmPaintContext MakePaintContext(TmmMindMapBase* aMap, QPainter* aCanvas, const QPaintDevice* aTextDevice,
+    TmmPaintBuffer* aBuffer, float aZoom, int aDpiX, int aDpiY, bool aUseWhiteBgColor)
 {
     TmmPaintContext ctx;
     ctx.Map = aMap;
+    ctx.Canvas = aCanvas;
+    ctx.TextDevice = aTextDevice;
     ctx.Buffer = aBuffer;
     ctx.Zoom = aZoom;
     ctx.DpiX = aDpiX;

@@ -13,8 +13,10 @@ class TmmTopic;
 
 // ---- Map ---------------------------------------------------------------------
 
-TmmPaintContext MakePaintContext(
-    TmmMindMapBase* aMap, TmmPaintBuffer* aBuffer, float aZoom, int aDpiX, int aDpiY, bool aUseWhiteBgColor);
+// aCanvas and aTextDevice: where the pass draws and lays out text; aBuffer the
+// back buffer behind aCanvas, or nullptr for another device.
+TmmPaintContext MakePaintContext(TmmMindMapBase* aMap, QPainter* aCanvas, const QPaintDevice* aTextDevice,
+    TmmPaintBuffer* aBuffer, float aZoom, int aDpiX, int aDpiY, bool aUseWhiteBgColor);
 
 // ---- Topic -----------------------------------------------------------------
 

@@ -131,47 +131,45 @@ void TMMPainter::RenderTextAlongPath(QPainter& c, const QString& aText, const QC
 
 // ---------------------------------------------------------------- lines
 
-void TMMPainter::DrawExtraLinks(TmmMindMapBase* aMindMap, const TmmExtraLinkVector& aList, TmmPaintBuffer& pb,
-    float z, bool aFlush, float /*xOffset*/)
+void TMMPainter::DrawExtraLinks(const TmmPaintContext& aCtx, const TmmExtraLinkVector& aList)
 {
-    auto* map = dynamic_cast<TMindMap*>(aMindMap);
-    if (pb.IsEmpty())
+    auto* map = dynamic_cast<TMindMap*>(aCtx.Map);
+    if (!aCtx.Canvas)
         return;
-    {
-        TmmPaintBufferUpdate update(pb);
-        for (TmmExtraLink* link : aList) {
-            if (link->IsTaskDependency() && map && !map->IsTaskRelationVisible())
-                continue;
-            DrawExtraLink(link, pb, z, -1);
-        }
+    // On the screen's back buffer points stay inside the page; other devices
+    // draw the page as it is.
+    const QSize page = aCtx.Buffer ? aCtx.Buffer->PageRect().size() : QSize();
+    for (TmmExtraLink* link : aList) {
+        if (link->IsTaskDependency() && map && !map->IsTaskRelationVisible())
+            continue;
+        DrawExtraLink(*aCtx.Canvas, link, aCtx.Zoom, -1, page);
     }
-    if (aFlush)
-        pb.Flush();
 }
 
-QPoint TMMPainter::LinkPixelPoint(const TFloatPoint& p, const TmmPaintBuffer& pb, float z) const
+QPoint TMMPainter::LinkPixelPoint(const TFloatPoint& p, const QSize& aPageSize, float z) const
 {
     const TPoint t = InchPointToPixels(p, z);
     int x = t.X;
     int y = t.Y;
-    TmtHelperGeo::EnsurePtInsideBmp(pb.PageRect().size(), x, y);
+    if (aPageSize.isValid() && !aPageSize.isEmpty())
+        TmtHelperGeo::EnsurePtInsideBmp(aPageSize, x, y);
     return { x, y };
 }
 
-void TMMPainter::DrawExtraLink(TmmExtraLink* aLink, TmmPaintBuffer& pb, float z, int Alpha)
+void TMMPainter::DrawExtraLink(QPainter& c, TmmExtraLink* aLink, float z, int Alpha, const QSize& aPageSize)
 {
     if (!aLink || !aLink->CanShow())
         return;
     if (aLink->GetLinkType() != eltStraight && aLink->GetLinkType() != eltBezier)
         return;
     const bool bezier = aLink->GetLinkType() == eltBezier;
-    const QPointF s = LinkPixelPoint(aLink->GetSourcePoint(), pb, z);
-    const QPointF t = LinkPixelPoint(aLink->GetTargetPoint(), pb, z);
+    const QPointF s = LinkPixelPoint(aLink->GetSourcePoint(), aPageSize, z);
+    const QPointF t = LinkPixelPoint(aLink->GetTargetPoint(), aPageSize, z);
     QPointF sc = s, tc = t;
     QPainterPath path(s);
     if (bezier) {
-        sc = LinkPixelPoint(aLink->GetSourceCtrlPoint(), pb, z);
-        tc = LinkPixelPoint(aLink->GetTargetCtrlPoint(), pb, z);
+        sc = LinkPixelPoint(aLink->GetSourceCtrlPoint(), aPageSize, z);
+        tc = LinkPixelPoint(aLink->GetTargetCtrlPoint(), aPageSize, z);
         path.cubicTo(sc, tc, t);
     } else {
         path.lineTo(t);
@@ -197,8 +195,6 @@ void TMMPainter::DrawExtraLink(TmmExtraLink* aLink, TmmPaintBuffer& pb, float z,
     for (int i = 0; i < 4; ++i)
         fixed[size_t(i)] = { TFixed(pts[i].x() * 65536), TFixed(pts[i].y() * 65536) };
 
-    TmmPaintBufferUpdate update(pb);
-    QPainter& c = pb.Canvas();
     c.save();
     c.setRenderHint(QPainter::Antialiasing);
     QPen pen(color, width, PenStyleOf(aLink->GetDashStyle()), Qt::FlatCap, Qt::RoundJoin);
@@ -249,10 +245,10 @@ void TMMPainter::DrawExtraLinkSelectedStatus(TmmMindMapBase* aMap, TmmPaintBuffe
     if (!link || !link->GetIsSelected() || !link->CanShow() || pb.IsEmpty())
         return;
     const bool bezier = link->HasControlPoints();
-    const QPoint s = LinkPixelPoint(link->GetSourcePoint(), pb, z);
-    const QPoint t = LinkPixelPoint(link->GetTargetPoint(), pb, z);
-    const QPoint sc = bezier ? LinkPixelPoint(link->GetSourceCtrlPoint(), pb, z) : s;
-    const QPoint tc = bezier ? LinkPixelPoint(link->GetTargetCtrlPoint(), pb, z) : t;
+    const QPoint s = LinkPixelPoint(link->GetSourcePoint(), pb.PageRect().size(), z);
+    const QPoint t = LinkPixelPoint(link->GetTargetPoint(), pb.PageRect().size(), z);
+    const QPoint sc = bezier ? LinkPixelPoint(link->GetSourceCtrlPoint(), pb.PageRect().size(), z) : s;
+    const QPoint tc = bezier ? LinkPixelPoint(link->GetTargetCtrlPoint(), pb.PageRect().size(), z) : t;
     const int margin = int(float(FDpiX) * 0.10416f);
     const int left = std::min({ s.x(), t.x(), sc.x(), tc.x() }) - margin;
     const int top = std::min({ s.y(), t.y(), sc.y(), tc.y() }) - margin;

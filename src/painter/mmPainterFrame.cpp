@@ -49,12 +49,17 @@ TUpdateStatusTypes TMMPainter::FullRedrawKinds()
 
 ImmSkinColors& TMMPainter::Skin() const { return FSkinColors ? *FSkinColors : SkinColors(); }
 
-TmmPaintContext TMMPainter::MakeContext(
-    TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, bool UseWhiteBgColor)
+void TMMPainter::UpdateDpi()
 {
     FDpiX = TmtHelperGeo::PixPerInchX();
     FDpiY = TmtScreenDpi::PixPerInchY();
-    return MakePaintContext(aMap, &pb, z, FDpiX, FDpiY, UseWhiteBgColor);
+}
+
+TmmPaintContext TMMPainter::MakeContext(
+    TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, bool UseWhiteBgColor)
+{
+    UpdateDpi();
+    return MakePaintContext(aMap, &pb.Canvas(), &pb.Image(), &pb, z, FDpiX, FDpiY, UseWhiteBgColor);
 }
 
 // ---------------------------------------------------------------- DrawMindMap
@@ -64,7 +69,7 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
 {
     if (!aMindMap)
         return;
-    const TmmPaintContext ctx = MakeContext(aMindMap, pb, z, UseWhiteBgColor);
+    UpdateDpi();
     const QRect clip = IsTRectEmpty(aClipRect) ? QRect() : TRectToQRect(aClipRect);
     pb.SetViewport(clip, FDpiY);
     if (pb.IsEmpty()) {
@@ -75,26 +80,18 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
     const bool stale = pb.IsStale() || pb.DrawnZoom() != z;
     {
         TmmPaintBufferUpdate update(pb);
+        const TmmPaintContext ctx = MakeContext(aMindMap, pb, z, UseWhiteBgColor);
         if (stale || aStatus.ContainsAny(FullRedrawKinds())) {
             // The pixels under the old overlays are gone.
             for (TBakBitmap32& bak : FBakAreas)
                 bak.Clear();
-            DrawBackground(pb, UseWhiteBgColor ? 0xFFFFFFFF : ctx.MapBgColor);
-
             // A painter registered as the map's observer sees every change
             // pass and keeps its link boxes in step; otherwise a change of
             // the picture gives one rebuild of them.
             const bool observing = aMindMap->IsObserverRegistered(this);
             if (!observing && aStatus.ContainsAny(FullRedrawKinds()))
                 FQuery.MarkDirty();
-            TmmPaintGlyphs glyphs;
-            FQuery.Collect(ctx, pb.Viewport(), glyphs, observing);
-            FCache.BeginPass();
-            DrawParentLinkList(ctx, glyphs.ParentLinks);
-            DrawTopicList(ctx, glyphs.Topics, TopicDrawLayersWithoutTaskInfo);
-            DrawTopicTaskInfoList(ctx, glyphs.Topics, TaskInfoDrawLayers);
-            FCache.EndPass(glyphs.Topics.size());
-            DrawExtraLinks(aMindMap, glyphs.ExtraLinks, pb, z, false, 0);
+            DrawPass(ctx, pb.Viewport(), observing);
             if (!DrawMapOnly) {
                 DrawSelectionRectAndTopicsSelectionFrame(aMindMap, pb, z);
                 DrawTopicMouseOverFrame(aMindMap, pb, z);
@@ -144,6 +141,39 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
         pb.Flush();
 }
 
+void TMMPainter::DrawPass(const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving)
+{
+    DrawBackground(aCtx, aPageRect, aCtx.UseWhiteBgColor ? 0xFFFFFFFF : aCtx.MapBgColor);
+    TmmPaintGlyphs glyphs;
+    FQuery.Collect(aCtx, aPageRect, glyphs, aObserving);
+    FCache.BeginPass();
+    DrawParentLinkList(aCtx, glyphs.ParentLinks);
+    DrawTopicList(aCtx, glyphs.Topics, TopicDrawLayersWithoutTaskInfo);
+    DrawTopicTaskInfoList(aCtx, glyphs.Topics, TaskInfoDrawLayers);
+    FCache.EndPass(glyphs.Topics.size());
+    DrawExtraLinks(aCtx, glyphs.ExtraLinks);
+}
+
+void TMMPainter::DrawMapOnDevice(
+    QPainter& aCanvas, TmmMindMapBase* aMindMap, float z, const QRect& aPageRect, bool UseWhiteBgColor)
+{
+    if (!aMindMap || aPageRect.isEmpty() || !aCanvas.isActive())
+        return;
+    UpdateDpi();
+    // Text is laid out at the screen's resolution, where it was measured; the
+    // laid-out glyphs are drawn at whatever resolution the device has.
+    QImage textDevice(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = qRound(FDpiY / 0.0254);
+    textDevice.setDotsPerMeterX(dpm);
+    textDevice.setDotsPerMeterY(dpm);
+    const TmmPaintContext ctx
+        = MakePaintContext(aMindMap, &aCanvas, &textDevice, nullptr, z, FDpiX, FDpiY, UseWhiteBgColor);
+    aCanvas.save();
+    aCanvas.setClipRect(aPageRect, Qt::IntersectClip);
+    DrawPass(ctx, aPageRect, aMindMap->IsObserverRegistered(this));
+    aCanvas.restore();
+}
+
 void TMMPainter::ClearTempStatus(TmmPaintBuffer& bmp, bool aClearBuffer)
 {
     for (TBakArea area : TempStatusAreas)
@@ -175,12 +205,12 @@ void TMMPainter::OnMindMapViewStateChanged(
 
 // ---------------------------------------------------------------- drawing steps
 
-void TMMPainter::DrawBackground(TmmPaintBuffer& pb, TColor32 aColor)
+void TMMPainter::DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageRect, TColor32 aColor)
 {
-    QPainter& c = pb.Canvas();
+    QPainter& c = *aCtx.Canvas;
     c.save();
     c.setCompositionMode(QPainter::CompositionMode_Source);
-    c.fillRect(pb.Viewport(), Color32ToQColor(aColor));
+    c.fillRect(aPageRect, Color32ToQColor(aColor));
     c.restore();
 }
 
@@ -197,7 +227,7 @@ void TMMPainter::Draw_DraggingExtraLinkTempStatus(TmmMindMapBase*, TmmPaintBuffe
 void TMMPainter::DrawShadow(const TmmPaintContext& aCtx, const QPainterPath& aShadowPath)
 {
     if (aCtx.ShowShadow)
-        FillShadow(aCtx.Buffer->Canvas(), aShadowPath);
+        FillShadow(*aCtx.Canvas, aShadowPath);
 }
 
 int TMMPainter::SelectionFrameLineCount() const

@@ -69,14 +69,14 @@ void TMMPainter::DrawTopicParentLinks(
 {
     if (!aList || aList->IsEmpty() || pb.IsEmpty())
         return;
-    TmmPaintContext ctx = MakeContext(
-        aList->GetDoc() ? dynamic_cast<TmmMindMapBase*>(aList->GetDoc()) : nullptr, pb, z, false);
     TmmParentLinkVector links;
     for (TmtGlyph* g : *aList)
         if (auto* link = dynamic_cast<TmmParentLink*>(g))
             links.push_back(link);
     {
         TmmPaintBufferUpdate update(pb);
+        const TmmPaintContext ctx = MakeContext(
+            aList->GetDoc() ? dynamic_cast<TmmMindMapBase*>(aList->GetDoc()) : nullptr, pb, z, false);
         DrawParentLinkList(ctx, links);
     }
     if (aFlush) {
@@ -90,8 +90,8 @@ void TMMPainter::DrawTopicParentLink(TmmParentLink* aLink, TmmPaintBuffer& pb, f
 {
     if (!aLink || pb.IsEmpty())
         return;
-    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), pb, z, false);
     TmmPaintBufferUpdate update(pb);
+    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), pb, z, false);
     DrawTopicParentLinkIn(ctx, aLink);
 }
 
@@ -167,7 +167,7 @@ void TMMPainter::DrawLinkPolyline(
 {
     const QPainterPath path = PolygonPath(aPoints, false);
     DrawShadow(aCtx, ShadowPath(path, false, aWidth));
-    StrokeOutline(aCtx.Buffer->Canvas(), path, aWidth, Color32ToQColor(aColor));
+    StrokeOutline(*aCtx.Canvas, path, aWidth, Color32ToQColor(aColor));
 }
 
 // ---- Public style drawers: one link drawn on its own.
@@ -175,16 +175,16 @@ void TMMPainter::DrawLinkPolyline(
 void TMMPainter::DrawCurve(TmmParentLink* aLink, TmmPaintBuffer& aBmp, const TPoint& aSharpPt,
     const TPoint& aWidePt, TColor32 aColor, TPullDirection aPullDirection, bool /*aAntialias*/)
 {
-    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     TmmPaintBufferUpdate update(aBmp);
+    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     DrawCurveIn(ctx, aSharpPt, aWidePt, aColor, aPullDirection);
 }
 
 void TMMPainter::DrawAngledLine(TmmParentLink* aLink, TmmPaintBuffer& aBmp, const TPoint& aSharpPt,
     const TPoint& aWidePt, TColor32 aColor, TPullDirection aPullDirection, int aWidth, bool /*aAntialias*/)
 {
-    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     TmmPaintBufferUpdate update(aBmp);
+    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     DrawAngledLineIn(ctx, aSharpPt, aWidePt, aColor, aPullDirection, aWidth);
 }
 
@@ -192,16 +192,16 @@ void TMMPainter::Draw90AngledLine(TmmParentLink* aLink, TmmPaintBuffer& aBmp, co
     const TPoint& aWidePt, TColor32 aColor, TPullDirection /*aPullDirection*/, int aWidth,
     bool /*aAntialias*/)
 {
-    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     TmmPaintBufferUpdate update(aBmp);
+    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     Draw90AngledLineIn(ctx, aSharpPt, aWidePt, aColor, aWidth);
 }
 
 void TMMPainter::DrawStraightTaper(TmmParentLink* aLink, TmmPaintBuffer& aBmp, const TPoint& aSharpPt,
     const TPoint& aWidePt, TColor32 aColor, int aWideEndWidth)
 {
-    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     TmmPaintBufferUpdate update(aBmp);
+    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     DrawStraightTaperIn(ctx, aSharpPt, aWidePt, aColor, aWideEndWidth);
 }
 
@@ -212,8 +212,8 @@ void TMMPainter::DrawCurveTaper(TmmParentLink* aLink, TmmPaintBuffer& aBmp, cons
     const TmmTopic* child = aLink->GetSourceTopic();
     if (!child)
         return;
-    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     TmmPaintBufferUpdate update(aBmp);
+    const TmmPaintContext ctx = MakeContext(aLink->GetMindMap(), aBmp, 1, false);
     DrawCurveTaperIn(ctx, child->GetSide(), aSharpEndPt, aWideEndPt, aColor, aWidth);
 }
 
@@ -234,7 +234,7 @@ void TMMPainter::DrawCurveIn(const TmmPaintContext& aCtx, const TPoint& S, const
     // A curve is one pixel wide whatever the link's width.
     const QPainterPath path = QuadPath(P(S), c, P(T));
     DrawShadow(aCtx, ShadowPath(path, false, 1));
-    StrokeOutline(aCtx.Buffer->Canvas(), path, 1, Color32ToQColor(aColor));
+    StrokeOutline(*aCtx.Canvas, path, 1, Color32ToQColor(aColor));
 }
 
 void TMMPainter::DrawAngledLineIn(const TmmPaintContext& aCtx, const TPoint& S, const TPoint& T,
@@ -266,7 +266,7 @@ void TMMPainter::DrawStraightTaperIn(
         QPolygonF({ QPointF(0, -h), QPointF(len, -1), QPointF(len, 1), QPointF(0, h) }));
     const QPainterPath outline = PolygonPath(wedge, true);
     DrawShadow(aCtx, ShadowPath(outline, true, 1));
-    FillOutline(aCtx.Buffer->Canvas(), outline, QBrush(Color32ToQColor(aColor)));
+    FillOutline(*aCtx.Canvas, outline, QBrush(Color32ToQColor(aColor)));
 }
 
 void TMMPainter::DrawCurveTaperIn(const TmmPaintContext& aCtx, TmmTopicSide aChildSide, TPoint S,
@@ -295,5 +295,5 @@ void TMMPainter::DrawCurveTaperIn(const TmmPaintContext& aCtx, TmmTopicSide aChi
     local.closeSubpath();
     const QPainterPath outline = FrameTowards(T, S).map(local);
     DrawShadow(aCtx, ShadowPath(outline, true, 1));
-    FillOutline(aCtx.Buffer->Canvas(), outline, QBrush(Color32ToQColor(aColor)));
+    FillOutline(*aCtx.Canvas, outline, QBrush(Color32ToQColor(aColor)));
 }

@@ -40,8 +40,8 @@ void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, Tm
     const float top = TopicNumberingStringTop(t);
     const int x = int(TmtHelperGeo::Trunc(z != 1.0f ? float(aCtx.DpiX * left * z) : float(aCtx.DpiX * left)));
     const int y = int(TmtHelperGeo::Trunc(z != 1.0f ? float(top * aCtx.DpiY * z) : float(top * aCtx.DpiY)));
-    const TmmTextBlock& block = aData.Numbering.Get(number, font, &aCtx.Buffer->Image(), false, 0);
-    QPainter& c = aCtx.Buffer->Canvas();
+    const TmmTextBlock& block = aData.Numbering.Get(number, font, aCtx.TextDevice, false, 0);
+    QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(t->GetFont()->GetColor()));
     block.Draw(c, QRectF(x, y, 0, 0), 0);
 }
@@ -66,8 +66,8 @@ void TMMPainter::DrawTopicText(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopi
     const bool wrap = t->IsCustomTextWidth();
     const QRectF rect = ToRectF(r);
     const TmmTextBlock& block
-        = aData.Text.Get(t->GetText().join(u'\n'), font, &aCtx.Buffer->Image(), wrap, rect.width());
-    QPainter& c = aCtx.Buffer->Canvas();
+        = aData.Text.Get(t->GetText().join(u'\n'), font, aCtx.TextDevice, wrap, rect.width());
+    QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(t->GetFont()->GetColor()));
     block.Draw(c, rect, TopicTextAlign(t));
 }
@@ -88,8 +88,8 @@ void TMMPainter::DrawTopicCountInfo(const TmmPaintContext& aCtx, TmmTopic* t, Tm
     r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
     const QRectF rect = ToRectF(r);
     const TmmTextBlock& block = aData.Count.Get(
-        TopicCountInfoStringForDrawing(t), font, &aCtx.Buffer->Image(), t->IsCustomTextWidth(), rect.width());
-    QPainter& c = aCtx.Buffer->Canvas();
+        TopicCountInfoStringForDrawing(t), font, aCtx.TextDevice, t->IsCustomTextWidth(), rect.width());
+    QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(color));
     block.Draw(c, rect, TopicTextAlign(t));
 }
@@ -98,8 +98,8 @@ void TMMPainter::DrawTopicTags(TTopicDrawLayers aDrawLayers, TmmTopic* t, TmmPai
 {
     if (!t || pb.IsEmpty() || !aDrawLayers.Contains(tdlTags))
         return;
-    const TmmPaintContext ctx = MakeContext(t->GetMindMap(), pb, aZoomRate, false);
     TmmPaintBufferUpdate update(pb);
+    const TmmPaintContext ctx = MakeContext(t->GetMindMap(), pb, aZoomRate, false);
     DrawTopicTagsIn(ctx, t, FCache.ForTopic(t));
 }
 
@@ -134,15 +134,15 @@ void TMMPainter::DrawTopicTag(
     if (!ZoomedFont(aCtx.TagsFont, aCtx.Zoom, font))
         return;
     const TmmTextBlock& block
-        = aData.Tag(size_t(aIdx)).Get(t->GetTags()->Get(aIdx), font, &aCtx.Buffer->Image(), false, 0);
-    QPainter& c = aCtx.Buffer->Canvas();
+        = aData.Tag(size_t(aIdx)).Get(t->GetTags()->Get(aIdx), font, aCtx.TextDevice, false, 0);
+    QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(aCtx.TagsFont->GetColor()));
     block.Draw(c, ToRectF(aRect), Qt::AlignHCenter);
 }
 
 void TMMPainter::DrawTagBackground(const TmmPaintContext& aCtx, TmmTopic* t, const TRect& aRect)
 {
-    QPainter& c = aCtx.Buffer->Canvas();
+    QPainter& c = *aCtx.Canvas;
     const TmmShapeFrameType type = t->GetFrameType();
     // On a framed, filled topic the grey tag gets a white rim so that it stands
     // out from the fill.

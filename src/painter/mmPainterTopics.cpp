@@ -82,8 +82,8 @@ void TMMPainter::DrawTopic(
 {
     if (!t || pb.IsEmpty())
         return;
-    const TmmPaintContext ctx = MakeContext(t->GetMindMap(), pb, z, UseWhiteBgColor);
     TmmPaintBufferUpdate update(pb);
+    const TmmPaintContext ctx = MakeContext(t->GetMindMap(), pb, z, UseWhiteBgColor);
     DrawTopicIn(ctx, t, aDrawLayers);
 }
 
@@ -97,8 +97,8 @@ void TMMPainter::DrawVisibleTopicsOf(const TmtGlyphList* aList, TmmPaintBuffer& 
         if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetIsVisible())
             topics.push_back(t);
     if (!topics.empty()) {
-        const TmmPaintContext ctx = MakeContext(topics.front()->GetMindMap(), pb, z, UseWhiteBgColor);
         TmmPaintBufferUpdate update(pb);
+        const TmmPaintContext ctx = MakeContext(topics.front()->GetMindMap(), pb, z, UseWhiteBgColor);
         (this->*aDrawer)(ctx, topics, aDrawLayers);
     }
     if (aFlush) {
@@ -201,7 +201,7 @@ void TMMPainter::DrawTopicShape(const TmmPaintContext& aCtx, TmmTopic* t, TmmTop
         aData.PenWidth = pen;
     }
 
-    QPainter& c = aCtx.Buffer->Canvas();
+    QPainter& c = *aCtx.Canvas;
     if (!aData.StrokePath.isEmpty())
         DrawShadow(aCtx, aData.ShadowPath);
     if (!aData.FillPath.isEmpty() && topicBg != clNone32) {
@@ -243,7 +243,7 @@ void TMMPainter::DrawTopicIcons(
     std::vector<TmmScaledPicture>& pictures = aIndicator ? aData.IndicatorIcons : aData.Icons;
     if (pictures.size() < size_t(icons->Count()))
         pictures.resize(size_t(icons->Count()));
-    QPainter& c = aCtx.Buffer->Canvas();
+    QPainter& c = *aCtx.Canvas;
     for (int i = 0; i < icons->Count(); ++i) {
         const TmmIcon* icon = icons->Items(i);
         if (!icon)
@@ -278,7 +278,7 @@ void TMMPainter::DrawTopicImage(const TmmPaintContext& aCtx, TmmTopic* t, TmmTop
         return;
     const TmtBitmap32& bmp = *picture->Bitmap();
     const QImage& image = aData.Picture.Get(bmp.Image(), QSize(r.Width(), r.Height()));
-    QPainter& c = aCtx.Buffer->Canvas();
+    QPainter& c = *aCtx.Canvas;
     c.save();
     if (bmp.DrawMode() == dmOpaque)
         c.setCompositionMode(QPainter::CompositionMode_Source);
@@ -296,7 +296,7 @@ void TMMPainter::DrawTopicFoldingButton(const TmmPaintContext& aCtx, TmmTopic* t
     TmtHelperGeo::ZoomRect(r, aCtx.Zoom);
     if (IsTRectEmpty(r))
         return;
-    QPainter& c = aCtx.Buffer->Canvas();
+    QPainter& c = *aCtx.Canvas;
     const QPainterPath ellipse = EllipsePath(r);
     FillOutline(c, ellipse, QBrush(Qt::white));
     StrokeOutline(c, ellipse, 1, Color32ToQColor(FoldingButtonColor));
@@ -316,7 +316,7 @@ void TMMPainter::DrawTopicTaskInfo(
         return;
     const float z = aCtx.Zoom;
     const TRect r = TopicTaskInfoRect(t, aCtx.DpiX, aCtx.DpiY, z);
-    QPainter& c = aCtx.Buffer->Canvas();
+    QPainter& c = *aCtx.Canvas;
     if (aLayers.Contains(tdlTaskInfoBg) && !IsTRectEmpty(r)) {
         c.save();
         c.setCompositionMode(QPainter::CompositionMode_Source);
@@ -332,7 +332,7 @@ void TMMPainter::DrawTopicTaskInfo(
     const auto t1 = int(TmtHelperGeo::Trunc(float(1 * z)));
     const auto t2 = int(TmtHelperGeo::Trunc(float(2 * z)));
     const QRectF textRect(QPointF(r.Left + t2, r.Top + t1), QPointF(r.Right + t2, r.Bottom + t2));
-    const TmmTextBlock& block = aData.TaskInfo.Get(text, font, &aCtx.Buffer->Image(), false, 0);
+    const TmmTextBlock& block = aData.TaskInfo.Get(text, font, aCtx.TextDevice, false, 0);
     c.setPen(WinColorToQColor(aCtx.TextMarkersFont->GetColor()));
     block.Draw(c, textRect, Qt::AlignVCenter);
 }

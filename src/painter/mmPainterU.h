@@ -41,8 +41,10 @@
 #include "painter/mmPaintGlyphQuery.h"
 #include "painter/mmPainterTypes.h"
 
+#include <QPainter>
 #include <QPoint>
 #include <QPolygonF>
+#include <QRect>
 #include <array>
 #include <memory>
 #include <vector>
@@ -77,6 +79,17 @@ public:
     // white topic fills instead of the map's colours.
     void DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindMap, TmmPaintBuffer& pb, float z,
         const TRect& aClipRect, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor);
+    // Draws the part aPageRect of the map's page (page pixels at zoom z and the
+    // screen's resolution) through aCanvas, an open painter on any device
+    // (picture, PDF page, printer page) whose transform places page pixels on
+    // that device: the background of aPageRect (white with UseWhiteBgColor),
+    // the parent links, topics, task boxes and relationship lines that meet
+    // it, no overlays. Drawing is clipped to aPageRect. A picture at its own
+    // resolution passes z = zoom x its resolution / the screen's. The painter
+    // keeps its drawing data between calls (tiles of one picture); it assumes
+    // the map does not change in between unless it observes the map.
+    void DrawMapOnDevice(
+        QPainter& aCanvas, TmmMindMapBase* aMindMap, float z, const QRect& aPageRect, bool UseWhiteBgColor);
     // Erases the selection, hover, selected-relationship-line and
     // adding-relationship-line overlays by restoring their patches; empties
     // those patches when aClearBuffer.
@@ -204,11 +217,16 @@ public:
 
     // The drawing data kept per topic (for tests and the benchmark).
     const TmmPaintCache& Cache() const { return FCache; }
+    // Which glyphs a drawing visits (for tests and the benchmark).
+    const TmmPaintGlyphQuery& Query() const { return FQuery; }
 
 protected:
     // ---- Steps of a drawing; descendants add the relationship lines and the
-    // overlays. The glyph lists are those that meet the buffer, in document order.
-    virtual void DrawBackground(TmmPaintBuffer& pb, TColor32 aColor);
+    // overlays. The glyph lists are those that meet the drawn area, in
+    // document order; every step draws through aCtx.Canvas.
+    // The background, the glyphs and the relationship lines of aPageRect.
+    void DrawPass(const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving);
+    virtual void DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageRect, TColor32 aColor);
     virtual void DrawParentLinkList(const TmmPaintContext& aCtx, const TmmParentLinkVector& aLinks);
     virtual void DrawTopicList(
         const TmmPaintContext& aCtx, const TmmTopicVector& aTopics, TTopicDrawLayers aLayers);
@@ -219,9 +237,8 @@ protected:
     // The visible topics of aList drawn by aDrawer, then the list's area flushed when asked.
     void DrawVisibleTopicsOf(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
         bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers, TTopicListDrawer aDrawer);
-    // Relationship lines (drawn after all topics; mmPainterExtraLinks.cpp).
-    virtual void DrawExtraLinks(TmmMindMapBase* aMindMap, const TmmExtraLinkVector& aList, TmmPaintBuffer& pb,
-        float z, bool aFlush, float xOffset);
+    // Relationship lines (drawn after all topics, on any device; mmPainterExtraLinks.cpp).
+    virtual void DrawExtraLinks(const TmmPaintContext& aCtx, const TmmExtraLinkVector& aList);
 
     // Overlays (mmPainterOverlays.cpp); each restores and empties its own
     // patch first, then saves the pixels it covers and paints.
@@ -241,9 +258,11 @@ protected:
 
     // One relationship line (straight or Bezier; other kinds draw nothing);
     // Alpha -1 keeps the colours' alpha, else replaces it (0..255).
-    void DrawExtraLink(TmmExtraLink* aLink, TmmPaintBuffer& pb, float z, int Alpha);
-    // A line point in page pixels, kept inside the page.
-    QPoint LinkPixelPoint(const TFloatPoint& p, const TmmPaintBuffer& pb, float z) const;
+    // aPageSize: the page in pixels, which line points are kept inside (an
+    // empty size keeps them as they are).
+    void DrawExtraLink(QPainter& c, TmmExtraLink* aLink, float z, int Alpha, const QSize& aPageSize);
+    // A line point in page pixels, kept inside the page when one is given.
+    QPoint LinkPixelPoint(const TFloatPoint& p, const QSize& aPageSize, float z) const;
     // Overlay helpers (mmPainterOverlays.cpp): a topic's rectangle, inches to
     // page pixels at zoom z, saving a patch (cut to the buffer; False when
     // nothing of it is in view), the hover fills (aKind 0 icon, 1 indicator
@@ -293,7 +312,10 @@ protected:
     // false when that size is below one point, so there is nothing to draw.
     static bool ZoomedFont(const TmtFont* aFont, float z, QFont& aResult);
 
+    // The context of a pass into pb; its update must be open.
     TmmPaintContext MakeContext(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, bool UseWhiteBgColor);
+    // The screen's resolution, read again for each drawing.
+    void UpdateDpi();
     ImmSkinColors& Skin() const;
 
     std::array<TBakBitmap32, BakAreaCount> FBakAreas;

@@ -284,10 +284,6 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     if (!map->LastSelectedTopic())
         map->SelectOneMoreGlyph(root);
     map->UpdateTagStatistics();
-    // A load with the page check off keeps the stored page size and places:
-    // the growth of the shapes while reading asks for no page fitting.
-    if (!map->GetEnableCheckNeedRecalcPageSize())
-        map->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
 }
 
 void TmmXmlStorer::ReadMapAttributes(TLoad& L)

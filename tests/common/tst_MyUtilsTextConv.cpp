@@ -170,7 +170,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("email");
         QTest::newRow("12 characters") << QStringLiteral("abc@defg.com") << false;
         QTest::newRow("13 characters") << QStringLiteral("abcd@defg.com") << true;
-        QTest::newRow("dot before @") << QStringLiteral("john.smith@example.com") << false;
+        QTest::newRow("dotted local part") << QStringLiteral("john.smith@example.com") << true;
+        QTest::newRow("dot only before @") << QStringLiteral("john.smith@examplecom") << false;
         QTest::newRow("dot right after @") << QStringLiteral("abcdefgh@.com") << false;
         QTest::newRow("mailto") << QStringLiteral("MAILTO:x") << true;
         QTest::newRow("space") << QStringLiteral("abcd @defg.com") << false;

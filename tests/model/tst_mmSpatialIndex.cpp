@@ -1,11 +1,13 @@
 // The map's spatial index kept up to date by changes, checked after each
-// step of an editing session against the glyphs themselves (no glyph that
-// touches a window is missing from its candidates) and, for the page
-// extents, against an index built from scratch: single moves (filed one by one), moves of most of the map
-// (re-packed at once), removals and re-insertions, deleted glyphs whose slots are reused, folding, a topic
-// far from the rest and one too wide for the grid.
+// step of an editing session against the glyphs themselves: every window is
+// answered with exactly the visible topics, shapes and relationship lines
+// whose indexed rectangle touches it, and the page extents equal a scan of
+// the glyphs. Steps: single moves, moves of most of the map, centring,
+// removals and re-insertions, deleted glyphs whose slots are reused, folding,
+// a topic far from the rest and one too wide for the grid.
 
 #include "BrcTest.h"
+#include "mmLayoutOracle.h"
 #include "mmMapTestHelpers.h"
 
 #include "model/AppSettingU.h"
@@ -14,31 +16,39 @@
 #include "model/mtShapeU.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using mmtest::TMap;
 
 namespace {
-// Every topic, shape and relationship line whose rectangle touches aRect.
-std::vector<TmtGlyph*> Touching(TMindMap* aMap, const TFloatRect& aRect)
+// The page extents of the visible topics, shapes and lines, from the glyphs.
+TmmGlyphIndex::TBox BoxFromScratch(TMindMap* aMap)
 {
-    std::vector<TmtGlyph*> result;
+    TmmGlyphIndex::TBox box;
     for (TmtGlyph* g : *aMap->GetGlyphList()) {
-        if (!dynamic_cast<TmtShape*>(g) && !dynamic_cast<TmmExtraLink*>(g))
+        const auto* topic = dynamic_cast<TmmTopic*>(g);
+        if ((!topic && !dynamic_cast<TmtShape*>(g) && !dynamic_cast<TmmExtraLink*>(g)) || !g->GetIsVisible())
             continue;
-        const TFloatRect r = g->GetRectF();
-        if (r.Right >= aRect.Left && r.Left <= aRect.Right && r.Bottom >= aRect.Top && r.Top <= aRect.Bottom)
-            result.push_back(g);
+        const float l = g->GetLeft(), t = g->GetTop(), w = g->GetWidth(), h = g->GetHeight();
+        if (!IsEmptyFloat(l) && !IsEmptyFloat(w)) {
+            const float r = l + (topic ? std::max(w, topic->GetTaskInfoWidth()) : w);
+            box.MinLeft = box.HasX ? std::min(box.MinLeft, l) : l;
+            box.MaxRight = box.HasX ? std::max(box.MaxRight, r) : r;
+            box.HasX = true;
+        }
+        if (!IsEmptyFloat(t) && !IsEmptyFloat(h)) {
+            box.MinTop = box.HasY ? std::min(box.MinTop, t) : t;
+            box.MaxBottom = box.HasY ? std::max(box.MaxBottom, t + h) : t + h;
+            box.HasY = true;
+        }
     }
-    return result;
+    return box;
 }
 
-TmmGlyphIndex::TBox BoxFromScratch(TMindMap* aMap, bool aVisibleOnly)
-{
-    TmmGlyphIndex fresh(aMap);
-    fresh.Sync();
-    return fresh.ContentBox(aVisibleOnly);
-}
+// Page extents come from sums of relative positions in the index and from
+// page positions in the scan: equal up to the float resolution at their size.
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({ 1.0f, std::fabs(a), std::fabs(b) }); }
 
 // 6 main topics on each side, 8 children each, 4 grandchildren each: 313 topics.
 struct TSession {
@@ -74,9 +84,13 @@ void ShiftAll(TSession& s, float dx, float dy)
 {
     TmtUpdateScope scope(s.M.Map.get());
     TmmAutoArrangeOff off(s.M.Map.get());
+    // Targets first: a branch moves with its topic.
+    std::vector<std::pair<TmmTopic*, TFloatPoint>> targets;
     for (TmmTopic* t : s.All)
         if (s.M.Map->GetGlyphList()->Contains(t))
-            TMap::Place(t, t->GetLeft() + dx, t->GetTop() + dy, t->GetWidth(), t->GetHeight());
+            targets.push_back({ t, { t->GetLeft() + dx, t->GetTop() + dy } });
+    for (const auto& [t, p] : targets)
+        TMap::Place(t, p.X, p.Y, t->GetWidth(), t->GetHeight());
 }
 } // namespace
 
@@ -149,23 +163,20 @@ void TestSpatialIndex::followsAnEditingSession()
     for (const auto& [name, step] : steps) {
         step();
         for (const TFloatRect& w : windows) {
-            const std::vector<TmtGlyph*> kept = map->GetGlyphsIntersectingRect(w);
-            // Candidates may include neighbours in the same cells, never miss one.
-            for (TmtGlyph* g : Touching(map, w))
-                QVERIFY2(std::find(kept.begin(), kept.end(), g) != kept.end(), name);
+            std::vector<TmtGlyph*> kept = map->GetGlyphsIntersectingRect(w);
+            std::sort(kept.begin(), kept.end());
+            QVERIFY2(kept == mmtest::IndexedGlyphsTouching(map, w), name);
         }
-        // A small window does not answer with the whole map.
-        QVERIFY2(map->GetGlyphsIntersectingRect({ 9, 9, 9.5f, 9.5f }).size() < 40, name);
-        // The page from the kept extents equals the page from fresh ones (the
+        // The page from the kept extents equals the page from the glyphs (the
         // content is larger than A4 in both directions at every step).
         float width = 0, height = 0;
         bool out = false;
         map->CalcNewPageSize(0, width, height, out, true, true);
-        const TmmGlyphIndex::TBox box = BoxFromScratch(map, true);
+        const TmmGlyphIndex::TBox box = BoxFromScratch(map);
         QVERIFY(box.HasX && box.HasY);
         const float minX = std::min(0.0f, box.MinLeft), maxX = std::max(0.0f, box.MaxRight);
         const float minY = std::min(0.0f, box.MinTop), maxY = std::max(0.0f, box.MaxBottom);
-        QVERIFY2(width == maxX - minX && height == maxY - minY, name);
+        QVERIFY2(Near(width, maxX - minX) && Near(height, maxY - minY), name);
         QVERIFY2(
             out == (minX < 0 || minY < 0 || maxX > map->GetPageWidth() || maxY > map->GetPageHeight()), name);
     }

@@ -240,6 +240,44 @@ private Q_SLOTS:
         doc->UnregisterObserver(&o);
     }
 
+    // Glyphs that join or leave the document are named among the changed
+    // glyphs, so observers can follow them one by one; a glyph removed for
+    // good (freed) is not named.
+    void insertedAndRemovedGlyphsAreNamed()
+    {
+        std::vector<TmtGlyph*> g;
+        auto doc = MakeDoc(3, g);
+        TRecordingObserver o;
+        doc->RegisterObserver(&o);
+        o.Calls.clear();
+        TmtGlyph* made = nullptr;
+        {
+            TmtUpdateScope scope(doc.get());
+            made = new TmtGlyph(doc.get());
+        }
+        QCOMPARE(o.Passes().size(), size_t(1));
+        QVERIFY(o.Passes()[0].Status.Contains(ustGlyphInserted));
+        QCOMPARE(o.Passes()[0].Glyphs, std::vector<TmtGlyph*> { made });
+
+        o.Calls.clear();
+        g[1]->Remove(true);
+        QCOMPARE(o.Passes().size(), size_t(1));
+        QVERIFY(o.Passes()[0].Status.Contains(ustGlyphRemoved));
+        QCOMPARE(o.Passes()[0].Glyphs, std::vector<TmtGlyph*> { g[1] });
+
+        o.Calls.clear();
+        doc->AddGlyph(g[1]); // back from the parked list
+        QCOMPARE(o.Passes().back().Glyphs, std::vector<TmtGlyph*> { g[1] });
+        QVERIFY(o.Passes().back().Status.Contains(ustGlyphInserted));
+
+        o.Calls.clear();
+        g[2]->Remove(false); // freed
+        QCOMPARE(o.Passes().size(), size_t(1));
+        QVERIFY(o.Passes()[0].Status.Contains(ustGlyphRemoved));
+        QVERIFY(o.Passes()[0].Glyphs.empty());
+        doc->UnregisterObserver(&o);
+    }
+
     void loadingReportsNothing()
     {
         std::vector<TmtGlyph*> g;

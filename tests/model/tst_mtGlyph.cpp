@@ -77,7 +77,15 @@ private Q_SLOTS:
         doc.SetEnableCheckNeedRecalcPageSize(false);
         doc.BeginUpdate();
         g->SetTop(-2);
+        // Growing asks for no page fitting either while the check is off.
+        g->SetWidth(30);
+        g->SetHeight(30);
         QVERIFY(!doc.GetChangedTypes().Contains(ustNeedRecalcPageSize));
+        doc.EndUpdate();
+        doc.SetEnableCheckNeedRecalcPageSize(true);
+        doc.BeginUpdate();
+        g->SetHeight(31);
+        QVERIFY(doc.GetChangedTypes().Contains(ustNeedRecalcPageSize));
         doc.EndUpdate();
     }
 

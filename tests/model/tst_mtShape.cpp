@@ -130,8 +130,12 @@ private Q_SLOTS:
         TmtDrawingDoc doc;
         TmtShape* s = NewShape(&doc);
         s->SetText({ QStringLiteral("two  words"), QStringLiteral("three") });
-        QCOMPARE(s->GetTextNoLineBreak(QStringLiteral(" "), true), QStringLiteral("two words three "));
-        QCOMPARE(s->GetTextNoLineBreak(QStringLiteral("|"), false), QStringLiteral("two  words|three|"));
+        // No replacer after the last line (a trailing blank reached search and exports).
+        QCOMPARE(s->GetTextNoLineBreak(QStringLiteral(" "), true), QStringLiteral("two words three"));
+        QCOMPARE(s->GetTextNoLineBreak(QStringLiteral("|"), false), QStringLiteral("two  words|three"));
+        // An empty last line is content: it still leaves its separator.
+        s->SetText({ QStringLiteral("one"), QString() });
+        QCOMPARE(s->GetTextNoLineBreak(QStringLiteral("|"), false), QStringLiteral("one|"));
     }
 
     void blendedColours()

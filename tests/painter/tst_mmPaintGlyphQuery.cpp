@@ -1,7 +1,8 @@
 // Which glyphs a drawing of a viewport visits: only those near the viewport,
 // parent links whose line crosses it even when both topics lie outside, no
 // hidden topics, and the new places of moved topics; links kept in step with
-// the change passes are those that a rebuild finds.
+// the change passes are those that a rebuild finds, and a document without a
+// spatial index follows insertions and removals without rebuilding them.
 
 #include "BrcTest.h"
 
@@ -77,6 +78,17 @@ struct TTreeFixture {
 };
 
 enum class TMapChange { Move, MoveParent, Fold, Unfold, Filter, Reparent, Insert, Remove, OpenBracket };
+
+// A mind-map document that is not a TMindMap: no spatial index.
+class TPlainMap : public TmmMindMapBase {
+public:
+    TmmTopic* GetRootTopic() const override { return nullptr; }
+    bool GetEnableAutoArrangeLayout() const override { return false; }
+    TmmTopic* GetMouseNearTopic() const override { return nullptr; }
+    void SetMouseNearTopic(TmmTopic*) override { }
+    void SelectNeighbourTopic(TmmTopic*) override { }
+    TmmTopic* GetNearestTopic(TmmTopic*, TmmDirection) const override { return nullptr; }
+};
 
 } // namespace
 
@@ -244,6 +256,65 @@ private Q_SLOTS:
             leaf->GetParentLink()->SetTargetGlyph(f.Main[0]);
         }
         f.Map.UnregisterObserver(&following);
+    }
+
+    // A document without a spatial index: the query keeps the link boxes
+    // itself, and a following query takes inserted and removed topics from
+    // the change passes instead of rebuilding the boxes.
+    void insertionsAndRemovalsAreFollowedWithoutRebuild()
+    {
+        TPlainMap doc;
+        doc.SetPageWidth(30);
+        doc.SetPageHeight(30);
+        auto place = [](TmmTopic* t, float x, float y) {
+            t->SetLeft(x);
+            t->SetTop(y);
+            t->SetWidth(2);
+            t->SetHeight(1);
+        };
+        TmmTopic* root = new TmmTopic(&doc);
+        place(root, 1, 1);
+        TmmTopic* a = nullptr;
+        {
+            TmtUpdateScope scope(&doc);
+            a = new TmmTopic(&doc);
+            root->InsertSubTopicBefore(a, nullptr);
+            place(a, 6, 1);
+        }
+        TFollowingQuery following;
+        doc.RegisterObserver(&following);
+        TmmPaintContext ctx;
+        ctx.Map = &doc;
+        ctx.Zoom = 0.2f;
+        const QRect whole(0, 0, 600, 600);
+        TmmPaintGlyphs glyphs;
+        following.Query.Collect(ctx, whole, glyphs, true);
+        QCOMPARE(glyphs.ParentLinks, std::vector<TmmParentLink*> { a->GetParentLink() });
+        const size_t rebuilds = following.Query.LinkBoxRebuilds();
+
+        TmmTopic* b = nullptr;
+        {
+            TmtUpdateScope scope(&doc);
+            b = new TmmTopic(&doc);
+            root->InsertSubTopicBefore(b, nullptr);
+            place(b, 6, 4);
+        }
+        following.Query.Collect(ctx, whole, glyphs, true);
+        QCOMPARE(glyphs.ParentLinks, (std::vector<TmmParentLink*> { a->GetParentLink(), b->GetParentLink() }));
+        {
+            TmtUpdateScope scope(&doc);
+            a->TmtGlyph::Remove(true);
+            doc.ExtractGlyph(a->GetParentLink());
+        }
+        following.Query.Collect(ctx, whole, glyphs, true);
+        QCOMPARE(glyphs.ParentLinks, std::vector<TmmParentLink*> { b->GetParentLink() });
+        QCOMPARE(following.Query.LinkBoxRebuilds(), rebuilds);
+        // A rebuild finds the same.
+        TmmPaintGlyphQuery fresh;
+        TmmPaintGlyphs rebuilt;
+        fresh.Collect(ctx, whole, rebuilt);
+        QCOMPARE(rebuilt.ParentLinks, glyphs.ParentLinks);
+        doc.UnregisterObserver(&following);
     }
 
     // After a move, the next full redraw finds the topic at its new place

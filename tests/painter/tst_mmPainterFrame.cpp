@@ -15,10 +15,10 @@ public:
     QStringList Steps;
 
 protected:
-    void DrawBackground(TmmPaintBuffer& pb, TColor32 aColor) override
+    void DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageRect, TColor32 aColor) override
     {
         Steps << QStringLiteral("background");
-        TMMPainter::DrawBackground(pb, aColor);
+        TMMPainter::DrawBackground(aCtx, aPageRect, aColor);
     }
     void DrawParentLinkList(const TmmPaintContext& aCtx, const TmmParentLinkVector& aLinks) override
     {
@@ -37,8 +37,7 @@ protected:
         Steps << QStringLiteral("task boxes");
         TMMPainter::DrawTopicTaskInfoList(aCtx, aTopics, aLayers);
     }
-    void DrawExtraLinks(
-        TmmMindMapBase*, const TmmExtraLinkVector&, TmmPaintBuffer&, float, bool, float) override
+    void DrawExtraLinks(const TmmPaintContext&, const TmmExtraLinkVector&) override
     {
         Steps << QStringLiteral("relationship lines");
     }

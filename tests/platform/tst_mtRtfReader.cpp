@@ -65,6 +65,8 @@ private Q_SLOTS:
     void unsupportedPicturesBecomePlaceholders();
     void simpleTable();
     void tableRowsMatchTheStream();
+    void manyRowsLandInTheirCells_data();
+    void manyRowsLandInTheirCells();
     void cellParagraphKeepsItsFormatAtTheEnd();
     void hostileInput_data();
     void hostileInput();
@@ -487,6 +489,49 @@ void TestRtfReader::tableRowsMatchTheStream()
     QVERIFY(t);
     QCOMPARE(t->rows(), 5);
     QCOMPARE(doc.toPlainText(), QStringLiteral("\nr0\nr1\nr2\nr3\nr4\nafter"));
+}
+
+// Rows grow in batches sized by the \\row words still ahead; every table keeps
+// exactly its own rows, also when a later table takes the budget, and every
+// cell holds its own text.
+void TestRtfReader::manyRowsLandInTheirCells_data()
+{
+    QTest::addColumn<QList<int>>("tables");
+    QTest::newRow("one long table") << QList<int> { 3000 };
+    QTest::newRow("short then long") << QList<int> { 7, 2500 };
+    QTest::newRow("long then short") << QList<int> { 2500, 3 };
+}
+
+void TestRtfReader::manyRowsLandInTheirCells()
+{
+    QFETCH(QList<int>, tables);
+    QByteArray rtf = "{\\rtf1 ";
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        for (int r = 0; r < tables.at(t); ++r) {
+            const QByteArray id = QByteArray::number(t) + "." + QByteArray::number(r);
+            rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a" + id + "\\cell\\pard\\intbl b" + id
+                + "\\cell\\row\n";
+        }
+        rtf += "\\pard between\\par\n";
+    }
+    rtf += "}";
+    QTextDocument doc;
+    const TmtRtfReadResult r = TmtRtfReader::Read(rtf, &doc);
+    QVERIFY(r.Ok && !r.Damaged);
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const QString first = QStringLiteral("a%1.0").arg(t);
+        QTextTable* table = QTextCursor(BlockOf(doc, first)).currentTable();
+        QVERIFY(table);
+        QCOMPARE(table->rows(), tables.at(t));
+        QCOMPARE(table->columns(), 2);
+        for (int row : { 0, tables.at(t) / 2, tables.at(t) - 1 }) {
+            QCOMPARE(table->cellAt(row, 0).firstCursorPosition().block().text(),
+                QStringLiteral("a%1.%2").arg(t).arg(row));
+            QCOMPARE(table->cellAt(row, 1).firstCursorPosition().block().text(),
+                QStringLiteral("b%1.%2").arg(t).arg(row));
+        }
+    }
+    QCOMPARE(doc.toPlainText().count(QStringLiteral("between")), tables.size());
 }
 
 void TestRtfReader::cellParagraphKeepsItsFormatAtTheEnd()

@@ -320,6 +320,10 @@ private Q_SLOTS:
     void missingPictureBecomesPlaceholder();
     void absurdLengthsStayBounded();
     void selectionCarriesItsPictures();
+    void nestedListsAreLevelsOfOneList();
+    void relativeHeadingSizesBecomePoints_data();
+    void relativeHeadingSizesBecomePoints();
+    void tableAtTheStartHasNoParagraphBefore();
 };
 
 void TestRtfWriter::roundTripKeepsEverything()
@@ -527,6 +531,130 @@ void TestRtfWriter::selectionCarriesItsPictures()
     QCOMPARE(back.toPlainText(), QStringLiteral("pic \uFFFC\uFFFC"));
     QVERIFY(!CharSignatures(back).join(u'\n').contains(QStringLiteral("img 50x40 32x32")));
     QVERIFY(CharSignatures(back).join(u'\n').contains(QStringLiteral("img 50x40 5x4")));
+}
+
+// Word processors keep an outline's hierarchy only when its levels are levels
+// (\\ilvl) of one list (\\ls); Qt keeps each level as a list of its own.
+void TestRtfWriter::nestedListsAreLevelsOfOneList()
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(BrcTest::TestFontFamily(), 10));
+    QTextCursor c(&doc);
+    auto list = [&c](QTextListFormat::Style style, int indent) {
+        QTextListFormat lf;
+        lf.setStyle(style);
+        lf.setIndent(indent);
+        return c.createList(lf);
+    };
+    auto item = [&c](QTextList* l, const QString& text) {
+        c.insertBlock(QTextBlockFormat());
+        l->add(c.block());
+        c.insertText(text);
+    };
+    c.insertText(QStringLiteral("intro"));
+    c.insertBlock(QTextBlockFormat());
+    QTextList* top = list(QTextListFormat::ListDecimal, 1);
+    c.insertText(QStringLiteral("one"));
+    c.insertBlock(QTextBlockFormat());
+    QTextList* subOfOne = list(QTextListFormat::ListDecimal, 2);
+    c.insertText(QStringLiteral("one.one"));
+    item(subOfOne, QStringLiteral("one.two"));
+    c.insertBlock(QTextBlockFormat());
+    QTextList* third = list(QTextListFormat::ListLowerAlpha, 3);
+    c.insertText(QStringLiteral("deep"));
+    item(top, QStringLiteral("two"));
+    c.insertBlock(QTextBlockFormat());
+    QTextList* subOfTwo = list(QTextListFormat::ListDecimal, 2);
+    c.insertText(QStringLiteral("two.one"));
+    Q_UNUSED(third);
+    Q_UNUSED(subOfTwo);
+    // A list of its own after the outline.
+    c.insertBlock(QTextBlockFormat());
+    list(QTextListFormat::ListUpperRoman, 1);
+    c.insertText(QStringLiteral("roman"));
+
+    const QByteArray rtf = TmtRtfWriter::Write(&doc);
+    const QString body = QString::fromLatin1(rtf.mid(rtf.indexOf("\\viewkind4")));
+    auto paraOf = [&body](const QString& text) {
+        const qsizetype end = body.indexOf(u' ' + text + u'}');
+        return body.mid(body.lastIndexOf(QStringLiteral("\\pard"), end), 40);
+    };
+    QVERIFY2(
+        paraOf(QStringLiteral("one")).startsWith(QStringLiteral("\\pard\\ls1\\ilvl0")), qPrintable(body));
+    QVERIFY(paraOf(QStringLiteral("one.two")).startsWith(QStringLiteral("\\pard\\ls1\\ilvl1")));
+    QVERIFY(paraOf(QStringLiteral("deep")).startsWith(QStringLiteral("\\pard\\ls1\\ilvl2")));
+    QVERIFY(paraOf(QStringLiteral("two")).startsWith(QStringLiteral("\\pard\\ls1\\ilvl0")));
+    QVERIFY(paraOf(QStringLiteral("two.one")).startsWith(QStringLiteral("\\pard\\ls1\\ilvl1")));
+    QVERIFY(paraOf(QStringLiteral("roman")).startsWith(QStringLiteral("\\pard\\ls2\\ilvl0")));
+    QVERIFY(!body.contains(QStringLiteral("\\ls3")));
+    // Each level of the one list is numbered in its own style.
+    const QString header = QString::fromLatin1(rtf.left(rtf.indexOf("\\viewkind4")));
+    const QString firstList = header.mid(header.indexOf(QStringLiteral("{\\list\\listtemplateid1")));
+    const QStringList levels = firstList.split(QStringLiteral("{\\listlevel")).mid(1, 3);
+    QCOMPARE(levels.size(), 3);
+    QVERIFY(levels.at(0).startsWith(QStringLiteral("\\levelnfc0")));
+    QVERIFY(levels.at(1).startsWith(QStringLiteral("\\levelnfc0")));
+    QVERIFY(levels.at(2).startsWith(QStringLiteral("\\levelnfc4")));
+
+    // Read back: the same lists, and the second sub-list numbers from 1 again.
+    QTextDocument back;
+    back.setDefaultFont(doc.defaultFont());
+    QVERIFY(TmtRtfReader::Read(rtf, &back).Ok);
+    CompareDocuments(doc, back);
+    QTextBlock twoOne = back.begin();
+    while (twoOne.isValid() && twoOne.text() != QStringLiteral("two.one"))
+        twoOne = twoOne.next();
+    QVERIFY(twoOne.textList());
+    QCOMPARE(twoOne.textList()->itemText(twoOne), QStringLiteral("1."));
+}
+
+void TestRtfWriter::relativeHeadingSizesBecomePoints_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("points");
+    // Qt keeps HTML headings as a size step of the document's default font (12 pt here).
+    QTest::newRow("h1") << QStringLiteral("<h1>Title</h1><p>body</p>") << QStringLiteral("Title") << 24.0;
+    QTest::newRow("h2") << QStringLiteral("<h2>Part</h2><p>body</p>") << QStringLiteral("Part") << 18.0;
+    QTest::newRow("h3") << QStringLiteral("<h3>Sub</h3><p>body</p>") << QStringLiteral("Sub") << 14.5;
+    QTest::newRow("small") << QStringLiteral("<p><small>tiny</small></p>") << QStringLiteral("tiny") << 9.5;
+    QTest::newRow("body") << QStringLiteral("<h1>Title</h1><p>body</p>") << QStringLiteral("body") << 12.0;
+}
+
+void TestRtfWriter::relativeHeadingSizesBecomePoints()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(qreal, points);
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(BrcTest::TestFontFamily(), 12));
+    doc.setHtml(html);
+    QTextDocument back;
+    back.setDefaultFont(QFont(BrcTest::TestFontFamily(), 10));
+    QVERIFY(TmtRtfReader::Read(TmtRtfWriter::Write(&doc), &back).Ok);
+    QTextBlock b = back.begin();
+    while (b.isValid() && b.text() != text)
+        b = b.next();
+    QVERIFY(b.isValid());
+    QCOMPARE(b.begin().fragment().charFormat().fontPointSize(), points);
+}
+
+void TestRtfWriter::tableAtTheStartHasNoParagraphBefore()
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(BrcTest::TestFontFamily(), 10));
+    QTextCursor c(&doc);
+    QTextTable* t = c.insertTable(2, 2);
+    t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a1"));
+    t->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("b2"));
+    const QByteArray rtf = TmtRtfWriter::Write(&doc);
+    const QByteArray body = rtf.mid(rtf.indexOf("\\viewkind4"));
+    QVERIFY2(body.indexOf("\\par") < 0 || body.indexOf("\\par") > body.indexOf("\\trowd"), body.constData());
+    QTextDocument back;
+    back.setDefaultFont(doc.defaultFont());
+    QVERIFY(TmtRtfReader::Read(rtf, &back).Ok);
+    CompareDocuments(doc, back);
+    QCOMPARE(TmtRtfWriter::Write(&back), rtf);
 }
 
 BRC_TEST_MAIN(TestRtfWriter)

@@ -233,11 +233,16 @@ void TRtfDocBuilder::EnsureCell()
         ++FRow;
         FCol = 0;
         FNeedMove = true;
-        // Rows are added in growing batches and the unused ones removed when
-        // the table ends: Qt rebuilds a table's cell grid after every change of
-        // its rows, so one row at a time would be quadratic in the row count.
-        if (FRow >= FTable->rows())
-            FTable->appendRows(qBound(1, FTable->rows() / 2, 256));
+        // Qt rebuilds a table's whole cell grid after every change of its rows,
+        // so rows are added in batches that grow with the table (a number of
+        // rebuilds logarithmic in its size). A batch never asks for more rows
+        // than \\row words are left in the input, so a table that is the last
+        // one ends with no unused rows: removing rows costs Qt the square of
+        // their number.
+        if (FRow >= FTable->rows()) {
+            const qsizetype batch = qMin<qsizetype>(FRowWordsLeft, qMax(1, FTable->rows() / 2));
+            FTable->appendRows(int(qMax<qsizetype>(1, batch)));
+        }
     }
     if (!FNeedMove)
         return;
@@ -274,13 +279,19 @@ void TRtfDocBuilder::EndRow()
         return;
     FRowEnded = true;
     FNeedMove = false;
+    if (FRowWordsLeft > 0)
+        --FRowWordsLeft;
 }
 
 void TRtfDocBuilder::EndTable()
 {
+    // Unused rows go in small batches from the end (one removal compares
+    // each of its cells with all the others it removed).
     const int used = FRow + 1;
-    if (FTable->rows() > used)
-        FTable->removeRows(used, FTable->rows() - used);
+    while (FTable->rows() > used) {
+        const int n = qMin(FTable->rows() - used, 256);
+        FTable->removeRows(FTable->rows() - n, n);
+    }
     FCur = FTable->lastCursorPosition();
     FCur.movePosition(QTextCursor::NextBlock);
     FTable = nullptr;

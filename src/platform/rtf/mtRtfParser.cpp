@@ -3,6 +3,7 @@
 #include "platform/rtf/mtRtfUtils.h"
 
 #include <QTextDocument>
+#include <cctype>
 
 namespace {
 
@@ -22,6 +23,20 @@ bool IsDroppedChar(char16_t u)
 bool StartsWithIgnoreCase(QByteArrayView data, QByteArrayView prefix)
 {
     return data.size() >= prefix.size() && qstrnicmp(data.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The \\row control words of the input (a "\\row" not followed by a letter);
+// escaped backslashes make it an upper bound.
+qsizetype CountRowWords(QByteArrayView data)
+{
+    qsizetype n = 0;
+    const QByteArrayView word("\\row");
+    for (qsizetype i = data.indexOf(word); i >= 0; i = data.indexOf(word, i + word.size())) {
+        const qsizetype end = i + word.size();
+        if (end >= data.size() || !std::isalpha(static_cast<unsigned char>(data[end])))
+            ++n;
+    }
+    return n;
 }
 
 } // namespace
@@ -46,6 +61,7 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
     result.Ok = true;
     TmtRtfLexer lex(data);
     FLex = &lex;
+    FBuilder.SetRowWords(CountRowWords(data));
     if (StartsWithIgnoreCase(data, "{urtf")) {
         // "{urtf" header: the text is UTF-8; skip the header word and its version.
         Push();

@@ -134,6 +134,9 @@ public:
     void EndCell(const TRtfParaState& para, const QTextCharFormat& fmt);
     void EndRow();
     void SetTableBorders() { FRowHasBorders = true; }
+    // How many \\row words the input holds: an upper bound of the rows still to
+    // come, which sizes the batches of rows a table grows by.
+    void SetRowWords(qsizetype aCount) { FRowWordsLeft = aCount; }
 
     void Finish();
 
@@ -165,6 +168,7 @@ private:
     bool FRowEnded = false;
     QList<int> FCellX; // right cell boundaries of the current row definition, twips
     bool FRowHasBorders = false;
+    qsizetype FRowWordsLeft = 0;
 
     // Qt deletes a list whose last block leaves it; guarded pointers notice.
     using TLevelLists = std::array<QPointer<QTextList>, 9>;

@@ -12,6 +12,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal kTwipsPerPixel = 15.0;
@@ -62,6 +64,13 @@ QString NumberSuffix(const QTextListFormat& f)
 
 int ListLevel(const QTextList* list) { return qBound(0, list->format().indent() - 1, 8); }
 
+// Two lists number alike (their start numbers aside).
+bool SameListLook(const QTextListFormat& a, const QTextListFormat& b)
+{
+    return a.style() == b.style() && a.numberPrefix() == b.numberPrefix()
+        && NumberSuffix(a) == NumberSuffix(b);
+}
+
 } // namespace
 
 TRtfWriterImpl::TRtfWriterImpl(const QTextDocument* doc)
@@ -73,6 +82,7 @@ TRtfWriterImpl::TRtfWriterImpl(const QTextDocument* doc)
 
 QByteArray TRtfWriterImpl::Run()
 {
+    GroupLists();
     WriteFrame(FDoc->rootFrame(), false);
     QByteArray out = Header();
     out += FOut;
@@ -182,7 +192,16 @@ void TRtfWriterImpl::TextUnicodeOnly(QStringView text)
 
 void TRtfWriterImpl::WriteFrame(const QTextFrame* frame, bool inTable)
 {
-    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+    QTextFrame::iterator it = frame->begin();
+    if (frame == FDoc->rootFrame() && !it.atEnd() && !it.currentFrame() && it.currentBlock().length() <= 1) {
+        // Qt keeps an empty paragraph in front of a table that starts the
+        // document; written out it would push the table down a line.
+        QTextFrame::iterator next = it;
+        ++next;
+        if (!next.atEnd() && qobject_cast<const QTextTable*>(next.currentFrame()))
+            it = next;
+    }
+    for (; !it.atEnd(); ++it) {
         if (const QTextFrame* child = it.currentFrame()) {
             const QTextTable* table = qobject_cast<const QTextTable*>(child);
             if (table && !inTable)
@@ -362,10 +381,58 @@ int TRtfWriterImpl::ListId(const QTextList* list)
     auto it = FListIdx.constFind(list);
     if (it != FListIdx.constEnd())
         return *it;
-    FLists.append(list);
+    // Not met by GroupLists (a list outside the walked blocks): a list of its own.
+    TListGroup g;
+    g.Levels[size_t(ListLevel(list))] = list;
+    FLists.append(g);
     const int id = int(FLists.size());
     FListIdx.insert(list, id);
     return id;
+}
+
+// Word processors keep an outline's hierarchy only when its levels belong to one
+// list (\ls) and differ by \ilvl; Qt holds each level as a list of its own. A
+// list joins the list of the block before it when it sits at a deeper level
+// than an item still open there and that level is not yet defined otherwise.
+// Several Qt lists may share a level (the sub-lists of two items): RTF restarts
+// a level after an item of a lower one, as the reader does.
+void TRtfWriterImpl::GroupLists()
+{
+    int cur = -1; // group of the previous block, -1 after a block outside lists
+    std::array<const QTextList*, 9> open {}; // per level, the list of the current group's last item
+    for (QTextBlock b = FDoc->begin(); b.isValid(); b = b.next()) {
+        const QTextList* list = b.textList();
+        if (!list) {
+            cur = -1;
+            continue;
+        }
+        const int level = ListLevel(list);
+        int g = -1;
+        auto it = FListIdx.constFind(list);
+        if (it != FListIdx.constEnd()) {
+            g = *it - 1;
+        } else {
+            if (cur >= 0 && level > 0) {
+                const bool parentOpen = std::any_of(
+                    open.begin(), open.begin() + level, [](const QTextList* l) { return l != nullptr; });
+                const QTextList* def = FLists.at(cur).Levels[size_t(level)];
+                if (parentOpen && (!def || SameListLook(def->format(), list->format())))
+                    g = cur;
+            }
+            if (g < 0) {
+                FLists.append(TListGroup());
+                g = int(FLists.size()) - 1;
+            }
+            FListIdx.insert(list, g + 1);
+            if (!FLists[g].Levels[size_t(level)])
+                FLists[g].Levels[size_t(level)] = list;
+        }
+        if (g != cur)
+            open.fill(nullptr);
+        open[size_t(level)] = list;
+        std::fill(open.begin() + level + 1, open.end(), nullptr);
+        cur = g;
+    }
 }
 
 int TRtfWriterImpl::FontIndex(const QString& family)
@@ -452,15 +519,22 @@ void TRtfWriterImpl::WriteListTable()
     Raw("{\\*");
     Word("listtable");
     for (qsizetype i = 0; i < FLists.size(); ++i) {
-        const QTextListFormat lf = FLists.at(i)->format();
+        const TListGroup& group = FLists.at(i);
+        // Levels no list defines look like the group's first defined level.
+        const QTextList* fallback = nullptr;
+        for (const QTextList* l : group.Levels)
+            if (l && !fallback)
+                fallback = l;
         const int id = int(i + 1);
-        const int start
-            = lf.property(kRtfListStartProperty).isValid() ? lf.intProperty(kRtfListStartProperty) : 1;
         Raw("{");
         Word("list");
         Word("listtemplateid", id);
         Word("listhybrid");
         for (int lvl = 0; lvl < 9; ++lvl) {
+            const QTextList* def = group.Levels[size_t(lvl)] ? group.Levels[size_t(lvl)] : fallback;
+            const QTextListFormat lf = def ? def->format() : QTextListFormat();
+            const int start
+                = lf.property(kRtfListStartProperty).isValid() ? lf.intProperty(kRtfListStartProperty) : 1;
             Raw("{");
             Word("listlevel");
             Word("levelnfc", Nfc(lf.style()));

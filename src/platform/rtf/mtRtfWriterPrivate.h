@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTextBlock>
 
+#include <array>
+
 class QTextDocument;
 
 // A value rounded into [lo, hi]; not-a-number becomes 0 (clamped). Documents
@@ -62,7 +64,10 @@ private:
 
     int FontIndex(const QString& family);
     int ColorIndex(const QColor& c);
+    // The RTF list (\\ls, from 1) of a Qt list: lists nested in one another
+    // share one RTF list, each at its level (GroupLists, before the body).
     int ListId(const QTextList* list);
+    void GroupLists();
     QByteArray PictureHex(const QString& name, QSize* pixelSize);
 
     const QTextDocument* FDoc;
@@ -74,7 +79,12 @@ private:
     QHash<QString, int> FFontIdx;
     QList<QColor> FColors;
     QHash<QRgb, int> FColorIdx;
-    QList<const QTextList*> FLists;
+    // One RTF list: the Qt list that defines each of its nine levels (the
+    // first one met at that level; nullptr where none did).
+    struct TListGroup {
+        std::array<const QTextList*, 9> Levels {};
+    };
+    QList<TListGroup> FLists;
     QHash<const QTextList*, int> FListIdx;
     struct TPicture {
         QByteArray Hex;

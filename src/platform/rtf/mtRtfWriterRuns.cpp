@@ -92,7 +92,15 @@ void TRtfWriterImpl::WriteRun(const QString& text, const QTextCharFormat& fmt)
 
 void TRtfWriterImpl::WriteCharProps(const QTextCharFormat& fmt)
 {
-    const QFont f = fmt.font().resolve(FDefFont);
+    QFont f = fmt.font().resolve(FDefFont);
+    if (fmt.hasProperty(QTextFormat::FontSizeAdjustment) && !fmt.hasProperty(QTextFormat::FontPointSize)
+        && !fmt.hasProperty(QTextFormat::FontPixelSize)) {
+        // A size relative to the document's (HTML headings): the document's
+        // formats carry it resolved in their font, which resolve() would drop.
+        const qreal adjusted = fmt.font().pointSizeF();
+        if (adjusted > 0)
+            f.setPointSizeF(adjusted);
+    }
     Word("f", FontIndex(f.families().value(0, f.family())));
     qreal pt = f.pointSizeF();
     if (pt <= 0)

@@ -1,0 +1,48 @@
+// Export of a generated 10,000-topic map (4 levels) to DOCX and to PDF, the
+// whole flow after the dialogs: building the document (with the map picture)
+// and writing the file. Targets: DOCX under 2 s, PDF under 5 s.
+
+#include "BenchMain.h"
+#include "MapGenerator.h"
+
+#include "export/mtDocExportersU.h"
+#include "export/mtPdfExporterU.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+TMindMap& Map()
+{
+    static std::unique_ptr<TMindMap> map = brc::bench::GenerateBalancedMap(10000, 4);
+    return *map;
+}
+
+std::vector<TmmTopic*> Tops() { return { Map().GetRootTopic() }; }
+
+template <class TExporter> void Export(benchmark::State& state, const char* aExt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("map") + QString::fromLatin1(aExt));
+    Map();
+    for (auto _ : state) {
+        TExporter exporter(&Map());
+        TBaseExportOptions options;
+        options.IncludeMapAtBeginning = state.range(0) != 0;
+        benchmark::DoNotOptimize(exporter.PerformExport(Tops(), file, true, &options));
+    }
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+
+void BM_ExportDocx(benchmark::State& state) { Export<TDocxExporter>(state, ".docx"); }
+void BM_ExportPdf(benchmark::State& state) { Export<TPdfExporter>(state, ".pdf"); }
+
+} // namespace
+
+BENCHMARK(BM_ExportDocx)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BRC_BENCH_MAIN()

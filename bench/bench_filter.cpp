@@ -1,0 +1,183 @@
+// The map filter on generated maps (balanced, five levels) of 10,000 and
+// 100,000 topics, every 100th topic tagged "hot":
+//   - filtering by the tag after one edit (a tag toggled on one topic): the
+//     mirror's refresh, the one query, the visibility pass and the
+//     re-arrangement, as the filter sidebar runs them (the target: under
+//     300 ms at 100,000 topics);
+//   - the same filter applied again with no edit (no refresh);
+//   - the first application of a new filter (the whole mirror is written);
+//   - the phases apart: the mirror's refresh after one edit, the query alone.
+
+#include "BenchMain.h"
+#include "MapGenerator.h"
+
+#include "controller/filter/mtMapFilterItemU.h"
+#include "controller/filter/mtSqlMapFilterU.h"
+#include "model/TmmTopic.h"
+#include "model/mmMapFilterU.h"
+#include "model/mmTopicAttrCommandsU.h"
+#include "model/mtCommonTypesU_Tags.h"
+
+#include <QCoreApplication>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+using brc::bench::GenerateBalancedMap;
+
+const QString kTag = QStringLiteral("hot");
+
+struct TFilterMap {
+    std::unique_ptr<TMindMap> Map;
+    TmmTopic* Toggled = nullptr; // a leaf whose tag the edits toggle
+};
+
+std::vector<TmmTopic*> Topics(TMindMap& aMap)
+{
+    std::vector<TmmTopic*> topics;
+    for (TmtGlyph* g : *aMap.GetGlyphList())
+        if (auto* t = dynamic_cast<TmmTopic*>(g))
+            topics.push_back(t);
+    return topics;
+}
+
+std::map<int, TFilterMap>& Maps()
+{
+    static std::map<int, TFilterMap> maps;
+    return maps;
+}
+
+// One map per size: tagged, built on first use and shared. The maps (and
+// with them the filters' databases) go while the application object still
+// exists.
+TFilterMap& MapOf(int n)
+{
+    static const bool cleanup = [] {
+        qAddPostRoutine([] { Maps().clear(); });
+        return true;
+    }();
+    (void)cleanup;
+    TFilterMap& m = Maps()[n];
+    if (!m.Map) {
+        m.Map = GenerateBalancedMap(n);
+        const std::vector<TmmTopic*> topics = Topics(*m.Map);
+        for (size_t i = 0; i < topics.size(); i += 100)
+            topics[i]->AddTag(kTag);
+        m.Toggled = topics[topics.size() / 2 + 1];
+        m.Map->SetStatus(dsModified);
+    }
+    return m;
+}
+
+std::unique_ptr<TMapFilter> NewTagFilter()
+{
+    auto filter = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
+    TTagFilterItem item(kTag, 0);
+    QString where;
+    QVariantList params;
+    BuildFilterCondition({ &item }, QString(), where, params);
+    filter->SetFilterSqlWhereClause(where);
+    filter->SetFilterSqlParams(params);
+    return filter;
+}
+
+// The edit between two applications: the tag of one topic on or off, as the
+// tag selector does it (one command).
+void ToggleTag(TFilterMap& m)
+{
+    const bool has = m.Toggled->GetTags() && m.Toggled->GetTags()->ContainsTag(kTag);
+    if (has)
+        m.Map->ExecuteCommand(std::make_unique<TmmRemoveTagCmd>(m.Toggled, kTag));
+    else
+        m.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(m.Toggled, kTag));
+}
+
+// The map filtered by the tag, its mirror filled.
+TFilterMap& FilteredMapOf(int n)
+{
+    TFilterMap& m = MapOf(n);
+    if (!m.Map->GetCurrMapFilter()) {
+        m.Map->SetCurrMapFilter(NewTagFilter());
+        m.Map->ApplyFilter();
+    }
+    return m;
+}
+
+void BM_FilterByTagAfterOneEdit(benchmark::State& state)
+{
+    TFilterMap& m = FilteredMapOf(int(state.range(0)));
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ToggleTag(m);
+        state.ResumeTiming();
+        m.Map->ApplyFilter();
+        written = TMapFilterSqlImplementor::Instance().LastRefreshStats(m.Map.get()).TopicsWritten;
+    }
+    state.counters["topics"] = double(state.range(0));
+    state.counters["rows_rewritten"] = double(written);
+}
+BENCHMARK(BM_FilterByTagAfterOneEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FilterReappliedUnchanged(benchmark::State& state)
+{
+    TFilterMap& m = FilteredMapOf(int(state.range(0)));
+    const int before = m.Map->GetCurrMapFilter()->GetRefreshCount();
+    for (auto _ : state)
+        m.Map->ApplyFilter();
+    state.counters["topics"] = double(state.range(0));
+    state.counters["refreshes"] = double(m.Map->GetCurrMapFilter()->GetRefreshCount() - before);
+}
+BENCHMARK(BM_FilterReappliedUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FilterFirstApplication(benchmark::State& state)
+{
+    TFilterMap& m = MapOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every topic shown again, and a new filter whose mirror is empty.
+        auto all = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
+        m.Map->SetCurrMapFilter(std::move(all));
+        m.Map->ApplyFilter();
+        m.Map->SetCurrMapFilter(NewTagFilter());
+        state.ResumeTiming();
+        m.Map->ApplyFilter();
+    }
+    state.counters["topics"] = double(state.range(0));
+}
+BENCHMARK(BM_FilterFirstApplication)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_MirrorRefreshAfterOneEdit(benchmark::State& state)
+{
+    TFilterMap& m = FilteredMapOf(int(state.range(0)));
+    TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ToggleTag(m);
+        state.ResumeTiming();
+        engine.InitFilterImplementor(m.Map.get());
+    }
+    state.counters["topics"] = double(state.range(0));
+}
+BENCHMARK(BM_MirrorRefreshAfterOneEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_QueryByTag(benchmark::State& state)
+{
+    TFilterMap& m = FilteredMapOf(int(state.range(0)));
+    TMapFilter* filter = m.Map->GetCurrMapFilter();
+    TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+    qsizetype matched = 0;
+    for (auto _ : state)
+        matched = engine
+                      .GetMatchingTopicIds(
+                          m.Map.get(), filter->GetFilterSqlWhereClause(), filter->GetFilterSqlParams())
+                      .size();
+    state.counters["topics"] = double(state.range(0));
+    state.counters["matched"] = double(matched);
+}
+BENCHMARK(BM_QueryByTag)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BRC_BENCH_MAIN()

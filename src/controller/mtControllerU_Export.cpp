@@ -1,0 +1,85 @@
+#include "controller/mtControllerU.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsGeo.h"
+#include "common/MyUtilsLang.h"
+#include "export/mtBaseExporterU.h"
+#include "export/mtImageExportersU.h"
+#include "kz/KzFileUtils.h"
+#include "kz/mtUiServices.h"
+#include "model/TmmTopic.h"
+#include "platform/mtExceptions.h"
+#include "platform/mtScreenDpi.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+
+// The export operations: each catches what the exporter raises and shows it,
+// so no exception reaches the event loop; the clipboard and the selection
+// are never touched.
+
+TExportResult TmtApp::ExportActiveMindMap(TNewExportType aExportType, bool aWholeMap, bool aIncludeSubtopics)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return TExportResult::Cancelled;
+    std::vector<TmmTopic*> tops;
+    if (aWholeMap) {
+        TmtGlyphList list(map, false);
+        map->GetTopLevelTopicList(&list, 0);
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            tops.push_back(static_cast<TmmTopic*>(list.Items(i)));
+        aIncludeSubtopics = true;
+    } else if (TmmTopic* t = map->LastSelectedTopic())
+        tops.push_back(t);
+    else
+        return TExportResult::Cancelled;
+    try {
+        return TNewExportMgr::GetInst().ExportMindMap(map, true, aExportType, aIncludeSubtopics, tops);
+    } catch (const std::exception& e) {
+        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+        return TExportResult::NothingWritten;
+    }
+}
+
+bool TmtApp::ExportActiveMindMapWith(TmmExporterBase& aExporter)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    const QString proposed = MakeValidFileName(MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" ")))
+        + aExporter.GetExportFileExt();
+    const QString fileName = UiService().GetSaveFileName(QString(), proposed, aExporter.GetSaveDlgFilter());
+    if (fileName.isEmpty())
+        return false;
+    const IMMView* view = GetMindMapViewOfActiveMindMap();
+    const float zoom = view ? view->GetZoomRate() : 1.0f;
+    try {
+        if (!aExporter.ExportToFile(map, zoom, fileName))
+            return false;
+    } catch (const std::exception& e) {
+        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+        return false;
+    }
+    ExportUi().ShowFinishExportDlg(aExporter.ForceExt(fileName), aExporter.Remarks());
+    return true;
+}
+
+bool TmtApp::SaveMindMapWithoutBlankMarginAsPng(
+    const QString& aFileName, double& aWidthInch, double& aHeightInch)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map || aFileName.isEmpty())
+        return false;
+    TmmPngExporter png;
+    try {
+        if (!png.ExportToFile(map, 1, aFileName))
+            return false;
+    } catch (const std::exception& e) {
+        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+        return false;
+    }
+    aWidthInch = double(png.LastImageSize().width()) / TmtHelperGeo::PixPerInchX();
+    aHeightInch = double(png.LastImageSize().height()) / TmtScreenDpi::PixPerInchY();
+    return true;
+}

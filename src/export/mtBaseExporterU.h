@@ -1,0 +1,82 @@
+#pragma once
+
+// The document exporter base: one export of a map, or of some of its
+// branches, into one file. The export flow (TNewExportMgr) creates an
+// exporter per export and calls PerformExport; descendants build their
+// document topic by topic (ExportTopic) and write it (ExportToStream or
+// ExportToFile).
+//
+// Files are never written in place: the output goes into a temporary file in
+// the target's folder that is renamed over the target once it is complete,
+// so a failed export leaves an existing file as it was.
+
+#include "export/NewExportInterfaceU.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TMindMap;
+class TmmTopic;
+
+class TBaseExporter {
+public:
+    explicit TBaseExporter(TMindMap* aMindMap);
+    virtual ~TBaseExporter();
+    TBaseExporter(const TBaseExporter&) = delete;
+    TBaseExporter& operator=(const TBaseExporter&) = delete;
+
+    // Writes the document into aStream; false when this exporter has nothing to write.
+    virtual bool ExportToStream(QIODevice& aStream, const QString& aFileName);
+    // The document into aFileName through ExportToStream (atomic replace).
+    // False when nothing was written; raises Exception when the file cannot be written.
+    virtual bool ExportToFile(const QString& aFileName);
+    // One topic of the export order; aIndex counts from 0 among aCount.
+    virtual void ExportTopic(TmmTopic* aTopic, int aIndex, int aCount);
+    // The first chosen topic's text (lines joined directly, repeated blanks
+    // collapsed), else the central topic's.
+    virtual QString GetDefaultFileName() const;
+    virtual QString GetFileTypeDesc() const;
+    virtual void InsertMapPicture();
+    virtual std::unique_ptr<TBaseExportOptions> CreateExportOptionsObject() const;
+    // Remembers topics, file name and options; the map picture when asked;
+    // then ExportTopic for every topic of the export order and ExportToFile.
+    // aTopLevelTopics: the tops of the exported branches (not owned). The
+    // whole map's export (more than one top, or subtopics included) skips
+    // every topic marked not to publish; a single branch exported alone is
+    // exported even when it is marked so (its descendants are still filtered).
+    virtual bool PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics, const QString& aFileName,
+        bool aIncludeSubtopics, TBaseExportOptions* aOptions);
+    // "<description> (*<ext>)" for a file dialog (Qt's filter form); empty without an extension.
+    QString GetFileFiltersForFileDialogs() const;
+    // With the leading dot: ".docx".
+    virtual QString GetTargetFileExt() const;
+
+    // The topics in the order PerformExport hands them to ExportTopic.
+    static std::vector<TmmTopic*> ExportOrder(
+        const std::vector<TmmTopic*>& aTopLevelTopics, bool aIncludeSubtopics);
+
+    // Messages for the finish report ("documents were skipped"); empty when none.
+    const QStringList& Remarks() const { return FRemarks; }
+
+protected:
+    void AddRemark(const QString& aText);
+
+    std::vector<TmmTopic*> FRootTopics;
+    TMindMap* FMindMap = nullptr;
+    QString FFileName;
+    TBaseExportOptions* FExportOptions = nullptr;
+    QStringList FRemarks;
+};
+
+// Runs aWrite on a temporary file beside aFileName and renames it over
+// aFileName when aWrite returns true (retried up to 10 times 100 ms apart);
+// the temporary file is removed otherwise and on an exception. Raises
+// Exception when the folder cannot be written or the rename keeps failing.
+bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
+
+// A topic's text on one line: line breaks become aJoin, runs of blanks one blank.
+QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin);

@@ -1,0 +1,83 @@
+#pragma once
+
+// The document exporters: the map as a linear document, one heading per
+// topic in the export order, each followed by the topic's notes (and its own
+// document), optionally preceded by a picture of the whole map. The document
+// is built as a QTextDocument and written as DOCX, RTF, plain text, Markdown
+// or HTML; the PDF exporter draws the same document.
+//
+// Headings: a topic of level n (the central topic 1, main topics 2, ...) gets
+// a paragraph of heading level n (1 to 9, in the document's "Heading n"
+// look); deeper topics get none, their notes are still exported.
+
+#include "export/mtBaseExporterU.h"
+
+#include <QString>
+#include <memory>
+
+class QTextDocument;
+
+class TBaseTextDocExporter : public TBaseExporter {
+public:
+    explicit TBaseTextDocExporter(TMindMap* aMindMap);
+    ~TBaseTextDocExporter() override;
+
+    void ExportTopic(TmmTopic* aTopic, int aIndex, int aCount) override;
+    void InsertMapPicture() override;
+    bool PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics, const QString& aFileName,
+        bool aIncludeSubtopics, TBaseExportOptions* aOptions) override;
+    // The built document (for the writers and tests).
+    QTextDocument* Document() const { return FDoc.get(); }
+
+    // The name under which the map picture is a resource of the document.
+    static QString MapImageName();
+    // The width available for text on an A4 page with 1-inch margins, in
+    // document pixels (96 per inch): the map picture is scaled to it.
+    static constexpr double TextWidthPx = 6.27 * 96;
+
+protected:
+    std::unique_ptr<QTextDocument> FDoc;
+};
+
+class TDocxExporter : public TBaseTextDocExporter {
+public:
+    using TBaseTextDocExporter::TBaseTextDocExporter;
+    bool ExportToFile(const QString& aFileName) override;
+    QString GetFileTypeDesc() const override;
+    QString GetTargetFileExt() const override { return QStringLiteral(".docx"); }
+};
+
+// UTF-16 (little-endian, with byte-order mark) text, lines wrapped at 100 characters.
+class TPlainTextExporter : public TBaseTextDocExporter {
+public:
+    using TBaseTextDocExporter::TBaseTextDocExporter;
+    bool ExportToStream(QIODevice& aStream, const QString& aFileName) override;
+    QString GetFileTypeDesc() const override;
+    QString GetTargetFileExt() const override { return QStringLiteral(".txt"); }
+    static QString WrapText(const QString& aText, int aLineWidth);
+};
+
+class TRtfExporter : public TBaseTextDocExporter {
+public:
+    using TBaseTextDocExporter::TBaseTextDocExporter;
+    bool ExportToStream(QIODevice& aStream, const QString& aFileName) override;
+    QString GetFileTypeDesc() const override;
+    QString GetTargetFileExt() const override { return QStringLiteral(".rtf"); }
+};
+
+class TMarkdownExporter : public TBaseTextDocExporter {
+public:
+    using TBaseTextDocExporter::TBaseTextDocExporter;
+    bool ExportToStream(QIODevice& aStream, const QString& aFileName) override;
+    QString GetFileTypeDesc() const override;
+    QString GetTargetFileExt() const override { return QStringLiteral(".md"); }
+};
+
+// UTF-8 HTML titled with the default file name; pictures embedded as data addresses.
+class TSimpleHtmlExporter : public TBaseTextDocExporter {
+public:
+    using TBaseTextDocExporter::TBaseTextDocExporter;
+    bool ExportToStream(QIODevice& aStream, const QString& aFileName) override;
+    QString GetFileTypeDesc() const override;
+    QString GetTargetFileExt() const override { return QStringLiteral(".html"); }
+};

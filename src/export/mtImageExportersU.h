@@ -1,0 +1,104 @@
+#pragma once
+
+// Pictures of the drawn map (BMP, GIF, JPEG, PNG) and the outlined RTF
+// document, the older export family of the export menu.
+//
+// A picture holds the map's content: the rectangle of all its glyphs at the
+// chosen zoom, widened on every side by the folding button's size, drawn by
+// the map painter straight into the picture (no screen buffer is read, the
+// view's overlays never show). A map too large for one picture (past Qt's
+// image size limit) is drawn at the largest scale that fits, and the
+// exporter says so in its remarks.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class TMindMap;
+
+// The map's content drawn at aZoom (1: the screen's resolution). aAppliedScale
+// (when given) receives the scale actually used, below 1 when the picture had
+// to shrink to fit. A null image for a map without glyphs.
+QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale = nullptr);
+
+// Writes a GIF of aImage (median-cut palette of 256 colours) through giflib.
+bool MmWriteGif(const QImage& aImage, const QString& aFileName, QString* aError);
+
+class TmmExporterBase {
+public:
+    virtual ~TmmExporterBase() = default;
+    // Writes aFileName (its extension forced to this exporter's); false when
+    // nothing was written (empty name, locked file).
+    virtual bool ExportToFile(TMindMap* aMindMap, float aZoom, const QString& aFileName);
+    virtual QString GetExportFileExt() const { return {}; }
+    virtual QString GetExportFileDesc() const { return {}; }
+    virtual int GetImageIndex() const { return -1; }
+    // "<description> (*<ext>)", Qt's filter form.
+    QString GetSaveDlgFilter() const;
+    virtual int GetExportType() const { return 0; }
+    // aFileName with this exporter's extension.
+    QString ForceExt(const QString& aFileName) const;
+    // Notes for the user from the last export (a shrunk picture); empty when none.
+    const QStringList& Remarks() const { return FRemarks; }
+    // The written picture's size in pixels after the last picture export.
+    QSize LastImageSize() const { return FLastSize; }
+
+protected:
+    // False (and the locked-file message shown) when aFileName is locked.
+    static bool CheckNotLocked(const QString& aFileName);
+    QStringList FRemarks;
+    QSize FLastSize;
+};
+
+class TmmImageExporterBase : public TmmExporterBase {
+public:
+    bool ExportToFile(TMindMap* aMindMap, float aZoom, const QString& aFileName) override;
+
+protected:
+    // Writes aImage into aFileName (the final name; the writer goes through a temporary file).
+    virtual bool WriteImage(const QImage& aImage, const QString& aFileName, QString* aError) const;
+    // The format name QImageWriter knows.
+    virtual QByteArray WriterFormat() const = 0;
+};
+
+// 24-bit bitmap.
+class TmmBmpExporter : public TmmImageExporterBase {
+public:
+    QString GetExportFileExt() const override { return QStringLiteral(".bmp"); }
+    QString GetExportFileDesc() const override;
+    int GetImageIndex() const override { return 0; }
+
+protected:
+    QByteArray WriterFormat() const override { return QByteArrayLiteral("bmp"); }
+};
+
+class TmmGifExporter : public TmmImageExporterBase {
+public:
+    QString GetExportFileExt() const override { return QStringLiteral(".gif"); }
+    QString GetExportFileDesc() const override;
+    int GetImageIndex() const override { return 1; }
+
+protected:
+    bool WriteImage(const QImage& aImage, const QString& aFileName, QString* aError) const override;
+    QByteArray WriterFormat() const override { return QByteArrayLiteral("gif"); }
+};
+
+class TmmJpgExporter : public TmmImageExporterBase {
+public:
+    QString GetExportFileExt() const override { return QStringLiteral(".jpg"); }
+    QString GetExportFileDesc() const override;
+    int GetImageIndex() const override { return 2; }
+
+protected:
+    QByteArray WriterFormat() const override { return QByteArrayLiteral("jpeg"); }
+};
+
+class TmmPngExporter : public TmmImageExporterBase {
+public:
+    QString GetExportFileExt() const override { return QStringLiteral(".png"); }
+    QString GetExportFileDesc() const override;
+    int GetImageIndex() const override { return 3; }
+
+protected:
+    QByteArray WriterFormat() const override { return QByteArrayLiteral("png"); }
+};

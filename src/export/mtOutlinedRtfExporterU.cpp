@@ -1,0 +1,144 @@
+#include "export/mtOutlinedRtfExporterU.h"
+
+#include "common/MyUtilsGeo.h"
+#include "common/MyUtilsLang.h"
+#include "export/mtBaseExporterU.h"
+#include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mtColorU.h"
+#include "model/mtFont.h"
+#include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfWriter.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+QTextCharFormat FontFormat(const TmmTopic* aTopic)
+{
+    QTextCharFormat cf;
+    if (const TmtFont* f = aTopic->GetFont()) {
+        cf.setFontFamilies({ f->GetName() });
+        if (f->GetSize() > 0)
+            cf.setFontPointSize(f->GetSize());
+        cf.setForeground(WinColorToQColor(f->GetColor()));
+        cf.setFontWeight(f->GetStyle() & fsBold ? QFont::Bold : QFont::Normal);
+        cf.setFontItalic(f->GetStyle() & fsItalic);
+        cf.setFontUnderline(f->GetStyle() & fsUnderline);
+        cf.setFontStrikeOut(f->GetStyle() & fsStrikeOut);
+    }
+    cf.setBackground(Qt::white);
+    return cf;
+}
+
+// The notes with "Notes:" in front, every line indented by aTabs tabs.
+void InsertNotes(QTextCursor& aCursor, const TmmTopic* aTopic, int aTabs, const QTextCharFormat& aStyle)
+{
+    QTextDocument notes;
+    const QByteArray* rtf = aTopic->GetExtraNotes();
+    if (!rtf || rtf->isEmpty() || !TmtRtfReader::Read(*rtf, &notes).Ok || notes.isEmpty())
+        notes.setPlainText(aTopic->GetExtraNotesText());
+    QTextCursor start(&notes);
+    QTextCharFormat label = aStyle;
+    label.setFontItalic(true);
+    start.insertText(GetLangStr(QStringLiteral("ExpNotesLabel")) + u' ', label);
+    const QString tabs(aTabs, u'\t');
+    for (QTextBlock b = notes.begin(); b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        c.insertText(tabs);
+    }
+    QTextCursor all(&notes);
+    all.select(QTextCursor::Document);
+    aCursor.insertBlock(QTextBlockFormat());
+    aCursor.insertFragment(all.selection());
+}
+
+} // namespace
+
+QString TmmOutlinedRtfExporter::GetExportFileDesc() const
+{
+    return GetLangStr(QStringLiteral("lngOutlinedRtfFileDesc"));
+}
+
+void TmmOutlinedRtfExporter::BuildOutline(
+    TMindMap* aMindMap, bool aWithNotes, bool aPicture, QTextDocument& aDoc)
+{
+    aDoc.clear();
+    TmmTopic* root = aMindMap ? aMindMap->GetRootTopic() : nullptr;
+    if (!root)
+        return;
+    QTextCursor c(&aDoc);
+    if (aPicture) {
+        const QImage image = MmRenderMapImage(aMindMap, 1, false);
+        if (!image.isNull()) {
+            // No wider than A4 paper (210 mm) at the screen's resolution.
+            const double maxW = std::round(210.0 / 25.4 * TmtHelperGeo::PixPerInchX());
+            const double w = std::min(maxW, double(image.width()));
+            aDoc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("MindMapImage.png")), image);
+            QTextImageFormat img;
+            img.setName(QStringLiteral("MindMapImage.png"));
+            img.setWidth(w);
+            img.setHeight(w * image.height() / image.width());
+            c.insertImage(img);
+            c.insertBlock();
+        }
+    }
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centred);
+    c.insertText(MmTopicTextOneLine(root, QStringLiteral(" ")), FontFormat(root));
+
+    TmtGlyphList tops(aMindMap, false);
+    aMindMap->GetTopLevelTopicList(&tops, voInFilter);
+    TmtGlyphList order(aMindMap, false);
+    for (qsizetype i = 0; i < tops.Count(); ++i) {
+        auto* top = static_cast<TmmTopic*>(tops.Items(i));
+        if (top != root)
+            order.AddIfAbsent(top);
+        aMindMap->GetChildTopicsInBuzanOrder(top, &order, voInFilter);
+    }
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft);
+    for (qsizetype i = 0; i < order.Count(); ++i) {
+        const auto* t = static_cast<const TmmTopic*>(order.Items(i));
+        const int tabs = t->IsFloating() ? 0 : std::max(0, t->GetLevel() - 2);
+        const QTextCharFormat cf = FontFormat(t);
+        c.insertBlock(left, cf);
+        c.insertText(QString(tabs, u'\t') + MmTopicTextOneLine(t, QStringLiteral(" ")), cf);
+        if (aWithNotes && t->HasExtraNotes()) {
+            QTextCharFormat plain;
+            InsertNotes(c, t, t->IsFloating() ? 1 : std::max(1, t->GetLevel() - 1), plain);
+            c.movePosition(QTextCursor::End);
+        }
+    }
+}
+
+bool TmmOutlinedRtfExporter::ExportToFile(TMindMap* aMindMap, float, const QString& aFileName)
+{
+    FRemarks.clear();
+    if (aFileName.isEmpty() || !aMindMap)
+        return false;
+    const QString fileName = ForceExt(aFileName);
+    if (!CheckNotLocked(fileName))
+        return false;
+    const bool notes = UiService().MessageBox(GetLangStr(QStringLiteral("sIfExportNotes")), QString(),
+                           MB_OKCANCEL | MB_ICONWARNING)
+        == mrOk;
+    QTextDocument doc;
+    BuildOutline(aMindMap, notes, true, doc);
+    const QByteArray rtf = TmtRtfWriter::Write(&doc);
+    return MmWriteFileAtomically(fileName, [&](const QString& aTmp) {
+        QFile f(aTmp);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(rtf) == rtf.size() && f.flush();
+    });
+}

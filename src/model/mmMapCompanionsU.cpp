@@ -1,0 +1,22 @@
+#include "model/mmMapCompanionsU.h"
+
+#include "model/TMindMap.h"
+#include "platform/mtExceptions.h"
+
+namespace {
+const char* const kUnit = "src/model/mmMapCompanionsU";
+} // namespace
+
+TmmExtraLinkStandalone::~TmmExtraLinkStandalone()
+{
+    if (auto* map = dynamic_cast<TMindMap*>(GetDoc()); map && !map->IsDestroying())
+        map->ForgetDraggingCtrlPointExtraLink(this);
+}
+
+void TmmExtraLinkStandalone::Changed(bool)
+{
+    if (!GetEnableChangeNotify())
+        return;
+    mtAssert(GetDoc() != nullptr, kUnit, __LINE__);
+    GetDoc()->AddChangedType(ustDraggingExtraLinkChanged, true);
+}

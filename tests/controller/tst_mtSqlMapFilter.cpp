@@ -1,0 +1,471 @@
+// The map filter (visibility pass, when the mirror is refreshed), the SQL
+// filter engine (its tables, bound values, a user condition that tries to do
+// more than select) and the filter items.
+
+#include "BrcTest.h"
+#include "controller/filter/mtMapFilterItemU.h"
+#include "controller/filter/mtSqlMapFilterU.h"
+#include "kz/KzDateTimeUtilsU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
+#include "model/mmIconU.h"
+#include "model/mmMapCompanionsU.h"
+#include "model/mmMapFilterU.h"
+#include "model/mmTopicAttrCommandsU.h"
+#include "model/mmTopicCommandsU.h"
+#include "model/mtCommonTypesU_Tags.h"
+#include "platform/mtExceptions.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+#include <map>
+
+namespace {
+
+QStringList Names(std::initializer_list<const char*> aNames)
+{
+    QStringList list;
+    for (const char* n : aNames)
+        list << QString::fromLatin1(n);
+    return list;
+}
+
+// A map: Root - A (A1, A2 - A2a), B; floating F. Keys of Topics: the texts.
+struct TFilterFixture {
+    std::unique_ptr<TMindMap> Map = std::make_unique<TMindMap>(true, true);
+    std::map<QString, TmmTopic*> Topics;
+
+    TFilterFixture()
+    {
+        TmmTopic* root = Map->AddRootTopic();
+        Topics[QStringLiteral("Root")] = root;
+        TmmTopic* a = Add(root, QStringLiteral("A"));
+        Add(a, QStringLiteral("A1"));
+        TmmTopic* a2 = Add(a, QStringLiteral("A2"));
+        Add(a2, QStringLiteral("A2a"));
+        Add(root, QStringLiteral("B"));
+        auto* floating = new TmmTopic(Map.get(), false, true);
+        auto cmd = std::make_unique<TmmAddNewFloatingTopicCmd>(Map.get(), floating);
+        floating->SetLevel(1);
+        floating->SetShapeText(QStringLiteral("F"));
+        floating->SetLeft(1);
+        floating->SetTop(1);
+        floating->CalcMarginAndSize();
+        Map->ExecuteCommand(std::move(cmd));
+        Topics[QStringLiteral("F")] = floating;
+    }
+    ~TFilterFixture() { Map.reset(); }
+
+    TmmTopic* Add(TmmTopic* aParent, const QString& aText)
+    {
+        auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, nullptr, msRight, aText);
+        TmmTopic* t = cmd->GetNewTopic();
+        Map->ExecuteCommand(std::move(cmd));
+        Topics[aText] = t;
+        return t;
+    }
+    TmmTopic* T(const char* aText) { return Topics.at(QString::fromLatin1(aText)); }
+
+    // Sets the map's filter to aWhere / aParams and applies it.
+    bool Apply(const QString& aWhere, const QVariantList& aParams = {})
+    {
+        if (!Map->GetCurrMapFilter())
+            Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance()));
+        Map->GetCurrMapFilter()->SetFilterSqlWhereClause(aWhere);
+        Map->GetCurrMapFilter()->SetFilterSqlParams(aParams);
+        return Map->ApplyFilter();
+    }
+    bool ApplyItem(const TBaseFilterItem& aItem)
+    {
+        QString where;
+        QVariantList params;
+        BuildFilterCondition({ &aItem }, QString(), where, params);
+        return Apply(where, params);
+    }
+    // The texts of the topics visible in the filter, sorted.
+    QStringList Visible()
+    {
+        QStringList names;
+        for (const auto& [name, t] : Topics)
+            if (t->GetVisibleInFilter())
+                names << name;
+        return names;
+    }
+    QSqlDatabase Mirror() const
+    {
+        return QSqlDatabase::database(TMapFilterSqlImplementor::Instance().ConnectionNameOf(Map.get()));
+    }
+    QVariant Scalar(const QString& aSql) const
+    {
+        QSqlQuery q(Mirror());
+        if (!q.exec(aSql) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+};
+
+void AddIcon(TmmTopic* aTopic, TmmUserIconGroupType aType, const QString& aGroup, const QString& aName)
+{
+    auto icon = std::make_unique<TmmIcon>(aType);
+    icon->SetGroupName(aGroup);
+    icon->SetIconName(aName);
+    aTopic->GetDoc()->ExecuteCommand(std::make_unique<TmmAddLegacyIconCmd>(aTopic, std::move(icon), -1));
+}
+
+// Records the change kinds of every notification pass.
+class TKindsObserver : public IMindMapViewObserver {
+public:
+    TUpdateStatusTypes Seen;
+    void OnMindMapViewStateChanged(TUpdateStatusTypes& aStatus, TmtGlyphList*, TmtDrawingDoc*) override
+    {
+        for (int k = 0; k < 50; ++k)
+            if (aStatus.Contains(TUpdateStatusType(k)))
+                Seen.Include(TUpdateStatusType(k));
+    }
+};
+
+} // namespace
+
+class TestSqlMapFilter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- the visibility pass ----
+
+    void oneMatchKeepsItsAncestorsAndHidesItsSiblings()
+    {
+        TFilterFixture f;
+        f.T("A2a")->AddTag(QStringLiteral("x"));
+        {
+            TmtUpdateScope scope(f.Map.get());
+            f.T("A")->SetIsExpanded(true);
+            f.T("A2")->SetIsExpanded(false);
+            f.Map->SelectSingleGlyph(f.T("A1"));
+        }
+
+        QVERIFY(f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QCOMPARE(f.Visible(), (Names({ "A", "A2", "A2a", "Root" })));
+        QVERIFY(f.T("A2")->GetIsExpanded());
+        QVERIFY(f.T("A2a")->GetIsVisible());
+        QVERIFY(f.Map->IsFiltered());
+        // The hidden selection went to a visible neighbour.
+        QVERIFY(!f.T("A1")->GetIsSelected());
+        QCOMPARE(f.Map->LastSelectedTopic(), f.T("A2"));
+        QCOMPARE(f.Map->GetUpdateCount(), 0);
+    }
+
+    void hiddenSelectionWithoutVisibleSiblingClimbs()
+    {
+        TFilterFixture f;
+        f.T("B")->AddTag(QStringLiteral("x"));
+        {
+            TmtUpdateScope scope(f.Map.get());
+            f.Map->SelectSingleGlyph(f.T("A2a"));
+        }
+        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        // A2a, A2 and A are hidden; A's visible neighbour is B.
+        QCOMPARE(f.Map->GetSelectedTopicCount(), 1);
+        QCOMPARE(f.Map->LastSelectedTopic(), f.T("B"));
+    }
+
+    void emptyConditionShowsAllWithoutExpanding()
+    {
+        TFilterFixture f;
+        f.T("A1")->AddTag(QStringLiteral("x"));
+        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        QCOMPARE(f.Visible(), Names({ "A", "A1", "Root" }));
+        {
+            TmtUpdateScope scope(f.Map.get());
+            f.T("A2")->SetIsExpanded(false);
+        }
+        QVERIFY(f.Apply(QStringLiteral("  ")));
+        QCOMPARE(f.Visible().size(), int(f.Topics.size()));
+        QVERIFY(!f.T("A2")->GetIsExpanded());
+        QVERIFY(!f.Map->IsFiltered());
+        // Nothing changes a second time.
+        QVERIFY(!f.Apply(QString()));
+    }
+
+    void mirrorIsRefreshedOnlyAfterAChange()
+    {
+        TFilterFixture f;
+        f.T("A1")->AddTag(QStringLiteral("x"));
+        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        TMapFilter* filter = f.Map->GetCurrMapFilter();
+        QCOMPARE(filter->GetRefreshCount(), 1);
+        QCOMPARE(TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get()).TopicsWritten,
+            int(f.Topics.size()));
+        // Applied again without edits: the first pass's own re-arrangement
+        // is checked against the mirror, and nothing is written; after that
+        // the mirror is not even checked.
+        QVERIFY(!f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        const auto again = TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get());
+        QCOMPARE(again.TopicsWritten, 0);
+        QCOMPARE(again.TopicsDropped, 0);
+        const int refreshes = filter->GetRefreshCount();
+        QVERIFY(!f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QCOMPARE(filter->GetRefreshCount(), refreshes);
+
+        // One edit: the next pass refreshes, rewriting that one topic only.
+        f.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(f.T("B"), QStringLiteral("x")));
+        QVERIFY(f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QCOMPARE(filter->GetRefreshCount(), refreshes + 1);
+        QCOMPARE(TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get()).TopicsWritten, 1);
+        QVERIFY(f.T("B")->GetVisibleInFilter());
+
+        // A topic that goes takes its rows with it.
+        QVERIFY(f.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(f.T("A1"))));
+        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        const auto stats = TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get());
+        QCOMPARE(stats.TopicsDropped, 1);
+        QCOMPARE(f.Scalar(QStringLiteral("select count(*) from TopicTags")).toInt(), 1);
+    }
+
+    void eachMapHasItsOwnMirror()
+    {
+        TFilterFixture one;
+        TFilterFixture two;
+        one.T("A1")->AddTag(QStringLiteral("x"));
+        two.T("B")->AddTag(QStringLiteral("x"));
+        one.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        two.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(one.Map.get())
+            != TMapFilterSqlImplementor::Instance().ConnectionNameOf(two.Map.get()));
+        // The first map, unchanged, is filtered against its own data again.
+        one.Apply(QStringLiteral(""));
+        one.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        QVERIFY(one.T("A1")->GetVisibleInFilter());
+        QVERIFY(!one.T("B")->GetVisibleInFilter());
+        const QString name = TMapFilterSqlImplementor::Instance().ConnectionNameOf(two.Map.get());
+        two.Map.reset();
+        QVERIFY(!QSqlDatabase::contains(name));
+    }
+
+    void draggedLineCopyOnlyRefreshesTheViews()
+    {
+        TFilterFixture f;
+        TKindsObserver observer;
+        f.Map->RegisterObserver(&observer);
+        TmmExtraLinkStandalone* copy = f.Map->GetDraggingCtrlPointExtraLink();
+        QCOMPARE(f.Map->GetDraggingCtrlPointExtraLink(), copy);
+        f.Map->SetStatus(dsUnmodified);
+        observer.Seen = TUpdateStatusTypes();
+        copy->SetSourceCtrlPoint(TFloatPoint { 1, 2 });
+        QVERIFY(observer.Seen.Contains(ustDraggingExtraLinkChanged));
+        QVERIFY(!observer.Seen.Contains(ustDocModified));
+        QCOMPARE(f.Map->GetStatus(), dsUnmodified);
+        f.Map->FreeDraggingCtrlPointExtraLink();
+        QVERIFY(!f.Map->GetGlyphList()->Contains(copy));
+        QVERIFY(f.Map->GetDraggingCtrlPointExtraLink() != nullptr);
+        f.Map->FreeDraggingCtrlPointExtraLink();
+        f.Map->UnregisterObserver(&observer);
+    }
+
+    // ---- the engine ----
+
+    void mirrorRows()
+    {
+        TFilterFixture f;
+        TmmTopic* a = f.T("A");
+        a->AddHyperlink(QStringLiteral("https://example.org"), QStringLiteral("site"), false);
+        a->AddHyperlink(QStringLiteral("mailto:me@example.org"), QString(), false);
+        a->SetTaskStartDate(45000.25);
+        a->SetShapeText(QStringLiteral("two\nlines"));
+        AddIcon(a, igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
+        f.Apply(QStringLiteral("1"));
+        const QString id = a->GetObjId();
+        QCOMPARE(
+            f.Scalar(QStringLiteral("select count(*) from hyperlinks where ObjId = '%1'").arg(id)).toInt(),
+            2);
+        QCOMPARE(
+            f.Scalar(QStringLiteral("select Caption from hyperlinks where Url like 'mailto%'")).toString(),
+            QStringLiteral("mailto:me@example.org"));
+        QCOMPARE(
+            f.Scalar(QStringLiteral("select TaskDueDate from topics where ObjId = '%1'").arg(id)).toDouble(),
+            2444239.5);
+        QCOMPARE(f.Scalar(QStringLiteral("select TaskStartDate from topics where ObjId = '%1'").arg(id))
+                     .toDouble(),
+            45000.25 + 2415018.5);
+        QCOMPARE(f.Scalar(QStringLiteral("select Text from topics where ObjId = '%1'").arg(id)).toString(),
+            QStringLiteral("two\r\nlines\r\n"));
+        QCOMPARE(f.Scalar(QStringLiteral("select IconGroup || IconName from TopicIcons")).toString(),
+            QStringLiteral("5Red"));
+        QCOMPARE(f.Scalar(QStringLiteral("select count(*) from topics")).toInt(), int(f.Topics.size()));
+    }
+
+    void conditions_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("like ignores case")
+            << QStringLiteral("(Text like '%plan%')") << QVariantList() << Names({ "A", "A1", "Root" });
+        QTest::newRow("quote in a tag")
+            << QStringLiteral("(ObjId in (select TopicId from TopicTags where TagName = ?))")
+            << QVariantList { QStringLiteral("client's") } << Names({ "F" });
+        QTest::newRow("a tag that looks like SQL")
+            << QStringLiteral("(ObjId in (select TopicId from TopicTags where TagName = ?))")
+            << QVariantList { QStringLiteral("x') or ('1'='1") } << Names({ "Root" });
+        QTest::newRow("tags ignore case")
+            << QStringLiteral("(ObjId in (select TopicId from TopicTags where TagName = ?))")
+            << QVariantList { QStringLiteral("CLIENT'S") } << Names({ "F" });
+    }
+    void conditions()
+    {
+        QFETCH(QString, where);
+        QFETCH(QVariantList, params);
+        QFETCH(QStringList, visible);
+        TFilterFixture f;
+        f.T("A1")->SetShapeText(QStringLiteral("The PLAN"));
+        f.T("F")->AddTag(QStringLiteral("client's"));
+        f.Apply(where, params);
+        QStringList shown = f.Visible();
+        shown.removeAll(QStringLiteral("A")); // an ancestor of A1
+        shown.removeAll(QStringLiteral("Root"));
+        visible.removeAll(QStringLiteral("A"));
+        visible.removeAll(QStringLiteral("Root"));
+        QCOMPARE(shown, visible);
+    }
+
+    void conditionCannotChangeAnything_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("second statement") << QStringLiteral("1); delete from topics; select (1");
+        QTest::newRow("attach") << QStringLiteral("1); attach database ':memory:' as other; select (1");
+        QTest::newRow("pragma") << QStringLiteral("1); pragma query_only = 0; delete from topics; select (1");
+        QTest::newRow("drop after a comment") << QStringLiteral("1) ; drop table TopicTags --");
+        QTest::newRow("malformed") << QStringLiteral("Text like");
+        QTest::newRow("too few values") << QStringLiteral("Text = ?");
+    }
+    void conditionCannotChangeAnything()
+    {
+        QFETCH(QString, where);
+        TFilterFixture f;
+        f.T("B")->AddTag(QStringLiteral("x"));
+        f.Apply(QStringLiteral("1"));
+        const int topics = f.Scalar(QStringLiteral("select count(*) from topics")).toInt();
+        try {
+            f.Apply(where);
+            QFAIL("the condition must be refused");
+        } catch (const Exception& e) {
+            QVERIFY(!e.Message().isEmpty());
+        }
+        QCOMPARE(f.Map->GetUpdateCount(), 0);
+        QCOMPARE(f.Scalar(QStringLiteral("select count(*) from topics")).toInt(), topics);
+        QCOMPARE(f.Scalar(QStringLiteral("select count(*) from TopicTags")).toInt(), 1);
+        QCOMPARE(f.Scalar(QStringLiteral("select count(*) from pragma_database_list")).toInt(), 1);
+        // The connection writes again for the next refresh, and filters.
+        f.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(f.T("A1"), QStringLiteral("x")));
+        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        QVERIFY(f.T("A1")->GetVisibleInFilter());
+        QVERIFY(!f.T("A2")->GetVisibleInFilter());
+    }
+
+    // ---- filter items ----
+
+    void itemFragments_data()
+    {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QVariantList>("expectedParams");
+        static TmmIconGroup flags(igtFlag, QStringLiteral("Flags"));
+        static TmmIconItem red(0, 0, 0, QStringLiteral("Red"));
+        TIconFilterItem icon(&flags, &red, 3);
+        TTagFilterItem tag(QStringLiteral("client's"), 1);
+        QTest::newRow("icon") << icon.GetTopicVisibilityCheckSqlWhereClause(QString()) << icon.GetSqlParams()
+                              << QStringLiteral("(ObjId in (select distinct TopicId from TopicIcons where "
+                                                "(IconGroup = ?) and (IconName = ?)))")
+                              << QVariantList { 5, QStringLiteral("Red") };
+        QTest::newRow("tag") << tag.GetTopicVisibilityCheckSqlWhereClause(QString()) << tag.GetSqlParams()
+                             << QStringLiteral(
+                                    "(ObjId in (select distinct TopicId from TopicTags where (TagName = ?)))")
+                             << QVariantList { QStringLiteral("client's") };
+        QTest::newRow("overdue") << TmmTextDateRangeOverDue::Instance().GetTopicVisibilityCheckSqlWhereClause(
+            QStringLiteral("TaskDueDate"))
+                                 << QVariantList()
+                                 << QStringLiteral(
+                                        "(Julianday(TaskDueDate) < Julianday('now', 'start of day'))")
+                                 << QVariantList();
+        QString both;
+        QVariantList bothParams;
+        BuildFilterCondition({ &icon, &tag }, QString(), both, bothParams);
+        QTest::newRow("joined") << both << bothParams
+                                << icon.GetTopicVisibilityCheckSqlWhereClause(QString())
+                + QStringLiteral(" or ") + tag.GetTopicVisibilityCheckSqlWhereClause(QString())
+                                << QVariantList { 5, QStringLiteral("Red"), QStringLiteral("client's") };
+    }
+    void itemFragments()
+    {
+        QFETCH(QString, fragment);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, expected);
+        QFETCH(QVariantList, expectedParams);
+        QCOMPARE(fragment, expected);
+        QCOMPARE(params, expectedParams);
+    }
+
+    void iconItemMatchesItsIcon()
+    {
+        TFilterFixture f;
+        AddIcon(f.T("A1"), igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
+        AddIcon(f.T("B"), igtFlag, QStringLiteral("Flags"), QStringLiteral("red"));
+        AddIcon(f.T("F"), igtStar, QStringLiteral("Stars"), QStringLiteral("Red"));
+        TmmIconGroup flags(igtFlag, QStringLiteral("Flags"));
+        TmmIconItem red(0, 0, 0, QStringLiteral("Red"));
+        const std::unique_ptr<TmmTopicList> all
+            = f.Map->GetTopicList(0, false, true, true, false, false, false);
+        QCOMPARE(TIconFilterItem::CheckMatchdTopicCount(all.get(), igtFlag, QStringLiteral("Red")), 1);
+        QCOMPARE(TTagFilterItem::CheckMatchdTopicCount(all.get(), QStringLiteral("none")), 0);
+        f.ApplyItem(TIconFilterItem(&flags, &red, 1));
+        QVERIFY(f.T("A1")->GetVisibleInFilter());
+        QVERIFY(!f.T("F")->GetVisibleInFilter());
+        QVERIFY(!f.T("B")->GetVisibleInFilter());
+    }
+
+    void dateRangesAgainstTheMirror()
+    {
+        TFilterFixture f;
+        const double today = std::floor(TKzDateTimeUtils::NowUtc());
+        f.T("A1")->SetTaskDueDate(today - 3);
+        f.T("B")->SetTaskDueDate(today + 1.5);
+        f.Apply(TmmTextDateRangeOverDue::Instance().GetTopicVisibilityCheckSqlWhereClause(
+                    QStringLiteral("TaskDueDate"))
+            + QStringLiteral(" and TaskDueDate > 2444239.5"));
+        QVERIFY(f.T("A1")->GetVisibleInFilter());
+        QVERIFY(!f.T("B")->GetVisibleInFilter());
+        f.Apply(TmmTextDateRangeTomorrow::Instance().GetTopicVisibilityCheckSqlWhereClause(
+            QStringLiteral("TaskDueDate")));
+        QVERIFY(f.T("B")->GetVisibleInFilter());
+        QVERIFY(!f.T("A1")->GetVisibleInFilter());
+        QCOMPARE(TmmTextDateRangeNextWeek::Instance().GetDesc(), QStringLiteral("Next Week"));
+    }
+
+    void singletons()
+    {
+        try {
+            TmmTextDateRangeToday direct;
+            QFAIL("direct construction must raise");
+        } catch (const Exception& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Access class TmmTextDateRangeToday through Instance only"));
+        }
+        try {
+            TMapFilterSqlImplementor direct;
+            QFAIL("direct construction must raise");
+        } catch (const Exception& e) {
+            QCOMPARE(
+                e.Message(), QStringLiteral("Access class TMapFilterSqlImplementor through Instance only"));
+        }
+        TmmTextDateRangeToday* today = &TmmTextDateRangeToday::Instance();
+        QCOMPARE(TmmTextDateRangeToday::AccessInstance(0), today);
+        QVERIFY_THROWS_EXCEPTION(Exception, TmmTextDateRangeToday::AccessInstance(3));
+        TmmTextDateRangeToday::ReleaseInstance();
+        QCOMPARE(TmmTextDateRangeToday::AccessInstance(0), nullptr);
+    }
+};
+
+BRC_TEST_MAIN(TestSqlMapFilter)
+#include "tst_mtSqlMapFilter.moc"

@@ -1,0 +1,376 @@
+// The export framework (registry, flow, publish filter, default name) and the
+// document exporters (DOCX, RTF, text, Markdown, HTML), checked on the written
+// files; with LibreOffice present, every document is also converted back to
+// text by it.
+
+#include "BrcTest.h"
+#include "ExportTestSupport.h"
+
+#include "export/mtBaseExporterU.h"
+#include "export/mtDocExportersU.h"
+#include "export/mtOutlinedRtfExporterU.h"
+#include "platform/mtExceptions.h"
+#include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfWriter.h"
+#include "storage/mmZipArchiveU.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+// Central topic "Plan" with main topics A (notes "Note of A", child A1) and B
+// (page break), and C marked not to publish.
+struct TFixture {
+    std::unique_ptr<TMindMap> Map = ExportTestMap(QStringLiteral("Plan"));
+    TmmTopic *A = nullptr, *A1 = nullptr, *B = nullptr, *C = nullptr;
+    TFixture()
+    {
+        TmmTopic* root = Map->GetRootTopic();
+        A = ExportTestAddChild(*Map, root, QStringLiteral("Alpha"));
+        A1 = ExportTestAddChild(*Map, A, QStringLiteral("Alpha one"));
+        B = ExportTestAddChild(*Map, root, QStringLiteral("Beta"));
+        C = ExportTestAddChild(*Map, root, QStringLiteral("Hidden gamma"));
+        C->SetPublishOrNot(false);
+        B->SetBreakType(dbtPageBreak);
+        A->AddExtraNotes(QByteArrayLiteral("{\\rtf1\\ansi Note of Alpha}"), QStringLiteral("Note of Alpha"));
+        ExportTestArrange(*Map);
+    }
+    std::vector<TmmTopic*> Whole() const
+    {
+        TmtGlyphList list(Map.get(), false);
+        Map->GetTopLevelTopicList(&list, 0);
+        std::vector<TmmTopic*> v;
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            v.push_back(static_cast<TmmTopic*>(list.Items(i)));
+        return v;
+    }
+};
+
+QStringList TextsOf(const std::vector<TmmTopic*>& aTopics)
+{
+    QStringList out;
+    for (const TmmTopic* t : aTopics)
+        out << t->GetText().join(u' ');
+    return out;
+}
+
+// Positions of aWords in aText, in order; false when one is missing or out of order.
+bool InOrder(const QString& aText, const QStringList& aWords)
+{
+    qsizetype pos = 0;
+    for (const QString& w : aWords) {
+        const qsizetype at = aText.indexOf(w, pos);
+        if (at < 0)
+            return false;
+        pos = at + w.size();
+    }
+    return true;
+}
+
+// The published topics in the map's reading order (Plan first, each branch
+// before the next main topic), with Alpha's notes after Alpha.
+QStringList Expected(const TFixture& aFix)
+{
+    QStringList out;
+    for (const TmmTopic* t : TBaseExporter::ExportOrder(aFix.Whole(), true)) {
+        out << t->GetText().join(u' ');
+        if (t == aFix.A)
+            out << QStringLiteral("Note of Alpha");
+    }
+    return out;
+}
+
+// "level:text" of the published topics in reading order.
+QStringList ExpectedHeadings(const TFixture& aFix, const QString& aPrefix)
+{
+    QStringList out;
+    for (const TmmTopic* t : TBaseExporter::ExportOrder(aFix.Whole(), true))
+        out << aPrefix + QString::number(t->GetLevel()) + u':' + t->GetText().join(u' ');
+    return out;
+}
+
+QString Export(TFixture& aFix, TNewExportType aType, const QString& aFileName, bool aPicture = false)
+{
+    auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aFix.Map.get());
+    auto options = exporter->CreateExportOptionsObject();
+    options->IncludeMapAtBeginning = aPicture;
+    exporter->PerformExport(aFix.Whole(), aFileName, true, options.get());
+    return aFileName;
+}
+
+} // namespace
+
+class TestMtExport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unknownTypeIsRefused()
+    {
+        TFixture fix;
+        TScriptedExportUi ui;
+        TExportUiGuard guard(&ui);
+        try {
+            TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netUndefined, true, fix.Whole());
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            QCOMPARE(e.Message(), QStringLiteral("This type of ExportMindMap is not implemented!"));
+        }
+    }
+
+    void twoLineRootProposesOneLineName()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan\r\nQ1"));
+        QCOMPARE(TNewExportMgr::DefaultFileName(map.get(), {}), QStringLiteral("Plan Q1"));
+        QCOMPARE(TNewExportMgr::DefaultFileName(map.get(), { map->GetRootTopic(), map->GetRootTopic() }),
+            QStringLiteral("Plan Q1"));
+    }
+
+    void extensionIsForcedAndOverwriteAsked()
+    {
+        QTemporaryDir dir;
+        TFixture fix;
+        TScriptedExportUi ui;
+        TExportUiGuard guard(&ui);
+        ui.FileName = dir.filePath(QStringLiteral("plan.doc"));
+        const QString target = dir.filePath(QStringLiteral("plan.docx"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        ui.Overwrite = false;
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netDocx, true, fix.Whole()),
+            TExportResult::Cancelled);
+        QCOMPARE(
+            ui.Questions, QStringList { QStringLiteral("File [plan.docx] already exists, overwrite it?") });
+        QCOMPARE(ReadAll(target), QByteArray("old"));
+        QVERIFY(ui.Finished.isEmpty());
+
+        ui.Overwrite = true;
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netDocx, true, fix.Whole()),
+            TExportResult::Written);
+        QVERIFY(ReadAll(target).startsWith("PK"));
+        QCOMPARE(ui.Finished, QStringList { target });
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("plan.doc"))));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void cancelledOptionsWriteNothing()
+    {
+        QTemporaryDir dir;
+        TFixture fix;
+        TScriptedExportUi ui;
+        TExportUiGuard guard(&ui);
+        ui.FileName = dir.filePath(QStringLiteral("plan.rtf"));
+        ui.OptionsOk = false;
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netRtf, true, fix.Whole()),
+            TExportResult::Cancelled);
+        QCOMPARE(ui.OptionsAsked, 1);
+        QVERIFY(!QFile::exists(ui.FileName));
+        QVERIFY(ui.Finished.isEmpty());
+        // Types without an options dialog never ask.
+        ui.FileName = dir.filePath(QStringLiteral("plan.txt"));
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netText, true, fix.Whole()),
+            TExportResult::Written);
+        QCOMPARE(ui.OptionsAsked, 1);
+    }
+
+    void publishFilter()
+    {
+        TFixture fix;
+        QStringList order = TextsOf(TBaseExporter::ExportOrder(fix.Whole(), true));
+        QCOMPARE(order.value(0), QStringLiteral("Plan"));
+        QCOMPARE(order.indexOf(QStringLiteral("Alpha one")), order.indexOf(QStringLiteral("Alpha")) + 1);
+        order.sort();
+        QCOMPARE(order,
+            (QStringList { QStringLiteral("Alpha"), QStringLiteral("Alpha one"), QStringLiteral("Beta"),
+                QStringLiteral("Plan") }));
+        // A branch exported alone is exported even when marked not to publish.
+        QCOMPARE(TextsOf(TBaseExporter::ExportOrder({ fix.C }, false)),
+            QStringList { QStringLiteral("Hidden gamma") });
+        // With its sub-topics the filter applies again.
+        QVERIFY(TBaseExporter::ExportOrder({ fix.C }, true).empty());
+        fix.A->SetPublishOrNot(false);
+        QCOMPARE(TextsOf(TBaseExporter::ExportOrder({ fix.A }, true)),
+            QStringList { QStringLiteral("Alpha one") });
+    }
+
+    void headingPerTopicAndPageBreaks()
+    {
+        TFixture fix;
+        TBaseTextDocExporter exporter(fix.Map.get());
+        TBaseExportOptions options;
+        options.IncludeMapAtBeginning = false;
+        QTemporaryDir dir;
+        exporter.PerformExport(fix.Whole(), dir.filePath(QStringLiteral("x")), true, &options);
+        QStringList headings;
+        QStringList breaks;
+        for (QTextBlock b = exporter.Document()->begin(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().headingLevel() > 0)
+                headings << QStringLiteral("%1:%2").arg(b.blockFormat().headingLevel()).arg(b.text());
+            if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                breaks << b.text();
+        }
+        QCOMPARE(headings, ExpectedHeadings(fix, QString()));
+        QCOMPARE(breaks, QStringList { QStringLiteral("Beta") });
+        QVERIFY(exporter.Document()->toPlainText().contains(QStringLiteral("Note of Alpha")));
+
+        // The first exported topic gets no page break even when it asks for one.
+        TBaseTextDocExporter single(fix.Map.get());
+        single.PerformExport({ fix.B }, dir.filePath(QStringLiteral("y")), false, &options);
+        QCOMPARE(
+            single.Document()->begin().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore,
+            0);
+    }
+
+    void plainTextIsUtf16Wrapped()
+    {
+        QTemporaryDir dir;
+        TFixture fix;
+        {
+            TmtUpdateScope scope(fix.Map.get());
+            fix.B->SetShapeText(QString(60, u'b') + u' ' + QString(60, u'c') + QStringLiteral(" \u00e9"));
+        }
+        const QByteArray bytes = ReadAll(Export(fix, netText, dir.filePath(QStringLiteral("plan.txt"))));
+        QVERIFY(bytes.startsWith("\xFF\xFE"));
+        auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+        const QString text = dec.decode(bytes.mid(2));
+        QVERIFY(InOrder(text,
+            { QStringLiteral("Plan"), QStringLiteral("Alpha"), QStringLiteral("Note of Alpha"),
+                QStringLiteral("Alpha one") }));
+        for (const QString& line : text.split(QStringLiteral("\r\n")))
+            QVERIFY2(line.size() <= 100, qPrintable(line));
+        QVERIFY(text.contains(QString(60, u'b') + QStringLiteral("\r\n") + QString(60, u'c')));
+        QVERIFY(text.contains(QStringLiteral("\u00e9")));
+    }
+
+    void docxHasHeadingPerTopic()
+    {
+        QTemporaryDir dir;
+        TFixture fix;
+        const QString file = Export(fix, netDocx, dir.filePath(QStringLiteral("plan.docx")), true);
+        TmmZipReader zip;
+        zip.OpenFile(file);
+        for (const char* part :
+            { "[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
+                "word/numbering.xml", "word/_rels/document.xml.rels", "word/media/image1.png" })
+            QVERIFY2(zip.HasEntry(QString::fromLatin1(part)), part);
+        const QByteArray xml = zip.Extract(zip.IndexOf(QStringLiteral("word/document.xml")));
+        QXmlStreamReader r(xml);
+        QStringList headings;
+        QString style, text;
+        bool pageBreakOnBeta = false, inPara = false, breakHere = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == u"p") {
+                inPara = true;
+                style.clear();
+                text.clear();
+                breakHere = false;
+            } else if (r.isStartElement() && r.name() == u"pStyle")
+                style = r.attributes().value(QStringLiteral("w:val")).toString();
+            else if (r.isStartElement() && r.name() == u"pageBreakBefore")
+                breakHere = true;
+            else if (r.isStartElement() && r.name() == u"t")
+                text += r.readElementText();
+            else if (r.isEndElement() && r.name() == u"p" && inPara) {
+                if (!style.isEmpty())
+                    headings << style + u':' + text;
+                if (breakHere && text == u"Beta")
+                    pageBreakOnBeta = true;
+                inPara = false;
+            }
+        }
+        QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+        QCOMPARE(headings, ExpectedHeadings(fix, QStringLiteral("Heading")));
+        QVERIFY(pageBreakOnBeta);
+        QVERIFY(xml.contains("Note of Alpha"));
+    }
+
+    void rtfMarkdownHtmlHoldTheTopicsInOrder()
+    {
+        QTemporaryDir dir;
+        TFixture fix;
+        QTextDocument rtf;
+        TmtRtfReader::Read(ReadAll(Export(fix, netRtf, dir.filePath(QStringLiteral("p.rtf")), true)), &rtf);
+        QVERIFY(InOrder(rtf.toPlainText(), Expected(fix)));
+        const QString md
+            = QString::fromUtf8(ReadAll(Export(fix, netMarkdown, dir.filePath(QStringLiteral("p.md")))));
+        QStringList mdHeadings;
+        for (QString h : ExpectedHeadings(fix, QString())) {
+            const int level = h.section(u':', 0, 0).toInt();
+            mdHeadings << QString(level, u'#') + u' ' + h.section(u':', 1);
+        }
+        QVERIFY2(InOrder(md, mdHeadings), qPrintable(md));
+        QVERIFY(md.contains(QStringLiteral("Note of Alpha")));
+        const QString html
+            = QString::fromUtf8(ReadAll(Export(fix, netHtml, dir.filePath(QStringLiteral("p.html")), true)));
+        QVERIFY(html.contains(QStringLiteral("<title>Plan</title>")));
+        QVERIFY(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
+        QVERIFY(InOrder(html, Expected(fix)));
+        QVERIFY(InOrder(html, { QStringLiteral("<h1"), QStringLiteral("<h2"), QStringLiteral("<h3") }));
+        QVERIFY(!html.contains(QStringLiteral("Hidden gamma")));
+    }
+
+    void outlinedRtfIndentsByLevel()
+    {
+        TFixture fix;
+        TmmTopic* deep = ExportTestAddChild(*fix.Map, fix.A1, QStringLiteral("Alpha deep"));
+        QCOMPARE(deep->GetLevel(), 4);
+        for (bool notes : { true, false }) {
+            QTextDocument doc;
+            TmmOutlinedRtfExporter::BuildOutline(fix.Map.get(), notes, false, doc);
+            QStringList lines = doc.toPlainText().split(u'\n');
+            QCOMPARE(lines.value(0), QStringLiteral("Plan"));
+            QCOMPARE(doc.begin().blockFormat().alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+            QVERIFY(lines.contains(QStringLiteral("Alpha")));
+            QVERIFY(lines.contains(QStringLiteral("\tAlpha one")));
+            QVERIFY(lines.contains(QStringLiteral("\t\tAlpha deep")));
+            QCOMPARE(lines.contains(QStringLiteral("\tNotes: Note of Alpha")), notes);
+            // The written RTF reads back with the same lines.
+            QTextDocument back;
+            QVERIFY(TmtRtfReader::Read(TmtRtfWriter::Write(&doc), &back).Ok);
+            QCOMPARE(back.toPlainText().split(u'\n'), lines);
+        }
+    }
+
+    // Every document opens in LibreOffice with all topics in order.
+    void libreOfficeReadsEveryDocument()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QTemporaryDir dir;
+        TFixture fix;
+        QStringList files { Export(fix, netDocx, dir.filePath(QStringLiteral("d.docx")), true),
+            Export(fix, netRtf, dir.filePath(QStringLiteral("r.rtf")), true),
+            Export(fix, netHtml, dir.filePath(QStringLiteral("h.html")), true) };
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QStringList args { QStringLiteral("-env:UserInstallation=file://")
+                + dir.filePath(QStringLiteral("profile")),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+            dir.filePath(QStringLiteral("out")) };
+        p.start(soffice, args + files);
+        QVERIFY(p.waitForFinished(240000));
+        for (const QString& f : files) {
+            const QString txt = dir.filePath(
+                QStringLiteral("out/") + QFileInfo(f).completeBaseName() + QStringLiteral(".txt"));
+            const QString text = QString::fromUtf8(ReadAll(txt));
+            QVERIFY2(InOrder(text, Expected(fix)), qPrintable(f + QStringLiteral(": ") + text));
+        }
+    }
+};
+
+BRC_TEST_MAIN(TestMtExport)
+#include "tst_mtExport.moc"

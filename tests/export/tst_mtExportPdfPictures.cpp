@@ -1,0 +1,207 @@
+// The PDF exporter (pages, title, outline, links read back with libqpdf) and
+// the picture exporters (size at a zoom, forced extension, formats), plus the
+// map painter drawing on a device of its own.
+
+#include "BrcTest.h"
+#include "ExportTestSupport.h"
+
+#include "common/MyUtilsGeo.h"
+#include "export/mtImageExportersU.h"
+#include "export/mtPdfExporterU.h"
+#include "model/AppSettingU.h"
+#include "painter/mmPainterU.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+// qpdf 11: its smart pointers are std::shared_ptr, without the transition warning.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+
+namespace {
+
+// The outline as "title(children...)" lines, depth-first.
+QString OutlineText(std::vector<QPDFOutlineObjectHelper> aNodes)
+{
+    QStringList parts;
+    for (QPDFOutlineObjectHelper& n : aNodes) {
+        QString s = QString::fromStdString(n.getTitle());
+        const auto kids = n.getKids();
+        if (!kids.empty())
+            s += u'(' + OutlineText(kids) + u')';
+        parts << s;
+    }
+    return parts.join(u',');
+}
+
+} // namespace
+
+class TestMtExportPdfPictures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void oneTopicMapGivesOnePageTitledPdf()
+    {
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan\r\nQ1"));
+        TPdfExporter exporter(map.get());
+        TBaseExportOptions options;
+        const QString file = dir.filePath(QStringLiteral("plan.pdf"));
+        QVERIFY(exporter.PerformExport({ map->GetRootTopic() }, file, true, &options));
+        QVERIFY(ReadAll(file).startsWith("%PDF"));
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        QCOMPARE(pdf.getAllPages().size(), size_t(1));
+        QCOMPARE(QString::fromStdString(pdf.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value()),
+            QStringLiteral("Plan Q1"));
+    }
+
+    void outlineNestsLevelsTwoToSixAndLinksWork()
+    {
+        QTemporaryDir dir;
+        QTextDocument doc;
+        doc.setHtml(QStringLiteral(
+            "<h1>Root</h1><h2>A</h2><h3>A1</h3><h4>A11</h4><h5>A111</h5><h6>A1111</h6>"
+            "<p>text <a href=\"#x\">inside</a> and <a href=\"https://example.com/a\">web</a></p>"
+            "<h2>B</h2><p style=\"page-break-before:always\"><a name=\"x\"></a>target</p>"));
+        // A heading of level 7 (no HTML tag for it) gets no bookmark.
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::End);
+        QTextBlockFormat deep;
+        deep.setHeadingLevel(7);
+        c.insertBlock(deep);
+        c.insertText(QStringLiteral("Deep"));
+        const QString file = dir.filePath(QStringLiteral("o.pdf"));
+        MmWriteDocumentPdf(doc, file, QStringLiteral("Root"), true);
+
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        QCOMPARE(pdf.getAllPages().size(), size_t(2));
+        QPDFOutlineDocumentHelper outlines(pdf);
+        QCOMPARE(OutlineText(outlines.getTopLevelOutlines()), QStringLiteral("A(A1(A11(A111(A1111)))),B"));
+
+        // Links of page 1: one into the document (to page 2), one to the web.
+        int internal = 0, web = 0;
+        std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+        QPDFObjectHandle annots = pages[0].getKey("/Annots");
+        QVERIFY(annots.isArray());
+        for (int i = 0; i < annots.getArrayNItems(); ++i) {
+            QPDFObjectHandle a = annots.getArrayItem(i);
+            if (a.getKey("/Subtype").getName() != "/Link")
+                continue;
+            if (a.hasKey("/Dest")) {
+                ++internal;
+                QVERIFY(a.getKey("/Dest").getArrayItem(0).getObjGen() == pages[1].getObjGen());
+            } else if (a.getKey("/A").getKey("/S").getName() == "/URI") {
+                ++web;
+                QCOMPARE(
+                    a.getKey("/A").getKey("/URI").getStringValue(), std::string("https://example.com/a"));
+            }
+        }
+        QCOMPARE(internal, 1);
+        QCOMPARE(web, 1);
+    }
+
+    void pictureAtZoomIsScaledPlusFoldingMargin()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestArrange(*map);
+        const QImage one = MmRenderMapImage(map.get(), 1, false);
+        const QImage big = MmRenderMapImage(map.get(), 1.5f, false);
+        QVERIFY(!one.isNull() && !big.isNull());
+        const int margin2
+            = 2 * int(GetAppSetting().TopicFoldingRectSize * float(TmtHelperGeo::PixPerInchX()));
+        QVERIFY(qAbs((big.width() - margin2) - (one.width() - margin2) * 1.5) <= 2);
+        QVERIFY(qAbs((big.height() - margin2) - (one.height() - margin2) * 1.5) <= 2);
+        // Something of the map is drawn: not all one colour.
+        const QRgb corner = one.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < one.height() && !drawn; y += 2)
+            for (int x = 0; x < one.width() && !drawn; x += 2)
+                drawn = one.pixel(x, y) != corner;
+        QVERIFY(drawn);
+        one.save(QStringLiteral("export_map_picture.png"));
+    }
+
+    void pictureFormats_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("bmp from plan.png") << 0 << QStringLiteral("plan.bmp") << QByteArray("BM");
+        QTest::newRow("gif") << 1 << QStringLiteral("plan.gif") << QByteArray("GIF8");
+        QTest::newRow("jpeg") << 2 << QStringLiteral("plan.jpg") << QByteArray("\xFF\xD8");
+        QTest::newRow("png") << 3 << QStringLiteral("plan.png") << QByteArray("\x89PNG");
+    }
+    void pictureFormats()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        std::unique_ptr<TmmExporterBase> exporter;
+        switch (kind) {
+        case 0:
+            exporter = std::make_unique<TmmBmpExporter>();
+            break;
+        case 1:
+            exporter = std::make_unique<TmmGifExporter>();
+            break;
+        case 2:
+            exporter = std::make_unique<TmmJpgExporter>();
+            break;
+        default:
+            exporter = std::make_unique<TmmPngExporter>();
+            break;
+        }
+        QVERIFY(exporter->ExportToFile(map.get(), 1, dir.filePath(QStringLiteral("plan.png"))));
+        const QString file = dir.filePath(written);
+        const QByteArray bytes = ReadAll(file);
+        QVERIFY(bytes.startsWith(magic));
+        QImageReader reader(file);
+        const QImage back = reader.read();
+        QVERIFY2(!back.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(back.size(), exporter->LastImageSize());
+        if (kind == 0) // 24 bits per pixel in the header
+            QCOMPARE(int(quint8(bytes[28])) | int(quint8(bytes[29])) << 8, 24);
+    }
+
+    // The painter draws the map through any painter: here into a picture at
+    // twice the screen's scale, the same topic fill found at the doubled place.
+    void painterDrawsOnAnyDevice()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* root = map->GetRootTopic();
+        const int dpi = TmtHelperGeo::PixPerInchX();
+        const QRect page(0, 0, int(map->GetPageWidth() * dpi * 2), int(map->GetPageHeight() * dpi * 2));
+        QImage image(page.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter canvas(&image);
+            TMMPainter painter;
+            painter.DrawMapOnDevice(canvas, map.get(), 2, page, true);
+        }
+        const TFloatRect r = root->GetRectF();
+        const QPoint centre(int((r.Left + r.Right) * dpi), int((r.Top + r.Bottom) * dpi));
+        QVERIFY(image.rect().contains(centre));
+        // The background is painted white (UseWhiteBgColor) and the topic is drawn over it.
+        QCOMPARE(QColor(image.pixel(1, 1)), QColor(Qt::white));
+        bool topicDrawn = false;
+        for (int dx = -20; dx <= 20 && !topicDrawn; ++dx)
+            topicDrawn = QColor(image.pixel(centre + QPoint(dx, 0))) != QColor(Qt::white);
+        QVERIFY(topicDrawn);
+    }
+};
+
+BRC_TEST_MAIN(TestMtExportPdfPictures)
+#include "tst_mtExportPdfPictures.moc"
