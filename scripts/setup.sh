@@ -18,7 +18,7 @@ PACKAGES=(
     libxcb1-dev
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth xdotool
     dbus xdg-utils
 )
 

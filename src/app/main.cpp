@@ -4,32 +4,10 @@
 
 #include "controller/mtStartupU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
+#include "shell/mtShellU.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <cstdlib>
-#include <memory>
-
-namespace {
-
-// Stands in for the shell until it exists: an empty main window.
-class TPlaceholderShell : public IAppShell {
-public:
-    bool CreateShell(const QString&) override
-    {
-        FWindow = std::make_unique<QMainWindow>();
-        FWindow->setWindowTitle(QGuiApplication::applicationDisplayName());
-        FWindow->resize(1200, 800);
-        FWindow->show();
-        return true;
-    }
-    void DestroyShell() override { FWindow.reset(); }
-
-private:
-    std::unique_ptr<QMainWindow> FWindow;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,7 +23,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(BRC_VERSION));
 #endif
     InstallKzWidgetUiService();
-    TPlaceholderShell shell;
+    TmtShell shell;
     TmtStartupOptions options;
     options.Shell = &shell;
     return TmtAppStartup::Run(QCoreApplication::arguments().mid(1), options);

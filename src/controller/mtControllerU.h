@@ -46,6 +46,7 @@
 //   mtControllerU_Links.cpp      hyperlinks, attachments, notes and inbox drops
 //   mtControllerU_Tasks.cpp      numbering of sub-topics and task data
 //   mtControllerU_Views.cpp      views, tools, zoom, navigation and search
+//   mtControllerU_Backup.cpp     backups of map files into zip archives
 
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -403,6 +404,17 @@ public:
     static bool HasDesktopSaved();
     void ShowTaskInfoSidebar(bool bToggle, bool aFocus);
     void ShowResInfoSidebar(bool bToggle, bool aFocus);
+
+    // ---- Backups (mtControllerU_Backup.cpp) ----
+    // Starts a backup of aMindMap's file on disk into the zip archive
+    // aTargetZip as entry aEntryName with the comment aRemarks (TZipBackupMgr).
+    // Stores aTargetZip as the map's backup target and the UTC time as its last
+    // backup time (saved with the map; the map is not marked modified), shows
+    // "Backing up the map in background, wait..." and, when the backup ends
+    // while a main window is registered, "Backup is done!" or the failure.
+    // False, nothing started, for a map without a file.
+    bool BackupMindMap(
+        TMindMap* aMindMap, const QString& aTargetZip, const QString& aEntryName, const QString& aRemarks);
 
     // ---- Export, print, mail, spell check, Word import (mtControllerU_Export.cpp) ----
     // The document export of the active map (TNewExportMgr's flow): the whole

@@ -17,7 +17,8 @@
 // Writing: entries are queued in memory and written at Commit into a file made
 // from empty (an existing file of that name is replaced, never appended to),
 // flushed to disk before Commit returns. With a password every entry is encrypted
-// with the zip format's traditional PKWARE encryption (through libzip).
+// (through libzip) with the zip format's traditional PKWARE encryption, or with
+// WinZip AES-256 when asked.
 //
 // Entry names: the map file's names are a folder, a separator and a file name
 // ("images\<id>"). Archives store "/" as the separator; lookups accept either.
@@ -211,6 +212,11 @@ public:
 
     // Every entry is encrypted with this password when it is not empty.
     void SetPassword(const QByteArray& aPassword) { FPassword = aPassword; }
+    // The encryption used with a password: false (the default) the traditional
+    // PKWARE scheme that every unzip tool reads; true WinZip AES-256.
+    void SetAes256(bool aValue) { FAes256 = aValue; }
+    // The archive comment (at most 65535 bytes; longer raises at Commit).
+    void SetArchiveComment(const QByteArray& aComment) { FComment = aComment; }
     // 0 stores; 1 to 9 deflate at that level. The map file uses 2.
     void SetCompressionLevel(int aLevel) { FLevel = aLevel; }
     int CompressionLevel() const { return FLevel; }
@@ -252,5 +258,7 @@ private:
     std::vector<TQueued> FQueue;
     QHash<QString, bool> FNames;
     QByteArray FPassword;
+    QByteArray FComment;
+    bool FAes256 = false;
     int FLevel = 2;
 };

@@ -510,7 +510,7 @@ void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQu
         return;
     }
 
-    if (FPassword.isEmpty() && WriteHere(aQueue, &sink))
+    if (FPassword.isEmpty() && FComment.isEmpty() && WriteHere(aQueue, &sink))
         return;
 
     // Declared before the archive: libzip calls them until it is discarded.
@@ -555,7 +555,15 @@ void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQu
             && zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0) != 0)
             Fail(zip_get_error(za));
         if (!FPassword.isEmpty()
-            && zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, FPassword.constData()) != 0)
+            && zip_file_set_encryption(za, zip_uint64_t(idx), FAes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE,
+                   FPassword.constData())
+                != 0)
+            Fail(zip_get_error(za));
+    }
+    if (!FComment.isEmpty()) {
+        if (FComment.size() > 0xFFFF)
+            Fail(QStringLiteral("Archive comment too long"), ZIP_ER_INVAL);
+        if (zip_set_archive_comment(za, FComment.constData(), zip_uint16_t(FComment.size())) != 0)
             Fail(zip_get_error(za));
     }
     const int rc = zip_close(za);

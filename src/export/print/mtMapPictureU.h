@@ -1,0 +1,30 @@
+#pragma once
+
+// The map drawn into one picture, for printing and for the cover page of the
+// topic-list report: the map only (no selection or hover), optionally on
+// white, either the whole page or only the part the visible topics use.
+
+#include <QImage>
+#include <QString>
+
+class TMindMap;
+
+struct TmtMapPicture {
+    QImage Image;
+    double WidthInch = 0; // the picture's size at its resolution
+    double HeightInch = 0;
+};
+
+// The largest picture side drawn, in pixels; a larger one raises.
+inline constexpr int MapPictureMaxSide = 30000;
+
+// Draws aMap at aDpi (never below the screen's resolution: the map is drawn at
+// zoom aDpi / screen DPI). aIgnoreBlankMargin: only the area of the visible
+// topics plus a 0.2 inch border; otherwise the whole page. Raises Exception
+// when the picture would be too large.
+TmtMapPicture MmRenderMapPicture(TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin);
+
+// The map at screen resolution without blank margins written as a PNG file in
+// the temporary folder; the file name, or "" when it cannot be written. The
+// caller deletes the file.
+QString MmSaveMapPictureWithoutBlankMargin(TMindMap* aMap, double& aWidthInch, double& aHeightInch);

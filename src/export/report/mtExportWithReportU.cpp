@@ -1,0 +1,257 @@
+#include "export/report/mtExportWithReportU.h"
+
+#include "common/MyUtilsFiles.h"
+#include "common/MyUtilsLang.h"
+#include "export/mtNewExportMgrU.h"
+#include "export/print/mtPrintMapU.h"
+#include "export/report/mtReportFilesU.h"
+#include "export/report/mtReportPagesU.h"
+#include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "platform/mtExceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+TmtReportExporter::TPreviewHost& PreviewHost()
+{
+    static TmtReportExporter::TPreviewHost h;
+    return h;
+}
+std::function<void(const QString&)>& FinishedHandler()
+{
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+QString LangFmt(const char* aKey, const QString& aArg)
+{
+    return GetLangStr(QLatin1String(aKey)).replace(QLatin1String("%s"), aArg);
+}
+
+// A temporary name in the target's folder, so that the final rename stays on one file system.
+QString PartialName(const QString& aTarget) { return aTarget + QStringLiteral(".~part"); }
+
+void Publish(const QString& aPartial, const QString& aTarget)
+{
+    if (::rename(QFile::encodeName(aPartial).constData(), QFile::encodeName(aTarget).constData()) != 0) {
+        const int e = errno;
+        QFile::remove(aPartial);
+        throw Exception(
+            QStringLiteral("Cannot write \"%1\": %2").arg(aTarget, QString::fromLocal8Bit(std::strerror(e))));
+    }
+}
+
+void SaveBytes(const QString& aFileName, const QByteArray& aBytes)
+{
+    QSaveFile f(aFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(aBytes) != aBytes.size() || !f.commit())
+        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(aFileName, f.errorString()));
+}
+
+// The ODS at aOds converted by LibreOffice into aXls.
+void ConvertToXls(const QString& aOds, const QString& aXls)
+{
+    const QString office = TmtReportExporter::FindOffice();
+    if (office.isEmpty())
+        throw Exception(GetLangStr(QStringLiteral("s_ReportNeedsLibreOffice")));
+    QTemporaryDir work(TmtHelperFiles::GetTempDir() + QStringLiteral("brcxls-XXXXXX"));
+    if (!work.isValid())
+        throw Exception(LangFmt("s_ReportConvertFailed", work.errorString()));
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // Its own profile: a running LibreOffice of the user neither blocks nor takes the job.
+    p.start(office,
+        { QStringLiteral("-env:UserInstallation=")
+                + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
+            QStringLiteral("--outdir"), work.path(), aOds });
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        throw Exception(LangFmt("s_ReportConvertFailed", QStringLiteral("timeout")));
+    }
+    const QString produced = work.filePath(QFileInfo(aOds).completeBaseName() + QStringLiteral(".xls"));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo(produced).isFile())
+        throw Exception(LangFmt("s_ReportConvertFailed", QString::fromLocal8Bit(p.readAll()).trimmed()));
+    QFile in(produced);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Exception(LangFmt("s_ReportConvertFailed", in.errorString()));
+    SaveBytes(aXls, in.readAll());
+}
+}
+
+void TmtReportExporter::SetPreviewHost(TPreviewHost aHost) { PreviewHost() = std::move(aHost); }
+
+bool TmtReportExporter::PreviewHostCall(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint)
+{
+    if (!PreviewHost()) {
+        UiService().MessageBox(
+            GetLangStr(QStringLiteral("s_ReportNoPreview")), QString(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    PreviewHost()(aTitle, aPaint);
+    return true;
+}
+
+void TmtReportExporter::SetFinishedHandler(std::function<void(const QString&)> aHandler)
+{
+    FinishedHandler() = std::move(aHandler);
+}
+
+QString TmtReportExporter::FindOffice()
+{
+    for (const char* name : { "soffice", "libreoffice" }) {
+        const QString p = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!p.isEmpty())
+            return p;
+    }
+    return QString();
+}
+
+void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QString& aFileName)
+{
+    TMMExportParams params = aParams;
+    params.ExportType = aParams.ExportType;
+    const TmtReportData data = MmBuildReportData(params);
+    const QString partial = PartialName(aFileName);
+    switch (aParams.ExportType) {
+    case etPdf: {
+        {
+            QPdfWriter pdf(partial);
+            pdf.setResolution(300);
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setTitle(data.ReportName);
+            pdf.setCreator(QStringLiteral("Brindlecove PDF export"));
+            TmtReportRenderer renderer(data);
+            if (renderer.Render(&pdf) == 0) {
+                QFile::remove(partial);
+                throw Exception(QStringLiteral("Cannot write \"%1\"").arg(aFileName));
+            }
+        }
+        Publish(partial, aFileName);
+        break;
+    }
+    case etHtml: {
+        QList<QPair<QString, QByteArray>> pictures;
+        const QString stem = QFileInfo(aFileName).completeBaseName();
+        const QByteArray html = MmReportHtml(data, stem, pictures);
+        const QDir dir = QFileInfo(aFileName).absoluteDir();
+        for (const auto& pic : std::as_const(pictures))
+            SaveBytes(dir.filePath(pic.first), pic.second);
+        SaveBytes(aFileName, html);
+        break;
+    }
+    case etTxt:
+        SaveBytes(aFileName, MmReportText(data));
+        break;
+    case etOdt:
+    case etOds:
+    case etXls:
+        try {
+            if (aParams.ExportType == etOdt) {
+                MmWriteReportOdt(data, partial);
+                Publish(partial, aFileName);
+            } else if (aParams.ExportType == etOds) {
+                MmWriteReportOds(data, partial);
+                Publish(partial, aFileName);
+            } else {
+                QTemporaryDir work(TmtHelperFiles::GetTempDir() + QStringLiteral("brcods-XXXXXX"));
+                const QString ods
+                    = work.filePath(QFileInfo(aFileName).completeBaseName() + QStringLiteral(".ods"));
+                MmWriteReportOds(data, ods);
+                ConvertToXls(ods, aFileName);
+            }
+        } catch (const Exception&) {
+            QFile::remove(partial);
+            throw;
+        } catch (const std::exception& e) {
+            QFile::remove(partial);
+            throw Exception(QString::fromUtf8(e.what()));
+        }
+        break;
+    default:
+        throw Exception(QStringLiteral("unexpected TMMExportType"));
+    }
+}
+
+void TmtReportExporter::PrintTo(const TMMExportParams& aParams, QPrinter* aPrinter)
+{
+    const TmtReportData data = MmBuildReportData(aParams);
+    aPrinter->setPageSize(QPageSize(QPageSize::A4));
+    aPrinter->setDocName(data.ReportName);
+    TmtReportRenderer renderer(data);
+    if (renderer.Render(aPrinter) == 0)
+        throw Exception(QStringLiteral("The printer could not be started"));
+}
+
+bool TmtReportExporter::ExportOrPreviewMindMap(const TMMExportParams& aParams)
+{
+    try {
+        if (aParams.ExportType == etPreview) {
+            return PreviewHostCall(
+                MmBuildReportData(aParams).ReportName, [this, aParams](QPrinter* aPrinter) {
+                    try {
+                        PrintTo(aParams, aPrinter);
+                    } catch (const std::exception&) {
+                    }
+                });
+        }
+        if (aParams.ExportType == etPrint) {
+            if (!TmtPrintMM::HasPrinter()) {
+                UiService().MessageBox(
+                    GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")), QString(), MB_OK | MB_ICONERROR);
+                return false;
+            }
+            QPrinter printer(QPrinter::HighResolution);
+            PrintTo(aParams, &printer);
+            return true;
+        }
+        const QString ext = MmReportFileExt(aParams.ExportType);
+        if (ext.isEmpty())
+            throw Exception(QStringLiteral("unexpected TMMExportType"));
+        const QString root = aParams.MindMap && aParams.MindMap->GetRootTopic()
+            ? aParams.MindMap->GetRootTopic()->GetText().join(QLatin1String("\r\n"))
+            : QString();
+        QString dir = aParams.MindMap ? QFileInfo(aParams.MindMap->GetFileName()).absolutePath() : QString();
+        const QString file = UiService().GetSaveFileName(QString(),
+            QDir(dir).filePath(MmReportProposedName(root, aParams.ExportType)),
+            MmReportFileFilter(aParams.ExportType));
+        if (file.isEmpty())
+            return false;
+        if (QFileInfo::exists(file) && TmtHelperFiles::IsFileLocked(file)) {
+            UiService().MessageBox(
+                LangFmt("s_ActionsForm_FileIsLocked", file), QString(), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        ExportToFile(aParams, file);
+        if (QFileInfo::exists(file)) {
+            if (FinishedHandler())
+                FinishedHandler()(file);
+            else
+                ExportUi().ShowFinishExportDlg(file, {});
+        }
+        return true;
+    } catch (const Exception& e) {
+        UiService().MessageBox(e.Message(), QString(), MB_OK | MB_ICONERROR);
+    } catch (const std::exception& e) {
+        UiService().MessageBox(QString::fromUtf8(e.what()), QString(), MB_OK | MB_ICONERROR);
+    }
+    return false;
+}

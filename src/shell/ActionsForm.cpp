@@ -1,0 +1,552 @@
+// TfrmActions: the table itself, the enabling conditions, the update pass,
+// the plain menu bar, and the File and New lists with their handlers.
+
+#include "shell/ActionsForm.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsFiles.h"
+#include "common/MyUtilsLang.h"
+#include "controller/mtControllerU.h"
+#include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmAppUtilsU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+TmtApp& App() { return TmtApp::Instance(); }
+
+// "Mind Map (*.vbrk);;All Files (*)".
+QString MapFileFilter()
+{
+    return QStringLiteral("%1 (*%2);;%3 (*)")
+        .arg(GetLangStr(QStringLiteral("lngMindMap")), QLatin1String(MindMapFileExt),
+            GetLangStr(QStringLiteral("lngAllFiles")));
+}
+
+// aName with its extension replaced by the map extension (appended when it has none).
+QString WithMapExt(const QString& aName)
+{
+    const QFileInfo fi(aName);
+    const QString base = fi.completeBaseName().isEmpty() ? fi.fileName() : fi.completeBaseName();
+    const QString dir = aName.left(aName.size() - fi.fileName().size());
+    if (fi.suffix().isEmpty())
+        return aName + QLatin1String(MindMapFileExt);
+    return dir + base + QLatin1String(MindMapFileExt);
+}
+
+void EndCaptionEditing()
+{
+    if (IMMView* view = App().ActiveMindMapView())
+        view->EndEditTopicCaption(true);
+}
+
+} // namespace
+
+TfrmActions::TfrmActions(const TmtActionsHost& aHost, QObject* aParent)
+    : QObject(aParent)
+    , FHost(aHost)
+{
+    setObjectName(QStringLiteral("frmActions"));
+    FUpdateTimer = new QTimer(this);
+    FUpdateTimer->setSingleShot(true);
+    FUpdateTimer->setInterval(0);
+    connect(FUpdateTimer, &QTimer::timeout, this, &TfrmActions::UpdateActions);
+    AddEditLists();
+    AddInsertTopicFormatLists();
+    AddToolHelpLists();
+    AddFileLists();
+    CreateActions();
+    UpdateActions();
+}
+
+TfrmActions::~TfrmActions() = default;
+
+TmtActionSpec& TfrmActions::Add(TmtActionList aList, const QString& aName, const QString& aCaption,
+    const QList<QKeySequence>& aShortcuts, const QString& aHint)
+{
+    TmtActionSpec s;
+    s.List = aList;
+    s.Name = aName;
+    s.Caption = aCaption;
+    s.Shortcuts = aShortcuts;
+    s.Hint = aHint;
+    FSpecs.push_back(std::move(s));
+    return FSpecs.back();
+}
+
+void TfrmActions::CreateActions()
+{
+    FActions.reserve(FSpecs.size());
+    FEnabled.assign(FSpecs.size(), false);
+    for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i) {
+        const TmtActionSpec& s = FSpecs[i];
+        Q_ASSERT(!FIndex.contains(s.Name));
+        auto* a = new QAction(s.Caption, this);
+        a->setObjectName(s.Name);
+        a->setShortcuts(s.Shortcuts);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const QString hint = s.Hint.section(QLatin1Char('|'), -1);
+        a->setToolTip(hint.isEmpty() ? QString(s.Caption).remove(QLatin1Char('&')) : hint);
+        a->setStatusTip(hint);
+        a->setVisible(s.Visible);
+        a->setCheckable(static_cast<bool>(s.Checked));
+        connect(a, &QAction::triggered, this, [this, i] { Trigger(i); });
+        if (FHost.Window)
+            FHost.Window->addAction(a);
+        FIndex.insert(s.Name, i);
+        FActions.push_back(a);
+    }
+}
+
+QAction* TfrmActions::Action(const QString& aName) const
+{
+    const auto it = FIndex.constFind(aName);
+    return it == FIndex.constEnd() ? nullptr : FActions[*it];
+}
+
+bool TfrmActions::IsEnabled(const QString& aName) const
+{
+    const auto it = FIndex.constFind(aName);
+    return it != FIndex.constEnd() && FEnabled[*it];
+}
+
+const TmtActionSpec* TfrmActions::Spec(const QString& aName) const
+{
+    const auto it = FIndex.constFind(aName);
+    return it == FIndex.constEnd() ? nullptr : &FSpecs[*it];
+}
+
+// ------------------------------------------------------------------ update pass
+
+void TfrmActions::RequestUpdate()
+{
+    if (!FUpdateTimer->isActive())
+        FUpdateTimer->start();
+}
+
+void TfrmActions::UpdateAction(int aIndex)
+{
+    const TmtActionSpec& s = FSpecs[aIndex];
+    QAction* a = FActions[aIndex];
+    bool enabled;
+    if (!s.WaitsFor.isEmpty())
+        enabled = false;
+    else if (s.Enabled)
+        enabled = s.Enabled();
+    else
+        enabled = static_cast<bool>(s.Execute);
+    FEnabled[aIndex] = enabled;
+    a->setEnabled(enabled);
+    if (s.Checked)
+        a->setChecked(enabled && s.Checked());
+}
+
+void TfrmActions::UpdateActions()
+{
+    FUpdateTimer->stop();
+    ++FUpdatePasses;
+    try {
+        for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i)
+            UpdateAction(i);
+    } catch (...) {
+        KzReportCurrentException(QStringLiteral("TfrmActions.UpdateActions"));
+    }
+}
+
+void TfrmActions::Trigger(int aIndex)
+{
+    try {
+        UpdateAction(aIndex);
+        const TmtActionSpec& s = FSpecs[aIndex];
+        if (FEnabled[aIndex] && s.Execute && s.WaitsFor.isEmpty())
+            s.Execute();
+    } catch (...) {
+        KzReportCurrentException(FSpecs[aIndex].Name);
+    }
+    RequestUpdate();
+}
+
+bool TfrmActions::ExecuteAction(const QString& aName)
+{
+    const auto it = FIndex.constFind(aName);
+    if (it == FIndex.constEnd())
+        return false;
+    UpdateAction(*it);
+    if (!FEnabled[*it])
+        return false;
+    Trigger(*it);
+    return true;
+}
+
+// ------------------------------------------------------------------ conditions
+
+bool TfrmActions::HasMap() { return App().ActiveMindMap() != nullptr; }
+bool TfrmActions::HasCntr() { return App().ActiveViewCntr() != nullptr; }
+bool TfrmActions::HasTabs()
+{
+    IAppMainForm* main = App().Services().MainForm;
+    return main && main->GetTabCount() > 0;
+}
+bool TfrmActions::MapView() { return App().ActiveMindMapView() != nullptr; }
+bool TfrmActions::Editing() { return App().IsActiveMindMapViewEditingTopicCaption(); }
+bool TfrmActions::Topics() { return App().OneOrMoreTopicsSelected(); }
+bool TfrmActions::OneTopic() { return App().IsSingleTopicSelected(); }
+bool TfrmActions::TopicsOnView() { return App().OneOrMoreTopicsSelectedOnMindMapView(); }
+bool TfrmActions::OneTopicOnView() { return App().IsSingleTopicSelectedOnMindMapView(); }
+bool TfrmActions::Relation() { return MapView() && App().IsSingleExtraLinkSelected(); }
+bool TfrmActions::Saving() { return App().GetSavingVbrkFile(); }
+
+// ------------------------------------------------------------------ menu bar
+
+void TfrmActions::BuildMenuBar(QMenuBar* aMenuBar)
+{
+    // The New list's commands belong to several menus.
+    static const QHash<QString, TmtActionList> newListMenus {
+        { QStringLiteral("actDocEditor"), TmtActionList::Topic },
+        { QStringLiteral("actDocProperties"), TmtActionList::Topic },
+        { QStringLiteral("actTags"), TmtActionList::Topic },
+        { QStringLiteral("actMindMapView"), TmtActionList::View },
+        { QStringLiteral("actOutlineView"), TmtActionList::View },
+        { QStringLiteral("actMoveUpSelected"), TmtActionList::Edit },
+        { QStringLiteral("actMoveDownSelected"), TmtActionList::Edit },
+        { QStringLiteral("actInsertDateTime"), TmtActionList::Insert },
+        { QStringLiteral("actAbsPathsRel"), TmtActionList::Tool },
+        { QStringLiteral("actSplitAndImportWordDocOutline"), TmtActionList::File },
+        { QStringLiteral("actBackup"), TmtActionList::File },
+        { QStringLiteral("actLocateBackupArchive"), TmtActionList::File },
+    };
+    const std::pair<TmtActionList, QString> menus[] = {
+        { TmtActionList::File, QStringLiteral("&File") },
+        { TmtActionList::Edit, QStringLiteral("&Edit") },
+        { TmtActionList::View, QStringLiteral("&View") },
+        { TmtActionList::Insert, QStringLiteral("&Insert") },
+        { TmtActionList::Topic, QStringLiteral("&Topic") },
+        { TmtActionList::Format, QStringLiteral("F&ormat") },
+        { TmtActionList::Navigate, QStringLiteral("&Navigate") },
+        { TmtActionList::Tool, QStringLiteral("T&ools") },
+        { TmtActionList::Others, QStringLiteral("&Help") },
+    };
+    QHash<int, QMenu*> byList;
+    for (const auto& [list, caption] : menus) {
+        QMenu* menu = aMenuBar->addMenu(caption);
+        menu->setObjectName(QStringLiteral("menu") + QString(caption).remove(QLatin1Char('&')));
+        connect(menu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
+        byList.insert(static_cast<int>(list), menu);
+    }
+    QMenu* exportMenu = nullptr;
+    for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i) {
+        const TmtActionSpec& s = FSpecs[i];
+        if (!s.Visible)
+            continue;
+        TmtActionList list = s.List;
+        if (list == TmtActionList::New) {
+            if (s.Name.startsWith(QLatin1String("actExportTo"))) {
+                if (!exportMenu) {
+                    exportMenu = byList.value(static_cast<int>(TmtActionList::File))
+                                     ->addMenu(QStringLiteral("Expor&t"));
+                    connect(exportMenu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
+                }
+                exportMenu->addAction(FActions[i]);
+                continue;
+            }
+            list = newListMenus.value(s.Name, TmtActionList::Tool);
+        } else if (list == TmtActionList::Exporter) {
+            list = TmtActionList::File;
+        } else if (list == TmtActionList::ImgAlign) {
+            list = TmtActionList::Format;
+        }
+        byList.value(static_cast<int>(list))->addAction(FActions[i]);
+    }
+}
+
+// ------------------------------------------------------------------ File and New lists
+
+void TfrmActions::AddFileLists()
+{
+    using L = TmtActionList;
+    const auto notSaving = [] { return HasTabs() && !Saving(); };
+
+    Add(L::File, QStringLiteral("actFileNewBlankProject"), QStringLiteral("Create Blank &Project"),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N) })
+        .Hide();
+    Add(L::File, QStringLiteral("actFileNewBlank"), QStringLiteral("Create Bla&nk Mindmap"),
+        { QKeySequence(Qt::CTRL | Qt::Key_N) })
+        .Ex([] { App().AddNewBlankDoc(true, QString(), true); });
+    Add(L::File, QStringLiteral("actFileNewFromTemp"), QStringLiteral("&From Template...")).Hide();
+    Add(L::File, QStringLiteral("actFileOpen"), QStringLiteral("&Open..."),
+        { QKeySequence(Qt::CTRL | Qt::Key_O) }, QStringLiteral("Open|Opens an existing file"))
+        .Ex([this] { FileOpen(); });
+    Add(L::File, QStringLiteral("actFileSave"), QStringLiteral("&Save"),
+        { QKeySequence(Qt::CTRL | Qt::Key_S) })
+        .En(notSaving)
+        .Ex([this] { SaveMap(App().ActiveMindMap()); });
+    Add(L::File, QStringLiteral("actFileSaveAs"), QStringLiteral("Save &As..."), {},
+        QStringLiteral("Save As|Saves the active mind map with a new name"))
+        .En(notSaving)
+        .Ex([this] { SaveMapAs(App().ActiveMindMap()); });
+    Add(L::File, QStringLiteral("actFileSaveAll"), QStringLiteral("Save A&ll")).En(notSaving).Ex([this] {
+        SaveAll();
+    });
+    Add(L::File, QStringLiteral("actFileClose"), QStringLiteral("&Close"),
+        { QKeySequence(Qt::CTRL | Qt::Key_W) })
+        .Hide()
+        .En(HasMap)
+        .Ex([] { App().CloseActiveViewDocument(); });
+    Add(L::File, QStringLiteral("actFileCloseAll"), QStringLiteral("Clos&e All")).En(HasTabs).Ex([] {
+        App().CloseAllDocuments();
+    });
+    Add(L::File, QStringLiteral("actFilePreview"), QStringLiteral("Print Pre&vew")).Hide().En(HasTabs);
+    Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."),
+        { QKeySequence(Qt::CTRL | Qt::Key_P) })
+        .En(HasMap)
+        .Wait(QStringLiteral("issue 32 (printing of the map picture)"));
+    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&EMail..."))
+        .En(HasCntr)
+        .Wait(QStringLiteral("issue 32 (mailing the map, with the export unit of the controller)"));
+    Add(L::File, QStringLiteral("actFilePackEmail"), QStringLiteral("Pac&k and Email"))
+        .En(HasCntr)
+        .Wait(QStringLiteral("issue 32 (pack dialog)"));
+    Add(L::File, QStringLiteral("actFileSecurity"), QStringLiteral("Pass&word Protect")).Hide();
+    Add(L::File, QStringLiteral("actFileProperties"), QStringLiteral("Propert&ies..."));
+    Add(L::File, QStringLiteral("actFileExit"), QStringLiteral("E&xit"), {},
+        QStringLiteral("Exit|Quits the application"))
+        .Ex([this] {
+            if (FHost.CloseWindow)
+                FHost.CloseWindow();
+        });
+    Add(L::File, QStringLiteral("actFileImportText"), QStringLiteral("Import Indented Text File")).Ex([] {
+        App().InsertMultiSubtopicsFromFile();
+    });
+    Add(L::File, QStringLiteral("actFileLocateInExplorer"), QStringLiteral("Locate File in Windows Explorer"))
+        .En(HasCntr)
+        .Ex([] {
+            if (TMindMap* map = App().ActiveMindMap(); map && !map->GetFileName().isEmpty())
+                TmtHelperFiles::SelectFileInExplorer(map->GetFileName());
+        });
+    Add(L::File, QStringLiteral("actFileCopyPath"), QStringLiteral("Copy File Path to Clipboard"))
+        .En(HasCntr)
+        .Ex([this] { CopyFilePath(); });
+
+    // The New list.
+    const QString exports = QStringLiteral("issue 31 (export framework)");
+    Add(L::New, QStringLiteral("actDocEditor"), QStringLiteral("&Document"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Y) }, QStringLiteral("Advanced document content for the topic"))
+        .En(HasCntr)
+        .Wait(QStringLiteral("issue 29 (document editor)"));
+    Add(L::New, QStringLiteral("actDocProperties"), QStringLiteral("Metadata"),
+        { QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M) }, QStringLiteral("Document Properties (Metadata)"))
+        .En(Topics)
+        .Wait(QStringLiteral("issue 29 (document metadata sidebar)"));
+    Add(L::New, QStringLiteral("actExportToSimpleHtml"), QStringLiteral("&Simple Web Page (*.html)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToRtf"), QStringLiteral("Rich Text Format (*.rtf)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToPlainText"), QStringLiteral("Plain &Text (.txt)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToMarkdown"), QStringLiteral("&Markdown (*.md)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actExportToWordDocx"), QStringLiteral("&Word Document (*.docx)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actBackup"), QStringLiteral("&Backup"), {},
+        QStringLiteral("Make a backup of the map"))
+        .En(HasCntr)
+        .Wait(QStringLiteral("issue 32 (backups)"));
+    Add(L::New, QStringLiteral("actLocateBackupArchive"), QStringLiteral("&Locate Backup Archive (.zip)..."),
+        {}, QStringLiteral("Locate the backup file (.zip) in Windows Explorer"))
+        .En(HasMap)
+        .Wait(QStringLiteral("issue 32 (backups)"));
+    Add(L::New, QStringLiteral("actExportToPdf"), QStringLiteral("&PDF With TOC (Table Of Content) (*.pdf)"),
+        {}, QStringLiteral("Export to PDF and generate TOC (navigation tree on the left)"))
+        .En(HasCntr)
+        .Wait(exports);
+    Add(L::New, QStringLiteral("actAbsPathsRel"),
+        QStringLiteral("Absolute Paths to Relative Paths for Hyperlinks"))
+        .En(MapView)
+        .Ex([this] { AbsPathsToRel(); });
+    const auto lastViewType = [](TMapViewType aType) {
+        IMMViewCntr* cntr = App().ActiveViewCntr();
+        return cntr && cntr->MindMapPtr()->GetLastViewType() == aType;
+    };
+    Add(L::New, QStringLiteral("actMindMapView"), QStringLiteral("&Mind Map"),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M) })
+        .En(HasMap)
+        .Chk([lastViewType] { return lastViewType(mvtMindMap); })
+        .Ex([] { App().SwitchToMindMapView(); });
+    Add(L::New, QStringLiteral("actOutlineView"), QStringLiteral("&Outline"),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) })
+        .En(HasMap)
+        .Chk([lastViewType] { return lastViewType(mvtOutline); })
+        .Wait(QStringLiteral("issue 27 (outline view)"));
+    const auto hasLastSelected = [] {
+        TMindMap* map = App().ActiveMindMap();
+        return map && App().GetLastSelectedTopic();
+    };
+    Add(L::New, QStringLiteral("actMoveUpSelected"), QStringLiteral("Move &Up"),
+        { QKeySequence(Qt::ALT | Qt::Key_Up) })
+        .En(hasLastSelected)
+        .Ex([] { App().MoveUpSelectedTopic(); });
+    Add(L::New, QStringLiteral("actMoveDownSelected"), QStringLiteral("Move &Down"),
+        { QKeySequence(Qt::ALT | Qt::Key_Down) })
+        .En(hasLastSelected)
+        .Ex([] { App().MoveDownSelectedTopic(); });
+    Add(L::New, QStringLiteral("actInsertDateTime"), QStringLiteral("&Insert &Date Time..."))
+        .En(OneTopic)
+        .Wait(QStringLiteral("the date and time dialog (not part of an issue yet)"));
+    Add(L::New, QStringLiteral("actSplitAndImportWordDocOutline"),
+        QStringLiteral("&Split and Import Word Outline"))
+        .En(HasMap)
+        .Wait(QStringLiteral("the Word outline import (not part of an issue yet)"));
+    Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
+        .Wait(QStringLiteral("issue 26 (tag selector of the main window)"));
+}
+
+// ------------------------------------------------------------------ file handlers
+
+void TfrmActions::FileOpen()
+{
+    QString name = UiService().GetOpenFileName(
+        QString(TmtApp::AppTitle()), TmtApp::GetUserDocFolder(false), MapFileFilter());
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1String(MindMapFileExt);
+    App().LoadDocFromFile(name, true, true);
+}
+
+bool TfrmActions::ExecuteSaveAction(TMindMap* aMap) { return SaveMap(aMap); }
+
+bool TfrmActions::SaveMap(TMindMap* aMap)
+{
+    FSaveAccepted = false;
+    if (!aMap)
+        return false;
+    if (aMap == App().ActiveMindMap())
+        EndCaptionEditing();
+    if (aMap->GetFileName().isEmpty())
+        return SaveMapAs(aMap);
+    if (aMap->GetIsOriginalFileReadonly()) {
+        if (mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_ActionsForm_FileReadonlyCantSave")))
+            == mrYes)
+            return SaveMapAs(aMap);
+        return false;
+    }
+    FSaveAccepted = App().SaveToFile(aMap, QString(), true);
+    return FSaveAccepted;
+}
+
+QString TfrmActions::ProposedFileName(const TMindMap* aMap)
+{
+    if (!aMap)
+        return QString();
+    if (!aMap->GetFileName().isEmpty())
+        return QFileInfo(aMap->GetFileName()).fileName();
+    const TmmTopic* root = aMap->GetRootTopic();
+    if (!root)
+        return QString();
+    QString name = root->GetText().join(QLatin1Char(' '));
+    for (QChar& c : name)
+        if (QStringLiteral("\\/*?<>:|\"\r\n").contains(c))
+            c = QLatin1Char(' ');
+    return name.trimmed().left(260);
+}
+
+bool TfrmActions::SaveMapAs(TMindMap* aMap)
+{
+    FSaveAccepted = false;
+    QString dir = TmtApp::GetUserDocFolder(false);
+    if (aMap && !aMap->GetFileName().isEmpty())
+        dir = QFileInfo(aMap->GetFileName()).absolutePath();
+    const QString proposed = ProposedFileName(aMap);
+    QString name = UiService().GetSaveFileName(GetLangStr(QStringLiteral("s_ActionsForm_SaveAsTitle")),
+        proposed.isEmpty() ? dir : QDir(dir).filePath(proposed), MapFileFilter());
+    if (name.isEmpty() || !aMap)
+        return false;
+    if (!aMap->GetFileName().isEmpty()
+        && QFileInfo(name).absoluteFilePath() == QFileInfo(aMap->GetFileName()).absoluteFilePath()) {
+        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_SelectedCurrMapFileName")));
+        return false;
+    }
+    if (aMap == App().ActiveMindMap())
+        EndCaptionEditing();
+    name = WithMapExt(name);
+    if (TmtHelperFiles::IsFileLocked(name)) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { name }));
+        return false;
+    }
+    FSaveAccepted = App().SaveToFile(aMap, name, true);
+    return FSaveAccepted;
+}
+
+void TfrmActions::SaveAll()
+{
+    IAppMainForm* main = App().Services().MainForm;
+    if (!main || main->GetTabCount() == 0)
+        return;
+    const int active = main->GetActiveTabIndex();
+    struct TBack {
+        IAppMainForm* Main;
+        int Tab;
+        ~TBack()
+        {
+            if (Tab >= 0 && Tab < Main->GetTabCount())
+                Main->SetActiveTabIndex(Tab);
+        }
+    } back { main, active };
+    const int count = main->GetTabCount();
+    for (int i = 0; i < count; ++i) {
+        IMMViewCntr* cntr = main->GetTabViewCntr(i);
+        if (!cntr || !cntr->MindMapPtr()->GetIsDirty())
+            continue;
+        main->SetActiveTabIndex(i);
+        EndCaptionEditing();
+        TMindMap* map = cntr->MindMapPtr();
+        if (!map->GetFileName().isEmpty())
+            App().SaveToFile(map, QString(), true);
+        else
+            SaveMapAs(map);
+    }
+}
+
+void TfrmActions::CopyFilePath()
+{
+    TMindMap* map = App().ActiveMindMap();
+    if (!map)
+        return;
+    if (QClipboard* cb = QGuiApplication::clipboard())
+        cb->setText(QDir::toNativeSeparators(map->GetFileName()));
+}
+
+void TfrmActions::AbsPathsToRel()
+{
+    TMindMap* map = App().ActiveMindMap();
+    if (!map)
+        return;
+    if (!mtHelper->MsgBoxConfirm(GetLangStr(QStringLiteral("lngConfirmConvertAbsPathsToRel"))))
+        return;
+    const int changed = TmmAppUtils::ConvertAllAbsolutePathHyperlinksToRelative(map);
+    const QString msg
+        = GetLangStr(QStringLiteral("lngNumOfChangedPaths")) + QLatin1Char(' ') + QString::number(changed);
+    if (IAppGlobalData* global = App().Services().GlobalData)
+        global->ShowInfo(msg, QString(), 4);
+    else
+        UiService().ShowNotification(msg, ntInfo, 4000);
+}

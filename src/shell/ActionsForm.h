@@ -1,0 +1,186 @@
+#pragma once
+
+// TfrmActions: the command table. Every user command of the program is one
+// QAction, registered once under its name ("actFileSave") in one of twelve
+// lists; menus, toolbars, popup menus and shortcuts all use that one action.
+//
+// An action is described by a TmtActionSpec: caption ("&" marks the access
+// key), shortcut(s), hint, visibility, an update rule and an execute handler.
+// The rules of the enabled state:
+//   - an update rule sets the enabled (and checked) state from the active map;
+//   - without an update rule, an action with an execute handler is enabled,
+//     one without is disabled;
+//   - an action whose work another part of the program builds (exports,
+//     sidebars, dialogs...) names that part in WaitsFor and stays disabled.
+// The states are computed in one pass (UpdateActions) that runs when the
+// program is idle after a change (RequestUpdate coalesces requests into one
+// pass), before a menu of the table shows, and for one action before it runs.
+//
+// The table serves the controller as IAppActions (saving a map that is being
+// closed). GUI thread only.
+
+#include "controller/mtShellIntfU.h"
+
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QWidget;
+class TMindMap;
+
+// The twelve action lists, in the order of the table.
+enum class TmtActionList : int {
+    Others,
+    Edit,
+    View,
+    Insert,
+    Topic,
+    Format,
+    Tool,
+    File,
+    Navigate,
+    Exporter,
+    ImgAlign,
+    New
+};
+
+struct TmtActionSpec {
+    QString Name;
+    TmtActionList List = TmtActionList::Others;
+    QString Caption;
+    QList<QKeySequence> Shortcuts;
+    QString Hint;
+    std::function<bool()> Enabled; // the update rule; empty: none
+    std::function<bool()> Checked; // empty: not checkable
+    std::function<void()> Execute; // empty: none
+    bool Visible = true;
+    QString WaitsFor; // not empty: the part of the program that does the work is not built yet
+
+    TmtActionSpec& En(std::function<bool()> aRule)
+    {
+        Enabled = std::move(aRule);
+        return *this;
+    }
+    TmtActionSpec& Chk(std::function<bool()> aRule)
+    {
+        Checked = std::move(aRule);
+        return *this;
+    }
+    TmtActionSpec& Ex(std::function<void()> aHandler)
+    {
+        Execute = std::move(aHandler);
+        return *this;
+    }
+    TmtActionSpec& Hide()
+    {
+        Visible = false;
+        return *this;
+    }
+    TmtActionSpec& Wait(const QString& aWhat)
+    {
+        WaitsFor = aWhat;
+        return *this;
+    }
+};
+
+// What the table needs of the main window (set by the shell; empty functions do nothing).
+struct TmtActionsHost {
+    QWidget* Window = nullptr; // parent of dialogs; the actions' shortcuts live in it
+    std::function<void()> CloseWindow;
+    std::function<void(bool aShow, bool aTutorialHint)> ShowHideWelcomePage;
+    std::function<void()> UpdateZoomTexts;
+};
+
+class TfrmActions : public QObject, public IAppActions {
+    Q_OBJECT
+public:
+    explicit TfrmActions(const TmtActionsHost& aHost, QObject* aParent = nullptr);
+    ~TfrmActions() override;
+
+    // The action named aName; nullptr for an unknown name.
+    QAction* Action(const QString& aName) const;
+    // The description of every action, in table order.
+    const std::vector<TmtActionSpec>& Specs() const { return FSpecs; }
+    const TmtActionSpec* Spec(const QString& aName) const;
+    // The state the last update gave aName's rule (hidden actions included,
+    // which Qt reports as disabled); False for an unknown name.
+    bool IsEnabled(const QString& aName) const;
+    // Runs the update rule of every action now.
+    void UpdateActions();
+    // Updates one action and, when it is enabled, runs it; True when it ran.
+    bool ExecuteAction(const QString& aName);
+    // Asks for one update pass when the program is idle (requests coalesce).
+    void RequestUpdate();
+    // How many update passes ran (tests see the coalescing).
+    int UpdatePassCount() const { return FUpdatePasses; }
+    // Fills aMenuBar with one plain menu per list (the visible actions).
+    void BuildMenuBar(QMenuBar* aMenuBar);
+
+    // ---- IAppActions ---------------------------------------------------------
+    bool ExecuteSaveAction(TMindMap* aMap) override;
+    // The result of the last save started by Save or Save As.
+    bool SaveAccepted() const { return FSaveAccepted; }
+
+    // ---- Enabling conditions (through the controller, at the moment asked) ----
+    static bool HasMap();
+    static bool HasCntr();
+    static bool HasTabs();
+    static bool MapView();
+    static bool Editing();
+    static bool Topics();
+    static bool OneTopic();
+    static bool TopicsOnView();
+    static bool OneTopicOnView();
+    static bool Relation();
+    static bool Saving();
+
+    // The file name Save As proposes for aMap: its file's name without folder,
+    // or its central topic's text made a valid file name.
+    static QString ProposedFileName(const TMindMap* aMap);
+
+private:
+    TmtActionSpec& Add(TmtActionList aList, const QString& aName, const QString& aCaption,
+        const QList<QKeySequence>& aShortcuts = {}, const QString& aHint = QString());
+    void AddFileLists();
+    void AddEditLists();
+    void AddInsertTopicFormatLists();
+    void AddToolHelpLists();
+    void CreateActions();
+    void UpdateAction(int aIndex);
+    void Trigger(int aIndex);
+
+    // File commands.
+    void FileOpen();
+    bool SaveMap(TMindMap* aMap);
+    bool SaveMapAs(TMindMap* aMap);
+    void SaveAll();
+    void CopyFilePath();
+    void AbsPathsToRel();
+    void InsertTopicBefore();
+    void InsertTopicAfter();
+    void InsertSubTopic();
+    void InsertLinkedMap();
+    void FormatBold();
+    void CenterMap();
+    void ToggleExpandingOfTopic();
+    void HelpManual();
+    void HelpIntro();
+    void HelpMail(bool aFeedback);
+
+    TmtActionsHost FHost;
+    std::vector<TmtActionSpec> FSpecs;
+    std::vector<QAction*> FActions;
+    std::vector<bool> FEnabled;
+    QHash<QString, int> FIndex;
+    QTimer* FUpdateTimer;
+    int FUpdatePasses = 0;
+    bool FSaveAccepted = false;
+};

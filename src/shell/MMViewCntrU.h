@@ -1,0 +1,107 @@
+#pragma once
+
+// TfrmMMViewCntr: the page of one map tab of the main window. It owns the map
+// for as long as the tab exists, creates the map's views on demand (the
+// mind-map view now; the outline and the task views when they exist) on the
+// pages of a stacked body, keeps track of the active view, reserves the
+// document-editor pane to the right of the views behind a splitter, hosts the
+// find bar above them, and keeps the tab's caption and filter mark in step
+// with the map (it observes the map).
+//
+// Destruction order: the views and the find bar go first (they unregister from
+// the map), then the container unregisters itself, then the map is freed.
+//
+// GUI thread only.
+
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "model/mtDrawingDocU.h"
+#include "shell/SearchMapForm.h"
+#include "view/base/BaseForm.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QSplitter;
+class QStackedWidget;
+class QVBoxLayout;
+class TMindMap;
+class TfrmBaseMMView;
+class TfrmMMView;
+
+class TfrmMMViewCntr : public TfrmBase, public IMMViewCntr, public IMindMapViewObserver {
+    Q_OBJECT
+public:
+    // Takes over aMindMap (never nullptr) and opens the view the map was last
+    // shown in (the mind-map view while no other view exists).
+    TfrmMMViewCntr(QWidget* aParent, std::unique_ptr<TMindMap> aMindMap, IAppMainForm* aAppMainForm);
+    ~TfrmMMViewCntr() override;
+
+    // Called after every change notification of the map that the tab caption
+    // or the command states may follow (the main window updates its actions).
+    std::function<void()> OnMapNotified;
+    // The caption the tab shows; the main window keeps it in step.
+    const QString& TabCaption() const { return FTabCaption; }
+    void SetTabCaption(const QString& aCaption) { FTabCaption = aCaption; }
+    // True while the tab shows the filter mark.
+    bool FilterMarkShown() const { return FFilterMark; }
+
+    // ---- IMMViewCntr ----------------------------------------------------------
+    TMindMap* MindMapPtr() const override { return FMindMap.get(); }
+    IBaseMMView* ActiveViewPtr() const override;
+    IMMView* MindMapView() const override;
+    void EnsureMindMapViewIsCreated() override;
+    IGanttView* GanttView() const override { return nullptr; }
+    bool IsMindMapViewActive() const override;
+    bool IsSchedulerViewActive() const override { return false; }
+    bool IsGanttViewActive() const override { return false; }
+    bool IsCalendarViewActive() const override { return false; }
+    bool SwitchToMindMapView() override;
+    // The outline and the task views do not exist in this program yet: False.
+    bool SwitchToOutlineView() override { return false; }
+    bool SwitchToGanttView() override { return false; }
+    bool SwitchToCalendarView() override { return false; }
+    void FocusActiveView() override;
+    void EnsureLastSelectedTopicVisibleInCurrentView() override;
+    // On: focuses the open find bar, else creates and opens one. Off: forgets
+    // the bar (it frees itself when it closes).
+    void ToggleInplaceSearchMode(bool aOn) override;
+    // Opens the find bar when it is not shown, else finds the next match.
+    void SearchMapFindNext() override;
+    // The document editor does not exist in this program yet: nothing / nullptr.
+    void EnsureDocEditorTabsCreated() override { }
+    void ShowDocEditor(bool) override { }
+    IDocEditor* GetActiveDocEditor() override { return nullptr; }
+    void CloseViews() override;
+
+    // ---- More of the container ------------------------------------------------
+    TfrmMMView* GetMindMapView() const { return FMindMapView; }
+    TfrmBaseMMView* GetActiveView() const { return FActiveView; }
+    TfrmSearchMap* SearchMapForm() const { return FSearchMapForm; }
+    bool IsSearchingMap() const;
+    // The active view's rectangle of the selected topic; EmptyRect without a view.
+    TRect GetSelectedTopicScreenRect() const;
+
+    // ---- IMindMapViewObserver ---------------------------------------------------
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
+
+private:
+    void UpdateTabCaption();
+    void UpdateFilterMark();
+
+    std::unique_ptr<TMindMap> FMindMap;
+    IAppMainForm* FAppMainForm;
+    QVBoxLayout* FLayout;
+    QSplitter* FSplitDocEditor;
+    QStackedWidget* FPcBody;
+    QWidget* FTabMap;
+    QWidget* FPnlDoc;
+    TfrmMMView* FMindMapView = nullptr;
+    TfrmBaseMMView* FActiveView = nullptr;
+    QPointer<TfrmSearchMap> FSearchMapForm;
+    QString FTabCaption;
+    bool FFilterMark = false;
+    bool FRegistered = false;
+};

@@ -1,0 +1,21 @@
+#include "shell/files/mtReportPreviewHostU.h"
+
+#include "export/report/mtExportWithReportU.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+void RegisterReportPreviewHost()
+{
+    TmtReportExporter::SetPreviewHost(
+        [](const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setDocName(aTitle);
+            QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
+            dlg.setWindowTitle(aTitle);
+            QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                [&aPaint](QPrinter* aPrinter) { aPaint(aPrinter); });
+            dlg.exec();
+        });
+}

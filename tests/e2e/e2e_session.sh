@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A session with the real program under a private X server:
+#   1. start it, Ctrl+N (new map), Ins (a sub-topic), Enter (a sibling),
+#      Ctrl+Z twice (both insertions undone), Ctrl+Y twice (both back),
+#      Ctrl+S and a name typed into the save dialog;
+#   2. the saved file is read back by the checker (the central topic with two
+#      sub-topics);
+#   3. a second start given another map hands it to the running program, which
+#      shows it in a tab (the window title names it);
+#   4. File > Exit, then a start with the saved map opens it again (the title
+#      names it), File > Exit; the file is still intact.
+# Usage: e2e_session.sh <program> <checker> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+WORK=$3
+
+if [ "${BRC_E2E_INNER:-}" != 1 ]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+    export BRC_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$@"
+fi
+
+fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
+
+mkdir -p "$WORK" || fail "no work folder $WORK"
+T=$(mktemp -d "$WORK/e2e.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
+    XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+MAP="$T/session.vbrk"
+OTHER="$T/handed.vbrk"
+
+# The id of the program's main window (the one whose title ends in the
+# program's name), waiting up to $1 seconds.
+main_window() {
+    local until=$((SECONDS + $1)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+wait_title() { # window, text, seconds
+    local until=$((SECONDS + $3))
+    while [ $SECONDS -lt $until ]; do
+        [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == *"$2"* ]] && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
+key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+
+start() {
+    "$BIN" "$@" >"$T/program.log" 2>&1 &
+    PID=$!
+    WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+    xdotool windowfocus --sync "$WID" 2>/dev/null
+    sleep 1
+}
+
+quit() { # File > Exit, then wait for the program to end
+    key alt+f
+    key x
+    local until=$((SECONDS + 30))
+    while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
+    kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+    wait "$PID"
+    local rc=$?
+    [ $rc -eq 0 ] || fail "the program ended with $rc"
+    PID=
+}
+
+# 1. A session.
+start
+key ctrl+n
+wait_title "$WID" "] - Brindlecove" 10 || fail "Ctrl+N opened no map tab: $(xdotool getwindowname "$WID")"
+key Insert
+key Return
+key ctrl+z
+key ctrl+z
+key ctrl+y
+key ctrl+y
+key ctrl+s
+sleep 1.5
+key ctrl+a
+xdotool type --delay 20 "$MAP"
+sleep 0.3
+key Return
+for _ in $(seq 1 40); do [ -f "$MAP" ] && break; sleep 0.3; done
+[ -f "$MAP" ] || fail "Ctrl+S wrote no $MAP"
+wait_title "$WID" "[session] - Brindlecove" 10 || fail "title after saving: $(xdotool getwindowname "$WID")"
+
+# 2. What the file holds.
+"$CHECK" "$MAP" || fail "checker cannot read $MAP"
+"$CHECK" --shape "$MAP" '*(*,*)' || fail "the saved map is not a central topic with two sub-topics"
+
+# 3. A second start hands its map over to this one.
+cp "$MAP" "$OTHER"
+timeout 60 "$BIN" "$OTHER" >"$T/second.log" 2>&1 || fail "the second start ended with an error"
+wait_title "$WID" "[handed] - Brindlecove" 20 || fail "the handed-over map is not shown: $(xdotool getwindowname "$WID")"
+command -v import >/dev/null && import -window root "$WORK/e2e_screen.png" 2>/dev/null
+
+# 4. Exit, open the saved map from the command line, exit.
+quit
+start "$MAP"
+wait_title "$WID" "[session] - Brindlecove" 20 || fail "the saved map did not open: $(xdotool getwindowname "$WID")"
+quit
+"$CHECK" --shape "$MAP" '*(*,*)' || fail "the map changed after reopening"
+echo "e2e: session passed"
+rm -rf "$T"
+exit 0

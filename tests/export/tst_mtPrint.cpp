@@ -1,0 +1,206 @@
+#include "BrcTest.h"
+
+#include "export/print/mtMapPictureU.h"
+#include "export/print/mtPrintMapU.h"
+#include "export/report/mtExportWithReportU.h"
+#include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+QByteArray ReadAll(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The media boxes of a PDF (points), page by page.
+QList<QSizeF> MediaBoxes(const QByteArray& aPdf)
+{
+    QList<QSizeF> out;
+    static const QRegularExpression re(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    auto it = re.globalMatch(QString::fromLatin1(aPdf));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return out;
+}
+
+QImage Picture(int aWidth, int aHeight)
+{
+    QImage img(aWidth, aHeight, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    return img;
+}
+}
+
+class TestmtPrint : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    TmtScriptedUiService FUi;
+    std::unique_ptr<TmtUiServiceGuard> FGuard;
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+private Q_SLOTS:
+    void initTestCase() { FGuard = std::make_unique<TmtUiServiceGuard>(&FUi); }
+    void cleanup()
+    {
+        TmtPrintMM::SetHasPrinterOverride(-1);
+        FUi.Messages.clear();
+    }
+
+    void pageOfPicture_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("wmm");
+        QTest::addColumn<double>("hmm");
+        QTest::newRow("wide") << 10.0 << 7.5 << true << 274.0 << 210.5;
+        QTest::newRow("tall") << 5.0 << 8.0 << false << 147.0 << 223.2;
+        QTest::newRow("square is portrait") << 4.0 << 4.0 << false << 121.6 << 121.6;
+    }
+    void pageOfPicture()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        QFETCH(bool, landscape);
+        QFETCH(double, wmm);
+        QFETCH(double, hmm);
+        const TmtMapPrintPage p = MmMapPrintPage(w, h);
+        QCOMPARE(p.Landscape, landscape);
+        QVERIFY(qAbs(p.WidthMm - wmm) < 1e-9);
+        QVERIFY(qAbs(p.HeightMm - hmm) < 1e-9);
+    }
+
+    // Scale mode prints one sheet of the picture's size plus margins.
+    void scaleModePrintsOneSheet_data()
+    {
+        QTest::addColumn<double>("w");
+        QTest::addColumn<double>("h");
+        QTest::newRow("landscape") << 10.0 << 7.5;
+        QTest::newRow("portrait") << 5.0 << 8.0;
+    }
+    void scaleModePrintsOneSheet()
+    {
+        QFETCH(double, w);
+        QFETCH(double, h);
+        const QString file = Path(QStringLiteral("scale.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            QCOMPARE(
+                TmtPrintMM::PrintTo(&printer, Picture(int(w * 50), int(h * 50)), u"Plan"_qs, pmScale, h, w),
+                1);
+        }
+        const QList<QSizeF> boxes = MediaBoxes(ReadAll(file));
+        QCOMPARE(boxes.size(), 1);
+        const TmtMapPrintPage p = MmMapPrintPage(w, h);
+        QVERIFY2(qAbs(boxes[0].width() - p.WidthMm / 25.4 * 72) < 1.0,
+            qPrintable(QString::number(boxes[0].width())));
+        QVERIFY2(qAbs(boxes[0].height() - p.HeightMm / 25.4 * 72) < 1.0,
+            qPrintable(QString::number(boxes[0].height())));
+    }
+
+    // Split mode cuts a large picture at its own size over sheets of the printer's paper.
+    void splitModeCutsIntoSheets()
+    {
+        const QString file = Path(QStringLiteral("split.pdf"));
+        int sheets = 0;
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            sheets = TmtPrintMM::PrintTo(&printer, Picture(2000, 1400), u"Plan"_qs, pmSplit, 14, 20);
+        }
+        // 20 x 14 in on landscape A4 less 10 mm margins (10.9 x 7.48 in): 2 x 2 sheets.
+        QCOMPARE(sheets, 4);
+        QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
+    }
+
+    // The picture of the used area at twice the screen's resolution, on white when asked.
+    void mapPicture()
+    {
+        TMindMap map(true, true);
+        {
+            TmtUpdateScope scope(&map);
+            map.AddRootTopic()->SetShapeText(QStringLiteral("Plan"));
+        }
+        const TFloatRect r = map.GetRootTopic()->GetRectF();
+        QVERIFY(r.Right > r.Left && r.Bottom > r.Top);
+        const TmtMapPicture pic = MmRenderMapPicture(&map, 192, true, true);
+        QVERIFY(!pic.Image.isNull());
+        QVERIFY(qAbs(pic.WidthInch - (std::min<double>(r.Left, 0.2) + r.Right - r.Left + 0.2)) < 0.02);
+        QVERIFY(qAbs(pic.Image.width() / pic.WidthInch - 192) < 0.5);
+        QCOMPARE(pic.Image.pixelColor(0, 0), QColor(Qt::white));
+        pic.Image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/map-picture.png"));
+
+        // Printing it: the no-printer message first; then a preview through the host.
+        TmtPrintMM::SetHasPrinterOverride(0);
+        QVERIFY(!TmtPrintMM::PrintMindMap(&map, pmScale, 200, false, true, true));
+        QCOMPARE(FUi.Messages.size(), 1);
+        int painted = 0;
+        TmtReportExporter::SetPreviewHost([&](const QString&, const std::function<void(QPrinter*)>& aPaint) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(Path(QStringLiteral("map.pdf")));
+            aPaint(&printer);
+            ++painted;
+        });
+        QVERIFY(TmtPrintMM::PrintMindMap(&map, pmScale, 200, true, true, true));
+        TmtReportExporter::SetPreviewHost({});
+        QCOMPARE(painted, 1);
+        QCOMPARE(MediaBoxes(ReadAll(Path(QStringLiteral("map.pdf")))).size(), 1);
+    }
+
+    void noPrinterSaysSo()
+    {
+        TmtPrintMM::SetHasPrinterOverride(0);
+        const QString png = Path(QStringLiteral("map.png"));
+        QVERIFY(Picture(100, 80).save(png));
+        QVERIFY(!TmtPrintMM().PrintMMBmp(png, u"Plan"_qs, false, pmScale, 0.8, 1.0));
+        QCOMPARE(FUi.Messages.size(), 1);
+        QCOMPARE(FUi.Messages[0].Text, u"You need at least one printer installed to perform this action!"_qs);
+    }
+
+    void unreadablePictureSaysNotEnoughResources()
+    {
+        TmtPrintMM::SetHasPrinterOverride(1);
+        QVERIFY(!TmtPrintMM().PrintMMBmp(Path(QStringLiteral("none.png")), u"Plan"_qs, false, pmScale, 1, 1));
+        QCOMPARE(FUi.Messages.size(), 1);
+        QVERIFY(FUi.Messages[0].Text.startsWith(u"Your system does not have enough resource to print"_qs));
+    }
+
+    // The preview draws the scaled picture through the shell's preview host.
+    void previewGoesThroughHost()
+    {
+        const QString png = Path(QStringLiteral("map2.png"));
+        QVERIFY(Picture(100, 80).save(png));
+        const QString file = Path(QStringLiteral("preview.pdf"));
+        QString title;
+        TmtReportExporter::SetPreviewHost(
+            [&](const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) {
+                title = aTitle;
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(file);
+                aPaint(&printer);
+            });
+        QVERIFY(TmtPrintMM().PrintMMBmp(png, u"Plan 2025"_qs, true, pmScale, 0.8, 1.0));
+        TmtReportExporter::SetPreviewHost({});
+        QCOMPARE(title, u"Plan 2025"_qs);
+        QCOMPARE(MediaBoxes(ReadAll(file)).size(), 1);
+        QVERIFY(FUi.Messages.isEmpty());
+    }
+};
+
+BRC_TEST_MAIN(TestmtPrint)
+#include "tst_mtPrint.moc"

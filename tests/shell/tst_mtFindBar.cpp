@@ -1,0 +1,177 @@
+// The find bar in a real main window: incremental search from the second
+// character, wrapping with its alerts, the error colour of a failed search,
+// the keys that belong to the box, closing.
+
+#include "tst_mtMainWindowFixture.h"
+
+#include "common/MyUtilsLang.h"
+#include "model/mtColorU.h"
+#include "shell/SearchMapForm.h"
+#include "view/base/AppSkinsU.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace ShellTest;
+
+class TestFindBar : public QObject {
+    Q_OBJECT
+
+    // Ten main topics; the 2nd and the 4th hold "needle".
+    static QStringList TenTopics()
+    {
+        QStringList c;
+        for (int i = 1; i <= 10; ++i)
+            c << (i == 2 || i == 4 ? QStringLiteral("needle %1").arg(i) : QStringLiteral("topic %1").arg(i));
+        return c;
+    }
+
+    static TfrmSearchMap* OpenBar(TShellHost& h)
+    {
+        h.Cntr()->ToggleInplaceSearchMode(true);
+        TShellHost::Idle();
+        return h.Cntr()->SearchMapForm();
+    }
+
+    static void Type(TShellHost& h, const QString& aText)
+    {
+        QTest::keyClicks(h.Cntr()->SearchMapForm()->edtFind(), aText);
+        TShellHost::Idle();
+    }
+
+private Q_SLOTS:
+    void nextWrapsWithAlertAndPreviousMirrors()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Center"), TenTopics());
+        TfrmSearchMap* bar = OpenBar(h);
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->edtFind()->hasFocus());
+        QCOMPARE(bar->TopicCount(), 11); // the central topic and its ten
+
+        Type(h, QStringLiteral("n"));
+        QCOMPARE(bar->CurrentIndex(), -1); // one character does not search
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("topic 10"));
+        Type(h, QStringLiteral("eedle"));
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 2"));
+
+        h.Key(Qt::Key_F3);
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 4"));
+        QVERIFY(h.Ui.Toasts.isEmpty());
+        bar->btnNext()->click();
+        TShellHost::Idle();
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 2"));
+        QCOMPARE(h.Ui.Toasts.size(), 1);
+        QCOMPARE(
+            h.Ui.Toasts.last().Msg, QStringLiteral("Search reached end of map, start from map beginning"));
+        QVERIFY(bar->edtFind()->hasFocus());
+
+        bar->btnPrev()->click();
+        TShellHost::Idle();
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 4"));
+        QCOMPARE(h.Ui.Toasts.size(), 2);
+        QCOMPARE(
+            h.Ui.Toasts.last().Msg, QStringLiteral("Search reached beginning of map, start from map ending"));
+        QVERIFY(!bar->ShowsError());
+    }
+
+    void noMatchShowsErrorColourAndKeepsSelection()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Center"), TenTopics());
+        TfrmSearchMap* bar = OpenBar(h);
+        Type(h, QStringLiteral("needle"));
+        TmmTopic* selected = h.Selected();
+        QCOMPARE(Caption(selected), QStringLiteral("needle 2"));
+        Type(h, QStringLiteral("xyz"));
+        QVERIFY(bar->ShowsError());
+        QCOMPARE(h.Selected(), selected);
+        QCOMPARE(h.Map()->GetSelectedGlyphs()->Count(), 1);
+        // What is drawn: the box's background is the skin's error colour.
+        const QColor error = WinColorToQColor(TAppSkin::Inst().GetBackColorForErrorStateEditBox());
+        const QImage shot = bar->edtFind()->grab().toImage();
+        const QColor drawn = shot.pixelColor(shot.width() - 40, shot.height() / 2);
+        QVERIFY2(qAbs(drawn.red() - error.red()) < 24 && qAbs(drawn.green() - error.green()) < 24
+                && qAbs(drawn.blue() - error.blue()) < 24,
+            qPrintable(drawn.name() + QStringLiteral(" vs ") + error.name()));
+        // Clearing the box gives the normal colour back.
+        bar->edtFind()->clear();
+        TShellHost::Idle();
+        QVERIFY(!bar->ShowsError());
+    }
+
+    void caseAndFoldedOptions()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Center"), { QStringLiteral("Apple"), QStringLiteral("pineapple") });
+        TfrmSearchMap* bar = OpenBar(h);
+        bar->chkCaseSensitive()->click();
+        QVERIFY(bar->edtFind()->hasFocus());
+        Type(h, QStringLiteral("apple"));
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("pineapple"));
+        bar->chkCaseSensitive()->click();
+        h.Key(Qt::Key_F3);
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("Apple")); // wrapped, any case
+    }
+
+    void boxKeysStayInTheBoxAndEscCloses()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Center"), { QStringLiteral("one"), QStringLiteral("two") });
+        TfrmSearchMap* bar = OpenBar(h);
+        Type(h, QStringLiteral("tw"));
+        const int topics = h.Map()->GetRootTopic()->GetChildCount(false);
+        h.Key(Qt::Key_Return); // searches; does not insert a sibling
+        h.Key(Qt::Key_Insert);
+        h.Key(Qt::Key_Delete);
+        QCOMPARE(h.Map()->GetRootTopic()->GetChildCount(false), topics);
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("two"));
+
+        QPointer<TfrmSearchMap> gone = bar;
+        h.Key(Qt::Key_Escape);
+        QTRY_VERIFY(gone.isNull());
+        QVERIFY(!h.Cntr()->IsSearchingMap());
+        QVERIFY(h.Canvas()->hasFocus());
+    }
+
+    void findCommandsOpenTheBar()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Center"), TenTopics());
+        h.Key(Qt::Key_F, Qt::ControlModifier); // Find
+        QVERIFY(h.Cntr()->IsSearchingMap());
+        QVERIFY(h.Cntr()->SearchMapForm()->edtFind()->hasFocus());
+        Type(h, QStringLiteral("needle"));
+        h.Key(Qt::Key_Escape);
+        QTRY_VERIFY(!h.Cntr()->SearchMapForm());
+        QVERIFY(h.Canvas()->hasFocus());
+        h.Key(Qt::Key_F3); // Find Next without a bar opens a new one
+        QVERIFY(h.Cntr()->IsSearchingMap());
+        QCOMPARE(h.Cntr()->SearchMapForm()->edtFind()->text(), QString());
+    }
+
+    void reopenedBarSeesNewTopics()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Center"), { QStringLiteral("one") });
+        TfrmSearchMap* bar = OpenBar(h);
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(map->GetRootTopic());
+            TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QStringLiteral("late"));
+            map->SelectSingleGlyph(map->GetRootTopic());
+        }
+        Type(h, QStringLiteral("late"));
+        QVERIFY(bar->ShowsError());
+        QCOMPARE(h.Selected(), map->GetRootTopic());
+        bar->CloseBar();
+        TShellHost::Idle();
+        bar = OpenBar(h);
+        Type(h, QStringLiteral("late"));
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("late"));
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestFindBar)
+#include "tst_mtFindBar.moc"

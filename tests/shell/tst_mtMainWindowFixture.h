@@ -1,0 +1,139 @@
+#pragma once
+
+// The real main window and command table, registered with the controller as
+// its main window and command table, shown offscreen. User answers (message
+// boxes, file dialogs) come from a scripted user-interface service. Keys are
+// sent as real key events to the widget that has the focus (the map view's
+// canvas once a map is open), so the view sees every key before the
+// window's shortcuts, as in the program.
+
+#include "BrcTest.h"
+
+#include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "shell/ActionsForm.h"
+#include "shell/MMViewCntrU.h"
+#include "shell/MainFormU.h"
+#include "view/canvas/MMViewForm.h"
+#include "view/canvas/mtMapCanvas.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+namespace ShellTest {
+
+inline QString Caption(const TmmTopic* aTopic)
+{
+    return aTopic ? aTopic->GetText().join(QLatin1Char(' ')).trimmed() : QStringLiteral("<none>");
+}
+
+// The topic tree below aTopic as "caption(child,child(...))".
+inline QString Tree(const TmmTopic* aTopic)
+{
+    if (!aTopic)
+        return QString();
+    QString s = Caption(aTopic);
+    QStringList kids;
+    for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
+        kids << Tree(c);
+    if (!kids.isEmpty())
+        s += QLatin1Char('(') + kids.join(QLatin1Char(',')) + QLatin1Char(')');
+    return s;
+}
+
+class TShellHost {
+public:
+    TmtScriptedUiService Ui;
+    TfrmMain* Main = nullptr;
+    TfrmActions* Actions = nullptr;
+
+    TShellHost()
+        : FGuard(&Ui)
+    {
+        TmtApp::InstallModelHooks();
+        Main = new TfrmMain;
+        TmtActionsHost host;
+        host.Window = Main;
+        host.CloseWindow = [this] { Main->close(); };
+        Actions = new TfrmActions(host);
+        Main->SetActions(Actions);
+        TmtAppServices services;
+        services.MainForm = Main;
+        services.Actions = Actions;
+        TmtApp::Instance().SetServices(services);
+        Main->resize(900, 600);
+        Main->show();
+        Main->activateWindow();
+        (void)QTest::qWaitForWindowExposed(Main);
+        (void)QTest::qWaitForWindowActive(Main);
+        Idle();
+    }
+
+    ~TShellHost()
+    {
+        TmtApp::Instance().SetServices(TmtAppServices {});
+        delete Main; // frees the containers and their maps
+        delete Actions;
+    }
+
+    // Lets the queued work (the actions' update pass) run.
+    static void Idle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    // A key press and release on the focused widget (the window when none).
+    void Key(Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != Main)
+            target = Main;
+        QTest::keyClick(target, aKey, aMods);
+        Idle();
+    }
+
+    TfrmMMViewCntr* Cntr() const { return Main->ActiveViewCntr(); }
+    TMindMap* Map() const { return Cntr() ? Cntr()->MindMapPtr() : nullptr; }
+    TfrmMMView* View() const { return Cntr() ? Cntr()->GetMindMapView() : nullptr; }
+    QWidget* Canvas() const { return View() ? View()->sbClient() : nullptr; }
+    TmmTopic* Selected() const { return TmtApp::Instance().GetLastSelectedTopic(); }
+    QAction* Act(const char* aName) const { return Actions->Action(QString::fromLatin1(aName)); }
+
+    // A new blank map through Ctrl+N, focused on its canvas.
+    TMindMap* NewMap()
+    {
+        Key(Qt::Key_N, Qt::ControlModifier);
+        if (Canvas())
+            Canvas()->setFocus();
+        Idle();
+        return Map();
+    }
+
+    // A modified map without the window: root "aRoot" with aChildren sub-topics.
+    TMindMap* NewMapWith(const QString& aRoot, const QStringList& aChildren)
+    {
+        TMindMap* map = NewMap();
+        {
+            TmtUpdateScope scope(map);
+            map->GetRootTopic()->SetShapeText(aRoot);
+        }
+        for (const QString& c : aChildren) {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(map->GetRootTopic());
+            TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(c);
+        }
+        Idle();
+        return map;
+    }
+
+private:
+    TmtUiServiceGuard FGuard;
+};
+
+} // namespace ShellTest

@@ -1,0 +1,219 @@
+#include "BrcTest.h"
+
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
+#include "storage/backup/mmPackU.h"
+#include "storage/mmXmlStorerU.h"
+#include "storage/mmZipArchiveU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <zip.h>
+
+namespace {
+void WriteAll(const QString& aFile, const QByteArray& aData)
+{
+    QFile f(aFile);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(aData);
+}
+
+QByteArray ReadAll(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList LinksOf(TMindMap* aMap)
+{
+    QStringList out;
+    const auto topics = aMap->GetTopicList(0, false, true, true, false, false, false);
+    for (qsizetype i = 0; i < topics->Count(); ++i)
+        if (TmmHyperlinkList* l = topics->Items(i)->GetHyperlinkList())
+            for (int k = 0; k < l->Count(); ++k)
+                out << l->Items(k)->Url();
+    return out;
+}
+
+// Runs unzip with a password on aZip into aDir; true when it extracted.
+bool Unzip(const QString& aZip, const QString& aPassword, const QString& aDir)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("unzip"),
+        { QStringLiteral("-o"), QStringLiteral("-P"), aPassword, aZip, QStringLiteral("-d"), aDir });
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+}
+
+class TestmmPack : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+    // A saved map "/maps/plan.vbrk" whose topics link to: an absolute file, a
+    // file relative to the map, a missing file, a web address and a folder.
+    std::unique_ptr<TMindMap> LinkedMap()
+    {
+        QDir().mkpath(Path(QStringLiteral("maps/docs")));
+        QDir().mkpath(Path(QStringLiteral("other")));
+        WriteAll(Path(QStringLiteral("other/budget.xlsx")), QByteArray("budget"));
+        WriteAll(Path(QStringLiteral("maps/docs/notes.txt")), QByteArray("notes"));
+        auto map = std::make_unique<TMindMap>(true, true);
+        TmtUpdateScope scope(map.get());
+        TmmTopic* root = map->AddRootTopic();
+        root->SetShapeText(QStringLiteral("Plan: Q1/Q2"));
+        root->AddHyperlink(Path(QStringLiteral("other/budget.xlsx")), QStringLiteral("Budget"), false);
+        auto* a = new TmmTopic(map.get());
+        root->InsertSubTopicBefore(a, nullptr);
+        a->SetShapeText(QStringLiteral("A"));
+        a->AddHyperlink(QStringLiteral("docs\\notes.txt"), QString(), false);
+        a->AddHyperlink(Path(QStringLiteral("gone.pdf")), QString(), false);
+        a->AddHyperlink(QStringLiteral("https://example.org/x.txt"), QString(), false);
+        a->AddHyperlink(Path(QStringLiteral("other")), QString(), false);
+        map->SetFileName(Path(QStringLiteral("maps/plan.vbrk")));
+        return map;
+    }
+
+private Q_SLOTS:
+    void proposedName_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("invalid characters") << u"Plan: Q1/Q2"_qs << u"Plan  Q1 Q2.zip"_qs;
+        QTest::newRow("line break") << u" Goals\r\n2025 "_qs << u"Goals 2025.zip"_qs;
+        QTest::newRow("all invalid") << u"<>"_qs << u".zip"_qs;
+    }
+    void proposedName()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, name);
+        QCOMPARE(MmProposedPackName(root), name);
+    }
+
+    void collectRewritesExistingFilesOnly()
+    {
+        auto map = LinkedMap();
+        const QList<TmmPackFile> files = MmCollectPackFiles(map.get(), map->GetFileName());
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].Path, QFileInfo(Path(QStringLiteral("other/budget.xlsx"))).absoluteFilePath());
+        QCOMPARE(files[1].Path, QFileInfo(Path(QStringLiteral("maps/docs/notes.txt"))).absoluteFilePath());
+        QVERIFY(files[0].Checked && files[1].Checked);
+        QCOMPARE(LinksOf(map.get()),
+            (QStringList { u"budget.xlsx"_qs, u"notes.txt"_qs, Path(QStringLiteral("gone.pdf")),
+                u"https://example.org/x.txt"_qs, Path(QStringLiteral("other")) }));
+    }
+
+    void packPlainKeepsUncheckedOut()
+    {
+        auto map = LinkedMap();
+        const QString mapFile = map->GetFileName();
+        QList<TmmPackFile> files = MmCollectPackFiles(map.get(), mapFile);
+        files[1].Checked = false;
+        TmmPackOptions o;
+        o.TargetFile = Path(QStringLiteral("plain.zip"));
+        o.Comment = QStringLiteral("For Ann ü");
+        MmPackMindMap(map.get(), mapFile, files, o);
+
+        TmmZipReader r;
+        r.OpenFile(o.TargetFile);
+        QCOMPARE(r.Count(), 2);
+        QCOMPARE(r.EntryName(0), u"plan.vbrk"_qs);
+        QCOMPARE(r.EntryName(1), u"budget.xlsx"_qs);
+        QVERIFY(!r.HasEncryptedEntries());
+        QCOMPARE(r.Extract(1), QByteArray("budget"));
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(o.TargetFile).constData(), ZIP_RDONLY, &err);
+        QVERIFY(za);
+        int len = 0;
+        const char* c = zip_get_archive_comment(za, &len, 0);
+        QCOMPARE(QString::fromUtf8(c, len), o.Comment);
+        zip_close(za);
+
+        // The packed map names its linked files by their bare names.
+        const QString out = Path(QStringLiteral("plain-map.vbrk"));
+        WriteAll(out, r.Extract(0));
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(out, QString());
+        QVERIFY(back);
+        QCOMPARE(LinksOf(back.get()).mid(0, 2), (QStringList { u"budget.xlsx"_qs, u"notes.txt"_qs }));
+        // Linked files are read, never written; no temporary file is left.
+        QCOMPARE(ReadAll(Path(QStringLiteral("other/budget.xlsx"))), QByteArray("budget"));
+        QCOMPARE(QDir(Path(QStringLiteral("maps"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFile::exists(o.TargetFile + QStringLiteral(".~part")));
+    }
+
+    void packWithPassword_data()
+    {
+        QTest::addColumn<bool>("traditional");
+        QTest::newRow("AES-256") << false;
+        QTest::newRow("traditional") << true;
+    }
+    void packWithPassword()
+    {
+        QFETCH(bool, traditional);
+        auto map = LinkedMap();
+        const QList<TmmPackFile> files = MmCollectPackFiles(map.get(), map->GetFileName());
+        TmmPackOptions o;
+        o.TargetFile = Path(traditional ? QStringLiteral("trad.zip") : QStringLiteral("aes.zip"));
+        o.Password = QStringLiteral("s3cret");
+        o.TraditionalEncryption = traditional;
+        MmPackMindMap(map.get(), map->GetFileName(), files, o);
+
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(o.TargetFile).constData(), ZIP_RDONLY, &err);
+        QVERIFY(za);
+        zip_stat_t st;
+        QCOMPARE(zip_stat_index(za, 1, 0, &st), 0);
+        QCOMPARE(int(st.encryption_method), traditional ? int(ZIP_EM_TRAD_PKWARE) : int(ZIP_EM_AES_256));
+        QVERIFY(!zip_fopen_index(za, 1, 0));
+        zip_file_t* f = zip_fopen_index_encrypted(za, 1, 0, "s3cret");
+        QVERIFY(f);
+        char buf[16] = {};
+        QCOMPARE(zip_fread(f, buf, sizeof buf), zip_int64_t(6));
+        QCOMPARE(QByteArray(buf, 6), QByteArray("budget"));
+        zip_fclose(f);
+        QVERIFY(!zip_fopen_index_encrypted(za, 1, 0, "wrong"));
+        zip_close(za);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        const QString outDir = Path(QStringLiteral("out-") + QString::number(traditional));
+        QVERIFY(!Unzip(o.TargetFile, QStringLiteral("wrong"), outDir));
+        QVERIFY(!QFile::exists(outDir + QStringLiteral("/budget.xlsx"))
+            || ReadAll(outDir + QStringLiteral("/budget.xlsx")) != QByteArray("budget"));
+        // Info-ZIP's unzip reads the traditional method only.
+        if (traditional) {
+            QVERIFY(Unzip(o.TargetFile, QStringLiteral("s3cret"), outDir));
+            QCOMPARE(ReadAll(outDir + QStringLiteral("/budget.xlsx")), QByteArray("budget"));
+        }
+    }
+
+    // Two linked files with one name: nothing is written, the message names both.
+    void duplicateNamesFailBeforeWriting()
+    {
+        auto map = LinkedMap();
+        WriteAll(Path(QStringLiteral("other/Notes.txt")), QByteArray("other notes"));
+        map->GetRootTopic()->AddHyperlink(Path(QStringLiteral("other/Notes.txt")), QString(), false);
+        const QList<TmmPackFile> files = MmCollectPackFiles(map.get(), map->GetFileName());
+        QCOMPARE(files.size(), 3);
+        TmmPackOptions o;
+        o.TargetFile = Path(QStringLiteral("dup.zip"));
+        WriteAll(o.TargetFile, QByteArray("older archive"));
+        try {
+            MmPackMindMap(map.get(), map->GetFileName(), files, o);
+            QFAIL("packed two files of one name");
+        } catch (const Exception& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("other/Notes.txt"))
+                    && e.Message().contains(QStringLiteral("docs/notes.txt")),
+                qPrintable(e.Message()));
+        }
+        QCOMPARE(ReadAll(o.TargetFile), QByteArray("older archive"));
+    }
+};
+
+BRC_TEST_MAIN(TestmmPack)
+#include "tst_mmPack.moc"
