@@ -143,6 +143,9 @@ void TmmTopic::StorePagePosition(float aValue, bool aHorizontal)
     // Placed by hand: the parent's next arrangement puts it where it belongs.
     MarkParentLayout();
     MarkPlacementBoxDirty();
+    // The topic's own boxes count it only while it is placed.
+    if (wasPlaced != IsPlaced())
+        MarkBoxDirty();
 }
 
 void TmmTopic::SetLeft(float aValue)
@@ -183,6 +186,8 @@ void TmmTopic::SetLayoutPosition(float aRelLeft, float aRelTop)
     if (!wasPlaced)
         AttachDependents();
     MarkPlacementBoxDirty();
+    if (wasPlaced != IsPlaced())
+        MarkBoxDirty();
     Changed(true);
 }
 

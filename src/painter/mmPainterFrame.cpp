@@ -214,71 +214,12 @@ void TMMPainter::DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageR
     c.restore();
 }
 
-void TMMPainter::DrawExtraLinks(const TmmPaintContext& /*aCtx*/, const TmmExtraLinkVector& /*aList*/) { }
-
-void TMMPainter::DrawSelectionRectAndTopicsSelectionFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baSelectionArea, true);
-}
-
-void TMMPainter::DrawTopicMouseOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baMouseOverArea, true);
-}
-
-void TMMPainter::DrawIndicatorIconMouseOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baIndicatorIconMouseOverArea, true);
-}
-
-void TMMPainter::DrawCountInfoAreaMouseOverState(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baCountInfoBackupArea, true);
-}
-
-void TMMPainter::DrawIconMouseOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baIconMouseOverArea, true);
-}
-
-void TMMPainter::DrawTopicExternalDragOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baExternalDragOverTopicArea, true);
-}
-
-void TMMPainter::DrawExternalDragOverRect(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baExternalDragOverPosArea, true);
-}
-
-void TMMPainter::DrawDraggingRectAndDragOverFrame(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baDraggingArea, true);
-}
-
-void TMMPainter::DrawExtraLinkSelectedStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baSelectedExtraLinkStatusArea, true);
-}
-
-void TMMPainter::Draw_AddingExtraLinkTempStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baAddingExtraLinkBackupArea, true);
-}
+// Relationship lines and their overlays: mmPainterExtraLinks.cpp; the other
+// overlays: mmPainterOverlays.cpp.
 
 void TMMPainter::Draw_DraggingExtraLinkTempStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
 {
     RestoreBakArea(pb, baDraggingExtraLinkCtrlPointsStatusArea, true);
-}
-
-void TMMPainter::DrawChangingTopicImgSize(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baTopicImageArea, true);
-}
-
-void TMMPainter::DrawChangingCustomTextWidth(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baTextResizingArea, true);
 }
 
 // ---------------------------------------------------------------- shared helpers

@@ -30,6 +30,8 @@
 //   mmPainterParentLinks.cpp  parent-link drawing
 //   mmPainterTopics.cpp       topic shape, pictures, folding button, task box
 //   mmPainterTopicText.cpp    topic text, numbering, count text and tags
+//   mmPainterOverlays.cpp     the interactive overlays
+//   mmPainterExtraLinks.cpp   relationship lines and their overlays
 
 #include "model/mmBasicTypes.h"
 #include "model/mtDrawingDocU.h"
@@ -49,6 +51,7 @@
 
 class ImmSkinColors;
 class TmmExtraLink;
+class TMindMap;
 class TmmMindMapBase;
 class TmmParentLink;
 class TmmTopic;
@@ -160,6 +163,16 @@ public:
     // of the child and its parent.
     static TPullDirection PullDirection(const TFloatPoint& aChildCenter, const TFloatPoint& aParentCenter);
 
+    // ---- Text along a curve (mmPainterExtraLinks.cpp) -------------------------
+    // The point at half the length of the path.
+    static QPointF PathMidPoint(const QPainterPath& aPath);
+    // Draws aText glyph by glyph along the path from its start in the
+    // painter's font, reversed first when aReverse; aAlignment 1 pads it to
+    // end at the path's end, 2 centres it, others start it at the start (a
+    // text longer than the path is never padded).
+    static void RenderTextAlongPath(QPainter& c, const QString& aText, const QColor& aColor, bool aReverse,
+        int aAlignment, const QPainterPath& aPath);
+
     // ---- Shared helpers (mmPainterFrame.cpp) ---------------------------------
     // The frame helper of the overlays: lines one-pixel frames of aColor
     // growing inwards from aRect (page pixels), each blended, the rectangle cut
@@ -170,6 +183,12 @@ public:
     // Blended fill and/or one frame line in the selected or mouse-over colours.
     void DrawHighlightRect(
         TmmPaintBuffer& pb, const TRect& aRect, bool aIsSelected, bool aDrawFrame, bool aFillRect);
+    // The frame, handles and fill of a topic's picture, and the highlight of
+    // one of its icons (page pixels at zoom z; see mmPainterOverlays.cpp).
+    void DrawTopicImageFrame(TmmTopic* aTopic, TmmPaintBuffer& pb, float z, bool IsSelected, bool DrawFrame,
+        bool DrawHandles, bool BlendFillRect);
+    void DrawTopicSingleIconFrame(TmmTopic* aTopic, int aIconIdx, TmmPaintBuffer& pb, float z,
+        bool IsSelected, bool aDrawFrame, bool aFillRect);
     // Screen resolution used by the last (or current) drawing.
     int DpiX() const { return FDpiX; }
     int DpiY() const { return FDpiY; }
@@ -218,11 +237,11 @@ protected:
     // The visible topics of aList drawn by aDrawer, then the list's area flushed when asked.
     void DrawVisibleTopicsOf(const TmtGlyphList* aList, TmmPaintBuffer& pb, float z, bool aFlush,
         bool UseWhiteBgColor, TTopicDrawLayers aDrawLayers, TTopicListDrawer aDrawer);
-    // Relationship lines (drawn after all topics, on any device): nothing yet.
+    // Relationship lines (drawn after all topics, on any device; mmPainterExtraLinks.cpp).
     virtual void DrawExtraLinks(const TmmPaintContext& aCtx, const TmmExtraLinkVector& aList);
 
-    // Overlays; each restores and empties its own patch first. Nothing yet
-    // beyond that restore.
+    // Overlays (mmPainterOverlays.cpp); each restores and empties its own
+    // patch first, then saves the pixels it covers and paints.
     virtual void DrawSelectionRectAndTopicsSelectionFrame(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z);
     virtual void DrawTopicMouseOverFrame(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z);
     virtual void DrawIndicatorIconMouseOverFrame(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z);
@@ -236,6 +255,24 @@ protected:
     virtual void Draw_DraggingExtraLinkTempStatus(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z);
     virtual void DrawChangingTopicImgSize(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z);
     virtual void DrawChangingCustomTextWidth(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z);
+
+    // One relationship line (straight or Bezier; other kinds draw nothing);
+    // Alpha -1 keeps the colours' alpha, else replaces it (0..255).
+    // aPageSize: the page in pixels, which line points are kept inside (an
+    // empty size keeps them as they are).
+    void DrawExtraLink(QPainter& c, TmmExtraLink* aLink, float z, int Alpha, const QSize& aPageSize);
+    // A line point in page pixels, kept inside the page when one is given.
+    QPoint LinkPixelPoint(const TFloatPoint& p, const QSize& aPageSize, float z) const;
+    // Overlay helpers (mmPainterOverlays.cpp): a topic's rectangle, inches to
+    // page pixels at zoom z, saving a patch (cut to the buffer; False when
+    // nothing of it is in view), the hover fills (aKind 0 icon, 1 indicator
+    // icon, 2 count text) and the insertion mark of a drag-move.
+    TRect TopicPixelRect(const TmmTopic* t, float z) const;
+    TRect InchRectToPixels(const TFloatRect& r, float z) const;
+    TPoint InchPointToPixels(const TFloatPoint& p, float z) const;
+    bool SaveBakArea(TmmPaintBuffer& pb, TBakArea aArea, const TRect& aRect);
+    void DrawHoverPart(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, TBakArea aArea, int aKind);
+    TRect InsertionMarkRect(TMindMap* aMap, float z) const;
 
     // ---- Per topic and link, within a pass ------------------------------------
     void DrawTopicIn(const TmmPaintContext& aCtx, TmmTopic* t, TTopicDrawLayers aLayers);

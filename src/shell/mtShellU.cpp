@@ -6,6 +6,7 @@
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
 #include "shell/globals/GlobalDM.h"
+#include "view/base/mtViewHooksU.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -31,6 +32,9 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     };
     FActions = std::make_unique<TfrmActions>(host);
     FMain->SetActions(FActions.get());
+    // The map views' popup menus show the command table's actions.
+    TmtViewHooks::Get().FindAction
+        = [actions = FActions.get()](const QString& aName) { return actions->Action(aName); };
 
     TmtAppServices services;
     services.MainForm = FMain.get();
@@ -72,6 +76,7 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
 
 void TmtShell::DestroyShell()
 {
+    TmtViewHooks::Get().FindAction = nullptr;
     if (TmtApp* app = TmtApp::AccessInstance(0))
         app->SetServices(TmtAppServices {});
     if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class TfrmBaseMMView;
 class TmmTopic;
 
@@ -17,6 +18,9 @@ struct TmtViewHooks {
     // Runs the command-table action of that name (its enabled rule applies);
     // True when it ran.
     std::function<bool(const QString& aActionName)> ExecuteAction;
+    // The command-table action of that name for a popup menu item (nullptr
+    // when there is none; the item is then left out).
+    std::function<QAction*(const QString& aActionName)> FindAction;
     // The view's zoom changed (the main window shows the zoom of the active view).
     std::function<void(TfrmBaseMMView* aView)> ViewZoomRateChanged;
     // The filter sidebar clears the active map's filter.

@@ -39,7 +39,16 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QPushButton;
+class QWheelEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDragLeaveEvent;
+class QDropEvent;
+class QInputMethodEvent;
+class TmtCaptionEditor;
+class TmtShape;
 class QTimer;
 class TMMPainter;
 class TmtMapCanvas;
@@ -48,6 +57,7 @@ class TStNavigator;
 class TfrmMMView : public TfrmBaseMMView, public IMMView, public ImtToolHost {
     Q_OBJECT
     friend class TmtMapCanvas;
+    friend class TmtCaptionEditor;
 
 public:
     // aMindMap must not be nullptr ("Assertion failure"). The view starts at
@@ -145,19 +155,39 @@ public:
     void ToggleDocEditor(bool aFocusMap) override;
     TPoint CanvasCursorPos() const override;
 
-    // ---- Caption editor (in-place editing arrives with the editing tools) -----
-    bool GetIsEditingText() const override { return false; }
-    void EndEditTopicCaption(bool) override { }
-    ImtEditControl* TopicCaptionEditor() override { return nullptr; }
-    bool TopicCaptionEditorCanUndo() const override { return false; }
-    bool TopicCaptionEditorCanRedo() const override { return false; }
-    bool TopicCaptionEditorUndo() override { return false; }
-    bool TopicCaptionEditorRedo() override { return false; }
-    bool TopicCaptionEditorCanCopy() const override { return false; }
-    void TopicCaptionEditorCopy() override { }
-    bool TopicCaptionEditorCut() override { return false; }
-    bool TopicCaptionEditorCanPaste() const override { return false; }
-    bool TopicCaptionEditorPaste() override { return false; }
+    // ---- Caption editor (MMViewEdit.cpp) ------------------------------------------
+    // The in-place editor of the topic caption (a child of the canvas viewport,
+    // hidden while no caption is edited) and the topic being edited.
+    TmtCaptionEditor* CaptionEditor() const { return FCaptionEditor; }
+    TmtShape* EditingShape() const { return FEditingShape; }
+    bool GetIsEditingText() const override;
+    // Closes the editor; with aSave a changed text becomes the caption through
+    // the controller (one undoable step).
+    void EndEditTopicCaption(bool aSave) override;
+    ImtEditControl* TopicCaptionEditor() override;
+    bool TopicCaptionEditorCanUndo() const override;
+    bool TopicCaptionEditorCanRedo() const override;
+    bool TopicCaptionEditorUndo() override;
+    bool TopicCaptionEditorRedo() override;
+    bool TopicCaptionEditorCanCopy() const override;
+    void TopicCaptionEditorCopy() override;
+    bool TopicCaptionEditorCut() override;
+    bool TopicCaptionEditorCanPaste() const override;
+    bool TopicCaptionEditorPaste() override;
+    bool TopicCaptionEditorSelectAll();
+
+    // ---- Context menus (MMViewMenus.cpp) -------------------------------------------
+    // The popup menu of that name ("pmPaintBox", "pmExtraLink", "pmTopicImage",
+    // "pmNotes", "pmLinks", "pmAttach", "pmTaskInfo", "pmFoldingBtn"), created
+    // on first use and filled with the command table's actions when it opens.
+    QMenu* ContextMenu(const QString& aName);
+    // The menu a right release opens now (empty: none).
+    QString ContextMenuNameForRightRelease() const;
+    void OpenContextMenu(const QPoint& aGlobalPos);
+
+    // ---- Drags from outside (MMViewDragDrop.cpp) ------------------------------
+    // True between a drag entering the canvas and its leave or drop.
+    bool ExternalDragOver() const;
 
     // ---- Pointing ---------------------------------------------------------------
     TmmTopic* GetTopicWhichFoldingBtnIsClickedByRightBtn() const override;
@@ -194,6 +224,21 @@ private:
     void CanvasResized();
     void CanvasLeave();
     void CanvasScrolled();
+    // Editing input (MMViewEdit.cpp).
+    void CanvasWheel(QWheelEvent* aEvent);
+    void CanvasInputMethod(QInputMethodEvent* aEvent);
+    // A key typed into the caption editor; True when the view took it.
+    bool CaptionEditorKeyDown(QKeyEvent* aEvent);
+    // Drags from outside (MMViewDragDrop.cpp).
+    void CanvasDragEnter(QDragEnterEvent* aEvent);
+    void CanvasDragMove(QDragMoveEvent* aEvent);
+    void CanvasDragLeave(QDragLeaveEvent* aEvent);
+    void CanvasDrop(QDropEvent* aEvent);
+    // The drop target in the map (a topic, else the point) for a viewport point.
+    void UpdateExternalDragTarget(const QPoint& aViewportPos);
+    void ClearExternalDrag();
+    void ApplyDrop(TMindMap* aMap, const QStringList& aCaptions, const QStringList& aProps,
+        TmmTopicProp aAttachAs, bool aIsFiles, Qt::KeyboardModifiers aMods);
 
     // Installs a tool a handler returned (nothing for nullptr).
     void TakeNextTool(std::unique_ptr<TmtDrawingTool> aNext);
@@ -229,4 +274,13 @@ private:
     bool FFirstShown = false;
     int FUpdateLocks = 0;
     QString FPaintBoxHint;
+    // Caption editing (MMViewEdit.cpp).
+    TmtCaptionEditor* FCaptionEditor = nullptr;
+    TmtShape* FEditingShape = nullptr;
+    bool FLineBreakTyped = false;
+    bool FEndingEdit = false;
+    // The text of the key event being handled (empty when the key came from
+    // elsewhere than the canvas).
+    QString FKeyText;
+    bool FExternalDragOver = false;
 };

@@ -8,11 +8,13 @@
 #include "platform/mtExceptions.h"
 #include "view/base/mtViewHooksU.h"
 #include "view/base/mtViewKeysU.h"
+#include "view/canvas/mtCaptionEditor.h"
 #include "view/canvas/mtMapCanvas.h"
 #include "view/tools/mmEditingToolsU.h"
 #include "view/tools/mmPanMMViewToolU.h"
 #include "view/tools/mmTopicSelectTool.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -134,8 +136,11 @@ void TfrmMMView::CanvasMouseUp(QMouseEvent* aEvent)
         return;
     }
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
+    const bool wasPan = dynamic_cast<TmmPanMMViewTool*>(FCurrentTool.get()) != nullptr;
     TakeNextTool(FCurrentTool->HandleMouseUp(
         CurrMindMap(), FZoomRate, FScrollBox->viewport(), button, ShiftOf(aEvent), pt.x(), pt.y()));
+    if (button == tmbRight && !wasPan)
+        OpenContextMenu(aEvent->globalPosition().toPoint());
 }
 
 void TfrmMMView::CanvasDblClick(QMouseEvent* aEvent)
@@ -149,7 +154,27 @@ void TfrmMMView::CanvasDblClick(QMouseEvent* aEvent)
 
 bool TfrmMMView::CanvasKeyDown(QKeyEvent* aEvent)
 {
-    return HandleKeyDown(FScrollBox, ViewVirtualKey(aEvent), ViewKeyShiftState(aEvent));
+    // A key that reaches the canvas while the caption editor is open (the
+    // focus was elsewhere) is the editor's.
+    if (GetIsEditingText()) {
+        // (A key the editor passed up to its parent is not sent back.)
+        if (QApplication::focusWidget() != FCaptionEditor)
+            QApplication::sendEvent(FCaptionEditor, aEvent);
+        return true;
+    }
+    uint16_t key = ViewVirtualKey(aEvent);
+    if (key == 0 && (aEvent->modifiers() & Qt::KeypadModifier) && aEvent->text().size() == 1) {
+        // The keypad's operator keys: multiply, add, subtract, decimal point, divide.
+        const int op = QStringLiteral("*+-./").indexOf(aEvent->text());
+        static constexpr uint16_t Codes[] = { 106, 107, 109, 110, 111 };
+        if (op >= 0)
+            key = Codes[op];
+    }
+    // The event's text gives the character typed to start a caption edit.
+    FKeyText = aEvent->text();
+    const bool handled = HandleKeyDown(FScrollBox, key, ViewKeyShiftState(aEvent));
+    FKeyText.clear();
+    return handled;
 }
 
 void TfrmMMView::CanvasKeyUp(QKeyEvent* aEvent)
@@ -161,16 +186,7 @@ void TfrmMMView::CanvasKeyUp(QKeyEvent* aEvent)
         FCurrentTool->HandleKeyUp(CurrMindMap(), FZoomRate, FScrollBox, key, ViewKeyShiftState(aEvent)));
 }
 
-bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
-{
-    if (!FCurrentTool || Key == 0)
-        return false;
-    bool handled = false;
-    TakeNextTool(FCurrentTool->HandleKeyDown(CurrMindMap(), FZoomRate, Sender, Key, Shift, handled));
-    return handled;
-}
-
-void TfrmMMView::EditSelectedTopicCaption(const QString&, bool, bool) { }
+// HandleKeyDown and caption editing: MMViewEdit.cpp.
 
 void TfrmMMView::ToggleDocEditor(bool aFocusMap)
 {

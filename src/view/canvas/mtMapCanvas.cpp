@@ -3,10 +3,16 @@
 #include "kz/KzExceptionReportU.h"
 #include "view/canvas/MMViewForm.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -29,6 +35,10 @@ TmtMapCanvas::TmtMapCanvas(TfrmMMView* aView, QWidget* aParent)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // Text from an input method starts a caption edit (see the view).
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    // Files, links and text dragged in from other programs.
+    viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
@@ -161,7 +171,36 @@ void TmtMapCanvas::keyReleaseEvent(QKeyEvent* aEvent)
     aEvent->ignore();
 }
 
-void TmtMapCanvas::wheelEvent(QWheelEvent* aEvent) { QAbstractScrollArea::wheelEvent(aEvent); }
+void TmtMapCanvas::wheelEvent(QWheelEvent* aEvent)
+{
+    Guarded("TfrmMMView.MouseWheel", [this, aEvent] { FView->CanvasWheel(aEvent); });
+    aEvent->accept();
+}
+
+void TmtMapCanvas::dragEnterEvent(QDragEnterEvent* aEvent)
+{
+    Guarded("TfrmMMView.DragEnter", [this, aEvent] { FView->CanvasDragEnter(aEvent); });
+}
+
+void TmtMapCanvas::dragMoveEvent(QDragMoveEvent* aEvent)
+{
+    Guarded("TfrmMMView.DragOver", [this, aEvent] { FView->CanvasDragMove(aEvent); });
+}
+
+void TmtMapCanvas::dragLeaveEvent(QDragLeaveEvent* aEvent)
+{
+    Guarded("TfrmMMView.DragLeave", [this, aEvent] { FView->CanvasDragLeave(aEvent); });
+}
+
+void TmtMapCanvas::dropEvent(QDropEvent* aEvent)
+{
+    Guarded("TfrmMMView.Drop", [this, aEvent] { FView->CanvasDrop(aEvent); });
+}
+
+void TmtMapCanvas::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    Guarded("TfrmMMView.InputMethod", [this, aEvent] { FView->CanvasInputMethod(aEvent); });
+}
 
 void TmtMapCanvas::resizeEvent(QResizeEvent* aEvent)
 {

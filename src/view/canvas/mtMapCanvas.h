@@ -62,6 +62,11 @@ protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
     void keyReleaseEvent(QKeyEvent* aEvent) override;
     void wheelEvent(QWheelEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
+    void dragEnterEvent(QDragEnterEvent* aEvent) override;
+    void dragMoveEvent(QDragMoveEvent* aEvent) override;
+    void dragLeaveEvent(QDragLeaveEvent* aEvent) override;
+    void dropEvent(QDropEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
     void scrollContentsBy(int dx, int dy) override;
 

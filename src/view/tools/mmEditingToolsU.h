@@ -1,14 +1,19 @@
 #pragma once
 
 // The tools the select tool and the controller hand over to for editing:
-// moving topics, resizing text and pictures, choosing icons, placing floating
-// topics and drawing or reshaping relationship lines. Their editing is not
-// built yet: each one keeps the base tool's bookkeeping and hands back to a
-// new select tool at the next button release or at Esc, so the canvas never
-// gets stuck in a mode. The classes exist so that hand-overs, the controller's
+// moving topics (mmTopicMoveDragTool.h), adding relationship lines
+// (mmExtraLinkTools.h), resizing text (mmTopicResizeTools.h), resizing
+// pictures, choosing icons, placing floating topics and reshaping
+// relationship lines. Those declared here as returning tools are not built
+// yet: each one keeps the base tool's bookkeeping and hands back to a new
+// select tool at the next button release or at Esc, so the canvas never gets
+// stuck in a mode. The classes exist so that hand-overs, the controller's
 // tool kinds and the view's tool switching work end to end.
 
 #include "model/mmBasicTypes.h"
+#include "view/tools/mmExtraLinkTools.h"
+#include "view/tools/mmTopicMoveDragTool.h"
+#include "view/tools/mmTopicResizeTools.h"
 #include "view/tools/mtDrawingToolU.h"
 
 // Ends at the next button release or Esc.
@@ -20,22 +25,8 @@ public:
         TmtMouseButton Button, TShiftState Shift, int X, int Y) override;
 };
 
-class TmmTopicMoveDragTool : public TmmReturningTool { };
-class TmmTopicResizeTextTool : public TmmReturningTool { };
 class TmmTopicImgEditTool : public TmmReturningTool { };
 class TmmTopicIconEditTool : public TmmReturningTool { };
 class TmmEditExtraLinkTool : public TmmReturningTool { };
 class TmmInsertFloatTopicTool : public TmmReturningTool { };
 class TmmInsertFloatText : public TmmReturningTool { };
-
-class TmmAddExtraLinkTool : public TmmReturningTool {
-public:
-    explicit TmmAddExtraLinkTool(TmmExtraLinkType aLinkType)
-        : FLinkType(aLinkType)
-    {
-    }
-    TmmExtraLinkType LinkType() const { return FLinkType; }
-
-private:
-    TmmExtraLinkType FLinkType;
-};

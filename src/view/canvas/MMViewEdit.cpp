@@ -1,0 +1,375 @@
+// TfrmMMView: the view's own keyboard policy (zoom, scrolling, typing to edit
+// a caption), the mouse wheel, input methods and the in-place caption editor.
+
+#include "view/canvas/MMViewForm.h"
+
+#include "common/MyUtils.h"
+#include "controller/mtControllerU.h"
+#include "model/AppSettingU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mtColorU.h"
+#include "model/mtShapeU.h"
+#include "view/base/mtViewKeysU.h"
+#include "view/canvas/mtCaptionEditor.h"
+#include "view/canvas/mtMapCanvas.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr float ZoomStep = 0.1f;
+constexpr int KeyScrollStep = 40;
+constexpr int PageScrollStep = 150;
+constexpr int WheelHorzStep = 40;
+constexpr int WheelVertStep = 20;
+
+// Virtual keys of the keypad and the punctuation keys.
+constexpr uint16_t VkNumpad0 = 96, VkNumpad9 = 105, VkMultiply = 106, VkAdd = 107, VkSubtract = 109,
+                   VkDecimal = 110, VkDivide = 111, VkOemPlus = 187, VkOemMinus = 189, VkOemSlash = 191,
+                   VkProcessKey = 229;
+
+bool IsTypingKey(uint16_t aKey)
+{
+    return (aKey >= '0' && aKey <= '9') || (aKey >= VkNumpad0 && aKey <= VkNumpad9)
+        || (aKey >= VkMultiply && aKey <= VkDivide && aKey != 108) || (aKey >= 186 && aKey <= 192)
+        || (aKey >= 219 && aKey <= 222);
+}
+
+// The one printable character of a key event's text; null otherwise.
+QChar TypedChar(const QString& aText)
+{
+    if (aText.size() != 1 || !aText.at(0).isPrint())
+        return QChar();
+    return aText.at(0);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ keys
+
+bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
+{
+    if (GetIsEditingText())
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInside = Sender == FScrollBox || (focus && (focus == this || isAncestorOf(focus)));
+    if (!focusInside || Key == 0 || !FCurrentTool)
+        return false;
+    const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
+    if (mods == ssCtrl) {
+        switch (Key) {
+        case VkOemMinus:
+        case VkSubtract:
+            ZoomIn(-ZoomStep);
+            return true;
+        case VkOemPlus:
+        case VkAdd:
+            ZoomIn(ZoomStep);
+            return true;
+        case VkOemSlash:
+        case VkDivide:
+        case '0':
+        case VkNumpad0:
+            SetZoomRate(1.0f);
+            return true;
+        case VK_LEFT:
+            Scroll(-KeyScrollStep, 0);
+            return true;
+        case VK_RIGHT:
+            Scroll(KeyScrollStep, 0);
+            return true;
+        case VK_UP:
+            Scroll(0, -KeyScrollStep);
+            return true;
+        case VK_DOWN:
+            Scroll(0, KeyScrollStep);
+            return true;
+        default:
+            break;
+        }
+    } else if (mods == 0 && (Key == VK_PRIOR || Key == VK_NEXT)) {
+        Scroll(0, Key == VK_PRIOR ? -PageScrollStep : PageScrollStep);
+        return true;
+    }
+
+    bool handled = false;
+    uint16_t key = Key;
+    TakeNextTool(FCurrentTool->HandleKeyDown(CurrMindMap(), FZoomRate, Sender, key, Shift, handled));
+    if (!(mods == 0 || mods == ssShift) || GetIsEditingText())
+        return handled;
+
+    const QChar typed = TypedChar(FKeyText);
+    QString text;
+    if (Key >= 'A' && Key <= 'Z') {
+        // The key event's text knows Caps Lock; a key passed on without one
+        // (from the main window) is lower case unless Shift is held.
+        if (typed.isLetter())
+            text = mods == ssShift ? typed.toUpper() : typed;
+        else
+            text = mods == ssShift ? QChar(char16_t(Key)) : QChar(char16_t(Key)).toLower();
+    } else if (IsTypingKey(Key)) {
+        const QChar c = typed.isNull() ? mtHelper->VirtualKeyToChar(Key, mods) : typed;
+        if (!c.isNull())
+            text = c;
+    } else if (Key == VkProcessKey) {
+        EditSelectedTopicCaption(QString(), false, false);
+        return false;
+    }
+    // A key the tool used stays used: passed on, it would run a second time
+    // as a shortcut of the main window.
+    if (text.isEmpty())
+        return handled;
+    EditSelectedTopicCaption(text, false, false);
+    return GetIsEditingText() || handled;
+}
+
+bool TfrmMMView::CaptionEditorKeyDown(QKeyEvent* aEvent)
+{
+    const Qt::KeyboardModifiers mods
+        = aEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = aEvent->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (mods == Qt::NoModifier) {
+            EndEditTopicCaption(true);
+            return true;
+        }
+        if (mods == Qt::ShiftModifier || mods == Qt::ControlModifier)
+            FLineBreakTyped = true;
+        return false;
+    }
+    if (mods != Qt::NoModifier)
+        return false;
+    if (key == Qt::Key_Escape) {
+        EndEditTopicCaption(false);
+        return true;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !FLineBreakTyped && FCaptionEditor->LineCount() == 1) {
+        EndEditTopicCaption(true);
+        HandleKeyDown(FScrollBox, key == Qt::Key_Up ? VK_UP : VK_DOWN, 0);
+        return true;
+    }
+    return false;
+}
+
+void TfrmMMView::CanvasWheel(QWheelEvent* aEvent)
+{
+    QPoint delta = aEvent->angleDelta();
+    const int d = delta.y() != 0 ? delta.y() : delta.x();
+    if (d == 0)
+        return;
+    const bool down = d < 0;
+    const Qt::KeyboardModifiers mods
+        = aEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier)
+        ZoomIn(down ? -ZoomStep : ZoomStep);
+    else if (mods == Qt::ShiftModifier)
+        Scroll(down ? WheelHorzStep : -WheelHorzStep, 0);
+    else if (mods == Qt::NoModifier)
+        Scroll(0, down ? WheelVertStep : -WheelVertStep);
+}
+
+void TfrmMMView::CanvasInputMethod(QInputMethodEvent* aEvent)
+{
+    // Text composed by an input method starts a caption edit, as a typed
+    // character does; the editor then takes the composition over.
+    if (GetIsEditingText() || !CurrMindMap())
+        return;
+    if (aEvent->commitString().isEmpty() && aEvent->preeditString().isEmpty())
+        return;
+    EditSelectedTopicCaption(QString(), false, false);
+    if (GetIsEditingText()) {
+        FCaptionEditor->clear();
+        QApplication::sendEvent(FCaptionEditor, aEvent);
+    }
+}
+
+// ------------------------------------------------------------------ caption editor
+
+void TfrmMMView::EditSelectedTopicCaption(
+    const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
+{
+    TMindMap* map = CurrMindMap();
+    if (!map)
+        return;
+    if (GetIsEditingText())
+        EndEditTopicCaption(true);
+    auto* shape = dynamic_cast<TmtShape*>(map->GetLastSelectedGlyph());
+    if (!shape) {
+        FEditingShape = nullptr;
+        return;
+    }
+    if (!FCaptionEditor)
+        FCaptionEditor = new TmtCaptionEditor(this, FScrollBox->viewport());
+    TmtCaptionEditor* ed = FCaptionEditor;
+    {
+        TmtUpdateScope scope(map);
+        if (map->GetSelectedGlyphs()->Count() > 1)
+            map->SelectSingleGlyph(shape, false);
+        FEditingShape = shape;
+        shape->SetIsEditingText(true);
+        FLineBreakTyped = false;
+        ed->hide();
+
+        ed->setLineWrapMode(shape->IsCustomTextWidth() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        QFont font = shape->GetFont()->ToQFont();
+        if (FZoomRate != 1.0f && font.pointSizeF() > 0)
+            font.setPointSizeF(std::max(1.0, font.pointSizeF() * FZoomRate));
+        ed->setFont(font);
+        ed->document()->setDefaultFont(font);
+        QPalette pal = ed->palette();
+        pal.setColor(QPalette::Text, WinColorToQColor(shape->GetFont()->GetColor()));
+
+        // Background: the canvas colour behind a transparent fill, the fill
+        // when it is opaque, else the window colour (also for black).
+        const TColor32 fill = shape->GetBgColor();
+        QColor bg;
+        if (fill == 0)
+            bg = WinColorToQColor(GetCanvasBgWinColor());
+        else if ((fill >> 24) == 0xFF)
+            bg = Color32ToQColor(fill);
+        else
+            bg = palette().color(QPalette::Base);
+        if (bg.rgb() == QColor(Qt::black).rgb())
+            bg = palette().color(QPalette::Base);
+        pal.setColor(QPalette::Base, bg);
+        ed->setPalette(pal);
+
+        ed->clear();
+        ed->setPlainText(aChar.isEmpty() ? shape->GetText().join(QLatin1Char('\n')) : aChar);
+        ed->moveCursor(QTextCursor::End);
+
+        // Over the text rectangle at the current zoom.
+        auto* topic = dynamic_cast<TmmTopic*>(shape);
+        const TFloatRect tr = topic ? topic->GetTextRectF() : shape->GetRectF();
+        const QPoint topLeft
+            = FScrollBox->PageToViewport(QPoint(ConvertFloatX(tr.Left), ConvertFloatY(tr.Top)));
+        const int w = ConvertFloatX(tr.Right) - ConvertFloatX(tr.Left);
+        const int h = ConvertFloatY(tr.Bottom) - ConvertFloatY(tr.Top);
+        ed->SetClientLimit(FScrollBox->viewport()->size());
+        ed->setGeometry(topLeft.x() - 2, topLeft.y() - 1, w + 4, h + 2);
+        ed->show();
+        ed->raise();
+        ed->FitToText();
+        ed->setFocus(Qt::OtherFocusReason);
+
+        if (aSimulateLeftClick || aSimulateDblClick) {
+            // The caret goes where the user clicked; a double click selects
+            // the word there.
+            QTextCursor c = ed->cursorForPosition(ed->viewport()->mapFromGlobal(QCursor::pos()));
+            if (aSimulateDblClick)
+                c.select(QTextCursor::WordUnderCursor);
+            ed->setTextCursor(c);
+        } else if (aChar.isEmpty()) {
+            ed->selectAll();
+        }
+        ed->document()->clearUndoRedoStacks();
+    }
+    RefreshFloatingButtons();
+}
+
+bool TfrmMMView::GetIsEditingText() const { return FCaptionEditor && FCaptionEditor->isVisible(); }
+
+void TfrmMMView::EndEditTopicCaption(bool aSave)
+{
+    if (FEndingEdit || !GetIsEditingText() || !FEditingShape)
+        return;
+    FEndingEdit = true;
+    TmtShape* shape = FEditingShape;
+    try {
+        QString text = FCaptionEditor->toPlainText();
+        text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        if (GetAppSetting().UpperCaseFirstLetter)
+            text = TmtHelperText::SentenceCase(text);
+        if (aSave && text != shape->GetText().join(QLatin1Char('\n'))) {
+            if (TMindMap* map = CurrMindMap()) {
+                TmtUpdateScope scope(map);
+                TmtApp::Instance().SetShapeText(text, ctSelected);
+            }
+        }
+        FCaptionEditor->IgnoreFocusOut = true;
+        FCaptionEditor->hide();
+        FCaptionEditor->IgnoreFocusOut = false;
+        shape->SetIsEditingText(false);
+        FEditingShape = nullptr;
+        FScrollBox->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+        FCaptionEditor->IgnoreFocusOut = false;
+        FEndingEdit = false;
+        throw;
+    }
+    FEndingEdit = false;
+    RefreshFloatingButtons();
+}
+
+ImtEditControl* TfrmMMView::TopicCaptionEditor() { return FCaptionEditor; }
+
+bool TfrmMMView::TopicCaptionEditorCanUndo() const
+{
+    return GetIsEditingText() && FCaptionEditor->document()->isUndoAvailable();
+}
+
+bool TfrmMMView::TopicCaptionEditorCanRedo() const
+{
+    return GetIsEditingText() && FCaptionEditor->document()->isRedoAvailable();
+}
+
+bool TfrmMMView::TopicCaptionEditorUndo()
+{
+    const bool can = TopicCaptionEditorCanUndo();
+    if (can)
+        FCaptionEditor->undo();
+    return can;
+}
+
+bool TfrmMMView::TopicCaptionEditorRedo()
+{
+    const bool can = TopicCaptionEditorCanRedo();
+    if (can)
+        FCaptionEditor->redo();
+    return can;
+}
+
+bool TfrmMMView::TopicCaptionEditorCanCopy() const
+{
+    return GetIsEditingText() && FCaptionEditor->textCursor().hasSelection();
+}
+
+void TfrmMMView::TopicCaptionEditorCopy()
+{
+    if (TopicCaptionEditorCanCopy())
+        FCaptionEditor->copy();
+}
+
+bool TfrmMMView::TopicCaptionEditorCut()
+{
+    const bool can = TopicCaptionEditorCanCopy();
+    if (can)
+        FCaptionEditor->cut();
+    return can;
+}
+
+bool TfrmMMView::TopicCaptionEditorCanPaste() const
+{
+    return GetIsEditingText() && FCaptionEditor->canPaste();
+}
+
+bool TfrmMMView::TopicCaptionEditorPaste()
+{
+    const bool can = TopicCaptionEditorCanPaste();
+    if (can)
+        FCaptionEditor->paste();
+    return can;
+}
+
+bool TfrmMMView::TopicCaptionEditorSelectAll()
+{
+    if (GetIsEditingText())
+        FCaptionEditor->selectAll();
+    return true;
+}

@@ -1,0 +1,166 @@
+// TfrmMMView: the context menus of the canvas. Their items are the actions of
+// the command table (found by name through the view hooks; an action the
+// table does not have is left out), so captions, shortcuts and enabled states
+// are the table's. The view only chooses the menu for a right click and which
+// items of the canvas menu show.
+
+#include "view/canvas/MMViewForm.h"
+
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "view/base/mtViewHooksU.h"
+#include "view/canvas/mtMapCanvas.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// One menu entry: an action name, "-" for a separator, or a submenu.
+struct TmtMenuItem {
+    const char* Name;
+    const char* Submenu = nullptr; // the submenu's caption when this entry opens one
+    std::vector<TmtMenuItem> Items = {};
+};
+
+const std::vector<TmtMenuItem>& MenuItems(const QString& aMenu)
+{
+    static const std::map<QString, std::vector<TmtMenuItem>> menus {
+        { QStringLiteral("pmPaintBox"),
+            { { "actInsertSubTopic" }, { "actInsertMultiSubTopics" }, { "actInsertParentTopic" },
+                { "actInsertFloatTopic" }, { "actInsertFloatingText" }, { "actEditText" }, { "-" },
+                { "actMoveUpSelected" }, { "actMoveDownSelected" }, { "-" }, { "actDocEditor" },
+                { "actTopicIconGroups" }, { "actTopicClearIcons" },
+                { "pmiImage", "Image",
+                    { { "actTopicImgFromLib" }, { "actTopicImgFromFile" }, { "actTopicDrawImage" },
+                        { "actTopicResetImgSize" }, { "-" }, { "actTopicClearImage" } } },
+                { "actTopicNotes" }, { "actTopicHyperlink" }, { "actTopicAttachment" },
+                { "pmiFolding", "&Folding",
+                    { { "actNavShowLevel1BaseOnSelected" }, { "actNavShowLevel2BaseOnSelected" },
+                        { "actNavShowLevel3BaseOnSelected" }, { "actNavShowAllLevelBaseOnSelected" }, { "-" },
+                        { "actNavToggleExpandingBaseOnSelected" } } },
+                { "-" }, { "actEditDeleteSelected" }, { "actEditCopy" }, { "actEditCut" }, { "actEditPaste" },
+                { "-" }, { "actFormatCenterMap" }, { "actFormatAlignVertically" },
+                { "actFormatResetTopicsPositions" }, { "actFormatMapProperties" }, { "actInsertLinkedMap" },
+                { "actInsertSaveSubtopicsAsLinkMap" }, { "-" }, { "actViewToggleFullScreen" } } },
+        { QStringLiteral("pmExtraLink"),
+            { { "actEditText" }, { "actEditDeleteSelected" }, { "-" }, { "actViewShowTaskRelationInMap" },
+                { "actToolSetTopicRelationStyle" } } },
+        { QStringLiteral("pmTopicImage"),
+            { { "actTopicImgFromLib" }, { "actTopicImgFromFile" }, { "actTopicDrawImage" },
+                { "actTopicResetImgSize" },
+                { "pmiImageAlign", "Image Align",
+                    { { "actImgLeft" }, { "actImgRight" }, { "actImgTop" }, { "actImgBottom" } } },
+                { "-" }, { "actTopicClearImage" } } },
+        { QStringLiteral("pmNotes"), { { "actTopicNotes" }, { "actTopicClearNotes" } } },
+        { QStringLiteral("pmLinks"),
+            { { "actTopicHyperlink" }, { "actTopicShowHyperlinks" }, { "actTopicOpenDefaultLink" } } },
+        { QStringLiteral("pmAttach"), { { "actTopicAttachment" }, { "actTopicShowAttachments" } } },
+        { QStringLiteral("pmTaskInfo"), { { "actViewShowTaskInfoInMap" }, { "actTopicTaskInfo" } } },
+        { QStringLiteral("pmFoldingBtn"),
+            { { "actFoldingShowLevel1" }, { "actFoldingShowLevel2" }, { "actFoldingShowLevel3" },
+                { "actFoldingShowAllLevel" }, { "-" }, { "actFoldingToggle" } } },
+    };
+    static const std::vector<TmtMenuItem> none;
+    const auto it = menus.find(aMenu);
+    return it == menus.end() ? none : it->second;
+}
+
+// Items of the canvas menu shown only with a selection (the two floating
+// inserts show only without one).
+const char* const SelectionItems[] = { "pmiImage", "pmiFolding", "actInsertParentTopic", "actEditText",
+    "actTopicIconGroups", "actTopicClearIcons", "actTopicNotes", "actTopicHyperlink", "actTopicAttachment",
+    "actEditDeleteSelected", "actEditCopy", "actEditCut", "actInsertLinkedMap", "actInsertMultiSubTopics",
+    "actFormatAlignVertically" };
+const char* const NoSelectionItems[] = { "actInsertFloatTopic", "actInsertFloatingText" };
+
+void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
+{
+    const auto& find = TmtViewHooks::Get().FindAction;
+    if (!find)
+        return; // no command table: nothing to offer
+    for (const TmtMenuItem& item : aItems) {
+        const QString name = QString::fromLatin1(item.Name);
+        if (name == QStringLiteral("-")) {
+            aMenu->addSeparator();
+        } else if (item.Submenu) {
+            QMenu* sub = aMenu->addMenu(QString::fromLatin1(item.Submenu));
+            sub->menuAction()->setObjectName(name);
+            Fill(sub, item.Items);
+        } else if (QAction* a = find(name)) {
+            aMenu->addAction(a);
+        }
+    }
+}
+
+void SetItemVisible(QMenu* aMenu, const QString& aName, bool aVisible)
+{
+    for (QAction* a : aMenu->actions())
+        if (a->objectName() == aName)
+            a->setVisible(aVisible);
+}
+
+} // namespace
+
+QMenu* TfrmMMView::ContextMenu(const QString& aName)
+{
+    auto* menu = findChild<QMenu*>(aName, Qt::FindDirectChildrenOnly);
+    if (menu)
+        return menu;
+    menu = new QMenu(this);
+    menu->setObjectName(aName);
+    // Filled when it first opens, so that the command table is there.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (menu->actions().isEmpty())
+            Fill(menu, MenuItems(menu->objectName()));
+        if (menu->objectName() == QStringLiteral("pmPaintBox")) {
+            const bool any = CurrMindMap() && CurrMindMap()->GetSelectedTopicCount() > 0;
+            for (const char* n : SelectionItems)
+                SetItemVisible(menu, QString::fromLatin1(n), any);
+            for (const char* n : NoSelectionItems)
+                SetItemVisible(menu, QString::fromLatin1(n), !any);
+        }
+    });
+    return menu;
+}
+
+QString TfrmMMView::ContextMenuNameForRightRelease() const
+{
+    TMindMap* map = CurrMindMap();
+    if (!map || !FCurrentTool)
+        return QString();
+    if (map->GetSelectedExtraLink())
+        return QStringLiteral("pmExtraLink");
+    switch (FCurrentTool->RightBtnUpArea()) {
+    case tapImage:
+        return QStringLiteral("pmTopicImage");
+    case tapIcons:
+        return QString(); // the icon list of the view base
+    case tapNotesIcon:
+        return QStringLiteral("pmNotes");
+    case tapLinksIcon:
+        return QStringLiteral("pmLinks");
+    case tapAttachIcon:
+        return QStringLiteral("pmAttach");
+    default:
+        break;
+    }
+    if (GetTopicWhichFoldingBtnIsClickedByRightBtn())
+        return QStringLiteral("pmFoldingBtn");
+    if (FCurrentTool->RightBtnUpArea() == tapTaskInfo)
+        return QStringLiteral("pmTaskInfo");
+    return QStringLiteral("pmPaintBox");
+}
+
+void TfrmMMView::OpenContextMenu(const QPoint& aGlobalPos)
+{
+    const QString name = ContextMenuNameForRightRelease();
+    if (name.isEmpty())
+        return;
+    QMenu* menu = ContextMenu(name);
+    if (menu->actions().isEmpty())
+        Fill(menu, MenuItems(name));
+    // Without a command table (or before it exists) there is nothing to offer.
+    if (!menu->actions().isEmpty())
+        menu->popup(aGlobalPos);
+}

@@ -1,0 +1,306 @@
+// Caption editing and the view's keyboard and wheel policy, through real key
+// and wheel events on the map view.
+
+#include "ViewTestHost.h"
+
+#include "model/mtCommandU.h"
+#include "view/canvas/mtCaptionEditor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using ViewTest::FindTopic;
+using ViewTest::THost;
+
+namespace {
+
+std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650)); }
+
+TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+
+QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QLatin1Char('\n')); }
+
+void Select(THost& aHost, TmmTopic* aTopic)
+{
+    TmtUpdateScope scope(aHost.Map.get());
+    aHost.Map->SelectSingleGlyph(aTopic);
+}
+
+// Where keys go now: the focused widget, else the canvas.
+QWidget* KeyTarget(THost& aHost)
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : aHost.Canvas();
+}
+
+void Key(THost& aHost, Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier)
+{
+    QTest::keyClick(KeyTarget(aHost), aKey, aMods);
+}
+
+void Type(THost& aHost, const QString& aText)
+{
+    for (QChar c : aText)
+        QTest::keyClick(KeyTarget(aHost), c.toLatin1());
+}
+
+TmtCaptionEditor* Editor(THost& aHost) { return aHost.View->CaptionEditor(); }
+
+bool Editing(THost& aHost) { return aHost.View->GetIsEditingText(); }
+
+// The controller sets captions (its formatting operations may not be built yet).
+bool ControllerSetsCaptions(THost& aHost, TmmTopic* aTopic)
+{
+    const QString old = Caption(aTopic);
+    Select(aHost, aTopic);
+    TmtApp::Instance().SetShapeText(QStringLiteral("probe"), ctSelected);
+    if (Caption(aTopic) == old)
+        return false;
+    TmtApp::Instance().Undo();
+    return Caption(aTopic) == old;
+}
+
+void Wheel(THost& aHost, int aDeltaY, Qt::KeyboardModifiers aMods)
+{
+    const QPoint pos(aHost.Viewport()->width() / 2, aHost.Viewport()->height() / 2);
+    QWheelEvent ev(QPointF(pos), QPointF(aHost.Viewport()->mapToGlobal(pos)), QPoint(), QPoint(0, aDeltaY),
+        Qt::NoButton, aMods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(aHost.Viewport(), &ev);
+}
+
+} // namespace
+
+class TestMtMapViewEdit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void typingOpensEditorWithTheCharacter_data();
+    void typingOpensEditorWithTheCharacter();
+    void capsLockTextGivesUpperCase();
+    void editorLiesOverTheTopicText();
+    void escKeepsTheOldCaption();
+    void enterCommitsOneUndoStep();
+    void downSavesAndSelectsTheTopicBelow();
+    void tabBecomesASpace();
+    void shortcutsDoNotFireWhileEditing();
+    void keyZoom_data();
+    void keyZoom();
+    void wheel_data();
+    void wheel();
+};
+
+void TestMtMapViewEdit::typingOpensEditorWithTheCharacter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << QStringLiteral("a");
+    QTest::newRow("shift letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << QStringLiteral("A");
+    QTest::newRow("digit") << int(Qt::Key_7) << int(Qt::NoModifier) << QStringLiteral("7");
+    QTest::newRow("keypad digit") << int(Qt::Key_5) << int(Qt::KeypadModifier) << QStringLiteral("5");
+    QTest::newRow("keypad star") << int(Qt::Key_Asterisk) << int(Qt::KeypadModifier) << QStringLiteral("*");
+    QTest::newRow("punctuation") << int(Qt::Key_Comma) << int(Qt::NoModifier) << QStringLiteral(",");
+}
+
+void TestMtMapViewEdit::typingOpensEditorWithTheCharacter()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, expected);
+    auto host = MakeHost();
+    TmmTopic* r1 = T(*host, "R1");
+    Select(*host, r1);
+    host->Canvas()->setFocus();
+    QTest::keyClick(host->Canvas(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+    QVERIFY(Editing(*host));
+    QCOMPARE(Editor(*host)->toPlainText(), expected);
+    QCOMPARE(host->View->EditingShape(), static_cast<TmtShape*>(r1));
+    QVERIFY(r1->GetIsEditingText());
+    QCOMPARE(Caption(r1), QStringLiteral("R1"));
+}
+
+void TestMtMapViewEdit::capsLockTextGivesUpperCase()
+{
+    // With Caps Lock on, the key event carries "A" without Shift.
+    auto host = MakeHost();
+    Select(*host, T(*host, "R2"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
+    QApplication::sendEvent(host->Canvas(), &press);
+    QVERIFY(Editing(*host));
+    QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("A"));
+}
+
+void TestMtMapViewEdit::editorLiesOverTheTopicText()
+{
+    auto host = MakeHost();
+    TmmTopic* root = host->Map->GetRootTopic();
+    Select(*host, root);
+    host->View->EditSelectedTopicCaption(QString(), false, false);
+    QVERIFY(Editing(*host));
+    // The whole caption, selected, so that typing replaces it.
+    QCOMPARE(Editor(*host)->toPlainText(), Caption(root));
+    QCOMPARE(Editor(*host)->textCursor().selectedText(), Caption(root));
+    const QRect ed = Editor(*host)->geometry();
+    QVERIFY(ed.contains(host->ViewportPointOf(root)));
+    QVERIFY(ed.width() < 400 && ed.height() < 120);
+    host->Window->grab().save(QStringLiteral("caption_editor.png"));
+}
+
+void TestMtMapViewEdit::escKeepsTheOldCaption()
+{
+    auto host = MakeHost();
+    TmmTopic* r1 = T(*host, "R1");
+    Select(*host, r1);
+    host->Canvas()->setFocus();
+    Type(*host, QStringLiteral("xyz"));
+    QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("xyz"));
+    Key(*host, Qt::Key_Escape);
+    QVERIFY(!Editing(*host));
+    QCOMPARE(Caption(r1), QStringLiteral("R1"));
+    QVERIFY(!r1->GetIsEditingText());
+    QCOMPARE(host->View->EditingShape(), nullptr);
+}
+
+void TestMtMapViewEdit::enterCommitsOneUndoStep()
+{
+    auto host = MakeHost();
+    TmmTopic* r2 = T(*host, "R2");
+    if (!ControllerSetsCaptions(*host, r2))
+        QSKIP("the controller does not set captions in this build");
+    Select(*host, r2);
+    host->Canvas()->setFocus();
+    Type(*host, QStringLiteral("Alpha"));
+    Key(*host, Qt::Key_Return);
+    QVERIFY(!Editing(*host));
+    QCOMPARE(Caption(r2), QStringLiteral("Alpha"));
+    QVERIFY(host->Canvas()->hasFocus() || QApplication::focusWidget() == nullptr);
+    TmtApp::Instance().Undo();
+    QCOMPARE(Caption(r2), QStringLiteral("R2"));
+}
+
+void TestMtMapViewEdit::downSavesAndSelectsTheTopicBelow()
+{
+    auto host = MakeHost();
+    TmmTopic* r1 = T(*host, "R1");
+    TmmTopic* r2 = T(*host, "R2");
+    const bool sets = ControllerSetsCaptions(*host, r1);
+    Select(*host, r1);
+    host->Canvas()->setFocus();
+    Type(*host, QStringLiteral("q"));
+    Key(*host, Qt::Key_Down);
+    QVERIFY(!Editing(*host));
+    QCOMPARE(host->Map->LastSelectedTopic(), r2);
+    if (sets)
+        QCOMPARE(Caption(r1), QStringLiteral("Q")); // sentence case is on by default
+
+    // A typed line break keeps Down inside the editor.
+    Type(*host, QStringLiteral("a"));
+    Key(*host, Qt::Key_Return, Qt::ShiftModifier);
+    Type(*host, QStringLiteral("b"));
+    Key(*host, Qt::Key_Down);
+    QVERIFY(Editing(*host));
+    QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("a\nb"));
+}
+
+void TestMtMapViewEdit::tabBecomesASpace()
+{
+    auto host = MakeHost();
+    Select(*host, T(*host, "L1"));
+    host->Canvas()->setFocus();
+    Type(*host, QStringLiteral("a"));
+    Key(*host, Qt::Key_Tab);
+    Type(*host, QStringLiteral("b"));
+    QVERIFY(Editing(*host));
+    QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("a b"));
+}
+
+void TestMtMapViewEdit::shortcutsDoNotFireWhileEditing()
+{
+    auto host = MakeHost();
+    int fired = 0;
+    auto* action = new QAction(host->Window);
+    action->setShortcut(QKeySequence(Qt::Key_B));
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+    host->Window->addAction(action);
+    Select(*host, T(*host, "R3"));
+    host->Canvas()->setFocus();
+    Type(*host, QStringLiteral("a"));
+    QVERIFY(Editing(*host));
+    Type(*host, QStringLiteral("b"));
+    QCOMPARE(fired, 0);
+    QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("ab"));
+}
+
+void TestMtMapViewEdit::keyZoom_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<float>("expected");
+    QTest::newRow("ctrl minus") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << 1.4f;
+    QTest::newRow("ctrl plus") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 1.6f;
+    QTest::newRow("ctrl 0") << int(Qt::Key_0) << int(Qt::ControlModifier) << 1.0f;
+    QTest::newRow("ctrl slash") << int(Qt::Key_Slash) << int(Qt::ControlModifier) << 1.0f;
+    QTest::newRow("ctrl keypad slash")
+        << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::KeypadModifier) << 1.0f;
+    QTest::newRow("ctrl shift minus")
+        << int(Qt::Key_Minus) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1.5f;
+}
+
+void TestMtMapViewEdit::keyZoom()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(float, expected);
+    auto host = MakeHost();
+    host->View->SetZoomRate(1.5f);
+    host->Canvas()->setFocus();
+    QTest::keyClick(host->Canvas(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+    QCOMPARE(qRound(host->View->ZoomRate() * 100), qRound(expected * 100));
+    QVERIFY(!Editing(*host));
+}
+
+void TestMtMapViewEdit::wheel_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<int>("zoom"); // percent
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("ctrl up") << 120 << int(Qt::ControlModifier) << 210 << 0 << 0;
+    QTest::newRow("ctrl down") << -120 << int(Qt::ControlModifier) << 190 << 0 << 0;
+    QTest::newRow("shift down") << -120 << int(Qt::ShiftModifier) << 200 << 40 << 0;
+    QTest::newRow("shift up") << 120 << int(Qt::ShiftModifier) << 200 << -40 << 0;
+    QTest::newRow("down") << -120 << int(Qt::NoModifier) << 200 << 0 << 20;
+    QTest::newRow("up") << 120 << int(Qt::NoModifier) << 200 << 0 << -20;
+    QTest::newRow("alt") << 120 << int(Qt::AltModifier) << 200 << 0 << 0;
+}
+
+void TestMtMapViewEdit::wheel()
+{
+    QFETCH(int, delta);
+    QFETCH(int, mods);
+    QFETCH(int, zoom);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    auto host = MakeHost();
+    host->View->SetZoomRate(2.0f);
+    QApplication::processEvents();
+    QScrollBar* h = host->Canvas()->horizontalScrollBar();
+    QScrollBar* v = host->Canvas()->verticalScrollBar();
+    h->setValue(h->maximum() / 2);
+    v->setValue(v->maximum() / 2);
+    const int x0 = h->value();
+    const int y0 = v->value();
+    Wheel(*host, delta, Qt::KeyboardModifiers(mods));
+    QCOMPARE(qRound(host->View->ZoomRate() * 100), zoom);
+    if (zoom == 200) {
+        QCOMPARE(h->value() - x0, dx);
+        QCOMPARE(v->value() - y0, dy);
+    }
+}
+
+BRC_TEST_MAIN_WIDGETS(TestMtMapViewEdit)
+
+#include "tst_mtMapViewEdit.moc"
