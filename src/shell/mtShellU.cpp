@@ -3,6 +3,7 @@
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/widgets/KzHintModuleU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
 #include "shell/globals/GlobalDM.h"
@@ -86,4 +87,8 @@ void TmtShell::DestroyShell()
     FMain.reset();
     FActions.reset();
     FGlobal.reset();
+    // Balloons still showing belong to the windows just closed; they must go
+    // while the application object exists (the module's own clean-up runs at
+    // quit, which a process that never entered the event loop does not reach).
+    TKzHintModule::FreeInst();
 }

@@ -5,6 +5,7 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "storage/mmXmlStorerU.h"
 
@@ -34,6 +35,9 @@ class TestMainWindow : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk")); }
+    // The program frees the hint balloons when it quits its event loop, which
+    // a test never enters; they must go while the application object lives.
+    void cleanupTestCase() { TKzHintModule::FreeInst(); }
 
     void editingSessionThroughKeys()
     {
