@@ -73,7 +73,11 @@ TfrmActions::TfrmActions(const TmtActionsHost& aHost, QObject* aParent)
     UpdateActions();
 }
 
-TfrmActions::~TfrmActions() = default;
+TfrmActions::~TfrmActions()
+{
+    if (FSelectExportScopeDlg && !FSelectExportScopeDlg->parent())
+        delete FSelectExportScopeDlg.data();
+}
 
 TmtActionSpec& TfrmActions::Add(TmtActionList aList, const QString& aName, const QString& aCaption,
     const QList<QKeySequence>& aShortcuts, const QString& aHint)

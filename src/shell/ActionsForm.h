@@ -26,6 +26,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -214,6 +215,7 @@ private:
     QTimer* FUpdateTimer;
     int FUpdatePasses = 0;
     bool FSaveAccepted = false;
-    std::unique_ptr<TfrmSelectExportScope> FSelectExportScopeDlg;
+    // A child of the window (owned by it), or owned here when there is no window.
+    QPointer<TfrmSelectExportScope> FSelectExportScopeDlg;
     int FFirstLanguageAction = -1;
 };

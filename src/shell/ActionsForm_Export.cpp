@@ -7,6 +7,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/files/frmBackupU.h"
@@ -19,13 +20,26 @@ namespace {
 
 TmtApp& App() { return TmtApp::Instance(); }
 
+// The global data module's alerts (a notification without one), 4 seconds.
+void Alert(const QString& aMsg, bool aError)
+{
+    if (IAppGlobalData* global = App().Services().GlobalData) {
+        if (aError)
+            global->ShowErr(aMsg, QString(), 4);
+        else
+            global->ShowInfo(aMsg, QString(), 4);
+    } else {
+        UiService().ShowNotification(aMsg, aError ? ntError : ntInfo, 4000);
+    }
+}
+
 } // namespace
 
 TfrmSelectExportScope* TfrmActions::SelectExportScopeDlg()
 {
     if (!FSelectExportScopeDlg)
-        FSelectExportScopeDlg = std::make_unique<TfrmSelectExportScope>(FHost.Window);
-    return FSelectExportScopeDlg.get();
+        FSelectExportScopeDlg = new TfrmSelectExportScope(FHost.Window);
+    return FSelectExportScopeDlg;
 }
 
 void TfrmActions::ExportStep(TNewExportType aExportType)
@@ -66,11 +80,11 @@ void TfrmActions::LocateBackupArchive()
         return;
     const QString target = map->GetBackupTargetFile();
     if (target.isEmpty())
-        App().ShowInfoAlert(GetLangStr(QStringLiteral("lngHaventPerformBackupYet")), 4);
+        Alert(GetLangStr(QStringLiteral("lngHaventPerformBackupYet")), false);
     else if (QFileInfo(target).isFile())
         TmtHelperFiles::SelectFileInExplorer(target);
     else
-        App().ShowErrAlert(GetLangStrFmt(QStringLiteral("lngBackupFileXNotExit"), { target }), 4);
+        Alert(GetLangStrFmt(QStringLiteral("lngBackupFileXNotExit"), { target }), true);
 }
 
 void TfrmActions::PackAndEmail()

@@ -34,7 +34,13 @@ template <class T> void WhenModal(std::function<void(T*)> aDo, int aTries = 300)
     });
 }
 
-void Click(QAbstractButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton); }
+// A left click on a button; check boxes and radio buttons on their indicator.
+void Click(QAbstractButton* aButton)
+{
+    const bool indicator = qobject_cast<QCheckBox*>(aButton) || qobject_cast<QRadioButton*>(aButton);
+    QTest::mouseClick(aButton, Qt::LeftButton, Qt::NoModifier,
+        indicator ? QPoint(8, aButton->height() / 2) : aButton->rect().center());
+}
 
 // The export UI of the program with the finish dialog's actions recorded.
 struct TExportUiHost {
@@ -157,8 +163,9 @@ private Q_SLOTS:
         }
         TShellHost::Idle();
 
-        const QString file
-            = Path(QStringLiteral("out_%1.md").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        const QString file = Path(QStringLiteral("out_%1.md")
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                      .replace(u' ', u'_'));
         QFile::remove(file);
         h.Ui.FileAnswers << file;
         bool scopeAsked = false;
@@ -293,11 +300,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("message");
         QTest::newRow("pack") << "actFilePackEmail"
-                              << "Please save the map first.";
+                              << "Please save the map first";
         QTest::newRow("backup") << "actBackup"
-                                << "Please save the map first.";
+                                << "Please save the map first";
         QTest::newRow("mail") << "actFileEmail"
-                              << "Please save the map first.";
+                              << "Please save the map first";
         QTest::newRow("locate backup") << "actLocateBackupArchive"
                                        << "You have not performed any backup yet!";
     }

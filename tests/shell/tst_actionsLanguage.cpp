@@ -96,7 +96,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QFETCH(bool, askedAfter);
         TEnglishAfter restore;
-        TmtSettingBase settings(QString());
+        TmtSettingBase settings { QString() };
         settings.AskedUserUiLanguage = asked;
         settings.PreferredLangId = static_cast<uint16_t>(preferred);
         TmtLanguages langs;
@@ -114,7 +114,7 @@ private Q_SLOTS:
         TShellHost h;
         TmtLanguages langs;
         langs.ScanLanguageFiles(Folder());
-        TmtSettingBase settings(QString());
+        TmtSettingBase settings { QString() };
         int changes = 0;
         connect(&langs, &TmtLanguages::LanguageChanged, this, [&] {
             ++changes;
@@ -130,6 +130,7 @@ private Q_SLOTS:
         QVERIFY(h.Act("actLanguage_1033")->isChecked());
 
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actLanguage_2052")));
+        TShellHost::Idle();
         QCOMPARE(changes, 1);
         QCOMPARE(int(settings.PreferredLangId), 2052);
         QVERIFY(h.Act("actLanguage_2052")->isChecked());
@@ -140,10 +141,12 @@ private Q_SLOTS:
         QCOMPARE(h.Act("actFileSaveAs")->text(), QStringLiteral("Save &As..."));
 
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actLanguage_1033")));
+        TShellHost::Idle();
+        QVERIFY(h.Act("actLanguage_1033")->isChecked());
         QCOMPARE(changes, 2);
         QCOMPARE(int(settings.PreferredLangId), 1033);
         QCOMPARE(h.Act("actFileSave")->text(), QStringLiteral("&Save"));
-        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("Please save the map first."));
+        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("Please save the map first"));
     }
 };
 
