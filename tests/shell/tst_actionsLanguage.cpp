@@ -1,13 +1,17 @@
 // The interface languages: the language files of a folder, the choice at
 // start-up and from the Language menu, and the command table's captions in
-// the chosen language.
+// the chosen language; the shell's start-up (saved skin, languages, export
+// dialogs, start-up timer).
 
 #include "tst_mtMainWindowFixture.h"
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzLanguageManagerU.h"
 #include "model/mtSettingU.h"
+#include "shell/export/frmExportDialogsU.h"
 #include "shell/mtLanguageU.h"
+#include "shell/mtShellU.h"
+#include "view/base/AppSkinsU.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +151,28 @@ private Q_SLOTS:
         QCOMPARE(int(settings.PreferredLangId), 1033);
         QCOMPARE(h.Act("actFileSave")->text(), QStringLiteral("&Save"));
         QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("Please save the map first"));
+    }
+
+    void shellStartAppliesSkinLanguageAndExportDialogs()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmtApp::InstallModelHooks();
+        TAppSkinManager::Inst().RegisterSkins();
+        GetAppSetting().LastSpTbxSkinName = DarkSkinName();
+        {
+            TmtShell shell;
+            QVERIFY(shell.CreateShell(QString()));
+            QCOMPARE(TAppSkinManager::Inst().CurrentSkinName(), DarkSkinName());
+            QVERIFY(shell.Languages());
+            QCOMPARE(shell.Languages()->CurrentLangId(), TmtLanguages::DefaultLangId);
+            QVERIFY(shell.Actions()->Action(QStringLiteral("actLanguage_1033")));
+            QVERIFY(dynamic_cast<TmtShellExportUi*>(&ExportUi()));
+            QTRY_COMPARE(shell.StartupRuns(), 1);
+            shell.DestroyShell();
+            QVERIFY(!dynamic_cast<TmtShellExportUi*>(&ExportUi()));
+        }
+        TAppSkinManager::Inst().SetSkin(LightSkinName());
     }
 };
 

@@ -25,15 +25,14 @@ class TestMainWindow : public QObject {
     QTemporaryDir FDir;
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
 
-    // Types aText as real key events: the first character, pressed on the
-    // canvas, opens the caption editor with it; the others go to the editor,
-    // which has the focus; Enter closes it and applies the caption.
+    // Types aText as key events of the window system (delivered to whichever
+    // widget has the focus when each arrives): the first character, pressed
+    // on the canvas, opens the caption editor with it; the others go to the
+    // editor; Enter closes it and applies the caption.
     static void TypeCaption(TShellHost& h, const QString& aText)
     {
         for (const QChar c : aText) {
-            QWidget* target = QApplication::focusWidget();
-            QVERIFY(target);
-            QTest::keyClick(target, c.toLatin1());
+            QTest::keyClick(h.Main->windowHandle(), c.toLatin1());
             TShellHost::Idle();
             QVERIFY(h.View()->GetIsEditingText());
         }
