@@ -153,10 +153,15 @@ bool TmtApp::SpellCheckMindMap(bool aShowMsg)
             break;
         if (notes && topic->HasExtraNotes()) {
             view->EndEditTopicCaption(true);
+            if (FServices.MainForm)
+                FServices.MainForm->ShowNotesPanel(false, false);
             notes->SetTopic(topic);
             notes->ReadNotesFromSelectedTopic(true);
             ImtEditControl* notesEditor = notes->NotesEditor();
-            if (notesEditor && !global->CheckSpell(notesEditor, true))
+            const bool ok = !notesEditor || global->CheckSpell(notesEditor, true);
+            if (FServices.MainForm)
+                FServices.MainForm->HideNotesPanel_WhenFloating();
+            if (!ok)
                 break;
         }
     }

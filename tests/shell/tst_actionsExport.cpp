@@ -211,6 +211,30 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(a), qPrintable(a + QStringLiteral(" present in: ") + text));
     }
 
+    // A report-based export: the outlined text of the map through the save
+    // dialog; the map picture made for it does not stay behind.
+    void reportExportWritesTheOutline()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Report"), { QStringLiteral("First"), QStringLiteral("Second") });
+        const QString file = Path(QStringLiteral("report.txt"));
+        h.Ui.FileAnswers << file;
+        const QStringList tempsBefore = QDir::temp().entryList(QDir::Files);
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportTxt")));
+        TShellHost::Idle();
+        QVERIFY(QFile::exists(file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString text = QString::fromUtf8(bytes)
+            + QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QVERIFY2(text.contains(QStringLiteral("First")) && text.contains(QStringLiteral("Second")),
+            qPrintable(text));
+        for (const QString& name : QDir::temp().entryList(QDir::Files))
+            QVERIFY2(tempsBefore.contains(name) || !name.endsWith(QLatin1String(".png")), qPrintable(name));
+        QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
     void optionsDialogLoadsAndSaves()
     {
         TmtShellExportUi ui;
