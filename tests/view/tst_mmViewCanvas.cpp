@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 
 using ViewTest::THost;
 
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void idleThresholds();
     void notificationsWhileAnotherViewIsActiveAreIgnored();
     void scrollingRedrawsOnlyTheViewport();
+    void scrolledViewMatchesAFreshView_data();
+    void scrolledViewMatchesAFreshView();
     void panPadRepeatsWhileHeld();
     void panPadKeepsSizeForSmallValues();
     void nilMapIsRefused();
@@ -239,6 +242,73 @@ void TestMMViewCanvas::scrollingRedrawsOnlyTheViewport()
     host->Viewport()->repaint();
     QCOMPARE(buffer.Viewport(), before.translated(40, 0));
     QVERIFY(!buffer.IsStale());
+}
+
+void TestMMViewCanvas::scrolledViewMatchesAFreshView_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("down") << 0 << 40;
+    QTest::newRow("left") << -40 << 0;
+    QTest::newRow("both") << 30 << -20;
+}
+
+// What the viewport shows after a scroll (old pixels shifted, the rest
+// drawn) is what a view opened at that position shows, with the selection and
+// the hover frame. The main topics' links run far out of view; such paths are
+// cut to the buffer before drawing, and the kept pixels come from the cut at
+// the old position, so their anti-aliasing may differ by a few levels.
+void TestMMViewCanvas::scrolledViewMatchesAFreshView()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    auto prepare = [](THost& aHost) {
+        aHost.View->SetZoomRate(2.0f);
+        TMindMap& map = *aHost.Map;
+        TmtUpdateScope scope(&map);
+        map.SelectSingleGlyph(ViewTest::FindTopic(map, QStringLiteral("R3")));
+        map.SetMouseOverGlyph(ViewTest::FindTopic(map, QStringLiteral("R3.2")));
+    };
+    auto moveTo = [](THost& aHost, int x, int y) {
+        aHost.Canvas()->horizontalScrollBar()->setValue(x);
+        aHost.Canvas()->verticalScrollBar()->setValue(y);
+        aHost.Viewport()->repaint();
+    };
+    auto scrolled = THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480));
+    prepare(*scrolled);
+    // Start with R3 in the middle of the view.
+    const QPoint r3 = scrolled->Canvas()->ViewportToPage(
+        scrolled->ViewportPointOf(ViewTest::FindTopic(*scrolled->Map, QStringLiteral("R3"))));
+    const QPoint start = r3 + scrolled->Canvas()->PaintBoxRect().topLeft()
+        - QPoint(scrolled->Viewport()->width() / 2, scrolled->Viewport()->height() / 2);
+    moveTo(*scrolled, start.x(), start.y());
+    const QPoint before(
+        scrolled->Canvas()->horizontalScrollBar()->value(), scrolled->Canvas()->verticalScrollBar()->value());
+    moveTo(*scrolled, before.x() + dx, before.y() + dy);
+    const QPoint after(
+        scrolled->Canvas()->horizontalScrollBar()->value(), scrolled->Canvas()->verticalScrollBar()->value());
+    QCOMPARE(after, before + QPoint(dx, dy)); // there was room to scroll
+    const QImage shown = scrolled->Viewport()->grab().toImage();
+
+    auto fresh = THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480));
+    prepare(*fresh);
+    moveTo(*fresh, after.x(), after.y());
+    const QImage expected = fresh->Viewport()->grab().toImage();
+    QCOMPARE(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const QRgb q = expected.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 16 || std::abs(qGreen(p) - qGreen(q)) > 16
+                || std::abs(qBlue(p) - qBlue(q)) > 16;
+        }
+    if (differing) {
+        const QDir dir(QCoreApplication::applicationDirPath());
+        shown.save(dir.filePath(QStringLiteral("scrolled_view.png")));
+        expected.save(dir.filePath(QStringLiteral("fresh_view.png")));
+    }
+    QCOMPARE(differing, 0);
 }
 
 void TestMMViewCanvas::panPadRepeatsWhileHeld()
