@@ -79,8 +79,9 @@ void BM_ScrollBy40(benchmark::State& state)
     state.counters["viewport_px"] = double(sb->viewport()->width()) * sb->viewport()->height();
 }
 
-// The painter's share of a scroll frame: the viewport moved by 40 pixels and
-// redrawn into the back buffer, without handing it to the screen.
+// The painter's share of a scroll frame: the viewport moved by 40 pixels (the
+// back buffer's pixels shifted and the strip that came into view drawn),
+// without handing it to the screen.
 void BM_ScrollBy40_PainterOnly(benchmark::State& state)
 {
     MapViewHost::TMainForm& host = Host();
@@ -105,11 +106,30 @@ void BM_ZoomBy01(benchmark::State& state)
     host.View->SetZoomRate(1.0f);
     sb->viewport()->repaint();
     // Out and back in: the generated page is too tall to zoom in past 100 %.
+    // After the first two frames both levels find their topics' drawing data
+    // kept (see BM_ZoomToNewLevel for a level not drawn recently).
     float step = -0.1f;
     for (auto _ : state) {
         host.View->SetZoomRate(host.View->ZoomRate() + step);
         sb->viewport()->repaint();
         step = -step;
+    }
+}
+
+// Zoom steps of 0.1 through six levels in turn (1.0 down to 0.5 and back to
+// 1.0 at once), so that every frame shows a zoom the topics were not drawn at
+// in the last two frames: no laid-out text or outline is reused.
+void BM_ZoomToNewLevel(benchmark::State& state)
+{
+    MapViewHost::TMainForm& host = Host();
+    TmtMapCanvas* sb = host.View->sbClient();
+    host.View->SetZoomRate(1.0f);
+    sb->viewport()->repaint();
+    int level = 0;
+    for (auto _ : state) {
+        level = (level + 1) % 6;
+        host.View->SetZoomRate(1.0f - 0.1f * float(level));
+        sb->viewport()->repaint();
     }
 }
 
@@ -122,6 +142,7 @@ BENCHMARK(BM_ScrollBy40)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollBy40_PainterOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomBy01)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomToNewLevel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void panPadKeepsSizeForSmallValues();
     void nilMapIsRefused();
     void screenshotOfGeneratedMap();
+    void mapOpensCentred_data();
+    void mapOpensCentred();
 };
 
 void TestMMViewCanvas::zoomIsNormalised_data()
@@ -381,6 +383,35 @@ void TestMMViewCanvas::screenshotOfGeneratedMap()
     const QString file
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("view_map.png"));
     QVERIFY(host->Window->grab().save(file));
+}
+
+void TestMMViewCanvas::mapOpensCentred_data()
+{
+    QTest::addColumn<QSize>("window");
+    // The map's A4 page (1123 x 794 pixels) a little larger than the view,
+    // and smaller than it.
+    QTest::newRow("page larger than the view") << QSize(900, 650);
+    QTest::newRow("page smaller than the view") << QSize(1600, 1100);
+}
+
+// A newly shown view shows the middle of its page, where the map's content is
+// centred: the page's centre is at the viewport's centre.
+void TestMMViewCanvas::mapOpensCentred()
+{
+    QFETCH(QSize, window);
+    auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), window);
+    const QSize page = host->View->PageSizePx();
+    const QPoint centre = host->Canvas()->PageToViewport(QPoint(page.width() / 2, page.height() / 2));
+    const QSize client = host->Viewport()->size();
+    QVERIFY2(std::abs(centre.x() - client.width() / 2) <= 1 && std::abs(centre.y() - client.height() / 2) <= 1,
+        qPrintable(QStringLiteral("page centre at %1,%2 in a %3 x %4 viewport")
+                .arg(centre.x())
+                .arg(centre.y())
+                .arg(client.width())
+                .arg(client.height())));
+    const QDir dir(QCoreApplication::applicationDirPath());
+    QVERIFY(host->Window->grab().save(
+        dir.filePath(QStringLiteral("opened_%1x%2.png").arg(window.width()).arg(window.height()))));
 }
 
 BRC_TEST_MAIN_WIDGETS(TestMMViewCanvas)
