@@ -77,6 +77,15 @@ struct TScrollFixture {
         const TRect clip { aView.left(), aView.top(), aView.right() + 1, aView.bottom() + 1 };
         aPainter.DrawMindMap(aStatus, &Map, aBuffer, 1, clip, false, false, false);
     }
+    // aView of the page (620 x 420) drawn in full by a new painter.
+    QImage FreshPicture(const QRect& aView)
+    {
+        TmmPaintBuffer buffer;
+        SetPage(buffer, 620, 420);
+        TMMPainter painter;
+        Draw(painter, buffer, aView, { ustDocModified });
+        return buffer.Image().copy();
+    }
 };
 
 // The scroll moves of a table: the viewport's offset.
@@ -192,14 +201,11 @@ private Q_SLOTS:
         QCOMPARE(strips, QRegion(to) - QRegion(from));
         QCOMPARE(painter.Backgrounds.size(), delta.x() != 0 && delta.y() != 0 ? 2 : 1);
 
-        TmmPaintBuffer full;
-        SetPage(full, 620, 420);
-        TMMPainter fresh;
-        f.Draw(fresh, full, to, { ustDocModified });
-        const int differing = DifferingPixels(scrolled.Image(), full.Image());
+        const QImage full = f.FreshPicture(to);
+        const int differing = DifferingPixels(scrolled.Image(), full);
         if (differing != 0) {
             scrolled.Image().save(QStringLiteral("scrolled.png"));
-            full.Image().save(QStringLiteral("full.png"));
+            full.save(QStringLiteral("full.png"));
         }
         QCOMPARE(differing, 0);
         // The overlays are there (not just absent from both).
@@ -223,11 +229,7 @@ private Q_SLOTS:
         const QRect from(110, 70, 300, 200);
         f.Draw(painter, scrolled, from, { ustDocModified });
         f.Draw(painter, scrolled, from.translated(delta), {});
-        TmmPaintBuffer full;
-        SetPage(full, 620, 420);
-        TMMPainter fresh;
-        f.Draw(fresh, full, from.translated(delta), { ustDocModified });
-        QCOMPARE(DifferingPixels(scrolled.Image(), full.Image(), 16), 0);
+        QCOMPARE(DifferingPixels(scrolled.Image(), f.FreshPicture(from.translated(delta)), 16), 0);
     }
 
     // After a scroll the next hover change still erases exactly its frame.
@@ -246,11 +248,7 @@ private Q_SLOTS:
         }
         f.Draw(painter, pb, from.translated(0, 40), { ustMouseOverTopicChanged });
 
-        TmmPaintBuffer full;
-        SetPage(full, 620, 420);
-        TMMPainter fresh;
-        f.Draw(fresh, full, from.translated(0, 40), { ustDocModified });
-        QCOMPARE(DifferingPixels(pb.Image(), full.Image()), 0);
+        QCOMPARE(DifferingPixels(pb.Image(), f.FreshPicture(from.translated(0, 40))), 0);
     }
 
     // A change of the picture during a scroll gives a full redraw.
