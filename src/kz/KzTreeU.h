@@ -16,6 +16,7 @@
 // Plain objects; one thread at a time.
 
 #include "kz/KzObjectList.h"
+#include "kz/KzTypes.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +29,6 @@ class TKzTreeNodeList;
 // False stops a walk.
 using TTreeNodeVisitProc = std::function<bool(TKzTreeNode* aNode)>;
 enum TNodeInsertMode : int { nimUndefined, nimInsertAbove, nimInsertBelow, nimInsertAsLastChild };
-enum TNodeVisitOrder : int { nvoPreOrder, nvoInOrder, nvoPostOrder };
 
 // What a tree-list row asks of its data object.
 class IVirtualTreeNodeDataObject {

@@ -94,6 +94,11 @@ void TfrmMMViewCntr::EnsureOutlineViewIsCreated()
     layout->addWidget(FOutlineView);
 }
 
+bool TfrmMMViewCntr::IsOutlineViewActive() const
+{
+    return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FOutlineView);
+}
+
 bool TfrmMMViewCntr::SwitchToOutlineView()
 {
     if (IsOutlineViewActive())

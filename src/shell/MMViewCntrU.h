@@ -80,7 +80,7 @@ public:
     // ---- More of the container ------------------------------------------------
     TfrmMMView* GetMindMapView() const { return FMindMapView; }
     TfrmOutlineView* GetOutlineView() const { return FOutlineView; }
-    bool IsOutlineViewActive() const { return FActiveView && FActiveView == FOutlineView; }
+    bool IsOutlineViewActive() const;
     TfrmBaseMMView* GetActiveView() const { return FActiveView; }
     TfrmSearchMap* SearchMapForm() const { return FSearchMapForm; }
     bool IsSearchingMap() const;

@@ -14,10 +14,12 @@
 #include "view/outline/mtOutlineModel.h"
 #include "view/outline/mtOutlineRowHtml.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
