@@ -3,7 +3,11 @@
 
 #include "BrcTest.h"
 
+#include "kz/KzBaseHtmlRendererU.h"
 #include "kz/KzHtmlUtils.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QTest>
 
@@ -82,6 +86,46 @@ private Q_SLOTS:
         QVERIFY(!TKzHclUtils::IsHtml(QString()));
         QCOMPARE(TKzHclUtils::ExtractTextFromHtml(QStringLiteral("<p>a <b>b</b></p>")), QStringLiteral("a b"));
         QCOMPARE(TKzHclUtils::ExtractTextFromHtml(QStringLiteral("a < b")), QStringLiteral("a < b"));
+    }
+
+    void rendererParsesOnlyChangedText()
+    {
+        TKzHtmlRenderer r(BrcTest::TestFontFamily(), {});
+        int parses = 0;
+        QObject::connect(r.Document(), &QTextDocument::contentsChanged, [&] { ++parses; });
+        QVERIFY(r.ParseHtmlString(QStringLiteral("<b>x</b>"), true));
+        const int once = parses;
+        QVERIFY(once > 0);
+        QVERIFY(r.ParseHtmlString(QStringLiteral("<b>x</b>"), true));
+        QCOMPARE(parses, once);
+        r.ParseHtmlString(QStringLiteral("<b>x</b>"), false);
+        QVERIFY(parses > once);
+        int w = -1;
+        int h = -1;
+        r.CalcCanvasSize(w, h, 0, 0);
+        QVERIFY(w > 0 && h > 0);
+    }
+
+    void rendererAsksForImagesOnce()
+    {
+        int asked = 0;
+        TKzHtmlRenderer r(QString(), [&](const QString& aSrc) {
+            ++asked;
+            QImage img(8, 8, QImage::Format_ARGB32);
+            img.fill(aSrc == QStringLiteral("/red") ? Qt::red : Qt::blue);
+            return img;
+        });
+        QVERIFY(r.ParseHtmlString(QStringLiteral("<img src=\"/red\"/><img src=\"/red\"/>"), true));
+        QImage canvas(40, 20, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter p(&canvas);
+            r.DrawParsedHtml(&p, QRect(0, 0, 40, 20));
+        }
+        QCOMPARE(asked, 1);
+        QCOMPARE(canvas.pixelColor(2, 2), QColor(Qt::red));
+        r.ResetCachedImages();
+        QCOMPARE(asked, 2);
     }
 };
 
