@@ -124,7 +124,12 @@ private Q_SLOTS:
         }
         QCOMPARE(asked, 1);
         QCOMPARE(canvas.pixelColor(2, 2), QColor(Qt::red));
+        // After a reset the pictures are asked for again when drawn.
         r.ResetCachedImages();
+        {
+            QPainter p(&canvas);
+            r.DrawParsedHtml(&p, QRect(0, 0, 40, 20));
+        }
         QCOMPARE(asked, 2);
     }
 };
