@@ -72,6 +72,8 @@ TfrmOutlineView::TfrmOutlineView(QWidget* aParent, TMindMap* aMindMap, IAppMainF
 
     FDelegate->OnTextEdited = [this](TmmTopic* aTopic, const QString& aText) { StoreEditedText(aTopic, aText); };
     FDelegate->OnEditEnded = [this] {
+        // Changes made while the row was edited were not shown yet.
+        FTree->viewport()->update();
         if (FTree->isVisible())
             FTree->setFocus();
     };
@@ -85,10 +87,7 @@ TfrmOutlineView::TfrmOutlineView(QWidget* aParent, TMindMap* aMindMap, IAppMainF
             FSelectionTimer->start();
     });
     // Rows open the way their topics are folded, level by level as they show.
-    connect(FTree, &QTreeView::expanded, this, [this](const QModelIndex& aIndex) {
-        if (FSyncing)
-            ExpandByTopicState(aIndex);
-    });
+    connect(FTree, &QTreeView::expanded, this, [this](const QModelIndex& aIndex) { ExpandByTopicState(aIndex); });
 
     if (aMindMap) {
         TmtUpdateScope scope(aMindMap);
@@ -150,6 +149,8 @@ void TfrmOutlineView::BuildTree()
             break;
         }
     CopyMapSelectionToTree();
+    // Lay the rows out now, so that the scroll range is there to restore.
+    FTree->doItemsLayout();
     FTree->verticalScrollBar()->setValue(scroll);
     --FSyncing;
 }
@@ -205,7 +206,9 @@ void TfrmOutlineView::OnMindMapViewStateChanged(
         FTree->viewport()->update();
     if (aStatus.Contains(ustAfterFilter))
         ApplyFilter();
-    if (aStatus.ContainsAny({ ustTopicSelectionChanged, ustTopicSelectionChangedAdded,
+    // (A selection the tree itself sent is not copied back.)
+    if (!FSyncing
+        && aStatus.ContainsAny({ ustTopicSelectionChanged, ustTopicSelectionChangedAdded,
             ustTopicSelectionChangedRemoved, ustBecomeActive }))
         CopyMapSelectionToTree();
 }
@@ -525,7 +528,7 @@ bool TfrmOutlineView::DropSelectedTopics(TmmTopic* aTarget, TOutlineDropMode aMo
     if (map->IsTopicSelected(newParent) || newParent->IsParentInSelectedGlyphs())
         return false;
     if (aCopy) {
-        app.CopySelectedTopics(true, true, false, true);
+        app.CopySelectedTopics(true, false, true, 0); // the outline has no picture to copy
         map->SelectSingleGlyph(newParent);
         return app.PasteAsTopic();
     }
