@@ -164,7 +164,21 @@ private Q_SLOTS:
         QCOMPARE(m->index(0, 0, host.IndexOf(QStringLiteral("R1"))).data().toString(), QStringLiteral("R1.1"));
         QVERIFY(host.Tree()->isExpanded(l1));
         QCOMPARE(m->parent(m->index(0, 0, l1)), l1);
-        host.Window->grab().save(QStringLiteral("outline_rows.png"));
+        // Tags, a word count and a second font in the picture.
+        TmmTopic* r2 = FindTopic(*host.Map, QStringLiteral("R2"));
+        r2->GetTags()->Add(QStringLiteral("urgent"));
+        r2->GetTags()->Add(QStringLiteral("home"));
+        r2->SetDocWordCount(250);
+        r2->GetFont()->SetStyle(fsItalic);
+        host.Tree()->viewport()->repaint();
+        const QImage shot = host.Window->grab().toImage();
+        shot.save(QStringLiteral("outline_rows.png"));
+        // The tag labels are drawn in their grey.
+        const QRect row = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R2")));
+        bool tagGrey = false;
+        for (int x = row.left(); x < row.left() + 60 && !tagGrey; ++x)
+            tagGrey = shot.pixelColor(x, row.center().y()) == QColor(0xD2, 0xD2, 0xD2);
+        QVERIFY(tagGrey);
     }
 
     void rowFontFollowsTheTopic()
@@ -209,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(doc->toPlainText().contains(count), shown);
         QCOMPARE(doc->toPlainText().contains(QStringLiteral("w)")), shown);
         if (shown)
-            QCOMPARE(FormatOf(doc, count).foreground().color(), QColor(Qt::gray));
+            QCOMPARE(FormatOf(doc, count).foreground().color(), QColor(0x80, 0x80, 0x80)); // CSS grey
     }
 
     void emptyMapShowsTheHint()

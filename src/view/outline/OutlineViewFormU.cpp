@@ -626,8 +626,12 @@ void TmtOutlineTree::keyPressEvent(QKeyEvent* aEvent)
     if (state() != QAbstractItemView::EditingState) {
         const TShiftState shift = ViewKeyShiftState(aEvent);
         const bool plain = (shift & (ssAlt | ssCtrl)) == 0;
-        const QString text = aEvent->text();
-        // Printable characters start editing with the character the key gives.
+        QString text = aEvent->text();
+        // Printable characters start editing with the character the key gives
+        // (the event's text knows Caps Lock; Shift makes a letter upper case,
+        // as on the canvas).
+        if (plain && text.size() == 1 && text[0].isLetter() && (shift & ssShift))
+            text = text.toUpper();
         if (plain && text.size() == 1 && text[0].isPrint() && !text[0].isSpace()) {
             FView->EditSelectedTopicCaption(text, false, false);
             if (FView->IsEditing()) {
