@@ -62,7 +62,10 @@ TKzHtmlRenderer::TKzHtmlRenderer(const QString& aDefaultFontName, TKzHtmlGetImag
     FHtmlDoc->OnGetImage = std::move(aOnGetImage);
 }
 
-void TKzHtmlRenderer::SetOnGetImage(TKzHtmlGetImageEvent aHandler) { FHtmlDoc->OnGetImage = std::move(aHandler); }
+void TKzHtmlRenderer::SetOnGetImage(TKzHtmlGetImageEvent aHandler)
+{
+    FHtmlDoc->OnGetImage = std::move(aHandler);
+}
 
 TKzHtmlGetImageEvent TKzHtmlRenderer::GetOnGetImage() const { return FHtmlDoc->OnGetImage; }
 

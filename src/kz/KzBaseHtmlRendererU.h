@@ -40,8 +40,8 @@ public:
     virtual void LoadCssFromString(const QString&, int) { }
     virtual void DrawParsedHtml(QPainter*, const QRect&) { }
     // The laid-out size within the restrictions (0 or less: none), pixels.
-    virtual void CalcCanvasSize(int& aCalculatedWidth, int& aCalculatedHeight, int aWidthRestriction,
-        int aHeightRestriction);
+    virtual void CalcCanvasSize(
+        int& aCalculatedWidth, int& aCalculatedHeight, int aWidthRestriction, int aHeightRestriction);
     virtual void SetDefaultFontName(const QString&) { }
     virtual void ResetCachedImages() { }
     // True when the text contains a "<".

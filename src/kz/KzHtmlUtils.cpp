@@ -103,7 +103,8 @@ bool TKzHtmlUtils::GrayOutDomainNameOfEmailAddress(QString& aEmailAddr)
     const qsizetype at = aEmailAddr.indexOf(QLatin1Char('@'));
     if (at <= 0)
         return false;
-    aEmailAddr = aEmailAddr.left(at) + GraySpanStart(QString()) + aEmailAddr.mid(at) + QStringLiteral("</span>");
+    aEmailAddr
+        = aEmailAddr.left(at) + GraySpanStart(QString()) + aEmailAddr.mid(at) + QStringLiteral("</span>");
     return true;
 }
 

@@ -25,17 +25,20 @@ private Q_SLOTS:
                                 << QStringLiteral("<strong style=\"\">t</strong>");
         QTest::newRow("p kept") << TKzHtmlUtils::WrapAsPTag(QStringLiteral("  <b>x</b>"), true)
                                 << QStringLiteral("  <b>x</b>");
-        QTest::newRow("p added") << TKzHtmlUtils::WrapAsPTag(QStringLiteral("x"), true) << QStringLiteral("<p>x</p>");
+        QTest::newRow("p added") << TKzHtmlUtils::WrapAsPTag(QStringLiteral("x"), true)
+                                 << QStringLiteral("<p>x</p>");
         QTest::newRow("a") << TKzHtmlUtils::GenATag(QStringLiteral("c"), QStringLiteral("h"))
                            << QStringLiteral("<a href=\"h\">c</a>");
-        QTest::newRow("a without caption") << TKzHtmlUtils::GenATag(QString(), QStringLiteral("h")) << QString();
-        QTest::newRow("escape") << TKzHtmlUtils::EscapeHtmlTags(QStringLiteral("a<b>&\"c") + QChar(0) + QStringLiteral("d"))
+        QTest::newRow("a without caption")
+            << TKzHtmlUtils::GenATag(QString(), QStringLiteral("h")) << QString();
+        QTest::newRow("escape") << TKzHtmlUtils::EscapeHtmlTags(
+            QStringLiteral("a<b>&\"c") + QChar(0) + QStringLiteral("d"))
                                 << QStringLiteral("a&lt;b&gt;&amp;&quot;c");
         QTest::newRow("strip") << TKzHtmlUtils::StripHtmlMarkups(QStringLiteral("<b>bold</b> &amp;"))
                                << QStringLiteral("bold &amp;");
         QTest::newRow("red") << TKzHtmlUtils::NativeColorToHtml(0x0000FF) << QStringLiteral("#FF0000");
-        QTest::newRow("line breaks")
-            << TKzHclUtils::ConvertLinebreaksToBr(QStringLiteral("a\r\nb\nc\rd")) << QStringLiteral("a<br>b<br>c<br>d");
+        QTest::newRow("line breaks") << TKzHclUtils::ConvertLinebreaksToBr(QStringLiteral("a\r\nb\nc\rd"))
+                                     << QStringLiteral("a<br>b<br>c<br>d");
         QTest::newRow("control chars, tab kept")
             << TKzHclUtils::RemoveControlCharactersFromHtml(QStringLiteral("a\tb\r\nc\x01"), false, true)
             << QStringLiteral("a\tbc");
@@ -75,7 +78,8 @@ private Q_SLOTS:
         QVERIFY(!page.contains(QStringLiteral("{{")));
         QVERIFY(page.contains(QStringLiteral("<title></title>")));
         QVERIFY(page.contains(QStringLiteral("\r\n  Hi\r\n")));
-        const QString reload = TKzHtmlUtils::WrapAsCenteredHtmlPage(QStringLiteral("x"), QStringLiteral("T"), 5);
+        const QString reload
+            = TKzHtmlUtils::WrapAsCenteredHtmlPage(QStringLiteral("x"), QStringLiteral("T"), 5);
         QVERIFY(reload.contains(QStringLiteral("<meta http-equiv=\"refresh\" content=\"5\"/>")));
     }
 
@@ -84,7 +88,8 @@ private Q_SLOTS:
         QVERIFY(TKzHclUtils::IsHtml(QStringLiteral("   <p>x</p>")));
         QVERIFY(!TKzHclUtils::IsHtml(QStringLiteral("   ")));
         QVERIFY(!TKzHclUtils::IsHtml(QString()));
-        QCOMPARE(TKzHclUtils::ExtractTextFromHtml(QStringLiteral("<p>a <b>b</b></p>")), QStringLiteral("a b"));
+        QCOMPARE(
+            TKzHclUtils::ExtractTextFromHtml(QStringLiteral("<p>a <b>b</b></p>")), QStringLiteral("a b"));
         QCOMPARE(TKzHclUtils::ExtractTextFromHtml(QStringLiteral("a < b")), QStringLiteral("a < b"));
     }
 

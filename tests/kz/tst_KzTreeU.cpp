@@ -150,7 +150,8 @@ private Q_SLOTS:
         TKzTreeNode n;
         n.Caption = QStringLiteral("Apple pie APPLE");
         QCOMPARE(n.GetCellHtml(QStringLiteral("apple"), 0),
-            QStringLiteral("<p><span style=\"color: red; \">apple</span> pie <span style=\"color: red; \">apple</span></p>"));
+            QStringLiteral("<p><span style=\"color: red; \">apple</span> pie <span style=\"color: red; "
+                           "\">apple</span></p>"));
         QCOMPARE(n.GetCellHtml(QString(), 0), QStringLiteral("<p>Apple pie APPLE</p>"));
     }
 };

@@ -117,7 +117,10 @@ public:
     bool SwitchToGanttView() override { return false; }
     bool SwitchToCalendarView() override { return false; }
     void FocusActiveView() override { View->SetFocus(); }
-    void EnsureLastSelectedTopicVisibleInCurrentView() override { View->EnsureLastSelectedTopicVisible(false); }
+    void EnsureLastSelectedTopicVisibleInCurrentView() override
+    {
+        View->EnsureLastSelectedTopicVisible(false);
+    }
     void ToggleInplaceSearchMode(bool) override { }
     void SearchMapFindNext() override { }
     void EnsureDocEditorTabsCreated() override { }
@@ -161,7 +164,8 @@ private Q_SLOTS:
         // Left-side sub-topics are listed from the end of their chain.
         const QModelIndex l1 = host.IndexOf(QStringLiteral("L1"));
         QCOMPARE(m->index(0, 0, l1).data().toString(), QStringLiteral("L1.2"));
-        QCOMPARE(m->index(0, 0, host.IndexOf(QStringLiteral("R1"))).data().toString(), QStringLiteral("R1.1"));
+        QCOMPARE(
+            m->index(0, 0, host.IndexOf(QStringLiteral("R1"))).data().toString(), QStringLiteral("R1.1"));
         QVERIFY(host.Tree()->isExpanded(l1));
         QCOMPARE(m->parent(m->index(0, 0, l1)), l1);
         // Tags, a word count and a second font in the picture.
@@ -249,12 +253,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("moved");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("chain");
-        QTest::newRow("first right main topic up") << "R1" << true << false << "" << "";
-        QTest::newRow("second right main topic up") << "R2" << true << true << "central" << "R2,R1,L1,L2";
-        QTest::newRow("left sub-topic with a next sibling up") << "L1.1" << true << true << "L1" << "L1.2,L1.1";
-        QTest::newRow("last left sub-topic up") << "L1.2" << true << false << "" << "";
-        QTest::newRow("left sub-topic down") << "L1.2" << false << true << "L1" << "L1.2,L1.1";
-        QTest::newRow("last right main topic down") << "R2" << false << true << "central" << "R1,L1,R2,L2";
+        QTest::newRow("first right main topic up") << "R1" << true << false << ""
+                                                   << "";
+        QTest::newRow("second right main topic up") << "R2" << true << true << "central"
+                                                    << "R2,R1,L1,L2";
+        QTest::newRow("left sub-topic with a next sibling up") << "L1.1" << true << true << "L1"
+                                                               << "L1.2,L1.1";
+        QTest::newRow("last left sub-topic up") << "L1.2" << true << false << ""
+                                                << "";
+        QTest::newRow("left sub-topic down") << "L1.2" << false << true << "L1"
+                                             << "L1.2,L1.1";
+        QTest::newRow("last right main topic down") << "R2" << false << true << "central"
+                                                    << "R1,L1,R2,L2";
     }
     void moveUpAndDown()
     {
@@ -311,7 +321,8 @@ private Q_SLOTS:
         host.SelectOnly(QStringLiteral("R1.1"));
         QVERIFY(host.View->DropSelectedTopics(
             FindTopic(*host.Map, QStringLiteral("R2")), TfrmOutlineView::odmOnNode, ctrl));
-        QCOMPARE(host.Chain(QStringLiteral("R1")), ctrl ? QStringLiteral("R1.1,R1.2") : QStringLiteral("R1.2"));
+        QCOMPARE(
+            host.Chain(QStringLiteral("R1")), ctrl ? QStringLiteral("R1.1,R1.2") : QStringLiteral("R1.2"));
         QCOMPARE(host.Chain(QStringLiteral("R2")), QStringLiteral("R2.1,R2.2,R1.1"));
         QCOMPARE(host.View->Model()->rowCount(host.IndexOf(QStringLiteral("R2"))), 3);
     }
@@ -385,7 +396,8 @@ private Q_SLOTS:
     {
         TOutlineHost host(BuildMap(2, 1, 1));
         host.SelectOnly(QStringLiteral("L1.1"));
-        QCOMPARE(host.Tree()->selectionModel()->selectedRows(), QModelIndexList { host.IndexOf(QStringLiteral("L1.1")) });
+        QCOMPARE(host.Tree()->selectionModel()->selectedRows(),
+            QModelIndexList { host.IndexOf(QStringLiteral("L1.1")) });
         // A click on a row reaches the map after the tree's change delay.
         const QRect r = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R2")));
         QTest::mouseClick(host.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());

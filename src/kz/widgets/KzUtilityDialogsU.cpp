@@ -9,15 +9,15 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPointer>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolTip>
@@ -105,8 +105,9 @@ TfrmKzHtmlMsgBox::TfrmKzHtmlMsgBox(QWidget* aOwner)
 
     QStyle* st = style();
     // One icon per notification type, in the order of TNotificationType.
-    FIconList = { st->standardIcon(QStyle::SP_MessageBoxInformation), st->standardIcon(QStyle::SP_DialogApplyButton),
-        st->standardIcon(QStyle::SP_MessageBoxCritical), st->standardIcon(QStyle::SP_MessageBoxWarning) };
+    FIconList = { st->standardIcon(QStyle::SP_MessageBoxInformation),
+        st->standardIcon(QStyle::SP_DialogApplyButton), st->standardIcon(QStyle::SP_MessageBoxCritical),
+        st->standardIcon(QStyle::SP_MessageBoxWarning) };
     SetHtmlMessage(QStringLiteral("Your message text here."));
     resize(520, 300);
 }
@@ -164,9 +165,9 @@ void TfrmKzHtmlMsgBox::keyPressEvent(QKeyEvent* aEvent)
     QDialog::keyPressEvent(aEvent);
 }
 
-int ShowHtmlMsgBox(QWidget* aOwnerForm, const QString& aHtmlMessage, TNotificationType aMsgType, bool aStayOnTop,
-    int aHeight, TUrlClickHandler aUrlClickHandler, bool aBalloonHint, bool aCssAppend, const QString& aCssCode,
-    const QString& aTitle)
+int ShowHtmlMsgBox(QWidget* aOwnerForm, const QString& aHtmlMessage, TNotificationType aMsgType,
+    bool aStayOnTop, int aHeight, TUrlClickHandler aUrlClickHandler, bool aBalloonHint, bool aCssAppend,
+    const QString& aCssCode, const QString& aTitle)
 {
     auto* box = new TfrmKzHtmlMsgBox(aOwnerForm);
     if (aHeight > 0)
@@ -222,9 +223,9 @@ int ShowModalTextEditor(const QString& aText)
 
 const QStringList& TfrmKzDateTimeSelection::Formats()
 {
-    static const QStringList formats { QStringLiteral("c"), QStringLiteral("tt"), QStringLiteral("hh:nn:ssampm"),
-        QStringLiteral("dddddd"), QStringLiteral("ddddd"), QStringLiteral("ddd d of mmm yyyy"),
-        QStringLiteral("dd/mm/yy"), QStringLiteral("d/m/y") };
+    static const QStringList formats { QStringLiteral("c"), QStringLiteral("tt"),
+        QStringLiteral("hh:nn:ssampm"), QStringLiteral("dddddd"), QStringLiteral("ddddd"),
+        QStringLiteral("ddd d of mmm yyyy"), QStringLiteral("dd/mm/yy"), QStringLiteral("d/m/y") };
     return formats;
 }
 

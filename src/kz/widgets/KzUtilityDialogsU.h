@@ -71,8 +71,9 @@ private:
 // Creates the box (owned by aOwnerForm), sets its height when above 0, shows
 // it and frees it; returns its result.
 int ShowHtmlMsgBox(QWidget* aOwnerForm, const QString& aHtmlMessage, TNotificationType aMsgType,
-    bool aStayOnTop = false, int aHeight = 0, TUrlClickHandler aUrlClickHandler = {}, bool aBalloonHint = false,
-    bool aCssAppend = true, const QString& aCssCode = QString(), const QString& aTitle = QString());
+    bool aStayOnTop = false, int aHeight = 0, TUrlClickHandler aUrlClickHandler = {},
+    bool aBalloonHint = false, bool aCssAppend = true, const QString& aCssCode = QString(),
+    const QString& aTitle = QString());
 
 class TfrmKzModalTextEditor : public QDialog {
     Q_OBJECT

@@ -50,7 +50,8 @@ int TKzVirtualTreeUtils::CompareNodesAsFileName(const QString& a, const QString&
     return 0;
 }
 
-QColor TKzVirtualTreeUtils::RowColorByRules(const TKzTreeRowColorConditionList& aRules, const QStringList& aCellTexts)
+QColor TKzVirtualTreeUtils::RowColorByRules(
+    const TKzTreeRowColorConditionList& aRules, const QStringList& aCellTexts)
 {
     QColor color;
     for (const TKzTreeRowColorCondition& r : aRules)
@@ -60,7 +61,8 @@ QColor TKzVirtualTreeUtils::RowColorByRules(const TKzTreeRowColorConditionList& 
     return color;
 }
 
-void TKzVirtualTreeUtils::DrawTreeNodeFullBackground(QPainter& aTargetCanvas, const QRect& aItemRect, const QColor& aBackColor)
+void TKzVirtualTreeUtils::DrawTreeNodeFullBackground(
+    QPainter& aTargetCanvas, const QRect& aItemRect, const QColor& aBackColor)
 {
     aTargetCanvas.save();
     aTargetCanvas.fillRect(aItemRect, aBackColor);

@@ -36,7 +36,8 @@ public:
     // rule matches (several matches: the last one wins).
     static QColor RowColorByRules(const TKzTreeRowColorConditionList& aRules, const QStringList& aCellTexts);
     // Fills aItemRect with aBackColor; the painter's pen and brush stay as they were.
-    static void DrawTreeNodeFullBackground(QPainter& aTargetCanvas, const QRect& aItemRect, const QColor& aBackColor);
+    static void DrawTreeNodeFullBackground(
+        QPainter& aTargetCanvas, const QRect& aItemRect, const QColor& aBackColor);
     // The sibling's index + 1 for amInsertAfter, else the sibling's index.
     static int GetInsertIndex(int aSiblingIndex, TVTNodeAttachMode aNodeAttachMode);
     static bool WordArrayContains(const std::vector<uint16_t>& aValues, uint16_t aKey);

@@ -53,7 +53,8 @@ public:
         , FTree(aTree)
     {
     }
-    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
+    void paint(
+        QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
     {
         const QString text = aIndex.data(Qt::DisplayRole).toString();
         if (!FTree->EnableHtmlTags || text.contains(QLatin1Char('\n'))) {
@@ -104,7 +105,8 @@ int DrawTagMarkupText(const QRect& aRect, QPainter& aCanvas, const QString& aTex
             i = end;
             const qsizetype eq = tag.indexOf(QLatin1Char('='));
             const QString name = (eq < 0 ? tag : tag.left(eq)).trimmed();
-            const QString value = eq < 0 ? QString() : raw.mid(eq + 1); // as written (font names keep their case)
+            const QString value
+                = eq < 0 ? QString() : raw.mid(eq + 1); // as written (font names keep their case)
             if (eq >= 0 && value.trimmed().isEmpty())
                 continue;
             if (name == QLatin1String("B") || name == QLatin1String("/B"))
@@ -355,7 +357,8 @@ void TKzStringTree::mouseMoveEvent(QMouseEvent* aEvent)
 
 void TKzStringTree::leaveEvent(QEvent* aEvent)
 {
-    if (!KeepHotNodeWhenLostFocus && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
+    if (!KeepHotNodeWhenLostFocus
+        && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
         const bool had = FHotNode != nullptr;
         FHotNode = nullptr;
         FLastMousePoint = QPoint(-1, -1);
@@ -384,7 +387,8 @@ void TKzStringTree::mouseDoubleClickEvent(QMouseEvent* aEvent)
         ShowCellPopupEditor(n, col);
 }
 
-void TKzStringTree::drawRow(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
+void TKzStringTree::drawRow(
+    QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
 {
     QTreeWidgetItem* item = itemFromIndex(aIndex);
     if (item && !FRowBackgroundConditionList.isEmpty()) {

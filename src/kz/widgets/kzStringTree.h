@@ -74,7 +74,8 @@ protected:
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     void leaveEvent(QEvent* aEvent) override;
-    void drawRow(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
+    void drawRow(
+        QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
 
 private:
     void SetHotNode(QTreeWidgetItem* aNode);

@@ -70,7 +70,8 @@ TfrmOutlineView::TfrmOutlineView(QWidget* aParent, TMindMap* aMindMap, IAppMainF
     FTree->setPalette(pal);
     layout->addWidget(FTree);
 
-    FDelegate->OnTextEdited = [this](TmmTopic* aTopic, const QString& aText) { StoreEditedText(aTopic, aText); };
+    FDelegate->OnTextEdited
+        = [this](TmmTopic* aTopic, const QString& aText) { StoreEditedText(aTopic, aText); };
     FDelegate->OnEditEnded = [this] {
         // Changes made while the row was edited were not shown yet.
         FTree->viewport()->update();
@@ -87,7 +88,8 @@ TfrmOutlineView::TfrmOutlineView(QWidget* aParent, TMindMap* aMindMap, IAppMainF
             FSelectionTimer->start();
     });
     // Rows open the way their topics are folded, level by level as they show.
-    connect(FTree, &QTreeView::expanded, this, [this](const QModelIndex& aIndex) { ExpandByTopicState(aIndex); });
+    connect(
+        FTree, &QTreeView::expanded, this, [this](const QModelIndex& aIndex) { ExpandByTopicState(aIndex); });
 
     if (aMindMap) {
         TmtUpdateScope scope(aMindMap);
@@ -329,7 +331,8 @@ TmmTopic* TfrmOutlineView::TopicAt(const QPoint& aViewportPos) const
     return TmtOutlineModel::TopicOf(FTree->indexAt(aViewportPos));
 }
 
-TmmTopicArea TfrmOutlineView::HitTestRow(const QPoint& aViewportPos, QString& aIconPath, int& aIconIndex) const
+TmmTopicArea TfrmOutlineView::HitTestRow(
+    const QPoint& aViewportPos, QString& aIconPath, int& aIconIndex) const
 {
     aIconPath.clear();
     aIconIndex = -1;
@@ -340,8 +343,8 @@ TmmTopicArea TfrmOutlineView::HitTestRow(const QPoint& aViewportPos, QString& aI
     const QRect cell = FTree->visualRect(idx);
     TmtOutlineRowDoc* doc = FDelegate->DocFor(topic);
     const qreal top = cell.top() + std::max<qreal>(0, (cell.height() - doc->size().height()) / 2);
-    const TmmTopicArea area = doc->HitTest(QPointF(aViewportPos.x() - cell.left(), aViewportPos.y() - top),
-        aIconPath, aIconIndex);
+    const TmmTopicArea area = doc->HitTest(
+        QPointF(aViewportPos.x() - cell.left(), aViewportPos.y() - top), aIconPath, aIconIndex);
     if (area != tapNone || aIconPath.isEmpty())
         return area;
     // An indicator icon: which one.
@@ -385,7 +388,8 @@ bool TfrmOutlineView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState S
     return IsEditing();
 }
 
-void TfrmOutlineView::EditSelectedTopicCaption(const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
+void TfrmOutlineView::EditSelectedTopicCaption(
+    const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
 {
     TfrmBaseMMView::EditSelectedTopicCaption(aChar, aSimulateLeftClick, aSimulateDblClick);
     QModelIndex idx = FTree->currentIndex();
@@ -471,8 +475,8 @@ bool TfrmOutlineView::MoveSelected(bool aUp)
     }
     if (newPrev == t->GetPrevSibling())
         return false;
-    TmtApp::Instance().ExecuteCommand(std::make_unique<TmmMoveTopicCmd>(t, t->GetParentTopic(), newPrev, side,
-        t->GetExtraParentSpacing(), t->GetExtraSiblingSpacing()));
+    TmtApp::Instance().ExecuteCommand(std::make_unique<TmmMoveTopicCmd>(
+        t, t->GetParentTopic(), newPrev, side, t->GetExtraParentSpacing(), t->GetExtraSiblingSpacing()));
     return true;
 }
 
@@ -559,12 +563,13 @@ QMenu* TfrmOutlineView::pmOutline()
         add(FPmOutline,
             { "actInsertSubTopic", "actInsertTopicBefore", "actInsertTopicAfter", "actInsertMultiSubTopics",
                 "actInsertParentTopic", "actEditText", "-", "actMoveUpSelected", "actMoveDownSelected", "-",
-                "actDocEditor", "actTopicIconGroups", "actTopicClearIcons", "actTopicNotes", "actTopicHyperlink",
-                "actTopicAttachment" });
+                "actDocEditor", "actTopicIconGroups", "actTopicClearIcons", "actTopicNotes",
+                "actTopicHyperlink", "actTopicAttachment" });
         QMenu* folding = FPmOutline->addMenu(GetLangStr(QStringLiteral("s_Outline_Folding")));
         add(folding,
-            { "actNavShowLevel1BaseOnSelected", "actNavShowLevel2BaseOnSelected", "actNavShowLevel3BaseOnSelected",
-                "actNavShowAllLevelBaseOnSelected", "-", "actNavToggleExpandingBaseOnSelected" });
+            { "actNavShowLevel1BaseOnSelected", "actNavShowLevel2BaseOnSelected",
+                "actNavShowLevel3BaseOnSelected", "actNavShowAllLevelBaseOnSelected", "-",
+                "actNavToggleExpandingBaseOnSelected" });
         add(FPmOutline, { "-", "actEditDeleteSelected", "actEditCopy", "actEditCut", "actEditPaste" });
         QMenu* special = FPmOutline->addMenu(GetLangStr(QStringLiteral("s_Outline_PasteSpecial")));
         add(special,
@@ -590,7 +595,8 @@ void TfrmOutlineView::HandleMouseRelease(Qt::MouseButton aButton, const QPoint& 
         map->SetLeftBtnUpTopic(topic);
         if (area == tapIcons) {
             TmmIconList* icons = topic->GetIcons();
-            TmmIcon* icon = icons && iconIdx >= 0 && iconIdx < icons->Count() ? icons->Items(iconIdx) : nullptr;
+            TmmIcon* icon
+                = icons && iconIdx >= 0 && iconIdx < icons->Count() ? icons->Items(iconIdx) : nullptr;
             if (icon && icon->UserIconGroupType() != igtLegacy && icon->UserIconGroupType() != igtMisc1)
                 TmtApp::Instance().CirculateToNextIcon(topic, icon);
         } else if (IAppMainForm* main = AppMainForm()) {
@@ -708,8 +714,8 @@ void TmtOutlineTree::dropEvent(QDropEvent* aEvent)
 {
     const QModelIndex target = indexAt(aEvent->position().toPoint());
     TmmTopic* topic = TmtOutlineModel::TopicOf(target);
-    const bool fromHere = aEvent->source() == this
-        && aEvent->mimeData()->hasFormat(TmtOutlineModel::RowsMimeType());
+    const bool fromHere
+        = aEvent->source() == this && aEvent->mimeData()->hasFormat(TmtOutlineModel::RowsMimeType());
     if (topic && fromHere) {
         TfrmOutlineView::TOutlineDropMode mode = TfrmOutlineView::odmOnNode;
         switch (dropIndicatorPosition()) {
@@ -738,7 +744,7 @@ void TmtOutlineTree::paintEvent(QPaintEvent* aEvent)
     if (model() && model()->rowCount() == 0 && !EmptyListMessage.isEmpty()) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-        p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-            EmptyListMessage);
+        p.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, EmptyListMessage);
     }
 }

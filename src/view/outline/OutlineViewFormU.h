@@ -82,7 +82,8 @@ public:
     // row with that character; True when the key was taken.
     bool HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift) override;
     using TfrmBaseMMView::EditSelectedTopicCaption;
-    void EditSelectedTopicCaption(const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick) override;
+    void EditSelectedTopicCaption(
+        const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick) override;
     bool MoveUpSelectedTopic() override;
     bool MoveDownSelectedTopic() override;
 

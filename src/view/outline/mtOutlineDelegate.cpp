@@ -61,7 +61,8 @@ void TmtOutlineDelegate::ClearDocs()
     FIcons.clear();
 }
 
-void TmtOutlineDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
+void TmtOutlineDelegate::paint(
+    QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
 {
     TmmTopic* topic = TmtOutlineModel::TopicOf(aIndex);
     if (!topic)
@@ -90,7 +91,8 @@ QSize TmtOutlineDelegate::sizeHint(const QStyleOptionViewItem& aOption, const QM
     return QSize(aOption.rect.width() > 0 ? aOption.rect.width() : 200, RowHeight());
 }
 
-QWidget* TmtOutlineDelegate::createEditor(QWidget* aParent, const QStyleOptionViewItem&, const QModelIndex& aIndex) const
+QWidget* TmtOutlineDelegate::createEditor(
+    QWidget* aParent, const QStyleOptionViewItem&, const QModelIndex& aIndex) const
 {
     TmmTopic* topic = TmtOutlineModel::TopicOf(aIndex);
     auto* editor = new TOutlineEditLink(aParent);

@@ -60,7 +60,8 @@ public:
     // The editor while a row is edited.
     TOutlineEditLink* Editor() const { return FEditor; }
 
-    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
+    void paint(
+        QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
     QWidget* createEditor(
         QWidget* aParent, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;

@@ -47,7 +47,8 @@ TmtOutlineRowValues OutlineRowValues(const TmmTopic* aTopic)
     if (const THashedTagList* tags = aTopic->GetTags()) {
         QStringList spans;
         for (int i = 0; i < tags->Count(); ++i)
-            spans << QStringLiteral("<span class=\"tag\">%1</span>").arg(TKzHtmlUtils::EscapeHtmlTags(tags->Get(i)));
+            spans << QStringLiteral("<span class=\"tag\">%1</span>")
+                         .arg(TKzHtmlUtils::EscapeHtmlTags(tags->Get(i)));
         v.TagsHtmlCode = spans.join(QLatin1Char(' '));
     }
     v.UserIconsHtmlCode = IconsHtml(QStringLiteral("userIcon"), aTopic->GetIcons());
@@ -78,10 +79,10 @@ QString RenderOutlineRowHtml(const TmtOutlineRowValues& v)
     QString html = QStringLiteral("<div>  ") + v.TagsHtmlCode + QStringLiteral("  ") + v.UserIconsHtmlCode
         + QStringLiteral("  <span id=") + esc(v.ObjId) + QStringLiteral(" class=\"title\"   style=\"color:")
         + esc(v.FontColor) + QStringLiteral(";  font-family:") + esc(v.FontFamily)
-        + QStringLiteral(";  font-size:") + QString::number(v.FontSize)
-        + QStringLiteral("pt;  font-weight:") + v.FontWeight + QStringLiteral(";  text-decoration:")
-        + v.TextDecoration + QStringLiteral(";  font-style:") + v.FontStyle + QStringLiteral(";  \">    ")
-        + esc(v.Title) + QStringLiteral("    ");
+        + QStringLiteral(";  font-size:") + QString::number(v.FontSize) + QStringLiteral("pt;  font-weight:")
+        + v.FontWeight + QStringLiteral(";  text-decoration:") + v.TextDecoration
+        + QStringLiteral(";  font-style:") + v.FontStyle + QStringLiteral(";  \">    ") + esc(v.Title)
+        + QStringLiteral("    ");
     if (v.CountInfo != 0)
         html += QStringLiteral("      <span class=\"countInfo\">(") + QString::number(v.CountInfo)
             + QStringLiteral("w)</span>    ");
@@ -94,12 +95,13 @@ QString OutlineRowStyleSheet()
     // Qt's rich text shows colours, fonts, backgrounds and vertical alignment
     // of these rules; it has no ellipsis, rounded corners, inline blocks,
     // opacity or hover.
-    return QStringLiteral("span { font-size: %1pt; overflow: hidden; display: inline; text-overflow: ellipsis; }\n"
-                          "span.title { vertical-align: top; white-space: nowrap; }\n"
-                          "img.userIcon, img.indicatorIcon { opacity: 1; vertical-align: top; }\n"
-                          ".countInfo { color: grey; }\n"
-                          "span.tag { background-color: %2; margin: 0; padding: 0 %3px; border-radius: %4px; "
-                          "display: inline-block; }\n")
+    return QStringLiteral(
+        "span { font-size: %1pt; overflow: hidden; display: inline; text-overflow: ellipsis; }\n"
+        "span.title { vertical-align: top; white-space: nowrap; }\n"
+        "img.userIcon, img.indicatorIcon { opacity: 1; vertical-align: top; }\n"
+        ".countInfo { color: grey; }\n"
+        "span.tag { background-color: %2; margin: 0; padding: 0 %3px; border-radius: %4px; "
+        "display: inline-block; }\n")
         .arg(ScaleForScreenDpi(13))
         .arg(QLatin1String(kTagBackground))
         .arg(ScaleForScreenDpi(2))

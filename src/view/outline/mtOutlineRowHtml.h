@@ -42,7 +42,10 @@ TmtOutlineRowValues OutlineRowValues(const TmmTopic* aTopic);
 // The row template rendered with aValues (plain values HTML-escaped, the
 // three code values as they are).
 QString RenderOutlineRowHtml(const TmtOutlineRowValues& aValues);
-inline QString OutlineRowHtml(const TmmTopic* aTopic) { return RenderOutlineRowHtml(OutlineRowValues(aTopic)); }
+inline QString OutlineRowHtml(const TmmTopic* aTopic)
+{
+    return RenderOutlineRowHtml(OutlineRowValues(aTopic));
+}
 // The style sheet of every row document (sizes scaled from 130 dpi).
 QString OutlineRowStyleSheet();
 // A topic font size in points as the row shows it.

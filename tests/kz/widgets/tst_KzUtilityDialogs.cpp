@@ -38,8 +38,8 @@ private Q_SLOTS:
             aBox->grab().save(QStringLiteral("htmlmsgbox.png"));
             aBox->reject();
         });
-        const int result = box.ShowHtmlMessage(nullptr, QStringLiteral("<b>Disk</b> full"), ntError, title, QString(),
-            true, false, {}, false);
+        const int result = box.ShowHtmlMessage(
+            nullptr, QStringLiteral("<b>Disk</b> full"), ntError, title, QString(), true, false, {}, false);
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(seen, caption);
         QVERIFY(iconShown);
@@ -53,10 +53,12 @@ private Q_SLOTS:
             Q_EMIT aBox->pnlMsg()->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
             aBox->accept();
         });
-        box.ShowHtmlMessage(nullptr, QStringLiteral("<a href=\"https://example.com/a\">a</a>\r\n"), ntInfo,
-            QString(), QStringLiteral("p { margin: 0; }"), true, false,
-            [&](const QString& aUrl) { clicked << aUrl; }, false);
-        QCOMPARE(box.StyleSheetText(), TfrmKzHtmlMsgBox::DefaultStyleSheet() + QStringLiteral("\np { margin: 0; }"));
+        box.ShowHtmlMessage(
+            nullptr, QStringLiteral("<a href=\"https://example.com/a\">a</a>\r\n"), ntInfo, QString(),
+            QStringLiteral("p { margin: 0; }"), true, false, [&](const QString& aUrl) { clicked << aUrl; },
+            false);
+        QCOMPARE(box.StyleSheetText(),
+            TfrmKzHtmlMsgBox::DefaultStyleSheet() + QStringLiteral("\np { margin: 0; }"));
         QCOMPARE(clicked, QStringList { QStringLiteral("https://example.com/a") });
         // Line breaks are removed from the message; its source is what is kept.
         QCOMPARE(box.HtmlMessage(), QStringLiteral("<a href=\"https://example.com/a\">a</a>"));
