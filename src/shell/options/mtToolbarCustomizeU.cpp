@@ -1,6 +1,7 @@
 #include "shell/options/mtToolbarCustomizeU.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
