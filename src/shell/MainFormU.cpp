@@ -127,6 +127,7 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FOpenedMaps->addAction(FActPrevTab);
     FOpenedMaps->addSeparator();
     RefreshOpenedMapsMenu();
+    FMenus->EnsureUniqueAccessKeys();
     aActions->RequestUpdate();
 }
 

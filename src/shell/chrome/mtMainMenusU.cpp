@@ -20,7 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -458,6 +458,82 @@ void TmtMainMenus::BuildToolbars()
             toolbars->addAction(t);
         }
     }
+}
+
+// ------------------------------------------------------------------ access keys
+
+QChar TmtMainMenus::AccessKey(const QString& aText)
+{
+    for (int i = 0; i + 1 < aText.size(); ++i) {
+        if (aText[i] != QLatin1Char('&'))
+            continue;
+        if (aText[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return aText[i + 1].toLower();
+    }
+    return QChar();
+}
+
+void TmtMainMenus::MakeAccessKeysUnique(const QList<QAction*>& aItems)
+{
+    QSet<QChar> taken;
+    QList<QAction*> clashing;
+    for (QAction* a : aItems) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QChar key = AccessKey(a->text());
+        if (key.isNull())
+            continue;
+        if (taken.contains(key))
+            clashing << a;
+        else
+            taken.insert(key);
+    }
+    for (QAction* a : clashing) {
+        // The caption without its marker ("&&" stays a literal "&").
+        QString plain;
+        const QString text = a->text();
+        QList<int> literal; // positions in plain that came from "&&"
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                literal << int(plain.size());
+                plain += QLatin1Char('&');
+                ++i;
+            } else if (text[i] != QLatin1Char('&'))
+                plain += text[i];
+        }
+        int free = -1;
+        for (int i = 0; i < plain.size() && free < 0; ++i)
+            if (plain[i].isLetterOrNumber() && !taken.contains(plain[i].toLower()))
+                free = i;
+        QString result;
+        for (int i = 0; i < plain.size(); ++i) {
+            if (i == free)
+                result += QLatin1Char('&');
+            result += plain[i];
+            if (literal.contains(i))
+                result += QLatin1Char('&');
+        }
+        a->setText(result);
+        if (free >= 0)
+            taken.insert(plain[free].toLower());
+    }
+}
+
+void TmtMainMenus::EnsureUniqueAccessKeys()
+{
+    const std::function<void(QMenu*)> walk = [&walk](QMenu* aMenu) {
+        MakeAccessKeysUnique(aMenu->actions());
+        for (QAction* a : aMenu->actions())
+            if (a->menu())
+                walk(a->menu());
+    };
+    MakeAccessKeysUnique(FWindow->menuBar()->actions());
+    for (QAction* top : FWindow->menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
 }
 
 // ------------------------------------------------------------------ dispatch

@@ -51,6 +51,14 @@ public:
     QComboBox* ZoomBox() const { return FZoomBox; }
     QFontComboBox* FontBox() const { return FFontBox; }
     QComboBox* FontSizeBox() const { return FFontSizeBox; }
+    // Gives every item of a menu (and of the menu bar) an access key of its
+    // own: a later item whose key is taken moves its "&" to the next free
+    // letter of its caption (none when it has no free letter).
+    void EnsureUniqueAccessKeys();
+    static void MakeAccessKeysUnique(const QList<QAction*>& aItems);
+    // The access key of a caption (lower case), or a null QChar.
+    static QChar AccessKey(const QString& aText);
+
     // A window-owned action (frame types, line types, arrow styles, zoom items).
     QAction* OwnAction(const QString& aName) const;
 
