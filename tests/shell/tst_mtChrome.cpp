@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -267,6 +268,21 @@ private Q_SLOTS:
         QTest::keyClicks(box->lineEdit(), QStringLiteral("600"));
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         QCOMPARE(h.View()->GetZoomRate(), 2.5f);
+    }
+
+    void exportMenuWritesAPicture()
+    {
+        TShellHost h;
+        QMenu* exportMenu = h.Main->Menus()->Menu(QStringLiteral("menuExport"));
+        QAction* png = h.Main->Menus()->OwnAction(QStringLiteral("miExportPng"));
+        QVERIFY(exportMenu->actions().contains(png));
+        QVERIFY(h.NewMapWith(QStringLiteral("Picture"), { QStringLiteral("Leaf") }));
+        const QString file = Path(QStringLiteral("picture"));
+        h.Ui.FileAnswers << file;
+        png->trigger();
+        QImage written(file + QStringLiteral(".png"));
+        QVERIFY(!written.isNull());
+        QVERIFY(written.width() > 20);
     }
 
     // ---- recent maps -------------------------------------------------------------------

@@ -3,17 +3,22 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "controller/mtControllerU.h"
+#include "export/mtImageExportersU.h"
+#include "export/mtOutlinedRtfExporterU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/mtFont.h"
 #include "shell/ActionsForm.h"
 #include "shell/chrome/mtShortcutDispatchU.h"
+#include "view/base/AppSkinsU.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 
 namespace {
 const QString Sep = QStringLiteral("|");
@@ -170,6 +176,19 @@ void TmtMainMenus::BuildOwnActions()
         a->setData(i);
         FArrowItems << a;
     }
+    // The picture and outlined-RTF exports of the Export menu.
+    const std::pair<const char*, const char*> exports[] = {
+        { "miExportJpg", "Jpeg Image (*.jpg)" },
+        { "miExportPng", "PNG - Portable Network Graphic Image (*.png)" },
+        { "miExportGif", "GIF Image (*.gif)" },
+        { "miExportBmp", "Bitmap Image (*.Bmp)" },
+        { "miExportRtf", "MS Word Compatible RTF Format (*.rtf)" },
+    };
+    for (const auto& [name, caption] : exports) {
+        const QString id = QString::fromLatin1(name);
+        QAction* a = NewOwnAction(id, QString::fromLatin1(caption), [id] { ExportActiveMap(id); });
+        a->setProperty("brcNeedsMap", true);
+    }
     const char* zooms[] = { "025", "050", "075", "100", "125", "150", "200", "300" };
     for (const char* z : zooms) {
         const QString code = QString::fromLatin1(z);
@@ -179,6 +198,38 @@ void TmtMainMenus::BuildOwnActions()
                 UpdateZoomPercentComboBoxTexts();
             });
     }
+}
+
+void TmtMainMenus::ExportActiveMap(const QString& aItem)
+{
+    TMindMap* map = App().ActiveMindMap();
+    if (!map)
+        return;
+    std::unique_ptr<TmmExporterBase> exporter;
+    if (aItem == QLatin1String("miExportRtf"))
+        exporter = std::make_unique<TmmOutlinedRtfExporter>();
+    else {
+        // A picture is the map as the mind-map view draws it.
+        if (!App().IsMindMapViewActive() || !App().ActiveMindMapView()) {
+            if (IAppGlobalData* g = App().Services().GlobalData)
+                g->ShowErr(GetLangStr(QStringLiteral("lngSwitchToMMViewToExportImage")), QString(), 4);
+            return;
+        }
+        if (aItem == QLatin1String("miExportJpg"))
+            exporter = std::make_unique<TmmJpgExporter>();
+        else if (aItem == QLatin1String("miExportPng"))
+            exporter = std::make_unique<TmmPngExporter>();
+        else if (aItem == QLatin1String("miExportGif"))
+            exporter = std::make_unique<TmmGifExporter>();
+        else
+            exporter = std::make_unique<TmmBmpExporter>();
+    }
+    const QString name = UiService().GetSaveFileName(exporter->GetExportFileDesc(),
+        QFileInfo(map->GetFileName()).absolutePath(), exporter->GetSaveDlgFilter());
+    if (name.isEmpty())
+        return;
+    IMMView* view = App().ActiveMindMapView();
+    exporter->ExportToFile(map, view ? view->GetZoomRate() : 1.0f, exporter->ForceExt(name));
 }
 
 // ------------------------------------------------------------------ menu bar
@@ -211,13 +262,21 @@ void TmtMainMenus::BuildMenuBar()
     QMenu* exportMenu = AddMenu(QStringLiteral("E&xport"), QStringLiteral("menuExport"),
         { QStringLiteral("actExportToWordDocx"), QStringLiteral("actExportToRtf"),
             QStringLiteral("actExportToSimpleHtml"), QStringLiteral("actExportToPlainText"),
-            QStringLiteral("actExportToMarkdown"), Sep });
+            QStringLiteral("actExportToMarkdown"), Sep, QStringLiteral("miExportJpg"),
+            QStringLiteral("miExportPng"), QStringLiteral("miExportGif"), QStringLiteral("miExportBmp"),
+            Sep });
     QMenu* legacy = AddSubMenu(exportMenu, QStringLiteral("&Legacy Export Functions"),
         QStringLiteral("submiLegacyExport"),
-        { QStringLiteral("actExportPDF"), QStringLiteral("actExportHtml"), QStringLiteral("actExportOdt"),
-            QStringLiteral("actExportOds"), QStringLiteral("actExportDoc"), QStringLiteral("actExportXls"),
-            QStringLiteral("actExportTxt") });
+        { QStringLiteral("actExportPDF"), QStringLiteral("miExportRtf"), QStringLiteral("actExportHtml"),
+            QStringLiteral("actExportOdt"), QStringLiteral("actExportOds"), QStringLiteral("actExportDoc"),
+            QStringLiteral("actExportXls"), QStringLiteral("actExportTxt") });
     legacy->menuAction()->setVisible(false);
+    connect(exportMenu, &QMenu::aboutToShow, this, [this] {
+        const bool hasMap = App().ActiveMindMap() != nullptr;
+        for (QAction* a : FOwnActions)
+            if (a->property("brcNeedsMap").toBool())
+                a->setEnabled(hasMap);
+    });
     AddItems(exportMenu, { Sep, QStringLiteral("actExportToPdf"), QStringLiteral("actExportPPT") });
 
     QMenu* edit = AddMenu(QStringLiteral("&Edit"), QStringLiteral("menuEdit"),
@@ -243,6 +302,19 @@ void TmtMainMenus::BuildMenuBar()
         { Sep, QStringLiteral("actShowProjectFolder"), QStringLiteral("actViewWelcomePage"),
             QStringLiteral("actViewHomemap"), QStringLiteral("actViewShowFloatingAddRemoveBtns"),
             QStringLiteral("actViewShowPanBtn"), Sep });
+    // The registered skins, listed when the submenu opens.
+    QMenu* themes
+        = AddSubMenu(view, QStringLiteral("User Interface &Theme"), QStringLiteral("submiThemes"), {});
+    connect(themes, &QMenu::aboutToShow, this, [themes] {
+        themes->clear();
+        TAppSkinManager& skins = TAppSkinManager::Inst();
+        for (const QString& name : skins.SkinNames()) {
+            QAction* a = themes->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            a->setCheckable(true);
+            a->setChecked(name == skins.CurrentSkinName());
+            connect(a, &QAction::triggered, themes, [name] { TAppSkinManager::Inst().SetSkin(name); });
+        }
+    });
     AddItems(
         view, { QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("actViewShowTaskRelationInMap") });
     FZoomMenu = AddSubMenu(view, QStringLiteral("&Zoom"), QStringLiteral("submiZoom"),

@@ -86,6 +86,11 @@ public:
     // topic font and the selection's font.
     bool ApplyFontName(const QString& aName);
 
+    // The Export menu's picture and outlined-RTF items (aItem: "miExportJpg",
+    // "miExportPng", "miExportGif", "miExportBmp", "miExportRtf"): asks for a
+    // file name and writes the active map; a picture needs the mind-map view.
+    static void ExportActiveMap(const QString& aItem);
+
     // Called after a zoom or size box applied a typed value with Enter.
     std::function<void()> OnFocusMap;
     // Called with the recent-maps menus so their owner fills them.
