@@ -396,6 +396,14 @@ bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
     if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control
         || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr)
         return false;
+    // A control that uses the key itself (an editor's Delete, Ctrl+C, Ctrl+Z...)
+    // keeps it: it is asked first, past the filters.
+    if (aFocus != this) {
+        aEvent->ignore();
+        static_cast<QObject*>(aFocus)->event(aEvent);
+        if (aEvent->isAccepted())
+            return false;
+    }
     const QKeySequence seq(QKeyCombination(aEvent->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
     // The key goes to the menus only from the tab area, and not from the
     // document editor or the find bar, which use the keys themselves.

@@ -200,6 +200,25 @@ private Q_SLOTS:
         QCOMPARE(log.size(), 1);
     }
 
+    void editorInTheTabAreaKeepsItsEditingKeys()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        QVERIFY(map);
+        const int topics = map->GetGlyphList()->Count();
+        QVERIFY(h.Act("actEditDeleteSelected")->isEnabled());
+        // An editor inside the map's tab (as the caption editor is) uses Delete itself.
+        auto* editor = new QLineEdit(QStringLiteral("abc"), h.Cntr());
+        editor->show();
+        editor->setFocus();
+        editor->setCursorPosition(0);
+        TShellHost::Idle();
+        h.Key(Qt::Key_Delete);
+        QCOMPARE(editor->text(), QStringLiteral("bc"));
+        QCOMPARE(map->GetGlyphList()->Count(), topics);
+        delete editor;
+    }
+
     void accessKeysAreUniquePerMenu()
     {
         TShellHost h;
