@@ -31,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 TfrmMain::TfrmMain(QWidget* aParent)
     : QMainWindow(aParent)
@@ -108,7 +109,12 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FActions = aActions;
     if (!aActions)
         return;
-    delete FMenus;
+    if (FMenus) {
+        // Built again: the old toolbars go with the old menus.
+        for (QToolBar* bar : FMenus->Toolbars())
+            delete bar;
+        delete FMenus;
+    }
     FMenus = new TmtMainMenus(this, aActions);
     FMenus->OnFocusMap = [this] { FocusWorkingMap(); };
     FMenus->Build();

@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -116,9 +117,9 @@ private:
     QMainWindow* FWindow;
     TfrmActions* FActions;
     QList<QAction*> FOwnActions;
-    QToolBar* FTbStandard = nullptr;
-    QToolBar* FTbFormatting = nullptr;
-    QToolBar* FTbTools = nullptr;
+    QPointer<QToolBar> FTbStandard;
+    QPointer<QToolBar> FTbFormatting;
+    QPointer<QToolBar> FTbTools;
     QMenu* FMruMenu = nullptr;
     QMenu* FTbMruMenu = nullptr;
     QMenu* FDesktopMenu = nullptr;
