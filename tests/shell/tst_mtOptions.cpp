@@ -7,6 +7,7 @@
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindow.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/AppSettingU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/globals/GlobalDM.h"
@@ -230,6 +231,7 @@ private Q_SLOTS:
         again.ApplySettings();
         QCOMPARE(GetAppSetting().TrayIconHotKey, 0u);
         TmtApp::Instance().SetServices(TmtAppServices {});
+        TNotificationWindowHelper::Inst().CloseAllWindows(false);
     }
 
     // ---- layout dialogs ---------------------------------------------------------------------

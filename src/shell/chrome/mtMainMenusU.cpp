@@ -256,8 +256,6 @@ void TmtMainMenus::BuildMenuBar()
         { QStringLiteral("actBackup"), QStringLiteral("actFilePackEmail"), QStringLiteral("actFileEmail"),
             QStringLiteral("actFilePrint"), Sep, QStringLiteral("actFileSecurity"),
             QStringLiteral("actFileProperties"), Sep, QStringLiteral("actFileExit") });
-    if (QAction* props = TableAction(QStringLiteral("actFileProperties")))
-        props->setVisible(false);
 
     QMenu* exportMenu = AddMenu(QStringLiteral("E&xport"), QStringLiteral("menuExport"),
         { QStringLiteral("actExportToWordDocx"), QStringLiteral("actExportToRtf"),

@@ -26,7 +26,7 @@ class QFontComboBox;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
-class QToolBar;
+#include <QToolBar>
 class TfrmActions;
 
 class TmtMainMenus : public QObject {
