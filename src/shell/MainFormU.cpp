@@ -95,6 +95,9 @@ TfrmMain::TfrmMain(QWidget* aParent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    // Focus moves while the widgets go; this window no longer answers then.
+    disconnect(qApp, nullptr, this, nullptr);
+    FOwnUpdateTimer->stop();
     // Containers free their maps; the controller must not see them meanwhile.
     disconnect(FPcTabs, nullptr, this, nullptr);
     while (FPcTabs->count() > 0) {
