@@ -1,5 +1,6 @@
 #include "shell/MainFormU.h"
 
+#include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "model/AppSettingU.h"
@@ -7,6 +8,12 @@
 #include "model/mmAppUtilsU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
+#include "shell/SearchMapForm.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/chrome/mtMainMenusU.h"
+#include "shell/chrome/mtRecentMapsU.h"
+#include "shell/chrome/mtShortcutDispatchU.h"
+#include "shell/globals/mtHotKeyManagerU.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -14,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +30,8 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 
 TfrmMain::TfrmMain(QWidget* aParent)
     : QMainWindow(aParent)
@@ -65,6 +75,17 @@ TfrmMain::TfrmMain(QWidget* aParent)
     addAction(FActNextTab);
     addAction(FActPrevTab);
 
+    FDocks = new TmtDockAreas(this, FPcTabs);
+    connect(FDocks, &TmtDockAreas::LayoutsChanged, this, &TfrmMain::FillDesktopMenus);
+    FRecent = new TmtRecentMaps(QString(), this);
+    FOwnUpdateTimer = new QTimer(this);
+    FOwnUpdateTimer->setSingleShot(true);
+    FOwnUpdateTimer->setInterval(0);
+    connect(FOwnUpdateTimer, &QTimer::timeout, this, [this] {
+        if (FMenus)
+            FMenus->UpdateOwnItems();
+    });
+
     resize(1200, 800);
     UpdateWindowTitle();
     qApp->installEventFilter(this);
@@ -74,6 +95,9 @@ TfrmMain::TfrmMain(QWidget* aParent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    // Focus moves while the widgets go; this window no longer answers then.
+    disconnect(qApp, nullptr, this, nullptr);
+    FOwnUpdateTimer->stop();
     // Containers free their maps; the controller must not see them meanwhile.
     disconnect(FPcTabs, nullptr, this, nullptr);
     while (FPcTabs->count() > 0) {
@@ -88,8 +112,22 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FActions = aActions;
     if (!aActions)
         return;
-    menuBar()->clear();
-    aActions->BuildMenuBar(menuBar());
+    if (FMenus) {
+        // Built again: the old toolbars go with the old menus.
+        for (QToolBar* bar : FMenus->Toolbars())
+            delete bar;
+        delete FMenus;
+    }
+    FMenus = new TmtMainMenus(this, aActions);
+    FMenus->OnFocusMap = [this] { FocusWorkingMap(); };
+    FMenus->Build();
+    FRecent->SetMenus({ FMenus->RecentMapsMenu(), FMenus->ToolbarRecentMapsMenu() });
+    FRecent->LoadMruList(true);
+    connect(FMenus->MiniToTrayItem(), &QAction::triggered, this, &TfrmMain::MinimizeToTray);
+    if (QAction* full = aActions->Action(QStringLiteral("actViewToggleFullScreen")))
+        FDocks->FullScreenKeyText = full->shortcut().toString(QKeySequence::NativeText);
+    FillDesktopMenus();
+    UpdateControlHints();
     QMenu* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("menuView"));
     FOpenedMaps = (viewMenu ? viewMenu : menuBar()->addMenu(QStringLiteral("&Window")))
                       ->addMenu(QStringLiteral("Opened &Maps"));
@@ -98,6 +136,7 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FOpenedMaps->addAction(FActPrevTab);
     FOpenedMaps->addSeparator();
     RefreshOpenedMapsMenu();
+    FMenus->EnsureUniqueAccessKeys();
     aActions->RequestUpdate();
 }
 
@@ -105,6 +144,8 @@ void TfrmMain::RequestActionsUpdate()
 {
     if (FActions)
         FActions->RequestUpdate();
+    if (FOwnUpdateTimer)
+        FOwnUpdateTimer->start();
 }
 
 // ------------------------------------------------------------------ tabs
@@ -291,6 +332,22 @@ void TfrmMain::SaveBounds()
     s.SaveToFile();
 }
 
+void TfrmMain::showEvent(QShowEvent* aEvent)
+{
+    QMainWindow::showEvent(aEvent);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    // The sidebars docked before the first show take their saved places.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            FDocks->LoadStartLayout();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TfrmMain.LoadLayout"));
+        }
+    });
+}
+
 void TfrmMain::closeEvent(QCloseEvent* aEvent)
 {
     bool canClose = false;
@@ -300,8 +357,12 @@ void TfrmMain::closeEvent(QCloseEvent* aEvent)
         FCanShowWelcomePage = !canClose;
         if (!canClose)
             ShowHideWelcomePage(false, false);
-        else
+        else {
+            // Full screen ends first, so that the bounds saved are the normal ones.
+            FDocks->SaveExitLayout();
+            FRecent->SaveMruList();
             SaveBounds();
+        }
     } catch (...) {
         FCanShowWelcomePage = true;
         KzReportCurrentException(QStringLiteral("TfrmMain.CloseQuery"));
@@ -336,17 +397,76 @@ bool TfrmMain::OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent)
     return handled;
 }
 
+bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
+{
+    if (!FMenus || !aFocus || aFocus->window() != this)
+        return false;
+    const int key = aEvent->key();
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control
+        || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr)
+        return false;
+    // A control that uses the key itself (an editor's Delete, Ctrl+C, Ctrl+Z...)
+    // keeps it: it is asked first, past the filters.
+    if (aFocus != this) {
+        aEvent->ignore();
+        static_cast<QObject*>(aFocus)->event(aEvent);
+        if (aEvent->isAccepted())
+            return false;
+    }
+    const QKeySequence seq(QKeyCombination(aEvent->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
+    // The key goes to the menus only from the tab area, and not from the
+    // document editor or the find bar, which use the keys themselves.
+    bool goesOn = true;
+    if (ActiveViewCntr()) {
+        goesOn = FPcTabs->isAncestorOf(aFocus);
+        for (QWidget* w = aFocus; w && goesOn; w = w->parentWidget())
+            if (qobject_cast<TfrmSearchMap*>(w) || w->objectName() == QLatin1String("pnlDoc"))
+                goesOn = false;
+    }
+    if (!goesOn) {
+        // A menu key stays with the focused control instead of a shortcut.
+        bool matched = false;
+        const TmtShortcutWalk::TRunner none = [](QAction*) { return false; };
+        TmtShortcutWalk::Dispatch(menuBar()->actions(), seq, none, &matched);
+        if (matched)
+            aEvent->accept();
+        return matched;
+    }
+    bool matched = false;
+    bool ran = false;
+    try {
+        ran = FMenus->Dispatch(seq, &matched);
+    } catch (...) {
+        KzReportCurrentException(QStringLiteral("TfrmMain.ShortCut"));
+        ran = true;
+    }
+    if (!matched)
+        return false;
+    aEvent->accept();
+    if (ran) {
+        // The key press that follows is used up.
+        FSwallowKey = key;
+        FSwallowTarget = aFocus;
+        RequestActionsUpdate();
+    }
+    return true;
+}
+
 bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     switch (aEvent->type()) {
     case QEvent::ShortcutOverride: {
         auto* ke = static_cast<QKeyEvent*>(aEvent);
+        // Offered once, to the focused control (the event climbs to its parents).
+        QWidget* focus = QApplication::focusWidget();
+        if (aWatched != (focus ? static_cast<QObject*>(focus) : static_cast<QObject*>(this)))
+            return false;
         FSwallowTarget = nullptr;
         if (OfferKeyToView(aWatched, ke)) {
             ke->accept();
             return true;
         }
-        return false;
+        return DispatchShortcut(focus ? focus : this, ke);
     }
     case QEvent::KeyPress:
         // The view was offered this key already (as a shortcut override). On a
@@ -360,5 +480,70 @@ bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
         return false;
     default:
         return false;
+    }
+}
+
+// ------------------------------------------------------------------ chrome
+
+void TfrmMain::LoadMruList(bool aReload) { FRecent->LoadMruList(aReload); }
+
+void TfrmMain::AddToMruList(const QString& aFileName) { FRecent->Add(aFileName); }
+
+bool TfrmMain::SimulateUserOpenAFile(const QString& aFileName, bool aWarn)
+{
+    return FRecent->SimulateUserOpenAFile(aFileName, aWarn);
+}
+
+QDockWidget* TfrmMain::AddSidebar(
+    const QString& aId, const QString& aCaption, QWidget* aWidget, Qt::DockWidgetArea aArea)
+{
+    return FDocks->AddSidebar(aId, aCaption, aWidget, aArea);
+}
+
+bool TfrmMain::FullScreen() const { return FDocks->FullScreen(); }
+
+void TfrmMain::SetFullScreen(bool aOn) { FDocks->SetFullScreen(aOn); }
+
+bool TfrmMain::ToggleDockedSidebars(bool aLeft) { return FDocks->ToggleDockedSidebars(aLeft); }
+
+void TfrmMain::MinimizeToTray() { FDocks->MinimizeToTray(); }
+
+void TfrmMain::RestoreMainForm() { FDocks->RestoreMainForm(); }
+
+QString TfrmMain::CurrentDesktopName() const { return FDocks->CurrentDesktopName(); }
+
+void TfrmMain::SetCurrentDesktopName(const QString& aName) { FDocks->SetCurrentDesktopName(aName); }
+
+void TfrmMain::UpdateControlHints()
+{
+    if (!FMenus)
+        return;
+    QString hint = GetLangStr(QStringLiteral("lngHintSystemTray"));
+    if (const uint32_t key = GetAppSetting().TrayIconHotKey; key != 0)
+        hint += QStringLiteral(" (") + TmtHotKeyManager::HotKeyToText(key) + QLatin1Char(')');
+    FMenus->MiniToTrayItem()->setToolTip(hint);
+    FMenus->MiniToTrayItem()->setStatusTip(hint);
+}
+
+void TfrmMain::FillDesktopMenus()
+{
+    if (!FMenus)
+        return;
+    const QStringList names = FDocks->LayoutNames();
+    for (QMenu* menu : { FMenus->DesktopMenu(), FMenus->LayoutMenu() }) {
+        if (!menu)
+            continue;
+        menu->clear();
+        for (const QString& name : names) {
+            QAction* a = menu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            a->setData(name);
+            connect(a, &QAction::triggered, this, [this, name] { SetCurrentDesktopName(name); });
+        }
+        if (menu == FMenus->DesktopMenu() && FActions) {
+            menu->addSeparator();
+            for (const char* n : { "actViewSaveDesktop", "actViewDeleteDesktop" })
+                if (QAction* a = FActions->Action(QString::fromLatin1(n)))
+                    menu->addAction(a);
+        }
     }
 }

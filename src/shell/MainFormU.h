@@ -6,8 +6,15 @@
 // IAppMainForm: the controller opens, activates and closes maps through it.
 //
 // Keys: every key pressed on the active map view's canvas is offered to the
-// view first (TfrmBaseMMView::HandleKeyDown); only a key the view does not
-// take reaches the command table's shortcuts.
+// view first (TfrmBaseMMView::HandleKeyDown); a key the view does not take
+// goes through the menus' own shortcut walk (TmtMainMenus::Dispatch) while the
+// focus is in the tab area and neither the document editor nor the find bar
+// has it. Each top-level menu runs at most one matching item, so a key bound in
+// two menus runs both; the formatting toolbar is searched when no menu ran.
+//
+// Around the tabs: dock areas for the sidebars (AddSidebar), named window
+// layouts, full screen and the tray (TmtDockAreas), and the recent maps
+// (TmtRecentMaps).
 //
 // Closing the window closes every map through the controller, which asks about
 // unsaved changes; Cancel (or a failed save) keeps the window open with the
@@ -21,12 +28,17 @@
 #include <QPointer>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class QTimer;
 class TfrmActions;
 class TfrmMMViewCntr;
+class TmtDockAreas;
+class TmtMainMenus;
+class TmtRecentMaps;
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT
@@ -50,6 +62,29 @@ public:
     // Applies the saved bounds (MainFormPos, MainFormSize, MainFormMaximized).
     void ApplySavedBounds();
 
+    // ---- Chrome --------------------------------------------------------------------
+    TmtMainMenus* Menus() const { return FMenus; }
+    TmtDockAreas* Docks() const { return FDocks; }
+    TmtRecentMaps* RecentMaps() const { return FRecent; }
+    // Docks a sidebar widget under aId with aCaption (see TmtDockAreas::AddSidebar).
+    QDockWidget* AddSidebar(const QString& aId, const QString& aCaption, QWidget* aWidget,
+        Qt::DockWidgetArea aArea = Qt::RightDockWidgetArea);
+    bool FullScreen() const;
+    void SetFullScreen(bool aOn);
+    bool ToggleDockedSidebars(bool aLeft);
+    void MinimizeToTray();
+    void RestoreMainForm();
+    QString CurrentDesktopName() const;
+    void SetCurrentDesktopName(const QString& aName);
+    // The tray item's hint: "Minimize to tray (<hot key>)" when a tray hot key is set.
+    void UpdateControlHints();
+    // Refills the Desktop and Layout menus with the saved layouts.
+    void FillDesktopMenus();
+    // Opens a recent map (see TmtRecentMaps::SimulateUserOpenAFile).
+    bool SimulateUserOpenAFile(const QString& aFileName, bool aWarn);
+    // The main window's shortcut walk for one key; True when the key was used.
+    bool DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent);
+
     // ---- IAppMainForm --------------------------------------------------------------
     bool AddDocToPageControl(TMindMap* aDoc) override;
     int GetTabCount() const override;
@@ -60,9 +95,8 @@ public:
     void RemoveMapTab(IMMViewCntr* aViewCntr) override;
     bool SetTabCaption(IMMViewCntr* aViewCntr, const QString& aCaption) override;
     void UpdateWindowTitle() override;
-    // The recent-files menus come with the menus of the main window.
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
+    void LoadMruList(bool aReload) override;
+    void AddToMruList(const QString& aFileName) override;
     void ShowHideWelcomePage(bool aShow, bool aShowTutorialHint) override;
     // The sidebars come with the docked panels of the main window.
     void ShowNotesPanel(bool, bool) override { }
@@ -82,6 +116,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
@@ -100,6 +135,11 @@ private:
     QAction* FActNextTab;
     QAction* FActPrevTab;
     QPointer<TfrmActions> FActions;
+    TmtMainMenus* FMenus = nullptr;
+    TmtDockAreas* FDocks = nullptr;
+    TmtRecentMaps* FRecent = nullptr;
+    QTimer* FOwnUpdateTimer = nullptr;
+    bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;
     // A key press the view took while it was offered as a shortcut override:

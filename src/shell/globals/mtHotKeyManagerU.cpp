@@ -167,6 +167,58 @@ uint16_t TmtHotKeyManager::ModifierMask(uint32_t aPackedHotKey)
     return m;
 }
 
+QString TmtHotKeyManager::KeyName(int aVirtualKey)
+{
+    const int vk = aVirtualKey;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return QString(QChar(vk));
+    if (vk >= 0x70 && vk <= 0x87)
+        return QStringLiteral("F%1").arg(vk - 0x70 + 1);
+    if (vk >= 0x60 && vk <= 0x69)
+        return QStringLiteral("Num %1").arg(vk - 0x60);
+    switch (vk) {
+    case 0x08:
+        return QStringLiteral("Backspace");
+    case 0x09:
+        return QStringLiteral("Tab");
+    case 0x0D:
+        return QStringLiteral("Enter");
+    case 0x13:
+        return QStringLiteral("Pause");
+    case 0x1B:
+        return QStringLiteral("Esc");
+    case 0x20:
+        return QStringLiteral("Space");
+    case 0x21:
+        return QStringLiteral("Page Up");
+    case 0x22:
+        return QStringLiteral("Page Down");
+    case 0x23:
+        return QStringLiteral("End");
+    case 0x24:
+        return QStringLiteral("Home");
+    case 0x25:
+        return QStringLiteral("Left");
+    case 0x26:
+        return QStringLiteral("Up");
+    case 0x27:
+        return QStringLiteral("Right");
+    case 0x28:
+        return QStringLiteral("Down");
+    case 0x2C:
+        return QStringLiteral("Print Screen");
+    case 0x2D:
+        return QStringLiteral("Insert");
+    case 0x2E:
+        return QStringLiteral("Delete");
+    default:
+        break;
+    }
+    if (const uint32_t sym = VirtualKeyToKeysym(vk); sym > 0x20 && sym < 0x7F)
+        return QString(QChar(char16_t(sym)));
+    return QString();
+}
+
 QString TmtHotKeyManager::HotKeyToText(uint32_t aPackedHotKey)
 {
     if (aPackedHotKey == 0)
@@ -181,15 +233,46 @@ QString TmtHotKeyManager::HotKeyToText(uint32_t aPackedHotKey)
     if (aPackedHotKey & TmmAppSetting::HotKeyShift)
         parts << QStringLiteral("Shift");
     const int vk = int(aPackedHotKey & 0xFF);
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        parts << QString(QChar(vk));
-    else if (vk >= 0x70 && vk <= 0x87)
-        parts << QStringLiteral("F%1").arg(vk - 0x70 + 1);
-    else if (const uint32_t sym = VirtualKeyToKeysym(vk); sym >= 0x20 && sym < 0x7F)
-        parts << QString(QChar(char16_t(sym)));
-    else
-        parts << QStringLiteral("#%1").arg(vk);
+    const QString name = KeyName(vk);
+    parts << (name.isEmpty() ? QStringLiteral("#%1").arg(vk) : name);
     return parts.join(QLatin1Char('+'));
+}
+
+uint32_t TmtHotKeyManager::TextToHotKey(const QString& aText)
+{
+    QString text = aText.trimmed();
+    if (text.isEmpty())
+        return 0;
+    uint32_t mods = 0;
+    // Modifier words first; what remains is the key (which may be "+").
+    for (;;) {
+        const int plus = text.indexOf(QLatin1Char('+'));
+        if (plus <= 0)
+            break;
+        const QString word = text.left(plus).trimmed();
+        uint32_t bit = 0;
+        if (word.compare(QLatin1String("Win"), Qt::CaseInsensitive) == 0)
+            bit = TmmAppSetting::HotKeyWin;
+        else if (word.compare(QLatin1String("Ctrl"), Qt::CaseInsensitive) == 0)
+            bit = TmmAppSetting::HotKeyCtrl;
+        else if (word.compare(QLatin1String("Alt"), Qt::CaseInsensitive) == 0)
+            bit = TmmAppSetting::HotKeyAlt;
+        else if (word.compare(QLatin1String("Shift"), Qt::CaseInsensitive) == 0)
+            bit = TmmAppSetting::HotKeyShift;
+        if (!bit)
+            break;
+        mods |= bit;
+        text = text.mid(plus + 1).trimmed();
+    }
+    if (text.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const int vk = text.mid(1).toInt(&ok);
+        return ok && vk > 0 && vk < 256 ? mods | uint32_t(vk) : 0;
+    }
+    for (int vk = 1; vk < 256; ++vk)
+        if (const QString name = KeyName(vk); !name.isEmpty() && name.compare(text, Qt::CaseInsensitive) == 0)
+            return mods | uint32_t(vk);
+    return 0;
 }
 
 bool TmtHotKeyManager::HasHotKey(uint32_t aPackedHotKey) const

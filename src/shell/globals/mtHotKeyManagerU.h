@@ -38,6 +38,12 @@ public:
 
     // "Ctrl+Alt+Shift+I", "Win+F12": the text of a packed hot key.
     static QString HotKeyToText(uint32_t aPackedHotKey);
+    // The packed hot key of such a text (modifiers in any order, any letter
+    // case); 0 when the text names no key.
+    static uint32_t TextToHotKey(const QString& aText);
+    // The name of a virtual-key code the manager can grab ("F12", "Backspace",
+    // "A", ";"); empty for a code it does not know.
+    static QString KeyName(int aVirtualKey);
     // The X keysym of a virtual-key code (0 when it has none).
     static uint32_t VirtualKeyToKeysym(int aVirtualKey);
     // The X modifier mask of the packed hot key's modifier bits.

@@ -4,10 +4,6 @@
 
 #include <QFileInfo>
 
-namespace {
-const QString Section = QStringLiteral("MRU");
-}
-
 TmtMruList::TmtMruList(int aMaxItems)
     : FMaxItems(aMaxItems)
 {
@@ -23,23 +19,23 @@ void TmtMruList::Add(const QString& aItem)
         FItems.removeLast();
 }
 
-void TmtMruList::LoadFromFile(const QString& aFileName)
+void TmtMruList::LoadFromFile(const QString& aFileName, const QString& aSection)
 {
     if (!QFileInfo::exists(aFileName))
         return;
     TmtIniFile ini(aFileName);
     for (int i = 1; i <= FMaxItems; ++i) {
-        const QString v = ini.ReadString(Section, QStringLiteral("MRU%1").arg(i), QString());
+        const QString v = ini.ReadString(aSection, QStringLiteral("MRU%1").arg(i), QString());
         if (!v.isEmpty() && !FItems.contains(v))
             FItems << v;
     }
 }
 
-bool TmtMruList::SaveToFile(const QString& aFileName) const
+bool TmtMruList::SaveToFile(const QString& aFileName, const QString& aSection) const
 {
     TmtIniFile ini(aFileName);
-    ini.EraseSection(Section);
+    ini.EraseSection(aSection);
     for (int i = 0; i < FItems.size(); ++i)
-        ini.WriteString(Section, QStringLiteral("MRU%1").arg(i + 1), FItems[i]);
+        ini.WriteString(aSection, QStringLiteral("MRU%1").arg(i + 1), FItems[i]);
     return ini.TryUpdateFile();
 }

@@ -1,0 +1,367 @@
+#include "shell/chrome/mtDockAreasU.h"
+
+#include "common/MyUtilsLang.h"
+#include "controller/mtControllerU.h"
+#include "model/AppSettingU.h"
+#include "platform/mtIniFileU.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QToolBar>
+#include <algorithm>
+
+const QString TmtDockAreas::LastLayoutName = QStringLiteral("LastLayout");
+const QString TmtDockAreas::FullScreenLayoutName = QStringLiteral("FullScreenLayout~Internal");
+
+namespace {
+const QString KeyState = QStringLiteral("MainWindowState");
+const QString KeyGeometry = QStringLiteral("MainWindowGeometry");
+const QString KeyTabPos = QStringLiteral("TabPos");
+const QString KeyRPos = QStringLiteral("RSpliterRestorePos");
+const QString KeyLPos = QStringLiteral("LSpliterRestorePos");
+constexpr int DefaultSideWidth = 250;
+
+QString Lng(const char* aKey, const char* aDefault)
+{
+    const QString s = GetLangStr(QString::fromLatin1(aKey));
+    return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
+}
+
+void Info(const QString& aMsg)
+{
+    if (IAppGlobalData* g = TmtApp::Instance().Services().GlobalData)
+        g->ShowInfo(aMsg, QString(), 4);
+}
+} // namespace
+
+TmtDockAreas::TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QString& aDesktopIni)
+    : QObject(aWindow)
+    , FWindow(aWindow)
+    , FTabs(aTabs)
+    , FDesktopIni(aDesktopIni.isEmpty() ? TmtApp::GetDesktopIniFile() : aDesktopIni)
+{
+    FWindow->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    FWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    FWindow->setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+}
+
+TmtDockAreas::~TmtDockAreas() = default;
+
+// ------------------------------------------------------------------ sidebars
+
+QDockWidget* TmtDockAreas::AddSidebar(
+    const QString& aId, const QString& aCaption, QWidget* aWidget, Qt::DockWidgetArea aArea)
+{
+    QDockWidget* dock = Sidebar(aId);
+    if (!dock) {
+        dock = new QDockWidget(aCaption, FWindow);
+        dock->setObjectName(aId);
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+        FWindow->addDockWidget(aArea, dock);
+        FDocks.insert(aId, dock);
+    }
+    dock->setWindowTitle(aCaption);
+    if (aWidget) {
+        QWidget* old = dock->widget();
+        dock->setWidget(aWidget);
+        if (old && old != aWidget)
+            old->deleteLater();
+    }
+    return dock;
+}
+
+QDockWidget* TmtDockAreas::Sidebar(const QString& aId) const { return FDocks.value(aId); }
+
+QList<QDockWidget*> TmtDockAreas::Sidebars() const
+{
+    QList<QDockWidget*> docks;
+    for (const QPointer<QDockWidget>& d : FDocks)
+        if (d)
+            docks << d;
+    return docks;
+}
+
+QList<QDockWidget*> TmtDockAreas::DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const
+{
+    QList<QDockWidget*> docks;
+    for (QDockWidget* d : Sidebars())
+        if (!d->isFloating() && FWindow->dockWidgetArea(d) == aArea && (!aVisibleOnly || !d->isHidden()))
+            docks << d;
+    return docks;
+}
+
+int TmtDockAreas::SideWidth(bool aLeft) const
+{
+    int width = 0;
+    for (QDockWidget* d : DocksIn(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true))
+        width = std::max(width, d->width());
+    return width;
+}
+
+void TmtDockAreas::ShowSidebar(const QString& aId, bool aToggle)
+{
+    QDockWidget* dock = Sidebar(aId);
+    if (!dock)
+        return;
+    const Qt::DockWidgetArea area = FWindow->dockWidgetArea(dock);
+    const bool left = area == Qt::LeftDockWidgetArea;
+    if (!dock->isFloating() && (left || area == Qt::RightDockWidgetArea) && SideCollapsed(left))
+        OpenSide(left);
+    if (aToggle && !dock->isFloating() && !dock->isHidden()
+        && DocksIn(area, true) == QList<QDockWidget*> { dock }) {
+        dock->hide();
+        return;
+    }
+    dock->show();
+    dock->raise();
+    if (dock->isFloating()) {
+        dock->resize(std::max(dock->width(), 150), std::max(dock->height(), 150));
+        return;
+    }
+    // A side narrower than usable gets its restore position back.
+    if ((left || area == Qt::RightDockWidgetArea) && dock->width() < 30) {
+        const int pos = FRestorePos[left ? 0 : 1];
+        FWindow->resizeDocks({ dock }, { pos > 0 ? pos : DefaultSideWidth }, Qt::Horizontal);
+    }
+}
+
+void TmtDockAreas::CollapseSide(bool aLeft)
+{
+    const int side = aLeft ? 0 : 1;
+    FRestorePos[side] = SideWidth(aLeft);
+    FCollapsed[side].clear();
+    for (QDockWidget* d : DocksIn(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true)) {
+        FCollapsed[side] << d;
+        d->hide();
+    }
+}
+
+void TmtDockAreas::OpenSide(bool aLeft)
+{
+    const int side = aLeft ? 0 : 1;
+    QList<QDockWidget*> shown;
+    for (const QPointer<QDockWidget>& d : FCollapsed[side])
+        if (d) {
+            d->show();
+            shown << d;
+        }
+    FCollapsed[side].clear();
+    if (shown.isEmpty())
+        return;
+    const int width = FRestorePos[side] >= 1 ? FRestorePos[side] : DefaultSideWidth;
+    FWindow->resizeDocks({ shown.first() }, { width }, Qt::Horizontal);
+}
+
+bool TmtDockAreas::ToggleDockedSidebars(bool aLeft)
+{
+    if (SideCollapsed(aLeft)) {
+        OpenSide(aLeft);
+        return true;
+    }
+    if (DocksIn(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true).isEmpty()) {
+        Info(Lng("lngNoDockedPanels", "No docked panels on this side"));
+        return false;
+    }
+    CollapseSide(aLeft);
+    TmtApp::Instance().FocusWorkingMap();
+    return true;
+}
+
+void TmtDockAreas::HideFloatingPanels(QDockWidget* aKeep)
+{
+    for (QDockWidget* d : Sidebars())
+        if (d != aKeep && d->isFloating())
+            d->hide();
+}
+
+// ------------------------------------------------------------------ layouts
+
+QStringList TmtDockAreas::LayoutNames() const
+{
+    QStringList names;
+    if (!QFileInfo::exists(FDesktopIni))
+        return names;
+    const TmtIniFile ini(FDesktopIni);
+    for (const QString& s : ini.ReadSections())
+        if (s != LastLayoutName && s != FullScreenLayoutName && ini.ValueExists(s, KeyState))
+            names << s;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+bool TmtDockAreas::SaveLayout(const QString& aName)
+{
+    const QString name = aName.trimmed();
+    if (name.isEmpty())
+        return false;
+    TmtIniFile ini(FDesktopIni);
+    ini.EraseSection(name);
+    ini.WriteString(name, KeyState, QString::fromLatin1(FWindow->saveState(StateVersion).toBase64()));
+    ini.WriteString(name, KeyGeometry, QString::fromLatin1(FWindow->saveGeometry().toBase64()));
+    ini.WriteInteger(name, KeyTabPos, FTabs && FTabs->tabPosition() == QTabWidget::South ? 1 : 0);
+    // A collapsed side keeps its remembered width; an open one gives its own.
+    const int rpos = SideCollapsed(false) ? FRestorePos[1] : std::max(SideWidth(false), FRestorePos[1]);
+    const int lpos = SideCollapsed(true) ? FRestorePos[0] : std::max(SideWidth(true), FRestorePos[0]);
+    ini.WriteInteger(name, KeyRPos, rpos);
+    ini.WriteInteger(name, KeyLPos, lpos);
+    if (!ini.TryUpdateFile())
+        return false;
+    if (name != LastLayoutName && name != FullScreenLayoutName)
+        Q_EMIT LayoutsChanged();
+    return true;
+}
+
+bool TmtDockAreas::LoadLayout(const QString& aName)
+{
+    if (aName.isEmpty() || !QFileInfo::exists(FDesktopIni))
+        return false;
+    const TmtIniFile ini(FDesktopIni);
+    if (!ini.ValueExists(aName, KeyState))
+        return false;
+    const QByteArray state = QByteArray::fromBase64(ini.ReadString(aName, KeyState, QString()).toLatin1());
+    if (state.isEmpty())
+        return false;
+    // Sides collapsed now come back first, so that the state decides.
+    for (int side = 0; side < 2; ++side) {
+        for (const QPointer<QDockWidget>& d : FCollapsed[side])
+            if (d)
+                d->show();
+        FCollapsed[side].clear();
+    }
+    if (!FWindow->restoreState(state, StateVersion))
+        return false;
+    if (FTabs)
+        FTabs->setTabPosition(
+            ini.ReadInteger(aName, KeyTabPos, 0) == 1 ? QTabWidget::South : QTabWidget::North);
+    if (ini.ValueExists(aName, KeyRPos))
+        FRestorePos[1] = ini.ReadInteger(aName, KeyRPos, 0);
+    if (ini.ValueExists(aName, KeyLPos))
+        FRestorePos[0] = ini.ReadInteger(aName, KeyLPos, 0);
+    return true;
+}
+
+bool TmtDockAreas::DeleteLayout(const QString& aName)
+{
+    if (aName.isEmpty() || !QFileInfo::exists(FDesktopIni))
+        return false;
+    TmtIniFile ini(FDesktopIni);
+    if (!ini.HasSection(aName))
+        return false;
+    ini.EraseSection(aName);
+    if (!ini.TryUpdateFile())
+        return false;
+    if (FCurrentDesktopName == aName)
+        FCurrentDesktopName.clear();
+    Q_EMIT LayoutsChanged();
+    return true;
+}
+
+void TmtDockAreas::SetCurrentDesktopName(const QString& aName)
+{
+    FCurrentDesktopName = aName;
+    if (!aName.isEmpty())
+        LoadLayout(aName);
+}
+
+void TmtDockAreas::LoadStartLayout()
+{
+    TmmAppSetting& s = GetAppSetting();
+    const bool outdated = s.SavedUILayoutVersion < TmmAppSetting::CurrentUILayoutVersion;
+    if (outdated && QFileInfo::exists(FDesktopIni))
+        Info(Lng("lngWontLoadSavedUILayout",
+            "User-saved main window layout won't be loaded because new features were added"));
+    if (outdated || !QFileInfo::exists(FDesktopIni))
+        return;
+    LoadLayout(LastLayoutName);
+}
+
+void TmtDockAreas::SaveExitLayout()
+{
+    if (FFullScreen)
+        SetFullScreen(false);
+    if (SaveLayout(LastLayoutName))
+        GetAppSetting().SavedUILayoutVersion = TmmAppSetting::CurrentUILayoutVersion;
+}
+
+// ------------------------------------------------------------------ full screen
+
+void TmtDockAreas::SetFullScreen(bool aOn)
+{
+    if (aOn == FFullScreen)
+        return;
+    FFullScreen = aOn;
+    if (aOn) {
+        SaveLayout(FullScreenLayoutName);
+        for (bool left : { true, false })
+            if (!SideCollapsed(left)
+                && !DocksIn(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true).isEmpty())
+                CollapseSide(left);
+        for (QToolBar* bar : FWindow->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->hide();
+        FWindow->showFullScreen();
+        TmmAppSetting& s = GetAppSetting();
+        if (s.FullScreenHotKeyHintShowCount < 3) {
+            Info(GetLangStrFmt(QStringLiteral("s_MainForm_NowInFullScreen"), { FullScreenKeyText }));
+            ++s.FullScreenHotKeyHintShowCount;
+        }
+    } else {
+        FWindow->showNormal();
+        const TmtIniFile ini(FDesktopIni);
+        const QByteArray geometry
+            = QByteArray::fromBase64(ini.ReadString(FullScreenLayoutName, KeyGeometry, QString()).toLatin1());
+        if (!LoadLayout(FullScreenLayoutName)) {
+            // Without the saved layout the toolbars and sides still come back.
+            for (QToolBar* bar : FWindow->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+                bar->show();
+            for (bool left : { true, false })
+                if (SideCollapsed(left))
+                    OpenSide(left);
+        }
+        if (!geometry.isEmpty())
+            FWindow->restoreGeometry(geometry);
+    }
+}
+
+// ------------------------------------------------------------------ tray
+
+bool TmtDockAreas::TrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void TmtDockAreas::MinimizeToTray()
+{
+    if (!TrayAvailable()) {
+        FWindow->showMinimized();
+        return;
+    }
+    if (!FTray) {
+        FTray = new QSystemTrayIcon(qApp->windowIcon(), this);
+        connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason aReason) {
+            if (aReason == QSystemTrayIcon::Trigger || aReason == QSystemTrayIcon::DoubleClick)
+                RestoreMainForm();
+        });
+    }
+    FTray->setToolTip(TmtApp::AppTitle());
+    FTray->show();
+    FWindow->hide();
+    FInTray = true;
+    LastTrayMessage = GetLangStrFmt(QStringLiteral("sTrayIcon"), { TmtApp::AppTitle() });
+    LastTrayMessageMs = TrayMessageMs;
+    FTray->showMessage(TmtApp::AppTitle(), LastTrayMessage, QSystemTrayIcon::Information, TrayMessageMs);
+}
+
+void TmtDockAreas::RestoreMainForm()
+{
+    if (FInTray) {
+        FWindow->show();
+        if (FTray)
+            FTray->hide();
+        FInTray = false;
+    }
+    if (FWindow->isMinimized())
+        FWindow->showNormal();
+    FWindow->raise();
+    FWindow->activateWindow();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+// TmtDockAreas: the space around the map tabs of the main window: the left,
+// right and bottom dock areas that hold the sidebars, the named window
+// layouts kept in desktop.ini, full-screen mode and the tray icon.
+//
+// Sidebars: AddSidebar puts a widget into a dock widget of the given area (one
+// per id; the caption is the dock's title). Collapsing a side
+// (ToggleDockedSidebars) hides its docks and remembers the side's width (its
+// restore position); opening it again gives the width back.
+//
+// Layouts: a layout is the window's toolbar and dock state
+// (QMainWindow::saveState) plus "TabPos" (0 tabs on top, 1 at the bottom),
+// "RSpliterRestorePos" and "LSpliterRestorePos", in one section of desktop.ini
+// named after the layout. "LastLayout" (the state at exit) and
+// "FullScreenLayout~Internal" (the state before full screen) are internal and
+// never listed. A layout that is missing, from an older version or damaged is
+// ignored: the window keeps what it has.
+//
+// GUI thread only; owned by the main window.
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QDockWidget;
+class QMainWindow;
+class QSystemTrayIcon;
+class QTabWidget;
+class QWidget;
+
+class TmtDockAreas : public QObject {
+    Q_OBJECT
+public:
+    static const QString LastLayoutName;
+    static const QString FullScreenLayoutName;
+    // The state version written with every layout; older states are refused.
+    static constexpr int StateVersion = 25;
+    // How long the tray balloon shows.
+    static constexpr int TrayMessageMs = 5000;
+
+    // aDesktopIni empty: TmtApp::GetDesktopIniFile().
+    TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QString& aDesktopIni = QString());
+    ~TmtDockAreas() override;
+
+    // ---- Sidebars --------------------------------------------------------------
+    // Docks aWidget under aId (the dock's object name) with aCaption in aArea
+    // (left, right or bottom); an id given before gets the new widget and
+    // caption in its existing dock. The dock owns the widget.
+    QDockWidget* AddSidebar(const QString& aId, const QString& aCaption, QWidget* aWidget,
+        Qt::DockWidgetArea aArea = Qt::RightDockWidgetArea);
+    QDockWidget* Sidebar(const QString& aId) const;
+    QList<QDockWidget*> Sidebars() const;
+    // Shows a sidebar (opening its side when it is collapsed); with aToggle a
+    // showing sidebar that is the only one of its side is hidden instead.
+    void ShowSidebar(const QString& aId, bool aToggle);
+    // Collapses or opens one side; False (with the alert "No docked panels on
+    // this side") when the side has no docked sidebar to show.
+    bool ToggleDockedSidebars(bool aLeft);
+    bool SideCollapsed(bool aLeft) const { return !FCollapsed[aLeft ? 0 : 1].isEmpty(); }
+    // The width the side gets back when opened (0: none remembered).
+    int RestorePos(bool aLeft) const { return FRestorePos[aLeft ? 0 : 1]; }
+    // Current width of a side's docks (0 when none shows).
+    int SideWidth(bool aLeft) const;
+    // Hides the floating sidebars except aKeep.
+    void HideFloatingPanels(QDockWidget* aKeep = nullptr);
+
+    // ---- Layouts -----------------------------------------------------------------
+    const QString& DesktopIni() const { return FDesktopIni; }
+    // Saved layouts without the internal ones, sorted.
+    QStringList LayoutNames() const;
+    bool SaveLayout(const QString& aName);
+    // False (window unchanged) when the layout is missing or unreadable.
+    bool LoadLayout(const QString& aName);
+    bool DeleteLayout(const QString& aName);
+    const QString& CurrentDesktopName() const { return FCurrentDesktopName; }
+    // A non-empty name loads that layout.
+    void SetCurrentDesktopName(const QString& aName);
+    // Start: loads "LastLayout" unless the saved layouts are of an older
+    // version (then an alert says so) or desktop.ini does not exist.
+    void LoadStartLayout();
+    // Exit: saves "LastLayout" and marks the layouts as current.
+    void SaveExitLayout();
+
+    // ---- Full screen and tray ---------------------------------------------------------
+    bool FullScreen() const { return FFullScreen; }
+    void SetFullScreen(bool aOn);
+    // Text of the full-screen command's shortcut for the hint ("F11").
+    QString FullScreenKeyText;
+    bool TrayAvailable() const;
+    // Hides the window into the tray with a balloon; without a tray the window
+    // is minimised as usual.
+    void MinimizeToTray();
+    void RestoreMainForm();
+    bool InTray() const { return FInTray; }
+    // The tray balloon last asked for (text and milliseconds).
+    QString LastTrayMessage;
+    int LastTrayMessageMs = 0;
+
+Q_SIGNALS:
+    // The saved layouts changed (the Desktop menu refills).
+    void LayoutsChanged();
+
+private:
+    QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
+    void OpenSide(bool aLeft);
+    void CollapseSide(bool aLeft);
+
+    QMainWindow* FWindow;
+    QTabWidget* FTabs;
+    QString FDesktopIni;
+    QMap<QString, QPointer<QDockWidget>> FDocks;
+    QList<QPointer<QDockWidget>> FCollapsed[2];
+    int FRestorePos[2] = { 0, 0 };
+    QString FCurrentDesktopName;
+    bool FFullScreen = false;
+    bool FInTray = false;
+    QSystemTrayIcon* FTray = nullptr;
+};

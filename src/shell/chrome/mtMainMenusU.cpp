@@ -1,0 +1,764 @@
+#include "shell/chrome/mtMainMenusU.h"
+
+#include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
+#include "controller/mtControllerU.h"
+#include "export/mtImageExportersU.h"
+#include "export/mtOutlinedRtfExporterU.h"
+#include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
+#include "model/AppSettingU.h"
+#include "model/TMindMap.h"
+#include "model/TmmExtraLink.h"
+#include "model/mtFont.h"
+#include "shell/ActionsForm.h"
+#include "shell/chrome/mtShortcutDispatchU.h"
+#include "view/base/AppSkinsU.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+#include <memory>
+
+namespace {
+const QString Sep = QStringLiteral("|");
+
+TmtApp& App() { return TmtApp::Instance(); }
+
+QString Lng(const char* aKey, const char* aDefault)
+{
+    const QString s = GetLangStr(QString::fromLatin1(aKey));
+    return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
+}
+} // namespace
+
+TmtMainMenus::TmtMainMenus(QMainWindow* aWindow, TfrmActions* aActions)
+    : QObject(aWindow)
+    , FWindow(aWindow)
+    , FActions(aActions)
+{
+}
+
+TmtMainMenus::~TmtMainMenus() = default;
+
+QAction* TmtMainMenus::TableAction(const QString& aName) const
+{
+    if (QAction* own = OwnAction(aName))
+        return own;
+    return FActions ? FActions->Action(aName) : nullptr;
+}
+
+QAction* TmtMainMenus::OwnAction(const QString& aName) const
+{
+    for (QAction* a : FOwnActions)
+        if (a->objectName() == aName)
+            return a;
+    return nullptr;
+}
+
+QAction* TmtMainMenus::NewOwnAction(const QString& aName, const QString& aCaption, std::function<void()> aRun)
+{
+    auto* a = new QAction(aCaption, this);
+    a->setObjectName(aName);
+    connect(a, &QAction::triggered, this, [aName, aRun = std::move(aRun)] {
+        try {
+            aRun();
+        } catch (...) {
+            KzReportCurrentException(aName);
+        }
+    });
+    FOwnActions << a;
+    return a;
+}
+
+void TmtMainMenus::AddItems(QMenu* aMenu, const QStringList& aItems)
+{
+    for (const QString& name : aItems) {
+        if (name == Sep) {
+            aMenu->addSeparator();
+            continue;
+        }
+        if (QAction* a = TableAction(name))
+            aMenu->addAction(a);
+    }
+}
+
+QMenu* TmtMainMenus::AddMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems)
+{
+    QMenu* menu = FWindow->menuBar()->addMenu(aCaption);
+    menu->setObjectName(aObjectName);
+    if (FActions)
+        connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
+    AddItems(menu, aItems);
+    return menu;
+}
+
+QMenu* TmtMainMenus::AddSubMenu(
+    QMenu* aParent, const QString& aCaption, const QString& aObjectName, const QStringList& aItems)
+{
+    QMenu* sub = aParent->addMenu(aCaption);
+    sub->setObjectName(aObjectName);
+    if (FActions)
+        connect(sub, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
+    AddItems(sub, aItems);
+    return sub;
+}
+
+QMenu* TmtMainMenus::Menu(const QString& aObjectName) const
+{
+    return FWindow->menuBar()->findChild<QMenu*>(aObjectName);
+}
+
+QList<QToolBar*> TmtMainMenus::Toolbars() const { return { FTbStandard, FTbFormatting, FTbTools }; }
+
+void TmtMainMenus::Build()
+{
+    BuildOwnActions();
+    BuildMenuBar();
+    BuildToolbars();
+    if (OnRecentMenusBuilt)
+        OnRecentMenusBuilt();
+    UpdateOwnItems();
+}
+
+// ------------------------------------------------------------------ own actions
+
+void TmtMainMenus::BuildOwnActions()
+{
+    const auto onView
+        = [] { return App().IsMindMapViewActive() && App().OneOrMoreTopicsSelectedOnMindMapView(); };
+    const std::pair<const char*, std::pair<const char*, TmmShapeFrameType>> frames[] = {
+        { "actShapeNoFrame", { "No Frame", sftNoFrame } },
+        { "actShapeUnderline", { "Under Line", sftUnderLine } },
+        { "actShapeRectangle", { "Rectangle", sftRect } },
+        { "actShapeRoundedRect", { "Rounded Rectangle", sftRoundedRect } },
+        { "actShapeEllipse", { "Ellipse", sftEllipse } },
+        { "actShapeRound", { "Round", sftRound } },
+    };
+    for (const auto& [name, f] : frames) {
+        const TmmShapeFrameType type = f.second;
+        QAction* a = NewOwnAction(
+            QString::fromLatin1(name), QString::fromLatin1(f.first), [type] { App().SetTopicFrame(type); });
+        a->setProperty("brcEnabledRule", true);
+    }
+    const std::pair<const char*, std::pair<const char*, TmmParentLinkType>> links[] = {
+        { "actLinkStraightLine", { "Straight Line", mslStraight } },
+        { "actLinkCurvedLine", { "Curved Line", mslCurve } },
+        { "actAngledLine", { "Angled Line", mslAngled } },
+        { "act90AngledLine", { "90\u00B0 Angled Line", msl90Angled } },
+        { "actStraightTaper", { "Straight Taper", mslStraightTapered } },
+        { "actCurvedTaper", { "Curved Taper", mslCurveTapered } },
+    };
+    for (const auto& [name, l] : links) {
+        const TmmParentLinkType type = l.second;
+        QAction* a = NewOwnAction(QString::fromLatin1(name), QString::fromUtf8(l.first),
+            [type] { App().SetTopicChildLinkType(type); });
+        a->setProperty("brcEnabledRule", true);
+    }
+    for (QAction* a : FOwnActions)
+        a->setEnabled(onView());
+
+    const char* arrows[] = { "No arrow", "Arrow at end", "Arrow at beginning", "Two end arrows" };
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = NewOwnAction(QStringLiteral("miArrowStyle%1").arg(i), QString::fromLatin1(arrows[i]),
+            [i] { App().SetExtraLinkArrowStyle(i); });
+        a->setData(i);
+        FArrowItems << a;
+    }
+    // The picture and outlined-RTF exports of the Export menu.
+    const std::pair<const char*, const char*> exports[] = {
+        { "miExportJpg", "Jpeg Image (*.jpg)" },
+        { "miExportPng", "PNG - Portable Network Graphic Image (*.png)" },
+        { "miExportGif", "GIF Image (*.gif)" },
+        { "miExportBmp", "Bitmap Image (*.Bmp)" },
+        { "miExportRtf", "MS Word Compatible RTF Format (*.rtf)" },
+    };
+    for (const auto& [name, caption] : exports) {
+        const QString id = QString::fromLatin1(name);
+        QAction* a = NewOwnAction(id, QString::fromLatin1(caption), [id] { ExportActiveMap(id); });
+        a->setProperty("brcNeedsMap", true);
+    }
+    const char* zooms[] = { "025", "050", "075", "100", "125", "150", "200", "300" };
+    for (const char* z : zooms) {
+        const QString code = QString::fromLatin1(z);
+        NewOwnAction(
+            QStringLiteral("miZoom") + code, QString::number(code.toInt()) + QLatin1Char('%'), [this, code] {
+                App().SetActiveViewZoom(code);
+                UpdateZoomPercentComboBoxTexts();
+            });
+    }
+}
+
+void TmtMainMenus::ExportActiveMap(const QString& aItem)
+{
+    TMindMap* map = App().ActiveMindMap();
+    if (!map)
+        return;
+    std::unique_ptr<TmmExporterBase> exporter;
+    if (aItem == QLatin1String("miExportRtf"))
+        exporter = std::make_unique<TmmOutlinedRtfExporter>();
+    else {
+        // A picture is the map as the mind-map view draws it.
+        if (!App().IsMindMapViewActive() || !App().ActiveMindMapView()) {
+            if (IAppGlobalData* g = App().Services().GlobalData)
+                g->ShowErr(GetLangStr(QStringLiteral("lngSwitchToMMViewToExportImage")), QString(), 4);
+            return;
+        }
+        if (aItem == QLatin1String("miExportJpg"))
+            exporter = std::make_unique<TmmJpgExporter>();
+        else if (aItem == QLatin1String("miExportPng"))
+            exporter = std::make_unique<TmmPngExporter>();
+        else if (aItem == QLatin1String("miExportGif"))
+            exporter = std::make_unique<TmmGifExporter>();
+        else
+            exporter = std::make_unique<TmmBmpExporter>();
+    }
+    const QString name = UiService().GetSaveFileName(exporter->GetExportFileDesc(),
+        QFileInfo(map->GetFileName()).absolutePath(), exporter->GetSaveDlgFilter());
+    if (name.isEmpty())
+        return;
+    IMMView* view = App().ActiveMindMapView();
+    exporter->ExportToFile(map, view ? view->GetZoomRate() : 1.0f, exporter->ForceExt(name));
+}
+
+// ------------------------------------------------------------------ menu bar
+
+void TmtMainMenus::BuildMenuBar()
+{
+    QMenuBar* bar = FWindow->menuBar();
+    bar->clear();
+
+    QMenu* file = AddMenu(QStringLiteral("&File"), QStringLiteral("menuFile"), {});
+    QMenu* fileNew = AddSubMenu(file, QStringLiteral("Ne&w"), QStringLiteral("submiFileNew"),
+        { QStringLiteral("actFileNewBlank"), QStringLiteral("actFileNewBlankProject"),
+            QStringLiteral("actFileNewFromTemp"), Sep });
+    fileNew->addMenu(QStringLiteral("&Samples"))->menuAction()->setVisible(false);
+    AddItems(file, { QStringLiteral("actFileOpen") });
+    FMruMenu = AddSubMenu(file, QStringLiteral("&Recently Opened Maps"), QStringLiteral("miFileMruList"), {});
+    AddItems(file,
+        { Sep, QStringLiteral("actFileSave"), QStringLiteral("actFileSaveAs"),
+            QStringLiteral("actFileSaveAll"), QStringLiteral("actFileClose"),
+            QStringLiteral("actFileCloseAll"), Sep });
+    AddSubMenu(file, QStringLiteral("&Import"), QStringLiteral("submiFileImport"),
+        { QStringLiteral("actFileImportText"), QStringLiteral("actSplitAndImportWordDocOutline") });
+    AddItems(file,
+        { QStringLiteral("actBackup"), QStringLiteral("actFilePackEmail"), QStringLiteral("actFileEmail"),
+            QStringLiteral("actFilePrint"), Sep, QStringLiteral("actFileSecurity"),
+            QStringLiteral("actFileProperties"), Sep, QStringLiteral("actFileExit") });
+
+    QMenu* exportMenu = AddMenu(QStringLiteral("E&xport"), QStringLiteral("menuExport"),
+        { QStringLiteral("actExportToWordDocx"), QStringLiteral("actExportToRtf"),
+            QStringLiteral("actExportToSimpleHtml"), QStringLiteral("actExportToPlainText"),
+            QStringLiteral("actExportToMarkdown"), Sep, QStringLiteral("miExportJpg"),
+            QStringLiteral("miExportPng"), QStringLiteral("miExportGif"), QStringLiteral("miExportBmp"),
+            Sep });
+    QMenu* legacy = AddSubMenu(exportMenu, QStringLiteral("&Legacy Export Functions"),
+        QStringLiteral("submiLegacyExport"),
+        { QStringLiteral("actExportPDF"), QStringLiteral("miExportRtf"), QStringLiteral("actExportHtml"),
+            QStringLiteral("actExportOdt"), QStringLiteral("actExportOds"), QStringLiteral("actExportDoc"),
+            QStringLiteral("actExportXls"), QStringLiteral("actExportTxt") });
+    legacy->menuAction()->setVisible(false);
+    connect(exportMenu, &QMenu::aboutToShow, this, [this] {
+        const bool hasMap = App().ActiveMindMap() != nullptr;
+        for (QAction* a : FOwnActions)
+            if (a->property("brcNeedsMap").toBool())
+                a->setEnabled(hasMap);
+    });
+    AddItems(exportMenu, { Sep, QStringLiteral("actExportToPdf"), QStringLiteral("actExportPPT") });
+
+    QMenu* edit = AddMenu(QStringLiteral("&Edit"), QStringLiteral("menuEdit"),
+        { QStringLiteral("actEditUndo"), QStringLiteral("actEditRedo"), Sep, QStringLiteral("actEditCut"),
+            QStringLiteral("actEditCopy"), QStringLiteral("actEditPaste") });
+    AddSubMenu(edit, QStringLiteral("Paste &Special"), QStringLiteral("submiPasteSpecial"),
+        { QStringLiteral("actEditPasteAsText"), QStringLiteral("actEditPasteAsNotes"),
+            QStringLiteral("actEditPasteAsImage"), QStringLiteral("actEditPasteAsHyperlink"),
+            QStringLiteral("actEditPasteAsAttach") });
+    AddItems(edit,
+        { Sep, QStringLiteral("actMoveUpSelected"), QStringLiteral("actMoveDownSelected"), Sep,
+            QStringLiteral("actEditDeleteSelected"), Sep, QStringLiteral("actEditText"),
+            QStringLiteral("actEditSelectAll"), QStringLiteral("actEditFilter"), Sep,
+            QStringLiteral("actEditFind"), QStringLiteral("actEditFindNext") });
+
+    QMenu* view = AddMenu(QStringLiteral("&View"), QStringLiteral("menuView"),
+        { QStringLiteral("actMindMapView"), QStringLiteral("actOutlineView"), Sep,
+            QStringLiteral("actViewToggleLeftSidebars"), QStringLiteral("actViewToggleRightSidebars"),
+            QStringLiteral("actViewToggleFullScreen") });
+    QMenu* toolbars = AddSubMenu(view, QStringLiteral("&Toolbars"), QStringLiteral("submiToolbars"), {});
+    FDesktopMenu = AddSubMenu(view, QStringLiteral("&Desktop"), QStringLiteral("submiDesktop"), {});
+    AddItems(view,
+        { Sep, QStringLiteral("actShowProjectFolder"), QStringLiteral("actViewWelcomePage"),
+            QStringLiteral("actViewHomemap"), QStringLiteral("actViewShowFloatingAddRemoveBtns"),
+            QStringLiteral("actViewShowPanBtn"), Sep });
+    // The registered skins, listed when the submenu opens.
+    QMenu* themes
+        = AddSubMenu(view, QStringLiteral("User Interface &Theme"), QStringLiteral("submiThemes"), {});
+    connect(themes, &QMenu::aboutToShow, this, [themes] {
+        themes->clear();
+        TAppSkinManager& skins = TAppSkinManager::Inst();
+        for (const QString& name : skins.SkinNames()) {
+            QAction* a = themes->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            a->setCheckable(true);
+            a->setChecked(name == skins.CurrentSkinName());
+            connect(a, &QAction::triggered, themes, [name] { TAppSkinManager::Inst().SetSkin(name); });
+        }
+    });
+    AddItems(
+        view, { QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("actViewShowTaskRelationInMap") });
+    FZoomMenu = AddSubMenu(view, QStringLiteral("&Zoom"), QStringLiteral("submiZoom"),
+        { QStringLiteral("miZoom025"), QStringLiteral("miZoom050"), QStringLiteral("miZoom075"),
+            QStringLiteral("miZoom100"), QStringLiteral("miZoom125"), QStringLiteral("miZoom150"),
+            QStringLiteral("miZoom200"), QStringLiteral("miZoom300") });
+    // The toolbar items come when the toolbars exist.
+    toolbars->setProperty("brcPending", true);
+
+    AddMenu(QStringLiteral("&Insert"), QStringLiteral("menuInsert"),
+        { QStringLiteral("actInsertSubTopic"), QStringLiteral("actInsertTask"),
+            QStringLiteral("actInsert_StartInsertFloatTopic"),
+            QStringLiteral("actInsert_StartInsertFloatingText"), Sep, QStringLiteral("actInsertParentTopic"),
+            QStringLiteral("actInsertTopicBefore"), QStringLiteral("actInsertTopicAfter"),
+            QStringLiteral("actInsertMultiSubTopics"), Sep, QStringLiteral("actInsertAnnotation"),
+            QStringLiteral("actInsertRelation"), QStringLiteral("actInsertRelationStraight"),
+            QStringLiteral("actInsertBoundary"), Sep, QStringLiteral("actTopicImgFromFile"),
+            QStringLiteral("actInsertLinkedMap"), QStringLiteral("actInsertDateTime") });
+
+    QMenu* topic = AddMenu(QStringLiteral("T&opic"), QStringLiteral("menuTopic"),
+        { QStringLiteral("actDocEditor"), QStringLiteral("actDocProperties"), QStringLiteral("actTags"),
+            QStringLiteral("actTopicIconGroups") });
+    AddSubMenu(topic, QStringLiteral("I&mage"), QStringLiteral("submiTopicImage"),
+        { QStringLiteral("actTopicImgFromLib"), QStringLiteral("actTopicImgFromFile"),
+            QStringLiteral("actTopicDrawImage"), QStringLiteral("actTopicResetImgSize"), Sep,
+            QStringLiteral("actTopicClearImage") });
+    AddItems(topic,
+        { QStringLiteral("actTopicNotes"), QStringLiteral("actTopicClearNotes"),
+            QStringLiteral("actTopicHyperlink"), QStringLiteral("actTopicShowHyperlinks"),
+            QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("actTopicAttachment"),
+            QStringLiteral("actTopicShowAttachments"), QStringLiteral("actTopicOthers") });
+
+    AddMenu(QStringLiteral("Fo&rmat"), QStringLiteral("menuFormat"),
+        { QStringLiteral("actFormatMapProperties"), QStringLiteral("actFormatShowHintForTopicFormatToolbar"),
+            QStringLiteral("actFormatCenterMap"), QStringLiteral("actFormatResetTopicsPositions"),
+            QStringLiteral("actFormatReversChildOrder"), Sep, QStringLiteral("actFormatNumbering"),
+            QStringLiteral("actFormatAlignVertically") });
+    AddMenu(QStringLiteral("&Navigate"), QStringLiteral("menuNavigate"),
+        { QStringLiteral("actNavShowLevel1BaseOnSelected"), QStringLiteral("actNavShowLevel2BaseOnSelected"),
+            QStringLiteral("actNavShowLevel3BaseOnSelected"),
+            QStringLiteral("actNavShowAllLevelBaseOnSelected"),
+            QStringLiteral("actNavToggleExpandingBaseOnSelected"), Sep,
+            QStringLiteral("actNavGotoCentralTopic"), QStringLiteral("actNavGotoLastTopic"),
+            QStringLiteral("actNavFocusMap") });
+    AddMenu(QStringLiteral("&Tools"), QStringLiteral("menuTools"),
+        { QStringLiteral("actToolCheckSpell"), QStringLiteral("actAbsPathsRel"), Sep,
+            QStringLiteral("actToolCustomize"), QStringLiteral("actToolOptions"), Sep,
+            QStringLiteral("actHelpCheckUpdate"), QStringLiteral("actHelpUpdaterProxySettings") });
+    QMenu* help = AddMenu(QStringLiteral("&Help"), QStringLiteral("menuHelp"),
+        { QStringLiteral("actHelpContents"), QStringLiteral("actHelpOnlineQuickStart"),
+            QStringLiteral("actHelpIntro"), QStringLiteral("actHelpTutorial") });
+    help->addMenu(QStringLiteral("&Samples"))->menuAction()->setVisible(false);
+    AddItems(help,
+        { Sep, QStringLiteral("actHelpWebsite"), Sep, QStringLiteral("actHelpFeedback"),
+            QStringLiteral("actHelpTellFriend"), QStringLiteral("actHelpSubscribeNewsLetter"), Sep,
+            QStringLiteral("actHelpAbout") });
+
+    // At the right end: the saved layouts and the tray item.
+    FLayoutMenu = bar->addMenu(QStringLiteral("La&yout"));
+    FLayoutMenu->setObjectName(QStringLiteral("submiLayout"));
+    FMiniToTray = bar->addAction(Lng("lngMiniToTray", "Minimize to Tray"));
+    FMiniToTray->setObjectName(QStringLiteral("submiMiniToTray"));
+    FMiniToTray->setToolTip(Lng("lngHintSystemTray", "Minimize to tray"));
+}
+
+// ------------------------------------------------------------------ toolbars
+
+QMenu* TmtMainMenus::DropMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems)
+{
+    auto* menu = new QMenu(aCaption, FWindow);
+    menu->setObjectName(aObjectName);
+    if (FActions)
+        connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
+    AddItems(menu, aItems);
+    return menu;
+}
+
+void TmtMainMenus::AddDropButton(QToolBar* aBar, QMenu* aMenu)
+{
+    QAction* a = aMenu->menuAction();
+    aBar->addAction(a);
+    if (auto* b = qobject_cast<QToolButton*>(aBar->widgetForAction(a)))
+        b->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TmtMainMenus::BuildToolbars()
+{
+    const auto makeBar = [this](const QString& aCaption, const QString& aName) {
+        auto* bar = new QToolBar(aCaption, FWindow);
+        bar->setObjectName(aName);
+        FWindow->addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    FTbStandard = makeBar(QStringLiteral("Standard Toolbar"), QStringLiteral("ToolbarStandard"));
+    QMenu* newMenu = DropMenu(QStringLiteral("New"), QStringLiteral("tiFileNew"),
+        { QStringLiteral("actFileNewBlank"), QStringLiteral("actFileNewBlankProject"),
+            QStringLiteral("actFileNewFromTemp") });
+    AddDropButton(FTbStandard, newMenu);
+    FTbMruMenu = DropMenu(QStringLiteral("Open"), QStringLiteral("tiFileMruList"), {});
+    if (QAction* open = TableAction(QStringLiteral("actFileOpen"))) {
+        FTbStandard->addAction(open);
+        if (auto* b = qobject_cast<QToolButton*>(FTbStandard->widgetForAction(open))) {
+            b->setMenu(FTbMruMenu);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+    for (const char* n : { "actFileSave", "actBackup", "actFilePreview", "actEditDeleteSelected",
+             "actEditCut", "actEditCopy", "actEditPaste", "actEditUndo", "actEditRedo" })
+        if (QAction* a = TableAction(QString::fromLatin1(n)))
+            FTbStandard->addAction(a);
+
+    FTbFormatting = makeBar(QStringLiteral("Formatting Toolbar"), QStringLiteral("ToolbarFormatting"));
+    if (QAction* a = TableAction(QStringLiteral("actViewZoomIn"))) {
+        FTbFormatting->addAction(a);
+        a->setToolTip(QStringLiteral("Ctrl + +"));
+    }
+    FZoomBox = new QComboBox(FTbFormatting);
+    FZoomBox->setObjectName(QStringLiteral("cmbZoom"));
+    FZoomBox->setEditable(true);
+    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBox->addItems(
+        { QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+            QStringLiteral("125%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%") });
+    FZoomBox->setMinimumContentsLength(5);
+    FZoomBox->lineEdit()->installEventFilter(this);
+    connect(FZoomBox, &QComboBox::activated, this,
+        [this](int aIndex) { ApplyZoomText(FZoomBox->itemText(aIndex)); });
+    FTbFormatting->addWidget(FZoomBox);
+    if (QAction* a = TableAction(QStringLiteral("actViewZoomOut"))) {
+        FTbFormatting->addAction(a);
+        a->setToolTip(QStringLiteral("Ctrl + -"));
+    }
+    FTbFormatting->addSeparator();
+    AddDropButton(FTbFormatting,
+        DropMenu(QStringLiteral("Frame Type"), QStringLiteral("tiFrameType"),
+            { QStringLiteral("actShapeNoFrame"), QStringLiteral("actShapeUnderline"),
+                QStringLiteral("actShapeRectangle"), QStringLiteral("actShapeRoundedRect"),
+                QStringLiteral("actShapeEllipse"), QStringLiteral("actShapeRound") }));
+    AddDropButton(FTbFormatting,
+        DropMenu(QStringLiteral("Branch Line"), QStringLiteral("tiChildLine"),
+            { QStringLiteral("actLinkStraightLine"), QStringLiteral("actLinkCurvedLine"),
+                QStringLiteral("actAngledLine"), QStringLiteral("act90AngledLine"),
+                QStringLiteral("actStraightTaper"), QStringLiteral("actCurvedTaper") }));
+    if (QAction* angled = OwnAction(QStringLiteral("actAngledLine")))
+        angled->setVisible(false);
+    AddDropButton(FTbFormatting,
+        DropMenu(QStringLiteral("Arrow Style"), QStringLiteral("tiArrowStyle"),
+            { QStringLiteral("miArrowStyle0"), QStringLiteral("miArrowStyle1"),
+                QStringLiteral("miArrowStyle2"), QStringLiteral("miArrowStyle3") }));
+    QStringList aligns;
+    if (FActions)
+        for (const TmtActionSpec& s : FActions->Specs())
+            if (s.List == TmtActionList::ImgAlign)
+                aligns << s.Name;
+    AddDropButton(
+        FTbFormatting, DropMenu(QStringLiteral("Image Position"), QStringLiteral("tiImagePosition"), aligns));
+    FTbFormatting->addSeparator();
+    FFontBox = new QFontComboBox(FTbFormatting);
+    FFontBox->setObjectName(QStringLiteral("cmbFontsNew"));
+    FFontBox->setMaximumWidth(180);
+    connect(FFontBox, &QFontComboBox::activated, this,
+        [this](int aIndex) { ApplyFontName(FFontBox->itemText(aIndex)); });
+    FTbFormatting->addWidget(FFontBox);
+    FFontSizeBox = new QComboBox(FTbFormatting);
+    FFontSizeBox->setObjectName(QStringLiteral("cmbFontSizeNew"));
+    FFontSizeBox->setEditable(true);
+    FFontSizeBox->setInsertPolicy(QComboBox::NoInsert);
+    for (int s : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
+        FFontSizeBox->addItem(QString::number(s));
+    FFontSizeBox->setMinimumContentsLength(3);
+    FFontSizeBox->lineEdit()->installEventFilter(this);
+    connect(FFontSizeBox, &QComboBox::activated, this,
+        [this](int aIndex) { ApplyFontSizeText(FFontSizeBox->itemText(aIndex)); });
+    FTbFormatting->addWidget(FFontSizeBox);
+    for (const char* n : { "actFormatBold", "actFormatItalic", "actFormatUnderline", "actFormatStrike",
+             "actFormatFontColor", "actFormatLineColor", "actFormatFillColor" })
+        if (QAction* a = TableAction(QString::fromLatin1(n)))
+            FTbFormatting->addAction(a);
+
+    FTbTools = makeBar(QStringLiteral("Tools Toolbar"), QStringLiteral("ToolbarTools"));
+    const auto addTools = [this](const QStringList& aNames) {
+        for (const QString& n : aNames)
+            if (QAction* a = TableAction(n))
+                FTbTools->addAction(a);
+    };
+    addTools({ QStringLiteral("actViewWelcomePage"), QStringLiteral("actEditFind"),
+        QStringLiteral("actEditFilter"), QStringLiteral("actToolMouseTool"),
+        QStringLiteral("actToolHandTool"), QStringLiteral("actInsertSubTopic"),
+        QStringLiteral("actInsertTopicAfter"), QStringLiteral("actInsert_StartInsertFloatTopic") });
+    AddDropButton(FTbTools,
+        DropMenu(QStringLiteral("Relation"), QStringLiteral("tiRelation"),
+            { QStringLiteral("actInsertRelation"), QStringLiteral("actInsertRelationStraight") }));
+    AddDropButton(FTbTools,
+        DropMenu(QStringLiteral("View Type"), QStringLiteral("tiViewType"),
+            { QStringLiteral("actMindMapView"), QStringLiteral("actOutlineView") }));
+    addTools({ QStringLiteral("actDocEditor"), QStringLiteral("actDocProperties"), QStringLiteral("actTags"),
+        QStringLiteral("actTopicIconGroups"), QStringLiteral("actTopicNotes"),
+        QStringLiteral("actTopicHyperlink"), QStringLiteral("actTopicAttachment") });
+    QMenu* image = DropMenu(QStringLiteral("Image"), QStringLiteral("tiImage"),
+        { QStringLiteral("actTopicImgFromLib"), QStringLiteral("actTopicImgFromFile"),
+            QStringLiteral("actTopicDrawImage"), QStringLiteral("actTopicClearImage") });
+    image->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    AddDropButton(FTbTools, image);
+
+    // View > Toolbars: one checkable item per toolbar.
+    if (QMenu* toolbars = Menu(QStringLiteral("submiToolbars"))) {
+        const QString captions[] = { QStringLiteral("&Standard Toolbar"),
+            QStringLiteral("&Formatting Toolbar"), QStringLiteral("&Tools") };
+        int i = 0;
+        for (QToolBar* bar : Toolbars()) {
+            QAction* t = bar->toggleViewAction();
+            t->setText(captions[i++]);
+            toolbars->addAction(t);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ access keys
+
+QChar TmtMainMenus::AccessKey(const QString& aText)
+{
+    for (int i = 0; i + 1 < aText.size(); ++i) {
+        if (aText[i] != QLatin1Char('&'))
+            continue;
+        if (aText[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return aText[i + 1].toLower();
+    }
+    return QChar();
+}
+
+void TmtMainMenus::MakeAccessKeysUnique(const QList<QAction*>& aItems)
+{
+    QSet<QChar> taken;
+    QList<QAction*> clashing;
+    for (QAction* a : aItems) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QChar key = AccessKey(a->text());
+        if (key.isNull())
+            continue;
+        if (taken.contains(key))
+            clashing << a;
+        else
+            taken.insert(key);
+    }
+    for (QAction* a : clashing) {
+        // The caption without its marker ("&&" stays a literal "&").
+        QString plain;
+        const QString text = a->text();
+        QList<int> literal; // positions in plain that came from "&&"
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                literal << int(plain.size());
+                plain += QLatin1Char('&');
+                ++i;
+            } else if (text[i] != QLatin1Char('&'))
+                plain += text[i];
+        }
+        int free = -1;
+        for (int i = 0; i < plain.size() && free < 0; ++i)
+            if (plain[i].isLetterOrNumber() && !taken.contains(plain[i].toLower()))
+                free = i;
+        QString result;
+        for (int i = 0; i < plain.size(); ++i) {
+            if (i == free)
+                result += QLatin1Char('&');
+            result += plain[i];
+            if (literal.contains(i))
+                result += QLatin1Char('&');
+        }
+        a->setText(result);
+        if (free >= 0)
+            taken.insert(plain[free].toLower());
+    }
+}
+
+void TmtMainMenus::EnsureUniqueAccessKeys()
+{
+    const std::function<void(QMenu*)> walk = [&walk](QMenu* aMenu) {
+        MakeAccessKeysUnique(aMenu->actions());
+        for (QAction* a : aMenu->actions())
+            if (a->menu())
+                walk(a->menu());
+    };
+    MakeAccessKeysUnique(FWindow->menuBar()->actions());
+    for (QAction* top : FWindow->menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
+}
+
+// ------------------------------------------------------------------ dispatch
+
+bool TmtMainMenus::Dispatch(const QKeySequence& aKey, bool* aMatched)
+{
+    const TmtShortcutWalk::TRunner run = [this](QAction* aAction) -> bool {
+        if (!aAction->isVisible())
+            return false;
+        if (FActions && FActions->Action(aAction->objectName()) == aAction)
+            return FActions->ExecuteAction(aAction->objectName());
+        UpdateOwnItems();
+        return TmtShortcutWalk::RunPlain(aAction);
+    };
+    bool matched = false;
+    bool ran = TmtShortcutWalk::Dispatch(FWindow->menuBar()->actions(), aKey, run, &matched);
+    if (!ran && FTbFormatting) {
+        bool tbMatched = false;
+        ran = TmtShortcutWalk::Dispatch(FTbFormatting->actions(), aKey, run, &tbMatched);
+        matched = matched || tbMatched;
+    }
+    if (aMatched)
+        *aMatched = matched;
+    return ran;
+}
+
+// ------------------------------------------------------------------ zoom, font and size
+
+QString TmtMainMenus::ValidZoomText(const QString& aText)
+{
+    QString text = aText.trimmed();
+    if (text.isEmpty())
+        return QString();
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('%'))
+            return QString();
+    if (!text.endsWith(QLatin1Char('%')))
+        text += QLatin1Char('%');
+    bool ok = false;
+    const int value = text.left(text.size() - 1).toInt(&ok);
+    if (!ok || value < 10 || value > 500)
+        return QString();
+    return QString::number(value) + QLatin1Char('%');
+}
+
+QString TmtMainMenus::ZoomText(float aRate)
+{
+    return QString::number(qRound(double(aRate) * 100.0)) + QLatin1Char('%');
+}
+
+void TmtMainMenus::UpdateZoomPercentComboBoxTexts()
+{
+    IMMView* view = App().ActiveMindMapView();
+    if (!view)
+        return;
+    const QString text = ZoomText(view->GetZoomRate());
+    if (FZoomMenu && FZoomMenu->title() != text)
+        FZoomMenu->setTitle(text);
+    if (FZoomBox && FZoomBox->currentText() != text && !FZoomBox->hasFocus())
+        FZoomBox->setEditText(text);
+}
+
+bool TmtMainMenus::ApplyZoomText(const QString& aText)
+{
+    const QString text = ValidZoomText(aText);
+    if (text.isEmpty() || !App().ActiveMindMapView())
+        return false;
+    App().SetActiveViewZoom(text);
+    if (FZoomBox)
+        FZoomBox->setEditText(text);
+    UpdateZoomPercentComboBoxTexts();
+    return true;
+}
+
+bool TmtMainMenus::ApplyFontSizeText(const QString& aText)
+{
+    bool ok = false;
+    const int size = aText.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    return App().SetFontSize(size);
+}
+
+bool TmtMainMenus::ApplyFontName(const QString& aName)
+{
+    if (aName.isEmpty())
+        return false;
+    TMindMap* map = App().ActiveMindMap();
+    const bool relation = map && map->GetSelectedExtraLink() && !App().OneOrMoreTopicsSelectedOnMindMapView();
+    if (relation && !TmtHelperText::IsTrueTypeFont(aName)) {
+        if (IAppGlobalData* g = App().Services().GlobalData)
+            g->ShowErr(GetLangStrFmt(QStringLiteral("s_MainForm_NotTrueTypeFont"), { aName }), QString(), 4);
+        return false;
+    }
+    if (AppSettingHooks.SetDefaultFontName)
+        AppSettingHooks.SetDefaultFontName(aName);
+    return App().SetFontName(aName);
+}
+
+void TmtMainMenus::UpdateOwnItems()
+{
+    const bool mapView = App().ActiveMindMapView() != nullptr && App().IsMindMapViewActive();
+    const bool topicsOnView = mapView && App().OneOrMoreTopicsSelectedOnMindMapView();
+    for (QAction* a : FOwnActions)
+        if (a->property("brcEnabledRule").toBool())
+            a->setEnabled(topicsOnView);
+    if (FZoomBox)
+        FZoomBox->setEnabled(mapView);
+    if (FZoomMenu)
+        FZoomMenu->setEnabled(mapView);
+    TMindMap* map = App().ActiveMindMap();
+    TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
+    for (QAction* a : FArrowItems)
+        a->setEnabled(link != nullptr);
+    UpdateZoomPercentComboBoxTexts();
+
+    const bool shapes = map && App().OneOrMoreTopicsSelectedOnMindMapView();
+    if (FFontBox && !FFontBox->hasFocus()) {
+        FFontBox->setEnabled(shapes || link);
+        const QString name = shapes ? App().GetFontNameOfSelectedShapes()
+            : link                  ? link->GetFont()->GetName()
+                                    : QString();
+        if (FFontBox->currentText() != name)
+            FFontBox->setEditText(name);
+    }
+    if (FFontSizeBox && !FFontSizeBox->hasFocus()) {
+        FFontSizeBox->setEnabled(shapes || link);
+        int size = 0;
+        QString text;
+        if (shapes && App().GetFontSizeOfSelectedShapes(size))
+            text = QString::number(size);
+        else if (link)
+            text = QString::number(link->GetFont()->GetSize());
+        if (FFontSizeBox->currentText() != text)
+            FFontSizeBox->setEditText(text);
+    }
+}
+
+bool TmtMainMenus::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    const bool zoom = FZoomBox && aWatched == FZoomBox->lineEdit();
+    const bool size = FFontSizeBox && aWatched == FFontSizeBox->lineEdit();
+    if (!zoom && !size)
+        return false;
+    if (aEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(aEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const bool applied = zoom ? ApplyZoomText(FZoomBox->currentText())
+                                      : ApplyFontSizeText(FFontSizeBox->currentText());
+            if (applied && OnFocusMap)
+                OnFocusMap();
+            return true;
+        }
+    } else if (aEvent->type() == QEvent::FocusOut && zoom) {
+        ApplyZoomText(FZoomBox->currentText());
+    }
+    return false;
+}
