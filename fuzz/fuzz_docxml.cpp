@@ -20,7 +20,8 @@ void Check(bool ok, const char* what, const QByteArray& a, const QByteArray& b)
 {
     if (ok)
         return;
-    std::fprintf(stderr, "fuzz_docxml: %s\n--- first\n%s\n--- then\n%s\n", what, a.constData(), b.constData());
+    std::fprintf(
+        stderr, "fuzz_docxml: %s\n--- first\n%s\n--- then\n%s\n", what, a.constData(), b.constData());
     std::abort();
 }
 
@@ -32,8 +33,8 @@ void RunOne(const QByteArray& input)
     QTextDocument back;
     const TmmDocXmlReadResult r = TmmDocXml::Read(written, &back);
     Check(r.Ok, "the writer's output does not read cleanly", written, r.Error.toUtf8());
-    Check(back.toPlainText() == doc.toPlainText(), "write and read changes the text", doc.toPlainText().toUtf8(),
-        back.toPlainText().toUtf8());
+    Check(back.toPlainText() == doc.toPlainText(), "write and read changes the text",
+        doc.toPlainText().toUtf8(), back.toPlainText().toUtf8());
     const QByteArray again = TmmDocXml::Write(&back);
     Check(again == written, "the stored form is not stable", written, again);
 }

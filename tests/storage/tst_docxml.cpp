@@ -43,7 +43,8 @@ QString DescribeChar(const QTextCharFormat& f)
 QString DescribeBlock(const QTextBlock& b)
 {
     const QTextBlockFormat bf = b.blockFormat();
-    QString s = QStringLiteral("P[h%1 a%2 i%3").arg(bf.headingLevel()).arg(int(bf.alignment())).arg(bf.indent());
+    QString s
+        = QStringLiteral("P[h%1 a%2 i%3").arg(bf.headingLevel()).arg(int(bf.alignment())).arg(bf.indent());
     if (const QTextList* l = b.textList())
         s += QStringLiteral(" list%1/%2").arg(int(l->format().style())).arg(l->format().indent());
     s += QLatin1Char(']');
@@ -52,7 +53,8 @@ QString DescribeBlock(const QTextBlock& b)
         QString text = fr.text();
         if (fr.charFormat().isImageFormat()) {
             const QTextImageFormat img = fr.charFormat().toImageFormat();
-            const QImage pic = b.document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+            const QImage pic
+                = b.document()->resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
             text = QStringLiteral("<img %1x%2 px%3>")
                        .arg(pic.width())
                        .arg(pic.height())
@@ -73,9 +75,14 @@ QString DescribeFrame(const QTextFrame* frame)
                 for (int r = 0; r < t->rows(); ++r) {
                     for (int c = 0; c < t->columns(); ++c) {
                         const QTextTableCell cell = t->cellAt(r, c);
-                        s += QStringLiteral("C%1,%2/%3x%4:").arg(r).arg(c).arg(cell.rowSpan()).arg(cell.columnSpan());
+                        s += QStringLiteral("C%1,%2/%3x%4:")
+                                 .arg(r)
+                                 .arg(c)
+                                 .arg(cell.rowSpan())
+                                 .arg(cell.columnSpan());
                         for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
-                            s += ci.currentBlock().isValid() ? DescribeBlock(ci.currentBlock()) : QStringLiteral("F");
+                            s += ci.currentBlock().isValid() ? DescribeBlock(ci.currentBlock())
+                                                             : QStringLiteral("F");
                     }
                 }
                 s += QLatin1Char(')');
@@ -243,7 +250,8 @@ private Q_SLOTS:
 
     void styleNumbersTravelAndTakeTheSheetBase()
     {
-        const QByteArray xml = "<rvxml version=\"1\"><p ps=\"2\"><t s=\"1\" i=\"1\">styled</t><t s=\"7\">plain</t></p></rvxml>";
+        const QByteArray xml = "<rvxml version=\"1\"><p ps=\"2\"><t s=\"1\" i=\"1\">styled</t><t "
+                               "s=\"7\">plain</t></p></rvxml>";
         TFakeSheet sheet;
         QTextDocument doc;
         QVERIFY(TmmDocXml::Read(xml, &doc, &sheet).Ok);
@@ -296,24 +304,26 @@ private Q_SLOTS:
         QTest::newRow("bad nesting") << QByteArray("<rvxml><p><t>a</p></t></rvxml>") << false << damaged;
         QTest::newRow("empty root") << QByteArray("<rvxml/>") << true << QString();
         QTest::newRow("unknown elements skipped")
-            << QByteArray("<rvxml><future a='1'><p/></future><p><t>a</t><x/></p></rvxml>") << true << QString();
+            << QByteArray("<rvxml><future a='1'><p/></future><p><t>a</t><x/></p></rvxml>") << true
+            << QString();
         QTest::newRow("table too large")
             << QByteArray("<rvxml><table rows='100000' cols='64'/></rvxml>") << false << damaged;
         QTest::newRow("table size missing") << QByteArray("<rvxml><table/></rvxml>") << false << damaged;
-        QTest::newRow("cell outside") << QByteArray("<rvxml><table rows='1' cols='1'><cell r='3' c='0'/></table></rvxml>")
-                                      << false << damaged;
-        QTest::newRow("span past the edge clamped")
-            << QByteArray("<rvxml><table rows='2' cols='2'><cell r='1' c='1' rs='99' cs='99'><p><t>x</t></p>"
-                          "</cell></table></rvxml>")
-            << true << QString();
+        QTest::newRow("cell outside")
+            << QByteArray("<rvxml><table rows='1' cols='1'><cell r='3' c='0'/></table></rvxml>") << false
+            << damaged;
+        QTest::newRow("span past the edge clamped") << QByteArray(
+            "<rvxml><table rows='2' cols='2'><cell r='1' c='1' rs='99' cs='99'><p><t>x</t></p>"
+            "</cell></table></rvxml>") << true << QString();
         QByteArray deep = "<rvxml>";
         for (int i = 0; i < 20; ++i)
             deep += "<table rows='1' cols='1'><cell r='0' c='0'>";
         QTest::newRow("tables nested too deep") << deep << false << damaged;
         QTest::newRow("broken picture")
-            << QByteArray("<rvxml><p><img name='a'>!!notbase64</img><img name='a'/></p></rvxml>") << true << QString();
-        QTest::newRow("list without definition") << QByteArray("<rvxml><p list='9'><t>a</t></p></rvxml>") << true
-                                                 << QString();
+            << QByteArray("<rvxml><p><img name='a'>!!notbase64</img><img name='a'/></p></rvxml>") << true
+            << QString();
+        QTest::newRow("list without definition")
+            << QByteArray("<rvxml><p list='9'><t>a</t></p></rvxml>") << true << QString();
         QTest::newRow("silly numbers")
             << QByteArray("<rvxml><p lm='nan' ti='1e308' heading='99' lh='-5' lht='77'>"
                           "<t size='1e300' w='-3' fg='#zz' u='100'>a</t></p></rvxml>")

@@ -13,10 +13,7 @@
 namespace MmDocXmlPriv {
 
 // Shortest text that reads back to the same double.
-inline QString Num(double aValue)
-{
-    return QString::number(aValue, 'g', QLocale::FloatingPointShortest);
-}
+inline QString Num(double aValue) { return QString::number(aValue, 'g', QLocale::FloatingPointShortest); }
 
 // A finite number within +-aLimit, else aFallback.
 inline double ParseNum(QStringView aText, double aLimit, double aFallback, bool* aOk = nullptr)

@@ -58,8 +58,9 @@ private:
     QString Damaged() const
     {
         return Text("sDocXmlDamaged", "The document is damaged and cannot be read completely.")
-            + QStringLiteral(" (") + FX.errorString() + QStringLiteral(", ") + QString::number(FX.lineNumber())
-            + QLatin1Char(':') + QString::number(FX.columnNumber()) + QLatin1Char(')');
+            + QStringLiteral(" (") + FX.errorString() + QStringLiteral(", ")
+            + QString::number(FX.lineNumber()) + QLatin1Char(':') + QString::number(FX.columnNumber())
+            + QLatin1Char(')');
     }
 
     bool Fail(const QString& aDetail)
@@ -141,7 +142,8 @@ private:
         if (a.hasAttribute(QLatin1String("bg")) && ParseColor(a.value(QLatin1String("bg")), color))
             bf.setBackground(color);
         if (a.hasAttribute(QLatin1String("pb")))
-            bf.setPageBreakPolicy(QTextFormat::PageBreakFlags(ParseInt(a.value(QLatin1String("pb")), 0, 3, 0)));
+            bf.setPageBreakPolicy(
+                QTextFormat::PageBreakFlags(ParseInt(a.value(QLatin1String("pb")), 0, 3, 0)));
 
         if (FFresh) {
             // Only the block format: the character format of a cell's first
@@ -205,13 +207,15 @@ private:
         if (a.hasAttribute(QLatin1String("i")))
             cf.setFontItalic(a.value(QLatin1String("i")) == u"1");
         if (a.hasAttribute(QLatin1String("u")))
-            cf.setUnderlineStyle(QTextCharFormat::UnderlineStyle(ParseInt(a.value(QLatin1String("u")), 0, 7, 0)));
+            cf.setUnderlineStyle(
+                QTextCharFormat::UnderlineStyle(ParseInt(a.value(QLatin1String("u")), 0, 7, 0)));
         if (a.hasAttribute(QLatin1String("so")))
             cf.setFontStrikeOut(a.value(QLatin1String("so")) == u"1");
         if (a.hasAttribute(QLatin1String("ov")))
             cf.setFontOverline(a.value(QLatin1String("ov")) == u"1");
         if (a.hasAttribute(QLatin1String("caps")))
-            cf.setFontCapitalization(QFont::Capitalization(ParseInt(a.value(QLatin1String("caps")), 0, 4, 0)));
+            cf.setFontCapitalization(
+                QFont::Capitalization(ParseInt(a.value(QLatin1String("caps")), 0, 4, 0)));
         if (a.hasAttribute(QLatin1String("va")))
             cf.setVerticalAlignment(ParseVAlign(a.value(QLatin1String("va"))));
         QColor color;
@@ -333,7 +337,8 @@ private:
                 return Fail(QStringLiteral("cell outside its table"));
             const int rs = ParseInt(ca.value(QLatin1String("rs")), 1, rows - r, 1);
             const int cs = ParseInt(ca.value(QLatin1String("cs")), 1, cols - c, 1);
-            const bool hasBg = ca.hasAttribute(QLatin1String("bg")) && ParseColor(ca.value(QLatin1String("bg")), color);
+            const bool hasBg
+                = ca.hasAttribute(QLatin1String("bg")) && ParseColor(ca.value(QLatin1String("bg")), color);
             if (hasBg || ca.hasAttribute(QLatin1String("va"))) {
                 // Before merging: a cell's format carries its spans.
                 QTextTableCell plain = table->cellAt(r, c);
@@ -375,7 +380,8 @@ private:
 
 } // namespace
 
-TmmDocXmlReadResult TmmDocXml::Read(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
+TmmDocXmlReadResult TmmDocXml::Read(
+    const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
 {
     TmmDocXmlReadResult result;
     if (!aDoc)

@@ -45,7 +45,8 @@ private:
     void Frame(const QTextFrame* aFrame, int aDepth)
     {
         QTextFrame::iterator it = aFrame->begin();
-        if (aFrame == FDoc->rootFrame() && !it.atEnd() && !it.currentFrame() && IsBlankBlock(it.currentBlock())) {
+        if (aFrame == FDoc->rootFrame() && !it.atEnd() && !it.currentFrame()
+            && IsBlankBlock(it.currentBlock())) {
             // Qt keeps an empty paragraph in front of a table that starts the
             // document; the reader makes it again, so it is not written.
             QTextFrame::iterator next = it;
@@ -274,7 +275,8 @@ private:
         if (aFormat.hasProperty(QTextFormat::FontWeight))
             FW.writeAttribute(QStringLiteral("w"), QString::number(aFormat.fontWeight()));
         if (aFormat.hasProperty(QTextFormat::FontItalic))
-            FW.writeAttribute(QStringLiteral("i"), aFormat.fontItalic() ? QStringLiteral("1") : QStringLiteral("0"));
+            FW.writeAttribute(
+                QStringLiteral("i"), aFormat.fontItalic() ? QStringLiteral("1") : QStringLiteral("0"));
         if (aFormat.hasProperty(QTextFormat::TextUnderlineStyle))
             FW.writeAttribute(QStringLiteral("u"), QString::number(int(aFormat.underlineStyle())));
         if (aFormat.hasProperty(QTextFormat::FontStrikeOut))
