@@ -1,0 +1,22 @@
+#pragma once
+
+// The panel layer's answer to the controller's IAppSidebars: the sidebars that
+// exist so far, created on their first request. The shell registers one
+// object of this class in TmtApp's services and docks the same instances
+// (TfrmNotesSidebar::Instance() is the notes panel's widget).
+
+#include "controller/mtPanelIntfU.h"
+
+class TmtAppSidebars : public IAppSidebars {
+public:
+    IMindMapViewObserver* GetSidebarObserver(TmtSidebarKind aKind) override;
+    INotesSidebar* NotesSidebar() override;
+
+    // Frees every sidebar that still exists (before the application object
+    // goes: widgets must not outlive it).
+    static void ReleaseAll();
+};
+
+// The notes sidebar's widget for the main window's notes panel.
+class QWidget;
+QWidget* CreateNotesSidebarWidget();

@@ -1,0 +1,63 @@
+#pragma once
+
+// The find and replace dialog of the notes editor: a text to find, in replace
+// mode a replacement, "Match case" and "Whole word". Modeless; it works on the
+// editor it was made for and reports what it did through signals, so the
+// sidebar shows the alerts.
+
+#include <QDialog>
+#include <QTextDocument>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+class TfrmNotesFindDialog : public QDialog {
+    Q_OBJECT
+public:
+    TfrmNotesFindDialog(QTextEdit* aEditor, QWidget* aParent = nullptr);
+
+    // Find mode hides the replacement; aSeed (the editor's selected text)
+    // fills the search box when not empty.
+    void Start(bool aReplace, const QString& aSeed);
+
+    QString FindText() const;
+    QString ReplaceText() const;
+    void SetFindText(const QString& aText);
+    void SetReplaceText(const QString& aText);
+    void SetMatchCase(bool aOn);
+    void SetWholeWord(bool aOn);
+    QTextDocument::FindFlags Flags() const;
+
+    // Selects the next match after the caret; False when there is none (the
+    // selection stays). aWrapped reports whether an earlier match exists.
+    bool FindNext();
+    // Replaces the selection when it is a match, then finds the next one.
+    bool ReplaceOne();
+    // Replaces every match of the editor's text as one undo step; the count.
+    int ReplaceAll();
+
+    QPushButton* FindButton() const { return FBtnFind; }
+    QPushButton* ReplaceButton() const { return FBtnReplace; }
+    QPushButton* ReplaceAllButton() const { return FBtnReplaceAll; }
+
+Q_SIGNALS:
+    // A search that found nothing from the start (aEverFound false) or
+    // nothing more (true).
+    void NotFound(const QString& aText, bool aEverFound);
+    void Replaced(int aCount);
+
+private:
+    bool IsMatch(const QTextCursor& aSel) const;
+
+    QTextEdit* FEditor;
+    QLineEdit* FFind;
+    QLineEdit* FReplace;
+    QCheckBox* FMatchCase;
+    QCheckBox* FWholeWord;
+    QPushButton* FBtnFind;
+    QPushButton* FBtnReplace;
+    QPushButton* FBtnReplaceAll;
+    QWidget* FReplaceRow;
+};

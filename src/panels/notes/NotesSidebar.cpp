@@ -1,0 +1,890 @@
+#include "panels/notes/NotesSidebar.h"
+
+#include "common/MyUtilsFiles.h"
+#include "common/MyUtilsLang.h"
+#include "controller/mtControllerU.h"
+#include "controller/mtShellIntfU.h"
+#include "kz/mtUiServices.h"
+#include "model/AppSettingU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mtIconFontImageListU.h"
+#include "panels/notes/NotesFindDialog.h"
+#include "panels/notes/mtNotesEditorU.h"
+#include "panels/richtext/EditorGlobalsModuleU.h"
+#include "platform/mtExceptions.h"
+#include "platform/mtIconFont.h"
+#include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfUtils.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Icon-font code points of the toolbar's pictures.
+enum : int {
+    icBold = 0xF0264,
+    icItalic = 0xF0277,
+    icUnderline = 0xF0287,
+    icBullets = 0xF0279,
+    icAlignLeft = 0xF0262,
+    icAlignCenter = 0xF0260,
+    icAlignRight = 0xF0263,
+    icAlignJustify = 0xF0261,
+    icFontColor = 0xF069E,
+    icBackColor = 0xF0266,
+    icFont = 0xF06D6,
+    icDefaultFont = 0xF0B34,
+    icWordWrap = 0xF05B6,
+    icSuperscript = 0xF0286,
+    icSubscript = 0xF0285,
+    icPrev = 0xF0141,
+    icNext = 0xF0142,
+    icUndo = 0xF054C,
+    icRedo = 0xF044E,
+    icCopy = 0xF018F,
+    icCut = 0xF0190,
+    icPaste = 0xF0192,
+    icPasteSpecial = 0xF0193,
+    icSelectAll = 0xF0486,
+    icFind = 0xF0349,
+    icFindNext = 0xF0474,
+    icReplace = 0xF0B33,
+    icPicture = 0xF02E9,
+    icTable = 0xF04EB,
+    icSpell = 0xF04C6,
+    icOpen = 0xF0770,
+    icObjProps = 0xF02FD,
+    icObject = 0xF0A6D,
+};
+
+QIcon IconOf(int aCode)
+{
+    if (aCode == 0)
+        return QIcon();
+    TmtIconFont::Register();
+    const QImage img = TmtIconFontImageList::RenderGlyph(
+        aCode, clBlack, TmtFormSupport::ScaleControlSize(20), QString::fromLatin1(IconFontDesktopName));
+    return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+}
+
+QIcon SwatchIcon(const QColor& aColor)
+{
+    QPixmap p(16, 16);
+    p.fill(aColor);
+    return QIcon(p);
+}
+
+// "Default", then the palette, then "More Colors...".
+const QList<QColor>& PaletteColors()
+{
+    static const QList<QColor> colors = { Qt::black, QColor(0x80, 0, 0), QColor(0, 0x80, 0),
+        QColor(0x80, 0x80, 0), QColor(0, 0, 0x80), QColor(0x80, 0, 0x80), QColor(0, 0x80, 0x80), Qt::gray,
+        Qt::red, Qt::green, Qt::yellow, Qt::blue, Qt::magenta, Qt::cyan, Qt::white };
+    return colors;
+}
+
+} // namespace
+
+TfrmNotesSidebar::TfrmNotesSidebar()
+    : TfrmBaseSidebar(nullptr)
+    , FEditor(new TmtNotesEditor(this))
+    , FToolBar(new QToolBar(QStringLiteral("Notes"), this))
+{
+    setObjectName(QStringLiteral("frmNotesSidebar"));
+    setWindowTitle(GetLangStr(QStringLiteral("s_NotesSidebar_Caption")));
+    FToolBar->setObjectName(QStringLiteral("tbNotes"));
+    FToolBar->setIconSize(QSize(ScaleControlSize(20), ScaleControlSize(20)));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FToolBar);
+    layout->addWidget(FEditor, 1);
+
+    CreateActions();
+    CreateToolBar();
+
+    const TmmAppSetting& s = GetAppSetting();
+    FEditor->setLineWrapMode(s.NotesEditorAutoWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    ActionByName(QStringLiteral("actToggleWordWrap"))->setChecked(s.NotesEditorAutoWordWrap);
+    QFont f(s.DefaultNoteFontName);
+    f.setPointSize(std::max(1, s.DefaultNoteFontSize));
+    FEditor->document()->setDefaultFont(f);
+
+    connect(FEditor, &QTextEdit::textChanged, this, &TfrmNotesSidebar::UpdateUndoState);
+    connect(FEditor->document(), &QTextDocument::undoAvailable, this, &TfrmNotesSidebar::UpdateUndoState);
+    connect(FEditor->document(), &QTextDocument::redoAvailable, this, &TfrmNotesSidebar::UpdateUndoState);
+    connect(FEditor, &QTextEdit::cursorPositionChanged, this, &TfrmNotesSidebar::UpdateToolbarState);
+    connect(FEditor, &QTextEdit::currentCharFormatChanged, this, &TfrmNotesSidebar::UpdateToolbarState);
+    connect(FEditor, &TmtNotesEditor::EscapePressed, this, &TfrmNotesSidebar::OnEscape);
+    connect(FEditor, &TmtNotesEditor::UrlClicked, this, [](const QString& aUrl) {
+        QString url = aUrl;
+        if (url.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+            url.prepend(QLatin1String("http://"));
+        TmtHelperFiles::ShellOpenUrl(url, true, false);
+    });
+    connect(FEditor, &TmtNotesEditor::FormatShortcut, this, [this](char aWhich) {
+        const QString name = aWhich == 'B' ? QStringLiteral("actBold")
+            : aWhich == 'I'                ? QStringLiteral("actItalic")
+                                           : QStringLiteral("actUnderline");
+        ActionByName(name)->trigger(); // toggles the checked item and applies it
+    });
+    if (QClipboard* cb = QGuiApplication::clipboard())
+        connect(cb, &QClipboard::dataChanged, this, [this] {
+            const bool can = FEditor->canPaste();
+            ActionByName(QStringLiteral("actPaste"))->setEnabled(can);
+            ActionByName(QStringLiteral("actPasteSpecial"))->setEnabled(can);
+        });
+
+    // Shortcuts stay with the main window's menus; the toolbar's actions are
+    // inert until the keyboard focus enters the sidebar.
+    for (QAction* a : findChildren<QAction*>())
+        a->setShortcut(QKeySequence());
+    FocusLeftForm();
+    UpdateEditorAvailability(nullptr);
+    SetLiveSpelling(GetAppSetting().EnableDocLiveSpelling);
+}
+
+TfrmNotesSidebar::~TfrmNotesSidebar()
+{
+    Forget(this);
+    if (FFindDialog)
+        delete FFindDialog.data();
+}
+
+// ------------------------------------------------------------------ actions
+
+QAction* TfrmNotesSidebar::AddAction(
+    const QString& aName, const QString& aCaption, int aIcon, bool aCheckable)
+{
+    auto* a = new QAction(IconOf(aIcon), aCaption, this);
+    a->setObjectName(aName);
+    a->setCheckable(aCheckable);
+    QString tip = aCaption;
+    tip.remove(u'&');
+    a->setToolTip(tip.trimmed());
+    return a;
+}
+
+QAction* TfrmNotesSidebar::ActionByName(const QString& aName) const
+{
+    for (QAction* a : findChildren<QAction*>(aName, Qt::FindDirectChildrenOnly))
+        return a;
+    return nullptr;
+}
+
+void TfrmNotesSidebar::CreateActions()
+{
+    const auto on = [this](QAction* a, auto aSlot) { connect(a, &QAction::triggered, this, aSlot); };
+    on(AddAction(QStringLiteral("actUndo"), QStringLiteral("&Undo"), icUndo), [this] {
+        FEditor->undo();
+        UpdateUndoState();
+        UpdateToolbarState();
+        FocusEditorIfPossible();
+    });
+    on(AddAction(QStringLiteral("actRedo"), QStringLiteral("&Redo"), icRedo), [this] {
+        FEditor->redo();
+        UpdateUndoState();
+        UpdateToolbarState();
+        FocusEditorIfPossible();
+    });
+    on(AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), icCut), [this] { FEditor->cut(); });
+    on(AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), icCopy), [this] { FEditor->copy(); });
+    on(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste),
+        [this] { FEditor->paste(); });
+    // Paste special: the clipboard's plain text only.
+    on(AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
+        [this] {
+            if (const QClipboard* cb = QGuiApplication::clipboard())
+                FEditor->insertPlainText(cb->text());
+            FocusEditorIfPossible();
+        });
+    on(AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), icSelectAll), [this] {
+        FEditor->selectAll();
+        FocusEditorIfPossible();
+    });
+    on(AddAction(QStringLiteral("acfFind"), QStringLiteral("&Find..."), icFind), [this] { DoFind(false); });
+    on(AddAction(QStringLiteral("actFindNext"), QStringLiteral("Find &Next"), icFindNext),
+        [this] { DoFindNext(); });
+    on(AddAction(QStringLiteral("actReplace"), QStringLiteral("&Replace..."), icReplace),
+        [this] { DoFind(true); });
+    on(AddAction(QStringLiteral("actOpen"), QStringLiteral("&Load From File..."), icOpen),
+        [this] { DoLoadFromFile(); });
+    on(AddAction(QStringLiteral("actFontDialog"), QStringLiteral("Font..."), icFont),
+        [this] { DoFontDialog(); });
+
+    const auto styleBit = [this](const QString& aName, const QString& aCaption, int aIcon, auto aSet) {
+        QAction* a = AddAction(aName, aCaption, aIcon, true);
+        connect(a, &QAction::triggered, this, [this, a, aSet] {
+            if (FUpdating)
+                return;
+            QTextCharFormat f;
+            aSet(f, a->isChecked());
+            ApplyCharFormat(f);
+            FocusEditorIfPossible();
+        });
+    };
+    styleBit(QStringLiteral("actBold"), QStringLiteral("Bold"), icBold,
+        [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    styleBit(QStringLiteral("actItalic"), QStringLiteral("Italic"), icItalic,
+        [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+    styleBit(QStringLiteral("actUnderline"), QStringLiteral("Underline"), icUnderline,
+        [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+
+    FAlignGroup = new QActionGroup(this);
+    const struct {
+        const char* Name;
+        const char* Caption;
+        int Icon;
+        Qt::Alignment Align;
+    } aligns[] = { { "actAlignLeft", "Align Left", icAlignLeft, Qt::AlignLeft | Qt::AlignAbsolute },
+        { "actAlignCenter", "Align Center", icAlignCenter, Qt::AlignHCenter },
+        { "actAlignRight", "Align Right", icAlignRight, Qt::AlignRight | Qt::AlignAbsolute },
+        { "actAlignJustify", "Justify", icAlignJustify, Qt::AlignJustify } };
+    for (const auto& al : aligns) {
+        QAction* a = AddAction(QLatin1String(al.Name), QLatin1String(al.Caption), al.Icon, true);
+        FAlignGroup->addAction(a);
+        const Qt::Alignment align = al.Align;
+        connect(a, &QAction::triggered, this, [this, a, align] {
+            if (FAlignButton)
+                FAlignButton->setDefaultAction(a);
+            if (FUpdating)
+                return;
+            FEditor->setAlignment(align);
+            FocusEditorIfPossible();
+        });
+    }
+
+    const auto script = [this] {
+        if (FUpdating)
+            return;
+        QTextCharFormat f;
+        if (ActionByName(QStringLiteral("actSuperscript"))->isChecked())
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (ActionByName(QStringLiteral("actSubscript"))->isChecked())
+            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        else
+            f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        ApplyCharFormat(f);
+        FocusEditorIfPossible();
+    };
+    QAction* sup
+        = AddAction(QStringLiteral("actSuperscript"), QStringLiteral("Superscript"), icSuperscript, true);
+    QAction* sub = AddAction(QStringLiteral("actSubscript"), QStringLiteral("Subscript"), icSubscript, true);
+    connect(sup, &QAction::triggered, this, [sub, script](bool on) {
+        if (on)
+            sub->setChecked(false);
+        script();
+    });
+    connect(sub, &QAction::triggered, this, [sup, script](bool on) {
+        if (on)
+            sup->setChecked(false);
+        script();
+    });
+
+    on(AddAction(QStringLiteral("actBullets"), QStringLiteral("Bullets"), icBullets, true), [this] {
+        if (FUpdating)
+            return;
+        QTextCursor c = FEditor->textCursor();
+        c.beginEditBlock();
+        if (QTextList* list = c.currentList()) {
+            // Out of the list: the paragraph keeps its text.
+            list->remove(c.block());
+            QTextBlockFormat bf = c.blockFormat();
+            bf.setIndent(0);
+            c.setBlockFormat(bf);
+        } else {
+            QTextListFormat lf;
+            lf.setStyle(QTextListFormat::ListDisc);
+            c.createList(lf);
+        }
+        c.endEditBlock();
+        FocusEditorIfPossible();
+    });
+    AddAction(QStringLiteral("actEditObjProps"), QStringLiteral("Object Properties"), icObjProps)
+        ->setEnabled(false);
+    // Embedded (OLE) objects do not exist here: these two stay disabled.
+    AddAction(QStringLiteral("actObjProperties"), QStringLiteral("&Object Properties"), icObjProps)
+        ->setEnabled(false);
+    QAction* obj = AddAction(
+        QStringLiteral("actInsertObject"), QStringLiteral("Insert Object (Excel, MS Graph...)  "), icObject);
+    obj->setEnabled(false);
+    obj->setVisible(false);
+    on(AddAction(QStringLiteral("actInsertPicture"), QStringLiteral("&Insert Picture"), icPicture),
+        [this] { DoInsertPicture(); });
+    on(AddAction(QStringLiteral("actCheckSpell"), QStringLiteral("C&heck Spell"), icSpell),
+        [this] { DoCheckSpell(); });
+    QAction* date = AddAction(QStringLiteral("actInsertDate"), QStringLiteral("Insert &Date"), 0);
+    on(date, [this] {
+        FEditor->insertPlainText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        FocusEditorIfPossible();
+    });
+    QAction* time = AddAction(QStringLiteral("actInsertTime"), QStringLiteral("Insert &Time"), 0);
+    on(time, [this] {
+        FEditor->insertPlainText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+        FocusEditorIfPossible();
+    });
+    AddAction(QStringLiteral("actPrevTopic"), QStringLiteral("&Previous Topic"), icPrev)->setVisible(false);
+    AddAction(QStringLiteral("actNextTopic"), QStringLiteral("&Next Topic"), icNext)->setVisible(false);
+    QAction* table = AddAction(QStringLiteral("actInsertTable"), QStringLiteral("Insert &Table"), icTable);
+    table->setVisible(false);
+    on(table, [this] { FocusEditorIfPossible(); });
+    on(AddAction(QStringLiteral("actToggleWordWrap"), QStringLiteral("Auto &Word Wrap"), icWordWrap, true),
+        [this] {
+            const bool wrap = FEditor->lineWrapMode() == QTextEdit::NoWrap;
+            FEditor->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+            ActionByName(QStringLiteral("actToggleWordWrap"))->setChecked(wrap);
+            GetAppSetting().NotesEditorAutoWordWrap = wrap;
+            FocusEditorIfPossible();
+        });
+    on(AddAction(
+           QStringLiteral("actDefaultFont"), QStringLiteral("&Default Font Name && Size..."), icDefaultFont),
+        [this] { DoDefaultFont(); });
+}
+
+QToolButton* TfrmNotesSidebar::ColorButton(const QString& aName, bool aBackground)
+{
+    auto* btn = new QToolButton(FToolBar);
+    btn->setObjectName(aName);
+    btn->setPopupMode(QToolButton::MenuButtonPopup);
+    btn->setIcon(IconOf(aBackground ? icBackColor : icFontColor));
+    btn->setToolTip(aBackground ? QStringLiteral("Background Color") : QStringLiteral("Font Color"));
+    auto* menu = new QMenu(btn);
+    menu->addAction(QStringLiteral("Default"), this, [this, aBackground] {
+        const QColor c
+            = aBackground ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText);
+        (aBackground ? FBackColor : FFontColor) = c;
+        ApplyColor(c, aBackground);
+    });
+    menu->addSeparator();
+    for (const QColor& c : PaletteColors())
+        menu->addAction(SwatchIcon(c), c.name(), this, [this, c, aBackground] {
+            (aBackground ? FBackColor : FFontColor) = c;
+            ApplyColor(c, aBackground);
+        });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("More Colors..."), this, [this, aBackground] {
+        TdmEditorGlobals::PrepareColorDialog(nullptr);
+        const QColor c = QColorDialog::getColor(aBackground ? FBackColor : FFontColor, this);
+        if (!c.isValid())
+            return;
+        (aBackground ? FBackColor : FFontColor) = c;
+        ApplyColor(c, aBackground);
+    });
+    btn->setMenu(menu);
+    connect(btn, &QToolButton::clicked, this,
+        [this, aBackground] { ApplyColor(aBackground ? FBackColor : FFontColor, aBackground); });
+    return btn;
+}
+
+void TfrmNotesSidebar::CreateToolBar()
+{
+    const auto add = [this](const char* aName) { FToolBar->addAction(ActionByName(QLatin1String(aName))); };
+    add("actBold");
+    add("actItalic");
+    add("actUnderline");
+    add("actBullets");
+    FAlignButton = new QToolButton(FToolBar);
+    FAlignButton->setObjectName(QStringLiteral("btnAlign"));
+    FAlignButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* alignMenu = new QMenu(FAlignButton);
+    alignMenu->addActions(FAlignGroup->actions());
+    FAlignButton->setMenu(alignMenu);
+    FAlignButton->setDefaultAction(FAlignGroup->actions().first());
+    FToolBar->addWidget(FAlignButton);
+    FToolBar->addWidget(ColorButton(QStringLiteral("btnFontColor"), false));
+    FToolBar->addWidget(ColorButton(QStringLiteral("btnBackColor"), true));
+    add("actFontDialog");
+    add("actDefaultFont");
+    add("actToggleWordWrap");
+    add("actSuperscript");
+    add("actSubscript");
+    add("actPrevTopic");
+    FZoomBox = new QComboBox(FToolBar);
+    FZoomBox->setObjectName(QStringLiteral("cbZoom"));
+    FZoomBox->setEditable(true);
+    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBox->addItems(
+        { QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+            QStringLiteral("125%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%") });
+    FZoomBox->setCurrentText(QStringLiteral("100%"));
+    connect(FZoomBox, &QComboBox::textActivated, this, &TfrmNotesSidebar::SetEditorZoom);
+    QAction* zoomAction = FToolBar->addWidget(FZoomBox);
+    zoomAction->setVisible(false); // the zoom box is not offered on the toolbar
+    add("actNextTopic");
+    FToolBar->addSeparator();
+    add("actUndo");
+    add("actRedo");
+    add("actCopy");
+    add("actCut");
+    add("actPaste");
+    add("actPasteSpecial");
+    add("actSelectAll");
+    FToolBar->addSeparator();
+    add("acfFind");
+    add("actFindNext");
+    add("actReplace");
+    add("actInsertPicture");
+    add("actInsertTable");
+    add("actCheckSpell");
+    add("actOpen");
+    add("actObjProperties");
+    add("actInsertObject");
+    // The editor's own commands: ProcessShortcut leaves them to the editor.
+    for (const char* name : { "actUndo", "actRedo", "actCopy", "actCut", "actPaste", "actSelectAll" })
+        ActionByName(QLatin1String(name))->setData(-1);
+
+    auto* popup = new QMenu(FEditor);
+    popup->setObjectName(QStringLiteral("pmEditor"));
+    for (const char* name : { "actCopy", "actCut", "actPaste", "actPasteSpecial", "actSelectAll",
+             "actInsertDate", "actInsertTime" })
+        popup->addAction(ActionByName(QLatin1String(name)));
+    FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FEditor, &QWidget::customContextMenuRequested, this,
+        [this, popup](const QPoint& p) { popup->popup(FEditor->viewport()->mapToGlobal(p)); });
+}
+
+// ------------------------------------------------------------------ formatting
+
+void TfrmNotesSidebar::ApplyCharFormat(const QTextCharFormat& aFormat)
+{
+    // The selection, or the word at the caret when nothing is selected.
+    QTextCursor c = FEditor->textCursor();
+    if (!c.hasSelection())
+        c.select(QTextCursor::WordUnderCursor);
+    if (c.hasSelection())
+        c.mergeCharFormat(aFormat);
+    FEditor->mergeCurrentCharFormat(aFormat);
+}
+
+void TfrmNotesSidebar::ApplyColor(const QColor& aColor, bool aBackground)
+{
+    QTextCharFormat f;
+    if (aBackground)
+        f.setBackground(aColor);
+    else
+        f.setForeground(aColor);
+    ApplyCharFormat(f);
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::UpdateToolbarState()
+{
+    FUpdating = true;
+    QTextCursor c = FEditor->textCursor();
+    if (!c.hasSelection())
+        c.select(QTextCursor::WordUnderCursor);
+    const QTextCharFormat f = c.hasSelection() ? c.charFormat() : FEditor->currentCharFormat();
+    // charFormat of a selection is the format before its end; take the editor's for a caret.
+    const QTextCharFormat cf = FEditor->textCursor().hasSelection() ? FEditor->currentCharFormat() : f;
+    ActionByName(QStringLiteral("actBold"))->setChecked(cf.fontWeight() >= QFont::DemiBold);
+    ActionByName(QStringLiteral("actItalic"))->setChecked(cf.fontItalic());
+    ActionByName(QStringLiteral("actUnderline"))->setChecked(cf.fontUnderline());
+    ActionByName(QStringLiteral("actBullets"))->setChecked(FEditor->textCursor().currentList() != nullptr);
+    ActionByName(QStringLiteral("actSuperscript"))
+        ->setChecked(cf.verticalAlignment() == QTextCharFormat::AlignSuperScript);
+    ActionByName(QStringLiteral("actSubscript"))
+        ->setChecked(cf.verticalAlignment() == QTextCharFormat::AlignSubScript);
+    const Qt::Alignment a = FEditor->alignment();
+    const char* name = (a & Qt::AlignJustify) ? "actAlignJustify"
+        : (a & Qt::AlignHCenter)              ? "actAlignCenter"
+        : (a & Qt::AlignRight)                ? "actAlignRight"
+                                              : "actAlignLeft";
+    QAction* al = ActionByName(QLatin1String(name));
+    al->setChecked(true);
+    if (FAlignButton)
+        FAlignButton->setDefaultAction(al);
+    ActionByName(QStringLiteral("actEditObjProps"))->setEnabled(false);
+    FUpdating = false;
+}
+
+void TfrmNotesSidebar::UpdateUndoState()
+{
+    QTextDocument* doc = FEditor->document();
+    QAction* undo = ActionByName(QStringLiteral("actUndo"));
+    QAction* redo = ActionByName(QStringLiteral("actRedo"));
+    undo->setEnabled(doc->isUndoAvailable());
+    redo->setEnabled(doc->isRedoAvailable());
+    // Qt keeps no kind per undo step, so the captions carry no kind name.
+    undo->setText(GetLangStr(QStringLiteral("s_NotesSidebar_Undo")));
+    redo->setText(GetLangStr(QStringLiteral("s_NotesSidebar_Redo")));
+}
+
+void TfrmNotesSidebar::FocusEditorIfPossible()
+{
+    if (FEditor->isEnabled() && FEditor->isVisible())
+        FEditor->setFocus();
+}
+
+void TfrmNotesSidebar::ShowInfo(const QString& aMsg)
+{
+    TmtApp* app = TmtApp::AccessInstance(0);
+    if (app && app->Services().GlobalData)
+        app->Services().GlobalData->ShowInfo(aMsg, QString(), 4);
+    else
+        UiService().ShowNotification(aMsg, ntInfo, 4000);
+}
+
+// ------------------------------------------------------------------ binding
+
+void TfrmNotesSidebar::SetTopic(TmmTopic* aTopic)
+{
+    if (FTopic == aTopic)
+        return;
+    FTopic = aTopic;
+    setEnabled(aTopic != nullptr);
+    FEditor->setEnabled(aTopic != nullptr);
+    FNotesRead = false;
+}
+
+void TfrmNotesSidebar::ReadNotesFromSelectedTopic(bool aForcedRead)
+{
+    if (!FTopic || (FNotesRead && !aForcedRead))
+        return;
+    const QByteArray* notes = FTopic->GetExtraNotes();
+    if (notes) {
+        FEditor->LoadRtf(*notes);
+        FNotesRead = true;
+    } else {
+        const TmmAppSetting& s = GetAppSetting();
+        FEditor->ClearWithFont(s.DefaultNoteFontName, s.DefaultNoteFontSize);
+        if (!FTopic->GetExtraNotesText().isEmpty()) {
+            // Notes kept as text only (no stream): shown, and stored as RTF on the next write.
+            FEditor->setPlainText(FTopic->GetExtraNotesText());
+            FEditor->document()->setModified(false);
+        }
+    }
+    UpdateUndoState();
+    UpdateToolbarState();
+}
+
+bool TfrmNotesSidebar::WriteNotesToTopic()
+{
+    if (!FTopic || !FEditor->document()->isModified())
+        return false;
+    TmmTopic* topic = FTopic;
+    if (!topic->GetDoc())
+        return false;
+    TmtUpdateScope scope(topic->GetDoc());
+    const QString text = FEditor->toPlainText();
+    if (text.isEmpty())
+        topic->ClearExtraNotes();
+    else
+        topic->AddExtraNotes(FEditor->SaveRtf(), text);
+    // Cleared before the bracket closes: the map's change report reaches this
+    // sidebar again and must find nothing left to write.
+    FEditor->document()->setModified(false);
+    return true;
+}
+
+QByteArray TfrmNotesSidebar::SaveToStream() const { return FEditor->SaveRtf(); }
+
+void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
+{
+    const qsizetype selected = aMap ? aMap->GetSelectedGlyphs()->Count() : 0;
+    const QString pad(80, u' ');
+    if (selected == 0) {
+        FEditor->ShowHintText(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
+        FEditor->setEnabled(false);
+    } else if (aMap->IsSingleTopicSelected()) {
+        FEditor->setEnabled(true);
+        if (!FTopic) {
+            FEditor->clear();
+            FEditor->document()->setModified(false);
+        }
+    } else {
+        FEditor->ShowHintText(GetLangStr(QStringLiteral("sMultiTopicSelected")) + pad);
+        FEditor->setEnabled(false);
+    }
+}
+
+void TfrmNotesSidebar::OnMindMapViewStateChanged(
+    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
+{
+    // The set is the document's own and a nested pass may change it.
+    const TUpdateStatusTypes changes = aStatus;
+    TfrmBaseSidebar::OnMindMapViewStateChanged(aStatus, relatedGlyphs, aDoc);
+    auto* map = dynamic_cast<TMindMap*>(aDoc);
+    if (!map)
+        return;
+    TmtDrawingDoc* topicDoc = FTopic ? FTopic->GetDoc() : nullptr;
+    // Another open map that is neither active nor holding the bound topic
+    // (a background save, say) does not take the editor over.
+    if (CurrentMindMap() && map != CurrentMindMap() && aDoc != topicDoc)
+        return;
+
+    // A bound topic that leaves the map writes its notes while it still lives.
+    if (FTopic && changes.Contains(ustGlyphRemoved) && relatedGlyphs && relatedGlyphs->Contains(FTopic)) {
+        WriteNotesToTopic();
+        SetTopic(nullptr);
+        topicDoc = nullptr;
+    }
+
+    UpdateEditorAvailability(map);
+
+    if (FTopic
+        && (changes.Contains(ustBeforeTopicSelectionChanged) || aDoc != topicDoc
+            || changes.ContainsAny({ ustAboutToSave, ustBeforeClose, ustAboutToClose })))
+        WriteNotesToTopic();
+
+    const auto singleTopic = [map]() -> TmmTopic* {
+        TmtGlyphSelection* sel = map->GetSelectedGlyphs();
+        return sel->Count() == 1 ? dynamic_cast<TmmTopic*>(sel->Items(0)) : nullptr;
+    };
+    if (FTopic
+        && (changes.ContainsAny({ ustTopicSelectionChanged, ustAboutToClose }) || aDoc != FTopic->GetDoc()
+            || singleTopic() != FTopic))
+        SetTopic(nullptr);
+
+    if (changes.ContainsAny({ ustTopicSelectionChanged, ustBecomeActive, ustObserverRegistered }) || !FTopic
+        || aDoc != FTopic->GetDoc()) {
+        if (changes.ContainsAny({ ustAboutToClose, ustAfterClose }))
+            return; // a closing map binds nothing
+        if (TmmTopic* t = singleTopic()) {
+            SetTopic(t);
+            ReadNotesFromSelectedTopic(false);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ operations
+
+bool TfrmNotesSidebar::PasteFromClipboard()
+{
+    if (!FTopic)
+        return false;
+    FEditor->paste();
+    return WriteNotesToTopic();
+}
+
+void TfrmNotesSidebar::AppendStringToNotes(const QString& aText)
+{
+    QTextCursor c(FEditor->document());
+    c.movePosition(QTextCursor::End);
+    if (!FEditor->document()->isEmpty())
+        c.insertBlock();
+    c.insertText(aText);
+    FEditor->document()->setModified(true);
+    WriteNotesToTopic();
+}
+
+ImtEditControl* TfrmNotesSidebar::NotesEditor() { return FEditor; }
+
+bool TfrmNotesSidebar::FindAndSelectText(const QString& aText)
+{
+    if (aText.isEmpty())
+        return false;
+    const QTextCursor found = FEditor->document()->find(aText, 0);
+    if (found.isNull())
+        return false;
+    FEditor->setTextCursor(found);
+    FEditor->ensureCursorVisible();
+    return true;
+}
+
+void TfrmNotesSidebar::ResetZoomFactor() { FZoomBox->setCurrentText(QStringLiteral("100%")); }
+
+void TfrmNotesSidebar::SetEditorZoom(const QString& aText)
+{
+    QString t = aText.trimmed();
+    if (t.endsWith(u'%'))
+        t.chop(1);
+    bool ok = false;
+    int zoom = t.trimmed().toInt(&ok);
+    if (!ok)
+        zoom = 100;
+    zoom = std::clamp(zoom, 50, 300);
+    if (zoom != FEditor->ZoomPercent())
+        FEditor->SetZoomPercent(zoom);
+}
+
+bool TfrmNotesSidebar::ProcessShortcut(const QKeySequence& aShortcut)
+{
+    bool result = false;
+    if (FActionsSuspended)
+        return false;
+    for (QAction* a : FToolBar->actions()) {
+        if (a->shortcut() != aShortcut || aShortcut.isEmpty())
+            continue;
+        if (a->isVisible() && a->isEnabled() && a->data().toInt() != -1) {
+            a->trigger();
+            result = true;
+        }
+    }
+    return result;
+}
+
+void TfrmNotesSidebar::SetFocus()
+{
+    if (!isEnabled() || !isVisible())
+        return;
+    setFocus();
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::FocusEnteredForm() { FActionsSuspended = false; }
+
+void TfrmNotesSidebar::FocusLeftForm() { FActionsSuspended = true; }
+
+void TfrmNotesSidebar::ScaleControlsForCurrentDpi()
+{
+    if (GetCurrentMonitorDpi() == 130)
+        return;
+    QFont f = FEditor->font();
+    f.setPointSize(ScaleFontSize(9));
+    FEditor->setFont(f);
+}
+
+void TfrmNotesSidebar::SetLiveSpelling(bool aOn)
+{
+    if (aOn && !EditorGlobals().EnsureDictionary())
+        aOn = false;
+    FEditor->Highlighter()->SetLiveSpelling(aOn);
+}
+
+// ------------------------------------------------------------------ commands
+
+TfrmNotesFindDialog* TfrmNotesSidebar::FindDialog()
+{
+    if (!FFindDialog) {
+        FFindDialog = new TfrmNotesFindDialog(FEditor, window());
+        connect(FFindDialog, &TfrmNotesFindDialog::NotFound, this, [this](const QString& aText, bool aEver) {
+            ShowInfo(aEver ? GetLangStr(QStringLiteral("s_NotesSidebar_NoMoreMatchIsFound"))
+                           : GetLangStrFmt(QStringLiteral("s_NotesSidebar_TextNotFound"), { aText }));
+        });
+        connect(FFindDialog, &TfrmNotesFindDialog::Replaced, this, [this](int aCount) {
+            if (aCount > 1)
+                ShowInfo(GetLangStrFmt(QStringLiteral("s_NotesSidebar_ReplaceCount"), { aCount }));
+        });
+        connect(FFindDialog, &QDialog::finished, this, [this] { FocusEditorIfPossible(); });
+    }
+    return FFindDialog;
+}
+
+void TfrmNotesSidebar::DoFind(bool aReplace)
+{
+    FindDialog()->Start(aReplace, FEditor->textCursor().selectedText());
+}
+
+void TfrmNotesSidebar::DoFindNext()
+{
+    TfrmNotesFindDialog* dlg = FindDialog();
+    if (dlg->FindText().isEmpty()) {
+        DoFind(false);
+        return;
+    }
+    dlg->FindNext();
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::DoLoadFromFile()
+{
+    const QString file = UiService().GetOpenFileName(QStringLiteral("Load From File"), QString(),
+        QStringLiteral("Rich Text (*.rtf);;Text (*.txt);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        UiService().MessageBox(f.errorString(), QString(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    const QByteArray data = f.read(64 * 1024 * 1024);
+    QTextCursor c = FEditor->textCursor();
+    if (!IsRtfText(QByteArrayView(data)) || !TmtRtfReader::Insert(data, c).Ok)
+        c.insertText(QString::fromUtf8(data));
+    FEditor->setTextCursor(c);
+    FEditor->document()->setModified(true);
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::DoInsertPicture()
+{
+    const QString file = UiService().GetOpenFileName(QStringLiteral("Insert Picture"), QString(),
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    const QImage img(file);
+    if (img.isNull()) {
+        UiService().MessageBox(
+            QStringLiteral("%1 is not a picture.").arg(file), QString(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    // Through the clipboard's path, as a paste.
+    QMimeData data;
+    data.setImageData(img);
+    FEditor->InsertMimeData(&data);
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::DoCheckSpell()
+{
+    TmtApp* app = TmtApp::AccessInstance(0);
+    IAppGlobalData* g = app ? app->Services().GlobalData : nullptr;
+    if (!g)
+        return;
+    FEditor->moveCursor(QTextCursor::Start);
+    if (g->CheckSpell(FEditor, true) && !g->GetSpellCheckStopped())
+        ShowInfo(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckFinished")));
+    g->ResetSpellCheckStopped();
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::DoFontDialog()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, FEditor->currentFont(), this);
+    if (!ok)
+        return;
+    QTextCharFormat f;
+    f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    ApplyCharFormat(f);
+    FocusEditorIfPossible();
+}
+
+void TfrmNotesSidebar::DoDefaultFont()
+{
+    TmmAppSetting& s = GetAppSetting();
+    QFont seed(s.DefaultNoteFontName);
+    seed.setPointSize(std::max(1, s.DefaultNoteFontSize));
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, seed, this);
+    if (!ok)
+        return;
+    s.DefaultNoteFontName = font.family();
+    s.DefaultNoteFontSize = font.pointSize() > 0 ? font.pointSize() : s.DefaultNoteFontSize;
+    ShowInfo(GetLangStr(QStringLiteral("sNotesDefaultFontIsSet")));
+}
+
+void TfrmNotesSidebar::OnEscape()
+{
+    TmtApp* app = TmtApp::AccessInstance(0);
+    if (app && app->Services().MainForm)
+        app->Services().MainForm->HideNotesPanel_WhenFloating();
+    WriteNotesToTopic();
+    if (app)
+        app->FocusWorkingMap();
+}

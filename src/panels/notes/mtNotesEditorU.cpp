@@ -1,0 +1,379 @@
+#include "panels/notes/mtNotesEditorU.h"
+
+#include "panels/richtext/EditorGlobalsModuleU.h"
+#include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfWriter.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
+#include <QUuid>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList& RtfMimeTypes()
+{
+    static const QStringList types
+        = { QStringLiteral("text/rtf"), QStringLiteral("application/rtf"), QStringLiteral("text/richtext") };
+    return types;
+}
+
+QByteArray RtfOf(const QMimeData* aSource)
+{
+    for (const QString& t : RtfMimeTypes())
+        if (aSource->hasFormat(t)) {
+            const QByteArray data = aSource->data(t);
+            if (!data.isEmpty())
+                return data;
+        }
+    return QByteArray();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ highlighter
+
+TmtNotesHighlighter::TmtNotesHighlighter(QTextDocument* aDoc)
+    : QSyntaxHighlighter(aDoc)
+{
+}
+
+void TmtNotesHighlighter::SetLiveSpelling(bool aOn)
+{
+    if (FLiveSpelling == aOn)
+        return;
+    FLiveSpelling = aOn;
+    rehighlight();
+}
+
+const QRegularExpression& TmtNotesHighlighter::UrlPattern()
+{
+    static const QRegularExpression re(QStringLiteral(R"((?:(?:https?|ftp)://|mailto:|www\.)[^\s<>"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+void TmtNotesHighlighter::highlightBlock(const QString& aText)
+{
+    if (aText.isEmpty())
+        return;
+    // Addresses first; words inside an address are not spell-checked.
+    std::vector<std::pair<qsizetype, qsizetype>> urls;
+    auto it = UrlPattern().globalMatch(aText);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        qsizetype len = m.capturedLength();
+        // Trailing punctuation ends a sentence, not the address.
+        while (len > 0 && QStringLiteral(".,;:!?)]}'").contains(aText[m.capturedStart() + len - 1]))
+            --len;
+        urls.emplace_back(m.capturedStart(), len);
+        QTextCharFormat f;
+        f.setFontUnderline(true);
+        f.setForeground(QColor(0, 0, 255));
+        setFormat(int(m.capturedStart()), int(len), f);
+    }
+    if (!FLiveSpelling)
+        return;
+    TdmEditorGlobals* globals = TdmEditorGlobals::Instance();
+    if (!globals)
+        return;
+    QTextCharFormat bad;
+    bad.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    bad.setUnderlineColor(QColor(255, 0, 0));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() >= 0) {
+        const qsizetype end = finder.position();
+        if (end > start && aText[start].isLetter()) {
+            const bool inUrl = std::any_of(urls.begin(), urls.end(),
+                [&](const auto& u) { return start >= u.first && start < u.first + u.second; });
+            const QString word = aText.mid(start, end - start);
+            if (!inUrl && !globals->IsWordSpellingCorrect(word))
+                setFormat(int(start), int(end - start), bad);
+        }
+        start = end;
+        if (end >= aText.size())
+            break;
+    }
+}
+
+// ------------------------------------------------------------------ editor
+
+TmtNotesEditor::TmtNotesEditor(QWidget* aParent)
+    : QTextEdit(aParent)
+    , FHighlighter(new TmtNotesHighlighter(document()))
+{
+    setObjectName(QStringLiteral("Editor"));
+    setFrameShape(QFrame::NoFrame);
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    setMouseTracking(true);
+}
+
+void TmtNotesEditor::ScaleFonts(QTextDocument* aDoc, double aFactor)
+{
+    if (aFactor == 1.0)
+        return;
+    QFont df = aDoc->defaultFont();
+    if (df.pointSizeF() > 0)
+        df.setPointSizeF(df.pointSizeF() * aFactor);
+    aDoc->setDefaultFont(df);
+    struct TRange {
+        int Pos;
+        int Len;
+        double Size;
+    };
+    std::vector<TRange> ranges;
+    for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat cf = f.charFormat();
+            if (cf.hasProperty(QTextFormat::FontPointSize) && cf.fontPointSize() > 0)
+                ranges.push_back({ f.position(), f.length(), cf.fontPointSize() * aFactor });
+        }
+        // The paragraph mark's own size shows in an empty paragraph.
+        const QTextCharFormat mark = b.charFormat();
+        if (b.length() == 1 && mark.hasProperty(QTextFormat::FontPointSize) && mark.fontPointSize() > 0)
+            ranges.push_back({ b.position(), 0, mark.fontPointSize() * aFactor });
+    }
+    for (const TRange& r : ranges) {
+        QTextCursor c(aDoc);
+        c.setPosition(r.Pos);
+        QTextCharFormat f;
+        f.setFontPointSize(r.Size);
+        if (r.Len > 0) {
+            c.setPosition(r.Pos + r.Len, QTextCursor::KeepAnchor);
+            c.mergeCharFormat(f);
+        } else {
+            c.mergeBlockCharFormat(f);
+        }
+    }
+}
+
+void TmtNotesEditor::ScaleShown(double aFactor)
+{
+    QTextDocument* doc = document();
+    const bool modified = doc->isModified();
+    // The scaling is not an edit: no undo step, no modified flag.
+    doc->setUndoRedoEnabled(false);
+    ScaleFonts(doc, aFactor);
+    QTextCharFormat cur = currentCharFormat();
+    if (cur.hasProperty(QTextFormat::FontPointSize) && cur.fontPointSize() > 0) {
+        cur.setFontPointSize(cur.fontPointSize() * aFactor);
+        setCurrentCharFormat(cur);
+    }
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(modified);
+}
+
+void TmtNotesEditor::SetZoomPercent(int aPercent)
+{
+    aPercent = std::clamp(aPercent, 50, 300);
+    if (aPercent == FZoom)
+        return;
+    const double factor = double(aPercent) / FZoom;
+    FZoom = aPercent;
+    ScaleShown(factor);
+}
+
+void TmtNotesEditor::LoadRtf(const QByteArray& aRtf)
+{
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    const TmtRtfReadResult r = TmtRtfReader::Read(aRtf, doc);
+    if (!r.Ok) // not RTF: the notes of very old maps are plain text
+        doc->setPlainText(QString::fromUtf8(aRtf));
+    ScaleFonts(doc, FZoom / 100.0);
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    moveCursor(QTextCursor::Start);
+}
+
+QByteArray TmtNotesEditor::SaveRtf() const
+{
+    if (FZoom == 100)
+        return TmtRtfWriter::Write(document());
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    ScaleFonts(copy.get(), 100.0 / FZoom);
+    return TmtRtfWriter::Write(copy.get());
+}
+
+void TmtNotesEditor::ClearWithFont(const QString& aFontName, int aPointSize)
+{
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QFont f(aFontName);
+    f.setPointSizeF(std::max(1, aPointSize) * FZoom / 100.0);
+    doc->setDefaultFont(f);
+    QTextCharFormat cf;
+    cf.setFontFamilies({ aFontName });
+    cf.setFontPointSize(f.pointSizeF());
+    setCurrentCharFormat(cf);
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+}
+
+void TmtNotesEditor::ShowHintText(const QString& aText)
+{
+    document()->setUndoRedoEnabled(false);
+    setPlainText(aText);
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
+}
+
+QString TmtNotesEditor::UrlAt(const QPoint& aViewportPos) const
+{
+    const QTextCursor c = cursorForPosition(aViewportPos);
+    const QTextBlock b = c.block();
+    const int at = c.position() - b.position();
+    const QString text = b.text();
+    auto it = TmtNotesHighlighter::UrlPattern().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        qsizetype len = m.capturedLength();
+        while (len > 0 && QStringLiteral(".,;:!?)]}'").contains(text[m.capturedStart() + len - 1]))
+            --len;
+        if (at >= m.capturedStart() && at < m.capturedStart() + len)
+            return text.mid(m.capturedStart(), len);
+    }
+    return QString();
+}
+
+void TmtNotesEditor::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        Q_EMIT EscapePressed();
+        e->accept();
+        return;
+    }
+    if (mods == Qt::ControlModifier) {
+        switch (e->key()) {
+        case Qt::Key_B:
+            Q_EMIT FormatShortcut('B');
+            e->accept();
+            return;
+        case Qt::Key_I:
+            Q_EMIT FormatShortcut('I');
+            e->accept();
+            return;
+        case Qt::Key_U:
+            Q_EMIT FormatShortcut('U');
+            e->accept();
+            return;
+        case Qt::Key_Tab:
+            e->accept(); // no Tab character
+            return;
+        default:
+            break;
+        }
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void TmtNotesEditor::mousePressEvent(QMouseEvent* e)
+{
+    FPressPos = e->position().toPoint();
+    QTextEdit::mousePressEvent(e);
+}
+
+void TmtNotesEditor::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTextEdit::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier)
+        return;
+    if ((e->position().toPoint() - FPressPos).manhattanLength() > 3 || textCursor().hasSelection())
+        return;
+    const QString url = UrlAt(e->position().toPoint());
+    if (!url.isEmpty())
+        Q_EMIT UrlClicked(url);
+}
+
+bool TmtNotesEditor::canInsertFromMimeData(const QMimeData* aSource) const
+{
+    return !RtfOf(aSource).isEmpty() || QTextEdit::canInsertFromMimeData(aSource);
+}
+
+void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
+{
+    if (!aSource || isReadOnly())
+        return;
+    const QByteArray rtf = RtfOf(aSource);
+    if (!rtf.isEmpty()) {
+        QTextCursor c = textCursor();
+        if (TmtRtfReader::Insert(rtf, c).Ok) {
+            setTextCursor(c);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    if (!aSource->hasHtml() && aSource->hasImage()) {
+        const QImage img = qvariant_cast<QImage>(aSource->imageData());
+        if (!img.isNull()) {
+            const QUrl name(
+                QStringLiteral("notesimage:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            document()->addResource(QTextDocument::ImageResource, name, img);
+            QTextImageFormat f;
+            f.setName(name.toString());
+            f.setWidth(img.width());
+            f.setHeight(img.height());
+            QTextCursor c = textCursor();
+            c.insertImage(f);
+            setTextCursor(c);
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(aSource);
+}
+
+QMimeData* TmtNotesEditor::createMimeDataFromSelection() const
+{
+    QMimeData* mime = QTextEdit::createMimeDataFromSelection();
+    const QTextCursor c = textCursor();
+    if (mime && c.hasSelection())
+        mime->setData(QStringLiteral("text/rtf"), TmtRtfWriter::WriteSelection(c));
+    return mime;
+}
+
+// ------------------------------------------------------------------ ImtEditControl
+
+QString TmtNotesEditor::GetText() const { return toPlainText(); }
+
+int TmtNotesEditor::GetSelStart() const { return textCursor().selectionStart(); }
+
+int TmtNotesEditor::GetSelLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void TmtNotesEditor::SetSelection(int aStart, int aLength)
+{
+    QTextCursor c(document());
+    const int last = std::max(0, document()->characterCount() - 1);
+    c.setPosition(std::clamp(aStart, 0, last));
+    c.setPosition(std::clamp(aStart + std::max(0, aLength), 0, last), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void TmtNotesEditor::SelectAll() { selectAll(); }
+
+void TmtNotesEditor::ReplaceSelection(const QString& aText)
+{
+    QTextCursor c = textCursor();
+    c.insertText(aText);
+    setTextCursor(c);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The rich-text control of the notes sidebar: a QTextEdit that keeps notes as
+// RTF (platform/rtf), with what a notes editor needs on top of Qt's:
+// - pasting from other programs: RTF first (through the RTF reader, which
+//   turns pictures it cannot show into placeholders), then HTML, pictures and
+//   plain text; copying offers RTF to other programs as well;
+// - live spelling and detected web addresses, drawn by TmtNotesHighlighter
+//   without touching the text's own formats;
+// - a zoom of 50..300 % that scales the shown font sizes only: the RTF
+//   written (SaveRtf) always carries the sizes of 100 %;
+// - keys: Esc, Ctrl+B / Ctrl+I / Ctrl+U are reported to the owner; Ctrl+Tab
+//   is swallowed; a left click on a detected web address opens it.
+
+#include "controller/mtViewIntfU.h"
+
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
+#include <QTextEdit>
+
+class QMimeData;
+
+// Marks misspelled words (wavy red underline) and web addresses (blue
+// underline) of the editor's text. Spelling is asked of the program's shared
+// checker (TdmEditorGlobals); with live spelling off only addresses are marked.
+class TmtNotesHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    explicit TmtNotesHighlighter(QTextDocument* aDoc);
+    void SetLiveSpelling(bool aOn);
+    bool LiveSpelling() const { return FLiveSpelling; }
+
+    // Web addresses typed in text: "http://", "https://", "ftp://", "mailto:"
+    // and "www." forms up to the next blank.
+    static const QRegularExpression& UrlPattern();
+
+protected:
+    void highlightBlock(const QString& aText) override;
+
+private:
+    bool FLiveSpelling = false;
+};
+
+class TmtNotesEditor : public QTextEdit, public ImtEditControl {
+    Q_OBJECT
+public:
+    explicit TmtNotesEditor(QWidget* aParent = nullptr);
+
+    // Replaces the content with RTF (or plain text when aRtf is not RTF); the
+    // editor is then unmodified, without undo history, at the current zoom.
+    void LoadRtf(const QByteArray& aRtf);
+    // The content as RTF at 100 %.
+    QByteArray SaveRtf() const;
+    // Empties the editor; new text takes aFontName at aPointSize (at 100 %).
+    void ClearWithFont(const QString& aFontName, int aPointSize);
+    // Shows a hint (not notes): the editor stays unmodified.
+    void ShowHintText(const QString& aText);
+
+    // 100 = 100 %; values are clamped to 50..300. Scaling clears the undo history.
+    int ZoomPercent() const { return FZoom; }
+    void SetZoomPercent(int aPercent);
+
+    // Inserts clipboard-like data at the caret as a paste does.
+    void InsertMimeData(const QMimeData* aSource) { insertFromMimeData(aSource); }
+
+    TmtNotesHighlighter* Highlighter() const { return FHighlighter; }
+    // The web address at a viewport point ("" when none).
+    QString UrlAt(const QPoint& aViewportPos) const;
+
+    // ImtEditControl (positions in characters of toPlainText()).
+    QString GetText() const override;
+    int GetSelStart() const override;
+    int GetSelLength() const override;
+    void SetSelection(int aStart, int aLength) override;
+    void SelectAll() override;
+    void ReplaceSelection(const QString& aText) override;
+
+Q_SIGNALS:
+    void EscapePressed();
+    // aWhich: 'B', 'I' or 'U'.
+    void FormatShortcut(char aWhich);
+    void UrlClicked(const QString& aUrl);
+
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
+    bool canInsertFromMimeData(const QMimeData* aSource) const override;
+    void insertFromMimeData(const QMimeData* aSource) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // Multiplies every font size of aDoc (and its default font) by aFactor.
+    static void ScaleFonts(QTextDocument* aDoc, double aFactor);
+    void ScaleShown(double aFactor);
+
+    TmtNotesHighlighter* FHighlighter;
+    int FZoom = 100;
+    QPoint FPressPos;
+};
