@@ -52,12 +52,13 @@ public:
 
 struct TMapFixture {
     std::unique_ptr<TMindMap> Map = std::make_unique<TMindMap>(true, true);
-    TmmTopic* Root = Map->GetRootTopic();
+    TmmTopic* Root = nullptr;
     TmmTopic* A = nullptr;
     TmmTopic* B = nullptr;
     TMapFixture()
     {
         TmtUpdateScope scope(Map.get());
+        Root = Map->AddRootTopic();
         Root->SetShapeText(QStringLiteral("Central"));
         A = new TmmTopic(Map.get());
         A->SetShapeText(QStringLiteral("Alpha"));

@@ -221,7 +221,7 @@ private Q_SLOTS:
         BuildRichDoc(doc);
         const QByteArray xml = TmmDocXml::Write(&doc);
         QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml"));
-        QVERIFY(!xml.contains('\n'));
+        QVERIFY2(!xml.contains('\n'), xml.mid(xml.indexOf('\n') - 40, 80).constData());
         QVERIFY(TmmDocXml::LooksLikeDocXml(xml));
 
         QTextDocument back;
@@ -363,7 +363,11 @@ private Q_SLOTS:
         BuildRichDoc(doc);
         const QByteArray xml = TmmDocXml::Write(&doc);
         auto map = std::make_unique<TMindMap>(true, true);
-        TmmTopic* root = map->GetRootTopic();
+        TmmTopic* root = nullptr;
+        {
+            TmtUpdateScope scope(map.get());
+            root = map->AddRootTopic();
+        }
         root->EnsureDocContentObjectIsCreated();
         *root->GetDocContent() = xml;
         QTemporaryDir dir;

@@ -30,6 +30,7 @@ class TDocXmlReader {
 public:
     TDocXmlReader(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
         : FX(aXml)
+        , FData(aXml)
         , FDoc(aDoc)
         , FSheet(aSheet)
         , FCur(aDoc)
@@ -40,7 +41,10 @@ public:
     {
         TmmDocXmlReadResult result;
         if (!FX.readNextStartElement() || FX.name() != u"rvxml") {
-            result.Error = FX.hasError() && FX.error() != QXmlStreamReader::PrematureEndOfDocumentError
+            // Bytes that are no XML at all, or XML of another kind, are another
+            // program's document; an XML start that breaks off is a damaged one.
+            const bool started = FX.hasError() && FData.contains("<rvxml");
+            result.Error = started
                 ? Damaged()
                 : Text("sDocXmlNotADocument", "The document is not in this program's document format.");
             return result;
@@ -366,6 +370,7 @@ private:
     }
 
     QXmlStreamReader FX;
+    const QByteArray& FData;
     QTextDocument* FDoc;
     const ImmDocStyleSheet* FSheet;
     QTextCursor FCur;

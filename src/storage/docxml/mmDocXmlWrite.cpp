@@ -319,5 +319,7 @@ QByteArray TmmDocXml::Write(const QTextDocument* aDoc, const ImmDocStyleSheet* a
     if (!aDoc)
         return out;
     TDocXmlWriter(aDoc, aSheet, &out).Run();
+    if (out.endsWith('\n'))
+        out.chop(1); // the stream writer ends the document with a line break
     return out;
 }
