@@ -5,10 +5,9 @@
 // the branch; target under 300 ms each. Argument 0: a branch of 99 children
 // with 100 topics each; 1: a flat branch of 10,000 children.
 
+#include "../tests/view/MapViewHost.h"
 #include "BenchMain.h"
 #include "MapGenerator.h"
-
-#include "controller/mtControllerU.h"
 
 #include <memory>
 #include <vector>
@@ -17,60 +16,9 @@ namespace {
 constexpr int kMapTopics = 100000;
 constexpr int kBranchTopics = 10000;
 
-// A main window whose only tab shows one map.
-class TBenchMainForm : public IAppMainForm {
-public:
-    std::unique_ptr<TMindMap> Map;
-    struct TCntr : IMMViewCntr {
-        TMindMap* Map = nullptr;
-        TMindMap* MindMapPtr() const override { return Map; }
-        IBaseMMView* ActiveViewPtr() const override { return nullptr; }
-        IMMView* MindMapView() const override { return nullptr; }
-        void EnsureMindMapViewIsCreated() override { }
-        IGanttView* GanttView() const override { return nullptr; }
-        bool IsMindMapViewActive() const override { return false; }
-        bool IsSchedulerViewActive() const override { return false; }
-        bool IsGanttViewActive() const override { return false; }
-        bool IsCalendarViewActive() const override { return false; }
-        bool SwitchToMindMapView() override { return false; }
-        bool SwitchToOutlineView() override { return false; }
-        bool SwitchToGanttView() override { return false; }
-        bool SwitchToCalendarView() override { return false; }
-        void FocusActiveView() override { }
-        void EnsureLastSelectedTopicVisibleInCurrentView() override { }
-        void ToggleInplaceSearchMode(bool) override { }
-        void SearchMapFindNext() override { }
-        void EnsureDocEditorTabsCreated() override { }
-        void ShowDocEditor(bool) override { }
-        IDocEditor* GetActiveDocEditor() override { return nullptr; }
-        void CloseViews() override { }
-    } Cntr;
-
-    bool AddDocToPageControl(TMindMap*) override { return false; }
-    int GetTabCount() const override { return 1; }
-    IMMViewCntr* GetTabViewCntr(int) const override { return const_cast<TCntr*>(&Cntr); }
-    int GetActiveTabIndex() const override { return 0; }
-    void SetActiveTabIndex(int) override { }
-    int FindTab(const IMMViewCntr*) const override { return 0; }
-    void RemoveMapTab(IMMViewCntr*) override { }
-    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
-    void UpdateWindowTitle() override { }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
-    void ShowHideWelcomePage(bool, bool) override { }
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return false; }
-    void ShowBusyIndicator(bool) override { }
-    void BringToFront() override { }
-};
-
+// A main window whose only tab shows the map, with no view.
 struct TBench {
-    TBenchMainForm Main;
+    MapViewHost::TMainForm Main { nullptr };
     TmmTopic* Branch = nullptr;
 
     // aFlat: the branch's topics are all its direct children; else 99
@@ -94,12 +42,9 @@ struct TBench {
             brc::bench::ArrangeWholeMap(map);
         }
         map.GetExecutedCommands()->Clear();
-        Main.Cntr.Map = &map;
-        TmtAppServices s;
-        s.MainForm = &Main;
-        TmtApp::Instance().SetServices(s);
+        Main.MainFormVisible = false;
+        Main.Register();
     }
-    ~TBench() { TmtApp::Instance().SetServices(TmtAppServices {}); }
 
     void SelectBranch()
     {

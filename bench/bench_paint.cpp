@@ -1,6 +1,7 @@
 // Full redraw of a 1920 x 1080 viewport of generated maps of 1,000, 10,000
-// and 100,000 topics at zoom 0.25, 1 and 2, centred on the central topic, and
-// the redraw after one insertion (target under 20 ms at 100,000 topics).
+// and 100,000 topics at zoom 0.25, 1 and 2, centred on the central topic, the
+// redraw after one insertion (target under 20 ms at 100,000 topics), and a
+// scroll by 40 pixels (the painter's share of a scroll frame).
 //
 //   bench_paint [--png FILE] [benchmark options]
 //
@@ -97,7 +98,8 @@ void BM_RedrawAfterInsert(benchmark::State& state)
     const size_t rebuilds = painter.Query().LinkBoxRebuilds();
     for (auto _ : state) {
         state.PauseTiming();
-        map.ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(parent, nullptr, parent->GetSide(), QString()));
+        map.ExecuteCommand(
+            std::make_unique<TmmAddNewTopicCmd>(parent, nullptr, parent->GetSide(), QString()));
         state.ResumeTiming();
         TUpdateStatusTypes s { ustGlyphInserted, ustDocModified, ustGlyphVisualPropModified };
         painter.DrawMindMap(s, &map, buffer, z, clip, false, false, false);
@@ -112,6 +114,32 @@ void BM_RedrawAfterInsert(benchmark::State& state)
     map.GetReversedCommands()->Clear();
     map.UnregisterObserver(&painter);
     state.counters["link_box_rebuilds"] = double(painter.Query().LinkBoxRebuilds() - rebuilds);
+}
+
+// A scroll frame of the painter alone: the viewport moved by 40 pixels down
+// and back up with no change of the map, so the buffer's pixels are shifted
+// and only the strip that came into view is drawn (with the overlays put back).
+void BM_ScrollBy40(benchmark::State& state)
+{
+    const int topics = int(state.range(0));
+    const float z = float(state.range(1)) / 100.0f;
+    TMindMap& map = MapOf(topics);
+    TMMPainter painter;
+    map.RegisterObserver(&painter);
+    TmmPaintBuffer buffer;
+    TRect clip = PrepareBuffer(map, buffer, z);
+    TUpdateStatusTypes status { ustDocModified };
+    painter.DrawMindMap(status, &map, buffer, z, clip, false, false, false);
+    int step = 40;
+    for (auto _ : state) {
+        clip.Top += step;
+        clip.Bottom += step;
+        step = -step;
+        TUpdateStatusTypes nothing;
+        painter.DrawMindMap(nothing, &map, buffer, z, clip, false, false, false);
+        benchmark::DoNotOptimize(buffer.Image().constBits());
+    }
+    map.UnregisterObserver(&painter);
 }
 
 void WritePng(const char* aFileName)
@@ -131,6 +159,10 @@ void WritePng(const char* aFileName)
 BENCHMARK(BM_FullRedraw)
     ->ArgNames({ "topics", "zoom%" })
     ->ArgsProduct({ { 1000, 10000, 100000 }, { 25, 100, 200 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollBy40)
+    ->ArgNames({ "topics", "zoom%" })
+    ->ArgsProduct({ { 100000 }, { 50, 100 } })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterInsert)
     ->ArgNames({ "topics", "zoom%" })

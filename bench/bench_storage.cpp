@@ -9,6 +9,9 @@
 // under 3 s, peak memory under 1.5 GB; "peak MiB" is the process's peak when
 // the case ends, so run them alone to read theirs:
 //   bench_storage --benchmark_filter=AllPictures
+// "OpenAllPicturesAlone" measures the open on its own: the fixture's map is
+// freed and the kernel's peak reset first, so its "open peak MiB" is the
+// process's peak while opening (the program opening a file after start).
 
 #include "BenchMain.h"
 
@@ -20,8 +23,12 @@
 #include "model/TmmTopic.h"
 #include "model/mmTopicImageU.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -116,10 +123,54 @@ void Open(benchmark::State& state, int aPictureEvery)
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
+// The process's resident peak since the last ResetPeakRss (VmHWM), in MiB.
+long PeakRssSinceResetMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+// The kernel's resident peak starts again from the current size.
+void ResetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+void OpenAlone(benchmark::State& state)
+{
+    TFixture& f = Fixture(int(state.range(0)), 1);
+    f.Map.reset(); // the last case of this fixture: only its file is needed
+    malloc_trim(0);
+    long peak = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        ResetPeakRss();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            TmmXmlStorer storer;
+            std::unique_ptr<TMindMap> map = storer.LoadFromFile(f.File, QString());
+            benchmark::DoNotOptimize(map.get());
+            peak = std::max(peak, PeakRssSinceResetMiB());
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        malloc_trim(0);
+    }
+    state.counters["open s"] = seconds; // the last open, without freeing the map
+    state.counters["open peak MiB"] = double(peak);
+}
+
 void BM_Save(benchmark::State& state) { Save(state, 100); }
 void BM_Open(benchmark::State& state) { Open(state, 100); }
 void BM_SaveAllPictures(benchmark::State& state) { Save(state, 1); }
 void BM_OpenAllPictures(benchmark::State& state) { Open(state, 1); }
+void BM_OpenAllPicturesAlone(benchmark::State& state) { OpenAlone(state); }
 
 } // namespace
 
@@ -127,6 +178,7 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAllPicturesAlone)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 

@@ -7,16 +7,15 @@
 //
 // With --png the window is also saved to FILE after the first frame.
 
+#include "../tests/view/MapViewHost.h"
 #include "BenchMain.h"
 #include "MapGenerator.h"
 
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QScrollBar>
 #include <cstdio>
 #include <cstring>
@@ -28,98 +27,30 @@ constexpr int ViewWidth = 1920;
 constexpr int ViewHeight = 1080;
 constexpr int Topics = 100000;
 
-// One tab of a main window holding the view, so that the controller sees the
-// map as active and the mind-map view as the active view.
-class TBenchHost : public IAppMainForm, public IMMViewCntr {
-public:
-    std::unique_ptr<TMindMap> Map;
-    QWidget* Window = nullptr;
-    TfrmMMView* View = nullptr;
-
-    explicit TBenchHost(std::unique_ptr<TMindMap> aMap)
-        : Map(std::move(aMap))
-    {
-        TmtAppServices services;
-        services.MainForm = this;
-        TmtApp::Instance().SetServices(services);
-        Window = new QWidget;
-        Window->resize(ViewWidth, ViewHeight);
-        auto* layout = new QVBoxLayout(Window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        View = new TfrmMMView(Window, Map.get(), this);
-        layout->addWidget(View);
-        Window->show();
-        QApplication::processEvents();
-        // Centre the canvas on the central topic.
-        const TFloatPoint c = Map->GetRootTopic()->GetCenterPoint();
-        TmtMapCanvas* sb = View->sbClient();
-        const QPoint pc(TmtHelperGeo::CanvasXToScreen(c.X, 1), TmtHelperGeo::CanvasYToScreen(c.Y, 1));
-        sb->horizontalScrollBar()->setValue(pc.x() - sb->viewport()->width() / 2);
-        sb->verticalScrollBar()->setValue(pc.y() - sb->viewport()->height() / 2);
-        sb->viewport()->repaint();
-    }
-    ~TBenchHost() override
-    {
-        TmtApp::Instance().SetServices(TmtAppServices {});
-        delete Window;
-        Map.reset();
-    }
-
-    bool AddDocToPageControl(TMindMap*) override { return false; }
-    int GetTabCount() const override { return 1; }
-    IMMViewCntr* GetTabViewCntr(int aIndex) const override
-    {
-        return aIndex == 0 ? const_cast<TBenchHost*>(this) : nullptr;
-    }
-    int GetActiveTabIndex() const override { return 0; }
-    void SetActiveTabIndex(int) override { }
-    int FindTab(const IMMViewCntr* aViewCntr) const override { return aViewCntr == this ? 0 : -1; }
-    void RemoveMapTab(IMMViewCntr*) override { }
-    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
-    void UpdateWindowTitle() override { }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
-    void ShowHideWelcomePage(bool, bool) override { }
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return true; }
-    void ShowBusyIndicator(bool) override { }
-    void BringToFront() override { }
-
-    TMindMap* MindMapPtr() const override { return Map.get(); }
-    IBaseMMView* ActiveViewPtr() const override { return static_cast<IMMView*>(View); }
-    IMMView* MindMapView() const override { return View; }
-    void EnsureMindMapViewIsCreated() override { }
-    IGanttView* GanttView() const override { return nullptr; }
-    bool IsMindMapViewActive() const override { return true; }
-    bool IsSchedulerViewActive() const override { return false; }
-    bool IsGanttViewActive() const override { return false; }
-    bool IsCalendarViewActive() const override { return false; }
-    bool SwitchToMindMapView() override { return true; }
-    bool SwitchToOutlineView() override { return false; }
-    bool SwitchToGanttView() override { return false; }
-    bool SwitchToCalendarView() override { return false; }
-    void FocusActiveView() override { }
-    void EnsureLastSelectedTopicVisibleInCurrentView() override { }
-    void ToggleInplaceSearchMode(bool) override { }
-    void SearchMapFindNext() override { }
-    void EnsureDocEditorTabsCreated() override { }
-    void ShowDocEditor(bool) override { }
-    IDocEditor* GetActiveDocEditor() override { return nullptr; }
-    void CloseViews() override { }
-};
+// The view in a 1920 x 1080 window, centred on the central topic.
+std::unique_ptr<MapViewHost::TMainForm> MakeHost()
+{
+    auto host = std::make_unique<MapViewHost::TMainForm>(brc::bench::GenerateBalancedMap(Topics));
+    host->Register();
+    host->ShowView(QSize(ViewWidth, ViewHeight), [](QWidget* aParent, TMindMap* aMap, IAppMainForm* aMain) {
+        return new TfrmMMView(aParent, aMap, aMain);
+    });
+    const TFloatPoint c = host->Map->GetRootTopic()->GetCenterPoint();
+    TmtMapCanvas* sb = host->View->sbClient();
+    const QPoint pc(TmtHelperGeo::CanvasXToScreen(c.X, 1), TmtHelperGeo::CanvasYToScreen(c.Y, 1));
+    sb->horizontalScrollBar()->setValue(pc.x() - sb->viewport()->width() / 2);
+    sb->verticalScrollBar()->setValue(pc.y() - sb->viewport()->height() / 2);
+    sb->viewport()->repaint();
+    return host;
+}
 
 // Made on first use; freed before the application object ends.
-std::unique_ptr<TBenchHost> TheHost;
+std::unique_ptr<MapViewHost::TMainForm> TheHost;
 
-TBenchHost& Host()
+MapViewHost::TMainForm& Host()
 {
     if (!TheHost)
-        TheHost = std::make_unique<TBenchHost>(brc::bench::GenerateBalancedMap(Topics));
+        TheHost = MakeHost();
     return *TheHost;
 }
 
@@ -129,7 +60,7 @@ TBenchHost& Host()
 // is reported as an error rather than timing frames that show nothing new).
 void BM_ScrollBy40(benchmark::State& state)
 {
-    TBenchHost& host = Host();
+    MapViewHost::TMainForm& host = Host();
     host.View->SetZoomRate(float(state.range(1)) / 100);
     TmtMapCanvas* sb = host.View->sbClient();
     QScrollBar* bar = state.range(0) == 0 ? sb->horizontalScrollBar() : sb->verticalScrollBar();
@@ -148,11 +79,12 @@ void BM_ScrollBy40(benchmark::State& state)
     state.counters["viewport_px"] = double(sb->viewport()->width()) * sb->viewport()->height();
 }
 
-// The painter's share of a scroll frame: the viewport moved by 40 pixels and
-// redrawn into the back buffer, without handing it to the screen.
+// The painter's share of a scroll frame: the viewport moved by 40 pixels (the
+// back buffer's pixels shifted and the strip that came into view drawn),
+// without handing it to the screen.
 void BM_ScrollBy40_PainterOnly(benchmark::State& state)
 {
-    TBenchHost& host = Host();
+    MapViewHost::TMainForm& host = Host();
     host.View->SetZoomRate(1.0f);
     TmtMapCanvas* sb = host.View->sbClient();
     QScrollBar* bar = sb->verticalScrollBar();
@@ -169,16 +101,35 @@ void BM_ScrollBy40_PainterOnly(benchmark::State& state)
 
 void BM_ZoomBy01(benchmark::State& state)
 {
-    TBenchHost& host = Host();
+    MapViewHost::TMainForm& host = Host();
     TmtMapCanvas* sb = host.View->sbClient();
     host.View->SetZoomRate(1.0f);
     sb->viewport()->repaint();
     // Out and back in: the generated page is too tall to zoom in past 100 %.
+    // After the first two frames both levels find their topics' drawing data
+    // kept (see BM_ZoomToNewLevel for a level not drawn recently).
     float step = -0.1f;
     for (auto _ : state) {
         host.View->SetZoomRate(host.View->ZoomRate() + step);
         sb->viewport()->repaint();
         step = -step;
+    }
+}
+
+// Zoom steps of 0.1 through six levels in turn (1.0 down to 0.5 and back to
+// 1.0 at once), so that every frame shows a zoom the topics were not drawn at
+// in the last two frames: no laid-out text or outline is reused.
+void BM_ZoomToNewLevel(benchmark::State& state)
+{
+    MapViewHost::TMainForm& host = Host();
+    TmtMapCanvas* sb = host.View->sbClient();
+    host.View->SetZoomRate(1.0f);
+    sb->viewport()->repaint();
+    int level = 0;
+    for (auto _ : state) {
+        level = (level + 1) % 6;
+        host.View->SetZoomRate(1.0f - 0.1f * float(level));
+        sb->viewport()->repaint();
     }
 }
 
@@ -191,6 +142,7 @@ BENCHMARK(BM_ScrollBy40)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollBy40_PainterOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomBy01)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomToNewLevel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,9 @@
 #include "export/mtDocxWriterU.h"
 
+#include "export/mtImageExportersU.h"
 #include "storage/mmZipArchiveU.h"
+#include "storage/mmZipDeflateU.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -83,8 +84,10 @@ public:
         zip.AddEntry(QStringLiteral("word/styles.xml"), Styles());
         zip.AddEntry(QStringLiteral("word/numbering.xml"), Numbering());
         zip.AddEntry(QStringLiteral("word/_rels/document.xml.rels"), DocumentRels());
+        // A PNG is deflated already: stored as it is rather than deflated again.
         for (int i = 0; i < FMedia.size(); ++i)
-            zip.AddEntry(QStringLiteral("word/media/image%1.png").arg(i + 1), FMedia[i]);
+            zip.AddPackedEntry(
+                QStringLiteral("word/media/image%1.png").arg(i + 1), MmDeflate(FMedia[i], 0, false));
         zip.Commit(aFileName);
     }
 
@@ -282,11 +285,7 @@ private:
         QImage image = res.value<QImage>();
         if (image.isNull())
             return;
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        image.save(&buf, "PNG");
-        FMedia.append(png);
+        FMedia.append(MmEncodePng(image));
         const int n = int(FMedia.size());
         const QString rid
             = AddRel(QStringLiteral("image"), QStringLiteral("media/image%1.png").arg(n), false);

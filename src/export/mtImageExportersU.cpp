@@ -10,6 +10,8 @@
 #include "painter/mmPainterU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
+#include "storage/mmParallelU.h"
+#include "storage/mmZipDeflateU.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <gif_lib.h>
+#include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -41,7 +45,130 @@ QRect ContentRect(TMindMap* aMap, float z)
         .adjusted(-margin, -margin, margin, margin);
 }
 
+void AppendBe32(QByteArray& aOut, uint32_t aValue)
+{
+    const char b[4] = { char(aValue >> 24), char(aValue >> 16), char(aValue >> 8), char(aValue) };
+    aOut.append(b, 4);
+}
+
+// One PNG chunk: length, type, data, CRC of type and data.
+void AppendChunk(QByteArray& aOut, const char* aType, const char* aData, qsizetype aLength)
+{
+    AppendBe32(aOut, uint32_t(aLength));
+    const qsizetype at = aOut.size();
+    aOut.append(aType, 4);
+    aOut.append(aData, aLength);
+    AppendBe32(aOut, MmCrc32(aOut.constData() + at, aLength + 4));
+}
+
+// Raw deflate of [aData, aData + aLength) at aLevel, ended by a sync flush
+// (or, for the last band, the final block), so that the bands of a picture
+// join into one stream.
+QByteArray DeflateBand(const QByteArray& aData, int aLevel, bool aLast)
+{
+    z_stream z {};
+    if (deflateInit2(&z, aLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Exception(QStringLiteral("Zlib error"));
+    QByteArray out(qsizetype(deflateBound(&z, uLong(aData.size())) + 64), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData.constData()));
+    z.avail_in = uInt(aData.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, aLast ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = z.avail_in == 0 && (aLast ? rc == Z_STREAM_END : rc == Z_OK);
+    out.resize(out.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    if (!done)
+        throw Exception(QStringLiteral("Zlib error"));
+    return out;
+}
+
 } // namespace
+
+QByteArray MmEncodePng(const QImage& aImage)
+{
+    if (aImage.isNull())
+        return {};
+    const bool alpha = aImage.hasAlphaChannel();
+    const QImage src = aImage.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int w = src.width();
+    const int h = src.height();
+    const int bpp = alpha ? 4 : 3;
+    const int64_t rowBytes = 1 + int64_t(w) * bpp; // the filter byte, then the pixels
+    // Bands of about 1 MiB of rows, each filtered and deflated on its own.
+    const int rowsPerBand = int(std::clamp<int64_t>((int64_t(1) << 20) / rowBytes, 1, h));
+    const int64_t bands = (h + rowsPerBand - 1) / rowsPerBand;
+    std::vector<QByteArray> packed(static_cast<size_t>(bands));
+    std::vector<uLong> adlers(static_cast<size_t>(bands));
+    std::vector<int64_t> lengths(static_cast<size_t>(bands));
+    MmParallelFor(bands, [&](int64_t b) {
+        const int y0 = int(b * rowsPerBand);
+        const int y1 = std::min(h, y0 + rowsPerBand);
+        QByteArray raw(qsizetype(rowBytes * (y1 - y0)), Qt::Uninitialized);
+        auto* p = reinterpret_cast<uint8_t*>(raw.data());
+        for (int y = y0; y < y1; ++y) {
+            // Filter "Sub": each byte less the same byte of the pixel before;
+            // the runs of one colour of a map picture become runs of zeros.
+            *p++ = 1;
+            const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            uint8_t prev[4] = { 0, 0, 0, 0 };
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = line[x];
+                const uint8_t px[4]
+                    = { uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)), uint8_t(qAlpha(c)) };
+                for (int k = 0; k < bpp; ++k) {
+                    *p++ = uint8_t(px[k] - prev[k]);
+                    prev[k] = px[k];
+                }
+            }
+        }
+        adlers[size_t(b)] = adler32(
+            adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size()));
+        lengths[size_t(b)] = raw.size();
+        packed[size_t(b)] = DeflateBand(raw, 1, b == bands - 1);
+    });
+
+    uLong adler = adlers[0];
+    qsizetype packedSize = 0;
+    for (size_t b = 0; b < packed.size(); ++b) {
+        if (b > 0)
+            adler = adler32_combine(adler, adlers[b], z_off_t(lengths[b]));
+        packedSize += packed[b].size();
+    }
+    // The zlib stream: header (deflate, 32 KiB window, fastest), bands, Adler-32.
+    QByteArray stream;
+    stream.reserve(packedSize + 6);
+    stream.append("\x78\x01", 2);
+    for (QByteArray& band : packed) {
+        stream.append(band);
+        band = QByteArray();
+    }
+    AppendBe32(stream, uint32_t(adler));
+
+    QByteArray png;
+    png.reserve(stream.size() + stream.size() / (1 << 24) * 12 + 128);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    AppendBe32(ihdr, uint32_t(w));
+    AppendBe32(ihdr, uint32_t(h));
+    ihdr.append(char(8)); // bits per sample
+    ihdr.append(char(alpha ? 6 : 2)); // RGBA or RGB
+    ihdr.append(3, char(0)); // deflate, adaptive filtering, no interlace
+    AppendChunk(png, "IHDR", ihdr.constData(), ihdr.size());
+    if (src.dotsPerMeterX() > 0 && src.dotsPerMeterY() > 0) {
+        QByteArray phys;
+        AppendBe32(phys, uint32_t(src.dotsPerMeterX()));
+        AppendBe32(phys, uint32_t(src.dotsPerMeterY()));
+        phys.append(char(1)); // per metre
+        AppendChunk(png, "pHYs", phys.constData(), phys.size());
+    }
+    // Image data in chunks of at most 16 MiB (readers hold a chunk whole).
+    constexpr qsizetype kIdatMax = qsizetype(1) << 24;
+    for (qsizetype at = 0; at < stream.size(); at += kIdatMax)
+        AppendChunk(png, "IDAT", stream.constData() + at, std::min(kIdatMax, stream.size() - at));
+    AppendChunk(png, "IEND", nullptr, 0);
+    return png;
+}
 
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale)
 {

@@ -10,6 +10,7 @@
 // image size limit) is drawn at the largest scale that fits, and the
 // exporter says so in its remarks.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,14 @@ class TMindMap;
 // (when given) receives the scale actually used, below 1 when the picture had
 // to shrink to fit. A null image for a map without glyphs.
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale = nullptr);
+
+// The bytes of a PNG file of aImage: 8-bit RGB, or RGBA when the image has an
+// alpha channel, its resolution kept. The rows are deflated at a fast level
+// in bands on several threads, so the picture of a whole map (tens of
+// millions of pixels) encodes in a fraction of the general writer's time;
+// the file is a little larger. Raises Exception when zlib fails; an empty
+// array for a null image.
+QByteArray MmEncodePng(const QImage& aImage);
 
 // Writes a GIF of aImage (median-cut palette of 256 colours) through giflib.
 bool MmWriteGif(const QImage& aImage, const QString& aFileName, QString* aError);

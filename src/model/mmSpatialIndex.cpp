@@ -6,8 +6,8 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
-#include "model/mtDrawingDocU.h"
 #include "model/mmMindMapBaseU.h"
+#include "model/mtDrawingDocU.h"
 #include "model/mtShapeU.h"
 
 #include <algorithm>
@@ -184,7 +184,8 @@ bool TmmGlyphIndex::SubtreePageBox(TmmTopic* aTopic, TFloatRect& aBox)
     return true;
 }
 
-void TmmGlyphIndex::QueryTree(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmtGlyph*>& aResult)
+template <class TVisit>
+void TmmGlyphIndex::WalkMeetingBoxes(TmmTopic* aRoot, const TFloatRect& aRect, TVisit&& aVisit)
 {
     EnsureBoxes(aRoot);
     if (!aRoot->FBoxes.Any)
@@ -205,54 +206,43 @@ void TmmGlyphIndex::QueryTree(TmmTopic* aRoot, const TFloatRect& aRect, std::vec
         TmmTopic* t = item.Topic;
         if (!MeetsWithSlack(t->FBoxes.Index, item.Left, item.Top, aRect))
             continue;
-        // The topic itself exactly as IndexedRect has it.
-        if (Visible(t) && Meets(IndexedRect(t), aRect))
-            aResult.push_back(t);
+        aVisit(t);
         for (TmmTopic* c = t->FFirstChild; c; c = c->FNextSibling)
             if (c->FPosAnchor == t && c->FBoxes.Any && c->IsPlaced())
                 stack.push_back({ c, item.Left + c->FLeft, item.Top + c->FTop });
     }
 }
 
-void TmmGlyphIndex::QueryTreeLinks(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmmParentLink*>& aResult)
+void TmmGlyphIndex::QueryTree(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmtGlyph*>& aResult)
 {
-    EnsureBoxes(aRoot);
-    if (!aRoot->FBoxes.Any)
-        return;
-    struct TItem {
-        TmmTopic* Topic;
-        float Left;
-        float Top;
-    };
-    std::vector<TItem> stack;
-    float left = 0;
-    float top = 0;
-    aRoot->PagePosition(left, top);
-    stack.push_back({ aRoot, left, top });
-    while (!stack.empty()) {
-        const TItem item = stack.back();
-        stack.pop_back();
-        TmmTopic* t = item.Topic;
-        // Every link from t to a child lies within t's subtree box.
-        if (!MeetsWithSlack(t->FBoxes.Index, item.Left, item.Top, aRect))
-            continue;
-        const bool parentShown = Visible(t);
-        const TFloatRect parentRect = parentShown ? t->GetRectF() : TFloatRect();
+    WalkMeetingBoxes(aRoot, aRect, [&](TmmTopic* t) {
+        // The topic itself exactly as IndexedRect has it.
+        if (Visible(t) && Meets(IndexedRect(t), aRect))
+            aResult.push_back(t);
+    });
+}
+
+void TmmGlyphIndex::QueryTreeLinks(
+    TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmmParentLink*>& aResult)
+{
+    // Every link from a topic to a child lies within the topic's subtree box.
+    WalkMeetingBoxes(aRoot, aRect, [&](TmmTopic* t) {
+        if (!Visible(t))
+            return;
+        const TFloatRect parentRect = t->GetRectF();
         for (TmmTopic* c = t->FFirstChild; c; c = c->FNextSibling) {
             if (c->FPosAnchor != t || !c->IsPlaced())
                 continue;
             // A link is drawn between two visible topics.
-            if (TmmParentLink* link = parentShown && Visible(c) ? c->GetParentLink() : nullptr) {
+            if (TmmParentLink* link = Visible(c) ? c->GetParentLink() : nullptr) {
                 const TFloatRect a = c->GetRectF();
                 const TFloatRect box { std::min(a.Left, parentRect.Left), std::min(a.Top, parentRect.Top),
                     std::max(a.Right, parentRect.Right), std::max(a.Bottom, parentRect.Bottom) };
                 if (Meets(box, aRect))
                     aResult.push_back(link);
             }
-            if (c->FBoxes.Any)
-                stack.push_back({ c, item.Left + c->FLeft, item.Top + c->FTop });
         }
-    }
+    });
 }
 
 int32_t TmmGlyphIndex::SlotOf(const TmtGlyph* aGlyph) const
@@ -458,8 +448,8 @@ void TmmGlyphIndex::Describe(TSlot& aSlot) const
             aSlot.B = page.Bottom;
             aSlot.Plain = Offset(topic->FBoxes.Plain, left, top);
             aSlot.Rect = Offset(topic->FBoxes.Index, left, top);
-            aSlot.Rect = { aSlot.Rect.Left - kBoxSlack, aSlot.Rect.Top - kBoxSlack, aSlot.Rect.Right + kBoxSlack,
-                aSlot.Rect.Bottom + kBoxSlack };
+            aSlot.Rect = { aSlot.Rect.Left - kBoxSlack, aSlot.Rect.Top - kBoxSlack,
+                aSlot.Rect.Right + kBoxSlack, aSlot.Rect.Bottom + kBoxSlack };
             aSlot.HasRect = true;
             return;
         }
@@ -842,8 +832,8 @@ TmmGlyphIndex::TBox TmmGlyphIndex::ContentBox(bool aVisibleOnly)
         const float height = g->GetHeight();
         const bool hasX = !IsEmptyFloat(left) && !IsEmptyFloat(width);
         const bool hasY = !IsEmptyFloat(top) && !IsEmptyFloat(height);
-        take(left, left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width), hasX, top, top + height,
-            hasY);
+        take(left, left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width), hasX, top,
+            top + height, hasY);
     }
     return box;
 }

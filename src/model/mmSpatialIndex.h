@@ -124,9 +124,15 @@ private:
 
     // Recomputes aTopic's stale subtree boxes (and the stale ones below it).
     static void EnsureBoxes(TmmTopic* aTopic);
+    // Calls aVisit(topic) for every placed topic of aRoot's subtree whose
+    // subtree box (with the slack of drawn extras) meets aRect, parents first;
+    // the subtrees of the others are skipped.
+    template <class TVisit>
+    static void WalkMeetingBoxes(TmmTopic* aRoot, const TFloatRect& aRect, TVisit&& aVisit);
     // The visible topics of aRoot's subtree whose indexed rectangle touches aRect.
     static void QueryTree(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmtGlyph*>& aResult);
-    static void QueryTreeLinks(TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmmParentLink*>& aResult);
+    static void QueryTreeLinks(
+        TmmTopic* aRoot, const TFloatRect& aRect, std::vector<TmmParentLink*>& aResult);
     void SetFollower(int32_t aSlot, bool aFollows);
 
     void FullBuild();

@@ -3,10 +3,39 @@
 #include "platform/mtExceptions.h"
 
 #include <QtMath>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr const char* kUnit = "src/painter/mmPaintBuffer";
+
+// Moves the pixels of aImage by (dx, dy) in place; what moves out is lost, what
+// is uncovered keeps its old pixels. Both offsets must be smaller than the image.
+void ShiftPixels(QImage& aImage, int dx, int dy)
+{
+    const int cols = aImage.width() - std::abs(dx);
+    const int rows = aImage.height() - std::abs(dy);
+    const qsizetype bpl = aImage.bytesPerLine();
+    const int bpp = aImage.depth() / 8;
+    uchar* bits = aImage.bits();
+    const qsizetype srcX = qsizetype(dx < 0 ? -dx : 0) * bpp;
+    const qsizetype dstX = qsizetype(dx > 0 ? dx : 0) * bpp;
+    const size_t len = size_t(cols) * size_t(bpp);
+    // Rows are copied away from the side they move to, so that no source row
+    // is overwritten before it is read; memmove covers a shift within one row.
+    if (dy > 0) {
+        for (int i = rows - 1; i >= 0; --i)
+            std::memmove(bits + (i + dy) * bpl + dstX, bits + i * bpl + srcX, len);
+    } else {
+        for (int i = 0; i < rows; ++i)
+            std::memmove(bits + i * bpl + dstX, bits + (i - dy) * bpl + srcX, len);
+    }
 }
+
+std::atomic<uint64_t> BakSeq { 0 };
+
+} // namespace
 
 TmmPaintBuffer::TmmPaintBuffer() = default;
 
@@ -22,17 +51,33 @@ void TmmPaintBuffer::SetPageSize(const QSize& aSize)
     if (page == FPageRect)
         return;
     FPageRect = page;
-    FStale = true;
+    MarkStale();
 }
 
-void TmmPaintBuffer::SetViewport(const QRect& aPageRect, int aDpiY)
+bool TmmPaintBuffer::CanShiftTo(const QRect& aPageRect, int aDpiY) const
+{
+    const QRect vp = aPageRect.isEmpty() ? FPageRect : aPageRect.intersected(FPageRect);
+    return !FStale && !FImage.isNull() && vp != FViewport && vp.size() == FImage.size()
+        && vp.intersects(FViewport) && FImage.dotsPerMeterY() == qRound(aDpiY / 0.0254);
+}
+
+void TmmPaintBuffer::SetViewport(const QRect& aPageRect, int aDpiY, bool aKeepPixels)
 {
     mtAssert(FUpdateCount == 0, kUnit, __LINE__);
     const QRect vp = aPageRect.isEmpty() ? FPageRect : aPageRect.intersected(FPageRect);
     const int dpm = qRound(aDpiY / 0.0254);
     if (vp == FViewport && !FImage.isNull() == !vp.isEmpty() && FImage.dotsPerMeterY() == dpm)
         return;
+    if (aKeepPixels && CanShiftTo(aPageRect, aDpiY)) {
+        // A page pixel at p sat at p - old origin and now sits at p - new origin.
+        const QPoint delta = FViewport.topLeft() - vp.topLeft();
+        ShiftPixels(FImage, delta.x(), delta.y());
+        FExposed = FExposed.intersected(vp) + (QRegion(vp) - QRegion(FViewport));
+        FViewport = vp;
+        return;
+    }
     FViewport = vp;
+    FExposed = QRegion();
     if (vp.isEmpty()) {
         FImage = QImage();
     } else if (FImage.size() != vp.size()) {
@@ -51,6 +96,7 @@ void TmmPaintBuffer::SetViewport(const QRect& aPageRect, int aDpiY)
 void TmmPaintBuffer::MarkDrawn(float aZoom)
 {
     FStale = false;
+    FExposed = QRegion();
     FDrawnZoom = aZoom;
 }
 
@@ -102,6 +148,7 @@ void TBakBitmap32::Backup(const TRect& aRect, const TmmPaintBuffer& aSrcBmp)
     }
     FTopLeft = { r.left(), r.top() };
     FBmp = aSrcBmp.Image().copy(aSrcBmp.PageToBuffer(r));
+    FSavedSeq = ++BakSeq;
 }
 
 void TBakBitmap32::Restore(TmmPaintBuffer& aDestBmp) const
@@ -120,4 +167,5 @@ void TBakBitmap32::Clear()
 {
     FBmp = QImage();
     FTopLeft = {};
+    FSavedSeq = 0;
 }

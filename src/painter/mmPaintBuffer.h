@@ -12,13 +12,18 @@
 //
 // The buffer remembers whether its pixels still show the current viewport: any
 // change of page size or viewport marks it stale, and only a full redraw of the
-// painter makes it current again (MarkDrawn).
+// painter makes it current again (MarkDrawn). The one exception is a move of a
+// current buffer at the same size when the owner asks to keep its pixels (a
+// scroll): the pixels still in view are shifted into place and only the part
+// that came into view (Exposed) needs drawing.
 
 #include "common/MyUtilsTypes.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -37,10 +42,19 @@ public:
     // The part of the page that the buffer holds (within the page; may be empty).
     const QRect& Viewport() const { return FViewport; }
     // Moves and sizes the buffer to aPageRect cut to the page; an empty aPageRect
-    // means the whole page. Pixels are kept when nothing changes; otherwise the
-    // buffer is stale. DPI: the resolution that fonts resolve against on the
-    // buffer (the measuring resolution of the text routines).
-    void SetViewport(const QRect& aPageRect, int aDpiY);
+    // means the whole page. Pixels are kept when nothing changes. With
+    // aKeepPixels a move that CanShiftTo allows shifts the pixels still in view
+    // and adds the uncovered part to Exposed; any other change makes the buffer
+    // stale. DPI: the resolution that fonts resolve against on the buffer (the
+    // measuring resolution of the text routines).
+    void SetViewport(const QRect& aPageRect, int aDpiY, bool aKeepPixels = false);
+    // True when SetViewport(aPageRect, aDpiY, true) would shift the current
+    // pixels rather than make the buffer stale: the buffer is current, keeps
+    // its size and resolution, and the new viewport overlaps the old one.
+    bool CanShiftTo(const QRect& aPageRect, int aDpiY) const;
+    // The parts of the viewport (page pixels) whose pixels are not drawn yet
+    // after shifts; emptied by MarkDrawn and by a stale buffer.
+    const QRegion& Exposed() const { return FExposed; }
 
     // The pixels (Format_ARGB32_Premultiplied), Viewport().size().
     QImage& Image() { return FImage; }
@@ -50,7 +64,11 @@ public:
     // True while the pixels do not show the current viewport (never drawn, or
     // page, viewport or zoom changed since the last full redraw).
     bool IsStale() const { return FStale; }
-    void MarkStale() { FStale = true; }
+    void MarkStale()
+    {
+        FStale = true;
+        FExposed = QRegion();
+    }
     // Called by the painter after a full redraw at zoom aZoom.
     void MarkDrawn(float aZoom);
     // The zoom of the last full redraw; a different zoom makes the pixels stale.
@@ -77,6 +95,7 @@ private:
     QRect FPageRect;
     QRect FViewport;
     QImage FImage;
+    QRegion FExposed;
     bool FStale = true;
     float FDrawnZoom = 0;
     int FUpdateCount = 0;
@@ -106,6 +125,9 @@ public:
     // Where the patch came from (page pixels) and its pixels; empty means 0 by 0.
     TPoint FTopLeft;
     QImage FBmp;
+    // Orders the patches of all buffers by the time of their saving (larger:
+    // later), so that overlapping patches can be restored last-saved first.
+    uint64_t FSavedSeq = 0;
 
     // Saves the pixels of aRect (page pixels; callers cut it to the page first).
     // Only the part inside the viewport holds pixels, so the patch is that part.

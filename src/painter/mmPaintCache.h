@@ -4,6 +4,10 @@
 // outlines, the laid-out texts and the scaled pictures, and for the whole map
 // the icon glyph pictures by icon and size.
 //
+// A topic keeps one set of data for each of the last two zooms it was drawn
+// at, so that zooming back (in and out again, as with the wheel) finds its
+// texts laid out and its outlines built.
+//
 // Every item records the inputs it was built from and is rebuilt when they
 // differ, so a stale item is never drawn. The painter also drops the data of
 // glyphs that the document reports as changed or removed, and after a full
@@ -71,8 +75,10 @@ public:
     TmmPaintCache(const TmmPaintCache&) = delete;
     TmmPaintCache& operator=(const TmmPaintCache&) = delete;
 
-    // The data of a topic, created on first use; marks it used in this pass.
-    TmmTopicPaintData& ForTopic(const TmtGlyph* aTopic);
+    // The data of a topic at zoom aZoom, created on first use (replacing
+    // the data of the zoom it was drawn at least recently when it already
+    // has two); marks it used in this pass.
+    TmmTopicPaintData& ForTopic(const TmtGlyph* aTopic, float aZoom);
     // The glyph picture of the icon aIconName of group kind aGroupType in
     // aGroups at aSize pixels; a null image when the catalogue has no such icon.
     QImage IconImage(const TmmIconGroupList* aGroups, int aGroupType, const QString& aIconName, int aSize);
@@ -101,7 +107,15 @@ private:
         size_t operator()(const TIconKey& k) const;
     };
 
-    std::unordered_map<const TmtGlyph*, std::unique_ptr<TmmTopicPaintData>> FTopics;
+    // The data of one topic by zoom; an empty slot has no data.
+    struct TTopicSlots {
+        static constexpr size_t Count = 2;
+        float Zoom[Count] = {};
+        std::unique_ptr<TmmTopicPaintData> Data[Count];
+        bool UsedIn(uint64_t aPass) const;
+    };
+
+    std::unordered_map<const TmtGlyph*, TTopicSlots> FTopics;
     std::unordered_map<TIconKey, QImage, TIconKeyHash> FIcons;
     uint64_t FPass = 1;
 };

@@ -14,7 +14,10 @@
 #include "painter/mmSkinColors.h"
 #include "platform/mtScreenDpi.h"
 
+#include <QPainter>
+#include <QRegion>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -71,7 +74,15 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
         return;
     UpdateDpi();
     const QRect clip = IsTRectEmpty(aClipRect) ? QRect() : TRectToQRect(aClipRect);
-    pb.SetViewport(clip, FDpiY);
+    const bool pictureChanged = aStatus.ContainsAny(FullRedrawKinds());
+    // A scroll: the map's picture is unchanged, so the buffer keeps the pixels
+    // still in view and only what came into view is drawn. The overlays are
+    // taken off first (their patches hold the map underneath) and drawn again
+    // afterwards, as after a full redraw.
+    const bool shift = !pictureChanged && pb.DrawnZoom() == z && pb.CanShiftTo(clip, FDpiY);
+    if (shift)
+        RestoreAllBakAreas(pb);
+    pb.SetViewport(clip, FDpiY, shift);
     if (pb.IsEmpty()) {
         if (aFlush)
             pb.Flush();
@@ -81,7 +92,7 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
     {
         TmmPaintBufferUpdate update(pb);
         const TmmPaintContext ctx = MakeContext(aMindMap, pb, z, UseWhiteBgColor);
-        if (stale || aStatus.ContainsAny(FullRedrawKinds())) {
+        if (stale || pictureChanged || !pb.Exposed().isEmpty()) {
             // The pixels under the old overlays are gone.
             for (TBakBitmap32& bak : FBakAreas)
                 bak.Clear();
@@ -89,9 +100,21 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
             // pass and keeps its link boxes in step; otherwise a change of
             // the picture gives one rebuild of them.
             const bool observing = aMindMap->IsObserverRegistered(this);
-            if (!observing && aStatus.ContainsAny(FullRedrawKinds()))
+            if (!observing && pictureChanged)
                 FQuery.MarkDirty();
-            DrawPass(ctx, pb.Viewport(), observing);
+            if (stale || pictureChanged) {
+                DrawPass(ctx, pb.Viewport(), observing);
+            } else {
+                // Each uncovered strip alone, clipped so that nothing drawn
+                // for it touches the shifted pixels beside it.
+                QPainter& c = *ctx.Canvas;
+                for (const QRect& strip : pb.Exposed()) {
+                    c.save();
+                    c.setClipRect(strip, Qt::IntersectClip);
+                    DrawPass(ctx, strip, observing, false);
+                    c.restore();
+                }
+            }
             if (!DrawMapOnly) {
                 DrawSelectionRectAndTopicsSelectionFrame(aMindMap, pb, z);
                 DrawTopicMouseOverFrame(aMindMap, pb, z);
@@ -141,16 +164,21 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
         pb.Flush();
 }
 
-void TMMPainter::DrawPass(const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving)
+void TMMPainter::DrawPass(
+    const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving, bool aWholeView)
 {
     DrawBackground(aCtx, aPageRect, aCtx.UseWhiteBgColor ? 0xFFFFFFFF : aCtx.MapBgColor);
     TmmPaintGlyphs glyphs;
     FQuery.Collect(aCtx, aPageRect, glyphs, aObserving);
-    FCache.BeginPass();
+    // Only a drawing of the whole view tells which topics are still on screen
+    // (the cache forgets the others); a strip adds its topics to the last one.
+    if (aWholeView)
+        FCache.BeginPass();
     DrawParentLinkList(aCtx, glyphs.ParentLinks);
     DrawTopicList(aCtx, glyphs.Topics, TopicDrawLayersWithoutTaskInfo);
     DrawTopicTaskInfoList(aCtx, glyphs.Topics, TaskInfoDrawLayers);
-    FCache.EndPass(glyphs.Topics.size());
+    if (aWholeView)
+        FCache.EndPass(glyphs.Topics.size());
     DrawExtraLinks(aCtx, glyphs.ExtraLinks);
 }
 
@@ -178,6 +206,22 @@ void TMMPainter::ClearTempStatus(TmmPaintBuffer& bmp, bool aClearBuffer)
 {
     for (TBakArea area : TempStatusAreas)
         RestoreBakArea(bmp, area, aClearBuffer);
+}
+
+void TMMPainter::RestoreAllBakAreas(TmmPaintBuffer& pb)
+{
+    // Last saved first: a later patch may hold an earlier overlay's pixels.
+    std::array<TBakBitmap32*, BakAreaCount> order {};
+    size_t n = 0;
+    for (TBakBitmap32& bak : FBakAreas)
+        if (!bak.IsEmpty())
+            order[n++] = &bak;
+    std::sort(order.begin(), order.begin() + n,
+        [](const TBakBitmap32* a, const TBakBitmap32* b) { return a->FSavedSeq > b->FSavedSeq; });
+    for (size_t i = 0; i < n; ++i) {
+        order[i]->Restore(pb);
+        order[i]->Clear();
+    }
 }
 
 void TMMPainter::RestoreBakArea(TmmPaintBuffer& pb, TBakArea aArea, bool aClear)

@@ -214,6 +214,9 @@ public:
     TBakBitmap32& BakArea(TBakArea aArea) { return FBakAreas[size_t(aArea)]; }
     // Copies the patch back when it holds pixels; empties it when asked.
     void RestoreBakArea(TmmPaintBuffer& pb, TBakArea aArea, bool aClear);
+    // Copies every patch back, last saved first, and empties them: the buffer
+    // shows the map without overlays again.
+    void RestoreAllBakAreas(TmmPaintBuffer& pb);
 
     // The drawing data kept per topic (for tests and the benchmark).
     const TmmPaintCache& Cache() const { return FCache; }
@@ -225,7 +228,10 @@ protected:
     // overlays. The glyph lists are those that meet the drawn area, in
     // document order; every step draws through aCtx.Canvas.
     // The background, the glyphs and the relationship lines of aPageRect.
-    void DrawPass(const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving);
+    // aWholeView: aPageRect is all the view shows (the cache then forgets the
+    // topics out of view); False for a strip uncovered by a scroll.
+    void DrawPass(
+        const TmmPaintContext& aCtx, const QRect& aPageRect, bool aObserving, bool aWholeView = true);
     virtual void DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageRect, TColor32 aColor);
     virtual void DrawParentLinkList(const TmmPaintContext& aCtx, const TmmParentLinkVector& aLinks);
     virtual void DrawTopicList(

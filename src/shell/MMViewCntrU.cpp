@@ -10,6 +10,7 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "shell/SearchMapForm.h"
 #include "view/canvas/MMViewForm.h"
+#include "view/outline/OutlineViewFormU.h"
 
 #include <QSplitter>
 #include <QStackedWidget>
@@ -53,8 +54,11 @@ TfrmMMViewCntr::TfrmMMViewCntr(
         FRegistered = true;
     }
     FTabCaption = TmmAppUtils::GetMindMapTabDisplayCaption(FMindMap.get());
-    // The outline is not part of the program yet, so every map opens in the mind-map view.
-    SwitchToMindMapView();
+    // A map opens in the view it was last shown in.
+    if (FMindMap->GetLastViewType() == mvtOutline)
+        SwitchToOutlineView();
+    else
+        SwitchToMindMapView();
     if (FMindMap->GetWasDocEditorOpen())
         ShowDocEditor(false);
 }
@@ -77,6 +81,7 @@ TfrmMMViewCntr::~TfrmMMViewCntr()
 
 void TfrmMMViewCntr::CloseViews()
 {
+    CloseOutlineView();
     if (FMindMapView) {
         if (FActiveView == FMindMapView)
             FActiveView = nullptr;
@@ -87,6 +92,52 @@ void TfrmMMViewCntr::CloseViews()
 }
 
 // ------------------------------------------------------------------ views
+
+// ------------------------------------------------------------------ outline
+
+void TfrmMMViewCntr::EnsureOutlineViewIsCreated()
+{
+    if (FOutlineView)
+        return;
+    FTabOutline = new QWidget(FPcBody);
+    FTabOutline->setObjectName(QStringLiteral("tabOutline"));
+    auto* layout = new QVBoxLayout(FTabOutline);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPcBody->addWidget(FTabOutline);
+    FOutlineView = new TfrmOutlineView(FTabOutline, FMindMap.get(), FAppMainForm);
+    layout->addWidget(FOutlineView);
+}
+
+bool TfrmMMViewCntr::IsOutlineViewActive() const
+{
+    return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FOutlineView);
+}
+
+bool TfrmMMViewCntr::SwitchToOutlineView()
+{
+    if (IsOutlineViewActive())
+        return true;
+    const bool created = !FOutlineView;
+    EnsureOutlineViewIsCreated();
+    FPcBody->setCurrentWidget(FTabOutline);
+    if (!created)
+        FOutlineView->OnViewActivated();
+    FActiveView = FOutlineView;
+    FMindMap->SetLastViewType(mvtOutline);
+    FocusActiveView();
+    return true;
+}
+
+void TfrmMMViewCntr::CloseOutlineView()
+{
+    if (!FOutlineView)
+        return;
+    if (FActiveView == FOutlineView)
+        FActiveView = nullptr;
+    TfrmOutlineView* view = FOutlineView;
+    FOutlineView = nullptr;
+    delete view; // unregisters from the map
+}
 
 IBaseMMView* TfrmMMViewCntr::ActiveViewPtr() const
 {

@@ -2,7 +2,7 @@
 
 // TfrmMMViewCntr: the page of one map tab of the main window. It owns the map
 // for as long as the tab exists, creates the map's views on demand (the
-// mind-map view now; the outline and the task views when they exist) on the
+// mind-map view and the outline; the task views when they exist) on the
 // pages of a stacked body, keeps track of the active view, reserves the
 // document-editor pane to the right of the views behind a splitter, hosts the
 // find bar above them, and keeps the tab's caption and filter mark in step
@@ -31,6 +31,7 @@ class TdmEditorMapScopeObjects;
 class TfrmBaseMMView;
 class TfrmDocEditorTabs;
 class TfrmMMView;
+class TfrmOutlineView;
 
 class TfrmMMViewCntr : public TfrmBase, public IMMViewCntr, public IMindMapViewObserver {
     Q_OBJECT
@@ -60,8 +61,9 @@ public:
     bool IsGanttViewActive() const override { return false; }
     bool IsCalendarViewActive() const override { return false; }
     bool SwitchToMindMapView() override;
-    // The outline and the task views do not exist in this program yet: False.
-    bool SwitchToOutlineView() override { return false; }
+    // Shows the outline (created on first use); the map remembers it as its last view.
+    bool SwitchToOutlineView() override;
+    // The task views do not exist in this program yet: False.
     bool SwitchToGanttView() override { return false; }
     bool SwitchToCalendarView() override { return false; }
     void FocusActiveView() override;
@@ -80,6 +82,8 @@ public:
 
     // ---- More of the container ------------------------------------------------
     TfrmMMView* GetMindMapView() const { return FMindMapView; }
+    TfrmOutlineView* GetOutlineView() const { return FOutlineView; }
+    bool IsOutlineViewActive() const;
     TfrmBaseMMView* GetActiveView() const { return FActiveView; }
     TfrmSearchMap* SearchMapForm() const { return FSearchMapForm; }
     bool IsSearchingMap() const;
@@ -97,6 +101,8 @@ public:
         TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
 
 private:
+    void EnsureOutlineViewIsCreated();
+    void CloseOutlineView();
     void UpdateTabCaption();
     void UpdateFilterMark();
     void SplitDocEditorMoved();
@@ -113,6 +119,8 @@ private:
     std::unique_ptr<TdmEditorMapScopeObjects> FMapScopeObjects;
     TfrmDocEditorTabs* FDocEditorTabs = nullptr;
     TfrmMMView* FMindMapView = nullptr;
+    TfrmOutlineView* FOutlineView = nullptr;
+    QWidget* FTabOutline = nullptr;
     TfrmBaseMMView* FActiveView = nullptr;
     QPointer<TfrmSearchMap> FSearchMapForm;
     QString FTabCaption;

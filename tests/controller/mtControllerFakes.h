@@ -156,11 +156,16 @@ public:
 
     TFakeViewCntr* Cntr(int i) const { return Tabs.at(size_t(i)).get(); }
 
+    // The container of a new tab; fakes with a richer container override it.
+    virtual std::unique_ptr<TFakeViewCntr> MakeCntr(std::unique_ptr<TMindMap> aDoc)
+    {
+        return std::make_unique<TFakeViewCntr>(std::move(aDoc));
+    }
     bool AddDocToPageControl(TMindMap* aDoc) override
     {
         if (RefuseNewTabs)
             return false;
-        Tabs.push_back(std::make_unique<TFakeViewCntr>(std::unique_ptr<TMindMap>(aDoc)));
+        Tabs.push_back(MakeCntr(std::unique_ptr<TMindMap>(aDoc)));
         TabCaptions << QString();
         Active = int(Tabs.size()) - 1;
         return true;
@@ -292,17 +297,18 @@ public:
     void RollUpAllTaskInfoFromSubtasks(TMindMap*) override { ++RollUps; }
 };
 
-// All fakes, registered with the controller while the object lives.
-class TFakeShell {
+// All fakes, registered with the controller while the object lives. The main
+// window, sidebars and dialogs may be richer fakes derived from the ones above.
+template <class TMainT, class TSidebarsT, class TDialogsT> class TFakeShellOf {
 public:
-    TFakeMainForm Main;
-    TFakeSidebars Sidebars;
+    TMainT Main;
+    TSidebarsT Sidebars;
     TFakeActions Actions;
-    TFakeDialogs Dialogs;
+    TDialogsT Dialogs;
     TFakeGlobalData Global;
     TFakeTaskInfo TaskInfo;
 
-    TFakeShell()
+    TFakeShellOf()
     {
         TmtAppServices s;
         s.MainForm = &Main;
@@ -313,14 +319,14 @@ public:
         s.TaskInfo = &TaskInfo;
         TmtApp::Instance().SetServices(s);
     }
-    ~TFakeShell()
+    ~TFakeShellOf()
     {
         // The tabs (and their maps) go before the controller forgets the shell.
         Main.Tabs.clear();
         TmtApp::Instance().SetServices(TmtAppServices {});
     }
-    TFakeShell(const TFakeShell&) = delete;
-    TFakeShell& operator=(const TFakeShell&) = delete;
+    TFakeShellOf(const TFakeShellOf&) = delete;
+    TFakeShellOf& operator=(const TFakeShellOf&) = delete;
 
     // A new map with its central topic in a new active tab; the map.
     TMindMap* NewMap()
@@ -330,3 +336,5 @@ public:
     }
     TFakeMMView& View() { return Main.Cntr(Main.Active)->View; }
 };
+
+using TFakeShell = TFakeShellOf<TFakeMainForm, TFakeSidebars, TFakeDialogs>;

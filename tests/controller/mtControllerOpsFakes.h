@@ -79,14 +79,9 @@ public:
     QStringList InsertedIntoEditor;
 
     TOpsViewCntr* OpsCntr(int i) const { return static_cast<TOpsViewCntr*>(Cntr(i)); }
-    bool AddDocToPageControl(TMindMap* aDoc) override
+    std::unique_ptr<TFakeViewCntr> MakeCntr(std::unique_ptr<TMindMap> aDoc) override
     {
-        if (RefuseNewTabs)
-            return false;
-        Tabs.push_back(std::make_unique<TOpsViewCntr>(std::unique_ptr<TMindMap>(aDoc)));
-        TabCaptions << QString();
-        Active = int(Tabs.size()) - 1;
-        return true;
+        return std::make_unique<TOpsViewCntr>(std::move(aDoc));
     }
     void ShowHyperlinksPanel() override { ++HyperlinksPanel; }
     void ShowAttachPanel() override { ++AttachPanel; }
@@ -153,40 +148,7 @@ public:
 };
 
 // The fakes above, registered with the controller while the object lives.
-class TOpsShell {
+class TOpsShell : public TFakeShellOf<TOpsMainForm, TOpsSidebars, TOpsDialogs> {
 public:
-    TOpsMainForm Main;
-    TOpsSidebars Sidebars;
-    TFakeActions Actions;
-    TOpsDialogs Dialogs;
-    TFakeGlobalData Global;
-    TFakeTaskInfo TaskInfo;
-
-    TOpsShell()
-    {
-        TmtAppServices s;
-        s.MainForm = &Main;
-        s.Actions = &Actions;
-        s.Dialogs = &Dialogs;
-        s.GlobalData = &Global;
-        s.Sidebars = &Sidebars;
-        s.TaskInfo = &TaskInfo;
-        TmtApp::Instance().SetServices(s);
-    }
-    ~TOpsShell()
-    {
-        Main.Tabs.clear();
-        TmtApp::Instance().SetServices(TmtAppServices {});
-    }
-    TOpsShell(const TOpsShell&) = delete;
-    TOpsShell& operator=(const TOpsShell&) = delete;
-
-    // A new map with its central topic in a new active tab.
-    TMindMap* NewMap()
-    {
-        TmtApp::Instance().AddNewBlankDoc(true, QString(), true);
-        return Main.Cntr(Main.Active)->Map.get();
-    }
     TOpsViewCntr& Cntr() { return *Main.OpsCntr(Main.Active); }
-    TFakeMMView& View() { return Cntr().View; }
 };

@@ -176,6 +176,39 @@ private Q_SLOTS:
             QCOMPARE(int(quint8(bytes[28])) | int(quint8(bytes[29])) << 8, 24);
     }
 
+    // The fast PNG encoder of the document exporters: what a PNG reader reads
+    // back is the picture, pixel for pixel, at its resolution; a picture taller
+    // than one band (about 1 MiB of rows) joins its bands into one stream.
+    void encodedPngReadsBackUnchanged_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("one pixel") << QSize(1, 1) << false;
+        QTest::newRow("opaque, many bands") << QSize(700, 1500) << false;
+        QTest::newRow("translucent, many bands") << QSize(600, 1100) << true;
+        QTest::newRow("one row wider than a band") << QSize(300000, 2) << false;
+    }
+    void encodedPngReadsBackUnchanged()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, alpha);
+        QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y,
+                    qRgba((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF, alpha ? (x + y) & 0xFF : 0xFF));
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(5000);
+        const QByteArray png = MmEncodePng(image);
+        QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+        QImage back;
+        QVERIFY(back.loadFromData(png, "PNG"));
+        QCOMPARE(back.hasAlphaChannel(), alpha);
+        QCOMPARE(back.convertToFormat(image.format()), image);
+        QCOMPARE(back.dotsPerMeterX(), 3780);
+        QCOMPARE(back.dotsPerMeterY(), 5000);
+    }
+
     // The painter draws the map through any painter: here into a picture at
     // twice the screen's scale, the same topic fill found at the doubled place.
     void painterDrawsOnAnyDevice()

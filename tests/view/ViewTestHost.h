@@ -1,15 +1,14 @@
 #pragma once
 
 // A map view hosted for widget tests: a plain top-level window holding one
-// TfrmMMView over a generated map, registered with the controller as the one
-// tab of a minimal main window, so the controller sees the map as active and
-// the mind-map view as the active view. The host owns the map; the window is
-// destroyed (and the view unregisters) before the map is freed.
+// TfrmMMView over a built map, registered with the controller as the one tab
+// of a minimal main window (MapViewHost.h, shared with the benchmarks).
 //
 // Maps come from BuildMap: a styled central topic with main topics split
 // between the right and the left and their sub-topics, laid out once.
 
 #include "BrcTest.h"
+#include "MapViewHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "controller/mtControllerU.h"
@@ -102,38 +101,20 @@ template <class TView = TfrmMMView> struct TViewMaker {
     }
 };
 
-class THost : public IAppMainForm, public IMMViewCntr {
+// The host of the view tests (see MapViewHost.h), waiting until the window is
+// exposed, with helpers to find and sample viewport pixels.
+class THost : public MapViewHost::TMainForm {
 public:
     template <class TView = TfrmMMView>
     static std::unique_ptr<THost> Create(std::unique_ptr<TMindMap> aMap, QSize aSize = QSize(800, 600))
     {
         auto host = std::unique_ptr<THost>(new THost(std::move(aMap)));
-        host->Window = new QWidget;
-        host->Window->resize(aSize);
-        auto* layout = new QVBoxLayout(host->Window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        host->View = TViewMaker<TView>::Make(host->Window, host->Map.get(), host.get());
-        layout->addWidget(host->View);
-        TmtAppServices services;
-        services.MainForm = host.get();
-        TmtApp::Instance().SetServices(services);
-        host->Window->show();
+        host->Register();
+        host->ShowView(aSize, &TViewMaker<TView>::Make);
         (void)QTest::qWaitForWindowExposed(host->Window);
         QApplication::processEvents();
         return host;
     }
-
-    ~THost() override
-    {
-        TmtApp::Instance().SetServices(TmtAppServices {});
-        delete Window; // the view unregisters from the map here
-        Map.reset();
-    }
-
-    std::unique_ptr<TMindMap> Map;
-    QWidget* Window = nullptr;
-    TfrmMMView* View = nullptr;
-    bool MindMapViewActive = true;
 
     TmtMapCanvas* Canvas() const { return View->sbClient(); }
     QWidget* Viewport() const { return View->sbClient()->viewport(); }
@@ -152,61 +133,9 @@ public:
         return Viewport()->grab(QRect(aViewportPos, QSize(1, 1))).toImage().pixelColor(0, 0);
     }
 
-    // IAppMainForm: one tab holding this container.
-    bool AddDocToPageControl(TMindMap*) override { return false; }
-    int GetTabCount() const override { return 1; }
-    IMMViewCntr* GetTabViewCntr(int aIndex) const override
-    {
-        return aIndex == 0 ? const_cast<THost*>(this) : nullptr;
-    }
-    int GetActiveTabIndex() const override { return 0; }
-    void SetActiveTabIndex(int) override { }
-    int FindTab(const IMMViewCntr* aViewCntr) const override { return aViewCntr == this ? 0 : -1; }
-    void RemoveMapTab(IMMViewCntr*) override { }
-    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
-    void UpdateWindowTitle() override { }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
-    void ShowHideWelcomePage(bool, bool) override { }
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return true; }
-    void ShowBusyIndicator(bool) override { }
-    void BringToFront() override { }
-
-    // IMMViewCntr.
-    TMindMap* MindMapPtr() const override { return Map.get(); }
-    IBaseMMView* ActiveViewPtr() const override { return static_cast<IMMView*>(View); }
-    IMMView* MindMapView() const override { return View; }
-    void EnsureMindMapViewIsCreated() override { }
-    IGanttView* GanttView() const override { return nullptr; }
-    bool IsMindMapViewActive() const override { return MindMapViewActive; }
-    bool IsSchedulerViewActive() const override { return false; }
-    bool IsGanttViewActive() const override { return false; }
-    bool IsCalendarViewActive() const override { return false; }
-    bool SwitchToMindMapView() override { return true; }
-    bool SwitchToOutlineView() override { return false; }
-    bool SwitchToGanttView() override { return false; }
-    bool SwitchToCalendarView() override { return false; }
-    void FocusActiveView() override { View->SetFocus(); }
-    void EnsureLastSelectedTopicVisibleInCurrentView() override
-    {
-        View->EnsureLastSelectedTopicVisible(false);
-    }
-    void ToggleInplaceSearchMode(bool) override { }
-    void SearchMapFindNext() override { }
-    void EnsureDocEditorTabsCreated() override { }
-    void ShowDocEditor(bool) override { }
-    IDocEditor* GetActiveDocEditor() override { return nullptr; }
-    void CloseViews() override { }
-
 private:
     explicit THost(std::unique_ptr<TMindMap> aMap)
-        : Map(std::move(aMap))
+        : TMainForm(std::move(aMap))
     {
     }
 };

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 
 using ViewTest::THost;
 
@@ -71,10 +72,14 @@ private Q_SLOTS:
     void idleThresholds();
     void notificationsWhileAnotherViewIsActiveAreIgnored();
     void scrollingRedrawsOnlyTheViewport();
+    void scrolledViewMatchesAFreshView_data();
+    void scrolledViewMatchesAFreshView();
     void panPadRepeatsWhileHeld();
     void panPadKeepsSizeForSmallValues();
     void nilMapIsRefused();
     void screenshotOfGeneratedMap();
+    void mapOpensCentred_data();
+    void mapOpensCentred();
 };
 
 void TestMMViewCanvas::zoomIsNormalised_data()
@@ -241,6 +246,73 @@ void TestMMViewCanvas::scrollingRedrawsOnlyTheViewport()
     QVERIFY(!buffer.IsStale());
 }
 
+void TestMMViewCanvas::scrolledViewMatchesAFreshView_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("down") << 0 << 40;
+    QTest::newRow("left") << -40 << 0;
+    QTest::newRow("both") << 30 << -20;
+}
+
+// What the viewport shows after a scroll (old pixels shifted, the rest
+// drawn) is what a view opened at that position shows, with the selection and
+// the hover frame. The main topics' links run far out of view; such paths are
+// cut to the buffer before drawing, and the kept pixels come from the cut at
+// the old position, so their anti-aliasing may differ by a few levels.
+void TestMMViewCanvas::scrolledViewMatchesAFreshView()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    auto prepare = [](THost& aHost) {
+        aHost.View->SetZoomRate(2.0f);
+        TMindMap& map = *aHost.Map;
+        TmtUpdateScope scope(&map);
+        map.SelectSingleGlyph(ViewTest::FindTopic(map, QStringLiteral("R3")));
+        map.SetMouseOverGlyph(ViewTest::FindTopic(map, QStringLiteral("R3.2")));
+    };
+    auto moveTo = [](THost& aHost, int x, int y) {
+        aHost.Canvas()->horizontalScrollBar()->setValue(x);
+        aHost.Canvas()->verticalScrollBar()->setValue(y);
+        aHost.Viewport()->repaint();
+    };
+    auto scrolled = THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480));
+    prepare(*scrolled);
+    // Start with R3 in the middle of the view.
+    const QPoint r3 = scrolled->Canvas()->ViewportToPage(
+        scrolled->ViewportPointOf(ViewTest::FindTopic(*scrolled->Map, QStringLiteral("R3"))));
+    const QPoint start = r3 + scrolled->Canvas()->PaintBoxRect().topLeft()
+        - QPoint(scrolled->Viewport()->width() / 2, scrolled->Viewport()->height() / 2);
+    moveTo(*scrolled, start.x(), start.y());
+    const QPoint before(
+        scrolled->Canvas()->horizontalScrollBar()->value(), scrolled->Canvas()->verticalScrollBar()->value());
+    moveTo(*scrolled, before.x() + dx, before.y() + dy);
+    const QPoint after(
+        scrolled->Canvas()->horizontalScrollBar()->value(), scrolled->Canvas()->verticalScrollBar()->value());
+    QCOMPARE(after, before + QPoint(dx, dy)); // there was room to scroll
+    const QImage shown = scrolled->Viewport()->grab().toImage();
+
+    auto fresh = THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480));
+    prepare(*fresh);
+    moveTo(*fresh, after.x(), after.y());
+    const QImage expected = fresh->Viewport()->grab().toImage();
+    QCOMPARE(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const QRgb q = expected.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 16 || std::abs(qGreen(p) - qGreen(q)) > 16
+                || std::abs(qBlue(p) - qBlue(q)) > 16;
+        }
+    if (differing) {
+        const QDir dir(QCoreApplication::applicationDirPath());
+        shown.save(dir.filePath(QStringLiteral("scrolled_view.png")));
+        expected.save(dir.filePath(QStringLiteral("fresh_view.png")));
+    }
+    QCOMPARE(differing, 0);
+}
+
 void TestMMViewCanvas::panPadRepeatsWhileHeld()
 {
     auto host = THost::Create(MapWithPage(40, 30), QSize(640, 480));
@@ -311,6 +383,35 @@ void TestMMViewCanvas::screenshotOfGeneratedMap()
     const QString file
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("view_map.png"));
     QVERIFY(host->Window->grab().save(file));
+}
+
+void TestMMViewCanvas::mapOpensCentred_data()
+{
+    QTest::addColumn<QSize>("window");
+    // The map's A4 page (1123 x 794 pixels) a little larger than the view,
+    // and smaller than it.
+    QTest::newRow("page larger than the view") << QSize(900, 650);
+    QTest::newRow("page smaller than the view") << QSize(1600, 1100);
+}
+
+// A newly shown view shows the middle of its page, where the map's content is
+// centred: the page's centre is at the viewport's centre.
+void TestMMViewCanvas::mapOpensCentred()
+{
+    QFETCH(QSize, window);
+    auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), window);
+    const QSize page = host->View->PageSizePx();
+    const QPoint centre = host->Canvas()->PageToViewport(QPoint(page.width() / 2, page.height() / 2));
+    const QSize client = host->Viewport()->size();
+    QVERIFY2(std::abs(centre.x() - client.width() / 2) <= 1 && std::abs(centre.y() - client.height() / 2) <= 1,
+        qPrintable(QStringLiteral("page centre at %1,%2 in a %3 x %4 viewport")
+                .arg(centre.x())
+                .arg(centre.y())
+                .arg(client.width())
+                .arg(client.height())));
+    const QDir dir(QCoreApplication::applicationDirPath());
+    QVERIFY(host->Window->grab().save(
+        dir.filePath(QStringLiteral("opened_%1x%2.png").arg(window.width()).arg(window.height()))));
 }
 
 BRC_TEST_MAIN_WIDGETS(TestMMViewCanvas)

@@ -29,8 +29,12 @@ void TfrmBaseSidebar::OnMindMapViewStateChanged(
         SetCurrentMindMap(map);
         return;
     }
-    if (aStatus.Contains(ustAfterClose) && aDoc && aDoc == static_cast<TmtDrawingDoc*>(FCurrentMindMap))
-        SetCurrentMindMap(nullptr);
+    if (aStatus.Contains(ustAfterClose) && aDoc) {
+        if (aDoc == static_cast<TmtDrawingDoc*>(FCurrentMindMap))
+            SetCurrentMindMap(nullptr);
+        // A closed map is freed next: it must not call this sidebar again.
+        aDoc->UnregisterObserver(this);
+    }
 }
 
 TmtDockablePanel* TfrmBaseSidebar::GetParentPanel() const

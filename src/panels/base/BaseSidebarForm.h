@@ -7,8 +7,11 @@
 // - As an observer of every open map it keeps CurrentMindMap on the map that
 //   is active: a notification carrying ustBecomeActive or ustAfterMapOpened
 //   with a map binds that map (and nothing else happens in the base); one
-//   carrying ustAfterClose of the current map unbinds it. A sidebar tells maps
-//   apart by comparing the notifying map with CurrentMindMap.
+//   carrying ustAfterClose of the current map unbinds it. Every map that
+//   announces ustAfterClose loses the sidebar as an observer (the sidebar
+//   outlives the maps; the controller registers it with each map it opens).
+//   A sidebar tells maps apart by comparing the notifying map with
+//   CurrentMindMap.
 // - It hears when the keyboard focus enters or leaves it
 //   (IFocusedFormChangeEventReceiver, called by TKzFocusedFormChangeIntercepter).
 // - It finds the dockable panel that holds it.

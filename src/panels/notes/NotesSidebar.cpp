@@ -199,42 +199,45 @@ QAction* TfrmNotesSidebar::ActionByName(const QString& aName) const
 
 void TfrmNotesSidebar::CreateActions()
 {
-    const auto on = [this](QAction* a, auto aSlot) { connect(a, &QAction::triggered, this, aSlot); };
-    on(AddAction(QStringLiteral("actUndo"), QStringLiteral("&Undo"), icUndo), [this] {
+    const auto onTrigger = [this](QAction* a, auto aSlot) { connect(a, &QAction::triggered, this, aSlot); };
+    onTrigger(AddAction(QStringLiteral("actUndo"), QStringLiteral("&Undo"), icUndo), [this] {
         FEditor->undo();
         UpdateUndoState();
         UpdateToolbarState();
         FocusEditorIfPossible();
     });
-    on(AddAction(QStringLiteral("actRedo"), QStringLiteral("&Redo"), icRedo), [this] {
+    onTrigger(AddAction(QStringLiteral("actRedo"), QStringLiteral("&Redo"), icRedo), [this] {
         FEditor->redo();
         UpdateUndoState();
         UpdateToolbarState();
         FocusEditorIfPossible();
     });
-    on(AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), icCut), [this] { FEditor->cut(); });
-    on(AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), icCopy), [this] { FEditor->copy(); });
-    on(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste),
+    onTrigger(AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), icCut), [this] { FEditor->cut(); });
+    onTrigger(
+        AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), icCopy), [this] { FEditor->copy(); });
+    onTrigger(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste),
         [this] { FEditor->paste(); });
     // Paste special: the clipboard's plain text only.
-    on(AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
+    onTrigger(
+        AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
         [this] {
             if (const QClipboard* cb = QGuiApplication::clipboard())
                 FEditor->insertPlainText(cb->text());
             FocusEditorIfPossible();
         });
-    on(AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), icSelectAll), [this] {
+    onTrigger(AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), icSelectAll), [this] {
         FEditor->selectAll();
         FocusEditorIfPossible();
     });
-    on(AddAction(QStringLiteral("acfFind"), QStringLiteral("&Find..."), icFind), [this] { DoFind(false); });
-    on(AddAction(QStringLiteral("actFindNext"), QStringLiteral("Find &Next"), icFindNext),
+    onTrigger(
+        AddAction(QStringLiteral("acfFind"), QStringLiteral("&Find..."), icFind), [this] { DoFind(false); });
+    onTrigger(AddAction(QStringLiteral("actFindNext"), QStringLiteral("Find &Next"), icFindNext),
         [this] { DoFindNext(); });
-    on(AddAction(QStringLiteral("actReplace"), QStringLiteral("&Replace..."), icReplace),
+    onTrigger(AddAction(QStringLiteral("actReplace"), QStringLiteral("&Replace..."), icReplace),
         [this] { DoFind(true); });
-    on(AddAction(QStringLiteral("actOpen"), QStringLiteral("&Load From File..."), icOpen),
+    onTrigger(AddAction(QStringLiteral("actOpen"), QStringLiteral("&Load From File..."), icOpen),
         [this] { DoLoadFromFile(); });
-    on(AddAction(QStringLiteral("actFontDialog"), QStringLiteral("Font..."), icFont),
+    onTrigger(AddAction(QStringLiteral("actFontDialog"), QStringLiteral("Font..."), icFont),
         [this] { DoFontDialog(); });
 
     const auto styleBit = [this](const QString& aName, const QString& aCaption, int aIcon, auto aSet) {
@@ -249,11 +252,11 @@ void TfrmNotesSidebar::CreateActions()
         });
     };
     styleBit(QStringLiteral("actBold"), QStringLiteral("Bold"), icBold,
-        [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+        [](QTextCharFormat& f, bool bold) { f.setFontWeight(bold ? QFont::Bold : QFont::Normal); });
     styleBit(QStringLiteral("actItalic"), QStringLiteral("Italic"), icItalic,
-        [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+        [](QTextCharFormat& f, bool italic) { f.setFontItalic(italic); });
     styleBit(QStringLiteral("actUnderline"), QStringLiteral("Underline"), icUnderline,
-        [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+        [](QTextCharFormat& f, bool underline) { f.setFontUnderline(underline); });
 
     FAlignGroup = new QActionGroup(this);
     const struct {
@@ -295,18 +298,18 @@ void TfrmNotesSidebar::CreateActions()
     QAction* sup
         = AddAction(QStringLiteral("actSuperscript"), QStringLiteral("Superscript"), icSuperscript, true);
     QAction* sub = AddAction(QStringLiteral("actSubscript"), QStringLiteral("Subscript"), icSubscript, true);
-    connect(sup, &QAction::triggered, this, [sub, script](bool on) {
-        if (on)
+    connect(sup, &QAction::triggered, this, [sub, script](bool checked) {
+        if (checked)
             sub->setChecked(false);
         script();
     });
-    connect(sub, &QAction::triggered, this, [sup, script](bool on) {
-        if (on)
+    connect(sub, &QAction::triggered, this, [sup, script](bool checked) {
+        if (checked)
             sup->setChecked(false);
         script();
     });
 
-    on(AddAction(QStringLiteral("actBullets"), QStringLiteral("Bullets"), icBullets, true), [this] {
+    onTrigger(AddAction(QStringLiteral("actBullets"), QStringLiteral("Bullets"), icBullets, true), [this] {
         if (FUpdating)
             return;
         QTextCursor c = FEditor->textCursor();
@@ -334,17 +337,17 @@ void TfrmNotesSidebar::CreateActions()
         QStringLiteral("actInsertObject"), QStringLiteral("Insert Object (Excel, MS Graph...)  "), icObject);
     obj->setEnabled(false);
     obj->setVisible(false);
-    on(AddAction(QStringLiteral("actInsertPicture"), QStringLiteral("&Insert Picture"), icPicture),
+    onTrigger(AddAction(QStringLiteral("actInsertPicture"), QStringLiteral("&Insert Picture"), icPicture),
         [this] { DoInsertPicture(); });
-    on(AddAction(QStringLiteral("actCheckSpell"), QStringLiteral("C&heck Spell"), icSpell),
+    onTrigger(AddAction(QStringLiteral("actCheckSpell"), QStringLiteral("C&heck Spell"), icSpell),
         [this] { DoCheckSpell(); });
     QAction* date = AddAction(QStringLiteral("actInsertDate"), QStringLiteral("Insert &Date"), 0);
-    on(date, [this] {
+    onTrigger(date, [this] {
         FEditor->insertPlainText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
         FocusEditorIfPossible();
     });
     QAction* time = AddAction(QStringLiteral("actInsertTime"), QStringLiteral("Insert &Time"), 0);
-    on(time, [this] {
+    onTrigger(time, [this] {
         FEditor->insertPlainText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
         FocusEditorIfPossible();
     });
@@ -352,8 +355,9 @@ void TfrmNotesSidebar::CreateActions()
     AddAction(QStringLiteral("actNextTopic"), QStringLiteral("&Next Topic"), icNext)->setVisible(false);
     QAction* table = AddAction(QStringLiteral("actInsertTable"), QStringLiteral("Insert &Table"), icTable);
     table->setVisible(false);
-    on(table, [this] { FocusEditorIfPossible(); });
-    on(AddAction(QStringLiteral("actToggleWordWrap"), QStringLiteral("Auto &Word Wrap"), icWordWrap, true),
+    onTrigger(table, [this] { FocusEditorIfPossible(); });
+    onTrigger(
+        AddAction(QStringLiteral("actToggleWordWrap"), QStringLiteral("Auto &Word Wrap"), icWordWrap, true),
         [this] {
             const bool wrap = FEditor->lineWrapMode() == QTextEdit::NoWrap;
             FEditor->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
@@ -361,8 +365,8 @@ void TfrmNotesSidebar::CreateActions()
             GetAppSetting().NotesEditorAutoWordWrap = wrap;
             FocusEditorIfPossible();
         });
-    on(AddAction(
-           QStringLiteral("actDefaultFont"), QStringLiteral("&Default Font Name && Size..."), icDefaultFont),
+    onTrigger(AddAction(QStringLiteral("actDefaultFont"), QStringLiteral("&Default Font Name && Size..."),
+                  icDefaultFont),
         [this] { DoDefaultFont(); });
 }
 
@@ -812,10 +816,10 @@ void TfrmNotesSidebar::DoLoadFromFile()
         UiService().MessageBox(f.errorString(), QString(), MB_OK | MB_ICONERROR);
         return;
     }
-    const QByteArray data = f.read(64 * 1024 * 1024);
+    const QByteArray bytes = f.read(64 * 1024 * 1024);
     QTextCursor c = FEditor->textCursor();
-    if (!IsRtfText(QByteArrayView(data)) || !TmtRtfReader::Insert(data, c).Ok)
-        c.insertText(QString::fromUtf8(data));
+    if (!IsRtfText(QByteArrayView(bytes)) || !TmtRtfReader::Insert(bytes, c).Ok)
+        c.insertText(QString::fromUtf8(bytes));
     FEditor->setTextCursor(c);
     FEditor->document()->setModified(true);
     FocusEditorIfPossible();
@@ -834,9 +838,9 @@ void TfrmNotesSidebar::DoInsertPicture()
         return;
     }
     // Through the clipboard's path, as a paste.
-    QMimeData data;
-    data.setImageData(img);
-    FEditor->InsertMimeData(&data);
+    QMimeData mime;
+    mime.setImageData(img);
+    FEditor->InsertMimeData(&mime);
     FocusEditorIfPossible();
 }
 

@@ -23,6 +23,7 @@
 #include "panels/base/BaseSidebarForm.h"
 
 #include <QPointer>
+#include <QTextCharFormat>
 
 class QAction;
 class QActionGroup;

@@ -18,7 +18,9 @@
 #include "view/tools/mmTopicSelectTool.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -363,6 +365,24 @@ void TfrmMMView::showEvent(QShowEvent* aEvent)
         return;
     FFirstShown = true;
     LayoutPage(FZoomRate);
+    // The scroll bars the new ranges call for are placed now (the view is
+    // laid out again for its final size), so the centring below sees the
+    // size the view keeps.
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(FScrollBox, &layoutRequest);
+    // A map opens at the middle of its page, where its content is centred: on
+    // an axis where the page is larger than the view, the view is scrolled so
+    // that the page's centre is at the view's centre (a smaller page is
+    // already placed in the middle).
+    const QRect page = FScrollBox->PaintBoxRect();
+    const int clientW = FScrollBox->ClientSize(TmtScrollBarKind::sbkHorizontal);
+    const int clientH = FScrollBox->ClientSize(TmtScrollBarKind::sbkVertical);
+    if (page.width() > clientW)
+        FScrollBox->SetScrollPosition(
+            TmtScrollBarKind::sbkHorizontal, page.left() + (page.width() - clientW + 1) / 2);
+    if (page.height() > clientH)
+        FScrollBox->SetScrollPosition(
+            TmtScrollBarKind::sbkVertical, page.top() + (page.height() - clientH + 1) / 2);
     PlaceCornerControls();
     FullDrawMindMap({ ustDocModified }, true, false, false);
 }

@@ -1,0 +1,406 @@
+#include "kz/widgets/kzStringTree.h"
+
+#include "kz/widgets/KzUtilityDialogsU.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+namespace {
+
+// Colour values of the markup: "" black, "clName" a named colour, "#RRGGBB",
+// else a number (decimal or "$" hexadecimal) read as a Windows colour.
+bool ParseMarkupColor(const QString& aValue, QColor& aColor)
+{
+    const QString v = aValue.trimmed();
+    if (v.isEmpty()) {
+        aColor = Qt::black;
+        return true;
+    }
+    if (v.startsWith(QLatin1String("cl"), Qt::CaseInsensitive)) {
+        const QColor c = QColor::fromString(v.mid(2));
+        if (!c.isValid())
+            return false;
+        aColor = c;
+        return true;
+    }
+    if (v.startsWith(QLatin1Char('#'))) {
+        if (v.size() < 7)
+            return false;
+        bool ok = false;
+        const uint rgb = v.mid(1, 6).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        aColor = QColor::fromRgb(QRgb(rgb));
+        return true;
+    }
+    bool ok = false;
+    const uint n = v.startsWith(QLatin1Char('$')) ? v.mid(1).toUInt(&ok, 16) : v.toUInt(&ok, 10);
+    const uint bgr = ok ? n : 0; // 0 when invalid
+    aColor = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return true;
+}
+
+// Paints cell texts with the tag markup when the tree asks for it.
+class TKzMarkupDelegate : public QStyledItemDelegate {
+public:
+    explicit TKzMarkupDelegate(TKzStringTree* aTree)
+        : QStyledItemDelegate(aTree)
+        , FTree(aTree)
+    {
+    }
+    void paint(
+        QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
+    {
+        const QString text = aIndex.data(Qt::DisplayRole).toString();
+        if (!FTree->EnableHtmlTags || text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(aPainter, aOption, aIndex);
+            return;
+        }
+        QStyleOptionViewItem opt = aOption;
+        initStyleOption(&opt, aIndex);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, aPainter, w);
+        aPainter->save();
+        aPainter->setFont(opt.font);
+        aPainter->setPen(opt.palette.color(QPalette::Text));
+        const QRect r = opt.rect.adjusted(2, 0, -2, 0);
+        DrawTagMarkupText(r, *aPainter, text, true);
+        aPainter->restore();
+    }
+
+private:
+    TKzStringTree* FTree;
+};
+
+} // namespace
+
+int DrawTagMarkupText(const QRect& aRect, QPainter& aCanvas, const QString& aText, bool aCentreVertically)
+{
+    aCanvas.save();
+    QFont font = aCanvas.font();
+    QColor textColor = aCanvas.pen().color();
+    QColor brushColor = Qt::transparent;
+    // The values an opening tag replaced, for its closing tag.
+    int savedSize = font.pointSize();
+    QString savedFamily = font.family();
+    QColor savedColor = textColor;
+    QColor savedBrush = brushColor;
+    const int lineHeight = QFontMetrics(font).height();
+    int x = aRect.left();
+    int y = aCentreVertically ? aRect.top() + (aRect.height() - lineHeight) / 2 : aRect.top() + 2;
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        const QChar c = aText[i];
+        if (c == QLatin1Char('<')) {
+            const qsizetype end = aText.indexOf(QLatin1Char('>'), i + 1);
+            if (end < 0)
+                break; // text ending inside a tag ends the drawing
+            const QString raw = aText.mid(i + 1, end - i - 1);
+            const QString tag = raw.toUpper();
+            i = end;
+            const qsizetype eq = tag.indexOf(QLatin1Char('='));
+            const QString name = (eq < 0 ? tag : tag.left(eq)).trimmed();
+            const QString value
+                = eq < 0 ? QString() : raw.mid(eq + 1); // as written (font names keep their case)
+            if (eq >= 0 && value.trimmed().isEmpty())
+                continue;
+            if (name == QLatin1String("B") || name == QLatin1String("/B"))
+                font.setBold(name[0] != QLatin1Char('/'));
+            else if (name == QLatin1String("I") || name == QLatin1String("/I"))
+                font.setItalic(name[0] != QLatin1Char('/'));
+            else if (name == QLatin1String("U") || name == QLatin1String("/U"))
+                font.setUnderline(name[0] != QLatin1Char('/'));
+            else if (name == QLatin1String("S") || name == QLatin1String("/S"))
+                font.setStrikeOut(name[0] != QLatin1Char('/'));
+            else if (name == QLatin1String("BR")) {
+                x = aRect.left();
+                y += lineHeight;
+            } else if (name == QLatin1String("FONT SIZE")) {
+                bool ok = false;
+                const int size = value.trimmed().toInt(&ok);
+                if (ok && size > 0) {
+                    savedSize = font.pointSize();
+                    font.setPointSize(size);
+                }
+            } else if (name == QLatin1String("FONT FAMILY")) {
+                savedFamily = font.family();
+                font.setFamily(value.trimmed());
+            } else if (name == QLatin1String("FONT COLOR")) {
+                QColor col;
+                if (ParseMarkupColor(value, col)) {
+                    savedColor = textColor;
+                    textColor = col;
+                }
+            } else if (name == QLatin1String("COLOUR")) {
+                QColor col;
+                if (ParseMarkupColor(value, col)) {
+                    savedBrush = brushColor;
+                    brushColor = col;
+                }
+            } else if (name == QLatin1String("/FONT SIZE"))
+                font.setPointSize(savedSize);
+            else if (name == QLatin1String("/FONT FAMILY"))
+                font.setFamily(savedFamily);
+            else if (name == QLatin1String("/FONT COLOR"))
+                textColor = savedColor;
+            else if (name == QLatin1String("/COLOUR"))
+                brushColor = savedBrush;
+            continue;
+        }
+        if (c.unicode() < 32)
+            continue;
+        const QFontMetrics fm(font);
+        const int w = fm.horizontalAdvance(c);
+        if (x + w > aRect.right() + 1) {
+            x = aRect.left();
+            y += lineHeight;
+        }
+        if (c == QLatin1Char(' ') && x == aRect.left())
+            continue; // no space at the start of a line
+        if (aCentreVertically || y + lineHeight < aRect.bottom() + 1) {
+            aCanvas.setFont(font);
+            if (brushColor.alpha() > 0)
+                aCanvas.fillRect(QRect(x, y, w, lineHeight), brushColor);
+            aCanvas.setPen(textColor);
+            aCanvas.drawText(QPoint(x, y + fm.ascent()), QString(c));
+        }
+        x += w;
+    }
+    aCanvas.restore();
+    return x;
+}
+
+// ================================================================== TKzStringTree
+
+TKzStringTree::TKzStringTree(QWidget* aParent)
+    : QTreeWidget(aParent)
+{
+    setMouseTracking(true);
+    setItemDelegate(new TKzMarkupDelegate(this));
+    // A row that goes takes the hot mark with it (no notice).
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { FHotNode = nullptr; });
+}
+
+void TKzStringTree::EnableHotNodeBackgroundColor(const QColor& aBackColor)
+{
+    HotRowBackgroundColor = aBackColor;
+    AutoInvalidateChangedHotNodes = true;
+}
+
+QObject* TKzStringTree::DataOf(const QTreeWidgetItem* aNode)
+{
+    return aNode ? aNode->data(0, Qt::UserRole).value<QObject*>() : nullptr;
+}
+
+void TKzStringTree::SetData(QTreeWidgetItem* aNode, QObject* aObj)
+{
+    aNode->setData(0, Qt::UserRole, QVariant::fromValue(aObj));
+}
+
+QTreeWidgetItem* TKzStringTree::NextInTreeOrder(QTreeWidgetItem* aNode) const
+{
+    if (!aNode)
+        return topLevelItem(0);
+    if (aNode->childCount() > 0)
+        return aNode->child(0);
+    for (QTreeWidgetItem* n = aNode; n; n = n->parent()) {
+        QTreeWidgetItem* p = n->parent();
+        const int idx = p ? p->indexOfChild(n) : indexOfTopLevelItem(n);
+        const int count = p ? p->childCount() : topLevelItemCount();
+        if (idx + 1 < count)
+            return p ? p->child(idx + 1) : topLevelItem(idx + 1);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetTreeNodeByData(const QObject* aObj) const
+{
+    if (!aObj)
+        return nullptr;
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n))
+        if (DataOf(n) == aObj)
+            return n;
+    return nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetTreeNodeByCellText(const QString& aCellText, int aColumn) const
+{
+    if (aCellText.isEmpty())
+        return nullptr;
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n))
+        if (n->text(aColumn) == aCellText)
+            return n;
+    return nullptr;
+}
+
+void TKzStringTree::ScrollIntoViewAndSelectNode(QTreeWidgetItem* aNode, bool aCenter)
+{
+    if (!aNode)
+        return;
+    clearSelection();
+    scrollToItem(aNode, aCenter ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+    aNode->setSelected(true);
+    setCurrentItem(aNode, 0, QItemSelectionModel::NoUpdate);
+}
+
+bool TKzStringTree::SelectNodeByData(const QObject* aObj, bool aCenter)
+{
+    QTreeWidgetItem* n = GetTreeNodeByData(aObj);
+    ScrollIntoViewAndSelectNode(n, aCenter);
+    return n != nullptr;
+}
+
+bool TKzStringTree::SelectByCellText(const QString& aCellText, int aColumn, bool aCenter)
+{
+    QTreeWidgetItem* n = GetTreeNodeByCellText(aCellText, aColumn);
+    ScrollIntoViewAndSelectNode(n, aCenter);
+    return n != nullptr;
+}
+
+bool TKzStringTree::DeleteNodeByData(const QObject* aObj)
+{
+    QTreeWidgetItem* n = GetTreeNodeByData(aObj);
+    delete n;
+    return n != nullptr;
+}
+
+bool TKzStringTree::SelectNextNode()
+{
+    QTreeWidgetItem* cur = currentItem();
+    QTreeWidgetItem* next = cur && cur->isSelected() ? itemBelow(cur) : nullptr;
+    if (!cur || !cur->isSelected()) {
+        for (int i = 0; i < topLevelItemCount() && !next; ++i)
+            if (!topLevelItem(i)->isHidden())
+                next = topLevelItem(i);
+    }
+    ScrollIntoViewAndSelectNode(next, false);
+    return next != nullptr;
+}
+
+bool TKzStringTree::SelectPrevNode()
+{
+    QTreeWidgetItem* cur = currentItem();
+    QTreeWidgetItem* prev = cur && cur->isSelected() ? itemAbove(cur) : nullptr;
+    if (!cur || !cur->isSelected()) {
+        for (int i = topLevelItemCount() - 1; i >= 0 && !prev; --i)
+            if (!topLevelItem(i)->isHidden())
+                prev = topLevelItem(i);
+    }
+    ScrollIntoViewAndSelectNode(prev, false);
+    return prev != nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetNodeToSelectIfCurrentItemIsDeleted() const
+{
+    QTreeWidgetItem* cur = currentItem();
+    if (!cur || !cur->isSelected())
+        return topLevelItem(0);
+    // The next row outside the current row's own branch, else the one before it.
+    QTreeWidgetItem* next = nullptr;
+    for (QTreeWidgetItem* n = cur; n && !next; n = n->parent()) {
+        QTreeWidgetItem* p = n->parent();
+        const int idx = p ? p->indexOfChild(n) : indexOfTopLevelItem(n);
+        const int count = p ? p->childCount() : topLevelItemCount();
+        if (idx + 1 < count)
+            next = p ? p->child(idx + 1) : topLevelItem(idx + 1);
+    }
+    return next ? next : itemAbove(cur);
+}
+
+void TKzStringTree::SetDefaultNodeHeight(int aHeight)
+{
+    FDefaultNodeHeight = aHeight;
+    setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(aHeight));
+}
+
+void TKzStringTree::ZoomIn(int aIncrementPercent)
+{
+    const float factor = 1.0f + float(aIncrementPercent) / 100.0f;
+    QFont f = font();
+    f.setPointSize(int(std::nearbyint(float(f.pointSize()) * factor)));
+    setFont(f);
+    SetDefaultNodeHeight(int(std::nearbyint(factor * float(FDefaultNodeHeight))));
+}
+
+void TKzStringTree::ShowCellPopupEditor(QTreeWidgetItem* aNode, int aColumn)
+{
+    if (aNode && aColumn >= 0)
+        ShowModalTextEditor(aNode->text(aColumn));
+}
+
+void TKzStringTree::SetHotNode(QTreeWidgetItem* aNode)
+{
+    if (aNode == FHotNode)
+        return;
+    QTreeWidgetItem* old = FHotNode;
+    FHotNode = aNode;
+    if (OnHotNodeChanged)
+        OnHotNodeChanged(old, aNode);
+    if (AutoInvalidateChangedHotNodes && state() != QAbstractItemView::EditingState)
+        viewport()->update();
+}
+
+void TKzStringTree::mouseMoveEvent(QMouseEvent* aEvent)
+{
+    QTreeWidget::mouseMoveEvent(aEvent);
+    const QPoint p = aEvent->position().toPoint();
+    if (p == FLastMousePoint)
+        return;
+    FLastMousePoint = p;
+    SetHotNode(itemAt(p));
+}
+
+void TKzStringTree::leaveEvent(QEvent* aEvent)
+{
+    if (!KeepHotNodeWhenLostFocus
+        && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
+        const bool had = FHotNode != nullptr;
+        FHotNode = nullptr;
+        FLastMousePoint = QPoint(-1, -1);
+        if (had && AutoInvalidateChangedHotNodes)
+            viewport()->update();
+    }
+    QTreeWidget::leaveEvent(aEvent);
+}
+
+void TKzStringTree::mousePressEvent(QMouseEvent* aEvent)
+{
+    FLastMouseDownButton = aEvent->button();
+    const QPoint p = aEvent->position().toPoint();
+    FLastMouseDownNode = itemAt(p);
+    FLastMouseDownColumn = FLastMouseDownNode ? columnAt(p.x()) : -1;
+    QTreeWidget::mousePressEvent(aEvent);
+}
+
+void TKzStringTree::mouseDoubleClickEvent(QMouseEvent* aEvent)
+{
+    QTreeWidget::mouseDoubleClickEvent(aEvent);
+    const QPoint p = aEvent->position().toPoint();
+    QTreeWidgetItem* n = itemAt(p);
+    const int col = n ? columnAt(p.x()) : -1;
+    if (DblClickToShowPopupEditor && n && col >= 0)
+        ShowCellPopupEditor(n, col);
+}
+
+void TKzStringTree::drawRow(
+    QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
+{
+    QTreeWidgetItem* item = itemFromIndex(aIndex);
+    if (item && !FRowBackgroundConditionList.isEmpty()) {
+        QStringList texts;
+        for (int c = 0; c < columnCount(); ++c)
+            texts << item->text(c);
+        const QColor bg = TKzVirtualTreeUtils::RowColorByRules(FRowBackgroundConditionList, texts);
+        if (bg.isValid())
+            TKzVirtualTreeUtils::DrawTreeNodeFullBackground(*aPainter, aOption.rect, bg);
+    }
+    if (item && item == FHotNode && HotRowBackgroundColor.isValid() && HotRowBackgroundColor.alpha() > 0
+        && state() != QAbstractItemView::EditingState)
+        TKzVirtualTreeUtils::DrawTreeNodeFullBackground(*aPainter, aOption.rect, HotRowBackgroundColor);
+    QTreeWidget::drawRow(aPainter, aOption, aIndex);
+}

@@ -1,0 +1,184 @@
+#include "view/outline/mtOutlineDelegate.h"
+
+#include "model/TmmTopic.h"
+#include "model/mtCommonTypesU_Misc.h"
+#include "view/outline/mtOutlineModel.h"
+#include "view/outline/mtOutlineRowHtml.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+
+TOutlineEditLink::TOutlineEditLink(QWidget* aParent)
+    : QLineEdit(aParent)
+{
+    setObjectName(QStringLiteral("OutlineEditLink"));
+    setMaxLength(MaxTextLength);
+    setFrame(true);
+}
+
+TmtOutlineDelegate::TmtOutlineDelegate(QAbstractItemView* aTree, TImageProvider aImages)
+    : QStyledItemDelegate(aTree)
+    , FTree(aTree)
+    , FImages(std::move(aImages))
+{
+}
+
+TmtOutlineDelegate::~TmtOutlineDelegate() = default;
+
+int TmtOutlineDelegate::RowHeight() { return ScaleForScreenDpi(26); }
+
+QImage TmtOutlineDelegate::IconImage(const QString& aPath) const
+{
+    auto it = FIcons.constFind(aPath);
+    if (it != FIcons.constEnd())
+        return it.value();
+    const QImage img = FImages ? FImages(aPath) : QImage();
+    FIcons.insert(aPath, img);
+    return img;
+}
+
+TmtOutlineRowDoc* TmtOutlineDelegate::DocFor(TmmTopic* aTopic) const
+{
+    auto it = FDocs.find(aTopic);
+    if (it == FDocs.end()) {
+        if (FDocs.size() >= MaxCachedDocs)
+            FDocs.clear();
+        auto doc = std::make_shared<TmtOutlineRowDoc>(
+            FTree->font(), [this](const QString& aPath) { return IconImage(aPath); });
+        it = FDocs.insert(aTopic, std::move(doc));
+    }
+    it.value()->SetRowHtml(OutlineRowHtml(aTopic));
+    return it.value().get();
+}
+
+void TmtOutlineDelegate::ClearDocs()
+{
+    FDocs.clear();
+    FIcons.clear();
+}
+
+void TmtOutlineDelegate::paint(
+    QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
+{
+    TmmTopic* topic = TmtOutlineModel::TopicOf(aIndex);
+    if (!topic)
+        return;
+    // Background, selection and hover as the style draws them; no text.
+    QStyleOptionViewItem opt = aOption;
+    initStyleOption(&opt, aIndex);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, aPainter, opt.widget);
+
+    TmtOutlineRowDoc* doc = DocFor(topic);
+    const QRect cell = aOption.rect.adjusted(0, 0, -2, 0);
+    const qreal docHeight = doc->size().height();
+    const qreal top = cell.top() + std::max<qreal>(0, (cell.height() - docHeight) / 2);
+    aPainter->save();
+    aPainter->setClipRect(cell);
+    aPainter->translate(cell.left(), top);
+    doc->drawContents(aPainter, QRectF(0, 0, cell.width(), cell.height()));
+    aPainter->restore();
+}
+
+QSize TmtOutlineDelegate::sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex&) const
+{
+    return QSize(aOption.rect.width() > 0 ? aOption.rect.width() : 200, RowHeight());
+}
+
+QWidget* TmtOutlineDelegate::createEditor(
+    QWidget* aParent, const QStyleOptionViewItem&, const QModelIndex& aIndex) const
+{
+    TmmTopic* topic = TmtOutlineModel::TopicOf(aIndex);
+    auto* editor = new TOutlineEditLink(aParent);
+    editor->Topic = topic;
+    if (topic) {
+        QFont f = editor->font();
+        f.setFamily(topic->GetFont()->GetName());
+        if (topic->GetFont()->GetSize() > 0)
+            f.setPointSize(topic->GetFont()->GetSize());
+        editor->setFont(f);
+    }
+    FEditor = editor;
+    return editor;
+}
+
+void TmtOutlineDelegate::setEditorData(QWidget* aEditor, const QModelIndex& aIndex) const
+{
+    auto* editor = qobject_cast<TOutlineEditLink*>(aEditor);
+    if (!editor)
+        return;
+    // Only once: the view calls this again whenever the row's data changes.
+    if (editor->property("brcLoaded").toBool())
+        return;
+    editor->setProperty("brcLoaded", true);
+    editor->setText(TmtOutlineModel::PlainTitle(TmtOutlineModel::TopicOf(aIndex)));
+    editor->selectAll();
+}
+
+void TmtOutlineDelegate::setModelData(QWidget* aEditor, QAbstractItemModel*, const QModelIndex&) const
+{
+    auto* editor = qobject_cast<TOutlineEditLink*>(aEditor);
+    if (!editor || !editor->Topic)
+        return;
+    const QString text = editor->text().left(TOutlineEditLink::MaxTextLength);
+    if (text != TmtOutlineModel::PlainTitle(editor->Topic) && OnTextEdited)
+        OnTextEdited(editor->Topic, text);
+}
+
+void TmtOutlineDelegate::updateEditorGeometry(
+    QWidget* aEditor, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
+{
+    TmmTopic* topic = TmtOutlineModel::TopicOf(aIndex);
+    const int shift = topic ? DocFor(topic)->TitleLeft() : 0;
+    QRect r = aOption.rect;
+    r.setLeft(std::min(r.right() - 20, r.left() + shift));
+    aEditor->setGeometry(r);
+}
+
+void TmtOutlineDelegate::destroyEditor(QWidget* aEditor, const QModelIndex& aIndex) const
+{
+    if (aEditor == FEditor)
+        FEditor = nullptr;
+    QStyledItemDelegate::destroyEditor(aEditor, aIndex);
+    if (OnEditEnded)
+        OnEditEnded();
+}
+
+bool TmtOutlineDelegate::eventFilter(QObject* aObject, QEvent* aEvent)
+{
+    auto* editor = qobject_cast<TOutlineEditLink*>(aObject);
+    if (editor && aEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(aEvent);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter stores; it never breaks the line.
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (mods == Qt::NoModifier) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QKeyEvent copy(QEvent::KeyPress, key->key(), Qt::NoModifier);
+                QApplication::sendEvent(FTree, &copy);
+                return true;
+            }
+            return false;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true; // no tabs in a caption
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(aObject, aEvent);
+}

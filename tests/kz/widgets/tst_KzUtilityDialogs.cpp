@@ -1,0 +1,113 @@
+// The utility dialogs: the HTML message box (caption, icon, style sheet,
+// links, copying), the text viewer and the date-time picker.
+
+#include "BrcTest.h"
+#include "KzWidgetsTestSupport.h"
+
+#include "kz/KzDateTimeUtilsU.h"
+#include "kz/widgets/KzUtilityDialogsU.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QUrl>
+
+class TestKzUtilityDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void msgBoxCaptionAndIcon_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("titled") << QStringLiteral("Problem") << QStringLiteral("Problem");
+        QTest::newRow("untitled") << QString() << QStringLiteral("Attention");
+    }
+    void msgBoxCaptionAndIcon()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        TfrmKzHtmlMsgBox box(nullptr);
+        QString seen;
+        bool iconShown = false;
+        auto guard = KzTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
+            seen = aBox->windowTitle();
+            iconShown = !aBox->imgShowIcon()->pixmap().isNull();
+            aBox->grab().save(QStringLiteral("htmlmsgbox.png"));
+            aBox->reject();
+        });
+        const int result = box.ShowHtmlMessage(
+            nullptr, QStringLiteral("<b>Disk</b> full"), ntError, title, QString(), true, false, {}, false);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(seen, caption);
+        QVERIFY(iconShown);
+    }
+
+    void msgBoxStyleSheetAndLinks()
+    {
+        TfrmKzHtmlMsgBox box(nullptr);
+        QStringList clicked;
+        auto guard = KzTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
+            Q_EMIT aBox->pnlMsg()->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
+            aBox->accept();
+        });
+        box.ShowHtmlMessage(
+            nullptr, QStringLiteral("<a href=\"https://example.com/a\">a</a>\r\n"), ntInfo, QString(),
+            QStringLiteral("p { margin: 0; }"), true, false, [&](const QString& aUrl) { clicked << aUrl; },
+            false);
+        QCOMPARE(box.StyleSheetText(),
+            TfrmKzHtmlMsgBox::DefaultStyleSheet() + QStringLiteral("\np { margin: 0; }"));
+        QCOMPARE(clicked, QStringList { QStringLiteral("https://example.com/a") });
+        // Line breaks are removed from the message; its source is what is kept.
+        QCOMPARE(box.HtmlMessage(), QStringLiteral("<a href=\"https://example.com/a\">a</a>"));
+    }
+
+    void msgBoxCopiesWithCtrlCOnly()
+    {
+        TfrmKzHtmlMsgBox box(nullptr);
+        box.SetHtmlMessage(QStringLiteral("<p>source</p>"));
+        box.show();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<p>source</p>"));
+    }
+
+    void textViewerClosesWithEscape()
+    {
+        auto guard = KzTest::OnModal<TfrmKzModalTextEditor>(
+            [](TfrmKzModalTextEditor* aForm) { QTest::keyClick(aForm, Qt::Key_Escape); });
+        QCOMPARE(ShowModalTextEditor(QStringLiteral("text")), int(QDialog::Rejected));
+    }
+
+    void dateTimePicker_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("OK on the first row") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void dateTimePicker()
+    {
+        QFETCH(bool, confirm);
+        int rows = 0;
+        auto guard = KzTest::OnModal<TfrmKzDateTimeSelection>([&](TfrmKzDateTimeSelection* aForm) {
+            rows = aForm->treeList()->topLevelItemCount();
+            aForm->grab().save(QStringLiteral("datetimepicker.png"));
+            QTest::keyClick(aForm->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const QString before = FormatDateTime(QStringLiteral("c"), Now());
+        const QString result = SelectDateTimeFormat(nullptr);
+        const QString after = FormatDateTime(QStringLiteral("c"), Now());
+        QCOMPARE(rows, 8);
+        if (confirm)
+            QVERIFY2(result == before || result == after, qPrintable(result));
+        else
+            QCOMPARE(result, QString());
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestKzUtilityDialogs)
+#include "tst_KzUtilityDialogs.moc"

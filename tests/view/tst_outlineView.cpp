@@ -1,0 +1,410 @@
+// The outline view on small generated maps: row contents (font, word count,
+// empty-map hint), moving topics up and down, dropping rows, filtering,
+// editing in place and the selection both ways.
+
+#include "ViewTestHost.h"
+
+#include "controller/mtControllerU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicListU.h"
+#include "view/outline/OutlineViewFormU.h"
+#include "view/outline/mtOutlineDelegate.h"
+#include "view/outline/mtOutlineModel.h"
+#include "view/outline/mtOutlineRowHtml.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+using ViewTest::AddChild;
+using ViewTest::BuildMap;
+using ViewTest::FindTopic;
+
+// One tab of a main window holding an outline view as its active view.
+class TOutlineHost : public IAppMainForm, public IMMViewCntr {
+public:
+    explicit TOutlineHost(std::unique_ptr<TMindMap> aMap)
+        : Map(std::move(aMap))
+    {
+        TmtAppServices services;
+        services.MainForm = this;
+        TmtApp::Instance().SetServices(services);
+        Window = new QWidget;
+        Window->resize(640, 480);
+        auto* layout = new QVBoxLayout(Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        View = new TfrmOutlineView(Window, Map.get(), this);
+        layout->addWidget(View);
+        Window->show();
+        (void)QTest::qWaitForWindowExposed(Window);
+        QApplication::processEvents();
+    }
+    ~TOutlineHost() override
+    {
+        TmtApp::Instance().SetServices(TmtAppServices {});
+        delete Window;
+        Map.reset();
+    }
+
+    QTreeView* Tree() const { return View->treeList(); }
+    QModelIndex IndexOf(const QString& aText) const { return View->Model()->IndexOf(FindTopic(*Map, aText)); }
+    // Selects aText alone in the map (as the canvas would).
+    void SelectOnly(const QString& aText)
+    {
+        TmtUpdateScope scope(Map.get());
+        Map->SelectSingleGlyph(FindTopic(*Map, aText));
+    }
+    qsizetype UndoCount() const { return Map->GetExecutedCommands()->Count(); }
+    // Captions of aParent's children in chain order.
+    QString Chain(const QString& aParent) const
+    {
+        QStringList names;
+        for (TmmTopic* c = FindTopic(*Map, aParent)->GetFirstChild(); c; c = c->GetNextSibling())
+            names << c->GetText().join(QLatin1Char(' '));
+        return names.join(QLatin1Char(','));
+    }
+
+    std::unique_ptr<TMindMap> Map;
+    QWidget* Window = nullptr;
+    TfrmOutlineView* View = nullptr;
+
+    // IAppMainForm.
+    bool AddDocToPageControl(TMindMap*) override { return false; }
+    int GetTabCount() const override { return 1; }
+    IMMViewCntr* GetTabViewCntr(int aIndex) const override
+    {
+        return aIndex == 0 ? const_cast<TOutlineHost*>(this) : nullptr;
+    }
+    int GetActiveTabIndex() const override { return 0; }
+    void SetActiveTabIndex(int) override { }
+    int FindTab(const IMMViewCntr* aViewCntr) const override { return aViewCntr == this ? 0 : -1; }
+    void RemoveMapTab(IMMViewCntr*) override { }
+    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
+    void UpdateWindowTitle() override { }
+    void LoadMruList(bool) override { }
+    void AddToMruList(const QString&) override { }
+    void ShowHideWelcomePage(bool, bool) override { }
+    void ShowNotesPanel(bool, bool) override { }
+    void HideNotesPanel_WhenFloating() override { }
+    void ShowHyperlinksPanel() override { }
+    void ShowAttachPanel() override { }
+    void ShowTaskInfoSidebar(bool, bool) override { }
+    void ShowResInfoSidebar(bool, bool) override { }
+    bool IsMainFormVisible() const override { return true; }
+    void ShowBusyIndicator(bool) override { }
+    void BringToFront() override { }
+
+    // IMMViewCntr: the outline is the active view.
+    TMindMap* MindMapPtr() const override { return Map.get(); }
+    IBaseMMView* ActiveViewPtr() const override { return View; }
+    IMMView* MindMapView() const override { return nullptr; }
+    void EnsureMindMapViewIsCreated() override { }
+    IGanttView* GanttView() const override { return nullptr; }
+    bool IsMindMapViewActive() const override { return false; }
+    bool IsSchedulerViewActive() const override { return false; }
+    bool IsGanttViewActive() const override { return false; }
+    bool IsCalendarViewActive() const override { return false; }
+    bool SwitchToMindMapView() override { return false; }
+    bool SwitchToOutlineView() override { return true; }
+    bool SwitchToGanttView() override { return false; }
+    bool SwitchToCalendarView() override { return false; }
+    void FocusActiveView() override { View->SetFocus(); }
+    void EnsureLastSelectedTopicVisibleInCurrentView() override
+    {
+        View->EnsureLastSelectedTopicVisible(false);
+    }
+    void ToggleInplaceSearchMode(bool) override { }
+    void SearchMapFindNext() override { }
+    void EnsureDocEditorTabsCreated() override { }
+    void ShowDocEditor(bool) override { }
+    IDocEditor* GetActiveDocEditor() override { return nullptr; }
+    void CloseViews() override { }
+};
+
+// The character format at the first occurrence of aText in aDoc.
+QTextCharFormat FormatOf(QTextDocument* aDoc, const QString& aText)
+{
+    QTextCursor c = aDoc->find(aText);
+    if (c.isNull())
+        return {};
+    c.setPosition(c.selectionStart() + 1);
+    return c.charFormat();
+}
+
+int DarkPixels(const QImage& aImage, const QRect& aArea)
+{
+    int n = 0;
+    for (int y = aArea.top(); y <= aArea.bottom(); ++y)
+        for (int x = aArea.left(); x <= aArea.right(); ++x)
+            if (qGray(aImage.pixel(x, y)) < 160)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+class TestOutlineView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { BrcTest::SetDpi(96); }
+
+    void rowsFollowTheTopicTree()
+    {
+        TOutlineHost host(BuildMap(2, 2, 2));
+        TmtOutlineModel* m = host.View->Model();
+        QCOMPARE(m->rowCount(), 4);
+        // Left-side sub-topics are listed from the end of their chain.
+        const QModelIndex l1 = host.IndexOf(QStringLiteral("L1"));
+        QCOMPARE(m->index(0, 0, l1).data().toString(), QStringLiteral("L1.2"));
+        QCOMPARE(
+            m->index(0, 0, host.IndexOf(QStringLiteral("R1"))).data().toString(), QStringLiteral("R1.1"));
+        QVERIFY(host.Tree()->isExpanded(l1));
+        QCOMPARE(m->parent(m->index(0, 0, l1)), l1);
+        // Tags, a word count and a second font in the picture.
+        TmmTopic* r2 = FindTopic(*host.Map, QStringLiteral("R2"));
+        r2->GetTags()->Add(QStringLiteral("urgent"));
+        r2->GetTags()->Add(QStringLiteral("home"));
+        r2->SetDocWordCount(250);
+        r2->GetFont()->SetStyle(fsItalic);
+        host.Tree()->viewport()->repaint();
+        const QImage shot = host.Window->grab().toImage();
+        shot.save(QStringLiteral("outline_rows.png"));
+        // The tag labels are drawn in their grey.
+        const QRect row = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R2")));
+        bool tagGrey = false;
+        for (int x = row.left(); x < row.left() + 60 && !tagGrey; ++x)
+            tagGrey = shot.pixelColor(x, row.center().y()) == QColor(0xD2, 0xD2, 0xD2);
+        QVERIFY(tagGrey);
+    }
+
+    void rowFontFollowsTheTopic()
+    {
+        BrcTest::SetDpi(130);
+        TOutlineHost host(BuildMap(1, 0, 0));
+        TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
+        t->GetFont()->SetName(QStringLiteral("Arial"));
+        t->GetFont()->SetSize(12);
+        t->GetFont()->SetStyle(fsBold | fsUnderline);
+        const TmtOutlineRowValues v = OutlineRowValues(t);
+        QCOMPARE(v.FontFamily, QStringLiteral("Arial, Verdana"));
+        QCOMPARE(v.FontSize, 17);
+        QCOMPARE(v.FontWeight, QStringLiteral("bold"));
+        QCOMPARE(v.TextDecoration, QStringLiteral(" underline"));
+        QCOMPARE(v.FontStyle, QStringLiteral("normal"));
+        // The row document draws the title that way.
+        const QTextCharFormat f = FormatOf(host.View->Delegate()->DocFor(t), QStringLiteral("R1"));
+        QVERIFY(f.fontFamilies().toStringList().contains(QStringLiteral("Arial")));
+        QCOMPARE(qRound(f.fontPointSize()), 17);
+        QCOMPARE(f.fontWeight(), int(QFont::Bold));
+        QVERIFY(f.fontUnderline());
+        QVERIFY(!f.fontItalic());
+    }
+
+    void wordCount_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("250 words") << 250 << true;
+        QTest::newRow("no words") << 0 << false;
+    }
+    void wordCount()
+    {
+        QFETCH(int, words);
+        QFETCH(bool, shown);
+        TOutlineHost host(BuildMap(1, 0, 0));
+        TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
+        t->SetDocWordCount(words);
+        QTextDocument* doc = host.View->Delegate()->DocFor(t);
+        const QString count = QStringLiteral("(%1w)").arg(words);
+        QCOMPARE(doc->toPlainText().contains(count), shown);
+        QCOMPARE(doc->toPlainText().contains(QStringLiteral("w)")), shown);
+        if (shown)
+            QCOMPARE(FormatOf(doc, count).foreground().color(), QColor(0x80, 0x80, 0x80)); // CSS grey
+    }
+
+    void emptyMapShowsTheHint()
+    {
+        auto map = std::make_unique<TMindMap>(true, true);
+        {
+            TmtUpdateScope scope(map.get());
+            map->AddRootTopic();
+        }
+        TOutlineHost host(std::move(map));
+        QCOMPARE(host.View->Model()->rowCount(), 0);
+        QCOMPARE(host.View->treeList()->EmptyListMessage,
+            QStringLiteral("Click the \"Subtopic\" toolbar button above to add a new node"));
+        const QImage shot = host.Tree()->viewport()->grab().toImage();
+        shot.save(QStringLiteral("outline_empty.png"));
+        QVERIFY(DarkPixels(shot, QRect(0, 0, shot.width(), 40)) > 20);
+    }
+
+    void moveUpAndDown_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("chain");
+        QTest::newRow("first right main topic up") << "R1" << true << false << ""
+                                                   << "";
+        QTest::newRow("second right main topic up") << "R2" << true << true << "central"
+                                                    << "R2,R1,L1,L2";
+        QTest::newRow("left sub-topic with a next sibling up") << "L1.1" << true << true << "L1"
+                                                               << "L1.2,L1.1";
+        QTest::newRow("last left sub-topic up") << "L1.2" << true << false << ""
+                                                << "";
+        QTest::newRow("left sub-topic down") << "L1.2" << false << true << "L1"
+                                             << "L1.2,L1.1";
+        QTest::newRow("last right main topic down") << "R2" << false << true << "central"
+                                                    << "R1,L1,R2,L2";
+    }
+    void moveUpAndDown()
+    {
+        QFETCH(QString, topic);
+        QFETCH(bool, up);
+        QFETCH(bool, moved);
+        QFETCH(QString, parent);
+        QFETCH(QString, chain);
+        TOutlineHost host(BuildMap(2, 2, 2));
+        host.Map->GetRootTopic()->SetShapeText(QStringLiteral("central"));
+        host.SelectOnly(topic);
+        const qsizetype before = host.UndoCount();
+        QCOMPARE(up ? host.View->MoveUpSelectedTopic() : host.View->MoveDownSelectedTopic(), moved);
+        QCOMPARE(host.UndoCount(), before + (moved ? 1 : 0));
+        if (!moved)
+            return;
+        QCOMPARE(host.Chain(parent), chain);
+        // The rows follow, and the move is one undo step.
+        QVERIFY(host.View->Model()->IndexOf(FindTopic(*host.Map, topic)).isValid());
+        QVERIFY(TmtApp::Instance().Undo());
+        QVERIFY(!host.Chain(parent).isEmpty());
+        QVERIFY(host.Chain(parent) != chain);
+    }
+
+    void dropAboveASiblingReorders()
+    {
+        TOutlineHost host(BuildMap(1, 0, 4));
+        {
+            TmtUpdateScope scope(host.Map.get());
+            host.Map->SelectSingleGlyph(FindTopic(*host.Map, QStringLiteral("R1.3")));
+            host.Map->SelectOneMoreGlyph(FindTopic(*host.Map, QStringLiteral("R1.4")));
+        }
+        const qsizetype before = host.UndoCount();
+        QVERIFY(host.View->DropSelectedTopics(
+            FindTopic(*host.Map, QStringLiteral("R1.1")), TfrmOutlineView::odmAbove, false));
+        QCOMPARE(host.Chain(QStringLiteral("R1")), QStringLiteral("R1.3,R1.4,R1.1,R1.2"));
+        QCOMPARE(host.UndoCount(), before + 1);
+        QCOMPARE(host.View->Model()->index(0, 0, host.IndexOf(QStringLiteral("R1"))).data().toString(),
+            QStringLiteral("R1.3"));
+        QVERIFY(TmtApp::Instance().Undo());
+        QCOMPARE(host.Chain(QStringLiteral("R1")), QStringLiteral("R1.1,R1.2,R1.3,R1.4"));
+    }
+
+    void dropOnAnotherTopic_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("moves without Ctrl") << false;
+        QTest::newRow("copies with Ctrl") << true;
+    }
+    void dropOnAnotherTopic()
+    {
+        QFETCH(bool, ctrl);
+        TOutlineHost host(BuildMap(2, 0, 2));
+        host.SelectOnly(QStringLiteral("R1.1"));
+        QVERIFY(host.View->DropSelectedTopics(
+            FindTopic(*host.Map, QStringLiteral("R2")), TfrmOutlineView::odmOnNode, ctrl));
+        QCOMPARE(
+            host.Chain(QStringLiteral("R1")), ctrl ? QStringLiteral("R1.1,R1.2") : QStringLiteral("R1.2"));
+        QCOMPARE(host.Chain(QStringLiteral("R2")), QStringLiteral("R2.1,R2.2,R1.1"));
+        QCOMPARE(host.View->Model()->rowCount(host.IndexOf(QStringLiteral("R2"))), 3);
+    }
+
+    void filterHidesFailingBranches()
+    {
+        TOutlineHost host(BuildMap(2, 0, 2));
+        {
+            TmtUpdateScope scope(host.Map.get());
+            for (TmtGlyph* g : *host.Map->GetGlyphList())
+                if (auto* t = dynamic_cast<TmmTopic*>(g); t && !t->IsRoot())
+                    t->SetVisibleInFilter(t->GetText().join(QString()) == QStringLiteral("R2.2"));
+            // Folded in the map; its row opens because it keeps a visible child.
+            FindTopic(*host.Map, QStringLiteral("R2"))->SetIsExpanded(false);
+            host.Map->AddChangedType(ustAfterFilter, false);
+        }
+        QTreeView* tree = host.Tree();
+        const QModelIndex r1 = host.IndexOf(QStringLiteral("R1"));
+        const QModelIndex r2 = host.IndexOf(QStringLiteral("R2"));
+        QVERIFY(tree->isRowHidden(r1.row(), QModelIndex()));
+        QVERIFY(!tree->isRowHidden(r2.row(), QModelIndex()));
+        QVERIFY(tree->isExpanded(r2));
+        QVERIFY(tree->isRowHidden(0, r2));
+        QVERIFY(!tree->isRowHidden(1, r2));
+    }
+
+    void typingEditsAndEnterStores()
+    {
+        TOutlineHost host(BuildMap(1, 0, 0));
+        host.SelectOnly(QStringLiteral("R1"));
+        host.Tree()->setFocus();
+        const qsizetype before = host.UndoCount();
+        QTest::keyClick(host.Tree(), Qt::Key_A, Qt::ShiftModifier);
+        QLineEdit* editor = host.View->Delegate()->Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("A"));
+        QCOMPARE(editor->maxLength(), 2048);
+        host.Window->grab().save(QStringLiteral("outline_editing.png"));
+        QTest::keyClicks(editor, QStringLiteral("bc"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!host.View->IsEditing());
+        QVERIFY(FindTopic(*host.Map, QStringLiteral("Abc")));
+        QCOMPARE(host.UndoCount(), before + 1);
+    }
+
+    void escAndUnchangedTextIssueNoCommand_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("Esc restores") << true;
+        QTest::newRow("unchanged Enter") << false;
+    }
+    void escAndUnchangedTextIssueNoCommand()
+    {
+        QFETCH(bool, esc);
+        TOutlineHost host(BuildMap(1, 0, 0));
+        host.SelectOnly(QStringLiteral("R1"));
+        const qsizetype before = host.UndoCount();
+        host.View->EditSelectedTopicCaption(QString(), false, false);
+        QLineEdit* editor = host.View->Delegate()->Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("R1"));
+        if (esc)
+            QTest::keyClicks(editor, QStringLiteral("changed"));
+        QTest::keyClick(editor, esc ? Qt::Key_Escape : Qt::Key_Return);
+        QVERIFY(!host.View->IsEditing());
+        QVERIFY(FindTopic(*host.Map, QStringLiteral("R1")));
+        QCOMPARE(host.UndoCount(), before);
+    }
+
+    void selectionRunsBothWays()
+    {
+        TOutlineHost host(BuildMap(2, 1, 1));
+        host.SelectOnly(QStringLiteral("L1.1"));
+        QCOMPARE(host.Tree()->selectionModel()->selectedRows(),
+            QModelIndexList { host.IndexOf(QStringLiteral("L1.1")) });
+        // A click on a row reaches the map after the tree's change delay.
+        const QRect r = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R2")));
+        QTest::mouseClick(host.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTRY_COMPARE(host.Map->LastSelectedTopic(), FindTopic(*host.Map, QStringLiteral("R2")));
+        QCOMPARE(host.Map->GetSelectedTopicCount(), 1);
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestOutlineView)
+#include "tst_outlineView.moc"
