@@ -5,6 +5,9 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/DocEditorTabsFormU.h"
+#include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "shell/SearchMapForm.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -33,13 +36,17 @@ TfrmMMViewCntr::TfrmMMViewCntr(
     auto* mapLayout = new QVBoxLayout(FTabMap);
     mapLayout->setContentsMargins(0, 0, 0, 0);
     FPcBody->addWidget(FTabMap);
-    // The document editor's place; the editor itself is not part of the program yet.
+    // The document editor's place, filled on first need.
     FPnlDoc = new QWidget(FSplitDocEditor);
     FPnlDoc->setObjectName(QStringLiteral("pnlDoc"));
     FPnlDoc->hide();
     FSplitDocEditor->addWidget(FPcBody);
     FSplitDocEditor->addWidget(FPnlDoc);
     FLayout->addWidget(FSplitDocEditor, 1);
+    connect(FSplitDocEditor, &QSplitter::splitterMoved, this, [this] { SplitDocEditorMoved(); });
+    FMapScopeObjects = std::make_unique<TdmEditorMapScopeObjects>();
+    if (!FMindMap->DocStyles().isEmpty())
+        FMapScopeObjects->LoadDocStylesFromStrings(FMindMap->DocStyles());
 
     {
         TmtUpdateScope scope(FMindMap.get());
@@ -52,6 +59,8 @@ TfrmMMViewCntr::TfrmMMViewCntr(
         SwitchToOutlineView();
     else
         SwitchToMindMapView();
+    if (FMindMap->GetWasDocEditorOpen())
+        ShowDocEditor(false);
 }
 
 TfrmMMViewCntr::~TfrmMMViewCntr()
@@ -59,6 +68,11 @@ TfrmMMViewCntr::~TfrmMMViewCntr()
     if (FSearchMapForm)
         delete FSearchMapForm.data();
     CloseViews();
+    if (FDocEditorTabs) {
+        FMindMap->UnregisterObserver(FDocEditorTabs);
+        delete FDocEditorTabs;
+        FDocEditorTabs = nullptr;
+    }
     if (FRegistered && FMindMap)
         FMindMap->UnregisterObserver(this);
     FRegistered = false;
@@ -216,8 +230,14 @@ void TfrmMMViewCntr::OnMindMapViewStateChanged(TUpdateStatusTypes& aStatus, TmtG
 {
     if (aStatus.IsEmpty())
         return;
-    // (Before saving, exporting and closing the document editor writes its
-    // documents into the map; there is no document editor yet.)
+    // Before saving, exporting and closing, the style sheet and every changed
+    // document go into the map.
+    if (aStatus.ContainsAny({ ustBeforeClose, ustAboutToSave, ustBeforeExport })) {
+        if (FMapScopeObjects)
+            FMapScopeObjects->SaveDocStylesToStrings(FMindMap->DocStyles());
+        if (FDocEditorTabs)
+            FDocEditorTabs->SaveAllDocuments();
+    }
     if (!aStatus.Contains(ustBeforeTopicSelectionChanged)) {
         if (aStatus.ContainsAny({ ustGlyphVisualPropModified, ustGlyphNonVisualPropModified, ustAboutToSave,
                 ustAfterSave, ustGlyphInserted, ustDocModified, ustGlyphRemoved, ustPageSizeChanged }))
@@ -255,4 +275,89 @@ void TfrmMMViewCntr::UpdateFilterMark()
     FFilterMark = filtered;
     if (FAppMainForm)
         FAppMainForm->SetTabCaption(this, FTabCaption);
+}
+
+// ------------------------------------------------------------------ document editor
+
+void TfrmMMViewCntr::EnsureDocEditorTabsCreated()
+{
+    if (FDocEditorTabs)
+        return;
+    FDocEditorTabs = new TfrmDocEditorTabs(FMapScopeObjects.get(), FPnlDoc);
+    FDocEditorTabs->OnHideRequest = [this] { HideDocEditor(true); };
+    FDocEditorTabs->OnEnsureTopicVisible = [this] { EnsureLastSelectedTopicVisibleInCurrentView(); };
+    FDocEditorTabs->show();
+    {
+        TmtUpdateScope scope(FMindMap.get());
+        FMindMap->RegisterObserver(FDocEditorTabs);
+    }
+    FDocEditorTabs->HandleTopicSelectionChange(FMindMap.get());
+}
+
+void TfrmMMViewCntr::ShowDocEditor(bool aFocusEditor)
+{
+    EnsureDocEditorTabsCreated();
+    if (!FPnlDoc->isVisibleTo(this)) {
+        FPnlDoc->show();
+        // The view keeps its stored width (pixels) when it fits; before the first
+        // layout the splitter shares its width out in these proportions.
+        const int total = FSplitDocEditor->width();
+        int viewWidth = FMindMap->GetMindMapViewLastWidth();
+        if (total > 200) {
+            if (viewWidth <= 0 || viewWidth > total - 100)
+                viewWidth = total * 3 / 5;
+            FSplitDocEditor->setSizes({ viewWidth, total - viewWidth });
+        } else {
+            FSplitDocEditor->setSizes({ viewWidth > 0 ? viewWidth : 600, 400 });
+        }
+    }
+    if (aFocusEditor)
+        FDocEditorTabs->FocusActiveEditor();
+    EnsureLastSelectedTopicVisibleInCurrentView();
+    if (!FMindMap->GetWasDocEditorOpen()) {
+        FMindMap->SetWasDocEditorOpen(true);
+        FMindMap->SetMustSaveDataChanged(true);
+    }
+}
+
+void TfrmMMViewCntr::HideDocEditor(bool aFocusMap)
+{
+    FPnlDoc->hide();
+    if (aFocusMap)
+        FocusActiveView();
+    if (FMindMap->GetWasDocEditorOpen()) {
+        FMindMap->SetWasDocEditorOpen(false);
+        FMindMap->SetMustSaveDataChanged(true);
+    }
+}
+
+void TfrmMMViewCntr::ToggleDocEditor(bool aFocusMap)
+{
+    if (IsDocEditorVisible())
+        HideDocEditor(aFocusMap);
+    else
+        ShowDocEditor(true);
+}
+
+bool TfrmMMViewCntr::IsDocEditorVisible() const { return FPnlDoc->isVisibleTo(this); }
+
+bool TfrmMMViewCntr::IsDocEditorFocused() const
+{
+    return IsDocEditorVisible() && FDocEditorTabs && FDocEditorTabs->IsEditorTabsFocued();
+}
+
+IDocEditor* TfrmMMViewCntr::GetActiveDocEditor()
+{
+    EnsureDocEditorTabsCreated();
+    return FDocEditorTabs->GetActiveDocEditor();
+}
+
+void TfrmMMViewCntr::SplitDocEditorMoved()
+{
+    const int width = FPcBody->width();
+    if (width != FMindMap->GetMindMapViewLastWidth()) {
+        FMindMap->SetMindMapViewLastWidth(width);
+        FMindMap->SetMustSaveDataChanged(true);
+    }
+    EnsureLastSelectedTopicVisibleInCurrentView();
 }

@@ -27,7 +27,9 @@ class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class TMindMap;
+class TdmEditorMapScopeObjects;
 class TfrmBaseMMView;
+class TfrmDocEditorTabs;
 class TfrmMMView;
 class TfrmOutlineView;
 
@@ -71,10 +73,11 @@ public:
     void ToggleInplaceSearchMode(bool aOn) override;
     // Opens the find bar when it is not shown, else finds the next match.
     void SearchMapFindNext() override;
-    // The document editor does not exist in this program yet: nothing / nullptr.
-    void EnsureDocEditorTabsCreated() override { }
-    void ShowDocEditor(bool) override { }
-    IDocEditor* GetActiveDocEditor() override { return nullptr; }
+    // The document editor pane right of the views: created on first need and
+    // then following the selection (TfrmDocEditorTabs).
+    void EnsureDocEditorTabsCreated() override;
+    void ShowDocEditor(bool aFocusEditor) override;
+    IDocEditor* GetActiveDocEditor() override;
     void CloseViews() override;
 
     // ---- More of the container ------------------------------------------------
@@ -86,6 +89,12 @@ public:
     bool IsSearchingMap() const;
     // The active view's rectangle of the selected topic; EmptyRect without a view.
     TRect GetSelectedTopicScreenRect() const;
+    void HideDocEditor(bool aFocusMap);
+    void ToggleDocEditor(bool aFocusMap);
+    bool IsDocEditorVisible() const;
+    bool IsDocEditorFocused() const;
+    TfrmDocEditorTabs* DocEditorTabs() const { return FDocEditorTabs; }
+    TdmEditorMapScopeObjects* EditorMapScopeObjects() const { return FMapScopeObjects.get(); }
 
     // ---- IMindMapViewObserver ---------------------------------------------------
     void OnMindMapViewStateChanged(
@@ -96,6 +105,7 @@ private:
     void CloseOutlineView();
     void UpdateTabCaption();
     void UpdateFilterMark();
+    void SplitDocEditorMoved();
 
     std::unique_ptr<TMindMap> FMindMap;
     IAppMainForm* FAppMainForm;
@@ -104,6 +114,10 @@ private:
     QStackedWidget* FPcBody;
     QWidget* FTabMap;
     QWidget* FPnlDoc;
+    // The map's document style sheet (owned) and the editor tabs (a child,
+    // unregistered and freed before the map).
+    std::unique_ptr<TdmEditorMapScopeObjects> FMapScopeObjects;
+    TfrmDocEditorTabs* FDocEditorTabs = nullptr;
     TfrmMMView* FMindMapView = nullptr;
     TfrmOutlineView* FOutlineView = nullptr;
     QWidget* FTabOutline = nullptr;

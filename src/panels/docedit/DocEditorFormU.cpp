@@ -1,0 +1,597 @@
+#include "panels/docedit/DocEditorFormU.h"
+
+#include "common/MyUtilsLang.h"
+#include "kz/KzDateTimeUtilsU.h"
+#include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
+#include "model/AppSettingU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "panels/docedit/mtDocEditorSupportU.h"
+#include "panels/richtext/EditorGlobalsModuleU.h"
+#include "panels/richtext/EditorMapScopeObjectsModuleU.h"
+#include "panels/richtext/KzRichViewUtilsU.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString LangOr(const char* aKey, const char* aDefault)
+{
+    const QString s = GetLangStr(QLatin1String(aKey));
+    return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ control
+
+TmtDocTextEdit::TmtDocTextEdit(TfrmDocEditor* aForm)
+    : QTextEdit(aForm)
+    , FForm(aForm)
+{
+    setObjectName(QStringLiteral("edtDoc"));
+    setFrameShape(QFrame::NoFrame);
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+}
+
+void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (FForm->HandleEditorKey(aEvent))
+        return;
+    QTextEdit::keyPressEvent(aEvent);
+}
+
+void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
+{
+    QTextEdit::focusInEvent(aEvent);
+    FForm->EditorFocusEntered();
+}
+
+bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
+{
+    return aSource->hasUrls() || aSource->hasFormat(QStringLiteral("text/rtf"))
+        || QTextEdit::canInsertFromMimeData(aSource);
+}
+
+void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
+{
+    if (aSource->hasUrls()) {
+        bool any = false;
+        for (const QUrl& url : aSource->urls()) {
+            if (url.isLocalFile()) {
+                FForm->ImportFile(url.toLocalFile());
+                any = true;
+            }
+        }
+        if (any)
+            return;
+    }
+    if (aSource->hasFormat(QStringLiteral("text/rtf"))
+        && FForm->ImportRtf(aSource->data(QStringLiteral("text/rtf"))))
+        return;
+    QTextEdit::insertFromMimeData(aSource);
+}
+
+// ------------------------------------------------------------------ form
+
+TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget* aParent)
+    : TfrmBaseDocEditor(aMapScopeObjects, aParent)
+    , FSheetView(
+          std::make_unique<TmtDocSheetView>(aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr))
+{
+    setObjectName(QStringLiteral("frmDocEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FToolbar = new QToolBar(this);
+    FToolbar->setObjectName(QStringLiteral("toolbarEditor"));
+    FToolbar->setIconSize(QSize(16, 16));
+    FToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(FToolbar);
+    FLblMessage = new QLabel(this);
+    FLblMessage->setObjectName(QStringLiteral("lblMessage"));
+    FLblMessage->setWordWrap(true);
+    FLblMessage->setMargin(6);
+    FLblMessage->setStyleSheet(QStringLiteral("background:#FFF4CE;color:#5D4000;"));
+    FLblMessage->hide();
+    layout->addWidget(FLblMessage);
+    edtDoc = new TmtDocTextEdit(this);
+    layout->addWidget(edtDoc, 1);
+
+    SetSaveTimer(std::make_unique<TmtQtDocSaveTimer>());
+    BuildActions();
+    connect(edtDoc->document(), &QTextDocument::contentsChanged, this, [this] { DoChange(); });
+    connect(edtDoc, &QTextEdit::cursorPositionChanged, this, [this] { DoSelectionChange(); });
+    connect(edtDoc, &QTextEdit::selectionChanged, this, [this] { DoSelectionChange(); });
+    FLoading = true;
+    ApplyDefaultStyleTemplate();
+    FLoading = false;
+    ApplyLiveSpelling();
+}
+
+TfrmDocEditor::~TfrmDocEditor()
+{
+    // The document is not written here: the tabs and the container write
+    // every changed document before the map closes.
+    if (FSaveTimer)
+        FSaveTimer->Stop();
+}
+
+void TfrmDocEditor::SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer)
+{
+    if (FSaveTimer)
+        FSaveTimer->Stop();
+    FSaveTimer = std::move(aTimer);
+    FSaveTimer->OnTimeout = [this] { SaveTimerFired(); };
+}
+
+QAction* TfrmDocEditor::AddAction(const QString& aName, const QString& aCaption,
+    const QKeySequence& aShortcut, std::function<void()> aRun, bool aCheckable)
+{
+    auto* a = new QAction(aCaption, this);
+    a->setObjectName(aName);
+    a->setShortcut(aShortcut);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    a->setCheckable(aCheckable);
+    connect(a, &QAction::triggered, this, [aRun = std::move(aRun)] { aRun(); });
+    addAction(a);
+    FActions.insert(aName, a);
+    return a;
+}
+
+void TfrmDocEditor::BuildActions()
+{
+    QAction* hide = AddAction(QStringLiteral("actHide"), QStringLiteral("&Hide"), QKeySequence(), [this] {
+        if (OnHideRequest)
+            OnHideRequest();
+    });
+    FToolbar->addAction(hide);
+    FToolbar->addSeparator();
+    auto charToggle = [this](const QString& name, const QString& caption, const QKeySequence& key,
+                          std::function<void(QTextCharFormat&, bool)> set) {
+        QAction* a = AddAction(
+            name, caption, key,
+            [this, set, name] {
+                QTextCharFormat f;
+                set(f, FActions.value(name)->isChecked());
+                edtDoc->mergeCurrentCharFormat(f);
+            },
+            true);
+        FToolbar->addAction(a);
+    };
+    charToggle(QStringLiteral("actBold"), QStringLiteral("B"), QKeySequence::Bold,
+        [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    charToggle(QStringLiteral("actItalic"), QStringLiteral("I"), QKeySequence::Italic,
+        [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+    charToggle(QStringLiteral("actUnderline"), QStringLiteral("U"), QKeySequence::Underline,
+        [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+    charToggle(QStringLiteral("actStrikeOut"), QStringLiteral("S"), QKeySequence(),
+        [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); });
+    connect(edtDoc, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
+        FActions.value(QStringLiteral("actBold"))->setChecked(f.fontWeight() >= QFont::Bold);
+        FActions.value(QStringLiteral("actItalic"))->setChecked(f.fontItalic());
+        FActions.value(QStringLiteral("actUnderline"))->setChecked(f.fontUnderline());
+        FActions.value(QStringLiteral("actStrikeOut"))->setChecked(f.fontStrikeOut());
+    });
+    FToolbar->addSeparator();
+    FToolbar->addAction(AddAction(QStringLiteral("actBullets"), QStringLiteral("Bullets"), QKeySequence(),
+        [this] { ToggleList(false); }));
+    FToolbar->addAction(AddAction(QStringLiteral("actNumbering"), QStringLiteral("Numbering"), QKeySequence(),
+        [this] { ToggleList(true); }));
+    FToolbar->addSeparator();
+    FToolbar->addAction(AddAction(QStringLiteral("actInsertDateTime"), QStringLiteral("Insert &Date Time"),
+        QKeySequence(), [this] { ChooseDateTime(); }));
+    QAction* spelling = AddAction(
+        QStringLiteral("actLiveSpelling"), QStringLiteral("Enable &Live Spelling"), QKeySequence(),
+        [this] {
+            GetAppSetting().EnableDocLiveSpelling = !GetAppSetting().EnableDocLiveSpelling;
+            ApplyLiveSpelling();
+        },
+        true);
+    FToolbar->addAction(spelling);
+    FToolbar->addAction(
+        AddAction(QStringLiteral("actImportHint"), QStringLiteral("&How To Import?"), QKeySequence(), [] {
+            UiService().MessageBox(LangOr("lngDocContentEditorImportHint",
+                                       "Drag-and-drop a Word document, RTF, HTML webpage, Markdown or plain "
+                                       "text file into the editor."),
+                QString(), MB_OK | MB_ICONINFORMATION);
+        }));
+}
+
+// ------------------------------------------------------------------ binding
+
+bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
+{
+    if (aTopic == FTopic)
+        return false;
+    TfrmBaseDocEditor::LoadFromTopic(aMindMap, aTopic);
+    if (!aTopic)
+        return false;
+    FSaveTimer->Stop();
+    FLoading = true;
+    // A load is no edit: the events stay detached and the undo history starts
+    // afresh with the loaded document (also when reading fails).
+    edtDoc->document()->setUndoRedoEnabled(false);
+    struct TReattach {
+        TfrmDocEditor* F;
+        ~TReattach()
+        {
+            F->edtDoc->document()->setUndoRedoEnabled(true);
+            F->FLoading = false;
+        }
+    } reattach { this };
+    FUnreadable = false;
+    FLblMessage->hide();
+    edtDoc->setReadOnly(false);
+    if (const QByteArray* content = aTopic->GetDocContent()) {
+        QTextDocument* doc = edtDoc->document();
+        const TmmDocXmlReadResult r = TmmDocXml::Read(*content, doc, FSheetView.get());
+        if (!r.Ok) {
+            FUnreadable = true;
+            edtDoc->setReadOnly(true);
+            QString msg = GetLangStrFmt(QStringLiteral("sDocEditorUnreadable"), { r.Error });
+            if (msg.isEmpty())
+                msg = r.Error + QStringLiteral(" It is kept unchanged in the map and shown read-only.");
+            ShowContentMessage(msg);
+        }
+        const int start = aTopic->GetDocEditorSelectStart();
+        const int len = aTopic->GetDocEditorSelectLen();
+        if (start >= 0 && len >= 0) {
+            QTextCursor c(doc);
+            const int last = doc->characterCount() - 1;
+            if (start <= last) {
+                c.setPosition(start);
+                c.setPosition(qMin(start + len, last), QTextCursor::KeepAnchor);
+                edtDoc->setTextCursor(c);
+            }
+        }
+        doc->setModified(false);
+        ApplyLiveSpelling();
+        return true;
+    }
+    edtDoc->clear();
+    ApplyDefaultStyleTemplate();
+    edtDoc->document()->setModified(false);
+    return false;
+}
+
+QString TfrmDocEditor::ContentMessage() const
+{
+    return FLblMessage->isVisibleTo(this) ? FLblMessage->text() : QString();
+}
+
+void TfrmDocEditor::ShowContentMessage(const QString& aText)
+{
+    FLblMessage->setText(aText);
+    FLblMessage->show();
+}
+
+int TfrmDocEditor::NormalTextStyle(QTextCharFormat* aFormat) const
+{
+    int no = 0;
+    if (FMapScopeObjects) {
+        const TmtDocStyleSheet& sheet = FMapScopeObjects->StyleList();
+        no = KzRichViewUtils::FindTextStyleIndexByKind(sheet, rvstkNormal, 0);
+        if (no < 0)
+            no = 0;
+        if (aFormat && no < sheet.TextStyles.size())
+            sheet.TextStyles.at(no).ApplyToCharFormat(*aFormat);
+    }
+    if (aFormat)
+        aFormat->setProperty(TmmDocXml::kTextStyleNoProperty, no);
+    return no;
+}
+
+void TfrmDocEditor::ApplyDefaultStyleTemplate()
+{
+    QTextDocument* doc = edtDoc->document();
+    if (!doc->isEmpty())
+        return;
+    const bool wasLoading = FLoading;
+    const bool undo = doc->isUndoRedoEnabled();
+    FLoading = true;
+    doc->setUndoRedoEnabled(false);
+    QTextCharFormat normal;
+    NormalTextStyle(&normal);
+    QTextCursor c(doc);
+    c.setBlockCharFormat(normal);
+    edtDoc->setCurrentCharFormat(normal);
+    doc->setModified(false);
+    doc->setUndoRedoEnabled(undo);
+    FLoading = wasLoading;
+}
+
+// ------------------------------------------------------------------ write-back
+
+void TfrmDocEditor::DoChange()
+{
+    if (FLoading || !FTopic || FSaveTimer->IsActive() || !edtDoc->document()->isModified())
+        return;
+    FTimerTag = FTopic;
+    FSaveTimer->Start();
+}
+
+void TfrmDocEditor::SaveTimerFired()
+{
+    FSaveTimer->Stop();
+    try {
+        if (FTopic && FTopic == FTimerTag)
+            SaveToTopic(false);
+    } catch (...) {
+        KzReportCurrentException(QStringLiteral("TfrmDocEditor.SaveTimer"));
+    }
+}
+
+bool TfrmDocEditor::IsModified() const { return edtDoc->document()->isModified(); }
+
+bool TfrmDocEditor::SaveToTopic(bool aForced)
+{
+    if (!FTopic || FUnreadable || (!IsModified() && !aForced))
+        return false;
+    FSaveTimer->Stop();
+    QTextDocument* doc = edtDoc->document();
+    FTopic->EnsureDocContentObjectIsCreated();
+    *FTopic->GetDocContent() = TmmDocXml::Write(doc, FSheetView.get());
+    TmtUpdateScope scope(FMindMap ? static_cast<TmtDrawingDoc*>(FMindMap) : nullptr);
+    doc->setModified(false);
+    FTopic->SetDocEditedDateUtc(TKzDateTimeUtils::NowUtc());
+    const int oldChars = FTopic->GetDocCharCount();
+    FTopic->SetDocWordCount(KzRichViewUtils::GetWordCount(doc));
+    FTopic->SetDocCharCount(KzRichViewUtils::GetCharCount(doc));
+    if (FTopic->GetDocCharCount() != oldChars)
+        FTopic->CalcSize(true, true);
+    FTopic->Changed(true);
+    return true;
+}
+
+void TfrmDocEditor::DoSelectionChange()
+{
+    if (FLoading || !FTopic)
+        return;
+    const QTextCursor c = edtDoc->textCursor();
+    const int start = c.selectionStart();
+    const int len = c.selectionEnd() - start;
+    if (start == FTopic->GetDocEditorSelectStart() && len == FTopic->GetDocEditorSelectLen())
+        return;
+    FTopic->SetDocEditorSelectStart(start);
+    FTopic->SetDocEditorSelectLen(len);
+    if (FMindMap)
+        FMindMap->SetMustSaveDataChanged(true);
+}
+
+void TfrmDocEditor::AppendStringToEditor(const QString& aText)
+{
+    if (FUnreadable)
+        return;
+    QTextCharFormat normal;
+    NormalTextStyle(&normal);
+    QTextCursor c(edtDoc->document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    QString text = aText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool empty = edtDoc->document()->isEmpty();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 || !empty)
+            c.insertBlock(QTextBlockFormat(), normal);
+        c.insertText(lines.at(i), normal);
+    }
+    c.endEditBlock();
+    SaveToTopic(true);
+}
+
+// ------------------------------------------------------------------ focus
+
+void TfrmDocEditor::FocusEditor()
+{
+    if (isVisible() && edtDoc->focusPolicy() != Qt::NoFocus)
+        edtDoc->setFocus(Qt::OtherFocusReason);
+}
+
+QIcon TfrmDocEditor::GetTabIcon() const { return QIcon(); }
+
+void TfrmDocEditor::FocusEnteredForm() { TfrmBaseDocEditor::FocusEnteredForm(); }
+
+void TfrmDocEditor::EditorFocusEntered()
+{
+    if (!isVisible() || !FMindMap || !FTopic)
+        return;
+    if (!(FMindMap->IsSingleTopicSelected() && FMindMap->LastSelectedTopic() == FTopic)) {
+        TmtUpdateScope scope(FMindMap);
+        FMindMap->SelectSingleGlyph(FTopic);
+    }
+    if (OnEnsureTopicVisible)
+        OnEnsureTopicVisible();
+}
+
+// ------------------------------------------------------------------ keys
+
+bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
+{
+    const Qt::KeyboardModifiers mods = aEvent->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // Ctrl+Y: Redo while there is something to redo, else hide the editor.
+    if (aEvent->key() == Qt::Key_Y && mods == Qt::ControlModifier) {
+        if (edtDoc->document()->isRedoAvailable()) {
+            edtDoc->redo();
+            return true;
+        }
+        return HandleFormKey(aEvent);
+    }
+    if ((aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) && !(mods & Qt::ControlModifier)) {
+        const bool back = aEvent->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        if (ChangeListLevel(back ? -1 : 1))
+            return true;
+    }
+    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
+        DetectUrlBeforeCaret();
+        return false;
+    }
+    const QString text = aEvent->text();
+    if (text == QLatin1String(" ") || text == QLatin1String(",") || text == QLatin1String(";")
+        || text == QLatin1String("\t"))
+        DetectUrlBeforeCaret();
+    return false;
+}
+
+bool TfrmDocEditor::ChangeListLevel(int aDelta)
+{
+    QTextCursor c = edtDoc->textCursor();
+    QTextList* list = c.block().textList();
+    if (c.hasSelection() || c.positionInBlock() != 0 || !list || edtDoc->isReadOnly())
+        return false;
+    const QTextListFormat fmt = list->format();
+    const int level = fmt.indent() + aDelta;
+    c.beginEditBlock();
+    if (level < 1) {
+        QTextBlockFormat bf = c.blockFormat();
+        list->remove(c.block());
+        bf.setObjectIndex(-1);
+        bf.setIndent(0);
+        c.setBlockFormat(bf);
+    } else {
+        // Join the list of that level just above, when the items run on from it.
+        QTextList* target = nullptr;
+        for (QTextBlock b = c.block().previous(); b.isValid() && b.textList(); b = b.previous()) {
+            const int indent = b.textList()->format().indent();
+            if (indent == level) {
+                target = b.textList();
+                break;
+            }
+            if (indent < level)
+                break;
+        }
+        if (target) {
+            target->add(c.block());
+        } else {
+            QTextListFormat next = fmt;
+            next.setIndent(level);
+            static const QTextListFormat::Style bullets[]
+                = { QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare };
+            static const QTextListFormat::Style numbers[] = { QTextListFormat::ListDecimal,
+                QTextListFormat::ListLowerAlpha, QTextListFormat::ListLowerRoman };
+            // Qt numbers its list styles downwards: decimal and below are numbered.
+            const bool numbered = fmt.style() <= QTextListFormat::ListDecimal;
+            next.setStyle(numbered ? numbers[(level - 1) % 3] : bullets[(level - 1) % 3]);
+            c.createList(next);
+        }
+    }
+    c.endEditBlock();
+    return true;
+}
+
+bool TfrmDocEditor::DetectUrlBeforeCaret()
+{
+    QTextCursor c = edtDoc->textCursor();
+    if (c.hasSelection() || edtDoc->isReadOnly())
+        return false;
+    const QString before = c.block().text().left(c.positionInBlock());
+    qsizetype start = before.size();
+    while (start > 0 && !before.at(start - 1).isSpace())
+        --start;
+    const QString word = before.mid(start);
+    static const QRegularExpression url(
+        QStringLiteral("^(?:(?:https?|ftp)://[^\\s]+|www\\.[^\\s]+\\.[^\\s]+|mailto:[^\\s]+@[^\\s]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (word.isEmpty() || !url.match(word).hasMatch())
+        return false;
+    QTextCursor range(edtDoc->document());
+    range.setPosition(c.block().position() + int(start));
+    range.setPosition(c.position(), QTextCursor::KeepAnchor);
+    if (range.charFormat().isAnchor())
+        return false;
+    const QTextCharFormat plain = c.charFormat();
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+            ? QStringLiteral("http://") + word
+            : word);
+    link.setForeground(QColor(0x00, 0x00, 0xFF));
+    link.setFontUnderline(true);
+    range.mergeCharFormat(link);
+    // Typing goes on after the link in plain text.
+    QTextCharFormat after = plain;
+    after.setAnchor(false);
+    after.clearProperty(QTextFormat::AnchorHref);
+    edtDoc->setTextCursor(c);
+    edtDoc->setCurrentCharFormat(after);
+    return true;
+}
+
+void TfrmDocEditor::ToggleList(bool aNumbered)
+{
+    QTextCursor c = edtDoc->textCursor();
+    c.beginEditBlock();
+    if (QTextList* list = c.block().textList()) {
+        for (QTextBlock b = c.document()->findBlock(c.selectionStart());
+             b.isValid() && b.position() <= c.selectionEnd(); b = b.next()) {
+            if (b.textList() == list) {
+                list->remove(b);
+                QTextCursor bc(b);
+                QTextBlockFormat bf = bc.blockFormat();
+                bf.setIndent(0);
+                bc.setBlockFormat(bf);
+            }
+        }
+    } else {
+        QTextListFormat f;
+        f.setStyle(aNumbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+        f.setIndent(1);
+        c.createList(f);
+    }
+    c.endEditBlock();
+}
+
+void TfrmDocEditor::InsertDateTimeText(const QString& aText)
+{
+    if (aText.isEmpty() || edtDoc->isReadOnly())
+        return;
+    edtDoc->textCursor().insertText(aText);
+}
+
+void TfrmDocEditor::ChooseDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale loc;
+    const QStringList choices
+        = { loc.toString(now, QLocale::ShortFormat), loc.toString(now, QLocale::LongFormat),
+              loc.toString(now.date(), QLocale::ShortFormat), loc.toString(now.date(), QLocale::LongFormat),
+              loc.toString(now.time(), QLocale::ShortFormat), now.toString(Qt::ISODate) };
+    bool ok = false;
+    const QString text = QInputDialog::getItem(
+        this, QStringLiteral("Insert Date Time"), QStringLiteral("Format:"), choices, 0, true, &ok);
+    if (ok)
+        InsertDateTimeText(text);
+}
+
+void TfrmDocEditor::ApplyLiveSpelling()
+{
+    const bool on = GetAppSetting().EnableDocLiveSpelling && TdmEditorGlobals::Instance();
+    if (QAction* a = FActions.value(QStringLiteral("actLiveSpelling")))
+        a->setChecked(GetAppSetting().EnableDocLiveSpelling);
+    if (on && !FSpellHighlighter) {
+        FSpellHighlighter = new TmtDocSpellHighlighter(edtDoc->document(), [](const QString& aWord) {
+            TdmEditorGlobals* g = TdmEditorGlobals::Instance();
+            return !g || g->IsWordSpellingCorrect(aWord);
+        });
+    } else if (!on && FSpellHighlighter) {
+        delete FSpellHighlighter.data();
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// TfrmDocEditor: the editor of a topic's rich-text document. It shows the
+// topic's DocContent (stored form: storage/docxml) in a QTextEdit against the
+// map-wide style sheet, and writes it back into the topic 1500 ms after the
+// first change of a burst (TmtDocSaveTimer), together with the document's word
+// and character counts. The caret selection travels with the topic
+// (DocEditorSelectStart/Len) and marks the map's MustSaveDataChanged, never
+// the map as modified. Typed web addresses become links; Tab and Shift+Tab at
+// the start of a list item change its level; dropped RTF, HTML, Markdown and
+// text files are imported.
+//
+// Content the reader cannot read (damaged, or another program's format) is
+// shown read-only, as far as it could be read, with a message; the topic's
+// bytes are then never written over.
+//
+// GUI thread only; the write-back runs on the GUI thread, and a failure in it
+// is reported, never passed to the event loop.
+
+#include "panels/docedit/BaseDocEditorFormU.h"
+#include "panels/docedit/mtDocSaveTimerU.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTextEdit>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMimeData;
+class QToolBar;
+class TfrmDocEditor;
+class TmtDocSpellHighlighter;
+class TmtDocSheetView;
+
+// The document control: hands the keys the editor cares about to its form first.
+class TmtDocTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TmtDocTextEdit(TfrmDocEditor* aForm);
+
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void focusInEvent(QFocusEvent* aEvent) override;
+    bool canInsertFromMimeData(const QMimeData* aSource) const override;
+    void insertFromMimeData(const QMimeData* aSource) override;
+
+private:
+    TfrmDocEditor* FForm;
+};
+
+class TfrmDocEditor : public TfrmBaseDocEditor {
+    Q_OBJECT
+public:
+    TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget* aParent);
+    ~TfrmDocEditor() override;
+
+    bool LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic) override;
+    void FocusEditor() override;
+    QIcon GetTabIcon() const override;
+    bool IsModified() const override;
+    bool SaveToTopic(bool aForced) override;
+    // Appends aText at the end, one paragraph per line in the "Normal" style,
+    // and writes the document into the topic at once.
+    void AppendStringToEditor(const QString& aText) override;
+    void FocusEnteredForm() override;
+
+    QTextEdit* Editor() const { return edtDoc; }
+    // True while the bound topic's content could not be read (shown read-only).
+    bool IsContentUnreadable() const { return FUnreadable; }
+    QString ContentMessage() const;
+
+    // Replaces the write-back timer (tests drive one by a clock of their own).
+    void SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer);
+    TmtDocSaveTimer* SaveTimer() const { return FSaveTimer.get(); }
+
+    // Inserts aText at the caret (the date-time command, after the format was chosen).
+    void InsertDateTimeText(const QString& aText);
+    // Tab at the start of a list item: the item's list level by aDelta; false
+    // when the caret is not at the start of a list item or text is selected.
+    bool ChangeListLevel(int aDelta);
+    // Makes the word before the caret a link when it is a web or mail address;
+    // typing then goes on in plain text. True when a link was made.
+    bool DetectUrlBeforeCaret();
+    // Inserts a file's content at the caret by its kind (RTF, HTML, Markdown,
+    // text); false (after telling the user) when it cannot.
+    bool ImportFile(const QString& aFileName);
+    // Inserts RTF at the caret through the program's RTF reader.
+    bool ImportRtf(const QByteArray& aRtf);
+    // Live spelling on or off (the setting EnableDocLiveSpelling).
+    void ApplyLiveSpelling();
+    // The editor's commands by object name ("actBold", "actInsertDateTime"...).
+    QAction* Action(const QString& aName) const { return FActions.value(aName); }
+
+    // Called when the editor's control takes the focus and has selected its
+    // topic on the map: the container scrolls the topic into view.
+    std::function<void()> OnEnsureTopicVisible;
+
+private:
+    friend class TmtDocTextEdit;
+    void BuildActions();
+    QAction* AddAction(const QString& aName, const QString& aCaption, const QKeySequence& aShortcut,
+        std::function<void()> aRun, bool aCheckable = false);
+    void DoChange();
+    void DoSelectionChange();
+    void SaveTimerFired();
+    void ApplyDefaultStyleTemplate();
+    void ToggleList(bool aNumbered);
+    void ShowContentMessage(const QString& aText);
+    void EditorFocusEntered();
+    bool HandleEditorKey(QKeyEvent* aEvent);
+    void ChooseDateTime();
+    // The number and format of the "Normal" text style of the sheet (style 0 without one).
+    int NormalTextStyle(QTextCharFormat* aFormat) const;
+
+    TmtDocTextEdit* edtDoc;
+    QToolBar* FToolbar;
+    QLabel* FLblMessage;
+    std::unique_ptr<TmtDocSaveTimer> FSaveTimer;
+    std::unique_ptr<TmtDocSheetView> FSheetView;
+    QPointer<TmtDocSpellHighlighter> FSpellHighlighter;
+    TmmTopic* FTimerTag = nullptr;
+    QHash<QString, QAction*> FActions;
+    bool FLoading = false;
+    bool FUnreadable = false;
+};

@@ -1,0 +1,138 @@
+#include "panels/docedit/DocEditorTabsFormU.h"
+
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "panels/docedit/DocEditorFormU.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmDocEditorTabs::TfrmDocEditorTabs(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget* aParent)
+    : TfrmBase(aParent)
+    , FMapScopeObjects(aMapScopeObjects)
+{
+    setObjectName(QStringLiteral("frmDocEditorTabs"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pcEditors = new QTabWidget(this);
+    pcEditors->setObjectName(QStringLiteral("pcEditors"));
+    pcEditors->setMovable(true);
+    pcEditors->setDocumentMode(true);
+    pcEditors->tabBar()->hide(); // only the active page shows
+    pcEditors->tabBar()->setContextMenuPolicy(Qt::PreventContextMenu);
+    layout->addWidget(pcEditors);
+    if (aParent) {
+        auto* parentLayout = qobject_cast<QVBoxLayout*>(aParent->layout());
+        if (!parentLayout) {
+            parentLayout = new QVBoxLayout(aParent);
+            parentLayout->setContentsMargins(0, 0, 0, 0);
+        }
+        parentLayout->addWidget(this);
+    }
+}
+
+TfrmDocEditorTabs::~TfrmDocEditorTabs() { CloseAllDocumentEditors(); }
+
+void TfrmDocEditorTabs::OnMindMapViewStateChanged(
+    TUpdateStatusTypes& aStatus, TmtGlyphList* /*relatedGlyphs*/, TmtDrawingDoc* aDoc)
+{
+    if (!aStatus.ContainsAny({ ustTopicSelectionChanged, ustTopicSelectionChangedAdded,
+            ustTopicSelectionChangedRemoved, ustAfterMapOpened }))
+        return;
+    if (auto* map = dynamic_cast<TMindMap*>(aDoc))
+        HandleTopicSelectionChange(map);
+}
+
+TfrmDocEditor* TfrmDocEditorTabs::EditorOf(int aIndex) const
+{
+    QWidget* page = pcEditors->widget(aIndex);
+    return page ? page->findChild<TfrmDocEditor*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TfrmDocEditor* TfrmDocEditorTabs::GetActiveDocEditor() const { return EditorOf(pcEditors->currentIndex()); }
+
+void TfrmDocEditorTabs::HandleTopicSelectionChange(TMindMap* aMindMap)
+{
+    if (!aMindMap)
+        return;
+    TmmTopic* topic = aMindMap->LastSelectedTopic();
+    TfrmDocEditor* active = GetActiveDocEditor();
+    if (!topic) {
+        if (active && active->IsModified())
+            active->SaveToTopic(false);
+        return;
+    }
+    for (int i = 0; i < pcEditors->count(); ++i) {
+        if (TfrmDocEditor* e = EditorOf(i); e && e->IsEditorForTopic(topic)) {
+            pcEditors->setCurrentIndex(i);
+            return;
+        }
+    }
+    int index = pcEditors->currentIndex();
+    if (active) {
+        if (active->IsModified())
+            active->SaveToTopic(false);
+    } else {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        struct TRestore {
+            ~TRestore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        auto* page = new QWidget(pcEditors);
+        index = pcEditors->addTab(page, QString());
+        pcEditors->setCurrentIndex(index);
+        active = new TfrmDocEditor(FMapScopeObjects, page);
+        active->OnHideRequest = [this] {
+            if (OnHideRequest)
+                OnHideRequest();
+        };
+        active->OnEnsureTopicVisible = [this] {
+            if (OnEnsureTopicVisible)
+                OnEnsureTopicVisible();
+        };
+        active->show();
+    }
+    active->LoadFromTopic(aMindMap, topic);
+    pcEditors->setTabText(index, active->GetTabCaption());
+    pcEditors->setTabIcon(index, active->GetTabIcon());
+}
+
+void TfrmDocEditorTabs::FocusActiveEditor()
+{
+    if (TfrmDocEditor* e = GetActiveDocEditor())
+        e->FocusEditor();
+}
+
+void TfrmDocEditorTabs::SaveAllDocuments()
+{
+    for (int i = 0; i < pcEditors->count(); ++i) {
+        if (TfrmDocEditor* e = EditorOf(i))
+            e->SaveToTopic(false);
+    }
+}
+
+void TfrmDocEditorTabs::CloseEditorByTab(int aIndex)
+{
+    TfrmDocEditor* e = EditorOf(aIndex);
+    if (!e)
+        return;
+    delete e;
+    QWidget* page = pcEditors->widget(aIndex);
+    pcEditors->removeTab(aIndex);
+    delete page;
+}
+
+void TfrmDocEditorTabs::CloseAllDocumentEditors()
+{
+    for (int i = pcEditors->count() - 1; i >= 0; --i)
+        CloseEditorByTab(i);
+}
+
+bool TfrmDocEditorTabs::IsEditorTabsFocued() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus)
+        return focus == this || isAncestorOf(focus);
+    return QApplication::activeWindow() == window() && window() == this;
+}

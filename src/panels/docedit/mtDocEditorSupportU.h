@@ -1,0 +1,42 @@
+#pragma once
+
+// Helpers of the document editor: the map-wide style sheet seen through the
+// document codec's interface, and the live-spelling marks.
+
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QSyntaxHighlighter>
+#include <functional>
+
+class TmtDocStyleSheet;
+class QTextDocument;
+
+// Text and paragraph styles of a TmtDocStyleSheet by number (not owned; a
+// null sheet knows no style).
+class TmtDocSheetView : public ImmDocStyleSheet {
+public:
+    explicit TmtDocSheetView(const TmtDocStyleSheet* aSheet)
+        : FSheet(aSheet)
+    {
+    }
+    bool TextStyle(int aNo, QTextCharFormat& aFormat, QString& aName) const override;
+    bool ParaStyle(int aNo, QTextBlockFormat& aFormat, QString& aName) const override;
+
+private:
+    const TmtDocStyleSheet* FSheet;
+};
+
+// Marks misspelled words with a red wavy underline, asking aIsCorrect per
+// word (the shared spelling check). The marks are layout formats: they never
+// change the document or its modified flag.
+class TmtDocSpellHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+public:
+    TmtDocSpellHighlighter(QTextDocument* aDoc, std::function<bool(const QString&)> aIsCorrect);
+
+protected:
+    void highlightBlock(const QString& aText) override;
+
+private:
+    std::function<bool(const QString&)> FIsCorrect;
+};

@@ -1,0 +1,403 @@
+// Reader of the stored document form (grammar and limits in mmDocXmlU.h).
+
+#include "common/MyUtilsLang.h"
+#include "storage/docxml/mmDocXmlPriv.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace {
+
+using namespace MmDocXmlPriv;
+
+QString Text(const char* aKey, const char* aDefault)
+{
+    const QString s = GetLangStr(QLatin1String(aKey));
+    return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
+}
+
+class TDocXmlReader {
+public:
+    TDocXmlReader(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
+        : FX(aXml)
+        , FData(aXml)
+        , FDoc(aDoc)
+        , FSheet(aSheet)
+        , FCur(aDoc)
+    {
+    }
+
+    TmmDocXmlReadResult Run()
+    {
+        TmmDocXmlReadResult result;
+        if (!FX.readNextStartElement() || FX.name() != u"rvxml") {
+            // Bytes that are no XML at all, or XML of another kind, are another
+            // program's document; an XML start that breaks off is a damaged one.
+            const bool started = FX.hasError() && FData.contains("<rvxml");
+            result.Error = started
+                ? Damaged()
+                : Text("sDocXmlNotADocument", "The document is not in this program's document format.");
+            return result;
+        }
+        FFresh = true;
+        if (!Blocks(0) || FX.hasError()) {
+            result.Error = FError.isEmpty() ? Damaged() : FError;
+            return result;
+        }
+        result.Ok = true;
+        return result;
+    }
+
+private:
+    QString Damaged() const
+    {
+        return Text("sDocXmlDamaged", "The document is damaged and cannot be read completely.")
+            + QStringLiteral(" (") + FX.errorString() + QStringLiteral(", ")
+            + QString::number(FX.lineNumber()) + QLatin1Char(':') + QString::number(FX.columnNumber())
+            + QLatin1Char(')');
+    }
+
+    bool Fail(const QString& aDetail)
+    {
+        if (!FX.hasError())
+            FX.raiseError(aDetail);
+        return false;
+    }
+
+    // Reads block elements up to the end of the element that holds them.
+    bool Blocks(int aDepth)
+    {
+        while (FX.readNextStartElement()) {
+            const QStringView name = FX.name();
+            bool ok = true;
+            if (name == u"p")
+                ok = Para();
+            else if (name == u"table")
+                ok = Table(aDepth);
+            else if (name == u"list")
+                ok = ListDef();
+            else
+                FX.skipCurrentElement(); // written by a later version
+            if (!ok)
+                return false;
+        }
+        return !FX.hasError();
+    }
+
+    bool ListDef()
+    {
+        const QXmlStreamAttributes a = FX.attributes();
+        if (FListDefs.size() >= TmmDocXml::kMaxLists)
+            return Fail(QStringLiteral("too many lists"));
+        QTextListFormat lf;
+        lf.setStyle(ParseListStyle(a.value(QLatin1String("style"))));
+        lf.setIndent(ParseInt(a.value(QLatin1String("indent")), 0, 64, 1));
+        if (a.hasAttribute(QLatin1String("prefix")))
+            lf.setNumberPrefix(CleanText(a.value(QLatin1String("prefix")).toString()));
+        if (a.hasAttribute(QLatin1String("suffix")))
+            lf.setNumberSuffix(CleanText(a.value(QLatin1String("suffix")).toString()));
+        FListDefs.insert(a.value(QLatin1String("id")).toString(), lf);
+        FX.skipCurrentElement();
+        return true;
+    }
+
+    bool Para()
+    {
+        const QXmlStreamAttributes a = FX.attributes();
+        QTextBlockFormat bf;
+        if (a.hasAttribute(QLatin1String("ps"))) {
+            const int no = ParseInt(a.value(QLatin1String("ps")), 0, 1 << 20, 0);
+            QString unused;
+            if (FSheet)
+                FSheet->ParaStyle(no, bf, unused);
+            bf.setProperty(TmmDocXml::kParaStyleNoProperty, no);
+        }
+        if (a.hasAttribute(QLatin1String("align")))
+            bf.setAlignment(ParseAlign(a.value(QLatin1String("align"))));
+        if (a.hasAttribute(QLatin1String("heading")))
+            bf.setHeadingLevel(ParseInt(a.value(QLatin1String("heading")), 0, 6, 0));
+        if (a.hasAttribute(QLatin1String("indent")))
+            bf.setIndent(ParseInt(a.value(QLatin1String("indent")), 0, 64, 0));
+        if (a.hasAttribute(QLatin1String("lm")))
+            bf.setLeftMargin(ParseNum(a.value(QLatin1String("lm")), 1e5, 0));
+        if (a.hasAttribute(QLatin1String("rm")))
+            bf.setRightMargin(ParseNum(a.value(QLatin1String("rm")), 1e5, 0));
+        if (a.hasAttribute(QLatin1String("tm")))
+            bf.setTopMargin(ParseNum(a.value(QLatin1String("tm")), 1e5, 0));
+        if (a.hasAttribute(QLatin1String("bm")))
+            bf.setBottomMargin(ParseNum(a.value(QLatin1String("bm")), 1e5, 0));
+        if (a.hasAttribute(QLatin1String("ti")))
+            bf.setTextIndent(ParseNum(a.value(QLatin1String("ti")), 1e5, 0));
+        if (a.hasAttribute(QLatin1String("lh"))) {
+            const int type = ParseInt(a.value(QLatin1String("lht")), 0, 4, 0);
+            bf.setLineHeight(ParseNum(a.value(QLatin1String("lh")), 1e5, 100), type);
+        }
+        QColor color;
+        if (a.hasAttribute(QLatin1String("bg")) && ParseColor(a.value(QLatin1String("bg")), color))
+            bf.setBackground(color);
+        if (a.hasAttribute(QLatin1String("pb")))
+            bf.setPageBreakPolicy(
+                QTextFormat::PageBreakFlags(ParseInt(a.value(QLatin1String("pb")), 0, 3, 0)));
+
+        if (FFresh) {
+            // Only the block format: the character format of a cell's first
+            // paragraph is the cell's own format (spans, background).
+            FCur.setBlockFormat(bf);
+            FFresh = false;
+        } else {
+            FCur.insertBlock(bf, QTextCharFormat());
+        }
+        if (a.hasAttribute(QLatin1String("list"))) {
+            const QString id = a.value(QLatin1String("list")).toString();
+            if (QTextList* list = FLists.value(id)) {
+                list->add(FCur.block());
+            } else {
+                auto def = FListDefs.constFind(id);
+                if (def != FListDefs.constEnd())
+                    FLists.insert(id, FCur.createList(*def));
+            }
+        }
+
+        while (FX.readNextStartElement()) {
+            const QStringView name = FX.name();
+            if (name == u"t") {
+                const QTextCharFormat cf = CharFormat(FX.attributes());
+                const QString text = FX.readElementText(QXmlStreamReader::SkipChildElements);
+                if (FX.hasError())
+                    return false;
+                const QString clean = CleanText(text);
+                if (!clean.isEmpty())
+                    FCur.insertText(clean, cf);
+            } else if (name == u"img") {
+                if (!Image())
+                    return false;
+            } else {
+                FX.skipCurrentElement();
+            }
+        }
+        return !FX.hasError();
+    }
+
+    QTextCharFormat CharFormat(const QXmlStreamAttributes& a) const
+    {
+        QTextCharFormat cf;
+        if (a.hasAttribute(QLatin1String("s"))) {
+            const int no = ParseInt(a.value(QLatin1String("s")), 0, 1 << 20, 0);
+            QString unused;
+            if (FSheet)
+                FSheet->TextStyle(no, cf, unused);
+            cf.setProperty(TmmDocXml::kTextStyleNoProperty, no);
+        }
+        if (a.hasAttribute(QLatin1String("font")))
+            cf.setFontFamilies(QStringList { CleanText(a.value(QLatin1String("font")).toString()) });
+        bool ok = false;
+        if (a.hasAttribute(QLatin1String("size"))) {
+            const double size = ParseNum(a.value(QLatin1String("size")), 1638, 0, &ok);
+            if (ok && size > 0)
+                cf.setFontPointSize(size);
+        }
+        if (a.hasAttribute(QLatin1String("w")))
+            cf.setFontWeight(ParseInt(a.value(QLatin1String("w")), 1, 1000, QFont::Normal));
+        if (a.hasAttribute(QLatin1String("i")))
+            cf.setFontItalic(a.value(QLatin1String("i")) == u"1");
+        if (a.hasAttribute(QLatin1String("u")))
+            cf.setUnderlineStyle(
+                QTextCharFormat::UnderlineStyle(ParseInt(a.value(QLatin1String("u")), 0, 7, 0)));
+        if (a.hasAttribute(QLatin1String("so")))
+            cf.setFontStrikeOut(a.value(QLatin1String("so")) == u"1");
+        if (a.hasAttribute(QLatin1String("ov")))
+            cf.setFontOverline(a.value(QLatin1String("ov")) == u"1");
+        if (a.hasAttribute(QLatin1String("caps")))
+            cf.setFontCapitalization(
+                QFont::Capitalization(ParseInt(a.value(QLatin1String("caps")), 0, 4, 0)));
+        if (a.hasAttribute(QLatin1String("va")))
+            cf.setVerticalAlignment(ParseVAlign(a.value(QLatin1String("va"))));
+        QColor color;
+        if (a.hasAttribute(QLatin1String("fg")) && ParseColor(a.value(QLatin1String("fg")), color))
+            cf.setForeground(color);
+        if (a.hasAttribute(QLatin1String("bg")) && ParseColor(a.value(QLatin1String("bg")), color))
+            cf.setBackground(color);
+        if (a.hasAttribute(QLatin1String("href"))) {
+            const QString href = CleanText(a.value(QLatin1String("href")).toString());
+            if (!href.isEmpty()) {
+                cf.setAnchor(true);
+                cf.setAnchorHref(href);
+            }
+        }
+        return cf;
+    }
+
+    bool Image()
+    {
+        const QXmlStreamAttributes a = FX.attributes();
+        QTextImageFormat f;
+        f.merge(CharFormat(a));
+        const QString stored = a.value(QLatin1String("name")).toString();
+        const QString data = FX.readElementText(QXmlStreamReader::SkipChildElements);
+        if (FX.hasError())
+            return false;
+        QString name = FPictureNames.value(stored);
+        if (name.isEmpty()) {
+            if (FPictureNames.size() >= TmmDocXml::kMaxPictures)
+                return Fail(QStringLiteral("too many pictures"));
+            // Our own name: a name from the input never reaches a file or URL lookup.
+            name = QStringLiteral("docxml:") + QString::number(++FPictureCount);
+            FPictureNames.insert(stored, name);
+            const QImage image = Decode(data);
+            if (!image.isNull())
+                FDoc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        }
+        f.setName(name);
+        bool ok = false;
+        const double w = ParseNum(a.value(QLatin1String("iw")), TmmDocXml::kMaxPictureSide, 0, &ok);
+        if (ok && w > 0)
+            f.setWidth(w);
+        const double h = ParseNum(a.value(QLatin1String("ih")), TmmDocXml::kMaxPictureSide, 0, &ok);
+        if (ok && h > 0)
+            f.setHeight(h);
+        FCur.insertImage(f);
+        return true;
+    }
+
+    static QImage Decode(const QString& aBase64)
+    {
+        if (aBase64.isEmpty())
+            return {};
+        const QByteArray bytes = QByteArray::fromBase64(aBase64.toLatin1());
+        QBuffer buf;
+        buf.setData(bytes);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > TmmDocXml::kMaxPictureSide
+            || size.height() > TmmDocXml::kMaxPictureSide
+            || qint64(size.width()) * size.height() > TmmDocXml::kMaxPicturePixels)
+            return {};
+        QImage image;
+        if (!reader.read(&image))
+            return {};
+        return image;
+    }
+
+    bool Table(int aDepth)
+    {
+        if (aDepth >= TmmDocXml::kMaxTableDepth)
+            return Fail(QStringLiteral("tables nested too deeply"));
+        const QXmlStreamAttributes a = FX.attributes();
+        bool okRows = false;
+        bool okCols = false;
+        const int rows = ParseInt(a.value(QLatin1String("rows")), 1, TmmDocXml::kMaxTableRows, 1, &okRows);
+        const int cols = ParseInt(a.value(QLatin1String("cols")), 1, TmmDocXml::kMaxTableColumns, 1, &okCols);
+        if (!okRows || !okCols || rows * cols > TmmDocXml::kMaxTableCells)
+            return Fail(QStringLiteral("bad table size"));
+        QTextTableFormat tf;
+        if (a.hasAttribute(QLatin1String("border")))
+            tf.setBorder(ParseNum(a.value(QLatin1String("border")), 1000, 0));
+        if (a.hasAttribute(QLatin1String("pad")))
+            tf.setCellPadding(ParseNum(a.value(QLatin1String("pad")), 1000, 0));
+        if (a.hasAttribute(QLatin1String("sp")))
+            tf.setCellSpacing(ParseNum(a.value(QLatin1String("sp")), 1000, 0));
+        if (a.hasAttribute(QLatin1String("width")))
+            tf.setWidth(ParseLength(a.value(QLatin1String("width"))));
+        if (a.hasAttribute(QLatin1String("colw"))) {
+            QList<QTextLength> widths;
+            for (QStringView part : a.value(QLatin1String("colw")).split(u',')) {
+                if (widths.size() >= cols)
+                    break;
+                widths.append(ParseLength(part));
+            }
+            tf.setColumnWidthConstraints(widths);
+        }
+        QColor color;
+        if (a.hasAttribute(QLatin1String("bg")) && ParseColor(a.value(QLatin1String("bg")), color))
+            tf.setBackground(color);
+        if (a.hasAttribute(QLatin1String("align")))
+            tf.setAlignment(ParseAlign(a.value(QLatin1String("align"))));
+
+        // The table goes after the paragraph read last (or into the empty one
+        // the cursor stands in, which Qt keeps in front of it).
+        QTextTable* table = FCur.insertTable(rows, cols, tf);
+        while (FX.readNextStartElement()) {
+            if (FX.name() != u"cell") {
+                FX.skipCurrentElement();
+                continue;
+            }
+            const QXmlStreamAttributes ca = FX.attributes();
+            bool okR = false;
+            bool okC = false;
+            const int r = ParseInt(ca.value(QLatin1String("r")), 0, rows - 1, 0, &okR);
+            const int c = ParseInt(ca.value(QLatin1String("c")), 0, cols - 1, 0, &okC);
+            if (!okR || !okC)
+                return Fail(QStringLiteral("cell outside its table"));
+            const int rs = ParseInt(ca.value(QLatin1String("rs")), 1, rows - r, 1);
+            const int cs = ParseInt(ca.value(QLatin1String("cs")), 1, cols - c, 1);
+            const bool hasBg
+                = ca.hasAttribute(QLatin1String("bg")) && ParseColor(ca.value(QLatin1String("bg")), color);
+            if (hasBg || ca.hasAttribute(QLatin1String("va"))) {
+                // Before merging: a cell's format carries its spans.
+                QTextTableCell plain = table->cellAt(r, c);
+                QTextCharFormat cellFormat = plain.format();
+                if (hasBg)
+                    cellFormat.setBackground(color);
+                if (ca.hasAttribute(QLatin1String("va")))
+                    cellFormat.setVerticalAlignment(ParseVAlign(ca.value(QLatin1String("va"))));
+                plain.setFormat(cellFormat);
+            }
+            if (rs > 1 || cs > 1)
+                table->mergeCells(r, c, rs, cs);
+            const QTextTableCell cell = table->cellAt(r, c);
+            FCur = cell.lastCursorPosition();
+            FFresh = cell.firstPosition() == cell.lastPosition();
+            if (!Blocks(aDepth + 1))
+                return false;
+        }
+        if (FX.hasError())
+            return false;
+        // On after the table, in the empty paragraph Qt keeps behind it.
+        FCur.setPosition(table->lastPosition() + 1);
+        FFresh = true;
+        return true;
+    }
+
+    QXmlStreamReader FX;
+    const QByteArray& FData;
+    QTextDocument* FDoc;
+    const ImmDocStyleSheet* FSheet;
+    QTextCursor FCur;
+    // The cursor's paragraph is empty and unused: the next paragraph read goes into it.
+    bool FFresh = true;
+    QString FError;
+    QHash<QString, QTextListFormat> FListDefs;
+    QHash<QString, QTextList*> FLists;
+    QHash<QString, QString> FPictureNames; // name in the input -> resource name
+    int FPictureCount = 0;
+};
+
+} // namespace
+
+TmmDocXmlReadResult TmmDocXml::Read(
+    const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
+{
+    TmmDocXmlReadResult result;
+    if (!aDoc)
+        return result;
+    aDoc->clear();
+    TDocXmlReader reader(aXml, aDoc, aSheet);
+    return reader.Run();
+}
+
+bool TmmDocXml::LooksLikeDocXml(const QByteArray& aData)
+{
+    QXmlStreamReader x(aData.left(4096));
+    return x.readNextStartElement() && x.name() == u"rvxml";
+}

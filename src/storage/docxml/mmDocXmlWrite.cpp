@@ -1,0 +1,325 @@
+// Writer of the stored document form (grammar in mmDocXmlU.h).
+
+#include "storage/docxml/mmDocXmlPriv.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamWriter>
+
+namespace {
+
+using namespace MmDocXmlPriv;
+
+class TDocXmlWriter {
+public:
+    TDocXmlWriter(const QTextDocument* aDoc, const ImmDocStyleSheet* aSheet, QByteArray* aOut)
+        : FDoc(aDoc)
+        , FSheet(aSheet)
+        , FBuffer(aOut)
+    {
+        FBuffer.open(QIODevice::WriteOnly);
+        FW.setDevice(&FBuffer);
+        FW.setAutoFormatting(false);
+    }
+
+    void Run()
+    {
+        FW.writeStartDocument();
+        FW.writeStartElement(QStringLiteral("rvxml"));
+        FW.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+        Frame(FDoc->rootFrame(), 0);
+        FW.writeEndElement();
+        FW.writeEndDocument();
+    }
+
+private:
+    void Frame(const QTextFrame* aFrame, int aDepth)
+    {
+        QTextFrame::iterator it = aFrame->begin();
+        if (aFrame == FDoc->rootFrame() && !it.atEnd() && !it.currentFrame()
+            && IsBlankBlock(it.currentBlock())) {
+            // Qt keeps an empty paragraph in front of a table that starts the
+            // document; the reader makes it again, so it is not written.
+            QTextFrame::iterator next = it;
+            ++next;
+            if (!next.atEnd() && qobject_cast<const QTextTable*>(next.currentFrame()))
+                it = next;
+        }
+        for (; !it.atEnd(); ++it) {
+            if (const QTextFrame* child = it.currentFrame()) {
+                const auto* table = qobject_cast<const QTextTable*>(child);
+                if (table && aDepth < TmmDocXml::kMaxTableDepth)
+                    Table(table, aDepth + 1);
+                else
+                    Frame(child, aDepth); // other frames flatten into their paragraphs
+            } else {
+                Block(it.currentBlock());
+            }
+        }
+    }
+
+    static bool IsBlankBlock(const QTextBlock& aBlock)
+    {
+        return aBlock.length() <= 1 && !aBlock.textList() && aBlock.blockFormat().properties().size() <= 1;
+    }
+
+    void Table(const QTextTable* aTable, int aDepth)
+    {
+        const QTextTableFormat tf = aTable->format();
+        FW.writeStartElement(QStringLiteral("table"));
+        FW.writeAttribute(QStringLiteral("rows"), QString::number(aTable->rows()));
+        FW.writeAttribute(QStringLiteral("cols"), QString::number(aTable->columns()));
+        if (tf.hasProperty(QTextFormat::FrameBorder))
+            FW.writeAttribute(QStringLiteral("border"), Num(tf.border()));
+        if (tf.hasProperty(QTextFormat::TableCellPadding))
+            FW.writeAttribute(QStringLiteral("pad"), Num(tf.cellPadding()));
+        if (tf.hasProperty(QTextFormat::TableCellSpacing))
+            FW.writeAttribute(QStringLiteral("sp"), Num(tf.cellSpacing()));
+        if (tf.hasProperty(QTextFormat::FrameWidth))
+            FW.writeAttribute(QStringLiteral("width"), LengthText(tf.width()));
+        const QList<QTextLength> widths = tf.columnWidthConstraints();
+        if (!widths.isEmpty()) {
+            QStringList parts;
+            for (const QTextLength& l : widths)
+                parts.append(LengthText(l));
+            FW.writeAttribute(QStringLiteral("colw"), parts.join(QLatin1Char(',')));
+        }
+        if (tf.hasProperty(QTextFormat::BackgroundBrush))
+            WriteColor(QStringLiteral("bg"), tf.background());
+        if (tf.hasProperty(QTextFormat::BlockAlignment))
+            FW.writeAttribute(QStringLiteral("align"), AlignText(tf.alignment()));
+        for (int r = 0; r < aTable->rows(); ++r) {
+            for (int c = 0; c < aTable->columns(); ++c) {
+                const QTextTableCell cell = aTable->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue; // covered by a spanning cell
+                FW.writeStartElement(QStringLiteral("cell"));
+                FW.writeAttribute(QStringLiteral("r"), QString::number(r));
+                FW.writeAttribute(QStringLiteral("c"), QString::number(c));
+                if (cell.rowSpan() > 1)
+                    FW.writeAttribute(QStringLiteral("rs"), QString::number(cell.rowSpan()));
+                if (cell.columnSpan() > 1)
+                    FW.writeAttribute(QStringLiteral("cs"), QString::number(cell.columnSpan()));
+                const QTextCharFormat cf = cell.format();
+                if (cf.hasProperty(QTextFormat::BackgroundBrush))
+                    WriteColor(QStringLiteral("bg"), cf.background());
+                if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
+                    FW.writeAttribute(QStringLiteral("va"), VAlignText(cf.verticalAlignment()));
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    if (const QTextFrame* child = it.currentFrame()) {
+                        const auto* inner = qobject_cast<const QTextTable*>(child);
+                        if (inner && aDepth < TmmDocXml::kMaxTableDepth)
+                            Table(inner, aDepth + 1);
+                        else
+                            Frame(child, aDepth);
+                    } else {
+                        Block(it.currentBlock());
+                    }
+                }
+                FW.writeEndElement();
+            }
+        }
+        FW.writeEndElement();
+    }
+
+    void Block(const QTextBlock& aBlock)
+    {
+        if (QTextList* list = aBlock.textList())
+            DefineList(list);
+        const QTextBlockFormat bf = aBlock.blockFormat();
+        FW.writeStartElement(QStringLiteral("p"));
+        if (bf.hasProperty(TmmDocXml::kParaStyleNoProperty)) {
+            const int no = bf.intProperty(TmmDocXml::kParaStyleNoProperty);
+            FW.writeAttribute(QStringLiteral("ps"), QString::number(no));
+            QTextBlockFormat unused;
+            QString name;
+            if (FSheet && FSheet->ParaStyle(no, unused, name))
+                FW.writeAttribute(QStringLiteral("psn"), name);
+        }
+        if (bf.hasProperty(QTextFormat::BlockAlignment))
+            FW.writeAttribute(QStringLiteral("align"), AlignText(bf.alignment()));
+        if (bf.headingLevel() > 0)
+            FW.writeAttribute(QStringLiteral("heading"), QString::number(bf.headingLevel()));
+        if (bf.hasProperty(QTextFormat::BlockIndent))
+            FW.writeAttribute(QStringLiteral("indent"), QString::number(bf.indent()));
+        if (bf.hasProperty(QTextFormat::BlockLeftMargin))
+            FW.writeAttribute(QStringLiteral("lm"), Num(bf.leftMargin()));
+        if (bf.hasProperty(QTextFormat::BlockRightMargin))
+            FW.writeAttribute(QStringLiteral("rm"), Num(bf.rightMargin()));
+        if (bf.hasProperty(QTextFormat::BlockTopMargin))
+            FW.writeAttribute(QStringLiteral("tm"), Num(bf.topMargin()));
+        if (bf.hasProperty(QTextFormat::BlockBottomMargin))
+            FW.writeAttribute(QStringLiteral("bm"), Num(bf.bottomMargin()));
+        if (bf.hasProperty(QTextFormat::TextIndent))
+            FW.writeAttribute(QStringLiteral("ti"), Num(bf.textIndent()));
+        if (bf.hasProperty(QTextFormat::LineHeight)) {
+            FW.writeAttribute(QStringLiteral("lh"), Num(bf.lineHeight()));
+            FW.writeAttribute(QStringLiteral("lht"), QString::number(bf.lineHeightType()));
+        }
+        if (bf.hasProperty(QTextFormat::BackgroundBrush))
+            WriteColor(QStringLiteral("bg"), bf.background());
+        if (bf.hasProperty(QTextFormat::PageBreakPolicy))
+            FW.writeAttribute(QStringLiteral("pb"), QString::number(int(bf.pageBreakPolicy())));
+        if (QTextList* list = aBlock.textList())
+            FW.writeAttribute(QStringLiteral("list"), QString::number(FLists.value(list)));
+
+        for (QTextBlock::iterator it = aBlock.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            const QString text = frag.text();
+            if (cf.isImageFormat()) {
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    Image(cf.toImageFormat());
+                continue;
+            }
+            const QString clean = CleanText(text);
+            if (clean.isEmpty())
+                continue;
+            FW.writeStartElement(QStringLiteral("t"));
+            CharAttrs(cf);
+            FW.writeCharacters(clean);
+            FW.writeEndElement();
+        }
+        FW.writeEndElement();
+    }
+
+    void DefineList(QTextList* aList)
+    {
+        if (FLists.contains(aList))
+            return;
+        const int id = int(FLists.size()) + 1;
+        FLists.insert(aList, id);
+        const QTextListFormat lf = aList->format();
+        FW.writeEmptyElement(QStringLiteral("list"));
+        FW.writeAttribute(QStringLiteral("id"), QString::number(id));
+        FW.writeAttribute(QStringLiteral("style"), ListStyleText(lf.style()));
+        FW.writeAttribute(QStringLiteral("indent"), QString::number(lf.indent()));
+        if (!lf.numberPrefix().isEmpty())
+            FW.writeAttribute(QStringLiteral("prefix"), CleanText(lf.numberPrefix()));
+        if (lf.hasProperty(QTextFormat::ListNumberSuffix))
+            FW.writeAttribute(QStringLiteral("suffix"), CleanText(lf.numberSuffix()));
+    }
+
+    void Image(const QTextImageFormat& aFormat)
+    {
+        FW.writeStartElement(QStringLiteral("img"));
+        CharAttrs(aFormat);
+        const QString source = aFormat.name();
+        auto known = FPictures.constFind(source);
+        QByteArray png;
+        QString name;
+        if (known != FPictures.constEnd()) {
+            name = *known;
+        } else {
+            name = QString::number(FPictures.size() + 1);
+            FPictures.insert(source, name);
+            png = PngOf(FDoc->resource(QTextDocument::ImageResource, QUrl(source)));
+        }
+        FW.writeAttribute(QStringLiteral("name"), name);
+        if (aFormat.hasProperty(QTextFormat::ImageWidth))
+            FW.writeAttribute(QStringLiteral("iw"), Num(aFormat.width()));
+        if (aFormat.hasProperty(QTextFormat::ImageHeight))
+            FW.writeAttribute(QStringLiteral("ih"), Num(aFormat.height()));
+        if (!png.isEmpty())
+            FW.writeCharacters(QString::fromLatin1(png.toBase64()));
+        FW.writeEndElement();
+    }
+
+    static QByteArray PngOf(const QVariant& aResource)
+    {
+        QImage image;
+        if (aResource.typeId() == QMetaType::QImage)
+            image = aResource.value<QImage>();
+        else if (aResource.typeId() == QMetaType::QPixmap)
+            image = aResource.value<QPixmap>().toImage();
+        else if (aResource.typeId() == QMetaType::QByteArray)
+            image.loadFromData(aResource.toByteArray());
+        if (image.isNull())
+            return {};
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        if (!image.save(&buf, "PNG"))
+            return {};
+        return png;
+    }
+
+    void CharAttrs(const QTextCharFormat& aFormat)
+    {
+        if (aFormat.hasProperty(TmmDocXml::kTextStyleNoProperty)) {
+            const int no = aFormat.intProperty(TmmDocXml::kTextStyleNoProperty);
+            FW.writeAttribute(QStringLiteral("s"), QString::number(no));
+            QTextCharFormat unused;
+            QString name;
+            if (FSheet && FSheet->TextStyle(no, unused, name))
+                FW.writeAttribute(QStringLiteral("sn"), name);
+        }
+        if (aFormat.hasProperty(QTextFormat::FontFamilies)) {
+            const QStringList families = aFormat.fontFamilies().toStringList();
+            if (!families.isEmpty())
+                FW.writeAttribute(QStringLiteral("font"), CleanText(families.first()));
+        }
+        if (aFormat.hasProperty(QTextFormat::FontPointSize))
+            FW.writeAttribute(QStringLiteral("size"), Num(aFormat.fontPointSize()));
+        if (aFormat.hasProperty(QTextFormat::FontWeight))
+            FW.writeAttribute(QStringLiteral("w"), QString::number(aFormat.fontWeight()));
+        if (aFormat.hasProperty(QTextFormat::FontItalic))
+            FW.writeAttribute(
+                QStringLiteral("i"), aFormat.fontItalic() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (aFormat.hasProperty(QTextFormat::TextUnderlineStyle))
+            FW.writeAttribute(QStringLiteral("u"), QString::number(int(aFormat.underlineStyle())));
+        if (aFormat.hasProperty(QTextFormat::FontStrikeOut))
+            FW.writeAttribute(
+                QStringLiteral("so"), aFormat.fontStrikeOut() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (aFormat.hasProperty(QTextFormat::FontOverline))
+            FW.writeAttribute(
+                QStringLiteral("ov"), aFormat.fontOverline() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (aFormat.hasProperty(QTextFormat::FontCapitalization))
+            FW.writeAttribute(QStringLiteral("caps"), QString::number(int(aFormat.fontCapitalization())));
+        if (aFormat.hasProperty(QTextFormat::TextVerticalAlignment))
+            FW.writeAttribute(QStringLiteral("va"), VAlignText(aFormat.verticalAlignment()));
+        if (aFormat.hasProperty(QTextFormat::ForegroundBrush))
+            WriteColor(QStringLiteral("fg"), aFormat.foreground());
+        if (aFormat.hasProperty(QTextFormat::BackgroundBrush))
+            WriteColor(QStringLiteral("bg"), aFormat.background());
+        if (aFormat.isAnchor() && !aFormat.anchorHref().isEmpty())
+            FW.writeAttribute(QStringLiteral("href"), CleanText(aFormat.anchorHref()));
+    }
+
+    void WriteColor(const QString& aName, const QBrush& aBrush)
+    {
+        if (aBrush.style() != Qt::NoBrush)
+            FW.writeAttribute(aName, aBrush.color().name(QColor::HexArgb));
+    }
+
+    const QTextDocument* FDoc;
+    const ImmDocStyleSheet* FSheet;
+    QBuffer FBuffer;
+    QXmlStreamWriter FW;
+    QHash<QTextList*, int> FLists;
+    QHash<QString, QString> FPictures; // resource name in the document -> name written
+};
+
+} // namespace
+
+QByteArray TmmDocXml::Write(const QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
+{
+    QByteArray out;
+    if (!aDoc)
+        return out;
+    TDocXmlWriter(aDoc, aSheet, &out).Run();
+    if (out.endsWith('\n'))
+        out.chop(1); // the stream writer ends the document with a line break
+    return out;
+}
