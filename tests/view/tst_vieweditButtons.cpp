@@ -1,0 +1,143 @@
+// The floating add and delete buttons of the map view: where they show for a
+// right-side, a left-side and the central topic, that the setting hides them,
+// and that a click adds or deletes through the controller as one undo step.
+
+#include "ViewTestHost.h"
+
+#include "model/AppSettingU.h"
+#include "model/mtCommandU.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
+using ViewTest::FindTopic;
+using ViewTest::THost;
+
+namespace {
+
+std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(2, 2, 1), QSize(1000, 700)); }
+
+TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+
+// Rests the mouse on aTopic and lets the view refresh its buttons.
+void Hover(THost& aHost, TmmTopic* aTopic)
+{
+    const QPoint p = aHost.ViewportPointOf(aTopic);
+    QMouseEvent ev(
+        QEvent::MouseMove, p, aHost.Viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(aHost.Viewport(), &ev);
+    aHost.View->RefreshFloatingButtons();
+}
+
+// The topic's frame in viewport pixels.
+QRect FrameOf(THost& aHost, TmmTopic* aTopic)
+{
+    const int dpi = TmtHelperGeo::PixPerInchX();
+    TRect r = aTopic->GetFrameRect(dpi, dpi);
+    TmtHelperGeo::ZoomRect(r, aHost.View->ZoomRate());
+    return QRect(aHost.Canvas()->PageToViewport(QPoint(r.Left, r.Top)),
+        aHost.Canvas()->PageToViewport(QPoint(r.Right, r.Bottom)));
+}
+
+int ChildCount(TmmTopic* aTopic) { return aTopic->GetChildCount(false); }
+
+struct TShowButtons {
+    TShowButtons() { GetAppSetting().ShowSmallFloatingButtons = true; }
+    ~TShowButtons() { GetAppSetting().ShowSmallFloatingButtons = Saved; }
+    bool Saved = GetAppSetting().ShowSmallFloatingButtons;
+};
+
+} // namespace
+
+class TestViewEditButtons : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void placedBelowTheHoveredTopic_data();
+    void placedBelowTheHoveredTopic();
+    void settingOffHidesThem();
+    void addAndDeleteAreOneUndoStepEach();
+};
+
+void TestViewEditButtons::placedBelowTheHoveredTopic_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<bool>("addAtRight");
+    QTest::addColumn<bool>("leftAddShown");
+    QTest::addColumn<bool>("deleteShown");
+    QTest::newRow("right side") << QStringLiteral("R1") << true << false << true;
+    QTest::newRow("left side") << QStringLiteral("L1") << false << false << true;
+    QTest::newRow("central topic") << QString() << true << true << false;
+}
+
+void TestViewEditButtons::placedBelowTheHoveredTopic()
+{
+    QFETCH(QString, topic);
+    QFETCH(bool, addAtRight);
+    QFETCH(bool, leftAddShown);
+    QFETCH(bool, deleteShown);
+    TShowButtons show;
+    auto host = MakeHost();
+    TmmTopic* t = topic.isEmpty() ? host->Map->GetRootTopic() : FindTopic(*host->Map, topic);
+    Hover(*host, t);
+    TfrmMMView* v = host->View;
+    QVERIFY(v->btnAddSubTopic() && v->btnAddSubTopic()->isVisible());
+    QCOMPARE(v->btnAddSubTopicLeft()->isVisible(), leftAddShown);
+    QCOMPARE(v->btnDelTopic()->isVisible(), deleteShown);
+    const QRect frame = FrameOf(*host, t);
+    const QRect add = v->btnAddSubTopic()->geometry();
+    QVERIFY(add.top() > frame.bottom());
+    QVERIFY(add.top() - frame.bottom() < 3 * add.height());
+    if (addAtRight)
+        QCOMPARE(add.right() + 1, frame.right() + 1 - 5);
+    else
+        QCOMPARE(add.left(), frame.left() + 5);
+    if (deleteShown) {
+        const QRect del = v->btnDelTopic()->geometry();
+        QCOMPARE(del.top(), add.top());
+        QVERIFY(!del.intersects(add));
+    }
+    host->Viewport()->grab().save(QStringLiteral("tst_vieweditButtons_%1.png")
+                                      .arg(QTest::currentDataTag())
+                                      .replace(QLatin1Char(' '), QLatin1Char('_')));
+}
+
+void TestViewEditButtons::settingOffHidesThem()
+{
+    TShowButtons show;
+    auto host = MakeHost();
+    GetAppSetting().ShowSmallFloatingButtons = false;
+    Hover(*host, T(*host, "R1"));
+    QVERIFY(!host->View->btnAddSubTopic()->isVisible());
+    QVERIFY(!host->View->btnDelTopic()->isVisible());
+}
+
+void TestViewEditButtons::addAndDeleteAreOneUndoStepEach()
+{
+    TShowButtons show;
+    auto host = MakeHost();
+    TmmTopic* r1 = T(*host, "R1");
+    const int children = ChildCount(r1);
+    Hover(*host, r1);
+    const qsizetype undo = host->Map->GetExecutedCommands()->Count();
+    QTest::mouseClick(host->View->btnAddSubTopic(), Qt::LeftButton);
+    QCOMPARE(ChildCount(r1), children + 1);
+    QCOMPARE(host->Map->GetExecutedCommands()->Count(), undo + 1);
+    if (host->View->GetIsEditingText())
+        host->View->EndEditTopicCaption(false);
+
+    TmmTopic* l1 = T(*host, "L1");
+    TmmTopic* root = host->Map->GetRootTopic();
+    const int mains = ChildCount(root);
+    Hover(*host, l1);
+    QVERIFY(host->View->btnDelTopic()->isVisible());
+    QTest::mouseClick(host->View->btnDelTopic(), Qt::LeftButton);
+    QCOMPARE(ChildCount(root), mains - 1);
+    QCOMPARE(host->Map->GetExecutedCommands()->Count(), undo + 2);
+    QVERIFY(host->Map->Undo());
+    QCOMPARE(ChildCount(root), mains);
+}
+
+BRC_TEST_MAIN_WIDGETS(TestViewEditButtons)
+
+#include "tst_vieweditButtons.moc"
