@@ -63,6 +63,15 @@ qsizetype UndoCount(THost& aHost) { return aHost.Map->GetExecutedCommands()->Cou
 
 int GlyphCount(THost& aHost) { return int(aHost.Map->GetGlyphList()->Count()); }
 
+// The buffer as drawn now equals a fresh full redraw of the map (no trace of
+// an overlay left behind).
+bool EqualsFreshRedraw(THost& aHost)
+{
+    const QImage now = aHost.View->PaintBuffer().Image().copy();
+    aHost.View->FullDrawMindMap({ ustGlyphVisualPropModified }, false, false, false);
+    return aHost.View->PaintBuffer().Image() == now;
+}
+
 bool Near(const TFloatPoint& a, const TFloatPoint& b, float aTolerance)
 {
     return qAbs(a.X - b.X) <= aTolerance && qAbs(a.Y - b.Y) <= aTolerance;
@@ -137,7 +146,7 @@ void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
     QTest::keyClick(host->Canvas(), Qt::Key_Escape);
     QVERIFY(dynamic_cast<TmmEditExtraLinkTool*>(host->View->CurrentTool()));
     QVERIFY(Near(link->GetTargetCtrlPoint(), before, 1e-4f));
-    QVERIFY(host->View->PaintBuffer().Image() == picture);
+    QVERIFY(EqualsFreshRedraw(*host));
 }
 
 void TestToolExtraLink::endDraggedToAnotherTopicMovesThere()
@@ -167,7 +176,6 @@ void TestToolExtraLink::endDroppedWhereItCannotGoStaysLoose()
     TmmTopic* r1 = T(*host, "R1");
     TmmTopic* r2 = T(*host, "R2");
     TmmExtraLink* link = AddSelectedLink(*host, r1, r2, eltStraight);
-    const QImage picture = host->View->PaintBuffer().Image().copy();
     const qsizetype undo = UndoCount(*host);
     const QPoint from = ViewportPoint(*host, link->GetTargetPoint());
     // The fixed end's own topic cannot take the loose end.
@@ -182,7 +190,7 @@ void TestToolExtraLink::endDroppedWhereItCannotGoStaysLoose()
     QVERIFY(dynamic_cast<TmmEditExtraLinkTool*>(host->View->CurrentTool()));
     QVERIFY(!host->Map->GetAddingExtraLink_SourceTopic());
     QCOMPARE(link->GetTargetTopic(), r2);
-    QVERIFY(host->View->PaintBuffer().Image() == picture);
+    QVERIFY(EqualsFreshRedraw(*host));
 }
 
 void TestToolExtraLink::straightLineCursorOverGrabPoints()

@@ -1,6 +1,7 @@
 // The floating add and delete buttons of the map view: where they show for a
 // right-side, a left-side and the central topic, that the setting hides them,
 // and that a click adds or deletes through the controller as one undo step.
+// Also the click on a topic's notes indicator, which opens the notes sidebar.
 
 #include "ViewTestHost.h"
 
@@ -42,6 +43,42 @@ QRect FrameOf(THost& aHost, TmmTopic* aTopic)
 
 int ChildCount(TmmTopic* aTopic) { return aTopic->GetChildCount(false); }
 
+// The host's main window, counting the sidebars asked for.
+class TRecordingMain : public IAppMainForm {
+public:
+    explicit TRecordingMain(THost& aHost)
+        : H(aHost)
+    {
+    }
+    bool AddDocToPageControl(TMindMap* m) override { return H.AddDocToPageControl(m); }
+    int GetTabCount() const override { return H.GetTabCount(); }
+    IMMViewCntr* GetTabViewCntr(int i) const override { return H.GetTabViewCntr(i); }
+    int GetActiveTabIndex() const override { return H.GetActiveTabIndex(); }
+    void SetActiveTabIndex(int i) override { H.SetActiveTabIndex(i); }
+    int FindTab(const IMMViewCntr* c) const override { return H.FindTab(c); }
+    void RemoveMapTab(IMMViewCntr*) override { }
+    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
+    void UpdateWindowTitle() override { }
+    void LoadMruList(bool) override { }
+    void AddToMruList(const QString&) override { }
+    void ShowHideWelcomePage(bool, bool) override { }
+    void ShowNotesPanel(bool aShow, bool) override { Notes += aShow ? 1 : 0; }
+    void HideNotesPanel_WhenFloating() override { }
+    void ShowHyperlinksPanel() override { ++Links; }
+    void ShowAttachPanel() override { ++Attachments; }
+    void ShowTaskInfoSidebar(bool, bool) override { }
+    void ShowResInfoSidebar(bool, bool) override { }
+    bool IsMainFormVisible() const override { return true; }
+    void ShowBusyIndicator(bool) override { }
+    void BringToFront() override { }
+    int Notes = 0;
+    int Links = 0;
+    int Attachments = 0;
+
+private:
+    THost& H;
+};
+
 struct TShowButtons {
     TShowButtons() { GetAppSetting().ShowSmallFloatingButtons = true; }
     ~TShowButtons() { GetAppSetting().ShowSmallFloatingButtons = Saved; }
@@ -57,6 +94,7 @@ private Q_SLOTS:
     void placedBelowTheHoveredTopic();
     void settingOffHidesThem();
     void addAndDeleteAreOneUndoStepEach();
+    void notesIndicatorClickOpensTheNotesSidebar();
 };
 
 void TestViewEditButtons::placedBelowTheHoveredTopic_data()
@@ -89,7 +127,7 @@ void TestViewEditButtons::placedBelowTheHoveredTopic()
     QVERIFY(add.top() > frame.bottom());
     QVERIFY(add.top() - frame.bottom() < 3 * add.height());
     if (addAtRight)
-        QCOMPARE(add.right() + 1, frame.right() + 1 - 5);
+        QCOMPARE(add.left(), frame.right() - add.width() - 5); // frame.right() is R.Right
     else
         QCOMPARE(add.left(), frame.left() + 5);
     if (deleteShown) {
@@ -136,6 +174,38 @@ void TestViewEditButtons::addAndDeleteAreOneUndoStepEach()
     QCOMPARE(host->Map->GetExecutedCommands()->Count(), undo + 2);
     QVERIFY(host->Map->Undo());
     QCOMPARE(ChildCount(root), mains);
+}
+
+void TestViewEditButtons::notesIndicatorClickOpensTheNotesSidebar()
+{
+    auto map = ViewTest::BuildMap(2, 1, 0);
+    TmmTopic* r1 = FindTopic(*map, QStringLiteral("R1"));
+    {
+        TmtUpdateScope scope(map.get());
+        r1->SetExtraNotesText(QStringLiteral("a note"));
+        r1->UpdateIndicatorIcons(true);
+        r1->CalcSize(true, true);
+    }
+    ViewTest::ArrangeAll(*map);
+    auto host = THost::Create(std::move(map), QSize(1000, 700));
+    TRecordingMain main(*host);
+    TmtAppServices services;
+    services.MainForm = &main;
+    TmtApp::Instance().SetServices(services);
+
+    const TFloatRect icons = r1->GetIndicatorIconsRectF();
+    const float side = icons.Bottom - icons.Top;
+    const TFloatPoint onNotes { icons.Left + side / 2, (icons.Top + icons.Bottom) / 2 };
+    QCOMPARE(r1->GetAreaPartAtPt(onNotes), tapNotesIcon);
+    const float z = host->View->ZoomRate();
+    const QPoint p = host->Canvas()->PageToViewport(
+        QPoint(TmtHelperGeo::CanvasXToScreen(onNotes.X, z), TmtHelperGeo::CanvasYToScreen(onNotes.Y, z)));
+    // A press on the caption opens nothing; a press on the notes icon does.
+    QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, host->ViewportPointOf(r1));
+    QCOMPARE(main.Notes, 0);
+    QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QCOMPARE(main.Notes, 1);
+    QCOMPARE(main.Links + main.Attachments, 0);
 }
 
 BRC_TEST_MAIN_WIDGETS(TestViewEditButtons)

@@ -169,13 +169,14 @@ std::unique_ptr<TmtDrawingTool> TmmEditExtraLinkTool::HandleMouseDown(
     TMindMap* map = MapOf(aDoc);
     if (!map || (Button != tmbLeft && Button != tmbRight))
         return nullptr;
+    // The line may have gone (deleted by a key) without a mouse move since:
+    // then the press is the select tool's.
     TmmExtraLink* link = map->GetSelectedExtraLink();
-    mtAssert(link != nullptr, UnitName, __LINE__);
     TmtGlyph* pressed = Button == tmbLeft ? FLeftBtnDownGlyph : FRightBtnDownGlyph;
     const TFloatPoint& pt = Button == tmbLeft ? FLeftBtnDownPointF : FRightBtnDownPointF;
-    TmmExtraLinkPart part = PointPartAt(link, pt);
+    TmmExtraLinkPart part = link ? PointPartAt(link, pt) : elpNone;
     auto* pressedLink = dynamic_cast<TmmExtraLink*>(pressed);
-    if (part == elpNone && pressedLink)
+    if (part == elpNone && pressedLink && link)
         part = elpLine;
     if (Button == tmbLeft)
         FPart = part;
