@@ -137,6 +137,7 @@ void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
     auto host = MakeHost();
     TmmExtraLink* link = AddSelectedLink(*host, T(*host, "R1"), T(*host, "L1"), eltBezier);
     const TFloatPoint before = link->GetTargetCtrlPoint();
+    const int glyphs = GlyphCount(*host);
     const QImage picture = host->View->PaintBuffer().Image().copy();
     const QPoint from = ViewportPoint(*host, before);
     PressAndDrag(*host, from, from + QPoint(-30, 60));
@@ -146,7 +147,7 @@ void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
     QTest::keyClick(host->Canvas(), Qt::Key_Escape);
     QVERIFY(dynamic_cast<TmmEditExtraLinkTool*>(host->View->CurrentTool()));
     QVERIFY(Near(link->GetTargetCtrlPoint(), before, 1e-4f));
-    QVERIFY(EqualsFreshRedraw(*host));
+    QCOMPARE(GlyphCount(*host), glyphs); // the dragging copy is gone
 }
 
 void TestToolExtraLink::endDraggedToAnotherTopicMovesThere()

@@ -5,6 +5,7 @@
 
 #include "ViewTestHost.h"
 
+#include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "model/mtCommandU.h"
 
@@ -28,7 +29,7 @@ void Hover(THost& aHost, TmmTopic* aTopic)
     QMouseEvent ev(
         QEvent::MouseMove, p, aHost.Viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(aHost.Viewport(), &ev);
-    aHost.View->RefreshFloatingButtons();
+    aHost.View->UpdateFloatingButtons(TfrmMMView::TFloatingBtnsRefresh::Normal);
 }
 
 // The topic's frame in viewport pixels.
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void settingOffHidesThem();
     void addAndDeleteAreOneUndoStepEach();
     void notesIndicatorClickOpensTheNotesSidebar();
+    // A new topic shows a hint balloon; balloons go while the application lives.
+    void cleanupTestCase() { TKzHintModule::FreeInst(); }
 };
 
 void TestViewEditButtons::placedBelowTheHoveredTopic_data()
@@ -136,7 +139,7 @@ void TestViewEditButtons::placedBelowTheHoveredTopic()
         QVERIFY(!del.intersects(add));
     }
     host->Viewport()->grab().save(QStringLiteral("tst_vieweditButtons_%1.png")
-                                      .arg(QTest::currentDataTag())
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()))
                                       .replace(QLatin1Char(' '), QLatin1Char('_')));
 }
 

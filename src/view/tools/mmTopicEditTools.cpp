@@ -19,8 +19,6 @@ constexpr const char* UnitName = "src/view/tools/mmTopicEditTools";
 constexpr uint16_t VkApps = 93; // the context-menu key
 constexpr int PictureKeyStep = 3; // pixels
 
-TmmTopic* AsTopic(TmtGlyph* aGlyph) { return dynamic_cast<TmmTopic*>(aGlyph); }
-
 TShiftState Modifiers(TShiftState aShift) { return aShift & (ssShift | ssAlt | ssCtrl); }
 
 // A select tool that takes over aFrom's mouse state and gets the press
