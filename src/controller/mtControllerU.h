@@ -47,6 +47,8 @@
 //   mtControllerU_Tasks.cpp      numbering of sub-topics and task data
 //   mtControllerU_Views.cpp      views, tools, zoom, navigation and search
 //   mtControllerU_Backup.cpp     backups of map files into zip archives
+//   mtControllerU_Export.cpp     document and picture exports
+//   mtControllerU_Print.cpp      printing, report exports, mailing the map, spell check
 
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -68,6 +70,9 @@
 #include <memory>
 
 class TmmExporterBase;
+// export/print/mtPrintMapU.h, export/report/mtReportU.h
+enum TmtPrintMode : int;
+enum TMMExportType : int;
 class TmmIcon;
 class TmmTopic;
 class TmmTopicList;
@@ -427,7 +432,27 @@ public:
     bool ExportActiveMindMapWith(TmmExporterBase& aExporter);
     // The active map's content as a PNG without blank margins; its size in
     // inches at the screen's resolution. False without an active map.
-    bool SaveMindMapWithoutBlankMarginAsPng(const QString& aFileName, double& aWidthInch, double& aHeightInch);
+    bool SaveMindMapWithoutBlankMarginAsPng(
+        const QString& aFileName, double& aWidthInch, double& aHeightInch);
+
+    // ---- Print, report export, mail, spell check (mtControllerU_Print.cpp) ----
+    // Prints or previews the active map's picture (TmtPrintMM) with the busy
+    // state on; no printer: "s_ActionsForm_NoPrinters"; a failure:
+    // "NotEnoughMem4Print". True when something was printed or shown.
+    bool PrintMindMap(
+        TmtPrintMode aPrintMode, int aDpi, bool aForceWhiteBg, bool aIgnoreBlankMargin, bool aPreview);
+    // The topic-list report of the active map (preview, print or a file of
+    // aExportType) with the map picture as cover; the picture file is removed.
+    bool ExportActiveMindMapWithFastReport(TMMExportType aExportType);
+    // Mails the active map's file: an unsaved map gets "s_SaveMapFirst";
+    // otherwise, after "s_CloseMapFirst" is confirmed, the map closes and its
+    // file goes to the mail program. Always false.
+    bool EmailActiveMindMap();
+    // Checks every visible caption (in the caption editor) and note of the
+    // active map in reading order until the spelling dialog is stopped or has
+    // no dictionary; with aShowMsg says "s_mtControllerU_SpellCheckFinished".
+    // True when a caption was examined.
+    bool SpellCheckMindMap(bool aShowMsg);
 
     // ---- Program folders and per-user files (mtControllerU_Folders.cpp) ----
     // Paths use "/" and, where asked, end in "/". Folders marked "created" are

@@ -12,6 +12,7 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "shell/export/frmExportDialogsU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +73,11 @@ TfrmActions::TfrmActions(const TmtActionsHost& aHost, QObject* aParent)
     UpdateActions();
 }
 
-TfrmActions::~TfrmActions() = default;
+TfrmActions::~TfrmActions()
+{
+    if (FSelectExportScopeDlg && !FSelectExportScopeDlg->parent())
+        delete FSelectExportScopeDlg.data();
+}
 
 TmtActionSpec& TfrmActions::Add(TmtActionList aList, const QString& aName, const QString& aCaption,
     const QList<QKeySequence>& aShortcuts, const QString& aHint)
@@ -90,8 +95,8 @@ TmtActionSpec& TfrmActions::Add(TmtActionList aList, const QString& aName, const
 void TfrmActions::CreateActions()
 {
     FActions.reserve(FSpecs.size());
-    FEnabled.assign(FSpecs.size(), false);
-    for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i) {
+    FEnabled.resize(FSpecs.size(), false);
+    for (int i = static_cast<int>(FActions.size()); i < static_cast<int>(FSpecs.size()); ++i) {
         const TmtActionSpec& s = FSpecs[i];
         Q_ASSERT(!FIndex.contains(s.Name));
         auto* a = new QAction(s.Caption, this);
@@ -249,7 +254,7 @@ void TfrmActions::BuildMenuBar(QMenuBar* aMenuBar)
     QMenu* exportMenu = nullptr;
     for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i) {
         const TmtActionSpec& s = FSpecs[i];
-        if (!s.Visible)
+        if (!s.Visible || (FFirstLanguageAction >= 0 && i >= FFirstLanguageAction))
             continue;
         TmtActionList list = s.List;
         if (list == TmtActionList::New) {
@@ -269,6 +274,14 @@ void TfrmActions::BuildMenuBar(QMenuBar* aMenuBar)
             list = TmtActionList::Format;
         }
         byList.value(static_cast<int>(list))->addAction(FActions[i]);
+    }
+    const QList<QAction*> languages = LanguageActions();
+    if (!languages.isEmpty()) {
+        QMenu* langMenu
+            = byList.value(static_cast<int>(TmtActionList::Tool))->addMenu(QStringLiteral("&Language"));
+        langMenu->setObjectName(QStringLiteral("submiLangs"));
+        connect(langMenu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
+        langMenu->addActions(languages);
     }
 }
 
@@ -312,13 +325,13 @@ void TfrmActions::AddFileLists()
     Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."),
         { QKeySequence(Qt::CTRL | Qt::Key_P) })
         .En(HasMap)
-        .Wait(QStringLiteral("issue 32 (printing of the map picture)"));
-    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&EMail..."))
-        .En(HasCntr)
-        .Wait(QStringLiteral("issue 32 (mailing the map, with the export unit of the controller)"));
+        .Ex([this] { ShowPrintMindMapOptionsDlg(); });
+    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&EMail...")).En(HasCntr).Ex([] {
+        App().EmailActiveMindMap();
+    });
     Add(L::File, QStringLiteral("actFilePackEmail"), QStringLiteral("Pac&k and Email"))
         .En(HasCntr)
-        .Wait(QStringLiteral("issue 32 (pack dialog)"));
+        .Ex([this] { PackAndEmail(); });
     Add(L::File, QStringLiteral("actFileSecurity"), QStringLiteral("Pass&word Protect")).Hide();
     Add(L::File, QStringLiteral("actFileProperties"), QStringLiteral("Propert&ies..."));
     Add(L::File, QStringLiteral("actFileExit"), QStringLiteral("E&xit"), {},
@@ -341,7 +354,6 @@ void TfrmActions::AddFileLists()
         .Ex([this] { CopyFilePath(); });
 
     // The New list.
-    const QString exports = QStringLiteral("issue 31 (export framework)");
     Add(L::New, QStringLiteral("actDocEditor"), QStringLiteral("&Document"),
         { QKeySequence(Qt::CTRL | Qt::Key_Y) }, QStringLiteral("Advanced document content for the topic"))
         .En(HasCntr)
@@ -352,31 +364,31 @@ void TfrmActions::AddFileLists()
         .Wait(QStringLiteral("issue 29 (document metadata sidebar)"));
     Add(L::New, QStringLiteral("actExportToSimpleHtml"), QStringLiteral("&Simple Web Page (*.html)"))
         .En(HasCntr)
-        .Wait(exports);
+        .Ex([this] { ExportStep(netHtml); });
     Add(L::New, QStringLiteral("actExportToRtf"), QStringLiteral("Rich Text Format (*.rtf)"))
         .En(HasCntr)
-        .Wait(exports);
+        .Ex([this] { ExportStep(netRtf); });
     Add(L::New, QStringLiteral("actExportToPlainText"), QStringLiteral("Plain &Text (.txt)"))
         .En(HasCntr)
-        .Wait(exports);
+        .Ex([this] { ExportStep(netText); });
     Add(L::New, QStringLiteral("actExportToMarkdown"), QStringLiteral("&Markdown (*.md)"))
         .En(HasCntr)
-        .Wait(exports);
+        .Ex([this] { ExportStep(netMarkdown); });
     Add(L::New, QStringLiteral("actExportToWordDocx"), QStringLiteral("&Word Document (*.docx)"))
         .En(HasCntr)
-        .Wait(exports);
+        .Ex([this] { ExportStep(netDocx); });
     Add(L::New, QStringLiteral("actBackup"), QStringLiteral("&Backup"), {},
         QStringLiteral("Make a backup of the map"))
         .En(HasCntr)
-        .Wait(QStringLiteral("issue 32 (backups)"));
+        .Ex([this] { Backup(); });
     Add(L::New, QStringLiteral("actLocateBackupArchive"), QStringLiteral("&Locate Backup Archive (.zip)..."),
         {}, QStringLiteral("Locate the backup file (.zip) in Windows Explorer"))
         .En(HasMap)
-        .Wait(QStringLiteral("issue 32 (backups)"));
+        .Ex([this] { LocateBackupArchive(); });
     Add(L::New, QStringLiteral("actExportToPdf"), QStringLiteral("&PDF With TOC (Table Of Content) (*.pdf)"),
         {}, QStringLiteral("Export to PDF and generate TOC (navigation tree on the left)"))
         .En(HasCntr)
-        .Wait(exports);
+        .Ex([this] { ExportStep(netPdf); });
     Add(L::New, QStringLiteral("actAbsPathsRel"),
         QStringLiteral("Absolute Paths to Relative Paths for Hyperlinks"))
         .En(MapView)

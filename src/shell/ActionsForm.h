@@ -20,13 +20,16 @@
 // closed). GUI thread only.
 
 #include "controller/mtShellIntfU.h"
+#include "export/NewExportInterfaceU.h"
 
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -35,6 +38,8 @@ class QMenuBar;
 class QTimer;
 class QWidget;
 class TMindMap;
+class TfrmSelectExportScope;
+class TmtLanguages;
 
 // The twelve action lists, in the order of the table.
 enum class TmtActionList : int {
@@ -63,6 +68,7 @@ struct TmtActionSpec {
     std::function<void()> Execute; // empty: none
     bool Visible = true;
     QString WaitsFor; // not empty: the part of the program that does the work is not built yet
+    QString CaptionKey; // not empty: the caption is this language text (looked up again on a language change)
 
     TmtActionSpec& En(std::function<bool()> aRule)
     {
@@ -121,8 +127,23 @@ public:
     void RequestUpdate();
     // How many update passes ran (tests see the coalescing).
     int UpdatePassCount() const { return FUpdatePasses; }
-    // Fills aMenuBar with one plain menu per list (the visible actions).
+    // Fills aMenuBar with one plain menu per list (the visible actions); the
+    // language actions form the Language submenu of the Tools menu.
     void BuildMenuBar(QMenuBar* aMenuBar);
+
+    // ---- Interface language (ActionsForm_Lang.cpp) ----------------------------
+    // Registers one checkable action "actLanguage_<id>" per language of
+    // aLanguages (not owned; must outlive the table), checked for the current
+    // language; running one calls aChoose with its id. Call once, before the
+    // menu bar is built.
+    void AddLanguageActions(TmtLanguages* aLanguages, std::function<void(int aLangId)> aChoose);
+    // The language actions in list order.
+    QList<QAction*> LanguageActions() const;
+    // Captions and hints in the current language: an action's caption is the
+    // language text "<name>.Caption" (its hint "<name>.Hint") when the
+    // language has one, its CaptionKey's text when it has one, else the
+    // built-in English.
+    void ApplyLanguage();
 
     // ---- IAppActions ---------------------------------------------------------
     bool ExecuteSaveAction(TMindMap* aMap) override;
@@ -142,6 +163,11 @@ public:
     static bool Relation();
     static bool Saving();
 
+    // The export-scope dialog, created on first use and kept for later exports.
+    TfrmSelectExportScope* SelectExportScopeDlg();
+    // The "Map Printing Options" dialog for the active map; true on OK.
+    bool ShowPrintMindMapOptionsDlg();
+
     // The file name Save As proposes for aMap: its file's name without folder,
     // or its central topic's text made a valid file name.
     static QString ProposedFileName(const TMindMap* aMap);
@@ -153,6 +179,7 @@ private:
     void AddEditLists();
     void AddInsertTopicFormatLists();
     void AddToolHelpLists();
+    // Creates the QActions of the specs that have none yet.
     void CreateActions();
     void UpdateAction(int aIndex);
     void Trigger(int aIndex);
@@ -174,6 +201,11 @@ private:
     void HelpManual();
     void HelpIntro();
     void HelpMail(bool aFeedback);
+    // Export, backup, pack (ActionsForm_Export.cpp).
+    void ExportStep(TNewExportType aExportType);
+    void Backup();
+    void LocateBackupArchive();
+    void PackAndEmail();
 
     TmtActionsHost FHost;
     std::vector<TmtActionSpec> FSpecs;
@@ -183,4 +215,7 @@ private:
     QTimer* FUpdateTimer;
     int FUpdatePasses = 0;
     bool FSaveAccepted = false;
+    // A child of the window (owned by it), or owned here when there is no window.
+    QPointer<TfrmSelectExportScope> FSelectExportScopeDlg;
+    int FFirstLanguageAction = -1;
 };

@@ -7,6 +7,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "export/report/mtReportU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
@@ -58,8 +59,7 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Tool, QStringLiteral("actToolCheckSpell"), QStringLiteral("Spellcheck"),
         { QKeySequence(Qt::Key_F7) }, QStringLiteral("Check spelling for current map"))
         .En(A::MapView)
-        .Wait(QStringLiteral(
-            "spell checking of a whole map (the controller's export unit, not part of an issue yet)"));
+        .Ex([] { App().SpellCheckMindMap(true); });
     Add(L::Tool, QStringLiteral("actToolCustomize"), QStringLiteral("C&ustomize Menu && Toolbars..."))
         .Wait(QStringLiteral("issue 26 (toolbar customizer)"));
     Add(L::Tool, QStringLiteral("actToolOptions"), QStringLiteral("&Options...")).Wait(options);
@@ -84,27 +84,33 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Exporter, QStringLiteral("actExportPPT"), QStringLiteral("PowerPoint Presentation (*.ppt)"))
         .En(A::HasCntr)
         .Wait(QStringLiteral("the PowerPoint export (not part of an issue yet)"));
-    const std::pair<const char*, const char*> reports[] = {
-        { "actExportXls", "ExportXls" },
-        { "actExportOdt", "ExportOdt" },
-        { "actExportOds", "ExportOds" },
-        { "actExportDoc", nullptr },
-        { "actExportHtml", "ExportHtml" },
-        { "actExportPDF", "ExportPdf" },
-        { "actExportTxt", nullptr },
+    struct TReport {
+        const char* Name;
+        const char* Key;
+        TMMExportType Type;
     };
-    for (const auto& [name, key] : reports) {
+    const TReport reports[] = {
+        { "actExportXls", "ExportXls", etXls },
+        { "actExportOdt", "ExportOdt", etOdt },
+        { "actExportOds", "ExportOds", etOds },
+        { "actExportDoc", nullptr, etUndefined },
+        { "actExportHtml", "ExportHtml", etHtml },
+        { "actExportPDF", "ExportPdf", etPdf },
+        { "actExportTxt", nullptr, etTxt },
+    };
+    for (const auto& [name, key, type] : reports) {
         QString caption = key ? GetLangStr(QString::fromLatin1(key)) : QString();
         if (!key)
             caption = QString::fromLatin1(name) == QLatin1String("actExportDoc")
                 ? QStringLiteral("MS Office Word Document (*.doc)")
                 : QStringLiteral("Outlined Plain Text(*.txt)");
-        Add(L::Exporter, QString::fromLatin1(name), caption)
-            .Hide()
-            .En(A::HasCntr)
-            .Wait(QString::fromLatin1(name) == QLatin1String("actExportDoc")
-                    ? QStringLiteral("the Word export (not part of an issue yet)")
-                    : QStringLiteral("issue 32 (report-based export)"));
+        TmtActionSpec& spec = Add(L::Exporter, QString::fromLatin1(name), caption).Hide().En(A::HasCntr);
+        if (key)
+            spec.CaptionKey = QString::fromLatin1(key);
+        if (type == etUndefined)
+            spec.Wait(QStringLiteral("the Word export (not part of an issue yet)"));
+        else
+            spec.Ex([type] { App().ExportActiveMindMapWithFastReport(type); });
     }
 
     // Help list (no update rules: enabled whenever they have a handler).

@@ -349,8 +349,11 @@ bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
         return false;
     }
     case QEvent::KeyPress:
-        // The view was offered this key already (as a shortcut override).
-        if (aWatched == FSwallowTarget && static_cast<QKeyEvent*>(aEvent)->key() == FSwallowKey) {
+        // The view was offered this key already (as a shortcut override). On a
+        // real display the key press goes to the widget that has the focus by
+        // then: the caption editor the key opened, which must not get it twice.
+        if (FSwallowTarget && static_cast<QKeyEvent*>(aEvent)->key() == FSwallowKey
+            && (aWatched == FSwallowTarget || aWatched == QApplication::focusWidget())) {
             FSwallowTarget = nullptr;
             return true;
         }

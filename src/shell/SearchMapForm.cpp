@@ -210,13 +210,30 @@ bool TfrmSearchMap::TestTopic(TmmTopic* aTopic, const QString& aText)
     if (FContainer)
         FContainer->EnsureLastSelectedTopicVisibleInCurrentView();
     if (IAppMainForm* main = TmtApp::Instance().Services().MainForm) {
-        if (notesMatch)
+        if (notesMatch) {
             main->ShowNotesPanel(false, false);
-        else
+            SelectInNotes(aText);
+        } else
             main->HideNotesPanel_WhenFloating();
     }
     SetErrorColor(false);
     return true;
+}
+
+void TfrmSearchMap::SelectInNotes(const QString& aText)
+{
+    IAppSidebars* sidebars = TmtApp::Instance().Services().Sidebars;
+    INotesSidebar* notes = sidebars ? sidebars->NotesSidebar() : nullptr;
+    if (!notes)
+        return;
+    notes->ReadNotesFromSelectedTopic(true);
+    ImtEditControl* editor = notes->NotesEditor();
+    if (!editor)
+        return;
+    const int pos = editor->GetText().indexOf(
+        aText, 0, FChkCaseSensitive->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (pos >= 0)
+        editor->SetSelection(pos, static_cast<int>(aText.size()));
 }
 
 void TfrmSearchMap::ShowInfo(const QString& aLangKey)

@@ -61,6 +61,9 @@ private:
     // Searches from aStart in the current direction; on failure with
     // aMarkFailure the box turns to the error colour. True on a match.
     bool Search(int aStart, bool aMarkFailure);
+    // Selects the first occurrence of aText in the notes sidebar's editor
+    // (the notes of the selected topic), when the program has that sidebar.
+    void SelectInNotes(const QString& aText);
     bool TestTopic(TmmTopic* aTopic, const QString& aText);
     void SetErrorColor(bool aError);
     void TextChanged(const QString& aText);

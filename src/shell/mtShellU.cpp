@@ -4,9 +4,14 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/widgets/KzHintModuleU.h"
+#include "model/AppSettingU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
+#include "shell/export/frmExportDialogsU.h"
+#include "shell/files/mtReportPreviewHostU.h"
 #include "shell/globals/GlobalDM.h"
+#include "shell/mtLanguageU.h"
+#include "view/base/AppSkinsU.h"
 #include "view/base/mtViewHooksU.h"
 
 #include <QFileInfo>
@@ -32,6 +37,16 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             FMain->ShowHideWelcomePage(aShow, aHint);
     };
     FActions = std::make_unique<TfrmActions>(host);
+    // The saved skin, then the interface language (before the menus are built).
+    TAppSkinManager::Inst().RegisterSkins();
+    TAppSkinManager::Inst().ApplySavedSkin();
+    FLanguages = std::make_unique<TmtLanguages>();
+    FLanguages->ScanLanguageFiles(TmtApp::GetLangFolder());
+    FLanguages->ChooseStartupLanguage(GetAppSetting(), TmtLanguages::SystemIsSimplifiedChinese());
+    FActions->AddLanguageActions(FLanguages.get(), [this](int aLangId) { ChooseLanguage(aLangId); });
+    FActions->ApplyLanguage();
+    QObject::connect(
+        FLanguages.get(), &TmtLanguages::LanguageChanged, FMain.get(), [this] { LanguageChanged(); });
     FMain->SetActions(FActions.get());
     // The map views' popup menus show the command table's actions.
     TmtViewHooks::Get().FindAction
@@ -42,6 +57,10 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     services.Actions = FActions.get();
     services.GlobalData = FGlobal.get();
     TmtApp::Instance().SetServices(services);
+    // Exports ask through the export dialogs; report and print previews show in a window.
+    FExportUi = std::make_unique<TmtShellExportUi>(FMain.get());
+    SetExportUi(FExportUi.get());
+    RegisterReportPreviewHost();
 
     // The paste commands follow what the clipboard offers.
     TmtCbMgr::Instance().OpenClipboard();
@@ -54,14 +73,51 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(FMain.get(), &TfrmMain::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const QString file = aCommandLineMap;
-    QTimer::singleShot(0, FMain.get(), [file] {
+    TdmGlobal* global = FGlobal.get();
+    QTimer::singleShot(0, FMain.get(), [this, file, global] {
         try {
             OpenCommandLineMap(file);
+            // Global hot keys exist only on X11; elsewhere nothing is grabbed.
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                global->RegisterHotKeys();
+            FTimerStartupRun = new QTimer(FMain.get());
+            FTimerStartupRun->setSingleShot(true);
+            FTimerStartupRun->setInterval(10);
+            QObject::connect(FTimerStartupRun, &QTimer::timeout, FMain.get(), [this] { StartupRun(); });
+            FTimerStartupRun->start();
         } catch (...) {
             KzReportCurrentException(QStringLiteral("TfrmMain.Show"));
         }
     });
     return true;
+}
+
+void TmtShell::StartupRun()
+{
+    if (FTimerStartupRun) {
+        FTimerStartupRun->deleteLater();
+        FTimerStartupRun = nullptr;
+    }
+    ++FStartupRuns;
+    if (FMain)
+        FMain->update();
+}
+
+void TmtShell::ChooseLanguage(int aLangId)
+{
+    if (FLanguages)
+        FLanguages->ChooseLanguage(GetAppSetting(), aLangId);
+}
+
+void TmtShell::LanguageChanged()
+{
+    if (FActions) {
+        FActions->ApplyLanguage();
+        FActions->UpdateActions();
+    }
+    if (FMain)
+        FMain->UpdateWindowTitle();
+    TAppSkinManager::Inst().RegisterSkins();
 }
 
 void TmtShell::OpenCommandLineMap(const QString& aFileName)
@@ -78,14 +134,20 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
 void TmtShell::DestroyShell()
 {
     TmtViewHooks::Get().FindAction = nullptr;
+    if (FExportUi) {
+        SetExportUi(nullptr);
+        FExportUi.reset();
+    }
     if (TmtApp* app = TmtApp::AccessInstance(0))
         app->SetServices(TmtAppServices {});
     if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {
         cb->OnClipboardDataChanged = nullptr;
         cb->CloseClipboard();
     }
+    FTimerStartupRun = nullptr;
     FMain.reset();
     FActions.reset();
+    FLanguages.reset();
     FGlobal.reset();
     // Balloons still showing belong to the windows just closed; they must go
     // while the application object exists (the module's own clean-up runs at

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A session with the real program under a private X server:
-#   1. start it, Ctrl+N (new map), Ins (a sub-topic), Enter (a sibling),
-#      Ctrl+Z twice (both insertions undone), Ctrl+Y twice (both back),
+#   1. start it, Ctrl+N (new map), Ins (a sub-topic), "Alpha" typed into the
+#      caption editor and Enter, Enter (a sibling), "Beta" and Enter, Ctrl+Z
+#      twice (Beta's caption, then Beta itself), Ctrl+Y twice (both back),
 #      Ctrl+S and a name typed into the save dialog;
-#   2. the saved file is read back by the checker (the central topic with two
-#      sub-topics);
+#   2. the saved file is read back by the checker (the central topic with the
+#      sub-topics "Alpha" and "Beta");
 #   3. a second start given another map hands it to the running program, which
 #      shows it in a tab (the window title names it);
 #   4. File > Exit, then a start with the saved map opens it again (the title
@@ -81,7 +82,10 @@ start
 key ctrl+n
 wait_title "$WID" "] - Brindlecove" 10 || fail "Ctrl+N opened no map tab: $(xdotool getwindowname "$WID")"
 key Insert
+typed() { xdotool type --delay 60 "$1"; sleep 0.6; key Return; }
+typed Alpha
 key Return
+typed Beta
 key ctrl+z
 key ctrl+z
 key ctrl+y
@@ -98,7 +102,8 @@ wait_title "$WID" "[session] - Brindlecove" 10 || fail "title after saving: $(xd
 
 # 2. What the file holds.
 "$CHECK" "$MAP" || fail "checker cannot read $MAP"
-"$CHECK" --shape "$MAP" '*(*,*)' || fail "the saved map is not a central topic with two sub-topics"
+TREE=$("$CHECK" "$MAP")
+[[ "$TREE" == *"(Alpha,Beta)" ]] || fail "the saved map is not a central topic with Alpha and Beta: $TREE"
 
 # 3. A second start hands its map over to this one.
 cp "$MAP" "$OTHER"
@@ -111,7 +116,7 @@ quit
 start "$MAP"
 wait_title "$WID" "[session] - Brindlecove" 20 || fail "the saved map did not open: $(xdotool getwindowname "$WID")"
 quit
-"$CHECK" --shape "$MAP" '*(*,*)' || fail "the map changed after reopening"
+[ "$("$CHECK" "$MAP")" == "$TREE" ] || fail "the map changed after reopening"
 echo "e2e: session passed"
 rm -rf "$T"
 exit 0

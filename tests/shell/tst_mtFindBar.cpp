@@ -14,6 +14,39 @@
 
 using namespace ShellTest;
 
+namespace {
+
+// The notes sidebar as the find bar sees it: an editor loaded with the
+// selected topic's plain notes.
+class TFakeNotes : public INotesSidebar, public IAppSidebars, public ImtEditControl {
+public:
+    QString Text;
+    int SelStart = -1, SelLength = 0;
+    void SetTopic(TmmTopic*) override { }
+    void ReadNotesFromSelectedTopic(bool) override
+    {
+        const TmmTopic* t = TmtApp::Instance().GetLastSelectedTopic();
+        Text = t ? t->GetExtraNotesText() : QString();
+    }
+    void AppendStringToNotes(const QString&) override { }
+    bool PasteFromClipboard() override { return false; }
+    ImtEditControl* NotesEditor() override { return this; }
+    IMindMapViewObserver* GetSidebarObserver(TmtSidebarKind) override { return nullptr; }
+    INotesSidebar* NotesSidebar() override { return this; }
+    QString GetText() const override { return Text; }
+    int GetSelStart() const override { return SelStart; }
+    int GetSelLength() const override { return SelLength; }
+    void SetSelection(int aStart, int aLength) override
+    {
+        SelStart = aStart;
+        SelLength = aLength;
+    }
+    void SelectAll() override { }
+    void ReplaceSelection(const QString&) override { }
+};
+
+} // namespace
+
 class TestFindBar : public QObject {
     Q_OBJECT
 
@@ -148,6 +181,27 @@ private Q_SLOTS:
         h.Key(Qt::Key_F3); // Find Next without a bar opens a new one
         QVERIFY(h.Cntr()->IsSearchingMap());
         QCOMPARE(h.Cntr()->SearchMapForm()->edtFind()->text(), QString());
+    }
+
+    void notesMatchSelectsTheTextInTheNotes()
+    {
+        TShellHost h;
+        TFakeNotes notes;
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Center"), { QStringLiteral("one"), QStringLiteral("two") });
+        map->GetRootTopic()->GetFirstChild()->GetNextSibling()->SetExtraNotesText(
+            QStringLiteral("call the Needle maker"));
+        TmtApp::Instance().Services().Sidebars = &notes;
+        TfrmSearchMap* bar = OpenBar(h);
+        Type(h, QStringLiteral("needle"));
+        QVERIFY(bar->ShowsError()); // notes are searched only with the option
+        bar->chkSearchNotes()->click();
+        h.Key(Qt::Key_F3);
+        TmtApp::Instance().Services().Sidebars = nullptr;
+        QVERIFY(!bar->ShowsError());
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("two"));
+        QCOMPARE(notes.SelStart, 9);
+        QCOMPARE(notes.SelLength, 6);
     }
 
     void reopenedBarSeesNewTopics()

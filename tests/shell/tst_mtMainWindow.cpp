@@ -25,12 +25,20 @@ class TestMainWindow : public QObject {
     QTemporaryDir FDir;
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
 
-    // Stands in for typing a caption in the caption editor and pressing Enter
-    // (the editor applies the text as one command through the controller).
-    static void TypeCaption(const QString& aText)
+    // Types aText as key events of the window system (delivered to whichever
+    // widget has the focus when each arrives): the first character, pressed
+    // on the canvas, opens the caption editor with it; the others go to the
+    // editor; Enter closes it and applies the caption.
+    static void TypeCaption(TShellHost& h, const QString& aText)
     {
-        QVERIFY(TmtApp::Instance().SetShapeText(aText, ctSelected));
-        TShellHost::Idle();
+        for (const QChar c : aText) {
+            QTest::keyClick(h.Main->windowHandle(), c.toLatin1());
+            TShellHost::Idle();
+            QVERIFY(h.View()->GetIsEditingText());
+        }
+        h.Key(Qt::Key_Return);
+        QVERIFY(!h.View()->GetIsEditingText());
+        QVERIFY(h.Canvas()->hasFocus());
     }
 
 private Q_SLOTS:
@@ -51,10 +59,11 @@ private Q_SLOTS:
         TmmTopic* root = h.Map()->GetRootTopic();
         QCOMPARE(root->GetChildCount(false), 1);
         QCOMPARE(h.Selected(), root->GetFirstChild());
-        TypeCaption(QStringLiteral("Alpha"));
+        TypeCaption(h, QStringLiteral("Alpha"));
+        QCOMPARE(Caption(h.Selected()), QStringLiteral("Alpha"));
         h.Key(Qt::Key_Return); // a sibling
         QCOMPARE(root->GetChildCount(false), 2);
-        TypeCaption(QStringLiteral("Beta"));
+        TypeCaption(h, QStringLiteral("Beta"));
         const QString rootCaption = Caption(root);
         const QString full = rootCaption + QStringLiteral("(Alpha,Beta)");
         QCOMPARE(Tree(root), full);

@@ -1,0 +1,174 @@
+// TmtApp: printing, the report-based exports, mailing the map file and the
+// spell check of a whole map. Each catches what it calls and shows it, so no
+// exception reaches the event loop.
+
+#include "controller/mtControllerU.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsFiles.h"
+#include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "export/mtBaseExporterU.h"
+#include "export/print/mtMapPictureU.h"
+#include "export/print/mtPrintMapU.h"
+#include "export/report/mtExportWithReportU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicListU.h"
+#include "model/mtDrawingDocU.h"
+
+#include <QFile>
+
+namespace {
+
+// The program's busy state for the life of the scope.
+struct TBusyScope {
+    explicit TBusyScope(TmtApp& aApp)
+        : FApp(aApp)
+    {
+        FApp.SetBusy(true);
+    }
+    ~TBusyScope() { FApp.SetBusy(false); }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    TmtApp& FApp;
+};
+
+} // namespace
+
+bool TmtApp::PrintMindMap(
+    TmtPrintMode aPrintMode, int aDpi, bool aForceWhiteBg, bool aIgnoreBlankMargin, bool aPreview)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    if (!TmtPrintMM::HasPrinter()) {
+        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")));
+        return false;
+    }
+    TBusyScope busy(*this);
+    try {
+        return TmtPrintMM::PrintMindMap(map, aPrintMode, aDpi, aPreview, aIgnoreBlankMargin, aForceWhiteBg);
+    } catch (const std::exception&) {
+        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("NotEnoughMem4Print")));
+        return false;
+    }
+}
+
+bool TmtApp::ExportActiveMindMapWithFastReport(TMMExportType aExportType)
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    TMMExportParams params;
+    params.MindMap = map;
+    params.ExportType = aExportType;
+    params.PageHeader = MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" "));
+    params.ShowPageNumber = true;
+    TBusyScope busy(*this);
+    bool ok = false;
+    try {
+        double w = 0, h = 0;
+        params.BitmapFile = MmSaveMapPictureWithoutBlankMargin(map, w, h);
+        ok = TmtReportExporter().ExportOrPreviewMindMap(params);
+    } catch (const std::exception& e) {
+        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+    }
+    if (!params.BitmapFile.isEmpty())
+        QFile::remove(params.BitmapFile);
+    return ok;
+}
+
+bool TmtApp::EmailActiveMindMap()
+{
+    TMindMap* map = ActiveMindMap();
+    if (!map)
+        return false;
+    if (map->GetFileName().isEmpty() || map->GetIsDirty()) {
+        mtHelper->MsgBox(GetLangStr(QStringLiteral("s_SaveMapFirst")));
+        return false;
+    }
+    if (!mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("s_CloseMapFirst"))))
+        return false;
+    const QString file = map->GetFileName();
+    IMMViewCntr* cntr = FindViewCntrByMindMap(map);
+    if (cntr && CloseMapByViewCntr(cntr))
+        TmtHelperFiles::EmailFileWithMAPI(file);
+    // The map is gone (or stays open); nothing for the caller to follow up.
+    return false;
+}
+
+bool TmtApp::SpellCheckMindMap(bool aShowMsg)
+{
+    TMindMap* map = ActiveMindMap();
+    IAppGlobalData* global = FServices.GlobalData;
+    IMMView* view = GetMindMapViewOfActiveMindMap();
+    if (!map || !global || !view)
+        return false;
+
+    // Folded branches are offered to be shown first; otherwise only what is
+    // visible is checked.
+    bool hasHidden = false;
+    {
+        const auto all = map->GetTopicList(voInFilter, false, true, true, false, false, false);
+        for (qsizetype i = 0; i < all->Count() && !hasHidden; ++i)
+            hasHidden = !all->Items(i)->GetVisibleInFolding();
+    }
+    if (hasHidden
+        && mtHelper->MsgBoxOKCancel(
+            GetLangStr(QStringLiteral("s_mtControllerU_PromptShowAllTopicsBeforeSpellCheck")))) {
+        TmtUpdateScope scope(map);
+        map->ShowAllHiddenTopics();
+    }
+    {
+        TmtUpdateScope scope(map);
+        map->ClearSelection();
+    }
+
+    const auto topics = map->GetTopicList(voInFilter, true, true, true, false, true, false);
+    INotesSidebar* notes = FServices.Sidebars ? FServices.Sidebars->NotesSidebar() : nullptr;
+    bool examined = false;
+    for (qsizetype i = 0; i < topics->Count() && !global->GetSpellCheckStopped(); ++i) {
+        TmmTopic* topic = topics->Items(i);
+        if (!topic->GetVisibleInFolding() && !topic->IsRoot())
+            continue;
+        if (view->GetIsEditingText())
+            view->EndEditTopicCaption(true);
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(topic);
+        }
+        view->EnsureTopicAndChildVisible(topic);
+        view->EditSelectedTopicCaption();
+        ImtEditControl* editor = view->TopicCaptionEditor();
+        if (!editor)
+            break;
+        editor->SetSelection(0, 0);
+        if (!global->CheckSpell(editor, true))
+            break;
+        examined = true;
+        if (global->GetSpellCheckStopped())
+            break;
+        if (notes && topic->HasExtraNotes()) {
+            view->EndEditTopicCaption(true);
+            if (FServices.MainForm)
+                FServices.MainForm->ShowNotesPanel(false, false);
+            notes->SetTopic(topic);
+            notes->ReadNotesFromSelectedTopic(true);
+            ImtEditControl* notesEditor = notes->NotesEditor();
+            const bool ok = !notesEditor || global->CheckSpell(notesEditor, true);
+            if (FServices.MainForm)
+                FServices.MainForm->HideNotesPanel_WhenFloating();
+            if (!ok)
+                break;
+        }
+    }
+    global->ResetSpellCheckStopped();
+    if (view->GetIsEditingText())
+        view->EndEditTopicCaption(true);
+    if (aShowMsg && examined)
+        ShowInfoAlert(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckFinished")), 4);
+    return examined;
+}

@@ -1,0 +1,413 @@
+// The export, backup, pack, print and mail commands of the command table with
+// the export dialogs: the scope question, the options dialog, the finish
+// dialog and its buttons; the spell check of a whole map.
+
+#include "tst_mtMainWindowFixture.h"
+
+#include "export/print/mtPrintMapU.h"
+#include "model/AppSettingU.h"
+#include "shell/export/frmExportDialogsU.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+using namespace ShellTest;
+
+namespace {
+
+// Runs aDo on the next modal dialog of type T once it shows (polled from
+// the event loop the dialog runs).
+template <class T> void WhenModal(std::function<void(T*)> aDo, int aTries = 300)
+{
+    QTimer::singleShot(10, qApp, [aDo, aTries] {
+        if (T* dlg = qobject_cast<T*>(QApplication::activeModalWidget()))
+            aDo(dlg);
+        else if (aTries > 0)
+            WhenModal<T>(aDo, aTries - 1);
+    });
+}
+
+// A left click on a button; check boxes and radio buttons on their indicator.
+void Click(QAbstractButton* aButton)
+{
+    const bool indicator = qobject_cast<QCheckBox*>(aButton) || qobject_cast<QRadioButton*>(aButton);
+    QTest::mouseClick(aButton, Qt::LeftButton, Qt::NoModifier,
+        indicator ? QPoint(8, aButton->height() / 2) : aButton->rect().center());
+}
+
+// The export UI of the program with the finish dialog's actions recorded.
+struct TExportUiHost {
+    TmtShellExportUi Ui;
+    QStringList Done; // "open:<file>", "folder:<file>", "mail:<file>"
+    ImtExportUi* FOld;
+    explicit TExportUiHost(QWidget* aParent)
+        : Ui(aParent)
+    {
+        Ui.FinishActions.OpenFile = [this](const QString& f) { Done << QStringLiteral("open:") + f; };
+        Ui.FinishActions.OpenFolder = [this](const QString& f) { Done << QStringLiteral("folder:") + f; };
+        Ui.FinishActions.EmailFile = [this](const QString& f) { Done << QStringLiteral("mail:") + f; };
+        FOld = SetExportUi(&Ui);
+    }
+    ~TExportUiHost() { SetExportUi(FOld); }
+    TExportUiHost(const TExportUiHost&) = delete;
+    TExportUiHost& operator=(const TExportUiHost&) = delete;
+};
+
+QString ReadUtf8(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A spell checker that counts its runs and answers with Result.
+class TFakeGlobal : public IAppGlobalData {
+public:
+    bool Result = true;
+    QStringList Checked;
+    QStringList Infos;
+    bool Stop = false;
+    void ShowInfo(const QString& aMsg, const QString&, int) override { Infos << aMsg; }
+    void ShowErr(const QString& aMsg, const QString&, int) override { Infos << aMsg; }
+    bool CheckSpell(ImtEditControl* aEditor, bool) override
+    {
+        Checked << aEditor->GetText();
+        return Result;
+    }
+    bool GetSpellCheckStopped() const override { return Stop; }
+    void ResetSpellCheckStopped() override { Stop = false; }
+};
+
+} // namespace
+
+class TestActionsExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+private Q_SLOTS:
+    void initTestCase() { GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk")); }
+
+    void scopeDialogEnablesSubtopicsOnlyForTheBranch()
+    {
+        TfrmSelectExportScope dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Export Scope"));
+        QVERIFY(dlg.radEntireMap->isChecked());
+        QVERIFY(dlg.chkIncludeSubtopics->isChecked());
+        QVERIFY(!dlg.chkIncludeSubtopics->isEnabled());
+        QCOMPARE(dlg.ScopeIndex(), 0);
+        Click(dlg.radSelectedBranch);
+        QVERIFY(dlg.chkIncludeSubtopics->isEnabled());
+        Click(dlg.chkIncludeSubtopics);
+        QCOMPARE(dlg.ScopeIndex(), 1);
+        QVERIFY(!dlg.IncludeSubtopics());
+        dlg.grab().save(QDir::current().filePath(QStringLiteral("shot_export_scope.png")));
+        Click(dlg.radEntireMap);
+        QVERIFY(!dlg.chkIncludeSubtopics->isEnabled());
+    }
+
+    // The Markdown export through the command: the scope question while a
+    // topic is selected, the save dialog, the finish dialog.
+    void exportCommand_data()
+    {
+        QTest::addColumn<int>("scope"); // -1: nothing selected, no question; 0: whole map; 1: branch
+        QTest::addColumn<bool>("subtopics");
+        QTest::addColumn<bool>("cancelScope");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList all { QStringLiteral("Plan"), QStringLiteral("Alpha"), QStringLiteral("Alpha one"),
+            QStringLiteral("Beta") };
+        QTest::newRow("no selection: whole map") << -1 << true << false << all << QStringList();
+        QTest::newRow("whole map") << 0 << true << false << all << QStringList();
+        QTest::newRow("branch with subtopics")
+            << 1 << true << false << QStringList { QStringLiteral("Alpha"), QStringLiteral("Alpha one") }
+            << QStringList { QStringLiteral("Beta") };
+        QTest::newRow("branch alone") << 1 << false << false << QStringList { QStringLiteral("Alpha") }
+                                      << QStringList { QStringLiteral("Alpha one"), QStringLiteral("Beta") };
+        QTest::newRow("scope cancelled") << 0 << true << true << QStringList() << QStringList();
+    }
+    void exportCommand()
+    {
+        QFETCH(int, scope);
+        QFETCH(bool, subtopics);
+        QFETCH(bool, cancelScope);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+
+        TShellHost h;
+        TExportUiHost ui(h.Main);
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha"), QStringLiteral("Beta") });
+        TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
+        {
+            TmtUpdateScope s(map);
+            map->SelectSingleGlyph(alpha);
+        }
+        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+        TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QStringLiteral("Alpha one"));
+        {
+            TmtUpdateScope s(map);
+            if (scope < 0)
+                map->ClearSelection();
+            else
+                map->SelectSingleGlyph(alpha);
+        }
+        TShellHost::Idle();
+
+        const QString file = Path(QStringLiteral("out_%1.md")
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                      .replace(u' ', u'_'));
+        QFile::remove(file);
+        h.Ui.FileAnswers << file;
+        bool scopeAsked = false;
+        bool finishShown = false;
+        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
+            scopeAsked = true;
+            if (cancelScope) {
+                Click(dlg->btnCancel);
+                return;
+            }
+            Click(scope == 0 ? dlg->radEntireMap : dlg->radSelectedBranch);
+            if (dlg->chkIncludeSubtopics->isChecked() != subtopics)
+                Click(dlg->chkIncludeSubtopics);
+            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) {
+                finishShown = true;
+                QCOMPARE(fin->lblFileName->text(), QDir::toNativeSeparators(file));
+                Click(fin->btnClose);
+            });
+            Click(dlg->btnOK);
+        });
+        if (scope < 0)
+            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) {
+                finishShown = true;
+                Click(fin->btnClose);
+            });
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportToMarkdown")));
+        TShellHost::Idle();
+
+        QCOMPARE(scopeAsked, scope >= 0);
+        if (cancelScope) {
+            QVERIFY(h.Ui.FileDialogTitles.isEmpty());
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(!finishShown);
+            return;
+        }
+        QCOMPARE(h.Ui.FileDialogTitles.size(), 1);
+        QVERIFY(finishShown);
+        QVERIFY(ui.Done.isEmpty());
+        const QString text = ReadUtf8(file);
+        for (const QString& p : present)
+            QVERIFY2(text.contains(p), qPrintable(p + QStringLiteral(" missing in: ") + text));
+        for (const QString& a : absent)
+            QVERIFY2(!text.contains(a), qPrintable(a + QStringLiteral(" present in: ") + text));
+    }
+
+    // A report-based export: the outlined text of the map through the save
+    // dialog; the map picture made for it does not stay behind.
+    void reportExportWritesTheOutline()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Report"), { QStringLiteral("First"), QStringLiteral("Second") });
+        const QString file = Path(QStringLiteral("report.txt"));
+        h.Ui.FileAnswers << file;
+        const QStringList tempsBefore = QDir::temp().entryList(QDir::Files);
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportTxt")));
+        TShellHost::Idle();
+        QVERIFY(QFile::exists(file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString text = QString::fromUtf8(bytes)
+            + QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QVERIFY2(text.contains(QStringLiteral("First")) && text.contains(QStringLiteral("Second")),
+            qPrintable(text));
+        for (const QString& name : QDir::temp().entryList(QDir::Files))
+            QVERIFY2(tempsBefore.contains(name) || !name.endsWith(QLatin1String(".png")), qPrintable(name));
+        QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
+    void optionsDialogLoadsAndSaves()
+    {
+        TmtShellExportUi ui;
+        TBaseExportOptions options;
+        options.IncludeNotes = false;
+        bool shown = false;
+        WhenModal<TfrmDocExportOptions>([&](TfrmDocExportOptions* dlg) {
+            shown = true;
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("Export Options"));
+            QVERIFY(dlg->chkIncludeMap->isChecked());
+            QVERIFY(!dlg->chkIncludeNotes->isChecked());
+            Click(dlg->chkIncludeMap);
+            Click(dlg->chkIncludeNotes);
+            dlg->grab().save(QDir::current().filePath(QStringLiteral("shot_export_options.png")));
+            Click(dlg->btnExport);
+        });
+        QVERIFY(ui.QueryUserOptionsInput(netDocx, options));
+        QVERIFY(shown);
+        QVERIFY(!options.IncludeMapAtBeginning);
+        QVERIFY(options.IncludeNotes);
+        QVERIFY(options.IncludeDocument);
+        QVERIFY(options.GenerateTOC);
+
+        // Cancel (Esc) leaves the options as they were.
+        WhenModal<TfrmDocExportOptions>([](TfrmDocExportOptions* dlg) {
+            Click(dlg->chkIncludeDocument);
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        QVERIFY(!ui.QueryUserOptionsInput(netRtf, options));
+        QVERIFY(options.IncludeDocument);
+    }
+
+    void finishDialogButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("closedBy");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("open file") << "btnOpenFile" << true << int(TfrmFinishExportDlg::cbOpenFile) << "open";
+        QTest::newRow("open folder") << "btnOpenFolder" << true << int(TfrmFinishExportDlg::cbOpenFolder)
+                                     << "folder";
+        QTest::newRow("email file") << "btnEmailFile" << true << int(TfrmFinishExportDlg::cbEmailFile)
+                                    << "mail";
+        QTest::newRow("close") << "btnClose" << true << int(TfrmFinishExportDlg::cbClose) << "";
+        QTest::newRow("escape") << "" << true << int(TfrmFinishExportDlg::cbNone) << "";
+        QTest::newRow("file gone") << "btnOpenFile" << false << int(TfrmFinishExportDlg::cbOpenFile) << "";
+    }
+    void finishDialogButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, exists);
+        QFETCH(int, closedBy);
+        QFETCH(QString, done);
+        const QString file = Path(QStringLiteral("finished.txt"));
+        QFile::remove(file);
+        if (exists) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        QStringList didWhat;
+        TmtFinishExportActions actions;
+        actions.OpenFile = [&](const QString& f) { didWhat << QStringLiteral("open:") + f; };
+        actions.OpenFolder = [&](const QString& f) { didWhat << QStringLiteral("folder:") + f; };
+        actions.EmailFile = [&](const QString& f) { didWhat << QStringLiteral("mail:") + f; };
+        WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* dlg) {
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("Export/Save Finished"));
+            QVERIFY(dlg->lblRemarks->isVisible());
+            if (button.isEmpty()) {
+                QTest::keyClick(dlg, Qt::Key_Escape);
+                return;
+            }
+            if (button == QLatin1String("btnOpenFile"))
+                dlg->grab().save(QDir::current().filePath(QStringLiteral("shot_export_finish.png")));
+            Click(dlg->findChild<QPushButton*>(button));
+        });
+        const auto by = ShowFinishExportDlg(
+            nullptr, file, { QStringLiteral("Topic documents are not exported.") }, actions);
+        QCOMPARE(int(by), closedBy);
+        QCOMPARE(didWhat, done.isEmpty() ? QStringList() : QStringList { done + u':' + file });
+    }
+
+    // Commands that need a saved map say so for a new one; without a backup
+    // the locate command says none was made; without a printer nothing prints.
+    void savedMapRules_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pack") << "actFilePackEmail"
+                              << "Please save the map first";
+        QTest::newRow("backup") << "actBackup"
+                                << "Please save the map first";
+        QTest::newRow("mail") << "actFileEmail"
+                              << "Please save the map first";
+        QTest::newRow("locate backup") << "actLocateBackupArchive"
+                                       << "You have not performed any backup yet!";
+    }
+    void savedMapRules()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        TShellHost h;
+        QVERIFY(h.NewMap());
+        QVERIFY(h.Actions->ExecuteAction(action));
+        TShellHost::Idle();
+        QStringList said;
+        for (const auto& m : h.Ui.Messages)
+            said << m.Text;
+        for (const auto& t : h.Ui.Toasts)
+            said << t.Msg;
+        QCOMPARE(said, QStringList { message });
+        QCOMPARE(h.Main->GetTabCount(), 1);
+    }
+
+    void mailClosesTheMapOnlyWhenConfirmed()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Mail"), {});
+        const QString file = Path(QStringLiteral("mail.vbrk"));
+        QVERIFY(TmtApp::Instance().SaveToFile(map, file, false));
+        h.Ui.MessageAnswers << mrCancel;
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actFileEmail")));
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages.at(0).Text,
+            QStringLiteral(
+                "The active map will be closed first in order to send it with email, are you sure?"));
+        QCOMPARE(h.Main->GetTabCount(), 1);
+    }
+
+    void printWithoutPrinterSaysSo()
+    {
+        TShellHost h;
+        QVERIFY(h.NewMap());
+        TmtPrintMM::SetHasPrinterOverride(0);
+        QVERIFY(!TmtApp::Instance().PrintMindMap(pmScale, 72, true, true, false));
+        TmtPrintMM::SetHasPrinterOverride(-1);
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages.at(0).Text,
+            QStringLiteral("You need at least one printer installed to perform this action!"));
+        QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
+    // Every visible caption in reading order through the caption editor; no
+    // dictionary stops at the first topic without the finished message.
+    void spellCheckWalksTheCaptions_data()
+    {
+        QTest::addColumn<bool>("dictionary");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QStringList>("infos");
+        QTest::newRow("dictionary") << true
+                                    << QStringList { QStringLiteral("Root"), QStringLiteral("One"),
+                                           QStringLiteral("Two") }
+                                    << QStringList { QStringLiteral("Spell check finished!") };
+        QTest::newRow("no dictionary") << false << QStringList { QStringLiteral("Root") } << QStringList();
+    }
+    void spellCheckWalksTheCaptions()
+    {
+        QFETCH(bool, dictionary);
+        QFETCH(QStringList, checked);
+        QFETCH(QStringList, infos);
+        TShellHost h;
+        TFakeGlobal global;
+        global.Result = dictionary;
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("One"), QStringLiteral("Two") });
+        TmtApp::Instance().Services().GlobalData = &global;
+        const bool examined = h.Actions->ExecuteAction(QStringLiteral("actToolCheckSpell"));
+        TmtApp::Instance().Services().GlobalData = nullptr;
+        QVERIFY(examined);
+        QCOMPARE(global.Checked, checked);
+        QCOMPARE(global.Infos, infos);
+        QVERIFY(!h.View()->GetIsEditingText());
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestActionsExport)
+#include "tst_actionsExport.moc"

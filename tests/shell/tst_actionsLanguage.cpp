@@ -1,0 +1,180 @@
+// The interface languages: the language files of a folder, the choice at
+// start-up and from the Language menu, and the command table's captions in
+// the chosen language; the shell's start-up (saved skin, languages, export
+// dialogs, start-up timer).
+
+#include "tst_mtMainWindowFixture.h"
+
+#include "common/MyUtilsLang.h"
+#include "kz/KzLanguageManagerU.h"
+#include "model/mtSettingU.h"
+#include "shell/export/frmExportDialogsU.h"
+#include "shell/mtLanguageU.h"
+#include "shell/mtShellU.h"
+#include "view/base/AppSkinsU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+using namespace ShellTest;
+
+namespace {
+
+void WriteFile(const QString& aFile, const QByteArray& aText)
+{
+    QFile f(aFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(aText);
+}
+
+// The built-in English again, whatever a test switched to.
+struct TEnglishAfter {
+    ~TEnglishAfter()
+    {
+        TKzLanguageManager::Instance().ClearTranslation();
+        TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
+    }
+};
+
+} // namespace
+
+class TestActionsLanguage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Folder() const { return FDir.filePath(QStringLiteral("lang")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(Folder()));
+        WriteFile(Folder() + QStringLiteral("/Chinese.lng"),
+            "; Simplified Chinese\nLANGID=2052\nLANGNAME=简体中文\nactFileSave.Caption=保存(&S)\n"
+            "s_SaveMapFirst=请先保存导图。\n");
+        WriteFile(Folder() + QStringLiteral("/German.lng"), "LANGID=$0407\nLANGNAME=Deutsch\n");
+        WriteFile(Folder() + QStringLiteral("/Again.lng"), "LANGID=0x0407\nLANGNAME=Zweimal\n");
+        WriteFile(Folder() + QStringLiteral("/notes.lng"), "s_SaveMapFirst=no language id\n");
+        WriteFile(Folder() + QStringLiteral("/French.txt"), "LANGID=1036\n");
+        GetAppSetting().HomemapFileName = FDir.filePath(QStringLiteral("Homemap.vbrk"));
+    }
+
+    void scanListsTheLanguageFiles()
+    {
+        TmtLanguages langs;
+        langs.ScanLanguageFiles(Folder());
+        QStringList names;
+        QList<int> ids;
+        for (const TmtLanguageInfo& l : langs.Languages()) {
+            names << l.Name;
+            ids << l.LangId;
+        }
+        // English first; a second file of one language and files without an id are left out.
+        QCOMPARE(ids, (QList<int> { 1033, 1031, 2052 }));
+        QCOMPARE(names.first(), QStringLiteral("English"));
+        QVERIFY(names.contains(QStringLiteral("简体中文")));
+        langs.ScanLanguageFiles(FDir.filePath(QStringLiteral("missing")));
+        QCOMPARE(langs.Languages().size(), 1);
+    }
+
+    void startupChoice_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("chineseSystem");
+        QTest::addColumn<int>("preferred");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("askedAfter");
+        QTest::newRow("first start on a Chinese system") << false << true << 1033 << 2052 << true;
+        QTest::newRow("Chinese system, asked before") << true << true << 1033 << 1033 << true;
+        QTest::newRow("preferred German") << true << false << 1031 << 1031 << true;
+        QTest::newRow("preferred language not installed") << false << false << 1049 << 1033 << false;
+    }
+    void startupChoice()
+    {
+        QFETCH(bool, asked);
+        QFETCH(bool, chineseSystem);
+        QFETCH(int, preferred);
+        QFETCH(int, expected);
+        QFETCH(bool, askedAfter);
+        TEnglishAfter restore;
+        TmtSettingBase settings { QString() };
+        settings.AskedUserUiLanguage = asked;
+        settings.PreferredLangId = static_cast<uint16_t>(preferred);
+        TmtLanguages langs;
+        langs.ScanLanguageFiles(Folder());
+        langs.ChooseStartupLanguage(settings, chineseSystem);
+        QCOMPARE(langs.CurrentLangId(), expected);
+        QCOMPARE(TmtApp::GetUILanguageId(), expected);
+        QCOMPARE(settings.AskedUserUiLanguage, askedAfter);
+    }
+
+    // The Language menu of the command table switches the texts and keeps the choice.
+    void languageMenuSwitchesTheInterface()
+    {
+        TEnglishAfter restore;
+        TShellHost h;
+        TmtLanguages langs;
+        langs.ScanLanguageFiles(Folder());
+        TmtSettingBase settings { QString() };
+        int changes = 0;
+        connect(&langs, &TmtLanguages::LanguageChanged, this, [&] {
+            ++changes;
+            h.Actions->ApplyLanguage();
+        });
+        h.Actions->AddLanguageActions(&langs, [&](int aId) { langs.ChooseLanguage(settings, aId); });
+        h.Main->menuBar()->clear();
+        h.Actions->BuildMenuBar(h.Main->menuBar());
+        QMenu* menu = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("submiLangs"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions(), h.Actions->LanguageActions());
+        QCOMPARE(menu->actions().size(), 3);
+        QVERIFY(h.Act("actLanguage_1033")->isChecked());
+
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actLanguage_2052")));
+        TShellHost::Idle();
+        QCOMPARE(changes, 1);
+        QCOMPARE(int(settings.PreferredLangId), 2052);
+        QVERIFY(h.Act("actLanguage_2052")->isChecked());
+        QVERIFY(!h.Act("actLanguage_1033")->isChecked());
+        QCOMPARE(h.Act("actFileSave")->text(), QStringLiteral("保存(&S)"));
+        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("请先保存导图。"));
+        // A text the translation does not name keeps its English.
+        QCOMPARE(h.Act("actFileSaveAs")->text(), QStringLiteral("Save &As..."));
+
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actLanguage_1033")));
+        TShellHost::Idle();
+        QVERIFY(h.Act("actLanguage_1033")->isChecked());
+        QCOMPARE(changes, 2);
+        QCOMPARE(int(settings.PreferredLangId), 1033);
+        QCOMPARE(h.Act("actFileSave")->text(), QStringLiteral("&Save"));
+        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("Please save the map first"));
+    }
+
+    void shellStartAppliesSkinLanguageAndExportDialogs()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmtApp::InstallModelHooks();
+        TAppSkinManager::Inst().RegisterSkins();
+        GetAppSetting().LastSpTbxSkinName = DarkSkinName();
+        {
+            TmtShell shell;
+            QVERIFY(shell.CreateShell(QString()));
+            QCOMPARE(TAppSkinManager::Inst().CurrentSkinName(), DarkSkinName());
+            QVERIFY(shell.Languages());
+            QCOMPARE(shell.Languages()->CurrentLangId(), TmtLanguages::DefaultLangId);
+            QVERIFY(shell.Actions()->Action(QStringLiteral("actLanguage_1033")));
+            QVERIFY(dynamic_cast<TmtShellExportUi*>(&ExportUi()));
+            QTRY_COMPARE(shell.StartupRuns(), 1);
+            shell.DestroyShell();
+            QVERIFY(!dynamic_cast<TmtShellExportUi*>(&ExportUi()));
+        }
+        TAppSkinManager::Inst().SetSkin(LightSkinName());
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestActionsLanguage)
+#include "tst_actionsLanguage.moc"
