@@ -110,7 +110,7 @@ void TfrmMMView::CanvasDragEnter(QDragEnterEvent* aEvent)
         return;
     }
     FExternalDragOver = true;
-    RefreshFloatingButtons();
+    UpdateFloatingButtons(TFloatingBtnsRefresh::HideAll);
     const QString key = DropHintKey(aEvent->mimeData());
     if (!key.isEmpty())
         if (IAppGlobalData* g = TmtApp::Instance().Services().GlobalData)

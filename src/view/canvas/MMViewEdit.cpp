@@ -4,7 +4,9 @@
 #include "view/canvas/MMViewForm.h"
 
 #include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -19,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -281,12 +284,15 @@ void TfrmMMView::EndEditTopicCaption(bool aSave)
         return;
     FEndingEdit = true;
     TmtShape* shape = FEditingShape;
+    bool firstEdit = false;
     try {
         QString text = FCaptionEditor->toPlainText();
         text.replace(QLatin1Char('\t'), QLatin1Char(' '));
         if (GetAppSetting().UpperCaseFirstLetter)
             text = TmtHelperText::SentenceCase(text);
         if (aSave && text != shape->GetText().join(QLatin1Char('\n'))) {
+            if (auto* topic = dynamic_cast<TmmTopic*>(shape))
+                firstEdit = !topic->IsCaptionEdited();
             if (TMindMap* map = CurrMindMap()) {
                 TmtUpdateScope scope(map);
                 TmtApp::Instance().SetShapeText(text, ctSelected);
@@ -304,7 +310,18 @@ void TfrmMMView::EndEditTopicCaption(bool aSave)
         throw;
     }
     FEndingEdit = false;
-    RefreshFloatingButtons();
+    UpdateFloatingButtons(TFloatingBtnsRefresh::AfterCaptionEdit);
+    // After the first caption of a new map's central topic, point the user to
+    // the button that adds main topics.
+    TMindMap* map = CurrMindMap();
+    TmmTopic* selected = map ? map->LastSelectedTopic() : nullptr;
+    if (firstEdit && selected && selected->IsRoot() && FBtnAddSubTopic && FBtnAddSubTopic->isVisible()) {
+        const QPoint corner = FBtnAddSubTopic->mapToGlobal(
+            QPoint(FBtnAddSubTopic->width() - 1, FBtnAddSubTopic->height() - 1));
+        QCursor::setPos(corner);
+        TKzHintModule::GetInst().ShowFlashingHint(
+            corner, GetLangStr(QStringLiteral("sHintAddMainTopics")), QString(), 0, 3000);
+    }
 }
 
 ImtEditControl* TfrmMMView::TopicCaptionEditor() { return FCaptionEditor; }

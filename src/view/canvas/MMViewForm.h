@@ -41,6 +41,7 @@
 
 class QMenu;
 class QPushButton;
+class QToolButton;
 class QWheelEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -205,9 +206,17 @@ public:
     // Places the pan button and the pan pad in their corners.
     void PlaceCornerControls();
 
+    // ---- Floating add and delete buttons (MMViewFloatingButtons.cpp) -----------
+    // Created on first refresh (nullptr before); children of the canvas viewport.
+    QToolButton* btnAddSubTopic() const { return FBtnAddSubTopic; }
+    QToolButton* btnAddSubTopicLeft() const { return FBtnAddSubTopicLeft; }
+    QToolButton* btnDelTopic() const { return FBtnDelTopic; }
+    enum class TFloatingBtnsRefresh { Normal, HideAll, AfterCaptionEdit };
+    void UpdateFloatingButtons(TFloatingBtnsRefresh aMode);
+
 protected:
     // Hooks of the mouse-idle work and of the floating buttons.
-    virtual void RefreshFloatingButtons() { }
+    virtual void RefreshFloatingButtons();
     virtual void ShowHoverHint();
     void showEvent(QShowEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
@@ -224,6 +233,14 @@ private:
     void CanvasResized();
     void CanvasLeave();
     void CanvasScrolled();
+    // After a left press: the sidebar of the pressed indicator (notes, links,
+    // attachments) or the document editor (count information).
+    void IndicatorClick();
+    // After a left release on a topic's icon of a cycling group: the next
+    // icon of the group, and its hint at once.
+    void IconClick();
+    // Works out the canvas hint from the part of the topic under the mouse.
+    void UpdatePaintBoxHint();
     // Editing input (MMViewEdit.cpp).
     void CanvasWheel(QWheelEvent* aEvent);
     void CanvasInputMethod(QInputMethodEvent* aEvent);
@@ -283,4 +300,7 @@ private:
     // elsewhere than the canvas).
     QString FKeyText;
     bool FExternalDragOver = false;
+    QToolButton* FBtnAddSubTopic = nullptr;
+    QToolButton* FBtnAddSubTopicLeft = nullptr;
+    QToolButton* FBtnDelTopic = nullptr;
 };

@@ -3,7 +3,13 @@
 
 #include "view/canvas/MMViewForm.h"
 
+#include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
+#include "controller/mtControllerU.h"
+#include "controller/mtShellIntfU.h"
 #include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmAppUtilsU.h"
 #include "painter/mmPainterU.h"
 #include "platform/mtExceptions.h"
 #include "view/base/mtViewHooksU.h"
@@ -21,6 +27,8 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -95,7 +103,13 @@ void TfrmMMView::CanvasPaint(QPaintEvent* aEvent)
     }
 }
 
-void TfrmMMView::CanvasScrolled() { FScrollBox->viewport()->update(); }
+void TfrmMMView::CanvasScrolled()
+{
+    FScrollBox->viewport()->update();
+    // The buttons are children of the viewport: they follow their topic.
+    if (FBtnAddSubTopic && (FBtnAddSubTopic->isVisible() || FBtnAddSubTopicLeft->isVisible()))
+        RefreshFloatingButtons();
+}
 
 // ------------------------------------------------------------------ mouse and keys
 
@@ -113,6 +127,97 @@ void TfrmMMView::CanvasMouseDown(QMouseEvent* aEvent)
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
     TakeNextTool(FCurrentTool->HandleMouseDown(
         CurrMindMap(), FZoomRate, FScrollBox->viewport(), button, ShiftOf(aEvent), pt.x(), pt.y()));
+    if (button == tmbLeft)
+        IndicatorClick();
+}
+
+void TfrmMMView::IndicatorClick()
+{
+    TMindMap* map = CurrMindMap();
+    if (!map || map->GetSelectedTopicCount() == 0)
+        return;
+    TmtApp& app = TmtApp::Instance();
+    IAppMainForm* main = app.Services().MainForm;
+    switch (map->GetMouseDownArea()) {
+    case tapNotesIcon:
+        if (main)
+            main->ShowNotesPanel(true, false);
+        break;
+    case tapLinksIcon:
+        if (main)
+            main->ShowHyperlinksPanel();
+        break;
+    case tapAttachIcon:
+        if (main)
+            main->ShowAttachPanel();
+        break;
+    case tapCountInfo:
+        if (IMMViewCntr* cntr = app.ActiveViewCntr())
+            cntr->ShowDocEditor(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMMView::UpdatePaintBoxHint()
+{
+    TMindMap* map = CurrMindMap();
+    TmmTopic* t = FCurrentTool ? FCurrentTool->MouseOverTopic() : nullptr;
+    if (!map)
+        return;
+    const TmmTopicArea area = map->GetMouseOverTopicArea();
+    if (area == tapNone)
+        return; // the hint stays as it is
+    QString hint;
+    if (t) {
+        switch (area) {
+        case tapImage:
+            hint = GetLangStr(QStringLiteral("hintMouseOverImg"));
+            break;
+        case tapIcons:
+            if (TmmIcon* icon = t->GetIconAtCurrMousePos(); icon && !icon->IconName().isEmpty())
+                hint = icon->IconName();
+            else
+                hint = GetLangStr(QStringLiteral("hintMouseOverIcon"));
+            break;
+        case tapNotesIcon:
+            if (t->HasExtraNotes())
+                hint = TmtHelperText::MyWrapText(
+                    t->GetExtraNotesText(), QStringLiteral("\n"), QStringLiteral(" \t-"), 80);
+            break;
+        case tapLinksIcon:
+            if (t->HasHyperlinkList())
+                hint = GetLangStr(QStringLiteral("sHyperlinkHint"));
+            break;
+        case tapAttachIcon:
+            if (t->HasAttachList())
+                hint = GetLangStr(QStringLiteral("sAttachHint"));
+            break;
+        case tapCountInfo:
+            hint = TmmAppUtils::GetTopicCountInfoHint(t);
+            break;
+        default:
+            break; // the caption of a topic that is no task, and every other part
+        }
+    }
+    FPaintBoxHint = hint;
+}
+
+void TfrmMMView::IconClick()
+{
+    TmmTopic* t = FCurrentTool ? FCurrentTool->GetLeftBtnUpTopic() : nullptr;
+    if (!t || FCurrentTool->LeftBtnUpArea() != tapIcons)
+        return;
+    TmmIcon* icon = t->GetIconAtCurrMousePos();
+    if (!icon || icon->UserIconGroupType() == igtLegacy || icon->UserIconGroupType() == igtMisc1)
+        return;
+    if (!TmtApp::Instance().CirculateToNextIcon(t, icon))
+        return;
+    // The hint names the icon now under the mouse.
+    UpdatePaintBoxHint();
+    if (!FPaintBoxHint.isEmpty())
+        QToolTip::showText(QCursor::pos(), FPaintBoxHint, FScrollBox->viewport());
 }
 
 void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
@@ -122,6 +227,8 @@ void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
     TakeNextTool(FCurrentTool->HandleMouseMove(
         CurrMindMap(), FZoomRate, FScrollBox->viewport(), ShiftOf(aEvent), pt.x(), pt.y()));
+    if (!(aEvent->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+        UpdatePaintBoxHint();
     if (!FTimerMouseIdleTime->isActive())
         FTimerMouseIdleTime->start();
 }
@@ -139,7 +246,11 @@ void TfrmMMView::CanvasMouseUp(QMouseEvent* aEvent)
     const bool wasPan = dynamic_cast<TmmPanMMViewTool*>(FCurrentTool.get()) != nullptr;
     TakeNextTool(FCurrentTool->HandleMouseUp(
         CurrMindMap(), FZoomRate, FScrollBox->viewport(), button, ShiftOf(aEvent), pt.x(), pt.y()));
-    if (button == tmbRight && !wasPan)
+    if (wasPan)
+        return;
+    if (button == tmbLeft)
+        IconClick();
+    else if (button == tmbRight)
         OpenContextMenu(aEvent->globalPosition().toPoint());
 }
 

@@ -60,6 +60,13 @@ const std::vector<TmtMenuItem>& MenuItems(const QString& aMenu)
         { QStringLiteral("pmFoldingBtn"),
             { { "actFoldingShowLevel1" }, { "actFoldingShowLevel2" }, { "actFoldingShowLevel3" },
                 { "actFoldingShowAllLevel" }, { "-" }, { "actFoldingToggle" } } },
+        { QStringLiteral("pmFloatingBtns"),
+            { { "actInsertSubtopicForMouseNearTopic" }, { "actInsertRightSubtopicForMouseNearTopic" },
+                { "actInsertTaskForMouseNearTopic" }, { "actInsertRightTaskForMouseNearTopic" },
+                { "actInsertResourceForMouseNearTopic" }, { "actInsertRightResourceForMouseNearTopic" },
+                { "-" }, { "actViewShowFloatingAddRemoveBtns" } } },
+        { QStringLiteral("pmFloatingBtnsLeft"),
+            { { "actInsertLeftSubtopicForMouseNearTopic" }, { "actViewShowFloatingAddRemoveBtns" } } },
     };
     static const std::vector<TmtMenuItem> none;
     const auto it = menus.find(aMenu);

@@ -118,6 +118,16 @@ void TmtDrawingTool::AssignData(const TmtDrawingTool* aTool)
     FLastMouseMoveTickCnt = aTool->FLastMouseMoveTickCnt;
 }
 
+void TmtDrawingTool::ResetLeftBtnState(TmtDrawingDoc* aDoc)
+{
+    FLeftBtnDownTimes = 0;
+    FLeftBtnUpTimes = 0;
+    FLeftButtonWasDown = false;
+    FLeftBtnDownGlyph = nullptr;
+    if (aDoc)
+        aDoc->SetLeftBtnDownGlyph(nullptr);
+}
+
 // ------------------------------------------------------------------ handlers
 
 std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleMouseDown(

@@ -97,6 +97,10 @@ public:
     // Not copied: the was-selected flags, LeftButtonWasDown, the four area
     // fields and the double-click fields.
     void AssignData(const TmtDrawingTool* aTool);
+    // Forgets the left press (both counters 0, no button down, no pressed
+    // glyph), here and in the document: a click elsewhere (a floating button)
+    // must not count as the second click on the topic pressed before.
+    void ResetLeftBtnState(TmtDrawingDoc* aDoc);
 
     // ---- Hit tests -------------------------------------------------------
     // The glyph at a map point (inches); an exception of the map's lookup counts as none.
