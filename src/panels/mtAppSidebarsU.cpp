@@ -1,5 +1,6 @@
 #include "panels/mtAppSidebarsU.h"
 
+#include "panels/docedit/DocPropertiesSidebarFormU.h"
 #include "panels/notes/NotesSidebar.h"
 
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
@@ -7,6 +8,8 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
     switch (aKind) {
     case skNotes:
         return TfrmNotesSidebar::Instance();
+    case skDocProperties:
+        return TfrmDocPropertiesSidebar::GetInst();
     default:
         return nullptr; // not built yet
     }
@@ -14,6 +17,12 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 
 INotesSidebar* TmtAppSidebars::NotesSidebar() { return TfrmNotesSidebar::Instance(); }
 
-void TmtAppSidebars::ReleaseAll() { TfrmNotesSidebar::ReleaseInstance(); }
+void TmtAppSidebars::ReleaseAll()
+{
+    TfrmNotesSidebar::ReleaseInstance();
+    TfrmDocPropertiesSidebar::ReleaseInstance();
+}
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }
+
+QWidget* CreateDocPropertiesSidebarWidget() { return TfrmDocPropertiesSidebar::GetInst(); }

@@ -20,3 +20,5 @@ public:
 // The notes sidebar's widget for the main window's notes panel.
 class QWidget;
 QWidget* CreateNotesSidebarWidget();
+// The document metadata sidebar's widget for its panel.
+QWidget* CreateDocPropertiesSidebarWidget();

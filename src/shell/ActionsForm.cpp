@@ -2,6 +2,7 @@
 // the plain menu bar, and the File and New lists with their handlers.
 
 #include "shell/ActionsForm.h"
+#include "shell/MMViewCntrU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
@@ -357,11 +358,23 @@ void TfrmActions::AddFileLists()
     Add(L::New, QStringLiteral("actDocEditor"), QStringLiteral("&Document"),
         { QKeySequence(Qt::CTRL | Qt::Key_Y) }, QStringLiteral("Advanced document content for the topic"))
         .En(HasCntr)
-        .Wait(QStringLiteral("issue 29 (document editor)"));
+        .Ex([] {
+            if (IMMViewCntr* cntr = App().ActiveViewCntr())
+                if (auto* page = dynamic_cast<TfrmMMViewCntr*>(cntr)) {
+                    // Focus decides: a focused editor hides, otherwise it shows and takes the focus.
+                    if (page->IsDocEditorFocused())
+                        page->HideDocEditor(true);
+                    else
+                        page->ShowDocEditor(true);
+                }
+        });
     Add(L::New, QStringLiteral("actDocProperties"), QStringLiteral("Metadata"),
         { QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M) }, QStringLiteral("Document Properties (Metadata)"))
         .En(Topics)
-        .Wait(QStringLiteral("issue 29 (document metadata sidebar)"));
+        .Ex([this] {
+            if (FHost.ShowDocProperties)
+                FHost.ShowDocProperties();
+        });
     Add(L::New, QStringLiteral("actExportToSimpleHtml"), QStringLiteral("&Simple Web Page (*.html)"))
         .En(HasCntr)
         .Ex([this] { ExportStep(netHtml); });
@@ -406,7 +419,7 @@ void TfrmActions::AddFileLists()
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) })
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtOutline); })
-        .Wait(QStringLiteral("issue 27 (outline view)"));
+        .Ex([] { App().SwitchToOutlineView(); });
     const auto hasLastSelected = [] {
         TMindMap* map = App().ActiveMindMap();
         return map && App().GetLastSelectedTopic();

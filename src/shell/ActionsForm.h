@@ -103,6 +103,18 @@ struct TmtActionsHost {
     std::function<void()> CloseWindow;
     std::function<void(bool aShow, bool aTutorialHint)> ShowHideWelcomePage;
     std::function<void()> UpdateZoomTexts;
+    // The window's chrome: full screen, the docked sides, named layouts, options, toolbars.
+    std::function<bool()> IsFullScreen;
+    std::function<void()> ToggleFullScreen;
+    std::function<void(bool aLeft)> ToggleSidebars;
+    std::function<void()> SaveLayout;
+    std::function<void()> DeleteLayout;
+    std::function<void()> ShowOptions;
+    std::function<void()> ShowRelationStyleOptions;
+    std::function<void()> CustomizeToolbars;
+    // Shows (or, with aToggle, toggles) the notes sidebar.
+    std::function<void(bool aToggle)> ShowNotes;
+    std::function<void()> ShowDocProperties;
 };
 
 class TfrmActions : public QObject, public IAppActions {

@@ -28,8 +28,6 @@ using A = TfrmActions;
 
 const QString kCaptionEditing = QStringLiteral("issue 24 (map view editing: canvas tools and popup menu)");
 const QString kSidebars = QStringLiteral("issue 26 (docked sidebars of the main window)");
-const QString kLayouts = QStringLiteral("issue 26 (saved layouts, full screen, toolbars and their dialogs)");
-const QString kNotes = QStringLiteral("issue 28 (notes sidebar)");
 const QString kDialogs = QStringLiteral("the dialogs of the shell (not part of an issue yet)");
 const QString kStartPage = QStringLiteral("the start page (not part of an issue yet)");
 const QString kReports = QStringLiteral("issue 32 (report-based export)");
@@ -132,7 +130,7 @@ void TfrmActions::AddEditLists()
     });
     Add(L::Edit, QStringLiteral("actEditPasteAsNotes"), QStringLiteral("Paste as &Notes"))
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Wait(kNotes);
+        .Ex([] { App().PasteAsNotes(); });
     Add(L::Edit, QStringLiteral("actEditSelectAll"), QStringLiteral("&Select All"),
         { QKeySequence(Qt::CTRL | Qt::Key_A) })
         .En(A::MapView)
@@ -178,17 +176,33 @@ void TfrmActions::AddEditLists()
         });
     Add(L::View, QStringLiteral("actBrowseBack"), QStringLiteral("Browse Back")).Hide();
     Add(L::View, QStringLiteral("actBrowseForward"), QStringLiteral("Browse Forward")).Hide();
-    Add(L::View, QStringLiteral("actViewSaveDesktop"), QStringLiteral("&Save...")).Wait(kLayouts);
-    Add(L::View, QStringLiteral("actViewDeleteDesktop"), QStringLiteral("&Delete...")).Wait(kLayouts);
+    Add(L::View, QStringLiteral("actViewSaveDesktop"), QStringLiteral("&Save...")).Ex([this] {
+        if (FHost.SaveLayout)
+            FHost.SaveLayout();
+    });
+    Add(L::View, QStringLiteral("actViewDeleteDesktop"), QStringLiteral("&Delete...")).Ex([this] {
+        if (FHost.DeleteLayout)
+            FHost.DeleteLayout();
+    });
     Add(L::View, QStringLiteral("actViewToggleLeftSidebars"), QStringLiteral("Toggle &Left Sidebars"),
         { QKeySequence(Qt::Key_F12) })
-        .Wait(kSidebars);
+        .Ex([this] {
+            if (FHost.ToggleSidebars)
+                FHost.ToggleSidebars(true);
+        });
     Add(L::View, QStringLiteral("actViewToggleRightSidebars"), QStringLiteral("Toggle &Right Sidebars"),
         { QKeySequence(Qt::SHIFT | Qt::Key_F12) })
-        .Wait(kSidebars);
+        .Ex([this] {
+            if (FHost.ToggleSidebars)
+                FHost.ToggleSidebars(false);
+        });
     Add(L::View, QStringLiteral("actViewToggleFullScreen"), QStringLiteral("Toggle &Full Screen"),
         { QKeySequence(Qt::Key_F11) })
-        .Wait(kLayouts);
+        .Chk([this] { return FHost.IsFullScreen && FHost.IsFullScreen(); })
+        .Ex([this] {
+            if (FHost.ToggleFullScreen)
+                FHost.ToggleFullScreen();
+        });
     Add(L::View, QStringLiteral("actViewShowPanBtn"), QStringLiteral("Show &Pan Button")).Hide().Ex([] {
         GetAppSetting().ShowPanButton = !GetAppSetting().ShowPanButton;
     });
@@ -384,7 +398,10 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicNotes"), QStringLiteral("Text No&tes"),
         { QKeySequence(Qt::CTRL | Qt::Key_T) }, QStringLiteral("Show/edit text notes for selected topic"))
         .En(A::Topics)
-        .Wait(kNotes);
+        .Ex([this] {
+            if (FHost.ShowNotes)
+                FHost.ShowNotes(true);
+        });
     Add(L::Topic, QStringLiteral("actTopicClearNotes"), QStringLiteral("&Clear Notes")).En(A::Topics).Ex([] {
         App().ClearTopicNotes();
     });

@@ -55,17 +55,25 @@ void InfoAlert(const QString& aMsg)
 void TfrmActions::AddToolHelpLists()
 {
     using L = TmtActionList;
-    const QString options = QStringLiteral("issue 26 (options dialog)");
     Add(L::Tool, QStringLiteral("actToolCheckSpell"), QStringLiteral("Spellcheck"),
         { QKeySequence(Qt::Key_F7) }, QStringLiteral("Check spelling for current map"))
         .En(A::MapView)
         .Ex([] { App().SpellCheckMindMap(true); });
     Add(L::Tool, QStringLiteral("actToolCustomize"), QStringLiteral("C&ustomize Menu && Toolbars..."))
-        .Wait(QStringLiteral("issue 26 (toolbar customizer)"));
-    Add(L::Tool, QStringLiteral("actToolOptions"), QStringLiteral("&Options...")).Wait(options);
+        .Ex([this] {
+            if (FHost.CustomizeToolbars)
+                FHost.CustomizeToolbars();
+        });
+    Add(L::Tool, QStringLiteral("actToolOptions"), QStringLiteral("&Options...")).Ex([this] {
+        if (FHost.ShowOptions)
+            FHost.ShowOptions();
+    });
     Add(L::Tool, QStringLiteral("actToolSetTopicRelationStyle"),
         QStringLiteral("&Change relation visual style"))
-        .Wait(options);
+        .Ex([this] {
+            if (FHost.ShowRelationStyleOptions)
+                FHost.ShowRelationStyleOptions();
+        });
     Add(L::Tool, QStringLiteral("actToolMouseTool"), QStringLiteral("Mouse Tool"), {},
         QStringLiteral("Switch to normal edit mode"))
         .En(A::MapView)

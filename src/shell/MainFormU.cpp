@@ -1,5 +1,10 @@
 #include "shell/MainFormU.h"
 
+#include "shell/options/DelDesktopU.h"
+#include "shell/options/OptionsForm.h"
+#include "shell/options/SaveDesktopU.h"
+#include "shell/options/mtToolbarCustomizeU.h"
+
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
@@ -546,4 +551,57 @@ void TfrmMain::FillDesktopMenus()
                     menu->addAction(a);
         }
     }
+}
+
+// ------------------------------------------------------------------ sidebars and dialogs
+
+void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
+{
+    QDockWidget* dock = FDocks->Sidebar(QLatin1String(NotesSidebarId));
+    if (!dock)
+        return;
+    if (!aShow) {
+        dock->hide();
+        return;
+    }
+    FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
+    if (aFocus && dock->widget())
+        dock->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::HideNotesPanel_WhenFloating()
+{
+    if (QDockWidget* dock = FDocks->Sidebar(QLatin1String(NotesSidebarId)); dock && dock->isFloating())
+        dock->hide();
+}
+
+void TfrmMain::ExecSaveLayout()
+{
+    TfrmSaveDesktop dlg(this);
+    QString name = FDocks->CurrentDesktopName();
+    if (dlg.Execute(FDocks, name) && FDocks->SaveLayout(name))
+        FDocks->SetCurrentDesktopName(name);
+}
+
+void TfrmMain::ExecDeleteLayout()
+{
+    TfrmDelDesktop dlg(this);
+    QString name;
+    if (dlg.Execute(FDocks, name))
+        FDocks->DeleteLayout(name);
+}
+
+void TfrmMain::ExecOptions(bool aRelationStyle)
+{
+    TfrmOptions dlg(this);
+    if (aRelationStyle)
+        dlg.ShowRelationStyleSetting();
+    else
+        dlg.exec();
+}
+
+void TfrmMain::ExecCustomizeToolbars()
+{
+    TfrmCustomizeToolbars dlg(FMenus->Toolbars(), this);
+    dlg.exec();
 }

@@ -40,6 +40,10 @@ class TmtDockAreas;
 class TmtMainMenus;
 class TmtRecentMaps;
 
+// The ids of the docked sidebars (dock object names, kept in saved layouts).
+inline constexpr const char* NotesSidebarId = "pnlNotes";
+inline constexpr const char* DocPropertiesSidebarId = "pnlDocProperties";
+
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT
 public:
@@ -72,6 +76,11 @@ public:
     bool FullScreen() const;
     void SetFullScreen(bool aOn);
     bool ToggleDockedSidebars(bool aLeft);
+    // The chrome's dialogs, run modally over the window.
+    void ExecSaveLayout();
+    void ExecDeleteLayout();
+    void ExecOptions(bool aRelationStyle);
+    void ExecCustomizeToolbars();
     void MinimizeToTray();
     void RestoreMainForm();
     QString CurrentDesktopName() const;
@@ -99,8 +108,8 @@ public:
     void AddToMruList(const QString& aFileName) override;
     void ShowHideWelcomePage(bool aShow, bool aShowTutorialHint) override;
     // The sidebars come with the docked panels of the main window.
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
+    void ShowNotesPanel(bool aShow, bool aFocus) override;
+    void HideNotesPanel_WhenFloating() override;
     void ShowHyperlinksPanel() override { }
     void ShowAttachPanel() override { }
     // No task or resource sidebar exists in this program.

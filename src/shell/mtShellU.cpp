@@ -1,12 +1,17 @@
 #include "shell/mtShellU.h"
 
+#include "common/MyUtilsLang.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
+#include "panels/mtAppSidebarsU.h"
+#include "panels/richtext/EditorGlobalsModuleU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/chrome/mtMainMenusU.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/files/mtReportPreviewHostU.h"
 #include "shell/globals/GlobalDM.h"
@@ -14,6 +19,7 @@
 #include "view/base/AppSkinsU.h"
 #include "view/base/mtViewHooksU.h"
 
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
@@ -36,6 +42,52 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->ShowHideWelcomePage(aShow, aHint);
     };
+    host.UpdateZoomTexts = [this] {
+        if (FMain && FMain->Menus())
+            FMain->Menus()->UpdateZoomPercentComboBoxTexts();
+    };
+    host.IsFullScreen = [this] { return FMain && FMain->FullScreen(); };
+    host.ToggleFullScreen = [this] {
+        if (FMain)
+            FMain->SetFullScreen(!FMain->FullScreen());
+    };
+    host.ToggleSidebars = [this](bool aLeft) {
+        if (FMain)
+            FMain->ToggleDockedSidebars(aLeft);
+    };
+    host.SaveLayout = [this] {
+        if (FMain)
+            FMain->ExecSaveLayout();
+    };
+    host.DeleteLayout = [this] {
+        if (FMain)
+            FMain->ExecDeleteLayout();
+    };
+    host.ShowOptions = [this] {
+        if (FMain)
+            FMain->ExecOptions(false);
+    };
+    host.ShowRelationStyleOptions = [this] {
+        if (FMain)
+            FMain->ExecOptions(true);
+    };
+    host.CustomizeToolbars = [this] {
+        if (FMain)
+            FMain->ExecCustomizeToolbars();
+    };
+    host.ShowNotes = [this](bool aToggle) {
+        if (!FMain)
+            return;
+        QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(NotesSidebarId));
+        if (aToggle && dock && dock->isVisible())
+            FMain->ShowNotesPanel(false, false);
+        else
+            FMain->ShowNotesPanel(true, true);
+    };
+    host.ShowDocProperties = [this] {
+        if (FMain)
+            FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
+    };
     FActions = std::make_unique<TfrmActions>(host);
     // The saved skin, then the interface language (before the menus are built).
     TAppSkinManager::Inst().RegisterSkins();
@@ -52,8 +104,20 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     TmtViewHooks::Get().FindAction
         = [actions = FActions.get()](const QString& aName) { return actions->Action(aName); };
 
+    // The rich-text editors' shared objects, then the docked sidebars (before
+    // the first show, so that the saved layout places them).
+    EnsureEditorGlobalsCreated();
+    FSidebars = std::make_unique<TmtAppSidebars>();
+    FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
+        CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
+    if (QDockWidget* meta = FMain->AddSidebar(QLatin1String(DocPropertiesSidebarId),
+            GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), CreateDocPropertiesSidebarWidget(),
+            Qt::RightDockWidgetArea))
+        meta->hide();
+
     TmtAppServices services;
     services.MainForm = FMain.get();
+    services.Sidebars = FSidebars.get();
     services.Actions = FActions.get();
     services.GlobalData = FGlobal.get();
     TmtApp::Instance().SetServices(services);
@@ -146,6 +210,9 @@ void TmtShell::DestroyShell()
     }
     FTimerStartupRun = nullptr;
     FMain.reset();
+    // Sidebars not freed with their docks go now, before the application object.
+    TmtAppSidebars::ReleaseAll();
+    FSidebars.reset();
     FActions.reset();
     FLanguages.reset();
     FGlobal.reset();

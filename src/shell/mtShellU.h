@@ -19,6 +19,7 @@ class TfrmActions;
 class TfrmMain;
 class TmtShellExportUi;
 class TmtLanguages;
+class TmtAppSidebars;
 class QTimer;
 
 class TmtShell : public IAppShell {
@@ -48,6 +49,7 @@ public:
 private:
     std::unique_ptr<TdmGlobal> FGlobal;
     std::unique_ptr<TfrmMain> FMain;
+    std::unique_ptr<TmtAppSidebars> FSidebars;
     std::unique_ptr<TfrmActions> FActions;
     std::unique_ptr<TmtShellExportUi> FExportUi;
     std::unique_ptr<TmtLanguages> FLanguages;

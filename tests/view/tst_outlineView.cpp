@@ -139,16 +139,6 @@ QTextCharFormat FormatOf(QTextDocument* aDoc, const QString& aText)
     return c.charFormat();
 }
 
-int DarkPixels(const QImage& aImage, const QRect& aArea)
-{
-    int n = 0;
-    for (int y = aArea.top(); y <= aArea.bottom(); ++y)
-        for (int x = aArea.left(); x <= aArea.right(); ++x)
-            if (qGray(aImage.pixel(x, y)) < 160)
-                ++n;
-    return n;
-}
-
 } // namespace
 
 class TestOutlineView : public QObject {
@@ -243,7 +233,15 @@ private Q_SLOTS:
             QStringLiteral("Click the \"Subtopic\" toolbar button above to add a new node"));
         const QImage shot = host.Tree()->viewport()->grab().toImage();
         shot.save(QStringLiteral("outline_empty.png"));
-        QVERIFY(DarkPixels(shot, QRect(0, 0, shot.width(), 40)) > 20);
+        // The hint is drawn in the palette's placeholder grey: count the pixels
+        // that stand out from the background, not absolute darkness.
+        const int background = qGray(shot.pixel(shot.width() - 2, shot.height() - 2));
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (std::abs(qGray(shot.pixel(x, y)) - background) > 40)
+                    ++ink;
+        QVERIFY(ink > 20);
     }
 
     void moveUpAndDown_data()
