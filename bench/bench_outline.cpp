@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QScrollBar>
 #include <cstdio>
 #include <cstring>
@@ -73,12 +74,15 @@ void BM_ScrollOnePage(benchmark::State& state)
     QScrollBar* sb = w.View->treeList()->verticalScrollBar();
     QWidget* vp = w.View->treeList()->viewport();
     const int page = vp->height();
+    // The offscreen platform does not paint an unexposed window on repaint():
+    // render the viewport into an image, which runs the full paint.
+    QImage frame(vp->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         int next = sb->value() + page;
         if (next >= sb->maximum())
             next = 0;
         sb->setValue(next);
-        vp->repaint();
+        vp->render(&frame);
     }
     state.counters["page_px"] = page;
 }
