@@ -164,6 +164,7 @@ void TestToolTopicParts::draggingARightBorderSetsTheWidth()
     const TFloatRect img = R1(*host)->GetImageRectF();
     const QPoint from = ViewportPoint(*host, img.Right, (img.Top + img.Bottom) / 2);
     const qsizetype undo = UndoCount(*host);
+    const QString iconBefore = R1(*host)->GetIcons()->Items(0)->IconName();
     Drag(*host, from, from + QPoint(30, 0));
     QVERIFY(dynamic_cast<TmmTopicImgEditTool*>(host->View->CurrentTool()));
     QVERIFY(qAbs(R1(*host)->GetImage()->Width() - (PictureSize + 30)) <= 1);
@@ -171,10 +172,12 @@ void TestToolTopicParts::draggingARightBorderSetsTheWidth()
     QVERIFY(UndoCount(*host) > undo);
     // The preview rectangle is gone.
     QCOMPARE(R1(*host)->GetTopicImgResizingRectF().Right, 0.0f);
-    // Known fault: the release sets the size twice (two undo steps), so one
-    // undo does not yet give the old size back.
-    QEXPECT_FAIL("", "a border drag is two undo steps", Continue);
+    // The release lands on the topic's icon: it is no icon click, so one
+    // step, and one undo gives the old size and the same icon back.
     QCOMPARE(UndoCount(*host), undo + 1);
+    QCOMPARE(R1(*host)->GetIcons()->Items(0)->IconName(), iconBefore);
+    host->Map->Undo();
+    QCOMPARE(R1(*host)->GetImage()->Width(), PictureSize);
 }
 
 void TestToolTopicParts::borderDraggedPastTheOtherSideAppliesNothing()
