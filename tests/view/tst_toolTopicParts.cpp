@@ -96,6 +96,7 @@ private Q_SLOTS:
     void shiftArrowsResizePicture_data();
     void shiftArrowsResizePicture();
     void draggingARightBorderSetsTheWidth();
+    void clickOnAnIconStepsIt();
     void borderDraggedPastTheOtherSideAppliesNothing();
     void iconSelectionStopsAtTheEnds();
     void floatingTopicToolPlacesOrCancels();
@@ -178,6 +179,19 @@ void TestToolTopicParts::draggingARightBorderSetsTheWidth()
     QCOMPARE(R1(*host)->GetIcons()->Items(0)->IconName(), iconBefore);
     host->Map->Undo();
     QCOMPARE(R1(*host)->GetImage()->Width(), PictureSize);
+}
+
+void TestToolTopicParts::clickOnAnIconStepsIt()
+{
+    auto host = MakeHost();
+    const TFloatRect icon = R1(*host)->GetIconRectF(0);
+    const QPoint at = ViewportPoint(*host, (icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
+    const QString before = R1(*host)->GetIcons()->Items(0)->IconName();
+    const qsizetype undo = UndoCount(*host);
+    QTest::mouseMove(host->Viewport(), at);
+    QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(R1(*host)->GetIcons()->Items(0)->IconName() != before);
+    QCOMPARE(UndoCount(*host), undo + 1);
 }
 
 void TestToolTopicParts::borderDraggedPastTheOtherSideAppliesNothing()
