@@ -1,8 +1,10 @@
 #pragma once
 
 // The document exporters: the map as a linear document, one heading per
-// topic in the export order, each followed by the topic's notes (and its own
-// document), optionally preceded by a picture of the whole map. The document
+// topic in the export order, each followed by the topic's own document (when
+// it has characters) and its notes, optionally preceded by a picture of the
+// whole map. A topic document that cannot be read is left out and counted in
+// the finish report; the export goes on. The document
 // is built as a QTextDocument and written as DOCX, RTF, plain text, Markdown
 // or HTML; the PDF exporter draws the same document.
 //
@@ -12,6 +14,7 @@
 
 #include "export/mtBaseExporterU.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -36,7 +39,14 @@ public:
     static constexpr double TextWidthPx = 6.27 * 96;
 
 protected:
+    // Reads a stored topic document into aPart with its pictures renamed
+    // apart from every other document's and added to FDoc; false (counted)
+    // when it cannot be read.
+    bool ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart);
+
     std::unique_ptr<QTextDocument> FDoc;
+    int FUnreadableDocs = 0;
+    int FDocsRead = 0;
 };
 
 class TDocxExporter : public TBaseTextDocExporter {

@@ -64,6 +64,39 @@ private Q_SLOTS:
             QStringLiteral("Plan Q1"));
     }
 
+    // A topic's document is drawn after its heading and before its
+    // sub-topics: its own heading is a bookmark under the topic's, its link a
+    // web link.
+    void topicDocumentIsInThePdf()
+    {
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* alpha = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestAddChild(*map, alpha, QStringLiteral("Alpha one"));
+        ExportTestSetDocument(alpha, QStringLiteral("A"));
+        ExportTestArrange(*map);
+        TPdfExporter exporter(map.get());
+        TBaseExportOptions options;
+        options.IncludeMapAtBeginning = false;
+        const QString file = dir.filePath(QStringLiteral("d.pdf"));
+        QVERIFY(exporter.PerformExport({ map->GetRootTopic() }, file, true, &options));
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        QPDFOutlineDocumentHelper outlines(pdf);
+        QCOMPARE(
+            OutlineText(outlines.getTopLevelOutlines()), QStringLiteral("Alpha(Doc heading of A,Alpha one)"));
+        bool web = false;
+        std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+        QPDFObjectHandle annots = pages[0].getKey("/Annots");
+        for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
+            QPDFObjectHandle a = annots.getArrayItem(i);
+            web = web
+                || (a.hasKey("/A") && a.getKey("/A").hasKey("/URI")
+                    && a.getKey("/A").getKey("/URI").getStringValue() == std::string("https://example.org"));
+        }
+        QVERIFY(web);
+    }
+
     void outlineNestsLevelsTwoToSixAndLinksWork()
     {
         QTemporaryDir dir;
