@@ -10,6 +10,8 @@
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
+#include "model/mmIconU.h"
+#include "model/mtCommonTypesU_Icons.h"
 #include "platform/mtExceptions.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfWriter.h"
@@ -464,6 +466,57 @@ private Q_SLOTS:
         text = DocxText(file);
         QVERIFY(!text.contains(QStringLiteral("bold")));
         QVERIFY(second->Remarks().isEmpty());
+    }
+
+    // Each visible icon is one picture before its topic's text, in the map's
+    // icon size, and the RTF reads back with them.
+    void outlinedRtfHasOnePicturePerIcon()
+    {
+        TFixture fix;
+        const TmmIconGroup* flags = fix.Map->GetIconGroups()->FindByGroupType(igtFlag);
+        QVERIFY(flags && flags->Icons().Count() >= 2);
+        const auto addIcon = [&](TmmTopic* aTopic, int aIndex, bool aVisible) {
+            aTopic->EnsureIconListCreate();
+            auto* icon = new TmmIcon(igtFlag);
+            icon->SetIconName(flags->Icons().Items(aIndex)->IconName());
+            icon->SetVisible(aVisible);
+            aTopic->GetIcons()->Add(icon);
+        };
+        addIcon(fix.Map->GetRootTopic(), 0, true);
+        addIcon(fix.A, 0, true);
+        addIcon(fix.A, 1, true);
+        addIcon(fix.A1, 1, false);
+        QTextDocument doc;
+        TmmOutlinedRtfExporter::BuildOutline(fix.Map.get(), false, false, doc);
+        const QByteArray rtf = TmtRtfWriter::Write(&doc);
+        QCOMPARE(rtf.count("{\\pict"), 3);
+
+        QTextDocument back;
+        QVERIFY(TmtRtfReader::Read(rtf, &back).Ok);
+        const QString obj(QChar::ObjectReplacementCharacter);
+        const QStringList lines = back.toPlainText().split(u'\n');
+        QCOMPARE(lines.value(0), obj + QStringLiteral("Plan"));
+        QVERIFY(lines.contains(obj + obj + QStringLiteral("Alpha")));
+        QVERIFY(lines.contains(QStringLiteral("\tAlpha one")));
+        const int size = fix.Map->GetIconSize();
+        int pictures = 0;
+        for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().isImageFormat())
+                    continue;
+                const QImage image = back.resource(QTextDocument::ImageResource,
+                                             QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                         .value<QImage>();
+                QCOMPARE(image.size(), QSize(size, size));
+                // The glyph is drawn, not only its white ground.
+                bool ink = false;
+                for (int y = 0; y < size && !ink; ++y)
+                    for (int x = 0; x < size && !ink; ++x)
+                        ink = image.pixelColor(x, y) != QColor(Qt::white);
+                QVERIFY(ink);
+                pictures += it.fragment().length();
+            }
+        QCOMPARE(pictures, 3);
     }
 
     // Every document opens in LibreOffice with all topics in order.
