@@ -89,7 +89,10 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
 
 void TBaseTextDocExporter::InsertMapPicture()
 {
-    const QImage image = MmRenderMapImage(FMindMap, 1, false);
+    // Drawn for the width it is shown at, at print resolution: a large map
+    // then costs no more than the page can show, and a small one stays at
+    // its own size.
+    const QImage image = MmRenderMapImageForWidth(FMindMap, int(TextWidthPx * MapPictureDpi / 96.0));
     if (image.isNull())
         return;
     FDoc->addResource(QTextDocument::ImageResource, QUrl(MapImageName()), image);

@@ -37,6 +37,8 @@ public:
     // The width available for text on an A4 page with 1-inch margins, in
     // document pixels (96 per inch): the map picture is scaled to it.
     static constexpr double TextWidthPx = 6.27 * 96;
+    // The resolution the map picture is drawn at for that width (pixels per inch).
+    static constexpr int MapPictureDpi = 300;
 
 protected:
     // Reads a stored topic document into aPart with its pictures renamed

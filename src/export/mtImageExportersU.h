@@ -21,6 +21,10 @@ class TMindMap;
 // (when given) receives the scale actually used, below 1 when the picture had
 // to shrink to fit. A null image for a map without glyphs.
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale = nullptr);
+// The map's content for a document that shows it aWidthPx pixels wide: drawn
+// at the zoom that makes it that wide (never above zoom 1), so a large map
+// costs no more than the picture can show.
+QImage MmRenderMapImageForWidth(TMindMap* aMindMap, int aWidthPx);
 
 // The bytes of a PNG file of aImage: 8-bit RGB, or RGBA when the image has an
 // alpha channel, its resolution kept. The rows are deflated at a fast level

@@ -143,6 +143,24 @@ private Q_SLOTS:
         QCOMPARE(web, 1);
     }
 
+    // A document's map picture is drawn for the width it is shown at: a wide
+    // map shrinks to that width, a narrow one keeps its own size.
+    void pictureForWidthShrinksOnlyWideMaps()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* a = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestAddChild(*map, a, QStringLiteral("Alpha one"));
+        ExportTestArrange(*map);
+        const QImage one = MmRenderMapImage(map.get(), 1, false);
+        QCOMPARE(MmRenderMapImageForWidth(map.get(), one.width() + 500).size(), one.size());
+        const int width = one.width() / 2;
+        const QImage half = MmRenderMapImageForWidth(map.get(), width);
+        QVERIFY2(
+            half.width() <= width && half.width() >= width - 3, qPrintable(QStringLiteral("%1 %2 %3").arg(one.width()).arg(width).arg(half.width())));
+        QVERIFY(qAbs(double(half.height()) / half.width() - double(one.height()) / one.width()) < 0.1);
+        QVERIFY(MmRenderMapImageForWidth(map.get(), 0).isNull());
+    }
+
     void pictureAtZoomIsScaledPlusFoldingMargin()
     {
         auto map = ExportTestMap(QStringLiteral("Plan"));
