@@ -89,10 +89,13 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
 
 void TBaseTextDocExporter::InsertMapPicture()
 {
-    // Drawn for the width it is shown at, at print resolution: a large map
-    // then costs no more than the page can show, and a small one stays at
-    // its own size.
-    const QImage image = MmRenderMapImageForWidth(FMindMap, int(TextWidthPx * MapPictureDpi / 96.0));
+    // Shown within a page's text area: a word processor cuts a picture taller
+    // than its page, so a tall map shrinks to the page's height as a wide one
+    // does to its width. Drawn for that size at print resolution, so a large
+    // map costs no more than the page can show; a small map keeps its own size.
+    const double toPicture = MapPictureDpi / 96.0;
+    const QImage image
+        = MmRenderMapImageToFit(FMindMap, QSize(int(TextWidthPx * toPicture), int(TextHeightPx * toPicture)));
     if (image.isNull())
         return;
     FDoc->addResource(QTextDocument::ImageResource, QUrl(MapImageName()), image);
@@ -102,10 +105,11 @@ void TBaseTextDocExporter::InsertMapPicture()
         c.insertBlock(QTextBlockFormat(), QTextCharFormat());
     QTextImageFormat img;
     img.setName(MapImageName());
-    // As wide as the text of a page, the aspect ratio kept.
-    const double w = std::min(TextWidthPx, double(image.width()));
-    img.setWidth(w);
-    img.setHeight(w * image.height() / image.width());
+    // As wide as the text of a page (no higher than it), the aspect ratio kept;
+    // a picture smaller than that at its own size.
+    const double scale = std::min({ 1.0, TextWidthPx / image.width(), TextHeightPx / image.height() });
+    img.setWidth(image.width() * scale);
+    img.setHeight(image.height() * scale);
     c.insertImage(img);
 }
 

@@ -34,9 +34,11 @@ public:
 
     // The name under which the map picture is a resource of the document.
     static QString MapImageName();
-    // The width available for text on an A4 page with 1-inch margins, in
-    // document pixels (96 per inch): the map picture is scaled to it.
+    // The width and height available for text on an A4 page with 1-inch
+    // margins, in document pixels (96 per inch), the height less a little for
+    // the paragraph around it: the map picture is scaled to fit them.
     static constexpr double TextWidthPx = 6.27 * 96;
+    static constexpr double TextHeightPx = 9.5 * 96;
     // The resolution the map picture is drawn at for that width (pixels per inch).
     static constexpr int MapPictureDpi = 300;
 

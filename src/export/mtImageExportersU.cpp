@@ -311,9 +311,9 @@ bool TmmImageExporterBase::ExportToFile(TMindMap* aMindMap, float aZoom, const Q
     return true;
 }
 
-QImage MmRenderMapImageForWidth(TMindMap* aMindMap, int aWidthPx)
+QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox)
 {
-    if (!aMindMap || !aMindMap->GetRootTopic() || aWidthPx <= 0)
+    if (!aMindMap || !aMindMap->GetRootTopic() || aBox.isEmpty())
         return {};
     const QRect full = ContentRect(aMindMap, 1);
     if (full.isEmpty())
@@ -321,8 +321,10 @@ QImage MmRenderMapImageForWidth(TMindMap* aMindMap, int aWidthPx)
     // The folding margin does not scale with the zoom: only the glyphs' part
     // shrinks (one pixel less: both edges are truncated on their own).
     const int margin = 2 * FoldingMargin();
-    const double glyphs = std::max(1, full.width() - margin);
-    const double z = std::clamp((aWidthPx - margin - 1) / glyphs, 0.01, 1.0);
+    const double w = std::max(1, full.width() - margin);
+    const double h = std::max(1, full.height() - margin);
+    const double z
+        = std::clamp(std::min((aBox.width() - margin - 1) / w, (aBox.height() - margin - 1) / h), 0.001, 1.0);
     return MmRenderMapImage(aMindMap, float(z), false);
 }
 

@@ -143,22 +143,22 @@ private Q_SLOTS:
         QCOMPARE(web, 1);
     }
 
-    // A document's map picture is drawn for the width it is shown at: a wide
-    // map shrinks to that width, a narrow one keeps its own size.
-    void pictureForWidthShrinksOnlyWideMaps()
+    // A document's map picture is drawn for the box it is shown in: a map
+    // wider or taller than the box shrinks into it, a smaller one keeps its size.
+    void pictureToFitShrinksOnlyLargeMaps()
     {
         auto map = ExportTestMap(QStringLiteral("Plan"));
         TmmTopic* a = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
         ExportTestAddChild(*map, a, QStringLiteral("Alpha one"));
         ExportTestArrange(*map);
         const QImage one = MmRenderMapImage(map.get(), 1, false);
-        QCOMPARE(MmRenderMapImageForWidth(map.get(), one.width() + 500).size(), one.size());
-        const int width = one.width() / 2;
-        const QImage half = MmRenderMapImageForWidth(map.get(), width);
-        QVERIFY2(
-            half.width() <= width && half.width() >= width - 3, qPrintable(QStringLiteral("%1 %2 %3").arg(one.width()).arg(width).arg(half.width())));
-        QVERIFY(qAbs(double(half.height()) / half.width() - double(one.height()) / one.width()) < 0.1);
-        QVERIFY(MmRenderMapImageForWidth(map.get(), 0).isNull());
+        QCOMPARE(MmRenderMapImageToFit(map.get(), one.size() + QSize(500, 500)).size(), one.size());
+        const QImage narrow = MmRenderMapImageToFit(map.get(), QSize(one.width() / 2, 10000));
+        QVERIFY(narrow.width() <= one.width() / 2 && narrow.width() >= one.width() / 2 - 3);
+        const QImage low = MmRenderMapImageToFit(map.get(), QSize(10000, one.height() / 2));
+        QVERIFY(low.height() <= one.height() / 2 && low.height() >= one.height() / 2 - 3);
+        QVERIFY(qAbs(double(low.height()) / low.width() - double(narrow.height()) / narrow.width()) < 0.1);
+        QVERIFY(MmRenderMapImageToFit(map.get(), QSize()).isNull());
     }
 
     void pictureAtZoomIsScaledPlusFoldingMargin()
