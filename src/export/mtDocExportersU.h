@@ -79,6 +79,8 @@ public:
     QString GetTargetFileExt() const override { return QStringLiteral(".rtf"); }
 };
 
+// UTF-8 Markdown; its pictures are written as PNG files "<name>_<n>.png" into
+// the folder "Images" beside the file and linked from there.
 class TMarkdownExporter : public TBaseTextDocExporter {
 public:
     using TBaseTextDocExporter::TBaseTextDocExporter;
