@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QSize>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -29,6 +30,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -144,11 +146,13 @@ void TmmOutlinedRtfExporter::BuildOutline(
         return;
     QTextCursor c(&aDoc);
     if (aPicture) {
-        const QImage image = MmRenderMapImage(aMindMap, 1, false);
+        // No wider than A4 paper (210 mm) at the screen's resolution: drawn
+        // at that width when the map is wider, at its own size otherwise.
+        const int maxW = int(std::round(210.0 / 25.4 * TmtHelperGeo::PixPerInchX()));
+        const QImage image
+            = MmRenderMapImageToFit(aMindMap, QSize(maxW, std::numeric_limits<int>::max() / 4));
         if (!image.isNull()) {
-            // No wider than A4 paper (210 mm) at the screen's resolution.
-            const double maxW = std::round(210.0 / 25.4 * TmtHelperGeo::PixPerInchX());
-            const double w = std::min(maxW, double(image.width()));
+            const double w = image.width();
             aDoc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("MindMapImage.png")), image);
             QTextImageFormat img;
             img.setName(QStringLiteral("MindMapImage.png"));
