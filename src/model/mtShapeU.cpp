@@ -145,16 +145,37 @@ size_t TmtShape::TextMeasureKey() const
     return key == 0 ? 1 : key;
 }
 
+namespace {
+// The last measurement made on this thread: new shapes start with the same
+// (empty) text and font, so each would otherwise lay out the same line.
+struct TLastTextMeasure {
+    size_t Key = 0;
+    float WidthNoWrap = 0;
+    float Height = 0;
+};
+thread_local TLastTextMeasure LastTextMeasure;
+}
+
 void TmtShape::CalcSize(bool ReCalcContentSize, bool aReCalcTextSize)
 {
     if (!ReCalcContentSize || !aReCalcTextSize)
         return;
-    if (FTextMeasureKey != 0 && FTextMeasureKey == TextMeasureKey())
+    const size_t key = TextMeasureKey();
+    if (FTextMeasureKey != 0 && FTextMeasureKey == key)
         return;
+    if (LastTextMeasure.Key == key) {
+        // Same inputs, same results; a fixed wrap width is part of the key, so
+        // it was already narrowed as far as the width allows.
+        FTextWidth_NoAutoWordWrap = LastTextMeasure.WidthNoWrap;
+        FTextHeight = LastTextMeasure.Height;
+        FTextMeasureKey = key;
+        return;
+    }
     CalcTextWidth_NoAutoWordWrap();
     CalcTextHeight();
     // Taken after the width, which may narrow a fixed wrap width.
     FTextMeasureKey = TextMeasureKey();
+    LastTextMeasure = { FTextMeasureKey, FTextWidth_NoAutoWordWrap, FTextHeight };
 }
 
 void TmtShape::CalcMarginAndSize() { }

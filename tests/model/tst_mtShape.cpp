@@ -135,7 +135,9 @@ private Q_SLOTS:
         fresh->SetShapeText(s->GetText().join(u'\n'));
         fresh->GetFont()->Assign(s->GetFont());
         fresh->SetCustomTextWidth(s->GetCustomTextWidth());
-        fresh->CalcSize(true, true);
+        // Measured outright, past every remembered measurement.
+        fresh->CalcTextWidth_NoAutoWordWrap();
+        fresh->CalcTextHeight();
         QCOMPARE(s->GetTextWidth_NoAutoWordWrap(), fresh->GetTextWidth_NoAutoWordWrap());
         QCOMPARE(s->GetTextHeight(), fresh->GetTextHeight());
         QVERIFY(s->GetTextHeight() < 9);
