@@ -11,7 +11,10 @@
 //   bench_storage --benchmark_filter=AllPictures
 // "OpenAllPicturesAlone" measures the open on its own: the fixture's map is
 // freed and the kernel's peak reset first, so its "open peak MiB" is the
-// process's peak while opening (the program opening a file after start).
+// process's peak while opening (in a heap that held the fixture's map).
+// "OpenAllPicturesFresh" opens the saved file in a new process of this
+// executable each time: a program that starts and opens the map, with the
+// heap of a new process; its "peak MiB" is that whole process's peak.
 
 #include "BenchMain.h"
 
@@ -23,8 +26,11 @@
 #include "model/TmmTopic.h"
 #include "model/mmTopicImageU.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -166,11 +172,71 @@ void OpenAlone(benchmark::State& state)
     state.counters["open peak MiB"] = double(peak);
 }
 
+// The child of OpenFresh: opens the file named by this variable once and
+// prints "open-child <seconds> <peak MiB>".
+constexpr char OpenChildFile[] = "BRC_BENCH_OPEN_CHILD_FILE";
+
+void OpenChild(benchmark::State& state)
+{
+    const QString file = qEnvironmentVariable(OpenChildFile);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TmmXmlStorer storer;
+        std::unique_ptr<TMindMap> map = storer.LoadFromFile(file, QString());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!map || storer.LastLoadReport().DroppedParts != 0)
+            state.SkipWithError("the map did not open whole");
+        std::printf("open-child %.4f %ld\n", seconds, PeakRssSinceResetMiB());
+        std::fflush(stdout);
+        std::_Exit(0); // the map is not freed: the figures are taken
+    }
+}
+
+// Registered only in the child, so that no listing shows it.
+[[maybe_unused]] const bool OpenChildRegistered = qEnvironmentVariableIsSet(OpenChildFile)
+    && benchmark::RegisterBenchmark("OpenChild", OpenChild)->Iterations(1) != nullptr;
+
+void OpenFresh(benchmark::State& state)
+{
+    TFixture& f = Fixture(int(state.range(0)), 1);
+    double seconds = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(OpenChildFile), f.File);
+        child.setProcessEnvironment(env);
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--benchmark_filter=^OpenChild/") });
+        if (!child.waitForFinished(600000)) {
+            state.SkipWithError("the child did not finish");
+            return;
+        }
+        bool found = false;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> w = line.trimmed().split(' ');
+            if (w.size() == 3 && w[0] == "open-child") {
+                seconds = std::max(seconds, w[1].toDouble());
+                peak = std::max(peak, w[2].toLong());
+                found = true;
+            }
+        }
+        if (!found) {
+            state.SkipWithError("the child reported no open");
+            return;
+        }
+    }
+    state.counters["open s"] = seconds; // the slowest open
+    state.counters["peak MiB"] = double(peak);
+}
+
 void BM_Save(benchmark::State& state) { Save(state, 100); }
 void BM_Open(benchmark::State& state) { Open(state, 100); }
 void BM_SaveAllPictures(benchmark::State& state) { Save(state, 1); }
 void BM_OpenAllPictures(benchmark::State& state) { Open(state, 1); }
 void BM_OpenAllPicturesAlone(benchmark::State& state) { OpenAlone(state); }
+void BM_OpenAllPicturesFresh(benchmark::State& state) { OpenFresh(state); }
 
 } // namespace
 
@@ -178,6 +244,7 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAllPicturesFresh)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAllPicturesAlone)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif

@@ -13,6 +13,7 @@
 #include <QHashSeed>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -139,11 +140,18 @@ struct TmmXmlStorer::TLoad {
     std::vector<QByteArray> PartData;
     std::vector<char> IsPart;
     std::vector<char> PartFailed;
-    // Decoded pictures by entry name: a picture named by several topics is
-    // decoded once and shares its pixels; nullptr for one that cannot be.
-    QHash<QString, std::shared_ptr<TmtBitmap32>> Pictures;
-    // Pixels of all decoded pictures together.
-    qint64 PicturePixels = 0;
+    // The pictures (entries of the picture folders) by archive index, decoded
+    // on the threads that read them, their encoded bytes then freed. Tried
+    // tells which were decoded; Decoded holds the result, nullptr for one that
+    // cannot be decoded or would take the load beyond its pixels. A picture
+    // named by several topics shares its pixels.
+    std::vector<std::shared_ptr<TmtBitmap32>> Decoded;
+    std::vector<char> Tried;
+    // Pixels of all decoded pictures together, reserved before decoding.
+    std::atomic<qint64> PicturePixels { 0 };
+    // Decodes entry aIndex from aData (which is emptied) into Decoded; safe on
+    // several threads for distinct entries.
+    void DecodePicture(size_t aIndex, QByteArray& aData);
     bool DurationUnitsConverted = false;
     // The attributes of the topic being read; kept to reuse their storage.
     TmmXmlAttrs TopicAttrs;
@@ -157,6 +165,8 @@ struct TmmXmlStorer::TLoad {
     void DropPart();
 
     enum TPart { pMissing, pDamaged, pRead };
+    // The archive index of entry aName (normalised); -1 when there is none.
+    int64_t Find(const QString& aName) const;
     // The bytes of a part entry ("images\id" or "images/id").
     TPart Entry(const QString& aName, QByteArray& aData) const;
     // The same for the entry aFolder + "/" + the value of attribute aAttr,

@@ -7,8 +7,8 @@
 #if __has_include("model/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
@@ -21,7 +21,11 @@
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QSize>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 
 namespace {
@@ -72,7 +76,7 @@ void TmmXmlStorer::TLoad::DropPart()
     ++DroppedParts;
 }
 
-TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
+int64_t TmmXmlStorer::TLoad::Find(const QString& aName) const
 {
     // Topics name their parts mostly in the order the parts were written: the
     // entry after the one found last is tried before the name index.
@@ -80,6 +84,12 @@ TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Entry(const QString& aName, QByt
         = NextEntry < Zip->Count() && Zip->EntryName(NextEntry) == aName ? NextEntry : Zip->IndexOf(aName);
     if (i >= 0)
         NextEntry = i + 1;
+    return i;
+}
+
+TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
+{
+    const int64_t i = Find(aName);
     if (i < 0 || !IsPart[size_t(i)])
         return pMissing;
     if (PartFailed[size_t(i)])
@@ -104,31 +114,69 @@ TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(
     return Entry(EntryName, aData);
 }
 
+namespace {
+
+// The pixels a picture's header declares; 0 when the header does not tell
+// (the picture is then measured once decoded).
+qint64 DeclaredPixels(const QByteArray& aData)
+{
+    const auto* p = reinterpret_cast<const uchar*>(aData.constData());
+    if (aData.size() >= 26 && p[0] == 'B' && p[1] == 'M') {
+        const qint64 w = qFromLittleEndian<qint32>(p + 18);
+        const qint64 h = qFromLittleEndian<qint32>(p + 22);
+        return w > 0 ? w * (h < 0 ? -h : h) : 0;
+    }
+    QByteArray copy = aData; // shares the bytes
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+} // namespace
+
+void TmmXmlStorer::TLoad::DecodePicture(size_t aIndex, QByteArray& aData)
+{
+    Tried[aIndex] = 1;
+    // One picture is held to the decoder's own limits; all of them together
+    // to the load's, reserved from the header before any pixel is allocated.
+    const auto reserve = [this](qint64 aPixels) {
+        qint64 now = PicturePixels.load(std::memory_order_relaxed);
+        do {
+            if (aPixels > MmMaxLoadPicturePixels - now)
+                return false;
+        } while (!PicturePixels.compare_exchange_weak(now, now + aPixels, std::memory_order_relaxed));
+        return true;
+    };
+    const QByteArray data = std::exchange(aData, QByteArray());
+    const qint64 declared = DeclaredPixels(data);
+    if (!reserve(declared))
+        return;
+    auto bmp = std::make_shared<TmtBitmap32>();
+    if (!bmp->LoadFromBytes(data) || bmp->Empty()) {
+        PicturePixels -= declared;
+        return;
+    }
+    const qint64 pixels = qint64(bmp->Width()) * bmp->Height();
+    PicturePixels -= declared;
+    if (!reserve(pixels))
+        return;
+    Decoded[aIndex] = std::move(bmp);
+}
+
 std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName, TPart& aState)
 {
-    if (const auto it = Pictures.constFind(aName); it != Pictures.constEnd()) {
-        aState = it.value() ? pRead : pDamaged;
-        return it.value();
-    }
-    QByteArray data;
-    aState = Entry(aName, data);
-    if (aState == pMissing)
+    const int64_t i = Find(aName);
+    if (i < 0 || !IsPart[size_t(i)]) {
+        aState = pMissing;
         return nullptr;
-    std::shared_ptr<TmtBitmap32> bmp;
-    if (aState == pRead) {
-        // One picture is held to the decoder's own limits; all of them
-        // together to the load's.
-        auto decoded = std::make_shared<TmtBitmap32>();
-        if (decoded->LoadFromBytes(data) && !decoded->Empty()
-            && PicturePixels + qint64(decoded->Width()) * decoded->Height() <= MmMaxLoadPicturePixels) {
-            PicturePixels += qint64(decoded->Width()) * decoded->Height();
-            bmp = std::move(decoded);
-        } else {
-            aState = pDamaged;
-        }
     }
-    Pictures.insert(aName, bmp);
-    return bmp;
+    if (!PartFailed[size_t(i)] && !Tried[size_t(i)]) {
+        QByteArray data = PartData[size_t(i)]; // outside the picture folders: the bytes stay
+        DecodePicture(size_t(i), data);
+    }
+    aState = Decoded[size_t(i)] ? pRead : pDamaged;
+    return Decoded[size_t(i)];
 }
 
 std::string_view TmmXmlStorer::TLoad::Id(TmmAttrReader& aAttrs, std::string_view aName)
@@ -202,9 +250,23 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     load.PartData.resize(size_t(aZip.Count()));
     load.IsPart.assign(size_t(aZip.Count()), 0);
     load.PartFailed.assign(size_t(aZip.Count()), 0);
+    load.Decoded.resize(size_t(aZip.Count()));
+    load.Tried.assign(size_t(aZip.Count()), 0);
+    // Pictures are decoded as soon as they are read, on the reading threads.
+    std::vector<char> isPicture(size_t(parts.size()), 0);
+    const QString images = MmKeyText(K::ImagesFolder) + u'/';
+    const QString icons = MmKeyText(K::IconsFolder) + u'/';
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QString& name = aZip.EntryName(parts[k]);
+        isPicture[size_t(k)] = name.startsWith(images) || name.startsWith(icons);
+    }
+    const auto decode = [&](qsizetype k, QByteArray& aData) {
+        if (isPicture[size_t(k)])
+            load.DecodePicture(size_t(parts[k]), aData);
+    };
     try {
         std::vector<char> failed;
-        QList<QByteArray> data = aZip.ExtractMany(parts, load.Strict ? nullptr : &failed);
+        QList<QByteArray> data = aZip.ExtractMany(parts, load.Strict ? nullptr : &failed, decode);
         for (qsizetype k = 0; k < parts.size(); ++k) {
             const size_t i = size_t(parts[k]);
             load.PartData[i] = std::move(data[k]);

@@ -36,6 +36,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct zip;
@@ -152,8 +153,13 @@ public:
     // Several entries, decompressed in parallel where the archive allows it;
     // result i belongs to aIndexes[i]. Raises like Extract; with aFailed, an
     // entry that cannot be read is left empty and marked there (1 at its
-    // position) instead, and the others are still read.
-    QList<QByteArray> ExtractMany(const QList<int64_t>& aIndexes, std::vector<char>* aFailed = nullptr);
+    // position) instead, and the others are still read. aThen, when given, is
+    // called with (i, result i) for every entry read, on the thread that read
+    // it, before the call returns: work on one entry that need not wait for
+    // the others (it may replace the bytes, and must not throw Exception).
+    using TThen = std::function<void(qsizetype aPosition, QByteArray& aData)>;
+    QList<QByteArray> ExtractMany(
+        const QList<int64_t>& aIndexes, std::vector<char>* aFailed = nullptr, const TThen& aThen = {});
     // Test-reads every entry that is not a folder; false at the first one that
     // cannot be read (a wrong password, for example).
     bool TestAll();

@@ -280,10 +280,9 @@ bool InflateChunks(
     return uint32_t(crc) == aExpectedCrc;
 }
 
-// Asks for huge pages behind a large buffer about to be written in full (the
-// document of a large map): a few hundred page faults instead of tens of
-// thousands. Only a hint; nothing changes where the system gives none.
-void AdviseHugePages(char* aData, int64_t aSize)
+} // namespace
+
+void MmAdviseHugePages(char* aData, int64_t aSize)
 {
     constexpr int64_t Huge = 2 << 20;
     if (aSize < 4 * Huge)
@@ -294,17 +293,19 @@ void AdviseHugePages(char* aData, int64_t aSize)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-} // namespace
-
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
 {
     const auto inconsistent = [] { return Exception(QStringLiteral("Zip archive inconsistent")); };
     QByteArray out(qsizetype(aExpectedSize), Qt::Uninitialized);
-    AdviseHugePages(out.data(), aExpectedSize);
+    MmAdviseHugePages(out.data(), aExpectedSize);
     if (InflateChunks(aData, aLength, aExpectedSize, aExpectedCrc, out.data()))
         return out;
-    TInflater inflater;
+    // One decoder per thread, reset for each entry: a map holds many small
+    // entries, and a fresh decoder costs two allocations (state and window).
+    thread_local TInflater inflater;
     z_stream& s = inflater.Stream();
+    if (inflateReset(&s) != Z_OK)
+        throw Exception(QStringLiteral("Zlib error"));
     int64_t inPos = 0;
     int64_t outPos = 0;
     int rc = Z_OK;

@@ -30,3 +30,9 @@ TmmPackedData MmDeflatePieces(const QList<QByteArray>& aPieces, int aLevel);
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc);
 
 uint32_t MmCrc32(const char* aData, int64_t aLength);
+
+// Asks for huge pages behind a large buffer about to be written in full (a
+// whole archive, the document of a large map): a few hundred page faults
+// instead of tens of thousands. Only a hint; nothing changes where the system
+// gives none.
+void MmAdviseHugePages(char* aData, int64_t aSize);

@@ -65,6 +65,7 @@ QByteArray MmReadRegularFile(const QString& aFileName, int& aErrno, bool& aNotRe
     }
     QByteArray bytes;
     bytes.resize(qsizetype(st.st_size));
+    MmAdviseHugePages(bytes.data(), st.st_size);
     int64_t done = 0;
     while (done < st.st_size) {
         const ssize_t n = ::read(fd, bytes.data() + done, size_t(st.st_size - done));
@@ -684,7 +685,8 @@ QByteArray TmmZipReader::Extract(int64_t aIndex)
     }
 }
 
-QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes, std::vector<char>* aFailed)
+QList<QByteArray> TmmZipReader::ExtractMany(
+    const QList<int64_t>& aIndexes, std::vector<char>* aFailed, const TThen& aThen)
 {
     QList<QByteArray> out(aIndexes.size());
     if (aFailed)
@@ -717,7 +719,11 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes, std:
             FLastFailedEntry = i;
             here.push_back(k);
         } else {
-            failed(k, [&] { out[k] = ReadThroughLibzip(i); });
+            failed(k, [&] {
+                out[k] = ReadThroughLibzip(i);
+                if (aThen)
+                    aThen(k, out[k]);
+            });
         }
     }
     std::vector<QString> errors(here.size());
@@ -729,6 +735,8 @@ QList<QByteArray> TmmZipReader::ExtractMany(const QList<int64_t>& aIndexes, std:
         const int64_t rawSize = inPlace ? e.CompSize : out[k].size();
         try {
             out[k] = Unpack(e, raw, rawSize);
+            if (aThen)
+                aThen(k, out[k]);
         } catch (const Exception& x) {
             errors[size_t(j)] = x.Message();
             out[k] = QByteArray();

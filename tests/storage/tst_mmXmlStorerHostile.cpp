@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
+#include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -370,6 +370,36 @@ private Q_SLOTS:
         QCOMPARE(FUi.Messages.size(), 1);
         QVERIFY2(
             FUi.Messages[0].Text.contains(QStringLiteral("1 value(s)")), qPrintable(FUi.Messages[0].Text));
+    }
+
+    // Pictures are decoded as their entries are read; a topic that names
+    // one takes it by name, whichever topic named it first, and a picture that
+    // cannot be decoded costs every topic that names it.
+    void pictureNamedByTwoTopics_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("rootPicture");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("sound") << PartsMap({}, {}, {}, { { "Image", "pic2" } }) << " | picture 5x5" << 0;
+        QTest::newRow("damaged") << PartsMap(
+            { "images/pic2", TDamage::Truncated }, {}, {}, { { "Image", "pic2" } })
+                                 << "" << 2;
+    }
+    void pictureNamedByTwoTopics()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, rootPicture);
+        QFETCH(int, dropped);
+        TmmXmlStorer storer;
+        TMindMap map(true, false);
+        storer.ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
+        QCOMPARE(storer.LastLoadReport().DroppedParts, dropped);
+        const QStringList lines = Parts(&map).split(u'\n');
+        QVERIFY2(lines.size() == 3, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines[0].contains(QStringLiteral(" | picture ")), !rootPicture.isEmpty());
+        if (!rootPicture.isEmpty())
+            QVERIFY2(lines[0].contains(rootPicture), qPrintable(lines[0]));
+        QCOMPARE(lines[1].contains(QStringLiteral(" | picture 5x5")), dropped == 0);
     }
 
     // Damage of several kinds in one file: one message counts them all.

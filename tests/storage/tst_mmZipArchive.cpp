@@ -5,9 +5,11 @@
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -78,6 +80,17 @@ private Q_SLOTS:
         QCOMPARE(many[0], QByteArray("<MindMap/>"));
         QCOMPARE(many[1], big);
         QCOMPARE(many[2], noise);
+        // Work on each entry runs on the thread that read it, once per entry.
+        std::vector<std::atomic<int>> calls(4);
+        const QList<QByteArray> sizes
+            = r.ExtractMany({ 3, 2, 0, 1 }, nullptr, [&](qsizetype k, QByteArray& aData) {
+                  calls[size_t(k)].fetch_add(1);
+                  aData = QByteArray::number(aData.size());
+              });
+        for (qsizetype k = 0; k < 4; ++k) {
+            QCOMPARE(calls[size_t(k)].load(), 1);
+            QCOMPARE(sizes[k], QByteArray::number(many[k].size()));
+        }
         QVERIFY(r.TestAll());
     }
 
@@ -243,6 +256,17 @@ private Q_SLOTS:
         QCOMPARE(failed, (std::vector<char> { 0, 1 }));
         QCOMPARE(got[0], QByteArray("sound"));
         QVERIFY(got[1].isEmpty());
+        // The work done on each entry as it is read sees only sound entries,
+        // and what it leaves is the result.
+        std::vector<int> seen(2, 0);
+        const QList<QByteArray> worked
+            = r.ExtractMany({ 1, 0 }, &failed, [&](qsizetype k, QByteArray& aData) {
+                  ++seen[size_t(k)];
+                  aData.prepend("seen ");
+              });
+        QCOMPARE(seen, (std::vector<int> { 1, 0 }));
+        QCOMPARE(worked[0], QByteArray("seen sound"));
+        QVERIFY(worked[1].isEmpty());
     }
 
     // Archives that are exactly what a plain writer makes have their directory
