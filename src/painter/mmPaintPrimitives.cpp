@@ -66,28 +66,51 @@ namespace {
 // anti-aliased edges and the cut itself stay out of sight.
 constexpr qreal kCutMargin = 16;
 
-// The anti-aliasing rasterizer walks the whole extent of a path, also the part
-// the device clips away; a long parent link seen close up reaches thousands of
-// pixels past the viewport and cost milliseconds each. A path reaching beyond
-// the device is therefore cut to the device (widened by a margin) first.
-QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
+// What can show of a drawing through aCanvas, in device pixels, widened by
+// the margin; empty without a device.
+QRectF ShownWindow(const QPainter& aCanvas)
 {
     const QPaintDevice* device = aCanvas.device();
     if (!device)
+        return {};
+    QRectF shown(0, 0, device->width(), device->height());
+    if (aCanvas.hasClipping())
+        shown = shown.intersected(aCanvas.combinedTransform().mapRect(aCanvas.clipBoundingRect()));
+    return shown.adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin);
+}
+
+// True when aBounds (the painter's coordinates) reach beyond ShownWindow; with
+// aFar only when they are also more than twice its width or height.
+bool ReachesBeyondShown(const QPainter& aCanvas, const QRectF& aBounds, bool aFar = false)
+{
+    const QRectF window = ShownWindow(aCanvas);
+    const QRectF bounds = aCanvas.combinedTransform().mapRect(aBounds);
+    if (window.isNull() || window.contains(bounds))
+        return false;
+    return !aFar || bounds.width() > 2 * window.width() || bounds.height() > 2 * window.height();
+}
+
+// The anti-aliasing rasterizer walks the whole extent of a path, also the part
+// the device or the painter's clip cuts away: a long parent link seen close up
+// reaches thousands of pixels past the viewport, and one that crosses a strip
+// uncovered by a scroll would be rasterized over the whole viewport height to
+// colour a few rows; each cost milliseconds. A path reaching beyond what can
+// show (the device, cut to the clip when there is one) is therefore cut to
+// that area, widened by a margin, first.
+QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
+{
+    if (!ReachesBeyondShown(aCanvas, aPath.controlPointRect()))
         return aPath;
+    const QRectF window = ShownWindow(aCanvas);
     const QTransform toDevice = aCanvas.combinedTransform();
-    const QRectF deviceRect = QRectF(0, 0, device->width(), device->height())
-                                  .adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin);
-    if (deviceRect.contains(toDevice.mapRect(aPath.controlPointRect())))
-        return aPath;
     bool invertible = false;
     const QTransform toPath = toDevice.inverted(&invertible);
     if (!invertible)
         return aPath;
-    QPainterPath window;
-    window.addPolygon(toPath.map(QPolygonF(deviceRect)));
-    window.closeSubpath();
-    return aPath.intersected(window);
+    QPainterPath cut;
+    cut.addPolygon(toPath.map(QPolygonF(window)));
+    cut.closeSubpath();
+    return aPath.intersected(cut);
 }
 
 } // namespace
@@ -111,6 +134,16 @@ void StrokeOutline(QPainter& aCanvas, const QPainterPath& aPath, qreal aWidth, c
     if (aPath.isEmpty() || aWidth <= 0)
         return;
     QPen pen(aColor, aWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    // An open path cannot be cut as an area: a stroke reaching far beyond
+    // what can show (a long link crossing the view or a scrolled-in strip) is
+    // turned into its outline, which is cut and filled; the raster engine
+    // strokes through the same outline.
+    const QRectF bounds = aPath.controlPointRect().adjusted(-aWidth, -aWidth, aWidth, aWidth);
+    if (ReachesBeyondShown(aCanvas, bounds, true)) {
+        QPainterPathStroker stroker(pen);
+        FillOutline(aCanvas, stroker.createStroke(aPath), QBrush(aColor));
+        return;
+    }
     aCanvas.save();
     aCanvas.setRenderHint(QPainter::Antialiasing, true);
     aCanvas.strokePath(aPath, pen);
