@@ -65,6 +65,12 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
     if (!focusInside || Key == 0 || !FCurrentTool)
         return false;
     const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
+    // Zoom keys are zoom steps (held down, they come in a burst); any other
+    // key works on the exact picture.
+    const bool zoomStepKey
+        = mods == ssCtrl && (Key == VkOemMinus || Key == VkSubtract || Key == VkOemPlus || Key == VkAdd);
+    if (!zoomStepKey)
+        FinishZoomPreview();
     if (mods == ssCtrl) {
         switch (Key) {
         case VkOemMinus:
