@@ -79,15 +79,11 @@ QRectF ShownWindow(const QPainter& aCanvas)
     return shown.adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin);
 }
 
-// True when aBounds (the painter's coordinates) reach beyond ShownWindow; with
-// aFar only when they are also more than twice its width or height.
-bool ReachesBeyondShown(const QPainter& aCanvas, const QRectF& aBounds, bool aFar = false)
+// True when aBounds (the painter's coordinates) reach beyond ShownWindow.
+bool ReachesBeyondShown(const QPainter& aCanvas, const QRectF& aBounds)
 {
     const QRectF window = ShownWindow(aCanvas);
-    const QRectF bounds = aCanvas.combinedTransform().mapRect(aBounds);
-    if (window.isNull() || window.contains(bounds))
-        return false;
-    return !aFar || bounds.width() > 2 * window.width() || bounds.height() > 2 * window.height();
+    return !window.isNull() && !window.contains(aCanvas.combinedTransform().mapRect(aBounds));
 }
 
 // The anti-aliasing rasterizer walks the whole extent of a path, also the part
@@ -96,7 +92,8 @@ bool ReachesBeyondShown(const QPainter& aCanvas, const QRectF& aBounds, bool aFa
 // uncovered by a scroll would be rasterized over the whole viewport height to
 // colour a few rows; each cost milliseconds. A path reaching beyond what can
 // show (the device, cut to the clip when there is one) is therefore cut to
-// that area, widened by a margin, first.
+// that area, widened by a margin, first. (Strokes of the links are thin: the
+// raster engine cuts their lines to the clip itself.)
 QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
 {
     if (!ReachesBeyondShown(aCanvas, aPath.controlPointRect()))
@@ -134,16 +131,6 @@ void StrokeOutline(QPainter& aCanvas, const QPainterPath& aPath, qreal aWidth, c
     if (aPath.isEmpty() || aWidth <= 0)
         return;
     QPen pen(aColor, aWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    // An open path cannot be cut as an area: a stroke reaching far beyond
-    // what can show (a long link crossing the view or a scrolled-in strip) is
-    // turned into its outline, which is cut and filled; the raster engine
-    // strokes through the same outline.
-    const QRectF bounds = aPath.controlPointRect().adjusted(-aWidth, -aWidth, aWidth, aWidth);
-    if (ReachesBeyondShown(aCanvas, bounds, true)) {
-        QPainterPathStroker stroker(pen);
-        FillOutline(aCanvas, stroker.createStroke(aPath), QBrush(aColor));
-        return;
-    }
     aCanvas.save();
     aCanvas.setRenderHint(QPainter::Antialiasing, true);
     aCanvas.strokePath(aPath, pen);

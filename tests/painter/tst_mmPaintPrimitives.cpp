@@ -1,6 +1,6 @@
-// Filled outlines and strokes that reach far past the device, or past the
-// painter's clip, are cut to what can show before they are rasterised; what
-// lands on the device must not change.
+// Filled outlines that reach far past the device, or past the painter's clip,
+// are cut to what can show before they are rasterised; what lands on the
+// device must not change (strokes are drawn as they are).
 
 #include "BrcTest.h"
 
@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPen>
 #include <QRect>
 #include <QTransform>
 
@@ -45,7 +44,6 @@ private Q_SLOTS:
         QTest::addColumn<QTransform>("transform");
         QTest::addColumn<QPainterPath>("path");
         QTest::addColumn<QRect>("clip"); // device pixels; null: none
-        QTest::addColumn<bool>("stroke"); // one pixel wide instead of filled
         QPainterPath taper; // a tapered link from far outside, ending on the device
         taper.moveTo(-50000, -30000);
         taper.lineTo(150, 70);
@@ -60,28 +58,21 @@ private Q_SLOTS:
         curve.closeSubpath();
         QPainterPath inside; // fits the device: drawn as it is
         inside.addEllipse(QRectF(20, 20, 80, 60));
-        QPainterPath line; // an open curve crossing the device
-        line.moveTo(-20000, 60);
-        line.cubicTo(-5000, -4000, 5000, 4000, 20000, 60);
         const QRect strip(0, 40, 200, 40); // a strip uncovered by a scroll
-        QTest::newRow("taper") << QTransform() << taper << QRect() << false;
+        QTest::newRow("taper") << QTransform() << taper << QRect();
         QTest::newRow("taper zoomed and scrolled")
-            << QTransform::fromTranslate(-30, -20).scale(2, 2) << taper << QRect() << false;
-        QTest::newRow("curve") << QTransform() << curve << QRect() << false;
-        QTest::newRow("inside") << QTransform() << inside << QRect() << false;
-        QTest::newRow("taper through a strip") << QTransform() << taper << strip << false;
+            << QTransform::fromTranslate(-30, -20).scale(2, 2) << taper << QRect();
+        QTest::newRow("curve") << QTransform() << curve << QRect();
+        QTest::newRow("inside") << QTransform() << inside << QRect();
+        QTest::newRow("taper through a strip") << QTransform() << taper << strip;
         QTest::newRow("curve through a strip, scrolled")
-            << QTransform::fromTranslate(-10, 15) << curve << strip << false;
-        QTest::newRow("stroke") << QTransform() << line << QRect() << true;
-        QTest::newRow("stroke through a strip") << QTransform() << line << strip << true;
-        QTest::newRow("stroke inside") << QTransform() << inside << QRect() << true;
+            << QTransform::fromTranslate(-10, 15) << curve << strip;
     }
     void longOutlineDrawsTheSameWhenCut()
     {
         QFETCH(QTransform, transform);
         QFETCH(QPainterPath, path);
         QFETCH(QRect, clip);
-        QFETCH(bool, stroke);
         const QColor color(30, 90, 200);
         auto begin = [&](QPainter& p) {
             if (!clip.isNull())
@@ -93,22 +84,15 @@ private Q_SLOTS:
         {
             QPainter p(&expected);
             begin(p);
-            if (stroke) {
-                p.strokePath(path, QPen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-            } else {
-                QPainterPath winding = path;
-                winding.setFillRule(Qt::WindingFill);
-                p.fillPath(winding, QBrush(color));
-            }
+            QPainterPath winding = path;
+            winding.setFillRule(Qt::WindingFill);
+            p.fillPath(winding, QBrush(color));
         }
         QImage actual = Canvas();
         {
             QPainter p(&actual);
             begin(p);
-            if (stroke)
-                StrokeOutline(p, path, 1, color);
-            else
-                FillOutline(p, path, QBrush(color));
+            FillOutline(p, path, QBrush(color));
         }
         QVERIFY(expected != Canvas()); // the row does reach the device
         // Cutting may shift an anti-aliased edge pixel slightly, never more.

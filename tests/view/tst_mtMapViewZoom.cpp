@@ -95,14 +95,27 @@ void TestMtMapViewZoom::stepShowsTheScaledPictureThenTheExactOne()
 void TestMtMapViewZoom::clickRightAfterAStepHitsTheTopicAtTheNewZoom()
 {
     auto host = MakeHost();
-    TmmTopic* target = ViewTest::FindTopic(*host->Map, QStringLiteral("R2"));
-    QVERIFY(target);
-    const QPoint before = host->ViewportPointOf(target);
-    host->View->ZoomIn(0.5f);
     host->Viewport()->repaint();
-    const QPoint at = host->ViewportPointOf(target);
-    QVERIFY((at - before).manhattanLength() > 20); // the step moved it
-    QVERIFY(host->Viewport()->rect().contains(at));
+    const float oldZoom = host->View->ZoomRate();
+    host->View->ZoomIn(0.3f);
+    QVERIFY(host->View->ZoomPreviewShown());
+    host->Viewport()->repaint();
+    // A main topic in view at the new zoom that the step moved: at its old
+    // place the click would miss it.
+    const QRect inner = host->Viewport()->rect().adjusted(20, 20, -20, -20);
+    TmmTopic* target = nullptr;
+    QPoint at;
+    for (TmmTopic* t = host->Map->GetRootTopic()->GetFirstChild(); t && !target; t = t->GetNextSibling()) {
+        const QPoint p = host->ViewportPointOf(t);
+        const TFloatPoint c = t->GetCenterPoint();
+        const QPoint old = host->Canvas()->PageToViewport(
+            QPoint(TmtHelperGeo::CanvasXToScreen(c.X, oldZoom), TmtHelperGeo::CanvasYToScreen(c.Y, oldZoom)));
+        if (inner.contains(p) && (p - old).manhattanLength() > 30) {
+            target = t;
+            at = p;
+        }
+    }
+    QVERIFY(target);
     QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(!host->View->ZoomPreviewShown());
     QCOMPARE(host->Map->LastSelectedTopic(), target);
@@ -144,7 +157,11 @@ void TestMtMapViewZoom::otherInputFinishesTheStep()
     QFETCH(QString, input);
     QFETCH(bool, finished);
     auto host = MakeHost();
+    host->Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host->Window));
     host->Canvas()->setFocus();
+    QTRY_VERIFY(host->Canvas()->hasFocus());
+    QApplication::processEvents();
     host->View->ZoomIn(0.5f);
     QVERIFY(host->View->ZoomPreviewShown());
     const size_t redraws = FullRedraws(*host);
@@ -160,6 +177,7 @@ void TestMtMapViewZoom::otherInputFinishesTheStep()
             Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(host->Viewport(), &wheel);
     } else {
+        // Ctrl is pressed first, as a user holds it before the zoom key.
         QTest::keyClick(host->Canvas(), Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(qRound(host->View->ZoomRate() * 100), 160);
     }

@@ -124,9 +124,11 @@ void TfrmMMView::CanvasPaint(QPaintEvent* aEvent)
 
 void TfrmMMView::CanvasScrolled()
 {
-    // A scroll of the user's shows the exact picture (a zoom moves the bars
-    // itself and keeps its scaled one).
-    if (!FApplyingZoom)
+    // A scroll of the user's shows the exact picture. A zoom moves the bars
+    // itself and keeps its scaled one; a page layout or a bring-into-view
+    // (screen updates locked) is followed by its own drawing, or the scaled
+    // picture follows it until the steps pause.
+    if (!FApplyingZoom && FUpdateLocks == 0)
         FinishZoomPreview();
     FScrollBox->viewport()->update();
     // The buttons are children of the viewport: they follow their topic.
