@@ -1,7 +1,9 @@
 // The map view on a generated 100,000-topic map in a 1920 x 1080 window: the
 // time from scrolling by 40 pixels, and from zooming by 0.1, to the next
 // painted frame of the canvas (the viewport repainted from the painter's back
-// buffer). Target: under 16 ms each (one frame at 60 Hz).
+// buffer, or for a zoom step the last exact picture scaled). Target: under
+// 16 ms each (one frame at 60 Hz). The exact redraw that follows a zoom step
+// is timed on its own.
 //
 //   bench_view [--png FILE] [benchmark options]
 //
@@ -12,6 +14,7 @@
 #include "MapGenerator.h"
 
 #include "common/MyUtilsGeo.h"
+#include "painter/mmPainterU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
@@ -99,6 +102,10 @@ void BM_ScrollBy40_PainterOnly(benchmark::State& state)
     sb->viewport()->repaint();
 }
 
+// A zoom step of 0.1 (as the wheel and the zoom keys make it) from an exact
+// picture to the next presented frame: the view shows the last exact picture
+// scaled and leaves the full redraw for when the steps pause. The exact redraw
+// after each step is not timed here (see BM_ZoomBy01_ExactRedraw).
 void BM_ZoomBy01(benchmark::State& state)
 {
     MapViewHost::TMainForm& host = Host();
@@ -106,31 +113,38 @@ void BM_ZoomBy01(benchmark::State& state)
     host.View->SetZoomRate(1.0f);
     sb->viewport()->repaint();
     // Out and back in: the generated page is too tall to zoom in past 100 %.
-    // After the first two frames both levels find their topics' drawing data
-    // kept (see BM_ZoomToNewLevel for a level not drawn recently).
     float step = -0.1f;
     for (auto _ : state) {
-        host.View->SetZoomRate(host.View->ZoomRate() + step);
+        host.View->ZoomIn(step);
         sb->viewport()->repaint();
+        state.PauseTiming();
+        if (!host.View->ZoomPreviewShown())
+            state.SkipWithError("the zoom step drew the exact picture at once");
+        host.View->FinishZoomPreview();
+        sb->viewport()->repaint();
+        state.ResumeTiming();
         step = -step;
     }
 }
 
-// Zoom steps of 0.1 through six levels in turn (1.0 down to 0.5 and back to
-// 1.0 at once), so that every frame shows a zoom the topics were not drawn at
-// in the last two frames: no laid-out text or outline is reused.
-void BM_ZoomToNewLevel(benchmark::State& state)
+// The exact picture at the new zoom: a zoom step, its full redraw (as when
+// the steps pause) and the frame that shows it.
+void BM_ZoomBy01_ExactRedraw(benchmark::State& state)
 {
     MapViewHost::TMainForm& host = Host();
     TmtMapCanvas* sb = host.View->sbClient();
     host.View->SetZoomRate(1.0f);
     sb->viewport()->repaint();
-    int level = 0;
+    float step = -0.1f;
+    const size_t before = host.View->Painter().FullRedraws();
     for (auto _ : state) {
-        level = (level + 1) % 6;
-        host.View->SetZoomRate(1.0f - 0.1f * float(level));
+        host.View->ZoomIn(step);
+        host.View->FinishZoomPreview();
         sb->viewport()->repaint();
+        step = -step;
     }
+    state.counters["full_redraws_per_step"]
+        = double(host.View->Painter().FullRedraws() - before) / double(state.iterations());
 }
 
 } // namespace
@@ -142,7 +156,7 @@ BENCHMARK(BM_ScrollBy40)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollBy40_PainterOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomBy01)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomToNewLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomBy01_ExactRedraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -37,41 +37,13 @@ size_t TmmPaintCache::TIconKeyHash::operator()(const TIconKey& k) const
     return qHashMulti(0, quintptr(k.Groups), k.GroupType, k.Name, k.Size);
 }
 
-TmmTopicPaintData& TmmPaintCache::ForTopic(const TmtGlyph* aTopic, float aZoom)
+TmmTopicPaintData& TmmPaintCache::ForTopic(const TmtGlyph* aTopic)
 {
-    TTopicSlots& slots = FTopics[aTopic];
-    size_t pick = TTopicSlots::Count;
-    for (size_t i = 0; i < TTopicSlots::Count && pick == TTopicSlots::Count; ++i)
-        if (slots.Data[i] && slots.Zoom[i] == aZoom)
-            pick = i;
-    if (pick == TTopicSlots::Count) {
-        // A new zoom: an empty slot, else the one drawn longest ago.
-        pick = 0;
-        for (size_t i = 0; i < TTopicSlots::Count; ++i) {
-            if (!slots.Data[i]) {
-                pick = i;
-                break;
-            }
-            if (slots.Data[i]->LastPass < slots.Data[pick]->LastPass)
-                pick = i;
-        }
-    }
-    std::unique_ptr<TmmTopicPaintData>& slot = slots.Data[pick];
-    if (!slot)
-        slot = std::make_unique<TmmTopicPaintData>();
-    // Data taken over from another zoom is rebuilt item by item: every item
-    // records the inputs it was built from.
-    slots.Zoom[pick] = aZoom;
-    slot->LastPass = FPass;
-    return *slot;
-}
-
-bool TmmPaintCache::TTopicSlots::UsedIn(uint64_t aPass) const
-{
-    for (const auto& d : Data)
-        if (d && d->LastPass == aPass)
-            return true;
-    return false;
+    std::unique_ptr<TmmTopicPaintData>& data = FTopics[aTopic];
+    if (!data)
+        data = std::make_unique<TmmTopicPaintData>();
+    data->LastPass = FPass;
+    return *data;
 }
 
 QImage TmmPaintCache::IconImage(
@@ -110,7 +82,7 @@ void TmmPaintCache::EndPass(size_t aVisited)
     if (FTopics.size() <= std::max<size_t>(4096, aVisited * 4))
         return;
     for (auto it = FTopics.begin(); it != FTopics.end();) {
-        if (!it->second.UsedIn(FPass))
+        if (it->second->LastPass != FPass)
             it = FTopics.erase(it);
         else
             ++it;

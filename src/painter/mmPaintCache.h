@@ -4,9 +4,9 @@
 // outlines, the laid-out texts and the scaled pictures, and for the whole map
 // the icon glyph pictures by icon and size.
 //
-// A topic keeps one set of data for each of the last two zooms it was drawn
-// at, so that zooming back (in and out again, as with the wheel) finds its
-// texts laid out and its outlines built.
+// A topic keeps one set of data, for the zoom it was drawn at last: a zoom
+// step rebuilds what depends on the zoom (keeping a set per zoom made zooming
+// back no faster, the frame's cost lying elsewhere).
 //
 // Every item records the inputs it was built from and is rebuilt when they
 // differ, so a stale item is never drawn. The painter also drops the data of
@@ -75,10 +75,9 @@ public:
     TmmPaintCache(const TmmPaintCache&) = delete;
     TmmPaintCache& operator=(const TmmPaintCache&) = delete;
 
-    // The data of a topic at zoom aZoom, created on first use (replacing
-    // the data of the zoom it was drawn at least recently when it already
-    // has two); marks it used in this pass.
-    TmmTopicPaintData& ForTopic(const TmtGlyph* aTopic, float aZoom);
+    // The data of a topic, created on first use; marks it used in this pass.
+    // Items built at another zoom are rebuilt as they are asked for.
+    TmmTopicPaintData& ForTopic(const TmtGlyph* aTopic);
     // The glyph picture of the icon aIconName of group kind aGroupType in
     // aGroups at aSize pixels; a null image when the catalogue has no such icon.
     QImage IconImage(const TmmIconGroupList* aGroups, int aGroupType, const QString& aIconName, int aSize);
@@ -107,15 +106,7 @@ private:
         size_t operator()(const TIconKey& k) const;
     };
 
-    // The data of one topic by zoom; an empty slot has no data.
-    struct TTopicSlots {
-        static constexpr size_t Count = 2;
-        float Zoom[Count] = {};
-        std::unique_ptr<TmmTopicPaintData> Data[Count];
-        bool UsedIn(uint64_t aPass) const;
-    };
-
-    std::unordered_map<const TmtGlyph*, TTopicSlots> FTopics;
+    std::unordered_map<const TmtGlyph*, std::unique_ptr<TmmTopicPaintData>> FTopics;
     std::unordered_map<TIconKey, QImage, TIconKeyHash> FIcons;
     uint64_t FPass = 1;
 };

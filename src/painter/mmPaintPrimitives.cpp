@@ -66,28 +66,48 @@ namespace {
 // anti-aliased edges and the cut itself stay out of sight.
 constexpr qreal kCutMargin = 16;
 
-// The anti-aliasing rasterizer walks the whole extent of a path, also the part
-// the device clips away; a long parent link seen close up reaches thousands of
-// pixels past the viewport and cost milliseconds each. A path reaching beyond
-// the device is therefore cut to the device (widened by a margin) first.
-QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
+// What can show of a drawing through aCanvas, in device pixels, widened by
+// the margin; empty without a device.
+QRectF ShownWindow(const QPainter& aCanvas)
 {
     const QPaintDevice* device = aCanvas.device();
     if (!device)
+        return {};
+    QRectF shown(0, 0, device->width(), device->height());
+    if (aCanvas.hasClipping())
+        shown = shown.intersected(aCanvas.combinedTransform().mapRect(aCanvas.clipBoundingRect()));
+    return shown.adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin);
+}
+
+// True when aBounds (the painter's coordinates) reach beyond ShownWindow.
+bool ReachesBeyondShown(const QPainter& aCanvas, const QRectF& aBounds)
+{
+    const QRectF window = ShownWindow(aCanvas);
+    return !window.isNull() && !window.contains(aCanvas.combinedTransform().mapRect(aBounds));
+}
+
+// The anti-aliasing rasterizer walks the whole extent of a path, also the part
+// the device or the painter's clip cuts away: a long parent link seen close up
+// reaches thousands of pixels past the viewport, and one that crosses a strip
+// uncovered by a scroll would be rasterized over the whole viewport height to
+// colour a few rows; each cost milliseconds. A path reaching beyond what can
+// show (the device, cut to the clip when there is one) is therefore cut to
+// that area, widened by a margin, first. (Strokes of the links are thin: the
+// raster engine cuts their lines to the clip itself.)
+QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
+{
+    if (!ReachesBeyondShown(aCanvas, aPath.controlPointRect()))
         return aPath;
+    const QRectF window = ShownWindow(aCanvas);
     const QTransform toDevice = aCanvas.combinedTransform();
-    const QRectF deviceRect = QRectF(0, 0, device->width(), device->height())
-                                  .adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin);
-    if (deviceRect.contains(toDevice.mapRect(aPath.controlPointRect())))
-        return aPath;
     bool invertible = false;
     const QTransform toPath = toDevice.inverted(&invertible);
     if (!invertible)
         return aPath;
-    QPainterPath window;
-    window.addPolygon(toPath.map(QPolygonF(deviceRect)));
-    window.closeSubpath();
-    return aPath.intersected(window);
+    QPainterPath cut;
+    cut.addPolygon(toPath.map(QPolygonF(window)));
+    cut.closeSubpath();
+    return aPath.intersected(cut);
 }
 
 } // namespace

@@ -103,6 +103,7 @@ void TMMPainter::DrawMindMap(TUpdateStatusTypes& aStatus, TmmMindMapBase* aMindM
             if (!observing && pictureChanged)
                 FQuery.MarkDirty();
             if (stale || pictureChanged) {
+                ++FFullRedraws;
                 DrawPass(ctx, pb.Viewport(), observing);
             } else {
                 // Each uncovered strip alone, clipped so that nothing drawn

@@ -100,7 +100,7 @@ void TMMPainter::DrawTopicTags(TTopicDrawLayers aDrawLayers, TmmTopic* t, TmmPai
         return;
     TmmPaintBufferUpdate update(pb);
     const TmmPaintContext ctx = MakeContext(t->GetMindMap(), pb, aZoomRate, false);
-    DrawTopicTagsIn(ctx, t, FCache.ForTopic(t, aZoomRate));
+    DrawTopicTagsIn(ctx, t, FCache.ForTopic(t));
 }
 
 void TMMPainter::DrawTopicTagsIn(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)

@@ -139,7 +139,7 @@ void TMMPainter::DrawTopicTaskInfoList(
 
 void TMMPainter::DrawTopicIn(const TmmPaintContext& aCtx, TmmTopic* t, TTopicDrawLayers aLayers)
 {
-    TmmTopicPaintData& data = FCache.ForTopic(t, aCtx.Zoom);
+    TmmTopicPaintData& data = FCache.ForTopic(t);
     if (aLayers.Contains(tdlFrame))
         DrawTopicShape(aCtx, t, data);
     if (aLayers.Contains(tdlIcons) && t->HasIcon())
@@ -164,7 +164,7 @@ void TMMPainter::DrawTopicTaskInfoIn(const TmmPaintContext& aCtx, TmmTopic* t, T
 {
     if (!aLayers.Contains(tdlTaskInfoBg) && !aLayers.Contains(tdlTaskInfoString))
         return;
-    TmmTopicPaintData& data = FCache.ForTopic(t, aCtx.Zoom);
+    TmmTopicPaintData& data = FCache.ForTopic(t);
     DrawTopicTaskInfo(aCtx, t, data, aLayers);
 }
 

@@ -222,6 +222,9 @@ public:
     const TmmPaintCache& Cache() const { return FCache; }
     // Which glyphs a drawing visits (for tests and the benchmark).
     const TmmPaintGlyphQuery& Query() const { return FQuery; }
+    // How many times DrawMindMap redrew the buffer's whole viewport (for
+    // tests and the benchmark).
+    size_t FullRedraws() const { return FFullRedraws; }
 
 protected:
     // ---- Steps of a drawing; descendants add the relationship lines and the
@@ -329,5 +332,6 @@ protected:
     int FDpiY = 96;
     TmmPaintCache FCache;
     TmmPaintGlyphQuery FQuery;
+    size_t FFullRedraws = 0;
     ImmSkinColors* FSkinColors = nullptr;
 };

@@ -1,5 +1,6 @@
-// Filled outlines that reach far past the device are cut to it before they are
-// rasterised; what lands on the device must not change.
+// Filled outlines that reach far past the device, or past the painter's clip,
+// are cut to what can show before they are rasterised; what lands on the
+// device must not change (strokes are drawn as they are).
 
 #include "BrcTest.h"
 
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRect>
+#include <QTransform>
 
 namespace {
 
@@ -40,6 +43,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QTransform>("transform");
         QTest::addColumn<QPainterPath>("path");
+        QTest::addColumn<QRect>("clip"); // device pixels; null: none
         QPainterPath taper; // a tapered link from far outside, ending on the device
         taper.moveTo(-50000, -30000);
         taper.lineTo(150, 70);
@@ -54,30 +58,41 @@ private Q_SLOTS:
         curve.closeSubpath();
         QPainterPath inside; // fits the device: drawn as it is
         inside.addEllipse(QRectF(20, 20, 80, 60));
-        QTest::newRow("taper") << QTransform() << taper;
+        const QRect strip(0, 40, 200, 40); // a strip uncovered by a scroll
+        QTest::newRow("taper") << QTransform() << taper << QRect();
         QTest::newRow("taper zoomed and scrolled")
-            << QTransform::fromTranslate(-30, -20).scale(2, 2) << taper;
-        QTest::newRow("curve") << QTransform() << curve;
-        QTest::newRow("inside") << QTransform() << inside;
+            << QTransform::fromTranslate(-30, -20).scale(2, 2) << taper << QRect();
+        QTest::newRow("curve") << QTransform() << curve << QRect();
+        QTest::newRow("inside") << QTransform() << inside << QRect();
+        QTest::newRow("taper through a strip") << QTransform() << taper << strip;
+        QTest::newRow("curve through a strip, scrolled")
+            << QTransform::fromTranslate(-10, 15) << curve << strip;
     }
     void longOutlineDrawsTheSameWhenCut()
     {
         QFETCH(QTransform, transform);
         QFETCH(QPainterPath, path);
+        QFETCH(QRect, clip);
+        const QColor color(30, 90, 200);
+        auto begin = [&](QPainter& p) {
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            p.setTransform(transform);
+            p.setRenderHint(QPainter::Antialiasing, true);
+        };
         QImage expected = Canvas();
         {
             QPainter p(&expected);
-            p.setTransform(transform);
-            p.setRenderHint(QPainter::Antialiasing, true);
+            begin(p);
             QPainterPath winding = path;
             winding.setFillRule(Qt::WindingFill);
-            p.fillPath(winding, QBrush(QColor(30, 90, 200)));
+            p.fillPath(winding, QBrush(color));
         }
         QImage actual = Canvas();
         {
             QPainter p(&actual);
-            p.setTransform(transform);
-            FillOutline(p, path, QBrush(QColor(30, 90, 200)));
+            begin(p);
+            FillOutline(p, path, QBrush(color));
         }
         QVERIFY(expected != Canvas()); // the row does reach the device
         // Cutting may shift an anti-aliased edge pixel slightly, never more.

@@ -36,6 +36,8 @@ constexpr int WheelVertStep = 20;
 constexpr uint16_t VkNumpad0 = 96, VkNumpad9 = 105, VkMultiply = 106, VkAdd = 107, VkSubtract = 109,
                    VkDecimal = 110, VkDivide = 111, VkOemPlus = 187, VkOemMinus = 189, VkOemSlash = 191,
                    VkProcessKey = 229;
+// The modifier keys alone (held before a Ctrl+wheel zoom, among others).
+constexpr uint16_t VkShift = 16, VkControl = 17, VkMenu = 18;
 
 bool IsTypingKey(uint16_t aKey)
 {
@@ -65,6 +67,12 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
     if (!focusInside || Key == 0 || !FCurrentTool)
         return false;
     const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
+    // Zoom keys are zoom steps (held down, they come in a burst) and a
+    // modifier alone does nothing yet; any other key works on the exact picture.
+    const bool zoomStepKey
+        = mods == ssCtrl && (Key == VkOemMinus || Key == VkSubtract || Key == VkOemPlus || Key == VkAdd);
+    if (!zoomStepKey && Key != VkShift && Key != VkControl && Key != VkMenu)
+        FinishZoomPreview();
     if (mods == ssCtrl) {
         switch (Key) {
         case VkOemMinus:

@@ -64,6 +64,7 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
     , FBtnPan(nullptr)
     , FBtnClearFilter(nullptr)
     , FTimerMouseIdleTime(new QTimer(this))
+    , FTimerZoomRedraw(new QTimer(this))
 {
     mtAssert(aMindMap != nullptr, UnitName, __LINE__);
     setObjectName(QStringLiteral("frmMMView"));
@@ -125,6 +126,16 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
         }
     });
 
+    FTimerZoomRedraw->setSingleShot(true);
+    FTimerZoomRedraw->setInterval(ZoomRedrawDelayMs);
+    connect(FTimerZoomRedraw, &QTimer::timeout, this, [this] {
+        try {
+            FinishZoomPreview();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TfrmMMView.ZoomRedraw"));
+        }
+    });
+
     FCurrentTool = std::make_unique<TmmTopicSelectTool>();
     FCurrentTool->SetHost(this);
 
@@ -136,6 +147,7 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
 TfrmMMView::~TfrmMMView()
 {
     FTimerMouseIdleTime->stop();
+    FTimerZoomRedraw->stop();
     if (TMindMap* map = CurrMindMap()) {
         map->UnregisterObserver(this);
         map->UnregisterObserver(FPainter.get());
@@ -161,6 +173,7 @@ TRect TfrmMMView::ClipRect() const
 bool TfrmMMView::FullDrawMindMap(
     const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor)
 {
+    DropZoomPreview();
     const TRect clip = ClipRect();
     if (clip.Left == EmptyRect.Left && clip.Right == EmptyRect.Right)
         return true; // nothing of the page is in view
@@ -174,11 +187,13 @@ bool TfrmMMView::FullDrawMindMap(
 void TfrmMMView::ClearTempStatus(bool aClearBuffer)
 {
     (void)aClearBuffer;
+    FinishZoomPreview();
     FPainter->ClearTempStatus(FBuffer, true);
 }
 
 QImage TfrmMMView::GetMindMapBitmap()
 {
+    FinishZoomPreview();
     if (FBuffer.IsEmpty())
         return QImage();
     return FBuffer.Image().convertToFormat(QImage::Format_ARGB32);
@@ -195,6 +210,7 @@ void TfrmMMView::SetDrawingForExternal(bool aOn)
 {
     if (FDrawingForExternal == aOn)
         return;
+    FinishZoomPreview();
     FDrawingForExternal = aOn;
     FBuffer.MarkStale();
     if (!aOn)
@@ -399,6 +415,7 @@ void TfrmMMView::CanvasResized()
 {
     if (!FFirstShown)
         return;
+    FinishZoomPreview();
     LayoutPage(FZoomRate);
     PlaceCornerControls();
 }

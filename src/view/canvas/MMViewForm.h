@@ -35,6 +35,8 @@
 #include "view/base/BaseMMViewForm.h"
 #include "view/tools/mtDrawingToolU.h"
 
+#include <QImage>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -86,7 +88,19 @@ public:
     // after normalising changes nothing and sends no notice.
     void SetZoomRate(float x) override;
     float GetZoomRate() const override { return FZoomRate; }
-    void ZoomIn(float aRate) { SetZoomRate(FZoomRate + aRate); }
+    // A zoom step by aRate (the wheel, the zoom keys). The canvas shows the
+    // picture of the zoom it had, scaled about the page, at once; the exact
+    // picture is drawn when the steps pause for ZoomRedrawDelayMs, or before
+    // anything else (a scroll, a click, a key, a change of the map, a use of
+    // the back buffer) happens. Zoom, page, scroll bars and notices are
+    // exact at once: only the pixels on screen wait.
+    void ZoomIn(float aRate);
+    static constexpr int ZoomRedrawDelayMs = 100;
+    // True while the canvas shows the scaled picture of an earlier zoom.
+    bool ZoomPreviewShown() const { return !FZoomPreview.isNull(); }
+    // Draws the picture at the current zoom now when a scaled one is shown.
+    void FinishZoomPreview();
+    QTimer* timerZoomRedraw() const { return FTimerZoomRedraw; }
     // The largest zoom at which the page stays within 5000 pixels on both axes
     // (SetZoomRate never cuts a rate above 1.0 below 1.0).
     float MaxZoomRate() const;
@@ -104,7 +118,12 @@ public:
     bool FullDrawMindMap(
         const TUpdateStatusTypes& aStatus, bool aFlush, bool DrawMapOnly, bool UseWhiteBgColor) override;
     void ClearTempStatus(bool aClearBuffer) override;
-    TmmPaintBuffer& PaintBuffer() override { return FBuffer; }
+    // The back buffer, holding the picture at the current zoom.
+    TmmPaintBuffer& PaintBuffer() override
+    {
+        FinishZoomPreview();
+        return FBuffer;
+    }
     QImage GetMindMapBitmap() override;
     // The canvas background as a Windows colour: the buffer's first pixel, or
     // the map's background when nothing is drawn.
@@ -264,6 +283,13 @@ private:
     void EnsurePageRectVisible(TRect aRect, bool aVertical, bool aHorizontal);
     // Inflates by the floating buttons' size and gap when they are shown.
     void WidenForFloatingButtons(TRect& aRect) const;
+    // Normalises and applies a zoom; with aStep as a zoom step (see ZoomIn).
+    void ApplyZoomRate(float x, bool aStep);
+    // Keeps the back buffer's picture for a zoom step; False when it does not
+    // show the view at the current zoom (nothing to scale then).
+    bool StartZoomPreview();
+    // Forgets the scaled picture without drawing (a drawing follows).
+    void DropZoomPreview();
     // The clip rectangle of a drawing: the part of the page in view (the
     // whole page while drawing for an export).
     TRect ClipRect() const;
@@ -274,6 +300,7 @@ private:
     QWidget* FBtnPan;
     QPushButton* FBtnClearFilter;
     QTimer* FTimerMouseIdleTime;
+    QTimer* FTimerZoomRedraw;
 
     float FZoomRate = 1.0f;
     std::unique_ptr<TmtDrawingTool> FCurrentTool;
@@ -283,6 +310,13 @@ private:
     bool FIgnoreNextMouseUp = false;
     std::unique_ptr<TMMPainter> FPainter;
     TmmPaintBuffer FBuffer;
+    // After a zoom step: the back buffer's picture at zoom FZoomPreviewZoom
+    // whose top-left pixel is FZoomPreviewOrigin of the page at that zoom
+    // (null when the canvas shows the buffer).
+    QImage FZoomPreview;
+    float FZoomPreviewZoom = 1.0f;
+    QPoint FZoomPreviewOrigin;
+    bool FApplyingZoom = false;
     bool FIdleWorkPending = false;
     bool FHoverHintShown = false;
     bool FDrawingForExternal = false;

@@ -86,7 +86,11 @@ float TfrmMMView::MaxZoomRate() const
     return float(std::min(byHeight, byWidth));
 }
 
-void TfrmMMView::SetZoomRate(float x)
+void TfrmMMView::SetZoomRate(float x) { ApplyZoomRate(x, false); }
+
+void TfrmMMView::ZoomIn(float aRate) { ApplyZoomRate(FZoomRate + aRate, true); }
+
+void TfrmMMView::ApplyZoomRate(float x, bool aStep)
 {
     // Zooming in past 100 % stops where the page would exceed the pixel cap;
     // a page already past the cap at 100 % stays at 100 % (cutting to the cap
@@ -100,15 +104,66 @@ void TfrmMMView::SetZoomRate(float x)
         x = MinZoomRate;
     if (x == FZoomRate)
         return;
+    // A full redraw of a large map takes longer than a frame, so a zoom step
+    // shows the picture it has, scaled, and draws when the steps pause.
+    const bool preview = aStep && StartZoomPreview();
     const float old = FZoomRate;
     FZoomRate = x;
     CurrMindMap()->SetZoomRate(x);
-    LayoutPage(old);
+    {
+        // The scroll bars move with the page: not a scroll of the user's.
+        const bool applying = FApplyingZoom;
+        FApplyingZoom = true;
+        struct TRestore {
+            bool& Flag;
+            bool Value;
+            ~TRestore() { Flag = Value; }
+        } restore { FApplyingZoom, applying };
+        LayoutPage(old);
+    }
     PlaceCornerControls();
-    FullDrawMindMap({ ustDocModified }, true, false, false);
+    if (preview) {
+        FTimerZoomRedraw->start(); // restarted by each step of a burst
+        FScrollBox->viewport()->update();
+    } else {
+        FullDrawMindMap({ ustDocModified }, true, false, false);
+    }
     RefreshFloatingButtons();
     if (TmtViewHooks::Get().ViewZoomRateChanged)
         TmtViewHooks::Get().ViewZoomRateChanged(this);
+}
+
+bool TfrmMMView::StartZoomPreview()
+{
+    if (!FZoomPreview.isNull())
+        return true; // a burst: the first picture stays, scaled further
+    if (FDrawingForExternal || FUpdateLocks > 0 || !isVisible() || FBuffer.IsEmpty() || FBuffer.IsStale()
+        || FBuffer.DrawnZoom() != FZoomRate)
+        return false;
+    // Shares the pixels; DropZoomPreview lets go of them before the buffer
+    // is drawn again, so they are never copied.
+    FZoomPreview = FBuffer.Image();
+    FZoomPreviewZoom = FZoomRate;
+    FZoomPreviewOrigin = FBuffer.Viewport().topLeft();
+    return true;
+}
+
+void TfrmMMView::DropZoomPreview()
+{
+    if (FZoomPreview.isNull())
+        return;
+    FZoomPreview = QImage();
+    FTimerZoomRedraw->stop();
+    FScrollBox->viewport()->update();
+}
+
+void TfrmMMView::FinishZoomPreview()
+{
+    if (FZoomPreview.isNull())
+        return;
+    // The buffer no longer fits the page: this is a full redraw.
+    FullDrawMindMap({ ustDocModified }, true, false, false);
+    DropZoomPreview(); // when nothing of the page is in view
 }
 
 void TfrmMMView::LayoutPage(float aOldZoom)

@@ -10,6 +10,7 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "model/mtColorU.h"
 #include "painter/mmPainterU.h"
 #include "platform/mtExceptions.h"
 #include "view/base/mtViewHooksU.h"
@@ -79,14 +80,32 @@ void TfrmMMView::CanvasPaint(QPaintEvent* aEvent)
 {
     QWidget* vp = FScrollBox->viewport();
     QPainter p(vp);
-    if (!FDrawingForExternal) {
+    const bool preview = !FZoomPreview.isNull() && !FDrawingForExternal;
+    if (!FDrawingForExternal && !preview) {
         const QRect wanted = FScrollBox->VisiblePageRect(PageSizePx());
         if (!wanted.isEmpty()
             && (FBuffer.IsStale() || FBuffer.Viewport() != wanted || FBuffer.DrawnZoom() != FZoomRate))
             FullDrawMindMap({}, false, false, false);
     }
     QRegion around(aEvent->rect());
-    if (!FBuffer.IsEmpty() && !FDrawingForExternal) {
+    if (preview) {
+        // The picture of the last exact zoom, scaled from the page's origin to
+        // the current zoom (page pixels grow with the zoom); what it does not
+        // cover of the page shows the page's colour until the exact redraw.
+        const QPoint pageOrigin = FScrollBox->PageToViewport(QPoint(0, 0));
+        const QRect shown = QRect(pageOrigin, PageSizePx()).intersected(vp->rect());
+        const qreal scale = qreal(FZoomRate) / qreal(FZoomPreviewZoom);
+        const QRectF target(
+            QPointF(pageOrigin) + QPointF(FZoomPreviewOrigin) * scale, QSizeF(FZoomPreview.size()) * scale);
+        p.save();
+        p.setClipRect(shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(shown, Color32ToQColor(CurrMindMap()->GetBgColor()));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(target, FZoomPreview);
+        p.restore();
+        around -= shown;
+    } else if (!FBuffer.IsEmpty() && !FDrawingForExternal) {
         const QRect target(FScrollBox->PageToViewport(FBuffer.Viewport().topLeft()), FBuffer.Image().size());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(target.topLeft(), FBuffer.Image());
@@ -105,6 +124,12 @@ void TfrmMMView::CanvasPaint(QPaintEvent* aEvent)
 
 void TfrmMMView::CanvasScrolled()
 {
+    // A scroll of the user's shows the exact picture. A zoom moves the bars
+    // itself and keeps its scaled one; a page layout or a bring-into-view
+    // (screen updates locked) is followed by its own drawing, or the scaled
+    // picture follows it until the steps pause.
+    if (!FApplyingZoom && FUpdateLocks == 0)
+        FinishZoomPreview();
     FScrollBox->viewport()->update();
     // The buttons are children of the viewport: they follow their topic.
     if (FBtnAddSubTopic && (FBtnAddSubTopic->isVisible() || FBtnAddSubTopicLeft->isVisible()))
@@ -124,6 +149,8 @@ void TfrmMMView::CanvasMouseDown(QMouseEvent* aEvent)
     TmtMouseButton button;
     if (!ButtonOf(aEvent, button) || !FCurrentTool)
         return;
+    // Tools hit-test and draw their feedback on the exact picture.
+    FinishZoomPreview();
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
     TakeNextTool(FCurrentTool->HandleMouseDown(
         CurrMindMap(), FZoomRate, FScrollBox->viewport(), button, ShiftOf(aEvent), pt.x(), pt.y()));
@@ -229,6 +256,8 @@ void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
 {
     if (FMouseMoveDetached || !FCurrentTool)
         return;
+    if (aEvent->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))
+        FinishZoomPreview();
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
     TakeNextTool(FCurrentTool->HandleMouseMove(
         CurrMindMap(), FZoomRate, FScrollBox->viewport(), ShiftOf(aEvent), pt.x(), pt.y()));
@@ -247,6 +276,7 @@ void TfrmMMView::CanvasMouseUp(QMouseEvent* aEvent)
         FIgnoreNextMouseUp = false;
         return;
     }
+    FinishZoomPreview();
     const QPoint pt = FScrollBox->ViewportToPage(aEvent->position().toPoint());
     const bool wasPan = dynamic_cast<TmmPanMMViewTool*>(FCurrentTool.get()) != nullptr;
     TakeNextTool(FCurrentTool->HandleMouseUp(
@@ -265,6 +295,7 @@ void TfrmMMView::CanvasDblClick(QMouseEvent* aEvent)
         return;
     // The release that ends a double click is not a click of its own.
     FIgnoreNextMouseUp = true;
+    FinishZoomPreview();
     TakeNextTool(FCurrentTool->HandleDblClick(CurrMindMap(), FZoomRate, FScrollBox->viewport()));
 }
 
