@@ -16,11 +16,13 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -116,6 +118,21 @@ QTextTable* FirstTable(const QTextDocument* aDoc)
     }
     return nullptr;
 }
+
+// Takes every key as a shortcut override, as a main window does with its
+// menu keys while the document editor has the focus: the key then arrives
+// as a key press.
+class TOverrideAll : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::ShortcutOverride) {
+            aEvent->accept();
+            return true;
+        }
+        return false;
+    }
+};
 
 // "Hello brave world" with "brave" (6..11) selected when a command runs.
 constexpr int kFrom = 6;
@@ -262,11 +279,15 @@ const QList<TCommandCase>& CommandCases()
                     && !(d->firstBlock().blockFormat().pageBreakPolicy()
                         & QTextFormat::PageBreak_AlwaysBefore);
             } },
-        { "picture", {},
+        { "picture from a file", {},
             [](TFixture& f) {
+                QTemporaryDir dir;
                 QImage img(40, 30, QImage::Format_RGB32);
                 img.fill(Qt::darkGreen);
-                f.Cmd()->InsertPicture(img);
+                const QString file = dir.filePath(QStringLiteral("green.png"));
+                QVERIFY(img.save(file));
+                static_cast<TmtScriptedUiService&>(UiService()).FileAnswers = { file };
+                f.Trigger("actInsertPicture");
             },
             [](const QTextDocument* d) {
                 const QTextCharFormat cf = CharAt(d, 6);
@@ -420,6 +441,18 @@ private Q_SLOTS:
         QCOMPARE(t->cellAt(0, 1).columnSpan(), 1);
         QVERIFY(!f.Editor->Action(QStringLiteral("actSplitCells"))->isEnabled());
 
+        caretIn(1, 2);
+        f.Trigger("actCellAlignMiddle");
+        QCOMPARE(t->cellAt(1, 2).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+        storedEqual();
+        {
+            const std::unique_ptr<QTextDocument> back = f.ReadBack();
+            QTextTable* bt = FirstTable(back.get());
+            QVERIFY(bt);
+            QCOMPARE(bt->cellAt(1, 2).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+            QCOMPARE(bt->cellAt(1, 1).format().verticalAlignment(), QTextCharFormat::AlignNormal);
+        }
+
         f.Trigger("actDeleteTable");
         QVERIFY(!FirstTable(f.Doc()));
         QVERIFY(!f.Editor->Action(QStringLiteral("actDeleteRows"))->isEnabled());
@@ -470,6 +503,54 @@ private Q_SLOTS:
         QCOMPARE(f.Cmd()->StyleBox()->currentText(), QStringLiteral("heading 2"));
         f.Key(Qt::Key_Down);
         QCOMPARE(f.Cmd()->StyleBox()->currentText(), QStringLiteral("Normal"));
+    }
+
+    // The commands' keys work also when they come as plain key presses.
+    void commandKeysArriveAsKeyPresses()
+    {
+        TFixture f;
+        TOverrideAll filter;
+        f.Edit()->installEventFilter(&filter);
+        QTest::keyClicks(f.Edit(), QStringLiteral("Hello brave world"));
+        f.Select(kFrom, kTo);
+        f.Key(Qt::Key_B, Qt::ControlModifier);
+        f.Key(Qt::Key_R, Qt::ControlModifier);
+        f.Key(Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(CharAt(f.Doc(), 7).fontWeight() != QFont::Bold); // bold, then cleared
+        QVERIFY(BlockAt(f.Doc(), 0).alignment() & Qt::AlignRight);
+        f.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(CharAt(f.Doc(), 7).fontWeight(), int(QFont::Bold));
+        QCOMPARE(f.Doc()->toPlainText(), QStringLiteral("Hello brave world"));
+    }
+
+    // The toolbar's table button asks for the size, 2 rows and 3 columns
+    // offered, and puts the caret into the first cell.
+    void insertTableAsksForTheSize()
+    {
+        TFixture f;
+        QTest::keyClicks(f.Edit(), QStringLiteral("Above"));
+        QTimer::singleShot(0, [] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            QVERIFY(dlg);
+            auto* rows = dlg->findChild<QSpinBox*>(QStringLiteral("edtRows"));
+            auto* cols = dlg->findChild<QSpinBox*>(QStringLiteral("edtColumns"));
+            QVERIFY(rows && cols);
+            QCOMPARE(rows->value(), 2);
+            QCOMPARE(cols->value(), 3);
+            rows->setValue(4);
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        auto* bar = f.Editor->findChild<QToolBar*>(QStringLiteral("toolbarStandard"));
+        QWidget* button = bar->widgetForAction(f.Editor->Action(QStringLiteral("actInsertTable")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTextTable* t = FirstTable(f.Doc());
+        QVERIFY(t);
+        QCOMPARE(t->rows(), 4);
+        QCOMPARE(t->columns(), 3);
+        QCOMPARE(f.Edit()->textCursor().currentTable(), t);
+        // The cells take the text style at the caret.
+        QCOMPARE(f.Edit()->currentCharFormat().fontPointSize(), 10.0);
+        QCOMPARE(f.Cmd()->SizeBox()->currentText(), QStringLiteral("10"));
     }
 
     // A document the editor cannot read is read-only: no command changes it.

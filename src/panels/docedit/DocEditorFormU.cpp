@@ -293,6 +293,8 @@ void TfrmDocEditor::ApplyDefaultStyleTemplate()
     NormalTextStyle(&normal);
     QTextCursor c(doc);
     c.setBlockCharFormat(normal);
+    // Text without a font of its own (list markers, new table cells) shows in it too.
+    doc->setDefaultFont(normal.font());
     edtDoc->setCurrentCharFormat(normal);
     doc->setModified(false);
     doc->setUndoRedoEnabled(undo);

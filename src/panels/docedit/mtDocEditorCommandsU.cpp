@@ -124,7 +124,6 @@ QAction* TmtDocEditorCommands::AddAction(const QString& aName, int aIcon, const 
     connect(a, &QAction::triggered, this, [this, aRun = std::move(aRun)] {
         aRun();
         UpdateState();
-        Q_EMIT Applied();
     });
     FForm->addAction(a);
     FActions.insert(aName, a);
@@ -263,6 +262,13 @@ void TmtDocEditorCommands::CreateCommands()
     AddAction(QStringLiteral("actSelectRows"), 0, QKeySequence(), [this] { SelectTablePart(1); });
     AddAction(QStringLiteral("actSelectColumns"), 0, QKeySequence(), [this] { SelectTablePart(2); });
     AddAction(QStringLiteral("actSelectCell"), 0, QKeySequence(), [this] { SelectTablePart(3); });
+    const auto cellAlign = [this](const char* aName, int aIcon, QTextCharFormat::VerticalAlignment aAlign) {
+        AddAction(QLatin1String(aName), aIcon, QKeySequence(), [this, aAlign] { SetCellAlignment(aAlign); });
+    };
+    cellAlign("actCellAlignTop", icCellTop, QTextCharFormat::AlignTop);
+    cellAlign("actCellAlignMiddle", icCellMiddle, QTextCharFormat::AlignMiddle);
+    cellAlign("actCellAlignBottom", icCellBottom, QTextCharFormat::AlignBottom);
+    cellAlign("actCellAlignDefault", 0, QTextCharFormat::AlignNormal);
     AddAction(QStringLiteral("actSplitCells"), icSplitCells, QKeySequence(), [this] { SplitCells(); });
     AddAction(QStringLiteral("actMergeCells"), icMergeCells, QKeySequence(), [this] { MergeCells(); });
 }
@@ -279,7 +285,6 @@ void TmtDocEditorCommands::CreateBoxes()
     connect(FStyleBox, &QComboBox::activated, this, [this](int aIndex) {
         ApplyStyleTemplate(FStyleBox->itemText(aIndex));
         FEdit->setFocus();
-        Q_EMIT Applied();
     });
 
     FFontBox = new QFontComboBox(FForm);
@@ -290,7 +295,6 @@ void TmtDocEditorCommands::CreateBoxes()
     connect(FFontBox, &QComboBox::activated, this, [this] {
         SetFontFamily(FFontBox->currentFont().family());
         FEdit->setFocus();
-        Q_EMIT Applied();
     });
 
     FSizeBox = new QComboBox(FForm);
@@ -308,7 +312,6 @@ void TmtDocEditorCommands::CreateBoxes()
         if (ok && size >= kMinFontSize && size <= kMaxFontSize)
             SetFontSize(size);
         FEdit->setFocus();
-        Q_EMIT Applied();
     };
     connect(FSizeBox, &QComboBox::activated, this, applySize);
     connect(FSizeBox->lineEdit(), &QLineEdit::returnPressed, this, applySize);
@@ -395,7 +398,8 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
     addAll(menu("mnuTable"),
         { "actInsertTable", "-", "actInsertColumnLeft", "actInsertColumnRight", "actInsertRowAbove",
             "actInsertRowBelow", "-", "actDeleteRows", "actDeleteColumns", "actDeleteTable", "-",
-            "actSelectTable", "actSelectColumns", "actSelectRows", "actSelectCell", "-", "actSplitCells",
+            "actSelectTable", "actSelectColumns", "actSelectRows", "actSelectCell", "-", "actCellAlignTop",
+            "actCellAlignMiddle", "actCellAlignBottom", "actCellAlignDefault", "-", "actSplitCells",
             "actMergeCells" });
     addAll(menu("mnuTools"), { "actLiveSpelling" });
 
@@ -419,7 +423,7 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
     aFormatting->addWidget(ColorButton(QStringLiteral("btnTextBackColor"), icHighlight, ctTextBack));
     aFormatting->addSeparator();
     for (const char* n : { "actAlignLeft", "actAlignCenter", "actAlignRight", "actAlignJustify", "-",
-             "actBullets", "actNumbering", "actDecreaseIndent", "actIncreaseIndent" })
+             "actBullets", "actNumbering", "actIncreaseIndent", "actDecreaseIndent" })
         n[0] == '-' ? (void)aFormatting->addSeparator() : add(aFormatting, n);
     UpdateState();
 }
@@ -484,7 +488,8 @@ void TmtDocEditorCommands::UpdateState()
     const bool inTable = edit && cells.Table;
     for (const char* n : { "actInsertColumnLeft", "actInsertColumnRight", "actInsertRowAbove",
              "actInsertRowBelow", "actDeleteRows", "actDeleteColumns", "actDeleteTable", "actSelectTable",
-             "actSelectRows", "actSelectColumns", "actSelectCell" })
+             "actSelectRows", "actSelectColumns", "actSelectCell", "actCellAlignTop", "actCellAlignMiddle",
+             "actCellAlignBottom", "actCellAlignDefault" })
         set(n, inTable);
     set("actMergeCells", inTable && c.hasComplexSelection() && cells.Rows * cells.Cols > 1);
     bool split = false;
@@ -869,10 +874,7 @@ void TmtDocEditorCommands::FillStyleMenu(QMenu* aMenu)
         return;
     for (const TmtDocStyleTemplate& t : FSheet->StyleTemplates) {
         const QString name = t.Name;
-        QAction* a = aMenu->addAction(name, this, [this, name] {
-            ApplyStyleTemplate(name);
-            Q_EMIT Applied();
-        });
+        QAction* a = aMenu->addAction(name, this, [this, name] { ApplyStyleTemplate(name); });
         a->setEnabled(Editable());
     }
 }
@@ -938,8 +940,15 @@ void TmtDocEditorCommands::InsertTable(int aRows, int aColumns)
     QTextCursor c = FEdit->textCursor();
     c.beginEditBlock();
     c.removeSelectedText();
+    // The cells start in the text format at the caret.
+    QTextCharFormat chars = c.charFormat();
+    chars.clearProperty(QTextFormat::IsAnchor);
+    chars.clearProperty(QTextFormat::AnchorHref);
     QTextTable* t = c.insertTable(std::min(aRows, int(TmmDocXml::kMaxTableRows)),
         std::min(aColumns, int(TmmDocXml::kMaxTableColumns)), f);
+    for (int r = 0; r < t->rows(); ++r)
+        for (int col = 0; col < t->columns(); ++col)
+            t->cellAt(r, col).firstCursorPosition().setBlockCharFormat(chars);
     c.endEditBlock();
     FEdit->setTextCursor(t->cellAt(0, 0).firstCursorPosition());
 }
@@ -1148,6 +1157,28 @@ void TmtDocEditorCommands::SelectTablePart(int aWhat)
     FEdit->setTextCursor(c);
 }
 
+void TmtDocEditorCommands::SetCellAlignment(QTextCharFormat::VerticalAlignment aAlign)
+{
+    const TCellRange r = CellRangeAt(FEdit->textCursor());
+    if (!Editable() || !r.Table)
+        return;
+    QTextCursor edit(FEdit->document());
+    edit.beginEditBlock();
+    for (int row = r.Row; row < r.Row + r.Rows; ++row)
+        for (int col = r.Col; col < r.Col + r.Cols; ++col) {
+            QTextTableCell cell = r.Table->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col)
+                continue; // covered by a merged cell
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            if (aAlign == QTextCharFormat::AlignNormal)
+                f.clearProperty(QTextFormat::TextVerticalAlignment);
+            else
+                f.setVerticalAlignment(aAlign);
+            cell.setFormat(f);
+        }
+    edit.endEditBlock();
+}
+
 // ------------------------------------------------------------------ dialogs
 
 void TmtDocEditorCommands::ApplyColor(int aWhich, const QColor& aColor)
@@ -1161,7 +1192,6 @@ void TmtDocEditorCommands::ApplyColor(int aWhich, const QColor& aColor)
     else
         SetParagraphBackColor(aColor);
     UpdateState();
-    Q_EMIT Applied();
 }
 
 void TmtDocEditorCommands::RunColorDialog(int aWhich)

@@ -122,10 +122,9 @@ public:
     void MergeCells();
     void SplitCells();
     void SelectTablePart(int aWhat); // 0 table, 1 rows, 2 columns, 3 cell
-
-Q_SIGNALS:
-    // A command was applied (the form refreshes what depends on formats).
-    void Applied();
+    // QTextCharFormat::AlignTop, AlignMiddle or AlignBottom; AlignNormal
+    // returns the cells to the default.
+    void SetCellAlignment(QTextCharFormat::VerticalAlignment aAlign);
 
 private:
     void CreateCommands();
