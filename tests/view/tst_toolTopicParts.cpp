@@ -96,6 +96,7 @@ private Q_SLOTS:
     void shiftArrowsResizePicture_data();
     void shiftArrowsResizePicture();
     void draggingARightBorderSetsTheWidth();
+    void clickOnAnIconStepsIt();
     void borderDraggedPastTheOtherSideAppliesNothing();
     void iconSelectionStopsAtTheEnds();
     void floatingTopicToolPlacesOrCancels();
@@ -164,6 +165,7 @@ void TestToolTopicParts::draggingARightBorderSetsTheWidth()
     const TFloatRect img = R1(*host)->GetImageRectF();
     const QPoint from = ViewportPoint(*host, img.Right, (img.Top + img.Bottom) / 2);
     const qsizetype undo = UndoCount(*host);
+    const QString iconBefore = R1(*host)->GetIcons()->Items(0)->IconName();
     Drag(*host, from, from + QPoint(30, 0));
     QVERIFY(dynamic_cast<TmmTopicImgEditTool*>(host->View->CurrentTool()));
     QVERIFY(qAbs(R1(*host)->GetImage()->Width() - (PictureSize + 30)) <= 1);
@@ -171,9 +173,24 @@ void TestToolTopicParts::draggingARightBorderSetsTheWidth()
     QVERIFY(UndoCount(*host) > undo);
     // The preview rectangle is gone.
     QCOMPARE(R1(*host)->GetTopicImgResizingRectF().Right, 0.0f);
-    // Known fault: the release sets the size twice (two undo steps), so one
-    // undo does not yet give the old size back.
-    QEXPECT_FAIL("", "a border drag is two undo steps", Continue);
+    // The release lands on the topic's icon: it is no icon click, so one
+    // step, and one undo gives the old size and the same icon back.
+    QCOMPARE(UndoCount(*host), undo + 1);
+    QCOMPARE(R1(*host)->GetIcons()->Items(0)->IconName(), iconBefore);
+    host->Map->Undo();
+    QCOMPARE(R1(*host)->GetImage()->Width(), PictureSize);
+}
+
+void TestToolTopicParts::clickOnAnIconStepsIt()
+{
+    auto host = MakeHost();
+    const TFloatRect icon = R1(*host)->GetIconRectF(0);
+    const QPoint at = ViewportPoint(*host, (icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
+    const QString before = R1(*host)->GetIcons()->Items(0)->IconName();
+    const qsizetype undo = UndoCount(*host);
+    QTest::mouseMove(host->Viewport(), at);
+    QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(R1(*host)->GetIcons()->Items(0)->IconName() != before);
     QCOMPARE(UndoCount(*host), undo + 1);
 }
 

@@ -209,6 +209,11 @@ void TfrmMMView::IconClick()
     TmmTopic* t = FCurrentTool ? FCurrentTool->GetLeftBtnUpTopic() : nullptr;
     if (!t || FCurrentTool->LeftBtnUpArea() != tapIcons)
         return;
+    // Only a click steps the icon: a drag (a picture border, a move) that
+    // happens to end over an icon changes nothing more.
+    TMindMap* map = CurrMindMap();
+    if (FCurrentTool->GetLeftBtnDownTopic() != t || !map || map->GetMouseDownArea() != tapIcons)
+        return;
     TmmIcon* icon = t->GetIconAtCurrMousePos();
     if (!icon || icon->UserIconGroupType() == igtLegacy || icon->UserIconGroupType() == igtMisc1)
         return;
