@@ -510,14 +510,9 @@ bool TfrmDocEditor::DetectUrlBeforeCaret()
     if (range.charFormat().isAnchor())
         return false;
     const QTextCharFormat plain = c.charFormat();
-    QTextCharFormat link;
-    link.setAnchor(true);
-    link.setAnchorHref(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+    range.mergeCharFormat(FCommands->LinkFormat(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
             ? QStringLiteral("http://") + word
-            : word);
-    link.setForeground(QColor(0x00, 0x00, 0xFF));
-    link.setFontUnderline(true);
-    range.mergeCharFormat(link);
+            : word));
     // Typing goes on after the link in plain text.
     QTextCharFormat after = plain;
     after.setAnchor(false);

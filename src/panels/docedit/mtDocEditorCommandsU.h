@@ -33,6 +33,7 @@ class QMenu;
 class QMenuBar;
 class QTextCursor;
 class QTextEdit;
+class QTextTable;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -110,6 +111,9 @@ public:
     void InsertPageBreak();
     void RemovePageBreak();
     void PasteAsText();
+    // A link to aUrl in the sheet's "Hyperlink" text style (blue, underlined
+    // without one).
+    QTextCharFormat LinkFormat(const QString& aUrl) const;
     // The find and replace dialog of the editor (made on first use).
     TfrmNotesFindDialog* FindDialog();
 
@@ -127,6 +131,13 @@ public:
     void SetCellAlignment(QTextCharFormat::VerticalAlignment aAlign);
 
 private:
+    // The cells a command works on: the selected cells, or the cell at the caret.
+    struct TCellRange {
+        QTextTable* Table = nullptr;
+        int Row = 0, Rows = 0, Col = 0, Cols = 0;
+    };
+    static TCellRange CellRangeAt(const QTextCursor& aCursor);
+
     void CreateCommands();
     void CreateBoxes();
     QToolButton* ColorButton(const QString& aName, int aIcon, int aWhich);
@@ -143,7 +154,6 @@ private:
     // Runs aWork on every block the selection touches, as one undo step.
     void ForEachBlock(const std::function<void(QTextCursor&)>& aWork);
     QTextCharFormat NormalCharFormat() const;
-    QTextCharFormat LinkFormat(const QString& aUrl) const;
     bool Editable() const;
 
     QWidget* FForm;
