@@ -4,6 +4,8 @@
 #include "kz/KzStrUtils.h"
 #include "model/mtDrawingDocU.h"
 
+#include <QHashFunctions>
+
 QString StringsText(const QStringList& aLines)
 {
     QString s;
@@ -57,6 +59,8 @@ void TmtShape::Assign(const TmtGlyph* Source)
     FTextHeight = src->FTextHeight;
     FTextAlign = src->FTextAlign;
     FFont->Assign(src->FFont.get());
+    // Same text, font and wrap width: the copy's sizes hold as measured.
+    FTextMeasureKey = src->FTextMeasureKey;
     FBgColor = src->FBgColor;
     FFrameColor = src->FFrameColor;
     FFrameDashStyle = src->FFrameDashStyle;
@@ -134,12 +138,23 @@ void TmtShape::SetShapeText(const QString& aText)
     Changed(true);
 }
 
+size_t TmtShape::TextMeasureKey() const
+{
+    const size_t key = qHashMulti(0x5eedu, FText, FFont->GetName(), FFont->GetSize(), FFont->GetStyle(),
+        FCustomTextWidth, GetDpiX(), GetDpiY());
+    return key == 0 ? 1 : key;
+}
+
 void TmtShape::CalcSize(bool ReCalcContentSize, bool aReCalcTextSize)
 {
-    if (ReCalcContentSize && aReCalcTextSize) {
-        CalcTextWidth_NoAutoWordWrap();
-        CalcTextHeight();
-    }
+    if (!ReCalcContentSize || !aReCalcTextSize)
+        return;
+    if (FTextMeasureKey != 0 && FTextMeasureKey == TextMeasureKey())
+        return;
+    CalcTextWidth_NoAutoWordWrap();
+    CalcTextHeight();
+    // Taken after the width, which may narrow a fixed wrap width.
+    FTextMeasureKey = TextMeasureKey();
 }
 
 void TmtShape::CalcMarginAndSize() { }

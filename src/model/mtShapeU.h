@@ -69,7 +69,11 @@ public:
     bool GetIsEditingText() const { return FIsEditingText; }
     void SetIsEditingText(bool aValue) { FIsEditingText = aValue; }
     float GetTextHeight() const { return FTextHeight; }
-    void SetTextHeight(float aValue) { FTextHeight = aValue; }
+    void SetTextHeight(float aValue)
+    {
+        FTextHeight = aValue;
+        FTextMeasureKey = 0;
+    }
     float GetMargin() const { return FMargin; }
     const QStringList& GetText() const { return FText; }
     TAlignment GetTextAlign() const { return FTextAlign; }
@@ -78,7 +82,11 @@ public:
     // The fixed wrap width when there is one, else the natural width.
     float GetTextWidth() const { return IsCustomTextWidth() ? FCustomTextWidth : FTextWidth_NoAutoWordWrap; }
     float GetTextWidth_NoAutoWordWrap() const { return FTextWidth_NoAutoWordWrap; }
-    void SetTextWidth_NoAutoWordWrap(float aValue) { FTextWidth_NoAutoWordWrap = aValue; }
+    void SetTextWidth_NoAutoWordWrap(float aValue)
+    {
+        FTextWidth_NoAutoWordWrap = aValue;
+        FTextMeasureKey = 0;
+    }
 
 protected:
     float FCustomTextWidth = -1;
@@ -96,4 +104,10 @@ protected:
 
 private:
     TColor32 Blended(TColor32 aColor) const;
+    // What the text sizes above were measured from (text, font, wrap width,
+    // resolution), hashed; 0 when they were set from outside. Laying out text
+    // is the dear part of sizing a topic, and most size updates (a paste, a
+    // style change, a new frame) leave all of these alone.
+    size_t TextMeasureKey() const;
+    size_t FTextMeasureKey = 0;
 };

@@ -89,6 +89,58 @@ private Q_SLOTS:
         doc.UnregisterObserver(&o);
     }
 
+    // Sizes are measured again only when what they depend on changed: after
+    // each change the shape measures like a fresh shape in the same state.
+    void remeasuresAfterEveryInputChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("text") << 0;
+        QTest::newRow("font size") << 1;
+        QTest::newRow("bold") << 2;
+        QTest::newRow("font face") << 3;
+        QTest::newRow("wrap width") << 4;
+        QTest::newRow("sizes set from outside") << 5;
+    }
+
+    void remeasuresAfterEveryInputChange()
+    {
+        QFETCH(int, change);
+        TmtDrawingDoc doc;
+        TmtShape* s = NewShape(&doc);
+        s->SetShapeText(QStringLiteral("A caption of some length"));
+        s->CalcSize(true, true);
+        switch (change) {
+        case 0:
+            s->SetShapeText(QStringLiteral("A much longer caption than it was before"));
+            break;
+        case 1:
+            s->GetFont()->SetSize(24);
+            break;
+        case 2:
+            s->GetFont()->SetStyle(fsBold);
+            break;
+        case 3:
+            s->GetFont()->SetName(QStringLiteral("DejaVu Serif"));
+            break;
+        case 4:
+            s->SetCustomTextWidth(0.5f);
+            break;
+        case 5:
+            s->SetTextHeight(9);
+            s->SetTextWidth_NoAutoWordWrap(9);
+            break;
+        }
+        s->CalcSize(true, true);
+        TmtShape* fresh = NewShape(&doc);
+        fresh->SetShapeText(s->GetText().join(u'\n'));
+        fresh->GetFont()->Assign(s->GetFont());
+        fresh->SetCustomTextWidth(s->GetCustomTextWidth());
+        fresh->CalcSize(true, true);
+        QCOMPARE(s->GetTextWidth_NoAutoWordWrap(), fresh->GetTextWidth_NoAutoWordWrap());
+        QCOMPARE(s->GetTextHeight(), fresh->GetTextHeight());
+        QVERIFY(s->GetTextHeight() < 9);
+    }
+
     void marginReportsEvenUnchangedFrameWidthDoesNot()
     {
         TmtDrawingDoc doc;
