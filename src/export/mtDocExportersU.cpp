@@ -5,19 +5,29 @@
 #include "export/mtImageExportersU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "platform/mtExceptions.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfWriter.h"
+#include "storage/docxml/mmDocXmlU.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QIODevice>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QPixmap>
 #include <QStringConverter>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QUrl>
 
@@ -25,6 +35,27 @@ namespace {
 
 // Point sizes of the heading levels 1 to 9.
 constexpr double kHeadingPt[9] = { 20, 16, 14, 13, 12, 11, 11, 10, 10 };
+
+// The names of the pictures of aDoc (table cells included), each once, in order.
+QStringList PictureNames(const QTextDocument& aDoc)
+{
+    QStringList names;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat cf = it.fragment().charFormat();
+            if (cf.isImageFormat() && !names.contains(cf.toImageFormat().name()))
+                names << cf.toImageFormat().name();
+        }
+    return names;
+}
+
+QImage PictureOf(const QTextDocument& aDoc, const QString& aName)
+{
+    const QVariant res = aDoc.resource(QTextDocument::ImageResource, QUrl(aName));
+    if (res.typeId() == QMetaType::QPixmap)
+        return res.value<QPixmap>().toImage();
+    return res.value<QImage>();
+}
 
 } // namespace
 
@@ -47,12 +78,24 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
     QFont f = FDoc->defaultFont();
     f.setPointSizeF(11);
     FDoc->setDefaultFont(f);
-    return TBaseExporter::PerformExport(aTopLevelTopics, aFileName, aIncludeSubtopics, aOptions);
+    FUnreadableDocs = 0;
+    FDocsRead = 0;
+    const bool written
+        = TBaseExporter::PerformExport(aTopLevelTopics, aFileName, aIncludeSubtopics, aOptions);
+    if (FUnreadableDocs > 0)
+        AddRemark(GetLangStrFmt(QStringLiteral("lngExportDocsUnreadable"), { FUnreadableDocs }));
+    return written;
 }
 
 void TBaseTextDocExporter::InsertMapPicture()
 {
-    const QImage image = MmRenderMapImage(FMindMap, 1, false);
+    // Shown within a page's text area: a word processor cuts a picture taller
+    // than its page, so a tall map shrinks to the page's height as a wide one
+    // does to its width. Drawn for that size at print resolution, so a large
+    // map costs no more than the page can show; a small map keeps its own size.
+    const double toPicture = MapPictureDpi / 96.0;
+    const QImage image
+        = MmRenderMapImageToFit(FMindMap, QSize(int(TextWidthPx * toPicture), int(TextHeightPx * toPicture)));
     if (image.isNull())
         return;
     FDoc->addResource(QTextDocument::ImageResource, QUrl(MapImageName()), image);
@@ -62,11 +105,43 @@ void TBaseTextDocExporter::InsertMapPicture()
         c.insertBlock(QTextBlockFormat(), QTextCharFormat());
     QTextImageFormat img;
     img.setName(MapImageName());
-    // As wide as the text of a page, the aspect ratio kept.
-    const double w = std::min(TextWidthPx, double(image.width()));
-    img.setWidth(w);
-    img.setHeight(w * image.height() / image.width());
+    // As wide as the text of a page (no higher than it), the aspect ratio kept;
+    // a picture smaller than that at its own size.
+    const double scale = std::min({ 1.0, TextWidthPx / image.width(), TextHeightPx / image.height() });
+    img.setWidth(image.width() * scale);
+    img.setHeight(image.height() * scale);
     c.insertImage(img);
+}
+
+bool TBaseTextDocExporter::ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart)
+{
+    // No style sheet: the stored form carries every format explicitly.
+    if (!TmmDocXml::Read(aContent, &aPart).Ok) {
+        ++FUnreadableDocs;
+        return false;
+    }
+    // Every document names its pictures from 1 again: renamed so they stay
+    // apart in the export, their pixels moved along (a fragment carries names only).
+    ++FDocsRead;
+    QList<QPair<int, QTextImageFormat>> pictures;
+    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid() && it.fragment().charFormat().isImageFormat())
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    pictures.append(
+                        { it.fragment().position() + i, it.fragment().charFormat().toImageFormat() });
+    for (auto& [pos, fmt] : pictures) {
+        const QString name = QStringLiteral("topicdoc%1:%2").arg(FDocsRead).arg(fmt.name());
+        const QVariant pixels = aPart.resource(QTextDocument::ImageResource, QUrl(fmt.name()));
+        if (pixels.isValid())
+            FDoc->addResource(QTextDocument::ImageResource, QUrl(name), pixels);
+        fmt.setName(name);
+        QTextCursor sel(&aPart);
+        sel.setPosition(pos);
+        sel.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        sel.setCharFormat(fmt);
+    }
+    return true;
 }
 
 void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCount*/)
@@ -103,9 +178,22 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         c.insertText(MmTopicTextOneLine(aTopic, QString()), cf);
     }
 
-    if (FExportOptions && FExportOptions->IncludeDocument && aTopic->GetDocContent()
-        && !aTopic->GetDocContent()->isEmpty() && aTopic->GetDocCharCount() > 0)
-        AddRemark(GetLangStr(QStringLiteral("lngExportDocsSkipped")));
+    if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->GetDocContent()
+        && !aTopic->GetDocContent()->isEmpty() && aTopic->GetDocCharCount() > 0) {
+        QTextDocument part;
+        if (ReadTopicDocument(*aTopic->GetDocContent(), part) && !part.isEmpty()) {
+            newBlock(QTextBlockFormat(), QTextCharFormat());
+            const int first = c.blockNumber();
+            c.insertFragment(QTextDocumentFragment(&part));
+            c.movePosition(QTextCursor::End);
+            // A fragment's first paragraph joins the paragraph it is inserted
+            // into and takes its format: given back its own (a heading, say).
+            const QTextBlock partFirst = part.begin();
+            QTextCursor head(FDoc->findBlockByNumber(first));
+            if (!head.currentTable() && !head.currentList() && !partFirst.textList())
+                head.setBlockFormat(partFirst.blockFormat());
+        }
+    }
 
     if ((!FExportOptions || FExportOptions->IncludeNotes) && aTopic->HasExtraNotes()) {
         newBlock(QTextBlockFormat(), QTextCharFormat());
@@ -183,9 +271,31 @@ bool TRtfExporter::ExportToStream(QIODevice& aStream, const QString&)
     return aStream.write(bytes) == bytes.size();
 }
 
-bool TMarkdownExporter::ExportToStream(QIODevice& aStream, const QString&)
+bool TMarkdownExporter::ExportToStream(QIODevice& aStream, const QString& aFileName)
 {
-    const QByteArray bytes = FDoc->toMarkdown().toUtf8();
+    QString md = FDoc->toMarkdown();
+    // Markdown links its pictures: they go as PNG files into the folder
+    // "Images" beside the file, named after it.
+    const QStringList names = PictureNames(*FDoc);
+    if (!names.isEmpty() && !aFileName.isEmpty()) {
+        const QFileInfo target(aFileName);
+        QDir folder(target.absolutePath());
+        if (!folder.mkpath(QStringLiteral("Images")))
+            throw Exception(
+                QStringLiteral("Cannot create the folder %1").arg(folder.filePath(QStringLiteral("Images"))));
+        for (int i = 0; i < names.size(); ++i) {
+            const QImage image = PictureOf(*FDoc, names[i]);
+            if (image.isNull())
+                continue;
+            const QString file = target.completeBaseName() + QStringLiteral("_%1.png").arg(i + 1);
+            const QString path = folder.filePath(QStringLiteral("Images/") + file);
+            if (!image.save(path, "PNG"))
+                throw Exception(QStringLiteral("Cannot write the file %1").arg(path));
+            md.replace(QStringLiteral("](") + names[i],
+                QStringLiteral("](Images/") + QString::fromLatin1(QUrl::toPercentEncoding(file)));
+        }
+    }
+    const QByteArray bytes = md.toUtf8();
     return aStream.write(bytes) == bytes.size();
 }
 
@@ -193,14 +303,16 @@ bool TSimpleHtmlExporter::ExportToStream(QIODevice& aStream, const QString&)
 {
     FDoc->setMetaInformation(QTextDocument::DocumentTitle, GetDefaultFileName());
     QString html = FDoc->toHtml();
-    // The map picture goes into the page itself, so the file stands alone.
-    const QVariant res = FDoc->resource(QTextDocument::ImageResource, QUrl(MapImageName()));
-    if (res.isValid()) {
+    // The pictures go into the page itself, so the file stands alone.
+    for (const QString& name : PictureNames(*FDoc)) {
+        const QImage image = PictureOf(*FDoc, name);
+        if (image.isNull())
+            continue;
         QByteArray png;
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
-        res.value<QImage>().save(&buf, "PNG");
-        html.replace(QStringLiteral("src=\"") + MapImageName() + u'"',
+        image.save(&buf, "PNG");
+        html.replace(QStringLiteral("src=\"") + name.toHtmlEscaped() + u'"',
             QStringLiteral("src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64()) + u'"');
     }
     const QByteArray bytes = html.toUtf8();

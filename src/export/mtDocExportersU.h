@@ -1,8 +1,10 @@
 #pragma once
 
 // The document exporters: the map as a linear document, one heading per
-// topic in the export order, each followed by the topic's notes (and its own
-// document), optionally preceded by a picture of the whole map. The document
+// topic in the export order, each followed by the topic's own document (when
+// it has characters) and its notes, optionally preceded by a picture of the
+// whole map. A topic document that cannot be read is left out and counted in
+// the finish report; the export goes on. The document
 // is built as a QTextDocument and written as DOCX, RTF, plain text, Markdown
 // or HTML; the PDF exporter draws the same document.
 //
@@ -12,6 +14,7 @@
 
 #include "export/mtBaseExporterU.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -31,12 +34,23 @@ public:
 
     // The name under which the map picture is a resource of the document.
     static QString MapImageName();
-    // The width available for text on an A4 page with 1-inch margins, in
-    // document pixels (96 per inch): the map picture is scaled to it.
+    // The width and height available for text on an A4 page with 1-inch
+    // margins, in document pixels (96 per inch), the height less a little for
+    // the paragraph around it: the map picture is scaled to fit them.
     static constexpr double TextWidthPx = 6.27 * 96;
+    static constexpr double TextHeightPx = 9.5 * 96;
+    // The resolution the map picture is drawn at for that width (pixels per inch).
+    static constexpr int MapPictureDpi = 300;
 
 protected:
+    // Reads a stored topic document into aPart with its pictures renamed
+    // apart from every other document's and added to FDoc; false (counted)
+    // when it cannot be read.
+    bool ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart);
+
     std::unique_ptr<QTextDocument> FDoc;
+    int FUnreadableDocs = 0;
+    int FDocsRead = 0;
 };
 
 class TDocxExporter : public TBaseTextDocExporter {
@@ -65,6 +79,8 @@ public:
     QString GetTargetFileExt() const override { return QStringLiteral(".rtf"); }
 };
 
+// UTF-8 Markdown; its pictures are written as PNG files "<name>_<n>.png" into
+// the folder "Images" beside the file and linked from there.
 class TMarkdownExporter : public TBaseTextDocExporter {
 public:
     using TBaseTextDocExporter::TBaseTextDocExporter;

@@ -33,6 +33,13 @@ constexpr double kMaxPixels = 128.0 * 1024 * 1024;
 
 // The content rectangle in page pixels at zoom z: all glyphs, widened by the
 // folding button's size (at the screen's resolution) on every side.
+// The margin around the content: the folding button's size at the screen's resolution.
+int FoldingMargin()
+{
+    return int(
+        std::trunc(double(float(GetAppSetting().TopicFoldingRectSize * float(TmtHelperGeo::PixPerInchX())))));
+}
+
 QRect ContentRect(TMindMap* aMap, float z)
 {
     const TFloatRect r = aMap->GetAllGlyphRect();
@@ -40,7 +47,7 @@ QRect ContentRect(TMindMap* aMap, float z)
     const int dpiY = TmtScreenDpi::PixPerInchY();
     const auto tx = [&](float v) { return int(std::trunc(double(float(v * float(dpiX) * z)))); };
     const auto ty = [&](float v) { return int(std::trunc(double(float(v * float(dpiY) * z)))); };
-    const int margin = int(std::trunc(double(float(GetAppSetting().TopicFoldingRectSize * float(dpiX)))));
+    const int margin = FoldingMargin();
     return QRect(QPoint(tx(r.Left), ty(r.Top)), QPoint(tx(r.Right), ty(r.Bottom)))
         .adjusted(-margin, -margin, margin, margin);
 }
@@ -302,6 +309,23 @@ bool TmmImageExporterBase::ExportToFile(TMindMap* aMindMap, float aZoom, const Q
         throw Exception(GetLangStrFmt(QStringLiteral("lngExportFailed"), { error }));
     FLastSize = image.size();
     return true;
+}
+
+QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox)
+{
+    if (!aMindMap || !aMindMap->GetRootTopic() || aBox.isEmpty())
+        return {};
+    const QRect full = ContentRect(aMindMap, 1);
+    if (full.isEmpty())
+        return {};
+    // The folding margin does not scale with the zoom: only the glyphs' part
+    // shrinks (one pixel less: both edges are truncated on their own).
+    const int margin = 2 * FoldingMargin();
+    const double w = std::max(1, full.width() - margin);
+    const double h = std::max(1, full.height() - margin);
+    const double z
+        = std::clamp(std::min((aBox.width() - margin - 1) / w, (aBox.height() - margin - 1) / h), 0.001, 1.0);
+    return MmRenderMapImage(aMindMap, float(z), false);
 }
 
 bool TmmImageExporterBase::WriteImage(const QImage& aImage, const QString& aFileName, QString* aError) const

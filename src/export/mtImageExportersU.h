@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ class TMindMap;
 // (when given) receives the scale actually used, below 1 when the picture had
 // to shrink to fit. A null image for a map without glyphs.
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale = nullptr);
+// The map's content for a document that shows it within aBox pixels: drawn
+// at the largest zoom (never above 1) at which it fits, so a large map costs
+// no more than the picture can show.
+QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox);
 
 // The bytes of a PNG file of aImage: 8-bit RGB, or RGBA when the image has an
 // alpha channel, its resolution kept. The rows are deflated at a fast level

@@ -6,12 +6,21 @@
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/mmIconU.h"
 #include "model/mtColorU.h"
+#include "model/mtCommonTypesU_Icons.h"
 #include "model/mtFont.h"
+#include "model/mtIconFontImageListU.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfWriter.h"
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -21,6 +30,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,6 +49,63 @@ QTextCharFormat FontFormat(const TmmTopic* aTopic)
     }
     cf.setBackground(Qt::white);
     return cf;
+}
+
+// The picture of icon aIcon at aSize pixels on white (the RTF pictures are
+// opaque); null when the icon has no picture (an icon the map's catalogue
+// does not know, a legacy icon without a bitmap).
+QImage IconPicture(const TMindMap* aMap, const TmmIcon* aIcon, int aSize)
+{
+    QImage source;
+    if (aIcon->IsLegacyIcon()) {
+        if (aIcon->Bitmap() && !aIcon->Bitmap()->Empty())
+            source = aIcon->Bitmap()->Image();
+    } else if (const TmmIconItem* item = aMap->GetIconGroups()
+            ? aMap->GetIconGroups()->FindIconInGroups(aIcon->UserIconGroupType(), aIcon->IconName())
+            : nullptr)
+        source = TmtIconFontImageList::RenderGlyph(
+            item->IconCode(), item->Color(), aSize, QString::fromLatin1(IconFontDesktopName));
+    if (source.isNull())
+        return {};
+    QImage out(aSize, aSize, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(0, 0, aSize, aSize), source);
+    p.end();
+    return out;
+}
+
+// The topic's visible icons as pictures at the map's icon size, each a
+// resource of aDoc named after its pixels (one resource per distinct icon).
+void InsertIcons(
+    QTextCursor& aCursor, const TMindMap* aMap, const TmmTopic* aTopic, const QTextCharFormat& aStyle)
+{
+    const TmmIconList* icons = aTopic->GetIcons();
+    const int size = aMap->GetIconSize();
+    if (!icons || size <= 0)
+        return;
+    QTextDocument* doc = aCursor.document();
+    for (int i = 0; i < icons->Count(); ++i) {
+        const TmmIcon* icon = icons->Items(i);
+        if (!icon || !icon->Visible())
+            continue;
+        const QImage image = IconPicture(aMap, icon, std::min(size, 512));
+        if (image.isNull())
+            continue;
+        const QString name = QStringLiteral("icon:")
+            + QString::fromLatin1(QCryptographicHash::hash(
+                QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1)
+                                      .toHex());
+        if (!doc->resource(QTextDocument::ImageResource, QUrl(name)).isValid())
+            doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat img;
+        img.merge(aStyle);
+        img.setName(name);
+        img.setWidth(image.width());
+        img.setHeight(image.height());
+        aCursor.insertImage(img);
+    }
 }
 
 // The notes with "Notes:" in front, every line indented by aTabs tabs.
@@ -79,11 +146,13 @@ void TmmOutlinedRtfExporter::BuildOutline(
         return;
     QTextCursor c(&aDoc);
     if (aPicture) {
-        const QImage image = MmRenderMapImage(aMindMap, 1, false);
+        // No wider than A4 paper (210 mm) at the screen's resolution: drawn
+        // at that width when the map is wider, at its own size otherwise.
+        const int maxW = int(std::round(210.0 / 25.4 * TmtHelperGeo::PixPerInchX()));
+        const QImage image
+            = MmRenderMapImageToFit(aMindMap, QSize(maxW, std::numeric_limits<int>::max() / 4));
         if (!image.isNull()) {
-            // No wider than A4 paper (210 mm) at the screen's resolution.
-            const double maxW = std::round(210.0 / 25.4 * TmtHelperGeo::PixPerInchX());
-            const double w = std::min(maxW, double(image.width()));
+            const double w = image.width();
             aDoc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("MindMapImage.png")), image);
             QTextImageFormat img;
             img.setName(QStringLiteral("MindMapImage.png"));
@@ -96,6 +165,7 @@ void TmmOutlinedRtfExporter::BuildOutline(
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     c.setBlockFormat(centred);
+    InsertIcons(c, aMindMap, root, FontFormat(root));
     c.insertText(MmTopicTextOneLine(root, QStringLiteral(" ")), FontFormat(root));
 
     TmtGlyphList tops(aMindMap, false);
@@ -114,7 +184,9 @@ void TmmOutlinedRtfExporter::BuildOutline(
         const int tabs = t->IsFloating() ? 0 : std::max(0, t->GetLevel() - 2);
         const QTextCharFormat cf = FontFormat(t);
         c.insertBlock(left, cf);
-        c.insertText(QString(tabs, u'\t') + MmTopicTextOneLine(t, QStringLiteral(" ")), cf);
+        c.insertText(QString(tabs, u'\t'), cf);
+        InsertIcons(c, aMindMap, t, cf);
+        c.insertText(MmTopicTextOneLine(t, QStringLiteral(" ")), cf);
         if (aWithNotes && t->HasExtraNotes()) {
             QTextCharFormat plain;
             InsertNotes(c, t, t->IsFloating() ? 1 : std::max(1, t->GetLevel() - 1), plain);

@@ -3,7 +3,8 @@
 // The outlined RTF export: a picture of the map, the central topic as a
 // centred title, then every topic visible under the map's filter in reading
 // order (floating topics included) on its own line in its own font, indented
-// with one tab per level below the main topics, and, when the user wants
+// with one tab per level below the main topics, its visible icons as small
+// pictures (the map's icon size) before its text, and, when the user wants
 // them, each topic's notes in an italic "Notes:" block indented one tab
 // further. The clipboard and the selection are never used.
 

@@ -13,6 +13,7 @@
 #include "model/mmIconU.h"
 #include "model/mmMindMapBaseU.h"
 #include "model/mmOleObjectU.h"
+#include "model/mmSlotPoolU.h"
 #include "model/mmTopicImageU.h"
 #include "model/mtCommonTypesU_Tags.h"
 #include "model/mtDrawingDocU.h"
@@ -70,6 +71,20 @@ TmmTopic::TmmTopic(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
     FDocEditorSelectStart = -1;
     FDocEditorSelectLen = -1;
 }
+
+namespace {
+TmmSlotPool& TopicPool()
+{
+    // Never destroyed: a topic freed late in the program's exit still has a
+    // pool to go back to.
+    static TmmSlotPool* pool = new TmmSlotPool(sizeof(TmmTopic));
+    return *pool;
+}
+}
+
+void* TmmTopic::operator new(std::size_t aSize) { return TopicPool().Allocate(aSize); }
+
+void TmmTopic::operator delete(void* aPtr, std::size_t aSize) noexcept { TopicPool().Release(aPtr, aSize); }
 
 TmmTopic::~TmmTopic()
 {

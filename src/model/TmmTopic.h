@@ -34,6 +34,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,10 @@ public:
     // frees the owned parts. The parent link and relationship lines stay with
     // the document.
     ~TmmTopic() override;
+    // Topics come from a pool of their own (mmSlotPoolU.h): maps hold them by
+    // the hundred thousand, and a paste or an undo makes and frees thousands.
+    static void* operator new(std::size_t aSize);
+    static void operator delete(void* aPtr, std::size_t aSize) noexcept;
 
     // Copies a topic (Source must be one): look, parts, task data, counts,
     // place values (Idx, Level, Side) and a styled parent link of its own.

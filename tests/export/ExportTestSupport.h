@@ -9,10 +9,19 @@
 #include "model/TmmTopic.h"
 #include "model/mmLayoutManagerU.h"
 #include "model/mmStyleManagerU.h"
+#include "storage/docxml/mmDocXmlU.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
 #include <memory>
 
 // A new sub-topic of aParent, styled and measured as the insert command makes it.
@@ -101,4 +110,48 @@ inline QByteArray ReadAll(const QString& aFileName)
 {
     QFile f(aFileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Gives aTopic a stored document: a level-3 heading "Doc heading of <aTag>",
+// "bold <aTag>" in bold, a bulleted item "item <aTag>", a 2x2 table whose
+// first cell is "cell <aTag>", a red 8x6 picture and a link "link <aTag>" to
+// https://example.org. Returns the texts in reading order.
+inline QStringList ExportTestSetDocument(TmmTopic* aTopic, const QString& aTag)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextBlockFormat h;
+    h.setHeadingLevel(3);
+    QTextCharFormat hf;
+    hf.setFontPointSize(14);
+    c.setBlockFormat(h);
+    c.insertText(QStringLiteral("Doc heading of ") + aTag, hf);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    c.insertText(QStringLiteral("bold ") + aTag, bold);
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    c.insertText(QStringLiteral("item ") + aTag, QTextCharFormat());
+    c.createList(QTextListFormat::ListDisc);
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    QTextTable* table = c.insertTable(2, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("cell ") + aTag);
+    table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("last cell ") + aTag);
+    c.movePosition(QTextCursor::End);
+    QImage red(8, 6, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("red.png")), red);
+    QTextImageFormat img;
+    img.setName(QStringLiteral("red.png"));
+    c.insertImage(img);
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org"));
+    c.insertText(QStringLiteral("link ") + aTag, link);
+    aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+    aTopic->SetDocCharCount(doc.characterCount());
+    return { QStringLiteral("Doc heading of ") + aTag, QStringLiteral("bold ") + aTag,
+        QStringLiteral("item ") + aTag, QStringLiteral("cell ") + aTag, QStringLiteral("last cell ") + aTag,
+        QStringLiteral("link ") + aTag };
 }

@@ -5,16 +5,21 @@
 
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
+#include "common/MyUtilsLang.h"
 
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
+#include "model/mmIconU.h"
+#include "model/mtCommonTypesU_Icons.h"
 #include "platform/mtExceptions.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfWriter.h"
 #include "storage/mmZipArchiveU.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -28,10 +33,12 @@ namespace {
 
 // Central topic "Plan" with main topics A (notes "Note of A", child A1) and B
 // (page break), and C marked not to publish.
+// With aDocuments, Alpha and Beta also carry documents (see ExportTestSetDocument).
 struct TFixture {
     std::unique_ptr<TMindMap> Map = ExportTestMap(QStringLiteral("Plan"));
     TmmTopic *A = nullptr, *A1 = nullptr, *B = nullptr, *C = nullptr;
-    TFixture()
+    QStringList DocA, DocB;
+    explicit TFixture(bool aDocuments = false)
     {
         TmmTopic* root = Map->GetRootTopic();
         A = ExportTestAddChild(*Map, root, QStringLiteral("Alpha"));
@@ -41,6 +48,10 @@ struct TFixture {
         C->SetPublishOrNot(false);
         B->SetBreakType(dbtPageBreak);
         A->AddExtraNotes(QByteArrayLiteral("{\\rtf1\\ansi Note of Alpha}"), QStringLiteral("Note of Alpha"));
+        if (aDocuments) {
+            DocA = ExportTestSetDocument(A, QStringLiteral("A"));
+            DocB = ExportTestSetDocument(B, QStringLiteral("B"));
+        }
         ExportTestArrange(*Map);
     }
     std::vector<TmmTopic*> Whole() const
@@ -76,16 +87,55 @@ bool InOrder(const QString& aText, const QStringList& aWords)
 }
 
 // The published topics in the map's reading order (Plan first, each branch
-// before the next main topic), with Alpha's notes after Alpha.
+// before the next main topic), each followed by its document's texts, and
+// Alpha then by its notes.
 QStringList Expected(const TFixture& aFix)
 {
     QStringList out;
     for (const TmmTopic* t : TBaseExporter::ExportOrder(aFix.Whole(), true)) {
         out << t->GetText().join(u' ');
         if (t == aFix.A)
-            out << QStringLiteral("Note of Alpha");
+            out << aFix.DocA << QStringLiteral("Note of Alpha");
+        if (t == aFix.B)
+            out << aFix.DocB;
     }
     return out;
+}
+
+// The text of a Word document's body, one line per paragraph.
+QString DocxText(const QString& aFileName)
+{
+    TmmZipReader zip;
+    zip.OpenFile(aFileName);
+    QXmlStreamReader r(zip.Extract(zip.IndexOf(QStringLiteral("word/document.xml"))));
+    QString text;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"t")
+            text += r.readElementText();
+        else if (r.isEndElement() && r.name() == u"p")
+            text += u'\n';
+    }
+    return r.hasError() ? QString() : text;
+}
+
+// The text of an exported file of type aType as a reader of that format sees it.
+QString ExportedText(TNewExportType aType, const QString& aFileName)
+{
+    switch (aType) {
+    case netDocx:
+        return DocxText(aFileName);
+    case netRtf: {
+        QTextDocument doc;
+        return TmtRtfReader::Read(ReadAll(aFileName), &doc).Ok ? doc.toPlainText() : QString();
+    }
+    case netText: {
+        auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+        return dec.decode(ReadAll(aFileName).mid(2));
+    }
+    default:
+        return QString::fromUtf8(ReadAll(aFileName));
+    }
 }
 
 // "level:text" of the published topics in reading order.
@@ -343,6 +393,132 @@ private Q_SLOTS:
         }
     }
 
+    // Each topic's document follows its heading, before its notes, with its
+    // pictures carried along.
+    void documentsFollowTheirTopics_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("docx") << int(netDocx) << QStringLiteral("d.docx");
+        QTest::newRow("rtf") << int(netRtf) << QStringLiteral("r.rtf");
+        QTest::newRow("markdown") << int(netMarkdown) << QStringLiteral("m.md");
+        QTest::newRow("html") << int(netHtml) << QStringLiteral("h.html");
+        QTest::newRow("text") << int(netText) << QStringLiteral("t.txt");
+    }
+    void documentsFollowTheirTopics()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        TFixture fix(true);
+        const QString path = Export(fix, TNewExportType(type), dir.filePath(file));
+        const QString text = ExportedText(TNewExportType(type), path);
+        QVERIFY2(InOrder(text, Expected(fix)), qPrintable(text));
+        // Both documents' pictures, kept apart although both are named alike in their documents.
+        const QByteArray bytes = ReadAll(path);
+        if (type == netDocx) {
+            TmmZipReader zip;
+            zip.OpenFile(path);
+            QVERIFY(zip.HasEntry(QStringLiteral("word/media/image2.png")));
+            QVERIFY(!zip.HasEntry(QStringLiteral("word/media/image3.png")));
+            QImage red;
+            QVERIFY(red.loadFromData(zip.Extract(zip.IndexOf(QStringLiteral("word/media/image2.png")))));
+            QCOMPARE(red.size(), QSize(8, 6));
+            QCOMPARE(red.pixelColor(4, 3), QColor(255, 0, 0));
+        } else if (type == netRtf)
+            QCOMPARE(bytes.count("\\pngblip"), 2);
+        else if (type == netHtml)
+            QVERIFY2(bytes.count("src=\"data:image/png;base64,") == 2, bytes.constData());
+        else if (type == netMarkdown) {
+            QVERIFY2(bytes.contains("](Images/m_2.png"), bytes.constData());
+            QImage red(dir.filePath(QStringLiteral("Images/m_1.png")));
+            QCOMPARE(red.pixelColor(0, 0), QColor(255, 0, 0));
+        }
+    }
+
+    // An unreadable document is left out and counted; an empty one and
+    // documents the options leave out never appear.
+    void unreadableAndEmptyDocumentsAreLeftOut()
+    {
+        QTemporaryDir dir;
+        TFixture fix(true);
+        fix.A->SetDocContent(std::make_unique<QByteArray>("<rvxml version=\"1\"><p><t>half read"));
+        fix.B->SetDocCharCount(0);
+        const QString file = dir.filePath(QStringLiteral("d.docx"));
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(netDocx, fix.Map.get());
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        QVERIFY(exporter->PerformExport(fix.Whole(), file, true, options.get()));
+        QString text = DocxText(file);
+        QVERIFY(!text.contains(QStringLiteral("half read")));
+        QVERIFY(!text.contains(QStringLiteral("bold B")));
+        fix.DocA.clear();
+        fix.DocB.clear();
+        QVERIFY2(InOrder(text, Expected(fix)), qPrintable(text));
+        QCOMPARE(exporter->Remarks(),
+            QStringList { GetLangStrFmt(QStringLiteral("lngExportDocsUnreadable"), { 1 }) });
+        QVERIFY(exporter->Remarks().constFirst().startsWith(u'1'));
+
+        TFixture off(true);
+        auto second = TNewExportMgr::GetInst().CreateExporter(netDocx, off.Map.get());
+        options->IncludeDocument = false;
+        QVERIFY(second->PerformExport(off.Whole(), file, true, options.get()));
+        text = DocxText(file);
+        QVERIFY(!text.contains(QStringLiteral("bold")));
+        QVERIFY(second->Remarks().isEmpty());
+    }
+
+    // Each visible icon is one picture before its topic's text, in the map's
+    // icon size, and the RTF reads back with them.
+    void outlinedRtfHasOnePicturePerIcon()
+    {
+        TFixture fix;
+        const TmmIconGroup* flags = fix.Map->GetIconGroups()->FindByGroupType(igtFlag);
+        QVERIFY(flags && flags->Icons().Count() >= 2);
+        const auto addIcon = [&](TmmTopic* aTopic, int aIndex, bool aVisible) {
+            aTopic->EnsureIconListCreate();
+            auto* icon = new TmmIcon(igtFlag);
+            icon->SetIconName(flags->Icons().Items(aIndex)->IconName());
+            icon->SetVisible(aVisible);
+            aTopic->GetIcons()->Add(icon);
+        };
+        addIcon(fix.Map->GetRootTopic(), 0, true);
+        addIcon(fix.A, 0, true);
+        addIcon(fix.A, 1, true);
+        addIcon(fix.A1, 1, false);
+        QTextDocument doc;
+        TmmOutlinedRtfExporter::BuildOutline(fix.Map.get(), false, false, doc);
+        const QByteArray rtf = TmtRtfWriter::Write(&doc);
+        QCOMPARE(rtf.count("{\\pict"), 3);
+
+        QTextDocument back;
+        QVERIFY(TmtRtfReader::Read(rtf, &back).Ok);
+        const QString obj(QChar::ObjectReplacementCharacter);
+        const QStringList lines = back.toPlainText().split(u'\n');
+        QCOMPARE(lines.value(0), obj + QStringLiteral("Plan"));
+        QVERIFY(lines.contains(obj + obj + QStringLiteral("Alpha")));
+        QVERIFY(lines.contains(QStringLiteral("\tAlpha one")));
+        const int size = fix.Map->GetIconSize();
+        int pictures = 0;
+        for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().isImageFormat())
+                    continue;
+                const QImage image = back.resource(QTextDocument::ImageResource,
+                                             QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                         .value<QImage>();
+                QCOMPARE(image.size(), QSize(size, size));
+                // The glyph is drawn, not only its white ground.
+                bool ink = false;
+                for (int y = 0; y < size && !ink; ++y)
+                    for (int x = 0; x < size && !ink; ++x)
+                        ink = image.pixelColor(x, y) != QColor(Qt::white);
+                QVERIFY(ink);
+                pictures += it.fragment().length();
+            }
+        QCOMPARE(pictures, 3);
+    }
+
     // Every document opens in LibreOffice with all topics in order.
     void libreOfficeReadsEveryDocument()
     {
@@ -350,7 +526,7 @@ private Q_SLOTS:
         if (soffice.isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
         QTemporaryDir dir;
-        TFixture fix;
+        TFixture fix(true);
         QStringList files { Export(fix, netDocx, dir.filePath(QStringLiteral("d.docx")), true),
             Export(fix, netRtf, dir.filePath(QStringLiteral("r.rtf")), true),
             Export(fix, netHtml, dir.filePath(QStringLiteral("h.html")), true) };

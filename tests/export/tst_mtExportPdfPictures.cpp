@@ -64,6 +64,39 @@ private Q_SLOTS:
             QStringLiteral("Plan Q1"));
     }
 
+    // A topic's document is drawn after its heading and before its
+    // sub-topics: its own heading is a bookmark under the topic's, its link a
+    // web link.
+    void topicDocumentIsInThePdf()
+    {
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* alpha = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestAddChild(*map, alpha, QStringLiteral("Alpha one"));
+        ExportTestSetDocument(alpha, QStringLiteral("A"));
+        ExportTestArrange(*map);
+        TPdfExporter exporter(map.get());
+        TBaseExportOptions options;
+        options.IncludeMapAtBeginning = false;
+        const QString file = dir.filePath(QStringLiteral("d.pdf"));
+        QVERIFY(exporter.PerformExport({ map->GetRootTopic() }, file, true, &options));
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        QPDFOutlineDocumentHelper outlines(pdf);
+        QCOMPARE(
+            OutlineText(outlines.getTopLevelOutlines()), QStringLiteral("Alpha(Doc heading of A,Alpha one)"));
+        bool web = false;
+        std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+        QPDFObjectHandle annots = pages[0].getKey("/Annots");
+        for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
+            QPDFObjectHandle a = annots.getArrayItem(i);
+            web = web
+                || (a.hasKey("/A") && a.getKey("/A").hasKey("/URI")
+                    && a.getKey("/A").getKey("/URI").getStringValue() == std::string("https://example.org"));
+        }
+        QVERIFY(web);
+    }
+
     void outlineNestsLevelsTwoToSixAndLinksWork()
     {
         QTemporaryDir dir;
@@ -108,6 +141,24 @@ private Q_SLOTS:
         }
         QCOMPARE(internal, 1);
         QCOMPARE(web, 1);
+    }
+
+    // A document's map picture is drawn for the box it is shown in: a map
+    // wider or taller than the box shrinks into it, a smaller one keeps its size.
+    void pictureToFitShrinksOnlyLargeMaps()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* a = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestAddChild(*map, a, QStringLiteral("Alpha one"));
+        ExportTestArrange(*map);
+        const QImage one = MmRenderMapImage(map.get(), 1, false);
+        QCOMPARE(MmRenderMapImageToFit(map.get(), one.size() + QSize(500, 500)).size(), one.size());
+        const QImage narrow = MmRenderMapImageToFit(map.get(), QSize(one.width() / 2, 10000));
+        QVERIFY(narrow.width() <= one.width() / 2 && narrow.width() >= one.width() / 2 - 3);
+        const QImage low = MmRenderMapImageToFit(map.get(), QSize(10000, one.height() / 2));
+        QVERIFY(low.height() <= one.height() / 2 && low.height() >= one.height() / 2 - 3);
+        QVERIFY(qAbs(double(low.height()) / low.width() - double(narrow.height()) / narrow.width()) < 0.1);
+        QVERIFY(MmRenderMapImageToFit(map.get(), QSize()).isNull());
     }
 
     void pictureAtZoomIsScaledPlusFoldingMargin()

@@ -1,0 +1,45 @@
+// A pool of equal-sized memory slots for the objects a map holds by the
+// hundred thousand (topics). Slots come from large blocks and go back to a
+// free list, so creating and freeing a 10,000-topic branch costs a list push
+// per topic instead of a trip through a fragmented general heap.
+//
+// Blocks are kept for reuse until the program ends. Under AddressSanitizer
+// the pool hands every request to the general heap, so use-after-free of a
+// topic is still found by the sanitizer builds.
+
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TmmSlotPool {
+public:
+    // aHeapUnderSanitizer false keeps the slots even under AddressSanitizer
+    // (the pool's own tests).
+    explicit TmmSlotPool(
+        std::size_t aSlotSize, std::size_t aSlotsPerBlock = 512, bool aHeapUnderSanitizer = true);
+    ~TmmSlotPool();
+    TmmSlotPool(const TmmSlotPool&) = delete;
+    TmmSlotPool& operator=(const TmmSlotPool&) = delete;
+
+    // aSize other than the slot size (a derived class) goes to the general
+    // heap; Release must then be given the same size.
+    void* Allocate(std::size_t aSize);
+    void Release(void* aPtr, std::size_t aSize) noexcept;
+
+    std::size_t SlotSize() const { return FSlotSize; }
+
+private:
+    struct TFreeSlot {
+        TFreeSlot* Next;
+    };
+    const std::size_t FSlotSize;
+    const std::size_t FSlotsPerBlock;
+    const bool FBypass;
+    std::mutex FLock;
+    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    TFreeSlot* FFree = nullptr;
+    std::size_t FUsedInLastBlock = 0;
+};

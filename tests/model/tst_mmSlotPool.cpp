@@ -1,0 +1,70 @@
+// The slot pool that topics are allocated from.
+
+#include "BrcTest.h"
+
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmSlotPoolU.h"
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+class TestSlotPool : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void slotsAreDistinctAlignedAndReused()
+    {
+        TmmSlotPool pool(40, 4, false); // four slots a block: the fifth opens a block
+        std::set<void*> seen;
+        void* slots[9];
+        for (void*& p : slots) {
+            p = pool.Allocate(40);
+            QVERIFY(p);
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), std::uintptr_t(0));
+            std::memset(p, 0xAB, 40); // a whole slot is writable
+            QVERIFY(seen.insert(p).second);
+        }
+        // The last slot given back is the next one handed out.
+        pool.Release(slots[3], 40);
+        pool.Release(slots[7], 40);
+        QCOMPARE(pool.Allocate(40), slots[7]);
+        QCOMPARE(pool.Allocate(40), slots[3]);
+        for (void* p : slots)
+            pool.Release(p, 40);
+    }
+
+    void otherSizesUseTheHeap()
+    {
+        TmmSlotPool pool(40, 4, false);
+        void* big = pool.Allocate(400); // a derived class, say
+        std::memset(big, 0, 400);
+        void* slot = pool.Allocate(40);
+        pool.Release(big, 400);
+        pool.Release(slot, 40);
+        QCOMPARE(pool.Allocate(40), slot); // the heap block did not enter the free list
+        pool.Release(slot, 40);
+        pool.Release(nullptr, 40); // nothing to give back
+    }
+
+    void topicsOfAMapComeAndGo()
+    {
+        // Thousands of topics made and freed twice over: every one is whole.
+        TMindMap map;
+        for (int round = 0; round < 2; ++round) {
+            std::vector<TmmTopic*> topics;
+            for (int i = 0; i < 2000; ++i) {
+                auto* t = new TmmTopic(&map);
+                t->SetShapeText(QString::number(i));
+                topics.push_back(t);
+            }
+            for (int i = 0; i < 2000; ++i)
+                QCOMPARE(topics[size_t(i)]->GetText().value(0), QString::number(i));
+            for (TmmTopic* t : topics)
+                delete t;
+        }
+    }
+};
+
+BRC_TEST_MAIN(TestSlotPool)
+#include "tst_mmSlotPool.moc"
