@@ -7,10 +7,12 @@
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
+#include "panels/richtext/mtRichTextUiU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -99,11 +102,20 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FToolbar = new QToolBar(this);
-    FToolbar->setObjectName(QStringLiteral("toolbarEditor"));
-    FToolbar->setIconSize(QSize(16, 16));
-    FToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(FToolbar);
+    FMenuBar = new QMenuBar(this);
+    FMenuBar->setObjectName(QStringLiteral("toolbarMainMenu"));
+    FMenuBar->setNativeMenuBar(false);
+    layout->addWidget(FMenuBar);
+    const auto toolbar = [this, layout](const char* aName) {
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(QLatin1String(aName));
+        bar->setIconSize(QSize(ScaleControlSize(20), ScaleControlSize(20)));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        layout->addWidget(bar);
+        return bar;
+    };
+    FToolbarStandard = toolbar("toolbarStandard");
+    FToolbarFormatting = toolbar("toolbarFormatting");
     FLblMessage = new QLabel(this);
     FLblMessage->setObjectName(QStringLiteral("lblMessage"));
     FLblMessage->setWordWrap(true);
@@ -115,6 +127,8 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     layout->addWidget(edtDoc, 1);
 
     SetSaveTimer(std::make_unique<TmtQtDocSaveTimer>());
+    FCommands
+        = new TmtDocEditorCommands(this, edtDoc, aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr);
     BuildActions();
     connect(edtDoc->document(), &QTextDocument::contentsChanged, this, [this] { DoChange(); });
     connect(edtDoc, &QTextEdit::cursorPositionChanged, this, [this] { DoSelectionChange(); });
@@ -141,77 +155,44 @@ void TfrmDocEditor::SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer)
     FSaveTimer->OnTimeout = [this] { SaveTimerFired(); };
 }
 
-QAction* TfrmDocEditor::AddAction(const QString& aName, const QString& aCaption,
-    const QKeySequence& aShortcut, std::function<void()> aRun, bool aCheckable)
-{
-    auto* a = new QAction(aCaption, this);
-    a->setObjectName(aName);
-    a->setShortcut(aShortcut);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    a->setCheckable(aCheckable);
-    connect(a, &QAction::triggered, this, [aRun = std::move(aRun)] { aRun(); });
-    addAction(a);
-    FActions.insert(aName, a);
-    return a;
-}
+QAction* TfrmDocEditor::Action(const QString& aName) const { return FCommands->Action(aName); }
 
 void TfrmDocEditor::BuildActions()
 {
-    QAction* hide = AddAction(QStringLiteral("actHide"), QStringLiteral("&Hide"), QKeySequence(), [this] {
+    using namespace RichTextUi;
+    QAction* hide = FCommands->AddAction(QStringLiteral("actHide"), 0, QKeySequence(), [this] {
         if (OnHideRequest)
             OnHideRequest();
     });
-    FToolbar->addAction(hide);
-    FToolbar->addSeparator();
-    auto charToggle = [this](const QString& name, const QString& caption, const QKeySequence& key,
-                          std::function<void(QTextCharFormat&, bool)> set) {
-        QAction* a = AddAction(
-            name, caption, key,
-            [this, set, name] {
-                QTextCharFormat f;
-                set(f, FActions.value(name)->isChecked());
-                edtDoc->mergeCurrentCharFormat(f);
-            },
-            true);
-        FToolbar->addAction(a);
-    };
-    charToggle(QStringLiteral("actBold"), QStringLiteral("B"), QKeySequence::Bold,
-        [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    charToggle(QStringLiteral("actItalic"), QStringLiteral("I"), QKeySequence::Italic,
-        [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
-    charToggle(QStringLiteral("actUnderline"), QStringLiteral("U"), QKeySequence::Underline,
-        [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
-    charToggle(QStringLiteral("actStrikeOut"), QStringLiteral("S"), QKeySequence(),
-        [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); });
-    connect(edtDoc, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
-        FActions.value(QStringLiteral("actBold"))->setChecked(f.fontWeight() >= QFont::Bold);
-        FActions.value(QStringLiteral("actItalic"))->setChecked(f.fontItalic());
-        FActions.value(QStringLiteral("actUnderline"))->setChecked(f.fontUnderline());
-        FActions.value(QStringLiteral("actStrikeOut"))->setChecked(f.fontStrikeOut());
-    });
-    FToolbar->addSeparator();
-    FToolbar->addAction(AddAction(QStringLiteral("actBullets"), QStringLiteral("Bullets"), QKeySequence(),
-        [this] { ToggleList(false); }));
-    FToolbar->addAction(AddAction(QStringLiteral("actNumbering"), QStringLiteral("Numbering"), QKeySequence(),
-        [this] { ToggleList(true); }));
-    FToolbar->addSeparator();
-    FToolbar->addAction(AddAction(QStringLiteral("actInsertDateTime"), QStringLiteral("Insert &Date Time"),
-        QKeySequence(), [this] { ChooseDateTime(); }));
-    QAction* spelling = AddAction(
-        QStringLiteral("actLiveSpelling"), QStringLiteral("Enable &Live Spelling"), QKeySequence(),
+    hide->setToolTip(LangOr("sDocEditorHideHint", "Hide document editor.")
+                         .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    FCommands->AddAction(
+        QStringLiteral("actInsertDateTime"), icDateTime, QKeySequence(), [this] { ChooseDateTime(); });
+    FCommands->AddAction(
+        QStringLiteral("actInsertFile"), icOpen, QKeySequence(), [this] { ChooseInsertFile(); });
+    FCommands->AddAction(
+        QStringLiteral("actLiveSpelling"), icSpell, QKeySequence(),
         [this] {
             GetAppSetting().EnableDocLiveSpelling = !GetAppSetting().EnableDocLiveSpelling;
             ApplyLiveSpelling();
         },
         true);
-    FToolbar->addAction(spelling);
-    FToolbar->addAction(
-        AddAction(QStringLiteral("actImportHint"), QStringLiteral("&How To Import?"), QKeySequence(), [] {
-            UiService().MessageBox(LangOr("lngDocContentEditorImportHint",
-                                       "Drag-and-drop a Word document, RTF, HTML webpage, Markdown or plain "
-                                       "text file into the editor."),
-                QString(), MB_OK | MB_ICONINFORMATION);
-        }));
+    FCommands->AddAction(QStringLiteral("actImportHint"), icHelp, QKeySequence(), [] {
+        UiService().MessageBox(LangOr("lngDocContentEditorImportHint",
+                                   "Drag-and-drop a Word document, RTF, HTML webpage, Markdown or plain "
+                                   "text file into the editor."),
+            QString(), MB_OK | MB_ICONINFORMATION);
+    });
+    FCommands->BuildMenusAndToolbars(FMenuBar, FToolbarStandard, FToolbarFormatting);
+}
+
+void TfrmDocEditor::ChooseInsertFile()
+{
+    const QString file = UiService().GetOpenFileName(
+        TmtDocEditorCommands::Caption(QStringLiteral("actInsertFile")).remove(QLatin1Char('&')), QString(),
+        GetLangStr(QStringLiteral("sDocEditorInsertFileFilter")));
+    if (!file.isEmpty())
+        ImportFile(file);
 }
 
 // ------------------------------------------------------------------ binding
@@ -234,6 +215,7 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
         {
             F->edtDoc->document()->setUndoRedoEnabled(true);
             F->FLoading = false;
+            F->FCommands->UpdateState();
         }
     } reattach { this };
     FUnreadable = false;
@@ -311,6 +293,8 @@ void TfrmDocEditor::ApplyDefaultStyleTemplate()
     NormalTextStyle(&normal);
     QTextCursor c(doc);
     c.setBlockCharFormat(normal);
+    // Text without a font of its own (list markers, new table cells) shows in it too.
+    doc->setDefaultFont(normal.font());
     edtDoc->setCurrentCharFormat(normal);
     doc->setModified(false);
     doc->setUndoRedoEnabled(undo);
@@ -435,6 +419,14 @@ bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
         }
         return HandleFormKey(aEvent);
     }
+    // The commands' keys, when they arrive as key presses (a main window may
+    // keep its menu keys from the shortcut system while the editor is focused).
+    if (mods & (Qt::ControlModifier | Qt::AltModifier)
+        || (aEvent->key() >= Qt::Key_F1 && aEvent->key() <= Qt::Key_F35)) {
+        const QKeySequence seq(QKeyCombination(mods, Qt::Key(aEvent->key())));
+        if (FCommands->TriggerShortcut(seq))
+            return true;
+    }
     if ((aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) && !(mods & Qt::ControlModifier)) {
         const bool back = aEvent->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
         if (ChangeListLevel(back ? -1 : 1))
@@ -518,14 +510,9 @@ bool TfrmDocEditor::DetectUrlBeforeCaret()
     if (range.charFormat().isAnchor())
         return false;
     const QTextCharFormat plain = c.charFormat();
-    QTextCharFormat link;
-    link.setAnchor(true);
-    link.setAnchorHref(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+    range.mergeCharFormat(FCommands->LinkFormat(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
             ? QStringLiteral("http://") + word
-            : word);
-    link.setForeground(QColor(0x00, 0x00, 0xFF));
-    link.setFontUnderline(true);
-    range.mergeCharFormat(link);
+            : word));
     // Typing goes on after the link in plain text.
     QTextCharFormat after = plain;
     after.setAnchor(false);
@@ -533,30 +520,6 @@ bool TfrmDocEditor::DetectUrlBeforeCaret()
     edtDoc->setTextCursor(c);
     edtDoc->setCurrentCharFormat(after);
     return true;
-}
-
-void TfrmDocEditor::ToggleList(bool aNumbered)
-{
-    QTextCursor c = edtDoc->textCursor();
-    c.beginEditBlock();
-    if (QTextList* list = c.block().textList()) {
-        for (QTextBlock b = c.document()->findBlock(c.selectionStart());
-             b.isValid() && b.position() <= c.selectionEnd(); b = b.next()) {
-            if (b.textList() == list) {
-                list->remove(b);
-                QTextCursor bc(b);
-                QTextBlockFormat bf = bc.blockFormat();
-                bf.setIndent(0);
-                bc.setBlockFormat(bf);
-            }
-        }
-    } else {
-        QTextListFormat f;
-        f.setStyle(aNumbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
-        f.setIndent(1);
-        c.createList(f);
-    }
-    c.endEditBlock();
 }
 
 void TfrmDocEditor::InsertDateTimeText(const QString& aText)
@@ -584,7 +547,7 @@ void TfrmDocEditor::ChooseDateTime()
 void TfrmDocEditor::ApplyLiveSpelling()
 {
     const bool on = GetAppSetting().EnableDocLiveSpelling && TdmEditorGlobals::Instance();
-    if (QAction* a = FActions.value(QStringLiteral("actLiveSpelling")))
+    if (QAction* a = Action(QStringLiteral("actLiveSpelling")))
         a->setChecked(GetAppSetting().EnableDocLiveSpelling);
     if (on && !FSpellHighlighter) {
         FSpellHighlighter = new TmtDocSpellHighlighter(edtDoc->document(), [](const QString& aWord) {

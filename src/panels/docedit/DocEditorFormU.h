@@ -27,9 +27,11 @@
 
 class QAction;
 class QLabel;
+class QMenuBar;
 class QMimeData;
 class QToolBar;
 class TfrmDocEditor;
+class TmtDocEditorCommands;
 class TmtDocSpellHighlighter;
 class TmtDocSheetView;
 
@@ -90,7 +92,9 @@ public:
     // Live spelling on or off (the setting EnableDocLiveSpelling).
     void ApplyLiveSpelling();
     // The editor's commands by object name ("actBold", "actInsertDateTime"...).
-    QAction* Action(const QString& aName) const { return FActions.value(aName); }
+    QAction* Action(const QString& aName) const;
+    // The command set (formatting, styles, insert and table commands).
+    TmtDocEditorCommands* Commands() const { return FCommands; }
 
     // Called when the editor's control takes the focus and has selected its
     // topic on the map: the container scrolls the topic into view.
@@ -99,13 +103,11 @@ public:
 private:
     friend class TmtDocTextEdit;
     void BuildActions();
-    QAction* AddAction(const QString& aName, const QString& aCaption, const QKeySequence& aShortcut,
-        std::function<void()> aRun, bool aCheckable = false);
+    void ChooseInsertFile();
     void DoChange();
     void DoSelectionChange();
     void SaveTimerFired();
     void ApplyDefaultStyleTemplate();
-    void ToggleList(bool aNumbered);
     void ShowContentMessage(const QString& aText);
     void EditorFocusEntered();
     bool HandleEditorKey(QKeyEvent* aEvent);
@@ -114,13 +116,15 @@ private:
     int NormalTextStyle(QTextCharFormat* aFormat) const;
 
     TmtDocTextEdit* edtDoc;
-    QToolBar* FToolbar;
+    QMenuBar* FMenuBar;
+    QToolBar* FToolbarStandard;
+    QToolBar* FToolbarFormatting;
+    TmtDocEditorCommands* FCommands = nullptr;
     QLabel* FLblMessage;
     std::unique_ptr<TmtDocSaveTimer> FSaveTimer;
     std::unique_ptr<TmtDocSheetView> FSheetView;
     QPointer<TmtDocSpellHighlighter> FSpellHighlighter;
     TmmTopic* FTimerTag = nullptr;
-    QHash<QString, QAction*> FActions;
     bool FLoading = false;
     bool FUnreadable = false;
 };

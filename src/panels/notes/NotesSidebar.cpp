@@ -12,6 +12,7 @@
 #include "panels/notes/NotesFindDialog.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
+#include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtIconFont.h"
 #include "platform/rtf/mtRtfReader.h"
@@ -44,68 +45,9 @@
 
 namespace {
 
-// Icon-font code points of the toolbar's pictures.
-enum : int {
-    icBold = 0xF0264,
-    icItalic = 0xF0277,
-    icUnderline = 0xF0287,
-    icBullets = 0xF0279,
-    icAlignLeft = 0xF0262,
-    icAlignCenter = 0xF0260,
-    icAlignRight = 0xF0263,
-    icAlignJustify = 0xF0261,
-    icFontColor = 0xF069E,
-    icBackColor = 0xF0266,
-    icFont = 0xF06D6,
-    icDefaultFont = 0xF0B34,
-    icWordWrap = 0xF05B6,
-    icSuperscript = 0xF0286,
-    icSubscript = 0xF0285,
-    icPrev = 0xF0141,
-    icNext = 0xF0142,
-    icUndo = 0xF054C,
-    icRedo = 0xF044E,
-    icCopy = 0xF018F,
-    icCut = 0xF0190,
-    icPaste = 0xF0192,
-    icPasteSpecial = 0xF0193,
-    icSelectAll = 0xF0486,
-    icFind = 0xF0349,
-    icFindNext = 0xF0474,
-    icReplace = 0xF0B33,
-    icPicture = 0xF02E9,
-    icTable = 0xF04EB,
-    icSpell = 0xF04C6,
-    icOpen = 0xF0770,
-    icObjProps = 0xF02FD,
-    icObject = 0xF0A6D,
-};
-
-QIcon IconOf(int aCode)
-{
-    if (aCode == 0)
-        return QIcon();
-    TmtIconFont::Register();
-    const QImage img = TmtIconFontImageList::RenderGlyph(
-        aCode, clBlack, TmtFormSupport::ScaleControlSize(20), QString::fromLatin1(IconFontDesktopName));
-    return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
-}
-
-QIcon SwatchIcon(const QColor& aColor)
-{
-    QPixmap p(16, 16);
-    p.fill(aColor);
-    return QIcon(p);
-}
-
-// "Default", then the palette, then "More Colors...".
-const QList<QColor>& PaletteColors()
-{
-    static const QList<QColor> colors = { Qt::black, QColor(0x80, 0, 0), QColor(0, 0x80, 0),
-        QColor(0x80, 0x80, 0), QColor(0, 0, 0x80), QColor(0x80, 0, 0x80), QColor(0, 0x80, 0x80), Qt::gray,
-        Qt::red, Qt::green, Qt::yellow, Qt::blue, Qt::magenta, Qt::cyan, Qt::white };
-    return colors;
-}
+// Pictures and palette shared with the document editor.
+using namespace RichTextUi;
+QIcon IconOf(int aCode) { return RichTextUi::Icon(aCode); }
 
 } // namespace
 

@@ -148,6 +148,9 @@ private:
         if (a.hasAttribute(QLatin1String("pb")))
             bf.setPageBreakPolicy(
                 QTextFormat::PageBreakFlags(ParseInt(a.value(QLatin1String("pb")), 0, 3, 0)));
+        if (ParseInt(a.value(QLatin1String("hr")), 0, 1, 0) == 1)
+            bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                QTextLength(QTextLength::PercentageLength, 100));
 
         if (FFresh) {
             // Only the block format: the character format of a cell's first

@@ -21,7 +21,8 @@
 //
 //   PARA   := [ps="N" psn="name"] [align="l|r|c|j"] [heading="1..6"]
 //             [indent="N"] [lm rm tm bm ti="px"] [lh="px|%" lht="type"]
-//             [bg="#AARRGGBB"] [pb="policy"] [list="N"]
+//             [bg="#AARRGGBB"] [pb="policy"] [hr="1"] [list="N"]
+//                         hr: the paragraph is a horizontal line
 //   CHAR   := [s="N" sn="name"] [font="family"] [size="pt"] [w="weight"]
 //             [i="1"] [u="style"] [so="1"] [ov="1"] [caps="N"] [va="sub|super"]
 //             [fg="#AARRGGBB"] [bg="#AARRGGBB"] [href="target"]

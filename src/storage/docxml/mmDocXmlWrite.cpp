@@ -169,6 +169,8 @@ private:
             WriteColor(QStringLiteral("bg"), bf.background());
         if (bf.hasProperty(QTextFormat::PageBreakPolicy))
             FW.writeAttribute(QStringLiteral("pb"), QString::number(int(bf.pageBreakPolicy())));
+        if (bf.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            FW.writeAttribute(QStringLiteral("hr"), QStringLiteral("1"));
         if (QTextList* list = aBlock.textList())
             FW.writeAttribute(QStringLiteral("list"), QString::number(FLists.value(list)));
 
