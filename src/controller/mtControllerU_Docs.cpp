@@ -7,8 +7,8 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-const char* const kUnit = "src/controller/mtControllerU_Docs";
+const char* const kControllerDocsUnit = "src/controller/mtControllerU_Docs";
 
 // The message of the exception being handled.
 QString CurrentExceptionMessage() { return KzDescribeException(std::current_exception()).Message; }
@@ -254,7 +254,7 @@ bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addTo
 {
     if (FSavingVbrkFile || !aMindMap)
         return false;
-    mtAssert(!aMindMap->GetFileName().isEmpty() || !aFileName.isEmpty(), kUnit, __LINE__);
+    mtAssert(!aMindMap->GetFileName().isEmpty() || !aFileName.isEmpty(), kControllerDocsUnit, __LINE__);
     const QString oldFileName = aMindMap->GetFileName();
     if (!aFileName.isEmpty() && aFileName != oldFileName)
         aMindMap->SetFileName(aFileName);
@@ -352,7 +352,8 @@ bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
     if (aViewCntr->IsMindMapViewActive())
         if (IMMView* view = aViewCntr->MindMapView())
             view->EndEditTopicCaption(true);
-    mtAssert(FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kUnit, __LINE__);
+    mtAssert(
+        FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kControllerDocsUnit, __LINE__);
     map->NotifyBeforeClose();
 
     if (map->GetStatus() == dsNew) {

@@ -32,7 +32,7 @@
 
 namespace {
 
-const char* const kUnit = "src/controller/mtControllerU_Folders";
+const char* const kControllerFoldersUnit = "src/controller/mtControllerU_Folders";
 
 int gUILangId = 1033; // the built-in English
 
@@ -251,7 +251,7 @@ QString TmtApp::GetImagesFolderNamesFileName()
         return QString();
     }
     const QString result = GetImagesFolder() + QLatin1Char('/') + name;
-    mtAssert(QFileInfo::exists(result), kUnit, __LINE__);
+    mtAssert(QFileInfo::exists(result), kControllerFoldersUnit, __LINE__);
     return result;
 }
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "src/controller/mtControllerU_Format";
+constexpr const char* kControllerFormatUnit = "src/controller/mtControllerU_Format";
 
 // One of the four font styles; any other value names none.
 bool IsFontStyle(TFontStyle aStyle)
@@ -389,7 +389,7 @@ bool TmtApp::SetExtraLinkFontIncludeStyle(TFontStyle aStyle, bool aInclude)
 
 bool TmtApp::SetExtraLinkArrowStyle(int aStyleId)
 {
-    mtAssert(aStyleId >= 0 && aStyleId < int(FArrowStyles.size()), kUnit, __LINE__);
+    mtAssert(aStyleId >= 0 && aStyleId < int(FArrowStyles.size()), kControllerFormatUnit, __LINE__);
     TMindMap* map = ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
     if (!link)

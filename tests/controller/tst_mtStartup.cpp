@@ -3,12 +3,12 @@
 // check, and the application globals.
 
 #include "BrcTest.h"
-#include "kz/mtUiServices.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"
 #include "controller/mtStartupU.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "mtControllerFakes.h"
 
@@ -62,7 +62,7 @@ int RunSecondInstance(int argc, char** argv)
     return TmtAppStartup::Run(args, options);
 }
 
-void WriteFile(const QString& aName, const QByteArray& aData = QByteArray("x"))
+void WriteStartupFile(const QString& aName, const QByteArray& aData = QByteArray("x"))
 {
     QFile f(aName);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -81,9 +81,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QDir(FDir.path()).mkpath(QStringLiteral("maps/folder.vbrk"));
-        WriteFile(Path(QStringLiteral("maps/plan.vbrk")));
-        WriteFile(Path(QStringLiteral("maps/PLAN2.VBRK")));
-        WriteFile(Path(QStringLiteral("maps/notes.txt")));
+        WriteStartupFile(Path(QStringLiteral("maps/plan.vbrk")));
+        WriteStartupFile(Path(QStringLiteral("maps/PLAN2.VBRK")));
+        WriteStartupFile(Path(QStringLiteral("maps/notes.txt")));
     }
 
     void acceptHandedOverPath_data()

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 namespace {
-QByteArray ReadAll(const QString& aFile)
+QByteArray ReadPrintFile(const QString& aFile)
 {
     QFile f(aFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -100,7 +100,7 @@ private Q_SLOTS:
                 TmtPrintMM::PrintTo(&printer, Picture(int(w * 50), int(h * 50)), u"Plan"_qs, pmScale, h, w),
                 1);
         }
-        const QList<QSizeF> boxes = MediaBoxes(ReadAll(file));
+        const QList<QSizeF> boxes = MediaBoxes(ReadPrintFile(file));
         QCOMPARE(boxes.size(), 1);
         const TmtMapPrintPage p = MmMapPrintPage(w, h);
         QVERIFY2(qAbs(boxes[0].width() - p.WidthMm / 25.4 * 72) < 1.0,
@@ -123,7 +123,7 @@ private Q_SLOTS:
         }
         // 20 x 14 in on landscape A4 less 10 mm margins (10.9 x 7.48 in): 2 x 2 sheets.
         QCOMPARE(sheets, 4);
-        QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
+        QCOMPARE(MediaBoxes(ReadPrintFile(file)).size(), 4);
     }
 
     // The picture of the used area at twice the screen's resolution, on white when asked.
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(TmtPrintMM::PrintMindMap(&map, pmScale, 200, true, true, true));
         TmtReportExporter::SetPreviewHost({});
         QCOMPARE(painted, 1);
-        QCOMPARE(MediaBoxes(ReadAll(Path(QStringLiteral("map.pdf")))).size(), 1);
+        QCOMPARE(MediaBoxes(ReadPrintFile(Path(QStringLiteral("map.pdf")))).size(), 1);
     }
 
     void noPrinterSaysSo()
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(TmtPrintMM().PrintMMBmp(png, u"Plan 2025"_qs, true, pmScale, 0.8, 1.0));
         TmtReportExporter::SetPreviewHost({});
         QCOMPARE(title, u"Plan 2025"_qs);
-        QCOMPARE(MediaBoxes(ReadAll(file)).size(), 1);
+        QCOMPARE(MediaBoxes(ReadPrintFile(file)).size(), 1);
         QVERIFY(FUi.Messages.isEmpty());
     }
 };
