@@ -75,7 +75,10 @@ kill "$sampler" 2>/dev/null || true
 wait "$sampler" 2>/dev/null || true
 sampler=""
 
-read -r wall user sys maxrss <"$tmp/time.txt" || true
+# The last line holds the figures (GNU time puts "Command exited with..." above
+# them on a failure).
+read -r wall user sys maxrss < <(tail -n1 "$tmp/time.txt") || true
+wall=${wall:-0} user=${user:-0} sys=${sys:-0}
 load_avg=$(awk '{ s += $1; n++ } END { if (n) printf "%.1f", s / n; else print "?" }' "$tmp/load.txt")
 load_max=$(sort -g "$tmp/load.txt" | tail -n1)
 ninja_log="$tmp/src/build/test/.ninja_log"
