@@ -7,13 +7,18 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mtCommandU.h"
+#include "model/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlStorerU.h"
 

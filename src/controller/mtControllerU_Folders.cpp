@@ -19,6 +19,9 @@
 #include "controller/mtControllerU.h"
 
 #include "common/mtChipersU.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "platform/mtExceptions.h"
 
 #include <QCoreApplication>

@@ -10,6 +10,10 @@
 
 #include "controller/mtControllerU.h"
 
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicAttrCommandsU.h"
 #include "model/mmTopicCommandsU.h"

@@ -4,6 +4,7 @@
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
 #include "shell/files/frmBackupU.h"
 #include "shell/files/frmExportZipOptionsU.h"
 #include "shell/files/frmPrintMMOptionsU.h"

@@ -5,6 +5,7 @@
 #include "tst_mtMainWindowFixture.h"
 
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
 #include "model/mtColorU.h"
 #include "shell/SearchMapForm.h"
 #include "view/base/AppSkinsU.h"

@@ -17,6 +17,7 @@
 #include "model/TmmTopic.h"
 #include "model/mmLayoutManagerU.h"
 #include "model/mmStyleManagerU.h"
+#include "model/mtCommandU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
