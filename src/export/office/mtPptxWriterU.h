@@ -41,7 +41,7 @@ struct TmtPptxStyle {
     static constexpr double InsetX = 7.2;
     static constexpr double InsetY = 3.6;
     // Indent of a body paragraph per level, and the room its number takes.
-    static constexpr double LevelIndent = 27;
+    static constexpr double LevelIndent = 36;
     // The font of titles and bodies (the theme's).
     static constexpr const char* FontFamily = "Arial";
 };

@@ -139,14 +139,9 @@ QColor HexColor(const QString& aHex)
 // Reads the children of a w:rPr element into aFormat.
 void ReadRunProps(TReader& x, QTextCharFormat& aFormat, QString* aCharStyle)
 {
-    const int d = x.Depth();
-    while (x.Inside(d)) {
-        if (x.Token() != TmmXmlReader::tkStartElement)
-            continue;
-        if (x.Ns() != nsW) {
-            x.Skip();
-            continue;
-        }
+    x.ForEachChild([&] {
+        if (x.Ns() != nsW)
+            return false;
         const std::string_view n = x.Local();
         QString v;
         if (n == "rStyle") {
@@ -187,21 +182,16 @@ void ReadRunProps(TReader& x, QTextCharFormat& aFormat, QString* aCharStyle)
         } else if (n == "vanish") {
             aFormat.setProperty(kHiddenProperty, OnOff(x));
         }
-        x.Skip();
-    }
+        return false; // the properties are attributes: the element is skipped
+    });
 }
 
 // Reads the children of a w:pPr element into aProps.
 void ReadParaProps(TReader& x, TParaProps& aProps, QString* aParaStyle)
 {
-    const int d = x.Depth();
-    while (x.Inside(d)) {
-        if (x.Token() != TmmXmlReader::tkStartElement)
-            continue;
-        if (x.Ns() != nsW) {
-            x.Skip();
-            continue;
-        }
+    x.ForEachChild([&] {
+        if (x.Ns() != nsW)
+            return false;
         const std::string_view n = x.Local();
         QString v;
         if (n == "pStyle") {
@@ -235,20 +225,17 @@ void ReadParaProps(TReader& x, TParaProps& aProps, QString* aParaStyle)
             if (auto h = twips("hanging", {}))
                 aProps.FirstLine = -*h;
         } else if (n == "numPr") {
-            const int nd = x.Depth();
-            while (x.Inside(nd)) {
-                if (x.Token() != TmmXmlReader::tkStartElement)
-                    continue;
+            x.ForEachChild([&] {
                 if (x.Is(nsW, "ilvl"))
                     aProps.Ilvl = std::clamp(ToInt(x.AttrOr(nsW, "val"), 0), 0, 8);
                 else if (x.Is(nsW, "numId"))
                     aProps.NumId = std::max(0, ToInt(x.AttrOr(nsW, "val"), 0));
-                x.Skip();
-            }
-            continue;
+                return false;
+            });
+            return true;
         }
-        x.Skip();
-    }
+        return false;
+    });
 }
 
 QTextListFormat::Style ListStyleOf(const QString& aNumFmt, bool& aIsList)
@@ -344,10 +331,7 @@ private:
         if (xml.isEmpty())
             return rels;
         Parse(xml, [&](TReader& x) {
-            const int d = x.Depth();
-            while (x.Inside(d)) {
-                if (x.Token() != TmmXmlReader::tkStartElement)
-                    continue;
+            x.ForEachChild([&] {
                 if (x.Local() == "Relationship" && rels.size() < 100000) {
                     TRel r;
                     const QString type = x.AttrOr(nsNone, "Type");
@@ -357,8 +341,8 @@ private:
                     r.Target = r.External ? target : ResolvePart(aSource, target);
                     rels.insert(x.AttrOr(nsNone, "Id"), r);
                 }
-                x.Skip();
-            }
+                return false;
+            });
         });
         return rels;
     }
@@ -383,28 +367,29 @@ private:
     void ReadStyles(const QString& aPart)
     {
         Parse(Part(aPart, false), [&](TReader& x) {
-            const int d = x.Depth();
-            while (x.Inside(d)) {
-                if (x.Token() != TmmXmlReader::tkStartElement)
-                    continue;
+            x.ForEachChild([&] {
                 if (x.Is(nsW, "docDefaults")) {
-                    const int dd = x.Depth();
-                    while (x.Inside(dd)) {
-                        if (x.Token() != TmmXmlReader::tkStartElement)
-                            continue;
-                        if (x.Is(nsW, "rPr"))
-                            ReadRunProps(x, FDefaultChar, nullptr);
-                        else if (x.Is(nsW, "pPr"))
-                            ReadParaProps(x, FDefaultPara, nullptr);
-                        else if (!x.Is(nsW, "rPrDefault") && !x.Is(nsW, "pPrDefault"))
-                            x.Skip();
-                    }
-                } else if (x.Is(nsW, "style") && FStyles.size() < TmmDocxLimits::MaxStyles) {
-                    ReadStyle(x);
-                } else {
-                    x.Skip();
+                    // The default run and paragraph properties, one level further down.
+                    x.ForEachChild([&] {
+                        x.ForEachChild([&] {
+                            if (x.Is(nsW, "rPr"))
+                                ReadRunProps(x, FDefaultChar, nullptr);
+                            else if (x.Is(nsW, "pPr"))
+                                ReadParaProps(x, FDefaultPara, nullptr);
+                            else
+                                return false;
+                            return true;
+                        });
+                        return true;
+                    });
+                    return true;
                 }
-            }
+                if (x.Is(nsW, "style") && FStyles.size() < TmmDocxLimits::MaxStyles) {
+                    ReadStyle(x);
+                    return true;
+                }
+                return false;
+            });
         });
     }
 
@@ -415,23 +400,21 @@ private:
         const QString type = x.AttrOr(nsW, "type", QStringLiteral("paragraph"));
         s.Paragraph = type == u"paragraph";
         s.IsDefault = x.AttrOr(nsW, "default") == u"1" || x.AttrOr(nsW, "default") == u"true";
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
+        x.ForEachChild([&] {
+            if (x.Is(nsW, "pPr")) {
+                ReadParaProps(x, s.Para, nullptr);
+                return true;
+            }
+            if (x.Is(nsW, "rPr")) {
+                ReadRunProps(x, s.Char, nullptr);
+                return true;
+            }
             if (x.Is(nsW, "name"))
                 s.Name = x.AttrOr(nsW, "val");
             else if (x.Is(nsW, "basedOn"))
                 s.BasedOn = x.AttrOr(nsW, "val");
-            else if (x.Is(nsW, "pPr")) {
-                ReadParaProps(x, s.Para, nullptr);
-                continue;
-            } else if (x.Is(nsW, "rPr")) {
-                ReadRunProps(x, s.Char, nullptr);
-                continue;
-            }
-            x.Skip();
-        }
+            return false;
+        });
         if (type != u"paragraph" && type != u"character")
             return;
         if (s.Paragraph && s.IsDefault)
@@ -468,46 +451,35 @@ private:
     void ReadNumbering(const QString& aPart)
     {
         Parse(Part(aPart, false), [&](TReader& x) {
-            const int d = x.Depth();
-            while (x.Inside(d)) {
-                if (x.Token() != TmmXmlReader::tkStartElement)
-                    continue;
+            x.ForEachChild([&] {
                 if (x.Is(nsW, "abstractNum") && FAbstract.size() < 65536) {
                     const int id = ToInt(x.AttrOr(nsW, "abstractNumId"), -1);
                     QList<QString> levels(9);
-                    const int ad = x.Depth();
-                    while (x.Inside(ad)) {
-                        if (x.Token() != TmmXmlReader::tkStartElement)
-                            continue;
-                        if (x.Is(nsW, "lvl")) {
-                            const int ilvl = ToInt(x.AttrOr(nsW, "ilvl"), -1);
-                            const int ld = x.Depth();
-                            while (x.Inside(ld)) {
-                                if (x.Token() != TmmXmlReader::tkStartElement)
-                                    continue;
-                                if (x.Is(nsW, "numFmt") && ilvl >= 0 && ilvl < 9)
-                                    levels[ilvl] = x.AttrOr(nsW, "val");
-                                x.Skip();
-                            }
-                            continue;
-                        }
-                        x.Skip();
-                    }
+                    x.ForEachChild([&] {
+                        if (!x.Is(nsW, "lvl"))
+                            return false;
+                        const int ilvl = ToInt(x.AttrOr(nsW, "ilvl"), -1);
+                        x.ForEachChild([&] {
+                            if (x.Is(nsW, "numFmt") && ilvl >= 0 && ilvl < 9)
+                                levels[ilvl] = x.AttrOr(nsW, "val");
+                            return false;
+                        });
+                        return true;
+                    });
                     FAbstract.insert(id, levels);
-                } else if (x.Is(nsW, "num") && FNums.size() < 65536) {
+                    return true;
+                }
+                if (x.Is(nsW, "num") && FNums.size() < 65536) {
                     const int id = ToInt(x.AttrOr(nsW, "numId"), -1);
-                    const int nd = x.Depth();
-                    while (x.Inside(nd)) {
-                        if (x.Token() != TmmXmlReader::tkStartElement)
-                            continue;
+                    x.ForEachChild([&] {
                         if (x.Is(nsW, "abstractNumId"))
                             FNums.insert(id, ToInt(x.AttrOr(nsW, "val"), -1));
-                        x.Skip();
-                    }
-                } else {
-                    x.Skip();
+                        return false;
+                    });
+                    return true;
                 }
-            }
+                return false;
+            });
         });
     }
 
@@ -518,15 +490,12 @@ private:
         Parse(Part(aPart, true), [&](TReader& x) {
             if (!x.Is(nsW, "document"))
                 Fail(LangText("lngDocxNoDocumentPart"));
-            const int d = x.Depth();
-            while (x.Inside(d)) {
-                if (x.Token() != TmmXmlReader::tkStartElement)
-                    continue;
-                if (x.Is(nsW, "body"))
-                    ReadBlocks(x, FOut.Blocks, 0);
-                else
-                    x.Skip();
-            }
+            x.ForEachChild([&] {
+                if (!x.Is(nsW, "body"))
+                    return false;
+                ReadBlocks(x, FOut.Blocks, 0);
+                return true;
+            });
         });
     }
 
@@ -540,49 +509,45 @@ private:
     // The block-level children of the current element (body, cell, content control).
     void ReadBlocks(TReader& x, QList<TmmDocxBlock>& aOut, int aTableDepth)
     {
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
-            if (x.Ns() == nsW) {
-                const std::string_view n = x.Local();
-                if (n == "p") {
-                    TmmDocxBlock b;
-                    ReadParagraph(x, b);
-                    AddBlock(aOut, std::move(b));
-                    continue;
-                }
-                if (n == "tbl") {
-                    ReadTable(x, aOut, aTableDepth + 1);
-                    continue;
-                }
-                if (n == "sdt" || n == "sdtContent" || n == "customXml" || n == "ins" || n == "moveTo") {
-                    ReadBlocks(x, aOut, aTableDepth);
-                    continue;
-                }
-            } else if (x.Is(nsMC, "AlternateContent")) {
-                ReadFirstChoice(x, [&] { ReadBlocks(x, aOut, aTableDepth); });
-                continue;
-            }
-            x.Skip();
+        x.ForEachChild([&] { return ReadBlock(x, aOut, aTableDepth); });
+    }
+
+    // One block-level element: a paragraph, a table or a container of
+    // blocks; false for anything else (section properties, bookmarks).
+    bool ReadBlock(TReader& x, QList<TmmDocxBlock>& aOut, int aTableDepth)
+    {
+        if (x.Is(nsMC, "AlternateContent")) {
+            ReadFirstChoice(x, [&] { ReadBlocks(x, aOut, aTableDepth); });
+            return true;
         }
+        if (x.Ns() != nsW)
+            return false;
+        const std::string_view n = x.Local();
+        if (n == "p") {
+            TmmDocxBlock b;
+            ReadParagraph(x, b);
+            AddBlock(aOut, std::move(b));
+        } else if (n == "tbl") {
+            ReadTable(x, aOut, aTableDepth + 1);
+        } else if (n == "sdt" || n == "sdtContent" || n == "customXml" || n == "ins" || n == "moveTo") {
+            ReadBlocks(x, aOut, aTableDepth);
+        } else {
+            return false;
+        }
+        return true;
     }
 
     // Markup compatibility: the first choice is read, the others and the fallback skipped.
     template <class F> void ReadFirstChoice(TReader& x, F aRead)
     {
         bool taken = false;
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
-            if (!taken && x.Is(nsMC, "Choice")) {
-                taken = true;
-                aRead();
-                continue;
-            }
-            x.Skip();
-        }
+        x.ForEachChild([&] {
+            if (taken || !x.Is(nsMC, "Choice"))
+                return false;
+            taken = true;
+            aRead();
+            return true;
+        });
     }
 
     void ReadParagraph(TReader& x, TmmDocxBlock& aBlock)
@@ -603,17 +568,14 @@ private:
             ApplyParaProps(props, aBlock);
             FParaChar = base;
         };
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
+        x.ForEachChild([&] {
             if (x.Is(nsW, "pPr")) {
                 ReadParaProps(x, own, &styleId);
-                continue;
+                return true;
             }
             settle();
-            ReadInline(x, aBlock, QString());
-        }
+            return ReadInline(x, aBlock, QString());
+        });
         settle();
     }
 
@@ -651,14 +613,15 @@ private:
     }
 
     // One inline child of a paragraph (or of an inline container) with the
-    // hyperlink address aHref around it.
-    void ReadInline(TReader& x, TmmDocxBlock& aBlock, const QString& aHref)
+    // hyperlink address aHref around it; false for one that is left out
+    // (deleted text, bookmarks, comments, equations, properties of containers).
+    bool ReadInline(TReader& x, TmmDocxBlock& aBlock, const QString& aHref)
     {
         if (x.Ns() == nsW) {
             const std::string_view n = x.Local();
             if (n == "r") {
                 ReadRun(x, aBlock, aHref);
-                return;
+                return true;
             }
             if (n == "hyperlink") {
                 QString href;
@@ -671,26 +634,23 @@ private:
                     href = u'#' + v;
                 }
                 ReadInlineChildren(x, aBlock, href.left(4096));
-                return;
+                return true;
             }
             if (n == "fldSimple" || n == "smartTag" || n == "customXml" || n == "ins" || n == "moveTo"
                 || n == "sdt" || n == "sdtContent" || n == "dir" || n == "bdo") {
                 ReadInlineChildren(x, aBlock, aHref);
-                return;
+                return true;
             }
         } else if (x.Is(nsMC, "AlternateContent")) {
             ReadFirstChoice(x, [&] { ReadInlineChildren(x, aBlock, aHref); });
-            return;
+            return true;
         }
-        x.Skip(); // deleted text, bookmarks, comments, equations, properties of containers
+        return false;
     }
 
     void ReadInlineChildren(TReader& x, TmmDocxBlock& aBlock, const QString& aHref)
     {
-        const int d = x.Depth();
-        while (x.Inside(d))
-            if (x.Token() == TmmXmlReader::tkStartElement)
-                ReadInline(x, aBlock, aHref);
+        x.ForEachChild([&] { return ReadInline(x, aBlock, aHref); });
     }
 
     void AppendText(TmmDocxBlock& aBlock, const QTextCharFormat& aFormat, const QString& aText)
@@ -732,20 +692,18 @@ private:
                 format.setAnchorHref(aHref);
             }
         };
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
+        x.ForEachChild([&] {
             if (x.Is(nsW, "rPr")) {
                 ReadRunProps(x, direct, &charStyle);
-                continue;
+                return true;
             }
             settle();
-            ReadRunContent(x, aBlock, format, hidden);
-        }
+            return ReadRunContent(x, aBlock, format, hidden);
+        });
     }
 
-    void ReadRunContent(TReader& x, TmmDocxBlock& aBlock, const QTextCharFormat& aFormat, bool aHidden)
+    // One child of a run; false for one that is left out or holds nothing more.
+    bool ReadRunContent(TReader& x, TmmDocxBlock& aBlock, const QTextCharFormat& aFormat, bool aHidden)
     {
         if (x.Ns() == nsW) {
             const std::string_view n = x.Local();
@@ -762,7 +720,7 @@ private:
                     text.replace(u'\r', u' ').replace(u'\n', u' ');
                     AppendText(aBlock, aFormat, text);
                 }
-                return;
+                return true;
             }
             if (!aHidden) {
                 if (n == "tab" || n == "ptab")
@@ -773,19 +731,15 @@ private:
                     AppendText(aBlock, aFormat, QString(QChar(0x2011)));
                 else if (n == "drawing" || n == "pict") {
                     ReadPicture(x, aBlock, aFormat);
-                    return;
+                    return true;
                 }
             }
         } else if (x.Is(nsMC, "AlternateContent")) {
-            ReadFirstChoice(x, [&] {
-                const int d = x.Depth();
-                while (x.Inside(d))
-                    if (x.Token() == TmmXmlReader::tkStartElement)
-                        ReadRunContent(x, aBlock, aFormat, aHidden);
-            });
-            return;
+            ReadFirstChoice(
+                x, [&] { x.ForEachChild([&] { return ReadRunContent(x, aBlock, aFormat, aHidden); }); });
+            return true;
         }
-        x.Skip();
+        return false;
     }
 
     // A picture of a w:drawing (DrawingML) or w:pict (VML): the first picture
@@ -927,20 +881,16 @@ private:
             table = std::make_shared<TmmDocxTable>();
             above.clear();
         };
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
-            if (x.Is(nsW, "tr")) {
-                // A table longer than the stored form keeps goes on as another table.
-                if (table->Rows >= TmmDocXml::kMaxTableRows
-                    || table->Cells.size() + TmmDocXml::kMaxTableColumns > TmmDocXml::kMaxTableCells)
-                    flush();
-                ReadRow(x, *table, above, aDepth);
-                continue;
-            }
-            x.Skip();
-        }
+        x.ForEachChild([&] {
+            if (!x.Is(nsW, "tr"))
+                return false;
+            // A table longer than the stored form keeps goes on as another table.
+            if (table->Rows >= TmmDocXml::kMaxTableRows
+                || table->Cells.size() + TmmDocXml::kMaxTableColumns > TmmDocXml::kMaxTableCells)
+                flush();
+            ReadRow(x, *table, above, aDepth);
+            return true;
+        });
         flush();
     }
 
@@ -948,27 +898,20 @@ private:
     {
         const int row = aTable.Rows++;
         int column = 0;
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
+        x.ForEachChild([&] {
             if (x.Is(nsW, "trPr")) {
-                const int pd = x.Depth();
-                while (x.Inside(pd)) {
-                    if (x.Token() != TmmXmlReader::tkStartElement)
-                        continue;
+                x.ForEachChild([&] {
                     if (x.Is(nsW, "gridBefore"))
                         column += std::clamp(ToInt(x.AttrOr(nsW, "val"), 0), 0, TmmDocXml::kMaxTableColumns);
-                    x.Skip();
-                }
-                continue;
+                    return false;
+                });
+                return true;
             }
-            if (x.Is(nsW, "tc")) {
-                ReadCell(x, aTable, aAbove, row, column, aDepth);
-                continue;
-            }
-            x.Skip();
-        }
+            if (!x.Is(nsW, "tc"))
+                return false;
+            ReadCell(x, aTable, aAbove, row, column, aDepth);
+            return true;
+        });
     }
 
     void ReadCell(
@@ -978,38 +921,20 @@ private:
         cell.Row = aRow;
         cell.Column = aColumn;
         bool continues = false;
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
+        x.ForEachChild([&] {
             if (x.Is(nsW, "tcPr")) {
-                const int pd = x.Depth();
-                while (x.Inside(pd)) {
-                    if (x.Token() != TmmXmlReader::tkStartElement)
-                        continue;
+                x.ForEachChild([&] {
                     if (x.Is(nsW, "gridSpan"))
                         cell.ColumnSpan = std::clamp(ToInt(x.AttrOr(nsW, "val"), 1), 1, 64);
                     else if (x.Is(nsW, "vMerge"))
                         continues = x.AttrOr(nsW, "val", QStringLiteral("continue")) == u"continue";
-                    x.Skip();
-                }
-                continue;
+                    return false;
+                });
+                return true;
             }
-            // A cell's content: paragraphs and nested tables.
-            if (x.Is(nsW, "p") || x.Is(nsW, "tbl") || x.Is(nsW, "sdt") || x.Is(nsW, "customXml")) {
-                if (x.Is(nsW, "p")) {
-                    TmmDocxBlock b;
-                    ReadParagraph(x, b);
-                    AddBlock(cell.Blocks, std::move(b));
-                } else if (x.Is(nsW, "tbl")) {
-                    ReadTable(x, cell.Blocks, aDepth + 1);
-                } else {
-                    ReadBlocks(x, cell.Blocks, aDepth);
-                }
-                continue;
-            }
-            x.Skip();
-        }
+            // A cell's content: paragraphs, nested tables, containers.
+            return ReadBlock(x, cell.Blocks, aDepth);
+        });
         aColumn += cell.ColumnSpan;
         // Cells past the columns the stored form keeps are left out.
         if (cell.Column >= TmmDocXml::kMaxTableColumns)
@@ -1030,10 +955,7 @@ private:
 
     void ReadTableFlat(TReader& x, QList<TmmDocxBlock>& aOut, int aDepth)
     {
-        const int d = x.Depth();
-        while (x.Inside(d)) {
-            if (x.Token() != TmmXmlReader::tkStartElement)
-                continue;
+        x.ForEachChild([&] {
             if (x.Is(nsW, "p")) {
                 TmmDocxBlock b;
                 ReadParagraph(x, b);
@@ -1043,9 +965,10 @@ private:
             } else if (x.Is(nsW, "tr") || x.Is(nsW, "tc") || x.Is(nsW, "sdt") || x.Is(nsW, "sdtContent")) {
                 ReadTableFlat(x, aOut, aDepth);
             } else {
-                x.Skip();
+                return false;
             }
-        }
+            return true;
+        });
     }
 
     QString FName;

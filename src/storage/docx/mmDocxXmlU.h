@@ -49,6 +49,16 @@ public:
     // Reads tokens until the end tag of the element whose start tag is current
     // (depth aDepth = Depth() at that start tag). True while inside it.
     bool Inside(int aDepth);
+    // Calls aChild for each child element of the current element, in order:
+    // aChild reads the child whole and returns true, or returns false to
+    // have it skipped. Text between the children is passed over.
+    template <class F> void ForEachChild(F aChild)
+    {
+        const int d = Depth();
+        while (Inside(d))
+            if (Token() == TmmXmlReader::tkStartElement && !aChild())
+                Skip();
+    }
 
     // Attributes of the current start tag.
     bool Attr(TNs aNs, std::string_view aLocal, QString& aValue) const;
