@@ -129,11 +129,21 @@ void BM_ExportPptx(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
 
+// The phases of the presentation: the picture of the top (a copy of the
+// map folded and drawn), and the slides laid out with their text measured.
+void BM_PptxPicture(benchmark::State& state)
+{
+    static std::unique_ptr<TMindMap> map = brc::bench::GenerateBalancedMap(10000, 4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TfrmExportPPT::TopOfTreePicture(map.get(), 1.5f));
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadDocx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SplitTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportSplitDocx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportPptx)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PptxPicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BRC_BENCH_MAIN()
