@@ -230,11 +230,17 @@ bool TKzSqlHttpClient::ServerTimestampSynchronize()
 QJsonArray TKzSqlHttpClient::CallService(
     const QString& aInterface, const QString& aMethod, const QJsonArray& aParams)
 {
+    return CallServiceText(aInterface, aMethod, QJsonDocument(aParams).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray TKzSqlHttpClient::CallServiceText(
+    const QString& aInterface, const QString& aMethod, const QByteArray& aParamsJson)
+{
     const QUrl url = MethodUrl(aInterface + QLatin1Char('.') + aMethod);
     TKzHttpRequest req;
     req.Method = "POST";
     req.Url = url;
-    req.Body = QJsonDocument(aParams).toJson(QJsonDocument::Compact);
+    req.Body = aParamsJson;
     req.ContentType = "application/json; charset=UTF-8";
     req.TimeoutMs = FTimeoutMs;
     const TKzHttpResponse r = TKzHttpTransport::Send(req);

@@ -158,6 +158,10 @@ public:
     // came, EServiceException for a status other than 200 or an answer without
     // a "result" array.
     QJsonArray CallService(const QString& aInterface, const QString& aMethod, const QJsonArray& aParams);
+    // The same with the parameters already written as a JSON array text (a
+    // caller that must keep the order of an object's keys).
+    QJsonArray CallServiceText(
+        const QString& aInterface, const QString& aMethod, const QByteArray& aParamsJson);
 
     // ---- Last error -----------------------------------------------------------
 
