@@ -330,6 +330,39 @@ private Q_SLOTS:
         QVERIFY(server.Requests.size() <= 2);
     }
 
+    void bugListAndStackJson()
+    {
+        TEndUserBugList list(true);
+        auto* a
+            = new TEndUserBug(QStringLiteral("a"), QStringLiteral("first report"), QStringLiteral("1.0.0.0"));
+        auto* b = new TEndUserBug(
+            QStringLiteral("b"), QStringLiteral("second report"), QStringLiteral("1.0.0.0"));
+        a->FTagValue = QStringLiteral("x");
+        b->FTagValue = QStringLiteral("X");
+        list.Add(a);
+        list.Add(b);
+        QCOMPARE(list.GetBugCount(), 2);
+        QCOMPARE(list.GetAllRawTextByExceptionCatcher(), QStringLiteral("first report\r\n\r\nsecond report"));
+        QCOMPARE(list.FindByTagValue(QStringLiteral("X")), b);
+        QCOMPARE(list.FindByTagValue(QStringLiteral("y")), nullptr);
+        TEndUserBug copy;
+        copy.AssignFrom(*b);
+        QCOMPARE(copy.RawTextByExceptionCatcher, QStringLiteral("second report"));
+        QCOMPARE(copy.FTagValue, QStringLiteral("X"));
+
+        const QString json = TIssueUploadUtils::ComposeJsonStringForStackTraceForLogging(
+            { QStringLiteral("f1"), QStringLiteral("f2") }, QStringLiteral("eng"), QStringLiteral("EFoo"),
+            QStringLiteral("msg"), QStringLiteral("main"));
+        QStringList frames;
+        QString engine, cls;
+        QVERIFY(TIssueUploadUtils::ExtractStaceTraceFromJsonString(json, frames, engine, cls));
+        QCOMPARE(frames, QStringList({ QStringLiteral("f1"), QStringLiteral("f2") }));
+        QCOMPARE(engine, QStringLiteral("eng"));
+        QCOMPARE(cls, QStringLiteral("EFoo"));
+        QVERIFY(!TIssueUploadUtils::ExtractStaceTraceFromJsonString(
+            QStringLiteral(R"({"dataType":"log"})"), frames, engine, cls));
+    }
+
     // An exception a timer callback lets escape opens the window (after the
     // catch block, on the GUI thread); Ignore lets the program go on.
     void caughtExceptionOpensWindow()

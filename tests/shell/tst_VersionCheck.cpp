@@ -6,10 +6,12 @@
 
 #include "BrcLoopbackHttp.h"
 #include "BrcTest.h"
+#include "tst_mtMainWindowFixture.h"
 
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
 #include "platform/mtIniFileU.h"
+#include "shell/ActionsForm.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/KzVersionCheckFormU.h"
 #include "shell/support/KzVersionCheckHelperU.h"
@@ -199,6 +201,35 @@ private Q_SLOTS:
         QVERIFY(seen3.Text.contains(QStringLiteral("What is new: faster maps.")));
         QCOMPARE(
             QGuiApplication::clipboard()->text(), url + QStringLiteral("/WhatsNew?ver=1.0.0.0&prod=PROD-1"));
+    }
+
+    // Help > Check for Update in the real main window: the dialog opens at
+    // once and shows the page of the configured server.
+    void helpMenuOpensTheDialog()
+    {
+        auto server = MakeServer();
+        QVERIFY(server->Listen());
+        qputenv("BRC_ISSUE_SERVER_URL", (server->BaseUrl() + QStringLiteral("/api")).toUtf8());
+        ShellTest::TShellHost h;
+        QAction* act = h.Act("actHelpCheckUpdate");
+        QVERIFY(act && act->isEnabled() && act->isVisible());
+        QCOMPARE(act->text().remove(QLatin1Char('&')), QStringLiteral("Check for Update..."));
+        QTimer poll;
+        TSeenDialog seen;
+        bool onTop = false;
+        WatchDialog(
+            poll, seen,
+            [&onTop](TfrmKzVersionCheck* d) {
+                onTop = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                QTest::keyClick(d, Qt::Key_Escape);
+            },
+            true);
+        act->trigger();
+        QVERIFY(seen.Shown);
+        QVERIFY(onTop);
+        QVERIFY(!seen.SkipVisible);
+        QVERIFY(seen.Text.contains(QStringLiteral("What is new: faster maps.")));
+        QVERIFY(!TfrmKzVersionCheck::Current());
     }
 
     // The server is down: one error toast, no dialog.

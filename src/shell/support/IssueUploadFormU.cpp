@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -182,6 +183,8 @@ TfrmIssueUpload::TfrmIssueUpload(std::unique_ptr<TEndUserBug> aBug, QWidget* aPa
     memDetails = new QPlainTextEdit(this);
     memDetails->setObjectName(QStringLiteral("memDetails"));
     memDetails->setReadOnly(true);
+    memDetails->setLineWrapMode(QPlainTextEdit::NoWrap); // one call-stack frame per line
+    memDetails->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memDetails->setPlainText(FBug->RawTextByExceptionCatcher);
     memDetails->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memDetails, &QWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {

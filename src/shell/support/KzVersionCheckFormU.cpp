@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -32,7 +33,16 @@ const QString ErrorPostfix = QStringLiteral("<br>Make sure your Internet is not 
 
 } // namespace
 
-QVariant TKzSafeHtmlBrowser::loadResource(int, const QUrl&) { return QVariant(); }
+QVariant TKzSafeHtmlBrowser::loadResource(int aType, const QUrl&)
+{
+    // An image the page names takes no room (rather than a broken-image sign).
+    if (aType == QTextDocument::ImageResource) {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    return QVariant();
+}
 
 TfrmKzVersionCheck::TfrmKzVersionCheck(QWidget* aParent)
     : QDialog(aParent)
