@@ -140,7 +140,11 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     FMain->show();
     // Quitting follows the main window only.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(FMain.get(), &TfrmMain::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: quit first asks every window to close, and a toast still
+    // on screen refuses (it leaves through its animation), which kept the
+    // program running without a window.
+    QObject::connect(
+        FMain.get(), &TfrmMain::Closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const QString file = aCommandLineMap;
     TdmGlobal* global = FGlobal.get();
     QTimer::singleShot(0, FMain.get(), [this, file, global] {

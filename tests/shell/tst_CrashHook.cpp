@@ -10,6 +10,7 @@
 // child; the file is written either way.
 
 #include "BrcTest.h"
+#include "ModalWatchSupport.h"
 
 #include "kz/KzUIScaleHelperU.h"
 #include "shell/support/IssueCrashHookU.h"
@@ -65,11 +66,6 @@ int CrashChildMain(int argc, char** argv)
         qFatal("child fatal %d", 7);
     }
     return 4; // not reached
-}
-
-QString ShotPath(const QString& aName)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(aName);
 }
 
 // Runs a child mode; true when it ended (crashed or not) within the time.
@@ -146,20 +142,16 @@ private Q_SLOTS:
         QString seenMsg, seenDetails;
         bool screenshotOffered = true;
         QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            TfrmIssueUpload* w = TfrmIssueUpload::Current();
-            if (!w || !w->isVisible())
-                return;
-            poll.stop();
+        ModalWatch::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
             seenMsg = w->lblErrorMsg->text();
             seenDetails = w->memDetails->toPlainText();
             screenshotOffered = w->chkIncludeScreenshot->isEnabled() || w->lblScreenshot->isVisible();
-            w->grab().save(ShotPath(QStringLiteral("issue_report_after_crash.png")));
+            w->grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_after_crash.png")));
             QTest::mouseClick(w->btnIgnore, Qt::LeftButton);
         });
-        poll.start();
         QVERIFY(ShowPendingCrashReport());
+        QTRY_VERIFY(!seenMsg.isEmpty());
+        QTRY_VERIFY(!TfrmIssueUpload::Current());
         QCOMPARE(seenMsg, QStringLiteral("Access violation (segmentation fault, signal 11) at address 0x10"));
         QVERIFY(seenDetails.startsWith(QStringLiteral("Exception class: SIGSEGV\n")));
         QVERIFY(seenDetails.contains(QStringLiteral("Call stack:\n")));

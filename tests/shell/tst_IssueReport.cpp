@@ -5,6 +5,7 @@
 
 #include "BrcLoopbackHttp.h"
 #include "BrcTest.h"
+#include "ModalWatchSupport.h"
 
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzOneTimeExec.h"
@@ -73,11 +74,6 @@ QByteArray ReportObjectText(const QByteArray& aBody)
     const qsizetype start = aBody.indexOf('{');
     const qsizetype end = aBody.lastIndexOf('}');
     return aBody.mid(start, end - start + 1);
-}
-
-QString ShotPath(const QString& aName)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(aName);
 }
 
 const QString Support = QStringLiteral("support@example.org");
@@ -164,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(w.lblScreenshot->isVisible());
         QVERIFY(w.chkIncludeScreenshot->isEnabled());
         QVERIFY(!w.chkIncludeScreenshot->isChecked());
-        QVERIFY(w.grab().save(ShotPath(QStringLiteral("issue_report_window.png"))));
+        QVERIFY(w.grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_window.png"))));
 
         // Copy puts the marked report on the clipboard, the support address first.
         QTest::mouseClick(w.btnCopy, Qt::LeftButton);
@@ -318,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(box->text().contains(QStringLiteral("Press Copy")));
         QVERIFY(box->text().contains(Support));
         if (mode == QLatin1String("stopped"))
-            QVERIFY(box->grab().save(ShotPath(QStringLiteral("issue_report_copy_offer.png"))));
+            QVERIFY(box->grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_copy_offer.png"))));
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
         const QString clip = QGuiApplication::clipboard()->text();
         QVERIFY(clip.startsWith(
@@ -378,18 +374,12 @@ private Q_SLOTS:
         QString seenMsg, seenDetails;
         bool shotShown = false;
         QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            TfrmIssueUpload* w = TfrmIssueUpload::Current();
-            if (!w || !w->isVisible())
-                return;
-            poll.stop();
+        ModalWatch::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
             seenMsg = w->lblErrorMsg->text();
             seenDetails = w->memDetails->toPlainText();
             shotShown = w->lblScreenshot->isVisible() && !w->chkIncludeScreenshot->isChecked();
             QTest::mouseClick(w->btnIgnore, Qt::LeftButton);
         });
-        poll.start();
         bool later = false;
         RunOnceAfterDelay([] { throw Exception(QStringLiteral("Boom in a timer")); }, 0);
         RunOnceAfterDelay([&later] { later = true; }, 50);

@@ -6,6 +6,7 @@
 
 #include "BrcLoopbackHttp.h"
 #include "BrcTest.h"
+#include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
 #include "kz/mtUiServices.h"
@@ -31,11 +32,6 @@ namespace {
 const QByteArray WhatsNewPage = "<html><body><h2>Brindlecove 9.9.9.9</h2><p>What is new: faster maps.</p>"
                                 "<p><img src=\"file:///etc/hostname\"> <a "
                                 "href=\"https://example.org/download\">Download</a></p></body></html>";
-
-QString ShotPath(const QString& aName)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(aName);
-}
 
 // What the test saw of the dialog that opened (polled while it is modal).
 struct TSeenDialog {
@@ -85,18 +81,15 @@ class TestVersionCheck : public QObject {
     void WatchDialog(QTimer& aPoll, TSeenDialog& aSeen, std::function<void(TfrmKzVersionCheck*)> aAct,
         bool aWaitForPage = false)
     {
-        aPoll.setInterval(20);
-        connect(&aPoll, &QTimer::timeout, this, [&aPoll, &aSeen, aAct, aWaitForPage] {
-            TfrmKzVersionCheck* d = TfrmKzVersionCheck::Current();
-            if (!d || !d->isVisible() || (aWaitForPage && d->IsLoading()))
-                return;
-            aPoll.stop();
-            aSeen.Shown = true;
-            aSeen.SkipVisible = d->btnSkip->isVisible();
-            aSeen.Text = d->pnlBrowser->toPlainText();
-            aAct(d);
-        });
-        aPoll.start();
+        ModalWatch::WhenShown<TfrmKzVersionCheck>(
+            aPoll, &TfrmKzVersionCheck::Current,
+            [&aSeen, aAct](TfrmKzVersionCheck* d) {
+                aSeen.Shown = true;
+                aSeen.SkipVisible = d->btnSkip->isVisible();
+                aSeen.Text = d->pnlBrowser->toPlainText();
+                aAct(d);
+            },
+            [aWaitForPage](TfrmKzVersionCheck* d) { return !aWaitForPage || !d->IsLoading(); });
     }
 
     // Runs the automatic check against aServerUrl and waits for it to end.
@@ -143,7 +136,7 @@ private Q_SLOTS:
         QTimer poll;
         TSeenDialog seen;
         WatchDialog(poll, seen, [](TfrmKzVersionCheck* d) {
-            d->grab().save(ShotPath(QStringLiteral("version_check_dialog.png")));
+            d->grab().save(ModalWatch::ShotPath(QStringLiteral("version_check_dialog.png")));
             QTest::mouseClick(d->btnSkip, Qt::LeftButton);
         });
         RunAutomaticCheck(url);
@@ -300,7 +293,7 @@ private Q_SLOTS:
             poll, seen,
             [&html](TfrmKzVersionCheck* d) {
                 html = d->HtmlMessage();
-                d->grab().save(ShotPath(QStringLiteral("version_check_error.png")));
+                d->grab().save(ModalWatch::ShotPath(QStringLiteral("version_check_error.png")));
                 d->reject();
             },
             true);

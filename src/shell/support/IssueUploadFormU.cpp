@@ -414,7 +414,10 @@ bool ShowPendingCrashReport(QWidget* aParent)
     TPendingCrashReport crash;
     if (!TakePendingCrashReport(IssueCrashReportFileName(), crash))
         return false;
-    TfrmIssueUpload w(IssueReportFromCrash(crash), aParent);
-    w.exec();
+    // Not modal: the program starts as usual beside it.
+    auto* w = new TfrmIssueUpload(IssueReportFromCrash(crash), aParent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::NonModal);
+    w->show();
     return true;
 }

@@ -93,6 +93,7 @@ bool IssueReportExceptionHandlerRegistered();
 void RegisterIssueReporting();
 void UnregisterIssueReporting();
 
-// When the last run crashed: shows the window for its report (modal) and
-// removes the report file. False when there was none.
+// When the last run crashed: shows the window for its report (not modal; it
+// frees itself when closed) and removes the report file. False when there was
+// none.
 bool ShowPendingCrashReport(QWidget* aParent = nullptr);
