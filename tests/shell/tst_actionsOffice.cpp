@@ -5,6 +5,7 @@
 
 #include "../export/OfficeTestSupport.h"
 #include "../storage/mmDocxTestBuilder.h"
+#include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
 #include "model/AppSettingU.h"
@@ -16,22 +17,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <functional>
 
 using namespace ShellTest;
 
 namespace {
-
-// Runs aDo on the next modal dialog of type T once it shows.
-template <class T> void WhenModal(std::function<void(T*)> aDo, int aTries = 300)
-{
-    QTimer::singleShot(10, qApp, [aDo, aTries] {
-        if (T* dlg = qobject_cast<T*>(QApplication::activeModalWidget()))
-            aDo(dlg);
-        else if (aTries > 0)
-            WhenModal<T>(aDo, aTries - 1);
-    });
-}
 
 // The export UI of the program with the finish dialog's actions recorded.
 struct TExportUiHost {
@@ -61,10 +50,13 @@ class TestActionsOffice : public QObject {
     QString RunExport(TShellHost& h, const char* aName)
     {
         QString finished;
-        WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) {
-            finished = fin->lblFileName->text();
-            QTest::mouseClick(fin->btnClose, Qt::LeftButton);
-        });
+        QTimer poll;
+        ModalWatch::WhenShown<TfrmFinishExportDlg>(
+            poll, [] { return qobject_cast<TfrmFinishExportDlg*>(QApplication::activeModalWidget()); },
+            [&](TfrmFinishExportDlg* fin) {
+                finished = fin->lblFileName->text();
+                QTest::mouseClick(fin->btnClose, Qt::LeftButton);
+            });
         h.Act(aName)->trigger();
         TShellHost::Idle();
         return finished;
@@ -144,7 +136,7 @@ private Q_SLOTS:
         h.Act("actDocEditor")->trigger();
         TShellHost::Idle();
         QTest::qWait(50);
-        h.Main->grab().save(QDir::current().filePath(QStringLiteral("shot_word_import.png")));
+        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shot_word_import.png")));
 
         // One Ctrl+Z on the canvas takes the whole branch away.
         if (h.Canvas())
