@@ -74,6 +74,7 @@ class IAppGlobalData;
 class IAppSidebars;
 class IAppTaskInfo;
 enum TmtViewToolKind : int;
+enum TInsertPosition : int;
 // export/mtNewExportMgrU.h, export/mtImageExportersU.h
 enum class TExportResult;
 class TmmExporterBase;
