@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -70,6 +71,36 @@ QImage LoadPictureThumbnail(const QString& aFile, const QSize& aMax)
     if (img.isNull())
         return img;
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Category rows are at least aHeight pixels high.
+class TCategoryRowDelegate : public QStyledItemDelegate {
+public:
+    TCategoryRowDelegate(int aHeight, QObject* aParent)
+        : QStyledItemDelegate(aParent)
+        , FHeight(aHeight)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
+    {
+        const QSize s = QStyledItemDelegate::sizeHint(aOption, aIndex);
+        return QSize(s.width(), std::max(s.height(), FHeight));
+    }
+
+private:
+    int FHeight;
+};
+
+// A category node: the folder path, the display name, the text it shows.
+QTreeWidgetItem* NewCategoryItem(const QString& aPath, const QString& aDisplayName, const QString& aText)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, TfrmImageSidebar::PathRole, aPath);
+    item->setData(0, TfrmImageSidebar::DisplayNameRole, aDisplayName);
+    item->setText(0, aText);
+    static const QIcon folder = RichTextUi::Icon(kIconFolder);
+    item->setIcon(0, folder);
+    return item;
 }
 
 bool IsValidCategoryName(const QString& aName)
@@ -124,6 +155,7 @@ TfrmImageSidebar::TfrmImageSidebar()
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FTree->setToolTip(QStringLiteral("Click to select the category.\n\nRight click for more options."));
     FTree->setIconSize(QSize(ScaleControlSize(20), ScaleControlSize(20)));
+    FTree->setItemDelegate(new TCategoryRowDelegate(ScaleControlSize(29), FTree));
 
     FViewer->setObjectName(QStringLiteral("imagesViewer"));
     FViewer->setToolTip(QStringLiteral("Right click for more options"));
@@ -274,11 +306,8 @@ void TfrmImageSidebar::BuildCategoryTree()
     const QSignalBlocker block(FTree);
     FTree->clear();
     const QString root = LibraryRoot();
-    auto* rootItem = new QTreeWidgetItem(FTree);
-    rootItem->setData(0, PathRole, root);
-    rootItem->setText(0, LastPart(root));
-    rootItem->setIcon(0, RichTextUi::Icon(kIconFolder));
-    rootItem->setSizeHint(0, QSize(-1, ScaleControlSize(29)));
+    QTreeWidgetItem* rootItem = NewCategoryItem(root, QString(), LastPart(root));
+    FTree->addTopLevelItem(rootItem);
     AddChildFolders(rootItem, root);
     rootItem->setExpanded(true);
     FTree->setCurrentItem(rootItem);
@@ -289,15 +318,10 @@ void TfrmImageSidebar::AddChildFolders(QTreeWidgetItem* aParent, const QString& 
 {
     const QStringList dirs
         = QDir(aPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    const QIcon icon = RichTextUi::Icon(kIconFolder);
     for (const QString& d : dirs) {
-        auto* item = new QTreeWidgetItem(aParent);
         const QString path = aPath + d;
-        item->setData(0, PathRole, path);
-        item->setData(0, DisplayNameRole, d);
-        item->setText(0, d);
-        item->setIcon(0, icon);
-        item->setSizeHint(0, QSize(-1, ScaleControlSize(29)));
+        QTreeWidgetItem* item = NewCategoryItem(path, d, d);
+        aParent->addChild(item);
         AddChildFolders(item, path + QLatin1Char('/'));
     }
 }
@@ -374,12 +398,7 @@ void TfrmImageSidebar::AddCategory()
             parent->setExpanded(true);
             return; // the folder was there already
         }
-    auto* item = new QTreeWidgetItem(parent);
-    item->setData(0, PathRole, path);
-    item->setData(0, DisplayNameRole, QString());
-    item->setText(0, name);
-    item->setIcon(0, RichTextUi::Icon(kIconFolder));
-    item->setSizeHint(0, QSize(-1, ScaleControlSize(29)));
+    parent->addChild(NewCategoryItem(path, QString(), name));
     FTree->expandRecursively(FTree->indexFromItem(parent));
 }
 

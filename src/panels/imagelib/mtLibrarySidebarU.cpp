@@ -38,7 +38,7 @@ void ReturnFocusToMap()
 
 void TUnreadableFiles::Add(const QString& aFile)
 {
-    if (!FPending.contains(aFile))
+    if (!FPending.contains(aFile) && !FKept.contains(aFile))
         FPending << aFile;
     if (FAsking)
         return;

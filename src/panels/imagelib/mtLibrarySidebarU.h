@@ -32,7 +32,8 @@ void ReturnFocusToMap();
 // Asks, one file at a time, "Image file %s cannot be recognized, do you want
 // to delete it ...?" for the files of aView that could not be read, deletes
 // those the user agrees to and reloads the view. A file reported while a
-// question is open waits for its turn.
+// question is open waits for its turn; a file the user chose to keep is not
+// asked about again.
 class TUnreadableFiles {
 public:
     explicit TUnreadableFiles(TmtThumbnailView* aView)
@@ -44,6 +45,7 @@ public:
 private:
     TmtThumbnailView* FView;
     QStringList FPending;
+    QStringList FKept;
     bool FAsking = false;
 };
 

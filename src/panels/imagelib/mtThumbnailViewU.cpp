@@ -75,6 +75,8 @@ public:
                                         : QFileInfo(item.File).completeBaseName();
         case Qt::AccessibleTextRole:
             return QFileInfo(item.File).fileName();
+        case Qt::UserRole: // the picture could not be read
+            return item.State == tsFailed;
         default:
             return {};
         }
@@ -163,8 +165,14 @@ public:
                 r.y() + (r.height() - thumb.height()) / 2, thumb.width(), thumb.height());
             p->drawImage(target, thumb);
         } else {
+            // A frame while the picture is being made; crossed out when it cannot be read.
+            const QRect mark = r.adjusted(r.width() / 3, r.height() / 3, -r.width() / 3, -r.height() / 3);
             p->setPen(pal.color(QPalette::Mid));
-            p->drawRect(r.adjusted(r.width() / 3, r.height() / 3, -r.width() / 3, -r.height() / 3));
+            p->drawRect(mark);
+            if (aIndex.data(Qt::UserRole).toBool()) {
+                p->drawLine(mark.topLeft(), mark.bottomRight());
+                p->drawLine(mark.topRight(), mark.bottomLeft());
+            }
         }
         if (selected || hot) {
             QPen pen(selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
