@@ -12,6 +12,7 @@
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
 #include "panels/imagelib/ImgKeywordMgrU.h"
+#include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
 
 #include <QAction>
@@ -580,6 +581,52 @@ private Q_SLOTS:
         QTRY_VERIFY(icons->Viewer()->ThumbnailDone(2));
         TShellHost::Idle();
         QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("library_sidebars_docked.png"))));
+    }
+
+    // The libraries the build draws (brc_library) as the user gets them.
+    void theInstalledLibrariesWork()
+    {
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/");
+        if (!QFileInfo::exists(built + QStringLiteral("Images/clipartidx.db")))
+            QSKIP("the drawn libraries are not built (target brc_library)");
+        QDir(ImagesRoot()).removeRecursively();
+        QDir(IconsRoot()).removeRecursively();
+        QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Images"), ImagesRoot()));
+        QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Icons"), IconsRoot()));
+        TShellHost h;
+        h.Main->resize(1200, 760);
+        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), Strs({ "Ideas", "Risks" }));
+        TfrmImageSidebar* images = DockImages(h);
+        TfrmOldIconSidebar* icons = DockIcons(h);
+        QStringList cats;
+        for (int i = 0; i < images->CategoryTree()->topLevelItem(0)->childCount(); ++i)
+            cats << images->CategoryTree()->topLevelItem(0)->child(i)->text(0);
+        QCOMPARE(cats, Strs({ "Nature", "Shapes", "Symbols" }));
+
+        images->SearchBox()->setFocus();
+        QTest::keyClicks(images->SearchBox(), QStringLiteral("arrow"));
+        QTest::keyClick(images->SearchBox(), Qt::Key_Return);
+        QCOMPARE(Names(images->Viewer()->Files()), Strs({ "Arrow Right.png", "Arrow Left.png" }));
+        images->CategoryTree()->setCurrentItem(Category(images, QStringLiteral("Symbols")));
+        QCOMPARE(images->Viewer()->Count(), 5);
+        QTRY_VERIFY(images->Viewer()->ThumbnailDone(4));
+        // Every icon of the library reads.
+        QCOMPARE(icons->Viewer()->Count(), 14);
+        QTRY_VERIFY(icons->Viewer()->ThumbnailsIdle() && icons->Viewer()->ThumbnailDone(13));
+        for (int i = 0; i < icons->Viewer()->Count(); ++i)
+            QVERIFY2(!icons->Viewer()->Thumbnail(i).isNull(), qPrintable(icons->Viewer()->FileAt(i)));
+        QVERIFY(h.Ui.Messages.isEmpty());
+
+        // A picture and an icon on the topic.
+        TmmTopic* ideas = map->GetRootTopic()->GetFirstChild();
+        SelectTopics(h, { ideas });
+        h.Canvas()->setFocus();
+        Click(images->Viewer(), 3); // Idea
+        Click(icons->Viewer(), icons->Viewer()->Files().indexOf(IconsRoot() + QStringLiteral("Check.ico")));
+        QVERIFY(ideas->HasImage());
+        QVERIFY(ideas->FindIconByGroupAndName(QString(), QStringLiteral("Check")));
+        TShellHost::Idle();
+        QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("library_sidebars_installed.png"))));
     }
 };
 
