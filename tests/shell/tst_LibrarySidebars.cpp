@@ -14,11 +14,14 @@
 #include "panels/imagelib/ImgKeywordMgrU.h"
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/mtShellU.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -627,6 +630,63 @@ private Q_SLOTS:
         QVERIFY(ideas->FindIconByGroupAndName(QString(), QStringLiteral("Check")));
         TShellHost::Idle();
         QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("library_sidebars_installed.png"))));
+    }
+
+    // The program's own start: both libraries docked (hidden), Ctrl+M toggles
+    // the image library, the icon library shows from the window's panel list.
+    void theProgramDocksTheLibrariesAndCtrlMTogglesImages()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmtApp::InstallModelHooks();
+        TmtShell shell;
+        QVERIFY(shell.CreateShell(QString()));
+        TfrmMain* main = shell.MainForm();
+        QTRY_COMPARE(shell.StartupRuns(), 1);
+        QDockWidget* images = main->Docks()->Sidebar(QLatin1String(ImagesSidebarId));
+        QDockWidget* icons = main->Docks()->Sidebar(QLatin1String(OldIconsSidebarId));
+        QVERIFY(images && icons);
+        QCOMPARE(images->widget(), TfrmImageSidebar::AccessInstance(0));
+        QCOMPARE(icons->widget(), TfrmOldIconSidebar::AccessInstance(0));
+        QCOMPARE(images->windowTitle(), QStringLiteral("Images"));
+        QCOMPARE(icons->windowTitle(), QStringLiteral("Icon Library"));
+        QVERIFY(!images->isVisible());
+        QVERIFY(!icons->isVisible());
+        {
+            // The window's list of panels (its menu of toolbars and panels).
+            const std::unique_ptr<QMenu> panels(main->createPopupMenu());
+            QVERIFY(panels && panels->actions().contains(icons->toggleViewAction()));
+        }
+
+        QWidget* target = main;
+        QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
+        TShellHost::Idle();
+        QVERIFY(TmtApp::Instance().ActiveMindMap());
+        TmtApp::Instance().FocusWorkingMap();
+        TShellHost::Idle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+        TShellHost::Idle();
+        QVERIFY(images->isVisible());
+        QVERIFY(TfrmImageSidebar::AccessInstance(0)->isVisible());
+        const auto ctrlM = [] {
+            TmtApp::Instance().FocusWorkingMap();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+            TShellHost::Idle();
+        };
+        // Beside the notes on the right, the key shows the panel again ...
+        QDockWidget* notes = main->Docks()->Sidebar(QLatin1String(NotesSidebarId));
+        QVERIFY(notes->isVisible() && main->dockWidgetArea(notes) == Qt::RightDockWidgetArea);
+        ctrlM();
+        QVERIFY(images->isVisible());
+        // ... alone on its side, it hides it.
+        notes->hide();
+        ctrlM();
+        QVERIFY(!images->isVisible());
+        ctrlM();
+        QVERIFY(images->isVisible());
+        shell.DestroyShell();
+        QVERIFY(!TfrmImageSidebar::AccessInstance(0));
+        QVERIFY(!TfrmOldIconSidebar::AccessInstance(0));
     }
 };
 
