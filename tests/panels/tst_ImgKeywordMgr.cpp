@@ -8,15 +8,9 @@
 
 #include <QFile>
 
-namespace {
+using BrcImageLib::Strs;
 
-QStringList Strs(std::initializer_list<const char*> aTexts)
-{
-    QStringList out;
-    for (const char* t : aTexts)
-        out << QString::fromUtf8(t);
-    return out;
-}
+namespace {
 
 QString Root() { return TmtApp::GetImagesFolder() + QLatin1Char('/'); }
 QString LibraryIndex() { return Root() + QStringLiteral("clipartidx.db"); }

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+using BrcImageLib::Strs;
+
 namespace {
 
 // A loader that notes the threads it ran on.
@@ -31,14 +33,6 @@ TmtThumbnailView::TLoader Logging(TLoaderLog* aLog)
         QImage img(aFile);
         return img.isNull() ? img : img.scaled(aMax, Qt::KeepAspectRatio);
     };
-}
-
-QStringList Strs(std::initializer_list<const char*> aTexts)
-{
-    QStringList out;
-    for (const char* t : aTexts)
-        out << QString::fromUtf8(t);
-    return out;
 }
 
 QPoint CellCentre(TmtThumbnailView& aView, int aRow)

@@ -27,15 +27,9 @@
 
 using ShellTest::TShellHost;
 
-namespace {
+using BrcImageLib::Strs;
 
-QStringList Strs(std::initializer_list<const char*> aTexts)
-{
-    QStringList out;
-    for (const char* t : aTexts)
-        out << QString::fromUtf8(t);
-    return out;
-}
+namespace {
 
 QString Artifact(const QString& aName)
 {

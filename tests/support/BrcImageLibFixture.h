@@ -20,6 +20,15 @@ namespace BrcImageLib {
 
 using TRows = QList<QPair<QString, QString>>; // fileName, keyword
 
+// UTF-8 texts as a QStringList.
+inline QStringList Strs(std::initializer_list<const char*> aTexts)
+{
+    QStringList out;
+    for (const char* t : aTexts)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
 // A PNG picture of aColor (with a darker frame) at aPath; folders are made.
 inline bool MakePicture(const QString& aPath, const QColor& aColor, const QSize& aSize = QSize(40, 30))
 {

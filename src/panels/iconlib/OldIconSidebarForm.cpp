@@ -10,7 +10,6 @@
 #include "model/mtBitmap32U.h"
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
-#include "view/base/mtBalloonHintU.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +38,7 @@ TfrmOldIconSidebar::TfrmOldIconSidebar()
     , FExclusive(new QCheckBox(QStringLiteral("Mutually Exclusive"), this))
     , FViewer(new TmtThumbnailView(ScaleControlSize(kCellSize), &LoadIconThumbnail, this))
     , FMenu(new QMenu(this))
-    , FUnreadable(FViewer)
+    , FReactions(FViewer, QStringLiteral("s_IconSidebarForm_StartupHint"))
 {
     setObjectName(QStringLiteral("frmOldIconSidebar"));
     setWindowTitle(GetLangStr(QStringLiteral("s_IconSidebarForm_Caption")));
@@ -68,26 +67,12 @@ TfrmOldIconSidebar::TfrmOldIconSidebar()
 
     CreateActions();
 
-    connect(FViewer, &TmtThumbnailView::ViewMousePressed, this, [this](Qt::MouseButton aButton) {
-        FLastButton = aButton;
-        ReturnFocusToMap();
-    });
     connect(FViewer, &TmtThumbnailView::CellReleased, this, &TfrmOldIconSidebar::OnCellReleased);
-    connect(FViewer, &TmtThumbnailView::ViewMouseMoved, this, [this] {
-        if (FStartupHintShown)
-            return;
-        FStartupHintShown = true;
-        TmtBalloonHints::Show(
-            FViewer, GetLangStr(QStringLiteral("s_IconSidebarForm_StartupHint")), bpAuto, 3500);
-    });
-    connect(FViewer, &TmtThumbnailView::LoadFailed, this,
-        [this](const QString& aFile) { FUnreadable.Add(aFile); });
     connect(FViewer, &TmtThumbnailView::SelectionChanged, this, &TfrmOldIconSidebar::UpdateActions);
     connect(FMenu, &QMenu::aboutToShow, this, &TfrmOldIconSidebar::UpdateActions);
 
     // Load errors of single files are asked about when their cells show.
     FViewer->SetFolder(IconsFolder());
-    FStartupHintShown = false;
     UpdateActions();
 }
 
@@ -163,7 +148,7 @@ void TfrmOldIconSidebar::ReloadWithAlert()
 
 void TfrmOldIconSidebar::OnCellReleased(int aRow, Qt::MouseButton aButton, Qt::KeyboardModifiers aModifiers)
 {
-    if (aButton != Qt::LeftButton || FLastButton != Qt::LeftButton
+    if (aButton != Qt::LeftButton || FReactions.LastButton() != Qt::LeftButton
         || (aModifiers & (Qt::ShiftModifier | Qt::ControlModifier)))
         return;
     const bool selectedAndHot = aRow >= 0 && FViewer->IsRowSelected(aRow) && FViewer->HotRow() == aRow;
@@ -191,7 +176,7 @@ void TfrmOldIconSidebar::AddToTopic()
                 icon.SetIconName(name);
                 app.AddLegacyIconToSelectedTopics(&icon, GetAppSetting().ExclusiveSelectIcon, -1);
             } catch (const EIconFormatError&) {
-                FUnreadable.Add(file);
+                FReactions.Unreadable().Add(file);
             }
         }
     }

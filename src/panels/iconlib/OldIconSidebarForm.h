@@ -73,7 +73,5 @@ private:
     QCheckBox* FExclusive;
     TmtThumbnailView* FViewer;
     QMenu* FMenu;
-    Qt::MouseButton FLastButton = Qt::NoButton;
-    bool FStartupHintShown = false;
-    LibrarySidebar::TUnreadableFiles FUnreadable;
+    LibrarySidebar::TViewReactions FReactions;
 };

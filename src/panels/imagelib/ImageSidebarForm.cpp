@@ -13,7 +13,6 @@
 #include "panels/imagelib/mtThumbnailViewU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtIniFileU.h"
-#include "view/base/mtBalloonHintU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,7 +123,7 @@ TfrmImageSidebar::TfrmImageSidebar()
     , FViewer(new TmtThumbnailView(ScaleControlSize(82), &LoadPictureThumbnail, FSplitter))
     , FViewerMenu(new QMenu(this))
     , FTreeMenu(new QMenu(this))
-    , FUnreadable(FViewer)
+    , FReactions(FViewer, QStringLiteral("s_ImageSidebarForm_StartupHint"))
 {
     setObjectName(QStringLiteral("frmImageSidebar"));
     setWindowTitle(GetLangStr(QStringLiteral("s_ImageSidebarForm_Caption")));
@@ -188,25 +187,12 @@ TfrmImageSidebar::TfrmImageSidebar()
         UpdateActions();
         FTreeMenu->exec(FTree->viewport()->mapToGlobal(aPos));
     });
-    connect(FViewer, &TmtThumbnailView::ViewMousePressed, this, [this](Qt::MouseButton aButton) {
-        FLastButton = aButton;
-        ReturnFocusToMap();
-    });
     connect(FViewer, &TmtThumbnailView::CellReleased, this, &TfrmImageSidebar::OnCellReleased);
-    connect(FViewer, &TmtThumbnailView::ViewMouseMoved, this, [this] {
-        if (FStartupHintShown)
-            return;
-        FStartupHintShown = true;
-        TmtBalloonHints::Show(
-            FViewer, GetLangStr(QStringLiteral("s_ImageSidebarForm_StartupHint")), bpAuto, 3500);
-    });
     connect(FViewer, &TmtThumbnailView::EnterPressed, this, [this] {
         UpdateActions();
         if (QAction* a = ActionByName(QStringLiteral("actAddToTopic")); a && a->isEnabled())
             a->trigger();
     });
-    connect(FViewer, &TmtThumbnailView::LoadFailed, this,
-        [this](const QString& aFile) { FUnreadable.Add(aFile); });
     connect(FViewer, &TmtThumbnailView::SelectionChanged, this, &TfrmImageSidebar::UpdateActions);
     connect(FViewerMenu, &QMenu::aboutToShow, this, &TfrmImageSidebar::UpdateActions);
     connect(FTreeMenu, &QMenu::aboutToShow, this, &TfrmImageSidebar::UpdateActions);
@@ -214,7 +200,6 @@ TfrmImageSidebar::TfrmImageSidebar()
 
     FTopPanel->setVisible(TImgKeywordMgr::IsIndexAvailable());
     BuildCategoryTree();
-    FStartupHintShown = false;
     UpdateActions();
 }
 
@@ -472,7 +457,7 @@ QString TfrmImageSidebar::ThumbnailHint(const QString& aFile) const
 void TfrmImageSidebar::OnCellReleased(int aRow, Qt::MouseButton aButton, Qt::KeyboardModifiers aModifiers)
 {
     Q_UNUSED(aRow);
-    if (aButton != Qt::LeftButton || FLastButton != Qt::LeftButton
+    if (aButton != Qt::LeftButton || FReactions.LastButton() != Qt::LeftButton
         || (aModifiers & (Qt::ShiftModifier | Qt::ControlModifier)))
         return;
     if (TmtApp::Instance().OneOrMoreTopicsSelectedOnMindMapView() || CurrentThumbnail() < 0)
@@ -492,7 +477,7 @@ void TfrmImageSidebar::AddToTopic()
             if (image.LoadFromFile(file))
                 app.AddImageToTopic(&image);
             else
-                FUnreadable.Add(file);
+                FReactions.Unreadable().Add(file);
         } else {
             mtHelper->MsgBoxErr(
                 GetLangStrFmt(QStringLiteral("s_ImageSidebarForm_FileDoseNotExist"), { file }));

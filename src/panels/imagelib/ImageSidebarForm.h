@@ -109,8 +109,6 @@ private:
     QMenu* FViewerMenu;
     QMenu* FTreeMenu;
     QStringList FSearchResults;
-    Qt::MouseButton FLastButton = Qt::NoButton;
-    bool FStartupHintShown = false;
-    LibrarySidebar::TUnreadableFiles FUnreadable;
+    LibrarySidebar::TViewReactions FReactions;
     QPoint FHandlePressPos;
 };

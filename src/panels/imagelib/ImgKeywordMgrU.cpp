@@ -4,6 +4,7 @@
 
 #include "common/MyUtils.h"
 #include "controller/mtControllerU.h"
+#include "model/mmSingletonU.h"
 #include "platform/mtExceptions.h"
 
 #include <QDir>
@@ -35,19 +36,7 @@ bool IsInsideRoot(const QString& aRelative)
 
 TImgKeywordMgr* TImgKeywordMgr::AccessInstance(int aRequest)
 {
-    switch (aRequest) {
-    case 0:
-        return gInstance;
-    case 1:
-        if (!gInstance)
-            gInstance = new TImgKeywordMgr(true);
-        return gInstance;
-    case 2:
-        gInstance = nullptr;
-        return nullptr;
-    default:
-        throw Exception(QStringLiteral("Illegal request %1 in AccessInstance").arg(aRequest));
-    }
+    return mmAccessInstance(gInstance, aRequest, [] { return new TImgKeywordMgr(true); });
 }
 
 void TImgKeywordMgr::ReleaseInstance() { delete AccessInstance(0); }

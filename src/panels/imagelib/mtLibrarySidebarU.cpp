@@ -6,6 +6,7 @@
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
+#include "view/base/mtBalloonHintU.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,23 @@ void TUnreadableFiles::Add(const QString& aFile)
     FAsking = false;
     if (deleted)
         FView->Reload();
+}
+
+TViewReactions::TViewReactions(TmtThumbnailView* aView, const QString& aHintKey)
+    : FUnreadable(aView)
+{
+    QObject::connect(aView, &TmtThumbnailView::ViewMousePressed, aView, [this](Qt::MouseButton aButton) {
+        FLastButton = aButton;
+        ReturnFocusToMap();
+    });
+    QObject::connect(aView, &TmtThumbnailView::ViewMouseMoved, aView, [this, aView, aHintKey] {
+        if (FHintShown)
+            return;
+        FHintShown = true;
+        TmtBalloonHints::Show(aView, GetLangStr(aHintKey), bpAuto, 3500);
+    });
+    QObject::connect(aView, &TmtThumbnailView::LoadFailed, aView,
+        [this](const QString& aFile) { FUnreadable.Add(aFile); });
 }
 
 } // namespace LibrarySidebar

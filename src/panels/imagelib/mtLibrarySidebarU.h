@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class TmtThumbnailView;
 
@@ -47,6 +48,23 @@ private:
     QStringList FPending;
     QStringList FKept;
     bool FAsking = false;
+};
+
+// What both sidebars do with their thumbnail view: a mouse press remembers its
+// button and hands the focus to the map; the first mouse move shows the
+// start-up balloon aHintKey (a language key) at the view for 3500 ms, once;
+// files the view cannot read are offered for deletion.
+class TViewReactions {
+public:
+    TViewReactions(TmtThumbnailView* aView, const QString& aHintKey);
+    Qt::MouseButton LastButton() const { return FLastButton; }
+    bool StartupHintShown() const { return FHintShown; }
+    TUnreadableFiles& Unreadable() { return FUnreadable; }
+
+private:
+    Qt::MouseButton FLastButton = Qt::NoButton;
+    bool FHintShown = false;
+    TUnreadableFiles FUnreadable;
 };
 
 } // namespace LibrarySidebar
