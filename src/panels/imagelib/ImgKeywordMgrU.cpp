@@ -1,5 +1,6 @@
 #include "panels/imagelib/ImgKeywordMgrU.h"
 
+#include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtLibrarySidebarU.h"
 
 #include "common/MyUtils.h"
@@ -61,7 +62,7 @@ TImgKeywordMgr::~TImgKeywordMgr()
 
 QString TImgKeywordMgr::IndexFileName()
 {
-    const QString inLibrary = TmtApp::GetImagesFolder() + QLatin1Char('/') + kIndexName;
+    const QString inLibrary = TmtLibraryFolders::ImagesFolder() + QLatin1Char('/') + kIndexName;
     if (QFileInfo::exists(inLibrary))
         return inLibrary;
     return TmtApp::GetUserAppDataFolder(true) + kIndexName;

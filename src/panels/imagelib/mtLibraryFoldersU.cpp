@@ -8,15 +8,19 @@
 
 namespace {
 
-// aFolder in the per-user data folder, made by aMake; filled from the
-// installed library of the same name when it was not there before.
+// The library folder made by aMake, filled from the installed library of the
+// same name unless it bears the mark of an earlier filling.
 QString Seeded(const QString& aName, QString (*aMake)())
 {
-    const QString wanted = TmtApp::GetCommonAppDataFolder() + aName;
-    const bool existed = QFileInfo::exists(wanted);
     const QString folder = aMake();
-    if (!existed)
-        TmtLibraryFolders::CopyLibrary(TmtApp::GetProgramDataFolder() + aName, folder);
+    const QString mark = folder + QStringLiteral("/.installed-library");
+    const QString installed = TmtApp::GetProgramDataFolder() + aName;
+    if (!QFileInfo::exists(mark) && QFileInfo(installed).isDir()
+        && TmtLibraryFolders::CopyLibrary(installed, folder)) {
+        QFile f(mark);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("The library installed with the program was copied here.\n");
+    }
     return folder;
 }
 

@@ -4,9 +4,10 @@
 // legacy icon library ("Icons") live in the per-user data folder, where the
 // user adds, renames and deletes files. The program installs a library of its
 // own in its data folder (<program data>/Images, <program data>/Icons); the
-// first time a per-user library folder is made it is filled with a copy of
-// the installed one. A library folder that exists is never filled again, so
-// what the user deleted stays deleted.
+// first time a per-user library folder is used it gets a copy of the installed
+// one (files the user has already are kept) and the hidden mark
+// ".installed-library", after which it is never filled again, so what the user
+// deleted stays deleted.
 
 #include <QString>
 
@@ -15,7 +16,7 @@ public:
     TmtLibraryFolders() = delete;
 
     // TmtApp::GetImagesFolder / GetLegacyIconsFolder (no trailing "/"), filled
-    // from the installed library when the folder did not exist yet.
+    // from the installed library the first time (see above).
     static QString ImagesFolder();
     static QString LegacyIconsFolder();
 
