@@ -247,16 +247,12 @@ void TfrmImageSidebar::CreateActions()
         = add(QStringLiteral("actAddCategory"), QStringLiteral("&Add Category"), [this] { AddCategory(); });
     QAction* delCat = add(QStringLiteral("actDeleteCategory"), QStringLiteral("&Delete Category"),
         [this] { DeleteCategory(); });
-    QAction* refreshTree = add(QStringLiteral("actRefreshCategories"), QStringLiteral("&Refresh"), [this] {
-        BuildCategoryTree();
-        UpdateImageCategoryNames();
-    });
     QAction* search = add(QStringLiteral("actSearch"), QStringLiteral("Search"), [this] { SearchImages(); });
     search->setToolTip(QStringLiteral("Click to start search"));
     search->setIcon(RichTextUi::Icon(RichTextUi::icFind));
 
     FViewerMenu->addActions({ toTopic, addFile, edit, refresh, del });
-    FTreeMenu->addActions({ addFile, addCat, delCat, refreshTree });
+    FTreeMenu->addActions({ addFile, addCat, delCat, refresh });
     FAddButton->setDefaultAction(addFile);
     FAddButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FSearchButton->setDefaultAction(search);
