@@ -22,3 +22,9 @@ class QWidget;
 QWidget* CreateNotesSidebarWidget();
 // The document metadata sidebar's widget for its panel.
 QWidget* CreateDocPropertiesSidebarWidget();
+// The image library sidebar's widget for its panel; its category names re-read
+// (at start and after a change of the interface language).
+QWidget* CreateImageSidebarWidget();
+void UpdateImageCategoryNames();
+// The legacy icon library sidebar's widget for its panel.
+QWidget* CreateOldIconSidebarWidget();

@@ -408,7 +408,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicImgFromLib"), QStringLiteral("Toggle &Image Library"),
         { QKeySequence(Qt::CTRL | Qt::Key_M) },
         QStringLiteral("Show images that you can attach to selected topic(s)"))
-        .Wait(kSidebars);
+        .En(A::MapView)
+        .Ex([this] {
+            if (FHost.ShowImageLib)
+                FHost.ShowImageLib(true);
+        });
     Add(L::Topic, QStringLiteral("actTopicImgFromFile"), QStringLiteral("Image From &File"))
         .En(A::OneTopicOnView)
         .Wait(kDialogs);

@@ -43,6 +43,8 @@ class TmtRecentMaps;
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
 inline constexpr const char* DocPropertiesSidebarId = "pnlDocProperties";
+inline constexpr const char* ImagesSidebarId = "pnlImages";
+inline constexpr const char* OldIconsSidebarId = "pnlOldIcons";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT

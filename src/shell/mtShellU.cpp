@@ -93,6 +93,10 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
     };
+    host.ShowImageLib = [this](bool aToggle) {
+        if (FMain)
+            FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
+    };
     FActions = std::make_unique<TfrmActions>(host);
     // The saved skin, then the interface language (before the menus are built).
     TAppSkinManager::Inst().RegisterSkins();
@@ -119,6 +123,19 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), CreateDocPropertiesSidebarWidget(),
             Qt::RightDockWidgetArea))
         meta->hide();
+    // The image library starts hidden (Ctrl+M shows it), 200 pixels wide the
+    // first time; the legacy icon library is docked hidden and shown only
+    // from the window's list of panels.
+    if (QDockWidget* images = FMain->AddSidebar(QLatin1String(ImagesSidebarId),
+            GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(), Qt::RightDockWidgetArea)) {
+        images->hide();
+        if (!QFileInfo::exists(TmtApp::GetDesktopIniFile()))
+            FMain->resizeDocks({ images }, { 200 }, Qt::Horizontal);
+    }
+    UpdateImageCategoryNames();
+    if (QDockWidget* icons = FMain->AddSidebar(QLatin1String(OldIconsSidebarId),
+            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(), Qt::RightDockWidgetArea))
+        icons->hide();
 
     TmtAppServices services;
     services.MainForm = FMain.get();
@@ -203,6 +220,7 @@ void TmtShell::LanguageChanged()
     if (FMain)
         FMain->UpdateWindowTitle();
     TAppSkinManager::Inst().RegisterSkins();
+    UpdateImageCategoryNames();
 }
 
 void TmtShell::OpenCommandLineMap(const QString& aFileName)

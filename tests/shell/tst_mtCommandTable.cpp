@@ -110,7 +110,7 @@ const TRow kRows[] = {
     { "actTopicDeleteSelectedIcon", false, true, "controller deletes the selected/clicked icon" },
     { "actTopicNotes", false, true, "shows or hides the notes sidebar" },
     { "actTopicClearNotes", false, true, "controller ClearTopicNotes" },
-    { "actTopicImgFromLib", false, false, "waits: issue 26 image library" },
+    { "actTopicImgFromLib", false, true, "shows or hides the image library sidebar" },
     { "actTopicImgFromFile", false, false, "waits: picture dialog" },
     { "actTopicClearImage", false, true, "controller ClearImage" },
     { "actTopicResetImgSize", false, true, "controller ResetTopicImageSize" },
