@@ -28,7 +28,13 @@ if [ "${BRC_E2E_INNER:-}" != 1 ]; then
     exit $rc
 fi
 
-fail() { echo "e2e inbox: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
+shot() { [ -f "$BRC_E2E_FB/Xvfb_screen0" ] && python3 "$HERE/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$WORK/$1"; }
+fail() {
+    echo "e2e inbox: FAILED: $*" >&2
+    shot inbox_capture_failed.png
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    exit 1
+}
 
 T=$(mktemp -d "$WORK/e2e_inbox.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
 export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
@@ -48,15 +54,19 @@ wait_window() { # name, seconds: the id of a visible window with that name
     return 1
 }
 
-notes() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC" 2>/dev/null; }
+count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
+newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(wait_window 'Brindlecove$' 60) || fail "no main window (see $T/program.log)"
+# Without a window manager the window keeps its default place: bring it into view.
+xdotool windowmove --sync "$WID" 0 0 2>/dev/null
+xdotool windowsize --sync "$WID" 1200 860 2>/dev/null
 xdotool windowfocus --sync "$WID" 2>/dev/null
 # The first load of the inbox writes its five demo notes.
-for _ in $(seq 1 50); do [ "$(notes | wc -l)" -ge 5 ] && break; sleep 0.2; done
-[ "$(notes | wc -l)" -eq 5 ] || fail "the first start did not store the five demo notes: $(notes)"
+for _ in $(seq 1 50); do [ "$(count)" -ge 5 ] && break; sleep 0.2; done
+[ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
 
 xdotool key ctrl+alt+shift+i
 CAP=$(wait_window 'Send A Note To Inbox' 10) || fail "the hot key opened no capture window (see $T/program.log)"
@@ -70,11 +80,11 @@ for _ in $(seq 1 30); do
     sleep 0.3
 done
 xdotool search --onlyvisible --name 'Send A Note To Inbox' >/dev/null 2>&1 && fail "the capture window stayed open"
-[ "$(notes | head -n1)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(notes | head -n1)"
-[ "$(notes | wc -l)" -eq 6 ] || fail "Inbox.db does not hold six notes: $(notes)"
+[ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(newest)"
+[ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
 
 sleep 1
-[ -f "$BRC_E2E_FB/Xvfb_screen0" ] && python3 "$HERE/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$WORK/inbox_capture_screen.png"
+shot inbox_capture_screen.png
 
 xdotool windowfocus --sync "$WID" 2>/dev/null
 xdotool key --clearmodifiers alt+f

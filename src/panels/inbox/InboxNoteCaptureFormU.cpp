@@ -89,9 +89,11 @@ bool TfrmInboxNoteCapture::eventFilter(QObject* aWatched, QEvent* aEvent)
         const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & Qt::ControlModifier);
         if (ctrlEnter) {
-            if (aEvent->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+            // Stored once per key stroke, on the press (some X servers report
+            // the release without the modifier); no line break either way.
+            if (aEvent->type() == QEvent::KeyPress && !key->isAutoRepeat())
                 Accept();
-            return true; // no line break for the press
+            return true;
         }
     }
     return QWidget::eventFilter(aWatched, aEvent);

@@ -2,7 +2,7 @@
 
 // TfrmInboxNoteCapture ("Send A Note To Inbox"): the small always-on-top
 // window that the global capture hot key opens over any program. "&OK" (or
-// Ctrl+Enter released in the text) sends the trimmed text to the inbox
+// Ctrl+Enter in the text) sends the trimmed text to the inbox
 // (nothing for a blank text) and closes; "&Cancel" (or Esc released) closes.
 // A note that cannot be stored is reported and the window stays open with
 // its text. Closing frees the window and tells the inbox sidebar, so the next
