@@ -81,6 +81,37 @@ TInboxNoteEditor* OpenEditor(QWidget* aTree)
     return nullptr;
 }
 
+// Another program that holds Inbox.db (which then exists: no demo notes) locked
+// for aMs milliseconds from its construction.
+class TOtherProgramLock {
+public:
+    explicit TOtherProgramLock(int aMs)
+    {
+        DbExec("CREATE TABLE IF NOT EXISTS Dummy(x)");
+        std::atomic<bool> locked { false };
+        FThread = std::thread([&locked, aMs] {
+            sqlite3* db = nullptr;
+            sqlite3_open(InboxDbFileName().toUtf8().constData(), &db);
+            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(aMs));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        while (!locked)
+            std::this_thread::yield();
+    }
+    ~TOtherProgramLock() { Join(); }
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::thread FThread;
+};
+
 QStringList CardTexts(TfrmInboxSidebar* aSide)
 {
     QStringList texts;
@@ -268,23 +299,11 @@ private Q_SLOTS:
     {
         // A first start whose database another program keeps locked for a second.
         Stop();
-        DbExec("CREATE TABLE IF NOT EXISTS Dummy(x)"); // Inbox.db exists: no demo notes
-        std::atomic<bool> locked { false };
-        std::thread other([&] {
-            sqlite3* db = nullptr;
-            sqlite3_open(InboxDbFileName().toUtf8().constData(), &db);
-            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-            locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
-        while (!locked)
-            std::this_thread::yield();
+        TOtherProgramLock other(1000);
         TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
         QVERIFY(!side->IsLoaded());
         side->HandleNewNoteCaptured(QStringLiteral("captured while loading"));
-        other.join();
+        other.Join();
         TfrmInboxSidebar::WaitForBackgroundLoad();
         QVERIFY(side->IsLoaded());
         QCOMPARE(CardTexts(side), QStringList({ QStringLiteral("captured while loading") }));
@@ -294,23 +313,11 @@ private Q_SLOTS:
     void closingDuringTheFirstLoadFreesTheListOnce()
     {
         Stop();
-        DbExec("CREATE TABLE IF NOT EXISTS Dummy(x)");
-        std::atomic<bool> locked { false };
-        std::thread other([&] {
-            sqlite3* db = nullptr;
-            sqlite3_open(InboxDbFileName().toUtf8().constData(), &db);
-            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-            locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
-        while (!locked)
-            std::this_thread::yield();
+        TOtherProgramLock other(500);
         TfrmInboxSidebar::GetInst();
         TfrmInboxSidebar::FreeInst(); // the load goes on without its form
         QVERIFY(!TfrmInboxSidebar::AccessInstance(0));
-        other.join();
+        other.Join();
         TfrmInboxSidebar::WaitForBackgroundLoad(); // AddressSanitizer reports a second free
         QVERIFY(!TfrmInboxSidebar::AccessInstance(0));
     }
