@@ -14,10 +14,13 @@
 #include "panels/inbox/InboxNotesViewU.h"
 #include "panels/inbox/InboxSidebarFormU.h"
 #include "panels/mtAppSidebarsU.h"
+#include "view/outline/OutlineViewFormU.h"
+#include "view/outline/mtOutlineModel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -377,6 +380,46 @@ private Q_SLOTS:
         const QStringList kept = ctrl ? DemoTexts : QStringList({ DemoTexts[0], DemoTexts[1], DemoTexts[3] });
         QCOMPARE(CardTexts(side), kept);
         QCOMPARE(DbRows().size(), kept.size());
+    }
+
+    void dropAboveAnOutlineRowInsertsSiblingsBeforeIt()
+    {
+        TfrmInboxSidebar* side = Start();
+        auto host = ViewTest::THost::Create(ViewTest::BuildMap(2, 0, 0), QSize(900, 600));
+        TmtAppSidebars sidebars;
+        TmtApp::Instance().Services().Sidebars = &sidebars;
+        auto* window = new QWidget;
+        window->resize(600, 400);
+        auto* outline = new TfrmOutlineView(window, host->Map.get(), nullptr);
+        outline->resize(600, 400);
+        window->show();
+        QApplication::processEvents();
+        TmtOutlineTree* tree = outline->treeList();
+        TmmTopic* r2 = ViewTest::FindTopic(*host->Map, QStringLiteral("R2"));
+        const auto* model = static_cast<TmtOutlineModel*>(tree->model());
+        const QRect row = tree->visualRect(model->IndexOf(r2));
+        QVERIFY(row.isValid());
+        const QPoint above(row.center().x(), row.top() + 1);
+        TInboxNoteModel* m = side->NotesModel();
+        std::unique_ptr<QMimeData> data(m->mimeData({ m->index(2, 0) }));
+        QDragEnterEvent enter(
+            above, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(
+            above, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QDropEvent drop(
+            QPointF(above), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        TmtApp::Instance().Services().Sidebars = nullptr;
+
+        QStringList mains;
+        for (TmmTopic* t = host->Map->GetRootTopic()->GetFirstChild(); t; t = t->GetNextSibling())
+            mains << t->GetText().join(QLatin1Char('\n'));
+        QCOMPARE(mains, QStringList({ QStringLiteral("R1"), DemoTexts[2], QStringLiteral("R2") }));
+        QCOMPARE(CardTexts(side).size(), 4);
+        QVERIFY(!CardTexts(side).contains(DemoTexts[2]));
+        delete window;
     }
 };
 
