@@ -36,7 +36,7 @@ const TRow kRows[] = {
     { "actHelpTutorial", false, false, "waits: start page" },
     { "actHelpOnlineHelp", false, false, "hidden; no page to open" },
     { "actHelpFeedback", true, true, "mail to the support address" },
-    { "actHelpCheckUpdate", false, false, "waits: version check" },
+    { "actHelpCheckUpdate", true, true, "the version check dialog" },
     { "actHelpUpdaterProxySettings", true, true, "hidden; does nothing" },
     { "actHelpTellFriend", true, true, "mail without recipient" },
     { "actHelpWebsite", true, true, "opens the website" },

@@ -54,6 +54,7 @@
 // created readable by their owner only.
 
 #include "kz/KzTypes.h"
+#include "kz/rest/KzMormotUtils.h"
 #include "platform/mtExceptions.h"
 
 #include <QList>
@@ -79,17 +80,9 @@ using TID = qint64;
 // Record ids in insertion order.
 using TKzIdList = QList<TID>;
 
-// The layer's exception classes. EKzDatabaseError: a database that cannot be
-// opened, a schema that cannot be made, a transaction that cannot begin, a
-// multi-statement script that fails.
-class EBaseMormotException : public Exception {
-public:
-    using Exception::Exception;
-};
-class EMormotConnectionFailed : public EBaseMormotException {
-public:
-    using EBaseMormotException::EBaseMormotException;
-};
+// The layer's exception class (its base, EBaseMormotException, is shared with
+// the REST clients): a database that cannot be opened, a schema that cannot
+// be made, a transaction that cannot begin, a multi-statement script that fails.
 class EKzDatabaseError : public EBaseMormotException {
 public:
     using EBaseMormotException::EBaseMormotException;
