@@ -1,8 +1,9 @@
 // The inbox sidebar over an Inbox.db of 100,000 notes (in a temporary per-user
 // folder): the time to open it (the load on its worker thread, then the list
 // shown and its first page painted) and to find a note by typed text (the
-// list's incremental search, over every note when none matches). Targets:
-// open under 500 ms, search under 100 ms.
+// list's incremental search, over every note when none matches; a match far
+// down makes the list measure every card above it once). Targets: open under
+// 500 ms, search under 100 ms.
 
 #include "BenchMain.h"
 
@@ -74,6 +75,18 @@ void BM_OpenInbox(benchmark::State& state)
     state.counters["show_and_paint_ms"] = takeOverMs;
 }
 
+// The load alone, on the calling thread: the query and the notes made from its rows.
+void BM_LoadNoteList(benchmark::State& state)
+{
+    FillInbox();
+    for (auto _ : state) {
+        TInboxNoteList list;
+        GetInboxDb().LoadNoteList(list);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.counters["notes"] = Notes;
+}
+
 void BM_FindByText(benchmark::State& state)
 {
     FillInbox();
@@ -97,6 +110,7 @@ void BM_FindByText(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenInbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadNoteList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindByText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
