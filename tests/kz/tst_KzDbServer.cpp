@@ -379,8 +379,9 @@ private Q_SLOTS:
         QVERIFY(workerId > 0);
         QVERIFY(!workerConnection.isEmpty());
         QVERIFY(workerConnection != db->Connection().connectionName());
-        // The worker's connection closed with its thread.
-        QCOMPARE(QSqlDatabase::connectionNames().contains(workerConnection), false);
+        // The worker's connection closes with its thread: its thread-local end
+        // runs after the thread function, so wait() may return a moment earlier.
+        QTRY_VERIFY(!QSqlDatabase::connectionNames().contains(workerConnection));
         QCOMPARE(Names(*db), QStringList({ QStringLiteral("from the worker") }));
         const QString mine = db->Connection().connectionName();
         db.reset();
