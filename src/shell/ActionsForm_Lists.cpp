@@ -225,7 +225,10 @@ void TfrmActions::AddEditLists()
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
         .En([] { return true; })
         .Ex([] {});
-    Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder")).Wait(kSidebars);
+    Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder")).Ex([this] {
+        if (FHost.ShowProjectFolder)
+            FHost.ShowProjectFolder();
+    });
 
     // Navigate list.
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel1"), QStringLiteral("Expand &1 Level")).Ex([] {

@@ -45,6 +45,8 @@ inline constexpr const char* NotesSidebarId = "pnlNotes";
 inline constexpr const char* DocPropertiesSidebarId = "pnlDocProperties";
 inline constexpr const char* ImagesSidebarId = "pnlImages";
 inline constexpr const char* OldIconsSidebarId = "pnlOldIcons";
+inline constexpr const char* InboxSidebarId = "pnlInbox";
+inline constexpr const char* ProjectFolderSidebarId = "pnlProjectFolder";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT

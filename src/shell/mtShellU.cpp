@@ -89,6 +89,14 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         else
             FMain->ShowNotesPanel(true, true);
     };
+    host.ShowProjectFolder = [this] {
+        if (!FMain)
+            return;
+        FMain->Docks()->ShowSidebar(QLatin1String(ProjectFolderSidebarId), false);
+        if (QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(ProjectFolderSidebarId));
+            dock && dock->widget())
+            dock->widget()->setFocus();
+    };
     host.ShowDocProperties = [this] {
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
@@ -136,6 +144,25 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     if (QDockWidget* icons = FMain->AddSidebar(QLatin1String(OldIconsSidebarId),
             GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(), Qt::RightDockWidgetArea))
         icons->hide();
+    // The inbox stays in the left dock; the project folder floats until shown.
+    if (QDockWidget* inbox = FMain->AddSidebar(QLatin1String(InboxSidebarId),
+            GetLangStr(QStringLiteral("s_InboxSidebar_Caption")), CreateInboxSidebarWidget(),
+            Qt::LeftDockWidgetArea))
+        inbox->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    if (QDockWidget* project = FMain->AddSidebar(QLatin1String(ProjectFolderSidebarId),
+            GetLangStr(QStringLiteral("s_ProjectFolder_Caption")), CreateProjectFolderSidebarWidget(),
+            Qt::LeftDockWidgetArea)) {
+        project->hide();
+        // The caption names the open folder.
+        QObject::connect(project->widget(), &QWidget::windowTitleChanged, project, &QWidget::setWindowTitle);
+    }
+    QObject::connect(FGlobal.get(), &TdmGlobal::InboxNoteCaptureHotKeyPressed, FMain.get(), [] {
+        try {
+            ShowInboxNoteCaptureForm();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TdmGlobal.InboxNoteCaptureHotKey"));
+        }
+    });
 
     TmtAppServices services;
     services.MainForm = FMain.get();
