@@ -8,6 +8,8 @@
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/DocEditorTabsFormU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
+#include "panels/tasks/CalendarViewForm.h"
+#include "panels/tasks/GanttViewForm.h"
 #include "shell/SearchMapForm.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -81,6 +83,7 @@ TfrmMMViewCntr::~TfrmMMViewCntr()
 
 void TfrmMMViewCntr::CloseViews()
 {
+    CloseTaskViews();
     CloseOutlineView();
     if (FMindMapView) {
         if (FActiveView == FMindMapView)
@@ -91,7 +94,69 @@ void TfrmMMViewCntr::CloseViews()
     }
 }
 
-// ------------------------------------------------------------------ views
+// ------------------------------------------------------------------ task views
+
+QWidget* TfrmMMViewCntr::AddViewPage(const QString& aName)
+{
+    auto* page = new QWidget(FPcBody);
+    page->setObjectName(aName);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPcBody->addWidget(page);
+    return page;
+}
+
+IGanttView* TfrmMMViewCntr::GanttView() const { return FGanttView; }
+
+bool TfrmMMViewCntr::IsGanttViewActive() const
+{
+    return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FGanttView);
+}
+
+bool TfrmMMViewCntr::IsCalendarViewActive() const
+{
+    return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FCalendarView);
+}
+
+bool TfrmMMViewCntr::SwitchToGanttView()
+{
+    if (!FGanttView) {
+        FTabGantt = AddViewPage(QStringLiteral("tabGantt"));
+        FPcBody->setCurrentWidget(FTabGantt);
+        FGanttView = new TfrmGanttView(FTabGantt, FMindMap.get(), FAppMainForm);
+        FTabGantt->layout()->addWidget(FGanttView);
+    } else {
+        FPcBody->setCurrentWidget(FTabGantt);
+        FGanttView->OnViewActivated();
+    }
+    FActiveView = FGanttView;
+    return true;
+}
+
+bool TfrmMMViewCntr::SwitchToCalendarView()
+{
+    if (!FCalendarView) {
+        FTabCalendar = AddViewPage(QStringLiteral("tabCalendar"));
+        FPcBody->setCurrentWidget(FTabCalendar);
+        FCalendarView = new TfrmCalendarView(FTabCalendar, FMindMap.get(), FAppMainForm);
+        FTabCalendar->layout()->addWidget(FCalendarView);
+    } else {
+        FPcBody->setCurrentWidget(FTabCalendar);
+        FCalendarView->OnViewActivated();
+    }
+    FActiveView = FCalendarView;
+    return true;
+}
+
+void TfrmMMViewCntr::CloseTaskViews()
+{
+    if (FActiveView && (FActiveView == FGanttView || FActiveView == FCalendarView))
+        FActiveView = nullptr;
+    delete FGanttView; // unregisters from the map
+    FGanttView = nullptr;
+    delete FCalendarView;
+    FCalendarView = nullptr;
+}
 
 // ------------------------------------------------------------------ outline
 
