@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -306,6 +307,24 @@ private Q_SLOTS:
         QCOMPARE(h.View->InfoBarText(),
             QStringLiteral("No task is defined. Please add tasks in the 'Visual Map' view."));
         QVERIFY(!h.View->btnPrevTask()->isVisible());
+    }
+
+    void sidePanelCollapsesAndOpens()
+    {
+        TCalendarHost h(BuildTaskMap(2));
+        auto* button = h.View->findChild<QToolButton*>(QStringLiteral("btnCollapseSidebar"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        h.Idle();
+        QVERIFY(!h.View->DateNav()->isVisible());
+        QCOMPARE(h.View->splitterLeft()->handleWidth(), 0);
+        QVERIFY(h.View->pnlSidebar()->width() < 60);
+        QTest::mouseClick(button, Qt::LeftButton);
+        h.Idle();
+        QVERIFY(h.View->DateNav()->isVisible());
+        QVERIFY(h.View->cmbCalendarType()->isVisible());
+        QVERIFY(h.View->splitterLeft()->handleWidth() > 0);
+        QVERIFY(h.View->pnlSidebar()->width() > 150);
     }
 
     void screenshots()

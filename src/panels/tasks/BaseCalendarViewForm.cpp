@@ -186,10 +186,34 @@ void TfrmBaseCalendarView::BuildForm()
     side->addWidget(FPnlOptions);
     FPnlOptions->hide();
     FPnlSidebar->resize(ScaleControlSize(338), FPnlSidebar->height());
-    // Collapsing the panel hides it with its splitter handle.
-    connect(collapse, &QToolButton::clicked, this, [this] {
-        FPnlSidebar->hide();
-        FSplitterLeft->handle(1)->hide();
+    // Collapsing the panel leaves a strip with the button that opens it
+    // again; the splitter handle goes and comes with the panel.
+    connect(collapse, &QToolButton::clicked, this, [this, collapse, side] {
+        const bool collapsing = collapse->arrowType() == Qt::LeftArrow;
+        collapse->setArrowType(collapsing ? Qt::RightArrow : Qt::LeftArrow);
+        FSidebarCaption->setVisible(!collapsing);
+        for (int i = 1; i < side->count(); ++i)
+            if (QWidget* w = side->itemAt(i)->widget()) {
+                if (collapsing) {
+                    w->setProperty("brcShownBeforeCollapse", !w->isHidden());
+                    w->hide();
+                } else if (w->property("brcShownBeforeCollapse").toBool()) {
+                    w->show();
+                }
+            }
+        FSplitterLeft->handle(1)->setEnabled(!collapsing);
+        if (collapsing)
+            FSplitterHandleWidth = FSplitterLeft->handleWidth();
+        FSplitterLeft->setHandleWidth(collapsing ? 0 : FSplitterHandleWidth);
+        if (collapsing) {
+            FExpandedSidebarWidth = FPnlSidebar->width();
+            FPnlSidebar->setFixedWidth(collapse->sizeHint().width() + 8);
+        } else {
+            FPnlSidebar->setMinimumWidth(0);
+            FPnlSidebar->setMaximumWidth(QWIDGETSIZE_MAX);
+            FSplitterLeft->setSizes(
+                { FExpandedSidebarWidth, std::max(100, width() - FExpandedSidebarWidth) });
+        }
     });
 
     // The right side: the information bar above the scheduler.

@@ -177,4 +177,6 @@ private:
     QAction* FActDeleteEvent = nullptr;
     QToolButton* FBtnPrev = nullptr;
     QToolButton* FBtnNext = nullptr;
+    int FExpandedSidebarWidth = 0;
+    int FSplitterHandleWidth = 0;
 };
