@@ -96,16 +96,6 @@ void TfrmMMViewCntr::CloseViews()
 
 // ------------------------------------------------------------------ task views
 
-QWidget* TfrmMMViewCntr::AddViewPage(const QString& aName)
-{
-    auto* page = new QWidget(FPcBody);
-    page->setObjectName(aName);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FPcBody->addWidget(page);
-    return page;
-}
-
 IGanttView* TfrmMMViewCntr::GanttView() const { return FGanttView; }
 
 bool TfrmMMViewCntr::IsGanttViewActive() const
@@ -118,33 +108,43 @@ bool TfrmMMViewCntr::IsCalendarViewActive() const
     return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FCalendarView);
 }
 
+namespace {
+
+// Shows a task view on its page, creating both on the first switch; an
+// existing view hears that it is active again.
+template <class TView>
+TView* ShowTaskView(TView*& aView, QWidget*& aPage, QStackedWidget* aBody, const QString& aPageName,
+    TMindMap* aMap, IAppMainForm* aMainForm)
+{
+    if (aView) {
+        aBody->setCurrentWidget(aPage);
+        aView->OnViewActivated();
+        return aView;
+    }
+    aPage = new QWidget(aBody);
+    aPage->setObjectName(aPageName);
+    auto* layout = new QVBoxLayout(aPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    aBody->addWidget(aPage);
+    aBody->setCurrentWidget(aPage);
+    aView = new TView(aPage, aMap, aMainForm);
+    layout->addWidget(aView);
+    return aView;
+}
+
+} // namespace
+
 bool TfrmMMViewCntr::SwitchToGanttView()
 {
-    if (!FGanttView) {
-        FTabGantt = AddViewPage(QStringLiteral("tabGantt"));
-        FPcBody->setCurrentWidget(FTabGantt);
-        FGanttView = new TfrmGanttView(FTabGantt, FMindMap.get(), FAppMainForm);
-        FTabGantt->layout()->addWidget(FGanttView);
-    } else {
-        FPcBody->setCurrentWidget(FTabGantt);
-        FGanttView->OnViewActivated();
-    }
-    FActiveView = FGanttView;
+    FActiveView = ShowTaskView(
+        FGanttView, FTabGantt, FPcBody, QStringLiteral("tabGantt"), FMindMap.get(), FAppMainForm);
     return true;
 }
 
 bool TfrmMMViewCntr::SwitchToCalendarView()
 {
-    if (!FCalendarView) {
-        FTabCalendar = AddViewPage(QStringLiteral("tabCalendar"));
-        FPcBody->setCurrentWidget(FTabCalendar);
-        FCalendarView = new TfrmCalendarView(FTabCalendar, FMindMap.get(), FAppMainForm);
-        FTabCalendar->layout()->addWidget(FCalendarView);
-    } else {
-        FPcBody->setCurrentWidget(FTabCalendar);
-        FCalendarView->OnViewActivated();
-    }
-    FActiveView = FCalendarView;
+    FActiveView = ShowTaskView(
+        FCalendarView, FTabCalendar, FPcBody, QStringLiteral("tabCalendar"), FMindMap.get(), FAppMainForm);
     return true;
 }
 

@@ -109,8 +109,6 @@ private:
     void EnsureOutlineViewIsCreated();
     void CloseOutlineView();
     void CloseTaskViews();
-    // A page of the body holding aView, filling it.
-    QWidget* AddViewPage(const QString& aName);
     void UpdateTabCaption();
     void UpdateFilterMark();
     void SplitDocEditorMoved();

@@ -13,11 +13,13 @@
 #include "../view/ViewTestHost.h"
 
 #include "kz/KzDateTimeUtilsU.h"
+#include "kz/mtUiServices.h"
 #include "model/mmTopicMapServicesU.h"
 #include "panels/tasks/BaseCalendarViewForm.h"
 
 #include <QDir>
 #include <QImage>
+#include <QVBoxLayout>
 #include <unordered_set>
 
 namespace TaskTest {
@@ -100,5 +102,47 @@ inline QString SaveShot(QWidget* aWidget, const QString& aName)
     aWidget->grab().save(path);
     return path;
 }
+
+// A task view of TView over aMap in a window of its own, the map registered
+// with the controller as the active map, message boxes answered from Ui.
+template <class TView> class TTaskViewHost {
+public:
+    TTaskSeam Seam;
+    TmtScriptedUiService Ui;
+    TmtUiServiceGuard Guard { &Ui };
+    std::unique_ptr<MapViewHost::TMainForm> Main;
+    QWidget* Window = nullptr;
+    TView* View = nullptr;
+
+    TTaskViewHost(std::unique_ptr<TMindMap> aMap, QSize aSize)
+    {
+        Main = std::make_unique<MapViewHost::TMainForm>(std::move(aMap));
+        Main->Register();
+        Window = new QWidget;
+        Window->resize(aSize);
+        auto* layout = new QVBoxLayout(Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        View = new TView(Window, Map(), Main.get());
+        layout->addWidget(View);
+        Window->show();
+        (void)QTest::qWaitForWindowExposed(Window);
+        Idle();
+    }
+    ~TTaskViewHost()
+    {
+        delete Window; // the view unregisters from the map
+        Main.reset();
+    }
+    TTaskViewHost(const TTaskViewHost&) = delete;
+    TTaskViewHost& operator=(const TTaskViewHost&) = delete;
+
+    TMindMap* Map() const { return Main->Map.get(); }
+    TmtScheduler* S() const { return View->Scheduler(); }
+    static void Idle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+};
 
 } // namespace TaskTest

@@ -27,40 +27,11 @@ using namespace TaskTest;
 
 namespace {
 
-class TCalendarHost {
+class TCalendarHost : public TTaskViewHost<TfrmCalendarView> {
 public:
-    TTaskSeam Seam;
-    TmtScriptedUiService Ui;
-    TmtUiServiceGuard Guard { &Ui };
-    std::unique_ptr<MapViewHost::TMainForm> Main;
-    QWidget* Window = nullptr;
-    TfrmCalendarView* View = nullptr;
-
     explicit TCalendarHost(std::unique_ptr<TMindMap> aMap, QSize aSize = QSize(1100, 640))
+        : TTaskViewHost(std::move(aMap), aSize)
     {
-        Main = std::make_unique<MapViewHost::TMainForm>(std::move(aMap));
-        Main->Register();
-        Window = new QWidget;
-        Window->resize(aSize);
-        auto* layout = new QVBoxLayout(Window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        View = new TfrmCalendarView(Window, Map(), Main.get());
-        layout->addWidget(View);
-        Window->show();
-        (void)QTest::qWaitForWindowExposed(Window);
-        Idle();
-    }
-    ~TCalendarHost()
-    {
-        delete Window;
-        Main.reset();
-    }
-    TMindMap* Map() const { return Main->Map.get(); }
-    TmtScheduler* S() const { return View->Scheduler(); }
-    static void Idle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
     }
     void Choose(TfrmCalendarView::TCalendarType aType)
     {

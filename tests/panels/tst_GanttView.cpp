@@ -28,48 +28,20 @@ namespace {
 
 // The real Gantt view over a map of task topics, in a window of its own, the
 // map registered with the controller as the active map.
-class TGanttHost {
+class TGanttHost : public TTaskViewHost<TfrmGanttView> {
 public:
-    TTaskSeam Seam;
-    TmtScriptedUiService Ui;
-    TmtUiServiceGuard Guard { &Ui };
-    std::unique_ptr<MapViewHost::TMainForm> Main;
-    QWidget* Window = nullptr;
-    TfrmGanttView* View = nullptr;
-
     TGanttHost(int aCount, bool aSubTasks = false, QSize aSize = QSize(1000, 420))
+        : TTaskViewHost(BuildTaskMap(aCount, aSubTasks), aSize)
     {
-        Main = std::make_unique<MapViewHost::TMainForm>(BuildTaskMap(aCount, aSubTasks));
-        Main->Register();
-        Window = new QWidget;
-        Window->resize(aSize);
-        auto* layout = new QVBoxLayout(Window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        View = new TfrmGanttView(Window, Map(), Main.get());
-        layout->addWidget(View);
-        Window->show();
-        (void)QTest::qWaitForWindowExposed(Window);
         // The chart starts on 1 March 2026, a day before the first task.
         S()->SetVisibleStart(Day(-1));
         Idle();
     }
-    ~TGanttHost()
-    {
-        delete Window;
-        Main.reset();
-    }
 
-    TMindMap* Map() const { return Main->Map.get(); }
-    TmtScheduler* S() const { return View->Scheduler(); }
     QWidget* Surface() const { return S()->Surface(); }
     TfrmGanttOutlineView* Outline() const { return View->GanttOutline(); }
     TmmTopic* Topic(const QString& aText) const { return TopicByText(Map(), aText); }
     QRect Bar(const QString& aText) const { return S()->EventRect(View->EventOfTopic(Topic(aText))); }
-    static void Idle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-    }
     // A left-button drag on the chart from aFrom by aDx pixels.
     void Drag(QPoint aFrom, int aDx, Qt::MouseButton aButton = Qt::LeftButton)
     {

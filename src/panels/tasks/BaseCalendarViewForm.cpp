@@ -477,15 +477,7 @@ void TfrmBaseCalendarView::StoreEventDeleted(TmtSchedulerEvent*, bool& aHandled)
 {
     if (FRebuilding)
         return;
-    ++FChangingTheMap;
-    bool ok = false;
-    try {
-        ok = TmtApp::Instance().DeleteSelectedTopic(false, true);
-    } catch (...) {
-        --FChangingTheMap;
-        throw;
-    }
-    --FChangingTheMap;
+    const bool ok = DeleteSelectedTopics();
     if (!ok) {
         aHandled = true;
         return;
@@ -495,6 +487,22 @@ void TfrmBaseCalendarView::StoreEventDeleted(TmtSchedulerEvent*, bool& aHandled)
     aHandled = true;
     RebuildEvents();
     PostAfterDelete();
+}
+
+bool TfrmBaseCalendarView::DeleteSelectedTopics()
+{
+    TmtApp* app = TmtApp::AccessInstance(0);
+    if (!app)
+        return false;
+    ++FChangingTheMap;
+    try {
+        const bool ok = app->DeleteSelectedTopic(false, true);
+        --FChangingTheMap;
+        return ok;
+    } catch (...) {
+        --FChangingTheMap;
+        throw;
+    }
 }
 
 void TfrmBaseCalendarView::PostAfterDelete()
@@ -779,32 +787,29 @@ void TfrmBaseCalendarView::ShowPopup(const QPoint& aGlobalPos, TmtSchedulerEvent
 
 // ------------------------------------------------------------------ date changes from elsewhere
 
-bool TfrmBaseCalendarView::ModifyEventStartDate(
-    TmmTopic* aTopic, TDateTime aDate, bool aUpdateSchedulerDataFirst)
+bool TfrmBaseCalendarView::ModifyEventDate(
+    TmmTopic* aTopic, TDateTime aDate, bool aUpdateSchedulerDataFirst, bool aFinish)
 {
     ++FChangingTheMap;
     if (aUpdateSchedulerDataFirst && !IsGanttViewActive())
         RebuildEvents();
     TmtSchedulerEvent* ev = FRebuilding ? nullptr : EventOfTopic(aTopic);
     if (ev) {
-        ev->Start = aDate;
+        (aFinish ? ev->Finish : ev->Start) = aDate;
         FStorage->Post(ev);
     }
     --FChangingTheMap;
     return ev != nullptr;
 }
 
+bool TfrmBaseCalendarView::ModifyEventStartDate(
+    TmmTopic* aTopic, TDateTime aDate, bool aUpdateSchedulerDataFirst)
+{
+    return ModifyEventDate(aTopic, aDate, aUpdateSchedulerDataFirst, false);
+}
+
 bool TfrmBaseCalendarView::ModifyEventDueDate(
     TmmTopic* aTopic, TDateTime aDate, bool aUpdateSchedulerDataFirst)
 {
-    ++FChangingTheMap;
-    if (aUpdateSchedulerDataFirst && !IsGanttViewActive())
-        RebuildEvents();
-    TmtSchedulerEvent* ev = FRebuilding ? nullptr : EventOfTopic(aTopic);
-    if (ev) {
-        ev->Finish = aDate;
-        FStorage->Post(ev);
-    }
-    --FChangingTheMap;
-    return ev != nullptr;
+    return ModifyEventDate(aTopic, aDate, aUpdateSchedulerDataFirst, true);
 }

@@ -125,6 +125,9 @@ protected:
     virtual void SchedulerSelectionChanged();
     // Fills aEvent from aTopic (creating: with the task index and the topic).
     void FillEventFromTopic(TmtSchedulerEvent* aEvent, TmmTopic* aTopic, bool aCreating, int aTaskIndex);
+    // The controller deletes the selected topics without asking again, with
+    // the changing-the-map flag; True when it did.
+    bool DeleteSelectedTopics();
     // After a delete through the view: roll up, rebuild the events, select the
     // event of the selected topic, renumber the rows (deferred).
     void PostAfterDelete();
@@ -152,6 +155,7 @@ protected:
 
 private:
     void BuildForm();
+    bool ModifyEventDate(TmmTopic* aTopic, TDateTime aDate, bool aUpdateSchedulerDataFirst, bool aFinish);
     void StoreEventModified(TmtSchedulerEvent* aEvent);
     void AfterDeleteStep();
     bool BeforeEditing(TmtSchedulerEvent* aEvent, bool aInplace, const QPoint& aPos);

@@ -265,48 +265,33 @@ void TfrmGanttView::StoreEventDeleted(TmtSchedulerEvent* aEvent, bool& aHandled)
 {
     if (FRebuilding || FChangingTheMap)
         return;
-    TmmTopic* topic = TopicOfEvent(aEvent);
-    bool ok = false;
-    ++FChangingTheMap;
-    try {
-        // The events of the topic and its descendants go first.
-        if (topic) {
-            TmtSchedulerStorage* store = SchedulerStorage();
-            std::vector<TmtSchedulerEvent*> doomed;
-            for (int i = 0; i < store->EventCount(); ++i) {
-                TmtSchedulerEvent* e = store->Event(i);
-                const TmmTopic* t = TopicOfEvent(e);
-                if (e != aEvent && t && (t == topic || topic->IsAncestorOf(t)))
-                    doomed.push_back(e);
-            }
-            ++FRebuilding;
-            for (TmtSchedulerEvent* e : doomed)
-                store->RemoveEvent(e);
-            --FRebuilding;
-            // The map deletes the topic of the deleted bar.
-            TMindMap* map = CurrMindMap();
-            if (map && !(map->IsSingleTopicSelected() && map->LastSelectedTopic() == topic)) {
-                TmtUpdateScope scope(map);
-                map->SelectSingleGlyph(topic);
-            }
+    if (TmmTopic* topic = TopicOfEvent(aEvent)) {
+        // The events of the topic's descendants go first.
+        TmtSchedulerStorage* store = SchedulerStorage();
+        std::vector<TmtSchedulerEvent*> doomed;
+        for (int i = 0; i < store->EventCount(); ++i) {
+            TmtSchedulerEvent* e = store->Event(i);
+            if (const TmmTopic* t = TopicOfEvent(e); e != aEvent && t && topic->IsAncestorOf(t))
+                doomed.push_back(e);
         }
-        if (TmtApp* app = TmtApp::AccessInstance(0))
-            ok = app->DeleteSelectedTopic(false, true);
-    } catch (...) {
-        --FChangingTheMap;
-        throw;
+        ++FRebuilding;
+        for (TmtSchedulerEvent* e : doomed)
+            store->RemoveEvent(e);
+        --FRebuilding;
+        // The map deletes the topic of the deleted bar.
+        TMindMap* map = CurrMindMap();
+        if (map && !(map->IsSingleTopicSelected() && map->LastSelectedTopic() == topic)) {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(topic);
+        }
     }
-    --FChangingTheMap;
-    if (!ok) {
-        aHandled = true;
-        // The events of descendants were taken out: put the store back.
-        RebuildEvents();
-        return;
-    }
-    // The store is rebuilt from the map, which no longer holds the topic.
+    const bool ok = DeleteSelectedTopics();
+    // Either way the store is filled from the map again: without the removed
+    // topics, or with the events of the descendants put back.
     aHandled = true;
     RebuildEvents();
-    PostAfterDelete();
+    if (ok)
+        PostAfterDelete();
 }
 
 // ------------------------------------------------------------------ dates from elsewhere

@@ -230,6 +230,9 @@ private:
     void PaintDay(QPainter& aPainter);
     void PaintWeeks(QPainter& aPainter);
     void PaintYear(QPainter& aPainter);
+    // The visible events touching [aFrom, aTo), each cut to the whole days
+    // it touches within that span.
+    std::vector<TmtEventCell> DayPieces(TDateTime aFrom, TDateTime aTo) const;
     // The moment under aPos for a drag, snapped to the view's step; False
     // outside the time area.
     bool TimeAtPoint(const QPoint& aPos, TDateTime& aTime) const;

@@ -23,10 +23,61 @@ namespace {
 constexpr int kSlotsPerDay = 48;
 
 // An event piece before it gets its lane.
-struct TPiece {
-    TmtSchedulerEvent* Event;
+using TPiece = TmtEventCell;
+
+TPiece MakePiece(TmtSchedulerEvent* aEvent, TDateTime aStart, TDateTime aFinish)
+{
+    TPiece piece;
+    piece.Event = aEvent;
+    piece.Start = aStart;
+    piece.Finish = aFinish;
+    return piece;
+}
+
+// Where the weeks view puts its six weeks of day cells.
+struct TWeeksGeometry {
+    int Cols;
+    int CaptionHeight;
+    int RowHeight;
+    int ColWidth;
+    TWeeksGeometry(const QRect& aArea, const QFontMetrics& aFm, bool aHideWeekend)
+        : Cols(aHideWeekend ? 5 : 7)
+        , CaptionHeight(aFm.height() + 8)
+        , RowHeight(std::max(20, (aArea.height() - CaptionHeight) / 6))
+        , ColWidth(std::max(1, aArea.width() / Cols))
+    {
+    }
+};
+
+// Where the year view puts its month rows and its 37 day columns (the
+// first day of a month sits under its weekday, columns start on Monday).
+struct TYearGeometry {
+    int LabelWidth = 70;
+    int CaptionHeight;
+    int RowHeight;
+    double ColWidth;
+    TYearGeometry(const QRect& aArea, const QFontMetrics& aFm, int aMonths)
+        : CaptionHeight(aFm.height() + 6)
+        , RowHeight(std::max(16, (aArea.height() - CaptionHeight) / aMonths))
+        , ColWidth(std::max(1.0, double(aArea.width() - LabelWidth) / 37.0))
+    {
+    }
+};
+
+// The month of row aRow of a year view starting with aFirstDay's month.
+struct TMonthRow {
     TDateTime Start;
-    TDateTime Finish;
+    int Days;
+    int Offset; // column of the first day
+    TMonthRow(TDateTime aFirstDay, int aRow)
+    {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(aFirstDay, y, m, d);
+        const int months = y * 12 + (m - 1) + aRow;
+        Start = EncodeDate(months / 12, months % 12 + 1, 1);
+        Days = DaysInAMonth(months / 12, months % 12 + 1);
+        Offset = (DayOfWeek(Start) + 5) % 7;
+    }
 };
 
 // Gives each piece the first lane free at its start (pieces sorted by start);
@@ -96,7 +147,7 @@ void TmtScheduler::LayoutDay()
         if (finish <= first || start >= last || !FStorage->IsEventVisible(e))
             continue;
         if (IsLongEvent(start, finish, e->AllDay)) {
-            longPieces.push_back({ e, start, finish });
+            longPieces.push_back(MakePiece(e, start, finish));
             continue;
         }
         // One piece per day touched.
@@ -104,7 +155,7 @@ void TmtScheduler::LayoutDay()
             const TDateTime s = std::max(start, days[d]);
             const TDateTime f = std::min(finish, days[d] + 1);
             if (f > s || (f == s && start == finish && s >= days[d] && s < days[d] + 1))
-                timed[d].push_back({ e, s, std::max(f, s + 1.0 / kSlotsPerDay) });
+                timed[d].push_back(MakePiece(e, s, std::max(f, s + 1.0 / kSlotsPerDay)));
         }
     }
     std::vector<int> lanes;
@@ -117,10 +168,7 @@ void TmtScheduler::LayoutDay()
         const TPiece& pc = longPieces[i];
         const int c1 = colOf(DateOf(pc.Start));
         const int c2 = std::max(c1 + 1, colOf(pc.Finish));
-        TmtEventCell cell;
-        cell.Event = pc.Event;
-        cell.Start = pc.Start;
-        cell.Finish = pc.Finish;
+        TmtEventCell cell = pc;
         cell.Bounds = QRect(kRulerWidth + c1 * colWidth + 2, captionHeight + lanes[i] * FRowHeight + 2,
             (c2 - c1) * colWidth - 4, FRowHeight - 4);
         FCells.push_back(cell);
@@ -134,10 +182,7 @@ void TmtScheduler::LayoutDay()
             const TPiece& pc = timed[d][i];
             const int y1 = top + int(std::floor((pc.Start - days[d]) * kSlotsPerDay * FSlotHeight));
             const int y2 = top + int(std::ceil((pc.Finish - days[d]) * kSlotsPerDay * FSlotHeight));
-            TmtEventCell cell;
-            cell.Event = pc.Event;
-            cell.Start = pc.Start;
-            cell.Finish = pc.Finish;
+            TmtEventCell cell = pc;
             cell.Bounds = QRect(kRulerWidth + int(d) * colWidth + 2 + lanes[i] * laneWidth, y1 + 1,
                 laneWidth - 2, std::max(8, y2 - y1 - 2));
             FCells.push_back(cell);
@@ -238,14 +283,30 @@ void TmtScheduler::PaintDay(QPainter& p)
 
 // ================================================================== weeks view
 
+std::vector<TmtEventCell> TmtScheduler::DayPieces(TDateTime aFrom, TDateTime aTo) const
+{
+    std::vector<TmtEventCell> pieces;
+    for (int i = 0; i < FStorage->EventCount(); ++i) {
+        TmtSchedulerEvent* e = FStorage->Event(i);
+        TDateTime start = 0, finish = 0;
+        ShownTimes(e, start, finish);
+        if (finish <= aFrom || start >= aTo || !FStorage->IsEventVisible(e))
+            continue;
+        const TDateTime s = std::max(DateOf(start), aFrom);
+        // A piece ends with the last day it touches.
+        pieces.push_back(MakePiece(e, s, std::min(std::max(std::ceil(finish - 1e-9), s + 1), aTo)));
+    }
+    return pieces;
+}
+
 void TmtScheduler::LayoutWeeks()
 {
-    const QRect area = viewport()->rect();
+    const TWeeksGeometry g(viewport()->rect(), fontMetrics(), FHideWeekend);
     const TDateTime first = VisibleStart();
-    const int cols = FHideWeekend ? 5 : 7;
-    const int captionHeight = fontMetrics().height() + 8;
-    const int rowHeight = std::max(20, (area.height() - captionHeight) / 6);
-    const int colWidth = std::max(1, area.width() / cols);
+    const int cols = g.Cols;
+    const int captionHeight = g.CaptionHeight;
+    const int rowHeight = g.RowHeight;
+    const int colWidth = g.ColWidth;
     const int dayNumberHeight = fontMetrics().height() + 2;
     const int laneHeight = fontMetrics().height() + 4;
     const int fitLanes = std::max(1, (rowHeight - dayNumberHeight - 14) / laneHeight);
@@ -257,21 +318,10 @@ void TmtScheduler::LayoutWeeks()
     for (int w = 0; w < 6; ++w) {
         const TDateTime weekStart = first + 7 * w;
         const TDateTime weekEnd = weekStart + 7;
-        std::vector<TPiece> pieces;
-        for (int i = 0; i < FStorage->EventCount(); ++i) {
-            TmtSchedulerEvent* e = FStorage->Event(i);
-            TDateTime start = 0, finish = 0;
-            ShownTimes(e, start, finish);
-            if (finish <= weekStart || start >= weekEnd || !FStorage->IsEventVisible(e))
-                continue;
-            const TDateTime s = std::max(DateOf(start), weekStart);
-            // A piece ends with the last day it touches.
-            const TDateTime f = std::min(std::max(std::ceil(finish - 1e-9), s + 1), weekEnd);
-            // Saturday and Sunday alone have no column when the weekend is hidden.
-            if (FHideWeekend && s >= weekStart + 5)
-                continue;
-            pieces.push_back({ e, s, f });
-        }
+        std::vector<TPiece> pieces = DayPieces(weekStart, weekEnd);
+        // Saturday and Sunday alone have no column when the weekend is hidden.
+        if (FHideWeekend)
+            std::erase_if(pieces, [&](const TPiece& pc) { return pc.Start >= weekStart + 5; });
         std::vector<int> lanes;
         AssignLanes(pieces, lanes);
         std::vector<int> hidden(7, 0);
@@ -285,10 +335,7 @@ void TmtScheduler::LayoutWeeks()
                     ++hidden[size_t(c)];
                 continue;
             }
-            TmtEventCell cell;
-            cell.Event = pc.Event;
-            cell.Start = pc.Start;
-            cell.Finish = pc.Finish;
+            TmtEventCell cell = pc;
             cell.Bounds = QRect(c1 * colWidth + 2, rowTop + dayNumberHeight + lanes[i] * laneHeight,
                 (c2 - c1) * colWidth - 4, laneHeight - 2);
             FCells.push_back(cell);
@@ -304,12 +351,12 @@ void TmtScheduler::LayoutWeeks()
 
 void TmtScheduler::PaintWeeks(QPainter& p)
 {
-    const QRect area = viewport()->rect();
+    const TWeeksGeometry g(viewport()->rect(), fontMetrics(), FHideWeekend);
     const TDateTime first = VisibleStart();
-    const int cols = FHideWeekend ? 5 : 7;
-    const int captionHeight = fontMetrics().height() + 8;
-    const int rowHeight = std::max(20, (area.height() - captionHeight) / 6);
-    const int colWidth = std::max(1, area.width() / cols);
+    const int cols = g.Cols;
+    const int captionHeight = g.CaptionHeight;
+    const int rowHeight = g.RowHeight;
+    const int colWidth = g.ColWidth;
     const QColor grid(0xC8, 0xC8, 0xC8);
     const QLocale loc;
     int shownMonth = 0, y0 = 0, d0 = 0;
@@ -360,33 +407,18 @@ void TmtScheduler::PaintWeeks(QPainter& p)
 
 void TmtScheduler::LayoutYear()
 {
-    const QRect area = viewport()->rect();
-    const int labelWidth = 70;
-    const int captionHeight = fontMetrics().height() + 6;
-    const int rowHeight = std::max(16, (area.height() - captionHeight) / FYearMonthCount);
-    const double colWidth = std::max(1.0, double(area.width() - labelWidth) / 37.0);
+    const TYearGeometry g(viewport()->rect(), fontMetrics(), FYearMonthCount);
+    const int labelWidth = g.LabelWidth;
+    const int captionHeight = g.CaptionHeight;
+    const int rowHeight = g.RowHeight;
+    const double colWidth = g.ColWidth;
     const int laneHeight = std::clamp(fontMetrics().height() + 2, 6, std::max(6, rowHeight - 4));
     const int fitLanes = std::max(1, (rowHeight - 4) / laneHeight);
-    int y = 0, m = 0, d = 0;
-    DecodeDate(FFirstDay, y, m, d);
     for (int r = 0; r < FYearMonthCount; ++r) {
-        const int months = y * 12 + (m - 1) + r;
-        const TDateTime monthStart = EncodeDate(months / 12, months % 12 + 1, 1);
-        const int monthDays = DaysInAMonth(months / 12, months % 12 + 1);
-        const TDateTime monthEnd = monthStart + monthDays;
-        // Columns start on Monday; the first day sits under its weekday.
-        const int offset = (DayOfWeek(monthStart) + 5) % 7;
-        std::vector<TPiece> pieces;
-        for (int i = 0; i < FStorage->EventCount(); ++i) {
-            TmtSchedulerEvent* e = FStorage->Event(i);
-            TDateTime start = 0, finish = 0;
-            ShownTimes(e, start, finish);
-            if (finish <= monthStart || start >= monthEnd || !FStorage->IsEventVisible(e))
-                continue;
-            const TDateTime s = std::max(DateOf(start), monthStart);
-            const TDateTime f = std::min(std::max(std::ceil(finish - 1e-9), s + 1), monthEnd);
-            pieces.push_back({ e, s, f });
-        }
+        const TMonthRow month(FFirstDay, r);
+        const TDateTime monthStart = month.Start;
+        const int offset = month.Offset;
+        std::vector<TPiece> pieces = DayPieces(monthStart, monthStart + month.Days);
         std::vector<int> lanes;
         AssignLanes(pieces, lanes);
         const int rowTop = captionHeight + r * rowHeight;
@@ -398,10 +430,7 @@ void TmtScheduler::LayoutYear()
             const double c2 = offset + (pc.Finish - monthStart);
             const int x1 = labelWidth + int(std::floor(c1 * colWidth));
             const int x2 = labelWidth + int(std::floor(c2 * colWidth));
-            TmtEventCell cell;
-            cell.Event = pc.Event;
-            cell.Start = pc.Start;
-            cell.Finish = pc.Finish;
+            TmtEventCell cell = pc;
             cell.Bounds
                 = QRect(x1 + 1, rowTop + 2 + lanes[i] * laneHeight, std::max(1, x2 - x1 - 1), laneHeight - 1);
             FCells.push_back(cell);
@@ -412,10 +441,11 @@ void TmtScheduler::LayoutYear()
 void TmtScheduler::PaintYear(QPainter& p)
 {
     const QRect area = viewport()->rect();
-    const int labelWidth = 70;
-    const int captionHeight = fontMetrics().height() + 6;
-    const int rowHeight = std::max(16, (area.height() - captionHeight) / FYearMonthCount);
-    const double colWidth = std::max(1.0, double(area.width() - labelWidth) / 37.0);
+    const TYearGeometry g(area, fontMetrics(), FYearMonthCount);
+    const int labelWidth = g.LabelWidth;
+    const int captionHeight = g.CaptionHeight;
+    const int rowHeight = g.RowHeight;
+    const double colWidth = g.ColWidth;
     const QColor grid(0xD0, 0xD0, 0xD0);
     const QLocale loc;
     p.fillRect(QRect(0, 0, area.width(), captionHeight), palette().color(QPalette::Button));
@@ -425,13 +455,11 @@ void TmtScheduler::PaintYear(QPainter& p)
         p.drawText(QRect(x, 0, int(colWidth) + 1, captionHeight), Qt::AlignCenter,
             loc.dayName(c % 7 + 1, QLocale::ShortFormat).left(2));
     }
-    int y = 0, m = 0, d = 0;
-    DecodeDate(FFirstDay, y, m, d);
     for (int r = 0; r < FYearMonthCount; ++r) {
-        const int months = y * 12 + (m - 1) + r;
-        const TDateTime monthStart = EncodeDate(months / 12, months % 12 + 1, 1);
-        const int monthDays = DaysInAMonth(months / 12, months % 12 + 1);
-        const int offset = (DayOfWeek(monthStart) + 5) % 7;
+        const TMonthRow month(FFirstDay, r);
+        const TDateTime monthStart = month.Start;
+        const int monthDays = month.Days;
+        const int offset = month.Offset;
         const int rowTop = captionHeight + r * rowHeight;
         p.fillRect(QRect(0, rowTop, labelWidth, rowHeight), palette().color(QPalette::Button));
         p.setPen(palette().color(QPalette::ButtonText));
@@ -450,6 +478,12 @@ void TmtScheduler::PaintYear(QPainter& p)
             p.fillRect(QRect(x, rowTop, x2 - x, rowHeight), fill);
             p.setPen(grid);
             p.drawLine(x, rowTop, x, rowTop + rowHeight);
+            // The day's number at the foot of its column, under the events.
+            if (day >= 0 && day < monthDays) {
+                p.setPen(palette().color(QPalette::PlaceholderText));
+                p.drawText(QRect(x, rowTop, x2 - x, rowHeight - 2), Qt::AlignHCenter | Qt::AlignBottom,
+                    QString::number(day + 1));
+            }
         }
         p.drawLine(0, rowTop, area.width(), rowTop);
     }
@@ -480,28 +514,18 @@ bool TmtScheduler::TimeAtPoint(const QPoint& aPos, TDateTime& aTime) const
         return true;
     }
     case svtWeeks: {
-        const int cols = FHideWeekend ? 5 : 7;
-        const int captionHeight = fontMetrics().height() + 8;
-        const int rowHeight = std::max(20, (area.height() - captionHeight) / 6);
-        const int colWidth = std::max(1, area.width() / cols);
-        const int w = std::clamp((aPos.y() - captionHeight) / rowHeight, 0, 5);
-        const int c = std::clamp(aPos.x() / colWidth, 0, cols - 1);
+        const TWeeksGeometry g(area, fontMetrics(), FHideWeekend);
+        const int w = std::clamp((aPos.y() - g.CaptionHeight) / g.RowHeight, 0, 5);
+        const int c = std::clamp(aPos.x() / g.ColWidth, 0, g.Cols - 1);
         aTime = VisibleStart() + 7 * w + c;
         return true;
     }
     case svtYear: {
-        const int labelWidth = 70;
-        const int captionHeight = fontMetrics().height() + 6;
-        const int rowHeight = std::max(16, (area.height() - captionHeight) / FYearMonthCount);
-        const double colWidth = std::max(1.0, double(area.width() - labelWidth) / 37.0);
-        const int r = std::clamp((aPos.y() - captionHeight) / rowHeight, 0, FYearMonthCount - 1);
-        int y = 0, m = 0, d = 0;
-        DecodeDate(FFirstDay, y, m, d);
-        const int months = y * 12 + (m - 1) + r;
-        const TDateTime monthStart = EncodeDate(months / 12, months % 12 + 1, 1);
-        const int offset = (DayOfWeek(monthStart) + 5) % 7;
-        const int c = int(std::floor(double(aPos.x() - labelWidth) / colWidth));
-        aTime = monthStart + (c - offset);
+        const TYearGeometry g(area, fontMetrics(), FYearMonthCount);
+        const int r = std::clamp((aPos.y() - g.CaptionHeight) / g.RowHeight, 0, FYearMonthCount - 1);
+        const TMonthRow month(FFirstDay, r);
+        const int c = int(std::floor(double(aPos.x() - g.LabelWidth) / g.ColWidth));
+        aTime = month.Start + (c - month.Offset);
         return true;
     }
     }
