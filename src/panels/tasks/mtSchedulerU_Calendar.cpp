@@ -118,7 +118,19 @@ bool IsLongEvent(TDateTime aStart, TDateTime aFinish, bool aAllDay)
 
 // ================================================================== day and week views
 
-int TmtScheduler::DayHeaderHeight() const { return fontMetrics().height() + 8 + FAllDayLanes * FRowHeight; }
+// The day captions of the day and week views.
+static int DayCaptionHeight(const QFontMetrics& aFm) { return aFm.height() + 8; }
+
+// The width of one of aDays day columns beside a time ruler aRulerWidth wide.
+static int DayColumnWidth(const QRect& aArea, int aRulerWidth, size_t aDays)
+{
+    return std::max(1, (aArea.width() - aRulerWidth) / int(aDays));
+}
+
+int TmtScheduler::DayHeaderHeight() const
+{
+    return DayCaptionHeight(fontMetrics()) + FAllDayLanes * FRowHeight;
+}
 
 void TmtScheduler::LayoutDay()
 {
@@ -126,8 +138,8 @@ void TmtScheduler::LayoutDay()
     if (days.empty())
         return;
     const QRect area = viewport()->rect();
-    const int colWidth = std::max(1, (area.width() - kRulerWidth) / int(days.size()));
-    const int captionHeight = fontMetrics().height() + 8;
+    const int colWidth = DayColumnWidth(area, kRulerWidth, days.size());
+    const int captionHeight = DayCaptionHeight(fontMetrics());
     const TDateTime first = days.front();
     const TDateTime last = days.back() + 1;
     auto colOf = [&](TDateTime aDay) {
@@ -196,8 +208,8 @@ void TmtScheduler::PaintDay(QPainter& p)
     if (days.empty())
         return;
     const QRect area = viewport()->rect();
-    const int colWidth = std::max(1, (area.width() - kRulerWidth) / int(days.size()));
-    const int captionHeight = fontMetrics().height() + 8;
+    const int colWidth = DayColumnWidth(area, kRulerWidth, days.size());
+    const int captionHeight = DayCaptionHeight(fontMetrics());
     const int header = DayHeaderHeight();
     const int top = header - verticalScrollBar()->value();
     const QColor grid(0xDA, 0xDA, 0xDA);
@@ -506,7 +518,7 @@ bool TmtScheduler::TimeAtPoint(const QPoint& aPos, TDateTime& aTime) const
         const std::vector<TDateTime> days = VisibleDays();
         if (days.empty())
             return false;
-        const int colWidth = std::max(1, (area.width() - kRulerWidth) / int(days.size()));
+        const int colWidth = DayColumnWidth(area, kRulerWidth, days.size());
         const int col = std::clamp((aPos.x() - kRulerWidth) / colWidth, 0, int(days.size()) - 1);
         const int top = DayHeaderHeight() - verticalScrollBar()->value();
         const double slots = double(aPos.y() - top) / double(FSlotHeight);
