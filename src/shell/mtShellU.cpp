@@ -9,6 +9,7 @@
 #include "model/AppSettingU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
+#include "panels/tasks/mtAppTaskInfoU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
 #include "shell/chrome/mtDockAreasU.h"
@@ -169,6 +170,8 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     services.Sidebars = FSidebars.get();
     services.Actions = FActions.get();
     services.GlobalData = FGlobal.get();
+    static TmtAppTaskInfo taskInfo;
+    services.TaskInfo = &taskInfo;
     TmtApp::Instance().SetServices(services);
     // Exports ask through the export dialogs; report and print previews show in a window.
     FExportUi = std::make_unique<TmtShellExportUi>(FMain.get());
