@@ -7,8 +7,8 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
@@ -199,13 +199,20 @@ bool TmtApp::OpenMapFile(const QString& aFileName)
     std::unique_ptr<TMindMap> map;
     try {
         TmmXmlStorer storer;
+        storer.SetShowAlerts(!FCollectedOpenErrors);
         map = storer.LoadFromFile(aFileName, QString());
+        if (FCollectedOpenErrors && map && !storer.LoadAlertText(aFileName).isEmpty())
+            FCollectedOpenErrors->append(storer.LoadAlertText(aFileName));
     } catch (const EAbort&) {
         return false;
     } catch (...) {
         // The reader raises with the reason; the user sees it with the file's name.
-        mtHelper->MsgBoxErr(
-            QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage()));
+        const QString msg
+            = QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage());
+        if (FCollectedOpenErrors)
+            FCollectedOpenErrors->append(msg);
+        else
+            mtHelper->MsgBoxErr(msg);
         return false;
     }
     if (!map)
@@ -242,10 +249,33 @@ bool TmtApp::ShowHomemap(bool IgnoreIfMissing)
 
 void TmtApp::HandOverFromOtherInstance(const QString& aFileName)
 {
+    HandOverFromOtherInstance(QStringList { aFileName });
+}
+
+void TmtApp::HandOverFromOtherInstance(const QStringList& aFileNames)
+{
     if (FServices.MainForm)
         FServices.MainForm->BringToFront();
-    if (!aFileName.isEmpty())
-        LoadDocFromFile(aFileName, true, true);
+    QStringList errors;
+    QStringList* const outer = std::exchange(FCollectedOpenErrors, &errors);
+    try {
+        for (const QString& file : aFileNames)
+            if (!file.isEmpty())
+                LoadDocFromFile(file, true, true);
+    } catch (...) {
+        FCollectedOpenErrors = outer;
+        throw;
+    }
+    FCollectedOpenErrors = outer;
+    if (errors.isEmpty())
+        return;
+    // One message for all of them, however many other starts handed files over.
+    constexpr qsizetype Shown = 5;
+    QString msg = errors.mid(0, Shown).join(QStringLiteral("\n\n"));
+    if (errors.size() > Shown)
+        msg += QStringLiteral("\n\n")
+            + GetLangStrFmt(QStringLiteral("sMoreMapsNotOpened"), { int(errors.size() - Shown) });
+    mtHelper->MsgBoxErr(msg);
 }
 
 // ------------------------------------------------------------------ save
