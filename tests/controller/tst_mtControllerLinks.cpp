@@ -214,7 +214,7 @@ private Q_SLOTS:
             << QStringLiteral("https://example.org/find?q=%22two%20words%22") << QString();
         QTest::newRow("file URL with a blank")
             << QStringLiteral("file://%1").arg(Path("my notes.txt")) << true
-            << QUrl::fromLocalFile(Path("my notes.txt")).toString() << QString();
+            << QUrl::fromLocalFile(Path("my notes.txt")).toString(QUrl::FullyEncoded) << QString();
         QTest::newRow("no program for it")
             << QStringLiteral("https://example.org/a b") << false
             << QStringLiteral("https://example.org/a%20b")

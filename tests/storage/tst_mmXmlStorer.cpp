@@ -613,6 +613,38 @@ private Q_SLOTS:
         QCOMPARE(GlyphsOf<TmmTopic>(back.get()).size(), GlyphsOf<TmmTopic>(map.get()).size());
     }
 
+    // A map with values the reader brings into range (inputs of the map
+    // reader's fuzzer) is saved, read and saved again alike.
+    void clampedMapSavesAlike_data()
+    {
+        QTest::addColumn<QString>("seed");
+        QTest::newRow("absurd sizes, zoom and fonts") << "xml_clamped_values.txt";
+        QTest::newRow("relationship line beyond the range") << "relationship-line-beyond-the-range";
+        QTest::newRow("margin that grows the topic beyond the limit")
+            << "margin-1e16-grows-the-topic-beyond-the-limit";
+    }
+    void clampedMapSavesAlike()
+    {
+        QFETCH(QString, seed);
+        QFile f(BrcTest::DataPath(QStringLiteral("fuzz_mapreader/") + seed));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray input = f.readAll();
+        QVERIFY(input.startsWith('X'));
+        TmmXmlStorer storer;
+        storer.SetShowAlerts(false);
+        TMindMap map(true, false);
+        storer.ReadMapBytes(
+            &map, MapArchive(QString::fromUtf8(input.mid(1))), QStringLiteral("seed.vbrk"), QString(), false);
+        QVERIFY(storer.LastLoadReport().ClampedValues > 0);
+        const QString first = Path(QStringLiteral("clamped1.vbrk"));
+        const QString second = Path(QStringLiteral("clamped2.vbrk"));
+        storer.WriteMapFile(&map, first);
+        TMindMap back(true, false);
+        storer.ReadMapFile(&back, first, QString(), false);
+        storer.WriteMapFile(&back, second);
+        CompareMapFiles(first, second);
+    }
+
     // A map read with its password is saved with it, never in the clear; read
     // without one it is refused with the reason.
     void passwordKeptOnSave()

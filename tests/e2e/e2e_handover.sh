@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The single-instance channel of the real program under a private X server,
+# with the file descriptors of an ordinary desktop session (1024):
+#   1. second starts hand over a file that is no map and a map that opens only
+#      in part: each time the running program says so in a message box, OK is
+#      pressed, and the program goes on running (the map that opened shows);
+#   2. another program of the user keeps 2,000 connections open without
+#      sending anything while it hands over 5,000 files that cannot be opened:
+#      every hand-over is answered, the messages come one box at a time, and
+#      afterwards a real second start still hands its map over;
+#   3. File > Exit ends the program normally.
+# Usage: e2e_handover.sh <program> <flood client> <maps folder> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+FLOOD=$2
+MAPS=$3
+WORK=$4
+
+if [ "${BRC_E2E_INNER:-}" != 1 ]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+    export BRC_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$@"
+fi
+
+fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
+
+mkdir -p "$WORK" || fail "no work folder $WORK"
+T=$(mktemp -d "$WORK/handover.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
+    XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+main_window() {
+    local until=$((SECONDS + $1)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+wait_title() { # window, text, seconds
+    local until=$((SECONDS + $3))
+    while [ $SECONDS -lt $until ]; do
+        [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == *"$2"* ]] && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
+# A visible window of the program other than its main window (a message
+# box), waiting up to $1 seconds.
+other_window() {
+    local until=$((SECONDS + $1)) id
+    while [ $SECONDS -lt $until ]; do
+        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.3
+    done
+    return 1
+}
+
+alive() { kill -0 "$PID" 2>/dev/null || fail "the program died: $1 (see $T/program.log)"; }
+
+# Presses OK on the message box that is up; false when none came within $1 seconds.
+press_ok() {
+    local box
+    box=$(other_window "$1") || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    sleep 0.3
+    xdotool key --clearmodifiers Return
+    sleep 1
+    return 0
+}
+
+ulimit -n 1024
+"$BIN" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+SOCK=$(ls "$XDG_RUNTIME_DIR"/brindlecove-* 2>/dev/null | head -n1)
+[ -S "$SOCK" ] || fail "the program does not listen in $XDG_RUNTIME_DIR"
+
+# 1. A file that is no map, then a map whose notes cannot be read.
+echo "not a map" >"$T/bad.vbrk"
+timeout 60 "$BIN" "$T/bad.vbrk" >"$T/second.log" 2>&1 || fail "the second start ended with an error"
+press_ok 20 || fail "no message about $T/bad.vbrk"
+alive "after OK on the message about a handed-over file that is no map"
+cp "$MAPS/damaged_notes_crc.vbrk" "$T/partly.vbrk"
+timeout 60 "$BIN" "$T/partly.vbrk" >>"$T/second.log" 2>&1 || fail "the second start ended with an error"
+press_ok 20 || fail "no message about the map that opened in part"
+alive "after OK on the message about a map that opened in part"
+wait_title "$WID" "[partly] - Brindlecove" 20 || fail "the map that opened in part is not shown: $(xdotool getwindowname "$WID")"
+
+# 2. 2,000 silent connections and 5,000 failing hand-overs.
+FILES=()
+for i in $(seq -w 1 40); do echo "damaged $i" >"$T/damaged$i.vbrk"; FILES+=("$T/damaged$i.vbrk"); done
+timeout 600 "$FLOOD" "$SOCK" 2000 5000 "${FILES[@]}" >"$T/flood.log" 2>&1
+RC=$?
+cat "$T/flood.log"
+[ $RC -eq 0 ] || fail "not every hand-over was answered: $(cat "$T/flood.log")"
+alive "after the flood"
+BOXES=0
+while press_ok 5; do
+    BOXES=$((BOXES + 1))
+    [ $BOXES -eq 1 ] && command -v import >/dev/null && import -window root "$WORK/e2e_handover_box.png" 2>/dev/null
+    [ $BOXES -le 10 ] || fail "more than 10 message boxes for the failed hand-overs"
+done
+echo "message boxes after the flood: $BOXES"
+alive "after the messages of the flood"
+FDS=$(ls /proc/"$PID"/fd | wc -l)
+[ "$FDS" -lt 200 ] || fail "the program holds $FDS file descriptors after the flood"
+[ -S "$SOCK" ] || fail "the program no longer listens"
+cp "$MAPS/map_rich.vbrk" "$T/handed.vbrk"
+timeout 60 "$BIN" "$T/handed.vbrk" >>"$T/second.log" 2>&1 || fail "the last second start ended with an error"
+wait_title "$WID" "[handed] - Brindlecove" 30 || fail "the handed-over map is not shown: $(xdotool getwindowname "$WID")"
+command -v import >/dev/null && import -window root "$WORK/e2e_handover_after.png" 2>/dev/null
+
+# 3. Exit.
+xdotool windowactivate --sync "$WID" 2>/dev/null
+xdotool key --clearmodifiers alt+f; sleep 0.6
+xdotool key --clearmodifiers x; sleep 0.6
+until=$((SECONDS + 30))
+while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
+kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+wait "$PID"
+RC=$?
+[ $RC -eq 0 ] || fail "the program ended with $RC"
+echo "e2e: hand-over passed"
+rm -rf "$T"
+exit 0
