@@ -1,5 +1,7 @@
 #include "BrcTest.h"
 
+#include "mmWriterChild.h"
+
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
@@ -273,26 +275,10 @@ namespace {
 // reported success.
 int PackChild(const QString& aTarget, const QString& aText)
 {
-    TMindMap map(true, true);
-    {
-        TmtUpdateScope scope(&map);
-        map.AddRootTopic()->SetShapeText(aText);
-        for (int i = 0; i < 30; ++i) {
-            auto* t = new TmmTopic(&map);
-            map.GetRootTopic()->InsertSubTopicBefore(t, nullptr);
-            t->AddExtraNotes("{\\rtf1 " + aText.toUtf8() + "}", aText);
-        }
-    }
+    const std::unique_ptr<TMindMap> map = MapReading(aText);
     TmmPackOptions o;
     o.TargetFile = aTarget;
-    try {
-        MmPackMindMap(&map, QStringLiteral("/maps/plan.vbrk"), {}, o);
-    } catch (const Exception& e) {
-        std::printf("failed: %s\n", qPrintable(e.Message()));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(aText));
-    return 0;
+    return ReportWrite(aText, [&] { MmPackMindMap(map.get(), QStringLiteral("/maps/plan.vbrk"), {}, o); });
 }
 
 int EarlyMain(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
+#include "mmWriterChild.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
@@ -1071,26 +1072,10 @@ int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
         int DelayMs = 0;
         void BeforeReplace(const QString&, const QString&) override { QThread::msleep(ulong(DelayMs)); }
     };
-    TMindMap map(true, true);
-    {
-        TmtUpdateScope scope(&map);
-        map.AddRootTopic()->SetShapeText(aText);
-        for (int i = 0; i < 50; ++i) {
-            auto* t = new TmmTopic(&map);
-            map.GetRootTopic()->InsertSubTopicBefore(t, nullptr);
-            t->AddExtraNotes("{\\rtf1 " + aText.toUtf8() + "}", aText);
-        }
-    }
+    const std::unique_ptr<TMindMap> map = MapReading(aText);
     TDelayedStorer storer;
     storer.DelayMs = aDelayMs;
-    try {
-        storer.SaveToFile(&map, aFile, 5);
-    } catch (const Exception& e) {
-        std::printf("failed: %s\n", qPrintable(e.Message()));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(aText));
-    return 0;
+    return ReportWrite(aText, [&] { storer.SaveToFile(map.get(), aFile, 5); });
 }
 
 // Runs the other program of concurrentSavesOfOneFile when asked to.
