@@ -4,11 +4,11 @@
 //
 //   brc_e2e_flood <socket> <idle connections> <hand-overs> <file>...
 //
-// Opens the idle connections first and keeps them open while it hands over
-// the files (one connection each, cycling through the files, each waiting up
-// to 10 seconds for the answer "1"), then closes them. Prints
-// "answered <n> of <m>, idle <k> of <j>" and ends with 0 when every hand-over
-// was answered.
+// Hands over the files (one connection each, cycling through the files, each
+// waiting up to 10 seconds for the answer "1"), then opens the idle
+// connections and hands over ten more while they are open, then closes them.
+// Prints "answered <n> of <m>, idle <k> of <j>" and ends with 0 when every
+// hand-over was answered.
 
 #include <cerrno>
 #include <cstdio>
@@ -85,16 +85,20 @@ int main(int argc, char** argv)
     const char* path = argv[1];
     const int idle = std::atoi(argv[2]);
     const int count = std::atoi(argv[3]);
+    int answered = 0;
+    const auto handOver = [&](int aCount) {
+        for (int i = 0; i < aCount; ++i)
+            if (HandOver(path, argv[4 + i % (argc - 4)]))
+                ++answered;
+    };
+    handOver(count);
     std::vector<int> open;
     for (int i = 0; i < idle; ++i)
         if (const int fd = Connect(path); fd >= 0)
             open.push_back(fd);
-    int answered = 0;
-    for (int i = 0; i < count; ++i)
-        if (HandOver(path, argv[4 + i % (argc - 4)]))
-            ++answered;
+    handOver(10);
     for (int fd : open)
         ::close(fd);
-    std::printf("answered %d of %d, idle %zu of %d\n", answered, count, open.size(), idle);
-    return answered == count ? 0 : 1;
+    std::printf("answered %d of %d, idle %zu of %d\n", answered, count + 10, open.size(), idle);
+    return answered == count + 10 ? 0 : 1;
 }

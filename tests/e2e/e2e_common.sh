@@ -42,3 +42,12 @@ wait_title() { # window, text, seconds
     done
     return 1
 }
+
+# A picture of the whole screen into $1, when an X screenshot tool is there.
+shot() {
+    if command -v import >/dev/null; then
+        import -window root "$1" 2>/dev/null
+    elif command -v convert >/dev/null; then
+        convert x:root "$1" 2>/dev/null
+    fi
+}
