@@ -5,6 +5,8 @@
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
+#include <QScopeGuard>
+
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "kz/KzExceptionReportU.h"
@@ -25,6 +27,10 @@
 #include <QMetaObject>
 
 namespace {
+
+// While a hand-over from other starts runs: the notes on maps that opened
+// only in part, told with the failures in one message (GUI thread only).
+QStringList* gCollectedOpenNotices = nullptr;
 
 const char* const kUnit = "src/controller/mtControllerU_Docs";
 
@@ -201,8 +207,9 @@ bool TmtApp::OpenMapFile(const QString& aFileName)
         TmmXmlStorer storer;
         storer.SetShowAlerts(!FCollectedOpenErrors);
         map = storer.LoadFromFile(aFileName, QString());
-        if (FCollectedOpenErrors && map && !storer.LoadAlertText(aFileName).isEmpty())
-            FCollectedOpenErrors->append(storer.LoadAlertText(aFileName));
+        if (FCollectedOpenErrors && gCollectedOpenNotices && map
+            && !storer.LoadAlertText(aFileName).isEmpty())
+            gCollectedOpenNotices->append(storer.LoadAlertText(aFileName));
     } catch (const EAbort&) {
         return false;
     } catch (...) {
@@ -256,17 +263,21 @@ void TmtApp::HandOverFromOtherInstance(const QStringList& aFileNames)
 {
     if (FServices.MainForm)
         FServices.MainForm->BringToFront();
-    QStringList errors;
-    QStringList* const outer = std::exchange(FCollectedOpenErrors, &errors);
-    try {
+    QStringList failures;
+    QStringList notices;
+    {
+        QStringList* const outer = std::exchange(FCollectedOpenErrors, &failures);
+        QStringList* const outerNotices = std::exchange(gCollectedOpenNotices, &notices);
+        const auto restore = qScopeGuard([&] {
+            FCollectedOpenErrors = outer;
+            gCollectedOpenNotices = outerNotices;
+        });
         for (const QString& file : aFileNames)
             if (!file.isEmpty())
                 LoadDocFromFile(file, true, true);
-    } catch (...) {
-        FCollectedOpenErrors = outer;
-        throw;
     }
-    FCollectedOpenErrors = outer;
+    // Maps that did not open first, then those that opened only in part.
+    const QStringList errors = failures + notices;
     if (errors.isEmpty())
         return;
     // One message for all of them, however many other starts handed files over.
@@ -275,7 +286,10 @@ void TmtApp::HandOverFromOtherInstance(const QStringList& aFileNames)
     if (errors.size() > Shown)
         msg += QStringLiteral("\n\n")
             + GetLangStrFmt(QStringLiteral("sMoreMapsNotOpened"), { int(errors.size() - Shown) });
-    mtHelper->MsgBoxErr(msg);
+    if (failures.isEmpty())
+        mtHelper->MsgBoxWarn(msg);
+    else
+        mtHelper->MsgBoxErr(msg);
 }
 
 // ------------------------------------------------------------------ save
