@@ -14,6 +14,7 @@
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mtFont.h"
+#include "shell/support/KzVersionCheckFormU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/tools/mmPanMMViewToolU.h"
 
@@ -91,7 +92,7 @@ void TfrmActions::AddToolHelpLists()
     // Exporter list: only the PowerPoint item is visible.
     Add(L::Exporter, QStringLiteral("actExportPPT"), QStringLiteral("PowerPoint Presentation (*.ppt)"))
         .En(A::HasCntr)
-        .Wait(QStringLiteral("the PowerPoint export (not part of an issue yet)"));
+        .Ex([] { App().ExportToPPT(); });
     struct TReport {
         const char* Name;
         const char* Key;
@@ -116,7 +117,7 @@ void TfrmActions::AddToolHelpLists()
         if (key)
             spec.CaptionKey = QString::fromLatin1(key);
         if (type == etUndefined)
-            spec.Wait(QStringLiteral("the Word export (not part of an issue yet)"));
+            spec.Ex([] { App().OldExportToWordDoc(); });
         else
             spec.Ex([type] { App().ExportActiveMindMapWithFastReport(type); });
     }
@@ -140,8 +141,9 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpFeedback"), QStringLiteral("&Questions and Comments"), {},
         QStringLiteral("Request tech support or send us feedback through email"))
         .Ex([this] { HelpMail(true); });
-    Add(L::Others, QStringLiteral("actHelpCheckUpdate"), QStringLiteral("Check for &Update..."))
-        .Wait(QStringLiteral("the version check (not part of an issue yet)"));
+    Add(L::Others, QStringLiteral("actHelpCheckUpdate"), QStringLiteral("Check for &Update...")).Ex([] {
+        ShowVersionCheckOnDemand();
+    });
     Add(L::Others, QStringLiteral("actHelpUpdaterProxySettings"),
         QStringLiteral("Proxy Settings for Updates Checking"))
         .Hide()
