@@ -304,7 +304,9 @@ int MmRemoveStaleTemporaries(const QString& aFileName, QLatin1String aTempExt)
     int removed = 0;
     const time_t now = ::time(nullptr);
     for (const QString& name : names) {
-        // Exactly the names a save of this file makes.
+        // Exactly the names a save of this file makes (the filter ignores case).
+        if (!name.startsWith(stem + u'.') || !name.endsWith(aTempExt))
+            continue;
         const QStringView random
             = QStringView(name).mid(stem.size() + 1, name.size() - stem.size() - 1 - aTempExt.size());
         if (random.size() != TempRandomChars || !std::all_of(random.begin(), random.end(), [](QChar c) {

@@ -728,6 +728,7 @@ private Q_SLOTS:
         put(QStringLiteral("plan.live0001.~tempvbrk"), bytes.left(100)); // a save running now
         put(QStringLiteral("other.abcdefgh.~tempvbrk"), bytes); // another map's
         put(QStringLiteral("plan.abc.~tempvbrk"), bytes); // not a name a save makes
+        put(QStringLiteral("PLAN.k3j9x0qa.~tempvbrk"), bytes); // the map "PLAN.vbrk"'s
         const int held
             = ::open(QFile::encodeName(dir.filePath(QStringLiteral("plan.live0001.~tempvbrk"))).constData(),
                 O_RDONLY | O_CLOEXEC);
@@ -738,7 +739,8 @@ private Q_SLOTS:
             QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
         ::close(held);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            (QStringList { QStringLiteral("other.abcdefgh.~tempvbrk"), QStringLiteral("plan.abc.~tempvbrk"),
+            (QStringList { QStringLiteral("PLAN.k3j9x0qa.~tempvbrk"),
+                QStringLiteral("other.abcdefgh.~tempvbrk"), QStringLiteral("plan.abc.~tempvbrk"),
                 QStringLiteral("plan.live0001.~tempvbrk"), QStringLiteral("plan.vbrk") }));
     }
 
