@@ -75,7 +75,7 @@ const TRow kRows[] = {
     { "actViewWelcomePage", false, false, "waits: start page" },
     { "actViewShowTaskRelationInMap", false, false, "hidden, no handler" },
     { "actViewShowTaskInfoInMap", true, true, "does nothing" },
-    { "actShowProjectFolder", false, false, "waits: issue 26 project folder sidebar" },
+    { "actShowProjectFolder", true, true, "shows the project folder sidebar and focuses it" },
     // Insert.
     { "actInsertSubTopic", false, true, "inserts a sub-topic (Ins)" },
     { "actInsertSubtopicForMouseNearTopic", false, false, "hidden; waits: issue 24 canvas popup" },
@@ -110,7 +110,7 @@ const TRow kRows[] = {
     { "actTopicDeleteSelectedIcon", false, true, "controller deletes the selected/clicked icon" },
     { "actTopicNotes", false, true, "shows or hides the notes sidebar" },
     { "actTopicClearNotes", false, true, "controller ClearTopicNotes" },
-    { "actTopicImgFromLib", false, false, "waits: issue 26 image library" },
+    { "actTopicImgFromLib", false, true, "shows or hides the image library sidebar" },
     { "actTopicImgFromFile", false, false, "waits: picture dialog" },
     { "actTopicClearImage", false, true, "controller ClearImage" },
     { "actTopicResetImgSize", false, true, "controller ResetTopicImageSize" },
