@@ -281,7 +281,7 @@ int PackChild(const QString& aTarget, const QString& aText)
     return ReportWrite(aText, [&] { MmPackMindMap(map.get(), QStringLiteral("/maps/plan.vbrk"), {}, o); });
 }
 
-int EarlyMain(int argc, char** argv)
+int TestmmPackEarlyMain(int argc, char** argv)
 {
     if (argc != 4 || qstrcmp(argv[1], "--pack-child") != 0)
         return -1;
@@ -291,5 +291,5 @@ int EarlyMain(int argc, char** argv)
 }
 }
 
-BRC_TEST_MAIN_EARLY(TestmmPack, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestmmPack, TestmmPackEarlyMain)
 #include "tst_mmPack.moc"
