@@ -4,7 +4,9 @@
 #   BrcSyntaxOnly.sh compile <compiler command...>
 #       runs the command with -fsyntax-only (every error and warning, no code)
 #       and leaves an empty file where the object would be; precompiled
-#       headers are built for real, since the later compiles load them.
+#       headers are built for real, since the later compiles load them. A
+#       source the build marks with -DBRC_SYNTAX_CHECK_SKIP=<reason> is not
+#       compiled: a line names it and the reason.
 #   BrcSyntaxOnly.sh link <linker command...>
 #       runs nothing and leaves an empty file where the program would be.
 set -uo pipefail
@@ -21,7 +23,17 @@ compile)
     case "$out" in
     "" | *.gch | *.pch) exec "$@" ;;
     esac
-    "$@" -fsyntax-only || exit $?
+    skip=""
+    for a in "$@"; do
+        case "$a" in -DBRC_SYNTAX_CHECK_SKIP=*) skip="${a#-DBRC_SYNTAX_CHECK_SKIP=}" ;; esac
+    done
+    if [ -n "$skip" ]; then
+        # The build marks sources this compiler cannot take for a reason
+        # outside the project (a library header); say so and go on.
+        echo "compile check: skipped ${out##*/} ($skip)"
+    else
+        "$@" -fsyntax-only || exit $?
+    fi
     ;;
 link) ;;
 *)
