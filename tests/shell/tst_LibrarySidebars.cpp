@@ -8,6 +8,7 @@
 
 #include "model/AppSettingU.h"
 #include "model/mmIconU.h"
+#include "model/mmTopicImageU.h"
 #include "model/mtCommandU.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
