@@ -234,12 +234,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(Path("my notes.txt"), "text"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(App().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         launcher.OpenUrlResult = programFound;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(link, QString(), false);
-        QCOMPARE(App().OpenHyperlink(&hyperlink), error.isEmpty());
+        QCOMPARE(Ctl().OpenHyperlink(&hyperlink), error.isEmpty());
         QCOMPARE(launcher.OpenedUrls.size(), opened.isEmpty() ? 0 : 1);
         if (!opened.isEmpty())
             QCOMPARE(launcher.OpenedUrls.value(0).toString(QUrl::FullyEncoded), opened);
@@ -429,20 +429,20 @@ private Q_SLOTS:
     void mapAttachmentSavedWithinTheSecondComesBack()
     {
         TOpsShell shell;
-        QVERIFY(!App().AddNewBlankDoc(true, Path("quick.vbrk"), false));
+        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("quick.vbrk"), false));
         const QByteArray original = ReadFile(Path("quick.vbrk"));
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("quick.vbrk"), original);
-        SelectOnly(map, a);
+        SelectOnlyTopic(map, a);
 
-        App().OpenAttachment(0);
-        TMindMap* inner = App().ActiveMindMap();
+        Ctl().OpenAttachment(0);
+        TMindMap* inner = Ctl().ActiveMindMap();
         const QString copy = attachment->TempFileName();
         QCOMPARE(inner->GetFileName(), copy);
         const QDateTime opened = QFileInfo(copy).lastModified();
         AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("quick edit"));
-        QVERIFY(App().SaveToFile(inner, QString(), false));
+        QVERIFY(Ctl().SaveToFile(inner, QString(), false));
         // The save happened within the same second: the stamp is as it was.
         QFile stamped(copy);
         QVERIFY(stamped.open(QIODevice::ReadWrite));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         stamped.close();
         const QByteArray saved = ReadFile(copy);
         QVERIFY(saved != original);
-        QVERIFY(App().CloseMapByViewCntr(App().ActiveViewCntr()));
+        QVERIFY(Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         QCOMPARE(attachment->DataStream(), saved);
         QVERIFY(map->GetIsDirty());
         QVERIFY(!QFileInfo::exists(copy));
