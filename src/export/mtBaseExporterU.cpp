@@ -31,6 +31,27 @@ QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
     return out;
 }
 
+namespace {
+
+// The descendants of aTop as a person reads the map: the central topic's
+// (and a floating topic's) children in their order, the right-side main
+// topics from top to bottom and the left-side ones from bottom to top, each
+// followed by its branch from top to bottom. Folded branches included.
+void AppendBranchInReadingOrder(TmmTopic* aTop, TmtGlyphList& aList)
+{
+    auto* map = dynamic_cast<TMindMap*>(aTop->GetMindMap());
+    const bool mainTopic = aTop->GetLevel() == 2 && !aTop->IsFloating()
+        && (aTop->GetSide() == msLeft || aTop->GetSide() == msRight);
+    if (map && (aTop->IsRoot() || aTop->IsFloating() || mainTopic))
+        map->GetChildTopicsInBuzanOrder(aTop, &aList, 0);
+    else
+        // Deeper in a branch each side reads from top to bottom, which is
+        // the side-ordered walk.
+        aTop->GetAllChildInBuzanOrder(&aList, -1, true);
+}
+
+} // namespace
+
 TBaseExporter::TBaseExporter(TMindMap* aMindMap)
     : FMindMap(aMindMap)
 {
@@ -91,7 +112,7 @@ QString TBaseExporter::GetDefaultFileName() const
 {
     const TmmTopic* t
         = !FRootTopics.empty() ? FRootTopics.front() : (FMindMap ? FMindMap->GetRootTopic() : nullptr);
-    return MmTopicTextOneLine(t, QString());
+    return MmTopicTextOneLine(t, QStringLiteral(" "));
 }
 
 QString TBaseExporter::GetFileTypeDesc() const { return GetLangStr(QStringLiteral("lngUnknownFileDesc")); }
@@ -126,7 +147,7 @@ std::vector<TmmTopic*> TBaseExporter::ExportOrder(
         if (!aIncludeSubtopics || !top->GetMindMap())
             continue;
         TmtGlyphList list(top->GetMindMap(), false);
-        top->GetAllChildInBuzanOrder(&list, -1, true);
+        AppendBranchInReadingOrder(top, list);
         for (qsizetype i = 0; i < list.Count(); ++i) {
             auto* t = static_cast<TmmTopic*>(list.Items(i));
             if (!seen.contains(t)) {

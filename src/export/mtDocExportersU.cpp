@@ -175,7 +175,9 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         cf.setFontWeight(QFont::Bold);
         cf.setFontPointSize(kHeadingPt[level - 1]);
         newBlock(bf, cf);
-        c.insertText(MmTopicTextOneLine(aTopic, QString()), cf);
+        // A caption of several lines keeps its line breaks (a blank where
+        // the format has none).
+        c.insertText(MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator)), cf);
     }
 
     if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->GetDocContent()
