@@ -64,11 +64,15 @@ bool TBaseExporter::ExportToStream(QIODevice& /*aStream*/, const QString& /*aFil
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite)
 {
     const QFileInfo target(aFileName);
+    // A missing folder stays missing: the file goes only where it was asked to.
+    if (!target.absoluteDir().exists())
+        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
+            { aFileName, QDir::toNativeSeparators(target.absolutePath()) }));
     QTemporaryFile tmp(
         target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
     if (!tmp.open())
-        throw Exception(
-            QStringLiteral("Cannot write into the folder of %1: %2").arg(aFileName, tmp.errorString()));
+        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderNotWritable"),
+            { aFileName, QDir::toNativeSeparators(target.absolutePath()), tmp.errorString() }));
     const QString tmpName = tmp.fileName();
     tmp.close();
     if (!aWrite(tmpName))

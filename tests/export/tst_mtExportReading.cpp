@@ -2,7 +2,7 @@
 // person reads the map, captions of two lines on two lines (on one line with
 // a blank where the format has no line break inside a heading). Each format
 // is read back by the reader Debian has for it: LibreOffice (DOCX, RTF,
-// HTML, when installed), unzip for the Word archive, pdftotext.
+// HTML, when installed), unzip for the Word archive, pdftotext, cmark.
 
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
@@ -148,6 +148,15 @@ QString ByLibreOffice(const QString& aFile, const QString& aWork)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<no output>");
 }
 
+// The text of the HTML a CommonMark reader makes of a Markdown file.
+QString ByCmark(const QString& aFile)
+{
+    const QString html = Run(QStringLiteral("cmark"), { aFile });
+    QTextDocument doc;
+    doc.setHtml(html);
+    return doc.toPlainText();
+}
+
 QString Export(
     TMindMap* aMap, const std::vector<TmmTopic*>& aTops, TNewExportType aType, const QString& aFile)
 {
@@ -190,6 +199,8 @@ private Q_SLOTS:
         QTest::newRow("text") << int(netText) << QStringLiteral("p.txt") << QStringLiteral("utf16");
         QTest::newRow("pdf/pdftotext")
             << int(netPdf) << QStringLiteral("p.pdf") << QStringLiteral("pdftotext");
+        QTest::newRow("markdown/cmark")
+            << int(netMarkdown) << QStringLiteral("p.md") << QStringLiteral("cmark");
     }
     void topicsInReadingOrder()
     {
@@ -221,6 +232,12 @@ private Q_SLOTS:
             if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
                 QSKIP("pdftotext (poppler-utils) is not installed");
             text = Run(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
+        } else if (reader == u"cmark") {
+            if (QStandardPaths::findExecutable(QStringLiteral("cmark")).isEmpty())
+                QSKIP("cmark is not installed");
+            text = ByCmark(path);
+            // An ATX heading holds one line.
+            expected = kReadingOneLine;
         }
         QCOMPARE(Lines(text), expected);
     }
@@ -239,6 +256,87 @@ private Q_SLOTS:
         auto dec = QStringDecoder(QStringDecoder::Utf16LE);
         QCOMPARE(Lines(dec.decode(ReadAll(path).mid(2))),
             (QStringList { QStringLiteral("Schedule"), QStringLiteral("End"), QStringLiteral("Start") }));
+    }
+
+    // Markdown as a CommonMark reader renders it: emphasis whose run ends in
+    // a blank, typed entities and tags, an empty topic, lists and a table.
+    void markdownAsCmarkShowsIt()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("cmark")).isEmpty())
+            QSKIP("cmark is not installed");
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* root = map->GetRootTopic();
+        TmmTopic* typed = Insert(*map, root, QStringLiteral("a &lt; b <b>x</b> 1*2*3 #5"));
+        TmmTopic* empty = Insert(*map, typed, QStringLiteral("x"));
+        {
+            TmtUpdateScope scope(map.get());
+            empty->SetShapeText(QString());
+        }
+        TmmTopic* rich = Insert(*map, root, QStringLiteral("literal"));
+        {
+            // "Important " in bold and "maybe " in italic, each run ending in
+            // a blank, then plain text; a two-item list; a 2 x 2 table.
+            QTextDocument doc;
+            QTextCursor c(&doc);
+            QTextCharFormat bold, italic, plain;
+            bold.setFontWeight(QFont::Bold);
+            italic.setFontItalic(true);
+            c.insertText(QStringLiteral("Important "), bold);
+            c.insertText(QStringLiteral("text and "), plain);
+            c.insertText(QStringLiteral("maybe "), italic);
+            c.insertText(QStringLiteral("later."), plain);
+            c.insertBlock(QTextBlockFormat(), plain);
+            c.insertText(QStringLiteral("first"), plain);
+            c.createList(QTextListFormat::ListDisc);
+            c.insertBlock();
+            c.insertText(QStringLiteral("second"), plain);
+            c.insertBlock(QTextBlockFormat(), plain);
+            c.setBlockFormat(QTextBlockFormat());
+            QTextTable* table = c.insertTable(2, 2);
+            table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Head"));
+            table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("a|b"));
+            rich->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+            rich->SetDocCharCount(doc.characterCount());
+        }
+        typed->AddExtraNotes(QByteArrayLiteral("{\\rtf1\\ansi {\\b Note }with \\'26amp; and 2 * 3}"),
+            QStringLiteral("Note with &amp; and 2 * 3"));
+        ExportTestArrange(*map);
+        TmtGlyphList tops(map.get(), false);
+        map->GetTopLevelTopicList(&tops, 0);
+        const QString file
+            = Export(map.get(), { root }, netMarkdown, FDir.filePath(QStringLiteral("reader.md")));
+        const QString html = Run(QStringLiteral("cmark"), { file });
+        QVERIFY2(!html.isEmpty(), qPrintable(QString::fromUtf8(ReadAll(file))));
+        const QString md = QString::fromUtf8(ReadAll(file));
+        QVERIFY2(!html.contains(u'*') || html.contains(QStringLiteral("1*2*3")), qPrintable(html));
+        for (const char* part : {
+                 "<h2>a &amp;lt; b &lt;b&gt;x&lt;/b&gt; 1*2*3 #5</h2>", // the caption as typed
+                 "<p><strong>Note</strong> with &amp;amp; and 2 * 3</p>", // the notes
+                 "<h3></h3>\n<h2>literal</h2>", // the empty topic keeps its own heading
+                 "<p><strong>Important</strong> text and <em>maybe</em> later.</p>",
+                 "<li>first</li>\n<li>second</li>",
+             })
+            QVERIFY2(html.contains(QString::fromUtf8(part)),
+                qPrintable(QString::fromUtf8(part) + u'\n' + html + md));
+        // The table as a pipe table: its text, the bar in a cell escaped.
+        QVERIFY2(md.contains(QStringLiteral("| Head |  |\n| --- | --- |\n|  | a\\|b |")), qPrintable(md));
+    }
+
+    // Markdown into a missing folder fails as every export does: nothing is created.
+    void markdownIntoMissingFolderCreatesNothing()
+    {
+        TReadingMap fix;
+        const QString missing = FDir.filePath(QStringLiteral("missing"));
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(netMarkdown, fix.Map.get());
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = true; // a picture to write beside it
+        try {
+            exporter->PerformExport(fix.Whole(), missing + QStringLiteral("/plan.md"), true, options.get());
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("does not exist")), qPrintable(e.Message()));
+        }
+        QVERIFY(!QFileInfo::exists(missing));
     }
 };
 
