@@ -7,7 +7,9 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -161,14 +163,37 @@ private Q_SLOTS:
         QCOMPARE(MediaBoxes(ReadAll(Path(QStringLiteral("map.pdf")))).size(), 1);
     }
 
-    void noPrinterSaysSo()
+    // Without a printer: the message says so and offers a PDF file; declined,
+    // nothing is printed; accepted, the chosen file holds the printed page.
+    void noPrinterOffersPdf_data()
     {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("declined") << false;
+        QTest::newRow("pdf file") << true;
+    }
+    void noPrinterOffersPdf()
+    {
+        QFETCH(bool, accept);
         TmtPrintMM::SetHasPrinterOverride(0);
         const QString png = Path(QStringLiteral("map.png"));
         QVERIFY(Picture(100, 80).save(png));
-        QVERIFY(!TmtPrintMM().PrintMMBmp(png, u"Plan"_qs, false, pmScale, 0.8, 1.0));
-        QCOMPARE(FUi.Messages.size(), 1);
-        QCOMPARE(FUi.Messages[0].Text, u"You need at least one printer installed to perform this action!"_qs);
+        const QString pdf = Path(accept ? QStringLiteral("Plan.pdf") : QStringLiteral("Declined.pdf"));
+        FUi.MessageAnswers = { accept ? mrYes : mrNo };
+        FUi.FileAnswers = { pdf };
+        QCOMPARE(TmtPrintMM().PrintMMBmp(png, u"Plan"_qs, false, pmScale, 0.8, 1.0), accept);
+        QVERIFY(!FUi.Messages.isEmpty());
+        QCOMPARE(FUi.Messages[0].Text,
+            u"You need at least one printer installed to perform this action!\n\nNo printer is installed. Print into a PDF file instead?"_qs);
+        QCOMPARE(QFileInfo::exists(pdf), accept);
+        if (accept) {
+            QVERIFY(ReadAll(pdf).startsWith("%PDF"));
+            QCOMPARE(MediaBoxes(ReadAll(pdf)).size(), 1);
+        }
+        // Nothing else is left in the folder (no temporary file).
+        QCOMPARE(QDir(FDir.path()).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden),
+            QStringList());
+        FUi.MessageAnswers.clear();
+        FUi.FileAnswers.clear();
     }
 
     void unreadablePictureSaysNotEnoughResources()
