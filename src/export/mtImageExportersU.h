@@ -35,7 +35,9 @@ QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox);
 // array for a null image.
 QByteArray MmEncodePng(const QImage& aImage);
 
-// Writes a GIF of aImage (median-cut palette of 256 colours) through giflib.
+// Writes a GIF of aImage through giflib: its own colours when it has at most
+// 256; otherwise the colours of large areas exactly and a median-cut palette
+// for the rest, dithered (gradients keep their colour, lines and text stay crisp).
 bool MmWriteGif(const QImage& aImage, const QString& aFileName, QString* aError);
 
 class TmmExporterBase {
