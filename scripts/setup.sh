@@ -19,6 +19,7 @@ PACKAGES=(
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth xdotool
+    libreoffice-writer-nogui libreoffice-impress-nogui poppler-utils
     dbus xdg-utils
 )
 

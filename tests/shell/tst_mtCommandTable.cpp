@@ -186,11 +186,11 @@ const TRow kRows[] = {
     { "actNavToggleExpandingBaseOnSelected", false, true, "controller ToggleExpanding" },
     { "actNavFocusMap", false, true, "controller FocusWorkingMap" },
     // Exporter.
-    { "actExportPPT", false, false, "waits: PowerPoint export" },
+    { "actExportPPT", false, true, "save dialog, controller ExportToPPT" },
     { "actExportXls", false, true, "hidden; controller report export xls" },
     { "actExportOdt", false, true, "hidden; controller report export odt" },
     { "actExportOds", false, true, "hidden; controller report export ods" },
-    { "actExportDoc", false, false, "hidden; waits: Word export" },
+    { "actExportDoc", false, true, "hidden; save dialog, controller OldExportToWordDoc" },
     { "actExportHtml", false, true, "hidden; controller report export html" },
     { "actExportPDF", false, true, "hidden; controller report export pdf" },
     { "actExportTxt", false, true, "hidden; controller report export txt" },
@@ -216,7 +216,7 @@ const TRow kRows[] = {
     { "actMoveUpSelected", false, true, "controller MoveUpSelectedTopic" },
     { "actMoveDownSelected", false, true, "controller MoveDownSelectedTopic" },
     { "actInsertDateTime", false, false, "waits: date and time dialog" },
-    { "actSplitAndImportWordDocOutline", false, false, "waits: Word outline import" },
+    { "actSplitAndImportWordDocOutline", false, true, "open dialog, controller ImportAndSplitWordDocument" },
     { "actTags", false, false, "waits: issue 26 tag selector" },
 };
 // clang-format on
