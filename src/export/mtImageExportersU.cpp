@@ -180,6 +180,20 @@ QByteArray MmEncodePng(const QImage& aImage)
     return png;
 }
 
+double MmMapImageScale(TMindMap* aMindMap, float aZoom)
+{
+    if (!aMindMap || !aMindMap->GetRootTopic() || aZoom <= 0)
+        return 1;
+    const QRect rect = ContentRect(aMindMap, aZoom);
+    if (rect.isEmpty())
+        return 1;
+    const double area = double(rect.width()) * double(rect.height());
+    const double scale
+        = std::min({ 1.0, kMaxSide / rect.width(), kMaxSide / rect.height(), std::sqrt(kMaxPixels / area) });
+    // A little below the limit, so that truncation cannot push it over.
+    return scale < 1 ? scale * 0.995 : 1.0;
+}
+
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale)
 {
     if (aAppliedScale)
@@ -190,12 +204,8 @@ QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* 
     QRect rect = ContentRect(aMindMap, z);
     if (rect.isEmpty())
         return {};
-    const double area = double(rect.width()) * double(rect.height());
-    double scale
-        = std::min({ 1.0, kMaxSide / rect.width(), kMaxSide / rect.height(), std::sqrt(kMaxPixels / area) });
+    const double scale = MmMapImageScale(aMindMap, aZoom);
     if (scale < 1) {
-        // A little below the limit, so that truncation cannot push it over.
-        scale *= 0.995;
         z = float(double(aZoom) * scale);
         rect = ContentRect(aMindMap, z);
         if (aAppliedScale)
@@ -470,6 +480,20 @@ bool TmmExporterBase::CheckNotLocked(const QString& aFileName)
 }
 
 bool TmmExporterBase::ExportToFile(TMindMap*, float, const QString&) { return false; }
+
+bool TmmExporterBase::ConfirmExport(TMindMap*, float) { return true; }
+
+bool TmmImageExporterBase::ConfirmExport(TMindMap* aMindMap, float aZoom)
+{
+    // A picture shrunk this far is only a shape: the person decides.
+    const double scale = MmMapImageScale(aMindMap, aZoom);
+    if (scale >= MmReadablePictureScale)
+        return true;
+    return UiService().MessageBox(
+               GetLangStrFmt(QStringLiteral("lngExportPictureUnreadable"), { int(scale * 100) }), QString(),
+               MB_OKCANCEL | MB_ICONWARNING)
+        == mrOk;
+}
 
 // ---------------------------------------------------------------- pictures
 
