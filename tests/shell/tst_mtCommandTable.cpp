@@ -5,13 +5,16 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/KzShellLauncherU.h"
 #include "model/AppSettingU.h"
 #include "model/mtFont.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -495,12 +498,43 @@ private Q_SLOTS:
         QCOMPARE(h.Main->GetTabCount(), 0);
     }
 
+    // F1 opens the manual installed with the program (in the build tree as
+    // installed: share/brindlecove beside the programs' folders) in the browser.
+    void manualOpensOnF1()
+    {
+        const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath()
+            + QStringLiteral("/../share/brindlecove/BrindlecoveManual.html"));
+        QVERIFY2(QFile::exists(manual), qPrintable(manual));
+        QFile f(manual);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("<title>Brindlecove Manual</title>"));
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
+        TShellHost h;
+        h.Key(Qt::Key_F1);
+        QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(manual) });
+        QVERIFY(h.Ui.Messages.isEmpty());
+    }
+
     void manualMissingNamesTheProgram()
     {
+        // The manual moved away for the test's duration.
+        const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath()
+            + QStringLiteral("/../share/brindlecove/BrindlecoveManual.html"));
+        const QString away = manual + QStringLiteral(".away");
+        QVERIFY(!QFile::exists(manual) || QFile::rename(manual, away));
+        const auto restore = qScopeGuard([&] {
+            if (QFile::exists(away))
+                QFile::rename(away, manual);
+        });
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
         TShellHost h;
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actHelpContents")));
         QCOMPARE(h.Ui.Messages.size(), 1);
-        QVERIFY(h.Ui.Messages.first().Text.contains(TmtApp::AppTitle()));
+        QCOMPARE(h.Ui.Messages.first().Text,
+            QStringLiteral("Missing help document. You might need to reinstall %1.").arg(TmtApp::AppTitle()));
+        QVERIFY(launcher.OpenedUrls.isEmpty());
     }
 
     void copyPasteAndBoldThroughKeys()
