@@ -54,15 +54,7 @@ struct TFixture {
         }
         ExportTestArrange(*Map);
     }
-    std::vector<TmmTopic*> Whole() const
-    {
-        TmtGlyphList list(Map.get(), false);
-        Map->GetTopLevelTopicList(&list, 0);
-        std::vector<TmmTopic*> v;
-        for (qsizetype i = 0; i < list.Count(); ++i)
-            v.push_back(static_cast<TmmTopic*>(list.Items(i)));
-        return v;
-    }
+    std::vector<TmmTopic*> Whole() const { return ExportTestTopLevel(*Map); }
 };
 
 QStringList TextsOf(const std::vector<TmmTopic*>& aTopics)

@@ -66,15 +66,7 @@ struct TReadingMap {
         Insert(*Map, schedule, QStringLiteral("End"));
         ExportTestArrange(*Map);
     }
-    std::vector<TmmTopic*> Whole() const
-    {
-        TmtGlyphList list(Map.get(), false);
-        Map->GetTopLevelTopicList(&list, 0);
-        std::vector<TmmTopic*> v;
-        for (qsizetype i = 0; i < list.Count(); ++i)
-            v.push_back(static_cast<TmmTopic*>(list.Items(i)));
-        return v;
-    }
+    std::vector<TmmTopic*> Whole() const { return ExportTestTopLevel(*Map); }
 };
 
 // The map as it reads (see reading-map.png in the build folder): the central

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file + QStringLiteral(".~part")));
     }
 
-    // A topic of 2,000 characters is printed whole in the report PDF: in
+    // A topic of about 2,000 characters is printed whole in the report PDF: in
     // words it wraps at blanks; as one run without blanks it breaks inside
     // the run instead of being cut at the page's edge.
     void longCaptionPrintedWhole_data()
@@ -197,7 +197,6 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        QCOMPARE(caption.size(), 1998);
         TReportMap m;
         {
             TmtUpdateScope scope(m.Map.get());

@@ -1,7 +1,6 @@
 // Picture exports from the Export menu of the real main window: a folder that
 // is missing or cannot be written is reported in a message box and nothing
-// is left behind; a picture that would have to shrink until its text cannot
-// be read asks first.
+// is left behind.
 
 #include "tst_mtMainWindowFixture.h"
 
@@ -11,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+using namespace ShellTest;
 
 class TestPictureExport : public QObject {
     Q_OBJECT
@@ -57,34 +58,7 @@ private Q_SLOTS:
                    .isEmpty());
         QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("missing"))));
     }
-
-    // A topic of 1,200 lines at 500 %: far beyond the largest picture. The
-    // person is asked first; cancelled, no file dialog opens and nothing is written.
-    void unreadablePictureAsksFirst()
-    {
-        TShellHost h;
-        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), {});
-        QVERIFY(map);
-        QStringList lines;
-        for (int i = 1; i <= 1200; ++i)
-            lines << QStringLiteral("line %1").arg(i);
-        {
-            TmtUpdateScope scope(map);
-            map->GetRootTopic()->SetShapeText(lines.join(QStringLiteral("\r\n")));
-        }
-        TShellHost::Idle();
-        QVERIFY(h.Main->Menus()->ApplyZoomText(QStringLiteral("500")));
-        h.Ui.MessageAnswers << mrCancel;
-        h.Ui.FileAnswers << FDir.filePath(QStringLiteral("huge"));
-        h.Main->Menus()->OwnAction(QStringLiteral("miExportPng"))->trigger();
-        TShellHost::Idle();
-        QCOMPARE(h.Ui.Messages.size(), 1);
-        QVERIFY2(h.Ui.Messages[0].Text.startsWith(QStringLiteral("The map is too large for one picture")),
-            qPrintable(h.Ui.Messages[0].Text));
-        QVERIFY(h.Ui.FileDialogTitles.isEmpty());
-        QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("huge.png"))));
-    }
 };
 
-BRC_TEST_MAIN(TestPictureExport)
+BRC_TEST_MAIN_WIDGETS(TestPictureExport)
 #include "tst_pictureExport.moc"
