@@ -79,6 +79,22 @@ bool IsMapFileName(const QString& aFileName)
     return aFileName.toLower().endsWith(QString::fromLatin1(MindMapFileExt));
 }
 
+// True when the copy holds other bytes than the attachment. Compared by
+// content, not by time stamp: a save within the second the copy was written
+// leaves the time stamp as it was.
+bool CopyDiffers(const TmmAttachment& aAttach, const QString& aCopy)
+{
+    const QFileInfo fi(aCopy);
+    if (!fi.isFile())
+        return false;
+    if (fi.size() != aAttach.DataStream().size())
+        return true;
+    QFile f(aCopy);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // cannot tell: the copy is kept
+    return f.readAll() != aAttach.DataStream();
+}
+
 } // namespace
 
 TmmAttachOpenHandler::TmmAttachOpenHandler(TMindMap* aOwnerMindMap)
@@ -200,16 +216,19 @@ void TmmAttachOpenHandler::TakeBack(TmmTopic* aTopic, int aIdx)
 {
     TmmAttachment* a = aTopic->GetAttachList()->Items(aIdx);
     const QString copy = a->TempFileName();
-    const TDateTime loadedStamp = a->TempFileDateTime();
     FWatcher.removePath(copy);
-    {
+    bool keepCopy = false;
+    if (!copy.isEmpty() && CopyDiffers(*a, copy)) {
         TmtUpdateScope scope(FOwnerMindMap);
-        aTopic->LoadAttachmentFromTempFile(aIdx);
+        if (!TmtHelperFiles::IsFileLocked(copy) && a->LoadFromFile(copy))
+            aTopic->Changed(false);
+        else
+            keepCopy = true;
     }
-    // A copy that was not changed since its content was last taken back is
-    // of no more use; a changed one that could not be read stays on disk.
-    if (QFileInfo::exists(copy) && TmtHelperFiles::GetFileModifedTime(copy) == loadedStamp
-        && !TmtHelperFiles::IsFileLocked(copy))
+    a->ResetStatusFields();
+    // A copy whose content is back in the map is of no more use; a changed
+    // one that could not be read stays on disk.
+    if (!keepCopy && !copy.isEmpty() && QFileInfo::exists(copy) && !TmtHelperFiles::IsFileLocked(copy))
         TmmTopic::RemoveAttachmentTempCopy(copy);
 }
 
@@ -230,11 +249,10 @@ void TmmAttachOpenHandler::TempFileChanged(const QString& aPath)
         return;
     TmmAttachment* a = topic->GetAttachList()->Items(idx);
     if (QFileInfo::exists(aPath)) {
-        const TDateTime stamp = TmtHelperFiles::GetFileModifedTime(aPath);
-        if (stamp != a->TempFileDateTime() && !TmtHelperFiles::IsFileLocked(aPath)) {
+        if (CopyDiffers(*a, aPath) && !TmtHelperFiles::IsFileLocked(aPath)) {
             TmtUpdateScope scope(FOwnerMindMap);
             if (a->LoadFromFile(aPath)) {
-                a->SetTempFileDateTime(stamp);
+                a->SetTempFileDateTime(TmtHelperFiles::GetFileModifedTime(aPath));
                 topic->Changed(false);
             }
         }

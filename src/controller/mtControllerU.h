@@ -217,6 +217,9 @@ public:
     // Hands a file from another start of the program to this one: the main
     // window comes to the front and, when aFileName is not empty, the map opens.
     void HandOverFromOtherInstance(const QString& aFileName);
+    // The same for the files of several starts at once: every map opens, and
+    // what could not be opened (or opened only in part) is told in one message.
+    void HandOverFromOtherInstance(const QStringList& aFileNames);
 
     // ---- Inserting and deleting topics (mtControllerU_Insert.cpp, _Delete.cpp) ----
     // aInsertAsTask and aAskMainTopicType are accepted and have no effect.
@@ -595,4 +598,7 @@ private:
     std::array<TmtArrowStyle, 4> FArrowStyles;
     bool FRunUpdaterWhenExitApp = false;
     bool FSavingVbrkFile = false;
+    // While set, the failures of opening a map are added here instead of
+    // being shown one by one.
+    QStringList* FCollectedOpenErrors = nullptr;
 };

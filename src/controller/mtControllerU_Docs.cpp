@@ -5,10 +5,12 @@
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
+#include <QScopeGuard>
+
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
@@ -25,6 +27,10 @@
 #include <QMetaObject>
 
 namespace {
+
+// While a hand-over from other starts runs: the notes on maps that opened
+// only in part, told with the failures in one message (GUI thread only).
+QStringList* gCollectedOpenNotices = nullptr;
 
 const char* const kUnit = "src/controller/mtControllerU_Docs";
 
@@ -199,13 +205,21 @@ bool TmtApp::OpenMapFile(const QString& aFileName)
     std::unique_ptr<TMindMap> map;
     try {
         TmmXmlStorer storer;
+        storer.SetShowAlerts(!FCollectedOpenErrors);
         map = storer.LoadFromFile(aFileName, QString());
+        if (FCollectedOpenErrors && gCollectedOpenNotices && map
+            && !storer.LoadAlertText(aFileName).isEmpty())
+            gCollectedOpenNotices->append(storer.LoadAlertText(aFileName));
     } catch (const EAbort&) {
         return false;
     } catch (...) {
         // The reader raises with the reason; the user sees it with the file's name.
-        mtHelper->MsgBoxErr(
-            QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage()));
+        const QString msg
+            = QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage());
+        if (FCollectedOpenErrors)
+            FCollectedOpenErrors->append(msg);
+        else
+            mtHelper->MsgBoxErr(msg);
         return false;
     }
     if (!map)
@@ -242,10 +256,40 @@ bool TmtApp::ShowHomemap(bool IgnoreIfMissing)
 
 void TmtApp::HandOverFromOtherInstance(const QString& aFileName)
 {
+    HandOverFromOtherInstance(QStringList { aFileName });
+}
+
+void TmtApp::HandOverFromOtherInstance(const QStringList& aFileNames)
+{
     if (FServices.MainForm)
         FServices.MainForm->BringToFront();
-    if (!aFileName.isEmpty())
-        LoadDocFromFile(aFileName, true, true);
+    QStringList failures;
+    QStringList notices;
+    {
+        QStringList* const outer = std::exchange(FCollectedOpenErrors, &failures);
+        QStringList* const outerNotices = std::exchange(gCollectedOpenNotices, &notices);
+        const auto restore = qScopeGuard([&] {
+            FCollectedOpenErrors = outer;
+            gCollectedOpenNotices = outerNotices;
+        });
+        for (const QString& file : aFileNames)
+            if (!file.isEmpty())
+                LoadDocFromFile(file, true, true);
+    }
+    // Maps that did not open first, then those that opened only in part.
+    const QStringList errors = failures + notices;
+    if (errors.isEmpty())
+        return;
+    // One message for all of them, however many other starts handed files over.
+    constexpr qsizetype Shown = 5;
+    QString msg = errors.mid(0, Shown).join(QStringLiteral("\n\n"));
+    if (errors.size() > Shown)
+        msg += QStringLiteral("\n\n")
+            + GetLangStrFmt(QStringLiteral("sMoreMapsNotOpened"), { int(errors.size() - Shown) });
+    if (failures.isEmpty())
+        mtHelper->MsgBoxWarn(msg);
+    else
+        mtHelper->MsgBoxErr(msg);
 }
 
 // ------------------------------------------------------------------ save

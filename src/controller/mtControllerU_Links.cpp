@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QUrl>
 
 using mtctl::SelectedTopics;
@@ -35,12 +36,20 @@ namespace {
 
 QString Caption() { return QGuiApplication::applicationDisplayName(); }
 
-// aText names a URL with a scheme (a one-letter "scheme" is a drive letter).
-bool HasUrlScheme(const QString& aText)
+// The URL aText names when it starts with a scheme (a one-letter "scheme" is
+// a drive letter), taken as the person typed it: blanks, quotes and other
+// characters a URL cannot carry as they stand are percent-encoded. Invalid
+// when aText names no URL.
+QUrl TypedUrl(const QString& aText)
 {
-    const QUrl url(aText, QUrl::StrictMode);
-    return url.isValid() && url.scheme().size() > 1;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (!scheme.match(aText).hasMatch())
+        return QUrl();
+    const QUrl url(aText, QUrl::TolerantMode);
+    return url.isValid() && url.scheme().size() > 1 ? url : QUrl();
 }
+
+bool HasUrlScheme(const QString& aText) { return TypedUrl(aText).isValid(); }
 
 // Opened without a question: web and mail addresses.
 bool IsTrustedScheme(const QString& aScheme)
@@ -58,10 +67,8 @@ QString ResolveLinkTarget(const QString& aLink, const QString& aBaseFolder)
     // Quotes around a path are a habit of the Windows shell, not part of the name.
     if (target.size() >= 2 && target.startsWith(u'"') && target.endsWith(u'"'))
         target = target.mid(1, target.size() - 2);
-    if (HasUrlScheme(target)) {
-        const QUrl url(target, QUrl::StrictMode);
-        return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : target;
-    }
+    if (const QUrl url = TypedUrl(target); url.isValid())
+        return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : url.toString(QUrl::FullyEncoded);
     target.replace(u'\\', u'/');
     if (QDir::isAbsolutePath(target))
         return QDir::cleanPath(target);
@@ -119,7 +126,14 @@ bool TmtApp::OpenHyperlink(const TmmHyperLink* aLink)
                           Caption(), MB_YESNO | MB_ICONWARNING)
                 == mrYes;
         // A file that would run (program, script, desktop entry) is asked about by ShellOpen.
-        ok = allowed && ShellOpen(target, true, false) > 32;
+        const int result = allowed ? ShellOpen(target, true, false) : seAccessDenied;
+        ok = result > 32;
+        // Declined by the person: nothing more to say; else say why nothing opened.
+        if (!ok && result != seAccessDenied)
+            ShowErrAlert(GetLangStrFmt(result == seFileNotFound ? QStringLiteral("s_LinkTargetMissing")
+                                                                : QStringLiteral("s_LinkNoProgram"),
+                             { aLink->Url() }),
+                6);
     }
     if (driveChanged) {
         const QString msg = GetLangStr(QStringLiteral("sDriveLetterChanged"));

@@ -4,13 +4,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
 namespace {
 
-QMutex gStoreLock; // serialises every read-modify-write of the store file
+QMutex gStoreLock; // serialises every read-modify-write of the store file in this process
+// Across processes: a lock file beside the store, taken over when its
+// process is gone or it is older than this; waited for at most LockWaitMs.
+constexpr int StaleLockMs = 30000;
+constexpr int LockWaitMs = 10000;
 
 QString NormalizeKeyPath(const QString& aKeyPath)
 {
@@ -61,6 +66,14 @@ template <typename F> void EditStore(const QString& aName, F aEdit)
         if (file.isEmpty())
             throw EIniFileException(QStringLiteral("no per-user data folder"));
         QDir().mkpath(QFileInfo(file).absolutePath());
+        // Other processes of the program edit the same file: one after the
+        // other, each reading what the last one wrote.
+        QLockFile lock(file + QStringLiteral(".lock"));
+        lock.setStaleLockTime(StaleLockMs);
+        if (!lock.tryLock(LockWaitMs))
+            throw EIniFileException(lock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("another process keeps the store %1 locked").arg(file)
+                    : QStringLiteral("the lock file of the store %1 cannot be made").arg(file));
         TmtIniFile ini(file);
         // Never overwrite what could not be read as text: the other values in
         // it would be lost.

@@ -16,9 +16,11 @@
 // cannot be written.
 //
 // Every operation reads the store afresh and writes it back at once; a
-// process-wide lock serialises them, so the routines may run on any thread. A
-// store that exists but cannot be read as text (damaged, binary) is never
-// written: writes then fail and the file stays as it is.
+// process-wide lock serialises them, so the routines may run on any thread,
+// and a lock file ("Registry.ini.lock") serialises the writes of all the
+// program's processes, so that none loses another's. A store that exists but
+// cannot be read as text (binary) is never written: writes then fail and the
+// file stays as it is; a damaged line costs only that line.
 
 #include "platform/mtExceptions.h"
 

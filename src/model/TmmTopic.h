@@ -672,7 +672,9 @@ public:
     // selected topics with automatic arrangement on); nothing while loading.
     void RefreshTaskInfo();
 
-    bool IsTask() const { return false; }
+    // False for every topic unless a task test is installed
+    // (TopicHooks.IsTask, mmTopicMapServicesU.h).
+    bool IsTask() const;
     bool IsTaskCompleted() const { return false; }
     bool HasTaskStartDate() const { return FTaskStartDate > EmptyTaskDate; }
     bool HasTaskDueDate() const { return FTaskDueDate > EmptyTaskDate; }
@@ -757,7 +759,8 @@ public:
     void SetVisibleInFilter(bool aValue);
     bool GetVisibility(TmmVisibleOptions aOptions) const;
     bool HasChildVisibleInFilter() const;
-    bool HasSubTaskVisibleInFilter() const { return false; }
+    // Some child visible in the filter is a task.
+    bool HasSubTaskVisibleInFilter() const;
     void UpdateExtraLinksVisibility();
     // Expanding shows the descendants not under a collapsed topic; collapsing
     // unselects and hides the shown ones. Both are linear in the subtree.

@@ -1,7 +1,8 @@
 // Topic task data: planned and actual dates, durations and costs, the
 // duration unit and the all-day and milestone flags.
 //
-// No topic is a task in this system (IsTask is False), so every task query
+// No topic is a task in this system (IsTask is False unless a task test is
+// installed in TopicHooks), so every task query
 // answers False or empty and the task-info text is empty; the data is still
 // kept, copied and saved. Changes that would roll up into parent tasks go to
 // the task rules (MmTaskRules), whose default rules do nothing.
@@ -11,6 +12,7 @@
 #include "common/MyUtils.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/mmMindMapBaseU.h"
+#include "model/mmTopicMapServicesU.h"
 #include "platform/mtExceptions.h"
 
 #include <cmath>
@@ -162,6 +164,16 @@ void TmmTopic::RefreshTaskInfo()
 }
 
 // ---------------------------------------------------------------- queries
+
+bool TmmTopic::IsTask() const { return TopicHooks.IsTask && TopicHooks.IsTask(this); }
+
+bool TmmTopic::HasSubTaskVisibleInFilter() const
+{
+    for (const TmmTopic* c = FFirstChild; c; c = c->FNextSibling)
+        if (c->GetVisibleInFilter() && c->IsTask())
+            return true;
+    return false;
+}
 
 QString TmmTopic::GetTaskInfoStrings() const
 {

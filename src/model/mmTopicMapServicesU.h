@@ -111,6 +111,9 @@ ImmTaskRules* SetMmTaskRules(ImmTaskRules* aRules);
 struct TmmTopicHooks {
     // The interface language is Chinese (simplified or traditional); nullptr: False.
     bool (*IsChineseUI)() = nullptr;
+    // Whether aTopic counts as a task; nullptr: no topic is one (the program
+    // installs none; tests of the task views do).
+    bool (*IsTask)(const TmmTopic* aTopic) = nullptr;
 };
 extern TmmTopicHooks TopicHooks;
 bool MmIsChineseUI();

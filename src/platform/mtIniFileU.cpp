@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -288,40 +289,60 @@ void TmtIniFile::LoadFromFile()
         FLoadError = QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, f.errorString());
         return;
     }
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        FWriteBom = true;
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         FWriteBom = true;
         QStringDecoder dec(
             bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        text = dec.decode(QByteArrayView(bytes).sliced(2));
-    } else {
+        LoadText(dec.decode(QByteArrayView(bytes).sliced(2)));
+        return;
+    }
+    // UTF-8 with or without its mark; a file (or a line) that is not UTF-8
+    // throughout is read line by line, so that its other bytes stay as they are.
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        FWriteBom = true;
+        bytes.remove(0, 3);
+    }
+    if (!bytes.contains('\0')) {
         QStringDecoder dec(QStringConverter::Utf8);
-        text = dec.decode(bytes);
-        if (dec.hasError()) {
-            LoadLegacyLines(bytes);
+        const QString text = dec.decode(bytes);
+        if (!dec.hasError()) {
+            LoadText(text);
             return;
         }
     }
-    if (text.contains(QChar(0))) {
-        FLoadStatus = ilsNotText;
-        FLoadError = QStringLiteral("\"%1\" is not a text file").arg(FFileName);
-        FWriteBom = false;
-        return;
-    }
-    const qsizetype br = text.indexOf(u'\n');
-    const qsizetype cr = text.indexOf(u'\r');
+    LoadLegacyLines(bytes);
+}
+
+void TmtIniFile::LoadText(QString aText)
+{
+    const qsizetype br = aText.indexOf(u'\n');
+    const qsizetype cr = aText.indexOf(u'\r');
     if (cr >= 0 && (br < 0 || cr < br))
-        FLineBreak
-            = (cr + 1 < text.size() && text[cr + 1] == u'\n') ? QStringLiteral("\r\n") : QStringLiteral("\r");
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
+        FLineBreak = (cr + 1 < aText.size() && aText[cr + 1] == u'\n') ? QStringLiteral("\r\n")
+                                                                       : QStringLiteral("\r");
+    aText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    aText.replace(u'\r', u'\n');
+    QStringList lines = aText.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the break after the last line does not start another one
+    // A line holding a NUL character is damaged: it alone is left out.
+    const qsizetype before = lines.size();
+    lines.removeIf([](const QString& aLine) { return aLine.contains(QChar(0)); });
+    NoteDamagedLines(before - lines.size(), before);
     Parse(lines);
+}
+
+void TmtIniFile::NoteDamagedLines(qsizetype aDamaged, qsizetype aTotal)
+{
+    if (aDamaged <= 0)
+        return;
+    FLoadStatus = ilsDamagedLines;
+    FLoadError = QStringLiteral("%1 of the %2 lines of \"%3\" were damaged (binary data in them) and were "
+                                "left out")
+                     .arg(aDamaged)
+                     .arg(aTotal)
+                     .arg(FFileName);
+    FModified = true; // written back without them
 }
 
 // A file that is not UTF-8 throughout (one of an older single-byte version,
@@ -329,11 +350,6 @@ void TmtIniFile::LoadFromFile()
 // UTF-8, else Latin-1 with its bytes kept for writing it back.
 void TmtIniFile::LoadLegacyLines(const QByteArray& aBytes)
 {
-    if (aBytes.contains('\0')) {
-        FLoadStatus = ilsNotText;
-        FLoadError = QStringLiteral("\"%1\" is not a text file").arg(FFileName);
-        return;
-    }
     const qsizetype lf = aBytes.indexOf('\n');
     const qsizetype cr = aBytes.indexOf('\r');
     if (cr >= 0 && (lf < 0 || cr < lf))
@@ -342,8 +358,14 @@ void TmtIniFile::LoadLegacyLines(const QByteArray& aBytes)
     QStringList lines;
     QList<QByteArray> lineBytes;
     qsizetype start = 0;
+    qsizetype damaged = 0;
     const auto take = [&](qsizetype aEnd) {
         const QByteArray line = aBytes.mid(start, aEnd - start);
+        // A line holding a NUL byte is damaged: it alone is left out.
+        if (line.contains('\0')) {
+            ++damaged;
+            return;
+        }
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString text = utf8.decode(line);
         if (utf8.hasError()) {
@@ -364,6 +386,17 @@ void TmtIniFile::LoadLegacyLines(const QByteArray& aBytes)
     }
     if (start < aBytes.size())
         take(aBytes.size()); // the last line has no break after it
+    NoteDamagedLines(damaged, damaged + lines.size());
+    // Nothing but damage: binary data, not an ini file.
+    if (damaged > 0 && std::none_of(lines.cbegin(), lines.cend(), [](const QString& aLine) {
+            const QString t = DelphiTrim(aLine);
+            return t.startsWith(u'[') || (t.indexOf(u'=') > 0 && !t.startsWith(u';'));
+        })) {
+        FLoadStatus = ilsNotText;
+        FLoadError = QStringLiteral("\"%1\" is not a text file").arg(FFileName);
+        FModified = false;
+        return;
+    }
     Parse(lines, &lineBytes);
 }
 

@@ -21,9 +21,12 @@
 //   its mark is read too). A line that is not valid UTF-8 (a file of an older
 //   single-byte version) is read as Latin-1 and, as long as it is not changed,
 //   written back with its own bytes, so that saving never turns such a value
-//   into different text; changed and new lines are UTF-8. A file is written
-//   without a mark unless it was read with one (a UTF-16 file is written back
-//   as UTF-8 with the mark).
+//   into different text, with or without the mark; changed and new lines are
+//   UTF-8. A file is written without a mark unless it was read with one (a
+//   UTF-16 file is written back as UTF-8 with the mark);
+// - a line holding binary data (a NUL character) is damaged: it is left out
+//   and the rest of the file is read and written back (LoadStatus says so);
+//   a file of nothing but such lines reads as empty (ilsNotText).
 //
 // Saving goes through QSaveFile: the new text is written to a temporary file
 // beside the target and renamed over it only when fully written, so a crash or a
@@ -58,7 +61,8 @@ enum TIniLoadStatus : int {
     ilsOk, // read (or nothing read yet for an in-memory object)
     ilsNoFile, // no file at that path: empty, a save creates it
     ilsUnreadable, // the file exists but could not be opened or read
-    ilsNotText, // the file holds binary data (NUL characters), not ini text
+    ilsNotText, // the file holds binary data (NUL characters) and no ini line
+    ilsDamagedLines, // read, but lines with binary data were left out (LoadError says how many)
 };
 
 class TmtIniFile {
@@ -70,7 +74,7 @@ public:
 
     const QString& FileName() const { return FFileName; }
     TIniLoadStatus LoadStatus() const { return FLoadStatus; }
-    // A readable explanation when LoadStatus is ilsUnreadable or ilsNotText.
+    // A readable explanation when LoadStatus is not ilsOk or ilsNoFile.
     const QString& LoadError() const { return FLoadError; }
     // True when the content changed since it was read or last saved.
     bool Modified() const { return FModified; }
@@ -164,6 +168,8 @@ private:
 
     void LoadFromFile();
     void LoadLegacyLines(const QByteArray& aBytes);
+    void LoadText(QString aText);
+    void NoteDamagedLines(qsizetype aDamaged, qsizetype aTotal);
     // aBytes, when given, holds per line what TLine::Bytes keeps.
     void Parse(const QStringList& aLines, const QList<QByteArray>* aBytes = nullptr);
     const TSection* FindSection(const QString& aSection) const;

@@ -115,6 +115,10 @@ struct TmtActionsHost {
     // Shows (or, with aToggle, toggles) the notes sidebar.
     std::function<void(bool aToggle)> ShowNotes;
     std::function<void()> ShowDocProperties;
+    // Shows (or, with aToggle, toggles) the image library sidebar.
+    std::function<void(bool aToggle)> ShowImageLib;
+    // Shows the project folder sidebar and focuses it.
+    std::function<void()> ShowProjectFolder;
 };
 
 class TfrmActions : public QObject, public IAppActions {

@@ -225,7 +225,10 @@ void TfrmActions::AddEditLists()
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
         .En([] { return true; })
         .Ex([] {});
-    Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder")).Wait(kSidebars);
+    Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder")).Ex([this] {
+        if (FHost.ShowProjectFolder)
+            FHost.ShowProjectFolder();
+    });
 
     // Navigate list.
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel1"), QStringLiteral("Expand &1 Level")).Ex([] {
@@ -408,7 +411,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicImgFromLib"), QStringLiteral("Toggle &Image Library"),
         { QKeySequence(Qt::CTRL | Qt::Key_M) },
         QStringLiteral("Show images that you can attach to selected topic(s)"))
-        .Wait(kSidebars);
+        .En(A::MapView)
+        .Ex([this] {
+            if (FHost.ShowImageLib)
+                FHost.ShowImageLib(true);
+        });
     Add(L::Topic, QStringLiteral("actTopicImgFromFile"), QStringLiteral("Image From &File"))
         .En(A::OneTopicOnView)
         .Wait(kDialogs);

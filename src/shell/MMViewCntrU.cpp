@@ -8,6 +8,8 @@
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/DocEditorTabsFormU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
+#include "panels/tasks/CalendarViewForm.h"
+#include "panels/tasks/GanttViewForm.h"
 #include "shell/SearchMapForm.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -81,6 +83,7 @@ TfrmMMViewCntr::~TfrmMMViewCntr()
 
 void TfrmMMViewCntr::CloseViews()
 {
+    CloseTaskViews();
     CloseOutlineView();
     if (FMindMapView) {
         if (FActiveView == FMindMapView)
@@ -91,7 +94,69 @@ void TfrmMMViewCntr::CloseViews()
     }
 }
 
-// ------------------------------------------------------------------ views
+// ------------------------------------------------------------------ task views
+
+IGanttView* TfrmMMViewCntr::GanttView() const { return FGanttView; }
+
+bool TfrmMMViewCntr::IsGanttViewActive() const
+{
+    return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FGanttView);
+}
+
+bool TfrmMMViewCntr::IsCalendarViewActive() const
+{
+    return FActiveView && FActiveView == static_cast<TfrmBaseMMView*>(FCalendarView);
+}
+
+namespace {
+
+// Shows a task view on its page, creating both on the first switch; an
+// existing view hears that it is active again.
+template <class TView>
+TView* ShowTaskView(TView*& aView, QWidget*& aPage, QStackedWidget* aBody, const QString& aPageName,
+    TMindMap* aMap, IAppMainForm* aMainForm)
+{
+    if (aView) {
+        aBody->setCurrentWidget(aPage);
+        aView->OnViewActivated();
+        return aView;
+    }
+    aPage = new QWidget(aBody);
+    aPage->setObjectName(aPageName);
+    auto* layout = new QVBoxLayout(aPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    aBody->addWidget(aPage);
+    aBody->setCurrentWidget(aPage);
+    aView = new TView(aPage, aMap, aMainForm);
+    layout->addWidget(aView);
+    return aView;
+}
+
+} // namespace
+
+bool TfrmMMViewCntr::SwitchToGanttView()
+{
+    FActiveView = ShowTaskView(
+        FGanttView, FTabGantt, FPcBody, QStringLiteral("tabGantt"), FMindMap.get(), FAppMainForm);
+    return true;
+}
+
+bool TfrmMMViewCntr::SwitchToCalendarView()
+{
+    FActiveView = ShowTaskView(
+        FCalendarView, FTabCalendar, FPcBody, QStringLiteral("tabCalendar"), FMindMap.get(), FAppMainForm);
+    return true;
+}
+
+void TfrmMMViewCntr::CloseTaskViews()
+{
+    if (FActiveView && (FActiveView == FGanttView || FActiveView == FCalendarView))
+        FActiveView = nullptr;
+    delete FGanttView; // unregisters from the map
+    FGanttView = nullptr;
+    delete FCalendarView;
+    FCalendarView = nullptr;
+}
 
 // ------------------------------------------------------------------ outline
 

@@ -2,7 +2,7 @@
 
 // TfrmMMViewCntr: the page of one map tab of the main window. It owns the map
 // for as long as the tab exists, creates the map's views on demand (the
-// mind-map view and the outline; the task views when they exist) on the
+// mind-map view, the outline, the Gantt and the calendar view) on the
 // pages of a stacked body, keeps track of the active view, reserves the
 // document-editor pane to the right of the views behind a splitter, hosts the
 // find bar above them, and keeps the tab's caption and filter mark in step
@@ -29,7 +29,9 @@ class QVBoxLayout;
 class TMindMap;
 class TdmEditorMapScopeObjects;
 class TfrmBaseMMView;
+class TfrmCalendarView;
 class TfrmDocEditorTabs;
+class TfrmGanttView;
 class TfrmMMView;
 class TfrmOutlineView;
 
@@ -55,17 +57,18 @@ public:
     IBaseMMView* ActiveViewPtr() const override;
     IMMView* MindMapView() const override;
     void EnsureMindMapViewIsCreated() override;
-    IGanttView* GanttView() const override { return nullptr; }
+    IGanttView* GanttView() const override;
     bool IsMindMapViewActive() const override;
-    bool IsSchedulerViewActive() const override { return false; }
-    bool IsGanttViewActive() const override { return false; }
-    bool IsCalendarViewActive() const override { return false; }
+    bool IsSchedulerViewActive() const override { return IsGanttViewActive() || IsCalendarViewActive(); }
+    bool IsGanttViewActive() const override;
+    bool IsCalendarViewActive() const override;
     bool SwitchToMindMapView() override;
     // Shows the outline (created on first use); the map remembers it as its last view.
     bool SwitchToOutlineView() override;
-    // The task views do not exist in this program yet: False.
-    bool SwitchToGanttView() override { return false; }
-    bool SwitchToCalendarView() override { return false; }
+    // Show the task views (created on first use); the map's last view stays
+    // as it was and the focus where it is.
+    bool SwitchToGanttView() override;
+    bool SwitchToCalendarView() override;
     void FocusActiveView() override;
     void EnsureLastSelectedTopicVisibleInCurrentView() override;
     // On: focuses the open find bar, else creates and opens one. Off: forgets
@@ -83,6 +86,8 @@ public:
     // ---- More of the container ------------------------------------------------
     TfrmMMView* GetMindMapView() const { return FMindMapView; }
     TfrmOutlineView* GetOutlineView() const { return FOutlineView; }
+    TfrmGanttView* GetGanttView() const { return FGanttView; }
+    TfrmCalendarView* GetCalendarView() const { return FCalendarView; }
     bool IsOutlineViewActive() const;
     TfrmBaseMMView* GetActiveView() const { return FActiveView; }
     TfrmSearchMap* SearchMapForm() const { return FSearchMapForm; }
@@ -103,6 +108,7 @@ public:
 private:
     void EnsureOutlineViewIsCreated();
     void CloseOutlineView();
+    void CloseTaskViews();
     void UpdateTabCaption();
     void UpdateFilterMark();
     void SplitDocEditorMoved();
@@ -121,6 +127,10 @@ private:
     TfrmMMView* FMindMapView = nullptr;
     TfrmOutlineView* FOutlineView = nullptr;
     QWidget* FTabOutline = nullptr;
+    TfrmGanttView* FGanttView = nullptr;
+    QWidget* FTabGantt = nullptr;
+    TfrmCalendarView* FCalendarView = nullptr;
+    QWidget* FTabCalendar = nullptr;
     TfrmBaseMMView* FActiveView = nullptr;
     QPointer<TfrmSearchMap> FSearchMapForm;
     QString FTabCaption;

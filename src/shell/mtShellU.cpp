@@ -9,6 +9,7 @@
 #include "model/AppSettingU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
+#include "panels/tasks/mtAppTaskInfoU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
 #include "shell/chrome/mtDockAreasU.h"
@@ -89,9 +90,21 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         else
             FMain->ShowNotesPanel(true, true);
     };
+    host.ShowProjectFolder = [this] {
+        if (!FMain)
+            return;
+        FMain->Docks()->ShowSidebar(QLatin1String(ProjectFolderSidebarId), false);
+        if (QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(ProjectFolderSidebarId));
+            dock && dock->widget())
+            dock->widget()->setFocus();
+    };
     host.ShowDocProperties = [this] {
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
+    };
+    host.ShowImageLib = [this](bool aToggle) {
+        if (FMain)
+            FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
     };
     FActions = std::make_unique<TfrmActions>(host);
     // The saved skin, then the interface language (before the menus are built).
@@ -119,12 +132,46 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), CreateDocPropertiesSidebarWidget(),
             Qt::RightDockWidgetArea))
         meta->hide();
+    // The image library starts hidden (Ctrl+M shows it), 200 pixels wide the
+    // first time; the legacy icon library is docked hidden and shown only
+    // from the window's list of panels.
+    if (QDockWidget* images = FMain->AddSidebar(QLatin1String(ImagesSidebarId),
+            GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(), Qt::RightDockWidgetArea)) {
+        images->hide();
+        if (!QFileInfo::exists(TmtApp::GetDesktopIniFile()))
+            FMain->resizeDocks({ images }, { 200 }, Qt::Horizontal);
+    }
+    UpdateImageCategoryNames();
+    if (QDockWidget* icons = FMain->AddSidebar(QLatin1String(OldIconsSidebarId),
+            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(), Qt::RightDockWidgetArea))
+        icons->hide();
+    // The inbox stays in the left dock; the project folder floats until shown.
+    if (QDockWidget* inbox = FMain->AddSidebar(QLatin1String(InboxSidebarId),
+            GetLangStr(QStringLiteral("s_InboxSidebar_Caption")), CreateInboxSidebarWidget(),
+            Qt::LeftDockWidgetArea))
+        inbox->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    if (QDockWidget* project = FMain->AddSidebar(QLatin1String(ProjectFolderSidebarId),
+            GetLangStr(QStringLiteral("s_ProjectFolder_Caption")), CreateProjectFolderSidebarWidget(),
+            Qt::LeftDockWidgetArea)) {
+        project->hide();
+        // The caption names the open folder.
+        QObject::connect(project->widget(), &QWidget::windowTitleChanged, project, &QWidget::setWindowTitle);
+    }
+    QObject::connect(FGlobal.get(), &TdmGlobal::InboxNoteCaptureHotKeyPressed, FMain.get(), [] {
+        try {
+            ShowInboxNoteCaptureForm();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TdmGlobal.InboxNoteCaptureHotKey"));
+        }
+    });
 
     TmtAppServices services;
     services.MainForm = FMain.get();
     services.Sidebars = FSidebars.get();
     services.Actions = FActions.get();
     services.GlobalData = FGlobal.get();
+    static TmtAppTaskInfo taskInfo;
+    services.TaskInfo = &taskInfo;
     TmtApp::Instance().SetServices(services);
     // Exports ask through the export dialogs; report and print previews show in a window.
     FExportUi = std::make_unique<TmtShellExportUi>(FMain.get());
@@ -203,6 +250,7 @@ void TmtShell::LanguageChanged()
     if (FMain)
         FMain->UpdateWindowTitle();
     TAppSkinManager::Inst().RegisterSkins();
+    UpdateImageCategoryNames();
 }
 
 void TmtShell::OpenCommandLineMap(const QString& aFileName)

@@ -8,6 +8,8 @@
 //
 // Nodes are numbered 0..n-1; -1 means none. Runs in time linear in n.
 
+#include <QString>
+#include <functional>
 #include <vector>
 
 struct TmmTreeNode {
@@ -21,6 +23,9 @@ struct TmmTreeNode {
 // is B but B's previous is not A), a topic is reached from two places, a chain
 // loops or holds a topic whose parent link names another parent, a topic with
 // a parent is missing from that parent's chain, the parent links form a cycle,
-// or aRoot has a parent or siblings. Raises the model's limit messages when the
-// tree is deeper than 10000 levels or a topic has more than 10001 children.
-void MmCheckTopicTree(const std::vector<TmmTreeNode>& aNodes, int aRoot);
+// or aRoot has a parent or siblings; the message says which and names the
+// topics with aTopicName (node -> text; their numbers when not given). Raises
+// the model's limit messages when the tree is deeper than 10000 levels or a
+// topic has more than 10001 children.
+void MmCheckTopicTree(
+    const std::vector<TmmTreeNode>& aNodes, int aRoot, const std::function<QString(int)>& aTopicName = {});

@@ -5,13 +5,74 @@
 
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 EmmDocCorrupted::EmmDocCorrupted()
     : Exception(QStringLiteral("Document is corrupted!"))
 {
 }
 
-void MmRaiseCorrupted() { throw EmmDocCorrupted(); }
+EmmDocCorrupted::EmmDocCorrupted(const QString& aWhat)
+    : Exception(QStringLiteral("Document is corrupted! ") + aWhat)
+{
+}
+
+EmmDocCorrupted::EmmDocCorrupted(TWhole, const QString& aMessage)
+    : Exception(aMessage)
+{
+}
+
+EmmDocCorrupted EmmDocCorrupted::WithMessage(const QString& aMessage)
+{
+    return EmmDocCorrupted(TWhole {}, aMessage);
+}
+
+void MmRaiseCorrupted(const QString& aWhat) { throw EmmDocCorrupted(aWhat); }
+
+void MmRethrowWithWhere(const QString& aWhere)
+{
+    try {
+        throw;
+    } catch (const EmmDocCorrupted& e) {
+        throw EmmDocCorrupted::WithMessage(e.Message() + aWhere);
+    } catch (const EConvertError& e) {
+        throw EConvertError(e.Message() + aWhere);
+    } catch (const Exception& e) {
+        if (typeid(e) != typeid(Exception))
+            throw; // a kind of its own: passed on as it is
+        throw Exception(e.Message() + aWhere);
+    }
+}
+
+QString TmmAttrReader::Named(std::string_view aName) const
+{
+    const QString name = QString::fromUtf8(aName.data(), qsizetype(aName.size()));
+    return FElement ? QStringLiteral("attribute \"%1\" of element \"%2\"").arg(name, QLatin1String(FElement))
+                    : QStringLiteral("attribute \"%1\"").arg(name);
+}
+
+QString TmmAttrReader::Where(std::string_view aName) const
+{
+    return QStringLiteral(" (%1)").arg(Named(aName));
+}
+
+template <class F> auto TmmAttrReader::Converted(std::string_view aName, F&& aConvert) -> decltype(aConvert())
+{
+    try {
+        return aConvert();
+    } catch (const Exception&) {
+        MmRethrowWithWhere(Where(aName));
+    }
+}
+
+void TmmAttrReader::OutOfRange(std::string_view aName, int aValue, int aMin, int aMax) const
+{
+    MmRaiseCorrupted(QStringLiteral("The %1 holds %2, which is none of its values (%3 to %4)")
+                         .arg(Named(aName))
+                         .arg(aValue)
+                         .arg(aMin)
+                         .arg(aMax));
+}
 
 bool TmmAttrReader::Get(std::string_view aName, std::string_view& aValue)
 {
@@ -28,11 +89,26 @@ std::string_view TmmAttrReader::Value(std::string_view aName)
     return Get(aName, v) ? v : std::string_view();
 }
 
-int TmmAttrReader::Int(std::string_view aName) { return XmlToInt(Value(aName)); }
-float TmmAttrReader::Float(std::string_view aName) { return XmlToFloat(Value(aName)); }
-TColor32 TmmAttrReader::Color(std::string_view aName) { return XmlToColor(Value(aName)); }
-bool TmmAttrReader::Bool(std::string_view aName) { return XmlToBool(Value(aName)); }
-TDateTime TmmAttrReader::Date(std::string_view aName) { return XmlToDateTime(Value(aName)); }
+int TmmAttrReader::Int(std::string_view aName)
+{
+    return Converted(aName, [&] { return XmlToInt(Value(aName)); });
+}
+float TmmAttrReader::Float(std::string_view aName)
+{
+    return Converted(aName, [&] { return XmlToFloat(Value(aName)); });
+}
+TColor32 TmmAttrReader::Color(std::string_view aName)
+{
+    return Converted(aName, [&] { return XmlToColor(Value(aName)); });
+}
+bool TmmAttrReader::Bool(std::string_view aName)
+{
+    return Converted(aName, [&] { return XmlToBool(Value(aName)); });
+}
+TDateTime TmmAttrReader::Date(std::string_view aName)
+{
+    return Converted(aName, [&] { return XmlToDateTime(Value(aName)); });
+}
 
 template <class T> T TmmAttrReader::Clamp(T aValue, T aMin, T aMax)
 {
@@ -64,7 +140,7 @@ int TmmAttrReader::Ranged(std::string_view aName, int aMin, int aMax)
 {
     const int v = Int(aName);
     if (v < aMin || v > aMax)
-        MmRaiseCorrupted();
+        OutOfRange(aName, v, aMin, aMax);
     return v;
 }
 
@@ -73,7 +149,7 @@ bool TmmAttrReader::OptInt(std::string_view aName, int& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = XmlToInt(v);
+    aValue = Converted(aName, [&] { return XmlToInt(v); });
     return true;
 }
 
@@ -82,7 +158,7 @@ bool TmmAttrReader::OptFloat(std::string_view aName, float& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = XmlToFloat(v);
+    aValue = Converted(aName, [&] { return XmlToFloat(v); });
     return true;
 }
 
@@ -91,7 +167,7 @@ bool TmmAttrReader::OptColor(std::string_view aName, TColor32& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = XmlToColor(v);
+    aValue = Converted(aName, [&] { return XmlToColor(v); });
     return true;
 }
 
@@ -100,7 +176,7 @@ bool TmmAttrReader::OptBool(std::string_view aName, bool& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = XmlToBool(v);
+    aValue = Converted(aName, [&] { return XmlToBool(v); });
     return true;
 }
 
@@ -109,7 +185,7 @@ bool TmmAttrReader::OptDate(std::string_view aName, TDateTime& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = XmlToDateTime(v);
+    aValue = Converted(aName, [&] { return XmlToDateTime(v); });
     return true;
 }
 
@@ -128,7 +204,7 @@ bool TmmAttrReader::OptRanged(std::string_view aName, int aMin, int aMax, int& a
     if (!OptInt(aName, v))
         return false;
     if (v < aMin || v > aMax)
-        MmRaiseCorrupted();
+        OutOfRange(aName, v, aMin, aMax);
     aValue = v;
     return true;
 }

@@ -9,7 +9,11 @@
 //   caller gives a fallback for malformed values.
 // - Escaped texts have the map file's attribute escaping reversed.
 // - Values that no writer produces and that the program cannot take (an
-//   enumeration member that does not exist) fail with "Document is corrupted!".
+//   enumeration member that does not exist) fail with "Document is corrupted!"
+//   followed by what is wrong.
+// - Every failure names the attribute and, when the reader was given it, the
+//   element: "'' is not a valid cardinal value (attribute "TextMarkersColor"
+//   of element "MindMap")".
 // - Quantities that are finite but beyond what the program itself produces (a
 //   size beyond any page, a font of 100,000 points) are brought into the
 //   program's range; each such value is counted (see the constructor), so that
@@ -24,12 +28,23 @@
 #include <string>
 #include <string_view>
 
-// The failure of a file whose content is not a map this program wrote.
+// The failure of a file whose content is not a map this program wrote:
+// "Document is corrupted!", then what is wrong and where.
 class EmmDocCorrupted : public Exception {
 public:
     EmmDocCorrupted();
+    explicit EmmDocCorrupted(const QString& aWhat);
+    // The whole message as given.
+    static EmmDocCorrupted WithMessage(const QString& aMessage);
+
+private:
+    struct TWhole { };
+    EmmDocCorrupted(TWhole, const QString& aMessage);
 };
-[[noreturn]] void MmRaiseCorrupted();
+[[noreturn]] void MmRaiseCorrupted(const QString& aWhat);
+// Raises the exception being handled again, of the same kind, with aWhere
+// appended to its message (within a catch block only).
+[[noreturn]] void MmRethrowWithWhere(const QString& aWhere);
 
 // Largest magnitude of a position or size, inches (about 25 km): anything
 // beyond is no map and would overflow pixel arithmetic.
@@ -46,10 +61,12 @@ inline constexpr int MmMaxFontSize = 1638;
 
 class TmmAttrReader {
 public:
-    // aClamped, when given, counts the values brought into range.
-    explicit TmmAttrReader(const TmmXmlAttrs& aAttrs, int* aClamped = nullptr)
+    // aClamped, when given, counts the values brought into range; aElement,
+    // when given, names the element in messages.
+    explicit TmmAttrReader(const TmmXmlAttrs& aAttrs, int* aClamped = nullptr, const char* aElement = nullptr)
         : FAttrs(aAttrs)
         , FClamped(aClamped)
+        , FElement(aElement)
     {
     }
 
@@ -102,12 +119,21 @@ public:
     // The value as the XML reader returns it (not escaped); empty when missing.
     QString Plain(std::string_view aName);
 
+    // "attribute "aName" of element "..."".
+    QString Named(std::string_view aName) const;
+    // The same in parentheses after a blank, to follow a message.
+    QString Where(std::string_view aName) const;
+
 private:
     std::string_view Value(std::string_view aName); // "" when missing
     template <class T> T Clamp(T aValue, T aMin, T aMax);
+    // aConvert() with the attribute named in the message of its failure.
+    template <class F> auto Converted(std::string_view aName, F&& aConvert) -> decltype(aConvert());
+    [[noreturn]] void OutOfRange(std::string_view aName, int aValue, int aMin, int aMax) const;
 
     const TmmXmlAttrs& FAttrs;
     int* FClamped;
+    const char* FElement;
     std::string FScratch;
     std::string FUnescaped;
 };

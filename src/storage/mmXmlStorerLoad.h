@@ -23,6 +23,7 @@
 #include <vector>
 
 class TmmTopic;
+class TmmIcon;
 class TmmParentLink;
 class TmmExtraLink;
 class TmtGlyph;
@@ -134,9 +135,22 @@ struct TmmXmlStorer::TLoad {
     std::vector<TLinkRef> ParentLinks;
     std::vector<TLinkRef> ExtraLinks;
 
-    // The part entries of the archive by archive index, read (in parallel)
-    // before the topics; IsPart tells which indexes are parts, PartFailed which
-    // of them could not be read.
+    // The parts the topics name, noted while the document is read and read
+    // when it is done (ReadParts): every entry a topic names, once, on
+    // several threads; an entry that nothing names is never inflated.
+    enum TPartKind : uint8_t { pkImage, pkIcon, pkNotes, pkAttachment, pkDoc };
+    struct TPartRequest {
+        TPartKind Kind;
+        TmmTopic* Topic;
+        int64_t Entry; // archive index; -1 when the archive has no such part
+        TmmIcon* Icon = nullptr; // pkIcon
+        TmmXmlAttrs Attrs; // pkImage, pkAttachment: the element's attributes
+        QString NotesText; // pkNotes
+    };
+    std::vector<TPartRequest> Requests;
+    // The part entries of the archive by archive index: IsPart tells which
+    // indexes are parts; PartData holds the bytes of those a topic named
+    // once they are read, PartFailed marks those that could not be read.
     std::vector<QByteArray> PartData;
     std::vector<char> IsPart;
     std::vector<char> PartFailed;
@@ -167,18 +181,22 @@ struct TmmXmlStorer::TLoad {
     enum TPart { pMissing, pDamaged, pRead };
     // The archive index of entry aName (normalised); -1 when there is none.
     int64_t Find(const QString& aName) const;
-    // The bytes of a part entry ("images\id" or "images/id").
-    TPart Entry(const QString& aName, QByteArray& aData) const;
+    // The archive index of the part entry aName ("images\id" or
+    // "images/id"); -1 when the archive has no such part.
+    int64_t PartIndex(const QString& aName) const;
     // The same for the entry aFolder + "/" + the value of attribute aAttr,
     // with the name put together in reused storage.
-    TPart EntryNamedBy(
-        std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData);
+    int64_t PartIndexNamedBy(std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr);
     QString EntryName; // the storage
-    mutable int64_t NextEntry = 0; // the entry after the one Entry found last
+    mutable int64_t NextEntry = 0; // the entry after the one Find found last
+    // Notes a part of aTopic (see Requests).
+    TPartRequest& Request(TPartKind aKind, TmmTopic* aTopic, int64_t aEntry);
+    // The bytes of a part entry once the parts are read.
+    TPart Data(int64_t aEntry, QByteArray& aData) const;
     // The picture of an entry, decoded once; nullptr with pMissing when the
     // archive has no such entry, with pDamaged when it cannot be read or
     // decoded or takes the load's pixels beyond the limit.
-    std::shared_ptr<TmtBitmap32> Picture(const QString& aName, TPart& aState);
+    std::shared_ptr<TmtBitmap32> Picture(int64_t aEntry, TPart& aState);
     // The id in attribute aName (empty when missing), kept for the whole load.
     std::string_view Id(TmmAttrReader& aAttrs, std::string_view aName);
     // The glyph of that id; nullptr when none has it.
@@ -190,3 +208,10 @@ struct TmmXmlStorer::TLoad {
 
 // The pixels a load may decode in all its pictures (4 GiB of memory).
 inline constexpr qint64 MmMaxLoadPicturePixels = 1024LL * 1024 * 1024;
+
+// A topic as messages name it: its text (cut) and id.
+QString MmTopicWhere(const TmmTopic* aTopic);
+
+// The bytes the parts a map names may take together while it loads: three
+// quarters of the memory the machine has available now, at least 256 MiB.
+int64_t MmLoadMemoryBudget();

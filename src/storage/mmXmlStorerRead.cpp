@@ -22,6 +22,7 @@
 #include "storage/mmXmlValuesU.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QSize>
 #include <QStringDecoder>
@@ -67,12 +68,62 @@ void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 
 } // namespace
 
+// ---- Messages -----------------------------------------------------------------------------
+
+QString MmTopicWhere(const TmmTopic* aTopic)
+{
+    if (!aTopic)
+        return QString();
+    QString text = aTopic->GetText().join(u' ').simplified();
+    if (text.size() > 40)
+        text = text.left(39) + QChar(0x2026);
+    return QStringLiteral("\"%1\" (id %2)").arg(text, aTopic->GetObjId());
+}
+
+// ---- Memory -------------------------------------------------------------------------------
+
+namespace {
+std::atomic<int64_t> gLoadBudgetOverride { 0 };
+
+// The memory the machine has available now (MemAvailable); 0 when unknown.
+int64_t AvailableMemory()
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray info = f.readAll();
+    const qsizetype at = info.indexOf("MemAvailable:");
+    if (at < 0)
+        return 0;
+    const qsizetype end = info.indexOf('\n', at);
+    bool ok = false;
+    const int64_t kib
+        = info.mid(at + 13, end < 0 ? -1 : end - at - 13).replace("kB", "").trimmed().toLongLong(&ok);
+    return ok ? kib * 1024 : 0;
+}
+}
+
+int64_t MmLoadMemoryBudget()
+{
+    if (const int64_t o = gLoadBudgetOverride.load(std::memory_order_relaxed); o > 0)
+        return o;
+    const int64_t available = AvailableMemory();
+    const int64_t floor = 256LL << 20;
+    return available > 0 ? std::max(floor, available / 4 * 3) : TmmZipLimits::MaxTotalSize;
+}
+
+void MmOverrideLoadMemoryBudget(int64_t aBytes)
+{
+    gLoadBudgetOverride.store(std::max<int64_t>(0, aBytes), std::memory_order_relaxed);
+}
+
 // ---- Load state ---------------------------------------------------------------------------
 
 void TmmXmlStorer::TLoad::DropPart()
 {
     if (Strict)
-        MmRaiseCorrupted();
+        MmRaiseCorrupted(QStringLiteral("A part of a topic (picture, icon, notes, document or attachment) is "
+                                        "missing or cannot be read"));
     ++DroppedParts;
 }
 
@@ -87,19 +138,14 @@ int64_t TmmXmlStorer::TLoad::Find(const QString& aName) const
     return i;
 }
 
-TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Entry(const QString& aName, QByteArray& aData) const
+int64_t TmmXmlStorer::TLoad::PartIndex(const QString& aName) const
 {
     const int64_t i = Find(aName);
-    if (i < 0 || !IsPart[size_t(i)])
-        return pMissing;
-    if (PartFailed[size_t(i)])
-        return pDamaged;
-    aData = PartData[size_t(i)];
-    return pRead;
+    return i >= 0 && IsPart[size_t(i)] ? i : -1;
 }
 
-TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(
-    std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr, QByteArray& aData)
+int64_t TmmXmlStorer::TLoad::PartIndexNamedBy(
+    std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr)
 {
     std::string_view v;
     aAttrs.Get(aAttr, v); // empty when missing
@@ -111,7 +157,23 @@ TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::EntryNamedBy(
     else
         EntryName.append(QString::fromUtf8(v.data(), qsizetype(v.size())));
     EntryName.replace(u'\\', u'/'); // either separator names the entry
-    return Entry(EntryName, aData);
+    return PartIndex(EntryName);
+}
+
+TmmXmlStorer::TLoad::TPartRequest& TmmXmlStorer::TLoad::Request(
+    TPartKind aKind, TmmTopic* aTopic, int64_t aEntry)
+{
+    return Requests.emplace_back(TPartRequest { aKind, aTopic, aEntry, nullptr, {}, {} });
+}
+
+TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Data(int64_t aEntry, QByteArray& aData) const
+{
+    if (aEntry < 0)
+        return pMissing;
+    if (PartFailed[size_t(aEntry)])
+        return pDamaged;
+    aData = PartData[size_t(aEntry)];
+    return pRead;
 }
 
 namespace {
@@ -164,10 +226,10 @@ void TmmXmlStorer::TLoad::DecodePicture(size_t aIndex, QByteArray& aData)
     Decoded[aIndex] = std::move(bmp);
 }
 
-std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(const QString& aName, TPart& aState)
+std::shared_ptr<TmtBitmap32> TmmXmlStorer::TLoad::Picture(int64_t aEntry, TPart& aState)
 {
-    const int64_t i = Find(aName);
-    if (i < 0 || !IsPart[size_t(i)]) {
+    const int64_t i = aEntry;
+    if (i < 0) {
         aState = pMissing;
         return nullptr;
     }
@@ -202,7 +264,9 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
     bool added = false;
     TIdEntry& slot = Ids.Insert(aId, added); // one look-up
     if (!added)
-        MmRaiseCorrupted();
+        MmRaiseCorrupted(QStringLiteral("Two elements have the id \"%1\" (the second is a%2)")
+                             .arg(QString::fromUtf8(aId.data(), qsizetype(aId.size())),
+                                 aTree >= 0 ? QStringLiteral(" topic") : QStringLiteral(" line")));
     slot = { aGlyph, aTree };
 }
 
@@ -211,13 +275,25 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
 TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
 {
     const QString xmlName = MmKeyText(K::MindMapXml);
-    if (aZip.HasDuplicateNames() || !aZip.AllNamesSafe())
-        MmRaiseCorrupted();
+    if (aZip.HasDuplicateNames())
+        MmRaiseCorrupted(
+            QStringLiteral("The archive holds two entries named \"%1\"").arg(aZip.DuplicateName()));
+    if (const int64_t unsafe = aZip.FirstUnsafeEntry(); unsafe >= 0)
+        MmRaiseCorrupted(QStringLiteral("The archive entry \"%1\" has a name no map file has (a path that "
+                                        "leaves the archive, a drive or a control character)")
+                             .arg(aZip.EntryName(unsafe)));
+    // The program opens maps without a password only.
+    if (aZip.HasEncryptedEntries() && !aZip.HasPassword())
+        throw Exception(QStringLiteral("%1 is protected by a password, and this program opens only maps "
+                                       "without one")
+                            .arg(aZip.ArchiveName()));
     const int64_t xmlIndex = aZip.IndexOf(xmlName);
+    if (xmlIndex < 0)
+        throw Exception(QStringLiteral("Failed extracting %1 from %2: the archive has no entry of that name")
+                            .arg(xmlName, aZip.ArchiveName()));
     QByteArray xml;
     try {
-        if (xmlIndex >= 0)
-            xml = aZip.Extract(xmlIndex);
+        xml = aZip.Extract(xmlIndex);
     } catch (const EmmZipError&) {
         xml.clear();
     }
@@ -229,10 +305,14 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     load.Zip = &aZip;
     load.SkipLayout = aSkipLayout;
     load.Strict = FStrict;
+    const auto dtd = [] {
+        MmRaiseCorrupted(
+            QStringLiteral("mindmap.xml holds a document type declaration, which no map file has"));
+    };
     try {
         load.Xml = std::make_unique<TmmXmlReader>(xml);
     } catch (const EmmXmlDtdError&) {
-        MmRaiseCorrupted();
+        dtd();
     }
     // A topic takes about 2 KB of the document, its parent link 300 bytes.
     load.Ids.Reserve(size_t(xml.size() / 1024));
@@ -240,49 +320,19 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     load.Tree.reserve(size_t(xml.size() / 2048));
     load.ParentLinks.reserve(size_t(xml.size() / 2048));
     xml.clear();
-    // Every part entry, decompressed on several threads before the topics need
-    // them. A part that cannot be read is marked and left out of its topic
-    // later; a strict load stops at it with the archive's message.
-    QList<int64_t> parts;
-    for (int64_t i = 0; i < aZip.Count(); ++i)
-        if (i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != MmKeyText(K::DocStylesIni))
-            parts.append(i);
+    // Which entries are parts; they are read once the document named them.
     load.PartData.resize(size_t(aZip.Count()));
     load.IsPart.assign(size_t(aZip.Count()), 0);
     load.PartFailed.assign(size_t(aZip.Count()), 0);
     load.Decoded.resize(size_t(aZip.Count()));
     load.Tried.assign(size_t(aZip.Count()), 0);
-    // Pictures are decoded as soon as they are read, on the reading threads.
-    std::vector<char> isPicture(size_t(parts.size()), 0);
-    const QString images = MmKeyText(K::ImagesFolder) + u'/';
-    const QString icons = MmKeyText(K::IconsFolder) + u'/';
-    for (qsizetype k = 0; k < parts.size(); ++k) {
-        const QString& name = aZip.EntryName(parts[k]);
-        isPicture[size_t(k)] = name.startsWith(images) || name.startsWith(icons);
-    }
-    const auto decode = [&](qsizetype k, QByteArray& aData) {
-        if (isPicture[size_t(k)])
-            load.DecodePicture(size_t(parts[k]), aData);
-    };
-    try {
-        std::vector<char> failed;
-        QList<QByteArray> data = aZip.ExtractMany(parts, load.Strict ? nullptr : &failed, decode);
-        for (qsizetype k = 0; k < parts.size(); ++k) {
-            const size_t i = size_t(parts[k]);
-            load.PartData[i] = std::move(data[k]);
-            load.IsPart[i] = 1;
-            load.PartFailed[i] = failed.empty() ? 0 : failed[size_t(k)];
-        }
-    } catch (const EmmZipError&) {
-        const int64_t bad = aZip.LastFailedEntry();
-        RaiseZipError(aZip,
-            QStringLiteral("Failed extracting %1 from %2")
-                .arg(bad >= 0 ? aZip.EntryName(bad) : QString(), aZip.ArchiveName()));
-    }
+    for (int64_t i = 0; i < aZip.Count(); ++i)
+        load.IsPart[size_t(i)]
+            = i != xmlIndex && !aZip.IsDirectory(i) && aZip.EntryName(i) != MmKeyText(K::DocStylesIni);
     try {
         ReadMapElement(load);
     } catch (const EmmXmlDtdError&) {
-        MmRaiseCorrupted();
+        dtd();
     }
     TmmLoadReport report;
     report.DroppedParts = load.DroppedParts;
@@ -300,7 +350,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     TmtUpdateScope bracket(map);
     ReadDocStyles(L);
     if (x.Next() != TmmXmlReader::tkStartElement || !x.NameIs(K::MindMap))
-        MmRaiseCorrupted();
+        MmRaiseCorrupted(QStringLiteral("mindmap.xml does not begin with the element \"MindMap\""));
     ReadMapAttributes(L);
 
     for (;;) {
@@ -321,8 +371,9 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
             x.SkipElement();
     }
     if (x.Next() != TmmXmlReader::tkEndDocument)
-        MmRaiseCorrupted();
+        MmRaiseCorrupted(QStringLiteral("mindmap.xml goes on after the end of the element \"MindMap\""));
 
+    ReadParts(L);
     ResolveLinks(L);
 
     map->GetIconGroups()->SortByIconGroupType();
@@ -330,7 +381,9 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
 
     TmmTopic* root = dynamic_cast<TmmTopic*>(L.Glyph(L.RootId));
     if (!root)
-        MmRaiseCorrupted();
+        MmRaiseCorrupted(QStringLiteral("The central topic \"%1\" (attribute \"RootTopicObjId\" of element "
+                                        "\"MindMap\") is no topic of the map")
+                             .arg(QString::fromUtf8(L.RootId.data(), qsizetype(L.RootId.size()))));
     map->SetRootTopic(root);
 
     if (!L.SkipLayout) {
@@ -351,7 +404,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
 void TmmXmlStorer::ReadMapAttributes(TLoad& L)
 {
     TMindMap* m = L.Map;
-    TmmAttrReader a(L.Xml->Attrs(), &L.ClampedValues);
+    TmmAttrReader a(L.Xml->Attrs(), &L.ClampedValues, "MindMap");
     int docVer = 3;
     if (a.OptIntOr(K::DocVer, 3, docVer))
         L.DocVer = docVer;
@@ -359,7 +412,7 @@ void TmmXmlStorer::ReadMapAttributes(TLoad& L)
     if (a.Get(K::LangId, langId) && !langId.empty()) {
         int64_t v = 0;
         if (!TryXmlToInt64(langId, v) || v < 0 || v > 0xFFFFFFFFLL)
-            XmlToInt(langId); // raises the integer conversion error
+            a.Int(K::LangId); // raises the integer conversion error
         m->SetLangId(uint32_t(v));
     }
     m->SetBgColor(a.Color(K::BgColor));
@@ -488,7 +541,7 @@ void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l, std::string_view aId)
 void TmmXmlStorer::ReadParentLink(TLoad& L)
 {
     TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs(), &L.ClampedValues);
+    TmmAttrReader a(x.Attrs(), &L.ClampedValues, "ParentLink");
     auto* l = new TmmParentLink(L.Map, true, false);
     const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
@@ -502,7 +555,7 @@ void TmmXmlStorer::ReadParentLink(TLoad& L)
 void TmmXmlStorer::ReadExtraLink(TLoad& L)
 {
     TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs(), &L.ClampedValues);
+    TmmAttrReader a(x.Attrs(), &L.ClampedValues, "ExtraLink");
     auto* l = new TmmExtraLink(L.Map, true, false);
     const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
@@ -536,13 +589,17 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         const TLoad::TIdEntry* e = L.FindId(aId);
         return !e || e->Tree < 0 ? -2 : e->Tree;
     };
-    const auto checked = [](int aIndex) {
+    // An id that names nothing fails the load, saying which attribute of
+    // which element named it.
+    const auto checked = [](int aIndex, std::string_view aId, const char* aAttr, const QString& aOwner) {
         if (aIndex == -2)
-            MmRaiseCorrupted();
+            MmRaiseCorrupted(
+                QStringLiteral("The attribute \"%1\" of %2 names \"%3\", which is no topic of the map")
+                    .arg(QLatin1String(aAttr), aOwner, QString::fromUtf8(aId.data(), qsizetype(aId.size()))));
         return aIndex;
     };
     const auto topicAt = [&L](int aIndex) { return aIndex < 0 ? nullptr : L.Tree[size_t(aIndex)].Topic; };
-    const auto topicOf = [&](std::string_view aId) { return topicAt(checked(lookUp(aId))); };
+    const auto nameOf = [&L](int aIndex) { return MmTopicWhere(L.Tree[size_t(aIndex)].Topic); };
 
     // Every id the parent links and the tree links name, looked up on several
     // threads (the id table is only read): two per link, then three per topic.
@@ -580,28 +637,39 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
     std::vector<TParentLink> parentLinks;
     parentLinks.reserve(linkCount);
     std::vector<bool> hasLink(treeCount, false);
+    const QString parentLink = QStringLiteral("a ParentLink element");
     for (size_t k = 0; k < linkCount; ++k) {
-        const int s = checked(ends[2 * k]);
-        const int t = checked(ends[2 * k + 1]);
+        const TLoad::TLinkRef& r = L.ParentLinks[k];
+        const int s = checked(ends[2 * k], r.Source, "SourceGlyphObjId", parentLink);
+        const int t = checked(ends[2 * k + 1], r.Target, "TargetGlyphObjId", parentLink);
         if (s >= 0) {
             if (hasLink[size_t(s)])
-                MmRaiseCorrupted(); // two parent links for one topic
+                MmRaiseCorrupted(
+                    QStringLiteral("Two ParentLink elements join the topic %1 to a parent").arg(nameOf(s)));
             hasLink[size_t(s)] = true;
             nodes[size_t(s)].Parent = t;
         } else if (t >= 0) {
-            MmRaiseCorrupted(); // a parent without a child
+            MmRaiseCorrupted(QStringLiteral("A ParentLink element joins the topic %1 as parent to no child")
+                                 .arg(nameOf(t)));
         }
         parentLinks.push_back({ static_cast<TmmParentLink*>(L.ParentLinks[k].Link), topicAt(s), topicAt(t) });
     }
     // The tree links, for the check and the apply.
     for (size_t i = 0; i < treeCount; ++i) {
         const int* at = &ends[2 * linkCount + 3 * i];
-        nodes[i].First = checked(at[0]);
-        nodes[i].Next = checked(at[1]);
-        nodes[i].Prev = checked(at[2]);
+        const TLoad::TTreeRef& r = L.Tree[i];
+        if (at[0] == -2 || at[1] == -2 || at[2] == -2) {
+            const QString owner = QStringLiteral("the topic ") + nameOf(int(i));
+            checked(at[0], r.First, "FirstChildObjId", owner);
+            checked(at[1], r.Next, "NextSiblingObjId", owner);
+            checked(at[2], r.Prev, "PrevSiblingObjId", owner);
+        }
+        nodes[i].First = at[0];
+        nodes[i].Next = at[1];
+        nodes[i].Prev = at[2];
     }
     const TLoad::TIdEntry* root = L.FindId(L.RootId);
-    MmCheckTopicTree(nodes, root ? root->Tree : -1);
+    MmCheckTopicTree(nodes, root ? root->Tree : -1, nameOf);
 
     // Sound: apply.
     for (const TParentLink& p : parentLinks) {
@@ -621,13 +689,14 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         if (TmmTopic* t = topicAt(nodes[i].Prev))
             topic->SetPrevSibling(t);
     }
+    const QString extraLink = QStringLiteral("an ExtraLink element");
     for (const TLoad::TLinkRef& r : L.ExtraLinks) {
         auto* l = static_cast<TmmExtraLink*>(r.Link);
-        if (TmmTopic* s = topicOf(r.Source)) {
+        if (TmmTopic* s = topicAt(checked(lookUp(r.Source), r.Source, "SourceGlyphObjId", extraLink))) {
             l->SetSourceGlyph(s);
             s->AddExtraLink(l);
         }
-        if (TmmTopic* t = topicOf(r.Target)) {
+        if (TmmTopic* t = topicAt(checked(lookUp(r.Target), r.Target, "TargetGlyphObjId", extraLink))) {
             l->SetTargetGlyph(t);
             t->AddExtraLink(l);
         }
@@ -650,7 +719,7 @@ void TmmXmlStorer::ReadIconGroups(TLoad& L)
             group = nullptr;
         if (t != TmmXmlReader::tkStartElement)
             continue;
-        TmmAttrReader a(x.Attrs(), &L.ClampedValues);
+        TmmAttrReader a(x.Attrs(), &L.ClampedValues, x.NameIs(K::IconGroup) ? "IconGroup" : "IconItem");
         if (x.Depth() == depth + 1 && x.NameIs(K::IconGroup)) {
             group = new TmmIconGroup(igtUndefined, QString());
             groups->Add(group);

@@ -17,6 +17,7 @@
 #include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
+#include "storage/mmZipArchiveU.h"
 
 #include <memory>
 #include <optional>
@@ -121,6 +122,20 @@ QString DocEntryFileName(const QString& aName)
 
 void TmmXmlStorer::ReadTopic(TLoad& L)
 {
+    try {
+        ReadTopicElement(L);
+    } catch (const Exception&) {
+        // Which topic: its text and id as the file has them.
+        TmmAttrReader a(L.TopicAttrs);
+        QString text = a.Text(K::Text).simplified();
+        if (text.size() > 40)
+            text = text.left(39) + QChar(0x2026);
+        MmRethrowWithWhere(QStringLiteral(" in the topic \"%1\" (id %2)").arg(text, a.Plain(K::ObjId)));
+    }
+}
+
+void TmmXmlStorer::ReadTopicElement(TLoad& L)
+{
     TmmXmlReader& x = *L.Xml;
     x.TakeAttrs(L.TopicAttrs);
     const TmmXmlAttrs& attrs = L.TopicAttrs;
@@ -128,7 +143,7 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     GatherChildren(x, children);
 
     auto* t = new TmmTopic(L.Map, true, false, gsLoading);
-    TmmAttrReader a(attrs, &L.ClampedValues);
+    TmmAttrReader a(attrs, &L.ClampedValues, "Topic");
 
     // 1. Visibility.
     bool b = true;
@@ -162,31 +177,19 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     t->SetMargin(a.Length(K::Margin));
     t->SetTextAlign(a.Enum(K::TextAlign, taCenter));
 
-    // 3. Parts. A part whose entry is missing, damaged or cannot be decoded is
+    // 3. Parts: noted here and read once the whole document is (ReadParts).
+    // A part whose entry is missing, damaged or cannot be decoded is then
     // left out (and counted); the rest of the topic is read as stored.
     if (children.Image) {
-        TmmAttrReader ia(*children.Image, &L.ClampedValues);
-        TLoad::TPart state = TLoad::pMissing;
+        TmmAttrReader ia(*children.Image, &L.ClampedValues, "TopicImage");
         const QString name = MmKeyText(K::ImagesFolder) + u'/' + ia.Plain(K::Image);
-        if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(MmNormalizeEntryName(name), state)) {
-            auto img = std::make_unique<TmmTopicImage>();
-            auto pixels = std::make_unique<TmtBitmap32>();
-            pixels->Assign(*bmp);
-            img->SetBitmap(std::move(pixels));
-            img->SetAlphaChannel(ia.Color(K::ImageAlpha));
-            img->SetDrawMode(ia.Enum(K::ImageDrawMode, dmTransparent));
-            img->SetCombineMode(ia.Enum(K::ImageCombineMode, cmMerge));
-            img->SetWidth(ia.Clamped(K::ImageWidth, 0, TmtBitmap32::MaxSide));
-            img->SetHeight(ia.Clamped(K::ImageHeight, 0, TmtBitmap32::MaxSide));
-            t->SetImage(std::move(img));
-        } else {
-            L.DropPart();
-        }
+        L.Request(TLoad::pkImage, t, L.PartIndex(MmNormalizeEntryName(name))).Attrs
+            = std::move(*children.Image);
     }
     if (!children.Icons.empty()) {
         t->EnsureIconListCreate();
         for (const TmmXmlAttrs& ic : children.Icons) {
-            TmmAttrReader ca(ic, &L.ClampedValues);
+            TmmAttrReader ca(ic, &L.ClampedValues, "TopicIcon");
             const QString group = ca.Text(K::IconGroupName);
             // Icons of these groups were stored by a version that kept task
             // status and priority as icons; they end the list.
@@ -205,54 +208,27 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
                 const QString iconId = ca.Plain(K::Icon);
                 // A legacy icon without a picture has an id but no entry.
                 if (!iconId.isEmpty()) {
-                    TLoad::TPart state = TLoad::pMissing;
                     const QString name = MmKeyText(K::IconsFolder) + u'/' + iconId;
-                    if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(MmNormalizeEntryName(name), state)) {
-                        auto pixels = std::make_unique<TmtBitmap32>();
-                        pixels->Assign(*bmp);
-                        icon->SetBitmap(std::move(pixels));
-                    } else if (state == TLoad::pDamaged) {
-                        L.DropPart(); // the icon stays, without its picture
-                    }
+                    L.Request(TLoad::pkIcon, t, L.PartIndex(MmNormalizeEntryName(name))).Icon = icon;
                 }
                 icon->SetAlphaChannel(alpha);
             }
         }
     }
     if (children.Notes) {
-        TmmAttrReader na(*children.Notes, &L.ClampedValues);
-        QByteArray rtf;
-        // An empty entry holds no notes.
-        if (L.EntryNamedBy(K::NotesFolder, na, K::ExtraNotes, rtf) != TLoad::pRead)
-            L.DropPart();
-        else if (!rtf.isEmpty())
-            t->AddExtraNotes(rtf, children.NotesText);
+        TmmAttrReader na(*children.Notes, &L.ClampedValues, "TopicExtraNotes");
+        L.Request(TLoad::pkNotes, t, L.PartIndexNamedBy(K::NotesFolder, na, K::ExtraNotes)).NotesText
+            = std::move(children.NotesText);
     }
-    if (!children.Attachments.empty()) {
-        for (const TmmXmlAttrs& at : children.Attachments) {
-            TmmAttrReader aa(at, &L.ClampedValues);
-            QByteArray data;
-            if (L.EntryNamedBy(K::AttachmentsFolder, aa, K::Attach, data) != TLoad::pRead) {
-                L.DropPart();
-                continue;
-            }
-            // Held here until the topic takes it: reading an attribute can throw.
-            auto att = std::make_unique<TmmAttachment>();
-            att->LoadFromBytes(data);
-            att->SetFileName(aa.Text(K::AttachFileName));
-            t->AddAttachment(att.release());
-        }
+    for (TmmXmlAttrs& at : children.Attachments) {
+        TmmAttrReader aa(at, &L.ClampedValues, "TopicAttach");
+        const int64_t entry = L.PartIndexNamedBy(K::AttachmentsFolder, aa, K::Attach);
+        L.Request(TLoad::pkAttachment, t, entry).Attrs = std::move(at);
     }
     if (children.Doc) {
-        TmmAttrReader da(*children.Doc, &L.ClampedValues);
-        QByteArray doc;
+        TmmAttrReader da(*children.Doc, &L.ClampedValues, "DocContent");
         const QString name = MmKeyText(K::DocsFolder) + u'/' + DocEntryFileName(da.Plain(K::FileName));
-        if (L.Entry(MmNormalizeEntryName(name), doc) != TLoad::pRead) {
-            L.DropPart();
-        } else if (!doc.isEmpty()) {
-            t->EnsureDocContentObjectIsCreated();
-            *t->GetDocContent() = doc;
-        }
+        L.Request(TLoad::pkDoc, t, L.PartIndex(MmNormalizeEntryName(name)));
     }
 
     // 4. Text.
@@ -300,9 +276,23 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     const int level = a.Int(K::Level);
     const int idx = a.Int(K::Idx);
     // Levels count from 1 (the root and floating topics); no writer makes less.
-    if (level < 1 || idx < 0)
-        MmRaiseCorrupted();
-    t->SetLevel(level); // above 10000: the model's own message
+    if (level < 1)
+        MmRaiseCorrupted(QStringLiteral("The %1 holds %2; levels start at 1 (central and floating topics)")
+                             .arg(a.Named(K::Level))
+                             .arg(level));
+    if (idx < 0)
+        MmRaiseCorrupted(QStringLiteral("The %1 holds %2; places among siblings start at 0")
+                             .arg(a.Named(K::Idx))
+                             .arg(idx));
+    if (level > MaxTopicLevel)
+        throw Exception(QStringLiteral("Number of levels of a mind map cannot be greater than %1%2")
+                            .arg(MaxTopicLevel)
+                            .arg(a.Where(K::Level)));
+    if (idx > MaxTopicIdx)
+        throw Exception(QStringLiteral("Number of subtopics of a topic cannot be greater than %1%2")
+                            .arg(MaxTopicIdx)
+                            .arg(a.Where(K::Idx)));
+    t->SetLevel(level);
     t->SetIdx(idx);
     t->SetSide(a.Enum(K::Side, msUnspecified));
 
@@ -402,7 +392,7 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
 
     // 11. Hyperlinks; the first becomes the default when none is.
     for (const TmmXmlAttrs& h : children.Hyperlinks) {
-        TmmAttrReader ha(h, &L.ClampedValues);
+        TmmAttrReader ha(h, &L.ClampedValues, "TopicHyperlink");
         // Held here until the topic takes it: reading an attribute can throw.
         auto link = std::make_unique<TmmHyperLink>();
         link->SetCaption(ha.Text(K::Caption));
@@ -419,6 +409,161 @@ void TmmXmlStorer::ReadTopic(TLoad& L)
     const std::string_view next = L.Id(a, K::NextSiblingObjId);
     L.Tree.push_back({ t, first, next, L.Id(a, K::PrevSiblingObjId) });
     t->SetGlyphStatus(gsUnspecified);
+}
+
+void TmmXmlStorer::ReadParts(TLoad& L)
+{
+    TmmZipReader& zip = *L.Zip;
+    // Every entry a topic named, once; what they declare is what the load
+    // may take (an entry nothing names costs nothing).
+    QList<int64_t> parts;
+    std::vector<char> named(size_t(zip.Count()), 0);
+    int64_t declared = 0;
+    for (const TLoad::TPartRequest& r : L.Requests)
+        if (r.Entry >= 0 && !named[size_t(r.Entry)]) {
+            named[size_t(r.Entry)] = 1;
+            parts.append(r.Entry);
+            declared += zip.EntrySize(r.Entry);
+        }
+    const int64_t budget = MmLoadMemoryBudget();
+    if (declared > budget)
+        throw Exception(QStringLiteral("The parts of the map (pictures, notes, documents and attachments) "
+                                       "need %1 MiB of memory, more than the %2 MiB this computer has "
+                                       "available for them now")
+                            .arg((declared + (1 << 20) - 1) >> 20)
+                            .arg(budget >> 20));
+
+    // Read on several threads; pictures are decoded as soon as they are read,
+    // on the reading threads. A part that cannot be read is marked and left
+    // out of its topic; a strict load stops at it with the archive's message.
+    std::vector<char> isPicture(size_t(parts.size()), 0);
+    const QString images = MmKeyText(K::ImagesFolder) + u'/';
+    const QString icons = MmKeyText(K::IconsFolder) + u'/';
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        const QString& name = zip.EntryName(parts[k]);
+        isPicture[size_t(k)] = name.startsWith(images) || name.startsWith(icons);
+    }
+    const auto decode = [&](qsizetype k, QByteArray& aData) {
+        if (isPicture[size_t(k)])
+            L.DecodePicture(size_t(parts[k]), aData);
+    };
+    try {
+        std::vector<char> failed;
+        QList<QByteArray> data = zip.ExtractMany(parts, L.Strict ? nullptr : &failed, decode);
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const size_t i = size_t(parts[k]);
+            L.PartData[i] = std::move(data[k]);
+            L.PartFailed[i] = failed.empty() ? 0 : failed[size_t(k)];
+        }
+    } catch (const EmmZipError&) {
+        const int64_t bad = zip.LastFailedEntry();
+        RaiseZipError(zip,
+            QStringLiteral("Failed extracting %1 from %2")
+                .arg(bad >= 0 ? zip.EntryName(bad) : QString(), zip.ArchiveName()));
+    }
+
+    // The indicators of notes and attachments follow the parts a topic got
+    // (as they do when the topic is read whole).
+    const auto updateIndicators = [](TmmTopic* aTopic) {
+        if (!aTopic)
+            return;
+        const TmtGlyphStatus status = aTopic->GetGlyphStatus();
+        aTopic->SetGlyphStatus(gsLoading);
+        aTopic->UpdateHyperlinkIndicatorIcon(false);
+        aTopic->SetGlyphStatus(status);
+    };
+    TmmTopic* indicatorsDue = nullptr;
+    // Given to the topics in the order the document named them.
+    for (TLoad::TPartRequest& r : L.Requests)
+        try {
+            if (indicatorsDue && indicatorsDue != r.Topic)
+                updateIndicators(std::exchange(indicatorsDue, nullptr));
+            if (r.Kind == TLoad::pkNotes || r.Kind == TLoad::pkAttachment)
+                indicatorsDue = r.Topic;
+            TmmTopic* t = r.Topic;
+            // The topic takes its parts as it would while it is read.
+            struct TLoadingTopic {
+                TmmTopic* Topic;
+                explicit TLoadingTopic(TmmTopic* aTopic)
+                    : Topic(aTopic)
+                {
+                    Topic->SetGlyphStatus(gsLoading);
+                }
+                ~TLoadingTopic() { Topic->SetGlyphStatus(gsUnspecified); }
+            } loading(t);
+            TLoad::TPart state = TLoad::pMissing;
+            QByteArray data;
+            switch (r.Kind) {
+            case TLoad::pkImage: {
+                std::shared_ptr<TmtBitmap32> bmp = L.Picture(r.Entry, state);
+                if (!bmp) {
+                    L.DropPart();
+                    break;
+                }
+                TmmAttrReader ia(r.Attrs, &L.ClampedValues, "TopicImage");
+                auto img = std::make_unique<TmmTopicImage>();
+                auto pixels = std::make_unique<TmtBitmap32>();
+                pixels->Assign(*bmp);
+                img->SetBitmap(std::move(pixels));
+                img->SetAlphaChannel(ia.Color(K::ImageAlpha));
+                img->SetDrawMode(ia.Enum(K::ImageDrawMode, dmTransparent));
+                img->SetCombineMode(ia.Enum(K::ImageCombineMode, cmMerge));
+                img->SetWidth(ia.Clamped(K::ImageWidth, 0, TmtBitmap32::MaxSide));
+                img->SetHeight(ia.Clamped(K::ImageHeight, 0, TmtBitmap32::MaxSide));
+                t->SetImage(std::move(img));
+                break;
+            }
+            case TLoad::pkIcon:
+                if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(r.Entry, state)) {
+                    auto pixels = std::make_unique<TmtBitmap32>();
+                    pixels->Assign(*bmp);
+                    const uint32_t alpha = r.Icon->AlphaChannel(); // as the file has it
+                    r.Icon->SetBitmap(std::move(pixels));
+                    r.Icon->SetAlphaChannel(alpha);
+                } else if (state == TLoad::pDamaged) {
+                    L.DropPart(); // the icon stays, without its picture
+                }
+                break;
+            case TLoad::pkNotes:
+                // An empty entry holds no notes.
+                if (L.Data(r.Entry, data) != TLoad::pRead) {
+                    L.DropPart();
+                } else if (!data.isEmpty()) {
+                    // The time the notes were edited is the stored one, not now.
+                    const TDateTime edited = t->GetExtraNotesEditedDateUtc();
+                    t->AddExtraNotes(data, r.NotesText);
+                    t->SetExtraNotesEditedDateUtc(edited);
+                }
+                break;
+            case TLoad::pkAttachment: {
+                if (L.Data(r.Entry, data) != TLoad::pRead) {
+                    L.DropPart();
+                    break;
+                }
+                TmmAttrReader aa(r.Attrs, &L.ClampedValues, "TopicAttach");
+                // Held here until the topic takes it: reading an attribute can throw.
+                auto att = std::make_unique<TmmAttachment>();
+                att->LoadFromBytes(data);
+                att->SetFileName(aa.Text(K::AttachFileName));
+                t->AddAttachment(att.release());
+                break;
+            }
+            case TLoad::pkDoc:
+                if (L.Data(r.Entry, data) != TLoad::pRead) {
+                    L.DropPart();
+                } else if (!data.isEmpty()) {
+                    t->EnsureDocContentObjectIsCreated();
+                    *t->GetDocContent() = data;
+                }
+                break;
+            }
+        } catch (const Exception&) {
+            MmRethrowWithWhere(QStringLiteral(" in the topic ") + MmTopicWhere(r.Topic));
+        }
+    updateIndicators(indicatorsDue);
+    L.Requests.clear();
+    L.PartData.clear();
+    L.Decoded.clear();
 }
 
 #endif

@@ -6,9 +6,9 @@
 #if __has_include("model/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/mmAttachmentU.h"
 #include "platform/mtExceptions.h"
@@ -20,10 +20,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -31,7 +34,7 @@
 
 namespace {
 
-const QLatin1String TempExt(".~tempvbrk");
+const QLatin1String TempExt = MmMapTempExt;
 const QLatin1String CloneExt(".~vbrk");
 
 QByteArray PasswordBytes(const QString& aPassword) { return aPassword.toUtf8(); }
@@ -48,41 +51,55 @@ void SyncFolderOf(const QString& aFileName)
     }
 }
 
-// The temporary file of one save: a new name beside aTarget, created
-// exclusively (no other save, in this process or another, gets the same file).
-// Removed when the scope ends unless Keep() was called; closes a descriptor
-// that was not handed on.
+// The name of aTarget without its extension (the last dot of the name), cut
+// so that a temporary name made of it fits the file system's 255 bytes.
+QString TempStem(const QString& aTarget, QLatin1String aExt)
+{
+    QString stem = QFileInfo(aTarget).fileName();
+    if (const qsizetype dot = stem.lastIndexOf(u'.'); dot > 0)
+        stem.truncate(dot);
+    const qsizetype room = 255 - 1 - 8 - aExt.size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room)
+        stem.chop(1);
+    return stem;
+}
+
+constexpr int TempRandomChars = 8;
+
+// The temporary file of one save: a new name beside aTarget
+// ("<stem>.<8 random characters><aExt>"), created exclusively (no other save,
+// in this process or another, gets the same file) and locked (flock) for as
+// long as this object lives, so that the clean-up of stale temporaries knows
+// that a live process holds it. Removed when the scope ends unless Keep() was
+// called; closes a descriptor that was not handed on.
 class TTempFile {
 public:
-    TTempFile(const QString& aTarget, const QString& aMapFile)
+    TTempFile(const QString& aTarget, const QString& aKind, const QString& aFileName, QLatin1String aExt)
     {
-        const QFileInfo fi(aTarget);
-        const QString folder = fi.absolutePath();
-        // The name without its extension (the last dot of the name), cut so
-        // that the whole name fits the file system's 255 bytes.
-        QString stem = fi.fileName();
-        if (const qsizetype dot = stem.lastIndexOf(u'.'); dot > 0)
-            stem.truncate(dot);
-        const qsizetype room = 255 - 1 - 8 - TempExt.size();
-        while (!stem.isEmpty() && stem.toUtf8().size() > room)
-            stem.chop(1);
+        const QString folder = QFileInfo(aTarget).absolutePath();
+        const QString stem = TempStem(aTarget, aExt);
         static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
             QString name = stem + u'.';
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < TempRandomChars; ++i)
                 name += QLatin1Char(digits[QRandomGenerator::system()->bounded(36)]);
-            FName = folder + u'/' + name + TempExt;
-            FFd = ::open(QFile::encodeName(FName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (FFd >= 0)
+            FName = folder + u'/' + name + aExt;
+            const QByteArray native = QFile::encodeName(FName);
+            FFd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (FFd >= 0) {
+                FLockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+                if (FLockFd >= 0)
+                    ::flock(FLockFd, LOCK_EX | LOCK_NB);
                 return;
+            }
             if (errno != EEXIST)
                 break;
         }
         const int e = errno;
         FName.clear();
         throw Exception(
-            QStringLiteral("Failed saving the map file %1: no temporary file can be made in %2 (%3)")
-                .arg(aMapFile, folder, ErrnoText(e)));
+            QStringLiteral("Failed saving the %1 file %2: no temporary file can be made in %3 (%4)")
+                .arg(aKind, aFileName, folder, ErrnoText(e)));
     }
     ~TTempFile()
     {
@@ -90,6 +107,7 @@ public:
             ::close(FFd);
         if (!FKeep && !FName.isEmpty())
             ::unlink(QFile::encodeName(FName).constData());
+        Unlock();
     }
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
@@ -99,10 +117,17 @@ public:
     // The descriptor now belongs to someone else.
     int TakeFd() { return std::exchange(FFd, -1); }
     void Keep() { FKeep = true; }
+    void Unlock()
+    {
+        if (FLockFd >= 0)
+            ::close(FLockFd);
+        FLockFd = -1;
+    }
 
 private:
     QString FName;
     int FFd = -1;
+    int FLockFd = -1;
     bool FKeep = false;
 };
 
@@ -185,6 +210,14 @@ private:
     bool FOld;
 };
 
+// A message of the archive layer as a sentence of its own.
+QString Sentence(const QString& aText)
+{
+    if (aText.isEmpty())
+        return aText;
+    return aText.front().toUpper() + aText.mid(1);
+}
+
 QString FailedExtractingXml(const QString& aArchive)
 {
     return QStringLiteral("Failed extracting %1 from %2").arg(MmKeyText(TmmXmlKeys::MindMapXml), aArchive);
@@ -212,6 +245,91 @@ QString MmResolveSaveTarget(const QString& aFileName)
         QStringLiteral("Failed saving the map file %1: too many levels of symbolic links").arg(aFileName));
 }
 
+void MmWriteFileAtomically(const QString& aFileName, const QString& aKind, QLatin1String aTempExt,
+    const std::function<void(int aFd, const QString& aTempName)>& aWrite,
+    const std::function<void(const QString& aTempName, const QString& aTarget)>& aBeforeReplace)
+{
+    // Nothing is written for a target that no file can replace.
+    const QString target = MmResolveSaveTarget(aFileName);
+    if (QFile::encodeName(QFileInfo(target).fileName()).size() > 255)
+        throw Exception(QStringLiteral("Cannot save the %1 as %2: the file name is longer than the 255 bytes "
+                                       "a file name may have")
+                            .arg(aKind, aFileName));
+    struct stat old { };
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        throw Exception(QStringLiteral("Cannot save the %1 as %2: it is a folder").arg(aKind, aFileName));
+    if (replacing && !S_ISREG(old.st_mode))
+        throw Exception(
+            QStringLiteral("Cannot save the %1 as %2: it is not a regular file").arg(aKind, aFileName));
+
+    TTempFile temp(target, aKind, aFileName, aTempExt);
+    // The new file keeps the permission bits of the one it replaces.
+    if (replacing)
+        ::fchmod(temp.Fd(), old.st_mode & 07777);
+    aWrite(temp.TakeFd(), temp.Name());
+    if (aBeforeReplace)
+        aBeforeReplace(temp.Name(), target);
+    // This save's own file; no other save writes to that name.
+    if (::rename(QFile::encodeName(temp.Name()).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = errno;
+        temp.Keep(); // the written copy stays for the user
+        throw Exception(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
+                            .arg(temp.Name(), target, ErrnoText(e)));
+    }
+    temp.Keep();
+    temp.Unlock();
+    SyncFolderOf(target);
+}
+
+int MmRemoveStaleTemporaries(const QString& aFileName, QLatin1String aTempExt)
+{
+    QString target;
+    try {
+        target = MmResolveSaveTarget(aFileName);
+    } catch (const Exception&) {
+        return 0;
+    }
+    const QFileInfo fi(target);
+    const QString stem = TempStem(target, aTempExt);
+    if (stem.isEmpty())
+        return 0;
+    const QDir folder(fi.absolutePath());
+    const QStringList names = folder.entryList({ QString(stem)
+                                                       .replace(u'[', QStringLiteral("[[]"))
+                                                       .replace(u'*', QStringLiteral("[*]"))
+                                                       .replace(u'?', QStringLiteral("[?]"))
+                                                   + QStringLiteral(".*") + aTempExt },
+        QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        // Exactly the names a save of this file makes (the filter ignores case).
+        if (!name.startsWith(stem + u'.') || !name.endsWith(aTempExt))
+            continue;
+        const QStringView random
+            = QStringView(name).mid(stem.size() + 1, name.size() - stem.size() - 1 - aTempExt.size());
+        if (random.size() != TempRandomChars || !std::all_of(random.begin(), random.end(), [](QChar c) {
+                return c.isDigit() || (c >= u'a' && c <= u'z');
+            }))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st { };
+        // A live save holds its file locked; one just made (still empty) may
+        // not be locked yet.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
+            && !(st.st_size == 0 && now - st.st_mtime < 10) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(path.constData()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
 // ---- Base ---------------------------------------------------------------------------------
 
 std::unique_ptr<TMindMap> TmmBaseStorer::LoadFromFile(const QString&, const QString&) { return nullptr; }
@@ -225,16 +343,13 @@ TmmXmlStorer::~TmmXmlStorer() = default;
 
 void TmmXmlStorer::RaiseZipError(const TmmZipBase& aZip, const QString& aMainError)
 {
+    // What failed, then why in the archive layer's words; the library's
+    // error numbers say nothing to the person who reads this.
     QString msg = aMainError;
     if (const QString& last = aZip.LastZipMessage(); !last.isEmpty())
         msg += msg.isEmpty() ? last : QStringLiteral(" (%1)").arg(last);
-    if (!msg.isEmpty())
-        msg += QStringLiteral(". ");
-    const int full = aZip.FullErrorCode();
-    msg += QStringLiteral("Error Code: %1, Full Error Code: %2, DLL Seq No: %3")
-               .arg(aZip.ErrorCode())
-               .arg(full)
-               .arg(full & 0xFF00);
+    if (msg.isEmpty())
+        msg = QStringLiteral("The archive could not be read or written");
     throw Exception(msg);
 }
 
@@ -278,41 +393,23 @@ void TmmXmlStorer::WriteArchive(
 
 bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName)
 {
-    // Nothing is written for a target that no file can replace.
-    const QString target = MmResolveSaveTarget(aFileName);
-    struct stat old { };
-    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode))
-        throw Exception(QStringLiteral("Cannot save the map as %1: it is a folder").arg(aFileName));
-    if (replacing && !S_ISREG(old.st_mode))
-        throw Exception(QStringLiteral("Cannot save the map as %1: it is not a regular file").arg(aFileName));
-
-    TTempFile temp(target, aFileName);
-    // The new file keeps the permission bits of the one it replaces.
-    if (replacing)
-        ::fchmod(temp.Fd(), old.st_mode & 07777);
-    WriteArchive(aMindMap, temp.TakeFd(), temp.Name(), aFileName, 2);
-
-    try {
-        VerifyTempFile(temp.Name(), aMindMap->GetPW());
-    } catch (const EmmXmlError&) {
-        throw Exception(GetLangStr(QStringLiteral("sInvalidXMLChar")));
-    } catch (const Exception& e) {
-        throw Exception(
-            QStringLiteral("Failed saving the map file %1: the written copy does not read back (%2)")
-                .arg(aFileName, e.Message()));
-    }
-
-    BeforeReplace(temp.Name(), target);
-    // This save's own verified file; no other save writes to that name.
-    if (::rename(QFile::encodeName(temp.Name()).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int e = errno;
-        temp.Keep(); // the verified copy of the map stays for the user
-        throw Exception(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
-                            .arg(temp.Name(), target, ErrnoText(e)));
-    }
-    temp.Keep();
-    SyncFolderOf(target);
+    MmWriteFileAtomically(
+        aFileName, QStringLiteral("map"), TempExt,
+        [&](int aFd, const QString& aTempName) {
+            WriteArchive(aMindMap, aFd, aTempName, aFileName, 2);
+            try {
+                VerifyTempFile(aTempName, aMindMap->GetPW());
+            } catch (const EmmXmlError&) {
+                throw Exception(GetLangStr(QStringLiteral("sInvalidXMLChar")));
+            } catch (const Exception& e) {
+                throw Exception(
+                    QStringLiteral("Failed saving the map file %1: the written copy does not read back (%2)")
+                        .arg(aFileName, e.Message()));
+            }
+        },
+        [this](const QString& aTempName, const QString& aTarget) { BeforeReplace(aTempName, aTarget); });
+    // What saves of this map that were cut short left behind goes now.
+    MmRemoveStaleTemporaries(aFileName, TempExt);
     return true;
 }
 
@@ -333,25 +430,35 @@ void TmmXmlStorer::ShowLoadAlerts(const QString& aFileName) const
     const TmmLoadReport& r = FLastLoadReport;
     if (r.DurationUnitsConverted)
         UiService().ShowNotification(GetLangStr(QStringLiteral("sTaskDurationUnitConverted")), ntError, 4000);
+    const QString text = LoadAlertText(aFileName);
+    if (!text.isEmpty())
+        UiService().MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
+}
+
+QString TmmXmlStorer::LoadAlertText(const QString& aFileName) const
+{
+    const TmmLoadReport& r = FLastLoadReport;
     if (r.DroppedParts == 0 && r.ClampedValues == 0)
-        return;
+        return QString();
     QString text = GetLangStr(QStringLiteral("sMapLoadRepaired")).arg(aFileName);
     if (r.DroppedParts > 0)
         text += u'\n' + GetLangStr(QStringLiteral("sMapPartsDropped")).arg(r.DroppedParts);
     if (r.ClampedValues > 0)
         text += u'\n' + GetLangStr(QStringLiteral("sMapValuesClamped")).arg(r.ClampedValues);
-    UiService().MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
+    return text;
 }
 
 std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, const QString& aPassword)
 {
+    // What saves of this map that were cut short left behind goes now.
+    MmRemoveStaleTemporaries(aFileName, TempExt);
     const bool locked = MmIsFileLocked(aFileName);
     TmmZipReader zip;
     try {
         zip.OpenFile(aFileName);
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted();
+            MmRaiseCorrupted(Sentence(e.Message()));
         RaiseZipError(zip, FailedExtractingXml(aFileName));
     }
     if (!aPassword.isEmpty()) {
@@ -366,6 +473,8 @@ std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, c
     TLoadingScope scope(map.get());
     const TmmLoadReport report = ReadZip(map.get(), zip, false);
     map->SetFileName(aFileName);
+    // Saved again with the password it was opened with, never in the clear.
+    map->SetPW(aPassword);
     map->SetIsOriginalFileReadonly(locked);
     scope.Done();
     FLastLoadReport = report;
@@ -381,7 +490,7 @@ void TmmXmlStorer::ReadMapFile(
         zip.OpenFile(aFileName);
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted();
+            MmRaiseCorrupted(Sentence(e.Message()));
         RaiseZipError(zip, FailedExtractingXml(aFileName));
     }
     zip.SetPassword(PasswordBytes(aPassword));
@@ -396,7 +505,7 @@ void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, 
         zip.OpenBytes(aArchive, aDisplayName);
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted();
+            MmRaiseCorrupted(Sentence(e.Message()));
         RaiseZipError(zip, FailedExtractingXml(aDisplayName));
     }
     zip.SetPassword(PasswordBytes(aPassword));

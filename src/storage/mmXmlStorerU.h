@@ -5,8 +5,8 @@
 //
 // Saving never writes into the target file. Every save creates its own
 // temporary file beside the target ("<name>.<random>.~tempvbrk", created
-// exclusively, so that two saves of one file, in this process or another,
-// never share one), writes the archive into it from empty, flushes it to disk,
+// exclusively and locked while it is written, so that two saves of one file,
+// in this process or another, never share one), writes the archive into it from empty, flushes it to disk,
 // reads it back into a throw-away map, and only then renames that same file
 // over the target in one step. A failure at any point leaves the previous file
 // exactly as it was. A target reached through symbolic links (a chain of them
@@ -18,14 +18,18 @@
 // within the archive layer's limits; the topic tree must be a forest whose
 // sibling chains agree with the parent links, ids must be unique, enumeration
 // values must exist and levels start at 1; anything else fails the load with
-// "Document is corrupted!" (or the conversion error of a value), and nothing
-// of the half read map is kept. What damage costs less than the whole map
-// costs only that: a part (picture, icon picture, notes, document, attachment,
-// document styles) that is missing or cannot be read is left out of its topic,
-// and a finite value beyond what the program itself produces (a page of a
-// million inches, a zoom of 0) is brought into range; one message after
-// loading says how many parts were left out (saving leaves them out too) and
-// how many values were changed.
+// "Document is corrupted!" followed by what is wrong and where (the archive
+// entry, the element and attribute, the topic), or with the conversion error
+// of a value naming its attribute, and nothing of the half read map is kept.
+// Only the parts that topics name are inflated, each once, and only while
+// they fit in the memory the machine has available. A map read with a
+// password keeps it and is saved with it; a map with encrypted entries read
+// without one is refused with a message that says so. Reading or saving a map
+// removes the temporary files that saves of it cut short left behind. What damage costs less than the whole
+// map costs only that: a part (picture, icon picture, notes, document, attachment, document styles) that is
+// missing or cannot be read is left out of its topic, and a finite value beyond what the program itself
+// produces (a page of a million inches, a zoom of 0) is brought into range; one message after loading says
+// how many parts were left out (saving leaves them out too) and how many values were changed.
 //
 // One storer object serves one operation; it holds no map. GUI thread only.
 
@@ -33,6 +37,7 @@
 #include "storage/mmZipArchiveU.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TMindMap;
@@ -85,7 +90,8 @@ public:
     bool CloneMindMap(TMindMap* aSrcMindMap, TMindMap* aTargetMindMap);
 
     // Raises Exception: aMainError, then " (" + the archive's last message + ")"
-    // when it has one, then ". Error Code: %d, Full Error Code: %d, DLL Seq No: %d".
+    // when it has one (the library's error numbers are left out: they tell
+    // the reader nothing).
     [[noreturn]] static void RaiseZipError(const TmmZipBase& aZip, const QString& aMainError);
 
     // Writes the map file into aFileName without verification or renaming
@@ -110,6 +116,9 @@ public:
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
     // What the last successful load repaired.
     const TmmLoadReport& LastLoadReport() const { return FLastLoadReport; }
+    // The message that says so for the map aFileName; empty when nothing was
+    // repaired (the note on converted task durations is not part of it).
+    QString LoadAlertText(const QString& aFileName) const;
 
 protected:
     bool SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName);
@@ -136,9 +145,12 @@ private:
     void ReadMapAttributes(TLoad& aLoad);
     void ReadDocStyles(TLoad& aLoad);
     void ReadTopic(TLoad& aLoad);
+    void ReadTopicElement(TLoad& aLoad);
     void ReadParentLink(TLoad& aLoad);
     void ReadExtraLink(TLoad& aLoad);
     void ReadIconGroups(TLoad& aLoad);
+    // Reads the parts the topics named and gives them to their topics.
+    void ReadParts(TLoad& aLoad);
     void ResolveLinks(TLoad& aLoad);
     void RegenerateShortIds(TLoad& aLoad);
     // The message after a load that repaired the map.
@@ -154,3 +166,32 @@ private:
 // links (relative links resolved against the folder of the link), aFileName
 // itself when it is no link. Raises when the chain is too long or loops.
 QString MmResolveSaveTarget(const QString& aFileName);
+
+// Writes a file the way map saves do: aWrite writes the whole file into aFd
+// (taking the descriptor over) for a new temporary file beside the target,
+// made exclusively and locked while it is written; aBeforeReplace, when given,
+// runs just before that file is renamed over the target in one step. A target
+// reached through symbolic links replaces the file at the end of the chain,
+// keeping its permission bits; a folder or anything but a regular file as
+// target, or a file name over 255 bytes, is refused before anything is
+// written. Any failure raises and leaves the old file as it was; the
+// temporary file is removed (unless the final rename failed: it then stays,
+// whole, and the message names it). aKind names the file in messages ("map":
+// "Cannot save the map as ...").
+void MmWriteFileAtomically(const QString& aFileName, const QString& aKind, QLatin1String aTempExt,
+    const std::function<void(int aFd, const QString& aTempName)>& aWrite,
+    const std::function<void(const QString& aTempName, const QString& aTarget)>& aBeforeReplace = {});
+
+// Removes the temporary files that writes of aFileName through
+// MmWriteFileAtomically with aTempExt left behind when they were cut short
+// (the program killed, the machine off): files of exactly that name pattern
+// beside the file, owned by this user, that no live process holds. Returns
+// how many went.
+int MmRemoveStaleTemporaries(const QString& aFileName, QLatin1String aTempExt);
+
+// For tests: the memory the parts of one load may take (MmLoadMemoryBudget);
+// 0 restores the machine's.
+void MmOverrideLoadMemoryBudget(int64_t aBytes);
+
+// The extension of the temporary files of map saves.
+inline constexpr QLatin1String MmMapTempExt(".~tempvbrk");

@@ -18,6 +18,7 @@
 #include "model/mtCommonTypesU_Tags.h"
 #include "platform/mtScreenDpi.h"
 #include "storage/mmParallelU.h"
+#include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmXmlWriterU.h"
@@ -46,6 +47,18 @@ public:
         const int n = FormatXmlFloat(aValue, buf);
         W.AttrAscii(aName, std::string_view(buf, size_t(n)));
     }
+    // Quantities the reader brings into range are written within it, so that
+    // a map read and saved again is saved alike (a value beyond the range,
+    // read back, would land somewhere else).
+    void Ranged(std::string_view aName, float aValue, float aMin, float aMax)
+    {
+        Float(aName, aValue < aMin ? aMin : aValue > aMax ? aMax : aValue);
+    }
+    void Geometry(std::string_view aName, float aValue)
+    {
+        Ranged(aName, aValue, -MmMaxGeometry, MmMaxGeometry);
+    }
+    void Length(std::string_view aName, float aValue) { Ranged(aName, aValue, -MmMaxLength, MmMaxLength); }
     void Date(std::string_view aName, TDateTime aValue)
     {
         char buf[32];
@@ -192,19 +205,19 @@ private:
         a.Int(K::YDpi, TmtScreenDpi::PixPerInchY());
         a.Color(K::BgColor, m->GetStoredBgColor());
         a.Int(K::Orientation, m->GetOrientation());
-        a.Float(K::PageWidth, m->GetPageWidth());
-        a.Float(K::PageHeight, m->GetPageHeight());
+        a.Ranged(K::PageWidth, m->GetPageWidth(), 0, MmMaxGeometry);
+        a.Ranged(K::PageHeight, m->GetPageHeight(), 0, MmMaxGeometry);
         a.Int(K::PaperType, m->GetPaperType());
-        a.Float(K::ZoomRate, m->GetZoomRate());
-        a.Float(K::LeftMargin, m->GetLeftMargin());
-        a.Float(K::RightMargin, m->GetRightMargin());
-        a.Float(K::TopMargin, m->GetTopMargin());
-        a.Float(K::BottomMargin, m->GetBottomMargin());
+        a.Ranged(K::ZoomRate, m->GetZoomRate(), MmMinZoomRate, MmMaxZoomRate);
+        a.Length(K::LeftMargin, m->GetLeftMargin());
+        a.Length(K::RightMargin, m->GetRightMargin());
+        a.Length(K::TopMargin, m->GetTopMargin());
+        a.Length(K::BottomMargin, m->GetBottomMargin());
         a.Plain(K::RootTopicObjId, IdOf(m->GetRootTopic()));
-        a.Float(K::MainTopicStdParentSpacing, m->GetMainTopicStdParentSpacing());
-        a.Float(K::MainTopicStdSiblingSpacing, m->GetMainTopicStdSiblingSpacing());
-        a.Float(K::SubTopicStdParentSpacing, m->GetSubTopicStdParentSpacing());
-        a.Float(K::SubTopicStdSiblingSpacing, m->GetSubTopicStdSiblingSpacing());
+        a.Length(K::MainTopicStdParentSpacing, m->GetMainTopicStdParentSpacing());
+        a.Length(K::MainTopicStdSiblingSpacing, m->GetMainTopicStdSiblingSpacing());
+        a.Length(K::SubTopicStdParentSpacing, m->GetSubTopicStdParentSpacing());
+        a.Length(K::SubTopicStdSiblingSpacing, m->GetSubTopicStdSiblingSpacing());
         a.Int(K::IconSize, m->GetIconSize());
         a.Float(K::IconSpacing, m->GetIconSpacing());
         a.Int(K::StyleMgrType, m->GetStyleMgrType());
@@ -239,31 +252,31 @@ private:
         a.Bool(K::IsVisible, t->GetVisibleInFolding());
         a.Plain(K::ObjId, t->GetObjId());
         a.Int(K::ZOrder, t->GetZOrder());
-        a.Float(K::Left, t->GetLeft());
-        a.Float(K::Top, t->GetTop());
-        a.Float(K::Width, t->GetWidth());
-        a.Float(K::Height, t->GetHeight());
+        a.Geometry(K::Left, t->GetLeft());
+        a.Geometry(K::Top, t->GetTop());
+        a.Geometry(K::Width, t->GetWidth());
+        a.Geometry(K::Height, t->GetHeight());
         a.Color(K::BgColor, t->GetBgColor());
         a.Font(t->GetFont());
         a.Color(K::FrameColor, t->GetFrameColor());
         a.Int(K::FrameDashStyle, t->GetFrameDashStyle());
-        a.Float(K::FrameWidth, t->GetFrameWidth());
-        a.Float(K::Margin, t->GetMargin());
+        a.Length(K::FrameWidth, t->GetFrameWidth());
+        a.Length(K::Margin, t->GetMargin());
         a.Int(K::TextAlign, t->GetTextAlign());
         a.Text(K::Text, t->GetText().join(QLatin1String("\r\n")));
         a.Text(K::ChildNumberingFormat, t->GetChildNumberingFormat());
         a.Text(K::ChildNumberingPrefix, t->GetChildNumberingPrefix());
         a.Text(K::ChildNumberingSeparater, t->GetChildNumberingSeparater());
         a.Text(K::NumberingString, t->GetNumberingString());
-        a.Float(K::NumberingStringWidth, t->GetNumberingStringWidth());
-        a.Float(K::NumberingStringHeight, t->GetNumberingStringHeight());
+        a.Length(K::NumberingStringWidth, t->GetNumberingStringWidth());
+        a.Length(K::NumberingStringHeight, t->GetNumberingStringHeight());
         a.Int(K::ChildNumberingType, t->GetChildNumberingType());
-        a.Float(K::CustomTextWidth, t->GetCustomTextWidth());
-        a.Float(K::TextWidth, t->GetTextWidth_NoAutoWordWrap());
-        a.Float(K::TextHeight, t->GetTextHeight());
-        a.Float(K::IconsWidth, t->GetIconsWidth());
-        a.Float(K::TaskInfoWidth, t->GetTaskInfoWidth());
-        a.Float(K::TaskInfoHeight, t->GetTaskInfoHeight());
+        a.Length(K::CustomTextWidth, t->GetCustomTextWidth());
+        a.Length(K::TextWidth, t->GetTextWidth_NoAutoWordWrap());
+        a.Length(K::TextHeight, t->GetTextHeight());
+        a.Length(K::IconsWidth, t->GetIconsWidth());
+        a.Length(K::TaskInfoWidth, t->GetTaskInfoWidth());
+        a.Length(K::TaskInfoHeight, t->GetTaskInfoHeight());
         a.Int(K::TextImgAlign, t->GetTextImgAlign());
         a.Bool(K::IsExpanded, t->GetIsExpanded());
         a.Int(K::FrameType, t->GetFrameType());
@@ -273,8 +286,8 @@ private:
         a.Int(K::Side, t->GetSide());
         a.Int(K::ChildLinkType, t->GetChildLinkType());
         a.Int(K::ChildLayout, t->GetChildLayout());
-        a.Float(K::ExtraParentSpacing, t->GetExtraParentSpacing());
-        a.Float(K::ExtraSiblingSpacing, t->GetExtraSiblingSpacing());
+        a.Length(K::ExtraParentSpacing, t->GetExtraParentSpacing());
+        a.Length(K::ExtraSiblingSpacing, t->GetExtraSiblingSpacing());
         a.Bool(K::TaskIsAllDay, t->GetTaskIsAllDay());
         a.Bool(K::TaskIsMilestone, t->GetTaskIsMilestone());
         a.Date(K::TaskStartDate, t->GetTaskStartDate());
@@ -401,7 +414,7 @@ private:
         WriteLineHead(a, l);
         a.Color(K::Color, l->GetColor());
         a.Int(K::DashStyle, l->GetDashStyle());
-        a.Float(K::Width, l->GetWidth());
+        a.Geometry(K::Width, l->GetWidth());
         a.Plain(K::SourceGlyphObjId, IdOf(l->GetSourceGlyph()));
         // Empty for the styled link a floating copy keeps without a parent.
         a.Plain(K::TargetGlyphObjId, IdOf(l->GetTargetGlyph()));
@@ -421,23 +434,23 @@ private:
         a.Plain(K::TargetGlyphObjId, IdOf(l->GetTargetGlyph()));
         a.Color(K::Color, l->GetColor());
         a.Int(K::DashStyle, l->GetDashStyle());
-        a.Float(K::Width, l->GetWidth());
+        a.Geometry(K::Width, l->GetWidth());
         const TFloatPoint s = l->GetSourcePoint();
         const TFloatPoint e = l->GetTargetPoint();
-        a.Float(K::SourcePointX, s.X);
-        a.Float(K::SourcePointY, s.Y);
-        a.Float(K::TargetPointX, e.X);
-        a.Float(K::TargetPointY, e.Y);
+        a.Geometry(K::SourcePointX, s.X);
+        a.Geometry(K::SourcePointY, s.Y);
+        a.Geometry(K::TargetPointX, e.X);
+        a.Geometry(K::TargetPointY, e.Y);
         a.Int(K::LinkType, l->GetLinkType());
         a.Text(K::Caption, l->GetCaption());
         a.Int(K::TaskDependType, l->GetTaskDependType());
         a.Font(l->GetFont());
         const TFloatPoint sc = l->GetSourceCtrlPoint();
         const TFloatPoint tc = l->GetTargetCtrlPoint();
-        a.Float(K::SourceCtrlPointX, sc.X);
-        a.Float(K::SourceCtrlPointY, sc.Y);
-        a.Float(K::TargetCtrlPointX, tc.X);
-        a.Float(K::TargetCtrlPointY, tc.Y);
+        a.Geometry(K::SourceCtrlPointX, sc.X);
+        a.Geometry(K::SourceCtrlPointY, sc.Y);
+        a.Geometry(K::TargetCtrlPointX, tc.X);
+        a.Geometry(K::TargetCtrlPointY, tc.Y);
         w.EndElement();
     }
 

@@ -130,6 +130,7 @@ public:
     void SetPassword(const QByteArray& aPassword);
     // True when any entry is encrypted.
     bool HasEncryptedEntries() const;
+    bool HasPassword() const { return !FPassword.isEmpty(); }
 
     int64_t Count() const { return int64_t(FEntries.size()); }
     // The name as stored (separators normalised to "/").
@@ -143,9 +144,13 @@ public:
     bool HasEntry(QStringView aName) const { return IndexOf(aName) >= 0; }
     // True when two entries share a name (after normalising the separators).
     bool HasDuplicateNames() const { return FHasDuplicates; }
+    // The first name held by two entries; empty when none is.
+    const QString& DuplicateName() const { return FDuplicateName; }
     // True when every name is a plain relative path: not empty, no leading
     // separator, no drive, no "." or ".." part, no control character.
-    bool AllNamesSafe() const;
+    bool AllNamesSafe() const { return FirstUnsafeEntry() < 0; }
+    // The index of the first entry whose name is not; -1 when all are.
+    int64_t FirstUnsafeEntry() const;
 
     // The whole entry. Raises EmmZipError when it is damaged, cannot be
     // decrypted or decompressed, or differs from its declared size or CRC.
@@ -206,6 +211,7 @@ private:
     std::vector<TEntry> FEntries;
     QHash<QString, int64_t> FIndex;
     bool FHasDuplicates = false;
+    QString FDuplicateName;
     int64_t FLastFailedEntry = -1;
 };
 

@@ -160,6 +160,7 @@ void TmmZipReader::Close()
     FEntries.clear();
     FIndex.clear();
     FHasDuplicates = false;
+    FDuplicateName.clear();
     FBytes.clear();
 }
 
@@ -174,7 +175,7 @@ void TmmZipReader::OpenFile(const QString& aFileName)
     if (notRegular)
         Fail(QStringLiteral("Not a regular file"), ZIP_ER_OPEN, 0);
     if (err == EFBIG)
-        Fail(QStringLiteral("Archive too large"), ZIP_ER_INCONS, 0);
+        Fail(QStringLiteral("the file is larger than any map file can be"), ZIP_ER_INCONS, 0);
     if (err == ENOENT)
         Fail(ZipErrorText(ZIP_ER_NOENT, 0), ZIP_ER_NOENT, err);
     if (err != 0)
@@ -234,7 +235,12 @@ void TmmZipReader::CheckEndRecord(const QByteArray& aBytes)
     if (n < 22)
         return; // libzip reports what is wrong
     const qsizetype lowest = std::max<qsizetype>(0, n - 22 - 65535);
-    const auto tooMany = [this] { Fail(QStringLiteral("Too many entries in the archive"), ZIP_ER_INCONS); };
+    const auto tooMany = [this] {
+        Fail(QStringLiteral("the archive declares more entries, or a larger directory of them, than any map "
+                            "file has (at most %1 entries)")
+                 .arg(TmmZipLimits::MaxEntryCount()),
+            ZIP_ER_INCONS);
+    };
     for (qsizetype pos = n - 22; pos >= lowest; --pos) {
         if (d[pos] != 'P' || d[pos + 1] != 'K' || d[pos + 2] != 5 || d[pos + 3] != 6)
             continue;
@@ -264,7 +270,10 @@ void TmmZipReader::ReadDirectory()
 {
     const zip_int64_t n = zip_get_num_entries(FZip, 0);
     if (n < 0 || n > TmmZipLimits::MaxEntryCount())
-        Fail(QStringLiteral("Too many entries in the archive"), ZIP_ER_INCONS);
+        Fail(QStringLiteral("the archive declares %1 entries; a map file has at most %2")
+                 .arg(n)
+                 .arg(TmmZipLimits::MaxEntryCount()),
+            ZIP_ER_INCONS);
     FEntries.resize(size_t(n));
     FIndex.reserve(qsizetype(n));
     int64_t total = 0;
@@ -289,19 +298,28 @@ void TmmZipReader::ReadDirectory()
 
 QString TmmZipReader::LimitBreach(const TEntry& aEntry, int64_t& aTotal) const
 {
-    if (aEntry.Size < 0 || aEntry.Size > TmmZipLimits::MaxEntrySize || aEntry.CompSize < 0
-        || aEntry.CompSize > FBytes.size())
-        return QStringLiteral("Entry too large: %1").arg(aEntry.Name);
+    if (aEntry.Size < 0 || aEntry.Size > TmmZipLimits::MaxEntrySize)
+        return QStringLiteral("the entry \"%1\" declares %2 bytes; one part of a map holds at most 1 GiB")
+            .arg(aEntry.Name)
+            .arg(aEntry.Size);
+    if (aEntry.CompSize < 0 || aEntry.CompSize > FBytes.size())
+        return QStringLiteral("the entry \"%1\" declares more stored bytes than the whole archive has")
+            .arg(aEntry.Name);
     aTotal += aEntry.Size;
-    return aTotal > TmmZipLimits::MaxTotalSize ? QStringLiteral("Archive too large") : QString();
+    return aTotal > TmmZipLimits::MaxTotalSize
+        ? QStringLiteral("the entries declare more than 4 GiB together (from the entry \"%1\" on)")
+              .arg(aEntry.Name)
+        : QString();
 }
 
 void TmmZipReader::IndexName(int64_t aIndex)
 {
     const QString& name = FEntries[size_t(aIndex)].Name;
-    if (FIndex.contains(name))
+    if (FIndex.contains(name)) {
+        if (!FHasDuplicates)
+            FDuplicateName = name;
         FHasDuplicates = true; // the name keeps its first entry
-    else
+    } else
         FIndex.insert(name, aIndex);
 }
 
@@ -549,26 +567,26 @@ int64_t TmmZipReader::IndexOf(const QString& aName) const
     return aName.contains(u'\\') ? FIndex.value(MmNormalizeEntryName(aName), -1) : FIndex.value(aName, -1);
 }
 
-bool TmmZipReader::AllNamesSafe() const
+int64_t TmmZipReader::FirstUnsafeEntry() const
 {
-    for (const TEntry& e : FEntries) {
-        const QString& n = e.Name;
+    for (int64_t k = 0; k < Count(); ++k) {
+        const QString& n = FEntries[size_t(k)].Name;
         if (n.isEmpty() || n.startsWith(u'/') || n.contains(u':'))
-            return false;
+            return k;
         for (QChar c : n)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                return false;
+                return k;
         const QList<QStringView> parts = QStringView(n).split(u'/');
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const QStringView p = parts[i];
             if (p == u"." || p == u"..")
-                return false;
+                return k;
             // Only a folder entry ends with the separator.
             if (p.isEmpty() && i != parts.size() - 1)
-                return false;
+                return k;
         }
     }
-    return true;
+    return -1;
 }
 
 bool TmmZipReader::CanInflateHere(const TEntry& aEntry) const
@@ -579,7 +597,7 @@ bool TmmZipReader::CanInflateHere(const TEntry& aEntry) const
 void TmmZipReader::FailEntry(int64_t aIndex, const QString& aWhy)
 {
     FLastFailedEntry = aIndex;
-    Fail(QStringLiteral("%1 (%2)").arg(aWhy, FEntries[size_t(aIndex)].Name), ZIP_ER_INCONS);
+    Fail(QStringLiteral("%1 in the entry \"%2\"").arg(aWhy, FEntries[size_t(aIndex)].Name), ZIP_ER_INCONS);
 }
 
 QByteArray TmmZipReader::ReadRaw(int64_t aIndex)

@@ -198,6 +198,54 @@ private Q_SLOTS:
             QCOMPARE(launcher.Started.value(0).Program, Path("run.sh"));
     }
 
+    // Addresses typed with blanks or quotes open as typed, percent-encoded
+    // where a URL needs it; what cannot open says why.
+    void linksWithBlanksAndQuotes_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("programFound");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("blank in a web address")
+            << QStringLiteral("https://example.org/my page.html") << true
+            << QStringLiteral("https://example.org/my%20page.html") << QString();
+        QTest::newRow("quotes in a query")
+            << QStringLiteral("https://example.org/find?q=\"two words\"") << true
+            << QStringLiteral("https://example.org/find?q=%22two%20words%22") << QString();
+        QTest::newRow("file URL with a blank")
+            << QStringLiteral("file://%1").arg(Path("my notes.txt")) << true
+            << QUrl::fromLocalFile(Path("my notes.txt")).toString(QUrl::FullyEncoded) << QString();
+        QTest::newRow("no program for it")
+            << QStringLiteral("https://example.org/a b") << false
+            << QStringLiteral("https://example.org/a%20b")
+            << QStringLiteral("The hyperlink \"https://example.org/a b\" was "
+                              "not opened: no program on this computer opens it.");
+        QTest::newRow("missing file")
+            << QStringLiteral("gone \"old\".txt") << true << QString()
+            << QStringLiteral("The hyperlink \"gone \"old\".txt\" was not opened: the "
+                              "file or folder it names does not exist.");
+    }
+    void linksWithBlanksAndQuotes()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, programFound);
+        QFETCH(QString, opened);
+        QFETCH(QString, error);
+        QVERIFY(WriteFile(Path("my notes.txt"), "text"));
+        TOpsShell shell;
+        TMindMap* map = shell.NewMap();
+        QVERIFY(App().SaveToFile(map, Path("here.vbrk"), false));
+        TKzRecordingShellLauncher launcher;
+        launcher.OpenUrlResult = programFound;
+        TKzShellLauncherGuard guard(&launcher);
+        const TmmHyperLink hyperlink(link, QString(), false);
+        QCOMPARE(App().OpenHyperlink(&hyperlink), error.isEmpty());
+        QCOMPARE(launcher.OpenedUrls.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(launcher.OpenedUrls.value(0).toString(QUrl::FullyEncoded), opened);
+        QCOMPARE(shell.Global.Errors, error.isEmpty() ? QStringList() : QStringList { error });
+    }
+
     void relativeLinkOfAnUnsavedMapOpensNothing()
     {
         TOpsShell shell;
@@ -373,6 +421,38 @@ private Q_SLOTS:
         QCOMPARE(shell.Main.GetTabCount(), 1);
         QVERIFY(!attachment->IsOpened());
         QVERIFY(attachment->DataStream() != original);
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // A map attachment changed and saved within the second it was opened
+    // (its file then carries the same time stamp) still comes back.
+    void mapAttachmentSavedWithinTheSecondComesBack()
+    {
+        TOpsShell shell;
+        QVERIFY(!App().AddNewBlankDoc(true, Path("quick.vbrk"), false));
+        const QByteArray original = ReadFile(Path("quick.vbrk"));
+        TMindMap* map = shell.NewMap();
+        TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
+        TmmAttachment* attachment = Attach(a, QStringLiteral("quick.vbrk"), original);
+        SelectOnly(map, a);
+
+        App().OpenAttachment(0);
+        TMindMap* inner = App().ActiveMindMap();
+        const QString copy = attachment->TempFileName();
+        QCOMPARE(inner->GetFileName(), copy);
+        const QDateTime opened = QFileInfo(copy).lastModified();
+        AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("quick edit"));
+        QVERIFY(App().SaveToFile(inner, QString(), false));
+        // The save happened within the same second: the stamp is as it was.
+        QFile stamped(copy);
+        QVERIFY(stamped.open(QIODevice::ReadWrite));
+        QVERIFY(stamped.setFileTime(opened, QFileDevice::FileModificationTime));
+        stamped.close();
+        const QByteArray saved = ReadFile(copy);
+        QVERIFY(saved != original);
+        QVERIFY(App().CloseMapByViewCntr(App().ActiveViewCntr()));
+        QCOMPARE(attachment->DataStream(), saved);
+        QVERIFY(map->GetIsDirty());
         QVERIFY(!QFileInfo::exists(copy));
     }
 

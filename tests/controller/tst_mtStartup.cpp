@@ -3,12 +3,12 @@
 // check, and the application globals.
 
 #include "BrcTest.h"
-#include "kz/mtUiServices.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"
 #include "controller/mtStartupU.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "mtControllerFakes.h"
 
@@ -134,8 +134,8 @@ private Q_SLOTS:
         TmtInstanceChannel channel(UniqueServerName());
         QVERIFY(channel.Listen());
         QStringList raw;
-        channel.SetHandler([&raw](const QString& aAccepted, const QString& aRawText) {
-            raw << aRawText;
+        channel.SetHandler([&raw](const QStringList& aAccepted, const QStringList& aRawTexts) {
+            raw << aRawTexts;
             TmtApp::Instance().HandOverFromOtherInstance(aAccepted);
         });
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         TmtInstanceChannel server(UniqueServerName());
         QVERIFY(server.Listen());
         int calls = 0;
-        server.SetHandler([&calls](const QString&, const QString&) { ++calls; });
+        server.SetHandler([&calls](const QStringList&, const QStringList&) { ++calls; });
         QLocalSocket socket;
         socket.connectToServer(server.ServerName());
         QVERIFY(socket.waitForConnected(2000));

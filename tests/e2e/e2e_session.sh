@@ -18,43 +18,12 @@ BIN=$1
 CHECK=$2
 WORK=$3
 
-if [ "${BRC_E2E_INNER:-}" != 1 ]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
-    export BRC_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$@"
-fi
-
-fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
-
-mkdir -p "$WORK" || fail "no work folder $WORK"
-T=$(mktemp -d "$WORK/e2e.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
-export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
-    XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+e2e_enter_xvfb "$0" "$@"
+e2e_private_session "$WORK" e2e
 MAP="$T/session.vbrk"
 OTHER="$T/handed.vbrk"
-
-# The id of the program's main window (the one whose title ends in the
-# program's name), waiting up to $1 seconds.
-main_window() {
-    local until=$((SECONDS + $1)) id
-    while [ $SECONDS -lt $until ]; do
-        id=$(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.5
-    done
-    return 1
-}
-
-wait_title() { # window, text, seconds
-    local until=$((SECONDS + $3))
-    while [ $SECONDS -lt $until ]; do
-        [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == *"$2"* ]] && return 0
-        sleep 0.3
-    done
-    return 1
-}
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
 

@@ -1,8 +1,12 @@
 #include "BrcTest.h"
 #include "kz/KzRegistryUtilsU.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
+
+#include <cstdlib>
 
 namespace {
 const QString kKey = QStringLiteral("Software\\Brindlecove\\IssueReport");
@@ -113,11 +117,12 @@ private Q_SLOTS:
     }
 
     // A store that cannot be read as text is never written over: its other
-    // values would be lost.
+    // values would be lost. A damaged line in a store costs that line only.
     void unreadableStoreIsNotOverwritten()
     {
-        const QByteArray binary
-            = QByteArray("[Software\\Other]\nKeep=1\n") + QByteArray("\0\x01\x02", 3) + "binary";
+        QByteArray binary;
+        for (int i = 0; i < 512; ++i)
+            binary.append(char((i * 37) & 0xFF));
         {
             QFile f(TKzRegistryUtils::StoreFileName());
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -127,6 +132,49 @@ private Q_SLOTS:
         QVERIFY(!TKzRegistryUtils::ForcesKeyPath(kKey));
         QVERIFY(!TKzRegistryUtils::OpenKeyForWriting(kKey, QString()));
         QCOMPARE(StoreBytes(), binary);
+    }
+    void damagedLineCostsThatValueOnly()
+    {
+        {
+            QFile f(TKzRegistryUtils::StoreFileName());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Software\\Other]\nKeep=1\nLost=") + '\0' + "x\nAlso=2\n");
+        }
+        QVERIFY(TKzRegistryUtils::SaveStringValue(kKey, u"LastEmail"_qs, u"a@b.c"_qs));
+        QCOMPARE(StoreBytes(),
+            QByteArray("[Software\\Other]\nKeep=1\nAlso=2\n\n[Software\\Brindlecove\\IssueReport]\n"
+                       "LastEmail=a@b.c\n"));
+    }
+
+    // Two processes writing at once: every write that reported success is in
+    // the store afterwards.
+    void writesOfTwoProcessesAllKept()
+    {
+        constexpr int PerProcess = 150;
+        QList<QProcess*> writers;
+        for (const QString& who : { u"A"_qs, u"B"_qs }) {
+            auto* p = new QProcess(this);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                BrcTest::SelfArguments()
+                    + QStringList { u"--registry-writer"_qs, QString::fromLocal8Bit(qgetenv("HOME")), who,
+                        QString::number(PerProcess) });
+            writers << p;
+        }
+        int reported = 0;
+        for (QProcess* p : writers) {
+            QVERIFY(p->waitForFinished(180000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            reported += QString::fromUtf8(p->readAllStandardOutput()).trimmed().toInt();
+            delete p;
+        }
+        QCOMPARE(reported, 2 * PerProcess);
+        const auto key = TKzRegistryUtils::OpenKeyForReading(kKey, QString());
+        QVERIFY(key);
+        QCOMPARE(key->GetValueNames().size(), 2 * PerProcess);
+        for (const QString& who : { u"A"_qs, u"B"_qs })
+            for (int i = 0; i < PerProcess; ++i)
+                QCOMPARE(key->ReadString(who + QString::number(i)), QString::number(i));
     }
 
     void valuesCannotBreakTheStore()
@@ -139,5 +187,26 @@ private Q_SLOTS:
     }
 };
 
-BRC_TEST_MAIN(TestKzRegistryUtils)
+namespace {
+// The other program of writesOfTwoProcessesAllKept: in the store of the home
+// folder aHome, writes aCount values named aWho + i; prints how many writes
+// reported success.
+int EarlyMain(int argc, char** argv)
+{
+    if (argc != 5 || qstrcmp(argv[1], "--registry-writer") != 0)
+        return -1;
+    qputenv("HOME", argv[2]);
+    QCoreApplication app(argc, argv);
+    const QString who = QString::fromLocal8Bit(argv[3]);
+    const int count = std::atoi(argv[4]);
+    int done = 0;
+    for (int i = 0; i < count; ++i)
+        if (TKzRegistryUtils::SaveStringValue(kKey, who + QString::number(i), QString::number(i)))
+            ++done;
+    std::printf("%d\n", done);
+    return 0;
+}
+}
+
+BRC_TEST_MAIN_EARLY(TestKzRegistryUtils, EarlyMain)
 #include "tst_KzRegistryUtils.moc"

@@ -139,6 +139,42 @@ private Q_SLOTS:
         QCOMPARE(TmtIniFile(file).ReadSection(QStringLiteral("TmmAppSetting")), AppKeys);
     }
 
+    // One NUL byte in one line costs that setting only: the others load as
+    // saved, nothing is said, and the next save writes the whole file again.
+    void damagedLineCostsThatSettingOnly()
+    {
+        const QString file = Path("damaged.ini");
+        {
+            TmmAppSetting s(file);
+            s.MainFormSize.cx = 1234;
+            s.MainFormPos.cx = 77;
+            s.AutoWordWrapCharCount = 40;
+            QVERIFY(s.SaveToFile());
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        const qsizetype at = bytes.indexOf("MainFormPos.cx=77");
+        QVERIFY(at > 0);
+        bytes.insert(at + 4, '\0');
+        WriteFile(file, bytes);
+
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmmAppSetting s(file);
+        QVERIFY(ui.Messages.isEmpty());
+        QCOMPARE(s.MainFormSize.cx, 1234);
+        QCOMPARE(s.AutoWordWrapCharCount, 40);
+        QCOMPARE(s.MainFormPos.cx, 800); // the damaged one: its default
+        QVERIFY(s.SaveToFile());
+        const TmtIniFile back(file);
+        QCOMPARE(back.LoadStatus(), ilsOk);
+        QCOMPARE(back.ReadSection(QStringLiteral("TmtSettingBase")).size(), BaseKeys.size());
+        QCOMPARE(
+            back.ReadInteger(QStringLiteral("TmtSettingBase"), QStringLiteral("MainFormSize.cx"), 0), 1234);
+    }
+
     void unwritableFileReportsFailure()
     {
         const QString blocker = Path("blocker");

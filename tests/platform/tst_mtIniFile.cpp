@@ -23,6 +23,12 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 
 const QString S = QStringLiteral("S");
 
+// aBefore, one NUL byte, aAfter.
+QByteArray WithNul(const char* aBefore, const char* aAfter)
+{
+    return QByteArray(aBefore) + '\0' + QByteArray(aAfter);
+}
+
 } // namespace
 
 class TestMtIniFile : public QObject {
@@ -282,6 +288,69 @@ private Q_SLOTS:
         QCOMPARE(
             back.ReadString(cafe, QStringLiteral("Other"), QString()), QString::fromUtf8("\xe5\x9c\xb0"));
         QCOMPARE(back.ReadString(cafe, QStringLiteral("New"), QString()), cafe);
+    }
+
+    // A line with binary data in it costs that line only: every other line is
+    // read, and a save writes them back as they were, without the damaged one.
+    void damagedLineCostsThatLineOnly_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("keys"); // what reads back, in order
+        QTest::addColumn<QByteArray>("saved"); // the file after a save that changed nothing
+        QTest::newRow("settings, NUL inside a key")
+            << WithNul("[TmtSettingBase]\nMainFormPos.cx=10\nMainForm", "Pos.cy=20\nAskedUserUiLanguage=1\n")
+            << "TmtSettingBase" << QStringList { u"MainFormPos.cx=10"_qs, u"AskedUserUiLanguage=1"_qs }
+            << QByteArray("[TmtSettingBase]\nMainFormPos.cx=10\nAskedUserUiLanguage=1\n");
+        QTest::newRow("recent maps, NUL inside a path")
+            << WithNul("[MRU]\r\nMRU1=/maps/a.vbrk\r\nMRU2=/maps/", "b.vbrk\r\nMRU3=/maps/c.vbrk\r\n")
+            << "MRU" << QStringList { u"MRU1=/maps/a.vbrk"_qs, u"MRU3=/maps/c.vbrk"_qs }
+            << QByteArray("[MRU]\r\nMRU1=/maps/a.vbrk\r\nMRU3=/maps/c.vbrk\r\n");
+        QTest::newRow("recent maps, NUL and a Latin-1 name")
+            << WithNul("[MRU]\nMRU1=/maps/caf\xe9.vbrk\nMRU2=", "\nMRU3=/maps/c.vbrk\n") << "MRU"
+            << QStringList { QString::fromUtf8("MRU1=/maps/caf\xc3\xa9.vbrk"), u"MRU3=/maps/c.vbrk"_qs }
+            << QByteArray("[MRU]\nMRU1=/maps/caf\xe9.vbrk\nMRU3=/maps/c.vbrk\n");
+    }
+    void damagedLineCostsThatLineOnly()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QStringList, keys);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        WriteAll(path, file);
+        TmtIniFile ini(path);
+        QCOMPARE(ini.LoadStatus(), ilsDamagedLines);
+        QVERIFY2(ini.LoadError().contains(QStringLiteral("1 of the")), qPrintable(ini.LoadError()));
+        QCOMPARE(ini.ReadSectionValues(section), keys);
+        // What a settings object does: every value read and written back.
+        for (const QString& key : ini.ReadSection(section))
+            ini.WriteString(section, key, ini.ReadString(section, key, QString()));
+        ini.UpdateFile();
+        QCOMPARE(ReadAll(path), saved);
+    }
+
+    // With a byte-order mark, lines that are not UTF-8 keep their bytes too.
+    void byteOrderMarkAndSingleByteLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("MRUList.ini"));
+        WriteAll(path,
+            QByteArray(
+                "\xEF\xBB\xBF[MRU]\r\nMRU1=/maps/caf\xe9.vbrk\r\nMRU2=/maps/\xc3\xa9t\xc3\xa9.vbrk\r\n"));
+        TmtIniFile ini(path);
+        QCOMPARE(ini.LoadStatus(), ilsOk);
+        QCOMPARE(
+            ini.ReadString(u"MRU"_qs, u"MRU1"_qs, QString()), QString::fromUtf8("/maps/caf\xc3\xa9.vbrk"));
+        QCOMPARE(ini.ReadString(u"MRU"_qs, u"MRU2"_qs, QString()),
+            QString::fromUtf8("/maps/\xc3\xa9t\xc3\xa9.vbrk"));
+        ini.WriteString(u"MRU"_qs, u"MRU1"_qs, ini.ReadString(u"MRU"_qs, u"MRU1"_qs, QString()));
+        ini.WriteString(u"MRU"_qs, u"MRU3"_qs, u"/maps/new.vbrk"_qs);
+        ini.UpdateFile();
+        QCOMPARE(ReadAll(path),
+            QByteArray("\xEF\xBB\xBF[MRU]\r\nMRU1=/maps/caf\xe9.vbrk\r\nMRU2=/maps/\xc3\xa9t\xc3\xa9.vbrk\r\n"
+                       "MRU3=/maps/new.vbrk\r\n"));
     }
 
     void unreadableFilesReadAsEmptyWithStatus()

@@ -78,7 +78,7 @@ const TRow kRows[] = {
     { "actViewWelcomePage", false, false, "waits: start page" },
     { "actViewShowTaskRelationInMap", false, false, "hidden, no handler" },
     { "actViewShowTaskInfoInMap", true, true, "does nothing" },
-    { "actShowProjectFolder", false, false, "waits: issue 26 project folder sidebar" },
+    { "actShowProjectFolder", true, true, "shows the project folder sidebar and focuses it" },
     // Insert.
     { "actInsertSubTopic", false, true, "inserts a sub-topic (Ins)" },
     { "actInsertSubtopicForMouseNearTopic", false, false, "hidden; waits: issue 24 canvas popup" },
@@ -113,7 +113,7 @@ const TRow kRows[] = {
     { "actTopicDeleteSelectedIcon", false, true, "controller deletes the selected/clicked icon" },
     { "actTopicNotes", false, true, "shows or hides the notes sidebar" },
     { "actTopicClearNotes", false, true, "controller ClearTopicNotes" },
-    { "actTopicImgFromLib", false, false, "waits: issue 26 image library" },
+    { "actTopicImgFromLib", false, true, "shows or hides the image library sidebar" },
     { "actTopicImgFromFile", false, false, "waits: picture dialog" },
     { "actTopicClearImage", false, true, "controller ClearImage" },
     { "actTopicResetImgSize", false, true, "controller ResetTopicImageSize" },
@@ -498,16 +498,23 @@ private Q_SLOTS:
         QCOMPARE(h.Main->GetTabCount(), 0);
     }
 
-    // F1 opens the manual installed with the program (in the build tree as
-    // installed: share/brindlecove beside the programs' folders) in the browser.
+    // F1 opens the manual in the browser. The build puts the manual beside the
+    // program (build/src, like the picture libraries); this test program's data
+    // folder is its own folder, so the built manual is placed there for the test.
     void manualOpensOnF1()
     {
-        const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath()
-            + QStringLiteral("/../share/brindlecove/BrindlecoveManual.html"));
-        QVERIFY2(QFile::exists(manual), qPrintable(manual));
-        QFile f(manual);
+        const QString built = QDir::cleanPath(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../src/BrindlecoveManual.html"));
+        QVERIFY2(
+            QFile::exists(built), qPrintable(built + QStringLiteral(" is not built (target brc_manual)")));
+        QFile f(built);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("<title>Brindlecove Manual</title>"));
+        const QString manual
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/BrindlecoveManual.html");
+        QFile::remove(manual);
+        QVERIFY(QFile::copy(built, manual));
+        const auto cleanup = qScopeGuard([&] { QFile::remove(manual); });
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
         TShellHost h;
@@ -518,10 +525,11 @@ private Q_SLOTS:
 
     void manualMissingNamesTheProgram()
     {
-        // The manual moved away for the test's duration.
-        const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath()
-            + QStringLiteral("/../share/brindlecove/BrindlecoveManual.html"));
+        // No manual in the program's data folder (moved away for the test's duration).
+        const QString manual
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/BrindlecoveManual.html");
         const QString away = manual + QStringLiteral(".away");
+        QFile::remove(away);
         QVERIFY(!QFile::exists(manual) || QFile::rename(manual, away));
         const auto restore = qScopeGuard([&] {
             if (QFile::exists(away))

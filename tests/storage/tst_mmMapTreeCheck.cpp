@@ -22,8 +22,6 @@ QString Outcome(const TNodes& aNodes, int aRoot)
 {
     try {
         MmCheckTopicTree(aNodes, aRoot);
-    } catch (const EmmDocCorrupted&) {
-        return QStringLiteral("corrupted");
     } catch (const Exception& e) {
         return e.Message();
     }
@@ -38,17 +36,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("outcome");
+        // Without names the topics are numbered from 1.
         QTest::newRow("consistent") << 0 << "ok";
-        QTest::newRow("next and previous disagree") << 1 << "corrupted";
-        QTest::newRow("first child has a previous sibling") << 2 << "corrupted";
-        QTest::newRow("child shared by two parents") << 3 << "corrupted";
-        QTest::newRow("sibling chain loops") << 4 << "corrupted";
-        QTest::newRow("parent link names another parent") << 5 << "corrupted";
-        QTest::newRow("child missing from its parent's chain") << 6 << "corrupted";
-        QTest::newRow("parents form a cycle") << 7 << "corrupted";
-        QTest::newRow("root has a parent") << 8 << "corrupted";
-        QTest::newRow("orphan sibling pair") << 9 << "corrupted";
-        QTest::newRow("self reference") << 10 << "corrupted";
+        QTest::newRow("next and previous disagree")
+            << 1
+            << "Document is corrupted! The topic #3 names #4 as its next sibling, but #4 names another "
+               "previous sibling";
+        QTest::newRow("first child has a previous sibling")
+            << 2 << "Document is corrupted! The first child #3 of the topic #1 has a previous sibling";
+        QTest::newRow("child shared by two parents") << 3
+                                                     << "Document is corrupted! The topic #5 is the first "
+                                                        "child or next sibling of more than one topic";
+        QTest::newRow("sibling chain loops")
+            << 4 << "Document is corrupted! The first child #2 of the topic #1 has a previous sibling";
+        QTest::newRow("parent link names another parent")
+            << 5
+            << "Document is corrupted! The topic #4 is a child of the topic #1, but its parent link joins it "
+               "to another topic";
+        QTest::newRow("child missing from its parent's chain")
+            << 6
+            << "Document is corrupted! The topic #5 is a child of the topic #3, but its parent link joins it "
+               "to another topic";
+        QTest::newRow("parents form a cycle")
+            << 7 << "Document is corrupted! The topic #6 is its own ancestor: the parent links form a cycle";
+        QTest::newRow("root has a parent")
+            << 8
+            << "Document is corrupted! The parent link of the topic #1 joins it to a topic that does not "
+               "have it among its children";
+        QTest::newRow("orphan sibling pair")
+            << 9 << "Document is corrupted! The topic #6 has siblings but no parent";
+        QTest::newRow("self reference")
+            << 10 << "Document is corrupted! The topic #5 names itself as its own child, sibling or parent";
         QTest::newRow("floating topic beside the root") << 11 << "ok";
     }
     void cases()
@@ -114,8 +132,8 @@ private Q_SLOTS:
             deep[size_t(i)].First = i + 1;
             deep[size_t(i + 1)].Parent = i;
         }
-        QCOMPARE(
-            Outcome(deep, 0), QStringLiteral("Number of levels of a mind map cannot greater than 10000"));
+        QCOMPARE(Outcome(deep, 0),
+            QStringLiteral("Number of levels of a mind map cannot be greater than 10000 (the topic #10001)"));
         deep.pop_back();
         deep[deep.size() - 1].First = -1;
         QCOMPARE(Outcome(deep, 0), QStringLiteral("ok"));
@@ -127,8 +145,8 @@ private Q_SLOTS:
             wide[size_t(i)].Prev = i > 1 ? i - 1 : -1;
             wide[size_t(i)].Next = i + 1 < int(wide.size()) ? i + 1 : -1;
         }
-        QCOMPARE(
-            Outcome(wide, 0), QStringLiteral("Number of subtopics of a topic cannot greater than 10000"));
+        QCOMPARE(Outcome(wide, 0),
+            QStringLiteral("Number of subtopics of a topic cannot be greater than 10000 (the topic #1)"));
     }
 };
 

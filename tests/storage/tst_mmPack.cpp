@@ -1,5 +1,7 @@
 #include "BrcTest.h"
 
+#include "mmWriterChild.h"
+
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
@@ -9,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <zip.h>
 
 namespace {
@@ -143,7 +148,7 @@ private Q_SLOTS:
         // Linked files are read, never written; no temporary file is left.
         QCOMPARE(ReadAll(Path(QStringLiteral("other/budget.xlsx"))), QByteArray("budget"));
         QCOMPARE(QDir(Path(QStringLiteral("maps"))).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QVERIFY(!QFile::exists(o.TargetFile + QStringLiteral(".~part")));
+        QCOMPARE(QDir(FDir.path()).entryList({ u"*.~temp*"_qs }, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void packWithPassword_data()
@@ -192,6 +197,55 @@ private Q_SLOTS:
         }
     }
 
+    // Two packs into one archive at once, by two processes, many times: the
+    // archive is always the whole one of a pack that reported success, a link
+    // to it stays a link, and nothing else is left beside it.
+    void concurrentPacksIntoOneArchive()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("real")));
+        const QString real = dir.filePath(QStringLiteral("real/archive.zip"));
+        const QString link = dir.filePath(QStringLiteral("link.zip"));
+        QVERIFY(QFile::link(QStringLiteral("real/archive.zip"), link));
+        for (int round = 0; round < 20; ++round) {
+            QStringList packed;
+            QList<QProcess*> packs;
+            for (const QString& who : { u"A"_qs, u"B"_qs }) {
+                auto* p = new QProcess(this);
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QCoreApplication::applicationFilePath(),
+                    BrcTest::SelfArguments()
+                        + QStringList { u"--pack-child"_qs, link, who + QString::number(round) });
+                packs << p;
+            }
+            for (QProcess* p : packs) {
+                QVERIFY(p->waitForFinished(120000));
+                const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+                if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0)
+                    packed << out;
+                else
+                    qWarning("a pack failed: %s", qPrintable(out));
+                delete p;
+            }
+            QVERIFY(!packed.isEmpty());
+            QVERIFY(QFileInfo(link).isSymLink());
+            TmmZipReader r;
+            r.OpenFile(real);
+            QCOMPARE(r.Count(), 1);
+            const QString copy = dir.filePath(QStringLiteral("copy.vbrk"));
+            WriteAll(copy, r.Extract(0));
+            std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(copy, QString());
+            QVERIFY(back);
+            const QString text = back->GetRootTopic()->GetText().join(QString());
+            QVERIFY2(packed.contains(text), qPrintable(text + u" not in "_qs + packed.join(u',')));
+            QFile::remove(copy);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList { u"link.zip"_qs });
+            QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+                QStringList { u"archive.zip"_qs });
+        }
+    }
+
     // Two linked files with one name: nothing is written, the message names both.
     void duplicateNamesFailBeforeWriting()
     {
@@ -215,5 +269,27 @@ private Q_SLOTS:
     }
 };
 
-BRC_TEST_MAIN(TestmmPack)
+namespace {
+// The other program of concurrentPacksIntoOneArchive: packs a map whose
+// central topic reads aText into aTarget and prints aText when the pack
+// reported success.
+int PackChild(const QString& aTarget, const QString& aText)
+{
+    const std::unique_ptr<TMindMap> map = MapReading(aText);
+    TmmPackOptions o;
+    o.TargetFile = aTarget;
+    return ReportWrite(aText, [&] { MmPackMindMap(map.get(), QStringLiteral("/maps/plan.vbrk"), {}, o); });
+}
+
+int EarlyMain(int argc, char** argv)
+{
+    if (argc != 4 || qstrcmp(argv[1], "--pack-child") != 0)
+        return -1;
+    QGuiApplication app(argc, argv);
+    BrcTest::InitApp();
+    return PackChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+}
+}
+
+BRC_TEST_MAIN_EARLY(TestmmPack, EarlyMain)
 #include "tst_mmPack.moc"

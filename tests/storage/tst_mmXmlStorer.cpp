@@ -3,6 +3,7 @@
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
+#include "mmWriterChild.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmParentLink.h"
@@ -25,8 +26,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -558,8 +562,10 @@ private Q_SLOTS:
                        { { "ObjId", "LinkLinkLinkLinkLink01" }, { "SourceGlyphObjId", Drop },
                            { "TargetGlyphObjId", Drop } }))
             << "Document is corrupted!";
-        QTest::newRow("level above the limit") << SimpleMapXml({ { "Level", "10001" } })
-                                               << "Number of levels of a mind map cannot greater than 10000";
+        QTest::newRow("level above the limit")
+            << SimpleMapXml({ { "Level", "10001" } })
+            << "Number of levels of a mind map cannot be greater than 10000 (attribute \"Level\" of element "
+               "\"Topic\") in the topic";
         QTest::newRow("not a mind map") << QStringLiteral("<Other/>") << "Document is corrupted!";
         QTest::newRow("broken xml") << SimpleMapXml().left(300) << "XML error";
     }
@@ -574,9 +580,9 @@ private Q_SLOTS:
     void missingMindMapXml()
     {
         const QString got = LoadError(BuildRawZip({ RawStored("images/a", "x") }));
-        QVERIFY2(
-            got.startsWith(QStringLiteral("Failed extracting mindmap.xml from x.vbrk")), qPrintable(got));
-        QVERIFY(got.contains(QStringLiteral("Error Code: ")));
+        QCOMPARE(got,
+            QStringLiteral(
+                "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name"));
     }
 
     void invalidCharactersDropped()
@@ -606,6 +612,136 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QStringLiteral("s3cret"));
         QVERIFY(back);
         QCOMPARE(GlyphsOf<TmmTopic>(back.get()).size(), GlyphsOf<TmmTopic>(map.get()).size());
+    }
+
+    // A map with values the reader brings into range (inputs of the map
+    // reader's fuzzer) is saved, read and saved again alike.
+    void clampedMapSavesAlike_data()
+    {
+        QTest::addColumn<QString>("seed");
+        QTest::newRow("absurd sizes, zoom and fonts") << "xml_clamped_values.txt";
+        QTest::newRow("relationship line beyond the range") << "relationship-line-beyond-the-range";
+        QTest::newRow("margin that grows the topic beyond the limit")
+            << "margin-1e16-grows-the-topic-beyond-the-limit";
+    }
+    void clampedMapSavesAlike()
+    {
+        QFETCH(QString, seed);
+        QFile f(BrcTest::DataPath(QStringLiteral("fuzz_mapreader/") + seed));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray input = f.readAll();
+        QVERIFY(input.startsWith('X'));
+        TmmXmlStorer storer;
+        storer.SetShowAlerts(false);
+        TMindMap map(true, false);
+        storer.ReadMapBytes(
+            &map, MapArchive(QString::fromUtf8(input.mid(1))), QStringLiteral("seed.vbrk"), QString(), false);
+        QVERIFY(storer.LastLoadReport().ClampedValues > 0);
+        const QString first = Path(QStringLiteral("clamped1.vbrk"));
+        const QString second = Path(QStringLiteral("clamped2.vbrk"));
+        storer.WriteMapFile(&map, first);
+        TMindMap back(true, false);
+        storer.ReadMapFile(&back, first, QString(), false);
+        storer.WriteMapFile(&back, second);
+        CompareMapFiles(first, second);
+    }
+
+    // A map read with its password is saved with it, never in the clear; read
+    // without one it is refused with the reason.
+    void passwordKeptOnSave()
+    {
+        std::unique_ptr<TMindMap> map = RichMap();
+        map->SetPW(QStringLiteral("s3cret"));
+        const QString file = Path(QStringLiteral("pw-again.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QStringLiteral("s3cret"));
+        QVERIFY(back);
+        back->GetRootTopic()->SetShapeText(QStringLiteral("changed"));
+        QVERIFY(TmmXmlStorer().SaveToFile(back.get(), file, 5));
+        TmmZipReader r;
+        r.OpenFile(file);
+        QVERIFY(r.Count() > 1);
+        for (int64_t i = 0; i < r.Count(); ++i)
+            QVERIFY2(r.IsEncrypted(i), qPrintable(r.EntryName(i)));
+        std::unique_ptr<TMindMap> again = TmmXmlStorer().LoadFromFile(file, QStringLiteral("s3cret"));
+        QVERIFY(again);
+        QCOMPARE(again->GetRootTopic()->GetText().join(QString()), QStringLiteral("changed"));
+        QString message;
+        try {
+            TmmXmlStorer().LoadFromFile(file, QString());
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QCOMPARE(message,
+            file
+                + QStringLiteral(
+                    " is protected by a password, and this program opens only maps without one"));
+    }
+
+    // A file name longer than the file system takes is refused before
+    // anything is written.
+    void overlongNameRefusedBeforeWriting()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QString(251, u'a') + QStringLiteral(".vbrk"));
+        QString message;
+        try {
+            TmmXmlStorer().SaveToFile(RichMap().get(), file, 5);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QCOMPARE(message,
+            QStringLiteral(
+                "Cannot save the map as %1: the file name is longer than the 255 bytes a file name "
+                "may have")
+                .arg(file));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // What saves cut short left behind (the program killed while saving)
+    // goes at the next save or opening of that map; what a live save holds,
+    // and files of other maps or other names, stay.
+    void staleTemporariesRemoved_data()
+    {
+        QTest::addColumn<bool>("byOpening");
+        QTest::newRow("next save") << false;
+        QTest::newRow("next opening") << true;
+    }
+    void staleTemporariesRemoved()
+    {
+        QFETCH(bool, byOpening);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
+        std::unique_ptr<TMindMap> map = RichMap();
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        QFile whole(file);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        const auto put = [&dir](const QString& aName, const QByteArray& aData) {
+            QFile f(dir.filePath(aName));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(aData);
+        };
+        put(QStringLiteral("plan.k3j9x0qa.~tempvbrk"), bytes); // killed before its rename
+        put(QStringLiteral("plan.0000zzzz.~tempvbrk"), bytes.left(bytes.size() / 3)); // killed while writing
+        put(QStringLiteral("plan.live0001.~tempvbrk"), bytes.left(100)); // a save running now
+        put(QStringLiteral("other.abcdefgh.~tempvbrk"), bytes); // another map's
+        put(QStringLiteral("plan.abc.~tempvbrk"), bytes); // not a name a save makes
+        put(QStringLiteral("PLAN.k3j9x0qa.~tempvbrk"), bytes); // the map "PLAN.vbrk"'s
+        const int held
+            = ::open(QFile::encodeName(dir.filePath(QStringLiteral("plan.live0001.~tempvbrk"))).constData(),
+                O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+        if (byOpening)
+            QVERIFY(TmmXmlStorer().LoadFromFile(file, QString()));
+        else
+            QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        ::close(held);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList { QStringLiteral("PLAN.k3j9x0qa.~tempvbrk"),
+                QStringLiteral("other.abcdefgh.~tempvbrk"), QStringLiteral("plan.abc.~tempvbrk"),
+                QStringLiteral("plan.live0001.~tempvbrk"), QStringLiteral("plan.vbrk") }));
     }
 
     // A save that fails half-way leaves the previous file exactly as it was
@@ -660,7 +796,9 @@ private Q_SLOTS:
             QVERIFY2(
                 message.startsWith(QStringLiteral("Failed writing the map file %1 (Write error: ").arg(file)),
                 qPrintable(message));
-            QVERIFY2(message.contains(QStringLiteral("). Error Code: ")), qPrintable(message));
+            // What failed and why, without the library's error numbers.
+            QVERIFY2(message.endsWith(u')') && !message.contains(QStringLiteral("Error Code")),
+                qPrintable(message));
         } else {
             try {
                 TFailingVerify().SaveToFile(map.get(), file, 5);
@@ -788,7 +926,7 @@ private Q_SLOTS:
         } catch (const Exception& e) {
             message = e.Message();
         }
-        QCOMPARE(message, QStringLiteral("Document is corrupted!"));
+        QVERIFY2(message.startsWith(QStringLiteral("Document is corrupted! The ")), qPrintable(message));
         QCOMPARE(map.GetUpdateCount(), 0);
         QVERIFY(map.GetEnableAutoArrangeLayout());
         QVERIFY(map.GetEnableCheckNeedRecalcPageSize());
@@ -936,26 +1074,10 @@ int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
         int DelayMs = 0;
         void BeforeReplace(const QString&, const QString&) override { QThread::msleep(ulong(DelayMs)); }
     };
-    TMindMap map(true, true);
-    {
-        TmtUpdateScope scope(&map);
-        map.AddRootTopic()->SetShapeText(aText);
-        for (int i = 0; i < 50; ++i) {
-            auto* t = new TmmTopic(&map);
-            map.GetRootTopic()->InsertSubTopicBefore(t, nullptr);
-            t->AddExtraNotes("{\\rtf1 " + aText.toUtf8() + "}", aText);
-        }
-    }
+    const std::unique_ptr<TMindMap> map = MapReading(aText);
     TDelayedStorer storer;
     storer.DelayMs = aDelayMs;
-    try {
-        storer.SaveToFile(&map, aFile, 5);
-    } catch (const Exception& e) {
-        std::printf("failed: %s\n", qPrintable(e.Message()));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(aText));
-    return 0;
+    return ReportWrite(aText, [&] { storer.SaveToFile(map.get(), aFile, 5); });
 }
 
 // Runs the other program of concurrentSavesOfOneFile when asked to.

@@ -10,6 +10,10 @@
 #include "model/mmTopicImageU.h"
 #include "storage/mmXmlStorerU.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <zlib.h>
+
 namespace {
 
 QByteArray BmpHeader(int32_t aWidth, int32_t aHeight)
@@ -157,6 +161,70 @@ QString Parts(TMindMap* aMap)
     return lines.join(u'\n');
 }
 
+// An entry of aSize zero bytes, deflated (about 1 KB per MiB): built from one
+// compressed block of 1 MiB repeated, each block ending in a full flush.
+TRawZipEntry ZeroEntry(const QByteArray& aName, qint64 aSize)
+{
+    constexpr qint64 Chunk = 1 << 20;
+    const QByteArray zeros(Chunk, '\0');
+    const auto pack = [&zeros](qint64 aBytes, int aFlush) {
+        z_stream s {};
+        deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+        QByteArray out(qsizetype(deflateBound(&s, uLong(aBytes)) + 64), '\0');
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        s.avail_in = uInt(aBytes);
+        s.next_out = reinterpret_cast<Bytef*>(out.data());
+        s.avail_out = uInt(out.size());
+        deflate(&s, aFlush);
+        out.resize(qsizetype(s.total_out));
+        deflateEnd(&s);
+        return out;
+    };
+    const QByteArray block = pack(Chunk, Z_FULL_FLUSH);
+    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(Chunk));
+    TRawZipEntry e;
+    e.Name = aName;
+    e.Method = 8;
+    e.Size = uint64_t(aSize);
+    uLong crc = crc32(0, nullptr, 0);
+    for (qint64 i = 0; i < aSize / Chunk; ++i) {
+        e.Data += block;
+        crc = crc32_combine(crc, blockCrc, Chunk);
+    }
+    const qint64 rest = aSize % Chunk;
+    e.Data += pack(rest, Z_FINISH);
+    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(rest)), rest);
+    e.Crc = uint32_t(crc);
+    return e;
+}
+
+// The peak resident memory of this process since the last ResetPeakMemory, MiB.
+qint64 PeakMemoryMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).replace("kB", "").trimmed().toLongLong() / 1024;
+    return -1;
+}
+qint64 CurrentMemoryMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).replace("kB", "").trimmed().toLongLong() / 1024;
+    return -1;
+}
+bool ResetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 } // namespace
 
 // Files made to hurt the reader. Whatever leaves the topic tree undefined is
@@ -187,71 +255,146 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
         const QString good = SimpleMapXml();
-        QTest::newRow("zip-slip names")
-            << MapArchive(good, { { "../../.bashrc", "echo owned" } }) << "Document is corrupted!";
-        QTest::newRow("absolute name")
-            << MapArchive(good, { { "/etc/cron.d/x", "x" } }) << "Document is corrupted!";
+        QTest::newRow("zip-slip names") << MapArchive(good, { { "../../.bashrc", "echo owned" } })
+                                        << "Document is corrupted! The archive entry \"../../.bashrc\" has a "
+                                           "name no map file has (a path that "
+                                           "leaves the archive, a drive or a control character)";
+        QTest::newRow("absolute name") << MapArchive(good, { { "/etc/cron.d/x", "x" } })
+                                       << "Document is corrupted! The archive entry \"/etc/cron.d/x\" has a "
+                                          "name no map file has (a path that "
+                                          "leaves the archive, a drive or a control character)";
         TRawZipEntry huge = RawStored("images/big", "x");
         huge.Size = 0xFFFFFFF0u;
         QTest::newRow("4 GiB declared entry")
-            << BuildRawZip({ huge, RawStored("mindmap.xml", good.toUtf8()) }) << "Document is corrupted!";
+            << BuildRawZip({ huge, RawStored("mindmap.xml", good.toUtf8()) })
+            << "Document is corrupted! The entry \"images/big\" declares 4294967280 bytes; one part of a map "
+               "holds "
+               "at most 1 GiB";
         // A tiny file whose end record claims more entries than any map the
         // writer can hold.
         QTest::newRow("more entries than the cap")
             << ClaimEntryCount(MapArchive(good), uint64_t(TmmZipLimits::MaxEntryCount()) + 1)
-            << "Document is corrupted!";
-        QTest::newRow("DTD with entity expansion") << MapArchive(
-            QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE MindMap [<!ENTITY a \"aaaaaaaaaa\">"
-                           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
-                           "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")
-            + good.mid(good.indexOf(QStringLiteral("<MindMap")))
-                  .replace(QStringLiteral("Topic&amp;nbsp;"), QStringLiteral("&c;")))
-                                                   << "Document is corrupted!";
+            << QStringLiteral(
+                   "Document is corrupted! The archive declares more entries, or a larger directory of "
+                   "them, than any map file has (at most %1 entries)")
+                   .arg(TmmZipLimits::MaxEntryCount());
+        QTest::newRow("DTD with entity expansion")
+            << MapArchive(
+                   QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE MindMap [<!ENTITY a \"aaaaaaaaaa\">"
+                                  "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c "
+                                  "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")
+                   + good.mid(good.indexOf(QStringLiteral("<MindMap")))
+                         .replace(QStringLiteral("Topic&amp;nbsp;"), QStringLiteral("&c;")))
+            << "Document is corrupted! mindmap.xml holds a document type declaration, which no map file has";
         QTest::newRow("cycle of first child and next sibling")
             << MapArchive(SimpleMapXml({}, { { "NextSiblingObjId", "ChildChildChildChildC01" } }))
-            << "Document is corrupted!";
+            << "Document is corrupted! The topic \"Topic Chil\" (id ChildChildChildChildC01) names itself as "
+               "its "
+               "own child, sibling or parent";
         QTest::newRow("child is its parent's parent")
             << MapArchive(SimpleMapXml({}, { { "FirstChildObjId", "RootRootRootRootRoot01" } }))
-            << "Document is corrupted!";
+            << "Document is corrupted! The topic \"Topic Root\" (id RootRootRootRootRoot01) is a child of "
+               "the topic "
+               "\"Topic Chil\" (id ChildChildChildChildC01), but its parent link joins it to another topic";
         QTest::newRow("child shared by two parents") << MapArchive(SimpleMapXml({}, {}, {},
             TopicXml(QStringLiteral("OtherOtherOtherOtherO1"),
                 { { "FirstChildObjId", "ChildChildChildChildC01" }, { "Level", "1" } })))
-                                                     << "Document is corrupted!";
+                                                     << "Document is corrupted! The topic \"Topic Chil\" (id "
+                                                        "ChildChildChildChildC01) is the first child or "
+                                                        "next sibling of more than one topic";
         QTest::newRow("duplicate ObjId") << MapArchive(SimpleMapXml(
             {}, {}, {}, TopicXml(QStringLiteral("ChildChildChildChildC01"), { { "Level", "1" } })))
-                                         << "Document is corrupted!";
-        QTest::newRow("Side 99") << MapArchive(SimpleMapXml({ { "Side", "99" } }))
-                                 << "Document is corrupted!";
+                                         << "Document is corrupted! Two elements have the id "
+                                            "\"ChildChildChildChildC01\" (the second is a topic) "
+                                            "in the topic \"Topic Chil\" (id ChildChildChildChildC01)";
+        QTest::newRow("Side 99")
+            << MapArchive(SimpleMapXml({ { "Side", "99" } }))
+            << "Document is corrupted! The attribute \"Side\" of element \"Topic\" holds 99, "
+               "which is none of its values (0 to 5) in the topic \"Topic Root\" (id "
+               "RootRootRootRootRoot01)";
         QTest::newRow("negative level")
-            << MapArchive(SimpleMapXml({ { "Level", "-3" } })) << "Document is corrupted!";
-        QTest::newRow("level 0") << MapArchive(SimpleMapXml({ { "Level", "0" } }))
-                                 << "Document is corrupted!";
-        QTest::newRow("NaN coordinates")
-            << MapArchive(SimpleMapXml({ { "Left", "NAN" } })) << "'NAN' is not a valid floating point value";
-        QTest::newRow("infinite zoom") << MapArchive(SimpleMapXml({}, {}, { { "ZoomRate", "1E39" } }))
-                                       << "'1E39' is not a valid floating point value";
-        QTest::newRow("relationship line to a parent link") << MapArchive(SimpleMapXml({}, {}, {},
-            QStringLiteral("<ExtraLink StartCap=\"18\" EndCap=\"20\" Color=\"0\" DashStyle=\"2\" Width=\"1\" "
-                           "LinkType=\"3\" SourceGlyphObjId=\"RootRootRootRootRoot01\" "
-                           "TargetGlyphObjId=\"PLinkPLinkPLinkPLink01\" "
-                           "FontName=\"a\" FontColor=\"0\" FontCharset=\"1\" FontSize=\"9\" FontPitch=\"0\" "
-                           "FontStyle=\"\" "
-                           "SourcePointX=\"0\" SourcePointY=\"0\" TargetPointX=\"1\" TargetPointY=\"1\" "
-                           "SourceCtrlPointX=\"0\" SourceCtrlPointY=\"0\" TargetCtrlPointX=\"0\" "
-                           "TargetCtrlPointY=\"0\"/>")
-                + ParentLinkXml(QString(), QString(),
-                    { { "ObjId", "PLinkPLinkPLinkPLink01" }, { "SourceGlyphObjId", Drop },
-                        { "TargetGlyphObjId", Drop } }))) << "Document is corrupted!";
-        QTest::newRow("two parent links for one topic") << MapArchive(SimpleMapXml({}, {}, {},
-            ParentLinkXml(
-                QStringLiteral("ChildChildChildChildC01"), QStringLiteral("RootRootRootRootRoot01"))))
-                                                        << "Document is corrupted!";
-        QTest::newRow("not a zip") << QByteArray(
-            "<MindMap/>") << "Failed extracting mindmap.xml from x.vbrk (Not a zip archive). Error Code: 19";
-        QTest::newRow("no mindmap.xml") << BuildRawZip({ RawStored("images/a", "x") })
-                                        << "Failed extracting mindmap.xml from x.vbrk. Error Code: 0";
-        QTest::newRow("damaged mindmap.xml") << PartsMap().replace("<IconGroups/>", "<IconGroupX/>")
-                                             << "Failed extracting mindmap.xml from x.vbrk (CRC error";
+            << MapArchive(SimpleMapXml({ { "Level", "-3" } }))
+            << "Document is corrupted! The attribute \"Level\" of element \"Topic\" holds -3; levels start "
+               "at 1 "
+               "(central and floating topics) in the topic \"Topic Root\" (id RootRootRootRootRoot01)";
+        QTest::newRow("level 0")
+            << MapArchive(SimpleMapXml({ { "Level", "0" } }))
+            << "Document is corrupted! The attribute \"Level\" of element \"Topic\" holds 0; "
+               "levels start at 1 (central and floating topics) in the topic \"Topic Root\" "
+               "(id RootRootRootRootRoot01)";
+        QTest::newRow("NaN coordinates") << MapArchive(SimpleMapXml({ { "Left", "NAN" } }))
+                                         << "'NAN' is not a valid floating point value (attribute \"Left\" "
+                                            "of element \"Topic\") in the topic "
+                                            "\"Topic Root\" (id RootRootRootRootRoot01)";
+        QTest::newRow("infinite zoom")
+            << MapArchive(SimpleMapXml({}, {}, { { "ZoomRate", "1E39" } }))
+            << "'1E39' is not a valid floating point value (attribute \"ZoomRate\" of "
+               "element \"MindMap\")";
+        QTest::newRow("relationship line to a parent link")
+            << MapArchive(SimpleMapXml({}, {}, {},
+                   QStringLiteral(
+                       "<ExtraLink StartCap=\"18\" EndCap=\"20\" Color=\"0\" DashStyle=\"2\" Width=\"1\" "
+                       "LinkType=\"3\" SourceGlyphObjId=\"RootRootRootRootRoot01\" "
+                       "TargetGlyphObjId=\"PLinkPLinkPLinkPLink01\" "
+                       "FontName=\"a\" FontColor=\"0\" FontCharset=\"1\" FontSize=\"9\" FontPitch=\"0\" "
+                       "FontStyle=\"\" "
+                       "SourcePointX=\"0\" SourcePointY=\"0\" TargetPointX=\"1\" TargetPointY=\"1\" "
+                       "SourceCtrlPointX=\"0\" SourceCtrlPointY=\"0\" TargetCtrlPointX=\"0\" "
+                       "TargetCtrlPointY=\"0\"/>")
+                       + ParentLinkXml(QString(), QString(),
+                           { { "ObjId", "PLinkPLinkPLinkPLink01" }, { "SourceGlyphObjId", Drop },
+                               { "TargetGlyphObjId", Drop } })))
+            << "Document is corrupted! The attribute \"TargetGlyphObjId\" of an ExtraLink element names "
+               "\"PLinkPLinkPLinkPLink01\", which is no topic of the map";
+        QTest::newRow("two parent links for one topic")
+            << MapArchive(SimpleMapXml({}, {}, {},
+                   ParentLinkXml(
+                       QStringLiteral("ChildChildChildChildC01"), QStringLiteral("RootRootRootRootRoot01"))))
+            << "Document is corrupted! Two ParentLink elements join the topic \"Topic Chil\" (id "
+               "ChildChildChildChildC01) to a parent";
+        QTest::newRow("two entries of one name")
+            << MapArchive(good, { { "notes/n1", "a" }, { "notes\\n1", "b" } })
+            << "Document is corrupted! The archive holds two entries named \"notes/n1\"";
+        QTest::newRow("other root element") << MapArchive(QStringLiteral("<?xml version=\"1.0\"?><Other/>"))
+                                            << "Document is corrupted! mindmap.xml does not begin with the "
+                                               "element \"MindMap\"";
+        QTest::newRow("central topic missing")
+            << MapArchive(SimpleMapXml({}, {}, { { "RootTopicObjId", "NoSuchTopicNoSuchTopi1" } }))
+            << "Document is corrupted! The central topic \"NoSuchTopicNoSuchTopi1\" (attribute "
+               "\"RootTopicObjId\" "
+               "of element \"MindMap\") is no topic of the map";
+        QTest::newRow("required colour missing")
+            << MapArchive(SimpleMapXml({}, {}, { { "TextMarkersColor", Drop } }))
+            << "'' is not a valid cardinal value (attribute \"TextMarkersColor\" of element \"MindMap\")";
+        QTest::newRow("hour 25")
+            << MapArchive(SimpleMapXml({ { "CreatedDateUtc", "2024_01_01_25_00_00" } }))
+            << "Invalid argument to time encode (attribute \"CreatedDateUtc\" of element "
+               "\"Topic\") in the topic \"Topic Root\" (id RootRootRootRootRoot01)";
+        QTest::newRow("date without time")
+            << MapArchive(SimpleMapXml({}, { { "TaskDueDate", "2024_01_01" } }))
+            << "wrong date time string: 2024_01_01 (attribute \"TaskDueDate\" of element \"Topic\") in the "
+               "topic "
+               "\"Topic Chil\" (id ChildChildChildChildC01)";
+        {
+            QTemporaryDir dir;
+            TmmZipWriter w;
+            w.SetPassword("secret");
+            w.AddEntry(QStringLiteral("mindmap.xml"), good.toUtf8());
+            w.Commit(dir.filePath(QStringLiteral("pw.vbrk")));
+            QFile f(dir.filePath(QStringLiteral("pw.vbrk")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QTest::newRow("protected by a password")
+                << f.readAll()
+                << "x.vbrk is protected by a password, and this program opens only maps without one";
+        }
+        QTest::newRow("not a zip") << QByteArray("<MindMap/>")
+                                   << "Failed extracting mindmap.xml from x.vbrk (Not a zip archive)";
+        QTest::newRow("no mindmap.xml")
+            << BuildRawZip({ RawStored("images/a", "x") })
+            << "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name";
+        QTest::newRow("damaged mindmap.xml")
+            << PartsMap().replace("<IconGroups/>", "<IconGroupX/>")
+            << "Failed extracting mindmap.xml from x.vbrk (CRC error in the entry \"mindmap.xml\")";
     }
     void refused()
     {
@@ -264,8 +407,78 @@ private Q_SLOTS:
         } catch (const Exception& e) {
             got = e.Message();
         }
-        QVERIFY2(got.startsWith(message), qPrintable(got));
+        QCOMPARE(got, message);
         QVERIFY(FUi.Messages.isEmpty());
+    }
+
+    // Entries just under the archive's caps (1 GiB each, 4 GiB together) in a
+    // file of a few MB: an entry no topic names is never inflated; what the
+    // topics name is, as long as the machine has the memory for it.
+    void memoryBoundedByWhatTheMapNames_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("budget"); // 0: the machine's
+        QTest::addColumn<qint64>("attached"); // bytes the root's attachment holds afterwards
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<qint64>("ceilingMiB"); // most the load may add to the peak
+        constexpr qint64 GiB = 1LL << 30;
+        const QString xml = SimpleMapXml();
+        const auto named = [](const char* aEntry) {
+            return WithRootChildren(SimpleMapXml(),
+                QStringLiteral("<TopicAttachList><TopicAttach AttachFileName=\"big.bin\" Attach=\"%1\"/>"
+                               "</TopicAttachList>")
+                    .arg(QLatin1String(aEntry)));
+        };
+        const auto archive = [](const QString& aXml, std::vector<TRawZipEntry> aEntries) {
+            aEntries.push_back(RawStored("mindmap.xml", aXml.toUtf8()));
+            return BuildRawZip(aEntries);
+        };
+        QTest::newRow("four entries of 1 GiB that no topic names")
+            << archive(xml,
+                   { ZeroEntry("Attachments/a", GiB - 1), ZeroEntry("Attachments/b", GiB - 1),
+                       ZeroEntry("notes/c", GiB - 1), ZeroEntry("Docs/d.xml", GiB - (1 << 16)) })
+            << qint64(0) << qint64(-1) << QString() << qint64(150);
+        QTest::newRow("one named entry of 64 MiB beside three unnamed of 1 GiB")
+            << archive(named("small"),
+                   { ZeroEntry("Attachments/small", 64 << 20), ZeroEntry("Attachments/b", GiB - 1),
+                       ZeroEntry("notes/c", GiB - 1), ZeroEntry("Docs/d.xml", GiB - 1) })
+            << qint64(0) << qint64(64 << 20) << QString() << qint64(64 + 150);
+        QTest::newRow("named parts beyond the memory available")
+            << archive(named("a"), { ZeroEntry("Attachments/a", GiB - 1) }) << qint64(256 << 20) << qint64(0)
+            << QStringLiteral(
+                   "The parts of the map (pictures, notes, documents and attachments) need 1024 MiB "
+                   "of memory, more than the 256 MiB this computer has available for them now")
+            << qint64(150);
+    }
+    void memoryBoundedByWhatTheMapNames()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, budget);
+        QFETCH(qint64, attached);
+        QFETCH(QString, refused);
+        QFETCH(qint64, ceilingMiB);
+        QVERIFY2(file.size() < 8 << 20, qPrintable(QString::number(file.size())));
+        MmOverrideLoadMemoryBudget(budget);
+        if (!ResetPeakMemory())
+            QSKIP("the peak memory of the process cannot be reset here");
+        const qint64 before = CurrentMemoryMiB();
+        QString message;
+        qint64 size = -1;
+        {
+            TMindMap map(true, false);
+            try {
+                TmmXmlStorer().ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
+                const TmmAttachList* list = map.GetRootTopic()->GetAttachList();
+                size = list && list->Count() > 0 ? list->Items(0)->DataStream().size() : -1;
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+        }
+        const qint64 grew = PeakMemoryMiB() - before;
+        MmOverrideLoadMemoryBudget(0);
+        QCOMPARE(message, refused);
+        QCOMPARE(size, refused.isEmpty() ? attached : qint64(-1));
+        QVERIFY2(grew < ceilingMiB, qPrintable(QStringLiteral("the load took %1 MiB").arg(grew)));
     }
 
     // A part that cannot be read is left out of its topic and nothing else

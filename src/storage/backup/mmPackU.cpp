@@ -16,9 +16,6 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 // The local file an address names, or "" when it names none.
@@ -148,19 +145,15 @@ void MmPackMindMap(TMindMap* aCloneMap, const QString& aMapFileName, const QList
         if (!AddFileToZip(zip, code, BaseName(p), 0, 0, p))
             RaiseZip(zip, code, QString());
 
-    // Written beside the target and renamed over it only when complete.
-    const QString partial = aOptions.TargetFile + QStringLiteral(".~part");
-    try {
-        zip.Commit(partial);
-    } catch (const EmmZipError& e) {
-        QFile::remove(partial);
-        RaiseZip(zip, e.ZipCode(), e.Message());
-    }
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(aOptions.TargetFile).constData())
-        != 0) {
-        const int err = errno;
-        QFile::remove(partial);
-        throw Exception(QStringLiteral("Cannot write \"%1\": %2")
-                            .arg(aOptions.TargetFile, QString::fromLocal8Bit(std::strerror(err))));
-    }
+    // Written the way maps are saved: into a new temporary file of its own
+    // beside the target, renamed over it only when complete.
+    MmWriteFileAtomically(aOptions.TargetFile, QStringLiteral("archive"), MmPackTempExt,
+        [&](int aFd, const QString& aTempName) {
+            try {
+                zip.CommitTo(aFd, aTempName);
+            } catch (const EmmZipError& e) {
+                RaiseZip(zip, e.ZipCode(), e.Message());
+            }
+        });
+    MmRemoveStaleTemporaries(aOptions.TargetFile, MmPackTempExt);
 }

@@ -12,8 +12,11 @@
 // file is ever written. Entry names are the files' base names; two files with
 // the same name (compared without case, as the systems that unpack them do)
 // fail the pack with a message naming them, before anything is written. The
-// archive is written beside the target and renamed over it when complete, so
-// a failed pack leaves an existing file of that name untouched.
+// archive is written as maps are saved (MmWriteFileAtomically): into a new
+// temporary file of its own beside the target, renamed over it when complete,
+// so a failed pack leaves an existing file of that name untouched and nothing
+// of its own behind, and a target reached through symbolic links replaces the
+// file at the end of the chain.
 
 #include <QList>
 #include <QString>
@@ -29,6 +32,9 @@ struct TmmPackFile {
     TmmHyperLink* Link = nullptr;
     bool Checked = true;
 };
+
+// The extension of the temporary file an archive is written into.
+inline constexpr QLatin1String MmPackTempExt(".~temppack");
 
 struct TmmPackOptions {
     QString TargetFile; // the archive to write

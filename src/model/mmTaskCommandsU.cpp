@@ -1,0 +1,67 @@
+#include "model/mmTaskCommandsU.h"
+
+#include "model/TaskInfoBO.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicAttrCommandsU.h"
+
+#include <cmath>
+
+namespace {
+
+QString TextOf(const TmmTopic* aTopic) { return aTopic->GetText().join(QStringLiteral("\r\n")); }
+
+} // namespace
+
+TmmTaskScheduleCmd::TmmTaskScheduleCmd(TmmTopic* aTopic, const TmmTaskSchedule& aNew)
+    : TmmTopicCmd(aTopic)
+    , FNew(aNew)
+{
+}
+
+TmmTaskSchedule TmmTaskScheduleCmd::ScheduleOf(const TmmTopic* aTopic)
+{
+    TmmTaskSchedule s;
+    s.Caption = TextOf(aTopic);
+    s.Start = aTopic->GetTaskStartDate();
+    s.Due = aTopic->GetTaskDueDate();
+    s.AllDay = aTopic->GetTaskIsAllDay();
+    return s;
+}
+
+bool TmmTaskScheduleCmd::Execute()
+{
+    const bool result = TmmTopicCmd::Execute();
+    TmmTopic* topic = GetTopic();
+    TmtUpdateScope scope(topic->GetDoc());
+    FOld = ScheduleOf(topic);
+    if (FNew.Caption != FOld.Caption)
+        topic->SetShapeText(FNew.Caption);
+    TBOTaskInfo* rules = TBOTaskInfo::Instance();
+    if (topic->IsLeafSubtask()) {
+        rules->SetTaskStartDate(topic, FNew.Start, true, true, true);
+        rules->SetTaskDueDate(topic, FNew.Due, true, true, true);
+    } else if (FNew.Start != FOld.Start && FNew.Due != FOld.Due) {
+        // Whole minutes, negative when the event starts earlier.
+        const int minutes = int(std::llround((FNew.Start - FOld.Start) * 24 * 60));
+        rules->ShiftTaskGroupDateRange(topic, minutes, true);
+        rules->CalcTaskStartDateFromSubTasks(topic->GetTopLevelAncestor(true), false, true);
+        rules->CalcTaskDueDateFromSubTasks(topic->GetTopLevelAncestor(true), true);
+    }
+    topic->SetTaskIsAllDay(FNew.AllDay);
+    mmReportTopicChanged(topic);
+    return result;
+}
+
+bool TmmTaskScheduleCmd::Undo()
+{
+    const bool result = TmmTopicCmd::Undo();
+    TmmTopic* topic = GetTopic();
+    TmtUpdateScope scope(topic->GetDoc());
+    if (TextOf(topic) != FOld.Caption)
+        topic->SetShapeText(FOld.Caption);
+    topic->SetTaskStartDate(FOld.Start);
+    topic->SetTaskDueDate(FOld.Due);
+    topic->SetTaskIsAllDay(FOld.AllDay);
+    mmReportTopicChanged(topic);
+    return result;
+}

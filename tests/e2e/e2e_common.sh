@@ -1,0 +1,53 @@
+# What the end-to-end scripts share; sourced by them.
+
+# Runs the calling script again under a private X server (once); exits 77
+# (skipped) when xvfb-run or xdotool is missing. Call: e2e_enter_xvfb "$0" "$@".
+e2e_enter_xvfb() {
+    [ "${BRC_E2E_INNER:-}" = 1 ] && return 0
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+    export BRC_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$@"
+}
+
+fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
+
+# A new folder T under the work folder $1 with a home, XDG folders and a
+# private runtime folder of its own, all exported.
+e2e_private_session() {
+    mkdir -p "$1" || fail "no work folder $1"
+    T=$(mktemp -d "$1/$2.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $1"
+    export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
+        XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
+    mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# The id of the program's main window (the one whose title ends in the
+# program's name), waiting up to $1 seconds.
+main_window() {
+    local until=$((SECONDS + $1)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+wait_title() { # window, text, seconds
+    local until=$((SECONDS + $3))
+    while [ $SECONDS -lt $until ]; do
+        [[ "$(xdotool getwindowname "$1" 2>/dev/null)" == *"$2"* ]] && return 0
+        sleep 0.3
+    done
+    return 1
+}
+
+# A picture of the whole screen into $1, when an X screenshot tool is there.
+shot() {
+    if command -v import >/dev/null; then
+        import -window root "$1" 2>/dev/null
+    elif command -v convert >/dev/null; then
+        convert x:root "$1" 2>/dev/null
+    fi
+}
