@@ -16,6 +16,7 @@
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 
@@ -52,13 +53,18 @@ bool TmtApp::ExportActiveMindMapWith(TmmExporterBase& aExporter)
     TMindMap* map = ActiveMindMap();
     if (!map)
         return false;
-    const QString proposed = MakeValidFileName(MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" ")))
+    const IMMView* view = GetMindMapViewOfActiveMindMap();
+    const float zoom = view ? view->GetZoomRate() : 1.0f;
+    if (!aExporter.ConfirmExport(map, zoom))
+        return false;
+    // Proposed beside the map's file when it has one.
+    QString proposed = MakeValidFileName(MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" ")))
         + aExporter.GetExportFileExt();
+    if (!map->GetFileName().isEmpty())
+        proposed = QFileInfo(map->GetFileName()).absoluteDir().filePath(proposed);
     const QString fileName = UiService().GetSaveFileName(QString(), proposed, aExporter.GetSaveDlgFilter());
     if (fileName.isEmpty())
         return false;
-    const IMMView* view = GetMindMapViewOfActiveMindMap();
-    const float zoom = view ? view->GetZoomRate() : 1.0f;
     try {
         if (!aExporter.ExportToFile(map, zoom, fileName))
             return false;

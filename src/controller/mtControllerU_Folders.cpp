@@ -129,7 +129,8 @@ QString TmtApp::GetInboxDbFileName() { return GetUserAppDataFolder(true) + QStri
 QString TmtApp::GetLangFolder() { return GetProgramDataFolder() + QStringLiteral("lang"); }
 QString TmtApp::GetChmHelpFileName()
 {
-    return GetProgramDataFolder() + QStringLiteral("BrindlecoveManual.chm");
+    // The manual is a web page, opened in the browser.
+    return GetProgramDataFolder() + QStringLiteral("BrindlecoveManual.html");
 }
 QString TmtApp::GetReadMeFileName()
 {

@@ -20,6 +20,7 @@
 #include "model/mtDrawingDocU.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -44,13 +45,18 @@ bool TmtApp::PrintMindMap(
     TMindMap* map = ActiveMindMap();
     if (!map)
         return false;
-    if (!TmtPrintMM::HasPrinter()) {
-        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")));
-        return false;
+    // Without a printer a PDF file is offered instead (asked before the busy state).
+    QString pdf;
+    if (!aPreview && !TmtPrintMM::HasPrinter()) {
+        pdf = TmtPrintMM::AskPdfInsteadOfPrinter(MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" ")),
+            map->GetFileName().isEmpty() ? QString() : QFileInfo(map->GetFileName()).absolutePath());
+        if (pdf.isEmpty())
+            return false;
     }
     TBusyScope busy(*this);
     try {
-        return TmtPrintMM::PrintMindMap(map, aPrintMode, aDpi, aPreview, aIgnoreBlankMargin, aForceWhiteBg);
+        return TmtPrintMM::PrintMindMap(
+            map, aPrintMode, aDpi, aPreview, aIgnoreBlankMargin, aForceWhiteBg, pdf);
     } catch (const std::exception&) {
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("NotEnoughMem4Print")));
         return false;

@@ -31,6 +31,27 @@ QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
     return out;
 }
 
+namespace {
+
+// The descendants of aTop as a person reads the map: the central topic's
+// (and a floating topic's) children in their order, the right-side main
+// topics from top to bottom and the left-side ones from bottom to top, each
+// followed by its branch from top to bottom. Folded branches included.
+void AppendBranchInReadingOrder(TmmTopic* aTop, TmtGlyphList& aList)
+{
+    auto* map = dynamic_cast<TMindMap*>(aTop->GetMindMap());
+    const bool mainTopic = aTop->GetLevel() == 2 && !aTop->IsFloating()
+        && (aTop->GetSide() == msLeft || aTop->GetSide() == msRight);
+    if (map && (aTop->IsRoot() || aTop->IsFloating() || mainTopic))
+        map->GetChildTopicsInBuzanOrder(aTop, &aList, 0);
+    else
+        // Deeper in a branch each side reads from top to bottom, which is
+        // the side-ordered walk.
+        aTop->GetAllChildInBuzanOrder(&aList, -1, true);
+}
+
+} // namespace
+
 TBaseExporter::TBaseExporter(TMindMap* aMindMap)
     : FMindMap(aMindMap)
 {
@@ -43,11 +64,15 @@ bool TBaseExporter::ExportToStream(QIODevice& /*aStream*/, const QString& /*aFil
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite)
 {
     const QFileInfo target(aFileName);
+    // A missing folder stays missing: the file goes only where it was asked to.
+    if (!target.absoluteDir().exists())
+        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
+            { aFileName, QDir::toNativeSeparators(target.absolutePath()) }));
     QTemporaryFile tmp(
         target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
     if (!tmp.open())
-        throw Exception(
-            QStringLiteral("Cannot write into the folder of %1: %2").arg(aFileName, tmp.errorString()));
+        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderNotWritable"),
+            { aFileName, QDir::toNativeSeparators(target.absolutePath()), tmp.errorString() }));
     const QString tmpName = tmp.fileName();
     tmp.close();
     if (!aWrite(tmpName))
@@ -91,7 +116,7 @@ QString TBaseExporter::GetDefaultFileName() const
 {
     const TmmTopic* t
         = !FRootTopics.empty() ? FRootTopics.front() : (FMindMap ? FMindMap->GetRootTopic() : nullptr);
-    return MmTopicTextOneLine(t, QString());
+    return MmTopicTextOneLine(t, QStringLiteral(" "));
 }
 
 QString TBaseExporter::GetFileTypeDesc() const { return GetLangStr(QStringLiteral("lngUnknownFileDesc")); }
@@ -126,7 +151,7 @@ std::vector<TmmTopic*> TBaseExporter::ExportOrder(
         if (!aIncludeSubtopics || !top->GetMindMap())
             continue;
         TmtGlyphList list(top->GetMindMap(), false);
-        top->GetAllChildInBuzanOrder(&list, -1, true);
+        AppendBranchInReadingOrder(top, list);
         for (qsizetype i = 0; i < list.Count(); ++i) {
             auto* t = static_cast<TmmTopic*>(list.Items(i));
             if (!seen.contains(t)) {

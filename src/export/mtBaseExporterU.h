@@ -36,8 +36,8 @@ public:
     virtual bool ExportToFile(const QString& aFileName);
     // One topic of the export order; aIndex counts from 0 among aCount.
     virtual void ExportTopic(TmmTopic* aTopic, int aIndex, int aCount);
-    // The first chosen topic's text (lines joined directly, repeated blanks
-    // collapsed), else the central topic's.
+    // The first chosen topic's text (its lines joined by a blank, repeated
+    // blanks collapsed), else the central topic's.
     virtual QString GetDefaultFileName() const;
     virtual QString GetFileTypeDesc() const;
     virtual void InsertMapPicture();

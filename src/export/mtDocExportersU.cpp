@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "export/mtDocxWriterU.h"
 #include "export/mtImageExportersU.h"
+#include "export/mtMarkdownWriterU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "platform/mtExceptions.h"
@@ -13,8 +14,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QIODevice>
 #include <QImage>
 #include <QList>
@@ -175,7 +178,9 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         cf.setFontWeight(QFont::Bold);
         cf.setFontPointSize(kHeadingPt[level - 1]);
         newBlock(bf, cf);
-        c.insertText(MmTopicTextOneLine(aTopic, QString()), cf);
+        // A caption of several lines keeps its line breaks (a blank where
+        // the format has none).
+        c.insertText(MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator)), cf);
     }
 
     if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->GetDocContent()
@@ -271,18 +276,25 @@ bool TRtfExporter::ExportToStream(QIODevice& aStream, const QString&)
     return aStream.write(bytes) == bytes.size();
 }
 
-bool TMarkdownExporter::ExportToStream(QIODevice& aStream, const QString& aFileName)
+QByteArray TMarkdownExporter::BuildMarkdown(const QString& aFileName, QStringList* aWritten)
 {
-    QString md = FDoc->toMarkdown();
     // Markdown links its pictures: they go as PNG files into the folder
     // "Images" beside the file, named after it.
     const QStringList names = PictureNames(*FDoc);
+    QHash<QString, QString> links;
     if (!names.isEmpty() && !aFileName.isEmpty()) {
         const QFileInfo target(aFileName);
         QDir folder(target.absolutePath());
-        if (!folder.mkpath(QStringLiteral("Images")))
-            throw Exception(
-                QStringLiteral("Cannot create the folder %1").arg(folder.filePath(QStringLiteral("Images"))));
+        if (!folder.exists())
+            throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
+                { aFileName, QDir::toNativeSeparators(folder.absolutePath()) }));
+        const QString images = folder.filePath(QStringLiteral("Images"));
+        if (!QFileInfo(images).isDir()) {
+            if (!folder.mkdir(QStringLiteral("Images")))
+                throw Exception(QStringLiteral("Cannot create the folder %1").arg(images));
+            if (aWritten)
+                aWritten->append(images);
+        }
         for (int i = 0; i < names.size(); ++i) {
             const QImage image = PictureOf(*FDoc, names[i]);
             if (image.isNull())
@@ -291,12 +303,44 @@ bool TMarkdownExporter::ExportToStream(QIODevice& aStream, const QString& aFileN
             const QString path = folder.filePath(QStringLiteral("Images/") + file);
             if (!image.save(path, "PNG"))
                 throw Exception(QStringLiteral("Cannot write the file %1").arg(path));
-            md.replace(QStringLiteral("](") + names[i],
-                QStringLiteral("](Images/") + QString::fromLatin1(QUrl::toPercentEncoding(file)));
+            if (aWritten)
+                aWritten->append(path);
+            links.insert(
+                names[i], QStringLiteral("Images/") + QString::fromLatin1(QUrl::toPercentEncoding(file)));
         }
     }
-    const QByteArray bytes = md.toUtf8();
+    return MmDocumentToMarkdown(*FDoc, [&](const QString& aName) { return links.value(aName); }).toUtf8();
+}
+
+bool TMarkdownExporter::ExportToStream(QIODevice& aStream, const QString& aFileName)
+{
+    const QByteArray bytes = BuildMarkdown(aFileName, nullptr);
     return aStream.write(bytes) == bytes.size();
+}
+
+bool TMarkdownExporter::ExportToFile(const QString& aFileName)
+{
+    // The pictures are written beside the file; a failed export takes back
+    // what it wrote (newest first: the pictures, then their folder).
+    QStringList written;
+    try {
+        return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
+            const QByteArray bytes = BuildMarkdown(aFileName, &written);
+            QFile f(aTmp);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()
+                || !f.flush())
+                throw Exception(
+                    QStringLiteral("Cannot write the file %1: %2").arg(aFileName, f.errorString()));
+            return true;
+        });
+    } catch (...) {
+        for (auto it = written.crbegin(); it != written.crend(); ++it)
+            if (QFileInfo(*it).isDir())
+                QDir().rmdir(*it);
+            else
+                QFile::remove(*it);
+        throw;
+    }
 }
 
 bool TSimpleHtmlExporter::ExportToStream(QIODevice& aStream, const QString&)

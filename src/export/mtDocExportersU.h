@@ -79,14 +79,22 @@ public:
     QString GetTargetFileExt() const override { return QStringLiteral(".rtf"); }
 };
 
-// UTF-8 Markdown; its pictures are written as PNG files "<name>_<n>.png" into
-// the folder "Images" beside the file and linked from there.
+// UTF-8 Markdown as a CommonMark reader reads it (see mtMarkdownWriterU.h);
+// its pictures are written as PNG files "<name>_<n>.png" into the folder
+// "Images" beside the file and linked from there. A failed export removes
+// the pictures it wrote.
 class TMarkdownExporter : public TBaseTextDocExporter {
 public:
     using TBaseTextDocExporter::TBaseTextDocExporter;
     bool ExportToStream(QIODevice& aStream, const QString& aFileName) override;
+    bool ExportToFile(const QString& aFileName) override;
     QString GetFileTypeDesc() const override;
     QString GetTargetFileExt() const override { return QStringLiteral(".md"); }
+
+private:
+    // The Markdown of the document, its pictures written beside aFileName
+    // (their files and a folder made for them listed in aWritten).
+    QByteArray BuildMarkdown(const QString& aFileName, QStringList* aWritten);
 };
 
 // UTF-8 HTML titled with the default file name; pictures embedded as data addresses.

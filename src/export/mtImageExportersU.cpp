@@ -15,12 +15,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRect>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <gif_lib.h>
+#include <limits>
 #include <vector>
 #include <zlib.h>
 
@@ -177,6 +180,20 @@ QByteArray MmEncodePng(const QImage& aImage)
     return png;
 }
 
+double MmMapImageScale(TMindMap* aMindMap, float aZoom)
+{
+    if (!aMindMap || !aMindMap->GetRootTopic() || aZoom <= 0)
+        return 1;
+    const QRect rect = ContentRect(aMindMap, aZoom);
+    if (rect.isEmpty())
+        return 1;
+    const double area = double(rect.width()) * double(rect.height());
+    const double scale
+        = std::min({ 1.0, kMaxSide / rect.width(), kMaxSide / rect.height(), std::sqrt(kMaxPixels / area) });
+    // A little below the limit, so that truncation cannot push it over.
+    return scale < 1 ? scale * 0.995 : 1.0;
+}
+
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale)
 {
     if (aAppliedScale)
@@ -187,12 +204,8 @@ QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* 
     QRect rect = ContentRect(aMindMap, z);
     if (rect.isEmpty())
         return {};
-    const double area = double(rect.width()) * double(rect.height());
-    double scale
-        = std::min({ 1.0, kMaxSide / rect.width(), kMaxSide / rect.height(), std::sqrt(kMaxPixels / area) });
+    const double scale = MmMapImageScale(aMindMap, aZoom);
     if (scale < 1) {
-        // A little below the limit, so that truncation cannot push it over.
-        scale *= 0.995;
         z = float(double(aZoom) * scale);
         rect = ContentRect(aMindMap, z);
         if (aAppliedScale)
@@ -218,11 +231,192 @@ QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* 
     return image;
 }
 
+namespace {
+
+// A box of colours for the median cut: the histogram cells it holds.
+struct TColourBox {
+    std::vector<uint32_t> Cells; // 5-bit-per-channel cell numbers
+    int64_t Count = 0;
+};
+
+int CellChannel(uint32_t aCell, int aChannel) { return int((aCell >> (10 - 5 * aChannel)) & 31); }
+
+// The picture reduced to at most 256 colours for a GIF.
+// - With 256 colours or fewer the palette holds them exactly.
+// - Otherwise the colours that cover large areas (background, fills, text,
+//   lines) get exact palette entries, and a median cut over the rest gives
+//   the remaining entries. Pixels of an exact entry stay that colour;
+//   every other pixel is dithered (Floyd-Steinberg), so gradients keep
+//   their average colour instead of falling into bands of a wrong hue.
+QImage QuantizeForGif(const QImage& aImage)
+{
+    const QImage src = aImage.convertToFormat(QImage::Format_RGB32);
+    const int w = src.width(), h = src.height();
+    if (w <= 0 || h <= 0)
+        return {};
+    // The colours, counted on a sample of at most about 4 million pixels.
+    const int64_t pixels = int64_t(w) * h;
+    const int step = int(std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(double(pixels) / 4.0e6)))));
+    QHash<QRgb, int64_t> exact;
+    std::vector<int64_t> cells(32768, 0);
+    int64_t samples = 0;
+    for (int y = 0; y < h; y += step) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; x += step) {
+            const QRgb c = line[x] | 0xFF000000u;
+            ++exact[c];
+            ++samples;
+        }
+    }
+    QList<QRgb> palette;
+    if (exact.size() <= 256 && step == 1) {
+        palette = exact.keys();
+    } else {
+        // Colours covering large areas keep their exact value.
+        QList<QPair<int64_t, QRgb>> byCount;
+        byCount.reserve(exact.size());
+        for (auto it = exact.cbegin(); it != exact.cend(); ++it)
+            byCount.append({ it.value(), it.key() });
+        std::sort(
+            byCount.begin(), byCount.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        const int64_t large = std::max<int64_t>(16, samples / 500);
+        QSet<QRgb> reserved;
+        for (const auto& [count, colour] : byCount) {
+            if (count < large || palette.size() >= 64)
+                break;
+            palette.append(colour);
+            reserved.insert(colour);
+        }
+        for (const auto& [count, colour] : byCount)
+            if (!reserved.contains(colour))
+                cells[size_t(
+                    ((qRed(colour) >> 3) << 10) | ((qGreen(colour) >> 3) << 5) | (qBlue(colour) >> 3))]
+                    += count;
+        // Median cut: split the box with the most pixels along its widest
+        // channel at the pixel median, until the palette is full.
+        std::vector<TColourBox> boxes(1);
+        for (uint32_t c = 0; c < 32768; ++c)
+            if (cells[c] > 0) {
+                boxes[0].Cells.push_back(c);
+                boxes[0].Count += cells[c];
+            }
+        if (boxes[0].Cells.empty())
+            boxes.clear();
+        while (!boxes.empty() && qsizetype(boxes.size()) + palette.size() < 256) {
+            size_t pick = boxes.size();
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i].Cells.size() > 1 && (pick == boxes.size() || boxes[i].Count > boxes[pick].Count))
+                    pick = i;
+            if (pick == boxes.size())
+                break;
+            TColourBox& box = boxes[pick];
+            int lo[3] = { 31, 31, 31 }, hi[3] = { 0, 0, 0 };
+            for (uint32_t c : box.Cells)
+                for (int ch = 0; ch < 3; ++ch) {
+                    lo[ch] = std::min(lo[ch], CellChannel(c, ch));
+                    hi[ch] = std::max(hi[ch], CellChannel(c, ch));
+                }
+            int axis = 0;
+            for (int ch = 1; ch < 3; ++ch)
+                if (hi[ch] - lo[ch] > hi[axis] - lo[axis])
+                    axis = ch;
+            std::sort(box.Cells.begin(), box.Cells.end(),
+                [&](uint32_t a, uint32_t b) { return CellChannel(a, axis) < CellChannel(b, axis); });
+            int64_t half = 0;
+            size_t cut = 0;
+            while (cut + 1 < box.Cells.size() && half + cells[box.Cells[cut]] <= box.Count / 2)
+                half += cells[box.Cells[cut++]];
+            cut = std::max<size_t>(cut, 1);
+            TColourBox upper;
+            upper.Cells.assign(box.Cells.begin() + qsizetype(cut), box.Cells.end());
+            box.Cells.resize(cut);
+            box.Count = 0;
+            for (uint32_t c : box.Cells)
+                box.Count += cells[c];
+            for (uint32_t c : upper.Cells)
+                upper.Count += cells[c];
+            boxes.push_back(std::move(upper));
+        }
+        // Each box's colour: the mean of its pixels' cell centres.
+        for (const TColourBox& box : boxes) {
+            double sum[3] = { 0, 0, 0 };
+            for (uint32_t c : box.Cells)
+                for (int ch = 0; ch < 3; ++ch)
+                    sum[ch] += double(cells[c]) * (CellChannel(c, ch) * 8 + 4);
+            const auto mean
+                = [&](int ch) { return std::clamp(int(std::lround(sum[ch] / double(box.Count))), 0, 255); };
+            palette.append(qRgb(mean(0), mean(1), mean(2)));
+        }
+    }
+
+    QImage out(w, h, QImage::Format_Indexed8);
+    if (out.isNull())
+        return {};
+    out.setColorTable(palette);
+    out.setDotsPerMeterX(src.dotsPerMeterX());
+    out.setDotsPerMeterY(src.dotsPerMeterY());
+    QHash<QRgb, int> index;
+    for (int i = 0; i < palette.size(); ++i)
+        index.insert(palette[i] | 0xFF000000u, i);
+    // The nearest entry of a colour, cached per 6-bit cell.
+    std::vector<int16_t> nearest(size_t(1) << 18, -1);
+    const auto nearestOf = [&](int r, int g, int b) {
+        const size_t key = (size_t(r >> 2) << 12) | (size_t(g >> 2) << 6) | size_t(b >> 2);
+        if (nearest[key] < 0) {
+            const int cr = (r & ~3) + 2, cg = (g & ~3) + 2, cb = (b & ~3) + 2;
+            int best = 0;
+            int bestD = std::numeric_limits<int>::max();
+            for (int i = 0; i < palette.size(); ++i) {
+                const int dr = qRed(palette[i]) - cr, dg = qGreen(palette[i]) - cg,
+                          db = qBlue(palette[i]) - cb;
+                const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+                if (d < bestD) {
+                    bestD = d;
+                    best = i;
+                }
+            }
+            nearest[key] = int16_t(best);
+        }
+        return int(nearest[key]);
+    };
+    // Error diffusion over two rows of accumulated errors (per channel, x 16).
+    std::vector<int> errThis(size_t(w + 2) * 3, 0), errNext(size_t(w + 2) * 3, 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uchar* dst = out.scanLine(y);
+        std::fill(errNext.begin(), errNext.end(), 0);
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = line[x] | 0xFF000000u;
+            const auto exactIt = index.constFind(c);
+            int* e = &errThis[size_t(x + 1) * 3];
+            if (exactIt != index.constEnd()) {
+                // A colour of the palette stays as it is and takes no error.
+                dst[x] = uchar(exactIt.value());
+                continue;
+            }
+            const int v[3] = { std::clamp(qRed(c) + e[0] / 16, 0, 255),
+                std::clamp(qGreen(c) + e[1] / 16, 0, 255), std::clamp(qBlue(c) + e[2] / 16, 0, 255) };
+            const int i = nearestOf(v[0], v[1], v[2]);
+            dst[x] = uchar(i);
+            const int got[3] = { qRed(palette[i]), qGreen(palette[i]), qBlue(palette[i]) };
+            for (int ch = 0; ch < 3; ++ch) {
+                const int err = v[ch] - got[ch];
+                errThis[size_t(x + 2) * 3 + size_t(ch)] += err * 7;
+                errNext[size_t(x) * 3 + size_t(ch)] += err * 3;
+                errNext[size_t(x + 1) * 3 + size_t(ch)] += err * 5;
+                errNext[size_t(x + 2) * 3 + size_t(ch)] += err;
+            }
+        }
+        std::swap(errThis, errNext);
+    }
+    return out;
+}
+
+} // namespace
+
 bool MmWriteGif(const QImage& aImage, const QString& aFileName, QString* aError)
 {
-    // Qt's palette conversion (up to 256 colours, ordered dither off for
-    // crisp lines and text).
-    const QImage idx = aImage.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage idx = QuantizeForGif(aImage);
     if (idx.isNull()) {
         if (aError)
             *aError = QStringLiteral("Cannot reduce the picture to 256 colours");
@@ -286,6 +480,20 @@ bool TmmExporterBase::CheckNotLocked(const QString& aFileName)
 }
 
 bool TmmExporterBase::ExportToFile(TMindMap*, float, const QString&) { return false; }
+
+bool TmmExporterBase::ConfirmExport(TMindMap*, float) { return true; }
+
+bool TmmImageExporterBase::ConfirmExport(TMindMap* aMindMap, float aZoom)
+{
+    // A picture shrunk this far is only a shape: the person decides.
+    const double scale = MmMapImageScale(aMindMap, aZoom);
+    if (scale >= MmReadablePictureScale)
+        return true;
+    return UiService().MessageBox(
+               GetLangStrFmt(QStringLiteral("lngExportPictureUnreadable"), { int(scale * 100) }), QString(),
+               MB_OKCANCEL | MB_ICONWARNING)
+        == mrOk;
+}
 
 // ---------------------------------------------------------------- pictures
 

@@ -22,6 +22,12 @@ class TMindMap;
 // (when given) receives the scale actually used, below 1 when the picture had
 // to shrink to fit. A null image for a map without glyphs.
 QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale = nullptr);
+// The scale MmRenderMapImage draws the map at for aZoom: 1, or less when the
+// picture has to shrink to fit the image size limit.
+double MmMapImageScale(TMindMap* aMindMap, float aZoom);
+// Below this scale the text of a topic in the usual font is a few pixels
+// high: the picture shows the map's shape but cannot be read.
+inline constexpr double MmReadablePictureScale = 0.5;
 // The map's content for a document that shows it within aBox pixels: drawn
 // at the largest zoom (never above 1) at which it fits, so a large map costs
 // no more than the picture can show.
@@ -35,7 +41,9 @@ QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox);
 // array for a null image.
 QByteArray MmEncodePng(const QImage& aImage);
 
-// Writes a GIF of aImage (median-cut palette of 256 colours) through giflib.
+// Writes a GIF of aImage through giflib: its own colours when it has at most
+// 256; otherwise the colours of large areas exactly and a median-cut palette
+// for the rest, dithered (gradients keep their colour, lines and text stay crisp).
 bool MmWriteGif(const QImage& aImage, const QString& aFileName, QString* aError);
 
 class TmmExporterBase {
@@ -44,6 +52,9 @@ public:
     // Writes aFileName (its extension forced to this exporter's); false when
     // nothing was written (empty name, locked file).
     virtual bool ExportToFile(TMindMap* aMindMap, float aZoom, const QString& aFileName);
+    // Asked by the export command before the save dialog: false when the
+    // person would rather not export (pictures too large to be read ask).
+    virtual bool ConfirmExport(TMindMap* aMindMap, float aZoom);
     virtual QString GetExportFileExt() const { return {}; }
     virtual QString GetExportFileDesc() const { return {}; }
     virtual int GetImageIndex() const { return -1; }
@@ -67,6 +78,9 @@ protected:
 class TmmImageExporterBase : public TmmExporterBase {
 public:
     bool ExportToFile(TMindMap* aMindMap, float aZoom, const QString& aFileName) override;
+    // When the picture would have to shrink below MmReadablePictureScale,
+    // asks whether to export it anyway (saying to what size it shrinks).
+    bool ConfirmExport(TMindMap* aMindMap, float aZoom) override;
 
 protected:
     // Writes aImage into aFileName (the final name; the writer goes through a temporary file).

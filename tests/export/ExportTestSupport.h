@@ -9,6 +9,7 @@
 #include "model/TmmTopic.h"
 #include "model/mmLayoutManagerU.h"
 #include "model/mmStyleManagerU.h"
+#include "model/mtGlyphU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QColor>
@@ -23,6 +24,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <memory>
+#include <vector>
 
 // A new sub-topic of aParent, styled and measured as the insert command makes it.
 inline TmmTopic* ExportTestAddChild(TMindMap& aMap, TmmTopic* aParent, const QString& aText)
@@ -49,6 +51,18 @@ inline void ExportTestArrange(TMindMap& aMap)
         if (TmmLayoutMgr* mgr = root->GetChildLayoutMgr())
             mgr->ArrangeSubtopicLayout(msAllSide, root, true, true);
     aMap.CenterMapContent();
+}
+
+// The top-level topics of aMap (the central and the floating ones): what a
+// whole-map export starts from.
+inline std::vector<TmmTopic*> ExportTestTopLevel(TMindMap& aMap)
+{
+    TmtGlyphList list(&aMap, false);
+    aMap.GetTopLevelTopicList(&list, 0);
+    std::vector<TmmTopic*> v;
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        v.push_back(static_cast<TmmTopic*>(list.Items(i)));
+    return v;
 }
 
 // A map with a central topic aRootText (no sub-topics).

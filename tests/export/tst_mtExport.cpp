@@ -54,15 +54,7 @@ struct TFixture {
         }
         ExportTestArrange(*Map);
     }
-    std::vector<TmmTopic*> Whole() const
-    {
-        TmtGlyphList list(Map.get(), false);
-        Map->GetTopLevelTopicList(&list, 0);
-        std::vector<TmmTopic*> v;
-        for (qsizetype i = 0; i < list.Count(); ++i)
-            v.push_back(static_cast<TmmTopic*>(list.Items(i)));
-        return v;
-    }
+    std::vector<TmmTopic*> Whole() const { return ExportTestTopLevel(*Map); }
 };
 
 QStringList TextsOf(const std::vector<TmmTopic*>& aTopics)
@@ -86,20 +78,14 @@ bool InOrder(const QString& aText, const QStringList& aWords)
     return true;
 }
 
-// The published topics in the map's reading order (Plan first, each branch
-// before the next main topic), each followed by its document's texts, and
-// Alpha then by its notes.
+// The published topics as the map reads (Plan, then its right-side main
+// topics from the top, each with its branch), each followed by its
+// document's texts, and Alpha then by its notes.
 QStringList Expected(const TFixture& aFix)
 {
-    QStringList out;
-    for (const TmmTopic* t : TBaseExporter::ExportOrder(aFix.Whole(), true)) {
-        out << t->GetText().join(u' ');
-        if (t == aFix.A)
-            out << aFix.DocA << QStringLiteral("Note of Alpha");
-        if (t == aFix.B)
-            out << aFix.DocB;
-    }
-    return out;
+    return QStringList { QStringLiteral("Plan"), QStringLiteral("Alpha") }
+    << aFix.DocA << QStringLiteral("Note of Alpha") << QStringLiteral("Alpha one") << QStringLiteral("Beta")
+    << aFix.DocB;
 }
 
 // The text of a Word document's body, one line per paragraph.
@@ -138,13 +124,11 @@ QString ExportedText(TNewExportType aType, const QString& aFileName)
     }
 }
 
-// "level:text" of the published topics in reading order.
-QStringList ExpectedHeadings(const TFixture& aFix, const QString& aPrefix)
+// "level:text" of the published topics as the map reads.
+QStringList ExpectedHeadings(const QString& aPrefix)
 {
-    QStringList out;
-    for (const TmmTopic* t : TBaseExporter::ExportOrder(aFix.Whole(), true))
-        out << aPrefix + QString::number(t->GetLevel()) + u':' + t->GetText().join(u' ');
-    return out;
+    return { aPrefix + QStringLiteral("1:Plan"), aPrefix + QStringLiteral("2:Alpha"),
+        aPrefix + QStringLiteral("3:Alpha one"), aPrefix + QStringLiteral("2:Beta") };
 }
 
 QString Export(TFixture& aFix, TNewExportType aType, const QString& aFileName, bool aPicture = false)
@@ -237,13 +221,9 @@ private Q_SLOTS:
     void publishFilter()
     {
         TFixture fix;
-        QStringList order = TextsOf(TBaseExporter::ExportOrder(fix.Whole(), true));
-        QCOMPARE(order.value(0), QStringLiteral("Plan"));
-        QCOMPARE(order.indexOf(QStringLiteral("Alpha one")), order.indexOf(QStringLiteral("Alpha")) + 1);
-        order.sort();
-        QCOMPARE(order,
-            (QStringList { QStringLiteral("Alpha"), QStringLiteral("Alpha one"), QStringLiteral("Beta"),
-                QStringLiteral("Plan") }));
+        QCOMPARE(TextsOf(TBaseExporter::ExportOrder(fix.Whole(), true)),
+            (QStringList { QStringLiteral("Plan"), QStringLiteral("Alpha"), QStringLiteral("Alpha one"),
+                QStringLiteral("Beta") }));
         // A branch exported alone is exported even when marked not to publish.
         QCOMPARE(TextsOf(TBaseExporter::ExportOrder({ fix.C }, false)),
             QStringList { QStringLiteral("Hidden gamma") });
@@ -270,7 +250,7 @@ private Q_SLOTS:
             if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
                 breaks << b.text();
         }
-        QCOMPARE(headings, ExpectedHeadings(fix, QString()));
+        QCOMPARE(headings, ExpectedHeadings(QString()));
         QCOMPARE(breaks, QStringList { QStringLiteral("Beta") });
         QVERIFY(exporter.Document()->toPlainText().contains(QStringLiteral("Note of Alpha")));
 
@@ -341,7 +321,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
-        QCOMPARE(headings, ExpectedHeadings(fix, QStringLiteral("Heading")));
+        QCOMPARE(headings, ExpectedHeadings(QStringLiteral("Heading")));
         QVERIFY(pageBreakOnBeta);
         QVERIFY(xml.contains("Note of Alpha"));
     }
@@ -356,7 +336,7 @@ private Q_SLOTS:
         const QString md
             = QString::fromUtf8(ReadAll(Export(fix, netMarkdown, dir.filePath(QStringLiteral("p.md")))));
         QStringList mdHeadings;
-        for (QString h : ExpectedHeadings(fix, QString())) {
+        for (QString h : ExpectedHeadings(QString())) {
             const int level = h.section(u':', 0, 0).toInt();
             mdHeadings << QString(level, u'#') + u' ' + h.section(u':', 1);
         }

@@ -227,6 +227,64 @@ private Q_SLOTS:
             QCOMPARE(int(quint8(bytes[28])) | int(quint8(bytes[29])) << 8, 24);
     }
 
+    // A GIF of a picture with more than 256 colours: a light gradient (a
+    // topic fill) keeps its colour area by area instead of falling into bands
+    // of another hue, and the black line and white ground stay exact.
+    void gifKeepsGradientColours()
+    {
+        QTemporaryDir dir;
+        // Left to right from a warm white to a pale blue-grey, each column
+        // its own colour; a black line across the middle.
+        QImage src(512, 64, QImage::Format_RGB32);
+        for (int x = 0; x < 512; ++x) {
+            const QColor c(255 - x * 55 / 511, 250 - x * 40 / 511, 240 - x * 10 / 511);
+            for (int y = 0; y < 64; ++y)
+                src.setPixelColor(x, y, y == 32 ? QColor(Qt::black) : c);
+        }
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 64; ++y)
+                if (y != 32)
+                    src.setPixelColor(x, y, Qt::white);
+        // Below it, strips of many saturated shades (other topics' fills and
+        // their antialiased edges) that compete for the palette.
+        src = src.copy(0, 0, 512, 128);
+        for (int x = 0; x < 512; ++x)
+            for (int y = 64; y < 128; ++y)
+                src.setPixelColor(
+                    x, y, QColor::fromHsv((x * 7 + y * 13) % 360, 80 + (y - 64) * 2, 120 + x / 4));
+        const QString file = dir.filePath(QStringLiteral("gradient.gif"));
+        QString error;
+        QVERIFY2(MmWriteGif(src, file, &error), qPrintable(error));
+        const QImage back = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(back.size(), src.size());
+        back.save(QStringLiteral("export_gif_gradient.png"));
+        for (int x = 0; x < 512; ++x) {
+            QCOMPARE(back.pixelColor(x, 32), QColor(Qt::black));
+            if (x < 16)
+                QCOMPARE(back.pixelColor(x, 10), QColor(Qt::white));
+        }
+        // Every 16 x 16 area away from the line: its mean colour within 3
+        // levels of the original per channel.
+        for (int bx = 0; bx < 512; bx += 16)
+            for (int by : { 0, 40 }) {
+                double got[3] = { 0, 0, 0 }, want[3] = { 0, 0, 0 };
+                for (int x = bx; x < bx + 16; ++x)
+                    for (int y = by; y < by + 16; ++y) {
+                        const QColor g = back.pixelColor(x, y), w = src.pixelColor(x, y);
+                        got[0] += g.red(), got[1] += g.green(), got[2] += g.blue();
+                        want[0] += w.red(), want[1] += w.green(), want[2] += w.blue();
+                    }
+                for (int ch = 0; ch < 3; ++ch)
+                    QVERIFY2(qAbs(got[ch] - want[ch]) / 256 <= 3,
+                        qPrintable(QStringLiteral("area at %1,%2 channel %3: %4 instead of %5")
+                                       .arg(bx)
+                                       .arg(by)
+                                       .arg(ch)
+                                       .arg(got[ch] / 256)
+                                       .arg(want[ch] / 256)));
+            }
+    }
+
     // The fast PNG encoder of the document exporters: what a PNG reader reads
     // back is the picture, pixel for pixel, at its resolution; a picture taller
     // than one band (about 1 MiB of rows) joins its bands into one stream.

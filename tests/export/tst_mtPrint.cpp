@@ -1,4 +1,5 @@
 #include "BrcTest.h"
+#include "ExportTestSupport.h"
 
 #include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
@@ -7,17 +8,14 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
-QByteArray ReadPrintFile(const QString& aFile)
-{
-    QFile f(aFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The media boxes of a PDF (points), page by page.
 QList<QSizeF> MediaBoxes(const QByteArray& aPdf)
@@ -100,7 +98,7 @@ private Q_SLOTS:
                 TmtPrintMM::PrintTo(&printer, Picture(int(w * 50), int(h * 50)), u"Plan"_qs, pmScale, h, w),
                 1);
         }
-        const QList<QSizeF> boxes = MediaBoxes(ReadPrintFile(file));
+        const QList<QSizeF> boxes = MediaBoxes(ReadAll(file));
         QCOMPARE(boxes.size(), 1);
         const TmtMapPrintPage p = MmMapPrintPage(w, h);
         QVERIFY2(qAbs(boxes[0].width() - p.WidthMm / 25.4 * 72) < 1.0,
@@ -123,7 +121,7 @@ private Q_SLOTS:
         }
         // 20 x 14 in on landscape A4 less 10 mm margins (10.9 x 7.48 in): 2 x 2 sheets.
         QCOMPARE(sheets, 4);
-        QCOMPARE(MediaBoxes(ReadPrintFile(file)).size(), 4);
+        QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
     }
 
     // The picture of the used area at twice the screen's resolution, on white when asked.
@@ -158,17 +156,93 @@ private Q_SLOTS:
         QVERIFY(TmtPrintMM::PrintMindMap(&map, pmScale, 200, true, true, true));
         TmtReportExporter::SetPreviewHost({});
         QCOMPARE(painted, 1);
-        QCOMPARE(MediaBoxes(ReadPrintFile(Path(QStringLiteral("map.pdf")))).size(), 1);
+        QCOMPARE(MediaBoxes(ReadAll(Path(QStringLiteral("map.pdf")))).size(), 1);
     }
 
-    void noPrinterSaysSo()
+    // The cover picture holds topics left of and above the page's origin (a
+    // map made elsewhere), and a map too wide for a full-size picture still
+    // gets one, drawn smaller.
+    void coverPictureHoldsTheWholeMap()
     {
+        TMindMap map(true, true);
+        TmmTopic* far = nullptr;
+        {
+            TmtUpdateScope scope(&map);
+            TmmTopic* root = map.AddRootTopic();
+            root->SetShapeText(QStringLiteral("Plan"));
+        }
+        far = ExportTestAddChild(map, map.GetRootTopic(), QStringLiteral("Far"));
+        // Placed as a map made elsewhere opens: the page is not fitted to them.
+        map.SetEnableCheckNeedRecalcPageSize(false);
+        {
+            TmtUpdateScope scope(&map);
+            map.GetRootTopic()->SetLeft(-3);
+            map.GetRootTopic()->SetTop(-2);
+            far->SetLeft(2);
+            far->SetTop(1);
+        }
+        const TFloatRect r = map.GetRootTopic()->GetRectF();
+        QVERIFY(r.Left < -2.9f && r.Top < -1.9f);
+        const TFloatRect f = far->GetRectF();
+        double w = 0, h = 0;
+        QString file = MmSaveMapPictureWithoutBlankMargin(&map, w, h);
+        QVERIFY(!file.isEmpty());
+        QImage cover(file);
+        QFile::remove(file);
+        cover.save(QCoreApplication::applicationDirPath() + QStringLiteral("/cover-left-of-origin.png"));
+        // From 0.2 inch left of and above Plan to 0.2 inch beyond both topics.
+        QVERIFY2(
+            qAbs(w - (std::max(f.Right, r.Right) - r.Left + 0.4)) < 0.05, qPrintable(QString::number(w)));
+        QVERIFY2(qAbs(h - (std::max(f.Bottom, r.Bottom) - std::min(f.Top, r.Top) + 0.4)) < 0.05,
+            qPrintable(QString::number(h)));
+        // Plan's frame is drawn near the picture's left edge.
+        bool drawn = false;
+        const int row = int(cover.height() * (0.2 + (r.Bottom - r.Top) / 2) / h);
+        for (int x = 0; x < cover.width() / 4 && !drawn; ++x)
+            drawn = cover.pixelColor(x, row) != QColor(Qt::white);
+        QVERIFY(drawn);
+
+        // At a resolution where the picture would pass the largest size
+        // (as a map of thousands of topics does), the cover is drawn
+        // smaller instead of being left out; it still covers the same inches.
+        const TmtMapPicture big = MmRenderMapPicture(&map, 15000, true, true, CoverPictureMaxSide);
+        QVERIFY(!big.Image.isNull());
+        // (a pixel or two of rounding at the edges)
+        QVERIFY(std::max(big.Image.width(), big.Image.height()) <= CoverPictureMaxSide + 2);
+        QVERIFY2(qAbs(big.WidthInch - w) < 0.05, qPrintable(QString::number(big.WidthInch)));
+    }
+
+    // Without a printer: the message says so and offers a PDF file; declined,
+    // nothing is printed; accepted, the chosen file holds the printed page.
+    void noPrinterOffersPdf_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("declined") << false;
+        QTest::newRow("pdf file") << true;
+    }
+    void noPrinterOffersPdf()
+    {
+        QFETCH(bool, accept);
         TmtPrintMM::SetHasPrinterOverride(0);
         const QString png = Path(QStringLiteral("map.png"));
         QVERIFY(Picture(100, 80).save(png));
-        QVERIFY(!TmtPrintMM().PrintMMBmp(png, u"Plan"_qs, false, pmScale, 0.8, 1.0));
-        QCOMPARE(FUi.Messages.size(), 1);
-        QCOMPARE(FUi.Messages[0].Text, u"You need at least one printer installed to perform this action!"_qs);
+        const QString pdf = Path(accept ? QStringLiteral("Plan.pdf") : QStringLiteral("Declined.pdf"));
+        FUi.MessageAnswers = { accept ? mrYes : mrNo };
+        FUi.FileAnswers = { pdf };
+        QCOMPARE(TmtPrintMM().PrintMMBmp(png, u"Plan"_qs, false, pmScale, 0.8, 1.0), accept);
+        QVERIFY(!FUi.Messages.isEmpty());
+        QCOMPARE(FUi.Messages[0].Text,
+            u"You need at least one printer installed to perform this action!\n\nNo printer is installed. Print into a PDF file instead?"_qs);
+        QCOMPARE(QFileInfo::exists(pdf), accept);
+        if (accept) {
+            QVERIFY(ReadAll(pdf).startsWith("%PDF"));
+            QCOMPARE(MediaBoxes(ReadAll(pdf)).size(), 1);
+        }
+        // Nothing else is left in the folder (no temporary file).
+        QCOMPARE(QDir(FDir.path()).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden),
+            QStringList());
+        FUi.MessageAnswers.clear();
+        FUi.FileAnswers.clear();
     }
 
     void unreadablePictureSaysNotEnoughResources()
@@ -197,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(TmtPrintMM().PrintMMBmp(png, u"Plan 2025"_qs, true, pmScale, 0.8, 1.0));
         TmtReportExporter::SetPreviewHost({});
         QCOMPARE(title, u"Plan 2025"_qs);
-        QCOMPARE(MediaBoxes(ReadPrintFile(file)).size(), 1);
+        QCOMPARE(MediaBoxes(ReadAll(file)).size(), 1);
         QVERIFY(FUi.Messages.isEmpty());
     }
 };

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -180,6 +181,39 @@ private Q_SLOTS:
         QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "),
             qsizetype(2));
         QVERIFY(!QFile::exists(file + QStringLiteral(".~part")));
+    }
+
+    // A topic of about 2,000 characters is printed whole in the report PDF: in
+    // words it wraps at blanks; as one run without blanks it breaks inside
+    // the run instead of being cut at the page's edge.
+    void longCaptionPrintedWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("words") << QStringLiteral("Budget ").repeated(285) + QStringLiteral("END");
+        QTest::newRow("one run") << QStringLiteral("abcdefghij").repeated(199) + QStringLiteral("END");
+    }
+    void longCaptionPrintedWhole()
+    {
+        QFETCH(QString, caption);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        TReportMap m;
+        {
+            TmtUpdateScope scope(m.Map.get());
+            m.A1a->SetShapeText(caption);
+        }
+        const QString file = Path(QStringLiteral("long.pdf"));
+        TmtReportExporter().ExportToFile(m.Params(etPdf), file);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
+        QVERIFY(p.waitForFinished(60000));
+        QString text = QString::fromUtf8(p.readAllStandardOutput());
+        text.remove(QRegularExpression(QStringLiteral("\\s+")));
+        QString expected = caption;
+        expected.remove(u' ');
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        // The rows after it are there too.
+        QVERIFY(text.contains(QStringLiteral("Iconic")));
     }
 
     void htmlTitleOnceAndEscaped()

@@ -372,8 +372,11 @@ private Q_SLOTS:
         QVERIFY(!TmtApp::Instance().PrintMindMap(pmScale, 72, true, true, false));
         TmtPrintMM::SetHasPrinterOverride(-1);
         QCOMPARE(h.Ui.Messages.size(), 1);
+        // It says so and offers a PDF file instead; declined, nothing is printed.
         QCOMPARE(h.Ui.Messages.at(0).Text,
-            QStringLiteral("You need at least one printer installed to perform this action!"));
+            QStringLiteral("You need at least one printer installed to perform this action!\n\nNo printer is "
+                           "installed. Print into a PDF file instead?"));
+        QVERIFY(h.Ui.FileDialogTitles.isEmpty());
         QVERIFY(!TmtApp::Instance().GetBusy());
     }
 

@@ -5,13 +5,16 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/KzShellLauncherU.h"
 #include "model/AppSettingU.h"
 #include "model/mtFont.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -495,12 +498,51 @@ private Q_SLOTS:
         QCOMPARE(h.Main->GetTabCount(), 0);
     }
 
+    // F1 opens the manual in the browser. The build puts the manual beside the
+    // program (build/src, like the picture libraries); this test program's data
+    // folder is its own folder, so the built manual is placed there for the test.
+    void manualOpensOnF1()
+    {
+        const QString built = QDir::cleanPath(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../src/BrindlecoveManual.html"));
+        QVERIFY2(
+            QFile::exists(built), qPrintable(built + QStringLiteral(" is not built (target brc_manual)")));
+        QFile f(built);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("<title>Brindlecove Manual</title>"));
+        const QString manual
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/BrindlecoveManual.html");
+        QFile::remove(manual);
+        QVERIFY(QFile::copy(built, manual));
+        const auto cleanup = qScopeGuard([&] { QFile::remove(manual); });
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
+        TShellHost h;
+        h.Key(Qt::Key_F1);
+        QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(manual) });
+        QVERIFY(h.Ui.Messages.isEmpty());
+    }
+
     void manualMissingNamesTheProgram()
     {
+        // No manual in the program's data folder (moved away for the test's duration).
+        const QString manual
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/BrindlecoveManual.html");
+        const QString away = manual + QStringLiteral(".away");
+        QFile::remove(away);
+        QVERIFY(!QFile::exists(manual) || QFile::rename(manual, away));
+        const auto restore = qScopeGuard([&] {
+            if (QFile::exists(away))
+                QFile::rename(away, manual);
+        });
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
         TShellHost h;
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actHelpContents")));
         QCOMPARE(h.Ui.Messages.size(), 1);
-        QVERIFY(h.Ui.Messages.first().Text.contains(TmtApp::AppTitle()));
+        QCOMPARE(h.Ui.Messages.first().Text,
+            QStringLiteral("Missing help document. You might need to reinstall %1.").arg(TmtApp::AppTitle()));
+        QVERIFY(launcher.OpenedUrls.isEmpty());
     }
 
     void copyPasteAndBoldThroughKeys()

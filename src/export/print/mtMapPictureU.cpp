@@ -4,12 +4,12 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicListU.h"
-#include "painter/mmPaintBuffer.h"
 #include "painter/mmPainterU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
 #include <QFile>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -17,31 +17,45 @@ namespace {
 constexpr double BorderInch = 0.2;
 }
 
-TmtMapPicture MmRenderMapPicture(TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin)
+TmtMapPicture MmRenderMapPicture(
+    TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin, int aShrinkToSide)
 {
     TmtMapPicture out;
     const int sx = TmtScreenDpi::PixPerInchX(), sy = TmtScreenDpi::PixPerInchY();
-    const float z = float(std::max(aDpi, sx)) / float(sx);
-    // The area in inches: the page, or the visible topics with a border.
-    double left = 0, top = 0, right = aMap->GetPageWidth(), bottom = aMap->GetPageHeight();
+    float z = float(std::max(aDpi, sx)) / float(sx);
+    // The area in inches: the visible topics with a border, joined by the
+    // whole page unless blank margins are left out. Topics may lie left of or
+    // above the page's origin (a map made elsewhere): they are drawn too.
     const auto topics = aMap->GetTopicList(voInFilter | voInFolding, false, true, true, false, false, false);
-    if (aIgnoreBlankMargin || right <= 0 || bottom <= 0) {
-        bool any = false;
-        for (qsizetype i = 0; i < topics->Count(); ++i) {
-            const TFloatRect r = topics->Items(i)->GetRectF();
-            left = any ? std::min<double>(left, r.Left) : r.Left;
-            top = any ? std::min<double>(top, r.Top) : r.Top;
-            right = any ? std::max<double>(right, r.Right) : r.Right;
-            bottom = any ? std::max<double>(bottom, r.Bottom) : r.Bottom;
-            any = true;
-        }
-        if (!any)
-            throw Exception(QStringLiteral("The map has nothing to draw"));
-        left = std::max(0.0, left - BorderInch);
-        top = std::max(0.0, top - BorderInch);
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (qsizetype i = 0; i < topics->Count(); ++i) {
+        const TFloatRect r = topics->Items(i)->GetRectF();
+        left = any ? std::min<double>(left, r.Left) : r.Left;
+        top = any ? std::min<double>(top, r.Top) : r.Top;
+        right = any ? std::max<double>(right, r.Right) : r.Right;
+        bottom = any ? std::max<double>(bottom, r.Bottom) : r.Bottom;
+        any = true;
+    }
+    if (any) {
+        left -= BorderInch;
+        top -= BorderInch;
         right += BorderInch;
         bottom += BorderInch;
     }
+    const double pageW = aMap->GetPageWidth(), pageH = aMap->GetPageHeight();
+    if (!aIgnoreBlankMargin && pageW > 0 && pageH > 0) {
+        left = any ? std::min(left, 0.0) : 0;
+        top = any ? std::min(top, 0.0) : 0;
+        right = any ? std::max(right, pageW) : pageW;
+        bottom = any ? std::max(bottom, pageH) : pageH;
+    } else if (!any)
+        throw Exception(QStringLiteral("The map has nothing to draw"));
+
+    // A picture for a page (the cover) needs no more pixels than the page can show.
+    const double largest = std::max((right - left) * sx * double(z), (bottom - top) * sy * double(z));
+    if (aShrinkToSide > 0 && largest > aShrinkToSide)
+        z = float(double(z) * aShrinkToSide / largest);
     const double px = sx * double(z), py = sy * double(z);
     const int l = int(std::floor(left * px)), t = int(std::floor(top * py));
     const int r = int(std::ceil(right * px)), b = int(std::ceil(bottom * py));
@@ -49,19 +63,18 @@ TmtMapPicture MmRenderMapPicture(TMindMap* aMap, int aDpi, bool aWhiteBg, bool a
         throw Exception(
             QStringLiteral("The picture of %1 x %2 pixels cannot be drawn").arg(r - l).arg(b - t));
 
-    TmmPaintBuffer pb;
-    pb.SetPageSize(QSize(r, b));
-    TMMPainter painter;
-    TUpdateStatusTypes status = TMMPainter::FullRedrawKinds();
-    TRect clip;
-    clip.Left = l;
-    clip.Top = t;
-    clip.Right = r;
-    clip.Bottom = b;
-    painter.DrawMindMap(status, aMap, pb, z, clip, false, true, aWhiteBg);
-    out.Image = pb.Image().copy();
+    out.Image = QImage(r - l, b - t, QImage::Format_RGB32);
     if (out.Image.isNull())
         throw Exception(QStringLiteral("The picture could not be drawn"));
+    out.Image.fill(Qt::white);
+    {
+        QPainter canvas(&out.Image);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setRenderHint(QPainter::TextAntialiasing);
+        canvas.translate(-l, -t);
+        TMMPainter painter;
+        painter.DrawMapOnDevice(canvas, aMap, z, QRect(l, t, r - l, b - t), aWhiteBg);
+    }
     out.WidthInch = out.Image.width() / px;
     out.HeightInch = out.Image.height() / py;
     return out;
@@ -70,7 +83,8 @@ TmtMapPicture MmRenderMapPicture(TMindMap* aMap, int aDpi, bool aWhiteBg, bool a
 QString MmSaveMapPictureWithoutBlankMargin(TMindMap* aMap, double& aWidthInch, double& aHeightInch)
 {
     try {
-        const TmtMapPicture pic = MmRenderMapPicture(aMap, TmtScreenDpi::PixPerInchX(), false, true);
+        const TmtMapPicture pic
+            = MmRenderMapPicture(aMap, TmtScreenDpi::PixPerInchX(), false, true, CoverPictureMaxSide);
         const QString file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
         if (!pic.Image.save(file, "PNG")) {
             QFile::remove(file);

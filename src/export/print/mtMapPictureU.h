@@ -17,14 +17,19 @@ struct TmtMapPicture {
 
 // The largest picture side drawn, in pixels; a larger one raises.
 inline constexpr int MapPictureMaxSide = 30000;
+// The longest side of the cover picture of the topic-list report: an A4 page
+// at twice print resolution needs no more.
+inline constexpr int CoverPictureMaxSide = 6000;
 
 // Draws aMap at aDpi (never below the screen's resolution: the map is drawn at
 // zoom aDpi / screen DPI). aIgnoreBlankMargin: only the area of the visible
-// topics plus a 0.2 inch border; otherwise the whole page. Raises Exception
-// when the picture would be too large.
-TmtMapPicture MmRenderMapPicture(TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin);
+// topics plus a 0.2 inch border; otherwise the whole page and whatever lies
+// outside it. With aShrinkToSide above 0 the zoom is lowered so that no side
+// is longer than that. Raises Exception when the picture would be too large.
+TmtMapPicture MmRenderMapPicture(
+    TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin, int aShrinkToSide = 0);
 
-// The map at screen resolution without blank margins written as a PNG file in
-// the temporary folder; the file name, or "" when it cannot be written. The
-// caller deletes the file.
+// The map at screen resolution (shrunk to CoverPictureMaxSide) without blank
+// margins written as a PNG file in the temporary folder; the file name, or ""
+// when it cannot be written. The caller deletes the file.
 QString MmSaveMapPictureWithoutBlankMargin(TMindMap* aMap, double& aWidthInch, double& aHeightInch);

@@ -2,6 +2,8 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "export/mtBaseExporterU.h"
+#include "export/mtNewExportMgrU.h"
 #include "export/print/mtMapPictureU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
@@ -9,7 +11,9 @@
 #include "model/TmmTopic.h"
 #include "platform/mtExceptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -88,13 +92,53 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
     return sheets;
 }
 
-bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, bool aPreview,
-    TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch)
+QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder)
 {
-    if (!aPreview && !HasPrinter()) {
-        UiService().MessageBox(
-            GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")), QString(), MB_OK | MB_ICONERROR);
-        return false;
+    const QString text = GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")) + QStringLiteral("\n\n")
+        + GetLangStr(QStringLiteral("lngPrintToPdfInstead"));
+    if (UiService().MessageBox(text, QString(), MB_YESNO | MB_ICONQUESTION) != mrYes)
+        return QString();
+    QString name
+        = TmtHelperFiles::GetValidFileName(aDocName.simplified(), QStringLiteral(" "), true).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Map");
+    const QString folder = aFolder.isEmpty() ? QDir::homePath() : aFolder;
+    QString file = UiService().GetSaveFileName(GetLangStr(QStringLiteral("lngPrintToPdfTitle")),
+        QDir(folder).filePath(name + QStringLiteral(".pdf")),
+        GetLangStr(QStringLiteral("lngPdfFileDesc")) + QStringLiteral(" (*.pdf)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    return file;
+}
+
+void TmtPrintMM::PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint)
+{
+    if (aPdfFile.isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        aPrint(&printer);
+        return;
+    }
+    MmWriteFileAtomically(aPdfFile, [&](const QString& aTmp) {
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(aTmp);
+            aPrint(&printer);
+        }
+        if (QFileInfo(aTmp).size() <= 0)
+            throw Exception(QStringLiteral("Cannot write the file %1").arg(aPdfFile));
+        return true;
+    });
+}
+
+bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, bool aPreview,
+    TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch, const QString& aPdfFile)
+{
+    QString pdf = aPdfFile;
+    if (!aPreview && pdf.isEmpty() && !HasPrinter()) {
+        pdf = AskPdfInsteadOfPrinter(aCaption, QString());
+        if (pdf.isEmpty())
+            return false;
     }
     try {
         QImageReader reader(aImageFile);
@@ -112,25 +156,36 @@ bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, 
             });
             return true;
         }
-        QPrinter printer(QPrinter::HighResolution);
-        PrintTo(&printer, image, aCaption, aPrintMode, aHeightInch, aWidthInch);
-        return true;
-    } catch (const std::exception&) {
-        UiService().MessageBox(
-            GetLangStr(QStringLiteral("NotEnoughMem4Print")), QString(), MB_OK | MB_ICONERROR);
+        PrintOn(pdf, [&](QPrinter* aPrinter) {
+            PrintTo(aPrinter, image, aCaption, aPrintMode, aHeightInch, aWidthInch);
+        });
+    } catch (const std::exception& e) {
+        // A printer out of resources, or a PDF file that cannot be written.
+        UiService().MessageBox(pdf.isEmpty()
+                ? GetLangStr(QStringLiteral("NotEnoughMem4Print"))
+                : GetLangStrFmt(QStringLiteral("lngExportFailed"), { QString::fromUtf8(e.what()) }),
+            QString(), MB_OK | MB_ICONERROR);
+        return false;
     }
-    return false;
+    if (!pdf.isEmpty())
+        ExportUi().ShowFinishExportDlg(pdf, {});
+    return true;
 }
 
 bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi, bool aPreview,
-    bool aIgnoreBlankMargin, bool aForceWhiteBg)
+    bool aIgnoreBlankMargin, bool aForceWhiteBg, const QString& aPdfFile)
 {
     if (!aMap)
         return false;
-    if (!aPreview && !HasPrinter()) {
-        UiService().MessageBox(
-            GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")), QString(), MB_OK | MB_ICONERROR);
-        return false;
+    const QString caption = aMap->GetRootTopic()
+        ? aMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false).trimmed()
+        : QString();
+    QString pdf = aPdfFile;
+    if (!aPreview && pdf.isEmpty() && !HasPrinter()) {
+        pdf = AskPdfInsteadOfPrinter(caption,
+            aMap->GetFileName().isEmpty() ? QString() : QFileInfo(aMap->GetFileName()).absolutePath());
+        if (pdf.isEmpty())
+            return false;
     }
     QString file;
     TmtMapPicture pic;
@@ -146,11 +201,8 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
             GetLangStr(QStringLiteral("NotEnoughMem4Print")), QString(), MB_OK | MB_ICONERROR);
         return false;
     }
-    const QString caption = aMap->GetRootTopic()
-        ? aMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false).trimmed()
-        : QString();
     const bool ok
-        = TmtPrintMM().PrintMMBmp(file, caption, aPreview, aPrintMode, pic.HeightInch, pic.WidthInch);
+        = TmtPrintMM().PrintMMBmp(file, caption, aPreview, aPrintMode, pic.HeightInch, pic.WidthInch, pdf);
     QFile::remove(file);
     return ok;
 }

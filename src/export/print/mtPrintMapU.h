@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 class QPrinter;
 class TMindMap;
@@ -31,24 +32,38 @@ TmtMapPrintPage MmMapPrintPage(double aWidthInch, double aHeightInch);
 class TmtPrintMM {
 public:
     // Prints (or, with aPreview, previews through the report preview host) the
-    // picture file. Shows "You need at least one printer installed..." and
-    // prints nothing without a printer; any other failure shows the
-    // not-enough-resources message. True when something was printed or shown.
+    // picture file: on the default printer, or into aPdfFile when given.
+    // Without a printer it says so and offers a PDF file instead (see
+    // AskPdfInsteadOfPrinter); declined, nothing is printed. A failure while
+    // printing shows the not-enough-resources message, one while writing the
+    // PDF file says why. True when something was printed, written or shown.
     bool PrintMMBmp(const QString& aImageFile, const QString& aCaption, bool aPreview,
-        TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch);
+        TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch, const QString& aPdfFile = QString());
+
+    // Without any printer: says that a printer is needed and asks whether to
+    // print into a PDF file instead, as the desktop's print dialogs offer;
+    // then the save dialog proposing aDocName (made a valid file name) with
+    // ".pdf" in aFolder. The chosen file, or "" when the person declines.
+    static QString AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder);
+    // Runs aPrint on the default printer, or, with aPdfFile, on a PDF printer
+    // writing a temporary file beside aPdfFile that replaces it when
+    // complete (nothing is left behind on failure). Raises on failure.
+    static void PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint);
 
     // Prints aImage (aWidthInch x aHeightInch) on aPrinter in aPrintMode; the
     // number of sheets. Raises Exception when the printer cannot start.
     static int PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
         TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch);
 
-    // Prints (or previews) aMap's picture: without a printer the no-printer
-    // message; otherwise the map drawn at aDpi (see MmRenderMapPicture) into a
-    // temporary PNG file, printed through PrintMMBmp with the central topic's
-    // text as caption, and the file removed. A picture that cannot be drawn
-    // gives the not-enough-resources message.
+    // Prints (or previews) aMap's picture: without a printer the offer of a
+    // PDF file first (nothing happens when declined); then the map drawn at
+    // aDpi (see MmRenderMapPicture) into a temporary PNG file, printed through
+    // PrintMMBmp with the central topic's text as caption, and the file
+    // removed. A picture that cannot be drawn gives the not-enough-resources
+    // message.
+    // aPdfFile: print into that file (already chosen) instead.
     static bool PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi, bool aPreview,
-        bool aIgnoreBlankMargin, bool aForceWhiteBg);
+        bool aIgnoreBlankMargin, bool aForceWhiteBg, const QString& aPdfFile = QString());
 
     // Whether any printer is installed; tests replace the answer.
     static bool HasPrinter();

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "export/mtBaseExporterU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtReportFilesU.h"
@@ -214,13 +215,20 @@ bool TmtReportExporter::ExportOrPreviewMindMap(const TMMExportParams& aParams)
                 });
         }
         if (aParams.ExportType == etPrint) {
+            QString pdf;
             if (!TmtPrintMM::HasPrinter()) {
-                UiService().MessageBox(
-                    GetLangStr(QStringLiteral("s_ActionsForm_NoPrinters")), QString(), MB_OK | MB_ICONERROR);
-                return false;
+                pdf = TmtPrintMM::AskPdfInsteadOfPrinter(aParams.MindMap
+                        ? MmTopicTextOneLine(aParams.MindMap->GetRootTopic(), QStringLiteral(" "))
+                        : QString(),
+                    aParams.MindMap && !aParams.MindMap->GetFileName().isEmpty()
+                        ? QFileInfo(aParams.MindMap->GetFileName()).absolutePath()
+                        : QString());
+                if (pdf.isEmpty())
+                    return false;
             }
-            QPrinter printer(QPrinter::HighResolution);
-            PrintTo(aParams, &printer);
+            TmtPrintMM::PrintOn(pdf, [&](QPrinter* aPrinter) { PrintTo(aParams, aPrinter); });
+            if (!pdf.isEmpty())
+                ExportUi().ShowFinishExportDlg(pdf, {});
             return true;
         }
         const QString ext = MmReportFileExt(aParams.ExportType);

@@ -5,15 +5,53 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 
 namespace {
 constexpr double IconGap = 2;
-constexpr int TextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
 // Device pixels per report unit.
 double ScaleOf(QPaintDevice* aDevice) { return aDevice->logicalDpiY() / 96.0; }
+
+// Lays aLayout's text out in lines of aWidth from the top: broken at blanks,
+// and inside a word only where the word alone is wider than a line (a long
+// run without blanks is printed whole, not cut at the edge). Its height and
+// the width of its widest line.
+QSizeF LayOut(QTextLayout& aLayout, double aWidth)
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    aLayout.setTextOption(option);
+    double height = 0, width = 0;
+    aLayout.beginLayout();
+    for (QTextLine line = aLayout.createLine(); line.isValid(); line = aLayout.createLine()) {
+        line.setLineWidth(std::max(1.0, aWidth));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+    }
+    aLayout.endLayout();
+    return { width, height };
+}
+
+// The text with its line breaks as a layout takes them.
+QString ForLayout(const QString& aText)
+{
+    return QString(aText)
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(u'\n', QChar::LineSeparator);
+}
+
+// Draws aText into aRect as LayOut lays it out; the rectangle it used.
+QRectF DrawWrapped(QPainter& aPainter, const QRectF& aRect, const QFont& aFont, const QString& aText)
+{
+    QTextLayout layout(ForLayout(aText), aFont);
+    const QSizeF used = LayOut(layout, aRect.width());
+    layout.draw(&aPainter, aRect.topLeft());
+    return QRectF(aRect.topLeft(), used);
+}
 }
 
 TmtReportRenderer::TmtReportRenderer(const TmtReportData& aData)
@@ -32,8 +70,8 @@ double TmtReportRenderer::IconsBefore(const TmtReportRow& aRow) const
 
 double TmtReportRenderer::TextHeight(const QFont& aFont, const QString& aText, double aWidth) const
 {
-    const QFontMetricsF fm(aFont);
-    return fm.boundingRect(QRectF(0, 0, std::max(1.0, aWidth), 1e9), TextFlags, aText).height();
+    QTextLayout layout(ForLayout(aText), aFont);
+    return LayOut(layout, aWidth).height();
 }
 
 double TmtReportRenderer::LineHeight(const QFont& aFont) const { return QFontMetricsF(aFont).height(); }
@@ -127,14 +165,12 @@ void TmtReportRenderer::DrawPage(QPainter& aPainter, const TmtReportPage& aPage,
         for (int k = 0; k < row.Icons.size() && k < 5; ++k, x += FIconSize + IconGap)
             aPainter.drawImage(QRectF(x, iconTop, FIconSize, FIconSize), row.Icons[k]);
         aPainter.setFont(row.Font);
-        QRectF used;
-        aPainter.drawText(p.CaptionRect, TextFlags, row.Caption, &used);
+        const QRectF used = DrawWrapped(aPainter, p.CaptionRect, row.Font, row.Caption);
         x = std::max(p.CaptionRect.left(), used.right()) + IconGap;
         for (int k = 5; k < row.Icons.size() && k < ReportMaxIcons; ++k, x += FIconSize + IconGap)
             aPainter.drawImage(QRectF(x, iconTop, FIconSize, FIconSize), row.Icons[k]);
         if (!p.NotesRect.isEmpty()) {
-            aPainter.setFont(NotesFont(row));
-            aPainter.drawText(p.NotesRect, TextFlags, NotesText(row));
+            DrawWrapped(aPainter, p.NotesRect, NotesFont(row), NotesText(row));
         }
     }
     const double footerTop = content.bottom() - 16;

@@ -224,12 +224,8 @@ void TmtMainMenus::ExportActiveMap(const QString& aItem)
         else
             exporter = std::make_unique<TmmBmpExporter>();
     }
-    const QString name = UiService().GetSaveFileName(exporter->GetExportFileDesc(),
-        QFileInfo(map->GetFileName()).absolutePath(), exporter->GetSaveDlgFilter());
-    if (name.isEmpty())
-        return;
-    IMMView* view = App().ActiveMindMapView();
-    exporter->ExportToFile(map, view ? view->GetZoomRate() : 1.0f, exporter->ForceExt(name));
+    // Asks for the file, writes it, reports a failure or the finished file.
+    App().ExportActiveMindMapWith(*exporter);
 }
 
 // ------------------------------------------------------------------ menu bar
