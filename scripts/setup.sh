@@ -18,7 +18,7 @@ PACKAGES=(
     libxcb1-dev
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth xdotool
+    xvfb xauth xdotool openbox
     dbus xdg-utils
 )
 

@@ -13,6 +13,7 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
+#include "model/mmPartsHooksU.h"
 #include "model/mtFont.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/tools/mmPanMMViewToolU.h"
@@ -35,12 +36,6 @@ bool PanToolActive()
     TfrmMMView* view = ActiveMapViewForm();
     return view && dynamic_cast<TmmPanMMViewTool*>(view->CurrentTool());
 }
-
-// The busy cursor for the life of the scope.
-struct TBusy {
-    TBusy() { App().SetBusy(true); }
-    ~TBusy() { App().SetBusy(false); }
-};
 
 void InfoAlert(const QString& aMsg)
 {
@@ -91,7 +86,7 @@ void TfrmActions::AddToolHelpLists()
     // Exporter list: only the PowerPoint item is visible.
     Add(L::Exporter, QStringLiteral("actExportPPT"), QStringLiteral("PowerPoint Presentation (*.ppt)"))
         .En(A::HasCntr)
-        .Wait(QStringLiteral("the PowerPoint export (not part of an issue yet)"));
+        .Wait(QStringLiteral("the PowerPoint export"));
     struct TReport {
         const char* Name;
         const char* Key;
@@ -116,7 +111,7 @@ void TfrmActions::AddToolHelpLists()
         if (key)
             spec.CaptionKey = QString::fromLatin1(key);
         if (type == etUndefined)
-            spec.Wait(QStringLiteral("the Word export (not part of an issue yet)"));
+            spec.Wait(QStringLiteral("the Word export"));
         else
             spec.Ex([type] { App().ExportActiveMindMapWithFastReport(type); });
     }
@@ -131,9 +126,9 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpOnlineQuickStart"), QStringLiteral("Online Quick Start Guide"))
         .Hide();
     Add(L::Others, QStringLiteral("actHelpAbout"), QStringLiteral("&About..."))
-        .Wait(QStringLiteral("the about box (not part of an issue yet)"));
+        .Wait(QStringLiteral("the about box"));
     Add(L::Others, QStringLiteral("actHelpTutorial"), QStringLiteral("Tutorial Videos"))
-        .Wait(QStringLiteral("the start page (not part of an issue yet)"));
+        .Wait(QStringLiteral("the start page"));
     Add(L::Others, QStringLiteral("actHelpOnlineHelp"), QStringLiteral("&Online Support"), {},
         QStringLiteral("Go to our website for support information"))
         .Hide();
@@ -141,7 +136,7 @@ void TfrmActions::AddToolHelpLists()
         QStringLiteral("Request tech support or send us feedback through email"))
         .Ex([this] { HelpMail(true); });
     Add(L::Others, QStringLiteral("actHelpCheckUpdate"), QStringLiteral("Check for &Update..."))
-        .Wait(QStringLiteral("the version check (not part of an issue yet)"));
+        .Wait(QStringLiteral("the version check"));
     Add(L::Others, QStringLiteral("actHelpUpdaterProxySettings"),
         QStringLiteral("Proxy Settings for Updates Checking"))
         .Hide()
@@ -229,7 +224,7 @@ void TfrmActions::HelpManual()
             GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
         return;
     }
-    TBusy busy;
+    TmmBusyScope busy;
     InfoAlert(GetLangStr(QStringLiteral("lngBeforeHelpDocOpenTips")));
     TmtHelperFiles::ShellOpenUrl(file, false, false);
 }
@@ -247,7 +242,7 @@ void TfrmActions::HelpIntro()
 
 void TfrmActions::HelpMail(bool aFeedback)
 {
-    TBusy busy;
+    TmmBusyScope busy;
     if (aFeedback)
         TmtHelperFiles::EmailWithDefaultMailClient(TmtApp::GetSupportEmail(),
             GetLangStrFmt(QStringLiteral("s_ActionsForm_FeedbackEmailSubject"), { TmtApp::AppTitle() }),

@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -60,36 +61,9 @@ TfrmMain::TfrmMain(QWidget* aParent)
     FBusyBar->hide();
     statusBar()->addPermanentWidget(FBusyBar);
 
-    // The window's own tab commands.
-    FActNextTab = new QAction(QStringLiteral("Next Map"), this);
-    FActNextTab->setObjectName(QStringLiteral("actNextTab"));
-    FActNextTab->setShortcuts(
-        { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) });
-    connect(FActNextTab, &QAction::triggered, this, [this] {
-        if (const int n = FPcTabs->count(); n > 1)
-            SetActiveTabIndex((FPcTabs->currentIndex() + 1) % n);
-    });
-    FActPrevTab = new QAction(QStringLiteral("Previous Map"), this);
-    FActPrevTab->setObjectName(QStringLiteral("actPrevTab"));
-    FActPrevTab->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp) });
-    connect(FActPrevTab, &QAction::triggered, this, [this] {
-        if (const int n = FPcTabs->count(); n > 1)
-            SetActiveTabIndex((FPcTabs->currentIndex() + n - 1) % n);
-    });
-    addAction(FActNextTab);
-    addAction(FActPrevTab);
-
     FDocks = new TmtDockAreas(this, FPcTabs);
     connect(FDocks, &TmtDockAreas::LayoutsChanged, this, &TfrmMain::FillDesktopMenus);
     FRecent = new TmtRecentMaps(QString(), this);
-    FOwnUpdateTimer = new QTimer(this);
-    FOwnUpdateTimer->setSingleShot(true);
-    FOwnUpdateTimer->setInterval(0);
-    connect(FOwnUpdateTimer, &QTimer::timeout, this, [this] {
-        if (FMenus)
-            FMenus->UpdateOwnItems();
-    });
 
     resize(1200, 800);
     UpdateWindowTitle();
@@ -102,7 +76,6 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     // Focus moves while the widgets go; this window no longer answers then.
     disconnect(qApp, nullptr, this, nullptr);
-    FOwnUpdateTimer->stop();
     // Containers free their maps; the controller must not see them meanwhile.
     disconnect(FPcTabs, nullptr, this, nullptr);
     while (FPcTabs->count() > 0) {
@@ -137,8 +110,10 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FOpenedMaps = (viewMenu ? viewMenu : menuBar()->addMenu(QStringLiteral("&Window")))
                       ->addMenu(QStringLiteral("Opened &Maps"));
     FOpenedMaps->setObjectName(QStringLiteral("submiOpenedMaps"));
-    FOpenedMaps->addAction(FActNextTab);
-    FOpenedMaps->addAction(FActPrevTab);
+    connect(FOpenedMaps, &QMenu::aboutToShow, aActions, &TfrmActions::UpdateActions);
+    for (const char* n : { "actNextTab", "actPrevTab" })
+        if (QAction* a = aActions->Action(QString::fromLatin1(n)))
+            FOpenedMaps->addAction(a);
     FOpenedMaps->addSeparator();
     RefreshOpenedMapsMenu();
     FMenus->EnsureUniqueAccessKeys();
@@ -149,8 +124,6 @@ void TfrmMain::RequestActionsUpdate()
 {
     if (FActions)
         FActions->RequestUpdate();
-    if (FOwnUpdateTimer)
-        FOwnUpdateTimer->start();
 }
 
 // ------------------------------------------------------------------ tabs
@@ -295,6 +268,15 @@ void TfrmMain::ShowHideWelcomePage(bool aShow, bool)
     // The start page itself is not part of the program yet; the window keeps
     // the rule of when it shows.
     FWelcomeVisible = aShow || (FCanShowWelcomePage && FPcTabs->count() == 0);
+}
+
+bool TfrmMain::InsertTextIntoFocusedEditor(const QString& aText)
+{
+    auto* editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    if (!editor || editor->isReadOnly() || editor->window() != this)
+        return false;
+    editor->insertPlainText(aText);
+    return true;
 }
 
 void TfrmMain::ShowBusyIndicator(bool aBusy)

@@ -6,9 +6,9 @@
 #if __has_include("model/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/mmAttachmentU.h"
 #include "platform/mtExceptions.h"
@@ -343,17 +343,29 @@ void TmmXmlStorer::ShowLoadAlerts(const QString& aFileName) const
     UiService().MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+
+// Opens a map archive through aOpen (a file or bytes held in memory): an
+// inconsistent archive is a corrupted document, any other failure names
+// aName as the archive whose map could not be extracted.
+template <class TOpen> void OpenMapZip(TmmZipReader& aZip, const QString& aName, TOpen aOpen)
+{
+    try {
+        aOpen();
+    } catch (const EmmZipError& e) {
+        if (e.ZipCode() == ZIP_ER_INCONS)
+            MmRaiseCorrupted();
+        TmmXmlStorer::RaiseZipError(aZip, FailedExtractingXml(aName));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, const QString& aPassword)
 {
     const bool locked = MmIsFileLocked(aFileName);
     TmmZipReader zip;
-    try {
-        zip.OpenFile(aFileName);
-    } catch (const EmmZipError& e) {
-        if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted();
-        RaiseZipError(zip, FailedExtractingXml(aFileName));
-    }
+    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); });
     if (!aPassword.isEmpty()) {
         zip.SetPassword(PasswordBytes(aPassword));
         if (!zip.TestAll()) {
@@ -377,13 +389,7 @@ void TmmXmlStorer::ReadMapFile(
     TMindMap* aMindMap, const QString& aFileName, const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    try {
-        zip.OpenFile(aFileName);
-    } catch (const EmmZipError& e) {
-        if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted();
-        RaiseZipError(zip, FailedExtractingXml(aFileName));
-    }
+    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aFileName);
 }
@@ -392,13 +398,7 @@ void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, 
     const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    try {
-        zip.OpenBytes(aArchive, aDisplayName);
-    } catch (const EmmZipError& e) {
-        if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted();
-        RaiseZipError(zip, FailedExtractingXml(aDisplayName));
-    }
+    OpenMapZip(zip, aDisplayName, [&] { zip.OpenBytes(aArchive, aDisplayName); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aDisplayName);
 }

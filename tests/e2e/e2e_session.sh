@@ -10,7 +10,15 @@
 #   3. a second start given another map hands it to the running program, which
 #      shows it in a tab (the window title names it);
 #   4. File > Exit, then a start with the saved map opens it again (the title
-#      names it), File > Exit; the file is still intact.
+#      names it), File > Exit; the file is still intact;
+#   5. a start with a map of "Root", "Alpha" (cyan) and "Beta" joined by a
+#      magenta relationship line: a click on the line and F2 open its caption
+#      box ("because" typed, Return); a click on Alpha and Space insert a
+#      sibling ("Gamma"), Space again ("Delta"); a right click on empty canvas
+#      opens its menu, Esc closes it, Ctrl+End selects Delta and Delete deletes
+#      it; Ctrl+S, File > Exit; the saved map holds Root(Alpha,Gamma,Beta) and
+#      the caption.
+# The session runs under the openbox window manager when it is installed.
 # Usage: e2e_session.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -24,7 +32,12 @@ if [ "${BRC_E2E_INNER:-}" != 1 ]; then
     exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$@"
 fi
 
-fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
+fail() {
+    echo "e2e: FAILED: $*" >&2
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
+    exit 1
+}
 
 mkdir -p "$WORK" || fail "no work folder $WORK"
 T=$(mktemp -d "$WORK/e2e.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
@@ -33,6 +46,13 @@ export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CA
 mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 MAP="$T/session.vbrk"
+REL="$T/relation.vbrk"
+WM=
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$T/openbox.log" 2>&1 &
+    WM=$!
+    sleep 1
+fi
 OTHER="$T/handed.vbrk"
 
 # The id of the program's main window (the one whose title ends in the
@@ -122,6 +142,42 @@ start "$MAP"
 wait_title "$WID" "[session] - Brindlecove" 20 || fail "the saved map did not open: $(xdotool getwindowname "$WID")"
 quit
 [ "$("$CHECK" "$MAP")" == "$TREE" ] || fail "the map changed after reopening"
+
+# 5. A relationship caption, Space, a context menu and Delete.
+"$CHECK" --make "$REL" || fail "cannot write $REL"
+start "$REL"
+wait_title "$WID" "[relation] - Brindlecove" 20 || fail "the relation map did not open: $(xdotool getwindowname "$WID")"
+click_colour() { # RRGGBB, button
+    local at
+    at=$("$CHECK" --locate "$1") || fail "no pixel of colour $1 on the screen"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at click "$2"
+    sleep 0.6
+}
+click_colour ff00ff 1
+key F2
+xdotool type --delay 60 "because"
+sleep 0.4
+key Return
+click_colour 00ffff 1
+key space
+typed Gamma
+key space
+typed Delta
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+xdotool mousemove --sync $((X + 30)) $((Y + HEIGHT - 60)) click 3
+sleep 0.8
+key Escape
+key ctrl+End
+key Delete
+key ctrl+s
+sleep 1.5
+quit
+TREE=$("$CHECK" "$REL") || fail "checker cannot read $REL"
+[[ "$TREE" == "Root(Alpha,Gamma,Beta)"* ]] || fail "Space, the context menu and Delete left: $TREE"
+[[ "$TREE" == *"Alpha->Beta: because"* ]] || fail "the relationship caption is not saved: $TREE"
+
+[ -n "$WM" ] && kill "$WM" 2>/dev/null
 echo "e2e: session passed"
 rm -rf "$T"
 exit 0

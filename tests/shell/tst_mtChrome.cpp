@@ -256,7 +256,7 @@ private Q_SLOTS:
         TShellHost h;
         QVERIFY(h.NewMap());
         TmtMainMenus* menus = h.Main->Menus();
-        QAction* z300 = menus->OwnAction(QStringLiteral("miZoom300"));
+        QAction* z300 = h.Act("miZoom300");
         QVERIFY(z300);
         QVERIFY(menus->ZoomMenu()->actions().contains(z300));
         z300->trigger();
@@ -274,7 +274,7 @@ private Q_SLOTS:
     {
         TShellHost h;
         QMenu* exportMenu = h.Main->Menus()->Menu(QStringLiteral("menuExport"));
-        QAction* png = h.Main->Menus()->OwnAction(QStringLiteral("miExportPng"));
+        QAction* png = h.Act("miExportPng");
         QVERIFY(exportMenu->actions().contains(png));
         QVERIFY(h.NewMapWith(QStringLiteral("Picture"), { QStringLiteral("Leaf") }));
         const QString file = Path(QStringLiteral("picture"));
