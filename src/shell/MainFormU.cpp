@@ -91,10 +91,11 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     if (!aActions)
         return;
     if (FMenus) {
-        // Built again: the old toolbars go with the old menus.
-        for (QToolBar* bar : FMenus->Toolbars())
-            delete bar;
+        // Built again: the old toolbars go with the old menus (the menus
+        // first, which watch the toolbars' boxes).
+        const QList<QToolBar*> bars = FMenus->Toolbars();
         delete FMenus;
+        qDeleteAll(bars);
     }
     FMenus = new TmtMainMenus(this, aActions);
     FMenus->OnFocusMap = [this] { FocusWorkingMap(); };

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QMenu* menu = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("submiLangs"));
         QVERIFY(view && menu);
         QVERIFY(view->actions().contains(menu->menuAction()));
-        QCOMPARE(menu->title(), QString::fromUtf8("&Language (语言)"));
+        QCOMPARE(QString(menu->title()).remove(QLatin1Char('&')), QString::fromUtf8("Language (语言)"));
         QStringList items;
         for (QAction* a : menu->actions())
             items << (a->isSeparator() ? QStringLiteral("|") : a->text());

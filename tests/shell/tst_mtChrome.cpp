@@ -279,6 +279,7 @@ private Q_SLOTS:
         QVERIFY(h.NewMapWith(QStringLiteral("Picture"), { QStringLiteral("Leaf") }));
         const QString file = Path(QStringLiteral("picture"));
         h.Ui.FileAnswers << file;
+        TModalAnswerer modals; // the finish dialog
         png->trigger();
         QImage written(file + QStringLiteral(".png"));
         QVERIFY(!written.isNull());

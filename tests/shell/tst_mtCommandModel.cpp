@@ -293,31 +293,6 @@ const TRow kRows[] = {
 };
 // clang-format on
 
-// Cancels every modal window that becomes active and remembers what it was.
-class TModalAnswerer : public QObject {
-public:
-    QStringList Seen;
-    bool Accept = false;
-    TModalAnswerer()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            Seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle();
-            if (auto* d = qobject_cast<QDialog*>(w))
-                Accept ? d->accept() : d->reject();
-            else
-                w->close();
-        });
-        FTimer.start();
-    }
-
-private:
-    QTimer FTimer;
-};
-
 QString Num(double aValue) { return QString::number(aValue, 'f', 2); }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 
@@ -46,6 +48,31 @@ inline QString Tree(const TmmTopic* aTopic)
         s += QLatin1Char('(') + kids.join(QLatin1Char(',')) + QLatin1Char(')');
     return s;
 }
+
+// Cancels every modal window that becomes active and remembers what it was.
+class TModalAnswerer : public QObject {
+public:
+    QStringList Seen;
+    bool Accept = false;
+    TModalAnswerer()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            Seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                Accept ? d->accept() : d->reject();
+            else
+                w->close();
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
 
 class TShellHost {
 public:

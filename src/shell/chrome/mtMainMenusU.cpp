@@ -118,6 +118,8 @@ void TmtMainMenus::BuildMenuBar()
 {
     QMenuBar* bar = FWindow->menuBar();
     bar->clear();
+    // Menus of an earlier build go with their actions.
+    qDeleteAll(bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
 
     QMenu* file = AddMenu(QStringLiteral("&File"), QStringLiteral("menuFile"), {});
     QMenu* fileNew = AddSubMenu(file, QStringLiteral("Ne&w"), QStringLiteral("submiFileNew"),
