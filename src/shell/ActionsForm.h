@@ -26,7 +26,11 @@
 // .En(rule) and .Ex(handler) (ActionsForm_Lists.cpp, ActionsForm_Tools.cpp,
 // ActionsForm_Window.cpp, or the File and New lists in ActionsForm.cpp); the
 // menus and toolbars name it (chrome/mtMainMenusU.cpp), the canvas popup menus
-// in the view. A command that waits: replace its .Wait(...) by .Ex(...).
+// in the view. A command that waits: replace its .Wait(...) by .Ex(...). A
+// handler that needs the main window reaches it through the controller's
+// services (TmtApp::Services().MainForm, .Dialogs) or a TmtActionsHost
+// function. Every command has a row in tests/shell/tst_mtCommandModel.cpp with
+// its enabled states, and running it must change something a person sees.
 //
 // The table serves the controller as IAppActions (saving a map that is being
 // closed). GUI thread only.
@@ -170,8 +174,8 @@ public:
     QStringList Names(TmtActionList aList) const;
 
     // The colours of the formatting toolbar's palettes (Windows colours; the
-    // fill palette's "Transparent" is clNone). The colour actions set them on
-    // the selection.
+    // fill palette's "Transparent" is 0x1FFFFFFF, no colour). The colour
+    // actions set them on the selection.
     TColor PaletteColor(TmtPalette aPalette) const { return FPalette[static_cast<int>(aPalette)]; }
     void SetPaletteColor(TmtPalette aPalette, TColor aColor);
     // The colour action of a palette ("actFormatFontColor"...).

@@ -10,7 +10,10 @@
 //     "Beta", and a magenta relationship line from Alpha to Beta.
 //   brc_e2e_check --locate RRGGBB
 //     grabs the screen of the X display and prints "x y" of a pixel of that
-//     colour (the middle one of all close matches); exit code 1 when none.
+//     colour (the middle one of all close matches); exit code 1 when none
+//     (the screen is then saved to the file BRC_E2E_SHOT names, when set).
+//   brc_e2e_check --shot file.png
+//     saves a picture of the X display's screen.
 
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
@@ -62,18 +65,26 @@ int Make(const QString& aFile)
 {
     TMindMap map(true, true);
     TmmTopic* alpha = nullptr;
+    TmmTopic* beta = nullptr;
     {
         TmtUpdateScope scope(&map);
         map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
         alpha = AddMainTopic(map, QStringLiteral("Alpha"));
         alpha->SetBgColor(0xFF00FFFFu);
-        TmmTopic* beta = AddMainTopic(map, QStringLiteral("Beta"));
+        beta = AddMainTopic(map, QStringLiteral("Beta"));
+    }
+    // The line joins the topics where the layout put them.
+    map.ReArrangeTopLevelTopicsFully();
+    map.FlushArrangements();
+    {
+        TmtUpdateScope scope(&map);
         auto cmd = std::make_unique<TmmAddExtraLinkCmd>(alpha, beta, QString(), tdtNone, eltBezier);
         TmmExtraLink* line = cmd->GetLink();
         if (!map.ExecuteCommand(std::move(cmd)))
             return 2;
         line->SetColor(0xFFFF00FFu);
         line->SetLineWidth(4);
+        line->CalcDefaultPoints();
     }
     TmmXmlStorer storer;
     return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
@@ -96,8 +107,12 @@ int Locate(const QString& aColour)
                 < 40)
                 hits.emplace_back(x, y);
     }
-    if (hits.empty())
+    if (hits.empty()) {
+        // What the screen showed, for the session's report.
+        if (const QByteArray shotFile = qgetenv("BRC_E2E_SHOT"); !shotFile.isEmpty())
+            shot.save(QString::fromLocal8Bit(shotFile));
         return 1;
+    }
     const QPoint p = hits[hits.size() / 2];
     std::printf("%d %d\n", p.x(), p.y());
     return 0;
@@ -108,12 +123,17 @@ int Locate(const QString& aColour)
 int main(int argc, char** argv)
 {
     const bool locate = argc > 1 && qstrcmp(argv[1], "--locate") == 0;
-    if (!locate)
+    const bool shot = argc > 1 && qstrcmp(argv[1], "--shot") == 0;
+    if (!locate && !shot)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (locate)
         return args.size() == 2 ? Locate(args.at(1)) : 2;
+    if (args.size() == 2 && args.at(0) == QLatin1String("--shot")) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(args.at(1)) ? 0 : 2;
+    }
     if (args.size() == 2 && args.at(0) == QLatin1String("--make"))
         return Make(args.at(1));
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;

@@ -134,7 +134,7 @@ TREE=$("$CHECK" "$MAP")
 cp "$MAP" "$OTHER"
 timeout 60 "$BIN" "$OTHER" >"$T/second.log" 2>&1 || fail "the second start ended with an error"
 wait_title "$WID" "[handed] - Brindlecove" 20 || fail "the handed-over map is not shown: $(xdotool getwindowname "$WID")"
-command -v import >/dev/null && import -window root "$WORK/e2e_screen.png" 2>/dev/null
+"$CHECK" --shot "$WORK/e2e_screen.png"
 
 # 4. Exit, open the saved map from the command line, exit.
 quit
@@ -149,7 +149,8 @@ start "$REL"
 wait_title "$WID" "[relation] - Brindlecove" 20 || fail "the relation map did not open: $(xdotool getwindowname "$WID")"
 click_colour() { # RRGGBB, button
     local at
-    at=$("$CHECK" --locate "$1") || fail "no pixel of colour $1 on the screen"
+    at=$(BRC_E2E_SHOT="$WORK/e2e_locate_$1.png" "$CHECK" --locate "$1") \
+        || fail "no pixel of colour $1 on the screen (see $WORK/e2e_locate_$1.png)"
     # shellcheck disable=SC2086
     xdotool mousemove --sync $at click "$2"
     sleep 0.6
@@ -165,11 +166,13 @@ typed Gamma
 key space
 typed Delta
 eval "$(xdotool getwindowgeometry --shell "$WID")"
-xdotool mousemove --sync $((X + 30)) $((Y + HEIGHT - 60)) click 3
+xdotool mousemove --sync $((X + 40)) $((Y + 160)) click 3
 sleep 0.8
+"$CHECK" --shot "$WORK/e2e_canvas_menu.png"
 key Escape
 key ctrl+End
 key Delete
+"$CHECK" --shot "$WORK/e2e_after_delete.png"
 key ctrl+s
 sleep 1.5
 quit

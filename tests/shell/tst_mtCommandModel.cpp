@@ -16,10 +16,10 @@
 #include "model/AppSettingU.h"
 #include "model/TmmExtraLink.h"
 #include "model/mmExtraLinkCommandsU.h"
-#include "model/mmTopicAttrCommandsU.h"
 #include "model/mmGlyphKind.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mmIconU.h"
+#include "model/mmTopicAttrCommandsU.h"
 #include "model/mmTopicImageU.h"
 #include "model/mtFont.h"
 #include "shell/chrome/mtMainMenusU.h"
@@ -40,6 +40,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 using namespace ShellTest;
@@ -294,6 +295,9 @@ const TRow kRows[] = {
 // clang-format on
 
 QString Num(double aValue) { return QString::number(aValue, 'f', 2); }
+
+// A screenshot's file in the build folder.
+QString Shot(const QString& aName) { return QDir(QCoreApplication::applicationDirPath()).filePath(aName); }
 
 } // namespace
 
@@ -570,7 +574,8 @@ class TestCommandModel : public QObject {
                     b->SetIsExpanded(true);
                 }
                 Select(h.Map(),
-                    Find(h.Map(), aName.contains(QLatin1String("Up")) ? QStringLiteral("B2") : QStringLiteral("B1")));
+                    Find(h.Map(),
+                        aName.contains(QLatin1String("Up")) ? QStringLiteral("B2") : QStringLiteral("B1")));
             };
         if (aName == QLatin1String("actFormatAlignVertically"))
             return [](TShellHost& h) {
@@ -624,7 +629,8 @@ private Q_SLOTS:
             b->AddHyperlink(QStringLiteral("https://example.org/b"), QStringLiteral("site"), false);
             b->SetIsExpanded(false);
             const QByteArray rtf("{\\rtf1\\ansi a note}");
-            QVERIFY(map->ExecuteCommand(std::make_unique<TmmTopicExtraNotesCmd>(b, &rtf, QStringLiteral("a note"))));
+            QVERIFY(map->ExecuteCommand(
+                std::make_unique<TmmTopicExtraNotesCmd>(b, &rtf, QStringLiteral("a note"))));
             TmmTopic* a = Find(map, QStringLiteral("A"));
             QVERIFY(map->ExecuteCommand(
                 std::make_unique<TmmAddExtraLinkCmd>(a, b, QStringLiteral("why"), tdtNone, eltBezier)));
@@ -825,6 +831,7 @@ private Q_SLOTS:
             if (a->objectName() == QLatin1String("actEditDeleteSelected"))
                 popupDelete = a->isVisible();
         QVERIFY(!popupDelete);
+        popup->grab().save(Shot(QStringLiteral("canvas_menu_nothing_selected.png")));
         QTest::keyClick(popup, Qt::Key_Escape);
         TShellHost::Idle();
         QVERIFY(!popup->isVisible());
@@ -876,6 +883,32 @@ private Q_SLOTS:
             installed << l.Name;
         QVERIFY(!installed.isEmpty());
         QCOMPARE(shown, installed);
+        langs->popup(h.Main->mapToGlobal(QPoint(100, 40)));
+        TShellHost::Idle();
+        langs->grab().save(Shot(QStringLiteral("language_menu.png")));
+        langs->close();
+    }
+
+    // The formatting toolbar with the three palettes, one of them open.
+    void palettesOnTheFormattingToolbar()
+    {
+        TShellHost& h = Shared();
+        Open(h, 1);
+        QToolButton* font = h.Main->Menus()->PaletteButton(QStringLiteral("tiFontColorPalete"));
+        QVERIFY(font && font->isVisible());
+        QCOMPARE(font->defaultAction(), h.Act("actFormatFontColor"));
+        h.Main->grab().save(Shot(QStringLiteral("main_window_topic_selected.png")));
+        // A colour of the grid becomes the palette's and the selected topic's.
+        QMenu* menu = font->menu();
+        menu->popup(font->mapToGlobal(QPoint(0, font->height())));
+        TShellHost::Idle();
+        menu->grab().save(Shot(QStringLiteral("font_colour_palette.png")));
+        auto* blue = menu->findChild<QToolButton*>(QStringLiteral("tiFontColorPaleteColor14")); // 0x00BBGGRR
+        QVERIFY(blue);
+        blue->click();
+        TShellHost::Idle();
+        QCOMPARE(h.Actions->PaletteColor(TmtPalette::Font), TColor(0xFF0000));
+        QCOMPARE(Find(h.Map(), QStringLiteral("B"))->GetFont()->GetColor(), TColor(0xFF0000));
     }
 };
 
