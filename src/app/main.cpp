@@ -5,6 +5,7 @@
 #include "controller/mtStartupU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
 #include "shell/mtShellU.h"
+#include "shell/support/IssueUploadFormU.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -26,5 +27,7 @@ int main(int argc, char** argv)
     TmtShell shell;
     TmtStartupOptions options;
     options.Shell = &shell;
+    options.RegisterIssueReporting = &RegisterIssueReporting;
+    options.UnregisterIssueReporting = &UnregisterIssueReporting;
     return TmtAppStartup::Run(QCoreApplication::arguments().mid(1), options);
 }

@@ -1,11 +1,11 @@
 #include "controller/mtStartupU.h"
 
 #include "common/MyUtils.h"
-#include "kz/mtUiServices.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIconFont.h"
 
@@ -51,12 +51,17 @@ int RunSteps(const QStringList& aArguments, const TmtStartupOptions& aOptions)
     // 2. Globals.
     TmtAppStartup::InitGlobals(aOptions.SettingFileName);
     struct TFinalize {
+        const TmtStartupOptions& Options;
         ~TFinalize()
         {
+            if (Options.UnregisterIssueReporting)
+                Options.UnregisterIssueReporting();
             TmtApp::ReleaseInstance();
             TmtAppStartup::FinalizeGlobals();
         }
-    } finalize;
+    } finalize { aOptions };
+    if (aOptions.RegisterIssueReporting)
+        aOptions.RegisterIssueReporting();
 
     // 3. Title and icon font.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

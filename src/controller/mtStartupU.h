@@ -25,6 +25,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // What the shell provides to the start-up. main.cpp passes the shell's
 // implementation (or, before the shell exists, a placeholder).
@@ -50,6 +51,10 @@ struct TmtStartupOptions {
     QString InstanceServerName; // "": TmtInstanceChannel::DefaultServerName()
     QString IconFontFamily; // "": the icon font of the program (TmtIconFont)
     QString SettingFileName; // "": TmtApp::GetSettingFileName()
+    // The issue-report client's set-up and its crash hook, right after the
+    // globals (step 2), and its removal before they are freed (empty: none).
+    std::function<void()> RegisterIssueReporting;
+    std::function<void()> UnregisterIssueReporting;
 };
 
 class TmtAppStartup {

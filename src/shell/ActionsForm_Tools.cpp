@@ -15,6 +15,7 @@
 #include "model/mmHyperlinkU.h"
 #include "model/mmPartsHooksU.h"
 #include "model/mtFont.h"
+#include "shell/support/KzVersionCheckFormU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/tools/mmPanMMViewToolU.h"
 
@@ -135,8 +136,9 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpFeedback"), QStringLiteral("&Questions and Comments"), {},
         QStringLiteral("Request tech support or send us feedback through email"))
         .Ex([this] { HelpMail(true); });
-    Add(L::Others, QStringLiteral("actHelpCheckUpdate"), QStringLiteral("Check for &Update..."))
-        .Wait(QStringLiteral("the version check"));
+    Add(L::Others, QStringLiteral("actHelpCheckUpdate"), QStringLiteral("Check for &Update...")).Ex([] {
+        ShowVersionCheckOnDemand();
+    });
     Add(L::Others, QStringLiteral("actHelpUpdaterProxySettings"),
         QStringLiteral("Proxy Settings for Updates Checking"))
         .Hide()

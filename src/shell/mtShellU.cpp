@@ -5,6 +5,7 @@
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "model/mmAppUtilsU.h"
@@ -23,6 +24,9 @@
 #include "shell/globals/GlobalDM.h"
 #include "shell/mtLanguageU.h"
 #include "shell/mtShellDialogsU.h"
+#include "shell/support/IssueUploadCommonsU.h"
+#include "shell/support/IssueUploadFormU.h"
+#include "shell/support/KzVersionCheckHelperU.h"
 #include "view/base/AppSkinsU.h"
 #include "view/base/BaseMMViewForm.h"
 #include "view/base/mtBalloonHintU.h"
@@ -33,6 +37,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 TmtShell::TmtShell() = default;
@@ -165,7 +170,11 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     FMain->show();
     // Quitting follows the main window only.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(FMain.get(), &TfrmMain::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: quit first asks every window to close, and a toast still
+    // on screen refuses (it leaves through its animation), which kept the
+    // program running without a window.
+    QObject::connect(
+        FMain.get(), &TfrmMain::Closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const QString file = aCommandLineMap;
     TdmGlobal* global = FGlobal.get();
     QTimer::singleShot(0, FMain.get(), [this, file, global] {
@@ -334,8 +343,20 @@ void TmtShell::StartupRun()
         FTimerStartupRun = nullptr;
     }
     ++FStartupRuns;
-    if (FMain)
-        FMain->update();
+    if (!FMain)
+        return;
+    FMain->update();
+    // The report of a crash in the last run, once; then the version check, a
+    // second later, at every start.
+    ShowPendingCrashReport(FMain.get());
+    QPointer<TfrmMain> main(FMain.get());
+    RunOnceAfterDelay(
+        [main] {
+            if (main)
+                TKzVersionCheckerHelper::GetInst().AsyncCheckNewVersion(TIssueServerConfig::ServerUrl(),
+                    TIssueServerConfig::ProductId(), true, true, nullptr, true, main);
+        },
+        1000);
 }
 
 void TmtShell::ChooseLanguage(int aLangId)

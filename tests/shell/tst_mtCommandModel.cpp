@@ -11,6 +11,8 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "ModalWatchSupport.h"
+
 #include "common/MyUtilsGeo.h"
 #include "kz/KzShellLauncherU.h"
 #include "model/AppSettingU.h"
@@ -67,7 +69,7 @@ const TRow kRows[] = {
     { "actHelpTutorial", false, false, false },
     { "actHelpOnlineHelp", false, false, false },
     { "actHelpFeedback", true, true, true },
-    { "actHelpCheckUpdate", false, false, false },
+    { "actHelpCheckUpdate", true, true, true },
     { "actHelpUpdaterProxySettings", true, true, true, "hidden; its handler does nothing" },
     { "actHelpTellFriend", true, true, true },
     { "actHelpWebsite", true, true, true },
@@ -296,8 +298,7 @@ const TRow kRows[] = {
 
 QString Num(double aValue) { return QString::number(aValue, 'f', 2); }
 
-// A screenshot's file in the build folder.
-QString Shot(const QString& aName) { return QDir(QCoreApplication::applicationDirPath()).filePath(aName); }
+QString Shot(const QString& aName) { return ModalWatch::ShotPath(aName); }
 
 } // namespace
 
