@@ -25,6 +25,7 @@
 #include "model/mmTopicImageU.h"
 #include "model/mtFont.h"
 #include "shell/chrome/mtMainMenusU.h"
+#include "shell/globals/GlobalDM.h"
 #include "shell/mtLanguageU.h"
 #include "shell/mtShellDialogsU.h"
 #include "view/base/mtViewHooksU.h"
@@ -888,6 +889,20 @@ private Q_SLOTS:
         TShellHost::Idle();
         langs->grab().save(Shot(QStringLiteral("language_menu.png")));
         langs->close();
+    }
+
+    // The tray hot key, as the global data module reports it: away, then back.
+    void trayHotKeyHidesAndRestoresTheWindow()
+    {
+        TShellHost h;
+        QVERIFY(h.Main->isVisible() && !h.Main->isMinimized());
+        Q_EMIT h.Shell.GlobalData()->TrayIconHotKeyPressed();
+        TShellHost::Idle();
+        // To the tray where there is one, else minimized.
+        QVERIFY(!h.Main->isVisible() || h.Main->isMinimized());
+        Q_EMIT h.Shell.GlobalData()->TrayIconHotKeyPressed();
+        TShellHost::Idle();
+        QVERIFY(h.Main->isVisible() && !h.Main->isMinimized());
     }
 
     // The formatting toolbar with the three palettes, one of them open.
