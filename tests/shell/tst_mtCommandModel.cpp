@@ -220,11 +220,11 @@ const TRow kRows[] = {
     { "actNavToggleExpandingBaseOnSelected", false, true, false },
     { "actNavFocusMap", true, true, true },
     // Exporter.
-    { "actExportPPT", false, false, false },
+    { "actExportPPT", true, true, true },
     { "actExportXls", true, true, true },
     { "actExportOdt", true, true, true },
     { "actExportOds", true, true, true },
-    { "actExportDoc", false, false, false },
+    { "actExportDoc", true, true, true },
     { "actExportHtml", true, true, true },
     { "actExportPDF", true, true, true },
     { "actExportTxt", true, true, true },
@@ -250,7 +250,7 @@ const TRow kRows[] = {
     { "actMoveUpSelected", false, true, false },
     { "actMoveDownSelected", false, true, false },
     { "actInsertDateTime", false, true, false },
-    { "actSplitAndImportWordDocOutline", false, false, false },
+    { "actSplitAndImportWordDocOutline", true, true, true },
     { "actTags", false, false, false },
     // Window: frame types and branch lines on the topics of the map view.
     { "actShapeNoFrame", false, true, false },
