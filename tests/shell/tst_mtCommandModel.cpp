@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -316,7 +317,12 @@ class TestCommandModel : public QObject {
     std::unique_ptr<TShellHost> FShared;
     TShellHost& Shared()
     {
-        if (FShared && !FShared->Main->isVisible() && FShared->Main->GetTabCount() == 0)
+        // A test with a shell of its own unregisters its services when it
+        // ends: the shared shell is then no longer the program's, and a new
+        // one takes its place.
+        if (FShared
+            && ((!FShared->Main->isVisible() && FShared->Main->GetTabCount() == 0)
+                || App().Services().Actions != static_cast<IAppActions*>(FShared->Actions)))
             FShared.reset();
         if (!FShared)
             FShared = std::make_unique<TShellHost>();
@@ -909,7 +915,13 @@ private Q_SLOTS:
     void palettesOnTheFormattingToolbar()
     {
         TShellHost& h = Shared();
+        // A common screen's width: the formatting toolbar's row shows all of it.
+        const QSize size = h.Main->size();
+        const auto restore = qScopeGuard([&h, size] { h.Main->resize(size); });
+        h.Main->resize(1440, 800);
         Open(h, 1);
+        if (QTest::currentTestFailed())
+            return;
         QToolButton* font = h.Main->Menus()->PaletteButton(QStringLiteral("tiFontColorPalete"));
         QVERIFY(font && font->isVisible());
         QCOMPARE(font->defaultAction(), h.Act("actFormatFontColor"));
