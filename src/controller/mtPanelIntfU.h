@@ -9,8 +9,11 @@
 #include "controller/mtViewIntfU.h"
 #include "model/mtDrawingDocU.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+class QMimeData;
 class TMindMap;
 class TmmTopic;
 
@@ -45,6 +48,22 @@ public:
     virtual ImtEditControl* NotesEditor() = 0;
 };
 
+// The inbox of captured notes as the map views see it. Notes dragged out of
+// the inbox sidebar carry the private type InboxNotesMimeType: the note ids
+// and a token of this program instance, so a drop from another program (or
+// another instance) is refused.
+inline constexpr const char* InboxNotesMimeType = "application/x-brindlecove-inbox-notes";
+class IInboxForm {
+public:
+    virtual ~IInboxForm() = default;
+    // The record ids and texts of the inbox notes that aData carries, in drag
+    // order; False when aData holds no notes of this program instance's inbox.
+    virtual bool ReadInboxNoteDragData(const QMimeData* aData, QList<qint64>& aDbIds, QStringList& aTexts)
+        = 0;
+    // A drop moved the notes into a map: they leave the inbox and its database.
+    virtual void RemoveNotesFromInbox(const QList<qint64>& aDbIds) = 0;
+};
+
 class IAppSidebars {
 public:
     virtual ~IAppSidebars() = default;
@@ -56,6 +75,9 @@ public:
     virtual IMindMapViewObserver* GetSidebarObserver(TmtSidebarKind aKind) = 0;
     // The notes sidebar, created on the first request; nullptr when none.
     virtual INotesSidebar* NotesSidebar() = 0;
+    // The inbox when its sidebar exists (a drag can only come from an existing
+    // one); nullptr otherwise.
+    virtual IInboxForm* InboxForm() { return nullptr; }
 };
 
 // The task rules of the task views. No topic is a task in this program, so

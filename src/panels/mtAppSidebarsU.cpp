@@ -1,7 +1,12 @@
 #include "panels/mtAppSidebarsU.h"
 
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/iconlib/OldIconSidebarForm.h"
+#include "panels/imagelib/ImageSidebarForm.h"
+#include "panels/inbox/InboxDbTypesU.h"
+#include "panels/inbox/InboxSidebarFormU.h"
 #include "panels/notes/NotesSidebar.h"
+#include "panels/project/ProjectFolderSidebarFormU.h"
 
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 {
@@ -10,6 +15,8 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
         return TfrmNotesSidebar::Instance();
     case skDocProperties:
         return TfrmDocPropertiesSidebar::GetInst();
+    case skProjectFolder:
+        return TfrmProjectFolderSidebar::GetInst();
     default:
         return nullptr; // not built yet
     }
@@ -17,12 +24,42 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 
 INotesSidebar* TmtAppSidebars::NotesSidebar() { return TfrmNotesSidebar::Instance(); }
 
+IInboxForm* TmtAppSidebars::InboxForm() { return TfrmInboxSidebar::AccessInstance(0); }
+
 void TmtAppSidebars::ReleaseAll()
 {
     TfrmNotesSidebar::ReleaseInstance();
     TfrmDocPropertiesSidebar::ReleaseInstance();
+    TfrmImageSidebar::ReleaseInstance();
+    TfrmOldIconSidebar::ReleaseInstance();
+    TfrmProjectFolderSidebar::FreeInst();
+    TfrmInboxSidebar::FreeInst();
+    // The inbox's first load may still run: it ends before its database closes.
+    TfrmInboxSidebar::WaitForBackgroundLoad();
+    FreeInboxDb();
 }
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }
 
 QWidget* CreateDocPropertiesSidebarWidget() { return TfrmDocPropertiesSidebar::GetInst(); }
+
+QWidget* CreateImageSidebarWidget() { return TfrmImageSidebar::Instance(); }
+
+void UpdateImageCategoryNames()
+{
+    if (TfrmImageSidebar* bar = TfrmImageSidebar::AccessInstance(0))
+        bar->UpdateImageCategoryNames();
+}
+
+QWidget* CreateOldIconSidebarWidget() { return TfrmOldIconSidebar::Instance(); }
+QWidget* CreateInboxSidebarWidget() { return TfrmInboxSidebar::GetInst(); }
+
+QWidget* CreateProjectFolderSidebarWidget() { return TfrmProjectFolderSidebar::GetInst(); }
+
+void ShowInboxNoteCaptureForm() { TfrmInboxSidebar::GetInst()->ShowInboxNoteCaptureForm(); }
+
+void SelectProjectFolderItem(const QString& aFileName)
+{
+    if (TfrmProjectFolderSidebar* p = TfrmProjectFolderSidebar::AccessInstance(0))
+        p->SelectProjectItem(aFileName);
+}

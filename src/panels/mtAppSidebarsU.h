@@ -11,6 +11,7 @@ class TmtAppSidebars : public IAppSidebars {
 public:
     IMindMapViewObserver* GetSidebarObserver(TmtSidebarKind aKind) override;
     INotesSidebar* NotesSidebar() override;
+    IInboxForm* InboxForm() override;
 
     // Frees every sidebar that still exists (before the application object
     // goes: widgets must not outlive it).
@@ -22,3 +23,16 @@ class QWidget;
 QWidget* CreateNotesSidebarWidget();
 // The document metadata sidebar's widget for its panel.
 QWidget* CreateDocPropertiesSidebarWidget();
+// The image library sidebar's widget for its panel; its category names re-read
+// (at start and after a change of the interface language).
+QWidget* CreateImageSidebarWidget();
+void UpdateImageCategoryNames();
+// The legacy icon library sidebar's widget for its panel.
+QWidget* CreateOldIconSidebarWidget();
+// The inbox and project folder sidebars' widgets for their panels.
+QWidget* CreateInboxSidebarWidget();
+QWidget* CreateProjectFolderSidebarWidget();
+// Opens the inbox's quick-capture window (the global capture hot key).
+void ShowInboxNoteCaptureForm();
+// The project folder sidebar follows the active tab's map file.
+void SelectProjectFolderItem(const QString& aFileName);

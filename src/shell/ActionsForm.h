@@ -146,6 +146,10 @@ struct TmtActionsHost {
     std::function<void()> ShowTopicFormatToolbarHint;
     // Brings the window back from the tray (or to the front).
     std::function<void()> RestoreMainForm;
+    // Shows (or, with aToggle, toggles) the image library sidebar.
+    std::function<void(bool aToggle)> ShowImageLib;
+    // Shows the project folder sidebar and focuses it.
+    std::function<void()> ShowProjectFolder;
 };
 
 class TfrmActions : public QObject, public IAppActions {

@@ -227,8 +227,10 @@ void TfrmActions::AddEditLists()
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
         .En([] { return true; })
         .Ex([] {});
-    Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder"))
-        .Wait(QStringLiteral("the project folder sidebar"));
+    Add(L::View, QStringLiteral("actShowProjectFolder"), QStringLiteral("&Project Folder")).Ex([this] {
+        if (FHost.ShowProjectFolder)
+            FHost.ShowProjectFolder();
+    });
 
     // Navigate list.
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel1"), QStringLiteral("Expand &1 Level")).Ex([] {
@@ -432,7 +434,10 @@ void TfrmActions::AddInsertTopicFormatLists()
             IMMViewCntr* c = App().ActiveViewCntr();
             return c && c->IsMindMapViewActive();
         })
-        .Wait(QStringLiteral("the image library sidebar"));
+        .Ex([this] {
+            if (FHost.ShowImageLib)
+                FHost.ShowImageLib(true);
+        });
     Add(L::Topic, QStringLiteral("actTopicImgFromFile"), QStringLiteral("Image From &File"))
         .En(A::OneTopicOnView)
         .Ex([this] { TopicImageFromFile(); });

@@ -11,6 +11,7 @@
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/mmAppUtilsU.h"
+#include "panels/mtAppSidebarsU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/SearchMapForm.h"
@@ -229,6 +230,8 @@ void TfrmMain::ActiveTabChanged(int aIndex)
         if (TfrmMMViewCntr* cntr = ViewCntrAt(aIndex)) {
             cntr->MindMapPtr()->NotifyBecomeActive();
             cntr->FocusActiveView();
+            if (!cntr->MindMapPtr()->GetFileName().isEmpty())
+                SelectProjectFolderItem(cntr->MindMapPtr()->GetFileName());
         }
         UpdateWindowTitle();
     } catch (...) {

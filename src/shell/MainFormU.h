@@ -43,6 +43,10 @@ class TmtRecentMaps;
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
 inline constexpr const char* DocPropertiesSidebarId = "pnlDocProperties";
+inline constexpr const char* ImagesSidebarId = "pnlImages";
+inline constexpr const char* OldIconsSidebarId = "pnlOldIcons";
+inline constexpr const char* InboxSidebarId = "pnlInbox";
+inline constexpr const char* ProjectFolderSidebarId = "pnlProjectFolder";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT

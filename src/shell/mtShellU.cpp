@@ -122,6 +122,14 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         else
             FMain->ShowNotesPanel(true, true);
     };
+    host.ShowProjectFolder = [this] {
+        if (!FMain)
+            return;
+        FMain->Docks()->ShowSidebar(QLatin1String(ProjectFolderSidebarId), false);
+        if (QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(ProjectFolderSidebarId));
+            dock && dock->widget())
+            dock->widget()->setFocus();
+    };
     host.ShowDocProperties = [this] {
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
@@ -138,6 +146,10 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     host.RestoreMainForm = [this] {
         if (FMain)
             FMain->RestoreMainForm();
+    };
+    host.ShowImageLib = [this](bool aToggle) {
+        if (FMain)
+            FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
     };
     FActions = std::make_unique<TfrmActions>(host);
     FDialogs = std::make_unique<TmtShellDialogs>(FMain.get());
@@ -157,12 +169,51 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // the first show, so that the saved layout places them).
     EnsureEditorGlobalsCreated();
     FSidebars = std::make_unique<TmtAppSidebars>();
-    FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
-        CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
+    // The notes sidebar starts 260 pixels wide, not as wide as its toolbar
+    // would like (which left the map a narrow strip in a small window).
+    if (QDockWidget* notes
+        = FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
+            CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
+        notes && !QFileInfo::exists(TmtApp::GetDesktopIniFile()))
+        FMain->resizeDocks({ notes }, { 260 }, Qt::Horizontal);
     if (QDockWidget* meta = FMain->AddSidebar(QLatin1String(DocPropertiesSidebarId),
             GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), CreateDocPropertiesSidebarWidget(),
             Qt::RightDockWidgetArea))
         meta->hide();
+    // The image library starts hidden (Ctrl+M shows it), 200 pixels wide the
+    // first time; the legacy icon library is docked hidden and shown only
+    // from the window's list of panels.
+    if (QDockWidget* images = FMain->AddSidebar(QLatin1String(ImagesSidebarId),
+            GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(),
+            Qt::RightDockWidgetArea)) {
+        images->hide();
+        if (!QFileInfo::exists(TmtApp::GetDesktopIniFile()))
+            FMain->resizeDocks({ images }, { 200 }, Qt::Horizontal);
+    }
+    UpdateImageCategoryNames();
+    if (QDockWidget* icons = FMain->AddSidebar(QLatin1String(OldIconsSidebarId),
+            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(),
+            Qt::RightDockWidgetArea))
+        icons->hide();
+    // The inbox stays in the left dock; the project folder floats until shown.
+    if (QDockWidget* inbox = FMain->AddSidebar(QLatin1String(InboxSidebarId),
+            GetLangStr(QStringLiteral("s_InboxSidebar_Caption")), CreateInboxSidebarWidget(),
+            Qt::LeftDockWidgetArea))
+        inbox->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    if (QDockWidget* project = FMain->AddSidebar(QLatin1String(ProjectFolderSidebarId),
+            GetLangStr(QStringLiteral("s_ProjectFolder_Caption")), CreateProjectFolderSidebarWidget(),
+            Qt::LeftDockWidgetArea)) {
+        project->hide();
+        // The caption names the open folder.
+        QObject::connect(project->widget(), &QWidget::windowTitleChanged, project, &QWidget::setWindowTitle);
+    }
+    QObject::connect(FGlobal.get(), &TdmGlobal::InboxNoteCaptureHotKeyPressed, FMain.get(), [] {
+        try {
+            ShowInboxNoteCaptureForm();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TdmGlobal.InboxNoteCaptureHotKey"));
+        }
+    });
 
     WireServices();
 
@@ -374,6 +425,7 @@ void TmtShell::LanguageChanged()
     if (FMain)
         FMain->UpdateWindowTitle();
     TAppSkinManager::Inst().RegisterSkins();
+    UpdateImageCategoryNames();
 }
 
 void TmtShell::OpenCommandLineMap(const QString& aFileName)

@@ -351,7 +351,12 @@ private Q_SLOTS:
         TShellHost::Idle();
         QVERIFY(!left->isHidden());
         QVERIFY(qAbs(left->width() - width) <= 2);
-        // The right side has nothing docked: an alert, nothing else.
+        // With the right side's sidebars closed, nothing is docked there: an
+        // alert, nothing else.
+        for (QDockWidget* d : h.Main->findChildren<QDockWidget*>())
+            if (h.Main->dockWidgetArea(d) == Qt::RightDockWidgetArea)
+                d->close();
+        TShellHost::Idle();
         QVERIFY(!h.Main->ToggleDockedSidebars(false));
     }
 

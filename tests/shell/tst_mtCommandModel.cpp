@@ -110,7 +110,7 @@ const TRow kRows[] = {
     { "actViewWelcomePage", false, false, false },
     { "actViewShowTaskRelationInMap", false, false, false },
     { "actViewShowTaskInfoInMap", true, true, true, "its handler is empty" },
-    { "actShowProjectFolder", false, false, false },
+    { "actShowProjectFolder", true, true, true },
     // Insert.
     { "actInsertSubTopic", true, true, true },
     { "actInsertSubtopicForMouseNearTopic", true, true, true },
@@ -145,7 +145,7 @@ const TRow kRows[] = {
     { "actTopicDeleteSelectedIcon", false, true, false },
     { "actTopicNotes", false, true, false },
     { "actTopicClearNotes", false, true, false },
-    { "actTopicImgFromLib", false, false, false },
+    { "actTopicImgFromLib", true, true, true },
     { "actTopicImgFromFile", false, true, false },
     { "actTopicClearImage", false, true, false },
     { "actTopicResetImgSize", false, true, false },

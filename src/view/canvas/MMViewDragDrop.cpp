@@ -9,6 +9,7 @@
 #include "common/MyUtilsGeo.h"
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzFileUtils.h"
 #include "model/AppSettingU.h"
@@ -98,6 +99,16 @@ QString DropHintKey(const QMimeData* aData)
     return d.AttachAs == tpNone ? QStringLiteral("s_DropTextHint") : QStringLiteral("s_DropLinkHint");
 }
 
+// The inbox that notes dragged from this program's inbox sidebar belong to;
+// nullptr for any other data.
+IInboxForm* InboxOf(const QMimeData* aData)
+{
+    if (!aData || !aData->hasFormat(QString::fromLatin1(InboxNotesMimeType)))
+        return nullptr;
+    IAppSidebars* sidebars = TmtApp::Instance().Services().Sidebars;
+    return sidebars ? sidebars->InboxForm() : nullptr;
+}
+
 } // namespace
 
 bool TfrmMMView::ExternalDragOver() const { return FExternalDragOver; }
@@ -105,7 +116,8 @@ bool TfrmMMView::ExternalDragOver() const { return FExternalDragOver; }
 void TfrmMMView::CanvasDragEnter(QDragEnterEvent* aEvent)
 {
     TmtDropData d;
-    if (!CurrMindMap() || !ReadDropData(aEvent->mimeData(), d)) {
+    const bool inbox = InboxOf(aEvent->mimeData()) != nullptr;
+    if (!CurrMindMap() || (!inbox && !ReadDropData(aEvent->mimeData(), d))) {
         aEvent->ignore();
         return;
     }
@@ -177,6 +189,23 @@ void TfrmMMView::CanvasDrop(QDropEvent* aEvent)
     }
     try {
         UpdateExternalDragTarget(aEvent->position().toPoint());
+        if (IInboxForm* inbox = InboxOf(aEvent->mimeData())) {
+            // Inbox notes: a move unless Ctrl is held (the inbox then keeps them).
+            QList<qint64> ids;
+            QStringList texts;
+            const bool copy = aEvent->modifiers() & Qt::ControlModifier;
+            if (!inbox->ReadInboxNoteDragData(aEvent->mimeData(), ids, texts)) {
+                aEvent->ignore();
+                ClearExternalDrag();
+                return;
+            }
+            aEvent->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+            aEvent->accept();
+            if (DropInboxNotes(map, texts) && !copy)
+                inbox->RemoveNotesFromInbox(ids);
+            ClearExternalDrag();
+            return;
+        }
         TmtDropData d;
         if (ReadDropData(aEvent->mimeData(), d)) {
             // The source keeps its data: a drop here is always a copy.
@@ -191,6 +220,35 @@ void TfrmMMView::CanvasDrop(QDropEvent* aEvent)
         throw;
     }
     ClearExternalDrag();
+}
+
+bool TfrmMMView::DropInboxNotes(TMindMap* aMap, const QStringList& aTexts)
+{
+    TmmTopic* topic = aMap->GetExternalDragOverTopic();
+    const bool onCanvas = !topic && !aMap->IsExternalDragOverPosEmpty();
+    const TFloatPoint p = aMap->GetExternalDragOverPos();
+    ClearExternalDrag();
+    TmtApp& app = TmtApp::Instance();
+    if (topic) {
+        switch (app.AskUserInboxNoteDropAsPropType(topic)) {
+        case tpText:
+            aMap->SelectSingleGlyph(topic);
+            return app.InsertMultiSubtopicsByInboxNoteList(aTexts, topic, nullptr);
+        case tpNotes:
+            app.AppendInboxNotesToTopicNotes(topic, aTexts);
+            return true;
+        case tpDocContent:
+            app.AppendInboxNotesToTopicDocument(topic, aTexts);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (!onCanvas)
+        return false;
+    const TFloatPoint size = GetAppSetting().VirtualTopicSize;
+    return app.InsertFloatingTopicList(
+        p.X - size.X / 2, p.Y - size.Y / 2, aTexts, QStringList(), tpNone, false, false);
 }
 
 void TfrmMMView::ApplyDrop(TMindMap* aMap, const QStringList& aCaptions, const QStringList& aProps,

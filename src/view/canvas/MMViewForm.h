@@ -275,6 +275,9 @@ private:
     void ClearExternalDrag();
     void ApplyDrop(TMindMap* aMap, const QStringList& aCaptions, const QStringList& aProps,
         TmmTopicProp aAttachAs, bool aIsFiles, Qt::KeyboardModifiers aMods);
+    // Inbox notes dropped on a topic (the user chooses how they are used) or
+    // on the canvas (floating topics); True when they were used.
+    bool DropInboxNotes(TMindMap* aMap, const QStringList& aTexts);
 
     // Installs a tool a handler returned (nothing for nullptr).
     void TakeNextTool(std::unique_ptr<TmtDrawingTool> aNext);

@@ -3,6 +3,7 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtPanelIntfU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmIconU.h"
@@ -540,6 +541,48 @@ bool TfrmOutlineView::DropSelectedTopics(TmmTopic* aTarget, TOutlineDropMode aMo
     return true;
 }
 
+bool TfrmOutlineView::DropInboxNotes(
+    TmmTopic* aTarget, TOutlineDropMode aMode, bool aCopy, const QMimeData* aData)
+{
+    TMindMap* map = CurrMindMap();
+    IAppSidebars* sidebars = TmtApp::Instance().Services().Sidebars;
+    IInboxForm* inbox = sidebars ? sidebars->InboxForm() : nullptr;
+    QList<qint64> ids;
+    QStringList texts;
+    if (!map || !aTarget || !inbox || !inbox->ReadInboxNoteDragData(aData, ids, texts))
+        return false;
+    TmtApp& app = TmtApp::Instance();
+    bool used = false;
+    if (aMode != odmOnNode && aTarget->GetParentTopic() && !aTarget->IsRoot() && !aTarget->IsFloating()) {
+        TmmTopic* parent = aTarget->GetParentTopic();
+        // Left-side rows run bottom-up: above a row is after it in the chain.
+        const bool right = aTarget->GetSide() != msLeft;
+        TmmTopic* before = (aMode == odmAbove) == right ? aTarget : aTarget->GetNextSibling();
+        map->SelectSingleGlyph(parent);
+        used = app.InsertMultiSubtopicsByInboxNoteList(texts, parent, before);
+    } else {
+        switch (app.AskUserInboxNoteDropAsPropType(aTarget)) {
+        case tpText:
+            map->SelectSingleGlyph(aTarget);
+            used = app.InsertMultiSubtopicsByInboxNoteList(texts, aTarget, nullptr);
+            break;
+        case tpNotes:
+            app.AppendInboxNotesToTopicNotes(aTarget, texts);
+            used = true;
+            break;
+        case tpDocContent:
+            app.AppendInboxNotesToTopicDocument(aTarget, texts);
+            used = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (used && !aCopy)
+        inbox->RemoveNotesFromInbox(ids);
+    return used;
+}
+
 QMenu* TfrmOutlineView::pmOutline()
 {
     if (FPmOutline)
@@ -716,7 +759,8 @@ void TmtOutlineTree::dropEvent(QDropEvent* aEvent)
     TmmTopic* topic = TmtOutlineModel::TopicOf(target);
     const bool fromHere
         = aEvent->source() == this && aEvent->mimeData()->hasFormat(TmtOutlineModel::RowsMimeType());
-    if (topic && fromHere) {
+    const bool fromInbox = aEvent->mimeData()->hasFormat(QString::fromLatin1(InboxNotesMimeType));
+    if (topic && (fromHere || fromInbox)) {
         TfrmOutlineView::TOutlineDropMode mode = TfrmOutlineView::odmOnNode;
         switch (dropIndicatorPosition()) {
         case QAbstractItemView::AboveItem:
@@ -729,7 +773,10 @@ void TmtOutlineTree::dropEvent(QDropEvent* aEvent)
             break;
         }
         const bool copy = aEvent->modifiers() & Qt::ControlModifier;
-        FView->DropSelectedTopics(topic, mode, copy);
+        if (fromInbox)
+            FView->DropInboxNotes(topic, mode, copy, aEvent->mimeData());
+        else
+            FView->DropSelectedTopics(topic, mode, copy);
     }
     // The rows are re-built from the map; the tree itself moves nothing.
     aEvent->setDropAction(Qt::IgnoreAction);

@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 class QMenu;
+class QMimeData;
 class QTimer;
 class TmtOutlineDelegate;
 class TmtOutlineModel;
@@ -95,6 +96,10 @@ public:
     // The rows of the map's selection dropped on aTarget's row (see the
     // .cpp for the rules); aCopy: Ctrl was held. True when something ran.
     bool DropSelectedTopics(TmmTopic* aTarget, TOutlineDropMode aMode, bool aCopy);
+    // Notes dragged from the inbox: beside a row they become sub-topics of
+    // its parent there; on a row the user chooses how they are used. Without
+    // aCopy the inbox gives them up. True when they were used.
+    bool DropInboxNotes(TmmTopic* aTarget, TOutlineDropMode aMode, bool aCopy, const QMimeData* aData);
     // Rebuilds the rows from the map (keeps the scroll offset).
     void BuildTree();
     // Hides rows whose topic and descendants all fail the map's filter and

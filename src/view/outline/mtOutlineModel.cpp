@@ -1,5 +1,6 @@
 #include "view/outline/mtOutlineModel.h"
 
+#include "controller/mtPanelIntfU.h"
 #include "model/TmmTopic.h"
 
 #include <QMimeData>
@@ -155,7 +156,11 @@ Qt::DropActions TmtOutlineModel::supportedDropActions() const { return Qt::MoveA
 
 Qt::DropActions TmtOutlineModel::supportedDragActions() const { return Qt::MoveAction; }
 
-QStringList TmtOutlineModel::mimeTypes() const { return { RowsMimeType() }; }
+// Rows of the outline itself and notes dragged from the inbox.
+QStringList TmtOutlineModel::mimeTypes() const
+{
+    return { RowsMimeType(), QString::fromLatin1(InboxNotesMimeType) };
+}
 
 QMimeData* TmtOutlineModel::mimeData(const QModelIndexList& aIndexes) const
 {

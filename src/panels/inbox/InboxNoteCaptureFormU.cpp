@@ -1,0 +1,116 @@
+#include "panels/inbox/InboxNoteCaptureFormU.h"
+
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
+#include "panels/inbox/InboxSidebarFormU.h"
+#include "view/base/BaseForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfrmInboxNoteCapture::TfrmInboxNoteCapture()
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmInboxNoteCapture"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(GetLangStr(QStringLiteral("s_InboxNoteCapture_Caption")));
+    auto* layout = new QVBoxLayout(this);
+    edtNotes = new QPlainTextEdit(this);
+    edtNotes->setObjectName(QStringLiteral("edtNotes"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(TmtFormSupport::ScaleFontSize(16));
+    edtNotes->setFont(font);
+    edtNotes->setTabChangesFocus(false);
+    edtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edtNotes->clear();
+    edtNotes->installEventFilter(this);
+    layout->addWidget(edtNotes, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = new QPushButton(GetLangStr(QStringLiteral("s_InboxNoteCapture_OK")), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(GetLangStr(QStringLiteral("s_InboxNoteCapture_Cancel")), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    resize(TmtFormSupport::ScaleControlSize(520), TmtFormSupport::ScaleControlSize(300));
+    connect(btnOK, &QPushButton::clicked, this, [this] { Accept(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TfrmInboxNoteCapture::~TfrmInboxNoteCapture()
+{
+    if (TfrmInboxSidebar* inbox = TfrmInboxSidebar::AccessInstance(0))
+        inbox->InboxNoteCaptureFormFreed();
+}
+
+void TfrmInboxNoteCapture::ShowAndActivate()
+{
+    if (!isVisible())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+    show();
+    raise();
+    activateWindow();
+    edtNotes->setFocus();
+}
+
+bool TfrmInboxNoteCapture::Accept()
+{
+    const QString text = edtNotes->toPlainText().trimmed();
+    if (!text.isEmpty()) {
+        try {
+            TfrmInboxSidebar::GetInst()->HandleNewNoteCaptured(text);
+        } catch (const std::exception& e) {
+            // Nothing typed is lost: the window stays open with the text.
+            mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    close();
+    return true;
+}
+
+bool TfrmInboxNoteCapture::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == edtNotes
+        && (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(aEvent);
+        const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & Qt::ControlModifier);
+        if (ctrlEnter) {
+            // Stored once per key stroke, on the press (some X servers report
+            // the release without the modifier); no line break either way.
+            if (aEvent->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                Accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TfrmInboxNoteCapture::keyReleaseEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyReleaseEvent(aEvent);
+}
+
+void TfrmInboxNoteCapture::closeEvent(QCloseEvent* aEvent)
+{
+    if (TfrmInboxSidebar* inbox = TfrmInboxSidebar::AccessInstance(0))
+        inbox->InboxNoteCaptureFormFreed();
+    QWidget::closeEvent(aEvent);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// TfrmInboxNoteCapture ("Send A Note To Inbox"): the small always-on-top
+// window that the global capture hot key opens over any program. "&OK" (or
+// Ctrl+Enter in the text) sends the trimmed text to the inbox
+// (nothing for a blank text) and closes; "&Cancel" (or Esc released) closes.
+// A note that cannot be stored is reported and the window stays open with
+// its text. Closing frees the window and tells the inbox sidebar, so the next
+// hot key opens a fresh one. A top-level window without owner. GUI thread only.
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+class TfrmInboxNoteCapture : public QWidget {
+    Q_OBJECT
+public:
+    TfrmInboxNoteCapture();
+    ~TfrmInboxNoteCapture() override;
+
+    // Shows the window centred on the screen and brings it to the front.
+    void ShowAndActivate();
+    // "&OK": True when the window closed (the text stored or blank).
+    bool Accept();
+
+    QPlainTextEdit* edtNotes;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void keyReleaseEvent(QKeyEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+// The list of note cards of the inbox sidebar: a model over the sidebar's
+// note list (row i = note i, newest first), the card painter and in-place
+// editor, and the tree control "treeNotes". Row heights are measured only for
+// the rows on screen, so a list of 100,000 notes opens at once.
+// GUI thread only.
+
+#include <QAbstractListModel>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <functional>
+
+class TInboxNote;
+class TInboxNoteList;
+
+class TInboxNoteModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum { DbIdRole = Qt::UserRole, DateRole };
+    explicit TInboxNoteModel(QObject* aParent = nullptr);
+
+    // Shows aList (not owned; nullptr: no rows).
+    void SetList(TInboxNoteList* aList);
+    TInboxNoteList* List() const { return FList; }
+    // The rows follow the list again after it changed.
+    void Refill();
+    TInboxNote* NoteAt(int aRow) const;
+
+    // Called with the edited note and its new text; the note keeps its old
+    // text when it returns false.
+    std::function<bool(TInboxNote* aNote, const QString& aText)> OnNoteTextEdited;
+
+    int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& aIndex, int aRole) const override;
+    bool setData(const QModelIndex& aIndex, const QVariant& aValue, int aRole) override;
+    Qt::ItemFlags flags(const QModelIndex& aIndex) const override;
+    QStringList mimeTypes() const override;
+    // The drag payload of the notes of aIndexes, in that order.
+    QMimeData* mimeData(const QModelIndexList& aIndexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
+private:
+    TInboxNoteList* FList = nullptr;
+};
+
+// The in-place editor of a card: Ctrl+Enter stores, Enter breaks the line,
+// Esc (on release) cancels; leaving it stores.
+class TInboxNoteEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TInboxNoteEditor(QWidget* aParent);
+Q_SIGNALS:
+    void EditAccepted();
+    void EditCancelled();
+
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void keyReleaseEvent(QKeyEvent* aEvent) override;
+};
+
+class TInboxCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // aView: the tree whose width the cards take.
+    TInboxCardDelegate(QAbstractItemView* aView, int aMaxCardHeight);
+
+    // The text height of the note at the card's width plus the header and
+    // margins, at most the largest card height.
+    QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
+    void paint(
+        QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
+
+    QWidget* createEditor(
+        QWidget* aParent, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
+    void setEditorData(QWidget* aEditor, const QModelIndex& aIndex) const override;
+    // At most 2048 characters of the editor's text go into the note.
+    void setModelData(QWidget* aEditor, QAbstractItemModel* aModel, const QModelIndex& aIndex) const override;
+    void updateEditorGeometry(
+        QWidget* aEditor, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
+
+    int HeaderHeight() const;
+
+private:
+    QAbstractItemView* FView;
+    int FMaxCardHeight;
+};
+
+class TInboxNotesTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TInboxNotesTree(QWidget* aParent = nullptr);
+
+    // Del and Ins (without modifiers) on the tree.
+    std::function<void()> OnDeleteKey;
+    std::function<void()> OnInsertKey;
+    // The ids of the selected notes, in selection order.
+    QList<qint64> SelectedDbIds() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+    // Offers the selected notes; the drop target removes them from the inbox
+    // when it moves them (the tree itself never deletes rows after a drag).
+    void startDrag(Qt::DropActions aSupportedActions) override;
+};

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Quick capture through the real global hot key, under a private X server:
+#   1. start the program (a first start: the inbox shows its demo notes);
+#   2. press Ctrl+Alt+Shift+I as the X server's test extension sends it
+#      (xdotool), which the program has grabbed: the window "Send A Note To
+#      Inbox" opens;
+#   3. type a note and press Ctrl+Enter: the window closes and the note is in
+#      Inbox.db (read with the sqlite3 program), newest first, next to the
+#      five demo notes;
+#   4. the screen is saved as inbox_capture_screen.png in the work folder
+#      (the note on top of the inbox sidebar), then File > Exit.
+# Usage: e2e_inbox_capture.sh <program> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${BRC_E2E_INNER:-}" != 1 ]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sqlite3 >/dev/null \
+        || { echo "xvfb-run, xdotool or sqlite3 missing"; exit 77; }
+    mkdir -p "$WORK" || exit 1
+    FB=$(mktemp -d "$WORK/fb.XXXXXX")
+    export BRC_E2E_INNER=1 BRC_E2E_FB="$FB"
+    xvfb-run -a -s "-screen 0 1280x900x24 -fbdir $FB" bash "$0" "$@"
+    rc=$?
+    rm -rf "$FB"
+    exit $rc
+fi
+
+shot() { [ -f "$BRC_E2E_FB/Xvfb_screen0" ] && python3 "$HERE/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$WORK/$1"; }
+fail() {
+    echo "e2e inbox: FAILED: $*" >&2
+    shot inbox_capture_failed.png
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    exit 1
+}
+
+T=$(mktemp -d "$WORK/e2e_inbox.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
+export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
+    XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+DB="$XDG_DATA_HOME/Brindlecove/Inbox.db"
+NOTE="Call the dentist about Tuesday"
+
+wait_window() { # name, seconds: the id of a visible window with that name
+    local until=$((SECONDS + $2)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.3
+    done
+    return 1
+}
+
+count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
+newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
+
+"$BIN" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(wait_window 'Brindlecove$' 60) || fail "no main window (see $T/program.log)"
+# Without a window manager the window keeps its default place: bring it into view.
+xdotool windowmove --sync "$WID" 0 0 2>/dev/null
+xdotool windowsize --sync "$WID" 1200 860 2>/dev/null
+xdotool windowfocus --sync "$WID" 2>/dev/null
+# The first load of the inbox writes its five demo notes.
+for _ in $(seq 1 50); do [ "$(count)" -ge 5 ] && break; sleep 0.2; done
+[ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
+
+xdotool key ctrl+alt+shift+i
+CAP=$(wait_window 'Send A Note To Inbox' 10) || fail "the hot key opened no capture window (see $T/program.log)"
+xdotool windowfocus --sync "$CAP" 2>/dev/null
+sleep 0.3
+xdotool type --delay 40 "$NOTE"
+sleep 0.3
+xdotool key ctrl+Return
+for _ in $(seq 1 30); do
+    xdotool search --onlyvisible --name 'Send A Note To Inbox' >/dev/null 2>&1 || break
+    sleep 0.3
+done
+xdotool search --onlyvisible --name 'Send A Note To Inbox' >/dev/null 2>&1 && fail "the capture window stayed open"
+[ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(newest)"
+[ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
+
+sleep 1
+shot inbox_capture_screen.png
+
+xdotool windowfocus --sync "$WID" 2>/dev/null
+xdotool key --clearmodifiers alt+f
+sleep 0.6
+xdotool key --clearmodifiers x
+until=$((SECONDS + 30))
+while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
+kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+wait "$PID"
+rc=$?
+PID=
+[ $rc -eq 0 ] || fail "the program ended with $rc (see $T/program.log)"
+echo "e2e inbox: quick capture passed"
+rm -rf "$T"
+exit 0

@@ -1,0 +1,427 @@
+// The inbox on real widgets and its real database (Inbox.db in the test's
+// per-user data folder): the demo notes of a first start, editing, deleting,
+// quick capture, a first load that another program delays, and notes dragged
+// onto a map view.
+
+#include "BrcTest.h"
+
+#include "../view/ViewTestHost.h"
+#include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "panels/inbox/InboxDbTypesU.h"
+#include "panels/inbox/InboxNoteCaptureFormU.h"
+#include "panels/inbox/InboxNotesViewU.h"
+#include "panels/inbox/InboxSidebarFormU.h"
+#include "panels/mtAppSidebarsU.h"
+#include "view/outline/OutlineViewFormU.h"
+#include "view/outline/mtOutlineModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+const QStringList DemoTexts = {
+    QStringLiteral("The Inbox is your scratch pad for random ideas, todos or files that don't fit into any "
+                   "mindmap yet."),
+    QStringLiteral(
+        "You can use drag-and-drop to move (or hold down [Ctrl] to copy) a note to a mindmap (including the "
+        "outline view)"),
+    QStringLiteral("Double click to edit notes"),
+    QStringLiteral(
+        "- [Ins] to insert a new note.\r\n- [Del] to delete selected notes.\r\n- [F2] to edit and [Ctrl + "
+        "Enter] to save edits."),
+    QStringLiteral(
+        "No matter in which app you are, anytime you press the [Ctrl + Shift + Alt + I] global hot key, you "
+        "can instantly send a note to the Inbox."),
+};
+
+// The rows of Inbox.db as another program reads them: "text|tags", newest first.
+QStringList DbRows()
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(InboxDbFileName().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(
+            db, "SELECT Notes, TagsCsv FROM InboxNote ORDER BY DateCreated DESC", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                    + QLatin1Char('|')
+                    + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+void DbExec(const char* aSql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(InboxDbFileName().toUtf8().constData(), &db);
+    sqlite3_exec(db, aSql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The open card editor (an editor that was closed may linger until it is deleted).
+TInboxNoteEditor* OpenEditor(QWidget* aTree)
+{
+    for (TInboxNoteEditor* e : aTree->findChildren<TInboxNoteEditor*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Another program that holds Inbox.db (which then exists: no demo notes) locked
+// for aMs milliseconds from its construction.
+class TOtherProgramLock {
+public:
+    explicit TOtherProgramLock(int aMs)
+    {
+        DbExec("CREATE TABLE IF NOT EXISTS Dummy(x)");
+        std::atomic<bool> locked { false };
+        FThread = std::thread([&locked, aMs] {
+            sqlite3* db = nullptr;
+            sqlite3_open(InboxDbFileName().toUtf8().constData(), &db);
+            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(aMs));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        while (!locked)
+            std::this_thread::yield();
+    }
+    ~TOtherProgramLock() { Join(); }
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::thread FThread;
+};
+
+QStringList CardTexts(TfrmInboxSidebar* aSide)
+{
+    QStringList texts;
+    TInboxNoteModel* m = aSide->NotesModel();
+    for (int i = 0; i < m->rowCount(); ++i)
+        texts << m->index(i, 0).data(Qt::EditRole).toString();
+    return texts;
+}
+
+} // namespace
+
+class TestInboxSidebar : public QObject {
+    Q_OBJECT
+    TmtScriptedUiService FUi;
+    std::unique_ptr<TmtUiServiceGuard> FGuard;
+
+    // A program start: a new sidebar whose first load has finished.
+    TfrmInboxSidebar* Start()
+    {
+        TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
+        side->resize(360, 700);
+        side->show();
+        TfrmInboxSidebar::WaitForBackgroundLoad();
+        return side;
+    }
+    // A program end.
+    void Stop()
+    {
+        TfrmInboxSidebar::FreeInst();
+        TfrmInboxSidebar::WaitForBackgroundLoad();
+        FreeInboxDb();
+    }
+    void FreshStart()
+    {
+        Stop();
+        QFile::remove(InboxDbFileName());
+    }
+    void SaveShot(QWidget* aWidget, const QString& aName)
+    {
+        QApplication::processEvents();
+        aWidget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(aName));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FGuard = std::make_unique<TmtUiServiceGuard>(&FUi); }
+    void init()
+    {
+        FUi.Messages.clear();
+        FUi.MessageAnswers.clear();
+        FreshStart();
+    }
+    void cleanupTestCase() { Stop(); }
+
+    void aFirstStartShowsTheFiveDemoNotes()
+    {
+        TfrmInboxSidebar* side = Start();
+        QVERIFY(side->IsLoaded());
+        QCOMPARE(CardTexts(side), DemoTexts);
+        QStringList expected;
+        for (const QString& t : DemoTexts)
+            expected << t + QStringLiteral("|DemoTag");
+        QCOMPARE(DbRows(), expected);
+        SaveShot(side, QStringLiteral("inbox_demo_notes.png"));
+
+        // A second start adds none.
+        Stop();
+        side = Start();
+        QCOMPARE(CardTexts(side).size(), 5);
+
+        // Deleting all of them, then starting again, shows an empty inbox.
+        side->NotesTree()->setFocus();
+        side->NotesTree()->selectAll();
+        FUi.MessageAnswers << mrOk;
+        QTest::keyClick(side->NotesTree(), Qt::Key_Delete);
+        QCOMPARE(CardTexts(side), QStringList());
+        Stop();
+        side = Start();
+        QCOMPARE(CardTexts(side), QStringList());
+        QCOMPARE(DbRows(), QStringList());
+    }
+
+    void deletingFiveNotesAsksWithTheCount()
+    {
+        TfrmInboxSidebar* side = Start();
+        side->NotesTree()->setFocus();
+        side->NotesTree()->selectAll();
+        FUi.MessageAnswers << mrCancel;
+        QTest::keyClick(side->NotesTree(), Qt::Key_Delete);
+        QCOMPARE(FUi.Messages.size(), 1);
+        QCOMPARE(FUi.Messages[0].Text, QStringLiteral("About to delete 5 note(s), continue?"));
+        QCOMPARE(CardTexts(side).size(), 5);
+        QCOMPARE(DbRows().size(), 5);
+
+        // Two of them: the second and the fourth card.
+        QItemSelectionModel* sel = side->NotesTree()->selectionModel();
+        sel->clearSelection();
+        sel->select(side->NotesModel()->index(1, 0), QItemSelectionModel::Select);
+        sel->select(side->NotesModel()->index(3, 0), QItemSelectionModel::Select);
+        FUi.MessageAnswers << mrOk;
+        QTest::keyClick(side->NotesTree(), Qt::Key_Delete);
+        QCOMPARE(FUi.Messages.last().Text, QStringLiteral("About to delete 2 note(s), continue?"));
+        const QStringList left = { DemoTexts[0], DemoTexts[2], DemoTexts[4] };
+        QCOMPARE(CardTexts(side), left);
+        QCOMPARE(DbRows().size(), 3);
+    }
+
+    void editingWritesOnlyTheNotesColumn()
+    {
+        TfrmInboxSidebar* side = Start();
+        // Another program changed the tags meanwhile; an edit of the text leaves them.
+        DbExec("UPDATE InboxNote SET TagsCsv = 'Elsewhere'");
+        TInboxNotesTree* tree = side->NotesTree();
+        tree->setFocus();
+        tree->setCurrentIndex(side->NotesModel()->index(2, 0));
+        QTest::keyClick(tree, Qt::Key_F2);
+        TInboxNoteEditor* editor = OpenEditor(tree);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("first line"));
+        QTest::keyClick(editor, Qt::Key_Return); // Enter breaks the line
+        QTest::keyClicks(editor, QStringLiteral("second line"));
+        SaveShot(side, QStringLiteral("inbox_editing.png"));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!OpenEditor(tree));
+        QCOMPARE(CardTexts(side)[2], QStringLiteral("first line\nsecond line"));
+        QCOMPARE(DbRows()[2], QStringLiteral("first line\nsecond line|Elsewhere"));
+        QCOMPARE(DbRows()[0], DemoTexts[0] + QStringLiteral("|Elsewhere"));
+
+        // Esc cancels.
+        QTest::keyClick(tree, Qt::Key_F2);
+        editor = OpenEditor(tree);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral(" never"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(CardTexts(side)[2], QStringLiteral("first line\nsecond line"));
+    }
+
+    void insKeyAddsAnEmptyNoteInEditMode()
+    {
+        TfrmInboxSidebar* side = Start();
+        side->NotesTree()->setFocus();
+        QTest::keyClick(side->NotesTree(), Qt::Key_Insert);
+        QCOMPARE(CardTexts(side).size(), 6);
+        QCOMPARE(CardTexts(side)[0], QString());
+        TInboxNoteEditor* editor = OpenEditor(side->NotesTree());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("Call Anna"));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(CardTexts(side)[0], QStringLiteral("Call Anna"));
+        QCOMPARE(DbRows()[0], QStringLiteral("Call Anna|"));
+    }
+
+    void quickCaptureStoresTrimmedText()
+    {
+        TfrmInboxSidebar* side = Start();
+        side->ShowInboxNoteCaptureForm();
+        TfrmInboxNoteCapture* form = side->CaptureForm();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Send A Note To Inbox"));
+        QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
+        QTest::keyClicks(form->edtNotes, QStringLiteral("   "));
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        QTRY_VERIFY(!side->CaptureForm());
+        QCOMPARE(CardTexts(side).size(), 5);
+
+        side->ShowInboxNoteCaptureForm();
+        form = side->CaptureForm();
+        QTest::keyClicks(form->edtNotes, QStringLiteral("  Buy milk  "));
+        SaveShot(form, QStringLiteral("inbox_capture.png"));
+        QTest::keyClick(form->edtNotes, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!side->CaptureForm());
+        QCOMPARE(CardTexts(side)[0], QStringLiteral("Buy milk"));
+        QCOMPARE(DbRows()[0], QStringLiteral("Buy milk|"));
+
+        // Esc closes without storing.
+        side->ShowInboxNoteCaptureForm();
+        form = side->CaptureForm();
+        QTest::keyClicks(form->edtNotes, QStringLiteral("dropped"));
+        QTest::keyClick(form->edtNotes, Qt::Key_Escape);
+        QTRY_VERIFY(!side->CaptureForm());
+        QCOMPARE(CardTexts(side).size(), 6);
+    }
+
+    void capturesDuringASlowFirstLoadAreKept()
+    {
+        // A first start whose database another program keeps locked for a second.
+        Stop();
+        TOtherProgramLock other(1000);
+        TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
+        QVERIFY(!side->IsLoaded());
+        side->HandleNewNoteCaptured(QStringLiteral("captured while loading"));
+        other.Join();
+        TfrmInboxSidebar::WaitForBackgroundLoad();
+        QVERIFY(side->IsLoaded());
+        QCOMPARE(CardTexts(side), QStringList({ QStringLiteral("captured while loading") }));
+        QCOMPARE(DbRows(), QStringList({ QStringLiteral("captured while loading|") }));
+    }
+
+    void closingDuringTheFirstLoadFreesTheListOnce()
+    {
+        Stop();
+        TOtherProgramLock other(500);
+        TfrmInboxSidebar::GetInst();
+        TfrmInboxSidebar::FreeInst(); // the load goes on without its form
+        QVERIFY(!TfrmInboxSidebar::AccessInstance(0));
+        other.Join();
+        TfrmInboxSidebar::WaitForBackgroundLoad(); // AddressSanitizer reports a second free
+        QVERIFY(!TfrmInboxSidebar::AccessInstance(0));
+    }
+
+    void dragPayloadBelongsToThisInstance()
+    {
+        TfrmInboxSidebar* side = Start();
+        TInboxNoteModel* m = side->NotesModel();
+        std::unique_ptr<QMimeData> data(m->mimeData({ m->index(3, 0), m->index(1, 0) }));
+        QVERIFY(data);
+        QList<qint64> ids;
+        QStringList texts;
+        QVERIFY(side->ReadInboxNoteDragData(data.get(), ids, texts));
+        QCOMPARE(texts, QStringList({ DemoTexts[3], DemoTexts[1] }));
+
+        // The same ids with another instance's token, and plain text from another program.
+        QByteArray foreign = data->data(QString::fromLatin1(InboxNotesMimeType));
+        foreign[10] = char(foreign[10] ^ 0x5A);
+        QMimeData other;
+        other.setData(QString::fromLatin1(InboxNotesMimeType), foreign);
+        QVERIFY(!side->ReadInboxNoteDragData(&other, ids, texts));
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QVERIFY(!side->ReadInboxNoteDragData(&text, ids, texts));
+    }
+
+    void dropOnTheCanvasMakesTopicsAndMovesTheNotes_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("move") << false;
+        QTest::newRow("copy with Ctrl") << true;
+    }
+    void dropOnTheCanvasMakesTopicsAndMovesTheNotes()
+    {
+        QFETCH(bool, ctrl);
+        TfrmInboxSidebar* side = Start();
+        auto host = ViewTest::THost::Create(ViewTest::BuildMap(1, 0, 0), QSize(900, 600));
+        TmtAppSidebars sidebars;
+        TmtApp::Instance().Services().Sidebars = &sidebars;
+        TInboxNoteModel* m = side->NotesModel();
+        std::unique_ptr<QMimeData> data(m->mimeData({ m->index(2, 0), m->index(4, 0) }));
+        const QPoint root = host->ViewportPointOf(host->Map->GetRootTopic());
+        const QPoint at(root.x(), 40);
+        const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, mods);
+        QApplication::sendEvent(host->Viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, mods);
+        QApplication::sendEvent(host->Viewport(), &drop);
+        TmtApp::Instance().Services().Sidebars = nullptr;
+
+        QStringList floating;
+        for (TmtGlyph* g : *host->Map->GetGlyphList())
+            if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->IsFloating())
+                floating << t->GetText().join(QLatin1Char('\n'));
+        QCOMPARE(floating, QStringList({ DemoTexts[2], DemoTexts[4] }));
+        const QStringList kept = ctrl ? DemoTexts : QStringList({ DemoTexts[0], DemoTexts[1], DemoTexts[3] });
+        QCOMPARE(CardTexts(side), kept);
+        QCOMPARE(DbRows().size(), kept.size());
+    }
+
+    void dropAboveAnOutlineRowInsertsSiblingsBeforeIt()
+    {
+        TfrmInboxSidebar* side = Start();
+        auto host = ViewTest::THost::Create(ViewTest::BuildMap(2, 0, 0), QSize(900, 600));
+        TmtAppSidebars sidebars;
+        TmtApp::Instance().Services().Sidebars = &sidebars;
+        auto* window = new QWidget;
+        window->resize(600, 400);
+        auto* outline = new TfrmOutlineView(window, host->Map.get(), nullptr);
+        outline->resize(600, 400);
+        window->show();
+        QApplication::processEvents();
+        TmtOutlineTree* tree = outline->treeList();
+        TmmTopic* r2 = ViewTest::FindTopic(*host->Map, QStringLiteral("R2"));
+        const auto* model = static_cast<TmtOutlineModel*>(tree->model());
+        const QRect row = tree->visualRect(model->IndexOf(r2));
+        QVERIFY(row.isValid());
+        const QPoint above(row.center().x(), row.top() + 1);
+        TInboxNoteModel* m = side->NotesModel();
+        std::unique_ptr<QMimeData> data(m->mimeData({ m->index(2, 0) }));
+        QDragEnterEvent enter(
+            above, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(
+            above, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QDropEvent drop(
+            QPointF(above), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        TmtApp::Instance().Services().Sidebars = nullptr;
+
+        QStringList mains;
+        for (TmmTopic* t = host->Map->GetRootTopic()->GetFirstChild(); t; t = t->GetNextSibling())
+            mains << t->GetText().join(QLatin1Char('\n'));
+        QCOMPARE(mains, QStringList({ QStringLiteral("R1"), DemoTexts[2], QStringLiteral("R2") }));
+        QCOMPARE(CardTexts(side).size(), 4);
+        QVERIFY(!CardTexts(side).contains(DemoTexts[2]));
+        delete window;
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestInboxSidebar)
+#include "tst_InboxSidebar.moc"

@@ -1,0 +1,688 @@
+// The image library and legacy icon library sidebars docked in the real main
+// window, driven with the mouse and the keyboard, with their libraries in the
+// per-user data folder of the test.
+
+#include "BrcIcoBuilder.h"
+#include "BrcImageLibFixture.h"
+#include "tst_mtMainWindowFixture.h"
+
+#include "model/AppSettingU.h"
+#include "model/mmIconU.h"
+#include "model/mtCommandU.h"
+#include "panels/iconlib/OldIconSidebarForm.h"
+#include "panels/imagelib/ImageSidebarForm.h"
+#include "panels/imagelib/ImgKeywordMgrU.h"
+#include "panels/imagelib/mtLibraryFoldersU.h"
+#include "panels/imagelib/mtThumbnailViewU.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/mtShellU.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using ShellTest::TShellHost;
+
+using BrcImageLib::Strs;
+
+namespace {
+
+QString Artifact(const QString& aName)
+{
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+    QDir().mkpath(shots);
+    return shots + QLatin1Char('/') + aName;
+}
+
+QString ImagesRoot() { return TmtApp::GetImagesFolder() + QLatin1Char('/'); }
+QString IndexFile() { return ImagesRoot() + QStringLiteral("clipartidx.db"); }
+QString IconsRoot() { return TmtApp::GetLegacyIconsFolder() + QLatin1Char('/'); }
+
+// Categories Animals (cat, dog, with a hint for the cat), Animals_old, People;
+// the index knows cat and dog and the old cat.
+void MakeImageLibrary()
+{
+    QDir(ImagesRoot()).removeRecursively();
+    QVERIFY(BrcImageLib::MakePicture(ImagesRoot() + QStringLiteral("Animals/cat.png"), QColor(230, 120, 40)));
+    QVERIFY(BrcImageLib::MakePicture(ImagesRoot() + QStringLiteral("Animals/dog.png"), QColor(60, 110, 200)));
+    QVERIFY(
+        BrcImageLib::MakePicture(ImagesRoot() + QStringLiteral("Animals_old/cat2.png"), QColor(90, 160, 90)));
+    QVERIFY(BrcImageLib::MakePicture(ImagesRoot() + QStringLiteral("People/boss.png"), QColor(160, 60, 160)));
+    QVERIFY(BrcImageLib::MakePicture(ImagesRoot() + QStringLiteral("sun.png"), QColor(250, 210, 40)));
+    QFile hint(ImagesRoot() + QStringLiteral("Animals/cat.txt"));
+    QVERIFY(hint.open(QIODevice::WriteOnly));
+    hint.write("A ginger cat");
+    hint.close();
+    QVERIFY(BrcImageLib::MakeIndex(IndexFile(),
+        { { QStringLiteral("Animals/cat.png"), QStringLiteral("cat") },
+            { QStringLiteral("Animals/dog.png"), QStringLiteral("dog") },
+            { QStringLiteral("Animals/cat.png"), QStringLiteral("Cat pet") },
+            { QStringLiteral("Animals_old/cat2.png"), QStringLiteral("CATS") },
+            { QStringLiteral("Animals/parrot.png"), QStringLiteral("bird") } }));
+}
+
+// Star, Moon (16, 32 and 48 px) and a broken .ico.
+void MakeIconLibrary()
+{
+    QDir(IconsRoot()).removeRecursively();
+    QDir().mkpath(IconsRoot());
+    const auto write = [](const QString& aName, const QByteArray& aBytes) {
+        QFile f(IconsRoot() + aName);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(aBytes);
+    };
+    write(QStringLiteral("Star.ico"),
+        BrcIco::File({ BrcIco::Solid(16, 0xFFFFC000u), BrcIco::Solid(32, 0xFFFFD700u),
+            BrcIco::Solid(48, 0xFFFFE000u) }));
+    BrcIco::TEntry moon = BrcIco::Solid(32, 0xFF4060C0u);
+    moon.Pixel
+        = [](int x, int y) { return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 200 ? 0xFF4060C0u : 0u; };
+    write(QStringLiteral("Moon.ico"), BrcIco::File({ moon }));
+    write(QStringLiteral("Broken.ico"), QByteArray("\0\0\1\0\1\0", 6));
+}
+
+QTreeWidgetItem* Category(TfrmImageSidebar* aBar, const QString& aText)
+{
+    const QList<QTreeWidgetItem*> found
+        = aBar->CategoryTree()->findItems(aText, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QStringList Names(const QStringList& aFiles)
+{
+    QStringList out;
+    for (const QString& f : aFiles)
+        out << QFileInfo(f).fileName();
+    return out;
+}
+
+void Click(TmtThumbnailView* aView, int aRow, Qt::KeyboardModifiers aMods = Qt::NoModifier)
+{
+    const QPoint p = aView->visualRect(aView->model()->index(aRow, 0)).center();
+    QTest::mouseClick(aView->viewport(), Qt::LeftButton, aMods, p);
+    TShellHost::Idle();
+}
+
+// Selects aTopics of the active map in the map view.
+void SelectTopics(TShellHost& h, const QList<TmmTopic*>& aTopics)
+{
+    TMindMap* map = h.Map();
+    TmtUpdateScope scope(map);
+    map->SelectSingleGlyph(aTopics.first());
+    for (qsizetype i = 1; i < aTopics.size(); ++i)
+        map->SelectOneMoreGlyph(aTopics[i]);
+}
+
+int UndoCount(TMindMap* aMap) { return int(aMap->GetExecutedCommands()->Count()); }
+
+QString LastToast(const TShellHost& h) { return h.Ui.Toasts.isEmpty() ? QString() : h.Ui.Toasts.last().Msg; }
+
+} // namespace
+
+class TestLibrarySidebars : public QObject {
+    Q_OBJECT
+
+    TfrmImageSidebar* DockImages(TShellHost& h)
+    {
+        TfrmImageSidebar* bar = TfrmImageSidebar::Instance();
+        QDockWidget* dock = h.Main->AddSidebar(QStringLiteral("pnlImages"), QStringLiteral("Images"), bar);
+        dock->show();
+        TShellHost::Idle();
+        // The first cells' pictures (and questions about broken files) come now.
+        [&] { QTRY_VERIFY(bar->Viewer()->ThumbnailsIdle()); }();
+        TShellHost::Idle();
+        return bar;
+    }
+
+    TfrmOldIconSidebar* DockIcons(TShellHost& h)
+    {
+        TfrmOldIconSidebar* bar = TfrmOldIconSidebar::Instance();
+        QDockWidget* dock
+            = h.Main->AddSidebar(QStringLiteral("pnlOldIcons"), QStringLiteral("Icon Library"), bar);
+        dock->show();
+        TShellHost::Idle();
+        // The first cells' pictures (and questions about broken files) come now.
+        [&] { QTRY_VERIFY(bar->Viewer()->ThumbnailsIdle()); }();
+        TShellHost::Idle();
+        return bar;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        MakeImageLibrary();
+        MakeIconLibrary();
+    }
+    void cleanup()
+    {
+        TfrmImageSidebar::ReleaseInstance();
+        TfrmOldIconSidebar::ReleaseInstance();
+        TImgKeywordMgr::ReleaseInstance();
+        TmtApp::SetUILanguageId(1033);
+    }
+
+    // ---- image library ----------------------------------------------------------------
+
+    void imageLibraryShowsCategoriesAndTheirPictures()
+    {
+        TShellHost h;
+        h.Main->resize(1100, 720);
+        QVERIFY(h.NewMapWith(QStringLiteral("Zoo"), Strs({ "Cats", "Dogs" })));
+        TfrmImageSidebar* bar = DockImages(h);
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->TopPanel()->isVisible()); // the index exists
+
+        QTreeWidgetItem* root = bar->CategoryTree()->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("Images"));
+        QVERIFY(root->isExpanded());
+        QCOMPARE(bar->CategoryTree()->currentItem(), root);
+        QStringList kids;
+        for (int i = 0; i < root->childCount(); ++i)
+            kids << root->child(i)->text(0);
+        QCOMPARE(kids, Strs({ "Animals", "Animals_old", "People" }));
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "sun.png" })); // the index file is no picture
+
+        // A click on a category shows its pictures (the hint file is no picture).
+        QTreeWidgetItem* animals = Category(bar, QStringLiteral("Animals"));
+        QTest::mouseClick(bar->CategoryTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+            bar->CategoryTree()->visualItemRect(animals).center());
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png" }));
+        QTRY_VERIFY(bar->Viewer()->ThumbnailDone(0) && bar->Viewer()->ThumbnailDone(1));
+        QCOMPARE(QColor(bar->Viewer()->Thumbnail(1).pixel(10, 10)), QColor(60, 110, 200));
+        // Hints: the hint file's text, else the name and the menu hint.
+        const auto hint = [bar](int aRow) {
+            return bar->Viewer()->model()->index(aRow, 0).data(Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(hint(0), QStringLiteral("A ginger cat"));
+        QCOMPARE(hint(1), QStringLiteral("dog\n\nRight click for popup menu"));
+
+        TShellHost::Idle();
+        QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("image_library_sidebar.png"))));
+    }
+
+    void searchingLists_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("cat: cat, Cat and CATS, each matching row")
+            << QStringLiteral("cat") << Strs({ "cat.png", "cat.png", "cat2.png" });
+        QTest::newRow("a picture whose file is gone is left out") << QStringLiteral("bird") << QStringList();
+        QTest::newRow("blanks around the keyword") << QStringLiteral("  dog ") << Strs({ "dog.png" });
+    }
+    void searchingLists()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        QLineEdit* box = bar->SearchBox();
+        box->setFocus();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        TShellHost::Idle();
+        QCOMPARE(box->text(), typed.trimmed());
+        QCOMPARE(box->selectedText(), typed.trimmed()); // ready for the next keyword
+        if (shown.isEmpty()) {
+            QCOMPARE(bar->Viewer()->Count(), 0);
+            QCOMPARE(LastToast(h), QStringLiteral("No image is found"));
+        } else {
+            QCOMPARE(Names(bar->Viewer()->Files()), shown);
+            QCOMPARE(bar->Viewer()->Folder(), QString());
+        }
+    }
+
+    void blanksSearchNothingAndEscEmptiesTheBox()
+    {
+        TShellHost h;
+        QVERIFY(h.NewMapWith(QStringLiteral("Zoo"), {}));
+        TfrmImageSidebar* bar = DockImages(h);
+        QLineEdit* box = bar->SearchBox();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("  "));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "sun.png" })); // still the root's pictures
+        QVERIFY(h.Ui.Toasts.isEmpty());
+
+        QTest::keyClicks(box, QStringLiteral("dog"));
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(box->text(), QString());
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Escape); // an empty box hands the focus to the map
+        TShellHost::Idle();
+        QCOMPARE(QApplication::focusWidget(), h.Canvas());
+    }
+
+    void pictureOntoTwoTopicsIsOneUndoStep()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Zoo"), Strs({ "Birds", "Parrots", "Other" }));
+        QVERIFY(map);
+        TmmTopic* birds = map->GetRootTopic()->GetFirstChild();
+        TmmTopic* parrots = birds->GetNextSibling();
+        TmmTopic* other = parrots->GetNextSibling();
+        TfrmImageSidebar* bar = DockImages(h);
+
+        // The new picture goes into Animals through the menu's command; the
+        // delivered index already names it.
+        QTemporaryDir from;
+        const QString source = from.filePath(QStringLiteral("parrot.png"));
+        QVERIFY(BrcImageLib::MakePicture(source, QColor(20, 200, 120)));
+        bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("Animals")));
+        h.Ui.FileAnswers << source;
+        bar->UpdateActions();
+        bar->ActionByName(QStringLiteral("actAddFileToLib"))->trigger();
+        QVERIFY(QFile::exists(ImagesRoot() + QStringLiteral("Animals/parrot.png")));
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png", "parrot.png" }));
+
+        bar->SearchBox()->setFocus();
+        QTest::keyClicks(bar->SearchBox(), QStringLiteral("bird"));
+        QTest::keyClick(bar->SearchBox(), Qt::Key_Return);
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "parrot.png" }));
+
+        SelectTopics(h, { birds, parrots });
+        h.Canvas()->setFocus();
+        TShellHost::Idle();
+        const int undoBefore = UndoCount(map);
+        Click(bar->Viewer(), 0);
+        QVERIFY(birds->HasImage());
+        QVERIFY(parrots->HasImage());
+        QVERIFY(!other->HasImage());
+        QCOMPARE(QColor(birds->GetImage()->Bitmap()->Image().pixel(5, 5)), QColor(20, 200, 120));
+        QVERIFY(birds->GetImage() != parrots->GetImage()); // each topic its own copy
+        QCOMPARE(UndoCount(map), undoBefore + 1);
+        QCOMPARE(QApplication::focusWidget(), h.Canvas()); // the focus went back to the map
+
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!birds->HasImage());
+        QVERIFY(!parrots->HasImage());
+    }
+
+    void aClickWithoutSelectedTopicsAsksForOne()
+    {
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h); // no map at all
+        QCOMPARE(bar->Viewer()->Count(), 1);
+        Click(bar->Viewer(), 0);
+        QCOMPARE(
+            LastToast(h), QStringLiteral("Please switch to the Visual Map view and select a topic first"));
+    }
+
+    void deletingACategoryKeepsItsNamesake()
+    {
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("Animals")));
+        bar->UpdateActions();
+        QVERIFY(bar->ActionByName(QStringLiteral("actDeleteCategory"))->isEnabled());
+        h.Ui.MessageAnswers << mrOk;
+        bar->ActionByName(QStringLiteral("actDeleteCategory"))->trigger();
+        QCOMPARE(h.Ui.Messages.last().Text,
+            QStringLiteral("Are you sure you want to delete all images under this category?"));
+        QVERIFY(!QDir(ImagesRoot() + QStringLiteral("Animals")).exists());
+        QVERIFY(QFile::exists(ImagesRoot() + QStringLiteral("Animals_old/cat2.png")));
+        QCOMPARE(BrcImageLib::IndexRows(IndexFile()), Strs({ "Animals_old/cat2.png|CATS" }));
+        // The focus moves to the next sibling, whose pictures show.
+        QCOMPARE(bar->CategoryTree()->currentItem()->text(0), QStringLiteral("Animals_old"));
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "cat2.png" }));
+        QVERIFY(!Category(bar, QStringLiteral("Animals")));
+        QCOMPARE(LastToast(h), QStringLiteral("Category and images have been deleted"));
+
+        // The root cannot be deleted.
+        bar->CategoryTree()->setCurrentItem(bar->CategoryTree()->topLevelItem(0));
+        bar->UpdateActions();
+        QVERIFY(!bar->ActionByName(QStringLiteral("actDeleteCategory"))->isEnabled());
+    }
+
+    void deletingPicturesRemovesFilesHintsAndRows()
+    {
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("Animals")));
+        Click(bar->Viewer(), 0);
+        Click(bar->Viewer(), 1, Qt::ControlModifier);
+        QCOMPARE(bar->Viewer()->SelectedFiles().size(), 2);
+        // Cancel keeps everything.
+        h.Ui.MessageAnswers << mrCancel;
+        bar->UpdateActions();
+        bar->ActionByName(QStringLiteral("actDelete"))->trigger();
+        QVERIFY(QFile::exists(ImagesRoot() + QStringLiteral("Animals/cat.png")));
+
+        h.Ui.MessageAnswers << mrOk;
+        bar->ActionByName(QStringLiteral("actDelete"))->trigger();
+        QVERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("Animals/cat.png")));
+        QVERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("Animals/cat.txt")));
+        QVERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("Animals/dog.png")));
+        QCOMPARE(BrcImageLib::IndexRows(IndexFile()),
+            Strs({ "Animals_old/cat2.png|CATS", "Animals/parrot.png|bird" }));
+        QCOMPARE(bar->Viewer()->Count(), 0);
+        QCOMPARE(LastToast(h), QStringLiteral("Image(s) deleted: cat, dog"));
+    }
+
+    void addingCategories_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("made"); // the folder made, "" for none
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a name") << QStringLiteral("  Birds ") << QStringLiteral("Animals/Birds") << QString();
+        QTest::newRow("a separator") << QStringLiteral("a/b") << QString()
+                                     << QStringLiteral("Invalid category name!");
+        QTest::newRow("up a folder") << QStringLiteral("..") << QString()
+                                     << QStringLiteral("Invalid category name!");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QString() << QString();
+    }
+    void addingCategories()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, made);
+        QFETCH(QString, error);
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        QTreeWidgetItem* animals = Category(bar, QStringLiteral("Animals"));
+        bar->CategoryTree()->setCurrentItem(animals);
+        h.Ui.InputAnswers << answer;
+        bar->UpdateActions();
+        bar->ActionByName(QStringLiteral("actAddCategory"))->trigger();
+        QCOMPARE(h.Ui.InputPrompts.size(), 1);
+        if (made.isEmpty()) {
+            QCOMPARE(animals->childCount(), 0);
+            QCOMPARE(
+                QDir(ImagesRoot() + QStringLiteral("Animals")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                QStringList());
+        } else {
+            QVERIFY(QDir(ImagesRoot() + made).exists());
+            QCOMPARE(animals->childCount(), 1);
+            QCOMPARE(animals->child(0)->text(0), QStringLiteral("Birds"));
+            QVERIFY(animals->isExpanded());
+        }
+        QCOMPARE(h.Ui.Messages.isEmpty() ? QString() : h.Ui.Messages.last().Text, error);
+    }
+
+    void categoryNamesComeFromTheLanguagesNamesFile()
+    {
+        QVERIFY(QDir().mkpath(ImagesRoot() + QStringLiteral("Animals/Cats")));
+        QFile ini(ImagesRoot() + QStringLiteral("img_foldernames_cn.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Folder Names]\nImages=图片库\nAnimals=动物\nPeople=人物\n").toUtf8());
+        ini.close();
+        TmtApp::SetUILanguageId(2052);
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        bar->UpdateImageCategoryNames();
+        QTreeWidgetItem* root = bar->CategoryTree()->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("图片库"));
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("动物"));
+        QCOMPARE(root->child(0)->child(0)->text(0), QStringLiteral("Cats")); // no key: the folder's name
+        QCOMPARE(root->child(1)->text(0), QStringLiteral("Animals_old"));
+        QCOMPARE(root->child(2)->text(0), QStringLiteral("人物"));
+    }
+
+    void anUnreadablePictureIsOfferedForDeletion()
+    {
+        QFile bad(ImagesRoot() + QStringLiteral("People/broken.png"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("no picture here");
+        bad.close();
+        TShellHost h;
+        h.Ui.MessageAnswers << mrOk;
+        TfrmImageSidebar* bar = DockImages(h);
+        bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("People")));
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "boss.png", "broken.png" }));
+        QTRY_VERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("People/broken.png")));
+        QCOMPARE(h.Ui.Messages.last().Text,
+            QStringLiteral("Image file broken.png cannot be recognized, do you want to delete it to avoid "
+                           "this error again?"));
+        QTRY_COMPARE(Names(bar->Viewer()->Files()), Strs({ "boss.png" }));
+    }
+
+    void withoutAnIndexTheSearchRowHides()
+    {
+        QFile::remove(IndexFile());
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        QVERIFY(!bar->TopPanel()->isVisible());
+        // Pictures can still be deleted: there are no rows to remove.
+        bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("People")));
+        Click(bar->Viewer(), 0);
+        h.Ui.MessageAnswers << mrOk;
+        bar->UpdateActions();
+        bar->ActionByName(QStringLiteral("actDelete"))->trigger();
+        QVERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("People/boss.png")));
+        QVERIFY(!QFile::exists(IndexFile()));
+    }
+
+    // ---- legacy icon library -------------------------------------------------------------
+
+    void iconLibraryPutsAndTakesIconsAsOneStepEach()
+    {
+        TShellHost h;
+        h.Main->resize(1000, 640);
+        TMindMap* map = h.NewMapWith(QStringLiteral("Sky"), Strs({ "Night", "Day" }));
+        TmmTopic* night = map->GetRootTopic()->GetFirstChild();
+        TmmTopic* day = night->GetNextSibling();
+        GetAppSetting().ExclusiveSelectIcon = false;
+        GetAppSetting().IconSizeToStore = 32;
+        TfrmOldIconSidebar* bar = DockIcons(h);
+        QVERIFY(!bar->ExclusiveBox()->isChecked());
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico" }));
+
+        SelectTopics(h, { night, day });
+        h.Canvas()->setFocus();
+        const int undoBefore = UndoCount(map);
+        Click(bar->Viewer(), 2); // Star
+        for (TmmTopic* t : { night, day }) {
+            const TmmIcon* icon = t->FindIconByGroupAndName(QString(), QStringLiteral("Star"));
+            QVERIFY(icon);
+            QVERIFY(icon->IsLegacyIcon());
+            QCOMPARE(icon->Bitmap()->Width(), 32); // the stored size's entry
+            QCOMPARE(QColor(icon->Bitmap()->Image().pixel(3, 3)), QColor(0xFF, 0xD7, 0x00));
+        }
+        QCOMPARE(UndoCount(map), undoBefore + 1);
+
+        Click(bar->Viewer(), 1); // Moon as well
+        QCOMPARE(night->GetIconCount(), 2);
+        // A click on an icon every selected topic has takes it off, in one step.
+        Click(bar->Viewer(), 2);
+        QVERIFY(!night->FindIconByGroupAndName(QString(), QStringLiteral("Star")));
+        QVERIFY(!day->FindIconByGroupAndName(QString(), QStringLiteral("Star")));
+        QCOMPARE(UndoCount(map), undoBefore + 3);
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(night->FindIconByGroupAndName(QString(), QStringLiteral("Star")));
+        QVERIFY(day->FindIconByGroupAndName(QString(), QStringLiteral("Star")));
+
+        // "Mutually Exclusive" is the setting, and clears the other icons first.
+        QTest::mouseClick(bar->ExclusiveBox(), Qt::LeftButton);
+        QVERIFY(GetAppSetting().ExclusiveSelectIcon);
+        SelectTopics(h, { night });
+        h.Canvas()->setFocus();
+        Click(bar->Viewer(), 1); // night has Star and Moon: Moon is taken off
+        QCOMPARE(night->GetIconCount(), 1);
+        Click(bar->Viewer(), 1); // Moon again, alone now
+        QCOMPARE(night->GetIconCount(), 1);
+        QVERIFY(night->FindIconByGroupAndName(QString(), QStringLiteral("Moon")));
+
+        TShellHost::Idle();
+        QTRY_VERIFY(bar->Viewer()->ThumbnailsIdle());
+        QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("icon_library_sidebar.png"))));
+    }
+
+    void iconFilesAreAddedRenamedAndDeleted()
+    {
+        TShellHost h;
+        TfrmOldIconSidebar* bar = DockIcons(h);
+        QTemporaryDir from;
+        const QString sun = from.filePath(QStringLiteral("Sun.ico"));
+        QFile f(sun);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(BrcIco::File({ BrcIco::Solid(16, 0xFFFF8000u) }));
+        f.close();
+        const QString star = from.filePath(QStringLiteral("Star.ico")); // exists in the library already
+        QVERIFY(QFile::copy(sun, star));
+
+        h.Ui.FileAnswers << sun + QLatin1Char('\n') + star;
+        bar->ActionByName(QStringLiteral("actAddIcons"))->trigger();
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico", "Sun.ico" }));
+        QCOMPARE(h.Ui.Messages.last().Text,
+            QStringLiteral("Failed copying the following files to the icon library:\n") + star);
+        QCOMPARE(LastToast(h), QStringLiteral("Icon library refreshed"));
+
+        // Rename "Star": to "star" nothing happens; to an existing name, an error; to "Comet", done.
+        Click(bar->Viewer(), 2);
+        bar->UpdateActions();
+        h.Ui.InputAnswers << QStringLiteral("star") << QStringLiteral("Moon") << QStringLiteral("a/b")
+                          << QStringLiteral("Comet");
+        const int messages = int(h.Ui.Messages.size());
+        bar->ActionByName(QStringLiteral("actRename"))->trigger();
+        QVERIFY(QFile::exists(IconsRoot() + QStringLiteral("Star.ico")));
+        QCOMPARE(h.Ui.Messages.size(), messages);
+        bar->ActionByName(QStringLiteral("actRename"))->trigger();
+        QCOMPARE(h.Ui.Messages.last().Text,
+            QStringLiteral("[%1Moon.ico] already exists, please try again.").arg(IconsRoot()));
+        bar->ActionByName(QStringLiteral("actRename"))->trigger();
+        QCOMPARE(h.Ui.Messages.last().Text, QStringLiteral("Invalid filename!"));
+        bar->ActionByName(QStringLiteral("actRename"))->trigger();
+        QVERIFY(!QFile::exists(IconsRoot() + QStringLiteral("Star.ico")));
+        QVERIFY(QFile::exists(IconsRoot() + QStringLiteral("Comet.ico")));
+        QCOMPARE(LastToast(h), QStringLiteral("Icon renamed successfully."));
+        QCOMPARE(Names(bar->Viewer()->SelectedFiles()), Strs({ "Comet.ico" }));
+
+        // Delete two icons.
+        Click(bar->Viewer(), 0);
+        Click(bar->Viewer(), 3, Qt::ControlModifier);
+        h.Ui.MessageAnswers << mrOk;
+        bar->UpdateActions();
+        bar->ActionByName(QStringLiteral("actDelete"))->trigger();
+        QCOMPARE(h.Ui.Messages.last().Text,
+            QStringLiteral("Are you sure you want to delete the selected icon(s)?"));
+        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "Comet.ico", "Moon.ico" }));
+        QCOMPARE(LastToast(h), QStringLiteral("Icon(s) deleted: Broken, Sun"));
+    }
+
+    void theMainWindowDocksBothLibraries()
+    {
+        TShellHost h;
+        h.Main->resize(1200, 720);
+        QVERIFY(h.NewMapWith(QStringLiteral("Trip"), Strs({ "Flights", "Hotels" })));
+        TfrmImageSidebar* images = DockImages(h);
+        TfrmOldIconSidebar* icons = DockIcons(h);
+        QVERIFY(images->isVisible());
+        QVERIFY(icons->isVisible());
+        QCOMPARE(images->window(), h.Main);
+        QCOMPARE(icons->window(), h.Main);
+        images->CategoryTree()->setCurrentItem(Category(images, QStringLiteral("Animals")));
+        QTRY_VERIFY(images->Viewer()->ThumbnailDone(0) && images->Viewer()->ThumbnailDone(1));
+        QTRY_VERIFY(icons->Viewer()->ThumbnailDone(2));
+        TShellHost::Idle();
+        QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("library_sidebars_docked.png"))));
+    }
+
+    // The libraries the build draws (brc_library) as the user gets them.
+    void theInstalledLibrariesWork()
+    {
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/");
+        if (!QFileInfo::exists(built + QStringLiteral("Images/clipartidx.db")))
+            QSKIP("the drawn libraries are not built (target brc_library)");
+        QDir(ImagesRoot()).removeRecursively();
+        QDir(IconsRoot()).removeRecursively();
+        QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Images"), ImagesRoot()));
+        QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Icons"), IconsRoot()));
+        TShellHost h;
+        h.Main->resize(1200, 760);
+        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), Strs({ "Ideas", "Risks" }));
+        TfrmImageSidebar* images = DockImages(h);
+        TfrmOldIconSidebar* icons = DockIcons(h);
+        QStringList cats;
+        for (int i = 0; i < images->CategoryTree()->topLevelItem(0)->childCount(); ++i)
+            cats << images->CategoryTree()->topLevelItem(0)->child(i)->text(0);
+        QCOMPARE(cats, Strs({ "Nature", "Shapes", "Symbols" }));
+
+        images->SearchBox()->setFocus();
+        QTest::keyClicks(images->SearchBox(), QStringLiteral("arrow"));
+        QTest::keyClick(images->SearchBox(), Qt::Key_Return);
+        QCOMPARE(Names(images->Viewer()->Files()), Strs({ "Arrow Right.png", "Arrow Left.png" }));
+        images->CategoryTree()->setCurrentItem(Category(images, QStringLiteral("Symbols")));
+        QCOMPARE(images->Viewer()->Count(), 5);
+        QTRY_VERIFY(images->Viewer()->ThumbnailDone(4));
+        // Every icon of the library reads.
+        QCOMPARE(icons->Viewer()->Count(), 14);
+        QTRY_VERIFY(icons->Viewer()->ThumbnailsIdle() && icons->Viewer()->ThumbnailDone(13));
+        for (int i = 0; i < icons->Viewer()->Count(); ++i)
+            QVERIFY2(!icons->Viewer()->Thumbnail(i).isNull(), qPrintable(icons->Viewer()->FileAt(i)));
+        QVERIFY(h.Ui.Messages.isEmpty());
+
+        // A picture and an icon on the topic.
+        TmmTopic* ideas = map->GetRootTopic()->GetFirstChild();
+        SelectTopics(h, { ideas });
+        h.Canvas()->setFocus();
+        Click(images->Viewer(), 3); // Idea
+        Click(icons->Viewer(), icons->Viewer()->Files().indexOf(IconsRoot() + QStringLiteral("Check.ico")));
+        QVERIFY(ideas->HasImage());
+        QVERIFY(ideas->FindIconByGroupAndName(QString(), QStringLiteral("Check")));
+        TShellHost::Idle();
+        QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("library_sidebars_installed.png"))));
+    }
+
+    // The program's own start: both libraries docked (hidden), Ctrl+M toggles
+    // the image library, the icon library shows from the window's panel list.
+    void theProgramDocksTheLibrariesAndCtrlMTogglesImages()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmtApp::InstallModelHooks();
+        TmtShell shell;
+        QVERIFY(shell.CreateShell(QString()));
+        TfrmMain* main = shell.MainForm();
+        QTRY_COMPARE(shell.StartupRuns(), 1);
+        QDockWidget* images = main->Docks()->Sidebar(QLatin1String(ImagesSidebarId));
+        QDockWidget* icons = main->Docks()->Sidebar(QLatin1String(OldIconsSidebarId));
+        QVERIFY(images && icons);
+        QCOMPARE(images->widget(), TfrmImageSidebar::AccessInstance(0));
+        QCOMPARE(icons->widget(), TfrmOldIconSidebar::AccessInstance(0));
+        QCOMPARE(images->windowTitle(), QStringLiteral("Images"));
+        QCOMPARE(icons->windowTitle(), QStringLiteral("Icon Library"));
+        QVERIFY(!images->isVisible());
+        QVERIFY(!icons->isVisible());
+        {
+            // The window's list of panels (its menu of toolbars and panels).
+            const std::unique_ptr<QMenu> panels(main->createPopupMenu());
+            QVERIFY(panels && panels->actions().contains(icons->toggleViewAction()));
+        }
+
+        QWidget* target = main;
+        QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
+        TShellHost::Idle();
+        QVERIFY(TmtApp::Instance().ActiveMindMap());
+        TmtApp::Instance().FocusWorkingMap();
+        TShellHost::Idle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+        TShellHost::Idle();
+        QVERIFY(images->isVisible());
+        QVERIFY(TfrmImageSidebar::AccessInstance(0)->isVisible());
+        const auto ctrlM = [] {
+            TmtApp::Instance().FocusWorkingMap();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+            TShellHost::Idle();
+        };
+        // Beside the notes on the right, the key shows the panel again ...
+        QDockWidget* notes = main->Docks()->Sidebar(QLatin1String(NotesSidebarId));
+        QVERIFY(notes->isVisible() && main->dockWidgetArea(notes) == Qt::RightDockWidgetArea);
+        ctrlM();
+        QVERIFY(images->isVisible());
+        // ... alone on its side, it hides it.
+        notes->hide();
+        ctrlM();
+        QVERIFY(!images->isVisible());
+        ctrlM();
+        QVERIFY(images->isVisible());
+        shell.DestroyShell();
+        QVERIFY(!TfrmImageSidebar::AccessInstance(0));
+        QVERIFY(!TfrmOldIconSidebar::AccessInstance(0));
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestLibrarySidebars)
+#include "tst_LibrarySidebars.moc"
