@@ -7,6 +7,7 @@
 #include "tst_mtMainWindowFixture.h"
 
 #include "kz/widgets/KzHintModuleU.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/chrome/mtDockAreasU.h"
@@ -358,6 +359,7 @@ private Q_SLOTS:
                 d->close();
         TShellHost::Idle();
         QVERIFY(!h.Main->ToggleDockedSidebars(false));
+        TNotificationWindowHelper::Inst().CloseAllWindows(false); // the alert
     }
 
     void namedLayoutComesBackAfterRestart()
