@@ -7,6 +7,7 @@
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/AppSettingU.h"
 #include "model/mmAppUtilsU.h"
 #include "model/mmPartsHooksU.h"
@@ -451,8 +452,10 @@ void TmtShell::DestroyShell()
     FActions.reset();
     FLanguages.reset();
     FGlobal.reset();
-    // Balloons still showing belong to the windows just closed; they must go
-    // while the application object exists (the module's own clean-up runs at
-    // quit, which a process that never entered the event loop does not reach).
+    // Balloons and alert toasts still showing belong to the windows just
+    // closed; they must go while the application object exists (their own
+    // clean-up runs at quit, which a process that never entered the event loop
+    // does not reach).
     TKzHintModule::FreeInst();
+    TNotificationWindowHelper::FreeInst();
 }

@@ -8,6 +8,7 @@
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
+#include "kz/widgets/NotificationWindows.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/chrome/mtDockAreasU.h"
@@ -359,7 +360,8 @@ private Q_SLOTS:
                 d->close();
         TShellHost::Idle();
         QVERIFY(!h.Main->ToggleDockedSidebars(false));
-        TNotificationWindowHelper::Inst().CloseAllWindows(false); // the alert
+        QVERIFY(TNotificationWindowHelper::HasInst());
+        QCOMPARE(TNotificationWindowHelper::Inst().WindowStack().Windows().size(), 1);
     }
 
     void namedLayoutComesBackAfterRestart()
