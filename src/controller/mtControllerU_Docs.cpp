@@ -10,6 +10,7 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzWaitCursorU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
@@ -177,7 +178,7 @@ bool TmtApp::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
 
 bool TmtApp::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool aScreenBusy)
 {
-    mtctl::TWaitCursorScope cursor(aScreenBusy);
+    TKzWaitCursor cursor(aScreenBusy);
     if (aFileName.isEmpty())
         return false;
     if (IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);

@@ -122,6 +122,9 @@ public:
     bool IsMainFormVisible() const override { return isVisible(); }
     void ShowBusyIndicator(bool aBusy) override;
     void BringToFront() override;
+    // The focused control is a writable text editor of this window (caption,
+    // notes, document): aText goes in at its caret.
+    bool InsertTextIntoFocusedEditor(const QString& aText) override;
 
 Q_SIGNALS:
     // The window accepted to close (every map is closed).
@@ -145,13 +148,10 @@ private:
     QTabWidget* FPcTabs;
     QMenu* FOpenedMaps = nullptr;
     QProgressBar* FBusyBar;
-    QAction* FActNextTab;
-    QAction* FActPrevTab;
     QPointer<TfrmActions> FActions;
     TmtMainMenus* FMenus = nullptr;
     TmtDockAreas* FDocks = nullptr;
     TmtRecentMaps* FRecent = nullptr;
-    QTimer* FOwnUpdateTimer = nullptr;
     bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;
