@@ -1,6 +1,8 @@
 #include "panels/mtAppSidebarsU.h"
 
+#include "panels/attachments/AttachSidebar.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/links/HyperlinkSidebar.h"
 #include "panels/notes/NotesSidebar.h"
 
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
@@ -10,6 +12,10 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
         return TfrmNotesSidebar::Instance();
     case skDocProperties:
         return TfrmDocPropertiesSidebar::GetInst();
+    case skHyperlinks:
+        return TfrmHyperlinkSidebar::Instance();
+    case skAttachments:
+        return TfrmAttachSidebar::Instance();
     default:
         return nullptr; // not built yet
     }
@@ -21,6 +27,8 @@ void TmtAppSidebars::ReleaseAll()
 {
     TfrmNotesSidebar::ReleaseInstance();
     TfrmDocPropertiesSidebar::ReleaseInstance();
+    TfrmHyperlinkSidebar::ReleaseInstance();
+    TfrmAttachSidebar::ReleaseInstance();
 }
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }

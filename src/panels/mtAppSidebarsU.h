@@ -22,3 +22,6 @@ class QWidget;
 QWidget* CreateNotesSidebarWidget();
 // The document metadata sidebar's widget for its panel.
 QWidget* CreateDocPropertiesSidebarWidget();
+// The hyperlinks and attachments sidebars' widgets for their panels.
+QWidget* CreateHyperlinkSidebarWidget();
+QWidget* CreateAttachSidebarWidget();

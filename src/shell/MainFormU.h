@@ -43,6 +43,8 @@ class TmtRecentMaps;
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
 inline constexpr const char* DocPropertiesSidebarId = "pnlDocProperties";
+inline constexpr const char* HyperlinksSidebarId = "pnlHyperlinks";
+inline constexpr const char* AttachSidebarId = "pnlAttach";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT
@@ -110,8 +112,8 @@ public:
     // The sidebars come with the docked panels of the main window.
     void ShowNotesPanel(bool aShow, bool aFocus) override;
     void HideNotesPanel_WhenFloating() override;
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
+    void ShowHyperlinksPanel() override;
+    void ShowAttachPanel() override;
     // No task or resource sidebar exists in this program.
     void ShowTaskInfoSidebar(bool, bool) override { }
     void ShowResInfoSidebar(bool, bool) override { }
