@@ -95,6 +95,7 @@ TfrmAddAttach::TfrmAddAttach(QWidget* aParent)
     connect(pmHistory, &QMenu::aboutToShow, this, &TfrmAddAttach::FillHistoryMenu);
     for (QLineEdit* e : { edtExistingFile, edtNewFileName })
         e->installEventFilter(this);
+    setMinimumWidth(ScaleControlSize(520));
     resize(ScaleControlSize(520), sizeHint().height());
 }
 
@@ -140,6 +141,8 @@ void TfrmAddAttach::showEvent(QShowEvent* aEvent)
     FCreatedExt.clear();
     edtExistingFile->setText(GetLangStr(QStringLiteral("s_EnterFileNameOrDrag")));
     edtNewFileName->setText(GetLangStr(QStringLiteral("s_EnterNewFileName")));
+    edtExistingFile->setCursorPosition(0);
+    edtNewFileName->setCursorPosition(0);
     PrepareFileTypes();
     TfrmBaseDlg::showEvent(aEvent);
     UpdateEnabled();

@@ -36,6 +36,7 @@ constexpr int icPencil = 0xF03EB;
 constexpr int icDelete = 0xF01B4;
 constexpr int icPlus = 0xF0415;
 constexpr int icOpen = 0xF03CC;
+constexpr int icClip = 0xF03E2;
 constexpr int icSave = 0xF0818; // content-save-outline
 constexpr int icRename = 0xF0455; // rename-box
 
@@ -105,9 +106,12 @@ QVariant TmtAttachModel::data(const QModelIndex& aIndex, int aRole) const
         return QVariant();
     switch (aIndex.column()) {
     case colIcon:
-        if (aRole == Qt::DecorationRole)
-            return QIcon::fromTheme(TmmSystemImages::IconName(TmmSystemImages::IndexByExt(a->GetFileExt())),
-                QIcon::fromTheme(QStringLiteral("text-x-generic")));
+        if (aRole == Qt::DecorationRole) {
+            const QIcon icon
+                = QIcon::fromTheme(TmmSystemImages::IconName(TmmSystemImages::IndexByExt(a->GetFileExt())));
+            // Without an icon theme: a paper clip.
+            return icon.isNull() ? RichTextUi::Icon(icClip) : icon;
+        }
         break;
     case colFileName:
         if (aRole == Qt::DisplayRole || aRole == Qt::ToolTipRole)

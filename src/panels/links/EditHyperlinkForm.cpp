@@ -69,7 +69,7 @@ TfrmEditHyperlink::TfrmEditHyperlink(QWidget* aOwner, TmmTopic* aTopic)
     edtUrl = new QPlainTextEdit(area);
     edtUrl->setObjectName(QStringLiteral("edtUrl"));
     edtUrl->setTabChangesFocus(true);
-    edtUrl->setMinimumHeight(ScaleControlSize(70));
+    edtUrl->setFixedHeight(ScaleControlSize(64));
     grid->addWidget(edtUrl, 3, 0, 1, 3);
 
     chkDefault = new QCheckBox(GetLangStr(QStringLiteral("s_EditHyperlink_IsDefault")), area);
@@ -112,6 +112,7 @@ TfrmEditHyperlink::TfrmEditHyperlink(QWidget* aOwner, TmmTopic* aTopic)
         w->installEventFilter(this);
     edtUrl->viewport()->setAcceptDrops(false);
     edtUrl->setAcceptDrops(false);
+    setMinimumWidth(ScaleControlSize(480));
     resize(ScaleControlSize(480), sizeHint().height());
 }
 

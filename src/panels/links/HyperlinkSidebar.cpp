@@ -32,6 +32,8 @@ constexpr int icPencil = 0xF03EB;
 constexpr int icDelete = 0xF01B4;
 constexpr int icPlus = 0xF0415;
 constexpr int icOpen = 0xF03CC;
+constexpr int icWeb = 0xF059F;
+constexpr int icFile = 0xF0214;
 
 TmtApp* App() { return TmtApp::AccessInstance(0); }
 
@@ -90,8 +92,12 @@ QVariant TmtHyperlinkModel::data(const QModelIndex& aIndex, int aRole) const
     case colIcon:
         if (aRole == Qt::DecorationRole) {
             const int idx = link->GetSystemImageIdxByExt(FTopic->GetMindMapFilePath());
-            return QIcon::fromTheme(
-                TmmSystemImages::IconName(idx), QIcon::fromTheme(QStringLiteral("text-html")));
+            const QIcon icon = QIcon::fromTheme(TmmSystemImages::IconName(idx));
+            if (!icon.isNull())
+                return icon;
+            // Without an icon theme: a globe for addresses, a sheet for paths.
+            const bool web = QUrl(link->Url(), QUrl::StrictMode).scheme().size() > 1;
+            return RichTextUi::Icon(web ? icWeb : icFile);
         }
         break;
     case colDesc:
