@@ -42,17 +42,6 @@ constexpr int icRename = 0xF0455; // rename-box
 
 TmtApp* App() { return TmtApp::AccessInstance(0); }
 
-// The information alert "Select a topic first" for 4 seconds.
-void ShowSelectTopicFirst()
-{
-    const QString msg = GetLangStr(QStringLiteral("SelATopicFirst"));
-    TmtApp* app = App();
-    if (app && app->Services().GlobalData)
-        app->Services().GlobalData->ShowInfo(msg, QString(), 4);
-    else
-        UiService().ShowNotification(msg, ntInfo, 4000);
-}
-
 bool SameFile(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -146,7 +135,7 @@ QVariant TmtAttachModel::headerData(int aSection, Qt::Orientation aOrientation, 
 // ------------------------------------------------------------------ sidebar
 
 TfrmAttachSidebar::TfrmAttachSidebar()
-    : TfrmBaseSidebar(nullptr)
+    : TfrmTopicListSidebar(nullptr)
     , FGrid(new TmtLinkGrid(this))
     , FModel(new TmtAttachModel(this))
     , FPopup(new QMenu(this))
@@ -231,55 +220,7 @@ TfrmAttachSidebar::~TfrmAttachSidebar() { Forget(this); }
 
 QWidget* CreateAttachSidebarWidget() { return TfrmAttachSidebar::Instance(); }
 
-void TfrmAttachSidebar::SetTopic(TmmTopic* aTopic)
-{
-    if (aTopic == FTopic)
-        return;
-    FTopic = aTopic;
-    setEnabled(aTopic != nullptr);
-    FRead = false;
-}
-
-void TfrmAttachSidebar::ShowAttachmentListForSelectedTopic(bool aForceRead)
-{
-    if (!FTopic || (FRead && !aForceRead))
-        return;
-    FModel->Reset(FTopic);
-    FRead = true;
-}
-
-void TfrmAttachSidebar::OnMindMapViewStateChanged(
-    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
-{
-    const TUpdateStatusTypes changes = aStatus;
-    TfrmBaseSidebar::OnMindMapViewStateChanged(aStatus, relatedGlyphs, aDoc);
-    auto* map = dynamic_cast<TMindMap*>(aDoc);
-    const auto singleTopic = [map]() -> TmmTopic* {
-        if (!map)
-            return nullptr;
-        TmtGlyphSelection* sel = map->GetSelectedGlyphs();
-        return sel->Count() == 1 ? dynamic_cast<TmmTopic*>(sel->Items(0)) : nullptr;
-    };
-    if (FTopic && changes.Contains(ustGlyphRemoved) && relatedGlyphs && relatedGlyphs->Contains(FTopic))
-        SetTopic(nullptr);
-    if (FTopic
-        && (changes.ContainsAny({ ustTopicSelectionChanged, ustAboutToClose }) || aDoc != FTopic->GetDoc()
-            || singleTopic() != FTopic))
-        SetTopic(nullptr);
-    if (map && !changes.ContainsAny({ ustAboutToClose, ustAfterClose })
-        && (changes.ContainsAny({ ustTopicSelectionChanged, ustBecomeActive, ustObserverRegistered })
-            || (FTopic && aDoc != FTopic->GetDoc()) || !FTopic)) {
-        if (TmmTopic* t = singleTopic())
-            SetTopic(t);
-        QWidget* parent = parentWidget();
-        if (isVisible() && parent && parent->isVisible() && !IsParentPanelMinimized())
-            ShowAttachmentListForSelectedTopic(false);
-    }
-    if (!FTopic || changes.Contains(ustAboutToClose)) {
-        FModel->Reset(nullptr);
-        FRead = false;
-    }
-}
+void TfrmAttachSidebar::ShowListOf(TmmTopic* aTopic) { FModel->Reset(aTopic); }
 
 void TfrmAttachSidebar::SetFocus()
 {
@@ -316,19 +257,10 @@ void TfrmAttachSidebar::UpdateActions()
     actAdd->setEnabled(true);
 }
 
-void TfrmAttachSidebar::HidePanel()
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
-            dock->hide();
-            return;
-        }
-}
-
 void TfrmAttachSidebar::ExecOpen()
 {
     TmmAttachment* a = SelectedAttachment();
-    TMindMap* map = FTopic ? dynamic_cast<TMindMap*>(FTopic->GetDoc()) : nullptr;
+    TMindMap* map = Topic() ? dynamic_cast<TMindMap*>(Topic()->GetDoc()) : nullptr;
     if (!a || !map)
         return;
     if (a->IsOpened()) {
@@ -374,11 +306,11 @@ void TfrmAttachSidebar::ExecSaveAs()
 void TfrmAttachSidebar::ExecAdd()
 {
     TmtApp* app = App();
-    if (!FTopic) {
+    if (!Topic()) {
         ShowSelectTopicFirst();
         return;
     }
-    if (app && app->ShowAddAttachDlg(FTopic))
+    if (app && app->ShowAddAttachDlg(Topic()))
         ShowAttachmentListForSelectedTopic(true);
     FGrid->setFocus(Qt::OtherFocusReason);
 }
@@ -386,15 +318,15 @@ void TfrmAttachSidebar::ExecAdd()
 void TfrmAttachSidebar::ExecRename()
 {
     TmmAttachment* a = SelectedAttachment();
-    if (!a || !FTopic)
+    if (!a || !Topic())
         return;
     const int row = FGrid->currentIndex().row();
     QString name = a->GetFileNameNoExt();
     if (mtHelper->MsgBoxRenameFile(name)) {
         a->SetFileName(name + a->GetFileExt());
-        if (TMindMap* map = dynamic_cast<TMindMap*>(FTopic->GetDoc())) {
+        if (TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc())) {
             TmtUpdateScope scope(map);
-            FTopic->Changed(true);
+            Topic()->Changed(true);
         }
         ShowAttachmentListForSelectedTopic(true);
         SelectRow(row);
@@ -405,26 +337,26 @@ void TfrmAttachSidebar::ExecRename()
 void TfrmAttachSidebar::ExecDelete()
 {
     TmmAttachment* a = SelectedAttachment();
-    if (!a || !FTopic)
+    if (!a || !Topic())
         return;
     if (!mtHelper->MsgBoxConfirm(
             GetLangStrFmt(QStringLiteral("s_AttachSidebar_CnfrmDel"), { a->FileName() })))
         return;
     bool removed = false;
-    if (TMindMap* map = dynamic_cast<TMindMap*>(FTopic->GetDoc())) {
+    if (TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc())) {
         TmtUpdateScope scope(map);
-        removed = FTopic->RemoveAttachment(a);
+        removed = Topic()->RemoveAttachment(a);
     }
     ShowAttachmentListForSelectedTopic(true);
-    if (removed && !FTopic->HasAttachments())
+    if (removed && !Topic()->HasAttachments())
         HidePanel();
 }
 
 bool TfrmAttachSidebar::AddFile(const QString& aPath)
 {
-    if (!FTopic)
+    if (!Topic())
         return false;
-    if (SameFile(aPath, FTopic->GetMindMapFilePath())) {
+    if (SameFile(aPath, Topic()->GetMindMapFilePath())) {
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_CantAttachSelfMap")));
         return false;
     }
@@ -435,11 +367,11 @@ bool TfrmAttachSidebar::AddFile(const QString& aPath)
     if (!attach->LoadFromFile(aPath))
         return false;
     TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hAttachments, aPath);
-    TMindMap* map = dynamic_cast<TMindMap*>(FTopic->GetDoc());
+    TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc());
     if (!map)
         return false;
     TmtUpdateScope scope(map);
-    return FTopic->AddAttachment(attach.release());
+    return Topic()->AddAttachment(attach.release());
 }
 
 bool TfrmAttachSidebar::DropFiles(const QStringList& aPaths)
@@ -451,18 +383,9 @@ bool TfrmAttachSidebar::DropFiles(const QStringList& aPaths)
     return added;
 }
 
-void TfrmAttachSidebar::keyPressEvent(QKeyEvent* aEvent)
-{
-    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
-        HidePanel();
-        return;
-    }
-    TfrmBaseSidebar::keyPressEvent(aEvent);
-}
-
 void TfrmAttachSidebar::dragEnterEvent(QDragEnterEvent* aEvent)
 {
-    if (FTopic && aEvent->mimeData()->hasUrls()) {
+    if (Topic() && aEvent->mimeData()->hasUrls()) {
         aEvent->setDropAction(Qt::CopyAction);
         aEvent->accept();
     }
@@ -470,7 +393,7 @@ void TfrmAttachSidebar::dragEnterEvent(QDragEnterEvent* aEvent)
 
 void TfrmAttachSidebar::dragMoveEvent(QDragMoveEvent* aEvent)
 {
-    if (FTopic && aEvent->mimeData()->hasUrls()) {
+    if (Topic() && aEvent->mimeData()->hasUrls()) {
         aEvent->setDropAction(Qt::CopyAction);
         aEvent->accept();
     }

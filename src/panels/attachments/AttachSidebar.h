@@ -9,7 +9,7 @@
 // saving out proposes only its safe base name, and opening writes the copy
 // into a private temporary folder (the map's attachment handler).
 
-#include "panels/base/BaseSidebarForm.h"
+#include "panels/links/mtTopicListSidebarU.h"
 
 #include <QAbstractTableModel>
 
@@ -37,20 +37,15 @@ private:
     TmmTopic* FTopic = nullptr;
 };
 
-class TfrmAttachSidebar : public TfrmBaseSidebar, public TmtSidebarInstance<TfrmAttachSidebar> {
+class TfrmAttachSidebar : public TfrmTopicListSidebar, public TmtSidebarInstance<TfrmAttachSidebar> {
     Q_OBJECT
     friend class TmtSidebarInstance<TfrmAttachSidebar>;
 
 public:
     ~TfrmAttachSidebar() override;
 
-    TmmTopic* Topic() const { return FTopic; }
-    void SetTopic(TmmTopic* aTopic);
-    void ShowAttachmentListForSelectedTopic(bool aForceRead);
-    bool AttachmentsRead() const { return FRead; }
-
-    void OnMindMapViewStateChanged(
-        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
+    // Refills the grid from the bound topic when forced or not yet read.
+    void ShowAttachmentListForSelectedTopic(bool aForceRead) { ReadList(aForceRead); }
     void SetFocus() override;
     void ScaleControlsForCurrentDpi() override;
     void UIThemeSwitched() override;
@@ -79,21 +74,18 @@ public:
 
 protected:
     TfrmAttachSidebar();
-    void keyPressEvent(QKeyEvent* aEvent) override;
+    void ShowListOf(TmmTopic* aTopic) override;
     void dragEnterEvent(QDragEnterEvent* aEvent) override;
     void dragMoveEvent(QDragMoveEvent* aEvent) override;
     void dropEvent(QDropEvent* aEvent) override;
 
 private:
     void UpdateActions();
-    void HidePanel();
     void SelectRow(int aRow);
 
     TmtLinkGrid* FGrid;
     TmtAttachModel* FModel;
     QMenu* FPopup;
-    TmmTopic* FTopic = nullptr;
-    bool FRead = false;
 };
 
 QWidget* CreateAttachSidebarWidget();

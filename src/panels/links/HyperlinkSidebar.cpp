@@ -37,17 +37,6 @@ constexpr int icFile = 0xF0214;
 
 TmtApp* App() { return TmtApp::AccessInstance(0); }
 
-// The information alert "Select a topic first" for 4 seconds.
-void ShowSelectTopicFirst()
-{
-    const QString msg = GetLangStr(QStringLiteral("SelATopicFirst"));
-    TmtApp* app = App();
-    if (app && app->Services().GlobalData)
-        app->Services().GlobalData->ShowInfo(msg, QString(), 4);
-    else
-        UiService().ShowNotification(msg, ntInfo, 4000);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ model
@@ -156,7 +145,7 @@ QVariant TmtHyperlinkModel::headerData(int aSection, Qt::Orientation aOrientatio
 // ------------------------------------------------------------------ sidebar
 
 TfrmHyperlinkSidebar::TfrmHyperlinkSidebar()
-    : TfrmBaseSidebar(nullptr)
+    : TfrmTopicListSidebar(nullptr)
     , FGrid(new TmtLinkGrid(this))
     , FModel(new TmtHyperlinkModel(this))
     , FPopup(new QMenu(this))
@@ -229,56 +218,7 @@ TfrmHyperlinkSidebar::~TfrmHyperlinkSidebar() { Forget(this); }
 
 QWidget* CreateHyperlinkSidebarWidget() { return TfrmHyperlinkSidebar::Instance(); }
 
-void TfrmHyperlinkSidebar::SetTopic(TmmTopic* aTopic)
-{
-    if (aTopic == FTopic)
-        return;
-    FTopic = aTopic;
-    setEnabled(aTopic != nullptr);
-    FLinksRead = false;
-}
-
-void TfrmHyperlinkSidebar::ReadLinksFromSelectedTopic(bool aForceRead)
-{
-    if (!FTopic || (FLinksRead && !aForceRead))
-        return;
-    FModel->Reset(FTopic);
-    FLinksRead = true;
-}
-
-void TfrmHyperlinkSidebar::OnMindMapViewStateChanged(
-    TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
-{
-    const TUpdateStatusTypes changes = aStatus;
-    TfrmBaseSidebar::OnMindMapViewStateChanged(aStatus, relatedGlyphs, aDoc);
-    auto* map = dynamic_cast<TMindMap*>(aDoc);
-    const auto singleTopic = [map]() -> TmmTopic* {
-        if (!map)
-            return nullptr;
-        TmtGlyphSelection* sel = map->GetSelectedGlyphs();
-        return sel->Count() == 1 ? dynamic_cast<TmmTopic*>(sel->Items(0)) : nullptr;
-    };
-    // A bound topic that leaves its map is forgotten before it goes.
-    if (FTopic && changes.Contains(ustGlyphRemoved) && relatedGlyphs && relatedGlyphs->Contains(FTopic))
-        SetTopic(nullptr);
-    if (FTopic
-        && (changes.ContainsAny({ ustTopicSelectionChanged, ustAboutToClose }) || aDoc != FTopic->GetDoc()
-            || singleTopic() != FTopic))
-        SetTopic(nullptr);
-    if (map && !changes.ContainsAny({ ustAboutToClose, ustAfterClose })
-        && (changes.ContainsAny({ ustTopicSelectionChanged, ustBecomeActive, ustObserverRegistered })
-            || (FTopic && aDoc != FTopic->GetDoc()) || !FTopic)) {
-        if (TmmTopic* t = singleTopic())
-            SetTopic(t);
-        QWidget* parent = parentWidget();
-        if (isVisible() && parent && parent->isVisible() && !IsParentPanelMinimized())
-            ReadLinksFromSelectedTopic(false);
-    }
-    if (!FTopic || changes.Contains(ustAboutToClose)) {
-        FModel->Reset(nullptr);
-        FLinksRead = false;
-    }
-}
+void TfrmHyperlinkSidebar::ShowListOf(TmmTopic* aTopic) { FModel->Reset(aTopic); }
 
 void TfrmHyperlinkSidebar::SetFocus()
 {
@@ -338,15 +278,6 @@ void TfrmHyperlinkSidebar::CellClicked(const QModelIndex& aIndex)
     }
 }
 
-void TfrmHyperlinkSidebar::HidePanel()
-{
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
-            dock->hide();
-            return;
-        }
-}
-
 void TfrmHyperlinkSidebar::ExecOpen()
 {
     TmmHyperLink* link = SelectedLink();
@@ -374,24 +305,24 @@ void TfrmHyperlinkSidebar::ExecOpen()
 void TfrmHyperlinkSidebar::ExecAdd()
 {
     TmtApp* app = App();
-    if (!FTopic) {
+    if (!Topic()) {
         ShowSelectTopicFirst();
         return;
     }
-    if (app && app->ShowAddHyperlinkDlg(FTopic))
+    if (app && app->ShowAddHyperlinkDlg(Topic()))
         ReadLinksFromSelectedTopic(true);
     FGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmHyperlinkSidebar::ApplyDefaultChange(TmmHyperLink* aLink, bool aNewDefault, bool aLostDefault)
 {
-    if (TMindMap* map = dynamic_cast<TMindMap*>(FTopic->GetDoc())) {
+    if (TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc())) {
         TmtUpdateScope scope(map);
         if (aNewDefault)
-            FTopic->SetDefaultLink(aLink, true);
+            Topic()->SetDefaultLink(aLink, true);
         else if (aLostDefault)
-            FTopic->UpdateHyperlinkIndicatorIcon(true);
-        FTopic->Changed(true);
+            Topic()->UpdateHyperlinkIndicatorIcon(true);
+        Topic()->Changed(true);
     }
     ReadLinksFromSelectedTopic(true);
 }
@@ -400,20 +331,20 @@ void TfrmHyperlinkSidebar::ExecEdit()
 {
     TmmHyperLink* link = SelectedLink();
     TmtApp* app = App();
-    if (!link || !FTopic || !app || !app->Services().Dialogs) {
+    if (!link || !Topic() || !app || !app->Services().Dialogs) {
         FGrid->setFocus(Qt::OtherFocusReason);
         return;
     }
     const int row = FGrid->currentIndex().row();
     TmmHyperLink edited;
     edited.Assign(*link);
-    if (app->Services().Dialogs->EditHyperlink(FTopic, edited, false)) {
+    if (app->Services().Dialogs->EditHyperlink(Topic(), edited, false)) {
         const bool wasDefault = link->IsDefault();
         const bool lostDefault = wasDefault && !edited.IsDefault();
         const bool newDefault = !wasDefault && edited.IsDefault();
         link->SetCaption(WithoutLineBreaks(edited.Caption()));
         QString url = WithoutLineBreaks(edited.Url());
-        url = LinkPathRelativeToMap(url, FTopic->GetMindMapFilePath());
+        url = LinkPathRelativeToMap(url, Topic()->GetMindMapFilePath());
         link->SetUrl(url);
         link->SetIsDefault(edited.IsDefault());
         ApplyDefaultChange(link, newDefault, lostDefault);
@@ -425,34 +356,34 @@ void TfrmHyperlinkSidebar::ExecEdit()
 void TfrmHyperlinkSidebar::ExecDelete()
 {
     TmmHyperLink* link = SelectedLink();
-    if (!link || !FTopic)
+    if (!link || !Topic())
         return;
     if (!mtHelper->MsgBoxConfirm(
             GetLangStrFmt(QStringLiteral("s_HyperlinkSidebar_ConfirmDelHyperlink"), { link->Url() })))
         return;
     bool removed = false;
-    if (TMindMap* map = dynamic_cast<TMindMap*>(FTopic->GetDoc())) {
+    if (TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc())) {
         TmtUpdateScope scope(map);
-        removed = FTopic->RemoveHyperlink(link);
+        removed = Topic()->RemoveHyperlink(link);
         // A topic with links keeps one default link.
-        if (removed && FTopic->HasHyperlinks() && !FTopic->FindDefaultLink(false))
-            FTopic->SetDefaultLink(FTopic->FindDefaultLink(true), true);
+        if (removed && Topic()->HasHyperlinks() && !Topic()->FindDefaultLink(false))
+            Topic()->SetDefaultLink(Topic()->FindDefaultLink(true), true);
     }
     ReadLinksFromSelectedTopic(true);
-    if (removed && !FTopic->HasHyperlinks())
+    if (removed && !Topic()->HasHyperlinks())
         HidePanel();
 }
 
 bool TfrmHyperlinkSidebar::AddPathLink(const QString& aPath)
 {
-    if (!FTopic || aPath.trimmed().isEmpty())
+    if (!Topic() || aPath.trimmed().isEmpty())
         return false;
     const QString path = WithoutLineBreaks(aPath).trimmed();
     auto* link = new TmmHyperLink();
     QString leaf = QFileInfo(path).fileName();
     link->SetCaption(leaf.isEmpty() ? path : leaf);
-    link->SetUrl(LinkPathRelativeToMap(path, FTopic->GetMindMapFilePath()));
-    const bool added = FTopic->AddHyperlink(link, true);
+    link->SetUrl(LinkPathRelativeToMap(path, Topic()->GetMindMapFilePath()));
+    const bool added = Topic()->AddHyperlink(link, true);
     if (added)
         TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hHyperlinks, path);
     return added;
@@ -460,9 +391,9 @@ bool TfrmHyperlinkSidebar::AddPathLink(const QString& aPath)
 
 bool TfrmHyperlinkSidebar::DropLinks(const QMimeData* aData)
 {
-    if (!FTopic || !aData)
+    if (!Topic() || !aData)
         return false;
-    TMindMap* map = dynamic_cast<TMindMap*>(FTopic->GetDoc());
+    TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc());
     if (!map)
         return false;
     bool added = false;
@@ -477,7 +408,7 @@ bool TfrmHyperlinkSidebar::DropLinks(const QMimeData* aData)
                     QString title = aData->text().trimmed();
                     if (title.contains(u'\n') || title == url.toString())
                         title.clear();
-                    added = FTopic->AddHyperlink(url.toString(), title, true) || added;
+                    added = Topic()->AddHyperlink(url.toString(), title, true) || added;
                 }
             }
         } else if (aData->hasText()) {
@@ -489,18 +420,9 @@ bool TfrmHyperlinkSidebar::DropLinks(const QMimeData* aData)
     return added;
 }
 
-void TfrmHyperlinkSidebar::keyPressEvent(QKeyEvent* aEvent)
-{
-    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
-        HidePanel();
-        return;
-    }
-    TfrmBaseSidebar::keyPressEvent(aEvent);
-}
-
 void TfrmHyperlinkSidebar::dragEnterEvent(QDragEnterEvent* aEvent)
 {
-    if (FTopic && (aEvent->mimeData()->hasUrls() || aEvent->mimeData()->hasText())) {
+    if (Topic() && (aEvent->mimeData()->hasUrls() || aEvent->mimeData()->hasText())) {
         aEvent->setDropAction(Qt::CopyAction);
         aEvent->accept();
     }
@@ -508,7 +430,7 @@ void TfrmHyperlinkSidebar::dragEnterEvent(QDragEnterEvent* aEvent)
 
 void TfrmHyperlinkSidebar::dragMoveEvent(QDragMoveEvent* aEvent)
 {
-    if (FTopic) {
+    if (Topic()) {
         aEvent->setDropAction(Qt::CopyAction);
         aEvent->accept();
     }

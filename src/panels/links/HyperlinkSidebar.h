@@ -11,7 +11,7 @@
 // forced (the main window forces a read when it shows the panel). Deleting a
 // topic's last link hides the panel; Esc hides it too.
 
-#include "panels/base/BaseSidebarForm.h"
+#include "panels/links/mtTopicListSidebarU.h"
 
 #include <QAbstractTableModel>
 
@@ -41,23 +41,15 @@ private:
     TmmTopic* FTopic = nullptr;
 };
 
-class TfrmHyperlinkSidebar : public TfrmBaseSidebar, public TmtSidebarInstance<TfrmHyperlinkSidebar> {
+class TfrmHyperlinkSidebar : public TfrmTopicListSidebar, public TmtSidebarInstance<TfrmHyperlinkSidebar> {
     Q_OBJECT
     friend class TmtSidebarInstance<TfrmHyperlinkSidebar>;
 
 public:
     ~TfrmHyperlinkSidebar() override;
 
-    TmmTopic* Topic() const { return FTopic; }
-    // When aTopic differs: binds it, enables the form only with a topic and
-    // marks the links as not yet read.
-    void SetTopic(TmmTopic* aTopic);
     // Refills the grid from the bound topic when forced or not yet read.
-    void ReadLinksFromSelectedTopic(bool aForceRead);
-    bool LinksRead() const { return FLinksRead; }
-
-    void OnMindMapViewStateChanged(
-        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
+    void ReadLinksFromSelectedTopic(bool aForceRead) { ReadList(aForceRead); }
     void SetFocus() override;
     void ScaleControlsForCurrentDpi() override;
     void UIThemeSwitched() override;
@@ -87,7 +79,7 @@ public:
 
 protected:
     TfrmHyperlinkSidebar();
-    void keyPressEvent(QKeyEvent* aEvent) override;
+    void ShowListOf(TmmTopic* aTopic) override;
     void dragEnterEvent(QDragEnterEvent* aEvent) override;
     void dragMoveEvent(QDragMoveEvent* aEvent) override;
     void dropEvent(QDropEvent* aEvent) override;
@@ -95,7 +87,6 @@ protected:
 private:
     void CellClicked(const QModelIndex& aIndex);
     void UpdateActions();
-    void HidePanel();
     // After a change of the default flag: the indicator and the grid.
     void ApplyDefaultChange(TmmHyperLink* aLink, bool aNewDefault, bool aLostDefault);
 
@@ -103,8 +94,6 @@ private:
     TmtHyperlinkModel* FModel;
     QMenu* FPopup;
     QToolButton* FAddButton;
-    TmmTopic* FTopic = nullptr;
-    bool FLinksRead = false;
 };
 
 // The hyperlinks sidebar's widget for its panel.
