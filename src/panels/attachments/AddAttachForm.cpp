@@ -213,24 +213,8 @@ void TfrmAddAttach::ChooseExistingFile()
 
 void TfrmAddAttach::FillHistoryMenu()
 {
-    pmHistory->clear();
-    const QStringList items = TmtLinkPanelHooks::Get().Items(TmtLinkPanelHooks::hAttachments);
-    QAction* clear = pmHistory->addAction(
-        GetLangStr(items.isEmpty() ? QStringLiteral("s_NoHistory") : QStringLiteral("s_ClearHistFiles")));
-    clear->setObjectName(QStringLiteral("miClear"));
-    clear->setEnabled(!items.isEmpty());
-    connect(clear, &QAction::triggered, this, [] {
-        if (mtHelper->MsgBoxConfirm(GetLangStr(QStringLiteral("s_CmfClearHistFiles")))
-            && TmtLinkPanelHooks::Get().ClearHistory)
-            TmtLinkPanelHooks::Get().ClearHistory(TmtLinkPanelHooks::hAttachments);
-    });
-    if (!items.isEmpty())
-        pmHistory->addSeparator();
-    for (const QString& entry : items.mid(0, 20)) {
-        QAction* a = pmHistory->addAction(
-            QIcon::fromTheme(TmmSystemImages::IconName(TmmSystemImages::IndexOfFile(entry))), entry);
-        connect(a, &QAction::triggered, this, [this, entry] { edtExistingFile->setText(entry); });
-    }
+    ::FillHistoryMenu(pmHistory, TmtLinkPanelHooks::hAttachments,
+        [this](const QString& aEntry) { edtExistingFile->setText(aEntry); });
 }
 
 void TfrmAddAttach::done(int aResult)

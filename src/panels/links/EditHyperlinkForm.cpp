@@ -212,27 +212,10 @@ void TfrmEditHyperlink::ChooseFolder()
 
 void TfrmEditHyperlink::FillHistoryMenu()
 {
-    pmHistory->clear();
-    const QStringList items = TmtLinkPanelHooks::Get().Items(TmtLinkPanelHooks::hHyperlinks);
-    QAction* clear = pmHistory->addAction(
-        GetLangStr(items.isEmpty() ? QStringLiteral("s_NoHistory") : QStringLiteral("s_ClearHistFiles")));
-    clear->setObjectName(QStringLiteral("miClear"));
-    clear->setEnabled(!items.isEmpty());
-    connect(clear, &QAction::triggered, this, [] {
-        if (mtHelper->MsgBoxConfirm(GetLangStr(QStringLiteral("s_CmfClearHistFiles")))
-            && TmtLinkPanelHooks::Get().ClearHistory)
-            TmtLinkPanelHooks::Get().ClearHistory(TmtLinkPanelHooks::hHyperlinks);
+    ::FillHistoryMenu(pmHistory, TmtLinkPanelHooks::hHyperlinks, [this](const QString& aEntry) {
+        edtCaption->setText(LeafOf(aEntry));
+        edtUrl->setPlainText(LinkPathRelativeToMap(aEntry, MapFile()));
     });
-    if (!items.isEmpty())
-        pmHistory->addSeparator();
-    for (const QString& entry : items.mid(0, 20)) {
-        QAction* a = pmHistory->addAction(
-            QIcon::fromTheme(TmmSystemImages::IconName(TmmSystemImages::IndexOfFile(entry))), entry);
-        connect(a, &QAction::triggered, this, [this, entry] {
-            edtCaption->setText(LeafOf(entry));
-            edtUrl->setPlainText(LinkPathRelativeToMap(entry, MapFile()));
-        });
-    }
 }
 
 bool TfrmEditHyperlink::TakeDrop(const QMimeData* aData)

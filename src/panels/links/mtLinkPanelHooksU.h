@@ -32,6 +32,14 @@ struct TmtLinkPanelHooks {
     }
 };
 
+class QMenu;
+
+// Refills a history popup: "Clear History Files" (asks first; "No History
+// Files", disabled, when empty), then up to 20 entries with their icons;
+// choosing an entry runs aPick with it.
+void FillHistoryMenu(
+    QMenu* aMenu, TmtLinkPanelHooks::THistory aKind, std::function<void(const QString&)> aPick);
+
 // Paths a link keeps: aPath relative to the folder of aMapFile (".\sub\a.txt")
 // when the map has a file name and aPath lies in that folder or below it;
 // otherwise aPath unchanged.
