@@ -19,6 +19,7 @@ PACKAGES=(
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth xdotool openbox
+    libreoffice-writer-nogui libreoffice-impress-nogui poppler-utils
     dbus xdg-utils
 )
 

@@ -435,6 +435,23 @@ public:
     bool SaveMindMapWithoutBlankMarginAsPng(
         const QString& aFileName, double& aWidthInch, double& aHeightInch);
 
+    // ---- PowerPoint and Word exchange (mtControllerU_Office.cpp) ----
+    // The active map as a presentation, its picture drawn at zoom 1.5; the
+    // map is not changed. Errors are shown. True when a file was written.
+    bool ExportToPPT();
+    // The active map as a numbered Word document. Errors are shown. True when
+    // a file was written.
+    bool OldExportToWordDoc();
+    // Asks for a Word document and splits it into topics around aDestNode:
+    // inside the central or a floating topic; otherwise where the insert-
+    // position dialog says (proposing aDefaultPosition; cancel: false). One
+    // undo removes the topics. aErrMsg: what to tell the user when nothing
+    // was added (no headings, a blank or unreadable document); empty otherwise.
+    bool ImportAndSplitWordDocument(
+        TMindMap* aMindMap, TmmTopic* aDestNode, TInsertPosition aDefaultPosition, QString& aErrMsg);
+    // "Microsoft Word .docx files (*.docx)" for a file dialog.
+    static QString GetWordDocxFileDialogFilter();
+
     // ---- Print, report export, mail, spell check (mtControllerU_Print.cpp) ----
     // Prints or previews the active map's picture (TmtPrintMM) with the busy
     // state on; no printer: "s_ActionsForm_NoPrinters"; a failure:

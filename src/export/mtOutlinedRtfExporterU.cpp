@@ -183,7 +183,9 @@ void TmmOutlinedRtfExporter::BuildOutline(
         const auto* t = static_cast<const TmmTopic*>(order.Items(i));
         const int tabs = t->IsFloating() ? 0 : std::max(0, t->GetLevel() - 2);
         const QTextCharFormat cf = FontFormat(t);
-        c.insertBlock(left, cf);
+        QTextBlockFormat topicBlock = left;
+        topicBlock.setProperty(kOutlineDepthProperty, tabs);
+        c.insertBlock(topicBlock, cf);
         c.insertText(QString(tabs, u'\t'), cf);
         InsertIcons(c, aMindMap, t, cf);
         c.insertText(MmTopicTextOneLine(t, QStringLiteral(" ")), cf);

@@ -10,6 +10,8 @@
 
 #include "export/mtImageExportersU.h"
 
+#include <QTextFormat>
+
 class QTextDocument;
 
 class TmmOutlinedRtfExporter : public TmmExporterBase {
@@ -20,6 +22,9 @@ public:
     QString GetExportFileDesc() const override;
     int GetImageIndex() const override { return 7; }
 
-    // The outline document (the map picture included when aPicture).
+    // The outline document (the map picture included when aPicture). Each
+    // topic's paragraph carries its depth below the main topics (0 for main
+    // and floating topics) as the block property kOutlineDepthProperty.
+    static constexpr int kOutlineDepthProperty = QTextFormat::UserProperty + 0x5401;
     static void BuildOutline(TMindMap* aMindMap, bool aWithNotes, bool aPicture, QTextDocument& aDoc);
 };

@@ -408,7 +408,24 @@ void TfrmActions::AddFileLists()
     Add(L::New, QStringLiteral("actSplitAndImportWordDocOutline"),
         QStringLiteral("&Split and Import Word Outline"))
         .En(HasMap)
-        .Wait(QStringLiteral("the Word outline import"));
+        .Ex([] {
+            // Into the last selected topic's place (above it by default), or
+            // into the central topic; one update bracket for the whole import.
+            TMindMap* map = App().ActiveMindMap();
+            if (!map)
+                return;
+            TmmTopic* target = map->LastSelectedTopic();
+            const TInsertPosition pos = target ? ipAboveAsSibling : ipInsideAsChild;
+            if (!target)
+                target = map->GetRootTopic();
+            QString error;
+            {
+                TmtUpdateScope scope(map);
+                App().ImportAndSplitWordDocument(map, target, pos, error);
+            }
+            if (!error.isEmpty())
+                mtHelper->MsgBoxErr(error);
+        });
     Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
         .Wait(QStringLiteral("the tag selector"));

@@ -87,7 +87,7 @@ void TfrmActions::AddToolHelpLists()
     // Exporter list: only the PowerPoint item is visible.
     Add(L::Exporter, QStringLiteral("actExportPPT"), QStringLiteral("PowerPoint Presentation (*.ppt)"))
         .En(A::HasCntr)
-        .Wait(QStringLiteral("the PowerPoint export"));
+        .Ex([] { App().ExportToPPT(); });
     struct TReport {
         const char* Name;
         const char* Key;
@@ -112,7 +112,7 @@ void TfrmActions::AddToolHelpLists()
         if (key)
             spec.CaptionKey = QString::fromLatin1(key);
         if (type == etUndefined)
-            spec.Wait(QStringLiteral("the Word export"));
+            spec.Ex([] { App().OldExportToWordDoc(); });
         else
             spec.Ex([type] { App().ExportActiveMindMapWithFastReport(type); });
     }

@@ -371,7 +371,7 @@ bool TmmXmlReader::ReadContent()
     FPos = stop;
     FText = text;
     FTextIsCData = false;
-    return !blank;
+    return !blank || FKeepBlankText;
 }
 
 void TmmXmlReader::ReadStartTag()

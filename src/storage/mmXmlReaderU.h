@@ -108,8 +108,10 @@ public:
     // XML characters). The reader keeps its own reference to the bytes.
     explicit TmmXmlReader(const QByteArray& aXml);
 
-    // The next element, end tag, CDATA section or non-blank text.
+    // The next element, end tag, CDATA section or non-blank text (blank text
+    // too after SetKeepBlankText(true): documents whose blanks are content).
     TToken Next();
+    void SetKeepBlankText(bool aValue) { FKeepBlankText = aValue; }
     TToken Token() const { return FToken; }
 
     // Current element (start or end tag).
@@ -193,4 +195,5 @@ private:
     bool FRootSeen = false;
     bool FRootClosed = false;
     bool FLegacyEtx = false;
+    bool FKeepBlankText = false;
 };

@@ -19,7 +19,7 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmExtraLinkCommandsU.h"
-#include "model/mmStyleManagerU.h"
+#include "model/mmTopicCommandsU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QGuiApplication>
@@ -48,17 +48,12 @@ QString Tree(const TmmTopic* aTopic, bool aShape)
     return s;
 }
 
+// A main topic on the right, appended through the model's own command.
 TmmTopic* AddMainTopic(TMindMap& aMap, const QString& aText)
 {
-    TmmTopic* root = aMap.GetRootTopic();
-    auto* t = new TmmTopic(&aMap);
-    t->SetLevel(root->GetLevel() + 1);
-    t->SetShapeText(aText);
-    aMap.GetStyleMgr()->InitPropertiesForNewTopic(&aMap, t, root->GetTopicTypeOfNextLevel(), false, false);
-    t->CalcSize(true, true);
-    t->SetSide(msRight);
-    root->InsertSubTopicBefore(t, nullptr);
-    return t;
+    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aMap.GetRootTopic(), nullptr, msRight, aText);
+    TmmTopic* t = cmd->GetNewTopic();
+    return aMap.ExecuteCommand(std::move(cmd)) ? t : nullptr;
 }
 
 int Make(const QString& aFile)
@@ -70,8 +65,10 @@ int Make(const QString& aFile)
         TmtUpdateScope scope(&map);
         map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
         alpha = AddMainTopic(map, QStringLiteral("Alpha"));
-        alpha->SetBgColor(0xFF00FFFFu);
         beta = AddMainTopic(map, QStringLiteral("Beta"));
+        if (!alpha || !beta)
+            return 2;
+        alpha->SetBgColor(0xFF00FFFFu);
     }
     // The line joins the topics where the layout put them.
     map.ReArrangeTopLevelTopicsFully();

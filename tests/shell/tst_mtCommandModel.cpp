@@ -25,6 +25,7 @@
 #include "model/mmTopicImageU.h"
 #include "model/mtFont.h"
 #include "shell/chrome/mtMainMenusU.h"
+#include "shell/globals/GlobalDM.h"
 #include "shell/mtLanguageU.h"
 #include "shell/mtShellDialogsU.h"
 #include "view/base/mtViewHooksU.h"
@@ -39,6 +40,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -219,11 +221,11 @@ const TRow kRows[] = {
     { "actNavToggleExpandingBaseOnSelected", false, true, false },
     { "actNavFocusMap", true, true, true },
     // Exporter.
-    { "actExportPPT", false, false, false },
+    { "actExportPPT", true, true, true },
     { "actExportXls", true, true, true },
     { "actExportOdt", true, true, true },
     { "actExportOds", true, true, true },
-    { "actExportDoc", false, false, false },
+    { "actExportDoc", true, true, true },
     { "actExportHtml", true, true, true },
     { "actExportPDF", true, true, true },
     { "actExportTxt", true, true, true },
@@ -249,7 +251,7 @@ const TRow kRows[] = {
     { "actMoveUpSelected", false, true, false },
     { "actMoveDownSelected", false, true, false },
     { "actInsertDateTime", false, true, false },
-    { "actSplitAndImportWordDocOutline", false, false, false },
+    { "actSplitAndImportWordDocOutline", true, true, true },
     { "actTags", false, false, false },
     // Window: frame types and branch lines on the topics of the map view.
     { "actShapeNoFrame", false, true, false },
@@ -315,7 +317,12 @@ class TestCommandModel : public QObject {
     std::unique_ptr<TShellHost> FShared;
     TShellHost& Shared()
     {
-        if (FShared && !FShared->Main->isVisible() && FShared->Main->GetTabCount() == 0)
+        // A test with a shell of its own unregisters its services when it
+        // ends: the shared shell is then no longer the program's, and a new
+        // one takes its place.
+        if (FShared
+            && ((!FShared->Main->isVisible() && FShared->Main->GetTabCount() == 0)
+                || App().Services().Actions != static_cast<IAppActions*>(FShared->Actions)))
             FShared.reset();
         if (!FShared)
             FShared = std::make_unique<TShellHost>();
@@ -890,11 +897,31 @@ private Q_SLOTS:
         langs->close();
     }
 
+    // The tray hot key, as the global data module reports it: away, then back.
+    void trayHotKeyHidesAndRestoresTheWindow()
+    {
+        TShellHost h;
+        QVERIFY(h.Main->isVisible() && !h.Main->isMinimized());
+        Q_EMIT h.Shell.GlobalData()->TrayIconHotKeyPressed();
+        TShellHost::Idle();
+        // To the tray where there is one, else minimized.
+        QVERIFY(!h.Main->isVisible() || h.Main->isMinimized());
+        Q_EMIT h.Shell.GlobalData()->TrayIconHotKeyPressed();
+        TShellHost::Idle();
+        QVERIFY(h.Main->isVisible() && !h.Main->isMinimized());
+    }
+
     // The formatting toolbar with the three palettes, one of them open.
     void palettesOnTheFormattingToolbar()
     {
         TShellHost& h = Shared();
+        // A common screen's width: the formatting toolbar's row shows all of it.
+        const QSize size = h.Main->size();
+        const auto restore = qScopeGuard([&h, size] { h.Main->resize(size); });
+        h.Main->resize(1440, 800);
         Open(h, 1);
+        if (QTest::currentTestFailed())
+            return;
         QToolButton* font = h.Main->Menus()->PaletteButton(QStringLiteral("tiFontColorPalete"));
         QVERIFY(font && font->isVisible());
         QCOMPARE(font->defaultAction(), h.Act("actFormatFontColor"));

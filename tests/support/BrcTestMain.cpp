@@ -1,10 +1,13 @@
 // Entry point of every test executable: runs the one registered test class
-// named by the first argument.
+// named by the first argument, then checks that no widget outlives the
+// application object.
 
 #include "BrcTest.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -68,7 +71,25 @@ int main(int argc, char** argv)
     BrcTest::InitApp();
     std::unique_ptr<QObject> tc(reg.Factory());
     QTest::setMainSourcePath(reg.SourceFile, QT_TESTCASE_BUILDDIR);
-    const int rc = QTest::qExec(tc.get(), n, args.data());
+    int rc = QTest::qExec(tc.get(), n, args.data());
     tc.reset();
+
+    // Nothing with a widget may outlive the application object: a widget still
+    // there when it goes is destroyed later by a static, or never, after the
+    // objects it needs (a crash at exit in some runs of a release build). Such
+    // widgets fail the test here, every run.
+    std::vector<QPointer<QWidget>> widgets;
+    if (reg.Kind == BrcTest::TAppKind::Widgets) {
+        for (QWidget* w : QApplication::allWidgets())
+            widgets.emplace_back(w);
+    }
+    app.reset();
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w || w->parentWidget())
+            continue; // gone, or goes with its window
+        std::fprintf(stderr, "FAIL: a window outlived the application object: %s \"%s\"\n",
+            w->metaObject()->className(), qPrintable(w->objectName()));
+        rc = rc ? rc : 1;
+    }
     return rc;
 }

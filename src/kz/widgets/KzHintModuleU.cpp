@@ -65,13 +65,22 @@ TKzHintModule& TKzHintModule::GetInst()
     auto& slot = Slot();
     if (!slot) {
         slot.reset(new TKzHintModule());
+        // The balloons are widgets: they must go while the application object
+        // still exists. The post routines run first thing when it is
+        // destroyed, also when no event loop ever quit (tests, early exits).
+        qAddPostRoutine(FreeInst);
         if (auto* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] { FreeInst(); });
     }
     return *slot;
 }
 
-void TKzHintModule::FreeInst() { Slot().reset(); }
+void TKzHintModule::FreeInst()
+{
+    // Unregistered first: a module made again later registers again.
+    qRemovePostRoutine(FreeInst);
+    Slot().reset();
+}
 
 TKzHintModule::~TKzHintModule()
 {

@@ -30,6 +30,8 @@ private:
     QTimer* FHideTimer;
 };
 
+// One module per application object: it is freed when the application object
+// is destroyed (or quits), whichever comes first, and made again on next use.
 class TKzHintModule {
 public:
     static TKzHintModule& GetInst();

@@ -305,6 +305,9 @@ void TmtMainMenus::BuildToolbars()
         if (QAction* a = TableAction(QString::fromLatin1(n)))
             FTbStandard->addAction(a);
 
+    // Each toolbar starts a row of its own: sharing one, the formatting
+    // toolbar's colour palettes would be pushed into the overflow menu.
+    FWindow->addToolBarBreak(Qt::TopToolBarArea);
     FTbFormatting = makeBar(QStringLiteral("Formatting Toolbar"), QStringLiteral("ToolbarFormatting"));
     if (QAction* a = TableAction(QStringLiteral("actViewZoomIn"))) {
         FTbFormatting->addAction(a);
@@ -373,6 +376,7 @@ void TmtMainMenus::BuildToolbars()
     AddPaletteButton(TmtPalette::Fill, QStringLiteral("tiFillColorPalete"),
         QStringLiteral("miFillColorTransparent"), QStringLiteral("miFillColorMore"));
 
+    FWindow->addToolBarBreak(Qt::TopToolBarArea);
     FTbTools = makeBar(QStringLiteral("Tools Toolbar"), QStringLiteral("ToolbarTools"));
     const auto addTools = [this](const QStringList& aNames) {
         for (const QString& n : aNames)

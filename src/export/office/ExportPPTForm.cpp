@@ -1,0 +1,234 @@
+#include "export/office/ExportPPTForm.h"
+
+#include "common/MyUtilsGeo.h"
+#include "common/MyUtilsLang.h"
+#include "export/mtBaseExporterU.h"
+#include "export/mtNewExportMgrU.h"
+#include "export/office/KzMsOfficeUtilsU.h"
+#include "model/AppSettingU.h"
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicListU.h"
+#include "painter/mmPainterU.h"
+#include "platform/mtScreenDpi.h"
+#include "storage/mmXmlStorerU.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+constexpr double W = TmtPptxWriter::SlideWidth;
+constexpr double H = TmtPptxWriter::SlideHeight;
+constexpr double kMargin = 20; // points around the content of a slide
+constexpr double kGap = 10; // between a title and what follows it
+
+// Text heights in points for one font size; fonts are measured at four
+// pixels per point, so that the result does not depend on the screen.
+class TTextMeasure {
+public:
+    explicit TTextMeasure(double aSize)
+    {
+        FFont.setFamily(QString::fromLatin1(TmtPptxStyle::FontFamily));
+        FFont.setPixelSize(int(std::lround(aSize * kScale)));
+        // PowerPoint's single spacing is about 1.2 times the size.
+        FLine = std::max(QFontMetricsF(FFont).lineSpacing() / kScale, aSize * 1.2);
+    }
+    double LineHeight() const { return FLine; }
+    // The height of aText wrapped at aWidth points.
+    double Height(const QString& aText, double aWidth) const
+    {
+        QTextLayout layout(aText, FFont);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, aWidth) * kScale);
+            ++lines;
+        }
+        layout.endLayout();
+        return std::max(1, lines) * FLine;
+    }
+
+private:
+    static constexpr double kScale = 4;
+    QFont FFont;
+    double FLine = 0;
+};
+
+// A title at the top left whose box fits its text.
+QRectF TitleRect(const TTextMeasure& aTitle, const QString& aText)
+{
+    const double w = W - 2 * kMargin;
+    const double h = aTitle.Height(aText, w - 2 * TmtPptxStyle::InsetX) + 2 * TmtPptxStyle::InsetY;
+    return QRectF(kMargin, kMargin, w, h);
+}
+
+// aImage fitted into aBox keeping its proportions, centred across, at the box's top.
+QRectF FitPicture(const QImage& aImage, const QRectF& aBox)
+{
+    if (aImage.isNull() || aBox.width() <= 0 || aBox.height() <= 0)
+        return {};
+    const double scale = std::min(aBox.width() / aImage.width(), aBox.height() / aImage.height());
+    const double w = aImage.width() * scale, h = aImage.height() * scale;
+    return QRectF(aBox.left() + (aBox.width() - w) / 2, aBox.top(), w, h);
+}
+
+} // namespace
+
+TfrmExportPPT& TfrmExportPPT::Instance()
+{
+    static TfrmExportPPT instance;
+    return instance;
+}
+
+QImage TfrmExportPPT::TopOfTreePicture(TMindMap* aMindMap, float aZoom)
+{
+    if (!aMindMap || !aMindMap->GetRootTopic() || aZoom <= 0)
+        return {};
+    // The map stays as it is: a copy is folded below the main topics and drawn.
+    TMindMap copy(true, false);
+    TmmXmlStorer storer;
+    storer.SetShowAlerts(false);
+    storer.CloneMindMap(aMindMap, &copy);
+    TmmTopic* root = copy.GetRootTopic();
+    if (!root)
+        return {};
+    root->ExpandChild(1);
+    copy.ReArrangeTopLevelTopicsFully();
+    TFloatRect r = root->GetRectF();
+    for (TmmTopic* t = root->GetFirstChild(); t; t = t->GetNextSibling()) {
+        if (!TMindMap::PassesVisibleOptions(t, voInFilter))
+            continue;
+        const TFloatRect b = t->GetRectF();
+        r.Left = std::min(r.Left, b.Left);
+        r.Top = std::min(r.Top, b.Top);
+        r.Right = std::max(r.Right, b.Right);
+        r.Bottom = std::max(r.Bottom, b.Bottom);
+    }
+    const double dpiX = TmtHelperGeo::PixPerInchX(), dpiY = TmtScreenDpi::PixPerInchY();
+    const int margin = int(std::trunc(GetAppSetting().TopicFoldingRectSize * dpiX));
+    QRect rect(QPoint(int(std::trunc(r.Left * dpiX * aZoom)), int(std::trunc(r.Top * dpiY * aZoom))),
+        QPoint(int(std::trunc(r.Right * dpiX * aZoom)), int(std::trunc(r.Bottom * dpiY * aZoom))));
+    rect.adjust(-margin, -margin, margin, margin);
+    // Within what a picture may be (the central topic and its main topics never need more).
+    if (rect.width() > 16000 || rect.height() > 16000 || rect.isEmpty())
+        return {};
+    QImage image(rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.translate(-rect.left(), -rect.top());
+    TMMPainter painter;
+    painter.DrawMapOnDevice(canvas, &copy, aZoom, rect, false);
+    canvas.end();
+    return image;
+}
+
+QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
+{
+    QList<TmtPptxSlide> slides;
+    TmmTopic* root = aMindMap ? aMindMap->GetRootTopic() : nullptr;
+    if (!root)
+        return slides;
+    const TTextMeasure title(TmtPptxStyle::TitleSize);
+    const TTextMeasure body(TmtPptxStyle::BodySize);
+
+    TmtPptxSlide first;
+    first.HasTitle = true;
+    first.Title = MmTopicTextOneLine(root, QStringLiteral(" "));
+    first.TitleRect = TitleRect(title, first.Title);
+    first.Picture = TopOfTreePicture(aMindMap, aZoom);
+    first.PictureRect = FitPicture(first.Picture,
+        QRectF(kMargin, first.TitleRect.bottom() + kGap, W - 2 * kMargin,
+            H - 2 * kMargin - first.TitleRect.height()));
+    if (first.PictureRect.isEmpty())
+        first.Picture = QImage();
+    slides.append(std::move(first));
+
+    // The body being filled: its slide, and the height its paragraphs use.
+    qsizetype current = -1;
+    double used = 0;
+    const std::unique_ptr<TmmTopicList> topics
+        = aMindMap->GetTopicList(voInFilter, true, true, true, false, true, false);
+    for (qsizetype i = 0; i < topics->Count(); ++i) {
+        const TmmTopic* t = topics->Items(i);
+        const int level = t->GetLevel();
+        if (level <= 1)
+            continue;
+        const QString text = MmTopicTextOneLine(t, QStringLiteral(" "));
+        if (level == 2) {
+            TmtPptxSlide s;
+            s.HasTitle = true;
+            s.Title = text;
+            s.TitleRect = TitleRect(title, text);
+            s.HasBody = true;
+            const double top = s.TitleRect.bottom() + kGap;
+            s.BodyRect = QRectF(kMargin, top, W - 2 * kMargin, H - kMargin - top);
+            s.Notes = t->GetExtraNotesText();
+            slides.append(std::move(s));
+            current = slides.size() - 1;
+            used = 2 * TmtPptxStyle::InsetY;
+            continue;
+        }
+        if (current < 0)
+            continue; // below a floating topic's own children there is no slide
+        // Levels 3 to 6 indent 0 to 3 steps, deeper ones 4.
+        const int indent = std::min(level - 3, 4);
+        const double width
+            = W - 2 * kMargin - 2 * TmtPptxStyle::InsetX - TmtPptxStyle::LevelIndent * (indent + 1);
+        const double height = TmtPptxStyle::BodySpaceBefore + body.Height(text, width);
+        if (used + height > slides[current].BodyRect.height() && !slides[current].Body.isEmpty()) {
+            TmtPptxSlide s;
+            s.HasBody = true;
+            s.BodyRect = QRectF(kMargin, kMargin, W - 2 * kMargin, H - 2 * kMargin);
+            slides.append(std::move(s));
+            current = slides.size() - 1;
+            used = 2 * TmtPptxStyle::InsetY;
+        }
+        slides[current].Body.append({ text, indent });
+        used += height;
+    }
+    return slides;
+}
+
+void TfrmExportPPT::WritePresentation(TMindMap* aMindMap, float aZoom, const QString& aFileName)
+{
+    TmtPptxWriter writer;
+    for (TmtPptxSlide& s : BuildSlides(aMindMap, aZoom))
+        writer.AddSlide(std::move(s));
+    if (QFileInfo(aFileName).suffix().compare(QStringLiteral("ppt"), Qt::CaseInsensitive) == 0) {
+        QTemporaryDir work;
+        const QString pptx = work.filePath(QStringLiteral("presentation.pptx"));
+        writer.Write(pptx);
+        TKzMsOfficeUtils::ConvertWithOffice(
+            pptx, aFileName, QStringLiteral("ppt"), QStringLiteral("libreoffice-impress-nogui"));
+        return;
+    }
+    MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
+        writer.Write(aTmp);
+        return true;
+    });
+}
+
+bool TfrmExportPPT::ExportToPPT(TMindMap* aMindMap, float aZoom, const TmtBusySwitch& aBusy)
+{
+    const TmtOfficeExportTypes types { QStringLiteral(".pptx"), GetLangStr(QStringLiteral("lngPptxFileDesc")),
+        QStringLiteral(".ppt"), GetLangStr(QStringLiteral("lngPptFileDesc")) };
+    const QString fileName = MmAskOfficeExportFile(aMindMap, types);
+    if (fileName.isEmpty())
+        return false;
+    {
+        TmtBusySwitchScope busy(aBusy);
+        WritePresentation(aMindMap, aZoom, fileName);
+    }
+    ExportUi().ShowFinishExportDlg(fileName, {});
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The PowerPoint export: a title slide with the central topic and a picture
+// of the top of the tree (the central topic and its main topics), then one
+// slide per main topic whose title is the main topic and whose body lists
+// every topic below it, in reading order, as numbered paragraphs indented by
+// depth; a body that is full continues on slides without a title. The main
+// topic's notes become the slide's speaker notes. Topics hidden by the
+// map's filter are left out.
+//
+// The program writes the presentation itself (.pptx); the older PowerPoint
+// format (.ppt) is made from it by LibreOffice when that is installed.
+// Heights are measured with the slides' font (TmtPptxStyle): a continuation
+// slide starts as soon as the next paragraph no longer fits into the body.
+
+#include "export/office/mtOfficeExportFlowU.h"
+#include "export/office/mtPptxWriterU.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class TMindMap;
+
+class TfrmExportPPT {
+public:
+    // The one exporter of the program, made on first use.
+    static TfrmExportPPT& Instance();
+    TfrmExportPPT(const TfrmExportPPT&) = delete;
+    TfrmExportPPT& operator=(const TfrmExportPPT&) = delete;
+
+    // The whole command for aMindMap (see MmAskOfficeExportFile); the map's
+    // picture is drawn at aZoom. True when a file was written. Raises what
+    // the writing raises.
+    bool ExportToPPT(TMindMap* aMindMap, float aZoom, const TmtBusySwitch& aBusy = {});
+
+    // Writes the presentation into aFileName: ".ppt" through LibreOffice,
+    // any other name as PresentationML. Through a temporary file: a failure
+    // leaves no file and an existing one as it was. Raises Exception.
+    static void WritePresentation(TMindMap* aMindMap, float aZoom, const QString& aFileName);
+
+    // The slides of aMindMap, laid out.
+    static QList<TmtPptxSlide> BuildSlides(TMindMap* aMindMap, float aZoom);
+
+    // The central topic and its main topics, their sub-topics folded, drawn
+    // at aZoom: the map itself is not changed (a copy is folded and drawn).
+    // Null for a map without a central topic.
+    static QImage TopOfTreePicture(TMindMap* aMindMap, float aZoom);
+
+private:
+    TfrmExportPPT() = default;
+};

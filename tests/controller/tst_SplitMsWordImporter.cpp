@@ -1,0 +1,347 @@
+// The Word outline split import, through the controller's command with the
+// fakes of the shell: the topic tree a document gives, what each topic's
+// document holds, where the topics go, one undo, and what a bad file does.
+
+#include "../storage/mmDocxTestBuilder.h"
+#include "BrcTest.h"
+#include "controller/SplitMsWordImporterU.h"
+#include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicCommandsU.h"
+#include "mtControllerFakes.h"
+#include "storage/docx/mmDocxReaderU.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(u' '); }
+
+// The children of aTopic as "A(B C) D".
+QString Tree(const TmmTopic* aTopic)
+{
+    QStringList parts;
+    for (TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling()) {
+        QString s = Caption(c);
+        if (c->GetFirstChild())
+            s += u'(' + Tree(c) + u')';
+        parts << s;
+    }
+    return parts.join(u' ');
+}
+
+QString SplitTree(const TSplitInfo& aNode)
+{
+    QStringList parts;
+    for (int i = 0; i < aNode.ChildCount(); ++i) {
+        const TSplitInfo* c = aNode.Child(i);
+        QString s = c->FileName;
+        if (c->ChildCount() > 0)
+            s += u'(' + SplitTree(*c) + u')';
+        parts << s;
+    }
+    return parts.join(u' ');
+}
+
+// "1:A 2:B 10:text" as a document: heading levels, 10 for body text, 0 for an empty paragraph.
+TDocxTestBuilder Outline(const QStringList& aParas)
+{
+    TDocxTestBuilder d;
+    d.Styles = TDocxTestBuilder::HeadingStyles();
+    for (const QString& p : aParas) {
+        const int level = p.section(u':', 0, 0).toInt();
+        const QString text = p.section(u':', 1);
+        d.Body += level >= 1 && level <= 9 ? TDocxTestBuilder::H(level, text) : TDocxTestBuilder::P(text);
+    }
+    return d;
+}
+
+QTextDocument* DocOf(const TmmTopic* aTopic, QTextDocument& aDoc)
+{
+    const QByteArray* bytes = aTopic->GetDocContent();
+    if (!bytes || !TmmDocXml::Read(*bytes, &aDoc).Ok)
+        return nullptr;
+    return &aDoc;
+}
+
+TmmTopic* ChildNamed(const TmmTopic* aParent, const QString& aText)
+{
+    for (TmmTopic* c = aParent->GetFirstChild(); c; c = c->GetNextSibling())
+        if (Caption(c) == aText)
+            return c;
+    return nullptr;
+}
+
+// Answers the insert-position dialog with a set position and records the proposal.
+class TPositionDialogs : public TFakeDialogs {
+public:
+    TInsertPosition Answer = ipNone;
+    TInsertPosition Proposed = ipNone;
+    int Asked = 0;
+    TInsertPosition ShowSelectNodeInsertPositionDlg(TmmTopic*, TInsertPosition aDefault) override
+    {
+        ++Asked;
+        Proposed = aDefault;
+        return Answer;
+    }
+};
+using TShell = TFakeShellOf<TFakeMainForm, TFakeSidebars, TPositionDialogs>;
+
+} // namespace
+
+class TestSplitMsWordImporter : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+
+    QString Save(const TDocxTestBuilder& aDocx, const QString& aName = QStringLiteral("doc.docx"))
+    {
+        const QString path = FDir.filePath(aName);
+        aDocx.Save(path);
+        return path;
+    }
+
+    // Imports aFile through the controller's command at aDest.
+    bool ImportAt(TShell& aShell, TMindMap* aMap, TmmTopic* aDest, const QString& aFile, QString& aError,
+        TInsertPosition aAnswer = ipInsideAsChild)
+    {
+        TmtScriptedUiService ui;
+        ui.FileAnswers << aFile;
+        TmtUiServiceGuard guard(&ui);
+        aShell.Dialogs.Answer = aAnswer;
+        TmtUpdateScope scope(aMap);
+        return TmtApp::Instance().ImportAndSplitWordDocument(aMap, aDest, ipAboveAsSibling, aError);
+    }
+
+private Q_SLOTS:
+    void init() { TmtApp::InstallModelHooks(); }
+
+    void splitTree_data()
+    {
+        QTest::addColumn<QStringList>("paras");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("a deeper heading nests")
+            << QStringList { u"1:A"_qs, u"2:B"_qs, u"1:C"_qs } << QStringLiteral("A(B) C");
+        QTest::newRow("three levels and back")
+            << QStringList { u"1:A"_qs, u"2:B"_qs, u"3:C"_qs, u"1:D"_qs } << QStringLiteral("A(B(C)) D");
+        QTest::newRow("body text stays in its piece") << QStringList { u"1:A"_qs, u"10:a1"_qs, u"10:a2"_qs,
+            u"2:B"_qs, u"10:b1"_qs, u"1:C"_qs } << QStringLiteral("A(B) C");
+        // After a skipped level the heading in between still nests under A.
+        QTest::newRow("a level skipped on the way down")
+            << QStringList { u"1:A"_qs, u"3:C"_qs, u"2:B"_qs } << QStringLiteral("A(C B)");
+        QTest::newRow("text before the first heading is a piece of its own")
+            << QStringList { u"10:Intro text"_qs, u"1:A"_qs, u"1:B"_qs } << QStringLiteral("Intro text A B");
+        QTest::newRow("the outermost level need not be 1")
+            << QStringList { u"2:B"_qs, u"3:C"_qs, u"2:D"_qs } << QStringLiteral("B(C) D");
+        QTest::newRow("blank paragraphs before a heading are skipped")
+            << QStringList { u"10:"_qs, u"10:  "_qs, u"1:A"_qs } << QStringLiteral("A");
+        QTest::newRow("characters a name cannot hold are dropped")
+            << QStringList { u"1:Q&A: results?"_qs } << QStringLiteral("Q&A results");
+        QTest::newRow("a name is cut at 60 characters")
+            << QStringList { u"1:"_qs + QString(58, u'x') + u"y/zw"_qs }
+            << QString(58, u'x') + QStringLiteral("y");
+    }
+    void splitTree()
+    {
+        QFETCH(QStringList, paras);
+        QFETCH(QString, tree);
+        const TmmDocxDocument doc
+            = TmmDocxReader::ReadBytes(Outline(paras).Bytes(), QStringLiteral("t.docx"));
+        QString error;
+        const auto root = TSplitMsWordImporter::BuildSplitTree(doc, error);
+        QVERIFY2(root, qPrintable(error));
+        QCOMPARE(SplitTree(*root), tree);
+    }
+
+    void nothingToSplit_data()
+    {
+        QTest::addColumn<QStringList>("paras");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("body text only")
+            << QStringList { u"10:just text"_qs, u"10:more"_qs }
+            << QStringLiteral("No outline structure (heading 1, heading 2, and so on) was found "
+                              "in the document");
+        QTest::newRow("an empty heading and blank lines")
+            << QStringList { u"10:"_qs, u"1:"_qs, u"10: "_qs } << QStringLiteral("The document is blank!");
+    }
+    void nothingToSplit()
+    {
+        QFETCH(QStringList, paras);
+        QFETCH(QString, error);
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString got;
+        QVERIFY(!ImportAt(shell, map, map->GetRootTopic(), Save(Outline(paras)), got));
+        QCOMPARE(got, error);
+        QVERIFY(!map->GetRootTopic()->GetFirstChild());
+        QVERIFY(map->GetExecutedCommands()->IsEmpty());
+    }
+
+    void topicsGetTheirPieces()
+    {
+        TDocxTestBuilder d = Outline({ u"1:Chapter A"_qs, u"10:Text of A"_qs });
+        d.Body += TDocxTestBuilder::Table({ { QStringLiteral("cell 1"), QStringLiteral("cell 2") } });
+        d.Media = { { QStringLiteral("image1.png"), TDocxTestBuilder::Png(Qt::blue) } };
+        d.Body += TDocxTestBuilder::Picture(1);
+        d.Body += TDocxTestBuilder::H(2, QStringLiteral("Section B"))
+            + TDocxTestBuilder::P(QStringLiteral("Text of B"))
+            + TDocxTestBuilder::H(3, QStringLiteral("Part C"))
+            + TDocxTestBuilder::H(1, QStringLiteral("Chapter D"));
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), Save(d), error), qPrintable(error));
+        QCOMPARE(error, QString());
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Chapter A(Section B(Part C)) Chapter D"));
+        TmmTopic* a = ChildNamed(map->GetRootTopic(), QStringLiteral("Chapter A"));
+        QCOMPARE(a->GetSide(), msRight);
+
+        QTextDocument docA;
+        QVERIFY(DocOf(a, docA));
+        const QString textA = docA.toPlainText();
+        QVERIFY2(textA.startsWith(QStringLiteral("Chapter A\nText of A")), qPrintable(textA));
+        QVERIFY(textA.contains(QStringLiteral("cell 1")));
+        QVERIFY(textA.contains(QStringLiteral("cell 2")));
+        QVERIFY(!textA.contains(QStringLiteral("Section B")));
+        QCOMPARE(docA.begin().blockFormat().headingLevel(), 1);
+        bool picture = false;
+        for (QTextBlock b = docA.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                picture = picture || it.fragment().charFormat().isImageFormat();
+        QVERIFY(picture);
+
+        TmmTopic* b = ChildNamed(a, QStringLiteral("Section B"));
+        QTextDocument docB;
+        QVERIFY(DocOf(b, docB));
+        QCOMPARE(docB.toPlainText(), QStringLiteral("Section B\nText of B"));
+    }
+
+    void oneUndoRemovesTheBranch()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        const qsizetype glyphs = map->GetGlyphList()->Count();
+        QString error;
+        QVERIFY(ImportAt(
+            shell, map, map->GetRootTopic(), Save(Outline({ u"1:A"_qs, u"2:B"_qs, u"1:C"_qs })), error));
+        QCOMPARE(map->GetExecutedCommands()->Count(), 1);
+        QVERIFY(map->Undo());
+        QCOMPARE(Tree(map->GetRootTopic()), QString());
+        QCOMPARE(map->GetGlyphList()->Count(), glyphs);
+        QVERIFY(map->Redo());
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("A(B) C"));
+        QVERIFY(map->Undo());
+        QCOMPARE(Tree(map->GetRootTopic()), QString());
+    }
+
+    void insertPositions_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("above") << int(ipAboveAsSibling) << QStringLiteral("P A(B) X(K) N");
+        QTest::newRow("below") << int(ipUnderneathAsSibling) << QStringLiteral("P X(K) A(B) N");
+        QTest::newRow("inside as the first children")
+            << int(ipInsideAsChild) << QStringLiteral("P X(A(B) K) N");
+        QTest::newRow("cancelled") << int(ipNone) << QStringLiteral("P X(K) N");
+    }
+    void insertPositions()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, tree);
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        TmmTopic* x = nullptr;
+        {
+            TmtUpdateScope scope(map);
+            for (const char* name : { "P", "X", "N" })
+                map->ExecuteCommand(
+                    std::make_unique<TmmAddNewTopicCmd>(root, nullptr, msRight, QString::fromLatin1(name)));
+            x = ChildNamed(root, QStringLiteral("X"));
+            map->ExecuteCommand(
+                std::make_unique<TmmAddNewTopicCmd>(x, nullptr, msRight, QStringLiteral("K")));
+        }
+        QString error;
+        ImportAt(shell, map, x, Save(Outline({ u"1:A"_qs, u"2:B"_qs })), error, TInsertPosition(answer));
+        QCOMPARE(shell.Dialogs.Asked, 1);
+        QCOMPARE(shell.Dialogs.Proposed, ipAboveAsSibling);
+        QCOMPARE(Tree(root), tree);
+    }
+
+    void theCentralTopicIsNotAsked()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QVERIFY(ImportAt(shell, map, map->GetRootTopic(), Save(Outline({ u"1:A"_qs })), error));
+        QCOMPARE(shell.Dialogs.Asked, 0);
+    }
+
+    void aLeftBranchStaysLeft()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        TmmTopic* root = map->GetRootTopic();
+        {
+            TmtUpdateScope scope(map);
+            map->ExecuteCommand(
+                std::make_unique<TmmAddNewTopicCmd>(root, nullptr, msLeft, QStringLiteral("L")));
+        }
+        TmmTopic* left = ChildNamed(root, QStringLiteral("L"));
+        QCOMPARE(left->GetSide(), msLeft);
+        QString error;
+        QVERIFY(ImportAt(shell, map, left, Save(Outline({ u"1:A"_qs, u"2:B"_qs })), error, ipInsideAsChild));
+        TmmTopic* a = ChildNamed(left, QStringLiteral("A"));
+        QVERIFY(a);
+        QCOMPARE(a->GetSide(), msLeft);
+        QCOMPARE(a->GetFirstChild()->GetSide(), msLeft);
+        // Drawn on the left of their parent.
+        QVERIFY(a->GetRectF().Right <= left->GetRectF().Left);
+    }
+
+    void aDamagedFileChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not an archive") << QByteArray("PK\x03\x04 broken") << QStringLiteral("bad.docx");
+        TDocxTestBuilder broken = Outline({ u"1:A"_qs });
+        broken.Body += "<w:p><w:r><w:t>no end";
+        QTest::newRow("broken XML") << broken.Bytes() << QStringLiteral("bad.docx");
+    }
+    void aDamagedFileChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = FDir.filePath(QStringLiteral("bad.docx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        const bool modified = map->GetIsDirty();
+        QString error;
+        QVERIFY(!ImportAt(shell, map, map->GetRootTopic(), path, error));
+        QVERIFY2(error.contains(QStringLiteral("is not a Word document (.docx) that can be read")),
+            qPrintable(error));
+        QVERIFY(error.contains(message));
+        QVERIFY(!map->GetRootTopic()->GetFirstChild());
+        QVERIFY(map->GetExecutedCommands()->IsEmpty());
+        QCOMPARE(map->GetIsDirty(), modified);
+    }
+
+    void cancellingTheFileDialogDoesNothing()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QVERIFY(!ImportAt(shell, map, map->GetRootTopic(), QString(), error));
+        QCOMPARE(error, QString());
+    }
+};
+
+BRC_TEST_MAIN(TestSplitMsWordImporter)
+#include "tst_SplitMsWordImporter.moc"

@@ -1,0 +1,286 @@
+// The PowerPoint and Word exports, checked on the written files: the slides
+// a person sees (titles, numbered bodies at their levels, continuation
+// slides, picture, notes), the Word document's numbered paragraphs read
+// back, the export command's flow, and what happens without LibreOffice or
+// when it fails.
+
+#include "BrcTest.h"
+#include "OfficeTestSupport.h"
+#include "common/MyUtilsFiles.h"
+#include "export/office/ExportPPTForm.h"
+#include "export/office/ExportWordForm.h"
+#include "export/office/KzMsOfficeUtilsU.h"
+#include "kz/mtUiServices.h"
+#include "storage/docx/mmDocxReaderU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using TBody = QList<std::pair<QString, int>>;
+
+// PATH for the lifetime of the guard.
+class TPathGuard {
+public:
+    explicit TPathGuard(const QString& aPath)
+        : FOld(qgetenv("PATH"))
+    {
+        qputenv("PATH", aPath.toLocal8Bit());
+    }
+    ~TPathGuard() { qputenv("PATH", FOld); }
+
+private:
+    QByteArray FOld;
+};
+
+} // namespace
+
+class TestmtOfficeExport : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+    // A folder holding a "soffice" that prints aOutput and exits with aCode.
+    QString FakeOffice(const QString& aName, const QByteArray& aOutput, int aCode)
+    {
+        const QString dir = Path(aName);
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("/soffice"));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\necho '" + aOutput + "'\nexit " + QByteArray::number(aCode) + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return dir;
+    }
+
+private Q_SLOTS:
+    void fixtureSlides()
+    {
+        TOfficeFixture fx;
+        const QString file = Path(QStringLiteral("plan.pptx"));
+        TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, file);
+        const QList<TShownSlide> slides = ReadPresentation(file);
+        QCOMPARE(slides.size(), 5);
+        QCOMPARE(slides[0].Title, QStringLiteral("Plan 2025"));
+        QVERIFY(slides[0].HasPicture);
+        QVERIFY(slides[0].Body.isEmpty());
+        QCOMPARE(slides[1].Title, QStringLiteral("Goals"));
+        QCOMPARE(slides[1].Body,
+            (TBody {
+                { u"Grow"_qs, 0 }, { u"Hire"_qs, 0 }, { u"Two engineers"_qs, 1 }, { u"Backend"_qs, 2 } }));
+        QCOMPARE(slides[2].Title, QStringLiteral("Budget"));
+        QCOMPARE(slides[2].Body, (TBody { { u"Travel"_qs, 0 }, { u"Tools"_qs, 0 } }));
+        QCOMPARE(slides[3].Title, QStringLiteral("Risks"));
+        QCOMPARE(slides[3].Body, (TBody { { u"Delays"_qs, 0 } }));
+        QCOMPARE(slides[3].Notes, QStringLiteral("Watch the schedule"));
+        QCOMPARE(slides[4].Title, QStringLiteral("Wrap up"));
+        QVERIFY(slides[4].Body.isEmpty());
+        QVERIFY(!slides[4].HasPicture);
+        // The map is not changed by the picture of its top.
+        QVERIFY(fx.Goals->GetIsExpanded());
+    }
+
+    void aFullBodyContinuesWithoutTitle()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* many = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Many"));
+        for (int i = 1; i <= 40; ++i)
+            ExportTestAddChild(*map, many, QStringLiteral("Item %1").arg(i));
+        ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Next"));
+        const QString file = Path(QStringLiteral("many.pptx"));
+        TfrmExportPPT::WritePresentation(map.get(), 1.5f, file);
+        const QList<TShownSlide> slides = ReadPresentation(file);
+        QVERIFY(slides.size() >= 4);
+        QCOMPARE(slides[1].Title, QStringLiteral("Many"));
+        QVERIFY(!slides[1].Body.isEmpty());
+        QVERIFY(slides[1].Body.size() < 40);
+        QStringList items;
+        int i = 1;
+        for (; i < slides.size() && slides[i].Title != u"Next"; ++i) {
+            QCOMPARE(slides[i].HasTitle, i == 1);
+            QVERIFY(!slides[i].Body.isEmpty());
+            for (const auto& [text, level] : slides[i].Body) {
+                items << text;
+                QCOMPARE(level, 0);
+            }
+        }
+        QStringList expected;
+        for (int n = 1; n <= 40; ++n)
+            expected << QStringLiteral("Item %1").arg(n);
+        QCOMPARE(items, expected);
+        QCOMPARE(i, slides.size() - 1);
+    }
+
+    void deepTopicsAndLongTexts()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* t = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main\r\ntopic"));
+        // Levels 3 to 8: indent levels 0 to 3, then 4 for everything deeper.
+        for (int level = 3; level <= 8; ++level)
+            t = ExportTestAddChild(*map, t, QStringLiteral("L%1 first\r\nsecond").arg(level));
+        const QString file = Path(QStringLiteral("deep.pptx"));
+        TfrmExportPPT::WritePresentation(map.get(), 1.0f, file);
+        const QList<TShownSlide> slides = ReadPresentation(file);
+        QCOMPARE(slides[1].Title, QStringLiteral("Main topic"));
+        QCOMPARE(slides[1].Body,
+            (TBody { { u"L3 first second"_qs, 0 }, { u"L4 first second"_qs, 1 }, { u"L5 first second"_qs, 2 },
+                { u"L6 first second"_qs, 3 }, { u"L7 first second"_qs, 4 }, { u"L8 first second"_qs, 4 } }));
+    }
+
+    void centralTopicOnly()
+    {
+        auto map = ExportTestMap(QStringLiteral("Alone"));
+        const QString file = Path(QStringLiteral("alone.pptx"));
+        TfrmExportPPT::WritePresentation(map.get(), 1.5f, file);
+        const QList<TShownSlide> slides = ReadPresentation(file);
+        QCOMPARE(slides.size(), 1);
+        QCOMPARE(slides[0].Title, QStringLiteral("Alone"));
+    }
+
+    void wordDocumentNumbersEveryTopic()
+    {
+        TOfficeFixture fx;
+        const QString file = Path(QStringLiteral("plan.docx"));
+        TfrmExportWord::WriteWordDocument(fx.Map.get(), false, file);
+        const TmmDocxDocument doc = TmmDocxReader::ReadFile(file);
+        QStringList title;
+        QStringList numbered;
+        for (const TmmDocxBlock& b : doc.Blocks) {
+            if (b.ListId > 0) {
+                QCOMPARE(b.ListStyle, QTextListFormat::ListDecimal);
+                numbered << QStringLiteral("%1:%2").arg(b.ListLevel).arg(b.Text());
+            } else if (!b.IsBlank() && b.Text().trimmed().size() > 0) {
+                title << b.Text();
+                QCOMPARE(b.Format.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            }
+        }
+        QCOMPARE(title, QStringList { u"Plan 2025"_qs });
+        QCOMPARE(numbered,
+            (QStringList { u"0:Goals"_qs, u"1:Grow"_qs, u"1:Hire"_qs, u"2:Two engineers"_qs, u"3:Backend"_qs,
+                u"0:Budget"_qs, u"1:Travel"_qs, u"1:Tools"_qs, u"0:Risks"_qs, u"1:Delays"_qs,
+                u"0:Wrap up"_qs }));
+        // The map's picture comes first.
+        QCOMPARE(doc.Pictures.size(), 1);
+    }
+
+    void proposedFileName()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan: 2024/25"));
+        QCOMPARE(MmOfficeDefaultFileName(map.get()), QStringLiteral("Plan  2024 25"));
+        auto lines = ExportTestMap(QStringLiteral("Plan\r\nQ1"));
+        QCOMPARE(MmOfficeDefaultFileName(lines.get()), QStringLiteral("Plan Q1"));
+    }
+
+    void exportCommandWritesAndFinishes()
+    {
+        TOfficeFixture fx;
+        TmtScriptedUiService ui;
+        ui.FileAnswers << Path(QStringLiteral("command"));
+        TmtUiServiceGuard guard(&ui);
+        TScriptedExportUi exportUi;
+        TExportUiGuard eguard(&exportUi);
+        QStringList busy;
+        QVERIFY(TfrmExportPPT::Instance().ExportToPPT(
+            fx.Map.get(), 1.5f, [&](bool aOn) { busy << (aOn ? u"on"_qs : u"off"_qs); }));
+        // A name without a known extension gets the presentation's.
+        QCOMPARE(exportUi.Finished, QStringList { Path(QStringLiteral("command.pptx")) });
+        QCOMPARE(ReadPresentation(Path(QStringLiteral("command.pptx"))).size(), 5);
+        QCOMPARE(busy, (QStringList { u"on"_qs, u"off"_qs }));
+    }
+
+    void aLockedFileIsLeftAlone()
+    {
+        TOfficeFixture fx;
+        const QString file = Path(QStringLiteral("locked.docx"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("held by another program");
+        }
+        const int lock = TmtHelperFiles::LockFile(file);
+        QVERIFY(lock >= 0);
+        TmtScriptedUiService ui;
+        ui.FileAnswers << file;
+        TmtUiServiceGuard guard(&ui);
+        TScriptedExportUi exportUi;
+        TExportUiGuard eguard(&exportUi);
+        TfrmExportWord form;
+        const bool written = form.ExportToWord(fx.Map.get());
+        TmtHelperFiles::FileClose(lock);
+        QVERIFY(!written);
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(ui.Messages[0].Text,
+            QStringLiteral("Cannot save to file %1 because it is locked by another program").arg(file));
+        QVERIFY(exportUi.Finished.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("held by another program"));
+    }
+
+    void oldFormatsNeedLibreOffice_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("ppt") << "plan.ppt"
+                             << "libreoffice-impress-nogui";
+        QTest::newRow("doc") << "plan.doc"
+                             << "libreoffice-writer-nogui";
+    }
+    void oldFormatsNeedLibreOffice()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, package);
+        TOfficeFixture fx;
+        const QString empty = Path(QStringLiteral("no-office"));
+        QDir().mkpath(empty);
+        TPathGuard path(empty);
+        const QString file = Path(name);
+        try {
+            if (name.endsWith(u".ppt"))
+                TfrmExportPPT::WritePresentation(fx.Map.get(), 1.0f, file);
+            else
+                TfrmExportWord::WriteWordDocument(fx.Map.get(), false, file);
+            QFAIL("wrote an old format without LibreOffice");
+        } catch (const EKzOfficeError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(package), e.what());
+        }
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void aFailedConversionLeavesNoFile()
+    {
+        TOfficeFixture fx;
+        TPathGuard path(
+            FakeOffice(QStringLiteral("failing-office"), "Error: source file could not be loaded", 1));
+        const QString fresh = Path(QStringLiteral("fresh.ppt"));
+        const QString existing = Path(QStringLiteral("existing.doc"));
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the previous export");
+        }
+        try {
+            TfrmExportPPT::WritePresentation(fx.Map.get(), 1.0f, fresh);
+            QFAIL("a failed conversion reported success");
+        } catch (const EKzOfficeError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("could not be loaded")), e.what());
+            QCOMPARE(
+                TKzMsOfficeUtils::GetOleErrorDetails(e, false).endsWith(QStringLiteral("; ErrorCode: 1")),
+                true);
+        }
+        QVERIFY_THROWS_EXCEPTION(
+            EKzOfficeError, TfrmExportWord::WriteWordDocument(fx.Map.get(), false, existing));
+        QVERIFY(!QFile::exists(fresh));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the previous export"));
+        // Nothing half-written stays beside the targets.
+        QCOMPARE(QDir(FDir.path()).entryList({ QStringLiteral(".*.part") }, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+};
+
+BRC_TEST_MAIN(TestmtOfficeExport)
+#include "tst_mtOfficeExport.moc"

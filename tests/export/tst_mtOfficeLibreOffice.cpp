@@ -1,0 +1,155 @@
+// The PowerPoint and Word exports as LibreOffice opens them (skipped, saying
+// so, when LibreOffice is not installed): the files convert to PDF with the
+// expected pages, whose pictures are kept in the build folder to look at
+// ("office_pages/"); Writer reads the numbered paragraphs; the older binary
+// formats are real Office files. LibreOffice starts slowly, so the files are
+// converted together where they can be.
+
+#include "BrcTest.h"
+#include "OfficeTestSupport.h"
+#include "export/office/ExportPPTForm.h"
+#include "export/office/ExportWordForm.h"
+#include "export/office/KzMsOfficeUtilsU.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+class TestmtOfficeLibreOffice : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+    int FManySlides = 0;
+
+    // aFiles converted by LibreOffice with aFilter into the folder "out".
+    void Convert(const QStringList& aFiles, const QString& aFilter)
+    {
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(TKzMsOfficeUtils::FindOffice(),
+            QStringList { QStringLiteral("-env:UserInstallation=")
+                    + QUrl::fromLocalFile(Path(QStringLiteral("profile"))).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), aFilter,
+                QStringLiteral("--outdir"), Path(QStringLiteral("out")) }
+                + aFiles);
+        p.waitForFinished(240000);
+    }
+    QString Out(const QString& aName) const { return Path(QStringLiteral("out/")) + aName; }
+
+    // The pages of aPdf as pictures in the build folder (office_pages/<aName>-N.png); their count.
+    int Pages(const QString& aPdf, const QString& aName)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/office_pages");
+        QDir().mkpath(dir);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            return -1;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), aPdf, dir + u'/' + aName });
+        return int(QDir(dir).entryList({ aName + QStringLiteral("-*.png") }).size());
+    }
+
+    QString PdfText(const QString& aPdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { aPdf, QStringLiteral("-") });
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (TKzMsOfficeUtils::FindOffice().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed: the exports are not opened in LibreOffice");
+        TOfficeFixture fx;
+        TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, Path(QStringLiteral("plan.pptx")));
+        TfrmExportWord::WriteWordDocument(fx.Map.get(), false, Path(QStringLiteral("plandoc.docx")));
+        // A body that fills its slide, some items on two lines.
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* many = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Many"));
+        for (int i = 1; i <= 40; ++i)
+            ExportTestAddChild(*map, many,
+                i % 7 == 0
+                    ? QStringLiteral("Item %1 with a longer text that needs a second line on the slide "
+                                     "because it does not fit on one")
+                          .arg(i)
+                    : QStringLiteral("Item %1").arg(i));
+        TfrmExportPPT::WritePresentation(map.get(), 1.5f, Path(QStringLiteral("many.pptx")));
+        FManySlides = int(ReadPresentation(Path(QStringLiteral("many.pptx"))).size());
+        Convert({ Path(QStringLiteral("plan.pptx")), Path(QStringLiteral("many.pptx")),
+                    Path(QStringLiteral("plandoc.docx")) },
+            QStringLiteral("pdf"));
+    }
+
+    void presentationOpensInImpress()
+    {
+        QVERIFY2(QFile::exists(Out(QStringLiteral("plan.pdf"))),
+            "LibreOffice Impress did not open the presentation");
+        const int pages = Pages(Out(QStringLiteral("plan.pdf")), QStringLiteral("plan-pptx"));
+        if (pages < 0)
+            QSKIP("pdftoppm (poppler-utils) is not installed: the pages are not counted");
+        QCOMPARE(pages, 5);
+        const QString text = PdfText(Out(QStringLiteral("plan.pdf")));
+        for (const char* t : { "Plan 2025", "Goals", "Two engineers", "Backend", "Wrap up" })
+            QVERIFY2(text.contains(QString::fromUtf8(t)), t);
+    }
+
+    // A full body continues on the next slide; no slide runs over (a page per slide).
+    void continuationSlidesFit()
+    {
+        QVERIFY(QFile::exists(Out(QStringLiteral("many.pdf"))));
+        const int pages = Pages(Out(QStringLiteral("many.pdf")), QStringLiteral("many-pptx"));
+        if (pages < 0)
+            QSKIP("pdftoppm (poppler-utils) is not installed: the pages are not counted");
+        QVERIFY(FManySlides >= 4);
+        QCOMPARE(pages, FManySlides);
+    }
+
+    void wordDocumentOpensInWriter()
+    {
+        QVERIFY2(QFile::exists(Out(QStringLiteral("plandoc.pdf"))),
+            "LibreOffice Writer did not open the document");
+        Pages(Out(QStringLiteral("plandoc.pdf")), QStringLiteral("plan-docx"));
+        Convert({ Path(QStringLiteral("plandoc.docx")) }, QStringLiteral("txt:Text"));
+        QFile f(Out(QStringLiteral("plandoc.txt")));
+        QVERIFY2(f.open(QIODevice::ReadOnly), "LibreOffice Writer did not open the document");
+        QStringList lines;
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n'))
+            if (!l.trimmed().isEmpty())
+                lines << l.trimmed();
+        // Writer shows the numbers of the list levels.
+        QCOMPARE(lines,
+            (QStringList { u"Plan 2025"_qs, u"1. Goals"_qs, u"1.1. Grow"_qs, u"1.2. Hire"_qs,
+                u"1.2.1. Two engineers"_qs, u"1.2.1.1. Backend"_qs, u"2. Budget"_qs, u"2.1. Travel"_qs,
+                u"2.2. Tools"_qs, u"3. Risks"_qs, u"3.1. Delays"_qs, u"4. Wrap up"_qs }));
+    }
+
+    void olderFormatsAreOfficeFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ppt") << "plan.ppt";
+        QTest::newRow("doc") << "plan.doc";
+    }
+    void olderFormatsAreOfficeFiles()
+    {
+        QFETCH(QString, name);
+        TOfficeFixture fx;
+        const QString file = Path(name);
+        if (name.endsWith(u".ppt"))
+            TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, file);
+        else
+            TfrmExportWord::WriteWordDocument(fx.Map.get(), false, file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // An OLE2 compound file, the container of the old Office formats.
+        QCOMPARE(f.read(4), QByteArray("\xD0\xCF\x11\xE0", 4));
+    }
+};
+
+BRC_TEST_MAIN(TestmtOfficeLibreOffice)
+#include "tst_mtOfficeLibreOffice.moc"

@@ -1,0 +1,333 @@
+// The Word document reader: outline levels as Word gives them, runs and
+// their formats, tables, pictures, namespaces, hostile files, and the blocks
+// turned into rich text.
+
+#include "BrcTest.h"
+#include "mmDocxTestBuilder.h"
+#include "storage/docx/mmDocxReaderU.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace {
+
+TmmDocxDocument Read(const TDocxTestBuilder& aDocx)
+{
+    return TmmDocxReader::ReadBytes(aDocx.Bytes(), QStringLiteral("test.docx"));
+}
+
+// Each block as "level:text".
+QStringList Outline(const TmmDocxDocument& aDoc)
+{
+    QStringList out;
+    for (const TmmDocxBlock& b : aDoc.Blocks)
+        out << QStringLiteral("%1:%2")
+                   .arg(b.OutlineLevel)
+                   .arg(b.Table ? QStringLiteral("<table>") : b.Text());
+    return out;
+}
+
+QByteArray Run(const QString& aText, const QByteArray& aProps = {})
+{
+    return "<w:r>" + (aProps.isEmpty() ? QByteArray() : "<w:rPr>" + aProps + "</w:rPr>")
+        + "<w:t xml:space=\"preserve\">" + aText.toHtmlEscaped().toUtf8() + "</w:t></w:r>";
+}
+
+} // namespace
+
+class TestmmDocxReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outlineLevels_data()
+    {
+        QTest::addColumn<QByteArray>("styles");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("outline");
+        const QByteArray word = TDocxTestBuilder::HeadingStyles();
+        QTest::newRow("Word's heading styles") << word
+                                               << TDocxTestBuilder::H(1, QStringLiteral("A"))
+                + TDocxTestBuilder::P(QStringLiteral("body")) + TDocxTestBuilder::H(3, QStringLiteral("C"))
+                                               << QStringList { u"1:A"_qs, u"10:body"_qs, u"3:C"_qs };
+        // Word gives its built-in "heading N" styles their level by name.
+        QTest::newRow("style named heading 2 without a level") << QByteArray(
+            "<w:style w:type=\"paragraph\" w:styleId=\"Berschrift2\"><w:name w:val=\"heading 2\"/>"
+            "</w:style>") << TDocxTestBuilder::P(QStringLiteral("B"), QStringLiteral("Berschrift2"))
+                                                               << QStringList { u"2:B"_qs };
+        QTest::newRow("level inherited through basedOn")
+            << word
+                + "<w:style w:type=\"paragraph\" w:styleId=\"MyHead\"><w:name w:val=\"My Head\"/>"
+                  "<w:basedOn w:val=\"Heading2\"/></w:style>"
+            << TDocxTestBuilder::P(QStringLiteral("M"), QStringLiteral("MyHead"))
+            << QStringList { u"2:M"_qs };
+        QTest::newRow("the paragraph's own level wins")
+            << word
+            << QByteArray("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:outlineLvl w:val=\"4\"/></w:pPr>")
+                + Run(QStringLiteral("own")) + "</w:p><w:p><w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr>"
+                + Run(QStringLiteral("body level")) + "</w:p>"
+            << QStringList { u"5:own"_qs, u"10:body level"_qs };
+        QTest::newRow("no styles part")
+            << QByteArray() << TDocxTestBuilder::H(1, QStringLiteral("x")) << QStringList { u"10:x"_qs };
+        QTest::newRow("a style loop ends")
+            << QByteArray("<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/></w:style>"
+                          "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/></w:style>")
+            << TDocxTestBuilder::P(QStringLiteral("loop"), QStringLiteral("A"))
+            << QStringList { u"10:loop"_qs };
+        QTest::newRow("content controls and inserted text are read")
+            << word
+            << QByteArray("<w:sdt><w:sdtPr/><w:sdtContent>")
+                + TDocxTestBuilder::H(1, QStringLiteral("in sdt"))
+                + "</w:sdtContent></w:sdt><w:p><w:ins w:id=\"1\" w:author=\"x\">" + Run(QStringLiteral("new"))
+                + "</w:ins><w:del w:id=\"2\" "
+                  "w:author=\"x\"><w:r><w:delText>old</w:delText></w:r></w:del></w:p>"
+            << QStringList { u"1:in sdt"_qs, u"10:new"_qs };
+    }
+    void outlineLevels()
+    {
+        QFETCH(QByteArray, styles);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, outline);
+        TDocxTestBuilder d;
+        d.Styles = styles;
+        d.Body = body;
+        QCOMPARE(Outline(Read(d)), outline);
+    }
+
+    void otherPrefixesReadTheSame()
+    {
+        // A producer may bind its own prefixes: names are read by their namespaces.
+        TDocxTestBuilder d;
+        d.Root = "<x:document xmlns:x=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+        d.RootEnd = "</x:document>";
+        d.BodyElement = "x:body";
+        d.Body = "<x:p><x:pPr><x:outlineLvl x:val=\"0\"/></x:pPr><x:r><x:rPr><x:b/></x:rPr><x:t>Word</x:t>"
+                 "</x:r></x:p><w:p xmlns:w=\"urn:not-word\"><w:r><w:t>foreign</w:t></w:r></w:p>";
+        const TmmDocxDocument doc = Read(d);
+        QCOMPARE(Outline(doc), QStringList { u"1:Word"_qs });
+        QCOMPARE(doc.Blocks.first().Runs.first().Format.fontWeight(), int(QFont::Bold));
+    }
+
+    void runsAndFormats()
+    {
+        TDocxTestBuilder d;
+        d.Styles = TDocxTestBuilder::HeadingStyles()
+            + "<w:style w:type=\"character\" w:styleId=\"Em\"><w:name "
+              "w:val=\"Emphasis\"/><w:rPr><w:i/></w:rPr>"
+              "</w:style>";
+        d.ExtraRels
+            = "<Relationship Id=\"rIdL\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships/hyperlink\" Target=\"https://example.org/a?b=1&amp;c=2\" "
+              "TargetMode=\"External\"/>";
+        d.Body = "<w:p>" + Run(QStringLiteral("bold "), "<w:b/>")
+            + Run(QStringLiteral("styled"), "<w:rStyle w:val=\"Em\"/>")
+            + "<w:r><w:tab/><w:t>after tab</w:t><w:br/><w:t>next line</w:t></w:r>"
+            + Run(QStringLiteral("hidden"), "<w:vanish/>")
+            + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+              "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+            + Run(QStringLiteral("7")) + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+            + "<w:hyperlink r:id=\"rIdL\">" + Run(QStringLiteral("link")) + "</w:hyperlink>"
+            + "<w:hyperlink w:anchor=\"sec2\">" + Run(QStringLiteral("inside")) + "</w:hyperlink>"
+            + Run(QStringLiteral(" big red"), "<w:sz w:val=\"40\"/><w:color w:val=\"FF0000\"/>") + "</w:p>"
+            + TDocxTestBuilder::H(1, QStringLiteral("Head"));
+        const TmmDocxDocument doc = Read(d);
+        QCOMPARE(doc.Blocks.size(), 2);
+        const TmmDocxBlock& p = doc.Blocks[0];
+        QCOMPARE(p.Text(),
+            QStringLiteral("bold styled\tafter tab") + QChar(QChar::LineSeparator)
+                + QStringLiteral("next line7linkinside big red"));
+        QVERIFY(p.Runs[0].Format.fontWeight() == QFont::Bold);
+        QVERIFY(!p.Runs[0].Format.fontItalic());
+        QVERIFY(p.Runs[1].Format.fontItalic());
+        bool sawLink = false, sawAnchor = false;
+        for (const TmmDocxRun& r : p.Runs) {
+            if (r.Text == u"link") {
+                sawLink = true;
+                QCOMPARE(r.Format.anchorHref(), QStringLiteral("https://example.org/a?b=1&c=2"));
+            }
+            if (r.Text == u"inside") {
+                sawAnchor = true;
+                QCOMPARE(r.Format.anchorHref(), QStringLiteral("#sec2"));
+            }
+            if (r.Text == u" big red") {
+                QCOMPARE(r.Format.fontPointSize(), 20.0);
+                QCOMPARE(r.Format.foreground().color(), QColor(255, 0, 0));
+            }
+        }
+        QVERIFY(sawLink && sawAnchor);
+        // The heading takes its style's look: bold, 16 points.
+        QCOMPARE(doc.Blocks[1].Runs.first().Format.fontPointSize(), 16.0);
+        QCOMPARE(doc.Blocks[1].Format.headingLevel(), 1);
+    }
+
+    void tablesWithMergedCells()
+    {
+        TDocxTestBuilder d;
+        // Row 1: a cell spanning two columns; column 3 starts a vertical merge.
+        // Row 2: two cells, then the merge's continuation.
+        d.Body = "<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid>"
+                 "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr>"
+            + TDocxTestBuilder::P(QStringLiteral("wide"))
+            + "</w:tc><w:tc><w:tcPr><w:vMerge w:val=\"restart\"/></w:tcPr>"
+            + TDocxTestBuilder::P(QStringLiteral("tall")) + "</w:tc></w:tr><w:tr><w:tc>"
+            + TDocxTestBuilder::P(QStringLiteral("a")) + "</w:tc><w:tc>"
+            + TDocxTestBuilder::P(QStringLiteral("b"))
+            + "</w:tc><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc></w:tr>" + "</w:tbl>"
+            + TDocxTestBuilder::P(QStringLiteral("after"));
+        const TmmDocxDocument doc = Read(d);
+        QCOMPARE(doc.Blocks.size(), 2);
+        QVERIFY(doc.Blocks[0].Table);
+        const TmmDocxTable& t = *doc.Blocks[0].Table;
+        QCOMPARE(t.Rows, 2);
+        QCOMPARE(t.Columns, 3);
+        QCOMPARE(t.Cells.size(), 4);
+        QCOMPARE(t.Cells[0].ColumnSpan, 2);
+        QCOMPARE(t.Cells[1].Column, 2);
+        QCOMPARE(t.Cells[1].RowSpan, 2);
+        QCOMPARE(doc.Blocks[0].OutlineLevel, 10);
+
+        QTextDocument text;
+        QTextCursor c(&text);
+        MmDocxInsertBlocks(doc, 0, 1, c);
+        QTextTable* table = nullptr;
+        for (QTextFrame* f : text.rootFrame()->childFrames())
+            table = table ? table : qobject_cast<QTextTable*>(f);
+        QVERIFY(table);
+        QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+        QCOMPARE(table->cellAt(0, 2).rowSpan(), 2);
+        QCOMPARE(table->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("b"));
+        QCOMPARE(text.lastBlock().text(), QStringLiteral("after"));
+    }
+
+    void picturesAndLists()
+    {
+        TDocxTestBuilder d;
+        d.Media = { { QStringLiteral("image1.png"), TDocxTestBuilder::Png(Qt::red) },
+            { QStringLiteral("image2.emf"), QByteArray("not a picture this program shows") } };
+        d.ExtraRels
+            = "<Relationship Id=\"rIdExt\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships/image\" Target=\"http://example.org/tracker.png\" TargetMode=\"External\"/>";
+        d.Numbering
+            = "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+              "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+              "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/></w:num>";
+        const auto item = [](const QString& aText, int aLevel) -> QByteArray {
+            return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + QByteArray::number(aLevel)
+                + "\"/><w:numId w:val=\"3\"/></w:numPr></w:pPr>" + Run(aText) + "</w:p>";
+        };
+        QByteArray linked = TDocxTestBuilder::Picture(1);
+        linked.replace("r:embed=\"rIdImg1\"", "r:embed=\"rIdExt\"");
+        QByteArray emf = TDocxTestBuilder::Picture(2);
+        d.Body = TDocxTestBuilder::Picture(1) + linked + emf + item(QStringLiteral("one"), 0)
+            + item(QStringLiteral("sub"), 1) + item(QStringLiteral("two"), 0);
+        const TmmDocxDocument doc = Read(d);
+        // The embedded PNG is read; the linked one and the EMF are left out.
+        QCOMPARE(doc.Pictures.size(), 1);
+        QCOMPARE(doc.Pictures[0].Size, QSize(8, 6));
+        QVERIFY(!doc.Blocks[0].IsBlank());
+        QVERIFY(doc.Blocks[1].IsBlank());
+        QCOMPARE(doc.Blocks[0].Runs.first().PictureWidth, 100.0); // 952500 EMU
+        QCOMPARE(doc.Blocks[3].ListId, 3);
+        QCOMPARE(doc.Blocks[3].ListStyle, QTextListFormat::ListDecimal);
+        QCOMPARE(doc.Blocks[4].ListLevel, 1);
+        QCOMPARE(doc.Blocks[4].ListStyle, QTextListFormat::ListDisc);
+
+        QTextDocument text;
+        QTextCursor c(&text);
+        MmDocxInsertBlocks(doc, 0, int(doc.Blocks.size()) - 1, c);
+        // Through the stored form and back: the picture, the list and its items survive.
+        QTextDocument back;
+        QVERIFY(TmmDocXml::Read(TmmDocXml::Write(&text), &back).Ok);
+        QTextBlock b = back.begin();
+        bool picture = false;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            picture = picture || it.fragment().charFormat().isImageFormat();
+        QVERIFY(picture);
+        QTextBlock one = back.findBlockByNumber(3);
+        QCOMPARE(one.text(), QStringLiteral("one"));
+        QVERIFY(one.textList());
+        QCOMPARE(one.textList()->format().style(), QTextListFormat::ListDecimal);
+        QTextBlock two = back.findBlockByNumber(5);
+        QCOMPARE(two.text(), QStringLiteral("two"));
+        QCOMPARE(two.textList(), one.textList());
+    }
+
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not a zip") << QByteArray("plain text, no archive") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+        {
+            TDocxTestBuilder d;
+            d.Root = "<!DOCTYPE d [<!ENTITY x \"xxxxxxxx\">]><w:document "
+                     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+            d.Body = "<w:p><w:r><w:t>&x;</w:t></w:r></w:p>";
+            QTest::newRow("document type declaration") << d.Bytes() << QStringLiteral("document type");
+        }
+        {
+            TDocxTestBuilder d;
+            d.Body = "<w:p><w:r><w:t>unclosed</w:r></w:p>";
+            QTest::newRow("broken XML") << d.Bytes() << QString();
+        }
+        {
+            TDocxTestBuilder d;
+            d.Body = QByteArray("<w:sdt><w:sdtContent>").repeated(300) + "<w:p/>";
+            d.Body += QByteArray("</w:sdtContent></w:sdt>").repeated(300);
+            QTest::newRow("nested too deeply") << d.Bytes() << QStringLiteral("too deeply");
+        }
+        {
+            TDocxTestBuilder d;
+            d.Root
+                = "<w:notdocument xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+            d.RootEnd = "</w:notdocument>";
+            QTest::newRow("no document element") << d.Bytes() << QStringLiteral("no document text");
+        }
+    }
+    void hostileFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        try {
+            TmmDocxReader::ReadBytes(bytes, QStringLiteral("bad.docx"));
+            QFAIL("read a hostile file");
+        } catch (const EmmDocxError& e) {
+            const QString msg = QString::fromUtf8(e.what());
+            QVERIFY2(msg.startsWith(QStringLiteral(
+                         "The file \"bad.docx\" is not a Word document (.docx) that can be read")),
+                qPrintable(msg));
+            QVERIFY2(msg.contains(why), qPrintable(msg));
+        }
+    }
+
+    void unreadableFileIsAFileError()
+    {
+        try {
+            TmmDocxReader::ReadFile(QStringLiteral("/proc/self/nonexistent/x.docx"));
+            QFAIL("read a missing file");
+        } catch (const EmmDocxFileError&) {
+        }
+    }
+
+    void longTablesGoOnAsAnotherTable()
+    {
+        TDocxTestBuilder d;
+        QList<QStringList> rows;
+        for (int r = 0; r < TmmDocXml::kMaxTableRows + 5; ++r)
+            rows.append({ QString::number(r) });
+        d.Body = TDocxTestBuilder::Table(rows);
+        const TmmDocxDocument doc = Read(d);
+        QCOMPARE(doc.Blocks.size(), 2);
+        QCOMPARE(doc.Blocks[0].Table->Rows, TmmDocXml::kMaxTableRows);
+        QCOMPARE(doc.Blocks[1].Table->Rows, 5);
+        QCOMPARE(doc.Blocks[1].Table->Cells.first().Blocks.first().Text(),
+            QString::number(TmmDocXml::kMaxTableRows));
+    }
+};
+
+BRC_TEST_MAIN(TestmmDocxReader)
+#include "tst_mmDocxReader.moc"
