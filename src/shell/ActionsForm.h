@@ -142,6 +142,8 @@ struct TmtActionsHost {
     // Shows (or, with aToggle, toggles) the notes sidebar.
     std::function<void(bool aToggle)> ShowNotes;
     std::function<void()> ShowDocProperties;
+    std::function<void()> ShowHyperlinksPanel;
+    std::function<void()> ShowAttachPanel;
     // Makes the formatting toolbar visible and points the user to it.
     std::function<void()> ShowTopicFormatToolbarHint;
     // Brings the window back from the tray (or to the front).

@@ -454,17 +454,28 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)
-        .Wait(QStringLiteral("the add-attachment dialog"));
+        .Ex([this] {
+            TmmTopic* t = App().GetLastSelectedTopic();
+            if (t && App().ShowAddAttachDlg(t) && FHost.ShowAttachPanel)
+                FHost.ShowAttachPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicShowAttachments"), QStringLiteral("Sho&w Attachments"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::Topics() && t && t->HasAttachments();
         })
-        .Wait(QStringLiteral("the attachments sidebar"));
+        .Ex([this] {
+            if (FHost.ShowAttachPanel)
+                FHost.ShowAttachPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicHyperlink"), QStringLiteral("Add &Hyperlink..."),
         { QKeySequence(Qt::CTRL | Qt::Key_H) }, QStringLiteral("Attach a hyperlink to selected topic"))
         .En(A::OneTopic)
-        .Wait(QStringLiteral("the hyperlink dialog"));
+        .Ex([this] {
+            TmmTopic* t = App().GetLastSelectedTopic();
+            if (t && App().ShowAddHyperlinkDlg(t) && FHost.ShowHyperlinksPanel)
+                FHost.ShowHyperlinksPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("Open &Default Hyperlink"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
@@ -476,7 +487,10 @@ void TfrmActions::AddInsertTopicFormatLists()
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::OneTopic() && t && t->HasHyperlinks();
         })
-        .Wait(QStringLiteral("the hyperlinks sidebar"));
+        .Ex([this] {
+            if (FHost.ShowHyperlinksPanel)
+                FHost.ShowHyperlinksPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicTaskInfo"), QStringLiteral("Edit T&ask Info"),
         { QKeySequence(Qt::Key_F9) }, QStringLiteral("Show/edit task info for selected topic"))
         .En(A::MapView)

@@ -12,6 +12,8 @@
 #include "model/TMindMap.h"
 #include "model/mmAppUtilsU.h"
 #include "panels/mtAppSidebarsU.h"
+#include "panels/attachments/AttachSidebar.h"
+#include "panels/links/HyperlinkSidebar.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/SearchMapForm.h"
@@ -559,6 +561,30 @@ void TfrmMain::HideNotesPanel_WhenFloating()
 {
     if (QDockWidget* dock = FDocks->Sidebar(QLatin1String(NotesSidebarId)); dock && dock->isFloating())
         dock->hide();
+}
+
+void TfrmMain::ShowHyperlinksPanel()
+{
+    TMindMap* map = TmtApp::Instance().ActiveMindMap();
+    if (!map || !map->LastSelectedTopic() || !FDocks->Sidebar(QLatin1String(HyperlinksSidebarId)))
+        return;
+    FDocks->ShowSidebar(QLatin1String(HyperlinksSidebarId), false);
+    TfrmHyperlinkSidebar* side = TfrmHyperlinkSidebar::Instance();
+    map->RegisterObserver(side); // binds the selected topic
+    side->ReadLinksFromSelectedTopic(true);
+    side->SetFocus();
+}
+
+void TfrmMain::ShowAttachPanel()
+{
+    TMindMap* map = TmtApp::Instance().ActiveMindMap();
+    if (!map || !map->LastSelectedTopic() || !FDocks->Sidebar(QLatin1String(AttachSidebarId)))
+        return;
+    FDocks->ShowSidebar(QLatin1String(AttachSidebarId), false);
+    TfrmAttachSidebar* side = TfrmAttachSidebar::Instance();
+    map->RegisterObserver(side);
+    side->ShowAttachmentListForSelectedTopic(true);
+    side->SetFocus();
 }
 
 void TfrmMain::ExecSaveLayout()

@@ -47,6 +47,8 @@ inline constexpr const char* ImagesSidebarId = "pnlImages";
 inline constexpr const char* OldIconsSidebarId = "pnlOldIcons";
 inline constexpr const char* InboxSidebarId = "pnlInbox";
 inline constexpr const char* ProjectFolderSidebarId = "pnlProjectFolder";
+inline constexpr const char* HyperlinksSidebarId = "pnlHyperlinks";
+inline constexpr const char* AttachSidebarId = "pnlAttach";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT
@@ -114,8 +116,8 @@ public:
     // The sidebars come with the docked panels of the main window.
     void ShowNotesPanel(bool aShow, bool aFocus) override;
     void HideNotesPanel_WhenFloating() override;
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
+    void ShowHyperlinksPanel() override;
+    void ShowAttachPanel() override;
     // No task or resource sidebar exists in this program.
     void ShowTaskInfoSidebar(bool, bool) override { }
     void ShowResInfoSidebar(bool, bool) override { }

@@ -3,6 +3,9 @@
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
+#include "model/mmHyperlinkU.h"
+#include "panels/attachments/AddAttachForm.h"
+#include "panels/links/EditHyperlinkForm.h"
 #include "shell/files/frmPrintMMOptionsU.h"
 #include "shell/options/OptionsForm.h"
 #include "view/base/BaseDlgForm.h"
@@ -17,12 +20,10 @@ TmtShellDialogs::TmtShellDialogs(QWidget* aParent)
 
 QStringList TmtShellDialogs::Missing()
 {
-    return { QStringLiteral("ShowAddAttachDlg: the add-attachment dialog"),
-        QStringLiteral("ShowMapBgDlg: the map background dialog"),
+    return { QStringLiteral("ShowMapBgDlg: the map background dialog"),
         QStringLiteral("EditTopicImage: the topic picture editor"),
         QStringLiteral("ShowSelectNodeInsertPositionDlg: the insert-position dialog"),
-        QStringLiteral("InputMultiTopicsText: the multiple-topics dialog"),
-        QStringLiteral("EditHyperlink: the hyperlink dialog") };
+        QStringLiteral("InputMultiTopicsText: the multiple-topics dialog") };
 }
 
 bool TmtShellDialogs::ShowHompmapSetting()
@@ -59,9 +60,31 @@ int TmtShellDialogs::ChooseCommandLink(
     return answer < 0 && -answer <= aChoices.size() ? -answer - 1 : -1;
 }
 
-// ---- dialogs that are not part of the program yet: they answer "cancelled" ----
+bool TmtShellDialogs::EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool aAllowDefault)
+{
+    TfrmEditHyperlink dlg(FParent, aTopic);
+    if (!dlg.EditHyperlink(aLink, aAllowDefault))
+        return false;
+    aLink.SetCaption(dlg.GetCaption());
+    aLink.SetUrl(dlg.GetUrl());
+    aLink.SetIsDefault(dlg.GetIsDefault());
+    return true;
+}
 
-bool TmtShellDialogs::ShowAddAttachDlg(const QString&, TmtAddAttachResult&) { return false; }
+bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttachResult& aResult)
+{
+    TfrmAddAttach* dlg = TfrmAddAttach::Get(FParent);
+    dlg->HostFileName = aMapFileName;
+    if (dlg->exec() != 1)
+        return false;
+    aResult.FullPath = dlg->DiskFileName;
+    aResult.FileName = dlg->GetFileName();
+    aResult.EditNow = dlg->EditNow();
+    aResult.IsNewFile = dlg->IsNewFile();
+    return true;
+}
+
+// ---- dialogs that are not part of the program yet: they answer "cancelled" ----
 
 bool TmtShellDialogs::ShowMapBgDlg(TMindMap*, bool, int, TmtMapBgResult&) { return false; }
 
@@ -73,5 +96,3 @@ TInsertPosition TmtShellDialogs::ShowSelectNodeInsertPositionDlg(TmmTopic*, TIns
 }
 
 QString TmtShellDialogs::InputMultiTopicsText() { return QString(); }
-
-bool TmtShellDialogs::EditHyperlink(TmmTopic*, TmmHyperLink&, bool) { return false; }

@@ -13,6 +13,7 @@
 #include "model/mmPartsHooksU.h"
 #include "model/mmTopicCommandsU.h"
 #include "model/mmTopicMapServicesU.h"
+#include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/tasks/mtAppTaskInfoU.h"
@@ -136,6 +137,14 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
     };
+    host.ShowHyperlinksPanel = [this] {
+        if (FMain)
+            FMain->ShowHyperlinksPanel();
+    };
+    host.ShowAttachPanel = [this] {
+        if (FMain)
+            FMain->ShowAttachPanel();
+    };
     host.ShowTopicFormatToolbarHint = [this] {
         if (!FMain || !FMain->Menus())
             return;
@@ -216,6 +225,12 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             KzReportCurrentException(QStringLiteral("TdmGlobal.InboxNoteCaptureHotKey"));
         }
     });
+    for (const auto& [id, caption, widget] :
+        { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", CreateHyperlinkSidebarWidget() },
+            std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() } })
+        if (QDockWidget* dock = FMain->AddSidebar(
+                QLatin1String(id), GetLangStr(QLatin1String(caption)), widget, Qt::RightDockWidgetArea))
+            dock->hide();
 
     WireServices();
 
@@ -296,6 +311,28 @@ void TmtShell::WireServices()
     SetExportUi(FExportUi.get());
     RegisterReportPreviewHost();
 
+    // The link and attachment panels' histories and the finished-file report.
+    TdmGlobal* global = FGlobal.get();
+    TmtLinkPanelHooks& links = TmtLinkPanelHooks::Get();
+    const auto history = [global](TmtLinkPanelHooks::THistory aKind) -> TmtMruList& {
+        return aKind == TmtLinkPanelHooks::hHyperlinks ? global->MruHyperlink() : global->MruAttach();
+    };
+    links.HistoryItems = [history](TmtLinkPanelHooks::THistory aKind) { return history(aKind).Items(); };
+    links.AddHistory = [global](TmtLinkPanelHooks::THistory aKind, const QString& aEntry) {
+        if (aKind == TmtLinkPanelHooks::hHyperlinks)
+            global->AddHperlinkMruItem(aEntry, true);
+        else
+            global->AddAttachMruItem(aEntry, true);
+    };
+    links.ClearHistory = [global, history](TmtLinkPanelHooks::THistory aKind) {
+        history(aKind).Clear();
+        if (aKind == TmtLinkPanelHooks::hHyperlinks)
+            global->SaveHyperlinkMru();
+        else
+            global->SaveAttachMru();
+    };
+    links.FileWritten = [main](const QString& aFile) { ShowFinishExportDlg(main, aFile, {}); };
+
     // The paste commands follow what the clipboard offers.
     TmtCbMgr::Instance().OpenClipboard();
     TmtCbMgr::Instance().OnClipboardDataChanged = [actions] { actions->RequestUpdate(); };
@@ -312,6 +349,7 @@ void TmtShell::WireServices()
 void TmtShell::UnwireServices()
 {
     TmtViewHooks::Get() = TmtViewHooks {};
+    TmtLinkPanelHooks::Get() = TmtLinkPanelHooks {};
     if (FExportUi) {
         SetExportUi(nullptr);
         FExportUi.reset();
