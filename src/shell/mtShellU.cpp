@@ -438,6 +438,9 @@ void TmtShell::StartupRun()
     if (!FMain)
         return;
     FMain->update();
+    // Keys typed right after start go to the map (not to a docked sidebar).
+    if (TmtApp::Instance().ActiveMindMap())
+        TmtApp::Instance().FocusWorkingMap();
     // The report of a crash in the last run, once; then the version check, a
     // second later, at every start.
     ShowPendingCrashReport(FMain.get());

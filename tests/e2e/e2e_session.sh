@@ -130,7 +130,8 @@ typed Gamma
 key space
 typed Delta
 eval "$(xdotool getwindowgeometry --shell "$WID")"
-xdotool mousemove --sync $((X + 40)) $((Y + 160)) click 3
+# Empty canvas below the map, right of the inbox docked on the left.
+xdotool mousemove --sync $((X + 340)) $((Y + 760)) click 3
 sleep 0.8
 "$CHECK" --shot "$WORK/e2e_canvas_menu.png"
 key Escape
