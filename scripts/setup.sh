@@ -18,7 +18,7 @@ PACKAGES=(
     libxcb1-dev
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth xdotool
+    xvfb xauth xdotool openbox
     libreoffice-writer-nogui libreoffice-impress-nogui poppler-utils
     dbus xdg-utils
 )

@@ -3,6 +3,7 @@
 #include "common/MyUtils.h"
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtTopicTextU.h"
+#include "kz/KzWaitCursorU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmSingletonU.h"
@@ -198,7 +199,7 @@ bool TmtCbMgr::CopyToClipboard(const TmtGlyphList* aGlyphList, const TmmPaintBuf
         return false;
     if (!FOpened)
         OpenClipboard();
-    mtctl::TWaitCursorScope wait(true);
+    TKzWaitCursor wait(true);
 
     TRect frame = sources.GetFrameRect(TmtHelperGeo::PixPerInchX(), TmtScreenDpi::PixPerInchY());
     if (aDrawnZoomRate != 1)

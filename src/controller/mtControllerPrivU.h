@@ -29,27 +29,6 @@ private:
     bool FOld;
 };
 
-// The wait cursor for a scope (nothing without a GUI application).
-class TWaitCursorScope {
-public:
-    explicit TWaitCursorScope(bool aOn)
-        : FOn(aOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    {
-        if (FOn)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursorScope()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursorScope(const TWaitCursorScope&) = delete;
-    TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
-
-private:
-    bool FOn;
-};
-
 // The Windows language id of the user's locale; Chinese locales keep their
 // regional ids (2052, 4100, 1028, 3076, 5124).
 int UserLocaleLcid();

@@ -13,6 +13,7 @@
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzWaitCursorU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
@@ -182,7 +183,7 @@ bool TmtApp::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
 
 bool TmtApp::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool aScreenBusy)
 {
-    mtctl::TWaitCursorScope cursor(aScreenBusy);
+    TKzWaitCursor cursor(aScreenBusy);
     if (aFileName.isEmpty())
         return false;
     if (IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);

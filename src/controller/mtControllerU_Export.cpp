@@ -1,3 +1,4 @@
+#include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
@@ -57,22 +58,31 @@ bool TmtApp::ExportActiveMindMapWith(TmmExporterBase& aExporter)
     const float zoom = view ? view->GetZoomRate() : 1.0f;
     if (!aExporter.ConfirmExport(map, zoom))
         return false;
-    // Proposed beside the map's file when it has one.
+    // The same route as the document exports: the export dialogs propose the
+    // central topic's text as the name (beside the map's file when it has
+    // one), ask before overwriting and end in the finish report.
     QString proposed = MakeValidFileName(MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" ")))
         + aExporter.GetExportFileExt();
     if (!map->GetFileName().isEmpty())
         proposed = QFileInfo(map->GetFileName()).absoluteDir().filePath(proposed);
-    const QString fileName = UiService().GetSaveFileName(QString(), proposed, aExporter.GetSaveDlgFilter());
+    QString fileName = ExportUi().AskSaveFileName(proposed, aExporter.GetSaveDlgFilter());
     if (fileName.isEmpty())
         return false;
+    fileName = aExporter.ForceExt(fileName);
+    if (QFileInfo::exists(fileName)
+        && !ExportUi().ConfirmOverwrite(
+            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(fileName).fileName() })))
+        return false;
+    map->NotifyBeforeExport();
     try {
+        mtctl::TBusyScope busy(*this);
         if (!aExporter.ExportToFile(map, zoom, fileName))
             return false;
     } catch (const std::exception& e) {
         mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
         return false;
     }
-    ExportUi().ShowFinishExportDlg(aExporter.ForceExt(fileName), aExporter.Remarks());
+    ExportUi().ShowFinishExportDlg(fileName, aExporter.Remarks());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // spell check of a whole map. Each catches what it calls and shows it, so no
 // exception reaches the event loop.
 
+#include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
@@ -22,22 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-// The program's busy state for the life of the scope.
-struct TBusyScope {
-    explicit TBusyScope(TmtApp& aApp)
-        : FApp(aApp)
-    {
-        FApp.SetBusy(true);
-    }
-    ~TBusyScope() { FApp.SetBusy(false); }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-    TmtApp& FApp;
-};
-
-} // namespace
+using mtctl::TBusyScope;
 
 bool TmtApp::PrintMindMap(
     TmtPrintMode aPrintMode, int aDpi, bool aForceWhiteBg, bool aIgnoreBlankMargin, bool aPreview)

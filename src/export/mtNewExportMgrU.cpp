@@ -1,4 +1,5 @@
 #include "export/mtNewExportMgrU.h"
+#include "kz/KzWaitCursorU.h"
 
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
@@ -40,27 +41,6 @@ public:
 
 THeadlessExportUi gHeadlessUi;
 ImtExportUi* gExportUi = nullptr;
-
-// The busy cursor for the time of one export, restored on every way out.
-class TBusyCursor {
-public:
-    TBusyCursor()
-        : FOn(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (FOn)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TBusyCursor()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool FOn;
-};
 
 template <class T> std::function<std::unique_ptr<TBaseExporter>(TMindMap*)> Maker()
 {
@@ -156,7 +136,7 @@ TExportResult TNewExportMgr::ExportMindMap(TMindMap* aMindMap, bool aShowOptions
         return TExportResult::Cancelled;
 
     {
-        TBusyCursor busy;
+        TKzWaitCursor busy;
         exporter->PerformExport(aTopics, fileName, aIncludeSubtopics, options.get());
     }
     if (!QFileInfo::exists(fileName))

@@ -1,4 +1,5 @@
 #include "kz/KzSysUtils.h"
+#include "kz/KzWaitCursorU.h"
 
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzShellLauncherU.h"
@@ -60,27 +61,6 @@ bool ConfirmRun(const QString& aTarget)
     }
     return confirm && confirm(aTarget);
 }
-
-// The wait cursor for a scope, where a GUI application runs on this thread.
-class TBusyCursor {
-public:
-    explicit TBusyCursor(bool aOn)
-        : FOn(aOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && IsMainThread())
-    {
-        if (FOn)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TBusyCursor()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool FOn;
-};
 
 } // namespace
 
@@ -192,7 +172,7 @@ bool IsVariantAssigned(const QVariant& aValue) { return aValue.isValid() && !aVa
 
 void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass)
 {
-    TBusyCursor busy(aShowHourglass);
+    TKzWaitCursor busy(aShowHourglass);
     const QFileInfo fi(aFileName);
     QDBusMessage msg = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
@@ -252,7 +232,7 @@ int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnErro
 {
     int result = seOk;
     {
-        TBusyCursor busy(aShowBusyCursor);
+        TKzWaitCursor busy(aShowBusyCursor);
         const QUrl url = ShellTargetUrl(aFileOrUrl);
         if (!url.isValid()) {
             result = seFileNotFound;

@@ -54,31 +54,32 @@ bool TmtScriptedUiService::InputQuery(const QString&, const QString& aPrompt, QS
     return true;
 }
 
-QString TmtScriptedUiService::NextFile(const QString& aTitle)
+QString TmtScriptedUiService::NextFile(const QString& aTitle, const QString& aDir)
 {
     FileDialogTitles.append(aTitle);
+    FileDialogDirs.append(aDir);
     return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
 }
 
-QString TmtScriptedUiService::GetOpenFileName(const QString& aTitle, const QString&, const QString&)
+QString TmtScriptedUiService::GetOpenFileName(const QString& aTitle, const QString& aDir, const QString&)
 {
-    return NextFile(aTitle);
+    return NextFile(aTitle, aDir);
 }
 
-QStringList TmtScriptedUiService::GetOpenFileNames(const QString& aTitle, const QString&, const QString&)
+QStringList TmtScriptedUiService::GetOpenFileNames(const QString& aTitle, const QString& aDir, const QString&)
 {
-    const QString f = NextFile(aTitle);
+    const QString f = NextFile(aTitle, aDir);
     return f.isEmpty() ? QStringList() : f.split(QLatin1Char('\n'));
 }
 
-QString TmtScriptedUiService::GetSaveFileName(const QString& aTitle, const QString&, const QString&)
+QString TmtScriptedUiService::GetSaveFileName(const QString& aTitle, const QString& aDir, const QString&)
 {
-    return NextFile(aTitle);
+    return NextFile(aTitle, aDir);
 }
 
-QString TmtScriptedUiService::GetExistingDirectory(const QString& aTitle, const QString&)
+QString TmtScriptedUiService::GetExistingDirectory(const QString& aTitle, const QString& aDir)
 {
-    return NextFile(aTitle);
+    return NextFile(aTitle, aDir);
 }
 
 void TmtScriptedUiService::ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs)

@@ -81,6 +81,7 @@ public:
     QList<TMessage> Messages;
     QList<QString> InputPrompts;
     QList<QString> FileDialogTitles;
+    QList<QString> FileDialogDirs; // the folder or proposed name each file dialog started from
     QList<TToast> Toasts;
 
     int MessageBox(const QString& aText, const QString& aCaption, unsigned aFlags) override;
@@ -92,7 +93,7 @@ public:
     void ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs) override;
 
 private:
-    QString NextFile(const QString& aTitle);
+    QString NextFile(const QString& aTitle, const QString& aDir);
 };
 
 // Registers a service for the lifetime of the guard and restores the previous one.

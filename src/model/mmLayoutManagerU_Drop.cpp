@@ -42,74 +42,72 @@ bool SideRuleAllows(const TmmTopic* aDragging, const TmmTopic* aParent, TmmTopic
 }
 
 TMindMap* MapOf(const TmmTopic* t) { return dynamic_cast<TMindMap*>(t->GetMindMap()); }
+
+// The drop rule of one side (msRight or msLeft): the sibling after which the
+// dragged topic lands when it is dropped at height Y on that side.
+bool DropOnSide(TmmTopic* aDraggingTopic, float Y, TmmTopicSide aSide, float aFrame,
+    TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide)
+{
+    aNewPrevSibling = nullptr;
+    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kLayoutManagerDropUnit, __LINE__);
+    if (aDraggingTopic->IsFloating())
+        return false;
+    const TMindMap* map = MapOf(aDraggingTopic);
+    if (!map)
+        return false;
+    const bool left = aSide == msLeft;
+    const TmmTopic* parent = aDraggingTopic->GetParentTopic();
+    TmmTopic* first = nullptr;
+    if (parent && left)
+        first = parent->GetFirstChildOfSide(msLeft, false);
+    else if (parent && parent->GetFirstChild() && parent->GetFirstChild()->GetSide() == msRight)
+        first = parent->GetFirstChild();
+    // Right children run downwards, left ones upwards: the drop point is past
+    // a sibling when it lies below it on the right, above it on the left.
+    const auto past
+        = [&](const TmmTopic* g) { return left ? g->GetTop() + aFrame > Y : Y > g->GetTop() + aFrame; };
+    aNewSide = aSide;
+    bool result = true;
+    if (!first) {
+        // The first topic of the left side follows the last one of the right side.
+        if (left)
+            aNewPrevSibling = parent ? parent->GetLastChildOfSide(msRight, true) : nullptr;
+        return SideRuleAllows(aDraggingTopic, parent, aNewSide);
+    }
+    if (past(first) && IsEligible(first, aDraggingTopic))
+        aNewPrevSibling = first;
+    for (TmmTopic* g = first->GetNextSibling(); g && g->GetSide() == aSide && past(g);
+         g = g->GetNextSibling())
+        if (IsEligible(g, aDraggingTopic))
+            aNewPrevSibling = g;
+    if (left && !aNewPrevSibling) {
+        // Below the lowest left child: the place before the first left child.
+        if (first->GetIsSelected()) {
+            aNewPrevSibling = aDraggingTopic->GetPrevSibling();
+            result = false;
+        } else if (aDraggingTopic->GetSide() == msLeft) {
+            aNewPrevSibling = first->GetPrevSibling();
+        } else {
+            aNewPrevSibling = first->GetPrevSibling() == aDraggingTopic ? aDraggingTopic->GetPrevSibling()
+                                                                        : first->GetPrevSibling();
+        }
+    } else {
+        result = !AlreadyThere(map, aDraggingTopic, aNewPrevSibling, aNewSide);
+    }
+    return result && SideRuleAllows(aDraggingTopic, parent, aNewSide);
+}
 } // namespace
 
 bool TmmRightMapLayoutMgr::Should_PrevSibling_or_Side_Change(
     TmmTopic* aDraggingTopic, float /*X*/, float Y, TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide) const
 {
-    aNewPrevSibling = nullptr;
-    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kLayoutManagerDropUnit, __LINE__);
-    if (aDraggingTopic->IsFloating())
-        return false;
-    const TMindMap* map = MapOf(aDraggingTopic);
-    if (!map)
-        return false;
-    const float s = SelectionFrameWidth();
-    const TmmTopic* parent = aDraggingTopic->GetParentTopic();
-    TmmTopic* first = parent ? parent->GetFirstChild() : nullptr;
-    if (first && first->GetSide() != msRight)
-        first = nullptr;
-    bool result = true;
-    aNewSide = msRight;
-    if (first) {
-        if (first->GetTop() + s < Y && IsEligible(first, aDraggingTopic))
-            aNewPrevSibling = first;
-        for (TmmTopic* g = first->GetNextSibling(); g && g->GetSide() == msRight && Y > g->GetTop() + s;
-             g = g->GetNextSibling())
-            if (IsEligible(g, aDraggingTopic))
-                aNewPrevSibling = g;
-        result = !AlreadyThere(map, aDraggingTopic, aNewPrevSibling, aNewSide);
-    }
-    return result && SideRuleAllows(aDraggingTopic, parent, aNewSide);
+    return DropOnSide(aDraggingTopic, Y, msRight, SelectionFrameWidth(), aNewPrevSibling, aNewSide);
 }
 
 bool TmmLeftMapLayoutMgr::Should_PrevSibling_or_Side_Change(
     TmmTopic* aDraggingTopic, float /*X*/, float Y, TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide) const
 {
-    aNewPrevSibling = nullptr;
-    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kLayoutManagerDropUnit, __LINE__);
-    if (aDraggingTopic->IsFloating())
-        return false;
-    const TMindMap* map = MapOf(aDraggingTopic);
-    if (!map)
-        return false;
-    const float s = SelectionFrameWidth();
-    const TmmTopic* parent = aDraggingTopic->GetParentTopic();
-    TmmTopic* first = parent ? parent->GetFirstChildOfSide(msLeft, false) : nullptr;
-    aNewSide = msLeft;
-    bool result = true;
-    if (!first) {
-        aNewPrevSibling = parent ? parent->GetLastChildOfSide(msRight, true) : nullptr;
-    } else {
-        if (first->GetTop() + s > Y && IsEligible(first, aDraggingTopic))
-            aNewPrevSibling = first;
-        for (TmmTopic* g = first->GetNextSibling(); g && g->GetSide() == msLeft && g->GetTop() + s > Y;
-             g = g->GetNextSibling())
-            if (IsEligible(g, aDraggingTopic))
-                aNewPrevSibling = g;
-        if (!aNewPrevSibling && first->GetIsSelected()) {
-            aNewPrevSibling = aDraggingTopic->GetPrevSibling();
-            result = false;
-        } else if (!aNewPrevSibling && aDraggingTopic->GetSide() == msLeft) {
-            aNewPrevSibling = first->GetPrevSibling();
-        } else if (!aNewPrevSibling) {
-            aNewPrevSibling = first->GetPrevSibling() == aDraggingTopic ? aDraggingTopic->GetPrevSibling()
-                                                                        : first->GetPrevSibling();
-        } else {
-            result = !AlreadyThere(map, aDraggingTopic, aNewPrevSibling, aNewSide);
-        }
-    }
-    return result && SideRuleAllows(aDraggingTopic, parent, aNewSide);
+    return DropOnSide(aDraggingTopic, Y, msLeft, SelectionFrameWidth(), aNewPrevSibling, aNewSide);
 }
 
 bool TmmFullMapLayoutMgr::Should_PrevSibling_or_Side_Change(

@@ -1,10 +1,12 @@
 #include "panels/mtAppSidebarsU.h"
 
+#include "panels/attachments/AttachSidebar.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
 #include "panels/inbox/InboxDbTypesU.h"
 #include "panels/inbox/InboxSidebarFormU.h"
+#include "panels/links/HyperlinkSidebar.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/project/ProjectFolderSidebarFormU.h"
 
@@ -17,6 +19,10 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
         return TfrmDocPropertiesSidebar::GetInst();
     case skProjectFolder:
         return TfrmProjectFolderSidebar::GetInst();
+    case skHyperlinks:
+        return TfrmHyperlinkSidebar::Instance();
+    case skAttachments:
+        return TfrmAttachSidebar::Instance();
     default:
         return nullptr; // not built yet
     }
@@ -37,6 +43,8 @@ void TmtAppSidebars::ReleaseAll()
     // The inbox's first load may still run: it ends before its database closes.
     TfrmInboxSidebar::WaitForBackgroundLoad();
     FreeInboxDb();
+    TfrmHyperlinkSidebar::ReleaseInstance();
+    TfrmAttachSidebar::ReleaseInstance();
 }
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }

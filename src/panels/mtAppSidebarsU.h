@@ -36,3 +36,6 @@ QWidget* CreateProjectFolderSidebarWidget();
 void ShowInboxNoteCaptureForm();
 // The project folder sidebar follows the active tab's map file.
 void SelectProjectFolderItem(const QString& aFileName);
+// The hyperlinks and attachments sidebars' widgets for their panels.
+QWidget* CreateHyperlinkSidebarWidget();
+QWidget* CreateAttachSidebarWidget();

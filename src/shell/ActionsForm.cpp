@@ -20,8 +20,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
@@ -62,6 +60,9 @@ TfrmActions::TfrmActions(const TmtActionsHost& aHost, QObject* aParent)
     , FHost(aHost)
 {
     setObjectName(QStringLiteral("frmActions"));
+    FPalette[static_cast<int>(TmtPalette::Font)] = clWindowText;
+    FPalette[static_cast<int>(TmtPalette::Line)] = clBlack;
+    FPalette[static_cast<int>(TmtPalette::Fill)] = clWhite;
     FUpdateTimer = new QTimer(this);
     FUpdateTimer->setSingleShot(true);
     FUpdateTimer->setInterval(0);
@@ -70,6 +71,7 @@ TfrmActions::TfrmActions(const TmtActionsHost& aHost, QObject* aParent)
     AddInsertTopicFormatLists();
     AddToolHelpLists();
     AddFileLists();
+    AddWindowList();
     CreateActions();
     UpdateActions();
 }
@@ -156,6 +158,8 @@ void TfrmActions::UpdateAction(int aIndex)
         enabled = static_cast<bool>(s.Execute);
     FEnabled[aIndex] = enabled;
     a->setEnabled(enabled);
+    if (s.Shown)
+        a->setVisible(s.Shown());
     if (s.Checked)
         a->setChecked(enabled && s.Checked());
 }
@@ -167,6 +171,7 @@ void TfrmActions::UpdateActions()
     try {
         for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i)
             UpdateAction(i);
+        Q_EMIT ActionsUpdated();
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmActions.UpdateActions"));
     }
@@ -215,75 +220,37 @@ bool TfrmActions::OneTopicOnView() { return App().IsSingleTopicSelectedOnMindMap
 bool TfrmActions::Relation() { return MapView() && App().IsSingleExtraLinkSelected(); }
 bool TfrmActions::Saving() { return App().GetSavingVbrkFile(); }
 
-// ------------------------------------------------------------------ menu bar
+// ------------------------------------------------------------------ lists and palettes
 
-void TfrmActions::BuildMenuBar(QMenuBar* aMenuBar)
+QStringList TfrmActions::Names(TmtActionList aList) const
 {
-    // The New list's commands belong to several menus.
-    static const QHash<QString, TmtActionList> newListMenus {
-        { QStringLiteral("actDocEditor"), TmtActionList::Topic },
-        { QStringLiteral("actDocProperties"), TmtActionList::Topic },
-        { QStringLiteral("actTags"), TmtActionList::Topic },
-        { QStringLiteral("actMindMapView"), TmtActionList::View },
-        { QStringLiteral("actOutlineView"), TmtActionList::View },
-        { QStringLiteral("actMoveUpSelected"), TmtActionList::Edit },
-        { QStringLiteral("actMoveDownSelected"), TmtActionList::Edit },
-        { QStringLiteral("actInsertDateTime"), TmtActionList::Insert },
-        { QStringLiteral("actAbsPathsRel"), TmtActionList::Tool },
-        { QStringLiteral("actSplitAndImportWordDocOutline"), TmtActionList::File },
-        { QStringLiteral("actBackup"), TmtActionList::File },
-        { QStringLiteral("actLocateBackupArchive"), TmtActionList::File },
-    };
-    const std::pair<TmtActionList, QString> menus[] = {
-        { TmtActionList::File, QStringLiteral("&File") },
-        { TmtActionList::Edit, QStringLiteral("&Edit") },
-        { TmtActionList::View, QStringLiteral("&View") },
-        { TmtActionList::Insert, QStringLiteral("&Insert") },
-        { TmtActionList::Topic, QStringLiteral("&Topic") },
-        { TmtActionList::Format, QStringLiteral("F&ormat") },
-        { TmtActionList::Navigate, QStringLiteral("&Navigate") },
-        { TmtActionList::Tool, QStringLiteral("T&ools") },
-        { TmtActionList::Others, QStringLiteral("&Help") },
-    };
-    QHash<int, QMenu*> byList;
-    for (const auto& [list, caption] : menus) {
-        QMenu* menu = aMenuBar->addMenu(caption);
-        menu->setObjectName(QStringLiteral("menu") + QString(caption).remove(QLatin1Char('&')));
-        connect(menu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
-        byList.insert(static_cast<int>(list), menu);
+    QStringList names;
+    for (const TmtActionSpec& s : FSpecs)
+        if (s.List == aList)
+            names << s.Name;
+    return names;
+}
+
+QString TfrmActions::PaletteActionName(TmtPalette aPalette)
+{
+    switch (aPalette) {
+    case TmtPalette::Font:
+        return QStringLiteral("actFormatFontColor");
+    case TmtPalette::Line:
+        return QStringLiteral("actFormatLineColor");
+    case TmtPalette::Fill:
+        break;
     }
-    QMenu* exportMenu = nullptr;
-    for (int i = 0; i < static_cast<int>(FSpecs.size()); ++i) {
-        const TmtActionSpec& s = FSpecs[i];
-        if (!s.Visible || (FFirstLanguageAction >= 0 && i >= FFirstLanguageAction))
-            continue;
-        TmtActionList list = s.List;
-        if (list == TmtActionList::New) {
-            if (s.Name.startsWith(QLatin1String("actExportTo"))) {
-                if (!exportMenu) {
-                    exportMenu = byList.value(static_cast<int>(TmtActionList::File))
-                                     ->addMenu(QStringLiteral("Expor&t"));
-                    connect(exportMenu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
-                }
-                exportMenu->addAction(FActions[i]);
-                continue;
-            }
-            list = newListMenus.value(s.Name, TmtActionList::Tool);
-        } else if (list == TmtActionList::Exporter) {
-            list = TmtActionList::File;
-        } else if (list == TmtActionList::ImgAlign) {
-            list = TmtActionList::Format;
-        }
-        byList.value(static_cast<int>(list))->addAction(FActions[i]);
-    }
-    const QList<QAction*> languages = LanguageActions();
-    if (!languages.isEmpty()) {
-        QMenu* langMenu
-            = byList.value(static_cast<int>(TmtActionList::Tool))->addMenu(QStringLiteral("&Language"));
-        langMenu->setObjectName(QStringLiteral("submiLangs"));
-        connect(langMenu, &QMenu::aboutToShow, this, &TfrmActions::UpdateActions);
-        langMenu->addActions(languages);
-    }
+    return QStringLiteral("actFormatFillColor");
+}
+
+void TfrmActions::SetPaletteColor(TmtPalette aPalette, TColor aColor)
+{
+    TColor& c = FPalette[static_cast<int>(aPalette)];
+    if (c == aColor)
+        return;
+    c = aColor;
+    Q_EMIT PaletteColorChanged(aPalette);
 }
 
 // ------------------------------------------------------------------ File and New lists
@@ -326,7 +293,10 @@ void TfrmActions::AddFileLists()
     Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."),
         { QKeySequence(Qt::CTRL | Qt::Key_P) })
         .En(HasMap)
-        .Ex([this] { ShowPrintMindMapOptionsDlg(); });
+        .Ex([] {
+            if (IAppDialogs* dialogs = App().Services().Dialogs)
+                dialogs->ShowPrintMMOptionsDlg();
+        });
     Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&EMail...")).En(HasCntr).Ex([] {
         App().EmailActiveMindMap();
     });
@@ -434,7 +404,7 @@ void TfrmActions::AddFileLists()
         .Ex([] { App().MoveDownSelectedTopic(); });
     Add(L::New, QStringLiteral("actInsertDateTime"), QStringLiteral("&Insert &Date Time..."))
         .En(OneTopic)
-        .Wait(QStringLiteral("the date and time dialog (not part of an issue yet)"));
+        .Ex([this] { InsertDateTime(); });
     Add(L::New, QStringLiteral("actSplitAndImportWordDocOutline"),
         QStringLiteral("&Split and Import Word Outline"))
         .En(HasMap)
@@ -458,7 +428,7 @@ void TfrmActions::AddFileLists()
         });
     Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
-        .Wait(QStringLiteral("issue 26 (tag selector of the main window)"));
+        .Wait(QStringLiteral("the tag selector"));
 }
 
 // ------------------------------------------------------------------ file handlers

@@ -1,26 +1,43 @@
 #pragma once
 
 // TfrmActions: the command table. Every user command of the program is one
-// QAction, registered once under its name ("actFileSave") in one of twelve
-// lists; menus, toolbars, popup menus and shortcuts all use that one action.
+// QAction, registered once under its name ("actFileSave") in one of the
+// lists below; menus, toolbars, popup menus and shortcuts all use that one
+// action. The main window's own commands (frame types, branch lines, arrow
+// styles, picture exports, zoom steps, tab switching, the colour palettes)
+// are the Window list of the same table.
 //
 // An action is described by a TmtActionSpec: caption ("&" marks the access
 // key), shortcut(s), hint, visibility, an update rule and an execute handler.
 // The rules of the enabled state:
-//   - an update rule sets the enabled (and checked) state from the active map;
+//   - an update rule sets the enabled (and checked, and for a few actions
+//     visible) state from the active map;
 //   - without an update rule, an action with an execute handler is enabled,
 //     one without is disabled;
-//   - an action whose work another part of the program builds (exports,
-//     sidebars, dialogs...) names that part in WaitsFor and stays disabled.
+//   - an action whose dialog, panel or exporter is not part of the program
+//     yet names it with Wait() and stays disabled.
 // The states are computed in one pass (UpdateActions) that runs when the
 // program is idle after a change (RequestUpdate coalesces requests into one
 // pass), before a menu of the table shows, and for one action before it runs.
+// After each pass the table emits ActionsUpdated, so that controls that are
+// not actions (the zoom, font and size boxes) follow in the same pass.
+//
+// Adding a command: one Add(...) line in the list's Add...Lists function with
+// .En(rule) and .Ex(handler) (ActionsForm_Lists.cpp, ActionsForm_Tools.cpp,
+// ActionsForm_Window.cpp, or the File and New lists in ActionsForm.cpp); the
+// menus and toolbars name it (chrome/mtMainMenusU.cpp), the canvas popup menus
+// in the view. A command that waits: replace its .Wait(...) by .Ex(...). A
+// handler that needs the main window reaches it through the controller's
+// services (TmtApp::Services().MainForm, .Dialogs) or a TmtActionsHost
+// function. Every command has a row in tests/shell/tst_mtCommandModel.cpp with
+// its enabled states, and running it must change something a person sees.
 //
 // The table serves the controller as IAppActions (saving a map that is being
 // closed). GUI thread only.
 
 #include "controller/mtShellIntfU.h"
 #include "export/NewExportInterfaceU.h"
+#include "model/mtColorU.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -28,13 +45,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
-class QMenu;
-class QMenuBar;
 class QTimer;
 class QWidget;
 class TMindMap;
@@ -54,8 +70,12 @@ enum class TmtActionList : int {
     Navigate,
     Exporter,
     ImgAlign,
-    New
+    New,
+    Window
 };
+
+// The three colour palettes of the formatting toolbar.
+enum class TmtPalette : int { Font, Line, Fill };
 
 struct TmtActionSpec {
     QString Name;
@@ -67,7 +87,9 @@ struct TmtActionSpec {
     std::function<bool()> Checked; // empty: not checkable
     std::function<void()> Execute; // empty: none
     bool Visible = true;
-    QString WaitsFor; // not empty: the part of the program that does the work is not built yet
+    std::function<bool()> Shown; // empty: Visible holds; else the update pass shows the action by this rule
+    QString
+        WaitsFor; // not empty: the dialog, panel or exporter that does the work, not part of the program yet
     QString CaptionKey; // not empty: the caption is this language text (looked up again on a language change)
 
     TmtActionSpec& En(std::function<bool()> aRule)
@@ -88,6 +110,11 @@ struct TmtActionSpec {
     TmtActionSpec& Hide()
     {
         Visible = false;
+        return *this;
+    }
+    TmtActionSpec& Show(std::function<bool()> aRule)
+    {
+        Shown = std::move(aRule);
         return *this;
     }
     TmtActionSpec& Wait(const QString& aWhat)
@@ -115,6 +142,12 @@ struct TmtActionsHost {
     // Shows (or, with aToggle, toggles) the notes sidebar.
     std::function<void(bool aToggle)> ShowNotes;
     std::function<void()> ShowDocProperties;
+    std::function<void()> ShowHyperlinksPanel;
+    std::function<void()> ShowAttachPanel;
+    // Makes the formatting toolbar visible and points the user to it.
+    std::function<void()> ShowTopicFormatToolbarHint;
+    // Brings the window back from the tray (or to the front).
+    std::function<void()> RestoreMainForm;
     // Shows (or, with aToggle, toggles) the image library sidebar.
     std::function<void(bool aToggle)> ShowImageLib;
     // Shows the project folder sidebar and focuses it.
@@ -143,10 +176,24 @@ public:
     void RequestUpdate();
     // How many update passes ran (tests see the coalescing).
     int UpdatePassCount() const { return FUpdatePasses; }
-    // Fills aMenuBar with one plain menu per list (the visible actions); the
-    // language actions form the Language submenu of the Tools menu.
-    void BuildMenuBar(QMenuBar* aMenuBar);
+    // The names of a list's actions, in table order.
+    QStringList Names(TmtActionList aList) const;
 
+    // The colours of the formatting toolbar's palettes (Windows colours; the
+    // fill palette's "Transparent" is 0x1FFFFFFF, no colour). The colour
+    // actions set them on the selection.
+    TColor PaletteColor(TmtPalette aPalette) const { return FPalette[static_cast<int>(aPalette)]; }
+    void SetPaletteColor(TmtPalette aPalette, TColor aColor);
+    // The colour action of a palette ("actFormatFontColor"...).
+    static QString PaletteActionName(TmtPalette aPalette);
+
+Q_SIGNALS:
+    // An update pass ended.
+    void ActionsUpdated();
+    // A palette's colour changed.
+    void PaletteColorChanged(TmtPalette aPalette);
+
+public:
     // ---- Interface language (ActionsForm_Lang.cpp) ----------------------------
     // Registers one checkable action "actLanguage_<id>" per language of
     // aLanguages (not owned; must outlive the table), checked for the current
@@ -181,8 +228,6 @@ public:
 
     // The export-scope dialog, created on first use and kept for later exports.
     TfrmSelectExportScope* SelectExportScopeDlg();
-    // The "Map Printing Options" dialog for the active map; true on OK.
-    bool ShowPrintMindMapOptionsDlg();
 
     // The file name Save As proposes for aMap: its file's name without folder,
     // or its central topic's text made a valid file name.
@@ -195,6 +240,7 @@ private:
     void AddEditLists();
     void AddInsertTopicFormatLists();
     void AddToolHelpLists();
+    void AddWindowList();
     // Creates the QActions of the specs that have none yet.
     void CreateActions();
     void UpdateAction(int aIndex);
@@ -217,6 +263,14 @@ private:
     void HelpManual();
     void HelpIntro();
     void HelpMail(bool aFeedback);
+    void InsertDateTime();
+    void InsertAtMouse(bool aFloatingText);
+    void InsertForMouseNearTopic(TmmTopicSide aSide, bool aAsk);
+    void TopicImageFromFile();
+    void ApplyPaletteColor(TmtPalette aPalette);
+    void ChoosePaletteColor(TmtPalette aPalette);
+    // The Export menu's picture and outlined-RTF items ("miExportPng"...).
+    void ExportPicture(const QString& aItem);
     // Export, backup, pack (ActionsForm_Export.cpp).
     void ExportStep(TNewExportType aExportType);
     void Backup();
@@ -234,4 +288,5 @@ private:
     // A child of the window (owned by it), or owned here when there is no window.
     QPointer<TfrmSelectExportScope> FSelectExportScopeDlg;
     int FFirstLanguageAction = -1;
+    TColor FPalette[3];
 };

@@ -1,5 +1,5 @@
-// TfrmActions: the handlers of the export, backup, pack, print and mail
-// commands and the scope question of the document exports.
+// TfrmActions: the handlers of the export, backup and pack commands and the
+// scope question of the document exports.
 
 #include "shell/ActionsForm.h"
 
@@ -12,7 +12,6 @@
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/files/frmBackupU.h"
 #include "shell/files/frmExportZipOptionsU.h"
-#include "shell/files/frmPrintMMOptionsU.h"
 
 #include <QFileInfo>
 
@@ -98,16 +97,4 @@ void TfrmActions::PackAndEmail()
     }
     TfrmExportZipOptions dlg(FHost.Window);
     dlg.ShowForm(map);
-}
-
-bool TfrmActions::ShowPrintMindMapOptionsDlg()
-{
-    TMindMap* map = App().ActiveMindMap();
-    if (!map)
-        return false;
-    TfrmPrintMMOptions dlg(FHost.Window, map);
-    dlg.OnPrintMap = [](TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlank, bool aWhiteBg) {
-        App().PrintMindMap(aMode, aDpi, aWhiteBg, aIgnoreBlank, aPreview);
-    };
-    return dlg.exec() == QDialog::Accepted;
 }

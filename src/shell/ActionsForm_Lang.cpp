@@ -16,7 +16,7 @@ void TfrmActions::AddLanguageActions(TmtLanguages* aLanguages, std::function<voi
     FFirstLanguageAction = static_cast<int>(FSpecs.size());
     for (const TmtLanguageInfo& info : aLanguages->Languages()) {
         const int id = info.LangId;
-        Add(TmtActionList::Others, QStringLiteral("actLanguage_%1").arg(id), info.Name)
+        Add(TmtActionList::Window, QStringLiteral("actLanguage_%1").arg(id), info.Name)
             .Chk([aLanguages, id] { return aLanguages->CurrentLangId() == id; })
             .Ex([aChoose, id] {
                 if (aChoose)

@@ -27,11 +27,12 @@ TmtApp& App() { return TmtApp::Instance(); }
 
 using A = TfrmActions;
 
-const QString kCaptionEditing = QStringLiteral("issue 24 (map view editing: canvas tools and popup menu)");
-const QString kSidebars = QStringLiteral("issue 26 (docked sidebars of the main window)");
-const QString kDialogs = QStringLiteral("the dialogs of the shell (not part of an issue yet)");
-const QString kStartPage = QStringLiteral("the start page (not part of an issue yet)");
-const QString kReports = QStringLiteral("issue 32 (report-based export)");
+// The mouse-near topic of the active map (the topic under or beside the mouse).
+TmmTopic* MouseNearTopic()
+{
+    TMindMap* map = App().ActiveMindMap();
+    return map ? map->GetMouseNearTopic() : nullptr;
+}
 
 // Whether the active view shows the topics of aTopic's level and side bottom-up.
 bool ActiveViewReversesOrder(const TmmTopic* aTopic)
@@ -139,7 +140,7 @@ void TfrmActions::AddEditLists()
     Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"),
         { QKeySequence(Qt::CTRL | Qt::Key_K) }, QStringLiteral("Quick Topic Filter"))
         .En(A::HasMap)
-        .Wait(kSidebars);
+        .Wait(QStringLiteral("the filter sidebar"));
     Add(L::Edit, QStringLiteral("actEditFind"), QStringLiteral("&Find"),
         { QKeySequence(Qt::CTRL | Qt::Key_F) }, QStringLiteral("Find in mind map"))
         .En(A::HasCntr)
@@ -220,7 +221,8 @@ void TfrmActions::AddEditLists()
     Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"),
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
-    Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page")).Wait(kStartPage);
+    Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
+        .Wait(QStringLiteral("the start page"));
     Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
         .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
@@ -296,22 +298,38 @@ void TfrmActions::AddInsertTopicFormatLists()
         { QKeySequence(Qt::Key_Insert) }, QStringLiteral("Insert a Subtopic (select a topic first)"))
         .En(A::HasMap)
         .Ex([this] { InsertSubTopic(); });
+    // The floating buttons' menu: one sub-topic item for a normal topic, the
+    // right and left items for the central topic or a floating topic.
+    const auto nearNormal = [] {
+        const TmmTopic* t = MouseNearTopic();
+        return t && !t->IsRoot() && !t->IsFloating();
+    };
+    const auto nearRootOrFloating = [] {
+        const TmmTopic* t = MouseNearTopic();
+        return t && (t->IsRoot() || t->IsFloating());
+    };
     Add(L::Insert, QStringLiteral("actInsertSubtopicForMouseNearTopic"), QStringLiteral("Insert &Subtopic"))
         .Hide()
-        .Wait(kCaptionEditing);
+        .Show(nearNormal)
+        .En(A::HasMap)
+        .Ex([this] { InsertForMouseNearTopic(msUnspecified, true); });
     Add(L::Insert, QStringLiteral("actInsertRightSubtopicForMouseNearTopic"),
         QStringLiteral("Insert &Subtopic"))
         .Hide()
-        .Wait(kCaptionEditing);
+        .Show(nearRootOrFloating)
+        .En(A::HasMap)
+        .Ex([this] { InsertForMouseNearTopic(msRight, false); });
     Add(L::Insert, QStringLiteral("actInsertLeftSubtopicForMouseNearTopic"),
         QStringLiteral("Insert &Subtopic"))
         .Hide()
-        .Wait(kCaptionEditing);
+        .Show(nearRootOrFloating)
+        .En(A::HasMap)
+        .Ex([this] { InsertForMouseNearTopic(msLeft, false); });
     Add(L::Insert, QStringLiteral("actInsertMultiSubTopics"), QStringLiteral("&Quick Insert Multiple Topics"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B) },
         QStringLiteral("Also can be used to convert linear text to topics"))
         .En(A::OneTopicOnView)
-        .Wait(kDialogs);
+        .Wait(QStringLiteral("the multiple-topics dialog"));
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
         { QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) },
         QStringLiteral("Insert a sibling topic before current selected topic"))
@@ -330,9 +348,10 @@ void TfrmActions::AddInsertTopicFormatLists()
         TMindMap* map = App().ActiveMindMap();
         return map && map->GetSelectedGlyphs()->Count() == 0;
     };
+    // The canvas menu's inserts at the point of the right click.
     Add(L::Insert, QStringLiteral("actInsertFloatingText"), QStringLiteral("Insert Floating T&ext"))
         .En(nothingSelected)
-        .Wait(kCaptionEditing);
+        .Ex([this] { InsertAtMouse(true); });
     Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatingText"),
         QStringLiteral("Insert Floating T&ext"), {}, QStringLiteral("Insert a floating text"))
         .En(A::MapView)
@@ -343,7 +362,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Ex([] { App().StartInsertFloatingTopic(); });
     Add(L::Insert, QStringLiteral("actInsertFloatTopic"), QStringLiteral("Insert &Floating Topic"))
         .En(nothingSelected)
-        .Wait(kCaptionEditing);
+        .Ex([this] { InsertAtMouse(false); });
     Add(L::Insert, QStringLiteral("actInsertAnnotation"), QStringLiteral("Insert A&nnotation")).Hide();
     Add(L::Insert, QStringLiteral("actInsertRelationStraight"), QStringLiteral("&Straight Relation"), {},
         QStringLiteral("Insert a topic relation - straight"))
@@ -389,7 +408,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicIconGroups"), QStringLiteral("Icons"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I) }, QStringLiteral("Attach icons to topic(s)"))
         .En(A::Topics)
-        .Wait(kSidebars);
+        .Wait(QStringLiteral("the icon groups sidebar"));
     Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
         .En(A::TopicsOnView)
         .Ex([] { App().ClearIconsOfSelectedTopics(); });
@@ -412,14 +431,17 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicImgFromLib"), QStringLiteral("Toggle &Image Library"),
         { QKeySequence(Qt::CTRL | Qt::Key_M) },
         QStringLiteral("Show images that you can attach to selected topic(s)"))
-        .En(A::MapView)
+        .En([] {
+            IMMViewCntr* c = App().ActiveViewCntr();
+            return c && c->IsMindMapViewActive();
+        })
         .Ex([this] {
             if (FHost.ShowImageLib)
                 FHost.ShowImageLib(true);
         });
     Add(L::Topic, QStringLiteral("actTopicImgFromFile"), QStringLiteral("Image From &File"))
         .En(A::OneTopicOnView)
-        .Wait(kDialogs);
+        .Ex([this] { TopicImageFromFile(); });
     Add(L::Topic, QStringLiteral("actTopicClearImage"), QStringLiteral("&Clear Image"))
         .En(A::TopicsOnView)
         .Ex([] { App().ClearImage(); });
@@ -433,17 +455,28 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)
-        .Wait(kDialogs);
+        .Ex([this] {
+            TmmTopic* t = App().GetLastSelectedTopic();
+            if (t && App().ShowAddAttachDlg(t) && FHost.ShowAttachPanel)
+                FHost.ShowAttachPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicShowAttachments"), QStringLiteral("Sho&w Attachments"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::Topics() && t && t->HasAttachments();
         })
-        .Wait(kSidebars);
+        .Ex([this] {
+            if (FHost.ShowAttachPanel)
+                FHost.ShowAttachPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicHyperlink"), QStringLiteral("Add &Hyperlink..."),
         { QKeySequence(Qt::CTRL | Qt::Key_H) }, QStringLiteral("Attach a hyperlink to selected topic"))
         .En(A::OneTopic)
-        .Wait(kDialogs);
+        .Ex([this] {
+            TmmTopic* t = App().GetLastSelectedTopic();
+            if (t && App().ShowAddHyperlinkDlg(t) && FHost.ShowHyperlinksPanel)
+                FHost.ShowHyperlinksPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("Open &Default Hyperlink"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
@@ -455,7 +488,10 @@ void TfrmActions::AddInsertTopicFormatLists()
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::OneTopic() && t && t->HasHyperlinks();
         })
-        .Wait(kSidebars);
+        .Ex([this] {
+            if (FHost.ShowHyperlinksPanel)
+                FHost.ShowHyperlinksPanel();
+        });
     Add(L::Topic, QStringLiteral("actTopicTaskInfo"), QStringLiteral("Edit T&ask Info"),
         { QKeySequence(Qt::Key_F9) }, QStringLiteral("Show/edit task info for selected topic"))
         .En(A::MapView)
@@ -471,20 +507,20 @@ void TfrmActions::AddInsertTopicFormatLists()
     // Format list.
     Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
         .En(A::TopicsOnView)
-        .Wait(kDialogs);
+        .Wait(QStringLiteral("the numbering dialog"));
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"));
     Add(L::Format, QStringLiteral("actTextCenterAlign"), QStringLiteral("Align Center"));
     Add(L::Format, QStringLiteral("actTextRightAlign"), QStringLiteral("Align Right"));
-    const QString palettes = QStringLiteral("issue 26 (colour palettes of the formatting toolbar)");
+    // The colour of the formatting toolbar's palette on the selection.
     Add(L::Format, QStringLiteral("actFormatFillColor"), QStringLiteral("Fill Color"))
         .En(A::TopicsOnView)
-        .Wait(palettes);
+        .Ex([this] { ApplyPaletteColor(TmtPalette::Fill); });
     Add(L::Format, QStringLiteral("actFormatLineColor"), QStringLiteral("Line Color"))
         .En([] { return A::TopicsOnView() || A::Relation(); })
-        .Wait(palettes);
+        .Ex([this] { ApplyPaletteColor(TmtPalette::Line); });
     Add(L::Format, QStringLiteral("actFormatFontColor"), QStringLiteral("Font Color"))
         .En([] { return A::TopicsOnView() || A::Relation(); })
-        .Wait(palettes);
+        .Ex([this] { ApplyPaletteColor(TmtPalette::Font); });
     Add(L::Format, QStringLiteral("actFormatPainter"), QStringLiteral("Format Painter"));
     Add(L::Format, QStringLiteral("actFormatBold"), QStringLiteral("Bold"),
         { QKeySequence(Qt::CTRL | Qt::Key_B) }, QStringLiteral("Bold fonts for selected topic(s)"))
@@ -513,7 +549,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     }
     Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
         .En(A::MapView)
-        .Wait(kDialogs);
+        .Wait(QStringLiteral("the map background dialog"));
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {
@@ -537,7 +573,10 @@ void TfrmActions::AddInsertTopicFormatLists()
         })
         .Ex([] { App().ReverseChildOrder(); });
     Add(L::Format, QStringLiteral("actFormatShowHintForTopicFormatToolbar"), QStringLiteral("Topic Formats"))
-        .Wait(QStringLiteral("issue 26 (formatting toolbar)"));
+        .Ex([this] {
+            if (FHost.ShowTopicFormatToolbarHint)
+                FHost.ShowTopicFormatToolbarHint();
+        });
 }
 
 void TfrmActions::InsertSubTopic()

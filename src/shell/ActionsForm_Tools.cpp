@@ -13,6 +13,7 @@
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
+#include "model/mmPartsHooksU.h"
 #include "model/mtFont.h"
 #include "shell/support/KzVersionCheckFormU.h"
 #include "view/canvas/MMViewForm.h"
@@ -36,12 +37,6 @@ bool PanToolActive()
     TfrmMMView* view = ActiveMapViewForm();
     return view && dynamic_cast<TmmPanMMViewTool*>(view->CurrentTool());
 }
-
-// The busy cursor for the life of the scope.
-struct TBusy {
-    TBusy() { App().SetBusy(true); }
-    ~TBusy() { App().SetBusy(false); }
-};
 
 void InfoAlert(const QString& aMsg)
 {
@@ -132,9 +127,9 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpOnlineQuickStart"), QStringLiteral("Online Quick Start Guide"))
         .Hide();
     Add(L::Others, QStringLiteral("actHelpAbout"), QStringLiteral("&About..."))
-        .Wait(QStringLiteral("the about box (not part of an issue yet)"));
+        .Wait(QStringLiteral("the about box"));
     Add(L::Others, QStringLiteral("actHelpTutorial"), QStringLiteral("Tutorial Videos"))
-        .Wait(QStringLiteral("the start page (not part of an issue yet)"));
+        .Wait(QStringLiteral("the start page"));
     Add(L::Others, QStringLiteral("actHelpOnlineHelp"), QStringLiteral("&Online Support"), {},
         QStringLiteral("Go to our website for support information"))
         .Hide();
@@ -231,7 +226,7 @@ void TfrmActions::HelpManual()
             GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
         return;
     }
-    TBusy busy;
+    TmmBusyScope busy;
     InfoAlert(GetLangStr(QStringLiteral("lngBeforeHelpDocOpenTips")));
     TmtHelperFiles::ShellOpenUrl(file, false, false);
 }
@@ -249,7 +244,7 @@ void TfrmActions::HelpIntro()
 
 void TfrmActions::HelpMail(bool aFeedback)
 {
-    TBusy busy;
+    TmmBusyScope busy;
     if (aFeedback)
         TmtHelperFiles::EmailWithDefaultMailClient(TmtApp::GetSupportEmail(),
             GetLangStrFmt(QStringLiteral("s_ActionsForm_FeedbackEmailSubject"), { TmtApp::AppTitle() }),

@@ -12,6 +12,8 @@
 #include "model/TMindMap.h"
 #include "model/mmAppUtilsU.h"
 #include "panels/mtAppSidebarsU.h"
+#include "panels/attachments/AttachSidebar.h"
+#include "panels/links/HyperlinkSidebar.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/SearchMapForm.h"
@@ -36,6 +38,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -61,36 +64,9 @@ TfrmMain::TfrmMain(QWidget* aParent)
     FBusyBar->hide();
     statusBar()->addPermanentWidget(FBusyBar);
 
-    // The window's own tab commands.
-    FActNextTab = new QAction(QStringLiteral("Next Map"), this);
-    FActNextTab->setObjectName(QStringLiteral("actNextTab"));
-    FActNextTab->setShortcuts(
-        { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) });
-    connect(FActNextTab, &QAction::triggered, this, [this] {
-        if (const int n = FPcTabs->count(); n > 1)
-            SetActiveTabIndex((FPcTabs->currentIndex() + 1) % n);
-    });
-    FActPrevTab = new QAction(QStringLiteral("Previous Map"), this);
-    FActPrevTab->setObjectName(QStringLiteral("actPrevTab"));
-    FActPrevTab->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp) });
-    connect(FActPrevTab, &QAction::triggered, this, [this] {
-        if (const int n = FPcTabs->count(); n > 1)
-            SetActiveTabIndex((FPcTabs->currentIndex() + n - 1) % n);
-    });
-    addAction(FActNextTab);
-    addAction(FActPrevTab);
-
     FDocks = new TmtDockAreas(this, FPcTabs);
     connect(FDocks, &TmtDockAreas::LayoutsChanged, this, &TfrmMain::FillDesktopMenus);
     FRecent = new TmtRecentMaps(QString(), this);
-    FOwnUpdateTimer = new QTimer(this);
-    FOwnUpdateTimer->setSingleShot(true);
-    FOwnUpdateTimer->setInterval(0);
-    connect(FOwnUpdateTimer, &QTimer::timeout, this, [this] {
-        if (FMenus)
-            FMenus->UpdateOwnItems();
-    });
 
     resize(1200, 800);
     UpdateWindowTitle();
@@ -103,7 +79,6 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     // Focus moves while the widgets go; this window no longer answers then.
     disconnect(qApp, nullptr, this, nullptr);
-    FOwnUpdateTimer->stop();
     // Containers free their maps; the controller must not see them meanwhile.
     disconnect(FPcTabs, nullptr, this, nullptr);
     while (FPcTabs->count() > 0) {
@@ -119,10 +94,11 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     if (!aActions)
         return;
     if (FMenus) {
-        // Built again: the old toolbars go with the old menus.
-        for (QToolBar* bar : FMenus->Toolbars())
-            delete bar;
+        // Built again: the old toolbars go with the old menus (the menus
+        // first, which watch the toolbars' boxes).
+        const QList<QToolBar*> bars = FMenus->Toolbars();
         delete FMenus;
+        qDeleteAll(bars);
     }
     FMenus = new TmtMainMenus(this, aActions);
     FMenus->OnFocusMap = [this] { FocusWorkingMap(); };
@@ -138,8 +114,10 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FOpenedMaps = (viewMenu ? viewMenu : menuBar()->addMenu(QStringLiteral("&Window")))
                       ->addMenu(QStringLiteral("Opened &Maps"));
     FOpenedMaps->setObjectName(QStringLiteral("submiOpenedMaps"));
-    FOpenedMaps->addAction(FActNextTab);
-    FOpenedMaps->addAction(FActPrevTab);
+    connect(FOpenedMaps, &QMenu::aboutToShow, aActions, &TfrmActions::UpdateActions);
+    for (const char* n : { "actNextTab", "actPrevTab" })
+        if (QAction* a = aActions->Action(QString::fromLatin1(n)))
+            FOpenedMaps->addAction(a);
     FOpenedMaps->addSeparator();
     RefreshOpenedMapsMenu();
     FMenus->EnsureUniqueAccessKeys();
@@ -150,8 +128,6 @@ void TfrmMain::RequestActionsUpdate()
 {
     if (FActions)
         FActions->RequestUpdate();
-    if (FOwnUpdateTimer)
-        FOwnUpdateTimer->start();
 }
 
 // ------------------------------------------------------------------ tabs
@@ -298,6 +274,15 @@ void TfrmMain::ShowHideWelcomePage(bool aShow, bool)
     // The start page itself is not part of the program yet; the window keeps
     // the rule of when it shows.
     FWelcomeVisible = aShow || (FCanShowWelcomePage && FPcTabs->count() == 0);
+}
+
+bool TfrmMain::InsertTextIntoFocusedEditor(const QString& aText)
+{
+    auto* editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+    if (!editor || editor->isReadOnly() || editor->window() != this)
+        return false;
+    editor->insertPlainText(aText);
+    return true;
 }
 
 void TfrmMain::ShowBusyIndicator(bool aBusy)
@@ -576,6 +561,30 @@ void TfrmMain::HideNotesPanel_WhenFloating()
 {
     if (QDockWidget* dock = FDocks->Sidebar(QLatin1String(NotesSidebarId)); dock && dock->isFloating())
         dock->hide();
+}
+
+void TfrmMain::ShowHyperlinksPanel()
+{
+    TMindMap* map = TmtApp::Instance().ActiveMindMap();
+    if (!map || !map->LastSelectedTopic() || !FDocks->Sidebar(QLatin1String(HyperlinksSidebarId)))
+        return;
+    FDocks->ShowSidebar(QLatin1String(HyperlinksSidebarId), false);
+    TfrmHyperlinkSidebar* side = TfrmHyperlinkSidebar::Instance();
+    map->RegisterObserver(side); // binds the selected topic
+    side->ReadLinksFromSelectedTopic(true);
+    side->SetFocus();
+}
+
+void TfrmMain::ShowAttachPanel()
+{
+    TMindMap* map = TmtApp::Instance().ActiveMindMap();
+    if (!map || !map->LastSelectedTopic() || !FDocks->Sidebar(QLatin1String(AttachSidebarId)))
+        return;
+    FDocks->ShowSidebar(QLatin1String(AttachSidebarId), false);
+    TfrmAttachSidebar* side = TfrmAttachSidebar::Instance();
+    map->RegisterObserver(side);
+    side->ShowAttachmentListForSelectedTopic(true);
+    side->SetFocus();
 }
 
 void TfrmMain::ExecSaveLayout()

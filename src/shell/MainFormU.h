@@ -47,6 +47,8 @@ inline constexpr const char* ImagesSidebarId = "pnlImages";
 inline constexpr const char* OldIconsSidebarId = "pnlOldIcons";
 inline constexpr const char* InboxSidebarId = "pnlInbox";
 inline constexpr const char* ProjectFolderSidebarId = "pnlProjectFolder";
+inline constexpr const char* HyperlinksSidebarId = "pnlHyperlinks";
+inline constexpr const char* AttachSidebarId = "pnlAttach";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT
@@ -114,14 +116,17 @@ public:
     // The sidebars come with the docked panels of the main window.
     void ShowNotesPanel(bool aShow, bool aFocus) override;
     void HideNotesPanel_WhenFloating() override;
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
+    void ShowHyperlinksPanel() override;
+    void ShowAttachPanel() override;
     // No task or resource sidebar exists in this program.
     void ShowTaskInfoSidebar(bool, bool) override { }
     void ShowResInfoSidebar(bool, bool) override { }
     bool IsMainFormVisible() const override { return isVisible(); }
     void ShowBusyIndicator(bool aBusy) override;
     void BringToFront() override;
+    // The focused control is a writable text editor of this window (caption,
+    // notes, document): aText goes in at its caret.
+    bool InsertTextIntoFocusedEditor(const QString& aText) override;
 
 Q_SIGNALS:
     // The window accepted to close (every map is closed).
@@ -145,13 +150,10 @@ private:
     QTabWidget* FPcTabs;
     QMenu* FOpenedMaps = nullptr;
     QProgressBar* FBusyBar;
-    QAction* FActNextTab;
-    QAction* FActPrevTab;
     QPointer<TfrmActions> FActions;
     TmtMainMenus* FMenus = nullptr;
     TmtDockAreas* FDocks = nullptr;
     TmtRecentMaps* FRecent = nullptr;
-    QTimer* FOwnUpdateTimer = nullptr;
     bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;

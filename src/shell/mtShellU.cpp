@@ -1,16 +1,24 @@
 #include "shell/mtShellU.h"
 
 #include "common/MyUtilsLang.h"
+#include "controller/AppGlobals.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/AppSettingU.h"
+#include "model/mmAppUtilsU.h"
+#include "model/mmPartsHooksU.h"
+#include "model/mmTopicCommandsU.h"
+#include "model/mmTopicMapServicesU.h"
+#include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/tasks/mtAppTaskInfoU.h"
 #include "shell/ActionsForm.h"
+#include "shell/MMViewCntrU.h"
 #include "shell/MainFormU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
@@ -18,12 +26,17 @@
 #include "shell/files/mtReportPreviewHostU.h"
 #include "shell/globals/GlobalDM.h"
 #include "shell/mtLanguageU.h"
+#include "shell/mtShellDialogsU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/IssueUploadFormU.h"
 #include "shell/support/KzVersionCheckHelperU.h"
 #include "view/base/AppSkinsU.h"
+#include "view/base/BaseMMViewForm.h"
+#include "view/base/mtBalloonHintU.h"
 #include "view/base/mtViewHooksU.h"
+#include "view/canvas/MMViewForm.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,6 +46,28 @@
 TmtShell::TmtShell() = default;
 
 TmtShell::~TmtShell() { DestroyShell(); }
+
+namespace {
+
+// The skin's colours for the model's count colours and the menu colours.
+TColor SkinErrorTextColor() { return TAppSkin::Inst().GetFontColorForErrorMessage(); }
+TColor SkinToolbarItemTextColor()
+{
+    return QColorToWinColor(QApplication::palette().color(QPalette::Active, QPalette::ButtonText));
+}
+TColor SkinHotTrackTextColor()
+{
+    return QColorToWinColor(QApplication::palette().color(QPalette::HighlightedText));
+}
+TColor SkinMenuItemTextColor()
+{
+    return QColorToWinColor(QApplication::palette().color(QPalette::WindowText));
+}
+
+// The main window's active map view (nullptr unless the mind-map view is active).
+TfrmMMViewCntr* ActiveCntr(TfrmMain* aMain) { return aMain ? aMain->ActiveViewCntr() : nullptr; }
+
+} // namespace
 
 bool TmtShell::CreateShell(const QString& aCommandLineMap)
 {
@@ -102,11 +137,33 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(DocPropertiesSidebarId), true);
     };
+    host.ShowHyperlinksPanel = [this] {
+        if (FMain)
+            FMain->ShowHyperlinksPanel();
+    };
+    host.ShowAttachPanel = [this] {
+        if (FMain)
+            FMain->ShowAttachPanel();
+    };
+    host.ShowTopicFormatToolbarHint = [this] {
+        if (!FMain || !FMain->Menus())
+            return;
+        TdmGlobal* global = FGlobal.get();
+        FMain->Menus()->ShowTopicFormatToobarHint([global](QWidget* aBar, const QString& aText) {
+            if (global)
+                global->ShowHint(aBar, aText, bpLeftDown, 3000);
+        });
+    };
+    host.RestoreMainForm = [this] {
+        if (FMain)
+            FMain->RestoreMainForm();
+    };
     host.ShowImageLib = [this](bool aToggle) {
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
     };
     FActions = std::make_unique<TfrmActions>(host);
+    FDialogs = std::make_unique<TmtShellDialogs>(FMain.get());
     // The saved skin, then the interface language (before the menus are built).
     TAppSkinManager::Inst().RegisterSkins();
     TAppSkinManager::Inst().ApplySavedSkin();
@@ -118,16 +175,18 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     QObject::connect(
         FLanguages.get(), &TmtLanguages::LanguageChanged, FMain.get(), [this] { LanguageChanged(); });
     FMain->SetActions(FActions.get());
-    // The map views' popup menus show the command table's actions.
-    TmtViewHooks::Get().FindAction
-        = [actions = FActions.get()](const QString& aName) { return actions->Action(aName); };
 
     // The rich-text editors' shared objects, then the docked sidebars (before
     // the first show, so that the saved layout places them).
     EnsureEditorGlobalsCreated();
     FSidebars = std::make_unique<TmtAppSidebars>();
-    FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
-        CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
+    // The notes sidebar starts 260 pixels wide, not as wide as its toolbar
+    // would like (which left the map a narrow strip in a small window).
+    if (QDockWidget* notes
+        = FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
+            CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
+        notes && !QFileInfo::exists(TmtApp::GetDesktopIniFile()))
+        FMain->resizeDocks({ notes }, { 260 }, Qt::Horizontal);
     if (QDockWidget* meta = FMain->AddSidebar(QLatin1String(DocPropertiesSidebarId),
             GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), CreateDocPropertiesSidebarWidget(),
             Qt::RightDockWidgetArea))
@@ -136,14 +195,16 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // first time; the legacy icon library is docked hidden and shown only
     // from the window's list of panels.
     if (QDockWidget* images = FMain->AddSidebar(QLatin1String(ImagesSidebarId),
-            GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(), Qt::RightDockWidgetArea)) {
+            GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(),
+            Qt::RightDockWidgetArea)) {
         images->hide();
         if (!QFileInfo::exists(TmtApp::GetDesktopIniFile()))
             FMain->resizeDocks({ images }, { 200 }, Qt::Horizontal);
     }
     UpdateImageCategoryNames();
     if (QDockWidget* icons = FMain->AddSidebar(QLatin1String(OldIconsSidebarId),
-            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(), Qt::RightDockWidgetArea))
+            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(),
+            Qt::RightDockWidgetArea))
         icons->hide();
     // The inbox stays in the left dock; the project folder floats until shown.
     if (QDockWidget* inbox = FMain->AddSidebar(QLatin1String(InboxSidebarId),
@@ -164,24 +225,14 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             KzReportCurrentException(QStringLiteral("TdmGlobal.InboxNoteCaptureHotKey"));
         }
     });
+    for (const auto& [id, caption, widget] :
+        { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", CreateHyperlinkSidebarWidget() },
+            std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() } })
+        if (QDockWidget* dock = FMain->AddSidebar(
+                QLatin1String(id), GetLangStr(QLatin1String(caption)), widget, Qt::RightDockWidgetArea))
+            dock->hide();
 
-    TmtAppServices services;
-    services.MainForm = FMain.get();
-    services.Sidebars = FSidebars.get();
-    services.Actions = FActions.get();
-    services.GlobalData = FGlobal.get();
-    static TmtAppTaskInfo taskInfo;
-    services.TaskInfo = &taskInfo;
-    TmtApp::Instance().SetServices(services);
-    // Exports ask through the export dialogs; report and print previews show in a window.
-    FExportUi = std::make_unique<TmtShellExportUi>(FMain.get());
-    SetExportUi(FExportUi.get());
-    RegisterReportPreviewHost();
-
-    // The paste commands follow what the clipboard offers.
-    TmtCbMgr::Instance().OpenClipboard();
-    TfrmActions* actions = FActions.get();
-    TmtCbMgr::Instance().OnClipboardDataChanged = [actions] { actions->RequestUpdate(); };
+    WireServices();
 
     FMain->ApplySavedBounds();
     FMain->show();
@@ -212,6 +263,171 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     return true;
 }
 
+// ------------------------------------------------------------------ services
+
+void TmtShell::WireServices()
+{
+    // The model's hooks into the controller, and the message boxes' title.
+    TmtApp::InstallModelHooks();
+    // The skin's colours for the model and the menus.
+    AppUtilsHooks.SkinErrorTextColor = &SkinErrorTextColor;
+    AppUtilsHooks.SkinToolbarItemTextColor = &SkinToolbarItemTextColor;
+    AppGlobalsHooks.SkinHotTrackTextColor = &SkinHotTrackTextColor;
+    AppGlobalsHooks.SkinMenuItemTextColor = &SkinMenuItemTextColor;
+
+    // The views' hooks: the command table, the main window and the active tab.
+    TfrmActions* actions = FActions.get();
+    TfrmMain* main = FMain.get();
+    TmtViewHooks& view = TmtViewHooks::Get();
+    view.ExecuteAction = [actions](const QString& aName) { return actions->ExecuteAction(aName); };
+    view.FindAction = [actions](const QString& aName) { return actions->Action(aName); };
+    view.UpdateActions = [actions] { actions->UpdateActions(); };
+    view.ViewZoomRateChanged = [main](TfrmBaseMMView* aView) {
+        TfrmMMViewCntr* cntr = ActiveCntr(main);
+        if (cntr && cntr->IsMindMapViewActive() && aView == cntr->GetMindMapView() && main->Menus())
+            main->Menus()->UpdateZoomPercentComboBoxTexts();
+    };
+    view.ToggleDocEditor = [main](bool aFocusMap) {
+        if (TfrmMMViewCntr* cntr = ActiveCntr(main))
+            cntr->ToggleDocEditor(aFocusMap);
+    };
+    view.IsDocEditorFocused = [main] {
+        TfrmMMViewCntr* cntr = ActiveCntr(main);
+        return cntr && cntr->IsDocEditorFocused();
+    };
+
+    // The controller's services.
+    TmtAppServices services;
+    services.MainForm = main;
+    services.Sidebars = FSidebars.get();
+    services.Actions = actions;
+    services.Dialogs = FDialogs.get();
+    services.GlobalData = FGlobal.get();
+    static TmtAppTaskInfo taskInfo;
+    services.TaskInfo = &taskInfo;
+    TmtApp::Instance().SetServices(services);
+    // Exports ask through the export dialogs; report and print previews show in a window.
+    FExportUi = std::make_unique<TmtShellExportUi>(main);
+    SetExportUi(FExportUi.get());
+    RegisterReportPreviewHost();
+
+    // The link and attachment panels' histories and the finished-file report.
+    TdmGlobal* global = FGlobal.get();
+    TmtLinkPanelHooks& links = TmtLinkPanelHooks::Get();
+    const auto history = [global](TmtLinkPanelHooks::THistory aKind) -> TmtMruList& {
+        return aKind == TmtLinkPanelHooks::hHyperlinks ? global->MruHyperlink() : global->MruAttach();
+    };
+    links.HistoryItems = [history](TmtLinkPanelHooks::THistory aKind) { return history(aKind).Items(); };
+    links.AddHistory = [global](TmtLinkPanelHooks::THistory aKind, const QString& aEntry) {
+        if (aKind == TmtLinkPanelHooks::hHyperlinks)
+            global->AddHperlinkMruItem(aEntry, true);
+        else
+            global->AddAttachMruItem(aEntry, true);
+    };
+    links.ClearHistory = [global, history](TmtLinkPanelHooks::THistory aKind) {
+        history(aKind).Clear();
+        if (aKind == TmtLinkPanelHooks::hHyperlinks)
+            global->SaveHyperlinkMru();
+        else
+            global->SaveAttachMru();
+    };
+    links.FileWritten = [main](const QString& aFile) { ShowFinishExportDlg(main, aFile, {}); };
+
+    // The paste commands follow what the clipboard offers.
+    TmtCbMgr::Instance().OpenClipboard();
+    TmtCbMgr::Instance().OnClipboardDataChanged = [actions] { actions->RequestUpdate(); };
+    // The tray hot key shows or hides the window.
+    QObject::connect(FGlobal.get(), &TdmGlobal::TrayIconHotKeyPressed, main, [this] { TrayHotKeyPressed(); });
+
+    const QStringList missing = MissingServices();
+    if (!missing.isEmpty()) {
+        qCritical("Services missing: %s", qPrintable(missing.join(QStringLiteral(", "))));
+        Q_ASSERT_X(false, "TmtShell::WireServices", "a service of the lower layers is missing");
+    }
+}
+
+void TmtShell::UnwireServices()
+{
+    TmtViewHooks::Get() = TmtViewHooks {};
+    TmtLinkPanelHooks::Get() = TmtLinkPanelHooks {};
+    if (FExportUi) {
+        SetExportUi(nullptr);
+        FExportUi.reset();
+    }
+    if (TmtApp* app = TmtApp::AccessInstance(0))
+        app->SetServices(TmtAppServices {});
+    if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {
+        cb->OnClipboardDataChanged = nullptr;
+        cb->CloseClipboard();
+    }
+}
+
+QStringList TmtShell::PendingServices()
+{
+    QStringList pending { QStringLiteral("TmtViewHooks.ClearActiveMapFilter: the filter sidebar"),
+        QStringLiteral("TmtIconPickerHooks.ShowIconDropDown: the icon drop-down list"),
+        QStringLiteral("TmtIconPickerHooks.EditIconGroup: the icon group editors") };
+    for (const QString& m : TmtShellDialogs::Missing())
+        pending << QStringLiteral("TmtShellDialogs.") + m;
+    return pending;
+}
+
+QStringList TmtShell::MissingServices()
+{
+    QStringList pendingNames;
+    for (const QString& p : PendingServices())
+        pendingNames << p.section(QLatin1Char(':'), 0, 0);
+    QStringList missing;
+    const auto need = [&](const char* aName, bool aThere) {
+        const QString name = QString::fromLatin1(aName);
+        if (!aThere && !pendingNames.contains(name))
+            missing << name;
+    };
+    const TmtAppServices none;
+    const TmtAppServices& s = TmtApp::AccessInstance(0) ? TmtApp::Instance().Services() : none;
+    need("TmtAppServices.MainForm", s.MainForm);
+    need("TmtAppServices.Actions", s.Actions);
+    need("TmtAppServices.Dialogs", s.Dialogs);
+    need("TmtAppServices.GlobalData", s.GlobalData);
+    need("TmtAppServices.Sidebars", s.Sidebars);
+    need("TmtAppServices.TaskInfo", s.TaskInfo);
+    const TmtViewHooks& v = TmtViewHooks::Get();
+    need("TmtViewHooks.ExecuteAction", bool(v.ExecuteAction));
+    need("TmtViewHooks.FindAction", bool(v.FindAction));
+    need("TmtViewHooks.UpdateActions", bool(v.UpdateActions));
+    need("TmtViewHooks.ViewZoomRateChanged", bool(v.ViewZoomRateChanged));
+    need("TmtViewHooks.ClearActiveMapFilter", bool(v.ClearActiveMapFilter));
+    need("TmtViewHooks.ToggleDocEditor", bool(v.ToggleDocEditor));
+    need("TmtViewHooks.IsDocEditorFocused", bool(v.IsDocEditorFocused));
+    const TmtIconPickerHooks& icons = TmtIconPickerHooks::Get();
+    need("TmtIconPickerHooks.ShowIconDropDown", bool(icons.ShowIconDropDown));
+    need("TmtIconPickerHooks.EditIconGroup", bool(icons.EditIconGroup));
+    need("TmmAppUtilsHooks.SkinErrorTextColor", AppUtilsHooks.SkinErrorTextColor);
+    need("TmmAppUtilsHooks.SkinToolbarItemTextColor", AppUtilsHooks.SkinToolbarItemTextColor);
+    need("TmmTopicHooks.IsChineseUI", TopicHooks.IsChineseUI);
+    need("TmmPartsHooks.AppTitle", PartsHooks.AppTitle);
+    need("TmmPartsHooks.SetBusy", PartsHooks.SetBusy);
+    // TmmTopicCommandHooks.PastedContent is set by the clipboard for one paste only.
+    need("TmmTopicCommandHooks.ResetToolLeftBtnUpTimes", TopicCommandHooks.ResetToolLeftBtnUpTimes);
+    need("TmmAppSettingHooks.GetDefaultHomemapFileName", AppSettingHooks.GetDefaultHomemapFileName);
+    need("TmmAppSettingHooks.GetDefaultFontName", AppSettingHooks.GetDefaultFontName);
+    need("TmmAppSettingHooks.SetDefaultFontName", AppSettingHooks.SetDefaultFontName);
+    need("TAppGlobalsHooks.SkinHotTrackTextColor", AppGlobalsHooks.SkinHotTrackTextColor);
+    need("TAppGlobalsHooks.SkinMenuItemTextColor", AppGlobalsHooks.SkinMenuItemTextColor);
+    need("ExportUi", dynamic_cast<TmtShellExportUi*>(&ExportUi()) != nullptr);
+    return missing;
+}
+
+void TmtShell::TrayHotKeyPressed()
+{
+    if (!FMain)
+        return;
+    if (FMain->isVisible() && !FMain->isMinimized())
+        FMain->MinimizeToTray();
+    else
+        FMain->RestoreMainForm();
+}
+
 void TmtShell::StartupRun()
 {
     if (FTimerStartupRun) {
@@ -222,6 +438,9 @@ void TmtShell::StartupRun()
     if (!FMain)
         return;
     FMain->update();
+    // Keys typed right after start go to the map (not to a docked sidebar).
+    if (TmtApp::Instance().ActiveMindMap())
+        TmtApp::Instance().FocusWorkingMap();
     // The report of a crash in the last run, once; then the version check, a
     // second later, at every start.
     ShowPendingCrashReport(FMain.get());
@@ -266,27 +485,20 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
 
 void TmtShell::DestroyShell()
 {
-    TmtViewHooks::Get().FindAction = nullptr;
-    if (FExportUi) {
-        SetExportUi(nullptr);
-        FExportUi.reset();
-    }
-    if (TmtApp* app = TmtApp::AccessInstance(0))
-        app->SetServices(TmtAppServices {});
-    if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {
-        cb->OnClipboardDataChanged = nullptr;
-        cb->CloseClipboard();
-    }
+    UnwireServices();
     FTimerStartupRun = nullptr;
     FMain.reset();
     // Sidebars not freed with their docks go now, before the application object.
     TmtAppSidebars::ReleaseAll();
     FSidebars.reset();
+    FDialogs.reset();
     FActions.reset();
     FLanguages.reset();
     FGlobal.reset();
-    // Balloons still showing belong to the windows just closed; they must go
-    // while the application object exists (the module's own clean-up runs at
-    // quit, which a process that never entered the event loop does not reach).
+    // Balloons and alert toasts still showing belong to the windows just
+    // closed; they must go while the application object exists (their own
+    // clean-up runs at quit, which a process that never entered the event loop
+    // does not reach).
     TKzHintModule::FreeInst();
+    TNotificationWindowHelper::FreeInst();
 }

@@ -1,22 +1,38 @@
 #pragma once
 
 // TmtShell: the application shell the start-up builds (IAppShell). It creates,
-// in this order, the global data module, the command table and the main
-// window, registers them with the controller (and the export dialogs and the
-// print preview with the export layer), applies the saved skin, chooses the
-// interface language from the language folder and the settings, shows the
+// in this order, the global data module, the main window, the command table,
+// the dialog service and the docked sidebars; applies the saved skin; chooses
+// the interface language from the language folder and the settings; registers
+// every service the lower layers call through (WireServices); shows the
 // window and, once the event loop runs, opens the map named on the command
 // line and registers the system-wide hot keys (X11 only). A one-shot
 // start-up timer (10 ms) then repaints the window. DestroyShell unregisters
-// them and frees them in the reverse order.
+// the services and frees everything in the reverse order.
+//
+// The services: the controller's (TmtAppServices: main window, command table,
+// dialogs, global data module, sidebars, task information), the export
+// layer's dialogs and print preview, and the hook structs through which the
+// model, the views and the panels reach the layers above them (TmtViewHooks,
+// TmtIconPickerHooks, TmmAppUtilsHooks, TmmTopicHooks, TmmPartsHooks,
+// TmmTopicCommandHooks, TmmAppSettingHooks, TAppGlobalsHooks). They are
+// registered in WireServices only, and MissingServices() names each one that
+// is not there. A service whose panel or dialog is not part of the program
+// yet is listed by PendingServices() instead: it stays empty, and the commands
+// that need it wait (TfrmActions, Wait()). A panel that comes adds its
+// registration to WireServices and leaves PendingServices.
+//
+// GUI thread only.
 
 #include "controller/mtStartupU.h"
 
+#include <QStringList>
 #include <memory>
 
 class TdmGlobal;
 class TfrmActions;
 class TfrmMain;
+class TmtShellDialogs;
 class TmtShellExportUi;
 class TmtLanguages;
 class TmtAppSidebars;
@@ -32,6 +48,8 @@ public:
 
     TfrmMain* MainForm() const { return FMain.get(); }
     TfrmActions* Actions() const { return FActions.get(); }
+    TmtShellDialogs* Dialogs() const { return FDialogs.get(); }
+    TdmGlobal* GlobalData() const { return FGlobal.get(); }
     TmtLanguages* Languages() const { return FLanguages.get(); }
     // How many times the start-up timer ran its work (once per shell).
     int StartupRuns() const { return FStartupRuns; }
@@ -46,16 +64,33 @@ public:
     // page shows when no map is open.
     static void OpenCommandLineMap(const QString& aFileName);
 
+    // The services of the lower layers that are not registered now, as
+    // "Struct.Member" ("TmtViewHooks.ExecuteAction", "TmtAppServices.Dialogs");
+    // the pending ones are not counted. Empty while a shell is wired.
+    static QStringList MissingServices();
+    // The services (and the dialog-service methods) whose panel or dialog is
+    // not part of the program yet, with what provides them.
+    static QStringList PendingServices();
+
+    // The tray hot key: to the tray when the window shows, back otherwise.
+    void TrayHotKeyPressed();
+
 private:
     std::unique_ptr<TdmGlobal> FGlobal;
     std::unique_ptr<TfrmMain> FMain;
     std::unique_ptr<TmtAppSidebars> FSidebars;
     std::unique_ptr<TfrmActions> FActions;
+    std::unique_ptr<TmtShellDialogs> FDialogs;
     std::unique_ptr<TmtShellExportUi> FExportUi;
     std::unique_ptr<TmtLanguages> FLanguages;
     QTimer* FTimerStartupRun = nullptr; // owned by the main window
     int FStartupRuns = 0;
 
+    // Registers every service of the lower layers; called once by
+    // CreateShell. Reports (and asserts in debug builds) a missing one.
+    void WireServices();
+    // Unregisters them (DestroyShell).
+    void UnwireServices();
     void LanguageChanged();
     void StartupRun();
 };

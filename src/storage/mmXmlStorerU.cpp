@@ -448,19 +448,31 @@ QString TmmXmlStorer::LoadAlertText(const QString& aFileName) const
     return text;
 }
 
+namespace {
+
+// Opens a map archive through aOpen (a file or bytes held in memory): an
+// inconsistent archive is a corrupted document, any other failure names
+// aName as the archive whose map could not be extracted.
+template <class TOpen> void OpenMapZip(TmmZipReader& aZip, const QString& aName, TOpen aOpen)
+{
+    try {
+        aOpen();
+    } catch (const EmmZipError& e) {
+        if (e.ZipCode() == ZIP_ER_INCONS)
+            MmRaiseCorrupted(Sentence(e.Message()));
+        TmmXmlStorer::RaiseZipError(aZip, FailedExtractingXml(aName));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, const QString& aPassword)
 {
     // What saves of this map that were cut short left behind goes now.
     MmRemoveStaleTemporaries(aFileName, TempExt);
     const bool locked = MmIsFileLocked(aFileName);
     TmmZipReader zip;
-    try {
-        zip.OpenFile(aFileName);
-    } catch (const EmmZipError& e) {
-        if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted(Sentence(e.Message()));
-        RaiseZipError(zip, FailedExtractingXml(aFileName));
-    }
+    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); });
     if (!aPassword.isEmpty()) {
         zip.SetPassword(PasswordBytes(aPassword));
         if (!zip.TestAll()) {
@@ -486,13 +498,7 @@ void TmmXmlStorer::ReadMapFile(
     TMindMap* aMindMap, const QString& aFileName, const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    try {
-        zip.OpenFile(aFileName);
-    } catch (const EmmZipError& e) {
-        if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted(Sentence(e.Message()));
-        RaiseZipError(zip, FailedExtractingXml(aFileName));
-    }
+    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aFileName);
 }
@@ -501,13 +507,7 @@ void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, 
     const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    try {
-        zip.OpenBytes(aArchive, aDisplayName);
-    } catch (const EmmZipError& e) {
-        if (e.ZipCode() == ZIP_ER_INCONS)
-            MmRaiseCorrupted(Sentence(e.Message()));
-        RaiseZipError(zip, FailedExtractingXml(aDisplayName));
-    }
+    OpenMapZip(zip, aDisplayName, [&] { zip.OpenBytes(aArchive, aDisplayName); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aDisplayName);
 }

@@ -1,22 +1,45 @@
-// Reads a map file with the storage reader and prints its topic tree as
-// "caption(child,child(...))". With --shape the captions are printed as "*";
-// with an expected text as the last argument the exit code says whether the
-// printed tree equals it (0: equal, 1: different, 2: unreadable).
+// The end-to-end helper.
+//   brc_e2e_check [--shape] map.vbrk [expected-tree]
+//     reads a map file with the storage reader and prints its topic tree as
+//     "caption(child,child(...))", then one line per relationship line,
+//     "source->target: caption". With --shape the captions are printed as
+//     "*"; with an expected text as the last argument the exit code says
+//     whether the printed tree equals it (0: equal, 1: different, 2: unreadable).
+//   brc_e2e_check --make map.vbrk
+//     writes the session's starting map: "Root" with "Alpha" (filled cyan) and
+//     "Beta", and a magenta relationship line from Alpha to Beta.
+//   brc_e2e_check --locate RRGGBB
+//     grabs the screen of the X display and prints "x y" of a pixel of that
+//     colour (the middle one of all close matches); exit code 1 when none
+//     (the screen is then saved to the file BRC_E2E_SHOT names, when set).
+//   brc_e2e_check --shot file.png
+//     saves a picture of the X display's screen.
 
 #include "model/TMindMap.h"
+#include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
+#include "model/mmExtraLinkCommandsU.h"
+#include "model/mmTopicCommandsU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <vector>
 
 namespace {
 
+QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QLatin1Char(' ')).trimmed(); }
+
 QString Tree(const TmmTopic* aTopic, bool aShape)
 {
-    QString s = aShape ? QStringLiteral("*") : aTopic->GetText().join(QLatin1Char(' ')).trimmed();
+    QString s = aShape ? QStringLiteral("*") : Caption(aTopic);
     QStringList kids;
     for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
         kids << Tree(c, aShape);
@@ -25,16 +48,96 @@ QString Tree(const TmmTopic* aTopic, bool aShape)
     return s;
 }
 
+// A main topic on the right, appended through the model's own command.
+TmmTopic* AddMainTopic(TMindMap& aMap, const QString& aText)
+{
+    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aMap.GetRootTopic(), nullptr, msRight, aText);
+    TmmTopic* t = cmd->GetNewTopic();
+    return aMap.ExecuteCommand(std::move(cmd)) ? t : nullptr;
+}
+
+int Make(const QString& aFile)
+{
+    TMindMap map(true, true);
+    TmmTopic* alpha = nullptr;
+    TmmTopic* beta = nullptr;
+    {
+        TmtUpdateScope scope(&map);
+        map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
+        alpha = AddMainTopic(map, QStringLiteral("Alpha"));
+        beta = AddMainTopic(map, QStringLiteral("Beta"));
+        if (!alpha || !beta)
+            return 2;
+        alpha->SetBgColor(0xFF00FFFFu);
+    }
+    // The line joins the topics where the layout put them.
+    map.ReArrangeTopLevelTopicsFully();
+    map.FlushArrangements();
+    {
+        TmtUpdateScope scope(&map);
+        auto cmd = std::make_unique<TmmAddExtraLinkCmd>(alpha, beta, QString(), tdtNone, eltBezier);
+        TmmExtraLink* line = cmd->GetLink();
+        if (!map.ExecuteCommand(std::move(cmd)))
+            return 2;
+        line->SetColor(0xFFFF00FFu);
+        line->SetLineWidth(4);
+        line->CalcDefaultPoints();
+    }
+    TmmXmlStorer storer;
+    return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+}
+
+int Locate(const QString& aColour)
+{
+    bool ok = false;
+    const uint rgb = aColour.toUInt(&ok, 16);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!ok || !screen)
+        return 2;
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    std::vector<QPoint> hits;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if (std::abs(qRed(line[x]) - r) + std::abs(qGreen(line[x]) - g) + std::abs(qBlue(line[x]) - b)
+                < 40)
+                hits.emplace_back(x, y);
+    }
+    if (hits.empty()) {
+        // What the screen showed, for the session's report.
+        if (const QByteArray shotFile = qgetenv("BRC_E2E_SHOT"); !shotFile.isEmpty())
+            shot.save(QString::fromLocal8Bit(shotFile));
+        return 1;
+    }
+    const QPoint p = hits[hits.size() / 2];
+    std::printf("%d %d\n", p.x(), p.y());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool locate = argc > 1 && qstrcmp(argv[1], "--locate") == 0;
+    const bool shot = argc > 1 && qstrcmp(argv[1], "--shot") == 0;
+    if (!locate && !shot)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (locate)
+        return args.size() == 2 ? Locate(args.at(1)) : 2;
+    if (args.size() == 2 && args.at(0) == QLatin1String("--shot")) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(args.at(1)) ? 0 : 2;
+    }
+    if (args.size() == 2 && args.at(0) == QLatin1String("--make"))
+        return Make(args.at(1));
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: brc_e2e_check [--shape] map.vbrk [expected-tree]\n");
+        std::fprintf(stderr,
+            "usage: brc_e2e_check [--shape] map.vbrk [expected-tree] | --make map.vbrk | "
+            "--locate RRGGBB\n");
         return 2;
     }
     try {
@@ -46,6 +149,10 @@ int main(int argc, char** argv)
         }
         const QString tree = Tree(map->GetRootTopic(), shape);
         std::printf("%s\n", qPrintable(tree));
+        for (qsizetype i = 0; i < map->GetGlyphList()->Count(); ++i)
+            if (auto* l = dynamic_cast<TmmExtraLink*>(map->GetGlyphList()->Items(i)))
+                std::printf("%s->%s: %s\n", qPrintable(Caption(l->GetSourceTopic())),
+                    qPrintable(Caption(l->GetTargetTopic())), qPrintable(l->GetCaption()));
         return args.size() > 1 && tree != args.at(1) ? 1 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "unreadable: %s\n", e.what());

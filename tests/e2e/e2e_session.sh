@@ -10,7 +10,15 @@
 #   3. a second start given another map hands it to the running program, which
 #      shows it in a tab (the window title names it);
 #   4. File > Exit, then a start with the saved map opens it again (the title
-#      names it), File > Exit; the file is still intact.
+#      names it), File > Exit; the file is still intact;
+#   5. a start with a map of "Root", "Alpha" (cyan) and "Beta" joined by a
+#      magenta relationship line: a click on the line and F2 open its caption
+#      box ("because" typed, Return); a click on Alpha and Space insert a
+#      sibling ("Gamma"), Space again ("Delta"); a right click on empty canvas
+#      opens its menu, Esc closes it, Ctrl+End selects Delta and Delete deletes
+#      it; Ctrl+S, File > Exit; the saved map holds Root(Alpha,Gamma,Beta) and
+#      the caption.
+# The session runs under the openbox window manager when it is installed.
 # Usage: e2e_session.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -23,6 +31,13 @@ source "$(dirname "$0")/e2e_common.sh"
 e2e_enter_xvfb "$0" "$@"
 e2e_private_session "$WORK" e2e
 MAP="$T/session.vbrk"
+REL="$T/relation.vbrk"
+WM=
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$T/openbox.log" 2>&1 &
+    WM=$!
+    sleep 1
+fi
 OTHER="$T/handed.vbrk"
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
@@ -83,7 +98,7 @@ TREE=$("$CHECK" "$MAP")
 cp "$MAP" "$OTHER"
 timeout 60 "$BIN" "$OTHER" >"$T/second.log" 2>&1 || fail "the second start ended with an error"
 wait_title "$WID" "[handed] - Brindlecove" 20 || fail "the handed-over map is not shown: $(xdotool getwindowname "$WID")"
-command -v import >/dev/null && import -window root "$WORK/e2e_screen.png" 2>/dev/null
+"$CHECK" --shot "$WORK/e2e_screen.png"
 
 # 4. Exit, open the saved map from the command line, exit.
 quit
@@ -91,6 +106,46 @@ start "$MAP"
 wait_title "$WID" "[session] - Brindlecove" 20 || fail "the saved map did not open: $(xdotool getwindowname "$WID")"
 quit
 [ "$("$CHECK" "$MAP")" == "$TREE" ] || fail "the map changed after reopening"
+
+# 5. A relationship caption, Space, a context menu and Delete.
+"$CHECK" --make "$REL" || fail "cannot write $REL"
+start "$REL"
+wait_title "$WID" "[relation] - Brindlecove" 20 || fail "the relation map did not open: $(xdotool getwindowname "$WID")"
+click_colour() { # RRGGBB, button
+    local at
+    at=$(BRC_E2E_SHOT="$WORK/e2e_locate_$1.png" "$CHECK" --locate "$1") \
+        || fail "no pixel of colour $1 on the screen (see $WORK/e2e_locate_$1.png)"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at click "$2"
+    sleep 0.6
+}
+click_colour ff00ff 1
+key F2
+xdotool type --delay 60 "because"
+sleep 0.4
+key Return
+click_colour 00ffff 1
+key space
+typed Gamma
+key space
+typed Delta
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+# Empty canvas below the map, right of the inbox docked on the left.
+xdotool mousemove --sync $((X + 340)) $((Y + 760)) click 3
+sleep 0.8
+"$CHECK" --shot "$WORK/e2e_canvas_menu.png"
+key Escape
+key ctrl+End
+key Delete
+"$CHECK" --shot "$WORK/e2e_after_delete.png"
+key ctrl+s
+sleep 1.5
+quit
+TREE=$("$CHECK" "$REL") || fail "checker cannot read $REL"
+[[ "$TREE" == "Root(Alpha,Gamma,Beta)"* ]] || fail "Space, the context menu and Delete left: $TREE"
+[[ "$TREE" == *"Alpha->Beta: because"* ]] || fail "the relationship caption is not saved: $TREE"
+
+[ -n "$WM" ] && kill "$WM" 2>/dev/null
 echo "e2e: session passed"
 rm -rf "$T"
 exit 0

@@ -11,6 +11,8 @@
 #include "model/AppSettingU.h"
 #include "painter/mmPainterU.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -180,7 +182,8 @@ private Q_SLOTS:
             for (int x = 0; x < one.width() && !drawn; x += 2)
                 drawn = one.pixel(x, y) != corner;
         QVERIFY(drawn);
-        one.save(QStringLiteral("export_map_picture.png"));
+        one.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("export_map_picture.png")));
     }
 
     void pictureFormats_data()

@@ -8,6 +8,9 @@
 #include "painter/mmPaintPrimitives.h"
 #include "painter/mmPainterU.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -204,8 +207,9 @@ private Q_SLOTS:
         const QImage full = f.FreshPicture(to);
         const int differing = DifferingPixels(scrolled.Image(), full);
         if (differing != 0) {
-            scrolled.Image().save(QStringLiteral("scrolled.png"));
-            full.save(QStringLiteral("full.png"));
+            scrolled.Image().save(
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("scrolled.png")));
+            full.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("full.png")));
         }
         QCOMPARE(differing, 0);
         // The overlays are there (not just absent from both).

@@ -13,7 +13,7 @@ namespace {
 
 QByteArray Fixture(const QString& name)
 {
-    QFile f(BrcTest::DataPath(QStringLiteral("rtf/") + name));
+    QFile f(BrcTest::DataPath(QStringLiteral("fuzz_rtf/") + name));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return f.readAll();

@@ -6,6 +6,7 @@
 #include "BrcImageLibFixture.h"
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/KzNotificationWindow.h"
 #include "model/AppSettingU.h"
 #include "model/mmIconU.h"
 #include "model/mmTopicImageU.h"
@@ -16,6 +17,7 @@
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
 #include "shell/chrome/mtDockAreasU.h"
+#include "shell/globals/GlobalDM.h"
 #include "shell/mtShellU.h"
 
 #include <QAction>
@@ -120,7 +122,13 @@ void SelectTopics(TShellHost& h, const QList<TmmTopic*>& aTopics)
 
 int UndoCount(TMindMap* aMap) { return int(aMap->GetExecutedCommands()->Count()); }
 
-QString LastToast(const TShellHost& h) { return h.Ui.Toasts.isEmpty() ? QString() : h.Ui.Toasts.last().Msg; }
+// The desktop alert the shell showed last as the person reads it (its header
+// line, then the message), empty when none is shown.
+QString LastToast(const TShellHost& h)
+{
+    const TKzNotificationWindow* alert = h.Shell.GlobalData()->LastAlert();
+    return alert ? alert->MsgLabel()->text() : QString();
+}
 
 } // namespace
 
@@ -229,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(box->selectedText(), typed.trimmed()); // ready for the next keyword
         if (shown.isEmpty()) {
             QCOMPARE(bar->Viewer()->Count(), 0);
-            QCOMPARE(LastToast(h), QStringLiteral("No image is found"));
+            QCOMPARE(LastToast(h), QStringLiteral("Information\nNo image is found"));
         } else {
             QCOMPARE(FileNames(bar->Viewer()->Files()), shown);
             QCOMPARE(bar->Viewer()->Folder(), QString());
@@ -247,7 +255,7 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->text(), QString());
         QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "sun.png" })); // still the root's pictures
-        QVERIFY(h.Ui.Toasts.isEmpty());
+        QCOMPARE(LastToast(h), QString());
 
         QTest::keyClicks(box, QStringLiteral("dog"));
         QTest::keyClick(box, Qt::Key_Escape);
@@ -309,8 +317,8 @@ private Q_SLOTS:
         TfrmImageSidebar* bar = DockImages(h); // no map at all
         QCOMPARE(bar->Viewer()->Count(), 1);
         ClickThumb(bar->Viewer(), 0);
-        QCOMPARE(
-            LastToast(h), QStringLiteral("Please switch to the Visual Map view and select a topic first"));
+        QCOMPARE(LastToast(h),
+            QStringLiteral("Information\nPlease switch to the Visual Map view and select a topic first"));
     }
 
     void deletingACategoryKeepsItsNamesake()
@@ -331,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(bar->CategoryTree()->currentItem()->text(0), QStringLiteral("Animals_old"));
         QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat2.png" }));
         QVERIFY(!Category(bar, QStringLiteral("Animals")));
-        QCOMPARE(LastToast(h), QStringLiteral("Category and images have been deleted"));
+        QCOMPARE(LastToast(h), QStringLiteral("Information\nCategory and images have been deleted"));
 
         // The root cannot be deleted.
         bar->CategoryTree()->setCurrentItem(bar->CategoryTree()->topLevelItem(0));
@@ -361,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(BrcImageLib::IndexRows(IndexFile()),
             Strs({ "Animals_old/cat2.png|CATS", "Animals/parrot.png|bird" }));
         QCOMPARE(bar->Viewer()->Count(), 0);
-        QCOMPARE(LastToast(h), QStringLiteral("Image(s) deleted: cat, dog"));
+        QCOMPARE(LastToast(h), QStringLiteral("Image(s) deleted:\ncat, dog"));
     }
 
     void addingCategories_data()
@@ -410,8 +418,9 @@ private Q_SLOTS:
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Folder Names]\nImages=图片库\nAnimals=动物\nPeople=人物\n").toUtf8());
         ini.close();
-        TmtApp::SetUILanguageId(2052);
         TShellHost h;
+        // Chinese chosen after start (the shell starts in the saved language).
+        TmtApp::SetUILanguageId(2052);
         TfrmImageSidebar* bar = DockImages(h);
         bar->UpdateImageCategoryNames();
         QTreeWidgetItem* root = bar->CategoryTree()->topLevelItem(0);
@@ -460,13 +469,14 @@ private Q_SLOTS:
 
     void iconLibraryPutsAndTakesIconsAsOneStepEach()
     {
+        // The settings the icon library starts with (the shell builds it).
+        GetAppSetting().ExclusiveSelectIcon = false;
+        GetAppSetting().IconSizeToStore = 32;
         TShellHost h;
         h.Main->resize(1000, 640);
         TMindMap* map = h.NewMapWith(QStringLiteral("Sky"), Strs({ "Night", "Day" }));
         TmmTopic* night = map->GetRootTopic()->GetFirstChild();
         TmmTopic* day = night->GetNextSibling();
-        GetAppSetting().ExclusiveSelectIcon = false;
-        GetAppSetting().IconSizeToStore = 32;
         TfrmOldIconSidebar* bar = DockIcons(h);
         QVERIFY(!bar->ExclusiveBox()->isChecked());
         QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico" }));
@@ -530,7 +540,7 @@ private Q_SLOTS:
             FileNames(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico", "Sun.ico" }));
         QCOMPARE(h.Ui.Messages.last().Text,
             QStringLiteral("Failed copying the following files to the icon library:\n") + star);
-        QCOMPARE(LastToast(h), QStringLiteral("Icon library refreshed"));
+        QCOMPARE(LastToast(h), QStringLiteral("Information\nIcon library refreshed"));
 
         // Rename "Star": to "star" nothing happens; to an existing name, an error; to "Comet", done.
         ClickThumb(bar->Viewer(), 2);
@@ -549,7 +559,7 @@ private Q_SLOTS:
         bar->ActionByName(QStringLiteral("actRename"))->trigger();
         QVERIFY(!QFile::exists(IconsRoot() + QStringLiteral("Star.ico")));
         QVERIFY(QFile::exists(IconsRoot() + QStringLiteral("Comet.ico")));
-        QCOMPARE(LastToast(h), QStringLiteral("Icon renamed successfully."));
+        QCOMPARE(LastToast(h), QStringLiteral("Information\nIcon renamed successfully."));
         QCOMPARE(FileNames(bar->Viewer()->SelectedFiles()), Strs({ "Comet.ico" }));
 
         // Delete two icons.
@@ -561,7 +571,7 @@ private Q_SLOTS:
         QCOMPARE(h.Ui.Messages.last().Text,
             QStringLiteral("Are you sure you want to delete the selected icon(s)?"));
         QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "Comet.ico", "Moon.ico" }));
-        QCOMPARE(LastToast(h), QStringLiteral("Icon(s) deleted: Broken, Sun"));
+        QCOMPARE(LastToast(h), QStringLiteral("Icon(s) deleted:\nBroken, Sun"));
     }
 
     void theMainWindowDocksBothLibraries()
@@ -594,6 +604,8 @@ private Q_SLOTS:
         QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Icons"), IconsRoot()));
         TShellHost h;
         h.Main->resize(1200, 760);
+        // The notes panel closed: the two libraries share the right side.
+        h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId))->hide();
         TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), Strs({ "Ideas", "Risks" }));
         TfrmImageSidebar* images = DockImages(h);
         TfrmOldIconSidebar* icons = DockIcons(h);

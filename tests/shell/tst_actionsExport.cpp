@@ -4,6 +4,9 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/KzNotificationWindow.h"
+#include "shell/globals/GlobalDM.h"
+
 #include "export/print/mtPrintMapU.h"
 #include "model/AppSettingU.h"
 #include "shell/export/frmExportDialogsU.h"
@@ -220,6 +223,7 @@ private Q_SLOTS:
         const QString file = Path(QStringLiteral("report.txt"));
         h.Ui.FileAnswers << file;
         const QStringList tempsBefore = QDir::temp().entryList(QDir::Files);
+        TModalAnswerer modals; // the finish dialog
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportTxt")));
         TShellHost::Idle();
         QVERIFY(QFile::exists(file));
@@ -345,6 +349,9 @@ private Q_SLOTS:
             said << m.Text;
         for (const auto& t : h.Ui.Toasts)
             said << t.Msg;
+        // The global data module's alert: its header line, then the text.
+        if (TKzNotificationWindow* alert = h.Shell.GlobalData()->LastAlert())
+            said << alert->MsgLabel()->text().section(QLatin1Char('\n'), 1);
         QCOMPARE(said, QStringList { message });
         QCOMPARE(h.Main->GetTabCount(), 1);
     }
@@ -402,9 +409,10 @@ private Q_SLOTS:
         TFakeGlobal global;
         global.Result = dictionary;
         h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("One"), QStringLiteral("Two") });
+        IAppGlobalData* shellGlobal = TmtApp::Instance().Services().GlobalData;
         TmtApp::Instance().Services().GlobalData = &global;
         const bool examined = h.Actions->ExecuteAction(QStringLiteral("actToolCheckSpell"));
-        TmtApp::Instance().Services().GlobalData = nullptr;
+        TmtApp::Instance().Services().GlobalData = shellGlobal;
         QVERIFY(examined);
         QCOMPARE(global.Checked, checked);
         QCOMPARE(global.Infos, infos);

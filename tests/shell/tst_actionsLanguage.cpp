@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(settings.AskedUserUiLanguage, askedAfter);
     }
 
-    // The Language menu of the command table switches the texts and keeps the choice.
+    // The Language menu of the View menu lists the language files and switches the texts.
     void languageMenuSwitchesTheInterface()
     {
         TEnglishAfter restore;
@@ -124,33 +124,44 @@ private Q_SLOTS:
             ++changes;
             h.Actions->ApplyLanguage();
         });
-        h.Actions->AddLanguageActions(&langs, [&](int aId) { langs.ChooseLanguage(settings, aId); });
-        h.Main->menuBar()->clear();
-        h.Actions->BuildMenuBar(h.Main->menuBar());
+        // The shell's table with this folder's languages, and the window's menus built again.
+        TfrmActions table(TmtActionsHost {});
+        table.AddLanguageActions(&langs, [&](int aId) { langs.ChooseLanguage(settings, aId); });
+        h.Main->SetActions(&table);
+        QMenu* view = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("menuView"));
         QMenu* menu = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("submiLangs"));
-        QVERIFY(menu);
-        QCOMPARE(menu->actions(), h.Actions->LanguageActions());
-        QCOMPARE(menu->actions().size(), 3);
-        QVERIFY(h.Act("actLanguage_1033")->isChecked());
+        QVERIFY(view && menu);
+        QVERIFY(view->actions().contains(menu->menuAction()));
+        QCOMPARE(QString(menu->title()).remove(QLatin1Char('&')), QString::fromUtf8("Language (语言)"));
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        QCOMPARE(items,
+            (QStringList { QStringLiteral("Help to translate..."), QStringLiteral("|"),
+                QStringLiteral("English"), QStringLiteral("Deutsch"), QString::fromUtf8("简体中文") }));
+        QVERIFY(table.Action(QStringLiteral("actLanguage_1033"))->isChecked());
 
-        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actLanguage_2052")));
+        QVERIFY(table.ExecuteAction(QStringLiteral("actLanguage_2052")));
         TShellHost::Idle();
+        table.ApplyLanguage();
         QCOMPARE(changes, 1);
         QCOMPARE(int(settings.PreferredLangId), 2052);
-        QVERIFY(h.Act("actLanguage_2052")->isChecked());
-        QVERIFY(!h.Act("actLanguage_1033")->isChecked());
-        QCOMPARE(h.Act("actFileSave")->text(), QStringLiteral("保存(&S)"));
-        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("请先保存导图。"));
+        QVERIFY(table.Action(QStringLiteral("actLanguage_2052"))->isChecked());
+        QVERIFY(!table.Action(QStringLiteral("actLanguage_1033"))->isChecked());
+        QCOMPARE(table.Action(QStringLiteral("actFileSave"))->text(), QString::fromUtf8("保存(&S)"));
+        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QString::fromUtf8("请先保存导图。"));
         // A text the translation does not name keeps its English.
-        QCOMPARE(h.Act("actFileSaveAs")->text(), QStringLiteral("Save &As..."));
+        QCOMPARE(table.Action(QStringLiteral("actFileSaveAs"))->text(), QStringLiteral("Save &As..."));
 
-        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actLanguage_1033")));
+        QVERIFY(table.ExecuteAction(QStringLiteral("actLanguage_1033")));
         TShellHost::Idle();
-        QVERIFY(h.Act("actLanguage_1033")->isChecked());
+        table.ApplyLanguage();
+        QVERIFY(table.Action(QStringLiteral("actLanguage_1033"))->isChecked());
         QCOMPARE(changes, 2);
         QCOMPARE(int(settings.PreferredLangId), 1033);
-        QCOMPARE(h.Act("actFileSave")->text(), QStringLiteral("&Save"));
+        QCOMPARE(table.Action(QStringLiteral("actFileSave"))->text(), QStringLiteral("&Save"));
         QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("Please save the map first"));
+        h.Main->SetActions(h.Actions);
     }
 
     void shellStartAppliesSkinLanguageAndExportDialogs()

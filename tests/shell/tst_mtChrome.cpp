@@ -7,6 +7,8 @@
 #include "tst_mtMainWindowFixture.h"
 
 #include "kz/widgets/KzHintModuleU.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
+#include "kz/widgets/NotificationWindows.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/chrome/mtDockAreasU.h"
@@ -256,7 +258,7 @@ private Q_SLOTS:
         TShellHost h;
         QVERIFY(h.NewMap());
         TmtMainMenus* menus = h.Main->Menus();
-        QAction* z300 = menus->OwnAction(QStringLiteral("miZoom300"));
+        QAction* z300 = h.Act("miZoom300");
         QVERIFY(z300);
         QVERIFY(menus->ZoomMenu()->actions().contains(z300));
         z300->trigger();
@@ -274,11 +276,12 @@ private Q_SLOTS:
     {
         TShellHost h;
         QMenu* exportMenu = h.Main->Menus()->Menu(QStringLiteral("menuExport"));
-        QAction* png = h.Main->Menus()->OwnAction(QStringLiteral("miExportPng"));
+        QAction* png = h.Act("miExportPng");
         QVERIFY(exportMenu->actions().contains(png));
         QVERIFY(h.NewMapWith(QStringLiteral("Picture"), { QStringLiteral("Leaf") }));
         const QString file = Path(QStringLiteral("picture"));
         h.Ui.FileAnswers << file;
+        TModalAnswerer modals; // the finish dialog
         png->trigger();
         QImage written(file + QStringLiteral(".png"));
         QVERIFY(!written.isNull());
@@ -350,8 +353,15 @@ private Q_SLOTS:
         TShellHost::Idle();
         QVERIFY(!left->isHidden());
         QVERIFY(qAbs(left->width() - width) <= 2);
-        // The right side has nothing docked: an alert, nothing else.
+        // With the right side's sidebars closed, nothing is docked there: an
+        // alert, nothing else.
+        for (QDockWidget* d : h.Main->findChildren<QDockWidget*>())
+            if (h.Main->dockWidgetArea(d) == Qt::RightDockWidgetArea)
+                d->close();
+        TShellHost::Idle();
         QVERIFY(!h.Main->ToggleDockedSidebars(false));
+        QVERIFY(TNotificationWindowHelper::HasInst());
+        QCOMPARE(TNotificationWindowHelper::Inst().WindowStack().Windows().size(), 1);
     }
 
     void namedLayoutComesBackAfterRestart()

@@ -4,6 +4,9 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/KzNotificationWindow.h"
+#include "shell/globals/GlobalDM.h"
+
 #include "common/MyUtilsLang.h"
 #include "controller/mtPanelIntfU.h"
 #include "model/mtColorU.h"
@@ -91,21 +94,22 @@ private Q_SLOTS:
 
         h.Key(Qt::Key_F3);
         QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 4"));
-        QVERIFY(h.Ui.Toasts.isEmpty());
+        // The wrap is told by the global data module's alert.
+        TdmGlobal* global = h.Shell.GlobalData();
+        QVERIFY(!global->LastAlert());
         bar->btnNext()->click();
         TShellHost::Idle();
         QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 2"));
-        QCOMPARE(h.Ui.Toasts.size(), 1);
-        QCOMPARE(
-            h.Ui.Toasts.last().Msg, QStringLiteral("Search reached end of map, start from map beginning"));
+        QVERIFY(global->LastAlert());
+        QCOMPARE(global->LastAlert()->MsgLabel()->text(),
+            QStringLiteral("Information\nSearch reached end of map, start from map beginning"));
         QVERIFY(bar->edtFind()->hasFocus());
 
         bar->btnPrev()->click();
         TShellHost::Idle();
         QCOMPARE(Caption(h.Selected()), QStringLiteral("needle 4"));
-        QCOMPARE(h.Ui.Toasts.size(), 2);
-        QCOMPARE(
-            h.Ui.Toasts.last().Msg, QStringLiteral("Search reached beginning of map, start from map ending"));
+        QCOMPARE(global->LastAlert()->MsgLabel()->text(),
+            QStringLiteral("Information\nSearch reached beginning of map, start from map ending"));
         QVERIFY(!bar->ShowsError());
     }
 

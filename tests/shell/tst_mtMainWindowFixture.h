@@ -1,11 +1,12 @@
 #pragma once
 
-// The real main window and command table, registered with the controller as
-// its main window and command table, shown offscreen. User answers (message
-// boxes, file dialogs) come from a scripted user-interface service. Keys are
-// sent as real key events to the widget that has the focus (the map view's
-// canvas once a map is open), so the view sees every key before the
-// window's shortcuts, as in the program.
+// The real shell (TmtShell: main window, command table, dialog service,
+// global data module, sidebars, every service registered with the lower
+// layers), shown offscreen. User answers (message boxes, file dialogs, input
+// boxes) come from a scripted user-interface service. Keys are sent as real
+// key events to the widget that has the focus (the map view's canvas once a
+// map is open), so the view sees every key before the window's shortcuts, as
+// in the program.
 
 #include "BrcTest.h"
 
@@ -16,12 +17,15 @@
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/MainFormU.h"
+#include "shell/mtShellU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace ShellTest {
@@ -45,26 +49,47 @@ inline QString Tree(const TmmTopic* aTopic)
     return s;
 }
 
+// Cancels every modal window that becomes active and remembers what it was.
+class TModalAnswerer : public QObject {
+public:
+    QStringList Seen;
+    bool Accept = false;
+    TModalAnswerer()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            Seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                Accept ? d->accept() : d->reject();
+            else
+                w->close();
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
+
 class TShellHost {
 public:
     TmtScriptedUiService Ui;
+    TmtShell Shell;
     TfrmMain* Main = nullptr;
     TfrmActions* Actions = nullptr;
 
     TShellHost()
         : FGuard(&Ui)
     {
-        TmtApp::InstallModelHooks();
-        Main = new TfrmMain;
-        TmtActionsHost host;
-        host.Window = Main;
-        host.CloseWindow = [this] { Main->close(); };
-        Actions = new TfrmActions(host);
-        Main->SetActions(Actions);
-        TmtAppServices services;
-        services.MainForm = Main;
-        services.Actions = Actions;
-        TmtApp::Instance().SetServices(services);
+        Shell.CreateShell(QString());
+        Main = Shell.MainForm();
+        Actions = Shell.Actions();
+        // The test process goes on when the window closes.
+        QObject::disconnect(Main, &TfrmMain::Closed, qApp, nullptr);
+        Main->showNormal();
         Main->resize(900, 600);
         Main->show();
         Main->activateWindow();
@@ -73,12 +98,7 @@ public:
         Idle();
     }
 
-    ~TShellHost()
-    {
-        TmtApp::Instance().SetServices(TmtAppServices {});
-        delete Main; // frees the containers and their maps
-        delete Actions;
-    }
+    ~TShellHost() { Shell.DestroyShell(); } // frees the containers and their maps
 
     // Lets the queued work (the actions' update pass) run.
     static void Idle()

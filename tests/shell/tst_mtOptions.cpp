@@ -210,11 +210,8 @@ private Q_SLOTS:
     {
         if (TmtHotKeyManager::IsAvailable())
             QSKIP("this session can grab keys");
-        TdmGlobal dm;
         TShellHost h;
-        TmtAppServices services = TmtApp::Instance().Services();
-        services.GlobalData = &dm;
-        TmtApp::Instance().SetServices(services);
+        TdmGlobal& dm = *h.Shell.GlobalData();
         TfrmOptions dlg(h.Main);
         dlg.edtTrayIconHK()->setText(TmtHotKeyManager::HotKeyToText(57417));
         dlg.ApplySettings();

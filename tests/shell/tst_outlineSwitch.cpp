@@ -15,6 +15,8 @@
 #include "view/outline/mtOutlineModel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,7 +84,8 @@ private Q_SLOTS:
         TfrmOutlineView* outline = cntr.GetOutlineView();
         const QModelIndex b = outline->Model()->IndexOf(Named(map, QStringLiteral("B")));
         QCOMPARE(outline->treeList()->selectionModel()->selectedRows(), QModelIndexList { b });
-        cntr.grab().save(QStringLiteral("outline_in_container.png"));
+        cntr.grab().save(QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("outline_in_container.png")));
 
         // A row chosen in the outline is the map's selection in the mind-map view.
         const QModelIndex c = outline->Model()->IndexOf(Named(map, QStringLiteral("C")));

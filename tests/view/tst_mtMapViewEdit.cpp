@@ -7,6 +7,8 @@
 #include "view/canvas/mtCaptionEditor.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -140,7 +142,8 @@ void TestMtMapViewEdit::editorLiesOverTheTopicText()
     const QRect ed = Editor(*host)->geometry();
     QVERIFY(ed.contains(host->ViewportPointOf(root)));
     QVERIFY(ed.width() < 400 && ed.height() < 120);
-    host->Window->grab().save(QStringLiteral("caption_editor.png"));
+    host->Window->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("caption_editor.png")));
 }
 
 void TestMtMapViewEdit::escKeepsTheOldCaption()

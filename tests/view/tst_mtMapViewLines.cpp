@@ -9,6 +9,8 @@
 #include "view/tools/mmExtraLinkTools.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,7 +116,8 @@ void TestMtMapViewLines::selectedBezierShowsCirclesAndSquares()
     QVERIFY(IsRed(PagePixel(*host, PagePoint(*host, link->GetSourceCtrlPoint()) + QPoint(r, r))));
     QVERIFY(!IsRed(PagePixel(*host, PagePoint(*host, link->GetSourcePoint()) + QPoint(r, r))));
     QCOMPARE(host->View->PaintBuffer().Image(), FreshRedraw(*host));
-    host->View->grab().save(QStringLiteral("lines_selected_bezier.png"));
+    host->View->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lines_selected_bezier.png")));
     // Unselecting leaves the plain line.
     {
         TmtUpdateScope scope(host->Map.get());

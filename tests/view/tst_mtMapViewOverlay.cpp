@@ -8,6 +8,8 @@
 #include "view/tools/mmTopicMoveDragTool.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -130,7 +132,8 @@ void TestMtMapViewOverlay::lastSelectedFrameHasItsOwnColour()
     QCOMPARE(PagePixelAt(*host, b.Left, b.Top) | 0xFF000000u,
         Color32ToQColor(s.LastSelectedGlyphFrameColor).rgba());
     QCOMPARE(DiffCount(Buffer(*host), FreshBuffer(*host)), 0);
-    host->View->grab().save(QStringLiteral("overlay_selection.png"));
+    host->View->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("overlay_selection.png")));
 }
 
 void TestMtMapViewOverlay::rubberBandShowsAndLeavesNoTrace()
@@ -148,7 +151,8 @@ void TestMtMapViewOverlay::rubberBandShowsAndLeavesNoTrace()
     const QImage band = Buffer(*host);
     QVERIFY(DiffCount(band, before) > 100);
     QCOMPARE(DiffCount(band, FreshBuffer(*host)), 0);
-    host->View->grab().save(QStringLiteral("overlay_band.png"));
+    host->View->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("overlay_band.png")));
     QTest::mouseRelease(host->Viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 40));
     QVERIFY(host->Map->IsSelectionRectEmpty());
     QCOMPARE(DiffCount(Buffer(*host), FreshBuffer(*host)), 0);
@@ -188,7 +192,8 @@ void TestMtMapViewOverlay::escDuringDragRestoresTheBuffer()
     MoveHeld(*host, p + QPoint(40, 60), Qt::LeftButton);
     QVERIFY(host->Map->GetDragXShift() != 0);
     QVERIFY(DiffCount(Buffer(*host), before) > 0);
-    host->View->grab().save(QStringLiteral("overlay_drag.png"));
+    host->View->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("overlay_drag.png")));
 
     QTest::keyClick(host->Canvas(), Qt::Key_Escape);
     QVERIFY(!dynamic_cast<TmmTopicMoveDragTool*>(host->View->CurrentTool()));

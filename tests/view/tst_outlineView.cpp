@@ -14,6 +14,7 @@
 #include "view/outline/mtOutlineRowHtml.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -166,7 +167,7 @@ private Q_SLOTS:
         r2->GetFont()->SetStyle(fsItalic);
         host.Tree()->viewport()->repaint();
         const QImage shot = host.Window->grab().toImage();
-        shot.save(QStringLiteral("outline_rows.png"));
+        shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("outline_rows.png")));
         // The tag labels are drawn in their grey.
         const QRect row = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R2")));
         bool tagGrey = false;
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(host.View->treeList()->EmptyListMessage,
             QStringLiteral("Click the \"Subtopic\" toolbar button above to add a new node"));
         const QImage shot = host.Tree()->viewport()->grab().toImage();
-        shot.save(QStringLiteral("outline_empty.png"));
+        shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("outline_empty.png")));
         // The hint is drawn in the palette's placeholder grey: count the pixels
         // that stand out from the background, not absolute darkness.
         const int background = qGray(shot.pixel(shot.width() - 2, shot.height() - 2));
@@ -358,7 +359,8 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("A"));
         QCOMPARE(editor->maxLength(), 2048);
-        host.Window->grab().save(QStringLiteral("outline_editing.png"));
+        host.Window->grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("outline_editing.png")));
         QTest::keyClicks(editor, QStringLiteral("bc"));
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!host.View->IsEditing());

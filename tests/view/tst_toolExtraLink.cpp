@@ -12,6 +12,8 @@
 #include "view/tools/mmExtraLinkTools.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMouseEvent>
 
 using ViewTest::FindTopic;
@@ -146,7 +148,8 @@ void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
     PressAndDrag(*host, from, from + QPoint(-30, 60));
     QVERIFY(dynamic_cast<TmmEditExtraLinkCtrlPointsTool*>(host->View->CurrentTool()));
     QVERIFY(host->View->PaintBuffer().Image() != picture);
-    host->Viewport()->grab().save(QStringLiteral("tst_toolExtraLink_ctrlpoint.png"));
+    host->Viewport()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral("tst_toolExtraLink_ctrlpoint.png")));
     QTest::keyClick(host->Canvas(), Qt::Key_Escape);
     QVERIFY(dynamic_cast<TmmEditExtraLinkTool*>(host->View->CurrentTool()));
     QVERIFY(Near(link->GetTargetCtrlPoint(), before, 1e-4f));

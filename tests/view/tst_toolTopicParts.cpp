@@ -14,6 +14,8 @@
 #include "view/tools/mmTopicSelectTool.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMouseEvent>
 
 using ViewTest::FindTopic;
@@ -254,7 +256,8 @@ void TestToolTopicParts::floatingTopicToolPlacesOrCancels()
     const float z = host->View->ZoomRate();
     QVERIFY(qAbs(TmtHelperGeo::CanvasXToScreen(added->GetLeft(), z) - page.x()) <= 1);
     QVERIFY(qAbs(TmtHelperGeo::CanvasYToScreen(added->GetTop(), z) - page.y()) <= 1);
-    host->Viewport()->grab().save(QStringLiteral("tst_toolTopicParts_floating.png"));
+    host->Viewport()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral("tst_toolTopicParts_floating.png")));
 }
 
 BRC_TEST_MAIN_WIDGETS(TestToolTopicParts)

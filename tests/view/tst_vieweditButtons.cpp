@@ -10,6 +10,8 @@
 #include "model/mtCommandU.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -141,9 +143,10 @@ void TestViewEditButtons::placedBelowTheHoveredTopic()
         QCOMPARE(del.top(), add.top());
         QVERIFY(!del.intersects(add));
     }
-    host->Viewport()->grab().save(QStringLiteral("tst_vieweditButtons_%1.png")
-                                      .arg(QString::fromLatin1(QTest::currentDataTag()))
-                                      .replace(QLatin1Char(' '), QLatin1Char('_')));
+    host->Viewport()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                      .filePath(QStringLiteral("tst_vieweditButtons_%1.png")
+                                                    .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                                    .replace(QLatin1Char(' '), QLatin1Char('_'))));
 }
 
 void TestViewEditButtons::settingOffHidesThem()

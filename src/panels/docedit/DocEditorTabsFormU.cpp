@@ -1,4 +1,5 @@
 #include "panels/docedit/DocEditorTabsFormU.h"
+#include "kz/KzWaitCursorU.h"
 
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -75,10 +76,7 @@ void TfrmDocEditorTabs::HandleTopicSelectionChange(TMindMap* aMindMap)
         if (active->IsModified())
             active->SaveToTopic(false);
     } else {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        struct TRestore {
-            ~TRestore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const TKzWaitCursor busy(true, Qt::BusyCursor);
         auto* page = new QWidget(pcEditors);
         index = pcEditors->addTab(page, QString());
         pcEditors->setCurrentIndex(index);

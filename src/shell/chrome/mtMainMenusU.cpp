@@ -3,8 +3,6 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "controller/mtControllerU.h"
-#include "export/mtImageExportersU.h"
-#include "export/mtOutlinedRtfExporterU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
@@ -20,14 +18,19 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <cmath>
 #include <memory>
 
@@ -54,32 +57,7 @@ TmtMainMenus::~TmtMainMenus() = default;
 
 QAction* TmtMainMenus::TableAction(const QString& aName) const
 {
-    if (QAction* own = OwnAction(aName))
-        return own;
     return FActions ? FActions->Action(aName) : nullptr;
-}
-
-QAction* TmtMainMenus::OwnAction(const QString& aName) const
-{
-    for (QAction* a : FOwnActions)
-        if (a->objectName() == aName)
-            return a;
-    return nullptr;
-}
-
-QAction* TmtMainMenus::NewOwnAction(const QString& aName, const QString& aCaption, std::function<void()> aRun)
-{
-    auto* a = new QAction(aCaption, this);
-    a->setObjectName(aName);
-    connect(a, &QAction::triggered, this, [aName, aRun = std::move(aRun)] {
-        try {
-            aRun();
-        } catch (...) {
-            KzReportCurrentException(aName);
-        }
-    });
-    FOwnActions << a;
-    return a;
 }
 
 void TmtMainMenus::AddItems(QMenu* aMenu, const QStringList& aItems)
@@ -124,108 +102,14 @@ QList<QToolBar*> TmtMainMenus::Toolbars() const { return { FTbStandard, FTbForma
 
 void TmtMainMenus::Build()
 {
-    BuildOwnActions();
     BuildMenuBar();
     BuildToolbars();
     if (OnRecentMenusBuilt)
         OnRecentMenusBuilt();
+    // The boxes follow the table's update pass.
+    if (FActions)
+        connect(FActions, &TfrmActions::ActionsUpdated, this, &TmtMainMenus::UpdateOwnItems);
     UpdateOwnItems();
-}
-
-// ------------------------------------------------------------------ own actions
-
-void TmtMainMenus::BuildOwnActions()
-{
-    const auto onView
-        = [] { return App().IsMindMapViewActive() && App().OneOrMoreTopicsSelectedOnMindMapView(); };
-    const std::pair<const char*, std::pair<const char*, TmmShapeFrameType>> frames[] = {
-        { "actShapeNoFrame", { "No Frame", sftNoFrame } },
-        { "actShapeUnderline", { "Under Line", sftUnderLine } },
-        { "actShapeRectangle", { "Rectangle", sftRect } },
-        { "actShapeRoundedRect", { "Rounded Rectangle", sftRoundedRect } },
-        { "actShapeEllipse", { "Ellipse", sftEllipse } },
-        { "actShapeRound", { "Round", sftRound } },
-    };
-    for (const auto& [name, f] : frames) {
-        const TmmShapeFrameType type = f.second;
-        QAction* a = NewOwnAction(
-            QString::fromLatin1(name), QString::fromLatin1(f.first), [type] { App().SetTopicFrame(type); });
-        a->setProperty("brcEnabledRule", true);
-    }
-    const std::pair<const char*, std::pair<const char*, TmmParentLinkType>> links[] = {
-        { "actLinkStraightLine", { "Straight Line", mslStraight } },
-        { "actLinkCurvedLine", { "Curved Line", mslCurve } },
-        { "actAngledLine", { "Angled Line", mslAngled } },
-        { "act90AngledLine", { "90\u00B0 Angled Line", msl90Angled } },
-        { "actStraightTaper", { "Straight Taper", mslStraightTapered } },
-        { "actCurvedTaper", { "Curved Taper", mslCurveTapered } },
-    };
-    for (const auto& [name, l] : links) {
-        const TmmParentLinkType type = l.second;
-        QAction* a = NewOwnAction(QString::fromLatin1(name), QString::fromUtf8(l.first),
-            [type] { App().SetTopicChildLinkType(type); });
-        a->setProperty("brcEnabledRule", true);
-    }
-    for (QAction* a : FOwnActions)
-        a->setEnabled(onView());
-
-    const char* arrows[] = { "No arrow", "Arrow at end", "Arrow at beginning", "Two end arrows" };
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = NewOwnAction(QStringLiteral("miArrowStyle%1").arg(i), QString::fromLatin1(arrows[i]),
-            [i] { App().SetExtraLinkArrowStyle(i); });
-        a->setData(i);
-        FArrowItems << a;
-    }
-    // The picture and outlined-RTF exports of the Export menu.
-    const std::pair<const char*, const char*> exports[] = {
-        { "miExportJpg", "Jpeg Image (*.jpg)" },
-        { "miExportPng", "PNG - Portable Network Graphic Image (*.png)" },
-        { "miExportGif", "GIF Image (*.gif)" },
-        { "miExportBmp", "Bitmap Image (*.Bmp)" },
-        { "miExportRtf", "MS Word Compatible RTF Format (*.rtf)" },
-    };
-    for (const auto& [name, caption] : exports) {
-        const QString id = QString::fromLatin1(name);
-        QAction* a = NewOwnAction(id, QString::fromLatin1(caption), [id] { ExportActiveMap(id); });
-        a->setProperty("brcNeedsMap", true);
-    }
-    const char* zooms[] = { "025", "050", "075", "100", "125", "150", "200", "300" };
-    for (const char* z : zooms) {
-        const QString code = QString::fromLatin1(z);
-        NewOwnAction(
-            QStringLiteral("miZoom") + code, QString::number(code.toInt()) + QLatin1Char('%'), [this, code] {
-                App().SetActiveViewZoom(code);
-                UpdateZoomPercentComboBoxTexts();
-            });
-    }
-}
-
-void TmtMainMenus::ExportActiveMap(const QString& aItem)
-{
-    TMindMap* map = App().ActiveMindMap();
-    if (!map)
-        return;
-    std::unique_ptr<TmmExporterBase> exporter;
-    if (aItem == QLatin1String("miExportRtf"))
-        exporter = std::make_unique<TmmOutlinedRtfExporter>();
-    else {
-        // A picture is the map as the mind-map view draws it.
-        if (!App().IsMindMapViewActive() || !App().ActiveMindMapView()) {
-            if (IAppGlobalData* g = App().Services().GlobalData)
-                g->ShowErr(GetLangStr(QStringLiteral("lngSwitchToMMViewToExportImage")), QString(), 4);
-            return;
-        }
-        if (aItem == QLatin1String("miExportJpg"))
-            exporter = std::make_unique<TmmJpgExporter>();
-        else if (aItem == QLatin1String("miExportPng"))
-            exporter = std::make_unique<TmmPngExporter>();
-        else if (aItem == QLatin1String("miExportGif"))
-            exporter = std::make_unique<TmmGifExporter>();
-        else
-            exporter = std::make_unique<TmmBmpExporter>();
-    }
-    // Asks for the file, writes it, reports a failure or the finished file.
-    App().ExportActiveMindMapWith(*exporter);
 }
 
 // ------------------------------------------------------------------ menu bar
@@ -234,6 +118,8 @@ void TmtMainMenus::BuildMenuBar()
 {
     QMenuBar* bar = FWindow->menuBar();
     bar->clear();
+    // Menus of an earlier build go with their actions.
+    qDeleteAll(bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
 
     QMenu* file = AddMenu(QStringLiteral("&File"), QStringLiteral("menuFile"), {});
     QMenu* fileNew = AddSubMenu(file, QStringLiteral("Ne&w"), QStringLiteral("submiFileNew"),
@@ -265,12 +151,6 @@ void TmtMainMenus::BuildMenuBar()
             QStringLiteral("actExportOdt"), QStringLiteral("actExportOds"), QStringLiteral("actExportDoc"),
             QStringLiteral("actExportXls"), QStringLiteral("actExportTxt") });
     legacy->menuAction()->setVisible(false);
-    connect(exportMenu, &QMenu::aboutToShow, this, [this] {
-        const bool hasMap = App().ActiveMindMap() != nullptr;
-        for (QAction* a : FOwnActions)
-            if (a->property("brcNeedsMap").toBool())
-                a->setEnabled(hasMap);
-    });
     AddItems(exportMenu, { Sep, QStringLiteral("actExportToPdf"), QStringLiteral("actExportPPT") });
 
     QMenu* edit = AddMenu(QStringLiteral("&Edit"), QStringLiteral("menuEdit"),
@@ -309,6 +189,11 @@ void TmtMainMenus::BuildMenuBar()
             connect(a, &QAction::triggered, themes, [name] { TAppSkinManager::Inst().SetSkin(name); });
         }
     });
+    // The interface languages: one radio item per language file.
+    QMenu* langs = AddSubMenu(view, QString::fromUtf8("&Language (\u8BED\u8A00)"),
+        QStringLiteral("submiLangs"), { QStringLiteral("miHelpTranslate"), Sep });
+    if (FActions)
+        langs->addActions(FActions->LanguageActions());
     AddItems(
         view, { QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("actViewShowTaskRelationInMap") });
     FZoomMenu = AddSubMenu(view, QStringLiteral("&Zoom"), QStringLiteral("submiZoom"),
@@ -420,6 +305,9 @@ void TmtMainMenus::BuildToolbars()
         if (QAction* a = TableAction(QString::fromLatin1(n)))
             FTbStandard->addAction(a);
 
+    // Each toolbar starts a row of its own: sharing one, the formatting
+    // toolbar's colour palettes would be pushed into the overflow menu.
+    FWindow->addToolBarBreak(Qt::TopToolBarArea);
     FTbFormatting = makeBar(QStringLiteral("Formatting Toolbar"), QStringLiteral("ToolbarFormatting"));
     if (QAction* a = TableAction(QStringLiteral("actViewZoomIn"))) {
         FTbFormatting->addAction(a);
@@ -449,20 +337,15 @@ void TmtMainMenus::BuildToolbars()
                 QStringLiteral("actShapeEllipse"), QStringLiteral("actShapeRound") }));
     AddDropButton(FTbFormatting,
         DropMenu(QStringLiteral("Branch Line"), QStringLiteral("tiChildLine"),
+            // The angled line's item is hidden.
             { QStringLiteral("actLinkStraightLine"), QStringLiteral("actLinkCurvedLine"),
-                QStringLiteral("actAngledLine"), QStringLiteral("act90AngledLine"),
-                QStringLiteral("actStraightTaper"), QStringLiteral("actCurvedTaper") }));
-    if (QAction* angled = OwnAction(QStringLiteral("actAngledLine")))
-        angled->setVisible(false);
+                QStringLiteral("act90AngledLine"), QStringLiteral("actStraightTaper"),
+                QStringLiteral("actCurvedTaper") }));
     AddDropButton(FTbFormatting,
         DropMenu(QStringLiteral("Arrow Style"), QStringLiteral("tiArrowStyle"),
             { QStringLiteral("miArrowStyle0"), QStringLiteral("miArrowStyle1"),
                 QStringLiteral("miArrowStyle2"), QStringLiteral("miArrowStyle3") }));
-    QStringList aligns;
-    if (FActions)
-        for (const TmtActionSpec& s : FActions->Specs())
-            if (s.List == TmtActionList::ImgAlign)
-                aligns << s.Name;
+    const QStringList aligns = FActions ? FActions->Names(TmtActionList::ImgAlign) : QStringList();
     AddDropButton(
         FTbFormatting, DropMenu(QStringLiteral("Image Position"), QStringLiteral("tiImagePosition"), aligns));
     FTbFormatting->addSeparator();
@@ -483,11 +366,17 @@ void TmtMainMenus::BuildToolbars()
     connect(FFontSizeBox, &QComboBox::activated, this,
         [this](int aIndex) { ApplyFontSizeText(FFontSizeBox->itemText(aIndex)); });
     FTbFormatting->addWidget(FFontSizeBox);
-    for (const char* n : { "actFormatBold", "actFormatItalic", "actFormatUnderline", "actFormatStrike",
-             "actFormatFontColor", "actFormatLineColor", "actFormatFillColor" })
+    for (const char* n : { "actFormatBold", "actFormatItalic", "actFormatUnderline", "actFormatStrike" })
         if (QAction* a = TableAction(QString::fromLatin1(n)))
             FTbFormatting->addAction(a);
+    AddPaletteButton(TmtPalette::Font, QStringLiteral("tiFontColorPalete"),
+        QStringLiteral("miFontColorDefault"), QStringLiteral("miFontColorMore"));
+    AddPaletteButton(TmtPalette::Line, QStringLiteral("tiFrameColorPalete"),
+        QStringLiteral("miLineColorDefault"), QStringLiteral("miLineColorMore"));
+    AddPaletteButton(TmtPalette::Fill, QStringLiteral("tiFillColorPalete"),
+        QStringLiteral("miFillColorTransparent"), QStringLiteral("miFillColorMore"));
 
+    FWindow->addToolBarBreak(Qt::TopToolBarArea);
     FTbTools = makeBar(QStringLiteral("Tools Toolbar"), QStringLiteral("ToolbarTools"));
     const auto addTools = [this](const QStringList& aNames) {
         for (const QString& n : aNames)
@@ -611,7 +500,6 @@ bool TmtMainMenus::Dispatch(const QKeySequence& aKey, bool* aMatched)
             return false;
         if (FActions && FActions->Action(aAction->objectName()) == aAction)
             return FActions->ExecuteAction(aAction->objectName());
-        UpdateOwnItems();
         return TmtShortcutWalk::RunPlain(aAction);
     };
     bool matched = false;
@@ -702,18 +590,12 @@ bool TmtMainMenus::ApplyFontName(const QString& aName)
 void TmtMainMenus::UpdateOwnItems()
 {
     const bool mapView = App().ActiveMindMapView() != nullptr && App().IsMindMapViewActive();
-    const bool topicsOnView = mapView && App().OneOrMoreTopicsSelectedOnMindMapView();
-    for (QAction* a : FOwnActions)
-        if (a->property("brcEnabledRule").toBool())
-            a->setEnabled(topicsOnView);
     if (FZoomBox)
         FZoomBox->setEnabled(mapView);
     if (FZoomMenu)
         FZoomMenu->setEnabled(mapView);
     TMindMap* map = App().ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
-    for (QAction* a : FArrowItems)
-        a->setEnabled(link != nullptr);
     UpdateZoomPercentComboBoxTexts();
 
     const bool shapes = map && App().OneOrMoreTopicsSelectedOnMindMapView();
@@ -757,4 +639,114 @@ bool TmtMainMenus::eventFilter(QObject* aWatched, QEvent* aEvent)
         ApplyZoomText(FZoomBox->currentText());
     }
     return false;
+}
+
+// ------------------------------------------------------------------ palettes
+
+namespace {
+
+// The palette's colour grid: sixteen standard colours.
+const TColor PaletteGrid[] = { 0x000000, 0x808080, 0x000080, 0x008080, 0x008000, 0x808000, 0x800000, 0x800080,
+    0xFFFFFF, 0xC0C0C0, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF };
+
+QIcon SwatchIcon(const QColor& aColor, bool aNone)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.setBrush(aNone ? QBrush(Qt::white) : QBrush(aColor));
+    p.drawRect(1, 1, 13, 13);
+    if (aNone)
+        p.drawLine(2, 13, 13, 2);
+    return QIcon(pm);
+}
+
+} // namespace
+
+void TmtMainMenus::AddPaletteButton(
+    TmtPalette aPalette, const QString& aObjectName, const QString& aFirstItem, const QString& aMoreItem)
+{
+    QAction* apply = FActions ? FActions->Action(TfrmActions::PaletteActionName(aPalette)) : nullptr;
+    if (!apply)
+        return;
+    auto* menu = new QMenu(apply->text(), FWindow);
+    menu->setObjectName(aObjectName);
+    connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
+    AddItems(menu, { aFirstItem, Sep });
+    // The grid: choosing a colour makes it the palette's and sets it on the selection.
+    auto* grid = new QWidget(menu);
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    for (int i = 0; i < int(std::size(PaletteGrid)); ++i) {
+        const TColor c = PaletteGrid[i];
+        auto* b = new QToolButton(grid);
+        b->setObjectName(QStringLiteral("%1Color%2").arg(aObjectName).arg(i));
+        b->setAutoRaise(true);
+        b->setIcon(SwatchIcon(WinColorToQColor(c), false));
+        b->setToolTip(WinColorToQColor(c).name());
+        connect(b, &QToolButton::clicked, this, [this, menu, aPalette, c] {
+            menu->close();
+            FActions->SetPaletteColor(aPalette, c);
+            FActions->ExecuteAction(TfrmActions::PaletteActionName(aPalette));
+        });
+        layout->addWidget(b, i / 8, i % 8);
+    }
+    auto* gridAction = new QWidgetAction(menu);
+    gridAction->setDefaultWidget(grid);
+    menu->addAction(gridAction);
+    // The grid is there exactly when the palette's colour action may run.
+    connect(apply, &QAction::changed, grid, [grid, apply] { grid->setEnabled(apply->isEnabled()); });
+    AddItems(menu, { Sep, aMoreItem });
+
+    auto* button = new QToolButton(FTbFormatting);
+    button->setObjectName(aObjectName + QStringLiteral("Button"));
+    button->setDefaultAction(apply);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    FTbFormatting->addWidget(button);
+    FPaletteButtons[static_cast<int>(aPalette)] = button;
+    connect(FActions, &TfrmActions::PaletteColorChanged, this,
+        [this](TmtPalette aChanged) { UpdatePaletteIcon(aChanged); });
+    UpdatePaletteIcon(aPalette);
+}
+
+void TmtMainMenus::UpdatePaletteIcon(TmtPalette aPalette)
+{
+    QAction* apply = FActions ? FActions->Action(TfrmActions::PaletteActionName(aPalette)) : nullptr;
+    if (!apply)
+        return;
+    const TColor c = FActions->PaletteColor(aPalette);
+    apply->setIcon(SwatchIcon(WinColorToQColor(c), aPalette == TmtPalette::Fill && c == 0x1FFFFFFF));
+}
+
+QToolButton* TmtMainMenus::PaletteButton(const QString& aObjectName) const
+{
+    for (QToolButton* b : FPaletteButtons)
+        if (b && b->menu() && b->menu()->objectName() == aObjectName)
+            return b;
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ format toolbar hint
+
+void TmtMainMenus::ShowTopicFormatToobarHint(const std::function<void(QWidget*, const QString&)>& aShowHint)
+{
+    if (!FTbFormatting)
+        return;
+    FTbFormatting->show();
+    if (aShowHint)
+        aShowHint(FTbFormatting, GetLangStr(QStringLiteral("sTopicFmtTBHint")));
+    // The "Frame Type" button blinks: hidden, shown, three times, 200 ms a state.
+    QMenu* frames = FWindow->findChild<QMenu*>(QStringLiteral("tiFrameType"));
+    QWidget* button = frames ? FTbFormatting->widgetForAction(frames->menuAction()) : nullptr;
+    if (!button)
+        return;
+    QPointer<QWidget> guard(button);
+    for (int step = 0; step < 6; ++step)
+        QTimer::singleShot(200 * step, button, [guard, step] {
+            if (guard)
+                guard->setVisible(step % 2 == 1);
+        });
 }

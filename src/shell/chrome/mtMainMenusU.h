@@ -2,9 +2,10 @@
 
 // TmtMainMenus: the main window's menu bar and its three toolbars, built from
 // the command table by action name (an action the table does not have is left
-// out). Besides the table's commands it owns the items the window handles
-// itself: the frame-type and branch-line actions, the arrow styles, the zoom
-// items and the zoom, font and font-size boxes of the formatting toolbar.
+// out). Every item is an action of the table (the window's own commands are
+// its Window list); besides them the formatting toolbar holds the zoom, font
+// and font-size boxes and the three colour palettes, which follow the
+// table's update pass.
 //
 // Shortcuts: the table's actions keep their shortcuts for display only; the
 // window runs them through Dispatch (see TmtShortcutWalk), first over the
@@ -26,8 +27,11 @@ class QFontComboBox;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QToolButton;
+class QWidget;
 #include <QToolBar>
 class TfrmActions;
+enum class TmtPalette : int;
 
 class TmtMainMenus : public QObject {
     Q_OBJECT
@@ -60,9 +64,6 @@ public:
     // The access key of a caption (lower case), or a null QChar.
     static QChar AccessKey(const QString& aText);
 
-    // A window-owned action (frame types, line types, arrow styles, zoom items).
-    QAction* OwnAction(const QString& aName) const;
-
     // The shortcut walk over the menus, then (when no menu item ran) over the
     // formatting toolbar. aMatched: whether any item had the key.
     bool Dispatch(const QKeySequence& aKey, bool* aMatched = nullptr);
@@ -87,10 +88,11 @@ public:
     // topic font and the selection's font.
     bool ApplyFontName(const QString& aName);
 
-    // The Export menu's picture and outlined-RTF items (aItem: "miExportJpg",
-    // "miExportPng", "miExportGif", "miExportBmp", "miExportRtf"): asks for a
-    // file name and writes the active map; a picture needs the mind-map view.
-    static void ExportActiveMap(const QString& aItem);
+    // Makes the formatting toolbar visible, points to it with a balloon
+    // (through aShowHint) and lets its "Frame Type" button blink.
+    void ShowTopicFormatToobarHint(const std::function<void(QWidget*, const QString&)>& aShowHint);
+    // The palette button of a colour action ("tiFontColorPalete"...).
+    QToolButton* PaletteButton(const QString& aObjectName) const;
 
     // Called after a zoom or size box applied a typed value with Enter.
     std::function<void()> OnFocusMap;
@@ -107,16 +109,16 @@ private:
     QMenu* AddSubMenu(
         QMenu* aParent, const QString& aCaption, const QString& aObjectName, const QStringList& aItems);
     QAction* TableAction(const QString& aName) const;
-    QAction* NewOwnAction(const QString& aName, const QString& aCaption, std::function<void()> aRun);
-    void BuildOwnActions();
     void BuildMenuBar();
+    void AddPaletteButton(
+        TmtPalette aPalette, const QString& aObjectName, const QString& aFirstItem, const QString& aMoreItem);
+    void UpdatePaletteIcon(TmtPalette aPalette);
     void BuildToolbars();
     QMenu* DropMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems);
     void AddDropButton(QToolBar* aBar, QMenu* aMenu);
 
     QMainWindow* FWindow;
     TfrmActions* FActions;
-    QList<QAction*> FOwnActions;
     QPointer<QToolBar> FTbStandard;
     QPointer<QToolBar> FTbFormatting;
     QPointer<QToolBar> FTbTools;
@@ -129,5 +131,5 @@ private:
     QComboBox* FZoomBox = nullptr;
     QFontComboBox* FFontBox = nullptr;
     QComboBox* FFontSizeBox = nullptr;
-    QList<QAction*> FArrowItems;
+    QToolButton* FPaletteButtons[3] = {};
 };

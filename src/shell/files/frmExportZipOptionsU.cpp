@@ -1,4 +1,5 @@
 #include "shell/files/frmExportZipOptionsU.h"
+#include "kz/KzWaitCursorU.h"
 
 #include "common/MyUtilsLang.h"
 #include "export/mtNewExportMgrU.h"
@@ -30,10 +31,6 @@ std::function<void(const QString&)>& FinishedHandler()
     return h;
 }
 
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 }
 
 TfrmExportZipOptions::TfrmExportZipOptions(QWidget* aParent)
@@ -145,7 +142,7 @@ void TfrmExportZipOptions::Pack()
     o.Password = edtPassword->text();
     o.TraditionalEncryption = chkTraditional->isChecked();
     try {
-        TBusyCursor busy;
+        TKzWaitCursor busy;
         MmPackMindMap(FMap.get(), FMap->GetFileName(), FFiles, o);
     } catch (const std::exception& e) {
         UiService().MessageBox(QString::fromUtf8(e.what()), QString(), MB_OK | MB_ICONERROR);

@@ -1,4 +1,5 @@
 #include "shell/files/frmPrintMMOptionsU.h"
+#include "kz/KzWaitCursorU.h"
 
 #include "export/print/mtMapPictureU.h"
 #include "export/report/mtExportWithReportU.h"
@@ -144,10 +145,9 @@ void TfrmPrintMMOptions::Run(bool aPreview)
     } else {
         QString png;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            TKzWaitCursor busy;
             if (OnRenderMapPng)
                 png = OnRenderMapPng();
-            QApplication::restoreOverrideCursor();
         }
         TMMExportParams p;
         p.MindMap = FMindMap;

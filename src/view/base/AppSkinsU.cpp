@@ -9,17 +9,6 @@
 #include <QStyleFactory>
 #include <algorithm>
 
-namespace {
-
-TColor HotTrackTextColor()
-{
-    return QColorToWinColor(QApplication::palette().color(QPalette::HighlightedText));
-}
-
-TColor MenuItemTextColor() { return QColorToWinColor(QApplication::palette().color(QPalette::WindowText)); }
-
-} // namespace
-
 // ------------------------------------------------------------------ TAppSkin
 
 TAppSkin& TAppSkin::Inst()
@@ -122,8 +111,6 @@ bool TAppSkinManager::SetSkin(const QString& aName)
     TmtUiIcons::UpdateIconColorMode(dark);
     GetAppSetting().LastSpTbxSkinName = FCurrent;
     SetSkinColors(&TAppSkin::Inst());
-    AppGlobalsHooks.SkinHotTrackTextColor = &HotTrackTextColor;
-    AppGlobalsHooks.SkinMenuItemTextColor = &MenuItemTextColor;
     // A form may unregister (be destroyed) while another one re-applies its colours.
     const std::vector<TmtFormSupport*> forms = FForms;
     for (TmtFormSupport* f : forms)

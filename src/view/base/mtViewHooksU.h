@@ -21,6 +21,8 @@ struct TmtViewHooks {
     // The command-table action of that name for a popup menu item (nullptr
     // when there is none; the item is then left out).
     std::function<QAction*(const QString& aActionName)> FindAction;
+    // Runs the command table's update pass now (before a popup menu shows).
+    std::function<void()> UpdateActions;
     // The view's zoom changed (the main window shows the zoom of the active view).
     std::function<void(TfrmBaseMMView* aView)> ViewZoomRateChanged;
     // The filter sidebar clears the active map's filter.

@@ -1,8 +1,10 @@
-// TfrmMMView: the context menus of the canvas. Their items are the actions of
-// the command table (found by name through the view hooks; an action the
-// table does not have is left out), so captions, shortcuts and enabled states
-// are the table's. The view only chooses the menu for a right click and which
-// items of the canvas menu show.
+// TfrmMMView: the context menus of the canvas. Their items stand for the
+// actions of the command table (found by name through the view hooks; an
+// action the table does not have is left out): each item follows its action's
+// caption, shortcut, icon, enabled, checked and visible state and runs it. The
+// view chooses the menu for a right click and which items of the canvas menu
+// show; it hides an item of its own menu, never the table's action, which the
+// main window's menus, toolbars and shortcuts share.
 
 #include "view/canvas/MMViewForm.h"
 
@@ -40,6 +42,9 @@ const std::vector<TmtMenuItem>& MenuItems(const QString& aMenu)
                         { "actNavShowLevel3BaseOnSelected" }, { "actNavShowAllLevelBaseOnSelected" }, { "-" },
                         { "actNavToggleExpandingBaseOnSelected" } } },
                 { "-" }, { "actEditDeleteSelected" }, { "actEditCopy" }, { "actEditCut" }, { "actEditPaste" },
+                { "pmiPasteSpecial", "Paste &Special",
+                    { { "actEditPasteAsText" }, { "actEditPasteAsNotes" }, { "actEditPasteAsImage" },
+                        { "actEditPasteAsHyperlink" }, { "actEditPasteAsAttach" } } },
                 { "-" }, { "actFormatCenterMap" }, { "actFormatAlignVertically" },
                 { "actFormatResetTopicsPositions" }, { "actFormatMapProperties" }, { "actInsertLinkedMap" },
                 { "actInsertSaveSubtopicsAsLinkMap" }, { "-" }, { "actViewToggleFullScreen" } } },
@@ -75,11 +80,38 @@ const std::vector<TmtMenuItem>& MenuItems(const QString& aMenu)
 
 // Items of the canvas menu shown only with a selection (the two floating
 // inserts show only without one).
-const char* const SelectionItems[] = { "pmiImage", "pmiFolding", "actInsertParentTopic", "actEditText",
-    "actTopicIconGroups", "actTopicClearIcons", "actTopicNotes", "actTopicHyperlink", "actTopicAttachment",
-    "actEditDeleteSelected", "actEditCopy", "actEditCut", "actInsertLinkedMap", "actInsertMultiSubTopics",
-    "actFormatAlignVertically" };
+const char* const SelectionItems[] = { "pmiImage", "pmiPasteSpecial", "pmiFolding", "actInsertParentTopic",
+    "actEditText", "actTopicIconGroups", "actTopicClearIcons", "actTopicNotes", "actTopicHyperlink",
+    "actTopicAttachment", "actEditDeleteSelected", "actEditCopy", "actEditCut", "actInsertLinkedMap",
+    "actInsertMultiSubTopics", "actFormatAlignVertically" };
 const char* const NoSelectionItems[] = { "actInsertFloatTopic", "actInsertFloatingText" };
+
+// Set on a menu item its menu hides.
+const char* const HiddenHere = "brcHiddenHere";
+
+// aMenu's own item for the table's aSource.
+QAction* MenuItemFor(QAction* aSource, QMenu* aMenu)
+{
+    auto* item = new QAction(aMenu);
+    item->setObjectName(aSource->objectName());
+    const auto sync = [item, aSource] {
+        item->setText(aSource->text());
+        item->setIcon(aSource->icon());
+        item->setToolTip(aSource->toolTip());
+        item->setStatusTip(aSource->statusTip());
+        item->setShortcuts(aSource->shortcuts());
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setCheckable(aSource->isCheckable());
+        item->setChecked(aSource->isChecked());
+        item->setEnabled(aSource->isEnabled());
+        item->setVisible(aSource->isVisible() && !item->property(HiddenHere).toBool());
+    };
+    sync();
+    QObject::connect(aSource, &QAction::changed, item, sync);
+    QObject::connect(item, &QAction::triggered, aSource, [aSource] { aSource->trigger(); });
+    item->setProperty("brcSync", QVariant::fromValue<QObject*>(aSource));
+    return item;
+}
 
 void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
 {
@@ -95,16 +127,21 @@ void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
             sub->menuAction()->setObjectName(name);
             Fill(sub, item.Items);
         } else if (QAction* a = find(name)) {
-            aMenu->addAction(a);
+            aMenu->addAction(MenuItemFor(a, aMenu));
         }
     }
 }
 
 void SetItemVisible(QMenu* aMenu, const QString& aName, bool aVisible)
 {
-    for (QAction* a : aMenu->actions())
-        if (a->objectName() == aName)
-            a->setVisible(aVisible);
+    for (QAction* a : aMenu->actions()) {
+        if (a->objectName() != aName)
+            continue;
+        a->setProperty(HiddenHere, !aVisible);
+        // A table item stays hidden while its action is; a submenu follows its menu alone.
+        auto* source = qobject_cast<QAction*>(a->property("brcSync").value<QObject*>());
+        a->setVisible(aVisible && (!source || source->isVisible()));
+    }
 }
 
 } // namespace
@@ -120,6 +157,8 @@ QMenu* TfrmMMView::ContextMenu(const QString& aName)
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         if (menu->actions().isEmpty())
             Fill(menu, MenuItems(menu->objectName()));
+        if (const auto& update = TmtViewHooks::Get().UpdateActions)
+            update();
         if (menu->objectName() == QStringLiteral("pmPaintBox")) {
             const bool any = CurrMindMap() && CurrMindMap()->GetSelectedTopicCount() > 0;
             for (const char* n : SelectionItems)

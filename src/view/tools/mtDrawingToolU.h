@@ -151,6 +151,7 @@ public:
     const TFloatPoint& LeftBtnDownPointF() const { return FLeftBtnDownPointF; }
     const TFloatPoint& LeftBtnUpPointF() const { return FLeftBtnUpPointF; }
     const TFloatPoint& RightBtnDownPointF() const { return FRightBtnDownPointF; }
+    const TFloatPoint& RightBtnUpPointF() const { return FRightBtnUpPointF; }
     TmmTopicArea LeftBtnUpArea() const { return FLeftBtnUpArea; }
     TmmTopicArea RightBtnUpArea() const { return FRightBtnUpArea; }
     TmmTopicArea RightBtnDownArea() const { return FRightBtnDownArea; }

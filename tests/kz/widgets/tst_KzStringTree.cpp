@@ -7,6 +7,8 @@
 #include "kz/widgets/KzVirtualTreeUtils.h"
 #include "kz/widgets/kzStringTree.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -86,7 +88,7 @@ private Q_SLOTS:
                 QStringLiteral("<FONT COLOR=#FF0000>rrrr</FONT COLOR>kkkk<font color=clBlue>b</font color>"),
                 true);
         }
-        img.save(QStringLiteral("markup.png"));
+        img.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("markup.png")));
         QVERIFY(HasColor(img, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }));
         QVERIFY(HasColor(img, [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }));
         // The text after the closing tag is black again: the right half has no red.
@@ -141,7 +143,8 @@ private Q_SLOTS:
         f.Tree.RowBackgroundConditionList().append({ 1, QStringLiteral("Done"), QColor(0, 200, 0) });
         f.Tree.viewport()->update();
         const QImage shot = f.Tree.viewport()->grab().toImage();
-        shot.save(QStringLiteral("stringtree_rules.png"));
+        shot.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("stringtree_rules.png")));
         const auto pixelRight = [&](QTreeWidgetItem* aItem) {
             const QRect r = f.Tree.visualItemRect(aItem);
             return shot.pixelColor(r.right() - 3, r.center().y());

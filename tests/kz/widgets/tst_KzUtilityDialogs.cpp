@@ -8,6 +8,8 @@
 #include "kz/widgets/KzUtilityDialogsU.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -35,7 +37,8 @@ private Q_SLOTS:
         auto guard = KzTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
             seen = aBox->windowTitle();
             iconShown = !aBox->imgShowIcon()->pixmap().isNull();
-            aBox->grab().save(QStringLiteral("htmlmsgbox.png"));
+            aBox->grab().save(
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("htmlmsgbox.png")));
             aBox->reject();
         });
         const int result = box.ShowHtmlMessage(
@@ -95,7 +98,8 @@ private Q_SLOTS:
         int rows = 0;
         auto guard = KzTest::OnModal<TfrmKzDateTimeSelection>([&](TfrmKzDateTimeSelection* aForm) {
             rows = aForm->treeList()->topLevelItemCount();
-            aForm->grab().save(QStringLiteral("datetimepicker.png"));
+            aForm->grab().save(
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("datetimepicker.png")));
             QTest::keyClick(aForm->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
         });
         const QString before = FormatDateTime(QStringLiteral("c"), Now());

@@ -1,0 +1,98 @@
+#include "shell/mtShellDialogsU.h"
+
+#include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
+#include "kz/widgets/KzUiUtils.h"
+#include "model/mmHyperlinkU.h"
+#include "panels/attachments/AddAttachForm.h"
+#include "panels/links/EditHyperlinkForm.h"
+#include "shell/files/frmPrintMMOptionsU.h"
+#include "shell/options/OptionsForm.h"
+#include "view/base/BaseDlgForm.h"
+
+#include <QDialog>
+#include <QWidget>
+
+TmtShellDialogs::TmtShellDialogs(QWidget* aParent)
+    : FParent(aParent)
+{
+}
+
+QStringList TmtShellDialogs::Missing()
+{
+    return { QStringLiteral("ShowMapBgDlg: the map background dialog"),
+        QStringLiteral("EditTopicImage: the topic picture editor"),
+        QStringLiteral("ShowSelectNodeInsertPositionDlg: the insert-position dialog"),
+        QStringLiteral("InputMultiTopicsText: the multiple-topics dialog") };
+}
+
+bool TmtShellDialogs::ShowHompmapSetting()
+{
+    TfrmOptions dlg(FParent);
+    return dlg.ShowHompmapSetting();
+}
+
+bool TmtShellDialogs::ShowPrintMMOptionsDlg()
+{
+    TMindMap* map = TmtApp::Instance().ActiveMindMap();
+    if (!map)
+        return false;
+    TfrmPrintMMOptions dlg(FParent, map);
+    dlg.OnPrintMap = [](TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlank, bool aWhiteBg) {
+        TmtApp::Instance().PrintMindMap(aMode, aDpi, aWhiteBg, aIgnoreBlank, aPreview);
+    };
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool TmtShellDialogs::InputExtraLinkCaption(TmmTopic*, TmmTopic*, TmmTaskDependType&, QString& aCaption)
+{
+    // No task dependencies exist in this program: only the caption is asked.
+    return DoInputExtraLinkCaption(aCaption);
+}
+
+int TmtShellDialogs::ChooseCommandLink(
+    const QString& aTitle, const QString& aText, const QStringList& aChoices)
+{
+    bool verification = false;
+    const int answer
+        = ShowCommandLinksDialog(aTitle, aText, verification, aChoices, {}, 0, QString(), QString());
+    // Link i answers -(i + 1); Cancel and closing answer something else.
+    return answer < 0 && -answer <= aChoices.size() ? -answer - 1 : -1;
+}
+
+bool TmtShellDialogs::EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool aAllowDefault)
+{
+    TfrmEditHyperlink dlg(FParent, aTopic);
+    if (!dlg.EditHyperlink(aLink, aAllowDefault))
+        return false;
+    aLink.SetCaption(dlg.GetCaption());
+    aLink.SetUrl(dlg.GetUrl());
+    aLink.SetIsDefault(dlg.GetIsDefault());
+    return true;
+}
+
+bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttachResult& aResult)
+{
+    TfrmAddAttach* dlg = TfrmAddAttach::Get(FParent);
+    dlg->HostFileName = aMapFileName;
+    if (dlg->exec() != 1)
+        return false;
+    aResult.FullPath = dlg->DiskFileName;
+    aResult.FileName = dlg->GetFileName();
+    aResult.EditNow = dlg->EditNow();
+    aResult.IsNewFile = dlg->IsNewFile();
+    return true;
+}
+
+// ---- dialogs that are not part of the program yet: they answer "cancelled" ----
+
+bool TmtShellDialogs::ShowMapBgDlg(TMindMap*, bool, int, TmtMapBgResult&) { return false; }
+
+bool TmtShellDialogs::EditTopicImage(TmmTopic*) { return false; }
+
+TInsertPosition TmtShellDialogs::ShowSelectNodeInsertPositionDlg(TmmTopic*, TInsertPosition)
+{
+    return ipNone;
+}
+
+QString TmtShellDialogs::InputMultiTopicsText() { return QString(); }
