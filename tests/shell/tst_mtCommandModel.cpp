@@ -867,8 +867,9 @@ private Q_SLOTS:
         png->trigger();
         TShellHost::Idle();
         QTest::qWait(60);
-        // The save dialog proposed the central topic's text with the extension.
-        QCOMPARE(h.Ui.FileDialogDirs, QStringList { QStringLiteral("Plan.png") });
+        // The save dialog proposed the central topic's text with the
+        // extension, beside the map's file.
+        QCOMPARE(h.Ui.FileDialogDirs, QStringList { Path(QStringLiteral("Plan.png")) });
         QVERIFY(!QImage(Path(QStringLiteral("picture.png"))).isNull());
         QCOMPARE(FModals->Seen.size(), 1);
         QVERIFY2(FModals->Seen.first().startsWith(QLatin1String("TfrmFinishExportDlg")),

@@ -46,7 +46,7 @@ private Q_SLOTS:
         TShellHost h;
         QVERIFY(h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha") }));
         h.Ui.FileAnswers << file;
-        h.Main->Menus()->OwnAction(item)->trigger();
+        h.Actions->Action(item)->trigger();
         TShellHost::Idle();
         QCOMPARE(h.Ui.Messages.size(), 1);
         QVERIFY2(h.Ui.Messages[0].Text.contains(says), qPrintable(h.Ui.Messages[0].Text));
