@@ -150,9 +150,7 @@ void TfrmActions::UpdateAction(int aIndex)
     const TmtActionSpec& s = FSpecs[aIndex];
     QAction* a = FActions[aIndex];
     bool enabled;
-    if (!s.WaitsFor.isEmpty())
-        enabled = false;
-    else if (s.Enabled)
+    if (s.Enabled)
         enabled = s.Enabled();
     else
         enabled = static_cast<bool>(s.Execute);
@@ -182,7 +180,7 @@ void TfrmActions::Trigger(int aIndex)
     try {
         UpdateAction(aIndex);
         const TmtActionSpec& s = FSpecs[aIndex];
-        if (FEnabled[aIndex] && s.Execute && s.WaitsFor.isEmpty())
+        if (FEnabled[aIndex] && s.Execute)
             s.Execute();
     } catch (...) {
         KzReportCurrentException(FSpecs[aIndex].Name);
@@ -428,7 +426,7 @@ void TfrmActions::AddFileLists()
         });
     Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
-        .Wait(QStringLiteral("the tag selector"));
+        .Hide();
 }
 
 // ------------------------------------------------------------------ file handlers

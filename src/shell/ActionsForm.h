@@ -13,9 +13,8 @@
 //   - an update rule sets the enabled (and checked, and for a few actions
 //     visible) state from the active map;
 //   - without an update rule, an action with an execute handler is enabled,
-//     one without is disabled;
-//   - an action whose dialog, panel or exporter is not part of the program
-//     yet names it with Wait() and stays disabled.
+//     one without is disabled; a command the program does not offer is
+//     hidden (Hide()) and has neither.
 // The states are computed in one pass (UpdateActions) that runs when the
 // program is idle after a change (RequestUpdate coalesces requests into one
 // pass), before a menu of the table shows, and for one action before it runs.
@@ -26,7 +25,7 @@
 // .En(rule) and .Ex(handler) (ActionsForm_Lists.cpp, ActionsForm_Tools.cpp,
 // ActionsForm_Window.cpp, or the File and New lists in ActionsForm.cpp); the
 // menus and toolbars name it (chrome/mtMainMenusU.cpp), the canvas popup menus
-// in the view. A command that waits: replace its .Wait(...) by .Ex(...). A
+// in the view. A
 // handler that needs the main window reaches it through the controller's
 // services (TmtApp::Services().MainForm, .Dialogs) or a TmtActionsHost
 // function. Every command has a row in tests/shell/tst_mtCommandModel.cpp with
@@ -88,8 +87,6 @@ struct TmtActionSpec {
     std::function<void()> Execute; // empty: none
     bool Visible = true;
     std::function<bool()> Shown; // empty: Visible holds; else the update pass shows the action by this rule
-    QString
-        WaitsFor; // not empty: the dialog, panel or exporter that does the work, not part of the program yet
     QString CaptionKey; // not empty: the caption is this language text (looked up again on a language change)
 
     TmtActionSpec& En(std::function<bool()> aRule)
@@ -115,11 +112,6 @@ struct TmtActionSpec {
     TmtActionSpec& Show(std::function<bool()> aRule)
     {
         Shown = std::move(aRule);
-        return *this;
-    }
-    TmtActionSpec& Wait(const QString& aWhat)
-    {
-        WaitsFor = aWhat;
         return *this;
     }
 };

@@ -139,8 +139,7 @@ void TfrmActions::AddEditLists()
         .Ex([] { App().SelectAll(); });
     Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"),
         { QKeySequence(Qt::CTRL | Qt::Key_K) }, QStringLiteral("Quick Topic Filter"))
-        .En(A::HasMap)
-        .Wait(QStringLiteral("the filter sidebar"));
+        .Hide();
     Add(L::Edit, QStringLiteral("actEditFind"), QStringLiteral("&Find"),
         { QKeySequence(Qt::CTRL | Qt::Key_F) }, QStringLiteral("Find in mind map"))
         .En(A::HasCntr)
@@ -222,7 +221,7 @@ void TfrmActions::AddEditLists()
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
     Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
-        .Wait(QStringLiteral("the start page"));
+        .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
         .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
@@ -328,8 +327,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsertMultiSubTopics"), QStringLiteral("&Quick Insert Multiple Topics"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B) },
         QStringLiteral("Also can be used to convert linear text to topics"))
-        .En(A::OneTopicOnView)
-        .Wait(QStringLiteral("the multiple-topics dialog"));
+        .Hide();
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
         { QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) },
         QStringLiteral("Insert a sibling topic before current selected topic"))
@@ -407,8 +405,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     // Topic list.
     Add(L::Topic, QStringLiteral("actTopicIconGroups"), QStringLiteral("Icons"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I) }, QStringLiteral("Attach icons to topic(s)"))
-        .En(A::Topics)
-        .Wait(QStringLiteral("the icon groups sidebar"));
+        .Hide();
     Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
         .En(A::TopicsOnView)
         .Ex([] { App().ClearIconsOfSelectedTopics(); });
@@ -506,8 +503,7 @@ void TfrmActions::AddInsertTopicFormatLists()
 
     // Format list.
     Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
-        .En(A::TopicsOnView)
-        .Wait(QStringLiteral("the numbering dialog"));
+        .Hide();
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"));
     Add(L::Format, QStringLiteral("actTextCenterAlign"), QStringLiteral("Align Center"));
     Add(L::Format, QStringLiteral("actTextRightAlign"), QStringLiteral("Align Right"));
@@ -548,8 +544,7 @@ void TfrmActions::AddInsertTopicFormatLists()
             .Ex([style] { ToggleStyle(style); });
     }
     Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
-        .En(A::MapView)
-        .Wait(QStringLiteral("the map background dialog"));
+        .Hide();
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {

@@ -127,9 +127,9 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpOnlineQuickStart"), QStringLiteral("Online Quick Start Guide"))
         .Hide();
     Add(L::Others, QStringLiteral("actHelpAbout"), QStringLiteral("&About..."))
-        .Wait(QStringLiteral("the about box"));
+        .Hide();
     Add(L::Others, QStringLiteral("actHelpTutorial"), QStringLiteral("Tutorial Videos"))
-        .Wait(QStringLiteral("the start page"));
+        .Hide();
     Add(L::Others, QStringLiteral("actHelpOnlineHelp"), QStringLiteral("&Online Support"), {},
         QStringLiteral("Go to our website for support information"))
         .Hide();

@@ -9,7 +9,7 @@
 // Adding a dialog: write the dialog under src/shell (or its panel's folder),
 // then fill the method of this class that the controller calls for it
 // (mtShellDialogsU.cpp) and make the command that opens it run
-// (ActionsForm*: .Ex(...) in place of .Wait(...)). Methods whose dialog is not
+// (ActionsForm*: its .Ex(...) handler in place of .Hide()). Methods whose dialog is not
 // part of the program yet answer "cancelled" and say so in Missing().
 //
 // GUI thread only.
