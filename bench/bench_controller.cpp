@@ -8,6 +8,7 @@
 #include "../tests/view/MapViewHost.h"
 #include "BenchMain.h"
 #include "MapGenerator.h"
+#include "model/mtCommandU.h"
 
 #include <memory>
 #include <vector>

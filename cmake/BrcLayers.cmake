@@ -4,13 +4,21 @@
 #
 # Build time matters (CI may have two cores), so every target shares one set of
 # Qt module defines and therefore a handful of precompiled headers that are
-# compiled once (cmake/pch/), and layer libraries are unity builds.
+# compiled once (cmake/pch/), and layer libraries and test programs are unity
+# builds (brc_unity below).
 
-# The Qt modules whose defines every target carries. What a layer may actually
-# use is checked on its includes, not through its links.
+# The compile flags (defines, include folders, options) of every Qt module the
+# program uses, and no link: every target compiles with all of them, so a
+# handful of precompiled headers fit all, while each layer links only the Qt
+# modules it names (brc_add_layer's QT list). What a layer may include is
+# checked on its includes (test "layer_includes").
+set(BRC_QT_MODULES Core Gui Widgets Sql Network DBus PrintSupport Svg)
 add_library(brc_qt INTERFACE)
-target_link_libraries(brc_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network
-                      Qt6::DBus Qt6::PrintSupport Qt6::Svg)
+foreach(_m IN LISTS BRC_QT_MODULES)
+    target_compile_definitions(brc_qt INTERFACE $<TARGET_PROPERTY:Qt6::${_m},INTERFACE_COMPILE_DEFINITIONS>)
+    target_include_directories(brc_qt SYSTEM INTERFACE $<TARGET_PROPERTY:Qt6::${_m},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(brc_qt INTERFACE $<TARGET_PROPERTY:Qt6::${_m},INTERFACE_COMPILE_OPTIONS>)
+endforeach()
 
 set(BRC_PCH_DIR "${CMAKE_SOURCE_DIR}/cmake/pch")
 file(WRITE "${CMAKE_BINARY_DIR}/pch_host.cpp" "// precompiled header host\n")
@@ -39,6 +47,44 @@ function(brc_use_pch target kind)
         SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# brc_unity(<target>): with BRC_UNITY_BUILD, the target's sources are compiled
+# in batches, one compiler process per BRC_UNITY_BATCH_SIZE files. Loading the
+# precompiled header and instantiating the same templates is then paid once per
+# batch instead of once per file. Names local to a file (anonymous namespaces,
+# static functions, file-scope constants, macros) must therefore be unique
+# within a target: the test "unity_names" names any that are not, whichever
+# batches the files fall into today.
+function(brc_unity target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${BRC_UNITY_BUILD}
+        UNITY_BUILD_BATCH_SIZE ${BRC_UNITY_BATCH_SIZE})
+    set_property(GLOBAL APPEND PROPERTY BRC_UNITY_TARGETS ${target})
+endfunction()
+
+# brc_write_unity_list(<file>): the sources each unity target batches, one line
+# per target, for the test "unity_names" (cmake/BrcCheckUnityNames.cmake).
+function(brc_write_unity_list file)
+    get_property(_targets GLOBAL PROPERTY BRC_UNITY_TARGETS)
+    set(_text "")
+    foreach(_t IN LISTS _targets)
+        get_target_property(_srcs ${_t} SOURCES)
+        get_target_property(_dir ${_t} SOURCE_DIR)
+        set(_line "${_t}")
+        foreach(_s IN LISTS _srcs)
+            if(NOT _s MATCHES "\\.cpp$")
+                continue()
+            endif()
+            get_source_file_property(_skip "${_s}" TARGET_DIRECTORY ${_t} SKIP_UNITY_BUILD_INCLUSION)
+            get_source_file_property(_gen "${_s}" TARGET_DIRECTORY ${_t} GENERATED)
+            if(_skip OR _gen)
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY "${_dir}")
+            string(APPEND _line "|${_s}")
+        endforeach()
+        string(APPEND _text "${_line}\n")
+    endforeach()
+    file(WRITE "${file}" "${_text}")
+endfunction()
 
 # brc_record_layer_rules(<name> <deps...> QT <modules...>): what a layer's files may
 # include (itself and everything below it) for the include check.
@@ -101,7 +147,7 @@ function(brc_add_layer name)
     else()
         brc_use_pch(${target} core)
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ${BRC_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+    brc_unity(${target})
     brc_record_layer_rules(${name} DEPS ${L_DEPS} QT ${L_QT})
     set_property(GLOBAL APPEND PROPERTY BRC_LAYERS ${name})
     set_property(GLOBAL PROPERTY BRC_LAYER_QT_${tname} ${L_QT})
@@ -123,4 +169,29 @@ function(brc_note_absent_layer name)
     endforeach()
     set_property(GLOBAL PROPERTY BRC_LAYER_DEPS_${tname} ${deplibs})
     brc_record_layer_rules(${name} DEPS ${L_DEPS} QT ${L_QT})
+endfunction()
+
+# brc_layers_included_by(<source> <out>): the layer libraries whose headers
+# <source> includes ("model/TMindMap.h" -> brc_model). Linking them links the
+# layers below them too, and nothing above.
+function(brc_layers_included_by src out)
+    get_property(_layers GLOBAL PROPERTY BRC_LAYERS)
+    # Longest names first, so "kz/widgets" wins over "kz".
+    list(SORT _layers COMPARE STRING ORDER DESCENDING)
+    file(STRINGS "${src}" _incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
+    set(_libs)
+    foreach(_inc IN LISTS _incs)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" _path "${_inc}")
+        foreach(_l IN LISTS _layers)
+            string(LENGTH "${_l}/" _n)
+            string(SUBSTRING "${_path}" 0 ${_n} _head)
+            if(_head STREQUAL "${_l}/")
+                string(REPLACE "/" "_" _t "${_l}")
+                list(APPEND _libs brc_${_t})
+                break()
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES _libs)
+    set(${out} ${_libs} PARENT_SCOPE)
 endfunction()

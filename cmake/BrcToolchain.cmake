@@ -2,12 +2,15 @@
 # ccache and a fast linker when present.
 
 find_program(BRC_CCACHE ccache)
-if(BRC_CCACHE)
-    # Precompiled headers need the sloppiness settings to be cacheable.
+if(BRC_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    # Precompiled headers need the sloppiness settings to be cacheable. The
+    # depend mode hashes the compiler's own dependency list instead of running
+    # the preprocessor once more on every miss (a new machine misses always).
     set(CMAKE_CXX_COMPILER_LAUNCHER
         ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        "CCACHE_DEPEND=true"
         ${BRC_CCACHE})
 endif()
 

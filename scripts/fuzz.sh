@@ -7,12 +7,35 @@
 # dictionary fuzz/fuzz_<name>.dict is used when present): the
 # growing corpus lives in $BUILD_DIR/corpus-<name>/, inputs that fail in
 # $BUILD_DIR/artifacts-<name>/. Further arguments go to libFuzzer.
+#   bash scripts/fuzz.sh --check        # every fuzz target and the layers it
+#                                       # links, compiled with clang for errors
+#                                       # only (no code, nothing run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 1 ]; then
-    echo "usage: scripts/fuzz.sh <name> [seconds] [libFuzzer options...]" >&2
+    echo "usage: scripts/fuzz.sh <name> [seconds] [libFuzzer options...] | --check" >&2
     exit 2
+fi
+
+if [ "$1" = "--check" ]; then
+    # The test command runs this after its own setup, so no setup here. The
+    # compiler runs with -fsyntax-only and nothing is linked
+    # (cmake/BrcSyntaxOnly.sh): every clang error and warning, at a fraction
+    # of a build's time.
+    BUILD_DIR="${BUILD_DIR:-build/fuzz-check}"
+    JOBS="${JOBS:-$(nproc)}"
+    launcher="bash;$PWD/cmake/BrcSyntaxOnly.sh"
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+        -DBRC_BUILD_FUZZ=ON -DBRC_BUILD_TESTS=OFF -DBRC_BUILD_BENCH=OFF -DBRC_SANITIZE=ON \
+        -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher;compile" -DCMAKE_CXX_LINKER_LAUNCHER="$launcher;link" >/dev/null
+    targets=()
+    for f in fuzz/fuzz_*.cpp; do
+        targets+=("$(basename "$f" .cpp)")
+    done
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target "${targets[@]}"
+    echo "fuzz: ${targets[*]} compile with clang"
+    exit 0
 fi
 name="${1#fuzz_}"
 shift

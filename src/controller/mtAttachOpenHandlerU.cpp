@@ -64,13 +64,13 @@ private:
     QProcess* FProcess = nullptr;
 };
 
-QString Caption() { return QGuiApplication::applicationDisplayName(); }
+QString AppCaption() { return QGuiApplication::applicationDisplayName(); }
 
 // The user agreed to open aFile, a program, a script or a desktop entry.
 bool ConfirmOpenRunnable(const QString& aFile)
 {
-    return UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ConfirmRunProgram"), { aFile }), Caption(),
-               MB_YESNO | MB_ICONWARNING)
+    return UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ConfirmRunProgram"), { aFile }),
+               AppCaption(), MB_YESNO | MB_ICONWARNING)
         == mrYes;
 }
 

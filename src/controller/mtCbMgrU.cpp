@@ -24,7 +24,7 @@
 
 namespace {
 
-TmtCbMgr* gInstance = nullptr;
+TmtCbMgr* gCbMgr = nullptr;
 
 // When the program ends (the application object goes), the manager stops
 // watching and frees the kept copies, while the model's shared objects still
@@ -111,7 +111,7 @@ void TmtCbMgr::ReleaseInstance() { delete AccessInstance(0); }
 
 TmtCbMgr* TmtCbMgr::AccessInstance(int aRequest)
 {
-    return mmAccessInstance(gInstance, aRequest, [] {
+    return mmAccessInstance(gCbMgr, aRequest, [] {
         auto* mgr = new TmtCbMgr(TCreateInstance {});
         static bool finalizerAdded = false;
         if (!finalizerAdded && QCoreApplication::instance()) {
@@ -135,7 +135,7 @@ TmtCbMgr::~TmtCbMgr()
     QObject::disconnect(FWatch);
     FKeptTopics.reset();
     FPrivateMap.reset();
-    if (gInstance == this)
+    if (gCbMgr == this)
         AccessInstance(2);
 }
 

@@ -4,9 +4,14 @@
 // (icons, links, tasks, views); not for other layers.
 
 #include "controller/mtControllerU.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicListU.h"
 #include "model/mtCommandU.h"
+#include "model/mtDrawingDocU.h"
 
 #include <vector>
 

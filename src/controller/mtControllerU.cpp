@@ -3,8 +3,11 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "kz/KzSysUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
 #include "model/mmPartsHooksU.h"

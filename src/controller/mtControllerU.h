@@ -50,18 +50,13 @@
 //   mtControllerU_Export.cpp     document and picture exports
 //   mtControllerU_Print.cpp      printing, report exports, mailing the map, spell check
 
-#include "controller/mtPanelIntfU.h"
-#include "controller/mtShellIntfU.h"
-#include "controller/mtViewIntfU.h"
+// Included by most of the program, so it includes only the small headers of
+// the types it takes by value; everything named by pointer or reference is
+// declared below, and a file that uses one of those includes its header.
 #include "export/NewExportInterfaceU.h"
-#include "export/mtNewExportMgrU.h"
-#include "model/TMindMap.h"
-#include "model/mmAttachmentU.h"
+#include "kz/KzTypes.h"
 #include "model/mmBasicTypes.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmTopicImageU.h"
 #include "model/mtColorU.h"
-#include "model/mtCommandU.h"
 #include "model/mtFont.h"
 
 #include <QString>
@@ -69,15 +64,35 @@
 #include <array>
 #include <memory>
 
+// controller/mtViewIntfU.h, mtShellIntfU.h, mtPanelIntfU.h
+class IMMView;
+class IMMViewCntr;
+class IAppMainForm;
+class IAppActions;
+class IAppDialogs;
+class IAppGlobalData;
+class IAppSidebars;
+class IAppTaskInfo;
+enum TmtViewToolKind : int;
+enum TInsertPosition : int;
+// export/mtNewExportMgrU.h, export/mtImageExportersU.h
+enum class TExportResult;
 class TmmExporterBase;
 // export/print/mtPrintMapU.h, export/report/mtReportU.h
 enum TmtPrintMode : int;
 enum TMMExportType : int;
+// model/
+class TMindMap;
+class TmmAttachment;
+class TmmHyperLink;
 class TmmIcon;
 class TmmTopic;
+class TmmTopicImage;
 class TmmTopicList;
+class TmtCommand;
 class TmtCommandGroup;
 class TmtDrawingDoc;
+enum TmmUserIconGroupType : int;
 
 // Which topic a controller operation addresses: the last selected topic, the
 // topic near the mouse, or the topic under an external drag.

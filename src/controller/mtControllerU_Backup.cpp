@@ -1,8 +1,12 @@
 #include "controller/mtControllerU.h"
 
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
 #include "storage/backup/mmBackupU.h"
 
 #include <QDateTime>

@@ -6,7 +6,11 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "model/AppSettingU.h"
+#include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmExtraLinkCommandsU.h"

@@ -9,14 +9,19 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzWaitCursorU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mtCommandU.h"
+#include "model/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlStorerU.h"
 
@@ -33,7 +38,7 @@ namespace {
 // only in part, told with the failures in one message (GUI thread only).
 QStringList* gCollectedOpenNotices = nullptr;
 
-const char* const kUnit = "src/controller/mtControllerU_Docs";
+const char* const kControllerDocsUnit = "src/controller/mtControllerU_Docs";
 
 // The message of the exception being handled.
 QString CurrentExceptionMessage() { return KzDescribeException(std::current_exception()).Message; }
@@ -299,7 +304,7 @@ bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addTo
 {
     if (FSavingVbrkFile || !aMindMap)
         return false;
-    mtAssert(!aMindMap->GetFileName().isEmpty() || !aFileName.isEmpty(), kUnit, __LINE__);
+    mtAssert(!aMindMap->GetFileName().isEmpty() || !aFileName.isEmpty(), kControllerDocsUnit, __LINE__);
     const QString oldFileName = aMindMap->GetFileName();
     if (!aFileName.isEmpty() && aFileName != oldFileName)
         aMindMap->SetFileName(aFileName);
@@ -397,7 +402,8 @@ bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
     if (aViewCntr->IsMindMapViewActive())
         if (IMMView* view = aViewCntr->MindMapView())
             view->EndEditTopicCaption(true);
-    mtAssert(FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kUnit, __LINE__);
+    mtAssert(
+        FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kControllerDocsUnit, __LINE__);
     map->NotifyBeforeClose();
 
     if (map->GetStatus() == dsNew) {

@@ -19,6 +19,9 @@
 #include "controller/mtControllerU.h"
 
 #include "common/mtChipersU.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "platform/mtExceptions.h"
 
 #include <QCoreApplication>
@@ -32,7 +35,7 @@
 
 namespace {
 
-const char* const kUnit = "src/controller/mtControllerU_Folders";
+const char* const kControllerFoldersUnit = "src/controller/mtControllerU_Folders";
 
 int gUILangId = 1033; // the built-in English
 
@@ -252,7 +255,7 @@ QString TmtApp::GetImagesFolderNamesFileName()
         return QString();
     }
     const QString result = GetImagesFolder() + QLatin1Char('/') + name;
-    mtAssert(QFileInfo::exists(result), kUnit, __LINE__);
+    mtAssert(QFileInfo::exists(result), kControllerFoldersUnit, __LINE__);
     return result;
 }
 

@@ -11,7 +11,11 @@
 #include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "model/AppSettingU.h"
+#include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmExtraLinkCommandsU.h"
@@ -31,7 +35,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "src/controller/mtControllerU_Format";
+constexpr const char* kControllerFormatUnit = "src/controller/mtControllerU_Format";
 
 // One of the four font styles; any other value names none.
 bool IsFontStyle(TFontStyle aStyle)
@@ -389,7 +393,7 @@ bool TmtApp::SetExtraLinkFontIncludeStyle(TFontStyle aStyle, bool aInclude)
 
 bool TmtApp::SetExtraLinkArrowStyle(int aStyleId)
 {
-    mtAssert(aStyleId >= 0 && aStyleId < int(FArrowStyles.size()), kUnit, __LINE__);
+    mtAssert(aStyleId >= 0 && aStyleId < int(FArrowStyles.size()), kControllerFormatUnit, __LINE__);
     TMindMap* map = ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
     if (!link)

@@ -5,7 +5,11 @@
 #include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerU.h"
 
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "kz/KzSysUtils.h"
+#include "model/TMindMap.h"
 #include "model/mmIconU.h"
 #include "model/mmTopicAttrCommandsU.h"
 #include "model/mmTopicImageU.h"

@@ -8,8 +8,12 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
 #include "controller/mtTopicTextU.h"
+#include "controller/mtViewIntfU.h"
 #include "kz/KzFileUtils.h"
+#include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmAttachmentU.h"

@@ -10,6 +10,10 @@
 
 #include "controller/mtControllerU.h"
 
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicAttrCommandsU.h"
 #include "model/mmTopicCommandsU.h"
@@ -20,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "src/controller/mtControllerU_Move";
+constexpr const char* kControllerMoveUnit = "src/controller/mtControllerU_Move";
 
 bool IsLeftOrRight(TmmTopicSide aSide) { return aSide == msLeft || aSide == msRight; }
 
@@ -236,7 +240,7 @@ bool TmtApp::ChangeTopicsPrevSibling(TMindMap* aMindMap, TmmTopicList* aTopics, 
     TmmTopic* prev = aNewPrevSibling;
     for (qsizetype i = 0; i < aTopics->Count(); ++i) {
         TmmTopic* t = aTopics->Items(i);
-        mtAssert(t->GetParentTopic() != nullptr, kUnit, __LINE__);
+        mtAssert(t->GetParentTopic() != nullptr, kControllerMoveUnit, __LINE__);
         runInto(std::make_unique<TmmMoveTopicCmd>(
             t, t->GetParentTopic(), prev, aNewSide, t->GetExtraParentSpacing(), 0.f));
         prev = t;

@@ -5,6 +5,9 @@
 #include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerU.h"
 
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "model/mmTopicAttrCommandsU.h"
 
 namespace {

@@ -8,6 +8,10 @@
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "model/TMindMap.h"
 #include "model/TmmTopicNotes.h"
 
 #include <QLocale>

@@ -13,15 +13,15 @@
 
 namespace {
 
-const char* const kUnit = "src/controller/mtTopicTextU";
+const char* const kTopicTextUnit = "src/controller/mtTopicTextU";
 
 } // namespace
 
 void MtConvertWideStringToTopicList(const QString& aText, TmmTopicList* aOutList)
 {
-    mtAssert(aOutList && !aOutList->OwnsObjects(), kUnit, __LINE__);
+    mtAssert(aOutList && !aOutList->OwnsObjects(), kTopicTextUnit, __LINE__);
     auto* map = dynamic_cast<TMindMap*>(aOutList->GetDoc());
-    mtAssert(map != nullptr, kUnit, __LINE__);
+    mtAssert(map != nullptr, kTopicTextUnit, __LINE__);
     QStringList lines = aText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     while (!lines.isEmpty() && lines.last().isEmpty() && aText.endsWith(QLatin1Char('\n')))
         lines.removeLast(); // the line break that ends the last line starts no line

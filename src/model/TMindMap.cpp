@@ -20,7 +20,7 @@
 #include <QScreen>
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kMindMapUnit = "src/model/MindMapU";
 
 int PrimaryScreenWidth()
 {
@@ -434,7 +434,7 @@ void TMindMap::SetMouseNearTopic(TmmTopic* aValue)
 {
     if (aValue == FMouseNearTopic)
         return;
-    mtAssert(!aValue || aValue->GetIsVisible(), kUnit, __LINE__);
+    mtAssert(!aValue || aValue->GetIsVisible(), kMindMapUnit, __LINE__);
     FMouseNearTopic = aValue;
     AddChangedType(ustMouseNearTopicChanged, true);
 }

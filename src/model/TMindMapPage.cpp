@@ -22,7 +22,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kMindMapPageUnit = "src/model/MindMapU";
 
 // Paper code 9 (A4) in inches, portrait.
 void A4Inches(float& aWidth, float& aHeight)

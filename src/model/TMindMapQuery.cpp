@@ -21,7 +21,7 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kMindMapQueryUnit = "src/model/MindMapU";
 
 TFloatRect PointRect(float X, float Y, float dx = 0, float dy = 0)
 {
@@ -320,7 +320,7 @@ void TMindMap::GetTopLevelTopicList(TmtGlyphList* aList, TmmVisibleOptions aVisi
 
 void TMindMap::GetListbyLevel(TmtGlyphList* aTopicList, int aLevel) const
 {
-    mtAssert(aTopicList != nullptr && !aTopicList->OwnsObjects(), kUnit, __LINE__);
+    mtAssert(aTopicList != nullptr && !aTopicList->OwnsObjects(), kMindMapQueryUnit, __LINE__);
     for (TmtGlyph* g : *GetGlyphList())
         if (const TmmTopic* t = GlyphAsTopic(g); t && t->GetLevel() == aLevel)
             aTopicList->Add(g);

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-TmmTopic* AsTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
+TmmTopic* ToTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 }
 
 void TMindMap::ClearSelection()
@@ -66,7 +66,7 @@ void TMindMap::SelectGlyphsInRect(const TFloatRect& r)
 {
     bool any = false;
     for (TmtGlyph* g : GetGlyphsIntersectingRect(r)) {
-        TmmTopic* topic = AsTopic(g);
+        TmmTopic* topic = ToTopic(g);
         if (!topic || !topic->GetIsVisible())
             continue;
         const TFloatRect tr = topic->GetRectF();
@@ -174,7 +174,7 @@ void TMindMap::EnsureNoChildInList(TmtGlyphList* aList)
     // The topmost listed ancestor of a chain always stays, so testing against
     // the list as it was gives the same result as testing as we go.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const TmmTopic* t = AsTopic(*it);
+        const TmmTopic* t = ToTopic(*it);
         if (!t)
             continue;
         for (const TmmTopic* p = t->GetParentTopic(); p; p = p->GetParentTopic())
@@ -190,7 +190,7 @@ void TMindMap::ExcludeNonTopics(TmtGlyphList* aList)
     if (!aList)
         return;
     for (qsizetype i = aList->Count() - 1; i >= 0; --i)
-        if (!AsTopic(aList->Items(i)))
+        if (!ToTopic(aList->Items(i)))
             aList->Delete(i);
 }
 
@@ -199,7 +199,7 @@ void TMindMap::IncludeChild(TmtGlyphList* aList, bool includeHidden)
     if (!aList)
         return;
     for (TmtGlyph* g : aList->ToVector())
-        if (const TmmTopic* t = AsTopic(g))
+        if (const TmmTopic* t = ToTopic(g))
             t->GetAllChild(aList, -1, includeHidden);
 }
 
@@ -212,16 +212,16 @@ bool TMindMap::IsTopicSelected(const TmmTopic* aTopic) const
 
 bool TMindMap::IsSingleTopicSelected() const
 {
-    return GetSelectedGlyphs()->Count() == 1 && AsTopic(GetLastSelectedGlyph()) != nullptr;
+    return GetSelectedGlyphs()->Count() == 1 && ToTopic(GetLastSelectedGlyph()) != nullptr;
 }
 
-TmmTopic* TMindMap::LastSelectedTopic() const { return AsTopic(GetLastSelectedGlyph()); }
+TmmTopic* TMindMap::LastSelectedTopic() const { return ToTopic(GetLastSelectedGlyph()); }
 
 int TMindMap::GetSelectedTopicCount() const
 {
     int n = 0;
     for (TmtGlyph* g : *GetSelectedGlyphs())
-        if (AsTopic(g))
+        if (ToTopic(g))
             ++n;
     return n;
 }
@@ -230,7 +230,7 @@ std::unique_ptr<TmmTopicList> TMindMap::GetSelectedTopics() const
 {
     auto list = std::make_unique<TmmTopicList>(const_cast<TMindMap*>(this), false);
     for (TmtGlyph* g : *GetSelectedGlyphs())
-        if (AsTopic(g))
+        if (ToTopic(g))
             list->Add(g);
     return list;
 }

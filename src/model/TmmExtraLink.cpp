@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmExtraLink";
+constexpr const char* kExtraLinkUnit = "src/model/TmmExtraLink";
 // Distance of the default control points from the ends, inches.
 constexpr float kCtrlDistance = 1.0f;
 
@@ -150,7 +150,8 @@ TFloatPoint TmmExtraLink::ToStored(const TFloatPoint& aPage, const TmmTopic* aAn
         return aPage;
     const float left = aAnchor->GetLeft();
     const float top = aAnchor->GetTop();
-    return { IsEmptyFloat(aPage.X) ? aPage.X : aPage.X - left, IsEmptyFloat(aPage.Y) ? aPage.Y : aPage.Y - top };
+    return { IsEmptyFloat(aPage.X) ? aPage.X : aPage.X - left,
+        IsEmptyFloat(aPage.Y) ? aPage.Y : aPage.Y - top };
 }
 
 void TmmExtraLink::AnchorEnd(bool aSource, TmmTopic* aAnchor)
@@ -436,7 +437,7 @@ void TmmExtraLink::CalcDefaultPoints()
 
 void TmmExtraLink::CalcDefaultEndPoints()
 {
-    mtAssert(FSourceGlyph != nullptr && FTargetGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(FSourceGlyph != nullptr && FTargetGlyph != nullptr, kExtraLinkUnit, __LINE__);
     const TFloatPoint cs = FSourceGlyph->GetCenterPoint();
     const TFloatPoint ct = FTargetGlyph->GetCenterPoint();
     if (AreEndTopicsOnSameSideAndLevel() && FLinkType == eltBezier) {
@@ -479,7 +480,7 @@ void TmmExtraLink::CalcDefaultControlPoints()
 {
     const TFloatPoint s = GetSourcePoint();
     const TFloatPoint t = GetTargetPoint();
-    mtAssert(!IsEmptyPt(s) && !IsEmptyPt(t), kUnit, __LINE__);
+    mtAssert(!IsEmptyPt(s) && !IsEmptyPt(t), kExtraLinkUnit, __LINE__);
     const float d = kCtrlDistance;
     TFloatPoint sc;
     TFloatPoint tc;
@@ -538,7 +539,7 @@ void TmmExtraLink::CalcSourcePoint_BaseOnCtrlPoint()
         c.Y += topic->GetMidY() >= c.Y ? -topic->GetHeight() : topic->GetHeight();
         SetSourceCtrlPoint(c);
     }
-    mtAssert(!topic->IsPtInRect(GetSourceCtrlPoint()), kUnit, __LINE__);
+    mtAssert(!topic->IsPtInRect(GetSourceCtrlPoint()), kExtraLinkUnit, __LINE__);
     TFloatPoint p = EmptyFloatPoint;
     topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), GetSourceCtrlPoint(), p);
     SetSourcePoint(p);
@@ -554,7 +555,7 @@ void TmmExtraLink::CalcTargetPoint_BaseOnCtrlPoint()
         c.Y += topic->GetMidY() >= c.Y ? -topic->GetHeight() : topic->GetHeight();
         SetTargetCtrlPoint(c);
     }
-    mtAssert(!topic->IsPtInRect(GetTargetCtrlPoint()), kUnit, __LINE__);
+    mtAssert(!topic->IsPtInRect(GetTargetCtrlPoint()), kExtraLinkUnit, __LINE__);
     TFloatPoint p = EmptyFloatPoint;
     topic->GetFrameIntersectionPoint(topic->GetCenterPoint(), GetTargetCtrlPoint(), p);
     SetTargetPoint(p);

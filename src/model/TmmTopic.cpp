@@ -23,7 +23,7 @@
 #include <utility>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmTopic";
+constexpr const char* kTopicUnit = "src/model/TmmTopic";
 }
 
 float TTagSizeList::GetTotalWidth() const
@@ -137,7 +137,7 @@ void TmmTopic::Assign(const TmtGlyph* Source)
     if (!Source || Source == this)
         return;
     const auto* src = dynamic_cast<const TmmTopic*>(Source);
-    mtAssert(src != nullptr, kUnit, __LINE__);
+    mtAssert(src != nullptr, kTopicUnit, __LINE__);
     TmtShape::Assign(Source);
 
     FTextImgAlign = src->FTextImgAlign;
@@ -525,7 +525,7 @@ void TmmTopic::SetChildLayout(TmmChildLayout aValue)
     if (aValue == FChildLayout)
         return;
     // Only the map layouts have a manager.
-    mtAssert(aValue == mclLeftMap || aValue == mclRightMap || aValue == mclFullMap, kUnit, __LINE__);
+    mtAssert(aValue == mclLeftMap || aValue == mclRightMap || aValue == mclFullMap, kTopicUnit, __LINE__);
     FChildLayout = aValue;
     SetChildLayoutMgr(mmLayoutMgrForChildLayout(aValue));
     Changed(true);

@@ -25,7 +25,7 @@
 #include <optional>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmTopic";
+constexpr const char* kTopicContentsUnit = "src/model/TmmTopic";
 
 // Notes files larger than this are refused: notes are typed text, and the
 // whole file is held in memory twice while it is converted.
@@ -183,8 +183,9 @@ void TmmTopic::SetImagePixelHeight(int aHeight)
 
 void TmmTopic::AddExtraLink(TmmExtraLink* aLink)
 {
-    mtAssert(aLink != nullptr, kUnit, __LINE__);
-    mtAssert(aLink->GetSourceGlyph() == this || aLink->GetTargetGlyph() == this, kUnit, __LINE__);
+    mtAssert(aLink != nullptr, kTopicContentsUnit, __LINE__);
+    mtAssert(
+        aLink->GetSourceGlyph() == this || aLink->GetTargetGlyph() == this, kTopicContentsUnit, __LINE__);
     if (!FExtraLinks)
         FExtraLinks = std::make_unique<TmmExtraLinkList>(FDoc, false);
     // A line that joins the topic at both ends is listed once.
@@ -195,7 +196,7 @@ void TmmTopic::AddExtraLink(TmmExtraLink* aLink)
 
 void TmmTopic::ExtractExtraLink(TmmExtraLink* aLink)
 {
-    mtAssert(aLink != nullptr, kUnit, __LINE__);
+    mtAssert(aLink != nullptr, kTopicContentsUnit, __LINE__);
     if (!FExtraLinks)
         return;
     FExtraLinks->Extract(aLink);

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsAutoArrangeOn(const TmmTopic* aTopic)
+bool IsLayoutAutoArranged(const TmmTopic* aTopic)
 {
     return aTopic->GetMindMap() && aTopic->GetMindMap()->GetEnableAutoArrangeLayout();
 }
@@ -119,7 +119,7 @@ void TmmTopic::SetHeight(float aValue)
     TmtShape::SetHeight(aValue);
     SizeChanged();
     RecalcExtraLinkEnds(this, FExtraLinks.get());
-    if (IsAutoArrangeOn(this)) {
+    if (IsLayoutAutoArranged(this)) {
         TmmTopic* parent = GetParentTopic();
         (parent ? parent : this)->ArrangeSubtopicLayout(FSide, true, true, true);
     }
@@ -134,7 +134,7 @@ void TmmTopic::SetWidth(float aValue)
     TmtShape::SetWidth(aValue);
     SizeChanged();
     RecalcExtraLinkEnds(this, FExtraLinks.get());
-    if (IsAutoArrangeOn(this)) {
+    if (IsLayoutAutoArranged(this)) {
         TmmTopic* parent = GetParentTopic();
         (parent ? parent : this)->ArrangeSubtopicLayout(FSide, true, true, true);
     }

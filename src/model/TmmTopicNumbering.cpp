@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmTopic";
+constexpr const char* kTopicNumberingUnit = "src/model/TmmTopic";
 
 // Live topics that hold a numbering format, a child numbering type other than
 // nsNone or a number, over all maps. Atomic: a map may be built off the GUI
@@ -187,7 +187,7 @@ QString TmmTopic::GetChildNumberingSeparater() const
 void TmmTopic::SetChildNumberingSeparater(const QString& aValue)
 {
     // ";" separates the fields of the format lines.
-    mtAssert(!aValue.contains(u';'), kUnit, __LINE__);
+    mtAssert(!aValue.contains(u';'), kTopicNumberingUnit, __LINE__);
     if (aValue == FChildNumberingSeparater)
         return;
     FChildNumberingSeparater = aValue;
@@ -206,7 +206,7 @@ void TmmTopic::SetNumberingString(const QString& aValue)
 
 bool TmmTopic::ParseNumberingFormatString(const QString& aFmtStr, int aRelativeLevel)
 {
-    mtAssert(aRelativeLevel >= 1, kUnit, __LINE__);
+    mtAssert(aRelativeLevel >= 1, kTopicNumberingUnit, __LINE__);
     const std::vector<TFormatLine> lines = ParseFormatLines(aFmtStr);
     const TFormatLine* line = FindFormatLine(lines, aRelativeLevel);
     if (!line)

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool IsAutoArrangeOn(const TmmTopic* aTopic)
+bool IsPositionAutoArranged(const TmmTopic* aTopic)
 {
     return aTopic->GetMindMap() && aTopic->GetMindMap()->GetEnableAutoArrangeLayout();
 }
@@ -156,7 +156,7 @@ void TmmTopic::SetLeft(float aValue)
     CheckLeftOutOfPage();
     CheckRightOutOfPage();
     Changed(true);
-    if (IsAutoArrangeOn(this))
+    if (IsPositionAutoArranged(this))
         GetTopLevelAncestor(true)->ArrangeSubtopicLayout(FSide, true, false, true);
 }
 
@@ -168,7 +168,7 @@ void TmmTopic::SetTop(float aValue)
     CheckTopOutOfPage();
     CheckBottomOutOfPage();
     Changed(true);
-    if (IsAutoArrangeOn(this))
+    if (IsPositionAutoArranged(this))
         GetTopLevelAncestor(true)->ArrangeSubtopicLayout(FSide, false, true, true);
 }
 

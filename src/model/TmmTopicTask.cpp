@@ -18,7 +18,7 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmTopic";
+constexpr const char* kTopicTaskUnit = "src/model/TmmTopic";
 
 enum class TRollUpSwitch { Costs, DurationAndDates };
 
@@ -40,7 +40,7 @@ template <class Op> void RollUp(TmmTopic* aTopic, TRollUpSwitch aSwitch, Op aOp)
 float ConvertDuration(float D, TTaskDuration aUnit, TTaskDuration aTarget, float h, float d)
 {
     const bool known = aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek;
-    mtAssert(known, kUnit, __LINE__);
+    mtAssert(known, kTopicTaskUnit, __LINE__);
     if (!known)
         return 0;
     switch (aTarget) {
@@ -51,7 +51,7 @@ float ConvertDuration(float D, TTaskDuration aUnit, TTaskDuration aTarget, float
     case tdWeek:
         return aUnit == tdHour ? D / h / d : aUnit == tdDay ? D / d : D;
     default:
-        mtAssert(false, kUnit, __LINE__);
+        mtAssert(false, kTopicTaskUnit, __LINE__);
         return 0;
     }
 }
@@ -220,7 +220,7 @@ bool TmmTopic::IsAnyAncestorTask(bool aCheckRoot) const
 
 bool TmmTopic::GetAllDependentTasks(TmtGlyphList* aTopicList) const
 {
-    mtAssert(aTopicList != nullptr && !aTopicList->OwnsObjects(), kUnit, __LINE__);
+    mtAssert(aTopicList != nullptr && !aTopicList->OwnsObjects(), kTopicTaskUnit, __LINE__);
     // Only tasks have dependants, and no topic is a task.
     return false;
 }
@@ -261,14 +261,14 @@ float TmmTopic::GetWorkingDaysPerWeek() const
 
 float TmmTopic::GetTaskDurationInUnit(TTaskDuration aUnit) const
 {
-    mtAssert(aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek, kUnit, __LINE__);
+    mtAssert(aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek, kTopicTaskUnit, __LINE__);
     return ConvertDuration(
         FTaskDuration, FTaskDurationUnit, aUnit, GetWorkingHoursPerDay(), GetWorkingDaysPerWeek());
 }
 
 float TmmTopic::GetTaskActualDurationInUnit(TTaskDuration aUnit) const
 {
-    mtAssert(aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek, kUnit, __LINE__);
+    mtAssert(aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek, kTopicTaskUnit, __LINE__);
     return ConvertDuration(
         FTaskDurationActual, FTaskDurationUnit, aUnit, GetWorkingHoursPerDay(), GetWorkingDaysPerWeek());
 }

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmTopic";
+constexpr const char* kTopicTreeUnit = "src/model/TmmTopic";
 }
 
 // ---------------------------------------------------------------- link accessors
@@ -109,7 +109,7 @@ bool TmmTopic::InsertSubTopicAfter(TmmTopic* aNewTopic, TmmTopic* aPrevSibling)
 
 bool TmmTopic::InsertSubTopic(TmmTopic* aNewTopic, TmmTopic* aSibling, bool aBefore)
 {
-    mtAssert(aNewTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aNewTopic != nullptr, kTopicTreeUnit, __LINE__);
     TmtUpdateScope scope(FDoc);
 
     if (!FIsExpanded)
@@ -236,7 +236,7 @@ bool TmmTopic::Remove(bool aCanUndo, bool aExtractExtraLinks, bool AdjustSelecti
     TmmMindMapBase* map = FMindMap;
     if (!map)
         return false;
-    mtAssert(aCanUndo, kUnit, __LINE__);
+    mtAssert(aCanUndo, kTopicTreeUnit, __LINE__);
     TmtUpdateScope scope(FDoc);
 
     if (AdjustSelection && GetIsSelected())
@@ -246,7 +246,7 @@ bool TmmTopic::Remove(bool aCanUndo, bool aExtractExtraLinks, bool AdjustSelecti
     TmmTopic* renumberFrom = FNextSibling;
     if (!IsFloating()) {
         if (parent && parent->GetFirstChild() == this) {
-            mtAssert(FPrevSibling == nullptr, kUnit, __LINE__);
+            mtAssert(FPrevSibling == nullptr, kTopicTreeUnit, __LINE__);
             parent->SetFirstChild(FNextSibling);
         }
         if (FPrevSibling)

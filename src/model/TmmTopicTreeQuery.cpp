@@ -13,7 +13,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "src/model/TmmTopic";
+constexpr const char* kTopicTreeQueryUnit = "src/model/TmmTopic";
 
 // Pre-order walk below aRoot. Children of depth d (1 = children of aRoot) are
 // walked only while aMaxDepth is negative (unlimited) or d <= aMaxDepth.
@@ -270,7 +270,7 @@ bool TmmTopic::IsDescendantOf(const TmmTopic* aChild) const
 
 bool TmmTopic::IsParentOf(const TmtGlyphList* aList) const
 {
-    mtAssert(aList != nullptr, kUnit, __LINE__);
+    mtAssert(aList != nullptr, kTopicTreeQueryUnit, __LINE__);
     for (TmtGlyph* g : *aList)
         if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetParentTopic() == this)
             return true;
@@ -279,7 +279,7 @@ bool TmmTopic::IsParentOf(const TmtGlyphList* aList) const
 
 bool TmmTopic::IsPrevSiblingOf(const TmtGlyphList* aList) const
 {
-    mtAssert(aList != nullptr, kUnit, __LINE__);
+    mtAssert(aList != nullptr, kTopicTreeQueryUnit, __LINE__);
     TmmTopic* next = GetNextSibling();
     return next && next->GetPrevSibling() == this && aList->Contains(next);
 }
@@ -346,7 +346,7 @@ TmmTopic* TmmTopic::GetNearestTopic(TmmDirection aDirection) const
 
 void TmmTopic::GetAllChild(TmtGlyphList* aTopicList, int includeLevel, bool includeHidden) const
 {
-    mtAssert(aTopicList != nullptr, kUnit, __LINE__);
+    mtAssert(aTopicList != nullptr, kTopicTreeQueryUnit, __LINE__);
     WalkBelow(this, includeLevel, ChainOrder, [&](TmmTopic* c) {
         if (!includeHidden && !c->GetIsVisible())
             return false;
@@ -358,7 +358,7 @@ void TmmTopic::GetAllChild(TmtGlyphList* aTopicList, int includeLevel, bool incl
 void TmmTopic::GetAllChild(
     TmtGlyphList* aTopicList, TmmTopicSide aSide, int includeLevel, bool includeHidden) const
 {
-    mtAssert(aTopicList != nullptr, kUnit, __LINE__);
+    mtAssert(aTopicList != nullptr, kTopicTreeQueryUnit, __LINE__);
     WalkBelow(this, includeLevel, ChainOrder, [&](TmmTopic* c) {
         if (c->FSide == aSide && (includeHidden || c->GetIsVisible()))
             AddOnce(aTopicList, c);
@@ -368,7 +368,7 @@ void TmmTopic::GetAllChild(
 
 void TmmTopic::GetAllChildInBuzanOrder(TmtGlyphList* aTopicList, int includeLevel, bool includeHidden) const
 {
-    mtAssert(aTopicList != nullptr, kUnit, __LINE__);
+    mtAssert(aTopicList != nullptr, kTopicTreeQueryUnit, __LINE__);
     // Right-side branches read downwards, every other branch from its last child.
     auto firstToLast = [](const TmmTopic* p) { return p->GetSide() == msRight; };
     WalkBelow(this, includeLevel, firstToLast, [&](TmmTopic* c) {
@@ -382,7 +382,7 @@ void TmmTopic::GetAllChildInBuzanOrder(TmtGlyphList* aTopicList, int includeLeve
 void TmmTopic::GetChildByLevel(
     TmtGlyphList* aTopicList, TmmTopicSide aSide, int aLevel, bool includeHidden) const
 {
-    mtAssert(aTopicList != nullptr, kUnit, __LINE__);
+    mtAssert(aTopicList != nullptr, kTopicTreeQueryUnit, __LINE__);
     if (!GetFirstChild() || aLevel < FLevel)
         return;
     WalkBelow(this, -1, ChainOrder, [&](TmmTopic* c) {

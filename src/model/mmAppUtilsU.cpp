@@ -17,7 +17,7 @@
 TmmAppUtilsHooks AppUtilsHooks;
 
 namespace {
-TmmTopic* AsTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
+TmmTopic* TopicOfGlyph(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 
 // A file path that does not depend on the current folder: a drive path
 // ("C:\...", the form maps made on Windows keep) or a Linux absolute path.
@@ -56,7 +56,7 @@ void TmmAppUtils::UpdateNewIconNameForTopics(TMindMap* aMindMap, TmmUserIconGrou
     if (!aMindMap)
         return;
     for (TmtGlyph* g : *aMindMap->GetGlyphList()) {
-        TmmTopic* t = AsTopic(g);
+        TmmTopic* t = TopicOfGlyph(g);
         if (!t || !t->GetIcons())
             continue;
         TmmIcon* icon = t->GetIcons()->FindIcon(AIconGroupType);
@@ -145,7 +145,7 @@ int TmmAppUtils::ConvertAllAbsolutePathHyperlinksToRelative(TMindMap* aMindMap)
     const QString folder = QFileInfo(aMindMap->GetFileName()).absolutePath();
     int converted = 0;
     for (TmtGlyph* g : aMindMap->GetGlyphList()->ToVector()) {
-        TmmTopic* t = AsTopic(g);
+        TmmTopic* t = TopicOfGlyph(g);
         TmmHyperlinkList* links = t ? t->GetHyperlinkList() : nullptr;
         if (!links)
             continue;

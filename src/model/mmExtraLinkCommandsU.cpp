@@ -7,7 +7,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-constexpr const char* kUnit = "src/model/mmExtraLinkCommands";
+constexpr const char* kExtraLinkCommandsUnit = "src/model/mmExtraLinkCommands";
 
 // Lists aLink at aTopic once (a topic lists each line that touches it once).
 void Attach(TmmTopic* aTopic, TmmExtraLink* aLink)
@@ -54,7 +54,7 @@ TmmAddExtraLinkCmd::TmmAddExtraLinkCmd(TmmTopic* aSource, TmmTopic* aTarget, con
     , FSource(aSource)
     , FTarget(aTarget)
 {
-    mtAssert(aSource && aSource->GetDoc() && aTarget, kUnit, __LINE__);
+    mtAssert(aSource && aSource->GetDoc() && aTarget, kExtraLinkCommandsUnit, __LINE__);
     // Built outside the document with change notification off: building
     // reports nothing, and an unrun command leaves no line behind.
     FOwnedLink = std::make_unique<TmmExtraLink>(nullptr, false, true);
@@ -108,7 +108,7 @@ bool TmmRemoveExtraLinkCmd::Execute()
     TmmExtraLink* link = GetLink();
     FSource = link->GetSourceTopic();
     FTarget = link->GetTargetTopic();
-    mtAssert(FSource && FTarget, kUnit, __LINE__);
+    mtAssert(FSource && FTarget, kExtraLinkCommandsUnit, __LINE__);
     FWasSelected = link->GetIsSelected();
     TmtUpdateScope scope(link->GetDoc());
     TakeOut(link);
@@ -311,7 +311,7 @@ TmmExtraLinkFontCmd::TmmExtraLinkFontCmd(TmmExtraLink* aLink, const TmtFont* new
     , FNewFont(std::make_unique<TmtFont>())
     , FOldFont(std::make_unique<TmtFont>())
 {
-    mtAssert(newFont != nullptr, kUnit, __LINE__);
+    mtAssert(newFont != nullptr, kExtraLinkCommandsUnit, __LINE__);
     FNewFont->Assign(newFont);
 }
 

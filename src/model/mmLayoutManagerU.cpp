@@ -14,7 +14,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kLayoutManagerUnit = "src/model/MindMapU";
 
 TmmLeftMapLayoutMgr* gLeftInstance = nullptr;
 TmmRightMapLayoutMgr* gRightInstance = nullptr;
@@ -156,19 +156,19 @@ TmmFullMapLayoutMgr::~TmmFullMapLayoutMgr()
 
 TmmTopicSide TmmRightMapLayoutMgr::GetNewTopicSide(const TmmTopic* aParentTopic) const
 {
-    mtAssert(aParentTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aParentTopic != nullptr, kLayoutManagerUnit, __LINE__);
     return msRight;
 }
 
 TmmTopicSide TmmLeftMapLayoutMgr::GetNewTopicSide(const TmmTopic* aParentTopic) const
 {
-    mtAssert(aParentTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aParentTopic != nullptr, kLayoutManagerUnit, __LINE__);
     return msLeft;
 }
 
 TmmTopicSide TmmFullMapLayoutMgr::GetNewTopicSide(const TmmTopic* aParentTopic) const
 {
-    mtAssert(aParentTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aParentTopic != nullptr, kLayoutManagerUnit, __LINE__);
     if (!aParentTopic->IsRoot() && !aParentTopic->IsFloating())
         return aParentTopic->GetSide();
     const int left = aParentTopic->GetChildCount(msLeft, true);

@@ -31,7 +31,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kLayoutManagerArrangeUnit = "src/model/MindMapU";
 
 bool PositionOrSizeSet(const TmmTopic* t) { return t && !t->IsPositionOrSizeEmpty(); }
 
@@ -206,7 +206,7 @@ private:
         if (total != 0)
             cursor = aRight ? cursor - total / 2 : cursor + total / 2;
         const float w = MaxElementWidth(aParent);
-        mtAssert(w != 0, kUnit, __LINE__);
+        mtAssert(w != 0, kLayoutManagerArrangeUnit, __LINE__);
         const float x0 = aRight ? w : 0;
         const float mid = aParent->GetWidth() / 2;
 
@@ -253,7 +253,8 @@ private:
                 if (mid + 0.1f > left)
                     left = mid + 0.1f;
             } else {
-                left = x0 - t->GetExtraParentSpacing() - MaxElementWidth(t) - StdParentSpacing(t, aParent, top);
+                left = x0 - t->GetExtraParentSpacing() - MaxElementWidth(t)
+                    - StdParentSpacing(t, aParent, top);
                 if (left + t->GetWidth() > mid - 0.1f)
                     left = mid - t->GetWidth() - 0.1f;
             }
@@ -395,8 +396,8 @@ private:
         if (aMgr)
             t->FLayFlags = PlacedBits(SidesOf(aMgr));
         else
-            t->FLayFlags &= uint8_t(~(TmmTopic::kLayRecalc | TmmTopic::kLayDescDirty | TmmTopic::kLayPlacedRight
-                | TmmTopic::kLayPlacedLeft));
+            t->FLayFlags &= uint8_t(~(TmmTopic::kLayRecalc | TmmTopic::kLayDescDirty
+                | TmmTopic::kLayPlacedRight | TmmTopic::kLayPlacedLeft));
     }
 
     // Places again the children of aParent on aSides (those aMgr handles),
@@ -460,7 +461,8 @@ private:
         aParent->FLayHigh = summary.High;
         aParent->FLayLow = summary.Low;
         aParent->FLayGen = FGen;
-        aParent->FLayFlags = uint8_t(aParent->FLayFlags & ~(placing | TmmTopic::kLayRecalc | TmmTopic::kLayDescDirty));
+        aParent->FLayFlags
+            = uint8_t(aParent->FLayFlags & ~(placing | TmmTopic::kLayRecalc | TmmTopic::kLayDescDirty));
         aParent->FLayFlags |= PlacedBits(placing);
         return changed;
     }

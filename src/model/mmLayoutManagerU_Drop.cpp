@@ -12,7 +12,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kLayoutManagerDropUnit = "src/model/MindMapU";
 
 bool IsEligible(const TmmTopic* aSibling, const TmmTopic* aDragging)
 {
@@ -49,7 +49,7 @@ bool DropOnSide(TmmTopic* aDraggingTopic, float Y, TmmTopicSide aSide, float aFr
     TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide)
 {
     aNewPrevSibling = nullptr;
-    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kUnit, __LINE__);
+    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kLayoutManagerDropUnit, __LINE__);
     if (aDraggingTopic->IsFloating())
         return false;
     const TMindMap* map = MapOf(aDraggingTopic);
@@ -114,7 +114,7 @@ bool TmmFullMapLayoutMgr::Should_PrevSibling_or_Side_Change(
     TmmTopic* aDraggingTopic, float X, float Y, TmmTopic*& aNewPrevSibling, TmmTopicSide& aNewSide) const
 {
     aNewPrevSibling = nullptr;
-    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kUnit, __LINE__);
+    mtAssert(aDraggingTopic != nullptr && !aDraggingTopic->IsRoot(), kLayoutManagerDropUnit, __LINE__);
     if (aDraggingTopic->IsFloating())
         return false;
     TmmTopic* parent = aDraggingTopic->GetParentTopic();

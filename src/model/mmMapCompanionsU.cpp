@@ -4,7 +4,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-const char* const kUnit = "src/model/mmMapCompanionsU";
+const char* const kMapCompanionsUnit = "src/model/mmMapCompanionsU";
 } // namespace
 
 TmmExtraLinkStandalone::~TmmExtraLinkStandalone()
@@ -17,6 +17,6 @@ void TmmExtraLinkStandalone::Changed(bool)
 {
     if (!GetEnableChangeNotify())
         return;
-    mtAssert(GetDoc() != nullptr, kUnit, __LINE__);
+    mtAssert(GetDoc() != nullptr, kMapCompanionsUnit, __LINE__);
     GetDoc()->AddChangedType(ustDraggingExtraLinkChanged, true);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-const char* const kUnit = "src/model/mmMapFilterU";
+const char* const kMapFilterUnit = "src/model/mmMapFilterU";
 } // namespace
 
 // ---------------------------------------------------------------- evaluator
@@ -23,7 +23,7 @@ void TMapFilterBaseImplementor::ReleaseMindMap(const TMindMap*) { }
 TMapFilter::TMapFilter(TMapFilterBaseImplementor* aImplementor)
     : FFilterImplementor(aImplementor)
 {
-    mtAssert(aImplementor != nullptr, kUnit, __LINE__);
+    mtAssert(aImplementor != nullptr, kMapFilterUnit, __LINE__);
 }
 
 TMapFilter::~TMapFilter() { ForgetMindMap(); }
@@ -40,7 +40,7 @@ void TMapFilter::ForgetMindMap()
 
 void TMapFilter::SetFilterImplementor(TMapFilterBaseImplementor* aValue)
 {
-    mtAssert(aValue != nullptr, kUnit, __LINE__);
+    mtAssert(aValue != nullptr, kMapFilterUnit, __LINE__);
     if (aValue == FFilterImplementor)
         return;
     ForgetMindMap();
@@ -107,7 +107,7 @@ bool TMapFilter::MatchesCondition(const TmmTopic* aTopic) const
 
 bool TMapFilter::IsTopicVisible(const TmmTopic* aTopic)
 {
-    mtAssert(FFilterImplementor != nullptr, kUnit, __LINE__);
+    mtAssert(FFilterImplementor != nullptr, kMapFilterUnit, __LINE__);
     if (aTopic->IsRoot() || aTopic->HasChildVisibleInFilter())
         return true;
     if (!HasCondition())
@@ -168,7 +168,7 @@ void TMapFilter::MoveHiddenSelection(TMindMap* aMap)
 
 bool TMapFilter::FilterMap(TMindMap* aMap)
 {
-    mtAssert(FFilterImplementor != nullptr && aMap != nullptr, kUnit, __LINE__);
+    mtAssert(FFilterImplementor != nullptr && aMap != nullptr, kMapFilterUnit, __LINE__);
     TmtUpdateScope scope(aMap);
     const bool hasCondition = HasCondition();
     if (hasCondition) {

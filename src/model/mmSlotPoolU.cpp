@@ -52,7 +52,11 @@ void TmmSlotPool::Release(void* aPtr, std::size_t aSize) noexcept
     if (!aPtr)
         return;
     if (FBypass || RoundUp(aSize) != FSlotSize) {
+#if defined(__cpp_sized_deallocation)
         ::operator delete(aPtr, aSize);
+#else
+        ::operator delete(aPtr); // compilers without sized deallocation (clang before 17)
+#endif
         return;
     }
     std::lock_guard<std::mutex> guard(FLock);

@@ -32,7 +32,7 @@ int32_t CellOf(float v)
     return int32_t(c);
 }
 
-bool IsEmptyRect(const TFloatRect& r) { return !(r.Right > r.Left && r.Bottom > r.Top); }
+bool IsEmptyIndexRect(const TFloatRect& r) { return !(r.Right > r.Left && r.Bottom > r.Top); }
 
 bool WithinReach(const TFloatRect& r)
 {
@@ -82,7 +82,7 @@ TFloatRect Union(const TFloatRect& a, const TFloatRect& b, bool& aAny)
         std::max(a.Bottom, b.Bottom) };
 }
 
-TFloatRect Offset(const TFloatRect& r, float dx, float dy)
+TFloatRect OffsetRect(const TFloatRect& r, float dx, float dy)
 {
     return { r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy };
 }
@@ -110,7 +110,7 @@ bool Visible(const TmmTopic* t) { return t->GetIsVisible(); }
 TFloatRect TmmGlyphIndex::IndexedRect(const TmtGlyph* aGlyph)
 {
     const TFloatRect r = aGlyph->GetRectF();
-    if (IsEmptyRect(r))
+    if (IsEmptyIndexRect(r))
         return TFloatRect();
     if (const auto* topic = dynamic_cast<const TmmTopic*>(aGlyph))
         return InflateTopicRect(r, topic);
@@ -159,11 +159,11 @@ void TmmGlyphIndex::EnsureBoxes(TmmTopic* aTopic)
                 const float dx = c->FLeft;
                 const float dy = c->FTop;
                 bool any = boxes.Any;
-                boxes.Index = Union(boxes.Index, Offset(c->FBoxes.Index, dx, dy), any);
+                boxes.Index = Union(boxes.Index, OffsetRect(c->FBoxes.Index, dx, dy), any);
                 any = boxes.Any;
-                boxes.Plain = Union(boxes.Plain, Offset(c->FBoxes.Plain, dx, dy), any);
+                boxes.Plain = Union(boxes.Plain, OffsetRect(c->FBoxes.Plain, dx, dy), any);
                 any = boxes.Any;
-                boxes.Page = Union(boxes.Page, Offset(c->FBoxes.Page, dx, dy), any);
+                boxes.Page = Union(boxes.Page, OffsetRect(c->FBoxes.Page, dx, dy), any);
                 boxes.Any = true;
             }
         }
@@ -180,7 +180,7 @@ bool TmmGlyphIndex::SubtreePageBox(TmmTopic* aTopic, TFloatRect& aBox)
     float left = 0;
     float top = 0;
     aTopic->PagePosition(left, top);
-    aBox = Offset(aTopic->FBoxes.Page, left, top);
+    aBox = OffsetRect(aTopic->FBoxes.Page, left, top);
     return true;
 }
 
@@ -440,14 +440,14 @@ void TmmGlyphIndex::Describe(TSlot& aSlot) const
             float top = 0;
             topic->PagePosition(left, top);
             aSlot.Visible = true;
-            const TFloatRect page = Offset(topic->FBoxes.Page, left, top);
+            const TFloatRect page = OffsetRect(topic->FBoxes.Page, left, top);
             aSlot.HasX = aSlot.HasY = true;
             aSlot.L = page.Left;
             aSlot.R = page.Right;
             aSlot.T = page.Top;
             aSlot.B = page.Bottom;
-            aSlot.Plain = Offset(topic->FBoxes.Plain, left, top);
-            aSlot.Rect = Offset(topic->FBoxes.Index, left, top);
+            aSlot.Plain = OffsetRect(topic->FBoxes.Plain, left, top);
+            aSlot.Rect = OffsetRect(topic->FBoxes.Index, left, top);
             aSlot.Rect = { aSlot.Rect.Left - kBoxSlack, aSlot.Rect.Top - kBoxSlack,
                 aSlot.Rect.Right + kBoxSlack, aSlot.Rect.Bottom + kBoxSlack };
             aSlot.HasRect = true;
@@ -474,7 +474,7 @@ void TmmGlyphIndex::Describe(TSlot& aSlot) const
         aSlot.B = top + height;
     }
     const TFloatRect r = IndexedRect(g);
-    if (IsEmptyRect(r))
+    if (IsEmptyIndexRect(r))
         return;
     aSlot.Plain = g->GetRectF();
     aSlot.Rect = r;
@@ -757,7 +757,7 @@ TFloatRect TmmGlyphIndex::VisibleRect() const
     bool any = false;
     for (const int32_t f : FFollowers) {
         const TSlot& slot = FSlots[size_t(f)];
-        if (Counted(slot) && slot.Visible && !IsEmptyRect(slot.Plain))
+        if (Counted(slot) && slot.Visible && !IsEmptyIndexRect(slot.Plain))
             r = Union(r, slot.Plain, any);
     }
     return r;

@@ -9,7 +9,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-constexpr const char* kUnit = "src/model/mmTopicCommands";
+constexpr const char* kTopicAttrCommandsPartsUnit = "src/model/mmTopicCommands";
 
 // Puts aNew on the topic (nullptr removes the picture) and returns the one it
 // replaced. The topic frees a picture it lets go of, so what comes back is a
@@ -36,7 +36,7 @@ TmmAddLegacyIconCmd::TmmAddLegacyIconCmd(TmmTopic* aTopic, std::unique_ptr<TmmIc
     , FOwnedIcon(std::move(aIcon))
     , FIdx(aIdx)
 {
-    mtAssert(FIcon != nullptr, kUnit, __LINE__);
+    mtAssert(FIcon != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
 TmmAddLegacyIconCmd::~TmmAddLegacyIconCmd() = default;
@@ -83,7 +83,7 @@ TmmRemoveLegacyIconCmd::TmmRemoveLegacyIconCmd(TmmTopic* aTopic, TmmIcon* aIcon)
     : TmmTopicCmd(aTopic)
     , FIcon(aIcon)
 {
-    mtAssert(aIcon != nullptr, kUnit, __LINE__);
+    mtAssert(aIcon != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
 TmmRemoveLegacyIconCmd::~TmmRemoveLegacyIconCmd() = default;
@@ -123,7 +123,7 @@ TmmSetIconCmd::TmmSetIconCmd(
     , FIconGroupType(AIconGroupType)
     , FNewIconName(aNewIconName)
 {
-    mtAssert(aTargetTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aTargetTopic != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
     if (const TmmIconList* icons = aTargetTopic->GetIcons())
         FOldIconName = icons->FindIconNameByIconGroupType(AIconGroupType);
 }
@@ -190,7 +190,7 @@ TmmAddImageCmd::TmmAddImageCmd(TmmTopic* aTopic, std::unique_ptr<TmmTopicImage> 
     : TmmTopicCmd(aTopic)
     , FHeldImage(std::move(aImage))
 {
-    mtAssert(aTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aTopic != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
 TmmAddImageCmd::~TmmAddImageCmd() = default;
@@ -225,10 +225,11 @@ TmmTopicExtraNotesCmd::TmmTopicExtraNotesCmd(
     , FNewNotes(aNewNotes ? *aNewNotes : QByteArray())
     , FNewNotesText(aNewNotesText)
 {
-    mtAssert(aTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aTopic != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
-void TmmTopicExtraNotesCmd::Apply(TmmTopic* aTopic, bool aHasNotes, const QByteArray& aNotes, const QString& aText)
+void TmmTopicExtraNotesCmd::Apply(
+    TmmTopic* aTopic, bool aHasNotes, const QByteArray& aNotes, const QString& aText)
 {
     // No notes stream is not an empty one: an empty stream is still saved.
     if (aHasNotes) {
@@ -290,7 +291,7 @@ TmmSetTagsCmd::TmmSetTagsCmd(TmmTopic* aTopic, const QStringList& aNewTags)
     : TmmTagCmdBase(aTopic)
     , FNewTags(aNewTags)
 {
-    mtAssert(aTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aTopic != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
 void TmmSetTagsCmd::Apply(const QStringList& aTags, bool aUndoing)
@@ -340,7 +341,7 @@ TmmAddTagCmd::TmmAddTagCmd(TmmTopic* aTopic, const QString& aTag)
     : TmmTagCmdBase(aTopic)
     , FTag(aTag)
 {
-    mtAssert(aTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aTopic != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
 bool TmmAddTagCmd::Execute()
@@ -365,7 +366,7 @@ TmmRemoveTagCmd::TmmRemoveTagCmd(TmmTopic* aTopic, const QString& aTag)
     : TmmTagCmdBase(aTopic)
     , FTag(aTag)
 {
-    mtAssert(aTopic != nullptr, kUnit, __LINE__);
+    mtAssert(aTopic != nullptr, kTopicAttrCommandsPartsUnit, __LINE__);
 }
 
 bool TmmRemoveTagCmd::Execute()

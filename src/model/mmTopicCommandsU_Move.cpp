@@ -9,7 +9,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-constexpr const char* kUnit = "src/model/mmTopicCommands";
+constexpr const char* kTopicCommandsMoveUnit = "src/model/mmTopicCommands";
 
 void NeedReArrange(TMindMap* aMap, TmmTopicSide aSide)
 {
@@ -44,7 +44,7 @@ bool TmmMoveTopicCmd::Execute()
 {
     TmmTopicCmd::Execute();
     TmmTopic* topic = GetTopic();
-    mtAssert(topic && FNewParent, kUnit, __LINE__);
+    mtAssert(topic && FNewParent, kTopicCommandsMoveUnit, __LINE__);
     TMindMap* map = GetMindMap();
     TmtDrawingDoc* doc = topic->GetDoc();
     TmtUpdateScope scope(doc);
@@ -76,7 +76,7 @@ bool TmmMoveTopicCmd::Undo()
 {
     TmmTopicCmd::Undo();
     TmmTopic* topic = GetTopic();
-    mtAssert(topic != nullptr, kUnit, __LINE__);
+    mtAssert(topic != nullptr, kTopicCommandsMoveUnit, __LINE__);
     TMindMap* map = GetMindMap();
     TmtDrawingDoc* doc = topic->GetDoc();
     TmtUpdateScope scope(doc);
@@ -136,7 +136,7 @@ bool TmmChangeParentCmd::Execute()
 {
     TmmTopicCmd::Execute();
     TmmTopic* topic = GetTopic();
-    mtAssert(topic != nullptr, kUnit, __LINE__);
+    mtAssert(topic != nullptr, kTopicCommandsMoveUnit, __LINE__);
     TMindMap* map = GetMindMap();
     TmtUpdateScope scope(topic->GetDoc());
 
@@ -166,7 +166,7 @@ bool TmmChangeParentCmd::Undo()
 {
     TmmTopicCmd::Undo();
     TmmTopic* topic = GetTopic();
-    mtAssert(topic != nullptr, kUnit, __LINE__);
+    mtAssert(topic != nullptr, kTopicCommandsMoveUnit, __LINE__);
     TMindMap* map = GetMindMap();
     TmtUpdateScope scope(topic->GetDoc());
 
@@ -190,7 +190,7 @@ bool TmmChangeParentCmd::Undo()
 TmmMoveCommandGroup::TmmMoveCommandGroup(TMindMap* aMindMap)
     : FMindMap(aMindMap)
 {
-    mtAssert(aMindMap != nullptr, kUnit, __LINE__);
+    mtAssert(aMindMap != nullptr, kTopicCommandsMoveUnit, __LINE__);
 }
 
 bool TmmMoveCommandGroup::Undo()

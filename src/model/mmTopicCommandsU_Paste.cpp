@@ -12,7 +12,7 @@
 #include <utility>
 
 namespace {
-constexpr const char* kUnit = "src/model/mmTopicCommands";
+constexpr const char* kTopicCommandsPasteUnit = "src/model/mmTopicCommands";
 
 bool IsLeftOrRight(TmmTopicSide aSide) { return aSide == msLeft || aSide == msRight; }
 
@@ -43,8 +43,8 @@ TmmPasteTopicListCmd::TmmPasteTopicListCmd(
     , FTopicList(std::move(aTopicList))
     , FAutoBranchColoring(AutoBranchColoring)
 {
-    mtAssert(aParent && aParent->GetDoc(), kUnit, __LINE__);
-    mtAssert(FTopicList && !FTopicList->OwnsObjects(), kUnit, __LINE__);
+    mtAssert(aParent && aParent->GetDoc(), kTopicCommandsPasteUnit, __LINE__);
+    mtAssert(FTopicList && !FTopicList->OwnsObjects(), kTopicCommandsPasteUnit, __LINE__);
     FContent = TopicCommandHooks.PastedContent ? TopicCommandHooks.PastedContent() : pcTopics;
 
     // The sides are remembered in the tags, for undo. The topics and their
@@ -63,7 +63,7 @@ TmmPasteTopicListCmd::TmmPasteTopicListCmd(
 
     FTopLevelTopics = std::make_unique<TmmTopicList>(aParent->GetDoc(), false);
     FTopicList->GetTopLevelTopicList(FTopLevelTopics.get());
-    mtAssert(FTopLevelTopics->Count() > 0, kUnit, __LINE__);
+    mtAssert(FTopLevelTopics->Count() > 0, kTopicCommandsPasteUnit, __LINE__);
 
     const bool parentOnLeft = aParent->HasParent() && aParent->GetSide() == msLeft;
     if (FContent == pcTopics) {
@@ -88,7 +88,7 @@ TmmPasteTopicListCmd::~TmmPasteTopicListCmd() = default;
 bool TmmPasteTopicListCmd::Execute()
 {
     TmmTopicCmd::Execute();
-    mtAssert(FParent && FTopLevelTopics->Count() > 0, kUnit, __LINE__);
+    mtAssert(FParent && FTopLevelTopics->Count() > 0, kTopicCommandsPasteUnit, __LINE__);
     TmtDrawingDoc* doc = FParent->GetDoc();
     TMindMap* map = dynamic_cast<TMindMap*>(doc);
     TmmStructureScope scope(doc);
@@ -169,7 +169,7 @@ bool TmmPasteTopicListCmd::Execute()
 bool TmmPasteTopicListCmd::Undo()
 {
     TmmTopicCmd::Undo();
-    mtAssert(FParent && FTopLevelTopics->Count() > 0, kUnit, __LINE__);
+    mtAssert(FParent && FTopLevelTopics->Count() > 0, kTopicCommandsPasteUnit, __LINE__);
     TmtDrawingDoc* doc = FParent->GetDoc();
     TmmStructureScope scope(doc);
 

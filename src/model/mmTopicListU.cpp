@@ -13,15 +13,15 @@
 #include <climits>
 
 namespace {
-constexpr const char* kUnit = "src/model/MindMapU";
+constexpr const char* kTopicListUnit = "src/model/MindMapU";
 
 TmmTopic* AsTopic(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 
 void AssertOutputList(const TmtGlyphList* aList, bool aMustBeEmpty)
 {
-    mtAssert(aList != nullptr && !aList->OwnsObjects(), kUnit, __LINE__);
+    mtAssert(aList != nullptr && !aList->OwnsObjects(), kTopicListUnit, __LINE__);
     if (aMustBeEmpty)
-        mtAssert(aList->IsEmpty(), kUnit, __LINE__);
+        mtAssert(aList->IsEmpty(), kTopicListUnit, __LINE__);
 }
 
 bool IsEmptyRect(const TFloatRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
@@ -121,7 +121,7 @@ void TmmTopicList::DeepCopy(const TmtGlyphList* aSrcGlyphList, bool IncludeChild
     sources.reserve(size_t(aSrcGlyphList->Count()));
     for (TmtGlyph* g : *aSrcGlyphList) {
         TmmTopic* t = AsTopic(g);
-        mtAssert(t != nullptr, kUnit, __LINE__);
+        mtAssert(t != nullptr, kTopicListUnit, __LINE__);
         if (t)
             sources.push_back(t);
     }
@@ -138,7 +138,7 @@ void TmmTopicList::DeepCopy(const TmtGlyphList* aSrcGlyphList, bool IncludeChild
         copy->Assign(aSource);
         copy->SetTagString(aSource->GetObjId());
         if (TmmTopic* parent = aSource->GetParentTopic()) {
-            mtAssert(copy->GetParentLink() != nullptr, kUnit, __LINE__);
+            mtAssert(copy->GetParentLink() != nullptr, kTopicListUnit, __LINE__);
             copy->GetParentLink()->SetTagString(parent->GetObjId());
             if (aCutFromUnlistedParent && !listed.contains(parent))
                 copy->GetParentLink()->SetTargetGlyph(nullptr);
@@ -178,20 +178,21 @@ void TmmTopicList::DeepCopy(const TmtGlyphList* aSrcGlyphList, bool IncludeChild
             byParentKey[c->GetParentLink()->GetTagString()].push_back(c);
 
     for (TmmTopic* x : copies) {
-        mtAssert(!x->GetTagString().isEmpty(), kUnit, __LINE__);
+        mtAssert(!x->GetTagString().isEmpty(), kTopicListUnit, __LINE__);
         auto it = byParentKey.find(x->GetTagString());
         if (it == byParentKey.end() || it->empty())
             continue;
         std::vector<TmmTopic*>& children = *it;
         StableSortTopics(children, true, false);
-        mtAssert(x->GetFirstChild() == nullptr, kUnit, __LINE__);
-        mtAssert(!children.front()->HasParent(), kUnit, __LINE__);
+        mtAssert(x->GetFirstChild() == nullptr, kTopicListUnit, __LINE__);
+        mtAssert(!children.front()->HasParent(), kTopicListUnit, __LINE__);
         x->SetFirstChild(children.front());
         for (size_t j = 0; j < children.size(); ++j) {
             TmmTopic* c = children[j];
             TmmParentLink* link = c->GetParentLink();
-            mtAssert(link != nullptr, kUnit, __LINE__);
-            mtAssert(link->GetTargetGlyph() == nullptr && link->GetSourceGlyph() == c, kUnit, __LINE__);
+            mtAssert(link != nullptr, kTopicListUnit, __LINE__);
+            mtAssert(
+                link->GetTargetGlyph() == nullptr && link->GetSourceGlyph() == c, kTopicListUnit, __LINE__);
             link->SetTargetGlyph(x);
             c->SetPrevSibling(j > 0 ? children[j - 1] : nullptr);
             c->SetNextSibling(j + 1 < children.size() ? children[j + 1] : nullptr);
@@ -302,7 +303,7 @@ bool TmmTopicList::LinkItemsAsSibling()
     const std::vector<TmtGlyph*> items = ToVector();
     const int level = static_cast<TmmTopic*>(items.front())->GetLevel();
     for (TmtGlyph* g : items)
-        mtAssert(static_cast<TmmTopic*>(g)->GetLevel() == level, kUnit, __LINE__);
+        mtAssert(static_cast<TmmTopic*>(g)->GetLevel() == level, kTopicListUnit, __LINE__);
     for (size_t i = 0; i < items.size(); ++i) {
         auto* t = static_cast<TmmTopic*>(items[i]);
         t->SetPrevSibling(i > 0 ? static_cast<TmmTopic*>(items[i - 1]) : nullptr);

@@ -3,12 +3,15 @@
 // A frame glyph around a set of glyphs. Declared for completeness: nothing
 // creates, draws or stores one.
 
+#include "model/mmBasicTypes.h"
 #include "model/mtColorU.h"
 #include "model/mtGlyphU.h"
 
 #include <memory>
 
-enum TmmBoundaryFrameType : int { sftNoneStandard, bftRect, bftRoundedRect, bftEllipse };
+// Its first value, 0, is the shape frame's sftNoneStandard (mmBasicTypes.h):
+// one name cannot belong to two enumerations here.
+enum TmmBoundaryFrameType : int { bftRect = 1, bftRoundedRect, bftEllipse };
 
 class TmtBoundary : public TmtGlyph {
 public:
@@ -37,6 +40,6 @@ protected:
     TColor32 FFrameColor = 0;
     std::unique_ptr<TmtGlyphList> FIncludedGlyphs;
     float FFrameWidth = 0;
-    TmmBoundaryFrameType FFrameType = sftNoneStandard;
+    TmmBoundaryFrameType FFrameType = TmmBoundaryFrameType(sftNoneStandard);
     TDashStyle FFrameDashStyle = DashStyleSolid;
 };

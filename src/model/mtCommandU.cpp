@@ -5,14 +5,14 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "src/model/mtCommandU";
+constexpr const char* kCommandUnit = "src/model/mtCommandU";
 }
 
 QString TmtCommand::GetDescription() const { return QString(); }
 
 bool TmtCommand::Execute()
 {
-    mtAssert(CanUndo(), kUnit, __LINE__);
+    mtAssert(CanUndo(), kCommandUnit, __LINE__);
     FIsUndoExecuted = false;
     return true;
 }

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr const char* kUnit = "src/model/mtGlyphU";
+constexpr const char* kDrawingDocUnit = "src/model/mtGlyphU";
 
 bool IsZeroRect(const TFloatRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
 
@@ -127,7 +127,7 @@ void TmtDrawingDoc::GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp)
 
 void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(aGlyph != nullptr, kDrawingDocUnit, __LINE__);
     FChangedTypes.Include(ustTopicSelectionChanged);
     FChangedTypes.Include(
         aGlyph->GetIsSelected() ? ustTopicSelectionChangedAdded : ustTopicSelectionChangedRemoved);
@@ -136,7 +136,7 @@ void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 
 void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(aGlyph != nullptr, kDrawingDocUnit, __LINE__);
     // Named in the changed-glyph list while it is alive: parked for undo, or
     // held by a document that does not own its glyphs. A glyph removed for
     // good was freed and forgotten already; its pointer is only compared.
@@ -211,7 +211,7 @@ void TmtDrawingDoc::SelectSingleGlyph(TmtGlyph* aGlyph, bool aReselectIfAlreadyS
 {
     if (!aGlyph)
         return;
-    mtAssert(aGlyph->GetDoc() == this, kUnit, __LINE__);
+    mtAssert(aGlyph->GetDoc() == this, kDrawingDocUnit, __LINE__);
     if (!aGlyph->CanSelect())
         return;
     if (!aReselectIfAlreadySelected && FSelectedGlyphs->Count() == 1 && FSelectedGlyphs->First() == aGlyph)
@@ -227,7 +227,7 @@ void TmtDrawingDoc::SelectOneMoreGlyph(TmtGlyph* aGlyph)
 {
     if (!aGlyph)
         return;
-    mtAssert(aGlyph->GetDoc() == this, kUnit, __LINE__);
+    mtAssert(aGlyph->GetDoc() == this, kDrawingDocUnit, __LINE__);
     if (!aGlyph->CanSelect())
         return;
     TmtUpdateScope scope(this);
@@ -238,7 +238,7 @@ void TmtDrawingDoc::SelectOneMoreGlyph(TmtGlyph* aGlyph)
 
 void TmtDrawingDoc::SelectListedGlyph(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph && aGlyph->GetDoc() == this && FUpdateCount > 0, kUnit, __LINE__);
+    mtAssert(aGlyph && aGlyph->GetDoc() == this && FUpdateCount > 0, kDrawingDocUnit, __LINE__);
     FSelectedGlyphs->AddSelectable(aGlyph);
     FChangedTypes.Include(ustTopicSelectionChanged);
     FChangedTypes.Include(ustTopicSelectionChangedAdded);
@@ -317,7 +317,7 @@ void TmtDrawingDoc::SetMouseOverGlyph(TmtGlyph* aValue)
     if (aValue == FMouseOverGlyph)
         return;
     if (aValue)
-        mtAssert(!aValue->GetIsSelected() && aValue->GetIsVisible(), kUnit, __LINE__);
+        mtAssert(!aValue->GetIsSelected() && aValue->GetIsVisible(), kDrawingDocUnit, __LINE__);
     FMouseOverGlyph = aValue;
     AddChangedType(ustMouseOverTopicChanged, true);
 }
@@ -501,7 +501,7 @@ bool TmtDrawingDoc::ExecuteCommand(std::unique_ptr<TmtCommand> aCmd)
         return false;
     if (auto* group = dynamic_cast<TmtCommandGroup*>(aCmd.get()); group && group->IsEmpty())
         return false;
-    mtAssert(aCmd->CanUndo(), kUnit, __LINE__);
+    mtAssert(aCmd->CanUndo(), kDrawingDocUnit, __LINE__);
     TmtUpdateScope scope(this);
     const bool result = aCmd->Execute();
     if (result) {

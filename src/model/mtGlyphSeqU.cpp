@@ -6,7 +6,7 @@
 #include <bit>
 
 namespace {
-constexpr const char* kUnit = "src/model/mtGlyphSeqU";
+constexpr const char* kGlyphSeqUnit = "src/model/mtGlyphSeqU";
 // Holes are squeezed out once there are more of them than items (and at least
 // this many), so each removal pays O(1) amortized for the compaction.
 constexpr qsizetype kMinHolesToCompact = 32;
@@ -16,7 +16,7 @@ inline qsizetype LowBit(qsizetype i) { return i & -i; }
 
 void TmtGlyphSeq::Set(qsizetype aIndex, TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(aGlyph != nullptr, kGlyphSeqUnit, __LINE__);
     const qsizetype slot = SlotOfIndex(aIndex);
     TmtGlyph* old = FSlots[size_t(slot)];
     if (old == aGlyph)
@@ -47,14 +47,14 @@ qsizetype TmtGlyphSeq::PushSlot(TmtGlyph* aGlyph)
 
 qsizetype TmtGlyphSeq::Append(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(aGlyph != nullptr, kGlyphSeqUnit, __LINE__);
     AddOccurrence(aGlyph, PushSlot(aGlyph));
     return FCount - 1;
 }
 
 bool TmtGlyphSeq::AppendIfAbsent(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(aGlyph != nullptr, kGlyphSeqUnit, __LINE__);
     const qsizetype before = FFirstSlot.size();
     qsizetype& first = FFirstSlot[aGlyph];
     if (FFirstSlot.size() == before)
@@ -65,7 +65,7 @@ bool TmtGlyphSeq::AppendIfAbsent(TmtGlyph* aGlyph)
 
 void TmtGlyphSeq::Insert(qsizetype aIndex, TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph != nullptr, kUnit, __LINE__);
+    mtAssert(aGlyph != nullptr, kGlyphSeqUnit, __LINE__);
     if (aIndex >= FCount) {
         Append(aGlyph);
         return;
@@ -125,7 +125,7 @@ std::vector<TmtGlyph*> TmtGlyphSeq::ToVector() const
 
 qsizetype TmtGlyphSeq::SlotOfIndex(qsizetype aIndex) const
 {
-    mtAssert(aIndex >= 0 && aIndex < FCount, kUnit, __LINE__);
+    mtAssert(aIndex >= 0 && aIndex < FCount, kGlyphSeqUnit, __LINE__);
     if (FHoles == 0)
         return aIndex;
     // Largest 1-based node position whose prefix holds fewer than aIndex + 1

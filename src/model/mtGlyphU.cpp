@@ -9,18 +9,18 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kUnit = "src/model/mtGlyphU";
+constexpr const char* kGlyphUnit = "src/model/mtGlyphU";
 
 float gSelectionFrameWidth = 0.032f;
 
-bool IsEmptyRectF(const TFloatRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+bool IsEmptyGlyphRect(const TFloatRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 // Union of two rectangles; an empty operand leaves the other unchanged.
 TFloatRect UnionRectF(const TFloatRect& a, const TFloatRect& b)
 {
-    if (IsEmptyRectF(b))
+    if (IsEmptyGlyphRect(b))
         return a;
-    if (IsEmptyRectF(a))
+    if (IsEmptyGlyphRect(a))
         return b;
     return { std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
         std::max(a.Bottom, b.Bottom) };
@@ -516,9 +516,9 @@ std::unique_ptr<TmtGlyphList> TmtGlyphSelection::Create(TmtDrawingDoc* aDoc, boo
 
 qsizetype TmtGlyphSelection::Add(TmtGlyph* aGlyph)
 {
-    mtAssert(aGlyph && aGlyph->GetIsVisible(), kUnit, __LINE__);
-    mtAssert(FDoc && aGlyph->GetDoc() == FDoc, kUnit, __LINE__);
-    mtAssert(FDoc->GetGlyphList()->Contains(aGlyph), kUnit, __LINE__);
+    mtAssert(aGlyph && aGlyph->GetIsVisible(), kGlyphUnit, __LINE__);
+    mtAssert(FDoc && aGlyph->GetDoc() == FDoc, kGlyphUnit, __LINE__);
+    mtAssert(FDoc->GetGlyphList()->Contains(aGlyph), kGlyphUnit, __LINE__);
     return AddSelectable(aGlyph);
 }
 
@@ -539,7 +539,7 @@ qsizetype TmtGlyphSelection::Remove(TmtGlyph* aGlyph)
 {
     if (!FItems.Contains(aGlyph))
         return -1;
-    mtAssert(aGlyph->GetIsVisible(), kUnit, __LINE__);
+    mtAssert(aGlyph->GetIsVisible(), kGlyphUnit, __LINE__);
     FDoc->NotifyBeforeSelectionChange();
     // An observer may have changed the selection during the announcement.
     const qsizetype index = FItems.IndexOf(aGlyph);

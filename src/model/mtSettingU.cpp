@@ -12,7 +12,7 @@
 
 namespace {
 
-QString Sec() { return QString::fromLatin1(SettingBaseSection); }
+QString BaseSec() { return QString::fromLatin1(SettingBaseSection); }
 
 TDateTime Today() { return TDateTime(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
 
@@ -70,7 +70,7 @@ bool TmtSettingBase::LoadFromFile()
     }
     const bool existed = status != ilsNoFile;
 
-    const QString s = Sec();
+    const QString s = BaseSec();
     CreateNewDocOnStartup = ini.ReadBool(s, QStringLiteral("CreateNewDocOnStartup"), false);
     OpenLastDocOnStartup = ini.ReadBool(s, QStringLiteral("OpenLastDocOnStartup"), false);
     PreferredLangId = uint16_t(ini.ReadInteger(s, QStringLiteral("PreferredLangId"), LocaleLangId()));
@@ -103,7 +103,7 @@ bool TmtSettingBase::SaveToFile()
         TmtIniFile ini(FFileName);
         if (ini.LoadStatus() == ilsUnreadable || ini.LoadStatus() == ilsNotText)
             ini.Clear(); // a damaged file is replaced whole
-        const QString s = Sec();
+        const QString s = BaseSec();
         ini.WriteBool(s, QStringLiteral("CreateNewDocOnStartup"), CreateNewDocOnStartup);
         ini.WriteBool(s, QStringLiteral("OpenLastDocOnStartup"), OpenLastDocOnStartup);
         ini.WriteInteger(s, QStringLiteral("PreferredLangId"), PreferredLangId);

@@ -5,7 +5,7 @@
 #include "platform/mtExceptions.h"
 
 namespace {
-constexpr const char* kUnit = "src/model/mtShapeCommands";
+constexpr const char* kShapeCommandsUnit = "src/model/mtShapeCommands";
 }
 
 // ---------------------------------------------------------------- TmtShapeCmd
@@ -71,7 +71,7 @@ TmtShapeFontCmd::TmtShapeFontCmd(TmtShape* aGlyph, const TmtFont* newFont)
     , FPrevFont(std::make_unique<TmtFont>())
     , FNewFont(std::make_unique<TmtFont>())
 {
-    mtAssert(newFont != nullptr, kUnit, __LINE__);
+    mtAssert(newFont != nullptr, kShapeCommandsUnit, __LINE__);
     FNewFont->Assign(newFont);
 }
 

@@ -71,7 +71,7 @@ void BuildFrameOutlines(TmmTopicPaintData& d, TmmShapeFrameType aType, const TRe
     }
 }
 
-TRect Inflated(const TRect& r, int d) { return { r.Left - d, r.Top - d, r.Right + d, r.Bottom + d }; }
+TRect InflatedBy(const TRect& r, int d) { return { r.Left - d, r.Top - d, r.Right + d, r.Bottom + d }; }
 
 } // namespace
 
@@ -250,7 +250,7 @@ void TMMPainter::DrawTopicIcons(
             continue;
         const TRect base = aIndicator ? TopicIndicatorIconRect(t, i, aCtx.DpiX, aCtx.DpiY, z)
                                       : TopicIconRect(t, i, aCtx.DpiX, aCtx.DpiY, z);
-        const TRect r = Inflated(base, grow);
+        const TRect r = InflatedBy(base, grow);
         if (IsTRectEmpty(r))
             continue;
         QImage source;

@@ -13,6 +13,7 @@
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
+#include "model/mtCommandU.h"
 #include "model/mtFont.h"
 #include "shell/MMViewCntrU.h"
 #include "view/base/BaseMMViewForm.h"

@@ -26,18 +26,18 @@
 
 namespace {
 
-TmtApp& App() { return TmtApp::Instance(); }
+TmtApp& WindowApp() { return TmtApp::Instance(); }
 
 using A = TfrmActions;
 
 // The fill palette's "Transparent": no colour.
 constexpr TColor PaletteNoColor = 0x1FFFFFFF;
 
-TfrmMMView* ActiveMapViewForm() { return dynamic_cast<TfrmMMView*>(App().ActiveMindMapView()); }
+TfrmMMView* ActiveMapViewForm() { return dynamic_cast<TfrmMMView*>(WindowApp().ActiveMindMapView()); }
 
 void ErrAlert(const QString& aMsg)
 {
-    if (IAppGlobalData* global = App().Services().GlobalData)
+    if (IAppGlobalData* global = WindowApp().Services().GlobalData)
         global->ShowErr(aMsg, QString(), 4);
     else
         UiService().ShowNotification(aMsg, ntError, 4000);
@@ -72,7 +72,7 @@ void TfrmActions::AddWindowList()
         const TmmShapeFrameType type = f.second;
         Add(L::Window, QString::fromLatin1(name), QString::fromLatin1(f.first))
             .En(topicsOnMapView)
-            .Ex([type] { App().SetTopicFrame(type); });
+            .Ex([type] { WindowApp().SetTopicFrame(type); });
     }
     const std::pair<const char*, std::pair<const char*, TmmParentLinkType>> links[] = {
         { "actLinkStraightLine", { "Straight Line", mslStraight } },
@@ -85,14 +85,14 @@ void TfrmActions::AddWindowList()
     for (const auto& [name, l] : links) {
         const TmmParentLinkType type = l.second;
         Add(L::Window, QString::fromLatin1(name), QString::fromUtf8(l.first)).En(topicsOnMapView).Ex([type] {
-            App().SetTopicChildLinkType(type);
+            WindowApp().SetTopicChildLinkType(type);
         });
     }
     const char* const arrows[] = { "No arrow", "Arrow at end", "Arrow at beginning", "Two end arrows" };
     for (int i = 0; i < 4; ++i)
         Add(L::Window, QStringLiteral("miArrowStyle%1").arg(i), QString::fromLatin1(arrows[i]))
             .En(A::Relation)
-            .Ex([i] { App().SetExtraLinkArrowStyle(i); });
+            .Ex([i] { WindowApp().SetExtraLinkArrowStyle(i); });
 
     // The Export menu's pictures and outlined RTF.
     const std::pair<const char*, const char*> exports[] = {
@@ -113,7 +113,7 @@ void TfrmActions::AddWindowList()
         Add(L::Window, QStringLiteral("miZoom") + code, QString::number(code.toInt()) + QLatin1Char('%'))
             .En(A::MapView)
             .Ex([this, code] {
-                App().SetActiveViewZoom(code);
+                WindowApp().SetActiveViewZoom(code);
                 if (FHost.UpdateZoomTexts)
                     FHost.UpdateZoomTexts();
             });
@@ -121,11 +121,11 @@ void TfrmActions::AddWindowList()
 
     // Tabs: Ctrl+Tab and Ctrl+Shift+Tab wrap at the ends.
     const auto moreTabs = [] {
-        IAppMainForm* main = App().Services().MainForm;
+        IAppMainForm* main = WindowApp().Services().MainForm;
         return main && main->GetTabCount() > 1;
     };
     const auto stepTab = [](int aStep) {
-        IAppMainForm* main = App().Services().MainForm;
+        IAppMainForm* main = WindowApp().Services().MainForm;
         if (const int n = main ? main->GetTabCount() : 0; n > 1)
             main->SetActiveTabIndex((main->GetActiveTabIndex() + aStep + n) % n);
     };
@@ -181,13 +181,13 @@ void TfrmActions::ApplyPaletteColor(TmtPalette aPalette)
     const TColor c = PaletteColor(aPalette);
     switch (aPalette) {
     case TmtPalette::Font:
-        App().SetFontColor(c);
+        WindowApp().SetFontColor(c);
         break;
     case TmtPalette::Line:
-        App().SetLineColor(WinColorToColor32(c));
+        WindowApp().SetLineColor(WinColorToColor32(c));
         break;
     case TmtPalette::Fill:
-        App().SetShapeFillColor(c == PaletteNoColor ? clNone32 : WinColorToColor32(c));
+        WindowApp().SetShapeFillColor(c == PaletteNoColor ? clNone32 : WinColorToColor32(c));
         break;
     }
 }
@@ -207,7 +207,7 @@ void TfrmActions::ChoosePaletteColor(TmtPalette aPalette)
 
 void TfrmActions::ExportPicture(const QString& aItem)
 {
-    if (!App().ActiveMindMap())
+    if (!WindowApp().ActiveMindMap())
         return;
     std::unique_ptr<TmmExporterBase> exporter;
     if (aItem == QLatin1String("miExportRtf")) {
@@ -227,16 +227,16 @@ void TfrmActions::ExportPicture(const QString& aItem)
         else
             exporter = std::make_unique<TmmBmpExporter>();
     }
-    App().ExportActiveMindMapWith(*exporter);
+    WindowApp().ExportActiveMindMapWith(*exporter);
 }
 
 // ------------------------------------------------------------------ inserts
 
 void TfrmActions::InsertForMouseNearTopic(TmmTopicSide aSide, bool aAsk)
 {
-    if (!App().ActiveMindMap() || A::Editing())
+    if (!WindowApp().ActiveMindMap() || A::Editing())
         return;
-    App().InsertSubTopicBaseOnMouseNearTopic(false, aSide, aAsk, false);
+    WindowApp().InsertSubTopicBaseOnMouseNearTopic(false, aSide, aAsk, false);
 }
 
 void TfrmActions::InsertAtMouse(bool aFloatingText)
@@ -247,9 +247,9 @@ void TfrmActions::InsertAtMouse(bool aFloatingText)
         return;
     const TFloatPoint p = tool->RightBtnUpPointF();
     if (aFloatingText)
-        App().InsertNewFloatingText(p.X, p.Y);
+        WindowApp().InsertNewFloatingText(p.X, p.Y);
     else
-        App().InsertNewFloatingTopic(p.X, p.Y, QString());
+        WindowApp().InsertNewFloatingTopic(p.X, p.Y, QString());
 }
 
 void TfrmActions::TopicImageFromFile()
@@ -264,7 +264,7 @@ void TfrmActions::TopicImageFromFile()
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_ErrorReading"), { file }));
         return;
     }
-    if (!App().AddImageToTopic(&image))
+    if (!WindowApp().AddImageToTopic(&image))
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_ActionsForm_ErrAddImgToTopic")));
 }
 
@@ -273,13 +273,13 @@ void TfrmActions::InsertDateTime()
     const QString text = SelectDateTimeFormat(FHost.Window);
     if (text.isEmpty())
         return;
-    IAppMainForm* main = App().Services().MainForm;
+    IAppMainForm* main = WindowApp().Services().MainForm;
     if (main && main->InsertTextIntoFocusedEditor(text))
         return;
     // No editor has the focus: the text goes to the end of the selected
     // topic's caption, in the caption editor, where Enter keeps it.
-    IMMView* view = App().ActiveMindMapView();
-    if (!view || !App().IsSingleTopicSelectedOnMindMapView())
+    IMMView* view = WindowApp().ActiveMindMapView();
+    if (!view || !WindowApp().IsSingleTopicSelectedOnMindMapView())
         return;
     view->EditSelectedTopicCaption();
     if (ImtEditControl* editor = view->TopicCaptionEditor()) {

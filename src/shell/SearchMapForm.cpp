@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtPanelIntfU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"

@@ -8,6 +8,9 @@
 // registers them with the controller for the lifetime of a test.
 
 #include "controller/mtControllerU.h"
+#include "controller/mtPanelIntfU.h"
+#include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
 #include "model/TMindMap.h"
 #include "painter/mmPaintBuffer.h"
 

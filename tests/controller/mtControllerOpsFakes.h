@@ -6,6 +6,7 @@
 // window that records the panels it shows; dialogs and a notes sidebar that
 // answer from fields. TOpsShell registers them for the lifetime of a test.
 
+#include "model/mmHyperlinkU.h"
 #include "model/mmTopicCommandsU.h"
 #include "mtControllerFakes.h"
 

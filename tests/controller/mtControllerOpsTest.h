@@ -61,7 +61,7 @@ inline void Select(TMindMap* aMap, std::initializer_list<TmtGlyph*> aGlyphs)
 inline qsizetype UndoCount(const TMindMap* aMap) { return aMap->GetExecutedCommands()->Count(); }
 
 // A notes sidebar that records the paste requests.
-class TFakeNotesSidebar : public INotesSidebar {
+class TPasteNotesSidebar : public INotesSidebar {
 public:
     int Pastes = 0;
     void SetTopic(TmmTopic*) override { }
@@ -77,7 +77,7 @@ public:
 
 class TNotesSidebars : public TFakeSidebars {
 public:
-    TFakeNotesSidebar Notes;
+    TPasteNotesSidebar Notes;
     INotesSidebar* NotesSidebar() override { return &Notes; }
 };
 

@@ -19,14 +19,14 @@
 
 namespace {
 
-QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(u' '); }
+QString WordCaption(const TmmTopic* aTopic) { return aTopic->GetText().join(u' '); }
 
 // The children of aTopic as "A(B C) D".
 QString Tree(const TmmTopic* aTopic)
 {
     QStringList parts;
     for (TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling()) {
-        QString s = Caption(c);
+        QString s = WordCaption(c);
         if (c->GetFirstChild())
             s += u'(' + Tree(c) + u')';
         parts << s;
@@ -71,7 +71,7 @@ QTextDocument* DocOf(const TmmTopic* aTopic, QTextDocument& aDoc)
 TmmTopic* ChildNamed(const TmmTopic* aParent, const QString& aText)
 {
     for (TmmTopic* c = aParent->GetFirstChild(); c; c = c->GetNextSibling())
-        if (Caption(c) == aText)
+        if (WordCaption(c) == aText)
             return c;
     return nullptr;
 }

@@ -17,13 +17,13 @@
 
 namespace {
 
-QString Tree(const TmmTopic* aTopic)
+QString OfficeSplitTree(const TmmTopic* aTopic)
 {
     QStringList parts;
     for (TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling()) {
         QString s = c->GetText().join(u' ');
         if (c->GetFirstChild())
-            s += u'(' + Tree(c) + u')';
+            s += u'(' + OfficeSplitTree(c) + u')';
         parts << s;
     }
     return parts.join(u' ');
@@ -47,7 +47,8 @@ class TestSplitMsWordImporterOffice : public QObject {
         QString error;
         TSplitMsWordImporter importer(&map);
         QVERIFY2(importer.ImportDocument(aDoc, map.GetRootTopic(), {}, error, nullptr), qPrintable(error));
-        QCOMPARE(Tree(map.GetRootTopic()), QStringLiteral("Project plan(Scope(Details)) Schedule"));
+        QCOMPARE(
+            OfficeSplitTree(map.GetRootTopic()), QStringLiteral("Project plan(Scope(Details)) Schedule"));
         TmmTopic* scope = map.GetRootTopic()->GetFirstChild()->GetFirstChild();
         QTextDocument doc;
         QVERIFY(TmmDocXml::Read(*scope->GetDocContent(), &doc).Ok);

@@ -3,8 +3,8 @@
 // views, the shell and the panels.
 
 #include "BrcTest.h"
-#include "kz/mtUiServices.h"
 #include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
@@ -28,7 +28,7 @@ public:
 };
 
 // A child of aParent on aSide (right-side children before the left-side run).
-TmmTopic* AddChild(TMindMap* aMap, TmmTopic* aParent, TmmTopicSide aSide, const QString& aText)
+TmmTopic* AddTopicChild(TMindMap* aMap, TmmTopic* aParent, TmmTopicSide aSide, const QString& aText)
 {
     TmmTopic* next = aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr;
     auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, next, aSide, aText);
@@ -37,7 +37,7 @@ TmmTopic* AddChild(TMindMap* aMap, TmmTopic* aParent, TmmTopicSide aSide, const 
     return topic;
 }
 
-std::vector<TmmTopic*> Children(const TmmTopic* aParent)
+std::vector<TmmTopic*> ChildList(const TmmTopic* aParent)
 {
     std::vector<TmmTopic*> r;
     for (TmmTopic* c = aParent->GetFirstChild(); c; c = c->GetNextSibling())
@@ -202,9 +202,9 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
         for (int i = 0; i < right; ++i)
-            AddChild(map, root, msRight, QStringLiteral("R%1").arg(i));
+            AddTopicChild(map, root, msRight, QStringLiteral("R%1").arg(i));
         for (int i = 0; i < left; ++i)
-            AddChild(map, root, msLeft, QStringLiteral("L%1").arg(i));
+            AddTopicChild(map, root, msLeft, QStringLiteral("L%1").arg(i));
         SelectOnly(map, root);
         const qsizetype undo = map->GetExecutedCommands()->Count();
         const int passes = TotalPasses(shell);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         TmmTopic* added = map->LastSelectedTopic();
         QVERIFY(added && added != root);
         QCOMPARE(added->GetSide(), goesRight ? msRight : msLeft);
-        const std::vector<TmmTopic*> kids = Children(root);
+        const std::vector<TmmTopic*> kids = ChildList(root);
         if (goesRight) {
             QCOMPARE(kids[size_t(right)], added); // last of the right-side run
         } else {
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(map->GetExecutedCommands()->Count(), undo + 1);
         QCOMPARE(TotalPasses(shell), passes + 1);
         QVERIFY(TmtApp::Instance().Undo());
-        QCOMPARE(int(Children(root).size()), right + left);
+        QCOMPARE(int(ChildList(root).size()), right + left);
     }
 
     void insertUnderLeftTopicBecomesFirstChild()
@@ -231,11 +231,11 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        TmmTopic* leftMain = AddChild(map, root, msLeft, QStringLiteral("L"));
-        AddChild(map, leftMain, msLeft, QStringLiteral("a"));
-        AddChild(map, leftMain, msLeft, QStringLiteral("b"));
-        TmmTopic* rightMain = AddChild(map, root, msRight, QStringLiteral("R"));
-        AddChild(map, rightMain, msRight, QStringLiteral("c"));
+        TmmTopic* leftMain = AddTopicChild(map, root, msLeft, QStringLiteral("L"));
+        AddTopicChild(map, leftMain, msLeft, QStringLiteral("a"));
+        AddTopicChild(map, leftMain, msLeft, QStringLiteral("b"));
+        TmmTopic* rightMain = AddTopicChild(map, root, msRight, QStringLiteral("R"));
+        AddTopicChild(map, rightMain, msRight, QStringLiteral("c"));
 
         SelectOnly(map, leftMain);
         QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
         SelectOnly(map, rightMain);
         QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
-        QCOMPARE(Children(rightMain).back(), map->LastSelectedTopic());
+        QCOMPARE(ChildList(rightMain).back(), map->LastSelectedTopic());
     }
 
     void hintOnFirstFourInsertionsOnly()
@@ -266,7 +266,7 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
         QVERIFY(!TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
-        TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
+        TmmTopic* a = AddTopicChild(map, root, msRight, QStringLiteral("A"));
         SelectOnly(map, a);
         QVERIFY(TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
         QCOMPARE(a->GetNextSibling(), map->LastSelectedTopic());
@@ -335,14 +335,14 @@ private Q_SLOTS:
         QVERIFY(TmtApp::Instance().InsertMultiSubtopicsFromString({ QStringLiteral("Plan"),
             QStringLiteral("A"), QStringLiteral("  B"), QStringLiteral("  C"), QStringLiteral("D") }));
         QCOMPARE(root->GetText().join(QString()), QStringLiteral("Plan"));
-        QCOMPARE(Children(root).size(), size_t(2));
-        QCOMPARE(Children(root)[0]->GetText().join(QString()), QStringLiteral("A"));
-        QCOMPARE(Children(Children(root)[0]).size(), size_t(2));
-        QCOMPARE(Children(Children(root)[0])[0]->GetText().join(QString()), QStringLiteral("B"));
+        QCOMPARE(ChildList(root).size(), size_t(2));
+        QCOMPARE(ChildList(root)[0]->GetText().join(QString()), QStringLiteral("A"));
+        QCOMPARE(ChildList(ChildList(root)[0]).size(), size_t(2));
+        QCOMPARE(ChildList(ChildList(root)[0])[0]->GetText().join(QString()), QStringLiteral("B"));
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QVERIFY(TmtApp::Instance().Undo());
         QCOMPARE(root->GetText().join(QString()), oldCaption);
-        QVERIFY(Children(root).empty());
+        QVERIFY(ChildList(root).empty());
     }
 
     void textFileLineLimit_data()
@@ -360,7 +360,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        TmmTopic* main = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("M"));
+        TmmTopic* main = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("M"));
         SelectOnly(map, main);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("lines.txt"));
@@ -375,7 +375,7 @@ private Q_SLOTS:
         const bool inserted = TmtApp::Instance().InsertMultiSubtopicsFromFile();
         QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
         QCOMPARE(inserted, !asks); // the question was answered Cancel
-        QCOMPARE(int(Children(main).size()), asks ? 0 : lines);
+        QCOMPARE(int(ChildList(main).size()), asks ? 0 : lines);
     }
 
     // Lines dropped on a topic become its sub-topics, each with its link.
@@ -383,13 +383,13 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* target = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("T"));
+        TmmTopic* target = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("T"));
         QVERIFY(!TmtApp::Instance().InsertSubTopicList({ QStringLiteral("a") }, {}, tpLink, false, false));
         map->SetExternalDragOverTopic(target);
         QVERIFY(TmtApp::Instance().InsertSubTopicList({ QStringLiteral("site"), QStringLiteral("mail") },
             { QStringLiteral("https://example.org"), QStringLiteral("mailto:a@example.org") }, tpLink, false,
             false));
-        const std::vector<TmmTopic*> kids = Children(target);
+        const std::vector<TmmTopic*> kids = ChildList(target);
         QCOMPARE(kids.size(), size_t(2));
         QCOMPARE(kids[0]->GetText().join(QString()), QStringLiteral("site")); // in the dropped order
         TmmTopic* mail = kids[1];
@@ -403,8 +403,8 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
-        TmmTopic* b = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("B"));
+        TmmTopic* a = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* b = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("B"));
         QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic());
         map->SetMouseNearTopic(map->GetRootTopic());
         QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic()); // never the central topic
@@ -423,7 +423,7 @@ private Q_SLOTS:
         TmmTopic* root = map->GetRootTopic();
         QVERIFY(TmtApp::Instance().InsertMultiSubtopicsByInboxNoteList(
             { QStringLiteral("n1"), QStringLiteral("n2") }, root, nullptr));
-        QCOMPARE(Children(root).size(), size_t(2));
+        QCOMPARE(ChildList(root).size(), size_t(2));
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
     }
 
@@ -435,7 +435,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         SelectOnly(map, map->GetRootTopic());
         const qsizetype glyphs = map->GetGlyphList()->Count();
         QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, true));
@@ -449,10 +449,10 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
-        TmmTopic* a1 = AddChild(map, a, msRight, QStringLiteral("A1"));
-        AddChild(map, a1, msRight, QStringLiteral("A11"));
-        TmmTopic* b = AddChild(map, root, msRight, QStringLiteral("B"));
+        TmmTopic* a = AddTopicChild(map, root, msRight, QStringLiteral("A"));
+        TmmTopic* a1 = AddTopicChild(map, a, msRight, QStringLiteral("A1"));
+        AddTopicChild(map, a1, msRight, QStringLiteral("A11"));
+        TmmTopic* b = AddTopicChild(map, root, msRight, QStringLiteral("B"));
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(a1);
@@ -461,12 +461,12 @@ private Q_SLOTS:
         const int passes = TotalPasses(shell);
         QVERIFY(TmtApp::Instance().DeleteSelectedTopic(false, true));
         QCOMPARE(TotalPasses(shell), passes + 1);
-        QCOMPARE(Children(root), (std::vector<TmmTopic*> { b }));
+        QCOMPARE(ChildList(root), (std::vector<TmmTopic*> { b }));
         QCOMPARE(shell.TaskInfo.RollUps, 1);
         QVERIFY(TmtApp::Instance().Undo());
-        QCOMPARE(Children(root), (std::vector<TmmTopic*> { a, b }));
-        QCOMPARE(Children(a), (std::vector<TmmTopic*> { a1 }));
-        QCOMPARE(Children(a1).size(), size_t(1));
+        QCOMPARE(ChildList(root), (std::vector<TmmTopic*> { a, b }));
+        QCOMPARE(ChildList(a), (std::vector<TmmTopic*> { a1 }));
+        QCOMPARE(ChildList(a1).size(), size_t(1));
         QVERIFY(!TmtApp::Instance().Redo()); // a removal cannot be redone
     }
 
@@ -476,7 +476,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* a = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         SelectOnly(map, a);
         ui.MessageAnswers << mrCancel;
         QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, false));
@@ -488,12 +488,12 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* a = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         TmmTopic* parent = a;
         {
             TmtUpdateScope scope(map);
             for (int i = 0; i < 2000; ++i) {
-                TmmTopic* t = AddChild(map, (i % 3 == 0) ? a : parent, msRight, QString::number(i));
+                TmmTopic* t = AddTopicChild(map, (i % 3 == 0) ? a : parent, msRight, QString::number(i));
                 if (i % 5 == 0)
                     parent = t;
             }

@@ -2,8 +2,8 @@
 // fakes of the shell; maps are written to and read from real files.
 
 #include "BrcTest.h"
-#include "kz/mtUiServices.h"
 #include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QString()); }
+QString DocCaption(const TmmTopic* aTopic) { return aTopic->GetText().join(QString()); }
 
-void AddChild(TMindMap* aMap, const QString& aText)
+void AddDocChild(TMindMap* aMap, const QString& aText)
 {
     TmtUpdateScope scope(aMap);
     aMap->ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(aMap->GetRootTopic(), nullptr, msRight, aText));
@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        AddChild(map, QStringLiteral("Alpha"));
+        AddDocChild(map, QStringLiteral("Alpha"));
         QVERIFY(map->GetIsDirty());
         const QString file = Path(QStringLiteral("save.vbrk"));
         QVERIFY(TmtApp::Instance().SaveToFile(map, file, true));
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(TmtApp::Instance().LoadDocFromFile(file, true, true));
         TMindMap* loaded = TmtApp::Instance().ActiveMindMap();
         QVERIFY(loaded);
-        QCOMPARE(Caption(loaded->GetRootTopic()->GetFirstChild()), QStringLiteral("Alpha"));
+        QCOMPARE(DocCaption(loaded->GetRootTopic()->GetFirstChild()), QStringLiteral("Alpha"));
         QCOMPARE(loaded->GetFileName(), file);
     }
 
@@ -127,10 +127,10 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        AddChild(map, QStringLiteral("Alpha"));
+        AddDocChild(map, QStringLiteral("Alpha"));
         const QString good = Path(QStringLiteral("good.vbrk"));
         QVERIFY(TmtApp::Instance().SaveToFile(map, good, false));
-        AddChild(map, QStringLiteral("Beta"));
+        AddDocChild(map, QStringLiteral("Beta"));
         QVERIFY(!TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("no/such/folder/x.vbrk")), true));
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(ui.Messages.first().Text.startsWith(
@@ -145,7 +145,7 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        AddChild(map, QStringLiteral("Alpha"));
+        AddDocChild(map, QStringLiteral("Alpha"));
         TmtApp::Instance().SetSavingVbrkFile(true);
         QVERIFY(!TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("twice.vbrk")), true));
         QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QFile::remove(file);
         TMindMap* changed = shell.NewMap();
         QVERIFY(TmtApp::Instance().SaveToFile(changed, file, false));
-        AddChild(changed, QStringLiteral("Beta"));
+        AddDocChild(changed, QStringLiteral("Beta"));
         ui.MessageAnswers << answer;
         QCOMPARE(TmtApp::Instance().CloseAllDocuments(), closedAll);
         QCOMPARE(ui.Messages.size(), 1);
@@ -218,7 +218,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        AddChild(map, QStringLiteral("Beta"));
+        AddDocChild(map, QStringLiteral("Beta"));
         ui.MessageAnswers << mrYes << mrYes;
         shell.Actions.SaveAsAnswer.clear(); // the save dialog is cancelled
         QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(TmtApp::Instance().CreateLinkedMap(sub, root));
         QCOMPARE(shell.Main.GetTabCount(), 2);
         TMindMap* linked = TmtApp::Instance().ActiveMindMap();
-        QCOMPARE(Caption(linked->GetRootTopic()), QStringLiteral("Sub plan"));
+        QCOMPARE(DocCaption(linked->GetRootTopic()), QStringLiteral("Sub plan"));
         TmmHyperLink* forth = root->FindDefaultLink(true);
         QVERIFY(forth);
         QCOMPARE(forth->Caption(), QStringLiteral("Sub plan.vbrk"));

@@ -25,9 +25,9 @@
 
 namespace {
 
-TmtApp& App() { return TmtApp::Instance(); }
+TmtApp& Ctl() { return TmtApp::Instance(); }
 
-void SelectOnly(TMindMap* aMap, TmmTopic* aTopic)
+void SelectOnlyTopic(TMindMap* aMap, TmmTopic* aTopic)
 {
     TmtUpdateScope scope(aMap);
     aMap->SelectSingleGlyph(aTopic);
@@ -118,11 +118,11 @@ private Q_SLOTS:
         QFETCH(QString, link);
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(App().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(link.isEmpty() ? Path("here.vbrk") : link, QString(), false);
-        QVERIFY(!App().OpenHyperlink(&hyperlink));
+        QVERIFY(!Ctl().OpenHyperlink(&hyperlink));
         QCOMPARE(shell.Global.Infos,
             QStringList { QStringLiteral("The hyperlink is pointing to the current map you are viewing!") });
         QVERIFY(launcher.OpenedUrls.isEmpty());
@@ -132,21 +132,21 @@ private Q_SLOTS:
     void linkToAnotherMapOpensItInATab()
     {
         TOpsShell shell;
-        QVERIFY(!App().AddNewBlankDoc(true, Path("other.vbrk"), false));
+        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("other.vbrk"), false));
         QVERIFY(QFile::copy(Path("other.vbrk"), Path("CAPS.VBRK")));
         TMindMap* map = shell.NewMap();
-        QVERIFY(App().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
 
         const TmmHyperLink other(QStringLiteral("other.vbrk"), QString(), false);
-        QVERIFY(App().OpenHyperlink(&other));
+        QVERIFY(Ctl().OpenHyperlink(&other));
         QCOMPARE(shell.Main.GetTabCount(), 2);
-        QCOMPARE(App().ActiveMindMap()->GetFileName(), Path("other.vbrk"));
+        QCOMPARE(Ctl().ActiveMindMap()->GetFileName(), Path("other.vbrk"));
         QCOMPARE(shell.Main.Mru.value(0), Path("other.vbrk"));
         // The extension in capitals is no map of ours: the desktop opens it.
         const TmmHyperLink caps(QStringLiteral("CAPS.VBRK"), QString(), false);
-        QVERIFY(App().OpenHyperlink(&caps));
+        QVERIFY(Ctl().OpenHyperlink(&caps));
         QCOMPARE(shell.Main.GetTabCount(), 2);
         QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(Path("CAPS.VBRK")) });
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(WriteFile(Path("my notes.txt"), "text"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(App().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
         TmtScriptedUiService ui;
         ui.MessageAnswers << answer;
         TmtUiServiceGuard uiGuard(&ui);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         TKzShellLauncherGuard guard(&launcher);
 
         const TmmHyperLink hyperlink(link, QString(), false);
-        QCOMPARE(App().OpenHyperlink(&hyperlink), opened);
+        QCOMPARE(Ctl().OpenHyperlink(&hyperlink), opened);
         QCOMPARE(ui.Messages.size(), asked ? 1 : 0);
         QCOMPARE(launcher.OpenedUrls.size() + launcher.Started.size(), opened ? 1 : 0);
         // A relative file is the one beside the map, never one in the working folder.
@@ -234,12 +234,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(Path("my notes.txt"), "text"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(App().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         launcher.OpenUrlResult = programFound;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(link, QString(), false);
-        QCOMPARE(App().OpenHyperlink(&hyperlink), error.isEmpty());
+        QCOMPARE(Ctl().OpenHyperlink(&hyperlink), error.isEmpty());
         QCOMPARE(launcher.OpenedUrls.size(), opened.isEmpty() ? 0 : 1);
         if (!opened.isEmpty())
             QCOMPARE(launcher.OpenedUrls.value(0).toString(QUrl::FullyEncoded), opened);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(QStringLiteral("docs/plan.txt"), QString(), false);
-        QVERIFY(!App().OpenHyperlink(&hyperlink));
+        QVERIFY(!Ctl().OpenHyperlink(&hyperlink));
         QVERIFY(launcher.OpenedUrls.isEmpty() && launcher.Started.isEmpty());
         QCOMPARE(shell.Global.Errors.size(), 1);
     }
@@ -269,7 +269,7 @@ private Q_SLOTS:
             map->SelectSingleGlyph(a);
             map->SelectOneMoreGlyph(b);
         }
-        QVERIFY(App().AddHyperlinkList({ QStringLiteral("site") },
+        QVERIFY(Ctl().AddHyperlinkList({ QStringLiteral("site") },
             { QStringLiteral("https://example.org"), QStringLiteral("https://example.com") }, true, true,
             false));
         QCOMPARE(b->GetHyperlinkList()->Count(), 2);
@@ -282,11 +282,11 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("https://clip.example.org"));
         shell.Dialogs.HyperlinkOk = true;
         shell.Dialogs.HyperlinkUrl = QStringLiteral("https://x.example.org/\r\n");
-        QVERIFY(App().ShowAddHyperlinkDlg(a));
+        QVERIFY(Ctl().ShowAddHyperlinkDlg(a));
         QVERIFY(shell.Dialogs.SeenDefault);
         QCOMPARE(a->FindDefaultLink(false)->Url(), QStringLiteral("https://x.example.org/"));
         shell.Dialogs.HyperlinkOk = false;
-        QVERIFY(!App().ShowAddHyperlinkDlg(a));
+        QVERIFY(!Ctl().ShowAddHyperlinkDlg(a));
         QCOMPARE(a->GetHyperlinkList()->Count(), 1);
     }
 
@@ -303,9 +303,9 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
-        SelectOnly(map, a);
+        SelectOnlyTopic(map, a);
         map->SetExternalDragOverTopic(b);
-        QVERIFY(App().AddAttachmentList({ QStringLiteral("first"), QStringLiteral("picture") },
+        QVERIFY(Ctl().AddAttachmentList({ QStringLiteral("first"), QStringLiteral("picture") },
             { Path("one.txt"), Path("pic.png"), Path("two.txt") }, false, true, true));
         QVERIFY(b->HasImage());
         QCOMPARE(b->GetAttachList()->Count(), 2);
@@ -327,7 +327,7 @@ private Q_SLOTS:
         shell.Dialogs.Attach.FullPath = Path("new.txt");
         shell.Dialogs.Attach.FileName = QStringLiteral("renamed.txt");
         shell.Dialogs.Attach.IsNewFile = true;
-        QVERIFY(App().ShowAddAttachDlg(a));
+        QVERIFY(Ctl().ShowAddAttachDlg(a));
         QCOMPARE(a->GetAttachList()->Items(0)->FileName(), QStringLiteral("renamed.txt"));
         QCOMPARE(a->GetAttachList()->Items(0)->DataStream(), QByteArray("fresh"));
         QVERIFY(!QFileInfo::exists(Path("new.txt"))); // its content lives in the map now
@@ -347,9 +347,9 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("../notes.txt"), "original");
-        SelectOnly(map, a);
+        SelectOnlyTopic(map, a);
 
-        App().OpenAttachment(0);
+        Ctl().OpenAttachment(0);
         QVERIFY(attachment->IsOpened());
         QVERIFY(map->IsAnyAttachmentOpened());
         const QString copy = attachment->TempFileName();
@@ -368,7 +368,7 @@ private Q_SLOTS:
         ui.MessageAnswers << mrCancel;
         {
             TmtUiServiceGuard uiGuard(&ui);
-            QVERIFY(!App().CloseMapByViewCntr(App().ActiveViewCntr()));
+            QVERIFY(!Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         }
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(shell.Main.GetTabCount(), 1);
@@ -389,11 +389,11 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("setup.sh"), "#!/bin/sh\necho hi\n");
-        SelectOnly(map, a);
+        SelectOnlyTopic(map, a);
         TmtScriptedUiService ui;
         ui.MessageAnswers << mrNo;
         TmtUiServiceGuard uiGuard(&ui);
-        App().OpenAttachment(0);
+        Ctl().OpenAttachment(0);
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(!attachment->IsOpened());
         QCOMPARE(attachment->DataStream(), QByteArray("#!/bin/sh\necho hi\n"));
@@ -402,22 +402,22 @@ private Q_SLOTS:
     void mapAttachmentOpensAsAMapAndComesBack()
     {
         TOpsShell shell;
-        QVERIFY(!App().AddNewBlankDoc(true, Path("inner.vbrk"), false));
+        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("inner.vbrk"), false));
         const QByteArray original = ReadFile(Path("inner.vbrk"));
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("inner.vbrk"), original);
-        SelectOnly(map, a);
+        SelectOnlyTopic(map, a);
 
-        App().OpenAttachment(0);
+        Ctl().OpenAttachment(0);
         QCOMPARE(shell.Main.GetTabCount(), 2);
-        TMindMap* inner = App().ActiveMindMap();
+        TMindMap* inner = Ctl().ActiveMindMap();
         QCOMPARE(inner->GetFileName(), attachment->TempFileName());
         QVERIFY(attachment->IsOpened());
         AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("added inside"));
-        QVERIFY(App().SaveToFile(inner, QString(), false));
+        QVERIFY(Ctl().SaveToFile(inner, QString(), false));
         const QString copy = attachment->TempFileName();
-        QVERIFY(App().CloseMapByViewCntr(App().ActiveViewCntr()));
+        QVERIFY(Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         QCOMPARE(shell.Main.GetTabCount(), 1);
         QVERIFY(!attachment->IsOpened());
         QVERIFY(attachment->DataStream() != original);
@@ -429,20 +429,20 @@ private Q_SLOTS:
     void mapAttachmentSavedWithinTheSecondComesBack()
     {
         TOpsShell shell;
-        QVERIFY(!App().AddNewBlankDoc(true, Path("quick.vbrk"), false));
+        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("quick.vbrk"), false));
         const QByteArray original = ReadFile(Path("quick.vbrk"));
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("quick.vbrk"), original);
-        SelectOnly(map, a);
+        SelectOnlyTopic(map, a);
 
-        App().OpenAttachment(0);
-        TMindMap* inner = App().ActiveMindMap();
+        Ctl().OpenAttachment(0);
+        TMindMap* inner = Ctl().ActiveMindMap();
         const QString copy = attachment->TempFileName();
         QCOMPARE(inner->GetFileName(), copy);
         const QDateTime opened = QFileInfo(copy).lastModified();
         AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("quick edit"));
-        QVERIFY(App().SaveToFile(inner, QString(), false));
+        QVERIFY(Ctl().SaveToFile(inner, QString(), false));
         // The save happened within the same second: the stamp is as it was.
         QFile stamped(copy);
         QVERIFY(stamped.open(QIODevice::ReadWrite));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         stamped.close();
         const QByteArray saved = ReadFile(copy);
         QVERIFY(saved != original);
-        QVERIFY(App().CloseMapByViewCntr(App().ActiveViewCntr()));
+        QVERIFY(Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         QCOMPARE(attachment->DataStream(), saved);
         QVERIFY(map->GetIsDirty());
         QVERIFY(!QFileInfo::exists(copy));
@@ -466,19 +466,19 @@ private Q_SLOTS:
         TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         TmtScriptedUiService ui;
         TmtUiServiceGuard uiGuard(&ui);
-        SelectOnly(map, a);
-        QVERIFY(!App().ClearTopicNotes());
+        SelectOnlyTopic(map, a);
+        QVERIFY(!Ctl().ClearTopicNotes());
         QVERIFY(ui.Messages.isEmpty()); // nothing to clear, nothing asked
 
         b->AddExtraNotes(QByteArray("{\\rtf1 note}"), QStringLiteral("note"));
-        SelectOnly(map, b);
+        SelectOnlyTopic(map, b);
         ui.MessageAnswers << mrCancel << mrOk;
-        QVERIFY(!App().ClearTopicNotes());
+        QVERIFY(!Ctl().ClearTopicNotes());
         QVERIFY(b->HasExtraNotes());
-        QVERIFY(App().ClearTopicNotes());
+        QVERIFY(Ctl().ClearTopicNotes());
         QVERIFY(!b->HasExtraNotes());
         QCOMPARE(shell.Sidebars.Notes.Reads, 1);
-        QVERIFY(App().Undo());
+        QVERIFY(Ctl().Undo());
         QCOMPARE(b->GetExtraNotesText(), QStringLiteral("note"));
     }
 
@@ -488,19 +488,19 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         shell.Dialogs.CommandLinkAnswer = -1;
-        QCOMPARE(App().AskUserInboxNoteDropAsPropType(nullptr), tpNone);
+        QCOMPARE(Ctl().AskUserInboxNoteDropAsPropType(nullptr), tpNone);
         QCOMPARE(shell.Dialogs.CommandLinkChoices.value(0), QStringLiteral("Drop as floating topic"));
         shell.Dialogs.CommandLinkAnswer = 1;
-        QCOMPARE(App().AskUserInboxNoteDropAsPropType(a), tpNotes);
+        QCOMPARE(Ctl().AskUserInboxNoteDropAsPropType(a), tpNotes);
         QCOMPARE(shell.Dialogs.CommandLinkChoices,
             (QStringList { QStringLiteral("Drop as subtopic"), QStringLiteral("Drop as notes"),
                 QStringLiteral("Drop as document content") }));
 
-        App().AppendInboxNotesToTopicNotes(a, { QStringLiteral("n1"), QStringLiteral("n2") });
+        Ctl().AppendInboxNotesToTopicNotes(a, { QStringLiteral("n1"), QStringLiteral("n2") });
         QCOMPARE(shell.Sidebars.Notes.Topic, a);
         QCOMPARE(shell.Sidebars.Notes.Appended, (QStringList { QStringLiteral("n1"), QStringLiteral("n2") }));
         QCOMPARE(map->LastSelectedTopic(), a);
-        App().AppendInboxNotesToTopicDocument(a, { QStringLiteral("d1") });
+        Ctl().AppendInboxNotesToTopicDocument(a, { QStringLiteral("d1") });
         QCOMPARE(shell.Cntr().DocEditor.Appended, QStringList { QStringLiteral("d1") });
     }
 };

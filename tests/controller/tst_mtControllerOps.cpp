@@ -22,7 +22,7 @@ namespace {
 
 TmtApp& App() { return TmtApp::Instance(); }
 
-void Select(TMindMap* aMap, std::initializer_list<TmmTopic*> aTopics)
+void SelectGlyphs(TMindMap* aMap, std::initializer_list<TmmTopic*> aTopics)
 {
     TmtUpdateScope scope(aMap);
     aMap->ClearSelection();
@@ -30,7 +30,7 @@ void Select(TMindMap* aMap, std::initializer_list<TmmTopic*> aTopics)
         aMap->SelectOneMoreGlyph(t);
 }
 
-qsizetype UndoCount(const TMindMap* aMap) { return aMap->GetExecutedCommands()->Count(); }
+qsizetype StepCount(const TMindMap* aMap) { return aMap->GetExecutedCommands()->Count(); }
 
 void AddIcon(TmmTopic* aTopic, TmmUserIconGroupType aType, const char* aGroup, const char* aName)
 {
@@ -70,9 +70,9 @@ private Q_SLOTS:
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         AddIcon(a, igtLegacy, "Mine", "star");
-        Select(map, { a, b });
+        SelectGlyphs(map, { a, b });
         shell.View().Editing = true;
-        const qsizetype undo = UndoCount(map);
+        const qsizetype undo = StepCount(map);
         TmmIcon icon(igtLegacy);
         icon.SetGroupName(QStringLiteral("Mine"));
         icon.SetIconName(QStringLiteral("star"));
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(IconNames(a), QStringList { QStringLiteral("star") });
         QCOMPARE(IconNames(b), QStringList { QStringLiteral("star") });
         QVERIFY(b->GetIcons()->Items(0) != &icon);
-        QCOMPARE(UndoCount(map), undo + 1);
+        QCOMPARE(StepCount(map), undo + 1);
         QVERIFY(App().Undo());
         QCOMPARE(a->GetIconCount(), 1);
         QCOMPARE(b->GetIconCount(), 0);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         AddIcon(a, igtFlag, "Flags", "Red");
         AddIcon(a, igtLegacy, ResourceIconGroupName, ResourceIconName);
         AddIcon(a, igtLegacy, "Mine", "star");
-        Select(map, { a });
+        SelectGlyphs(map, { a });
         QVERIFY(App().ClearIconsOfSelectedTopics());
         QCOMPARE(IconNames(a), (QStringList { QStringLiteral("2"), QString::fromLatin1(ResourceIconName) }));
         QVERIFY(App().Undo());
@@ -122,7 +122,7 @@ private Q_SLOTS:
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         for (int i = 0; i < icons; ++i)
             AddIcon(a, igtLegacy, "Mine", QByteArray::number(i).constData());
-        Select(map, { a });
+        SelectGlyphs(map, { a });
         map->SetSelectedIconIdxOfSelectedTopic(selected);
         QVERIFY(App().DeleteSelectedIconOfSelectedTopic());
         QCOMPARE(a->GetIconCount(), icons - 1);
@@ -144,9 +144,9 @@ private Q_SLOTS:
         QVERIFY(App().CirculateToNextIcon(a, a->GetIcons()->FindIcon(igtFlag)));
         QCOMPARE(a->GetIconNameByIconGroupType(igtFlag), first);
         // The name a topic carries already: nothing is executed.
-        const qsizetype undo = UndoCount(map);
+        const qsizetype undo = StepCount(map);
         QVERIFY(App().SetIconForTopic(a, igtFlag, first));
-        QCOMPARE(UndoCount(map), undo);
+        QCOMPARE(StepCount(map), undo);
         // A name the group does not know changes nothing.
         TmmIcon stranger(igtFlag);
         stranger.SetIconName(QStringLiteral("no such flag"));
@@ -169,13 +169,13 @@ private Q_SLOTS:
         QVERIFY(pixels.save(png));
         TmmTopicImage image;
         QVERIFY(image.LoadFromFile(png));
-        Select(map, { a, b, c });
-        const qsizetype undo = UndoCount(map);
+        SelectGlyphs(map, { a, b, c });
+        const qsizetype undo = StepCount(map);
         QVERIFY(App().AddImageToTopic(&image));
-        QCOMPARE(UndoCount(map), undo + 1);
+        QCOMPARE(StepCount(map), undo + 1);
         QVERIFY(a->HasImage() && b->HasImage() && c->HasImage());
         QVERIFY(a->GetImage() != b->GetImage() && b->GetImage() != c->GetImage() && a->GetImage() != &image);
-        Select(map, { b });
+        SelectGlyphs(map, { b });
         QVERIFY(App().ClearImage());
         QVERIFY(a->HasImage() && !b->HasImage() && c->HasImage());
     }
@@ -190,17 +190,17 @@ private Q_SLOTS:
         TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         TmmTopic* c = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("c"));
         map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(a, QStringLiteral("x")));
-        Select(map, { a, b, c });
-        const qsizetype undo = UndoCount(map);
+        SelectGlyphs(map, { a, b, c });
+        const qsizetype undo = StepCount(map);
         QVERIFY(App().AddTagToSelectedTopics(QStringLiteral("x")));
         QVERIFY(HasTag(b, QStringLiteral("x")) && HasTag(c, QStringLiteral("x")));
-        QCOMPARE(UndoCount(map), undo + 1);
+        QCOMPARE(StepCount(map), undo + 1);
         QVERIFY(App().Undo());
         // Only the topics that lacked the tag had a command.
         QVERIFY(HasTag(a, QStringLiteral("x")));
         QVERIFY(!HasTag(b, QStringLiteral("x")) && !HasTag(c, QStringLiteral("x")));
         QVERIFY(!App().RemoveTagFromSelectedTopics(QStringLiteral("y")));
-        QCOMPARE(UndoCount(map), undo);
+        QCOMPARE(StepCount(map), undo);
         QVERIFY(App().SetTopicTags({ QStringLiteral("p"), QStringLiteral("q") }));
         QCOMPARE(c->GetTags()->ToStringList(), (QStringList { QStringLiteral("p"), QStringLiteral("q") }));
         QCOMPARE(map->GetTagStatistics()->IndexOf(QStringLiteral("p")) >= 0, true);
@@ -221,11 +221,11 @@ private Q_SLOTS:
             TmtUpdateScope scope(map);
             a1->SetIsExpanded(false); // a folded branch is renumbered too
         }
-        Select(map, { a });
+        SelectGlyphs(map, { a });
         QVERIFY(!App().ClearChildNumbering());
-        const qsizetype undo = UndoCount(map);
+        const qsizetype undo = StepCount(map);
         QVERIFY(App().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;1;;.\r\n3;1;;.")));
-        QCOMPARE(UndoCount(map), undo + 1);
+        QCOMPARE(StepCount(map), undo + 1);
         QCOMPARE(a1->GetNumberingString().trimmed(), QStringLiteral("1."));
         QCOMPARE(a2->GetNumberingString().trimmed(), QStringLiteral("2."));
         QVERIFY(!a1x->GetNumberingString().isEmpty());
@@ -312,11 +312,11 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
         TmmTopic* a = AddSubTopic(map, root, QStringLiteral("a"));
-        Select(map, { root });
+        SelectGlyphs(map, { root });
         const int scrolls = shell.Cntr().EnsureVisible;
         QVERIFY(!App().GotoRootTopic());
         QCOMPARE(shell.Cntr().EnsureVisible, scrolls + 1);
-        Select(map, { a, root });
+        SelectGlyphs(map, { a, root });
         QVERIFY(App().GotoRootTopic());
         QCOMPARE(map->GetSelectedTopicCount(), 1);
         QCOMPARE(map->LastSelectedTopic(), root);
@@ -358,17 +358,17 @@ private Q_SLOTS:
             a->SetIsExpanded(false);
         }
         // One level unfolded below the topic, the level below folded.
-        Select(map, { a });
+        SelectGlyphs(map, { a });
         QVERIFY(App().ExpandSelectedTopic(1));
         QVERIFY(a->GetIsExpanded());
         QVERIFY(!a1->GetIsExpanded());
         QVERIFY(a1->GetIsVisible());
         // Toggling a folded and an unfolded topic flips both.
-        Select(map, { a1, b });
+        SelectGlyphs(map, { a1, b });
         QVERIFY(App().ToggleExpanding());
         QVERIFY(a1->GetIsExpanded());
         QVERIFY(!b->GetIsExpanded());
-        Select(map, {});
+        SelectGlyphs(map, {});
         QVERIFY(!App().ToggleExpanding());
     }
 

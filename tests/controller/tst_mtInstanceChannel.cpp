@@ -245,7 +245,7 @@ namespace {
 // The running instance of floodOfAnInstanceShortOfDescriptors: listens on
 // argv[2] with at most argv[3] file descriptors, prints "got <text>" for what
 // is handed over and ends at "quit".
-int EarlyMain(int argc, char** argv)
+int TestInstanceChannelEarlyMain(int argc, char** argv)
 {
     if (argc != 4 || qstrcmp(argv[1], "--running-instance") != 0)
         return -1;
@@ -271,6 +271,6 @@ int EarlyMain(int argc, char** argv)
 }
 }
 
-BRC_TEST_MAIN_EARLY(TestInstanceChannel, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestInstanceChannel, TestInstanceChannelEarlyMain)
 
 #include "tst_mtInstanceChannel.moc"

@@ -107,7 +107,7 @@ struct TFilterFixture {
     }
 };
 
-void AddIcon(TmmTopic* aTopic, TmmUserIconGroupType aType, const QString& aGroup, const QString& aName)
+void AddFilterIcon(TmmTopic* aTopic, TmmUserIconGroupType aType, const QString& aGroup, const QString& aName)
 {
     auto icon = std::make_unique<TmmIcon>(aType);
     icon->SetGroupName(aGroup);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         a->AddHyperlink(QStringLiteral("mailto:me@example.org"), QString(), false);
         a->SetTaskStartDate(45000.25);
         a->SetShapeText(QStringLiteral("two\nlines"));
-        AddIcon(a, igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
+        AddFilterIcon(a, igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
         f.Apply(QStringLiteral("1"));
         const QString id = a->GetObjId();
         QCOMPARE(
@@ -411,9 +411,9 @@ private Q_SLOTS:
     void iconItemMatchesItsIcon()
     {
         TFilterFixture f;
-        AddIcon(f.T("A1"), igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
-        AddIcon(f.T("B"), igtFlag, QStringLiteral("Flags"), QStringLiteral("red"));
-        AddIcon(f.T("F"), igtStar, QStringLiteral("Stars"), QStringLiteral("Red"));
+        AddFilterIcon(f.T("A1"), igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
+        AddFilterIcon(f.T("B"), igtFlag, QStringLiteral("Flags"), QStringLiteral("red"));
+        AddFilterIcon(f.T("F"), igtStar, QStringLiteral("Stars"), QStringLiteral("Red"));
         TmmIconGroup flags(igtFlag, QStringLiteral("Flags"));
         TmmIconItem red(0, 0, 0, QStringLiteral("Red"));
         const std::unique_ptr<TmmTopicList> all

@@ -42,7 +42,7 @@ public:
     void DestroyShell() override { }
 };
 
-QString UniqueServerName()
+QString UniqueStartupServerName()
 {
     return QStringLiteral("brc-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
 }
@@ -62,7 +62,7 @@ int RunSecondInstance(int argc, char** argv)
     return TmtAppStartup::Run(args, options);
 }
 
-void WriteFile(const QString& aName, const QByteArray& aData = QByteArray("x"))
+void WriteStartupFile(const QString& aName, const QByteArray& aData = QByteArray("x"))
 {
     QFile f(aName);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -81,9 +81,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QDir(FDir.path()).mkpath(QStringLiteral("maps/folder.vbrk"));
-        WriteFile(Path(QStringLiteral("maps/plan.vbrk")));
-        WriteFile(Path(QStringLiteral("maps/PLAN2.VBRK")));
-        WriteFile(Path(QStringLiteral("maps/notes.txt")));
+        WriteStartupFile(Path(QStringLiteral("maps/plan.vbrk")));
+        WriteStartupFile(Path(QStringLiteral("maps/PLAN2.VBRK")));
+        WriteStartupFile(Path(QStringLiteral("maps/notes.txt")));
     }
 
     void acceptHandedOverPath_data()
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFile::remove(map);
         QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, map, false) == false && QFile::exists(map));
 
-        TmtInstanceChannel channel(UniqueServerName());
+        TmtInstanceChannel channel(UniqueStartupServerName());
         QVERIFY(channel.Listen());
         QStringList raw;
         channel.SetHandler([&raw](const QStringList& aAccepted, const QStringList& aRawTexts) {
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void refusedTextOpensNothing()
     {
         TFakeShell shell;
-        TmtInstanceChannel server(UniqueServerName());
+        TmtInstanceChannel server(UniqueStartupServerName());
         QVERIFY(server.Listen());
         TmtInstanceChannel client(server.ServerName());
         QVERIFY(client.SendToRunningInstance(Path(QStringLiteral("maps/notes.txt")), 200));
@@ -171,7 +171,7 @@ private Q_SLOTS:
 
     void overLongMessageIsDropped()
     {
-        TmtInstanceChannel server(UniqueServerName());
+        TmtInstanceChannel server(UniqueStartupServerName());
         QVERIFY(server.Listen());
         int calls = 0;
         server.SetHandler([&calls](const QStringList&, const QStringList&) { ++calls; });
@@ -186,7 +186,7 @@ private Q_SLOTS:
 
     void noRunningInstance()
     {
-        TmtInstanceChannel client(UniqueServerName());
+        TmtInstanceChannel client(UniqueStartupServerName());
         QVERIFY(!client.SendToRunningInstance(QString(), 200));
     }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         TRecordingShell shell;
         TmtStartupOptions options;
         options.Shell = &shell;
-        options.InstanceServerName = UniqueServerName();
+        options.InstanceServerName = UniqueStartupServerName();
         options.SettingFileName = Path(QStringLiteral("font.ini"));
         options.IconFontFamily = QStringLiteral("No Such Icon Font");
         QCOMPARE(TmtAppStartup::Run({}, options), 1);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         TRecordingShell shell;
         TmtStartupOptions options;
         options.Shell = &shell;
-        options.InstanceServerName = UniqueServerName();
+        options.InstanceServerName = UniqueStartupServerName();
         options.SettingFileName = Path(QStringLiteral("ok.ini"));
         const QString old = QDir::currentPath();
         QDir::setCurrent(FDir.path());
@@ -277,7 +277,7 @@ private Q_SLOTS:
 };
 
 namespace {
-int EarlyMain(int argc, char** argv)
+int TestStartupEarlyMain(int argc, char** argv)
 {
     if (argc >= 4 && qstrcmp(argv[1], "--second-instance") == 0)
         return RunSecondInstance(argc, argv);
@@ -285,6 +285,6 @@ int EarlyMain(int argc, char** argv)
 }
 }
 
-BRC_TEST_MAIN_EARLY(TestStartup, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestStartup, TestStartupEarlyMain)
 
 #include "tst_mtStartup.moc"

@@ -24,10 +24,10 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QXmlStreamReader>
-#include <QtTest>
 
 namespace {
 

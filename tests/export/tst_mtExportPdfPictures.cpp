@@ -17,10 +17,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QtTest>
 
 // qpdf 11: its smart pointers are std::shared_ptr, without the transition warning.
 #define POINTERHOLDER_TRANSITION 4

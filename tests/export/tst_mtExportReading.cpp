@@ -20,11 +20,11 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QXmlStreamReader>
-#include <QtTest>
 
 namespace {
 
@@ -149,7 +149,7 @@ QString ByCmark(const QString& aFile)
     return doc.toPlainText();
 }
 
-QString Export(
+QString ExportForReading(
     TMindMap* aMap, const std::vector<TmmTopic*>& aTops, TNewExportType aType, const QString& aFile)
 {
     auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
@@ -200,7 +200,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, reader);
         TReadingMap fix;
-        const QString path = Export(fix.Map.get(), fix.Whole(), TNewExportType(type), FDir.filePath(file));
+        const QString path
+            = ExportForReading(fix.Map.get(), fix.Whole(), TNewExportType(type), FDir.filePath(file));
         QVERIFY(QFileInfo(path).size() > 0);
         QString text;
         QStringList expected = kReadingLines;
@@ -244,7 +245,7 @@ private Q_SLOTS:
                 schedule = c;
         QVERIFY(schedule);
         const QString path
-            = Export(fix.Map.get(), { schedule }, netText, FDir.filePath(QStringLiteral("s.txt")));
+            = ExportForReading(fix.Map.get(), { schedule }, netText, FDir.filePath(QStringLiteral("s.txt")));
         auto dec = QStringDecoder(QStringDecoder::Utf16LE);
         QCOMPARE(Lines(dec.decode(ReadAll(path).mid(2))),
             (QStringList { QStringLiteral("Schedule"), QStringLiteral("End"), QStringLiteral("Start") }));
@@ -296,7 +297,7 @@ private Q_SLOTS:
         TmtGlyphList tops(map.get(), false);
         map->GetTopLevelTopicList(&tops, 0);
         const QString file
-            = Export(map.get(), { root }, netMarkdown, FDir.filePath(QStringLiteral("reader.md")));
+            = ExportForReading(map.get(), { root }, netMarkdown, FDir.filePath(QStringLiteral("reader.md")));
         const QString html = Run(QStringLiteral("cmark"), { file });
         QVERIFY2(!html.isEmpty(), qPrintable(QString::fromUtf8(ReadAll(file))));
         const QString md = QString::fromUtf8(ReadAll(file));

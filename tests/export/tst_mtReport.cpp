@@ -21,7 +21,7 @@
 #include <QXmlStreamReader>
 
 namespace {
-QByteArray ReadAll(const QString& aFile)
+QByteArray ReadReportFile(const QString& aFile)
 {
     QFile f(aFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(cover.save(p.BitmapFile));
         const QString file = Path(QStringLiteral("r.pdf"));
         TmtReportExporter().ExportToFile(p, file);
-        const QByteArray pdf = ReadAll(file);
+        const QByteArray pdf = ReadReportFile(file);
         QVERIFY(pdf.startsWith("%PDF"));
         QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "),
             qsizetype(2));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         const QString file = Path(QStringLiteral("html/r.htm"));
         QDir().mkpath(Path(QStringLiteral("html")));
         TmtReportExporter().ExportToFile(m.Params(etHtml), file);
-        const QString html = QString::fromUtf8(ReadAll(file));
+        const QString html = QString::fromUtf8(ReadReportFile(file));
         QCOMPARE(html.count(u"Plan 2025 &lt;report&gt;"_qs), 1);
         QVERIFY(html.contains(u"Deep &lt;b&gt;&amp;amp;&lt;/b&gt;"_qs));
         QVERIFY(html.contains(u"margin-left:50px"_qs));
@@ -239,7 +239,7 @@ private Q_SLOTS:
         TReportMap m;
         const QString file = Path(QStringLiteral("r.txt"));
         TmtReportExporter().ExportToFile(m.Params(etTxt), file);
-        QCOMPARE(QString::fromUtf8(ReadAll(file)),
+        QCOMPARE(QString::fromUtf8(ReadReportFile(file)),
             u"Plan 2025 <report>\n\n1.2 Scope\n    Two lines and blanks\n      Notes: first note line\n      "
             u"second\n"
             "        Deep <b>&amp;</b>\nIconic\n\nConfidential\n"_qs);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         TReportMap m;
         const QString file = Path(QStringLiteral("r") + MmReportFileExt(TMMExportType(type)));
         TmtReportExporter().ExportToFile(m.Params(TMMExportType(type)), file);
-        const QByteArray bytes = ReadAll(file);
+        const QByteArray bytes = ReadReportFile(file);
         // "mimetype" is the first entry, stored, right after its local header.
         QVERIFY(bytes.startsWith("PK\x03\x04"));
         QCOMPARE(bytes[8], char(0));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         f.close();
         TMMExportParams p = m.Params(etUndefined);
         QVERIFY_THROWS_EXCEPTION(Exception, TmtReportExporter().ExportToFile(p, file));
-        QCOMPARE(ReadAll(file), QByteArray("old"));
+        QCOMPARE(ReadReportFile(file), QByteArray("old"));
     }
 };
 

@@ -33,7 +33,7 @@ public:
     const TKzRecordClass& RecordClass() const override { return Class(); }
 };
 
-void Fill(TSQLDbTestPart& aPart, const QString& aName, int aCount)
+void FillPart(TSQLDbTestPart& aPart, const QString& aName, int aCount)
 {
     aPart.Name = aName;
     aPart.Count = aCount;
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void resetKeepsTheFields()
     {
         TSQLDbTestPart p;
-        Fill(p, QStringLiteral("bolt"), 3);
+        FillPart(p, QStringLiteral("bolt"), 3);
         p.ID = 17;
         QVERIFY(p.HasValidId());
         QCOMPARE(p.GetIdAsString(), QStringLiteral("17"));
@@ -76,10 +76,10 @@ private Q_SLOTS:
     void assignSkipsTheExcludedField()
     {
         TSQLDbTestPart src;
-        Fill(src, QStringLiteral("nut"), 4);
+        FillPart(src, QStringLiteral("nut"), 4);
         src.ID = 99;
         TSQLDbTestPart dst;
-        Fill(dst, QStringLiteral("washer"), 7);
+        FillPart(dst, QStringLiteral("washer"), 7);
         dst.AssignPublishedPropsFrom(src, QStringLiteral(" Count "));
         QCOMPARE(dst.ID, 99);
         QCOMPARE(dst.Name, QStringLiteral("nut"));
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void jsonNamesEveryField()
     {
         TSQLDbTestPart p;
-        Fill(p, QStringLiteral("gear"), 1);
+        FillPart(p, QStringLiteral("gear"), 1);
         p.ID = 5;
         const QJsonObject o = QJsonDocument::fromJson(p.GetDataAsJsonString().toUtf8()).object();
         QCOMPARE(o.value(QStringLiteral("ID")).toInt(), 5);
@@ -105,7 +105,7 @@ private Q_SLOTS:
     void everyKindSurvivesTheDatabase()
     {
         TSQLDbTestPart p;
-        Fill(p, QStringLiteral("spring"), 5);
+        FillPart(p, QStringLiteral("spring"), 5);
         const TID id = FDb->AddSingleRecordToDb(p);
         QVERIFY(id > 0);
         TSQLDbTestPart back;
@@ -139,19 +139,19 @@ private Q_SLOTS:
     void batchAddGivesOrTakesTheId()
     {
         TSQLDbTestPart p;
-        Fill(p, QStringLiteral("generated"), 1);
+        FillPart(p, QStringLiteral("generated"), 1);
         const TID generated = TKzMormotUtils::BatchAddSingleRecord(*FDb, p, true);
         QVERIFY(generated > (qint64(1) << 40)); // milliseconds since 2000, shifted by 22 bits
         QCOMPARE(p.ID, generated);
 
         TSQLDbTestPart q;
-        Fill(q, QStringLiteral("forced"), 2);
+        FillPart(q, QStringLiteral("forced"), 2);
         q.ID = 42;
         QCOMPARE(TKzMormotUtils::BatchAddSingleRecord(*FDb, q, true), 42);
 
         // Without an id the database picks the next row id.
         TSQLDbTestPart r;
-        Fill(r, QStringLiteral("assigned"), 3);
+        FillPart(r, QStringLiteral("assigned"), 3);
         const TID assigned = TKzMormotUtils::BatchAddSingleRecord(*FDb, r, false);
         QCOMPARE(assigned, generated + 1);
         QCOMPARE(r.ID, 0);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         TKzBatch batch(*FDb);
         TSQLDbTestPart p;
         for (int i = 1; i <= 5; ++i) {
-            Fill(p, QStringLiteral("part %1").arg(i), i * 10);
+            FillPart(p, QStringLiteral("part %1").arg(i), i * 10);
             p.ID = i * 100;
             batch.Add(p);
         }

@@ -98,7 +98,7 @@ TID AddItem(TKzSQLRestServerDB& aDb, const QString& aName, qint64 aSize = 0)
     return aDb.AddSingleRecordToDb(item);
 }
 
-QStringList Names(
+QStringList RowNames(
     TKzSQLRestServerDB& aDb, const QString& aWhere = QString(), const QVariantList& aParams = {})
 {
     QStringList names;
@@ -281,14 +281,14 @@ private Q_SLOTS:
             QVERIFY(db->DeleteSingleRecord(TSQLDbTestItem::Class(), kept));
         });
         QVERIFY(!db->IsTransactionActive());
-        QCOMPARE(Names(*db), QStringList({ QStringLiteral("added inside") }));
+        QCOMPARE(RowNames(*db), QStringList({ QStringLiteral("added inside") }));
 
         // An exception inside rolls back everything the procedure wrote.
         QVERIFY_THROWS_EXCEPTION(Exception, db->WrapWithTransaction([&] {
             AddItem(*db, QStringLiteral("lost"));
             throw Exception(QStringLiteral("stop"));
         }));
-        QCOMPARE(Names(*db), QStringList({ QStringLiteral("added inside") }));
+        QCOMPARE(RowNames(*db), QStringList({ QStringLiteral("added inside") }));
 
         // A failing delete among several: those before it stay deleted.
         const TID a = AddItem(*db, QStringLiteral("a"));
@@ -306,7 +306,7 @@ private Q_SLOTS:
                 }
         });
         QVERIFY(!all);
-        QCOMPARE(Names(*db),
+        QCOMPARE(RowNames(*db),
             QStringList({ QStringLiteral("added inside"), QStringLiteral("b"), QStringLiteral("c") }));
     }
 
@@ -338,12 +338,12 @@ private Q_SLOTS:
             db->ExecMultiSQL(QStringLiteral("INSERT INTO Item(Name, Size) VALUES ('semi;colon', 1);\n ;   ;\n"
                                             "-- a comment; with a semicolon\n"
                                             "INSERT INTO Item(Name, Size) VALUES ('two', 2);")));
-        QCOMPARE(Names(*db), QStringList({ QStringLiteral("semi;colon"), QStringLiteral("two") }));
+        QCOMPARE(RowNames(*db), QStringList({ QStringLiteral("semi;colon"), QStringLiteral("two") }));
         QVERIFY_THROWS_EXCEPTION(EKzDatabaseError,
             db->ExecMultiSQL(
                 QStringLiteral("INSERT INTO Item(Name) VALUES ('three'); INSERT INTO Nowhere VALUES (1); "
                                "INSERT INTO Item(Name) VALUES ('never')")));
-        QCOMPARE(Names(*db),
+        QCOMPARE(RowNames(*db),
             QStringList({ QStringLiteral("semi;colon"), QStringLiteral("three"), QStringLiteral("two") }));
     }
 
@@ -352,9 +352,9 @@ private Q_SLOTS:
         auto db = OpenItems(File(QStringLiteral("case.db")));
         for (const char* n : { "Éclair", "apple", "Banana" })
             AddItem(*db, QString::fromUtf8(n));
-        QCOMPARE(Names(*db),
+        QCOMPARE(RowNames(*db),
             QStringList({ QStringLiteral("apple"), QStringLiteral("Banana"), QString::fromUtf8("Éclair") }));
-        QCOMPARE(Names(*db, QStringLiteral("Name = ?"), { QString::fromUtf8("éCLAIR") }),
+        QCOMPARE(RowNames(*db, QStringLiteral("Name = ?"), { QString::fromUtf8("éCLAIR") }),
             QStringList({ QString::fromUtf8("Éclair") }));
         TSQLDbTestItem found;
         QVERIFY(db->Retrieve(QStringLiteral("BANANA"), found, QString(), QStringLiteral("Name")));
@@ -382,7 +382,7 @@ private Q_SLOTS:
         // The worker's connection closes with its thread: its thread-local end
         // runs after the thread function, so wait() may return a moment earlier.
         QTRY_VERIFY(!QSqlDatabase::connectionNames().contains(workerConnection));
-        QCOMPARE(Names(*db), QStringList({ QStringLiteral("from the worker") }));
+        QCOMPARE(RowNames(*db), QStringList({ QStringLiteral("from the worker") }));
         const QString mine = db->Connection().connectionName();
         db.reset();
         QVERIFY(!QSqlDatabase::connectionNames().contains(mine));

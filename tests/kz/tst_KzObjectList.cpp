@@ -49,7 +49,7 @@ void Fill(TItemList& aList, const QString& aNames)
         aList.Add(new TItem(QString(c)));
 }
 
-QString Names(const TItemList& aList)
+QString ItemNames(const TItemList& aList)
 {
     QString s;
     for (const TItem* it : aList)
@@ -115,10 +115,10 @@ private Q_SLOTS:
         Fill(src, QStringLiteral("abcd"));
         TItemList dst;
         QVERIFY_THROWS_EXCEPTION(Exception, dst.CopyFromLeft(5, src, true));
-        QCOMPARE(Names(src), QStringLiteral("abcd"));
+        QCOMPARE(ItemNames(src), QStringLiteral("abcd"));
         QVERIFY(dst.IsEmpty());
         dst.CopyFromLeft(4, src, true);
-        QCOMPARE(Names(dst), QStringLiteral("abcd"));
+        QCOMPARE(ItemNames(dst), QStringLiteral("abcd"));
         QVERIFY(src.IsEmpty());
         QCOMPARE(TItem::Alive, 4);
     }
@@ -129,11 +129,11 @@ private Q_SLOTS:
         Fill(src, QStringLiteral("abcd"));
         TItemList dst;
         dst.CopyFromRight(3, src, true);
-        QCOMPARE(Names(dst), QStringLiteral("cba"));
-        QCOMPARE(Names(src), QStringLiteral("d"));
+        QCOMPARE(ItemNames(dst), QStringLiteral("cba"));
+        QCOMPARE(ItemNames(src), QStringLiteral("d"));
         TItemList view(false); // without extraction both lists hold the objects
         view.CopyFromRight(2, dst, false);
-        QCOMPARE(Names(view), QStringLiteral("bc"));
+        QCOMPARE(ItemNames(view), QStringLiteral("bc"));
         QCOMPARE(dst.Count(), 3);
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
         Fill(src, QStringLiteral("ab"));
         TItemList clones;
         QCOMPARE(clones.AddRange(src, true), 2);
-        QCOMPARE(Names(clones), QStringLiteral("a'b'"));
+        QCOMPARE(ItemNames(clones), QStringLiteral("a'b'"));
         TItemList view(false);
         QCOMPARE(view.AddRange(src, false), 2);
         QCOMPARE(view[0], src[0]);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         TItemList list;
         Fill(list, QStringLiteral("abcd"));
         QCOMPARE(list.MoveObject(from, to), moved);
-        QCOMPARE(Names(list), expected);
+        QCOMPARE(ItemNames(list), expected);
     }
 
     void moveObjectsToPosition()
@@ -182,7 +182,7 @@ private Q_SLOTS:
         sel.Add(ByName(list, QStringLiteral("d")));
         sel.Add(ByName(list, QStringLiteral("a")));
         QCOMPARE(list.MoveObjectsToPosition(1, sel), 2);
-        QCOMPARE(Names(list), QStringLiteral("dbac"));
+        QCOMPARE(ItemNames(list), QStringLiteral("dbac"));
         QCOMPARE(list.MoveObjectsToPosition(4, sel), 0);
     }
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
         wanted.Add(d);
         list.Log.clear();
         QVERIFY(list.UpdateByList(wanted));
-        QCOMPARE(Names(list), QStringLiteral("cd"));
+        QCOMPARE(ItemNames(list), QStringLiteral("cd"));
         QCOMPARE(TItem::Alive, 2); // a and b freed by the owning list
         QCOMPARE(list.Log, QStringLiteral("-b -a +d").split(u' '));
         QVERIFY(!list.UpdateByList(wanted));

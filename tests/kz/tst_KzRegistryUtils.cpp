@@ -191,7 +191,7 @@ namespace {
 // The other program of writesOfTwoProcessesAllKept: in the store of the home
 // folder aHome, writes aCount values named aWho + i; prints how many writes
 // reported success.
-int EarlyMain(int argc, char** argv)
+int TestKzRegistryUtilsEarlyMain(int argc, char** argv)
 {
     if (argc != 5 || qstrcmp(argv[1], "--registry-writer") != 0)
         return -1;
@@ -208,5 +208,5 @@ int EarlyMain(int argc, char** argv)
 }
 }
 
-BRC_TEST_MAIN_EARLY(TestKzRegistryUtils, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestKzRegistryUtils, TestKzRegistryUtilsEarlyMain)
 #include "tst_KzRegistryUtils.moc"

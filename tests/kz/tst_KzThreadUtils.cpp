@@ -263,7 +263,7 @@ private Q_SLOTS:
 };
 
 namespace {
-int EarlyMain(int argc, char** argv)
+int TestKzThreadUtilsEarlyMain(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--exit-with-running-thread") == 0)
         return RunChildWithRunningThread(argc, argv);
@@ -271,6 +271,6 @@ int EarlyMain(int argc, char** argv)
 }
 }
 
-BRC_TEST_MAIN_EARLY(TestKzThreadUtils, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestKzThreadUtils, TestKzThreadUtilsEarlyMain)
 
 #include "tst_KzThreadUtils.moc"

@@ -11,7 +11,7 @@
 using mmtest::TMap;
 
 namespace {
-TmmExtraLink* Line(TMindMap* aMap, TmmTopic* aFrom, TmmTopic* aTo)
+TmmExtraLink* QueryLine(TMindMap* aMap, TmmTopic* aFrom, TmmTopic* aTo)
 {
     TmtUpdateScope scope(aMap);
     auto* line = new TmmExtraLink(aMap);
@@ -46,7 +46,7 @@ void TestMindMapQuery::relationshipLineHitBeforeTopic()
     TmmTopic* a = m.Floating(1, 1);
     TmmTopic* b = m.Floating(1, 5);
     TmmTopic* under = m.Floating(0.5f, 3);
-    TmmExtraLink* line = Line(m.Map.get(), a, b); // a vertical line at x = 2 through `under`
+    TmmExtraLink* line = QueryLine(m.Map.get(), a, b); // a vertical line at x = 2 through `under`
     QCOMPARE(m.Map->GetGlyphAtPt(2, 3.5f), static_cast<TmtGlyph*>(line));
     m.Map->SetHiddenTopicProps(TmmTopicProps { tpTaskInfo, tpTaskRelation });
     QCOMPARE(m.Map->GetGlyphAtPt(2, 3.5f), static_cast<TmtGlyph*>(under));
@@ -110,7 +110,7 @@ void TestMindMapQuery::rubberBandSelectsTopicsOnly()
     TMap m;
     TmmTopic* a = m.Floating(1, 1);
     TmmTopic* b = m.Floating(1, 5);
-    TmmExtraLink* line = Line(m.Map.get(), a, b);
+    TmmExtraLink* line = QueryLine(m.Map.get(), a, b);
     m.Map->ClearSelection();
     const TFloatRect overLine { 1.9f, 2.5f, 2.1f, 4.5f };
     m.Map->SetSelectionRect(overLine);

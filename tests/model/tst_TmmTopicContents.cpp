@@ -4,8 +4,8 @@
 #include "BrcTest.h"
 #include "mmTestTopicMap.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
+#include "kz/mtUiServices.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mmIconU.h"
@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 
 namespace {
-bool WriteFile(const QString& aPath, const QByteArray& aBytes)
+bool WriteContentsFile(const QString& aPath, const QByteArray& aBytes)
 {
     QFile f(aPath);
     return f.open(QIODevice::WriteOnly) && f.write(aBytes) == aBytes.size();
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QString, text);
         const QString path = FBase.filePath(QStringLiteral("notes.rtf"));
-        QVERIFY(WriteFile(path, file));
+        QVERIFY(WriteContentsFile(path, file));
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
         t->AddExtraNotes(QByteArray("{\\rtf1 old}"), QStringLiteral("old"));
@@ -158,7 +158,7 @@ private Q_SLOTS:
         map.SetFileName(FBase.filePath(QStringLiteral("maps/map.vbrk")));
         QVERIFY(QDir().mkpath(FBase.filePath(QStringLiteral("maps/docs"))));
         const QString file = FBase.filePath(QStringLiteral("maps/docs/a.txt"));
-        QVERIFY(WriteFile(file, "a"));
+        QVERIFY(WriteContentsFile(file, "a"));
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
         t->AddHyperlink(file, QStringLiteral("a"), true);
         QCOMPARE(t->FindDefaultLink(false)->Url(), QStringLiteral(".\\docs\\a.txt"));
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(!t->AddAttachment(QStringLiteral("x"), FBase.path()));
         QVERIFY(!t->HasAttachList());
         const QString file = FBase.filePath(QStringLiteral("data.bin"));
-        QVERIFY(WriteFile(file, "bytes"));
+        QVERIFY(WriteContentsFile(file, "bytes"));
         QVERIFY(t->AddAttachment(QString(), file));
         QVERIFY(t->AddAttachment(QStringLiteral("b.txt"), file));
         QVERIFY(t->AddAttachment(NewAttachment(QStringLiteral("c.txt"), "c")));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(!t->SaveAttachmentToTempFile(0));
 
         // The other program saves its changes: they come back, and the copy goes.
-        QVERIFY(WriteFile(temp.filePath(), "edited"));
+        QVERIFY(WriteContentsFile(temp.filePath(), "edited"));
         Touch(temp.filePath(), 10);
         QVERIFY(t->LoadAttachmentFromTempFile(0));
         QCOMPARE(a->DataStream(), QByteArray("edited"));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const QString outside = FBase.filePath(QStringLiteral("outside"));
         QVERIFY(QDir().mkpath(outside));
         const QString file = outside + QStringLiteral("/doc.txt");
-        QVERIFY(WriteFile(file, "edited elsewhere"));
+        QVERIFY(WriteContentsFile(file, "edited elsewhere"));
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
         t->AddAttachment(NewAttachment(QStringLiteral("doc.txt"), "old"));
@@ -337,7 +337,7 @@ private Q_SLOTS:
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
         const QString bad = FBase.filePath(QStringLiteral("bad.png"));
-        QVERIFY(WriteFile(bad, "not a picture"));
+        QVERIFY(WriteContentsFile(bad, "not a picture"));
         QVERIFY(!t->AddImage(bad));
         QVERIFY(!t->HasImage());
         QCOMPARE(t->GetMargin(), 0.04f);

@@ -9,7 +9,7 @@
 
 namespace {
 // A relationship line from aSource to aTarget with its ends and control points set.
-TmmExtraLink* Line(TTopicTestMap& map, TmmTopic* aSource, TmmTopic* aTarget, TFloatPoint aSourceCtrl,
+TmmExtraLink* FoldingLine(TTopicTestMap& map, TmmTopic* aSource, TmmTopic* aTarget, TFloatPoint aSourceCtrl,
     TFloatPoint aTargetCtrl)
 {
     auto* link = new TmmExtraLink(&map);
@@ -103,8 +103,8 @@ private Q_SLOTS:
         TmmTopic* a = map.AddChild(root, QStringLiteral("A"));
         TmmTopic* b = map.AddChild(root, QStringLiteral("B"));
         TmmTopic* c = map.AddChild(root, QStringLiteral("C"));
-        TmmExtraLink* ab = Line(map, a, b, { 3, -2 }, { 3, -3 });
-        TmmExtraLink* ac = Line(map, a, c, { 3, -2 }, { 3, -3 });
+        TmmExtraLink* ab = FoldingLine(map, a, b, { 3, -2 }, { 3, -3 });
+        TmmExtraLink* ac = FoldingLine(map, a, c, { 3, -2 }, { 3, -3 });
         c->SetVisibleInFilter(false);
         QVERIFY(!ac->GetIsVisible());
         a->SetVisibleInFilter(false);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         TTopicTestMap map;
         TmmTopic* a = map.NewTopic(QStringLiteral("A"), 0, 0);
         TmmTopic* b = map.NewTopic(QStringLiteral("B"), 4, 0);
-        TmmExtraLink* link = Line(map, a, b, { 2, -1 }, { 3, -1 });
+        TmmExtraLink* link = FoldingLine(map, a, b, { 2, -1 }, { 3, -1 });
         const TFloatPoint src = link->GetSourcePoint();
         const TFloatPoint dst = link->GetTargetPoint();
         a->SetLeft(1);
@@ -206,8 +206,8 @@ private Q_SLOTS:
         TmmTopic* a = map.NewTopic(QStringLiteral("A"), 0, 0);
         TmmTopic* b = map.NewTopic(QStringLiteral("B"), 4, 0);
         TmmTopic* c = map.NewTopic(QStringLiteral("C"), 0, -4);
-        TmmExtraLink* right = Line(map, a, b, { 2, 0.25f }, { 3, 0.25f });
-        TmmExtraLink* above = Line(map, a, c, { 0.5f, -1 }, { 0.5f, -2 });
+        TmmExtraLink* right = FoldingLine(map, a, b, { 2, 0.25f }, { 3, 0.25f });
+        TmmExtraLink* above = FoldingLine(map, a, c, { 0.5f, -1 }, { 0.5f, -2 });
         a->SetHeight(0.7f);
         QVERIFY(Near(right->GetSourceCtrlPoint().Y, 0.45f));
         QVERIFY(Near(above->GetSourceCtrlPoint().Y, -1));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(Near(right->GetSourcePoint().X, a->GetLeft() + a->GetWidth() - 0.032f));
         // Widening moves points right of the topic, not those on its left.
         TmmTopic* d = map.NewTopic(QStringLiteral("D"), -4, 0);
-        TmmExtraLink* left = Line(map, a, d, { -1, 0.25f }, { -2, 0.25f });
+        TmmExtraLink* left = FoldingLine(map, a, d, { -1, 0.25f }, { -2, 0.25f });
         a->SetWidth(1.5f);
         QVERIFY(Near(right->GetSourceCtrlPoint().X, 2.5f));
         QVERIFY(Near(left->GetSourceCtrlPoint().X, -1));

@@ -48,7 +48,10 @@ TmmGlyphIndex::TBox BoxFromScratch(TMindMap* aMap)
 
 // Page extents come from sums of relative positions in the index and from
 // page positions in the scan: equal up to the float resolution at their size.
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({ 1.0f, std::fabs(a), std::fabs(b) }); }
+bool NearlyEqual(float a, float b)
+{
+    return std::fabs(a - b) <= 1e-5f * std::max({ 1.0f, std::fabs(a), std::fabs(b) });
+}
 
 // 6 main topics on each side, 8 children each, 4 grandchildren each: 313 topics.
 struct TSession {
@@ -176,7 +179,7 @@ void TestSpatialIndex::followsAnEditingSession()
         QVERIFY(box.HasX && box.HasY);
         const float minX = std::min(0.0f, box.MinLeft), maxX = std::max(0.0f, box.MaxRight);
         const float minY = std::min(0.0f, box.MinTop), maxY = std::max(0.0f, box.MaxBottom);
-        QVERIFY2(Near(width, maxX - minX) && Near(height, maxY - minY), name);
+        QVERIFY2(NearlyEqual(width, maxX - minX) && NearlyEqual(height, maxY - minY), name);
         QVERIFY2(
             out == (minX < 0 || minY < 0 || maxX > map->GetPageWidth() || maxY > map->GetPageHeight()), name);
     }

@@ -15,7 +15,7 @@
 using mmtest::TMap;
 
 namespace {
-QString TextOf(const TmmTopic* t) { return t ? t->GetText().join(QString()) : QStringLiteral("-"); }
+QString ListTextOf(const TmmTopic* t) { return t ? t->GetText().join(QString()) : QStringLiteral("-"); }
 
 // A free topic with a level, an index and a side, for sorting.
 TmmTopic* Keyed(TMindMap* aMap, const QString& aText, int aLevel, int aIdx, TmmTopicSide aSide = msRight)
@@ -32,7 +32,7 @@ QString Texts(const TmmTopicList& aList)
 {
     QStringList parts;
     for (qsizetype i = 0; i < aList.Count(); ++i)
-        parts << TextOf(aList.Items(i));
+        parts << ListTextOf(aList.Items(i));
     return parts.join(u' ');
 }
 }
@@ -69,16 +69,16 @@ void TestTopicList::deepCopyOfTopicAndGrandchildCopiesSubtreeOnce()
     QCOMPARE(copies.Count(), 4);
     QCOMPARE(src.Count(), 2); // the caller's list is left as it was
     const TmmTopic* ca = copies.Items(0);
-    QCOMPARE(TextOf(ca), QStringLiteral("A"));
+    QCOMPARE(ListTextOf(ca), QStringLiteral("A"));
     QVERIFY(ca != a);
     QVERIFY(!ca->HasParent());
-    QCOMPARE(TextOf(ca->GetFirstChild()), QStringLiteral("B"));
-    QCOMPARE(TextOf(ca->GetFirstChild()->GetNextSibling()), QStringLiteral("B2"));
-    QCOMPARE(TextOf(ca->GetFirstChild()->GetFirstChild()), QStringLiteral("C"));
+    QCOMPARE(ListTextOf(ca->GetFirstChild()), QStringLiteral("B"));
+    QCOMPARE(ListTextOf(ca->GetFirstChild()->GetNextSibling()), QStringLiteral("B2"));
+    QCOMPARE(ListTextOf(ca->GetFirstChild()->GetFirstChild()), QStringLiteral("C"));
     QCOMPARE(ca->GetFirstChild()->GetParentTopic(), ca);
     QCOMPARE(ca->GetTagString(), a->GetObjId());
     QCOMPARE(ca->GetFirstChild()->GetParentLink()->GetTagString(), a->GetObjId());
-    QCOMPARE(TextOf(a->GetFirstChild()->GetFirstChild()), TextOf(c)); // the source tree is untouched
+    QCOMPARE(ListTextOf(a->GetFirstChild()->GetFirstChild()), ListTextOf(c)); // the source tree is untouched
 }
 
 void TestTopicList::deepCopyOfSiblingsWithoutParent()
@@ -99,8 +99,8 @@ void TestTopicList::deepCopyOfSiblingsWithoutParent()
     const TmmTopic* c2 = copies.Items(1);
     QVERIFY(!c1->HasParent() && !c2->HasParent());
     QVERIFY(c1->GetNextSibling() == nullptr && c2->GetPrevSibling() == nullptr);
-    QCOMPARE(TextOf(c1->GetFirstChild()), QStringLiteral("x"));
-    QCOMPARE(TextOf(c1->GetFirstChild()->GetNextSibling()), QStringLiteral("y"));
+    QCOMPARE(ListTextOf(c1->GetFirstChild()), QStringLiteral("x"));
+    QCOMPARE(ListTextOf(c1->GetFirstChild()->GetNextSibling()), QStringLiteral("y"));
 }
 
 void TestTopicList::deepCopyIntoNonEmptyListFails()

@@ -10,7 +10,7 @@
 #include "model/mtShapeU.h"
 
 namespace {
-TmtShape* NewShape(TmtDrawingDoc* doc, const QString& text)
+TmtShape* NewTextShape(TmtDrawingDoc* doc, const QString& text)
 {
     auto* s = new TmtShape(doc);
     s->GetFont()->SetName(BrcTest::TestFontFamily());
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void textCommand()
     {
         TmtDrawingDoc doc;
-        TmtShape* s = NewShape(&doc, QStringLiteral("old"));
+        TmtShape* s = NewTextShape(&doc, QStringLiteral("old"));
         const float oldWidth = s->GetTextWidth_NoAutoWordWrap();
         auto cmd = std::make_unique<TmtShapeTextCmd>(s, QStringLiteral("abc"));
         QCOMPARE(cmd->GetDescription(), QStringLiteral("Key in 'abc'"));
@@ -43,7 +43,7 @@ private Q_SLOTS:
     void sameTextStillRemeasuresAndReports()
     {
         TmtDrawingDoc doc;
-        TmtShape* s = NewShape(&doc, QStringLiteral("same"));
+        TmtShape* s = NewTextShape(&doc, QStringLiteral("same"));
         s->SetTextWidth_NoAutoWordWrap(0); // a stale cache
         TRecordingObserver o;
         doc.RegisterObserver(&o);
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void fontCommandRestoresEveryAttributeOfTheSameFontObject()
     {
         TmtDrawingDoc doc;
-        TmtShape* s = NewShape(&doc, QStringLiteral("x"));
+        TmtShape* s = NewTextShape(&doc, QStringLiteral("x"));
         TmtFont* own = s->GetFont();
         own->SetSize(9);
         own->SetColor(0x112233);
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void fillCommandReadsThePreviousValueAtEachExecute()
     {
         TmtDrawingDoc doc;
-        TmtShape* s = NewShape(&doc, QStringLiteral("x"));
+        TmtShape* s = NewTextShape(&doc, QStringLiteral("x"));
         s->SetBgColor(0xFF111111u);
         doc.ExecuteCommand(std::make_unique<TmtShapeBgColorCmd>(s, 0xFF222222u));
         QCOMPARE(s->GetBgColor(), TColor32(0xFF222222u));

@@ -17,7 +17,7 @@ QString LibraryIndex() { return Root() + QStringLiteral("clipartidx.db"); }
 
 // The delivered index of the tests' library: pictures of two categories and
 // rows that must never show (a picture that is gone, one outside the root).
-const BrcImageLib::TRows& Rows()
+const BrcImageLib::TRows& LibraryRows()
 {
     static const BrcImageLib::TRows rows = {
         { QStringLiteral("Animals/cat.png"), QStringLiteral("cat") },
@@ -43,7 +43,7 @@ void MakeLibrary()
             "Animals_old/cat2.png", "Animals/o'brien.png", "People/sale.png", "Animals/owl.png" }))
         QVERIFY(BrcImageLib::MakePicture(Root() + f, Qt::red));
     QVERIFY(BrcImageLib::MakePicture(Root() + QStringLiteral("../outside.png"), Qt::red));
-    QVERIFY(BrcImageLib::MakeIndex(LibraryIndex(), Rows()));
+    QVERIFY(BrcImageLib::MakeIndex(LibraryIndex(), LibraryRows()));
 }
 
 QStringList Relative(const QStringList& aPaths)
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(TImgKeywordMgr::Instance()->DeleteFiles(QStringLiteral("Animal_/")));
         QVERIFY(TImgKeywordMgr::Instance()->DeleteFiles(QStringLiteral("%/")));
         QVERIFY(TImgKeywordMgr::Instance()->DeleteFiles(QString()));
-        QCOMPARE(BrcImageLib::IndexRows(LibraryIndex()).size(), Rows().size());
+        QCOMPARE(BrcImageLib::IndexRows(LibraryIndex()).size(), LibraryRows().size());
     }
 
     void deletingPicturesRemovesTheirRows()
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(TImgKeywordMgr::Instance()->DeleteFiles(
             QStringList { QStringLiteral("Animals/cat.png"), QStringLiteral("Animals/o'brien.png") }));
         const QStringList rows = BrcImageLib::IndexRows(LibraryIndex());
-        QCOMPARE(rows.size(), Rows().size() - 3);
+        QCOMPARE(rows.size(), LibraryRows().size() - 3);
         QVERIFY(!rows.join(u'\n').contains(QStringLiteral("Animals/cat.png")));
         QVERIFY(!rows.join(u'\n').contains(QStringLiteral("o'brien")));
         QVERIFY(rows.contains(QStringLiteral("Animals_old/cat2.png|cat")));

@@ -6,6 +6,7 @@
 
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
+#include "model/TMindMap.h"
 #include "panels/project/ProjectFolderSidebarFormU.h"
 #include "panels/project/ProjectFolderStoreU.h"
 #include "platform/mtIniFileU.h"

@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray Fixture(const QString& name)
+QByteArray WriterFixture(const QString& name)
 {
     QFile f(BrcTest::DataPath(QStringLiteral("fuzz_rtf/") + name));
     if (!f.open(QIODevice::ReadOnly))
@@ -357,7 +357,7 @@ void TestRtfWriter::fixturesSurviveWriteAndRead()
 {
     QFETCH(QString, file);
     QTextDocument first;
-    QVERIFY(TmtRtfReader::Read(Fixture(file), &first).Ok);
+    QVERIFY(TmtRtfReader::Read(WriterFixture(file), &first).Ok);
     QTextDocument second;
     QVERIFY(TmtRtfReader::Read(TmtRtfWriter::Write(&first), &second).Ok);
     CompareDocuments(first, second);

@@ -9,6 +9,7 @@
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/AppSettingU.h"
 #include "model/mmIconU.h"
+#include "model/mmTopicImageU.h"
 #include "model/mtCommandU.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
@@ -94,7 +95,7 @@ QTreeWidgetItem* Category(TfrmImageSidebar* aBar, const QString& aText)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QStringList Names(const QStringList& aFiles)
+QStringList FileNames(const QStringList& aFiles)
 {
     QStringList out;
     for (const QString& f : aFiles)
@@ -102,7 +103,7 @@ QStringList Names(const QStringList& aFiles)
     return out;
 }
 
-void Click(TmtThumbnailView* aView, int aRow, Qt::KeyboardModifiers aMods = Qt::NoModifier)
+void ClickThumb(TmtThumbnailView* aView, int aRow, Qt::KeyboardModifiers aMods = Qt::NoModifier)
 {
     const QPoint p = aView->visualRect(aView->model()->index(aRow, 0)).center();
     QTest::mouseClick(aView->viewport(), Qt::LeftButton, aMods, p);
@@ -192,13 +193,13 @@ private Q_SLOTS:
         for (int i = 0; i < root->childCount(); ++i)
             kids << root->child(i)->text(0);
         QCOMPARE(kids, Strs({ "Animals", "Animals_old", "People" }));
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "sun.png" })); // the index file is no picture
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "sun.png" })); // the index file is no picture
 
         // A click on a category shows its pictures (the hint file is no picture).
         QTreeWidgetItem* animals = Category(bar, QStringLiteral("Animals"));
         QTest::mouseClick(bar->CategoryTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
             bar->CategoryTree()->visualItemRect(animals).center());
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png" }));
         QTRY_VERIFY(bar->Viewer()->ThumbnailDone(0) && bar->Viewer()->ThumbnailDone(1));
         QCOMPARE(QColor(bar->Viewer()->Thumbnail(1).pixel(10, 10)), QColor(60, 110, 200));
         // Hints: the hint file's text, else the name and the menu hint.
@@ -238,7 +239,7 @@ private Q_SLOTS:
             QCOMPARE(bar->Viewer()->Count(), 0);
             QCOMPARE(LastToast(h), QStringLiteral("Information\nNo image is found"));
         } else {
-            QCOMPARE(Names(bar->Viewer()->Files()), shown);
+            QCOMPARE(FileNames(bar->Viewer()->Files()), shown);
             QCOMPARE(bar->Viewer()->Folder(), QString());
         }
     }
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QTest::keyClicks(box, QStringLiteral("  "));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(box->text(), QString());
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "sun.png" })); // still the root's pictures
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "sun.png" })); // still the root's pictures
         QCOMPARE(LastToast(h), QString());
 
         QTest::keyClicks(box, QStringLiteral("dog"));
@@ -285,18 +286,18 @@ private Q_SLOTS:
         bar->UpdateActions();
         bar->ActionByName(QStringLiteral("actAddFileToLib"))->trigger();
         QVERIFY(QFile::exists(ImagesRoot() + QStringLiteral("Animals/parrot.png")));
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png", "parrot.png" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png", "parrot.png" }));
 
         bar->SearchBox()->setFocus();
         QTest::keyClicks(bar->SearchBox(), QStringLiteral("bird"));
         QTest::keyClick(bar->SearchBox(), Qt::Key_Return);
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "parrot.png" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "parrot.png" }));
 
         SelectTopics(h, { birds, parrots });
         h.Canvas()->setFocus();
         TShellHost::Idle();
         const int undoBefore = UndoCount(map);
-        Click(bar->Viewer(), 0);
+        ClickThumb(bar->Viewer(), 0);
         QVERIFY(birds->HasImage());
         QVERIFY(parrots->HasImage());
         QVERIFY(!other->HasImage());
@@ -315,7 +316,7 @@ private Q_SLOTS:
         TShellHost h;
         TfrmImageSidebar* bar = DockImages(h); // no map at all
         QCOMPARE(bar->Viewer()->Count(), 1);
-        Click(bar->Viewer(), 0);
+        ClickThumb(bar->Viewer(), 0);
         QCOMPARE(LastToast(h),
             QStringLiteral("Information\nPlease switch to the Visual Map view and select a topic first"));
     }
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(BrcImageLib::IndexRows(IndexFile()), Strs({ "Animals_old/cat2.png|CATS" }));
         // The focus moves to the next sibling, whose pictures show.
         QCOMPARE(bar->CategoryTree()->currentItem()->text(0), QStringLiteral("Animals_old"));
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "cat2.png" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat2.png" }));
         QVERIFY(!Category(bar, QStringLiteral("Animals")));
         QCOMPARE(LastToast(h), QStringLiteral("Information\nCategory and images have been deleted"));
 
@@ -351,8 +352,8 @@ private Q_SLOTS:
         TShellHost h;
         TfrmImageSidebar* bar = DockImages(h);
         bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("Animals")));
-        Click(bar->Viewer(), 0);
-        Click(bar->Viewer(), 1, Qt::ControlModifier);
+        ClickThumb(bar->Viewer(), 0);
+        ClickThumb(bar->Viewer(), 1, Qt::ControlModifier);
         QCOMPARE(bar->Viewer()->SelectedFiles().size(), 2);
         // Cancel keeps everything.
         h.Ui.MessageAnswers << mrCancel;
@@ -440,12 +441,12 @@ private Q_SLOTS:
         h.Ui.MessageAnswers << mrOk;
         TfrmImageSidebar* bar = DockImages(h);
         bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("People")));
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "boss.png", "broken.png" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "boss.png", "broken.png" }));
         QTRY_VERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("People/broken.png")));
         QCOMPARE(h.Ui.Messages.last().Text,
             QStringLiteral("Image file broken.png cannot be recognized, do you want to delete it to avoid "
                            "this error again?"));
-        QTRY_COMPARE(Names(bar->Viewer()->Files()), Strs({ "boss.png" }));
+        QTRY_COMPARE(FileNames(bar->Viewer()->Files()), Strs({ "boss.png" }));
     }
 
     void withoutAnIndexTheSearchRowHides()
@@ -456,7 +457,7 @@ private Q_SLOTS:
         QVERIFY(!bar->TopPanel()->isVisible());
         // Pictures can still be deleted: there are no rows to remove.
         bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("People")));
-        Click(bar->Viewer(), 0);
+        ClickThumb(bar->Viewer(), 0);
         h.Ui.MessageAnswers << mrOk;
         bar->UpdateActions();
         bar->ActionByName(QStringLiteral("actDelete"))->trigger();
@@ -478,12 +479,12 @@ private Q_SLOTS:
         TmmTopic* day = night->GetNextSibling();
         TfrmOldIconSidebar* bar = DockIcons(h);
         QVERIFY(!bar->ExclusiveBox()->isChecked());
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico" }));
 
         SelectTopics(h, { night, day });
         h.Canvas()->setFocus();
         const int undoBefore = UndoCount(map);
-        Click(bar->Viewer(), 2); // Star
+        ClickThumb(bar->Viewer(), 2); // Star
         for (TmmTopic* t : { night, day }) {
             const TmmIcon* icon = t->FindIconByGroupAndName(QString(), QStringLiteral("Star"));
             QVERIFY(icon);
@@ -493,10 +494,10 @@ private Q_SLOTS:
         }
         QCOMPARE(UndoCount(map), undoBefore + 1);
 
-        Click(bar->Viewer(), 1); // Moon as well
+        ClickThumb(bar->Viewer(), 1); // Moon as well
         QCOMPARE(night->GetIconCount(), 2);
         // A click on an icon every selected topic has takes it off, in one step.
-        Click(bar->Viewer(), 2);
+        ClickThumb(bar->Viewer(), 2);
         QVERIFY(!night->FindIconByGroupAndName(QString(), QStringLiteral("Star")));
         QVERIFY(!day->FindIconByGroupAndName(QString(), QStringLiteral("Star")));
         QCOMPARE(UndoCount(map), undoBefore + 3);
@@ -509,9 +510,9 @@ private Q_SLOTS:
         QVERIFY(GetAppSetting().ExclusiveSelectIcon);
         SelectTopics(h, { night });
         h.Canvas()->setFocus();
-        Click(bar->Viewer(), 1); // night has Star and Moon: Moon is taken off
+        ClickThumb(bar->Viewer(), 1); // night has Star and Moon: Moon is taken off
         QCOMPARE(night->GetIconCount(), 1);
-        Click(bar->Viewer(), 1); // Moon again, alone now
+        ClickThumb(bar->Viewer(), 1); // Moon again, alone now
         QCOMPARE(night->GetIconCount(), 1);
         QVERIFY(night->FindIconByGroupAndName(QString(), QStringLiteral("Moon")));
 
@@ -535,13 +536,14 @@ private Q_SLOTS:
 
         h.Ui.FileAnswers << sun + QLatin1Char('\n') + star;
         bar->ActionByName(QStringLiteral("actAddIcons"))->trigger();
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico", "Sun.ico" }));
+        QCOMPARE(
+            FileNames(bar->Viewer()->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico", "Sun.ico" }));
         QCOMPARE(h.Ui.Messages.last().Text,
             QStringLiteral("Failed copying the following files to the icon library:\n") + star);
         QCOMPARE(LastToast(h), QStringLiteral("Information\nIcon library refreshed"));
 
         // Rename "Star": to "star" nothing happens; to an existing name, an error; to "Comet", done.
-        Click(bar->Viewer(), 2);
+        ClickThumb(bar->Viewer(), 2);
         bar->UpdateActions();
         h.Ui.InputAnswers << QStringLiteral("star") << QStringLiteral("Moon") << QStringLiteral("a/b")
                           << QStringLiteral("Comet");
@@ -558,17 +560,17 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(IconsRoot() + QStringLiteral("Star.ico")));
         QVERIFY(QFile::exists(IconsRoot() + QStringLiteral("Comet.ico")));
         QCOMPARE(LastToast(h), QStringLiteral("Information\nIcon renamed successfully."));
-        QCOMPARE(Names(bar->Viewer()->SelectedFiles()), Strs({ "Comet.ico" }));
+        QCOMPARE(FileNames(bar->Viewer()->SelectedFiles()), Strs({ "Comet.ico" }));
 
         // Delete two icons.
-        Click(bar->Viewer(), 0);
-        Click(bar->Viewer(), 3, Qt::ControlModifier);
+        ClickThumb(bar->Viewer(), 0);
+        ClickThumb(bar->Viewer(), 3, Qt::ControlModifier);
         h.Ui.MessageAnswers << mrOk;
         bar->UpdateActions();
         bar->ActionByName(QStringLiteral("actDelete"))->trigger();
         QCOMPARE(h.Ui.Messages.last().Text,
             QStringLiteral("Are you sure you want to delete the selected icon(s)?"));
-        QCOMPARE(Names(bar->Viewer()->Files()), Strs({ "Comet.ico", "Moon.ico" }));
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "Comet.ico", "Moon.ico" }));
         QCOMPARE(LastToast(h), QStringLiteral("Icon(s) deleted:\nBroken, Sun"));
     }
 
@@ -615,7 +617,7 @@ private Q_SLOTS:
         images->SearchBox()->setFocus();
         QTest::keyClicks(images->SearchBox(), QStringLiteral("arrow"));
         QTest::keyClick(images->SearchBox(), Qt::Key_Return);
-        QCOMPARE(Names(images->Viewer()->Files()), Strs({ "Arrow Right.png", "Arrow Left.png" }));
+        QCOMPARE(FileNames(images->Viewer()->Files()), Strs({ "Arrow Right.png", "Arrow Left.png" }));
         images->CategoryTree()->setCurrentItem(Category(images, QStringLiteral("Symbols")));
         QCOMPARE(images->Viewer()->Count(), 5);
         QTRY_VERIFY(images->Viewer()->ThumbnailDone(4));
@@ -630,8 +632,9 @@ private Q_SLOTS:
         TmmTopic* ideas = map->GetRootTopic()->GetFirstChild();
         SelectTopics(h, { ideas });
         h.Canvas()->setFocus();
-        Click(images->Viewer(), 3); // Idea
-        Click(icons->Viewer(), icons->Viewer()->Files().indexOf(IconsRoot() + QStringLiteral("Check.ico")));
+        ClickThumb(images->Viewer(), 3); // Idea
+        ClickThumb(
+            icons->Viewer(), icons->Viewer()->Files().indexOf(IconsRoot() + QStringLiteral("Check.ico")));
         QVERIFY(ideas->HasImage());
         QVERIFY(ideas->FindIconByGroupAndName(QString(), QStringLiteral("Check")));
         TShellHost::Idle();

@@ -23,10 +23,10 @@ using namespace ShellTest;
 namespace {
 
 // The export UI of the program with the finish dialog's actions recorded.
-struct TExportUiHost {
+struct TOfficeExportUiHost {
     TmtShellExportUi Ui;
     ImtExportUi* FOld;
-    explicit TExportUiHost(QWidget* aParent)
+    explicit TOfficeExportUiHost(QWidget* aParent)
         : Ui(aParent)
     {
         Ui.FinishActions.OpenFile = [](const QString&) {};
@@ -34,9 +34,9 @@ struct TExportUiHost {
         Ui.FinishActions.EmailFile = [](const QString&) {};
         FOld = SetExportUi(&Ui);
     }
-    ~TExportUiHost() { SetExportUi(FOld); }
-    TExportUiHost(const TExportUiHost&) = delete;
-    TExportUiHost& operator=(const TExportUiHost&) = delete;
+    ~TOfficeExportUiHost() { SetExportUi(FOld); }
+    TOfficeExportUiHost(const TOfficeExportUiHost&) = delete;
+    TOfficeExportUiHost& operator=(const TOfficeExportUiHost&) = delete;
 };
 
 } // namespace
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void presentationCommand()
     {
         TShellHost h;
-        TExportUiHost ui(h.Main);
+        TOfficeExportUiHost ui(h.Main);
         h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha"), QStringLiteral("Beta") });
         QVERIFY(h.Act("actExportPPT")->isEnabled());
         const QString file = Path(QStringLiteral("deck.pptx"));
@@ -84,7 +84,7 @@ private Q_SLOTS:
     void wordCommand()
     {
         TShellHost h;
-        TExportUiHost ui(h.Main);
+        TOfficeExportUiHost ui(h.Main);
         h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha"), QStringLiteral("Beta") });
         const QString file = Path(QStringLiteral("plan.docx"));
         h.Ui.FileAnswers << file;

@@ -49,7 +49,7 @@ private:
     QTimer FTimer;
 };
 
-QString Shot(const QString& aName) { return QCoreApplication::applicationDirPath() + u'/' + aName; }
+QString LinkShot(const QString& aName) { return QCoreApplication::applicationDirPath() + u'/' + aName; }
 
 } // namespace
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
             defaultEnabled = d->chkDefault->isEnabled();
             d->edtUrl->setPlainText(QStringLiteral("https://example.org/\nguide"));
             d->edtCaption->setText(QStringLiteral("Guide"));
-            d->grab().save(Shot(QStringLiteral("shell_hyperlink_dialog.png")));
+            d->grab().save(LinkShot(QStringLiteral("shell_hyperlink_dialog.png")));
             d->btnOK()->click();
         });
         h.Canvas()->setFocus();
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(side->Model()->rowCount(), 1);
         h.Idle();
         QVERIFY(h.Act("actTopicShowHyperlinks")->isEnabled());
-        h.Main->grab().save(Shot(QStringLiteral("shell_hyperlinks_docked.png")));
+        h.Main->grab().save(LinkShot(QStringLiteral("shell_hyperlinks_docked.png")));
 
         // The edit column: the dialog with "Is Default" locked; Cancel changes nothing.
         bool lockedDefault = true;
@@ -142,7 +142,7 @@ private Q_SLOTS:
         TWhenModal<TfrmAddAttach> adding([&](TfrmAddAttach* d) {
             d->rbExisting->setChecked(true);
             d->edtExistingFile->setText(file);
-            d->grab().save(Shot(QStringLiteral("shell_add_attachment_dialog.png")));
+            d->grab().save(LinkShot(QStringLiteral("shell_add_attachment_dialog.png")));
             d->btnOK()->click();
         });
         h.Canvas()->setFocus();
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(TfrmAttachSidebar::Instance()->Model()->rowCount(), 1);
         h.Idle();
         QVERIFY(h.Act("actTopicShowAttachments")->isEnabled());
-        h.Main->grab().save(Shot(QStringLiteral("shell_attachments_docked.png")));
+        h.Main->grab().save(LinkShot(QStringLiteral("shell_attachments_docked.png")));
     }
 };
 

@@ -867,8 +867,7 @@ private Q_SLOTS:
         png->trigger();
         TShellHost::Idle();
         QTest::qWait(60);
-        // The save dialog proposed the central topic's text with the
-        // extension, beside the map's file.
+        // The save dialog proposed the central topic's text with the extension, beside the map.
         QCOMPARE(h.Ui.FileDialogDirs, QStringList { Path(QStringLiteral("Plan.png")) });
         QVERIFY(!QImage(Path(QStringLiteral("picture.png"))).isNull());
         QCOMPARE(FModals->Seen.size(), 1);

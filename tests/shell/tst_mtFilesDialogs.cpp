@@ -4,6 +4,7 @@
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/mmHyperlinkU.h"
 #include "shell/files/frmBackupU.h"
 #include "shell/files/frmExportZipOptionsU.h"
 #include "shell/files/frmPrintMMOptionsU.h"
@@ -46,7 +47,7 @@ QString EntryComment(const QString& aZip, int aIndex)
 }
 
 // Near the left end, where a stretched check or radio button has its box and text.
-void Click(QAbstractButton* aButton)
+void ClickButton(QAbstractButton* aButton)
 {
     QTest::mouseClick(
         aButton, Qt::LeftButton, {}, QPoint(std::min(10, aButton->width() / 2), aButton->height() / 2));
@@ -110,12 +111,12 @@ private Q_SLOTS:
 
         // Locate a target that does not exist yet: an error toast naming it.
         FUi.Toasts.clear();
-        Click(dlg.btnLocate);
+        ClickButton(dlg.btnLocate);
         QCOMPARE(FUi.Toasts.size(), 1);
         QVERIFY(FUi.Toasts[0].Msg.contains(dlg.edtTargetZip->text()));
 
         const QString entry = dlg.edtFileName->text();
-        Click(dlg.btnBackup);
+        ClickButton(dlg.btnBackup);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(map->GetBackupTargetFile(), Path(QStringLiteral("plan-backup.zip")));
         QVERIFY(map->GetLastBackupTime() > 0);
@@ -141,7 +142,7 @@ private Q_SLOTS:
         // Mismatching passwords: the message, the focus on the confirmation, no file dialog.
         QTest::keyClicks(dlg.edtPassword, QStringLiteral("abc"));
         QTest::keyClicks(dlg.edtPassword2, QStringLiteral("abd"));
-        Click(dlg.btnPack);
+        ClickButton(dlg.btnPack);
         QCOMPARE(FUi.Messages.size(), 1);
         QCOMPARE(FUi.Messages[0].Text, u"Password does not match"_qs);
         QVERIFY(FUi.FileDialogTitles.isEmpty());
@@ -157,7 +158,7 @@ private Q_SLOTS:
         dlg.edtPassword->clear();
         dlg.edtPassword2->clear();
         FUi.FileAnswers << Path(QStringLiteral("Plan 2025.zip"));
-        Click(dlg.btnPack);
+        ClickButton(dlg.btnPack);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.PackedFile(), Path(QStringLiteral("Plan 2025.zip")));
         TmmZipReader zr;
@@ -187,10 +188,10 @@ private Q_SLOTS:
         QVERIFY(!dlg.edtPageHeader->isEnabled());
         QVERIFY(dlg.btnPreview->isEnabled());
 
-        Click(dlg.radSplit);
+        ClickButton(dlg.radSplit);
         QVERIFY(!dlg.btnPreview->isEnabled());
         dlg.grab().save(Shot(QStringLiteral("print-options-split")));
-        Click(dlg.radPrintList);
+        ClickButton(dlg.radPrintList);
         QVERIFY(dlg.btnPreview->isEnabled());
         QVERIFY(dlg.edtPageHeader->isEnabled());
         QVERIFY(!dlg.rgDpi->isEnabled());
@@ -198,7 +199,7 @@ private Q_SLOTS:
 
         // The list preview keeps the dialog open and passes the page texts.
         QTest::keyClicks(dlg.edtPageFooter, QStringLiteral("Page foot"));
-        Click(dlg.btnPreview);
+        ClickButton(dlg.btnPreview);
         QVERIFY(dlg.isVisible());
         QCOMPARE(lists.size(), 1);
         QCOMPARE(int(lists[0].ExportType), int(etPreview));
@@ -206,10 +207,10 @@ private Q_SLOTS:
         QCOMPARE(lists[0].PageFooter, u"Page foot"_qs);
         QCOMPARE(lists[0].MindMap, map.get());
 
-        Click(dlg.radPrintOriginal);
-        Click(dlg.radDpi[3]);
-        Click(dlg.radScale);
-        Click(dlg.btnPrint);
+        ClickButton(dlg.radPrintOriginal);
+        ClickButton(dlg.radDpi[3]);
+        ClickButton(dlg.radScale);
+        ClickButton(dlg.btnPrint);
         QCOMPARE(maps, (QList<int> { int(pmScale), 400, 0 }));
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }

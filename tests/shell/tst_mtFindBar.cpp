@@ -8,6 +8,7 @@
 #include "shell/globals/GlobalDM.h"
 
 #include "common/MyUtilsLang.h"
+#include "controller/mtPanelIntfU.h"
 #include "model/mtColorU.h"
 #include "shell/SearchMapForm.h"
 #include "view/base/AppSkinsU.h"

@@ -44,7 +44,7 @@ QStringList Lines(const QString& aFile)
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
 }
 
-QString ArtifactPath(const QString& aName)
+QString OptionsArtifactPath(const QString& aName)
 {
     const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QDir().mkpath(shots);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         for (const char* k : { "Shift", "Ctrl", "Alt" })
             QCOMPARE(dlg.cmbKeys()->findText(QString::fromLatin1(k)), -1);
         QVERIFY(dlg.cmbKeys()->itemData(0).toInt() == 8);
-        dlg.grab().save(ArtifactPath(QStringLiteral("hotkey_editor.png")));
+        dlg.grab().save(OptionsArtifactPath(QStringLiteral("hotkey_editor.png")));
     }
 
     void hotKeyEditorNeedsAModifier()
@@ -139,10 +139,10 @@ private Q_SLOTS:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QCOMPARE(dlg.tcOptions()->currentIndex(), 0);
-        dlg.grab().save(ArtifactPath(QStringLiteral("options_general.png")));
+        dlg.grab().save(OptionsArtifactPath(QStringLiteral("options_general.png")));
         dlg.tcOptions()->setCurrentIndex(2);
         dlg.cmbTopicFont()->setCurrentFont(QFont(family));
-        dlg.grab().save(ArtifactPath(QStringLiteral("options_editing.png")));
+        dlg.grab().save(OptionsArtifactPath(QStringLiteral("options_editing.png")));
         QTest::mouseClick(dlg.btnOK(), Qt::LeftButton);
         QCOMPARE(dlg.result(), 1);
         QCOMPARE(GetAppSetting().DefaultTopicFontName, dlg.cmbTopicFont()->currentFont().family());
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(!del.btnOK()->isEnabled());
         del.lbDesktops()->setCurrentRow(0);
         QVERIFY(del.btnOK()->isEnabled());
-        del.grab().save(ArtifactPath(QStringLiteral("delete_layout.png")));
+        del.grab().save(OptionsArtifactPath(QStringLiteral("delete_layout.png")));
         h.Ui.MessageAnswers << mrYes;
         QTest::mouseClick(del.btnOK(), Qt::LeftButton);
         QCOMPARE(del.result(), 1);

@@ -46,7 +46,7 @@ struct TTasks {
     }
 };
 
-QStringList Names(const char* aCsv) { return QString::fromUtf8(aCsv).split(QLatin1Char(',')); }
+QStringList CsvNames(const char* aCsv) { return QString::fromUtf8(aCsv).split(QLatin1Char(',')); }
 
 TmmTopic* ByText(TMindMap* aMap, const QString& aText)
 {
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QStringList rows;
         for (TmtSchedulerEvent* e : gantt->Scheduler()->Rows())
             rows << e->Caption;
-        QCOMPARE(rows, Names("Project,Plan,Ship"));
+        QCOMPARE(rows, CsvNames("Project,Plan,Ship"));
         // Back to the map and on to the calendar: both views live on.
         QVERIFY(h.Cntr()->SwitchToMindMapView());
         QVERIFY(h.Cntr()->SwitchToCalendarView());

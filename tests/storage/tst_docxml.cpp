@@ -98,7 +98,7 @@ QString DescribeFrame(const QTextFrame* frame)
 
 QString Describe(const QTextDocument& d) { return DescribeFrame(d.rootFrame()); }
 
-QImage Picture()
+QImage DocPicture()
 {
     QImage img(6, 4, QImage::Format_ARGB32);
     img.fill(QColor(10, 200, 30));
@@ -160,7 +160,7 @@ void BuildRichDoc(QTextDocument& doc)
         }
     }
     c.setPosition(table->lastPosition() + 1);
-    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:pic")), Picture());
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:pic")), DocPicture());
     QTextImageFormat img;
     img.setName(QStringLiteral("mem:pic"));
     img.setWidth(12);

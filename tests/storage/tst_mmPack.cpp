@@ -20,14 +20,14 @@
 #include <zip.h>
 
 namespace {
-void WriteAll(const QString& aFile, const QByteArray& aData)
+void WritePackFile(const QString& aFile, const QByteArray& aData)
 {
     QFile f(aFile);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(aData);
 }
 
-QByteArray ReadAll(const QString& aFile)
+QByteArray ReadPackFile(const QString& aFile)
 {
     QFile f(aFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -66,8 +66,8 @@ class TestmmPack : public QObject {
     {
         QDir().mkpath(Path(QStringLiteral("maps/docs")));
         QDir().mkpath(Path(QStringLiteral("other")));
-        WriteAll(Path(QStringLiteral("other/budget.xlsx")), QByteArray("budget"));
-        WriteAll(Path(QStringLiteral("maps/docs/notes.txt")), QByteArray("notes"));
+        WritePackFile(Path(QStringLiteral("other/budget.xlsx")), QByteArray("budget"));
+        WritePackFile(Path(QStringLiteral("maps/docs/notes.txt")), QByteArray("notes"));
         auto map = std::make_unique<TMindMap>(true, true);
         TmtUpdateScope scope(map.get());
         TmmTopic* root = map->AddRootTopic();
@@ -141,12 +141,12 @@ private Q_SLOTS:
 
         // The packed map names its linked files by their bare names.
         const QString out = Path(QStringLiteral("plain-map.vbrk"));
-        WriteAll(out, r.Extract(0));
+        WritePackFile(out, r.Extract(0));
         std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(out, QString());
         QVERIFY(back);
         QCOMPARE(LinksOf(back.get()).mid(0, 2), (QStringList { u"budget.xlsx"_qs, u"notes.txt"_qs }));
         // Linked files are read, never written; no temporary file is left.
-        QCOMPARE(ReadAll(Path(QStringLiteral("other/budget.xlsx"))), QByteArray("budget"));
+        QCOMPARE(ReadPackFile(Path(QStringLiteral("other/budget.xlsx"))), QByteArray("budget"));
         QCOMPARE(QDir(Path(QStringLiteral("maps"))).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(QDir(FDir.path()).entryList({ u"*.~temp*"_qs }, QDir::Files | QDir::Hidden), QStringList());
     }
@@ -189,11 +189,11 @@ private Q_SLOTS:
         const QString outDir = Path(QStringLiteral("out-") + QString::number(traditional));
         QVERIFY(!Unzip(o.TargetFile, QStringLiteral("wrong"), outDir));
         QVERIFY(!QFile::exists(outDir + QStringLiteral("/budget.xlsx"))
-            || ReadAll(outDir + QStringLiteral("/budget.xlsx")) != QByteArray("budget"));
+            || ReadPackFile(outDir + QStringLiteral("/budget.xlsx")) != QByteArray("budget"));
         // Info-ZIP's unzip reads the traditional method only.
         if (traditional) {
             QVERIFY(Unzip(o.TargetFile, QStringLiteral("s3cret"), outDir));
-            QCOMPARE(ReadAll(outDir + QStringLiteral("/budget.xlsx")), QByteArray("budget"));
+            QCOMPARE(ReadPackFile(outDir + QStringLiteral("/budget.xlsx")), QByteArray("budget"));
         }
     }
 
@@ -250,13 +250,13 @@ private Q_SLOTS:
     void duplicateNamesFailBeforeWriting()
     {
         auto map = LinkedMap();
-        WriteAll(Path(QStringLiteral("other/Notes.txt")), QByteArray("other notes"));
+        WritePackFile(Path(QStringLiteral("other/Notes.txt")), QByteArray("other notes"));
         map->GetRootTopic()->AddHyperlink(Path(QStringLiteral("other/Notes.txt")), QString(), false);
         const QList<TmmPackFile> files = MmCollectPackFiles(map.get(), map->GetFileName());
         QCOMPARE(files.size(), 3);
         TmmPackOptions o;
         o.TargetFile = Path(QStringLiteral("dup.zip"));
-        WriteAll(o.TargetFile, QByteArray("older archive"));
+        WritePackFile(o.TargetFile, QByteArray("older archive"));
         try {
             MmPackMindMap(map.get(), map->GetFileName(), files, o);
             QFAIL("packed two files of one name");
@@ -265,7 +265,7 @@ private Q_SLOTS:
                     && e.Message().contains(QStringLiteral("docs/notes.txt")),
                 qPrintable(e.Message()));
         }
-        QCOMPARE(ReadAll(o.TargetFile), QByteArray("older archive"));
+        QCOMPARE(ReadPackFile(o.TargetFile), QByteArray("older archive"));
     }
 };
 
@@ -281,7 +281,7 @@ int PackChild(const QString& aTarget, const QString& aText)
     return ReportWrite(aText, [&] { MmPackMindMap(map.get(), QStringLiteral("/maps/plan.vbrk"), {}, o); });
 }
 
-int EarlyMain(int argc, char** argv)
+int TestmmPackEarlyMain(int argc, char** argv)
 {
     if (argc != 4 || qstrcmp(argv[1], "--pack-child") != 0)
         return -1;
@@ -291,5 +291,5 @@ int EarlyMain(int argc, char** argv)
 }
 }
 
-BRC_TEST_MAIN_EARLY(TestmmPack, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestmmPack, TestmmPackEarlyMain)
 #include "tst_mmPack.moc"

@@ -1081,7 +1081,7 @@ int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
 }
 
 // Runs the other program of concurrentSavesOfOneFile when asked to.
-int EarlyMain(int argc, char** argv)
+int TestXmlStorerEarlyMain(int argc, char** argv)
 {
     if (argc != 5 || qstrcmp(argv[1], "--save-child") != 0)
         return -1;
@@ -1093,6 +1093,6 @@ int EarlyMain(int argc, char** argv)
 
 } // namespace
 
-BRC_TEST_MAIN_EARLY(TestXmlStorer, EarlyMain)
+BRC_TEST_MAIN_EARLY(TestXmlStorer, TestXmlStorerEarlyMain)
 
 #include "tst_mmXmlStorer.moc"

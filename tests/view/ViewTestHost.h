@@ -17,11 +17,13 @@
 #include "model/TmmTopic.h"
 #include "model/mmLayoutManagerU.h"
 #include "model/mmStyleManagerU.h"
+#include "model/mtCommandU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -139,5 +141,38 @@ private:
     {
     }
 };
+
+// The helpers most view tests share. A test file takes the ones it uses with
+// "using ViewTest::T;" and the like.
+
+// The topic whose caption is aText.
+inline TmmTopic* T(THost& aHost, const char* aText)
+{
+    return FindTopic(*aHost.Map, QString::fromLatin1(aText));
+}
+
+// The caption of aTopic, its lines joined by line breaks.
+inline QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QLatin1Char('\n')); }
+
+// The number of steps Undo can take back.
+inline qsizetype UndoCount(THost& aHost) { return aHost.Map->GetExecutedCommands()->Count(); }
+
+// aTopic as the only selected glyph.
+inline void Select(THost& aHost, TmmTopic* aTopic)
+{
+    TmtUpdateScope scope(aHost.Map.get());
+    aHost.Map->SelectSingleGlyph(aTopic);
+}
+
+// A mouse move to aPos over the view with aButtons held.
+inline void MoveHeld(THost& aHost, const QPoint& aPos, Qt::MouseButtons aButtons)
+{
+    QMouseEvent ev(
+        QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, aButtons, Qt::NoModifier);
+    QApplication::sendEvent(aHost.Viewport(), &ev);
+}
+
+// A mouse move to aPos over the view with the left button held.
+inline void MoveHeldLeft(THost& aHost, const QPoint& aPos) { MoveHeld(aHost, aPos, Qt::LeftButton); }
 
 } // namespace ViewTest

@@ -21,13 +21,9 @@ namespace {
 // L1, L2 on the left.
 std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 3), QSize(1000, 700)); }
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
-void Select(THost& aHost, TmmTopic* aTopic)
-{
-    TmtUpdateScope scope(aHost.Map.get());
-    aHost.Map->SelectSingleGlyph(aTopic);
-}
+using ViewTest::Select;
 
 QString SelectedNames(THost& aHost)
 {
@@ -64,13 +60,7 @@ void Click(THost& aHost, const QPoint& aPos, Qt::KeyboardModifiers aMods = Qt::N
     Release(aHost, aPos, Qt::LeftButton, aMods);
 }
 
-// A move with buttons held (QTest's mouseMove carries no buttons).
-void MoveHeld(THost& aHost, const QPoint& aPos, Qt::MouseButtons aButtons)
-{
-    QMouseEvent ev(
-        QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, aButtons, Qt::NoModifier);
-    QApplication::sendEvent(aHost.Viewport(), &ev);
-}
+using ViewTest::MoveHeld;
 
 void Key(THost& aHost, Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier)
 {

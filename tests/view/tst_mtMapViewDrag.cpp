@@ -15,16 +15,11 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 2), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeDragHost() { return THost::Create(ViewTest::BuildMap(3, 2, 2), QSize(1000, 700)); }
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
-void MoveHeld(THost& aHost, const QPoint& aPos, Qt::MouseButtons aButtons)
-{
-    QMouseEvent ev(
-        QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, aButtons, Qt::NoModifier);
-    QApplication::sendEvent(aHost.Viewport(), &ev);
-}
+using ViewTest::MoveHeld;
 
 // Presses on aFrom, drags in steps to aTo and releases there.
 void Drag(THost& aHost, const QPoint& aFrom, const QPoint& aTo, Qt::KeyboardModifiers aMods = Qt::NoModifier)
@@ -35,7 +30,7 @@ void Drag(THost& aHost, const QPoint& aFrom, const QPoint& aTo, Qt::KeyboardModi
     QTest::mouseRelease(aHost.Viewport(), Qt::LeftButton, aMods, aTo);
 }
 
-qsizetype UndoCount(THost& aHost) { return aHost.Map->GetExecutedCommands()->Count(); }
+using ViewTest::UndoCount;
 
 } // namespace
 
@@ -51,7 +46,7 @@ private Q_SLOTS:
 
 void TestMtMapViewDrag::dragHandsOverAndReturns()
 {
-    auto host = MakeHost();
+    auto host = MakeDragHost();
     TmmTopic* r1 = T(*host, "R1");
     const QPoint p = host->ViewportPointOf(r1);
     QTest::mousePress(host->Viewport(), Qt::LeftButton, Qt::NoModifier, p);
@@ -67,7 +62,7 @@ void TestMtMapViewDrag::dragHandsOverAndReturns()
 
 void TestMtMapViewDrag::leftTopicDraggedLeftGrowsItsDistance()
 {
-    auto host = MakeHost();
+    auto host = MakeDragHost();
     TmmTopic* l1 = T(*host, "L1");
     TmmTopic* root = host->Map->GetRootTopic();
     const float gapBefore = root->GetRectF().Left - l1->GetRectF().Right;
@@ -87,7 +82,7 @@ void TestMtMapViewDrag::leftTopicDraggedLeftGrowsItsDistance()
 
 void TestMtMapViewDrag::dropOnCurrentParentChangesNothing()
 {
-    auto host = MakeHost();
+    auto host = MakeDragHost();
     TmmTopic* r1 = T(*host, "R1");
     TmmTopic* child = T(*host, "R1.1");
     {
@@ -105,7 +100,7 @@ void TestMtMapViewDrag::dropOnCurrentParentChangesNothing()
 
 void TestMtMapViewDrag::dropOnOwnDescendantNeverReparents()
 {
-    auto host = MakeHost();
+    auto host = MakeDragHost();
     TmmTopic* r2 = T(*host, "R2");
     TmmTopic* grandChild = T(*host, "R2.2");
     {
@@ -119,7 +114,7 @@ void TestMtMapViewDrag::dropOnOwnDescendantNeverReparents()
 
 void TestMtMapViewDrag::floatingRootMovesByTheShift()
 {
-    auto host = MakeHost();
+    auto host = MakeDragHost();
     TmmTopic* root = host->Map->GetRootTopic();
     {
         TmtUpdateScope scope(host->Map.get());

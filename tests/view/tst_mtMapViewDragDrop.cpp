@@ -19,11 +19,14 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeDragDropHost()
+{
+    return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700));
+}
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
-QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QLatin1Char('\n')); }
+using ViewTest::Caption;
 
 // A viewport point where no topic is (above the central topic, near the top).
 QPoint DropPoint(THost& aHost)
@@ -98,7 +101,7 @@ void TestMtMapViewDragDrop::twoFilesOnCanvasGiveTwoLinkedFloatingTopics()
     QVERIFY(dir.isValid());
     const QString a = MakeFile(dir, QStringLiteral("alpha.txt"));
     const QString b = MakeFile(dir, QStringLiteral("beta.txt"));
-    auto host = MakeHost();
+    auto host = MakeDragDropHost();
     const int before = FloatingCount(*host);
     std::unique_ptr<QMimeData> data(Files({ a, b }));
     Drop(*host, data.get(), DropPoint(*host));
@@ -120,7 +123,7 @@ void TestMtMapViewDragDrop::imageFileBecomesAPicture()
 {
     QTemporaryDir dir;
     const QString png = MakeFile(dir, QStringLiteral("pic.png"));
-    auto host = MakeHost();
+    auto host = MakeDragDropHost();
     std::unique_ptr<QMimeData> data(Files({ png }));
     Drop(*host, data.get(), DropPoint(*host));
     TmmTopic* t = T(*host, "pic.png");
@@ -131,7 +134,7 @@ void TestMtMapViewDragDrop::imageFileBecomesAPicture()
 
 void TestMtMapViewDragDrop::textLinesWithCtrlOnTopicGiveSubTopics()
 {
-    auto host = MakeHost();
+    auto host = MakeDragDropHost();
     TmmTopic* r1 = T(*host, "R1");
     const int children = r1->GetChildCount(false);
     QMimeData data;
@@ -145,7 +148,7 @@ void TestMtMapViewDragDrop::textLinesWithCtrlOnTopicGiveSubTopics()
 
 void TestMtMapViewDragDrop::leavingTheDragLeavesNoHighlight()
 {
-    auto host = MakeHost();
+    auto host = MakeDragDropHost();
     QApplication::processEvents();
     host->View->FullDrawMindMap({ ustGlyphVisualPropModified }, false, false, false);
     const QImage before = host->View->PaintBuffer().Image().copy();

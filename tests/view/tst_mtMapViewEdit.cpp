@@ -18,17 +18,13 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650)); }
+std::unique_ptr<THost> MakeEditHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650)); }
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
-QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QLatin1Char('\n')); }
+using ViewTest::Caption;
 
-void Select(THost& aHost, TmmTopic* aTopic)
-{
-    TmtUpdateScope scope(aHost.Map.get());
-    aHost.Map->SelectSingleGlyph(aTopic);
-}
+using ViewTest::Select;
 
 // Where keys go now: the focused widget, else the canvas.
 QWidget* KeyTarget(THost& aHost)
@@ -37,7 +33,7 @@ QWidget* KeyTarget(THost& aHost)
     return w ? w : aHost.Canvas();
 }
 
-void Key(THost& aHost, Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier)
+void KeyIntoEditor(THost& aHost, Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier)
 {
     QTest::keyClick(KeyTarget(aHost), aKey, aMods);
 }
@@ -110,7 +106,7 @@ void TestMtMapViewEdit::typingOpensEditorWithTheCharacter()
     QFETCH(int, key);
     QFETCH(int, mods);
     QFETCH(QString, expected);
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     TmmTopic* r1 = T(*host, "R1");
     Select(*host, r1);
     host->Canvas()->setFocus();
@@ -125,7 +121,7 @@ void TestMtMapViewEdit::typingOpensEditorWithTheCharacter()
 void TestMtMapViewEdit::capsLockTextGivesUpperCase()
 {
     // With Caps Lock on, the key event carries "A" without Shift.
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     Select(*host, T(*host, "R2"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
     QApplication::sendEvent(host->Canvas(), &press);
@@ -135,7 +131,7 @@ void TestMtMapViewEdit::capsLockTextGivesUpperCase()
 
 void TestMtMapViewEdit::editorLiesOverTheTopicText()
 {
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     TmmTopic* root = host->Map->GetRootTopic();
     Select(*host, root);
     host->View->EditSelectedTopicCaption(QString(), false, false);
@@ -152,13 +148,13 @@ void TestMtMapViewEdit::editorLiesOverTheTopicText()
 
 void TestMtMapViewEdit::escKeepsTheOldCaption()
 {
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     TmmTopic* r1 = T(*host, "R1");
     Select(*host, r1);
     host->Canvas()->setFocus();
     Type(*host, QStringLiteral("xyz"));
     QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("xyz"));
-    Key(*host, Qt::Key_Escape);
+    KeyIntoEditor(*host, Qt::Key_Escape);
     QVERIFY(!Editing(*host));
     QCOMPARE(Caption(r1), QStringLiteral("R1"));
     QVERIFY(!r1->GetIsEditingText());
@@ -167,14 +163,14 @@ void TestMtMapViewEdit::escKeepsTheOldCaption()
 
 void TestMtMapViewEdit::enterCommitsOneUndoStep()
 {
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     TmmTopic* r2 = T(*host, "R2");
     if (!ControllerSetsCaptions(*host, r2))
         QSKIP("the controller does not set captions in this build");
     Select(*host, r2);
     host->Canvas()->setFocus();
     Type(*host, QStringLiteral("Alpha"));
-    Key(*host, Qt::Key_Return);
+    KeyIntoEditor(*host, Qt::Key_Return);
     QVERIFY(!Editing(*host));
     QCOMPARE(Caption(r2), QStringLiteral("Alpha"));
     QVERIFY(host->Canvas()->hasFocus() || QApplication::focusWidget() == nullptr);
@@ -184,14 +180,14 @@ void TestMtMapViewEdit::enterCommitsOneUndoStep()
 
 void TestMtMapViewEdit::downSavesAndSelectsTheTopicBelow()
 {
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     TmmTopic* r1 = T(*host, "R1");
     TmmTopic* r2 = T(*host, "R2");
     const bool sets = ControllerSetsCaptions(*host, r1);
     Select(*host, r1);
     host->Canvas()->setFocus();
     Type(*host, QStringLiteral("q"));
-    Key(*host, Qt::Key_Down);
+    KeyIntoEditor(*host, Qt::Key_Down);
     QVERIFY(!Editing(*host));
     QCOMPARE(host->Map->LastSelectedTopic(), r2);
     if (sets)
@@ -199,20 +195,20 @@ void TestMtMapViewEdit::downSavesAndSelectsTheTopicBelow()
 
     // A typed line break keeps Down inside the editor.
     Type(*host, QStringLiteral("a"));
-    Key(*host, Qt::Key_Return, Qt::ShiftModifier);
+    KeyIntoEditor(*host, Qt::Key_Return, Qt::ShiftModifier);
     Type(*host, QStringLiteral("b"));
-    Key(*host, Qt::Key_Down);
+    KeyIntoEditor(*host, Qt::Key_Down);
     QVERIFY(Editing(*host));
     QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("a\nb"));
 }
 
 void TestMtMapViewEdit::tabBecomesASpace()
 {
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     Select(*host, T(*host, "L1"));
     host->Canvas()->setFocus();
     Type(*host, QStringLiteral("a"));
-    Key(*host, Qt::Key_Tab);
+    KeyIntoEditor(*host, Qt::Key_Tab);
     Type(*host, QStringLiteral("b"));
     QVERIFY(Editing(*host));
     QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("a b"));
@@ -220,7 +216,7 @@ void TestMtMapViewEdit::tabBecomesASpace()
 
 void TestMtMapViewEdit::shortcutsDoNotFireWhileEditing()
 {
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     int fired = 0;
     auto* action = new QAction(host->Window);
     action->setShortcut(QKeySequence(Qt::Key_B));
@@ -256,7 +252,7 @@ void TestMtMapViewEdit::keyZoom()
     QFETCH(int, key);
     QFETCH(int, mods);
     QFETCH(float, expected);
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     host->View->SetZoomRate(1.5f);
     host->Canvas()->setFocus();
     QTest::keyClick(host->Canvas(), Qt::Key(key), Qt::KeyboardModifiers(mods));
@@ -287,7 +283,7 @@ void TestMtMapViewEdit::wheel()
     QFETCH(int, zoom);
     QFETCH(int, dx);
     QFETCH(int, dy);
-    auto host = MakeHost();
+    auto host = MakeEditHost();
     host->View->SetZoomRate(2.0f);
     QApplication::processEvents();
     QScrollBar* h = host->Canvas()->horizontalScrollBar();

@@ -15,9 +15,12 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeMenusHost()
+{
+    return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700));
+}
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
 // A stand-in command table: one action per name asked for.
 class TActions {
@@ -79,7 +82,7 @@ private Q_SLOTS:
 void TestMtMapViewEditMenus::rightClickOnCanvasOpensCanvasMenu()
 {
     TActions actions;
-    auto host = MakeHost();
+    auto host = MakeMenusHost();
     {
         TmtUpdateScope scope(host->Map.get());
         host->Map->ClearSelection();
@@ -103,7 +106,7 @@ void TestMtMapViewEditMenus::rightClickOnCanvasOpensCanvasMenu()
 void TestMtMapViewEditMenus::selectedLineTakesEveryRightClick()
 {
     TActions actions;
-    auto host = MakeHost();
+    auto host = MakeMenusHost();
     host->Map->ExecuteCommand(
         std::make_unique<TmmAddExtraLinkCmd>(T(*host, "R1"), T(*host, "L1"), QString(), tdtNone, eltBezier));
     QVERIFY(host->Map->GetSelectedExtraLink());
@@ -112,7 +115,7 @@ void TestMtMapViewEditMenus::selectedLineTakesEveryRightClick()
 
 void TestMtMapViewEditMenus::noCommandTableNoMenu()
 {
-    auto host = MakeHost();
+    auto host = MakeMenusHost();
     RightClick(*host, QPoint(5, 5));
     QCOMPARE(OpenMenu(*host), QString());
 }

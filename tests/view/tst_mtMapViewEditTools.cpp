@@ -15,7 +15,7 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost()
+std::unique_ptr<THost> MakeEditToolsHost()
 {
     auto map = ViewTest::BuildMap(2, 1, 0);
     TmmTopic* r1 = FindTopic(*map, QStringLiteral("R1"));
@@ -30,12 +30,7 @@ std::unique_ptr<THost> MakeHost()
 
 TmmTopic* R1(THost& aHost) { return aHost.Map->LastSelectedTopic(); }
 
-void MoveHeld(THost& aHost, const QPoint& aPos)
-{
-    QMouseEvent ev(QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, Qt::LeftButton,
-        Qt::NoModifier);
-    QApplication::sendEvent(aHost.Viewport(), &ev);
-}
+using ViewTest::MoveHeldLeft;
 
 } // namespace
 
@@ -60,7 +55,7 @@ void TestMtMapViewEditTools::textWidthClamps()
 {
     QFETCH(float, dx);
     QFETCH(int, expected);
-    auto host = MakeHost();
+    auto host = MakeEditToolsHost();
     TmmTopic* t = R1(*host);
     const float w = TmmTopicResizeTextTool::ClampedTextWidth(t, dx);
     const float word
@@ -74,14 +69,14 @@ void TestMtMapViewEditTools::textWidthClamps()
 
 void TestMtMapViewEditTools::escRemovesTheTextWidthPreview()
 {
-    auto host = MakeHost();
+    auto host = MakeEditToolsHost();
     TmmTopic* t = R1(*host);
     const QPoint p = host->ViewportPointOf(t);
     QTest::mousePress(host->Viewport(), Qt::LeftButton, Qt::NoModifier, p);
     host->View->SwitchTool(std::make_unique<TmmTopicResizeTextTool>(), true);
     QApplication::processEvents();
     const QImage before = host->View->PaintBuffer().Image().copy();
-    MoveHeld(*host, p - QPoint(40, 0));
+    MoveHeldLeft(*host, p - QPoint(40, 0));
     QVERIFY(host->Map->GetTempCustomTextWidth() != -1);
     QVERIFY(host->View->PaintBuffer().Image() != before);
     QTest::keyClick(host->Canvas(), Qt::Key_Escape);

@@ -20,9 +20,12 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeLinesHost()
+{
+    return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700));
+}
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
 int LinkCount(const TmmTopic* aTopic)
 {
@@ -97,7 +100,7 @@ private Q_SLOTS:
 
 void TestMtMapViewLines::selectedBezierShowsCirclesAndSquares()
 {
-    auto host = MakeHost();
+    auto host = MakeLinesHost();
     TmmExtraLink* link = AddLink(*host, T(*host, "R1"), T(*host, "L2"), eltBezier);
     QVERIFY(link);
     {
@@ -127,7 +130,7 @@ void TestMtMapViewLines::selectedBezierShowsCirclesAndSquares()
 
 void TestMtMapViewLines::selectedStraightLineShowsOnlyCircles()
 {
-    auto host = MakeHost();
+    auto host = MakeLinesHost();
     TmmExtraLink* link = AddLink(*host, T(*host, "R3"), T(*host, "L1"), eltStraight);
     QVERIFY(link);
     {
@@ -154,7 +157,7 @@ void TestMtMapViewLines::captionLongerThanItsCurveIsNotPadded()
 
 void TestMtMapViewLines::addToolCancelsOnEmptyCanvas()
 {
-    auto host = MakeHost();
+    auto host = MakeLinesHost();
     host->View->SwitchTool(std::make_unique<TmmAddExtraLinkTool>(eltBezier), false);
     const QPoint r1 = host->ViewportPointOf(T(*host, "R1"));
     QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, r1);
@@ -170,7 +173,7 @@ void TestMtMapViewLines::addToolCancelsOnEmptyCanvas()
 void TestMtMapViewLines::addToolCreatesLineAfterCancelledCaption()
 {
     // No dialog service here: the caption box counts as cancelled.
-    auto host = MakeHost();
+    auto host = MakeLinesHost();
     host->View->SwitchTool(std::make_unique<TmmAddExtraLinkTool>(eltStraight), false);
     TmmTopic* r2 = T(*host, "R2");
     TmmTopic* l1 = T(*host, "L1");

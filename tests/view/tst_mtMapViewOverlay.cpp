@@ -18,11 +18,14 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 2), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeOverlayHost()
+{
+    return THost::Create(ViewTest::BuildMap(3, 2, 2), QSize(1000, 700));
+}
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
-void Select(THost& aHost, std::initializer_list<TmmTopic*> aTopics)
+void SelectTopics(THost& aHost, std::initializer_list<TmmTopic*> aTopics)
 {
     TmtUpdateScope scope(aHost.Map.get());
     aHost.Map->ClearSelection();
@@ -33,21 +36,16 @@ void Select(THost& aHost, std::initializer_list<TmmTopic*> aTopics)
 QImage Buffer(THost& aHost) { return aHost.View->PaintBuffer().Image().copy(); }
 
 // The buffer drawn from scratch (map and overlays) for the current state.
-QImage FreshRedraw(THost& aHost)
+QImage FreshBuffer(THost& aHost)
 {
     aHost.View->FullDrawMindMap({ ustGlyphVisualPropModified }, false, false, false);
     return Buffer(aHost);
 }
 
-void MoveHeld(THost& aHost, const QPoint& aPos, Qt::MouseButtons aButtons)
-{
-    QMouseEvent ev(
-        QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, aButtons, Qt::NoModifier);
-    QApplication::sendEvent(aHost.Viewport(), &ev);
-}
+using ViewTest::MoveHeld;
 
 // A buffer pixel at a page pixel.
-QRgb PagePixel(THost& aHost, int x, int y)
+QRgb PagePixelAt(THost& aHost, int x, int y)
 {
     const QPoint o = aHost.View->PaintBuffer().Origin();
     return aHost.View->PaintBuffer().Image().pixel(x - o.x(), y - o.y());
@@ -94,13 +92,13 @@ void TestMtMapViewOverlay::hoverMovesWithoutTrace_data()
 void TestMtMapViewOverlay::hoverMovesWithoutTrace()
 {
     QFETCH(float, zoom);
-    auto host = MakeHost();
+    auto host = MakeOverlayHost();
     host->View->SetZoomRate(zoom);
-    Select(*host, { T(*host, "R2") });
+    SelectTopics(*host, { T(*host, "R2") });
     QApplication::processEvents();
     const QPoint far(5, 5);
     QTest::mouseMove(host->Viewport(), far);
-    const QImage none = FreshRedraw(*host);
+    const QImage none = FreshBuffer(*host);
 
     QTest::mouseMove(host->Viewport(), host->ViewportPointOf(T(*host, "R1")));
     QCOMPARE(host->Map->GetMouseOverTopic(), T(*host, "R1"));
@@ -109,7 +107,7 @@ void TestMtMapViewOverlay::hoverMovesWithoutTrace()
     QTest::mouseMove(host->Viewport(), host->ViewportPointOf(T(*host, "L1")));
     QCOMPARE(host->Map->GetMouseOverTopic(), T(*host, "L1"));
     const QImage overB = Buffer(*host);
-    QCOMPARE(DiffCount(overB, FreshRedraw(*host)), 0);
+    QCOMPARE(DiffCount(overB, FreshBuffer(*host)), 0);
     // The hover frame of B is there, nothing of A's.
     const TRect b = TopicPx(*host, T(*host, "L1"));
     const QPoint o = host->View->PaintBuffer().Origin();
@@ -121,29 +119,29 @@ void TestMtMapViewOverlay::hoverMovesWithoutTrace()
 
 void TestMtMapViewOverlay::lastSelectedFrameHasItsOwnColour()
 {
-    auto host = MakeHost();
+    auto host = MakeOverlayHost();
     TmmTopic* r1 = T(*host, "R1");
     TmmTopic* r2 = T(*host, "R2");
-    Select(*host, { r1, r2 });
+    SelectTopics(*host, { r1, r2 });
     QApplication::processEvents();
     const TRect a = TopicPx(*host, r1);
     const TRect b = TopicPx(*host, r2);
     const TmtSettingBase& s = GetAppSetting();
     QCOMPARE(
-        PagePixel(*host, a.Left, a.Top) | 0xFF000000u, Color32ToQColor(s.SelectedGlyphFrameColor).rgba());
-    QCOMPARE(
-        PagePixel(*host, b.Left, b.Top) | 0xFF000000u, Color32ToQColor(s.LastSelectedGlyphFrameColor).rgba());
-    QCOMPARE(DiffCount(Buffer(*host), FreshRedraw(*host)), 0);
+        PagePixelAt(*host, a.Left, a.Top) | 0xFF000000u, Color32ToQColor(s.SelectedGlyphFrameColor).rgba());
+    QCOMPARE(PagePixelAt(*host, b.Left, b.Top) | 0xFF000000u,
+        Color32ToQColor(s.LastSelectedGlyphFrameColor).rgba());
+    QCOMPARE(DiffCount(Buffer(*host), FreshBuffer(*host)), 0);
     host->View->grab().save(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("overlay_selection.png")));
 }
 
 void TestMtMapViewOverlay::rubberBandShowsAndLeavesNoTrace()
 {
-    auto host = MakeHost();
-    Select(*host, {});
+    auto host = MakeOverlayHost();
+    SelectTopics(*host, {});
     QApplication::processEvents();
-    const QImage before = FreshRedraw(*host);
+    const QImage before = FreshBuffer(*host);
     const QPoint root = host->ViewportPointOf(host->Map->GetRootTopic());
     const QPoint start(root.x() + 20, 10);
     QTest::mousePress(host->Viewport(), Qt::LeftButton, Qt::NoModifier, start);
@@ -152,18 +150,18 @@ void TestMtMapViewOverlay::rubberBandShowsAndLeavesNoTrace()
     QVERIFY(!host->Map->IsSelectionRectEmpty());
     const QImage band = Buffer(*host);
     QVERIFY(DiffCount(band, before) > 100);
-    QCOMPARE(DiffCount(band, FreshRedraw(*host)), 0);
+    QCOMPARE(DiffCount(band, FreshBuffer(*host)), 0);
     host->View->grab().save(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("overlay_band.png")));
     QTest::mouseRelease(host->Viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 40));
     QVERIFY(host->Map->IsSelectionRectEmpty());
-    QCOMPARE(DiffCount(Buffer(*host), FreshRedraw(*host)), 0);
+    QCOMPARE(DiffCount(Buffer(*host), FreshBuffer(*host)), 0);
 }
 
 void TestMtMapViewOverlay::dragWithoutShiftDrawsNothing()
 {
-    auto host = MakeHost();
-    Select(*host, { T(*host, "R1") });
+    auto host = MakeOverlayHost();
+    SelectTopics(*host, { T(*host, "R1") });
     QApplication::processEvents();
     const QImage before = Buffer(*host);
     {
@@ -178,9 +176,9 @@ void TestMtMapViewOverlay::dragWithoutShiftDrawsNothing()
 
 void TestMtMapViewOverlay::escDuringDragRestoresTheBuffer()
 {
-    auto host = MakeHost();
+    auto host = MakeOverlayHost();
     TmmTopic* r1 = T(*host, "R1");
-    Select(*host, { r1 });
+    SelectTopics(*host, { r1 });
     const QPoint p = host->ViewportPointOf(r1);
     QTest::mouseMove(host->Viewport(), QPoint(5, 5));
     QApplication::processEvents();

@@ -17,7 +17,7 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480)); }
+std::unique_ptr<THost> MakeZoomHost() { return THost::Create(ViewTest::BuildMap(6, 6, 4), QSize(640, 480)); }
 
 size_t FullRedraws(const THost& aHost) { return aHost.View->Painter().FullRedraws(); }
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
 // pause, the viewport shows what a view opened at the new zoom shows.
 void TestMtMapViewZoom::stepShowsTheScaledPictureThenTheExactOne()
 {
-    auto host = MakeHost();
+    auto host = MakeZoomHost();
     host->Viewport()->repaint();
     const size_t redraws = FullRedraws(*host);
     host->View->ZoomIn(0.5f);
@@ -77,7 +77,7 @@ void TestMtMapViewZoom::stepShowsTheScaledPictureThenTheExactOne()
     const QPoint scroll(
         host->Canvas()->horizontalScrollBar()->value(), host->Canvas()->verticalScrollBar()->value());
 
-    auto fresh = MakeHost();
+    auto fresh = MakeZoomHost();
     fresh->View->SetZoomRate(1.5f);
     fresh->Canvas()->horizontalScrollBar()->setValue(scroll.x());
     fresh->Canvas()->verticalScrollBar()->setValue(scroll.y());
@@ -94,7 +94,7 @@ void TestMtMapViewZoom::stepShowsTheScaledPictureThenTheExactOne()
 
 void TestMtMapViewZoom::clickRightAfterAStepHitsTheTopicAtTheNewZoom()
 {
-    auto host = MakeHost();
+    auto host = MakeZoomHost();
     host->Viewport()->repaint();
     const float oldZoom = host->View->ZoomRate();
     host->View->ZoomIn(0.3f);
@@ -123,7 +123,7 @@ void TestMtMapViewZoom::clickRightAfterAStepHitsTheTopicAtTheNewZoom()
 
 void TestMtMapViewZoom::burstOfStepsDrawsOnce()
 {
-    auto host = MakeHost();
+    auto host = MakeZoomHost();
     host->Viewport()->repaint();
     const size_t redraws = FullRedraws(*host);
     for (int i = 0; i < 5; ++i) {
@@ -156,7 +156,7 @@ void TestMtMapViewZoom::otherInputFinishesTheStep()
 {
     QFETCH(QString, input);
     QFETCH(bool, finished);
-    auto host = MakeHost();
+    auto host = MakeZoomHost();
     host->Window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(host->Window));
     host->Canvas()->setFocus();

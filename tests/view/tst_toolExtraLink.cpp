@@ -21,9 +21,12 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeExtraLinkHost()
+{
+    return THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(1000, 700));
+}
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
 // A new line from aFrom to aTo, selected, with the edit tool current.
 TmmExtraLink* AddSelectedLink(THost& aHost, TmmTopic* aFrom, TmmTopic* aTo, TmmExtraLinkType aType)
@@ -61,7 +64,7 @@ void PressAndDrag(THost& aHost, const QPoint& aFrom, const QPoint& aTo)
         Move(aHost, aFrom + (aTo - aFrom) * i / 4, Qt::LeftButton);
 }
 
-qsizetype UndoCount(THost& aHost) { return aHost.Map->GetExecutedCommands()->Count(); }
+using ViewTest::UndoCount;
 
 int GlyphCount(THost& aHost) { return int(aHost.Map->GetGlyphList()->Count()); }
 
@@ -95,7 +98,7 @@ private Q_SLOTS:
 
 void TestToolExtraLink::controlPointDragIsOneUndoStep()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmExtraLink* link = AddSelectedLink(*host, T(*host, "R1"), T(*host, "L1"), eltBezier);
     const TFloatPoint before = link->GetSourceCtrlPoint();
     const int glyphs = GlyphCount(*host);
@@ -116,7 +119,7 @@ void TestToolExtraLink::controlPointDragIsOneUndoStep()
 
 void TestToolExtraLink::controlPointIntoItsOwnTopicIsRefused()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmTopic* r1 = T(*host, "R1");
     TmmExtraLink* link = AddSelectedLink(*host, r1, T(*host, "L1"), eltBezier);
     const TFloatPoint before = link->GetSourceCtrlPoint();
@@ -136,7 +139,7 @@ void TestToolExtraLink::controlPointIntoItsOwnTopicIsRefused()
 
 void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmExtraLink* link = AddSelectedLink(*host, T(*host, "R1"), T(*host, "L1"), eltBezier);
     const TFloatPoint before = link->GetTargetCtrlPoint();
     const int glyphs = GlyphCount(*host);
@@ -155,7 +158,7 @@ void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
 
 void TestToolExtraLink::endDraggedToAnotherTopicMovesThere()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmTopic* r2 = T(*host, "R2");
     TmmTopic* r3 = T(*host, "R3");
     TmmExtraLink* link = AddSelectedLink(*host, T(*host, "R1"), r2, eltStraight);
@@ -176,7 +179,7 @@ void TestToolExtraLink::endDraggedToAnotherTopicMovesThere()
 
 void TestToolExtraLink::endDroppedWhereItCannotGoStaysLoose()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmTopic* r1 = T(*host, "R1");
     TmmTopic* r2 = T(*host, "R2");
     TmmExtraLink* link = AddSelectedLink(*host, r1, r2, eltStraight);
@@ -199,7 +202,7 @@ void TestToolExtraLink::endDroppedWhereItCannotGoStaysLoose()
 
 void TestToolExtraLink::straightLineCursorOverGrabPoints()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmExtraLink* link = AddSelectedLink(*host, T(*host, "R1"), T(*host, "L1"), eltStraight);
     Move(*host, ViewportPoint(*host, link->GetSourcePoint()), Qt::NoButton);
     QCOMPARE(host->Viewport()->cursor().shape(), TmtCursors::Get(crDragLinePoint).shape());
@@ -215,7 +218,7 @@ void TestToolExtraLink::straightLineCursorOverGrabPoints()
 
 void TestToolExtraLink::pressBesideTheLineLeavesLineMode()
 {
-    auto host = MakeHost();
+    auto host = MakeExtraLinkHost();
     TmmTopic* r3 = T(*host, "R3");
     AddSelectedLink(*host, T(*host, "R1"), T(*host, "L1"), eltBezier);
     // The press selects the topic it hit, as in the select tool.

@@ -25,9 +25,9 @@ namespace {
 
 constexpr int PictureSize = 48;
 
-// R1 carries a 48 x 48 picture (selected, with the picture tool current) and
+// FindR1 carries a 48 x 48 picture (selected, with the picture tool current) and
 // two icons.
-std::unique_ptr<THost> MakeHost()
+std::unique_ptr<THost> MakePartsHost()
 {
     auto map = ViewTest::BuildMap(2, 1, 0);
     TmmTopic* r1 = FindTopic(*map, QStringLiteral("R1"));
@@ -47,36 +47,31 @@ std::unique_ptr<THost> MakeHost()
     return THost::Create(std::move(map), QSize(1000, 700));
 }
 
-TmmTopic* R1(THost& aHost) { return FindTopic(*aHost.Map, QStringLiteral("R1")); }
+TmmTopic* FindR1(THost& aHost) { return FindTopic(*aHost.Map, QStringLiteral("R1")); }
 
-qsizetype UndoCount(THost& aHost) { return aHost.Map->GetExecutedCommands()->Count(); }
+using ViewTest::UndoCount;
 
 void StartPictureTool(THost& aHost)
 {
-    R1(aHost)->SetIsImageSelected(true);
+    FindR1(aHost)->SetIsImageSelected(true);
     aHost.View->SwitchTool(std::make_unique<TmmTopicImgEditTool>(), true);
 }
 
 // The viewport point of a map point (inches).
-QPoint ViewportPoint(THost& aHost, float X, float Y)
+QPoint ViewportPointXY(THost& aHost, float X, float Y)
 {
     const float z = aHost.View->ZoomRate();
     return aHost.Canvas()->PageToViewport(
         QPoint(TmtHelperGeo::CanvasXToScreen(X, z), TmtHelperGeo::CanvasYToScreen(Y, z)));
 }
 
-void MoveHeld(THost& aHost, const QPoint& aPos)
-{
-    QMouseEvent ev(QEvent::MouseMove, aPos, aHost.Viewport()->mapToGlobal(aPos), Qt::NoButton, Qt::LeftButton,
-        Qt::NoModifier);
-    QApplication::sendEvent(aHost.Viewport(), &ev);
-}
+using ViewTest::MoveHeldLeft;
 
-void Drag(THost& aHost, const QPoint& aFrom, const QPoint& aTo)
+void DragLeft(THost& aHost, const QPoint& aFrom, const QPoint& aTo)
 {
     QTest::mousePress(aHost.Viewport(), Qt::LeftButton, Qt::NoModifier, aFrom);
     for (int i = 1; i <= 4; ++i)
-        MoveHeld(aHost, aFrom + (aTo - aFrom) * i / 4);
+        MoveHeldLeft(aHost, aFrom + (aTo - aFrom) * i / 4);
     QTest::mouseRelease(aHost.Viewport(), Qt::LeftButton, Qt::NoModifier, aTo);
 }
 
@@ -146,78 +141,78 @@ void TestToolTopicParts::shiftArrowsResizePicture_data()
 void TestToolTopicParts::shiftArrowsResizePicture()
 {
     QFETCH(float, zoom);
-    auto host = MakeHost();
+    auto host = MakePartsHost();
     host->View->SetZoomRate(zoom);
     StartPictureTool(*host);
     const qsizetype undo = UndoCount(*host);
     QTest::keyClick(host->Canvas(), Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(R1(*host)->GetImage()->Width(), PictureSize + 3);
-    QCOMPARE(R1(*host)->GetImage()->Height(), PictureSize);
+    QCOMPARE(FindR1(*host)->GetImage()->Width(), PictureSize + 3);
+    QCOMPARE(FindR1(*host)->GetImage()->Height(), PictureSize);
     QCOMPARE(UndoCount(*host), undo + 1);
     QTest::keyClick(host->Canvas(), Qt::Key_Up, Qt::ShiftModifier);
-    QCOMPARE(R1(*host)->GetImage()->Height(), PictureSize - 3);
+    QCOMPARE(FindR1(*host)->GetImage()->Height(), PictureSize - 3);
     QVERIFY(dynamic_cast<TmmTopicImgEditTool*>(host->View->CurrentTool()));
     QVERIFY(!host->View->GetIsEditingText());
 }
 
 void TestToolTopicParts::draggingARightBorderSetsTheWidth()
 {
-    auto host = MakeHost();
+    auto host = MakePartsHost();
     StartPictureTool(*host);
-    const TFloatRect img = R1(*host)->GetImageRectF();
-    const QPoint from = ViewportPoint(*host, img.Right, (img.Top + img.Bottom) / 2);
+    const TFloatRect img = FindR1(*host)->GetImageRectF();
+    const QPoint from = ViewportPointXY(*host, img.Right, (img.Top + img.Bottom) / 2);
     const qsizetype undo = UndoCount(*host);
-    const QString iconBefore = R1(*host)->GetIcons()->Items(0)->IconName();
-    Drag(*host, from, from + QPoint(30, 0));
+    const QString iconBefore = FindR1(*host)->GetIcons()->Items(0)->IconName();
+    DragLeft(*host, from, from + QPoint(30, 0));
     QVERIFY(dynamic_cast<TmmTopicImgEditTool*>(host->View->CurrentTool()));
-    QVERIFY(qAbs(R1(*host)->GetImage()->Width() - (PictureSize + 30)) <= 1);
-    QCOMPARE(R1(*host)->GetImage()->Height(), PictureSize);
+    QVERIFY(qAbs(FindR1(*host)->GetImage()->Width() - (PictureSize + 30)) <= 1);
+    QCOMPARE(FindR1(*host)->GetImage()->Height(), PictureSize);
     QVERIFY(UndoCount(*host) > undo);
     // The preview rectangle is gone.
-    QCOMPARE(R1(*host)->GetTopicImgResizingRectF().Right, 0.0f);
+    QCOMPARE(FindR1(*host)->GetTopicImgResizingRectF().Right, 0.0f);
     // The release lands on the topic's icon: it is no icon click, so one
     // step, and one undo gives the old size and the same icon back.
     QCOMPARE(UndoCount(*host), undo + 1);
-    QCOMPARE(R1(*host)->GetIcons()->Items(0)->IconName(), iconBefore);
+    QCOMPARE(FindR1(*host)->GetIcons()->Items(0)->IconName(), iconBefore);
     host->Map->Undo();
-    QCOMPARE(R1(*host)->GetImage()->Width(), PictureSize);
+    QCOMPARE(FindR1(*host)->GetImage()->Width(), PictureSize);
 }
 
 void TestToolTopicParts::clickOnAnIconStepsIt()
 {
-    auto host = MakeHost();
-    const TFloatRect icon = R1(*host)->GetIconRectF(0);
-    const QPoint at = ViewportPoint(*host, (icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
-    const QString before = R1(*host)->GetIcons()->Items(0)->IconName();
+    auto host = MakePartsHost();
+    const TFloatRect icon = FindR1(*host)->GetIconRectF(0);
+    const QPoint at = ViewportPointXY(*host, (icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
+    const QString before = FindR1(*host)->GetIcons()->Items(0)->IconName();
     const qsizetype undo = UndoCount(*host);
     QTest::mouseMove(host->Viewport(), at);
     QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QVERIFY(R1(*host)->GetIcons()->Items(0)->IconName() != before);
+    QVERIFY(FindR1(*host)->GetIcons()->Items(0)->IconName() != before);
     QCOMPARE(UndoCount(*host), undo + 1);
 }
 
 void TestToolTopicParts::borderDraggedPastTheOtherSideAppliesNothing()
 {
-    auto host = MakeHost();
+    auto host = MakePartsHost();
     StartPictureTool(*host);
-    const TFloatRect img = R1(*host)->GetImageRectF();
-    const QPoint from = ViewportPoint(*host, img.Left, (img.Top + img.Bottom) / 2);
+    const TFloatRect img = FindR1(*host)->GetImageRectF();
+    const QPoint from = ViewportPointXY(*host, img.Left, (img.Top + img.Bottom) / 2);
     const int minPx = GetAppSetting().MinTopicImgSize;
     const qsizetype undo = UndoCount(*host);
     QTest::mousePress(host->Viewport(), Qt::LeftButton, Qt::NoModifier, from);
     const QPoint to = from + QPoint(PictureSize + 2 * minPx + 10, 0);
-    MoveHeld(*host, to);
-    const TFloatRect r = R1(*host)->GetTopicImgResizingRectF();
+    MoveHeldLeft(*host, to);
+    const TFloatRect r = FindR1(*host)->GetTopicImgResizingRectF();
     QVERIFY(r.Left > r.Right); // turned round in the preview
     QTest::mouseRelease(host->Viewport(), Qt::LeftButton, Qt::NoModifier, to);
-    QCOMPARE(R1(*host)->GetImage()->Width(), PictureSize);
+    QCOMPARE(FindR1(*host)->GetImage()->Width(), PictureSize);
     QCOMPARE(UndoCount(*host), undo);
-    QCOMPARE(R1(*host)->GetTopicImgResizingRectF().Left, 0.0f);
+    QCOMPARE(FindR1(*host)->GetTopicImgResizingRectF().Left, 0.0f);
 }
 
 void TestToolTopicParts::iconSelectionStopsAtTheEnds()
 {
-    auto host = MakeHost();
+    auto host = MakePartsHost();
     TMindMap& map = *host->Map;
     map.SetSelectedIconIdxOfSelectedTopic(1);
     host->View->SwitchTool(std::make_unique<TmmTopicIconEditTool>(), true);
@@ -236,7 +231,7 @@ void TestToolTopicParts::iconSelectionStopsAtTheEnds()
 
 void TestToolTopicParts::floatingTopicToolPlacesOrCancels()
 {
-    auto host = MakeHost();
+    auto host = MakePartsHost();
     const int topics = TopicCount(*host);
     TmtApp::Instance().StartInsertFloatingTopic();
     QVERIFY(dynamic_cast<TmmInsertFloatTopicTool*>(host->View->CurrentTool()));

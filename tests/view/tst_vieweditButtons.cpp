@@ -20,9 +20,12 @@ using ViewTest::THost;
 
 namespace {
 
-std::unique_ptr<THost> MakeHost() { return THost::Create(ViewTest::BuildMap(2, 2, 1), QSize(1000, 700)); }
+std::unique_ptr<THost> MakeButtonsHost()
+{
+    return THost::Create(ViewTest::BuildMap(2, 2, 1), QSize(1000, 700));
+}
 
-TmmTopic* T(THost& aHost, const char* aText) { return FindTopic(*aHost.Map, QString::fromLatin1(aText)); }
+using ViewTest::T;
 
 // Rests the mouse on aTopic and lets the view refresh its buttons.
 void Hover(THost& aHost, TmmTopic* aTopic)
@@ -120,7 +123,7 @@ void TestViewEditButtons::placedBelowTheHoveredTopic()
     QFETCH(bool, leftAddShown);
     QFETCH(bool, deleteShown);
     TShowButtons show;
-    auto host = MakeHost();
+    auto host = MakeButtonsHost();
     TmmTopic* t = topic.isEmpty() ? host->Map->GetRootTopic() : FindTopic(*host->Map, topic);
     Hover(*host, t);
     TfrmMMView* v = host->View;
@@ -149,7 +152,7 @@ void TestViewEditButtons::placedBelowTheHoveredTopic()
 void TestViewEditButtons::settingOffHidesThem()
 {
     TShowButtons show;
-    auto host = MakeHost();
+    auto host = MakeButtonsHost();
     GetAppSetting().ShowSmallFloatingButtons = false;
     Hover(*host, T(*host, "R1"));
     QVERIFY(!host->View->btnAddSubTopic()->isVisible());
@@ -159,7 +162,7 @@ void TestViewEditButtons::settingOffHidesThem()
 void TestViewEditButtons::addAndDeleteAreOneUndoStepEach()
 {
     TShowButtons show;
-    auto host = MakeHost();
+    auto host = MakeButtonsHost();
     TmmTopic* r1 = T(*host, "R1");
     const int children = ChildCount(r1);
     Hover(*host, r1);

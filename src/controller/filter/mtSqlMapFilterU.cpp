@@ -7,7 +7,7 @@
 
 namespace {
 
-TMapFilterSqlImplementor* gInstance = nullptr;
+TMapFilterSqlImplementor* gSqlImplementor = nullptr;
 
 // Unique per mirror for the life of the process.
 QString NewConnectionName()
@@ -34,7 +34,7 @@ void TMapFilterSqlImplementor::ReleaseInstance() { delete AccessInstance(0); }
 TMapFilterSqlImplementor* TMapFilterSqlImplementor::AccessInstance(int aRequest)
 {
     return mmAccessInstance(
-        gInstance, aRequest, [] { return new TMapFilterSqlImplementor(TCreateInstance {}); });
+        gSqlImplementor, aRequest, [] { return new TMapFilterSqlImplementor(TCreateInstance {}); });
 }
 
 TMapFilterSqlImplementor::TMapFilterSqlImplementor()
@@ -47,7 +47,7 @@ TMapFilterSqlImplementor::TMapFilterSqlImplementor(TCreateInstance) { }
 TMapFilterSqlImplementor::~TMapFilterSqlImplementor()
 {
     FMirrors.clear();
-    if (gInstance == this)
+    if (gSqlImplementor == this)
         AccessInstance(2);
 }
 

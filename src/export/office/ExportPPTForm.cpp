@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr double W = TmtPptxWriter::SlideWidth;
-constexpr double H = TmtPptxWriter::SlideHeight;
+constexpr double kSlideW = TmtPptxWriter::SlideWidth;
+constexpr double kSlideH = TmtPptxWriter::SlideHeight;
 constexpr double kMargin = 20; // points around the content of a slide
 constexpr double kGap = 10; // between a title and what follows it
 
@@ -65,7 +65,7 @@ private:
 // A title at the top left whose box fits its text.
 QRectF TitleRect(const TTextMeasure& aTitle, const QString& aText)
 {
-    const double w = W - 2 * kMargin;
+    const double w = kSlideW - 2 * kMargin;
     const double h = aTitle.Height(aText, w - 2 * TmtPptxStyle::InsetX) + 2 * TmtPptxStyle::InsetY;
     return QRectF(kMargin, kMargin, w, h);
 }
@@ -147,8 +147,8 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
     first.TitleRect = TitleRect(title, first.Title);
     first.Picture = TopOfTreePicture(aMindMap, aZoom);
     first.PictureRect = FitPicture(first.Picture,
-        QRectF(kMargin, first.TitleRect.bottom() + kGap, W - 2 * kMargin,
-            H - 2 * kMargin - first.TitleRect.height()));
+        QRectF(kMargin, first.TitleRect.bottom() + kGap, kSlideW - 2 * kMargin,
+            kSlideH - 2 * kMargin - first.TitleRect.height()));
     if (first.PictureRect.isEmpty())
         first.Picture = QImage();
     slides.append(std::move(first));
@@ -171,7 +171,7 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
             s.TitleRect = TitleRect(title, text);
             s.HasBody = true;
             const double top = s.TitleRect.bottom() + kGap;
-            s.BodyRect = QRectF(kMargin, top, W - 2 * kMargin, H - kMargin - top);
+            s.BodyRect = QRectF(kMargin, top, kSlideW - 2 * kMargin, kSlideH - kMargin - top);
             s.Notes = t->GetExtraNotesText();
             slides.append(std::move(s));
             current = slides.size() - 1;
@@ -183,12 +183,12 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
         // Levels 3 to 6 indent 0 to 3 steps, deeper ones 4.
         const int indent = std::min(level - 3, 4);
         const double width
-            = W - 2 * kMargin - 2 * TmtPptxStyle::InsetX - TmtPptxStyle::LevelIndent * (indent + 1);
+            = kSlideW - 2 * kMargin - 2 * TmtPptxStyle::InsetX - TmtPptxStyle::LevelIndent * (indent + 1);
         const double height = TmtPptxStyle::BodySpaceBefore + body.Height(text, width);
         if (used + height > slides[current].BodyRect.height() && !slides[current].Body.isEmpty()) {
             TmtPptxSlide s;
             s.HasBody = true;
-            s.BodyRect = QRectF(kMargin, kMargin, W - 2 * kMargin, H - 2 * kMargin);
+            s.BodyRect = QRectF(kMargin, kMargin, kSlideW - 2 * kMargin, kSlideH - 2 * kMargin);
             slides.append(std::move(s));
             current = slides.size() - 1;
             used = 2 * TmtPptxStyle::InsetY;

@@ -14,7 +14,7 @@ const char* const kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2
                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                         "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
 const char* const kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const char* const kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const char* const kPptxRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 qint64 Emu(double aPt) { return qint64(std::llround(aPt * 12700.0)); }
 
@@ -167,8 +167,8 @@ QByteArray Rels(const TRelList& aRels)
     x += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     int n = 1;
     for (const auto& [type, target] : aRels)
-        x += "<Relationship Id=\"rId" + Num(n++) + "\" Type=\"" + kRelBase + type + "\" Target=\"" + target
-            + "\"/>";
+        x += "<Relationship Id=\"rId" + Num(n++) + "\" Type=\"" + kPptxRelBase + type + "\" Target=\""
+            + target + "\"/>";
     return x + "</Relationships>";
 }
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 namespace {
-std::unique_ptr<TKzFocusedFormChangeIntercepter>& Slot()
+std::unique_ptr<TKzFocusedFormChangeIntercepter>& IntercepterSlot()
 {
     static std::unique_ptr<TKzFocusedFormChangeIntercepter> slot;
     return slot;
@@ -13,16 +13,16 @@ std::unique_ptr<TKzFocusedFormChangeIntercepter>& Slot()
 
 TKzFocusedFormChangeIntercepter& TKzFocusedFormChangeIntercepter::GetInst()
 {
-    auto& slot = Slot();
+    auto& slot = IntercepterSlot();
     if (!slot) {
         slot.reset(new TKzFocusedFormChangeIntercepter());
         if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QObject::destroyed, [] { Slot().reset(); });
+            QObject::connect(app, &QObject::destroyed, [] { IntercepterSlot().reset(); });
     }
     return *slot;
 }
 
-void TKzFocusedFormChangeIntercepter::FreeInst() { Slot().reset(); }
+void TKzFocusedFormChangeIntercepter::FreeInst() { IntercepterSlot().reset(); }
 
 TKzFocusedFormChangeIntercepter::~TKzFocusedFormChangeIntercepter() { UninstallIntercepter(); }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<TNotificationWindowHelper>& Slot()
+std::unique_ptr<TNotificationWindowHelper>& HelperSlot()
 {
     static std::unique_ptr<TNotificationWindowHelper> slot;
     return slot;
@@ -25,7 +25,7 @@ TNotificationWindowHelper::~TNotificationWindowHelper() = default;
 
 TNotificationWindowHelper& TNotificationWindowHelper::Inst()
 {
-    auto& slot = Slot();
+    auto& slot = HelperSlot();
     if (!slot) {
         slot.reset(new TNotificationWindowHelper());
         // Toasts are windows: they must go while the application object still exists.
@@ -35,9 +35,9 @@ TNotificationWindowHelper& TNotificationWindowHelper::Inst()
     return *slot;
 }
 
-void TNotificationWindowHelper::FreeInst() { Slot().reset(); }
+void TNotificationWindowHelper::FreeInst() { HelperSlot().reset(); }
 
-bool TNotificationWindowHelper::HasInst() { return Slot() != nullptr; }
+bool TNotificationWindowHelper::HasInst() { return HelperSlot() != nullptr; }
 
 TKzNotificationWindow* TNotificationWindowHelper::ShowNotification(
     const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked)

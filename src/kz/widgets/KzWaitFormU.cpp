@@ -1,8 +1,8 @@
 #include "kz/widgets/KzWaitFormU.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
 
 #include <QCloseEvent>
@@ -61,9 +61,12 @@ private:
 
 namespace {
 
-constexpr int kDesignPpi = 130; // the window was designed at 130 pixels per inch
+constexpr int kWaitFormDesignPpi = 130; // the window was designed at 130 pixels per inch
 
-int Scaled(int aValue, int aPpi) { return int(std::nearbyint(double(aValue) * aPpi / kDesignPpi)); }
+int ScaledToPpi(int aValue, int aPpi)
+{
+    return int(std::nearbyint(double(aValue) * aPpi / kWaitFormDesignPpi));
+}
 
 } // namespace
 
@@ -72,7 +75,7 @@ TfrmWait::TfrmWait(QWidget* aParent)
         aParent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint)
 {
     const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    setFixedSize(Scaled(757, ppi), Scaled(194, ppi));
+    setFixedSize(ScaledToPpi(757, ppi), ScaledToPpi(194, ppi));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -80,14 +83,16 @@ TfrmWait::TfrmWait(QWidget* aParent)
 
     ActivityIndicator = new TActivityIndicator(this);
     ActivityIndicator->setObjectName(QStringLiteral("ActivityIndicator"));
-    ActivityIndicator->setGeometry(Scaled(25, ppi), Scaled(35, ppi), Scaled(64, ppi), Scaled(64, ppi));
+    ActivityIndicator->setGeometry(
+        ScaledToPpi(25, ppi), ScaledToPpi(35, ppi), ScaledToPpi(64, ppi), ScaledToPpi(64, ppi));
 
     lblProgressText = new QLabel(QStringLiteral("Progress Text..."), this);
     lblProgressText->setObjectName(QStringLiteral("lblProgressText"));
     lblProgressText->setWordWrap(true);
     lblProgressText->setTextFormat(Qt::PlainText);
     lblProgressText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblProgressText->setGeometry(Scaled(118, ppi), Scaled(43, ppi), Scaled(618, ppi), Scaled(108, ppi));
+    lblProgressText->setGeometry(
+        ScaledToPpi(118, ppi), ScaledToPpi(43, ppi), ScaledToPpi(618, ppi), ScaledToPpi(108, ppi));
     QFont f = lblProgressText->font();
     f.setWeight(QFont::DemiBold);
     f.setPointSizeF(f.pointSizeF() * 1.2);
@@ -97,7 +102,7 @@ TfrmWait::TfrmWait(QWidget* aParent)
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
-    ProgressBar->setGeometry(0, height() - Scaled(31, ppi), width(), Scaled(31, ppi));
+    ProgressBar->setGeometry(0, height() - ScaledToPpi(31, ppi), width(), ScaledToPpi(31, ppi));
     ProgressBar->hide();
 }
 

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int icHistory = 0xF02DA;
-QPointer<TfrmAddAttach> gInstance;
+constexpr int icAttachHistory = 0xF02DA;
+QPointer<TfrmAddAttach> gAddAttachInstance;
 
 } // namespace
 
@@ -52,7 +52,7 @@ TfrmAddAttach::TfrmAddAttach(QWidget* aParent)
     edtExistingFile->setAcceptDrops(false);
     btnHistory = new QToolButton(area);
     btnHistory->setObjectName(QStringLiteral("btnHistory"));
-    btnHistory->setIcon(RichTextUi::Icon(icHistory));
+    btnHistory->setIcon(RichTextUi::Icon(icAttachHistory));
     btnHistory->setToolTip(GetLangStr(QStringLiteral("s_HistoryButtonHint")));
     btnHistory->setPopupMode(QToolButton::InstantPopup);
     pmHistory = new QMenu(btnHistory);
@@ -103,12 +103,12 @@ TfrmAddAttach::~TfrmAddAttach() = default;
 
 TfrmAddAttach* TfrmAddAttach::Get(QWidget* aParent)
 {
-    if (!gInstance)
-        gInstance = new TfrmAddAttach(aParent);
-    return gInstance;
+    if (!gAddAttachInstance)
+        gAddAttachInstance = new TfrmAddAttach(aParent);
+    return gAddAttachInstance;
 }
 
-TfrmAddAttach* TfrmAddAttach::Existing() { return gInstance; }
+TfrmAddAttach* TfrmAddAttach::Existing() { return gAddAttachInstance; }
 
 QString TfrmAddAttach::GetFileName() const
 {

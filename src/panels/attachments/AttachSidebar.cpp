@@ -32,15 +32,15 @@
 
 namespace {
 
-constexpr int icPencil = 0xF03EB;
-constexpr int icDelete = 0xF01B4;
-constexpr int icPlus = 0xF0415;
-constexpr int icOpen = 0xF03CC;
-constexpr int icClip = 0xF03E2;
-constexpr int icSave = 0xF0818; // content-save-outline
-constexpr int icRename = 0xF0455; // rename-box
+constexpr int icAttachPencil = 0xF03EB;
+constexpr int icAttachDelete = 0xF01B4;
+constexpr int icAttachPlus = 0xF0415;
+constexpr int icAttachOpen = 0xF03CC;
+constexpr int icAttachClip = 0xF03E2;
+constexpr int icAttachSave = 0xF0818; // content-save-outline
+constexpr int icAttachRename = 0xF0455; // rename-box
 
-TmtApp* App() { return TmtApp::AccessInstance(0); }
+TmtApp* AttachApp() { return TmtApp::AccessInstance(0); }
 
 bool SameFile(const QString& a, const QString& b)
 {
@@ -99,7 +99,7 @@ QVariant TmtAttachModel::data(const QModelIndex& aIndex, int aRole) const
             const QIcon icon
                 = QIcon::fromTheme(TmmSystemImages::IconName(TmmSystemImages::IndexByExt(a->GetFileExt())));
             // Without an icon theme: a paper clip.
-            return icon.isNull() ? RichTextUi::Icon(icClip) : icon;
+            return icon.isNull() ? RichTextUi::Icon(icAttachClip) : icon;
         }
         break;
     case colFileName:
@@ -108,13 +108,13 @@ QVariant TmtAttachModel::data(const QModelIndex& aIndex, int aRole) const
         break;
     case colEdit:
         if (aRole == Qt::DecorationRole)
-            return RichTextUi::Icon(icPencil);
+            return RichTextUi::Icon(icAttachPencil);
         if (aRole == Qt::ToolTipRole)
             return GetLangStr(QStringLiteral("s_AttachSidebar_Open")).remove(u'&');
         break;
     case colDel:
         if (aRole == Qt::DecorationRole)
-            return RichTextUi::Icon(icDelete);
+            return RichTextUi::Icon(icAttachDelete);
         if (aRole == Qt::ToolTipRole)
             return GetLangStr(QStringLiteral("s_AttachSidebar_Delete")).remove(u'&');
         break;
@@ -162,17 +162,18 @@ TfrmAttachSidebar::TfrmAttachSidebar()
               connect(a, &QAction::triggered, this, aSlot);
               return a;
           };
-    actOpenSelected = makeAction(
-        "actOpenSelected", QStringLiteral("s_AttachSidebar_Open"), icOpen, &TfrmAttachSidebar::ExecOpen);
+    actOpenSelected = makeAction("actOpenSelected", QStringLiteral("s_AttachSidebar_Open"), icAttachOpen,
+        &TfrmAttachSidebar::ExecOpen);
     actOpenSelected->setToolTip(GetLangStr(QStringLiteral("s_AttachSidebar_OpenHint")));
     actSaveAs = makeAction(
-        "actSaveAs", QStringLiteral("s_AttachSidebar_SaveAs"), icSave, &TfrmAttachSidebar::ExecSaveAs);
-    actAdd = makeAction("actAdd", QStringLiteral("s_AttachSidebar_Add"), icPlus, &TfrmAttachSidebar::ExecAdd);
+        "actSaveAs", QStringLiteral("s_AttachSidebar_SaveAs"), icAttachSave, &TfrmAttachSidebar::ExecSaveAs);
+    actAdd = makeAction(
+        "actAdd", QStringLiteral("s_AttachSidebar_Add"), icAttachPlus, &TfrmAttachSidebar::ExecAdd);
     actAdd->setToolTip(GetLangStr(QStringLiteral("s_AttachSidebar_AddHint")));
-    actRename = makeAction(
-        "actRename", QStringLiteral("s_AttachSidebar_Rename"), icRename, &TfrmAttachSidebar::ExecRename);
-    actDelete = makeAction(
-        "actDelete", QStringLiteral("s_AttachSidebar_Delete"), icDelete, &TfrmAttachSidebar::ExecDelete);
+    actRename = makeAction("actRename", QStringLiteral("s_AttachSidebar_Rename"), icAttachRename,
+        &TfrmAttachSidebar::ExecRename);
+    actDelete = makeAction("actDelete", QStringLiteral("s_AttachSidebar_Delete"), icAttachDelete,
+        &TfrmAttachSidebar::ExecDelete);
     FPopup->setObjectName(QStringLiteral("pmGrid"));
     FPopup->addActions({ actOpenSelected, actSaveAs });
     FPopup->addSeparator();
@@ -305,7 +306,7 @@ void TfrmAttachSidebar::ExecSaveAs()
 
 void TfrmAttachSidebar::ExecAdd()
 {
-    TmtApp* app = App();
+    TmtApp* app = AttachApp();
     if (!Topic()) {
         ShowSelectTopicFirst();
         return;

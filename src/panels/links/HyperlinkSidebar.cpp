@@ -28,14 +28,14 @@
 
 namespace {
 
-constexpr int icPencil = 0xF03EB;
-constexpr int icDelete = 0xF01B4;
-constexpr int icPlus = 0xF0415;
-constexpr int icOpen = 0xF03CC;
-constexpr int icWeb = 0xF059F;
-constexpr int icFile = 0xF0214;
+constexpr int icLinkPencil = 0xF03EB;
+constexpr int icLinkDelete = 0xF01B4;
+constexpr int icLinkPlus = 0xF0415;
+constexpr int icLinkOpen = 0xF03CC;
+constexpr int icLinkWeb = 0xF059F;
+constexpr int icLinkFile = 0xF0214;
 
-TmtApp* App() { return TmtApp::AccessInstance(0); }
+TmtApp* LinkApp() { return TmtApp::AccessInstance(0); }
 
 } // namespace
 
@@ -86,7 +86,7 @@ QVariant TmtHyperlinkModel::data(const QModelIndex& aIndex, int aRole) const
                 return icon;
             // Without an icon theme: a globe for addresses, a sheet for paths.
             const bool web = QUrl(link->Url(), QUrl::StrictMode).scheme().size() > 1;
-            return RichTextUi::Icon(web ? icWeb : icFile);
+            return RichTextUi::Icon(web ? icLinkWeb : icLinkFile);
         }
         break;
     case colDesc:
@@ -105,13 +105,13 @@ QVariant TmtHyperlinkModel::data(const QModelIndex& aIndex, int aRole) const
         break;
     case colEdit:
         if (aRole == Qt::DecorationRole)
-            return RichTextUi::Icon(icPencil);
+            return RichTextUi::Icon(icLinkPencil);
         if (aRole == Qt::ToolTipRole)
             return GetLangStr(QStringLiteral("s_HyperlinkSidebar_Edit")).remove(u'&');
         break;
     case colDel:
         if (aRole == Qt::DecorationRole)
-            return RichTextUi::Icon(icDelete);
+            return RichTextUi::Icon(icLinkDelete);
         if (aRole == Qt::ToolTipRole)
             return GetLangStr(QStringLiteral("s_HyperlinkSidebar_Delete")).remove(u'&');
         break;
@@ -176,13 +176,13 @@ TfrmHyperlinkSidebar::TfrmHyperlinkSidebar()
               return a;
           };
     actOpen = makeAction(
-        "actOpen", QStringLiteral("s_HyperlinkSidebar_Open"), icOpen, &TfrmHyperlinkSidebar::ExecOpen);
+        "actOpen", QStringLiteral("s_HyperlinkSidebar_Open"), icLinkOpen, &TfrmHyperlinkSidebar::ExecOpen);
     actAdd = makeAction(
-        "actAdd", QStringLiteral("s_HyperlinkSidebar_Add"), icPlus, &TfrmHyperlinkSidebar::ExecAdd);
+        "actAdd", QStringLiteral("s_HyperlinkSidebar_Add"), icLinkPlus, &TfrmHyperlinkSidebar::ExecAdd);
     actEdit = makeAction(
-        "actEdit", QStringLiteral("s_HyperlinkSidebar_Edit"), icPencil, &TfrmHyperlinkSidebar::ExecEdit);
-    actDel = makeAction(
-        "actDel", QStringLiteral("s_HyperlinkSidebar_Delete"), icDelete, &TfrmHyperlinkSidebar::ExecDelete);
+        "actEdit", QStringLiteral("s_HyperlinkSidebar_Edit"), icLinkPencil, &TfrmHyperlinkSidebar::ExecEdit);
+    actDel = makeAction("actDel", QStringLiteral("s_HyperlinkSidebar_Delete"), icLinkDelete,
+        &TfrmHyperlinkSidebar::ExecDelete);
     FPopup->setObjectName(QStringLiteral("pmGrid"));
     FPopup->addAction(actOpen);
     FPopup->addSeparator();
@@ -289,7 +289,7 @@ void TfrmHyperlinkSidebar::ExecOpen()
         mtHelper->MsgBox(GetLangStrFmt(QStringLiteral("s_HyperlinkSidebar_CannotOpenHere"), { url }));
         return;
     }
-    TmtApp* app = App();
+    TmtApp* app = LinkApp();
     if (!app)
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -304,7 +304,7 @@ void TfrmHyperlinkSidebar::ExecOpen()
 
 void TfrmHyperlinkSidebar::ExecAdd()
 {
-    TmtApp* app = App();
+    TmtApp* app = LinkApp();
     if (!Topic()) {
         ShowSelectTopicFirst();
         return;
@@ -330,7 +330,7 @@ void TfrmHyperlinkSidebar::ApplyDefaultChange(TmmHyperLink* aLink, bool aNewDefa
 void TfrmHyperlinkSidebar::ExecEdit()
 {
     TmmHyperLink* link = SelectedLink();
-    TmtApp* app = App();
+    TmtApp* app = LinkApp();
     if (!link || !Topic() || !app || !app->Services().Dialogs) {
         FGrid->setFocus(Qt::OtherFocusReason);
         return;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qreal kTwipsPerPixel = 15.0;
+constexpr qreal kWriterTwipsPerPixel = 15.0;
 // Width given to a table whose columns have no fixed width: 6.5 inches.
 constexpr int kTableTwips = 9360;
 
@@ -311,7 +311,7 @@ void TRtfWriterImpl::WriteParagraphProps(const QTextBlock& block, bool inTable)
     if (list) {
         // The list indent places the text, the marker hangs 360 twips before it.
         left += list->format().indent() * FDoc->indentWidth();
-        first -= 360 / kTwipsPerPixel;
+        first -= 360 / kWriterTwipsPerPixel;
     }
     if (MtRtfTwips(first) != 0)
         Word("fi", MtRtfTwips(first));

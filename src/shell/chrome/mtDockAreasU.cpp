@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtShellIntfU.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-QPointer<TfrmKzVersionCheck> gCurrent;
+QPointer<TfrmKzVersionCheck> gCurrentVersionCheck;
 
 const QString ErrorPrefix
     = QStringLiteral("<h3>Error downloading new version info (Press Ctrl+C to copy the error message):</h3>");
@@ -104,12 +104,12 @@ TfrmKzVersionCheck::TfrmKzVersionCheck(QWidget* aParent)
     buttons->addWidget(btnSkip);
     buttons->addWidget(btnClose);
     root->addLayout(buttons);
-    gCurrent = this;
+    gCurrentVersionCheck = this;
 }
 
 TfrmKzVersionCheck::~TfrmKzVersionCheck() = default;
 
-TfrmKzVersionCheck* TfrmKzVersionCheck::Current() { return gCurrent.data(); }
+TfrmKzVersionCheck* TfrmKzVersionCheck::Current() { return gCurrentVersionCheck.data(); }
 
 QString TfrmKzVersionCheck::HtmlMessage() const { return pnlBrowser->toHtml(); }
 

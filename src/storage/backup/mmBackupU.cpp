@@ -25,7 +25,7 @@ QMutex& BackupMutex()
 // How long a backup waits for another one into the same archive.
 constexpr int LockWaitMs = 120000;
 
-QString ZipErrorText(zip_error_t* aError) { return QString::fromUtf8(zip_error_strerror(aError)); }
+QString BackupZipErrorText(zip_error_t* aError) { return QString::fromUtf8(zip_error_strerror(aError)); }
 
 // aName, or it with "-2", "-3"... before its extension when the archive has it.
 QString FreeEntryName(zip_t* aZa, const QString& aName)
@@ -157,14 +157,14 @@ bool TZipBackupMgr::BackupMindMap(TBackupParams* aBakParams)
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, openErr);
-        const QString msg = ZipErrorText(&e);
+        const QString msg = BackupZipErrorText(&e);
         zip_error_fini(&e);
         return fail(openErr, msg);
     }
     auto failZip = [&]() {
         zip_error_t* e = zip_get_error(za);
         const int code = zip_error_code_zip(e);
-        const QString msg = ZipErrorText(e);
+        const QString msg = BackupZipErrorText(e);
         zip_discard(za);
         return fail(code != 0 ? code : ZIP_ER_INTERNAL, msg);
     };

@@ -334,12 +334,12 @@ private:
             x.ForEachChild([&] {
                 if (x.Local() == "Relationship" && rels.size() < 100000) {
                     TRel r;
-                    const QString type = x.AttrOr(nsNone, "Type");
+                    const QString type = x.AttrOr(MmDocxXml::nsNone, "Type");
                     r.Type = type.mid(type.lastIndexOf(u'/') + 1);
-                    r.External = x.AttrOr(nsNone, "TargetMode") == u"External";
-                    const QString target = x.AttrOr(nsNone, "Target");
+                    r.External = x.AttrOr(MmDocxXml::nsNone, "TargetMode") == u"External";
+                    const QString target = x.AttrOr(MmDocxXml::nsNone, "Target");
                     r.Target = r.External ? target : ResolvePart(aSource, target);
-                    rels.insert(x.AttrOr(nsNone, "Id"), r);
+                    rels.insert(x.AttrOr(MmDocxXml::nsNone, "Id"), r);
                 }
                 return false;
             });
@@ -754,12 +754,12 @@ private:
                 continue;
             QString v;
             if (x.Is(nsWP, "extent") && w == 0) {
-                w = ToInt(x.AttrOr(nsNone, "cx"), 0) / 9525.0;
-                h = ToInt(x.AttrOr(nsNone, "cy"), 0) / 9525.0;
+                w = ToInt(x.AttrOr(MmDocxXml::nsNone, "cx"), 0) / 9525.0;
+                h = ToInt(x.AttrOr(MmDocxXml::nsNone, "cy"), 0) / 9525.0;
             } else if (x.Is(nsA, "blip") && relId.isEmpty() && x.Attr(nsR, "embed", v)) {
                 relId = v;
             } else if (x.Is(nsV, "shape") && w == 0) {
-                VmlSize(x.AttrOr(nsNone, "style"), w, h);
+                VmlSize(x.AttrOr(MmDocxXml::nsNone, "style"), w, h);
             } else if (x.Is(nsV, "imagedata") && relId.isEmpty() && x.Attr(nsR, "id", v)) {
                 relId = v;
             } else if (x.Is(nsW, "txbxContent")) {

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* UnitName = "src/view/canvas/MMViewForm";
+constexpr const char* MMViewFormUnitName = "src/view/canvas/MMViewForm";
 
 // The change kinds after which the view redraws.
 constexpr TUpdateStatusTypes RedrawKinds { ustTopicSelectionChanged, ustMouseOverTopicChanged,
@@ -66,7 +66,7 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
     , FTimerMouseIdleTime(new QTimer(this))
     , FTimerZoomRedraw(new QTimer(this))
 {
-    mtAssert(aMindMap != nullptr, UnitName, __LINE__);
+    mtAssert(aMindMap != nullptr, MMViewFormUnitName, __LINE__);
     setObjectName(QStringLiteral("frmMMView"));
     FPainter = std::make_unique<TMMPainter>();
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr const char* UnitName = "src/view/canvas/MMViewForm";
+constexpr const char* MMViewInputUnitName = "src/view/canvas/MMViewForm";
 
 TShiftState ShiftOf(const QMouseEvent* aEvent)
 {
@@ -356,9 +356,9 @@ void TfrmMMView::SwitchTool(std::unique_ptr<TmtDrawingTool> aNewTool, bool Assig
     if (aNewTool && aNewTool.get() == FCurrentTool.get()) {
         // The caller handed over the tool the view owns already: keep the one owner.
         (void)aNewTool.release();
-        mtAssert(false, UnitName, __LINE__);
+        mtAssert(false, MMViewInputUnitName, __LINE__);
     }
-    mtAssert(aNewTool != nullptr, UnitName, __LINE__);
+    mtAssert(aNewTool != nullptr, MMViewInputUnitName, __LINE__);
     if (FCurrentTool) {
         if (AssignPreviousToolStatus)
             aNewTool->AssignData(FCurrentTool.get());

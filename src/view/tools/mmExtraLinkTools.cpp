@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* UnitName = "src/view/tools/mmExtraLinkTools";
+constexpr const char* ExtraLinkToolsUnitName = "src/view/tools/mmExtraLinkTools";
 
 // Runs a command of a line tool and keeps it for undo; a command that does
 // not run or cannot be undone is freed. True when it ran.
@@ -288,7 +288,7 @@ std::unique_ptr<TmtDrawingTool> TmmEditExtraLinkEndPointsTool::HandleMouseUp(
     if (!map)
         return nullptr;
     TmmTopic* fixed = map->GetAddingExtraLink_SourceTopic();
-    mtAssert(fixed != nullptr, UnitName, __LINE__);
+    mtAssert(fixed != nullptr, ExtraLinkToolsUnitName, __LINE__);
     TmmExtraLink* link = map->GetSelectedExtraLink();
     TmmTopic* topic = GetTopicAtPt(aDoc, X, Y, aZoom);
     if (!topic || !link) {
@@ -353,7 +353,7 @@ std::unique_ptr<TmtDrawingTool> TmmEditExtraLinkCtrlPointsTool::HandleMouseMove(
     if (!map)
         return nullptr;
     TmmExtraLinkStandalone* copy = map->GetDraggingCtrlPointExtraLink();
-    mtAssert(copy->GetSourceTopic() && copy->GetTargetTopic(), UnitName, __LINE__);
+    mtAssert(copy->GetSourceTopic() && copy->GetTargetTopic(), ExtraLinkToolsUnitName, __LINE__);
     const TFloatPoint p = NewCtrlPoint(map, X, Y, aZoom);
     if (IsEmptyFloat(p.X))
         return nullptr;

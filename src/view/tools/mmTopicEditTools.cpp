@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* UnitName = "src/view/tools/mmTopicEditTools";
+constexpr const char* TopicEditToolsUnitName = "src/view/tools/mmTopicEditTools";
 constexpr uint16_t VkApps = 93; // the context-menu key
 constexpr int PictureKeyStep = 3; // pixels
 
@@ -309,7 +309,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicIconEditTool::HandleMouseMove(
     TmtDrawingTool::HandleMouseMove(aDoc, aZoom, Sender, Shift, X, Y);
     if (Shift & (ssLeft | ssRight | ssMiddle))
         return nullptr;
-    mtAssert(aDoc != nullptr, UnitName, __LINE__);
+    mtAssert(aDoc != nullptr, TopicEditToolsUnitName, __LINE__);
     TMindMap* map = MapOf(aDoc);
     TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
     if (!topic)

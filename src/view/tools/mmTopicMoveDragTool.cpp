@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* UnitName = "src/view/tools/mmTopicMoveDragTool";
+constexpr const char* TopicMoveDragToolUnitName = "src/view/tools/mmTopicMoveDragTool";
 
 QCursor DragCursor(TShiftState aShift)
 {
@@ -95,7 +95,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicMoveDragTool::HandleMouseMove(
     if (!over) {
         map->SetDragOverGlyph(nullptr);
         auto* dragged = dynamic_cast<TmmTopic*>(FLeftBtnDownGlyph);
-        mtAssert(dragged != nullptr, UnitName, __LINE__);
+        mtAssert(dragged != nullptr, TopicMoveDragToolUnitName, __LINE__);
         TmmTopic* prev = nullptr;
         TmmTopicSide side = dragged->GetSide();
         dragged->Should_PrevSibling_or_Side_Change(PxToInchX(X, aZoom), PxToInchY(Y, aZoom), prev, side);
@@ -214,7 +214,7 @@ void TmmTopicMoveDragTool::MoveWithinMap(TMindMap* aMap, const TFloatPoint& aRel
 void TmmTopicMoveDragTool::CopyTo(TMindMap* aMap, TmmTopic* aTarget)
 {
     TmtApp& app = TmtApp::Instance();
-    mtAssert(app.ActiveMindMap() == aMap, UnitName, __LINE__);
+    mtAssert(app.ActiveMindMap() == aMap, TopicMoveDragToolUnitName, __LINE__);
     TmtUpdateScope scope(aMap);
     app.CopySelectedTopics(true, true, false, true);
     aMap->SelectSingleGlyph(aTarget);

@@ -15,7 +15,7 @@ namespace {
 // How far Alt and an arrow key move a floating topic, inches.
 constexpr float FloatingTopicStep = 0.08f;
 
-TmmTopic* CurrentTopic(TmtDrawingDoc* aDoc)
+TmmTopic* CurrentKeyTopic(TmtDrawingDoc* aDoc)
 {
     return aDoc ? dynamic_cast<TmmTopic*>(aDoc->GetLastSelectedGlyph()) : nullptr;
 }
@@ -107,7 +107,7 @@ bool TmmTopicSelectTool::ExpandSelectedToLevel(TmtDrawingDoc* aDoc, int aLevel)
 
 bool TmmTopicSelectTool::GoLeft(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
         TmtApp::Instance().GotoRootTopic();
         return false;
@@ -130,7 +130,7 @@ bool TmmTopicSelectTool::GoLeft(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
 
 bool TmmTopicSelectTool::GoRight(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
         TmtApp::Instance().GotoRootTopic();
         return false;
@@ -172,7 +172,7 @@ TmmTopic* TmmTopicSelectTool::NeighbourDown(TmmTopic* aTopic)
 
 bool TmmTopicSelectTool::GoUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
         TmtApp::Instance().GotoRootTopic();
         return false;
@@ -185,7 +185,7 @@ bool TmmTopicSelectTool::GoUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 
 bool TmmTopicSelectTool::GoDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
         TmtApp::Instance().GotoRootTopic();
         return false;
@@ -198,7 +198,7 @@ bool TmmTopicSelectTool::GoDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 
 bool TmmTopicSelectTool::FirstSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || t->IsRoot() || t->IsFloating())
         return true;
     TmmTopic* parent = t->GetParentTopic();
@@ -211,7 +211,7 @@ bool TmmTopicSelectTool::FirstSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftStat
 
 bool TmmTopicSelectTool::LastSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || t->IsRoot() || t->IsFloating())
         return true;
     TmmTopic* parent = t->GetParentTopic();
@@ -236,7 +236,7 @@ void TmmTopicSelectTool::ExtendTo(TmtDrawingDoc* aDoc, TmmTopic* aCurrent, TmmTo
 
 bool TmmTopicSelectTool::ExtendLeft(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t)
         return false;
     TmmTopic* n = (t->IsRoot() || t->IsFloating() || t->GetSide() == msLeft) ? GetNearestChildOfY(t, msLeft)
@@ -247,7 +247,7 @@ bool TmmTopicSelectTool::ExtendLeft(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 
 bool TmmTopicSelectTool::ExtendRight(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t)
         return false;
     TmmTopic* n = (t->IsRoot() || t->IsFloating() || t->GetSide() == msRight) ? GetNearestChildOfY(t, msRight)
@@ -258,7 +258,7 @@ bool TmmTopicSelectTool::ExtendRight(TmtDrawingDoc* aDoc, uint16_t&, TShiftState
 
 bool TmmTopicSelectTool::ExtendUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t)
         return false;
     ExtendTo(aDoc, t, NeighbourUp(t));
@@ -267,7 +267,7 @@ bool TmmTopicSelectTool::ExtendUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 
 bool TmmTopicSelectTool::ExtendDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t)
         return false;
     ExtendTo(aDoc, t, NeighbourDown(t));
@@ -277,7 +277,7 @@ bool TmmTopicSelectTool::ExtendDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 bool TmmTopicSelectTool::ExtendToLastSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
     TMindMap* map = MapOf(aDoc);
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || (map->IsRootTopicSelected() && aDoc->GetSelectedGlyphs()->Count() == 1))
         return false;
     const TmmTopicSide side = t->GetSide();
@@ -290,7 +290,7 @@ bool TmmTopicSelectTool::ExtendToLastSibling(TmtDrawingDoc* aDoc, uint16_t&, TSh
 bool TmmTopicSelectTool::ExtendToFirstSibling(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
     TMindMap* map = MapOf(aDoc);
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || (map->IsRootTopicSelected() && aDoc->GetSelectedGlyphs()->Count() == 1))
         return false;
     const TmmTopicSide side = t->GetSide();
@@ -310,7 +310,7 @@ bool TmmTopicSelectTool::InsertTopicAfter(TmtDrawingDoc*, uint16_t&, TShiftState
 
 bool TmmTopicSelectTool::HandleAltUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t)
         return false;
     TmtUpdateScope scope(aDoc);
@@ -335,7 +335,7 @@ bool TmmTopicSelectTool::HandleAltUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState
 
 bool TmmTopicSelectTool::HandleAltDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || t->IsRoot())
         return false;
     TmtUpdateScope scope(aDoc);
@@ -361,7 +361,7 @@ bool TmmTopicSelectTool::HandleAltDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftSta
 
 bool TmmTopicSelectTool::HandleAltLeft(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || !t->IsFloating())
         return false;
     TmtUpdateScope scope(aDoc);
@@ -374,7 +374,7 @@ bool TmmTopicSelectTool::HandleAltLeft(TmtDrawingDoc* aDoc, uint16_t&, TShiftSta
 
 bool TmmTopicSelectTool::HandleAltRight(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
-    TmmTopic* t = CurrentTopic(aDoc);
+    TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t || !t->IsFloating())
         return false;
     TmtUpdateScope scope(aDoc);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TmmTopic* AsTopic(TmtGlyph* aGlyph) { return dynamic_cast<TmmTopic*>(aGlyph); }
+TmmTopic* TopicOfGlyph(TmtGlyph* aGlyph) { return dynamic_cast<TmmTopic*>(aGlyph); }
 
 } // namespace
 
@@ -60,14 +60,14 @@ TmtGlyph* TmtDrawingTool::GetGlyphAtPt(TmtDrawingDoc* aDoc, int X, int Y, float 
 
 TmmTopic* TmtDrawingTool::GetTopicAtPt(TmtDrawingDoc* aDoc, int X, int Y, float aZoom)
 {
-    return AsTopic(GetGlyphAtPt(aDoc, X, Y, aZoom));
+    return TopicOfGlyph(GetGlyphAtPt(aDoc, X, Y, aZoom));
 }
 
-TmmTopic* TmtDrawingTool::GetLeftBtnDownTopic() const { return AsTopic(FLeftBtnDownGlyph); }
-TmmTopic* TmtDrawingTool::GetLeftBtnUpTopic() const { return AsTopic(FLeftBtnUpGlyph); }
-TmmTopic* TmtDrawingTool::GetRightBtnDownTopic() const { return AsTopic(FRightBtnDownGlyph); }
-TmmTopic* TmtDrawingTool::GetRightBtnUpTopic() const { return AsTopic(FRightBtnUpGlyph); }
-TmmTopic* TmtDrawingTool::MouseOverTopic() const { return AsTopic(FMouseOverGlyph); }
+TmmTopic* TmtDrawingTool::GetLeftBtnDownTopic() const { return TopicOfGlyph(FLeftBtnDownGlyph); }
+TmmTopic* TmtDrawingTool::GetLeftBtnUpTopic() const { return TopicOfGlyph(FLeftBtnUpGlyph); }
+TmmTopic* TmtDrawingTool::GetRightBtnDownTopic() const { return TopicOfGlyph(FRightBtnDownGlyph); }
+TmmTopic* TmtDrawingTool::GetRightBtnUpTopic() const { return TopicOfGlyph(FRightBtnUpGlyph); }
+TmmTopic* TmtDrawingTool::MouseOverTopic() const { return TopicOfGlyph(FMouseOverGlyph); }
 
 TFloatRect TmtDrawingTool::GetLeftBtnDownRectF(float aWidth) const
 {
@@ -146,7 +146,7 @@ std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleMouseDown(
         if (g) {
             FLeftBtnDownTimes = g == FLeftBtnDownGlyph ? FLeftBtnDownTimes + 1 : 1;
             FGlyphWasSelectedWhenLeftBtnDown = g->GetIsSelected();
-            if (TmmTopic* t = AsTopic(g); t && map)
+            if (TmmTopic* t = TopicOfGlyph(g); t && map)
                 map->FMouseDownArea = t->GetAreaPartAtPt(FLeftBtnDownPointF);
         } else {
             FLeftBtnDownTimes = 0;
@@ -162,7 +162,7 @@ std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleMouseDown(
         FRightBtnDownGlyph = g;
         aDoc->SetRightBtnDownGlyph(g);
         FGlyphWasSelectedWhenRightBtnDown = g && g->GetIsSelected();
-        if (TmmTopic* t = AsTopic(g))
+        if (TmmTopic* t = TopicOfGlyph(g))
             FRightBtnDownArea = t->GetAreaPartAtPt(FRightBtnDownPointF);
     }
     return nullptr;
@@ -192,7 +192,7 @@ std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleMouseUp(
         FRightBtnUpArea = tapNone;
         if (map)
             map->SetRightBtnUpIconIdx(-1);
-        if (TmmTopic* t = AsTopic(g)) {
+        if (TmmTopic* t = TopicOfGlyph(g)) {
             FRightBtnUpArea = t->GetAreaPartAtPt(FRightBtnUpPointF);
             if (map)
                 map->SetRightBtnUpIconIdx(t->GetIconIdxAtPt(FRightBtnUpPointF));
@@ -207,7 +207,7 @@ std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleMouseUp(
         TmtGlyph* g = GlyphAtMapPoint(aDoc, FLeftBtnUpPointF);
         if (g) {
             FLeftBtnUpTimes = g == FLeftBtnUpGlyph ? FLeftBtnUpTimes + 1 : 1;
-            if (TmmTopic* t = AsTopic(g)) {
+            if (TmmTopic* t = TopicOfGlyph(g)) {
                 FLeftBtnUpArea = t->GetAreaPartAtPt(FLeftBtnUpPointF);
                 if (map)
                     map->SetLeftBtnUpIconIdx(t->GetIconIdxAtPt(FLeftBtnUpPointF));
@@ -230,7 +230,7 @@ std::unique_ptr<TmtDrawingTool> TmtDrawingTool::HandleDblClick(TmtDrawingDoc* aD
     FDblClickPoint = p;
     FDblClickPointF = ToMapPoint(p.X, p.Y, aZoom);
     FDblClickGlyph = GlyphAtMapPoint(aDoc, FDblClickPointF);
-    if (TmmTopic* t = AsTopic(FDblClickGlyph))
+    if (TmmTopic* t = TopicOfGlyph(FDblClickGlyph))
         FDblClickArea = t->GetAreaPartAtPt(FDblClickPointF);
     aDoc->SetDblClickedGlyph(FDblClickGlyph);
     return nullptr;
@@ -258,7 +258,7 @@ void TmtDrawingTool::DetectMouseOverTopicAndArea(TmtDrawingDoc* aDoc, int X, int
     FMouseOverGlyph = GlyphAtMapPoint(aDoc, pt);
     TMindMap* map = MapOf(aDoc);
     TmtUpdateScope scope(aDoc);
-    if (TmmTopic* t = AsTopic(FMouseOverGlyph)) {
+    if (TmmTopic* t = TopicOfGlyph(FMouseOverGlyph)) {
         FMouseOverTopicArea = t->GetAreaPartAtPt(pt);
         if (map)
             map->SetMouseOverIconIdxOfSelectedTopic(t->GetIconIdxAtCurrMousePos());
