@@ -275,9 +275,26 @@ void TmtDockAreas::LoadStartLayout()
     if (outdated && QFileInfo::exists(FDesktopIni))
         Info(Lng("lngWontLoadSavedUILayout",
             "User-saved main window layout won't be loaded because new features were added"));
-    if (outdated || !QFileInfo::exists(FDesktopIni))
+    if (outdated || !QFileInfo::exists(FDesktopIni)) {
+        ApplyDefaultWidths();
         return;
+    }
     LoadLayout(LastLayoutName);
+}
+
+void TmtDockAreas::ApplyDefaultWidths()
+{
+    const int width = FWindow->width();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (const auto& [area, share] :
+        { std::pair { Qt::RightDockWidgetArea, 4 }, std::pair { Qt::LeftDockWidgetArea, 5 } })
+        for (QDockWidget* d : DocksIn(area, true)) {
+            docks << d;
+            sizes << std::max(DefaultSideWidth * 4 / 5, width / share);
+        }
+    if (!docks.isEmpty())
+        FWindow->resizeDocks(docks, sizes, Qt::Horizontal);
 }
 
 void TmtDockAreas::SaveExitLayout()

@@ -80,8 +80,12 @@ public:
     // A non-empty name loads that layout.
     void SetCurrentDesktopName(const QString& aName);
     // Start: loads "LastLayout" unless the saved layouts are of an older
-    // version (then an alert says so) or desktop.ini does not exist.
+    // version (then an alert says so) or desktop.ini does not exist; then the
+    // default layout stays with ApplyDefaultWidths.
     void LoadStartLayout();
+    // The default widths of the shown docked sidebars: a quarter of the
+    // window on the right, a fifth on the left, at least 200 pixels.
+    void ApplyDefaultWidths();
     // Exit: saves "LastLayout" and marks the layouts as current.
     void SaveExitLayout();
 
