@@ -106,6 +106,9 @@ class TestGallery : public QObject {
         TShellHost& h = *FHost;
         h.Main->setWindowState(Qt::WindowNoState);
         h.Main->resize(aSize);
+        // At the screen's corner, so that the menus open where they belong
+        // (a popup is kept on the screen, which is smaller than the window).
+        h.Main->move(0, 0);
         h.Main->show();
         h.Main->activateWindow();
         TShellHost::Idle();
@@ -349,8 +352,14 @@ private Q_SLOTS:
         for (const TmtActionSpec& s : h.Actions->Specs())
             if (!skip.contains(s.Name) && !s.Name.startsWith(QLatin1String("actLanguage_")))
                 names << s.Name;
+        OpenMap();
         for (const QString& name : names) {
-            OpenMap();
+            // The map again as it was when the last command changed it (or the window).
+            TMindMap* map = h.Map();
+            TmmTopic* design = map ? Find(map, QStringLiteral("Design")) : nullptr;
+            if (h.Main->GetTabCount() != 1 || !design || map->GetIsDirty() || h.Selected() != design
+                || !h.Cntr()->IsMindMapViewActive() || h.Main->FullScreen())
+                OpenMap();
             QAction* a = h.Actions->Action(name);
             if (!a->isVisible() || !h.Actions->IsEnabled(name))
                 continue;

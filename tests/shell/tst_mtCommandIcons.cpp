@@ -7,11 +7,13 @@
 
 #include "platform/mtIconFont.h"
 #include "shell/chrome/mtCommandIconsU.h"
+#include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "view/base/AppSkinsU.h"
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -60,6 +62,23 @@ class TestCommandIcons : public QObject {
 
 private Q_SLOTS:
     void cleanup() { TAppSkinManager::Inst().SetSkin(LightSkinName()); }
+
+    // No saved layout yet: the notes sidebar takes a quarter of the window
+    // (the inbox a fifth), also when the window is sized right after showing.
+    void firstStartGivesTheNotesAQuarter()
+    {
+        QVERIFY(!QFileInfo::exists(TmtApp::GetDesktopIniFile()));
+        TShellHost h;
+        h.Main->resize(1600, 1000);
+        TShellHost::Idle();
+        QTest::qWait(30);
+        TShellHost::Idle();
+        QDockWidget* notes = h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId));
+        QDockWidget* inbox = h.Main->Docks()->Sidebar(QLatin1String(InboxSidebarId));
+        QVERIFY(notes && notes->isVisible() && inbox && inbox->isVisible());
+        QVERIFY2(qAbs(notes->width() - 400) <= 12, qPrintable(QString::number(notes->width())));
+        QVERIFY2(qAbs(inbox->width() - 320) <= 12, qPrintable(QString::number(inbox->width())));
+    }
 
     void everyCommandHasAGlyphOfTheIconFont()
     {

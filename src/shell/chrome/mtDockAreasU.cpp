@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -283,6 +285,31 @@ void TmtDockAreas::LoadStartLayout()
 }
 
 void TmtDockAreas::ApplyDefaultWidths()
+{
+    // A window manager may still size (or maximise) the window just shown:
+    // the shares follow its size for a moment.
+    if (!FDefaultWidthsFollow) {
+        FDefaultWidthsFollow = true;
+        FWindow->installEventFilter(this);
+        QTimer::singleShot(1500, this, [this] {
+            FDefaultWidthsFollow = false;
+            FWindow->removeEventFilter(this);
+        });
+    }
+    SetDefaultWidths();
+}
+
+bool TmtDockAreas::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (FDefaultWidthsFollow && aWatched == FWindow && aEvent->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] {
+            if (FDefaultWidthsFollow)
+                SetDefaultWidths();
+        });
+    return false;
+}
+
+void TmtDockAreas::SetDefaultWidths()
 {
     const int width = FWindow->width();
     QList<QDockWidget*> docks;

@@ -84,7 +84,8 @@ public:
     // default layout stays with ApplyDefaultWidths.
     void LoadStartLayout();
     // The default widths of the shown docked sidebars: a quarter of the
-    // window on the right, a fifth on the left, at least 200 pixels.
+    // window on the right, a fifth on the left, at least 200 pixels (kept
+    // while the window gets its first size from the window manager).
     void ApplyDefaultWidths();
     // Exit: saves "LastLayout" and marks the layouts as current.
     void SaveExitLayout();
@@ -108,7 +109,11 @@ Q_SIGNALS:
     // The saved layouts changed (the Desktop menu refills).
     void LayoutsChanged();
 
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
 private:
+    void SetDefaultWidths();
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
     void OpenSide(bool aLeft);
     void CollapseSide(bool aLeft);
@@ -122,5 +127,6 @@ private:
     QString FCurrentDesktopName;
     bool FFullScreen = false;
     bool FInTray = false;
+    bool FDefaultWidthsFollow = false;
     QSystemTrayIcon* FTray = nullptr;
 };

@@ -551,8 +551,12 @@ QString TmtMainMenus::ZoomText(float aRate)
 void TmtMainMenus::UpdateZoomPercentComboBoxTexts()
 {
     IMMView* view = App().ActiveMindMapView();
-    if (!view)
+    if (!view) {
+        // No map: the box shows no zoom.
+        if (FZoomBox && !FZoomBox->hasFocus() && !FZoomBox->currentText().isEmpty())
+            FZoomBox->setEditText(QString());
         return;
+    }
     const QString text = ZoomText(view->GetZoomRate());
     if (FZoomMenu && FZoomMenu->title() != text)
         FZoomMenu->setTitle(text);
