@@ -65,7 +65,10 @@ void TKzHtmlVirtualTreePainter::paint(
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, aPainter, w);
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    // The same left margin as a plain cell's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QRect textRect
+        = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w).adjusted(margin, 0, -margin, 0);
     if (!FRenderer->ParseHtmlString(html, true))
         return;
     int width = 0, height = 0;

@@ -309,18 +309,7 @@ bool TKzStringTree::SelectPrevNode()
 QTreeWidgetItem* TKzStringTree::GetNodeToSelectIfCurrentItemIsDeleted() const
 {
     QTreeWidgetItem* cur = currentItem();
-    if (!cur || !cur->isSelected())
-        return topLevelItem(0);
-    // The next row outside the current row's own branch, else the one before it.
-    QTreeWidgetItem* next = nullptr;
-    for (QTreeWidgetItem* n = cur; n && !next; n = n->parent()) {
-        QTreeWidgetItem* p = n->parent();
-        const int idx = p ? p->indexOfChild(n) : indexOfTopLevelItem(n);
-        const int count = p ? p->childCount() : topLevelItemCount();
-        if (idx + 1 < count)
-            next = p ? p->child(idx + 1) : topLevelItem(idx + 1);
-    }
-    return next ? next : itemAbove(cur);
+    return cur && cur->isSelected() ? GetNextOrPrevNode(cur) : topLevelItem(0);
 }
 
 void TKzStringTree::SetDefaultNodeHeight(int aHeight)
@@ -686,8 +675,8 @@ void TKzStringTree::ExpandChildNodes(QTreeWidgetItem* aParent, bool aRecursive)
 
 void TKzStringTree::ExpandChildNodes(QTreeWidgetItem* aParent, int aUptoLevel)
 {
-    // Limited by depth below aParent: a row shows its children while it lies
-    // less than aUptoLevel levels down.
+    // Limited by depth: aUptoLevel levels of rows below aParent (below the
+    // top-level rows for nullptr) become visible, deeper ones are folded.
     const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* aNode, int aDepth) {
         const int count = aNode ? aNode->childCount() : topLevelItemCount();
         for (int i = 0; i < count; ++i) {
@@ -698,9 +687,11 @@ void TKzStringTree::ExpandChildNodes(QTreeWidgetItem* aParent, int aUptoLevel)
             walk(child, aDepth + 1);
         }
     };
-    if (aParent)
+    if (aParent) {
         aParent->setExpanded(aUptoLevel != 0);
-    walk(aParent, 0);
+        walk(aParent, 0);
+    } else
+        walk(nullptr, -1);
 }
 
 bool TKzStringTree::AllParentAreExpanded(QTreeWidgetItem* aNode) const

@@ -120,8 +120,9 @@ public:
     // Expands the children of aParent (nullptr: the top-level rows), and all
     // descendants with aRecursive.
     void ExpandChildNodes(QTreeWidgetItem* aParent, bool aRecursive);
-    // -1: every descendant of aParent expanded; otherwise the rows less than
-    // aUptoLevel levels below aParent are expanded and the deeper ones collapsed.
+    // -1: every descendant of aParent expanded; otherwise aUptoLevel levels of
+    // rows below aParent (below the top-level rows for nullptr) become visible
+    // and deeper rows are folded.
     void ExpandChildNodes(QTreeWidgetItem* aParent, int aUptoLevel);
     // False for nullptr; true when every ancestor is expanded.
     bool AllParentAreExpanded(QTreeWidgetItem* aNode) const;

@@ -244,6 +244,7 @@ private Q_SLOTS:
         // The hot row: none gives an empty selection.
         QVERIFY(!f.Tree.SelectHotNode(true));
         QVERIFY(f.Tree.selectedItems().isEmpty());
+        QTest::mouseMove(f.Tree.viewport(), f.CenterOf(a));
         QTest::mouseMove(f.Tree.viewport(), f.CenterOf(c));
         QVERIFY(f.Tree.SelectHotNode(true));
         QCOMPARE(f.Tree.selectedItems(), QList<QTreeWidgetItem*> { c });

@@ -13,6 +13,14 @@
 
 namespace {
 
+QStringList VtuStrs(std::initializer_list<const char*> aTexts)
+{
+    QStringList out;
+    for (const char* t : aTexts)
+        out << QLatin1String(t);
+    return out;
+}
+
 // A tree:  a (a1, a2 (a21)), b, c
 struct TVtuFixture {
     QTreeWidget Tree;
@@ -71,23 +79,23 @@ private Q_SLOTS:
         list.AddIfNotDuplicated(f.I(f.A));
         list.AddIfNotDuplicated(f.I(f.A1));
         list.AddIfNotDuplicated(f.I(f.A21));
-        QCOMPARE(f.Texts(list), (QStringList { "b", "a", "a1", "a21" }));
+        QCOMPARE(f.Texts(list), VtuStrs({ "b", "a", "a1", "a21" }));
         // A parent and two descendants: only the parent stays (with b).
         list.ExcludeAllChildNodes();
-        QCOMPARE(f.Texts(list), (QStringList { "b", "a" }));
+        QCOMPARE(f.Texts(list), VtuStrs({ "b", "a" }));
         QCOMPARE(list.GetTopMostNode().data().toString(), QStringLiteral("a"));
         QCOMPARE(list.GetBottomMostNode().data().toString(), QStringLiteral("b"));
         list.SortByIndex(true);
-        QCOMPARE(f.Texts(list), (QStringList { "a", "b" }));
+        QCOMPARE(f.Texts(list), VtuStrs({ "a", "b" }));
         QCOMPARE(list.Extract(f.I(f.B)).data().toString(), QStringLiteral("b"));
         QVERIFY(!list.ContainsNode(f.I(f.B)));
         QVERIFY(!list.IsEmpty());
 
         TKzPVirtualNodeList kids;
         TKzVirtualTreeUtils::AddChildNodesToList(f.Tree.model(), f.I(f.A), kids, true);
-        QCOMPARE(f.Texts(kids), (QStringList { "a1", "a2", "a21" }));
+        QCOMPARE(f.Texts(kids), VtuStrs({ "a1", "a2", "a21" }));
         QCOMPARE(kids.RemoveNodesIfParentIsNot(f.I(f.A)), 1);
-        QCOMPARE(f.Texts(kids), (QStringList { "a1", "a2" }));
+        QCOMPARE(f.Texts(kids), VtuStrs({ "a1", "a2" }));
         QCOMPARE(kids.RemoveNodesIfParentIsNot(QModelIndex()), 0);
     }
 
@@ -121,14 +129,14 @@ private Q_SLOTS:
                 seen << n.data().toString();
                 return true;
             }));
-        QCOMPARE(seen, (QStringList { "a1", "a21", "a2", "a" }));
+        QCOMPARE(seen, VtuStrs({ "a1", "a21", "a2", "a" }));
         seen.clear();
         QVERIFY(!TKzVirtualTreeUtils::VisitChildNodes_PostOrder(
             f.Tree.model(), QModelIndex(), [&](const QAbstractItemModel*, const QModelIndex& n) {
                 seen << n.data().toString();
                 return n.data().toString() != QStringLiteral("a21");
             }));
-        QCOMPARE(seen, (QStringList { "a1", "a21" }));
+        QCOMPARE(seen, VtuStrs({ "a1", "a21" }));
         seen.clear();
         TKzVirtualTreeUtils::VisitChildNodes(
             f.Tree.model(), QModelIndex(), nvoPreOrder, [&](const QAbstractItemModel*, const QModelIndex& n) {
@@ -148,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(TKzVirtualTreeUtils::SelectAllChildNodes(&f.Tree, f.I(f.A1), -1, true), 0);
         TKzPVirtualNodeList sel;
         QCOMPARE(TKzVirtualTreeUtils::GetAllSelectedNodes(&f.Tree, sel, true), 2);
-        QCOMPARE(f.Texts(sel), (QStringList { "a2", "a21" }));
+        QCOMPARE(f.Texts(sel), VtuStrs({ "a2", "a21" }));
 
         // One selected: its next sibling, else the one before, else the parent.
         TKzPVirtualNodeList one;
@@ -215,7 +223,7 @@ private Q_SLOTS:
                 out << tree.topLevelItem(i)->text(0);
             return out;
         };
-        const QStringList up { "a", "b", "c" }, down { "c", "b", "a" };
+        const QStringList up = VtuStrs({ "a", "b", "c" }), down = VtuStrs({ "c", "b", "a" });
         QTest::mouseClick(tree.header()->viewport(), Qt::LeftButton, {}, mid);
         const QStringList once = texts();
         QVERIFY2(once == up || once == down, qPrintable(once.join(u',')));
