@@ -238,6 +238,9 @@ void MmWriteDocumentPdf(
     const QSizeF pagePx(paintMm.width() / 25.4 * kLayoutDpi, paintMm.height() / 25.4 * kLayoutDpi);
     doc->setDocumentMargin(0);
     doc->setPageSize(pagePx);
+    // A picture wider than the page's text is shrunk to it, its aspect kept.
+    if (DocExportHooks().FitPicturesToPageWidth)
+        DocExportHooks().FitPicturesToPageWidth(doc.get());
 
     QList<THeading> headings;
     QList<TLinkArea> links;
@@ -251,11 +254,16 @@ void MmWriteDocumentPdf(
         p.Y = aY - p.Page * pageH;
         return p;
     };
+    int prevLevel = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QRectF br = layout->blockBoundingRect(b);
         const int level = b.blockFormat().headingLevel();
-        if (aOutline && level >= 2 && level <= 6)
+        // Consecutive headings of one level make one bookmark: "first: second".
+        if (aOutline && level >= 2 && level <= 6 && level == prevLevel && !headings.isEmpty())
+            headings.last().Text += QStringLiteral(": ") + b.text().simplified();
+        else if (aOutline && level >= 2 && level <= 6)
             headings.append({ level, b.text().simplified(), placeOf(br.left(), br.top()) });
+        prevLevel = level;
         const QTextLayout* tl = b.layout();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();

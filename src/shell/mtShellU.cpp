@@ -16,6 +16,7 @@
 #include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
+#include "panels/richtext/mtDocExportStylesU.h"
 #include "panels/tasks/mtAppTaskInfoU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
@@ -269,6 +270,8 @@ void TmtShell::WireServices()
 {
     // The model's hooks into the controller, and the message boxes' title.
     TmtApp::InstallModelHooks();
+    // The document exporters take the map's document styles from the editors' sheet.
+    MmInstallDocExportStyles();
     // The skin's colours for the model and the menus.
     AppUtilsHooks.SkinErrorTextColor = &SkinErrorTextColor;
     AppUtilsHooks.SkinToolbarItemTextColor = &SkinToolbarItemTextColor;
