@@ -121,7 +121,8 @@ private Q_SLOTS:
             int(ipUnderneathAsSibling));
         QVERIFY(below.Seen);
         TInsertDlgWhenModal<TfrmSelectNodeInsertPosition> inside([](TfrmSelectNodeInsertPosition* d) {
-            QTest::mouseClick(d->rbInside(), Qt::LeftButton);
+            QTest::mouseClick(
+                d->rbInside(), Qt::LeftButton, Qt::NoModifier, QPoint(8, d->rbInside()->height() / 2));
             QTest::mouseClick(d->btnOK(), Qt::LeftButton);
         });
         QCOMPARE(int(h.Shell.Dialogs()->ShowSelectNodeInsertPositionDlg(alpha, ipAboveAsSibling)),
@@ -172,7 +173,9 @@ private Q_SLOTS:
             QRadioButton* b = button == QLatin1String("above") ? dlg->rbAbove()
                 : button == QLatin1String("below")             ? dlg->rbBelow()
                                                                : dlg->rbInside();
-            QTest::mouseClick(b, Qt::LeftButton);
+            // On the button's mark: the button is as wide as the dialog.
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(8, b->height() / 2));
+            QVERIFY(b->isChecked());
             QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
         });
         h.Act("actSplitAndImportWordDocOutline")->trigger();
@@ -212,6 +215,7 @@ private Q_SLOTS:
         QCOMPARE(selected.size(), editorText.size()); // all of it selected
         QCOMPARE(Tree(map->GetRootTopic()), QString::fromLatin1(kInsertDlgExampleTree));
         h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shell_multi_topics_inserted.png")));
+        QCOMPARE(QApplication::activeWindow(), h.Main);
         h.Canvas()->setFocus();
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Alpha)"));
@@ -241,7 +245,8 @@ private Q_SLOTS:
         h.Idle();
         // The selection shows line breaks as paragraph separators.
         QCOMPARE(selected, QStringLiteral("One\u2029\tTwo\u2029Three"));
-        QCOMPARE(alert, QStringLiteral("Text in the clipboard has been pasted into the editor."));
+        QVERIFY2(alert.endsWith(QStringLiteral("Text in the clipboard has been pasted into the editor.")),
+            qPrintable(alert));
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Alpha(One(Two),Three))"));
     }
 

@@ -7,6 +7,7 @@
 #include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/KzHintModuleU.h"
 #include "shell/dialogs/MapBg.h"
 #include "shell/mtShellDialogsU.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <algorithm>
 #include <functional>
 
 using namespace ShellTest;
@@ -156,15 +158,25 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), {});
         bool focused = false;
+        QString hint;
         TMapBgWhenModal answer([&](TfrmMapBg* d) {
             QTRY_VERIFY(!d->timerIconSizeHint()->isActive());
             focused = d->edtIconSize()->hasFocus();
-            d->reject();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<TKzBalloonHint*>(w); b && b->isVisible())
+                    hint = b->Text();
+            d->grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_map_background_hint.png")));
+            QTest::keyClick(d->edtIconSize(), Qt::Key_Escape);
         });
         TmtMapBgResult result;
         QVERIFY(!h.Shell.Dialogs()->ShowMapBgDlg(map, true, 16, result));
         QVERIFY(answer.Seen);
         QVERIFY(focused);
+        QCOMPARE(hint, QStringLiteral("Set display icon size for the current map here"));
+        // The hint goes with the dialog.
+        QTRY_VERIFY(
+            std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                [](QWidget* w) { return qobject_cast<TKzBalloonHint*>(w) != nullptr; }));
     }
 
     // Format > Canvas Properties on the real shell.
@@ -187,7 +199,8 @@ private Q_SLOTS:
         TMapBgWhenModal cancel([](TfrmMapBg* d) {
             MapBgClickColor(d, QColor(255, 0, 0));
             d->cmbGradient()->setCurrentIndex(0);
-            QTest::mouseClick(d->chkShadow(), Qt::LeftButton);
+            QTest::mouseClick(
+                d->chkShadow(), Qt::LeftButton, Qt::NoModifier, QPoint(8, d->chkShadow()->height() / 2));
             QTest::mouseClick(d->btnCancel(), Qt::LeftButton);
         });
         act->trigger();
@@ -202,7 +215,8 @@ private Q_SLOTS:
             MapBgClickColor(d, QColor(255, 0, 0));
             d->cmbGradient()->setFocus();
             QTest::keyClick(d->cmbGradient(), Qt::Key_End);
-            QTest::mouseClick(d->chkShadow(), Qt::LeftButton);
+            QTest::mouseClick(
+                d->chkShadow(), Qt::LeftButton, Qt::NoModifier, QPoint(8, d->chkShadow()->height() / 2));
             QTest::mouseClick(d->btnOK(), Qt::LeftButton);
         });
         act->trigger();
@@ -214,6 +228,8 @@ private Q_SLOTS:
         h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shell_map_background_red.png")));
 
         // One Ctrl+Z gives the white canvas back.
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
         h.Canvas()->setFocus();
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(map->GetStoredBgColor(), 0xFFFFFFFFu);

@@ -237,6 +237,8 @@ private Q_SLOTS:
         h.Idle();
         QCOMPARE(NumberOf(root->GetFirstChild()), QString());
         QCOMPARE(NumberOf(root->GetFirstChild()->GetNextSibling()), QString());
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
         h.Canvas()->setFocus();
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(NumberOf(root->GetFirstChild()), QStringLiteral("i) "));

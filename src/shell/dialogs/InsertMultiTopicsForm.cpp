@@ -73,9 +73,12 @@ TfrmInsertMultiTopics* TfrmInsertMultiTopics::Existing() { return gInsertMultiTo
 QString TfrmInsertMultiTopics::InputText(QWidget* aParent)
 {
     TfrmInsertMultiTopics* dlg = Instance(aParent);
-    if (dlg->exec() != 1)
-        return QString();
-    return dlg->FEdtCaptions->toPlainText();
+    const int result = dlg->exec();
+    // The dialog is kept hidden rather than destroyed: hand the activation
+    // back to the window it belongs to, so its keys work again at once.
+    if (QWidget* owner = dlg->parentWidget())
+        owner->window()->activateWindow();
+    return result == 1 ? dlg->FEdtCaptions->toPlainText() : QString();
 }
 
 QString TfrmInsertMultiTopics::ExampleText()

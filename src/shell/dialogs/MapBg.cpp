@@ -1,9 +1,10 @@
 #include "shell/dialogs/MapBg.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/widgets/KzHintModuleU.h"
 #include "model/TMindMap.h"
 #include "model/mmStyleManagerU.h"
-#include "shell/globals/GlobalDM.h"
+#include "view/base/mtBalloonHintU.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,10 +359,15 @@ void TfrmMapBg::ShowIconSizeHint()
         return;
     FEdtIconSize->setFocus();
     const QString text = GetLangStr(QStringLiteral("s_MapBg_IconSizeHint"));
-    if (TdmGlobal* global = TdmGlobal::Instance())
-        global->ShowHint(FEdtIconSize, text, bpAuto, 5000);
-    else
-        TmtBalloonHints::Show(FEdtIconSize, text, bpAuto, 5000);
+    FHint = TmtBalloonHints::Show(FEdtIconSize, text, bpAuto, 5000);
+}
+
+void TfrmMapBg::done(int aResult)
+{
+    FTimerIconSizeHint->stop();
+    if (FHint)
+        FHint->deleteLater();
+    TfrmBaseDlg::done(aResult);
 }
 
 bool TfrmMapBg::Execute(TMindMap* aMindMap, bool aShowIconSizeHint)

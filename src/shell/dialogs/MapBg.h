@@ -14,12 +14,14 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
 class QSlider;
 class QSpinBox;
 class QTimer;
+class TKzBalloonHint;
 class TMindMap;
 
 // A honeycomb of colour cells (hues around white, lighter towards the middle)
@@ -92,6 +94,10 @@ public:
     QCheckBox* chkShadow() const { return FChkShadow; }
     QTimer* timerIconSizeHint() const { return FTimerIconSizeHint; }
 
+protected:
+    // Closing also takes the icon-size hint away.
+    void done(int aResult) override;
+
 private:
     void ColorPicked(const QColor& aColor);
     void ShowIconSizeHint();
@@ -108,4 +114,5 @@ private:
     QComboBox* FCmbGradient;
     QCheckBox* FChkShadow;
     QTimer* FTimerIconSizeHint;
+    QPointer<TKzBalloonHint> FHint;
 };
