@@ -113,6 +113,8 @@ TfrmNumbering::TfrmNumbering(QWidget* aParent)
     FGrdSettings->setObjectName(QStringLiteral("grdSettings"));
     FGrdSettings->setHorizontalHeaderLabels({ tr("Level"), tr("Type"), tr("Separator") });
     FGrdSettings->verticalHeader()->hide();
+    FGrdSettings->verticalHeader()->setDefaultSectionSize(
+        FGrdSettings->fontMetrics().height() + ScaleControlSize(10));
     FGrdSettings->setSelectionMode(QAbstractItemView::SingleSelection);
     FGrdSettings->setSelectionBehavior(QAbstractItemView::SelectItems);
     FGrdSettings->setEditTriggers(QAbstractItemView::AllEditTriggers);
