@@ -6,6 +6,7 @@
 // nothing.
 
 #include "../storage/mmDocxTestBuilder.h"
+#include "DialogWhenModalSupport.h"
 #include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
@@ -27,27 +28,7 @@ using namespace ShellTest;
 
 namespace {
 
-// Runs aAct on the first modal dialog of class T that shows (once).
-template <class T> class TInsertDlgWhenModal {
-public:
-    explicit TInsertDlgWhenModal(std::function<void(T*)> aAct)
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this, aAct] {
-            auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            FTimer.stop();
-            Seen = true;
-            aAct(d);
-        });
-        FTimer.start();
-    }
-    bool Seen = false;
-
-private:
-    QTimer FTimer;
-};
+template <class T> using TInsertDlgWhenModal = DialogWatch::TWhenModal<T>;
 
 // Clicks the link of a link label.
 void InsertDlgClickLink(QLabel* aLabel)

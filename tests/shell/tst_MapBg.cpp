@@ -4,6 +4,7 @@
 // track bar follow each other; Format > Canvas Properties applies the
 // choice with one undo step for the colour, and Cancel changes nothing.
 
+#include "DialogWhenModalSupport.h"
 #include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
@@ -23,27 +24,7 @@ using namespace ShellTest;
 
 namespace {
 
-// Runs aAct on the first map background dialog that shows modally (once).
-class TMapBgWhenModal {
-public:
-    explicit TMapBgWhenModal(std::function<void(TfrmMapBg*)> aAct)
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this, aAct] {
-            auto* d = qobject_cast<TfrmMapBg*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            FTimer.stop();
-            Seen = true;
-            aAct(d);
-        });
-        FTimer.start();
-    }
-    bool Seen = false;
-
-private:
-    QTimer FTimer;
-};
+using TMapBgWhenModal = DialogWatch::TWhenModal<TfrmMapBg>;
 
 // Clicks the picker's cell of aColor.
 bool MapBgClickColor(TfrmMapBg* aDlg, const QColor& aColor)

@@ -6,6 +6,7 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "DialogWhenModalSupport.h"
 #include "ModalWatchSupport.h"
 
 #include "shell/dialogs/NumberingForm.h"
@@ -20,27 +21,7 @@ using namespace ShellTest;
 
 namespace {
 
-// Runs aAct on the first numbering dialog that shows modally (once).
-class TNumberingWhenModal {
-public:
-    explicit TNumberingWhenModal(std::function<void(TfrmNumbering*)> aAct)
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this, aAct] {
-            auto* d = qobject_cast<TfrmNumbering*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            FTimer.stop();
-            Seen = true;
-            aAct(d);
-        });
-        FTimer.start();
-    }
-    bool Seen = false;
-
-private:
-    QTimer FTimer;
-};
+using TNumberingWhenModal = DialogWatch::TWhenModal<TfrmNumbering>;
 
 // Chooses the predefined scheme at aIndex with the Down key from the empty list.
 void NumberingChooseScheme(TfrmNumbering& aDlg, int aIndex)
