@@ -16,6 +16,7 @@
 #include "model/mtCommandU.h"
 #include "model/mtFont.h"
 #include "shell/MMViewCntrU.h"
+#include "shell/mtShellDialogsU.h"
 #include "view/base/BaseMMViewForm.h"
 
 #include <QAction>
@@ -220,8 +221,7 @@ void TfrmActions::AddEditLists()
     Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"),
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
-    Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
-        .Hide();
+    Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page")).Hide();
     Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
         .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
@@ -327,7 +327,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsertMultiSubTopics"), QStringLiteral("&Quick Insert Multiple Topics"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B) },
         QStringLiteral("Also can be used to convert linear text to topics"))
-        .Hide();
+        .En(A::OneTopicOnView)
+        .Ex([] {
+            if (A::MapView() && !A::Editing() && A::Topics())
+                App().InsertMultiSubtopicsFromWindow();
+        });
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
         { QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) },
         QStringLiteral("Insert a sibling topic before current selected topic"))
@@ -503,7 +507,18 @@ void TfrmActions::AddInsertTopicFormatLists()
 
     // Format list.
     Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
-        .Hide();
+        .En(A::TopicsOnView)
+        .Ex([] {
+            auto* dialogs = dynamic_cast<TmtShellDialogs*>(App().Services().Dialogs);
+            QString format;
+            bool remove = false;
+            if (!dialogs || !dialogs->ShowNumberingDlg(format, remove))
+                return;
+            if (remove)
+                App().ClearChildNumbering();
+            else
+                App().SetChildNumberingFormat(format);
+        });
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"));
     Add(L::Format, QStringLiteral("actTextCenterAlign"), QStringLiteral("Align Center"));
     Add(L::Format, QStringLiteral("actTextRightAlign"), QStringLiteral("Align Right"));
@@ -544,7 +559,8 @@ void TfrmActions::AddInsertTopicFormatLists()
             .Ex([style] { ToggleStyle(style); });
     }
     Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
-        .Hide();
+        .En(A::MapView)
+        .Ex([] { App().ShowMapPropDlg(false); });
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {

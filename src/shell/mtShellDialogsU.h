@@ -44,6 +44,10 @@ public:
     bool EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool aAllowDefault) override;
     int ChooseCommandLink(const QString& aTitle, const QString& aText, const QStringList& aChoices) override;
 
+    // "Numbering for current selected topics": True on OK with either aRemove
+    // set (the person chose "Remove Numbering") or aFormat the chosen format.
+    bool ShowNumberingDlg(QString& aFormat, bool& aRemove);
+
 private:
     QPointer<QWidget> FParent;
 };
