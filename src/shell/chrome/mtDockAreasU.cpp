@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -69,6 +71,11 @@ TmtDockAreas::~TmtDockAreas()
 bool TmtDockAreas::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     const QEvent::Type type = aEvent->type();
+    if (FDefaultWidthsFollow && aWatched == FWindow && type == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] {
+            if (FDefaultWidthsFollow)
+                SetDefaultWidths();
+        });
     if ((type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
         && aWatched->isWidgetType() && static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
         // A click in a floating panel is that panel's window: it keeps all.
@@ -345,9 +352,41 @@ void TmtDockAreas::LoadStartLayout()
     if (outdated && QFileInfo::exists(FDesktopIni))
         Info(Lng("lngWontLoadSavedUILayout",
             "User-saved main window layout won't be loaded because new features were added"));
-    if (outdated || !QFileInfo::exists(FDesktopIni))
+    if (outdated || !QFileInfo::exists(FDesktopIni)) {
+        ApplyDefaultWidths();
         return;
+    }
     LoadLayout(LastLayoutName);
+}
+
+void TmtDockAreas::ApplyDefaultWidths()
+{
+    // A window manager may still size (or maximise) the window just shown:
+    // the shares follow its size for a moment.
+    if (!FDefaultWidthsFollow) {
+        FDefaultWidthsFollow = true;
+        FWindow->installEventFilter(this);
+        QTimer::singleShot(1500, this, [this] {
+            FDefaultWidthsFollow = false;
+            FWindow->removeEventFilter(this);
+        });
+    }
+    SetDefaultWidths();
+}
+
+void TmtDockAreas::SetDefaultWidths()
+{
+    const int width = FWindow->width();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (const auto& [area, share] :
+        { std::pair { Qt::RightDockWidgetArea, 4 }, std::pair { Qt::LeftDockWidgetArea, 5 } })
+        for (QDockWidget* d : DocksIn(area, true)) {
+            docks << d;
+            sizes << std::max(DefaultSideWidth * 4 / 5, width / share);
+        }
+    if (!docks.isEmpty())
+        FWindow->resizeDocks(docks, sizes, Qt::Horizontal);
 }
 
 void TmtDockAreas::SaveExitLayout()
