@@ -39,6 +39,8 @@ class TfrmMMViewCntr;
 class TmtDockAreas;
 class TmtMainMenus;
 class TmtRecentMaps;
+class TmtSamplesMenus;
+class TmtTabMenu;
 
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
@@ -76,6 +78,8 @@ public:
     TmtMainMenus* Menus() const { return FMenus; }
     TmtDockAreas* Docks() const { return FDocks; }
     TmtRecentMaps* RecentMaps() const { return FRecent; }
+    TmtTabMenu* TabMenu() const { return FTabMenu; }
+    TmtSamplesMenus* SamplesMenus() const { return FSamples; }
     // Docks a sidebar widget under aId with aCaption (see TmtDockAreas::AddSidebar).
     QDockWidget* AddSidebar(const QString& aId, const QString& aCaption, QWidget* aWidget,
         Qt::DockWidgetArea aArea = Qt::RightDockWidgetArea);
@@ -143,6 +147,9 @@ private:
     void RequestActionsUpdate();
     void SaveBounds();
     void RefreshOpenedMapsMenu();
+    // A floating topic panel: the other floating panels hide, it fits into the
+    // work area (at least aMinSize) and goes to the selected topic.
+    void PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize);
     // The key of a shortcut-override event is the active map view's when it is
     // pressed on that view's canvas and the view takes it.
     bool OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent);
@@ -154,6 +161,8 @@ private:
     TmtMainMenus* FMenus = nullptr;
     TmtDockAreas* FDocks = nullptr;
     TmtRecentMaps* FRecent = nullptr;
+    TmtTabMenu* FTabMenu = nullptr;
+    TmtSamplesMenus* FSamples = nullptr;
     bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -781,10 +782,22 @@ void TmtMainMenus::ShowTopicFormatToobarHint(const std::function<void(QWidget*, 
     QWidget* button = frames ? FTbFormatting->widgetForAction(frames->menuAction()) : nullptr;
     if (!button)
         return;
+    // The toolbar lays its buttons out again (and shows them) whenever it
+    // changes, so the button keeps its place and fades out instead.
     QPointer<QWidget> guard(button);
     for (int step = 0; step < 6; ++step)
         QTimer::singleShot(200 * step, button, [guard, step] {
-            if (guard)
-                guard->setVisible(step % 2 == 1);
+            if (!guard)
+                return;
+            if (step == 5) {
+                guard->setGraphicsEffect(nullptr);
+                return;
+            }
+            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(guard->graphicsEffect());
+            if (!fade) {
+                fade = new QGraphicsOpacityEffect(guard);
+                guard->setGraphicsEffect(fade);
+            }
+            fade->setOpacity(step % 2 == 1 ? 1.0 : 0.0);
         });
 }
