@@ -221,7 +221,11 @@ void TfrmActions::AddEditLists()
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
     Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
-        .Hide();
+        .En([] { return true; })
+        .Ex([this] {
+            if (FHost.ShowHideWelcomePage)
+                FHost.ShowHideWelcomePage(true, false);
+        });
     Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
         .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
@@ -445,10 +449,9 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size"))
         .En(A::TopicsOnView)
         .Ex([] { App().ResetTopicImageSize(true); });
-    // The picture editor exists only on 32-bit Windows: the item never shows.
     Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)"))
-        .Hide()
-        .En([] { return false; });
+        .En(A::OneTopicOnView)
+        .Ex([] { App().DrawTopicImage(); });
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)
@@ -543,8 +546,7 @@ void TfrmActions::AddInsertTopicFormatLists()
             .Chk([style] { return AllHave(style); })
             .Ex([style] { ToggleStyle(style); });
     }
-    Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
-        .Hide();
+    Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties")).Hide();
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {

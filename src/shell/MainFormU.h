@@ -39,6 +39,7 @@ class TfrmMMViewCntr;
 class TmtDockAreas;
 class TmtMainMenus;
 class TmtRecentMaps;
+class TfrmWelcomePanel;
 
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
@@ -67,6 +68,8 @@ public:
     TfrmMMViewCntr* ActiveViewCntr() const;
     // True while the start page is asked for (it shows when no map is open).
     bool WelcomePageVisible() const { return FWelcomeVisible; }
+    // The start page panel (nullptr until the page first shows).
+    TfrmWelcomePanel* WelcomePanel() const { return FWelcomePanel; }
     // Gives the keyboard focus to the active view of the active tab.
     void FocusWorkingMap();
     // Applies the saved bounds (MainFormPos, MainFormSize, MainFormMaximized).
@@ -157,6 +160,7 @@ private:
     bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;
+    QPointer<TfrmWelcomePanel> FWelcomePanel;
     // A key press the view took while it was offered as a shortcut override:
     // its key press event that follows is not handed to the view again.
     int FSwallowKey = 0;

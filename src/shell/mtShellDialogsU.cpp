@@ -8,6 +8,7 @@
 #include "panels/links/EditHyperlinkForm.h"
 #include "shell/files/frmPrintMMOptionsU.h"
 #include "shell/options/OptionsForm.h"
+#include "shell/picedit/mmTopicImgEditorU.h"
 #include "view/base/BaseDlgForm.h"
 
 #include <QDialog>
@@ -21,7 +22,6 @@ TmtShellDialogs::TmtShellDialogs(QWidget* aParent)
 QStringList TmtShellDialogs::Missing()
 {
     return { QStringLiteral("ShowMapBgDlg: the map background dialog"),
-        QStringLiteral("EditTopicImage: the topic picture editor"),
         QStringLiteral("ShowSelectNodeInsertPositionDlg: the insert-position dialog"),
         QStringLiteral("InputMultiTopicsText: the multiple-topics dialog") };
 }
@@ -71,6 +71,11 @@ bool TmtShellDialogs::EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool 
     return true;
 }
 
+bool TmtShellDialogs::EditTopicImage(TmmTopic* aTopic)
+{
+    return TfrmTopicImgEditor::EditImage(FParent, aTopic);
+}
+
 bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttachResult& aResult)
 {
     TfrmAddAttach* dlg = TfrmAddAttach::Get(FParent);
@@ -87,8 +92,6 @@ bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttach
 // ---- dialogs that are not part of the program yet: they answer "cancelled" ----
 
 bool TmtShellDialogs::ShowMapBgDlg(TMindMap*, bool, int, TmtMapBgResult&) { return false; }
-
-bool TmtShellDialogs::EditTopicImage(TmmTopic*) { return false; }
 
 TInsertPosition TmtShellDialogs::ShowSelectNodeInsertPositionDlg(TmmTopic*, TInsertPosition)
 {
