@@ -270,6 +270,8 @@ void TfrmMain::FocusWorkingMap()
         cntr->FocusActiveView();
 }
 
+TfrmWelcomePanel* TfrmMain::WelcomePanel() const { return FWelcomePanel.data(); }
+
 void TfrmMain::ShowHideWelcomePage(bool aShow, bool aShowTutorialHint)
 {
     FWelcomeVisible = FCanShowWelcomePage && (aShow || FPcTabs->count() == 0);

@@ -69,7 +69,7 @@ public:
     // True while the start page is asked for (it shows when no map is open).
     bool WelcomePageVisible() const { return FWelcomeVisible; }
     // The start page panel (nullptr until the page first shows).
-    TfrmWelcomePanel* WelcomePanel() const { return FWelcomePanel; }
+    TfrmWelcomePanel* WelcomePanel() const;
     // Gives the keyboard focus to the active view of the active tab.
     void FocusWorkingMap();
     // Applies the saved bounds (MainFormPos, MainFormSize, MainFormMaximized).

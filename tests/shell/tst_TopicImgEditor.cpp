@@ -94,6 +94,15 @@ class TestTopicImgEditor : public QObject {
         return a;
     }
 
+    // Ctrl+Z on the map, with the window active again after the editor.
+    static void UndoKey(TShellHost& h)
+    {
+        h.Main->activateWindow();
+        (void)QTest::qWaitForWindowActive(h.Main);
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+    }
+
     static QColor Pixel00(const TmmTopic* aTopic)
     {
         return aTopic->HasImage() ? aTopic->GetImage()->Bitmap()->Image().pixelColor(0, 0) : QColor();
@@ -120,8 +129,7 @@ private Q_SLOTS:
         QCOMPARE(a->GetImage()->Width(), 40);
         QCOMPARE(a->GetImage()->Height(), 30);
 
-        h.Canvas()->setFocus();
-        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        UndoKey(h);
         QCOMPARE(Pixel00(a), QColor(Qt::blue));
         QCOMPARE(a->GetImage()->ActualWidth(), 4);
     }
@@ -139,8 +147,7 @@ private Q_SLOTS:
         // A large drawing is shown within the default size (80 x 80).
         QCOMPARE(a->GetImage()->Width(), 80);
         QCOMPARE(a->GetImage()->Height(), 40);
-        h.Canvas()->setFocus();
-        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        UndoKey(h);
         QVERIFY(!a->HasImage());
     }
 

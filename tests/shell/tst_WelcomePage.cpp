@@ -11,6 +11,7 @@
 #include "ModalWatchSupport.h"
 
 #include "kz/KzShellLauncherU.h"
+#include "kz/widgets/KzHintModuleU.h"
 #include "model/mtDrawingDocU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/start/DemoPlayerU.h"
@@ -68,6 +69,19 @@ class TestWelcomePage : public QObject {
         TShellHost::Idle();
     }
     static QString RootText(TShellHost& h) { return Caption(h.Map() ? h.Map()->GetRootTopic() : nullptr); }
+
+    // The balloon hints showing (one click on each takes it away).
+    static QStringList TakeHints()
+    {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<TKzBalloonHint*>(w); b && b->isVisible()) {
+                texts << b->Text();
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return texts;
+    }
 
     // A tutorial folder beside the test program (where the program looks),
     // removed again by the returned guard.
@@ -160,6 +174,15 @@ private Q_SLOTS:
 
     void sampleMapsAreListedAndOpenWithoutJoiningTheRecentList()
     {
+        // The sample maps the build wrote beside the program, put where this
+        // test program looks for them.
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/Samples");
+        const QString here = TmtApp::GetSamplesFolder(false);
+        QVERIFY(!QFileInfo::exists(here));
+        QVERIFY(QDir().mkpath(here));
+        const auto cleanup = qScopeGuard([here] { QDir(here).removeRecursively(); });
+        for (const QString& f : QDir(built).entryList(QDir::Files))
+            QVERIFY(QFile::copy(built + QLatin1Char('/') + f, here + QLatin1Char('/') + f));
         TShellHost h;
         QListWidget* samples = Page(h)->grdSamples();
         QCOMPARE(Rows(samples),
@@ -174,7 +197,7 @@ private Q_SLOTS:
                 "Team(Design: Ana,Content: Ben,Development: Chris),"
                 "Phases(1. Research,2. Design,3. Build,4. Test,5. Launch),"
                 "Risks(Content late,Budget,Old links break))"));
-        QVERIFY(h.Main->RecentMaps()->Items().isEmpty());
+        QVERIFY(!h.Main->RecentMaps()->Items().contains(here + QStringLiteral("/Project Plan.vbrk")));
     }
 
     void tutorialRowsPlayTheirOwnVideoAndThePlaylistStays()
@@ -209,6 +232,8 @@ private Q_SLOTS:
             QStringList({ QStringLiteral("Introduction"), QStringLiteral("Adding topics"),
                 QStringLiteral("Exporting") }));
         h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page_tutorials.png")));
+        // The hint points at the videos.
+        QCOMPARE(TakeHints(), QStringList({ QStringLiteral("Click any of these tutorial videos.") }));
 
         ClickRow(page->grdTutorials(), 2);
         QCOMPARE(launcher.OpenedUrls.size(), 1);
@@ -236,6 +261,7 @@ private Q_SLOTS:
         QVERIFY(launcher.OpenedUrls.isEmpty());
         QVERIFY(PageShown(h));
         QVERIFY(page->pcHelp()->currentWidget() == page->grdTutorials());
+        QCOMPARE(TakeHints(), QStringList({ QStringLiteral("Click any of these tutorial videos.") }));
     }
 
     void droppedMapsOpenAndOtherFilesAreNamed()

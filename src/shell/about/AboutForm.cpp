@@ -83,8 +83,13 @@ TfrmAbout::TfrmAbout(QWidget* aParent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setToolTip(GetLangStr(QStringLiteral("sAboutClickToClose")));
+    // A thin grey edge around the borderless window.
+    setAutoFillBackground(true);
+    QPalette edge = palette();
+    edge.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
+    setPalette(edge);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(1, 1, 1, 1);
     FPanel = new TkzChromePanel(this);
     FPanel->setObjectName(QStringLiteral("pnlMain"));
     FPanel->GradientColor1 = QColor(0xFF, 0xFF, 0xFF);

@@ -12,11 +12,11 @@
 #include "platform/mtIniFileU.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QLocale>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -49,7 +49,7 @@ TfrmTopicImgEditor::TfrmTopicImgEditor(QWidget* aParent, TmmTopic* aTopic)
 
 TfrmTopicImgEditor::~TfrmTopicImgEditor()
 {
-    if (FProcess) {
+    if (FProcess && FProcess->state() != QProcess::NotRunning) {
         // The program keeps running on its own; only our watch ends.
         FProcess->disconnect(this);
         FProcess->setParent(nullptr);

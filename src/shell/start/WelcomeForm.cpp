@@ -150,7 +150,6 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     // Body: recent maps | samples and tutorials | new map.
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("pnlBody"));
-    body->installEventFilter(this);
     auto* bl = new QHBoxLayout(body);
     bl->setContentsMargins(16, 12, 16, 12);
     bl->setSpacing(16);
@@ -163,7 +162,7 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     FGrdMru->setContextMenuPolicy(Qt::CustomContextMenu);
     ll->addWidget(FGrdMru, 1);
     ll->addWidget(ActionLink(FColLeft, "actFileOpen"), 0, Qt::AlignLeft);
-    bl->addWidget(FColLeft);
+    bl->addWidget(FColLeft, 1);
 
     auto* mid = new QWidget(body);
     auto* ml = new QVBoxLayout(mid);
@@ -186,18 +185,20 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     rl->addWidget(ActionLink(FColRight, "actFileNewBlank"), 0, Qt::AlignLeft);
     rl->addWidget(ActionLink(FColRight, "actFileNewBlankProject"), 0, Qt::AlignLeft);
     rl->addStretch(1);
-    bl->addWidget(FColRight);
+    bl->addWidget(FColRight, 1);
     main->addWidget(body, 1);
 
     // Bottom band.
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("pnlBottom"));
-    auto* bo = new QHBoxLayout(bottom);
-    bo->setContentsMargins(16, 6, 16, 10);
+    auto* bo = new QVBoxLayout(bottom);
+    bo->setContentsMargins(16, 4, 16, 8);
+    bo->setSpacing(0);
     bo->addWidget(
-        ActionLink(bottom, "actHelpSubscribeNewsLetter", GetLangStr(QStringLiteral("sWelcomeSubscribe"))));
-    bo->addStretch(1);
-    bo->addWidget(ActionLink(bottom, "actHelpTellFriend", GetLangStr(QStringLiteral("sWelcomeTellFriend"))));
+        ActionLink(bottom, "actHelpSubscribeNewsLetter", GetLangStr(QStringLiteral("sWelcomeSubscribe"))), 0,
+        Qt::AlignLeft);
+    bo->addWidget(ActionLink(bottom, "actHelpTellFriend", GetLangStr(QStringLiteral("sWelcomeTellFriend"))),
+        0, Qt::AlignLeft);
     main->addWidget(bottom);
 
     connect(FGrdMru, &QListWidget::itemClicked, this,
@@ -513,12 +514,6 @@ bool TfrmWelcome::eventFilter(QObject* aWatched, QEvent* aEvent)
     if (aWatched == FImgLogo && aEvent->type() == QEvent::MouseButtonRelease) {
         TfrmAbout::ShowAboutBox(window());
         return true;
-    }
-    if (aWatched->objectName() == QLatin1String("pnlBody") && aEvent->type() == QEvent::Resize) {
-        // The side columns take a third of the body each.
-        const int third = static_cast<QResizeEvent*>(aEvent)->size().width() / 3;
-        FColLeft->setFixedWidth(third);
-        FColRight->setFixedWidth(third);
     }
     if (aEvent->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(aEvent);
