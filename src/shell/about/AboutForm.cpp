@@ -17,38 +17,40 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
 QPointer<TfrmAbout> TfrmAbout::FSplash;
 
+TmtAppLogoBox::TmtAppLogoBox(QWidget* aParent)
+    : QWidget(aParent)
+{
+    setObjectName(QStringLiteral("imgLogo"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TmtAppLogoBox::paintEvent(QPaintEvent*)
+{
+    const int side = std::min(width(), height());
+    if (side <= 0)
+        return;
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    if (TdmGlobal* g = TdmGlobal::Instance())
+        g->PaintAppLogo(img);
+    QPainter(this).drawImage((width() - side) / 2, (height() - side) / 2, img);
+}
+
+void TmtAppLogoBox::resizeEvent(QResizeEvent* aEvent)
+{
+    QWidget::resizeEvent(aEvent);
+    if (minimumWidth() != height() || maximumWidth() != height())
+        setFixedWidth(height());
+}
+
 namespace {
-
-// The logo, drawn by the global data module and kept square.
-class TAboutLogoBox : public QWidget {
-public:
-    explicit TAboutLogoBox(QWidget* aParent)
-        : QWidget(aParent)
-    {
-        setObjectName(QStringLiteral("imgLogo"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const int side = std::min(width(), height());
-        if (side <= 0)
-            return;
-        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        if (TdmGlobal* g = TdmGlobal::Instance())
-            g->PaintAppLogo(img);
-        QPainter p(this);
-        p.drawImage((width() - side) / 2, (height() - side) / 2, img);
-    }
-};
 
 QLabel* AboutLinkLabel(QWidget* aParent, const char* aName, const QString& aHint)
 {
@@ -99,7 +101,7 @@ TfrmAbout::TfrmAbout(QWidget* aParent)
     auto* body = new QHBoxLayout(FPanel);
     body->setContentsMargins(24, 24, 24, 16);
     body->setSpacing(20);
-    FImgLogo = new TAboutLogoBox(FPanel);
+    FImgLogo = new TmtAppLogoBox(FPanel);
     FImgLogo->setToolTip(GetLangStr(QStringLiteral("sAboutVisitWebsite")));
     FImgLogo->setFixedSize(ScaleControlSize(110), ScaleControlSize(110));
     body->addWidget(FImgLogo, 0, Qt::AlignTop);

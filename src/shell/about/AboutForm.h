@@ -21,8 +21,20 @@
 
 class QLabel;
 class QProgressBar;
+class QResizeEvent;
 class QPushButton;
 class TkzChromePanel;
+
+// The program logo (drawn by the global data module) in a square at the
+// left of the box; the box keeps its width equal to its height.
+class TmtAppLogoBox : public QWidget {
+public:
+    explicit TmtAppLogoBox(QWidget* aParent);
+
+protected:
+    void paintEvent(QPaintEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+};
 
 class TfrmAbout : public QDialog, public TmtFormSupport {
     Q_OBJECT

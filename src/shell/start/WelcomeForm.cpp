@@ -34,36 +34,6 @@
 
 namespace {
 
-// The logo in the title band, drawn by the global data module, kept square.
-class TWelcomeLogo : public QWidget {
-public:
-    explicit TWelcomeLogo(QWidget* aParent)
-        : QWidget(aParent)
-    {
-        setObjectName(QStringLiteral("imgLogo"));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const int side = std::min(width(), height());
-        if (side <= 0)
-            return;
-        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        if (TdmGlobal* g = TdmGlobal::Instance())
-            g->PaintAppLogo(img);
-        QPainter(this).drawImage(0, (height() - side) / 2, img);
-    }
-    void resizeEvent(QResizeEvent* aEvent) override
-    {
-        QWidget::resizeEvent(aEvent);
-        if (minimumWidth() != height())
-            setFixedWidth(height());
-    }
-};
-
 QListWidget* WelcomeList(QWidget* aParent, const char* aName)
 {
     auto* l = new QListWidget(aParent);
@@ -127,7 +97,7 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     title->setPalette(tp);
     auto* tl = new QHBoxLayout(title);
     tl->setContentsMargins(16, 10, 16, 10);
-    FImgLogo = new TWelcomeLogo(title);
+    FImgLogo = new TmtAppLogoBox(title);
     FImgLogo->setFixedHeight(ScaleControlSize(72));
     FImgLogo->installEventFilter(this);
     tl->addWidget(FImgLogo);
