@@ -221,7 +221,12 @@ void TfrmActions::AddEditLists()
     Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"),
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
-    Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page")).Hide();
+    Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
+        .En([] { return true; })
+        .Ex([this] {
+            if (FHost.ShowHideWelcomePage)
+                FHost.ShowHideWelcomePage(true, false);
+        });
     Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
         .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
@@ -449,10 +454,9 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size"))
         .En(A::TopicsOnView)
         .Ex([] { App().ResetTopicImageSize(true); });
-    // The picture editor exists only on 32-bit Windows: the item never shows.
     Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)"))
-        .Hide()
-        .En([] { return false; });
+        .En(A::OneTopicOnView)
+        .Ex([] { App().DrawTopicImage(); });
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)

@@ -26,6 +26,7 @@
 #include "shell/chrome/mtShortcutDispatchU.h"
 #include "shell/chrome/mtTabMenuU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
+#include "shell/start/WelcomeForm.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -283,11 +284,17 @@ void TfrmMain::FocusWorkingMap()
         cntr->FocusActiveView();
 }
 
-void TfrmMain::ShowHideWelcomePage(bool aShow, bool)
+TfrmWelcomePanel* TfrmMain::WelcomePanel() const { return FWelcomePanel.data(); }
+
+void TfrmMain::ShowHideWelcomePage(bool aShow, bool aShowTutorialHint)
 {
-    // The start page itself is not part of the program yet; the window keeps
-    // the rule of when it shows.
-    FWelcomeVisible = aShow || (FCanShowWelcomePage && FPcTabs->count() == 0);
+    FWelcomeVisible = FCanShowWelcomePage && (aShow || FPcTabs->count() == 0);
+    if (!FWelcomePanel && FWelcomeVisible && FActions) {
+        FWelcomePanel = new TfrmWelcomePanel(FPcTabs, FActions, FRecent);
+        FWelcomePanel->OnHideRequested = [this] { ShowHideWelcomePage(false, false); };
+    }
+    if (FWelcomePanel)
+        FWelcomePanel->ShowHide(FWelcomeVisible, aShowTutorialHint);
 }
 
 bool TfrmMain::InsertTextIntoFocusedEditor(const QString& aText)

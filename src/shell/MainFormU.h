@@ -41,6 +41,7 @@ class TmtMainMenus;
 class TmtRecentMaps;
 class TmtSamplesMenus;
 class TmtTabMenu;
+class TfrmWelcomePanel;
 
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
@@ -69,6 +70,8 @@ public:
     TfrmMMViewCntr* ActiveViewCntr() const;
     // True while the start page is asked for (it shows when no map is open).
     bool WelcomePageVisible() const { return FWelcomeVisible; }
+    // The start page panel (nullptr until the page first shows).
+    TfrmWelcomePanel* WelcomePanel() const;
     // Gives the keyboard focus to the active view of the active tab.
     void FocusWorkingMap();
     // Applies the saved bounds (MainFormPos, MainFormSize, MainFormMaximized).
@@ -166,6 +169,7 @@ private:
     bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;
+    QPointer<TfrmWelcomePanel> FWelcomePanel;
     // A key press the view took while it was offered as a shortcut override:
     // its key press event that follows is not handed to the view again.
     int FSwallowKey = 0;

@@ -13,6 +13,7 @@
 #include "shell/dialogs/SelectNodeInsertPositionU.h"
 #include "shell/files/frmPrintMMOptionsU.h"
 #include "shell/options/OptionsForm.h"
+#include "shell/picedit/mmTopicImgEditorU.h"
 #include "view/base/BaseDlgForm.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ TmtShellDialogs::TmtShellDialogs(QWidget* aParent)
 
 QStringList TmtShellDialogs::Missing()
 {
-    return { QStringLiteral("EditTopicImage: the topic picture editor") };
+    return {};
 }
 
 bool TmtShellDialogs::ShowHompmapSetting()
@@ -71,6 +72,11 @@ bool TmtShellDialogs::EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool 
     aLink.SetUrl(dlg.GetUrl());
     aLink.SetIsDefault(dlg.GetIsDefault());
     return true;
+}
+
+bool TmtShellDialogs::EditTopicImage(TmmTopic* aTopic)
+{
+    return TfrmTopicImgEditor::EditImage(FParent, aTopic);
 }
 
 bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttachResult& aResult)
@@ -120,6 +126,3 @@ bool TmtShellDialogs::ShowNumberingDlg(QString& aFormat, bool& aRemove)
     return true;
 }
 
-// ---- dialogs that are not part of the program yet: they answer "cancelled" ----
-
-bool TmtShellDialogs::EditTopicImage(TmmTopic*) { return false; }

@@ -21,6 +21,7 @@
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/MainFormU.h"
+#include "shell/about/AboutForm.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/export/frmExportDialogsU.h"
@@ -73,6 +74,8 @@ TfrmMMViewCntr* ActiveCntr(TfrmMain* aMain) { return aMain ? aMain->ActiveViewCn
 bool TmtShell::CreateShell(const QString& aCommandLineMap)
 {
     FGlobal = std::make_unique<TdmGlobal>();
+    if (ShowSplash)
+        TfrmAbout::ShowSplash();
     FMain = std::make_unique<TfrmMain>();
     TmtActionsHost host;
     host.Window = FMain.get();
@@ -438,6 +441,7 @@ void TmtShell::StartupRun()
         FTimerStartupRun = nullptr;
     }
     ++FStartupRuns;
+    TfrmAbout::CloseSplash();
     if (!FMain)
         return;
     FMain->update();
@@ -489,6 +493,7 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
 void TmtShell::DestroyShell()
 {
     UnwireServices();
+    TfrmAbout::CloseSplash();
     FTimerStartupRun = nullptr;
     FMain.reset();
     // Sidebars not freed with their docks go now, before the application object.

@@ -67,8 +67,8 @@ const TRow kRows[] = {
     { "actHelpContents", true, true, true },
     { "actHelpIntro", true, true, true },
     { "actHelpOnlineQuickStart", false, false, false },
-    { "actHelpAbout", false, false, false },
-    { "actHelpTutorial", false, false, false },
+    { "actHelpAbout", true, true, true },
+    { "actHelpTutorial", true, true, true },
     { "actHelpOnlineHelp", false, false, false },
     { "actHelpFeedback", true, true, true },
     { "actHelpCheckUpdate", true, true, true },
@@ -107,7 +107,7 @@ const TRow kRows[] = {
     { "actViewSetFloatingAddRemoveBtnsSize", false, false, false },
     { "actViewShowFloatingAddRemoveBtns", true, true, true },
     { "actViewHomemap", true, true, true },
-    { "actViewWelcomePage", false, false, false },
+    { "actViewWelcomePage", true, true, true },
     { "actViewShowTaskRelationInMap", false, false, false },
     { "actViewShowTaskInfoInMap", true, true, true, "its handler is empty" },
     { "actShowProjectFolder", true, true, true },
@@ -149,7 +149,7 @@ const TRow kRows[] = {
     { "actTopicImgFromFile", false, true, false },
     { "actTopicClearImage", false, true, false },
     { "actTopicResetImgSize", false, true, false },
-    { "actTopicDrawImage", false, false, false },
+    { "actTopicDrawImage", false, true, false },
     { "actTopicAttachment", false, true, false },
     { "actTopicShowAttachments", false, false, false },
     { "actTopicHyperlink", false, true, false },
@@ -422,6 +422,7 @@ class TestCommandModel : public QObject {
                      .arg(c->IsDocEditorVisible());
         if (TfrmMMView* v = h.View())
             o << QStringLiteral("zoom=%1 tool=%2").arg(Num(v->GetZoomRate())).arg(int(v->CurrentToolKind()));
+        o << QStringLiteral("startpage=%1").arg(h.Main->WelcomePageVisible());
         o << QStringLiteral("window visible=%1 minimized=%2 full=%3")
                  .arg(h.Main->isVisible())
                  .arg(h.Main->isMinimized())
