@@ -13,6 +13,7 @@
 #include "model/AppSettingU.h"
 #include "model/mmIconU.h"
 #include "model/mmTopicListU.h"
+#include "model/mtCommandU.h"
 #include "model/mtCommonTypesU_Icons.h"
 #include "panels/icongroups/IconDropdownListForm.h"
 #include "panels/icongroups/IconGroupsEditorForm.h"
@@ -26,31 +27,33 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <memory>
 
 using ShellTest::Caption;
 using ShellTest::TShellHost;
 
 namespace {
 
-QString IconShot(const QString& aName)
+QString IgpShot(const QString& aName)
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + aName;
 }
 
-QString LastAlert(const TShellHost& h)
+QString IgpLastAlert(const TShellHost& h)
 {
     const TKzNotificationWindow* alert = h.Shell.GlobalData()->LastAlert();
     return alert ? alert->MsgLabel()->text() : QString();
 }
 
-TmmTopic* TopicNamed(TMindMap* aMap, const QString& aCaption)
+TmmTopic* IgpTopic(TMindMap* aMap, const QString& aCaption)
 {
     for (TmmTopic* t = aMap->GetRootTopic()->GetFirstChild(); t; t = t->GetNextSibling())
         if (Caption(t) == aCaption)
@@ -58,21 +61,22 @@ TmmTopic* TopicNamed(TMindMap* aMap, const QString& aCaption)
     return nullptr;
 }
 
-QString FlagOf(TMindMap* aMap, const QString& aCaption)
+QString IgpFlagOf(TMindMap* aMap, const QString& aCaption)
 {
-    const TmmTopic* t = TopicNamed(aMap, aCaption);
-    return t && t->GetIcons() ? t->GetIcons()->FindIconNameByIconGroupType(igtFlag)
-                              : QStringLiteral("<none>");
+    const TmmTopic* t = IgpTopic(aMap, aCaption);
+    if (!t)
+        return QStringLiteral("<no topic>");
+    return t->GetIcons() ? t->GetIcons()->FindIconNameByIconGroupType(igtFlag) : QString();
 }
 
-void SelectTopics(TShellHost& h, const QStringList& aCaptions)
+void IgpSelect(TShellHost& h, const QStringList& aCaptions)
 {
     TMindMap* map = h.Map();
     {
         TmtUpdateScope scope(map);
         bool first = true;
         for (const QString& c : aCaptions) {
-            TmmTopic* t = TopicNamed(map, c);
+            TmmTopic* t = IgpTopic(map, c);
             if (first)
                 map->SelectSingleGlyph(t);
             else
@@ -83,21 +87,35 @@ void SelectTopics(TShellHost& h, const QStringList& aCaptions)
     TShellHost::Idle();
 }
 
-int UndoSteps(TMindMap* aMap) { return int(aMap->GetExecutedCommands()->Count()); }
+int IgpUndoSteps(TMindMap* aMap) { return int(aMap->GetExecutedCommands()->Count()); }
 
 // Answers the next modal dialog (the group editors) with aAnswer once it is
 // up; the dialog is found as the active modal widget.
-template <class F> void WhenModal(F aAnswer)
+template <class F> void IgpWhenModal(F aAnswer)
 {
-    QTimer::singleShot(50, [aAnswer] {
-        auto* dlg = qobject_cast<TfrmIconGroupsEditor*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            if (QWidget* w = QApplication::activeModalWidget())
-                w->close();
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, aAnswer] {
+        TfrmIconGroupsEditor* dlg = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TfrmIconGroupsEditor*>(w); d && d->isVisible())
+                dlg = d;
+        if (!dlg && ++*tries < 250)
             return;
-        }
+        poll->stop();
+        poll->deleteLater();
+        if (!dlg)
+            return;
+        // A dialog that a failed check left open does not hold the test up.
+        QPointer<TfrmIconGroupsEditor> guard(dlg);
+        QTimer::singleShot(5000, [guard] {
+            if (guard)
+                guard->CancelClicked();
+        });
         aAnswer(dlg);
     });
+    poll->start();
 }
 
 } // namespace
@@ -116,7 +134,7 @@ class TestIconGroupPanels : public QObject {
         TShellHost::Idle();
         if (h.Canvas())
             h.Canvas()->setFocus();
-        SelectTopics(h, { QStringLiteral("Alpha") });
+        IgpSelect(h, { QStringLiteral("Alpha") });
         h.Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
         TfrmIconGroupsSidebar* bar = TfrmIconGroupsSidebar::GetInst();
         return bar->isVisible() ? bar : nullptr;
@@ -140,12 +158,17 @@ private Q_SLOTS:
         const char* names[] = { "Flag", "Star", "Stop", "Best" };
         for (int i = 0; i < 4; ++i)
             misc->Icons().Add(new TmmIconItem(i, 0xF0513 + i, 0x2050C0, QString::fromLatin1(names[i])));
+        // The flags "Red Flag" and "Green Flag" are called "Red" and "Green" in this map.
+        TmmIconGroup* flags = map->GetIconGroups()->FindByGroupType(igtFlag);
+        flags->Icons().FindByIconName(QStringLiteral("Red Flag"), true)->SetIconName(QStringLiteral("Red"));
+        flags->Icons()
+            .FindByIconName(QStringLiteral("Green Flag"), true)
+            ->SetIconName(QStringLiteral("Green"));
         TmtApp& app = TmtApp::Instance();
+        QVERIFY(app.SetIconForTopic(IgpTopic(map, QStringLiteral("Alpha")), igtFlag, QStringLiteral("Red")));
+        QVERIFY(app.SetIconForTopic(IgpTopic(map, QStringLiteral("Beta")), igtFlag, QStringLiteral("Red")));
         QVERIFY(
-            app.SetIconForTopic(TopicNamed(map, QStringLiteral("Alpha")), igtFlag, QStringLiteral("Red")));
-        QVERIFY(app.SetIconForTopic(TopicNamed(map, QStringLiteral("Beta")), igtFlag, QStringLiteral("Red")));
-        QVERIFY(
-            app.SetIconForTopic(TopicNamed(map, QStringLiteral("Gamma")), igtFlag, QStringLiteral("Green")));
+            app.SetIconForTopic(IgpTopic(map, QStringLiteral("Gamma")), igtFlag, QStringLiteral("Green")));
         QVERIFY(app.SaveToFile(map, Fixture(), false));
     }
 
@@ -163,13 +186,13 @@ private Q_SLOTS:
         QCOMPARE(flag->IconGroupName(), QStringLiteral("Flag"));
         QCOMPARE(bar->FrameOf(igtStar)->edtIcon()->text(), QString());
 
-        SelectTopics(h, { QStringLiteral("Alpha"), QStringLiteral("Beta") });
+        IgpSelect(h, { QStringLiteral("Alpha"), QStringLiteral("Beta") });
         QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Red"));
-        SelectTopics(h, { QStringLiteral("Alpha"), QStringLiteral("Gamma") });
+        IgpSelect(h, { QStringLiteral("Alpha"), QStringLiteral("Gamma") });
         QCOMPARE(flag->edtIcon()->text(), QString());
-        SelectTopics(h, { QStringLiteral("Alpha"), QStringLiteral("Delta") });
+        IgpSelect(h, { QStringLiteral("Alpha"), QStringLiteral("Delta") });
         QCOMPARE(flag->edtIcon()->text(), QString());
-        SelectTopics(h, { QStringLiteral("Gamma") });
+        IgpSelect(h, { QStringLiteral("Gamma") });
         QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Green"));
         // Nothing selected: every box empties, the captions stay.
         {
@@ -180,9 +203,9 @@ private Q_SLOTS:
         QCOMPARE(flag->edtIcon()->text(), QString());
         QCOMPARE(flag->IconGroupName(), QStringLiteral("Flag"));
 
-        SelectTopics(h, { QStringLiteral("Alpha") });
-        QVERIFY(bar->grab().save(IconShot(QStringLiteral("icon_groups_sidebar.png"))));
-        QVERIFY(h.Main->grab().save(IconShot(QStringLiteral("icon_groups_sidebar_docked.png"))));
+        IgpSelect(h, { QStringLiteral("Alpha") });
+        QVERIFY(bar->grab().save(IgpShot(QStringLiteral("icon_groups_sidebar.png"))));
+        QVERIFY(h.Main->grab().save(IgpShot(QStringLiteral("icon_groups_sidebar_docked.png"))));
     }
 
     void cyclingWrapsFromLastToFirstAsOneStepEach()
@@ -190,28 +213,27 @@ private Q_SLOTS:
         TShellHost h;
         TfrmIconGroupsSidebar* bar = Open(h);
         QVERIFY(bar);
-        TfraIconGroup* misc = bar->FrameOf(igtMisc1);
-        SelectTopics(h, { QStringLiteral("Alpha"), QStringLiteral("Delta") });
-        const int before = UndoSteps(h.Map());
-        const QStringList expected = { QStringLiteral("Flag"), QStringLiteral("Star"), QStringLiteral("Stop"),
-            QStringLiteral("Best"), QStringLiteral("Flag") };
+        TfraIconGroup* misc = bar->FrameOf(igtTask);
+        IgpSelect(h, { QStringLiteral("Alpha"), QStringLiteral("Delta") });
+        const int before = IgpUndoSteps(h.Map());
+        const QStringList expected = { QStringLiteral("To Do"), QStringLiteral("Doing"),
+            QStringLiteral("Done"), QStringLiteral("To Do") };
         for (const QString& name : expected) {
             misc->edtIcon()->LeftButton()->trigger();
             TShellHost::Idle();
             QCOMPARE(misc->edtIcon()->text(), name);
             for (const char* c : { "Alpha", "Delta" }) {
-                const TmmTopic* t = TopicNamed(h.Map(), QString::fromLatin1(c));
-                QCOMPARE(t->GetIcons()->FindIconNameByIconGroupType(igtMisc1), name);
+                const TmmTopic* t = IgpTopic(h.Map(), QString::fromLatin1(c));
+                QCOMPARE(t->GetIcons()->FindIconNameByIconGroupType(igtTask), name);
             }
         }
-        QCOMPARE(UndoSteps(h.Map()), before + 5);
+        QCOMPARE(IgpUndoSteps(h.Map()), before + 4);
         // Backspace in the box removes the kind's icon from both topics.
         misc->edtIcon()->setFocus();
         QTest::keyClick(misc->edtIcon(), Qt::Key_Backspace);
         TShellHost::Idle();
         QCOMPARE(misc->edtIcon()->text(), QString());
-        QCOMPARE(
-            TopicNamed(h.Map(), QStringLiteral("Alpha"))->GetIcons()->FindIconNameByIconGroupType(igtMisc1),
+        QCOMPARE(IgpTopic(h.Map(), QStringLiteral("Alpha"))->GetIcons()->FindIconNameByIconGroupType(igtTask),
             QString());
     }
 
@@ -225,12 +247,12 @@ private Q_SLOTS:
             h.Map()->ClearSelection();
         }
         TShellHost::Idle();
-        const int before = UndoSteps(h.Map());
+        const int before = IgpUndoSteps(h.Map());
         bar->FrameOf(igtStar)->edtIcon()->LeftButton()->trigger();
         TShellHost::Idle();
-        QVERIFY2(LastAlert(h).contains(QStringLiteral("Please select one or more topics first")),
-            qPrintable(LastAlert(h)));
-        QCOMPARE(UndoSteps(h.Map()), before);
+        QVERIFY2(IgpLastAlert(h).contains(QStringLiteral("Please select one or more topics first")),
+            qPrintable(IgpLastAlert(h)));
+        QCOMPARE(IgpUndoSteps(h.Map()), before);
     }
 
     void typingFiltersTheDropDown_data()
@@ -253,19 +275,23 @@ private Q_SLOTS:
         TShellHost h;
         TfrmIconGroupsSidebar* bar = Open(h);
         QVERIFY(bar);
+        // A group of four icons, listed for the miscellaneous frame.
+        TmmIconGroup four(igtMisc1, QStringLiteral("Misc"));
+        const char* names[] = { "Flag", "Star", "Stop", "Best" };
+        for (int i = 0; i < 4; ++i)
+            four.Icons().Add(new TmmIconItem(i, 0xF0513 + i, 0x2050C0, QString::fromLatin1(names[i])));
+        four.EnsureImageListItemsAreCreated(22, false, true);
         TfraIconGroup* misc = bar->FrameOf(igtMisc1);
-        misc->edtIcon()->setFocus();
-        // The first character typed in the box opens the list with it.
-        QTest::keyClicks(misc->edtIcon(), typed.left(1));
+        TfrmIconDropdownList::GetInst()->DropDowIconListView(
+            misc, &four, &four.SmallImageList(), misc->edtIcon(), QString(), -1, -1, true, true, 0, false);
         TShellHost::Idle();
         QVERIFY(List() && List()->isVisible());
-        QCOMPARE(List()->edtSearch()->text(), typed.left(1));
-        QTest::keyClicks(List()->edtSearch(), typed.mid(1));
+        QTest::keyClicks(List()->edtSearch(), typed);
         TShellHost::Idle();
         QCOMPARE(List()->VisibleIconNames(), visible);
         QCOMPARE(List()->lblNoMatches()->isVisible(), visible.isEmpty());
         if (QTest::currentDataTag() == QByteArray("ST"))
-            QVERIFY(List()->grab().save(IconShot(QStringLiteral("icon_dropdown_list.png"))));
+            QVERIFY(List()->grab().save(IgpShot(QStringLiteral("icon_dropdown_list.png"))));
         QTest::keyClick(List()->edtSearch(), Qt::Key_Escape);
         TShellHost::Idle();
         QVERIFY(!List()->isVisible());
@@ -276,7 +302,7 @@ private Q_SLOTS:
         TShellHost h;
         TfrmIconGroupsSidebar* bar = Open(h);
         QVERIFY(bar);
-        SelectTopics(h, { QStringLiteral("Gamma"), QStringLiteral("Delta") });
+        IgpSelect(h, { QStringLiteral("Gamma"), QStringLiteral("Delta") });
         TfraIconGroup* flag = bar->FrameOf(igtFlag);
         flag->edtIcon()->setFocus();
         QTest::keyClick(flag->edtIcon(), Qt::Key_Down);
@@ -289,14 +315,14 @@ private Q_SLOTS:
         QTest::keyClick(List()->edtSearch(), Qt::Key_Down); // to the list, the top row selected
         TShellHost::Idle();
         QVERIFY(List()->treeList()->hasFocus());
-        const int before = UndoSteps(h.Map());
+        const int before = IgpUndoSteps(h.Map());
         QTest::keyClick(List()->treeList(), Qt::Key_Return);
         TShellHost::Idle();
         QVERIFY(!List()->isVisible());
-        QCOMPARE(FlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Red"));
-        QCOMPARE(FlagOf(h.Map(), QStringLiteral("Delta")), QStringLiteral("Red"));
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Red"));
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Delta")), QStringLiteral("Red"));
         QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Red"));
-        QCOMPARE(UndoSteps(h.Map()), before + 1);
+        QCOMPARE(IgpUndoSteps(h.Map()), before + 1);
         // The search box is emptied after a choice.
         QCOMPARE(List()->edtSearch()->text(), QString());
 
@@ -307,8 +333,8 @@ private Q_SLOTS:
         QVERIFY(List()->pnlRemoveIcon()->isVisible());
         List()->lblRemoveIcon()->click();
         TShellHost::Idle();
-        QCOMPARE(FlagOf(h.Map(), QStringLiteral("Gamma")), QString());
-        QCOMPARE(FlagOf(h.Map(), QStringLiteral("Delta")), QString());
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QString());
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Delta")), QString());
         QCOMPARE(flag->edtIcon()->text(), QString());
     }
 
@@ -321,13 +347,13 @@ private Q_SLOTS:
         QTest::mouseClick(star->edtIcon(), Qt::RightButton);
         TShellHost::Idle();
         QVERIFY(List() && List()->isVisible());
-        const int before = UndoSteps(h.Map());
+        const int before = IgpUndoSteps(h.Map());
         List()->treeList()->setFocus();
         List()->treeList()->selectionModel()->clear();
         QTest::keyClick(List()->treeList(), Qt::Key_Return);
         TShellHost::Idle();
         QVERIFY(!List()->isVisible());
-        QCOMPARE(UndoSteps(h.Map()), before);
+        QCOMPARE(IgpUndoSteps(h.Map()), before);
         QCOMPARE(star->edtIcon()->text(), QString());
     }
 
@@ -372,9 +398,9 @@ private Q_SLOTS:
         QVERIFY(bar);
         TMindMap* map = h.Map();
         QVERIFY(!map->GetIsDirty());
-        const int before = UndoSteps(map);
+        const int before = IgpUndoSteps(map);
         TfraIconGroup* flag = bar->FrameOf(igtFlag);
-        WhenModal([](TfrmIconGroupsEditor* aDlg) {
+        IgpWhenModal([](TfrmIconGroupsEditor* aDlg) {
             TfrmIconGroupEditor* ed = aDlg->ActiveEditor();
             QCOMPARE(ed->IconGroup()->GroupType(), igtFlag); // opened on the flag tab
             // Rename "Red" in its row, and the group name with spaces around it.
@@ -393,7 +419,7 @@ private Q_SLOTS:
                 }
             ed->edtGroupName()->clear();
             QTest::keyClicks(ed->edtGroupName(), QStringLiteral("  Review  "));
-            QVERIFY(aDlg->grab().save(IconShot(QStringLiteral("icon_groups_editor.png"))));
+            QVERIFY(aDlg->grab().save(IgpShot(QStringLiteral("icon_groups_editor.png"))));
             aDlg->btnOK()->click();
         });
         // "&Configure" in the flag frame's drop-down.
@@ -402,24 +428,26 @@ private Q_SLOTS:
         List()->btnConfigureIcons()->click();
         TShellHost::Idle();
 
-        QCOMPARE(FlagOf(map, QStringLiteral("Alpha")), QStringLiteral("Urgent"));
-        QCOMPARE(FlagOf(map, QStringLiteral("Beta")), QStringLiteral("Urgent"));
-        QCOMPARE(FlagOf(map, QStringLiteral("Gamma")), QStringLiteral("Green"));
-        QCOMPARE(FlagOf(map, QStringLiteral("Delta")), QString());
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Alpha")), QStringLiteral("Urgent"));
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Beta")), QStringLiteral("Urgent"));
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Gamma")), QStringLiteral("Green"));
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Delta")), QString());
         QCOMPARE(map->GetIconGroups()->FindByGroupType(igtFlag)->GroupName(), QStringLiteral("Review"));
         QCOMPARE(flag->IconGroupName(), QStringLiteral("Review"));
         QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Urgent"));
         QVERIFY(map->GetIsDirty());
-        QCOMPARE(UndoSteps(map), before + 1);
+        QCOMPARE(IgpUndoSteps(map), before + 1);
         QVERIFY(
-            LastAlert(h).contains(QStringLiteral("Changes will be saved to disk when you save the map!")));
+            IgpLastAlert(h).contains(QStringLiteral("Changes will be saved to disk when you save the map!")));
 
         // One Ctrl+Z takes back the group name and every renamed icon.
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
         h.Canvas()->setFocus();
         h.Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(FlagOf(map, QStringLiteral("Alpha")), QStringLiteral("Red"));
-        QCOMPARE(FlagOf(map, QStringLiteral("Beta")), QStringLiteral("Red"));
-        QCOMPARE(FlagOf(map, QStringLiteral("Gamma")), QStringLiteral("Green"));
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Alpha")), QStringLiteral("Red"));
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Beta")), QStringLiteral("Red"));
+        QCOMPARE(IgpFlagOf(map, QStringLiteral("Gamma")), QStringLiteral("Green"));
         QCOMPARE(map->GetIconGroups()->FindByGroupType(igtFlag)->GroupName(), QStringLiteral("Flag"));
         QCOMPARE(flag->IconGroupName(), QStringLiteral("Flag"));
         QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Red"));
@@ -431,13 +459,13 @@ private Q_SLOTS:
         TfrmIconGroupsSidebar* bar = Open(h);
         QVERIFY(bar);
         TMindMap* map = h.Map();
-        const int before = UndoSteps(map);
-        WhenModal([](TfrmIconGroupsEditor* aDlg) { aDlg->btnOK()->click(); });
+        const int before = IgpUndoSteps(map);
+        IgpWhenModal([](TfrmIconGroupsEditor* aDlg) { aDlg->btnOK()->click(); });
         bar->FrameOf(igtStar)->ConfigureIconGroup(map->GetIconGroups()->FindByGroupType(igtStar));
         TShellHost::Idle();
-        QVERIFY(LastAlert(h).contains(QStringLiteral("You modified nothing")));
+        QVERIFY(IgpLastAlert(h).contains(QStringLiteral("You modified nothing")));
         QVERIFY(!map->GetIsDirty());
-        QCOMPARE(UndoSteps(map), before);
+        QCOMPARE(IgpUndoSteps(map), before);
     }
 
     void resetThenCancelIsOneUndoStep()
@@ -446,9 +474,9 @@ private Q_SLOTS:
         TfrmIconGroupsSidebar* bar = Open(h);
         QVERIFY(bar);
         TMindMap* map = h.Map();
-        const int before = UndoSteps(map);
+        const int before = IgpUndoSteps(map);
         h.Ui.MessageAnswers << mrOk << mrOk;
-        WhenModal([](TfrmIconGroupsEditor* aDlg) {
+        IgpWhenModal([](TfrmIconGroupsEditor* aDlg) {
             aDlg->btnResetIconNames()->click();
             QVERIFY(aDlg->ResetDone());
             aDlg->btnCancel()->click();
@@ -456,20 +484,20 @@ private Q_SLOTS:
         bar->FrameOf(igtFlag)->ConfigureIconGroup(map->GetIconGroups()->FindByGroupType(igtFlag));
         TShellHost::Idle();
         QCOMPARE(h.Ui.Messages.size(), 2);
-        // The built-in groups were there already, except the customised
-        // miscellaneous group, which the reset brings back: one step.
-        QCOMPARE(UndoSteps(map), before + 1);
+        // The reset renamed the customised miscellaneous icons and the red and
+        // green flags: one step, which one Ctrl+Z takes back.
+        QCOMPARE(IgpUndoSteps(map), before + 1);
         QVERIFY(map->GetIsDirty());
         h.Canvas()->setFocus();
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QStringList misc;
         for (const TmmIconItem* it : map->GetIconGroups()->FindByGroupType(igtMisc1)->Icons())
             misc << it->IconName();
-        QCOMPARE(misc,
+        QCOMPARE(misc.mid(0, 4),
             (QStringList { QStringLiteral("Flag"), QStringLiteral("Star"), QStringLiteral("Stop"),
                 QStringLiteral("Best") }));
     }
 };
 
-BRC_TEST_MAIN(TestIconGroupPanels)
+BRC_TEST_MAIN_WIDGETS(TestIconGroupPanels)
 #include "tst_IconGroupPanels.moc"

@@ -42,6 +42,20 @@ QIcon IconDropClearIcon()
     return QIcon(pm);
 }
 
+// A flat button with its picture beside the text.
+QToolButton* IconDropButton(
+    QWidget* aParent, const QString& aName, const QString& aText, const QString& aHint, const QIcon& aIcon)
+{
+    auto* b = new QToolButton(aParent);
+    b->setObjectName(aName);
+    b->setText(aText);
+    b->setToolTip(aHint);
+    b->setIcon(aIcon);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ TfrmBaseAppDropdown
@@ -248,20 +262,11 @@ TfrmIconDropdownList::TfrmIconDropdownList()
     FPnlRemoveIcon->setObjectName(QStringLiteral("pnlRemoveIcon"));
     auto* removeLay = new QHBoxLayout(FPnlRemoveIcon);
     removeLay->setContentsMargins(3, 0, 3, 0);
-    FBtnRemove = new QToolButton(FPnlRemoveIcon);
-    FBtnRemove->setObjectName(QStringLiteral("lblRemoveIcon"));
-    FBtnRemove->setText(QStringLiteral("&Remove"));
-    FBtnRemove->setToolTip(QStringLiteral("Remove the icon"));
-    FBtnRemove->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    FBtnRemove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FBtnRemove->setAutoRaise(true);
-    FBtnRemoveAll = new QToolButton(FPnlRemoveIcon);
-    FBtnRemoveAll->setObjectName(QStringLiteral("btnRemoveAll"));
-    FBtnRemoveAll->setText(QStringLiteral("Remove &All"));
-    FBtnRemoveAll->setToolTip(QStringLiteral("Remove all icons"));
-    FBtnRemoveAll->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    FBtnRemoveAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FBtnRemoveAll->setAutoRaise(true);
+    FBtnRemove = IconDropButton(FPnlRemoveIcon, QStringLiteral("lblRemoveIcon"), QStringLiteral("&Remove"),
+        QStringLiteral("Remove the icon"), style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    FBtnRemoveAll
+        = IconDropButton(FPnlRemoveIcon, QStringLiteral("btnRemoveAll"), QStringLiteral("Remove &All"),
+            QStringLiteral("Remove all icons"), style()->standardIcon(QStyle::SP_TrashIcon));
     removeLay->addWidget(FBtnRemove);
     removeLay->addWidget(FBtnRemoveAll);
     removeLay->addStretch(1);
@@ -288,13 +293,9 @@ TfrmIconDropdownList::TfrmIconDropdownList()
     FLblNoMatches->setAttribute(Qt::WA_TransparentForMouseEvents);
     FLblNoMatches->hide();
 
-    FBtnConfigure = new QToolButton(StatusBar());
-    FBtnConfigure->setObjectName(QStringLiteral("btnConfigureIcons"));
-    FBtnConfigure->setText(QStringLiteral("&Configure"));
-    FBtnConfigure->setToolTip(QStringLiteral("Rename the icons"));
-    FBtnConfigure->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    FBtnConfigure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FBtnConfigure->setAutoRaise(true);
+    FBtnConfigure
+        = IconDropButton(StatusBar(), QStringLiteral("btnConfigureIcons"), QStringLiteral("&Configure"),
+            QStringLiteral("Rename the icons"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     StatusBar()->addWidget(FBtnConfigure);
     root->addWidget(StatusBar());
 
