@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -275,9 +277,51 @@ void TmtDockAreas::LoadStartLayout()
     if (outdated && QFileInfo::exists(FDesktopIni))
         Info(Lng("lngWontLoadSavedUILayout",
             "User-saved main window layout won't be loaded because new features were added"));
-    if (outdated || !QFileInfo::exists(FDesktopIni))
+    if (outdated || !QFileInfo::exists(FDesktopIni)) {
+        ApplyDefaultWidths();
         return;
+    }
     LoadLayout(LastLayoutName);
+}
+
+void TmtDockAreas::ApplyDefaultWidths()
+{
+    // A window manager may still size (or maximise) the window just shown:
+    // the shares follow its size for a moment.
+    if (!FDefaultWidthsFollow) {
+        FDefaultWidthsFollow = true;
+        FWindow->installEventFilter(this);
+        QTimer::singleShot(1500, this, [this] {
+            FDefaultWidthsFollow = false;
+            FWindow->removeEventFilter(this);
+        });
+    }
+    SetDefaultWidths();
+}
+
+bool TmtDockAreas::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (FDefaultWidthsFollow && aWatched == FWindow && aEvent->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] {
+            if (FDefaultWidthsFollow)
+                SetDefaultWidths();
+        });
+    return false;
+}
+
+void TmtDockAreas::SetDefaultWidths()
+{
+    const int width = FWindow->width();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (const auto& [area, share] :
+        { std::pair { Qt::RightDockWidgetArea, 4 }, std::pair { Qt::LeftDockWidgetArea, 5 } })
+        for (QDockWidget* d : DocksIn(area, true)) {
+            docks << d;
+            sizes << std::max(DefaultSideWidth * 4 / 5, width / share);
+        }
+    if (!docks.isEmpty())
+        FWindow->resizeDocks(docks, sizes, Qt::Horizontal);
 }
 
 void TmtDockAreas::SaveExitLayout()

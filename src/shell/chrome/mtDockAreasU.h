@@ -80,8 +80,13 @@ public:
     // A non-empty name loads that layout.
     void SetCurrentDesktopName(const QString& aName);
     // Start: loads "LastLayout" unless the saved layouts are of an older
-    // version (then an alert says so) or desktop.ini does not exist.
+    // version (then an alert says so) or desktop.ini does not exist; then the
+    // default layout stays with ApplyDefaultWidths.
     void LoadStartLayout();
+    // The default widths of the shown docked sidebars: a quarter of the
+    // window on the right, a fifth on the left, at least 200 pixels (kept
+    // while the window gets its first size from the window manager).
+    void ApplyDefaultWidths();
     // Exit: saves "LastLayout" and marks the layouts as current.
     void SaveExitLayout();
 
@@ -104,7 +109,11 @@ Q_SIGNALS:
     // The saved layouts changed (the Desktop menu refills).
     void LayoutsChanged();
 
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
 private:
+    void SetDefaultWidths();
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
     void OpenSide(bool aLeft);
     void CollapseSide(bool aLeft);
@@ -118,5 +127,6 @@ private:
     QString FCurrentDesktopName;
     bool FFullScreen = false;
     bool FInTray = false;
+    bool FDefaultWidthsFollow = false;
     QSystemTrayIcon* FTray = nullptr;
 };
