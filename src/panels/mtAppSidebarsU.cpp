@@ -2,6 +2,7 @@
 
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/icongroups/IconGroupsSidebarForm.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
 #include "panels/inbox/InboxDbTypesU.h"
@@ -13,6 +14,8 @@
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 {
     switch (aKind) {
+    case skIconGroups:
+        return TfrmIconGroupsSidebar::GetInst();
     case skNotes:
         return TfrmNotesSidebar::Instance();
     case skDocProperties:
@@ -45,6 +48,7 @@ void TmtAppSidebars::ReleaseAll()
     FreeInboxDb();
     TfrmHyperlinkSidebar::ReleaseInstance();
     TfrmAttachSidebar::ReleaseInstance();
+    TfrmIconGroupsSidebar::FreeInst();
 }
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }

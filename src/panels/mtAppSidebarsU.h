@@ -39,3 +39,8 @@ void SelectProjectFolderItem(const QString& aFileName);
 // The hyperlinks and attachments sidebars' widgets for their panels.
 QWidget* CreateHyperlinkSidebarWidget();
 QWidget* CreateAttachSidebarWidget();
+// The icon groups sidebar's widget for its panel; the icon pickers of the
+// views (drop-down list, group editors; aParent: the editors' parent window).
+QWidget* CreateIconGroupsSidebarWidget();
+void InstallIconPickerHooks(QWidget* aParent);
+void RemoveIconPickerHooks();

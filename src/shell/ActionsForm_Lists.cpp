@@ -414,7 +414,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     // Topic list.
     Add(L::Topic, QStringLiteral("actTopicIconGroups"), QStringLiteral("Icons"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I) }, QStringLiteral("Attach icons to topic(s)"))
-        .Hide();
+        .En(A::Topics)
+        .Ex([this] {
+            if (FHost.ShowIconGroups)
+                FHost.ShowIconGroups(true);
+        });
     Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
         .En(A::TopicsOnView)
         .Ex([] { App().ClearIconsOfSelectedTopics(); });

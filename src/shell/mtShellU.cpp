@@ -162,6 +162,10 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->RestoreMainForm();
     };
+    host.ShowIconGroups = [this](bool aToggle) {
+        if (FMain)
+            FMain->Docks()->ShowSidebar(QLatin1String(IconGroupsSidebarId), aToggle);
+    };
     host.ShowImageLib = [this](bool aToggle) {
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
@@ -231,7 +235,8 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     });
     for (const auto& [id, caption, widget] :
         { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", CreateHyperlinkSidebarWidget() },
-            std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() } })
+            std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() },
+            std::tuple { IconGroupsSidebarId, "s_IconGroupsPanelCaption", CreateIconGroupsSidebarWidget() } })
         if (QDockWidget* dock = FMain->AddSidebar(
                 QLatin1String(id), GetLangStr(QLatin1String(caption)), widget, Qt::RightDockWidgetArea))
             dock->hide();
@@ -301,6 +306,8 @@ void TmtShell::WireServices()
         TfrmMMViewCntr* cntr = ActiveCntr(main);
         return cntr && cntr->IsDocEditorFocused();
     };
+    // The icon pickers: the drop-down list and the icon group editors.
+    InstallIconPickerHooks(main);
 
     // The controller's services.
     TmtAppServices services;
@@ -354,6 +361,7 @@ void TmtShell::WireServices()
 
 void TmtShell::UnwireServices()
 {
+    RemoveIconPickerHooks();
     TmtViewHooks::Get() = TmtViewHooks {};
     TmtLinkPanelHooks::Get() = TmtLinkPanelHooks {};
     if (FExportUi) {
@@ -370,9 +378,7 @@ void TmtShell::UnwireServices()
 
 QStringList TmtShell::PendingServices()
 {
-    QStringList pending { QStringLiteral("TmtViewHooks.ClearActiveMapFilter: the filter sidebar"),
-        QStringLiteral("TmtIconPickerHooks.ShowIconDropDown: the icon drop-down list"),
-        QStringLiteral("TmtIconPickerHooks.EditIconGroup: the icon group editors") };
+    QStringList pending { QStringLiteral("TmtViewHooks.ClearActiveMapFilter: the filter sidebar") };
     for (const QString& m : TmtShellDialogs::Missing())
         pending << QStringLiteral("TmtShellDialogs.") + m;
     return pending;

@@ -140,7 +140,7 @@ const TRow kRows[] = {
     { "actInsertLeftResourceForMouseNearTopic", false, false, false },
     { "actInsertRightResourceForMouseNearTopic", false, false, false },
     // Topic ("B" has notes, a hyperlink, a flag and a picture).
-    { "actTopicIconGroups", false, false, false },
+    { "actTopicIconGroups", false, true, false },
     { "actTopicClearIcons", false, true, false },
     { "actTopicDeleteSelectedIcon", false, true, false },
     { "actTopicNotes", false, true, false },
