@@ -443,6 +443,10 @@ public:
     void ReArrangeSelectedTopics();
     // Every shape re-measures; branches are arranged once afterwards.
     void ReCalcAllTopicSize(bool ReCalcContentSize, bool ReCalcTextSize);
+    // Measures again the text of each shape whose stored text size is too
+    // small for its text in this machine's fonts (a map made elsewhere); the
+    // others keep their stored sizes. The number of shapes measured again.
+    int ReMeasureTextsThatDoNotFit();
     // Every folded topic is expanded.
     void ShowAllHiddenTopics();
     // Used by the layout managers: inside an update bracket the arrangement of
@@ -512,6 +516,8 @@ public:
     // The copy of a relationship line that the control-point tool drags,
     // created on first read (a glyph of this map, change notification on).
     TmmExtraLinkStandalone* GetDraggingCtrlPointExtraLink();
+    // The copy while a control point is dragged; nullptr otherwise (never creates it).
+    TmmExtraLinkStandalone* DraggingCtrlPointExtraLink() const { return FDraggingCtrlPointExtraLink; }
     // Removes the copy (without undo), forgets it and reports
     // ustDraggingExtraLinkChanged with a notification pass.
     void FreeDraggingCtrlPointExtraLink();
