@@ -388,6 +388,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
 
     if (!L.SkipLayout) {
         map->ReCalcAllTopicSize(true, false);
+        map->ReMeasureTextsThatDoNotFit();
         map->ReArrangeTopLevelTopics();
     }
 
