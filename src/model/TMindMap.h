@@ -443,10 +443,6 @@ public:
     void ReArrangeSelectedTopics();
     // Every shape re-measures; branches are arranged once afterwards.
     void ReCalcAllTopicSize(bool ReCalcContentSize, bool ReCalcTextSize);
-    // Measures again the text of each shape whose stored text size is too
-    // small for its text in this machine's fonts (a map made elsewhere); the
-    // others keep their stored sizes. The number of shapes measured again.
-    int ReMeasureTextsThatDoNotFit();
     // Every folded topic is expanded.
     void ShowAllHiddenTopics();
     // Used by the layout managers: inside an update bracket the arrangement of

@@ -17,7 +17,6 @@
 #include "model/mmSpatialIndex.h"
 #include "model/mtShapeU.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -166,39 +165,6 @@ void TMindMap::ReCalcAllTopicSize(bool ReCalcContentSize, bool ReCalcTextSize)
     for (TmtGlyph* g : GetGlyphList()->ToVector())
         if (auto* shape = dynamic_cast<TmtShape*>(g))
             shape->CalcSize(ReCalcContentSize, ReCalcTextSize);
-}
-
-int TMindMap::ReMeasureTextsThatDoNotFit()
-{
-    // The check is the advance of each line and the font's line height: far
-    // cheaper than laying the text out. Only a shape that fails it is
-    // measured in full.
-    TmtUpdateScope scope(this);
-    QHash<QString, int> lineHeights; // per font: most shapes share a few fonts
-    int measured = 0;
-    for (TmtGlyph* g : GetGlyphList()->ToVector()) {
-        auto* shape = dynamic_cast<TmtShape*>(g);
-        if (!shape || !shape->HasText() || shape->IsCustomTextWidth() || !shape->GetFont())
-            continue;
-        const QFont font = shape->GetFont()->ToQFont();
-        const QString key = font.key();
-        auto it = lineHeights.find(key);
-        if (it == lineHeights.end())
-            it = lineHeights.insert(key, mtHelper->GetTextHeight(QString(), font));
-        int widest = 0;
-        for (const QString& line : shape->GetText())
-            widest = std::max(widest, mtHelper->GetTextWidth(line, font));
-        const int high = int(shape->GetText().size()) * *it;
-        // Two pixels of slack: an advance and a laid-out width differ by the bearings.
-        const float dpiX = float(shape->GetDpiX());
-        const float dpiY = float(shape->GetDpiY());
-        if (float(widest - 2) / dpiX <= shape->GetTextWidth_NoAutoWordWrap()
-            && float(high - 2) / dpiY <= shape->GetTextHeight())
-            continue;
-        shape->CalcSize(true, true);
-        ++measured;
-    }
-    return measured;
 }
 
 void TMindMap::ShowAllHiddenTopics()

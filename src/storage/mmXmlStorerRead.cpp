@@ -388,7 +388,6 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
 
     if (!L.SkipLayout) {
         map->ReCalcAllTopicSize(true, false);
-        map->ReMeasureTextsThatDoNotFit();
         map->ReArrangeTopLevelTopics();
     }
 

@@ -162,42 +162,6 @@ private Q_SLOTS:
         Shot(h, "tst_shellMapsViews_outside.png");
     }
 
-    // Text sizes stored by a machine with narrower fonts: the bold two-line
-    // central topic's frame still holds its text here, on the right and below.
-    void storedTextSizesTooSmallForTheseFonts()
-    {
-        const QString path = FDir.filePath(QStringLiteral("otherfonts.vbrk"));
-        {
-            TShellHost h;
-            TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
-            TmmTopic* root = map->GetRootTopic();
-            {
-                TmtUpdateScope scope(map);
-                root->SetShapeText(QStringLiteral("Project kick-off\r\nPlan for the year 2024"));
-                root->GetFont()->SetStyle(TFontStyles(root->GetFont()->GetStyle() | fsBold));
-                root->CalcSize(true, true);
-                // What another machine's fonts measured: a third of the room.
-                root->SetTextWidth_NoAutoWordWrap(root->GetTextWidth_NoAutoWordWrap() / 3);
-                root->SetTextHeight(root->GetTextHeight() / 3);
-            }
-            TmmXmlStorer storer;
-            QVERIFY(storer.SaveToFile(map, path, 0));
-        }
-        TShellHost h;
-        QVERIFY(TmtApp::Instance().LoadDocFromFile(path, false, false));
-        TShellHost::Idle();
-        TmmTopic* root = h.Map()->GetRootTopic();
-        QCOMPARE(root->GetText().size(), 2);
-        const QFont font = root->GetFont()->ToQFont();
-        QVERIFY(font.bold());
-        const QFontMetrics fm(font);
-        const float dpi = float(TmtHelperGeo::PixPerInchX());
-        // The longer line and both lines, in this machine's font, fit the text area.
-        QVERIFY(root->GetTextWidth() * dpi >= fm.horizontalAdvance(QStringLiteral("Plan for the year 2024")));
-        QVERIFY(root->GetTextHeight() * dpi >= 2 * fm.height() - 2);
-        Shot(h, "tst_shellMapsViews_fonts.png");
-    }
-
     // Deleting the hovered topic takes its floating buttons and hover frame away.
     void deletingTheHoveredTopicTakesItsButtonsAway()
     {
