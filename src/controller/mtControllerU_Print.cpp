@@ -152,7 +152,7 @@ bool TmtApp::SpellCheckMindMap(bool aShowMsg)
         if (notes && topic->HasExtraNotes()) {
             view->EndEditTopicCaption(true);
             if (FServices.MainForm)
-                FServices.MainForm->ShowNotesPanel(false, false);
+                FServices.MainForm->ShowNotesPanel(true, false);
             notes->SetTopic(topic);
             notes->ReadNotesFromSelectedTopic(true);
             ImtEditControl* notesEditor = notes->NotesEditor();

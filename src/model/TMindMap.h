@@ -512,6 +512,8 @@ public:
     // The copy of a relationship line that the control-point tool drags,
     // created on first read (a glyph of this map, change notification on).
     TmmExtraLinkStandalone* GetDraggingCtrlPointExtraLink();
+    // The copy while a control point is dragged; nullptr otherwise (never creates it).
+    TmmExtraLinkStandalone* DraggingCtrlPointExtraLink() const { return FDraggingCtrlPointExtraLink; }
     // Removes the copy (without undo), forgets it and reports
     // ustDraggingExtraLinkChanged with a notification pass.
     void FreeDraggingCtrlPointExtraLink();

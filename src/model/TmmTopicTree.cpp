@@ -278,6 +278,10 @@ bool TmmTopic::Remove(bool aCanUndo, bool aExtractExtraLinks, bool AdjustSelecti
         parent->RenumberSiblingsFrom(renumberFrom);
     if (TmmTopic* near = map->GetMouseNearTopic(); near && (near == this || IsAncestorOf(near)))
         map->SetMouseNearTopic(nullptr);
+    // Nor is a removed topic still hovered (its hover frame would stay on screen).
+    if (auto* over = dynamic_cast<TmmTopic*>(map->GetMouseOverGlyph());
+        over && (over == this || IsAncestorOf(over)))
+        map->SetMouseOverGlyph(nullptr);
     if (map->GetEnableAutoArrangeLayout())
         GetTopLevelAncestor(true)->ArrangeSubtopicLayout(FSide, true, true, true);
     if (FDoc->GetEnableCheckNeedRecalcPageSize())

@@ -12,6 +12,7 @@
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
+#include "model/mmMapCompanionsU.h"
 #include "model/mmMindMapBaseU.h"
 #include "painter/mmPaintPrimitives.h"
 
@@ -274,6 +275,49 @@ void TMMPainter::DrawExtraLinkSelectedStatus(TmmMindMapBase* aMap, TmmPaintBuffe
         c.drawRect(QRectF(sc.x() - r, sc.y() - r, 2 * r, 2 * r));
         c.drawRect(QRectF(tc.x() - r, tc.y() - r, 2 * r, 2 * r));
     }
+    c.restore();
+}
+
+void TMMPainter::Draw_DraggingExtraLinkTempStatus(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z)
+{
+    RestoreBakArea(pb, baDraggingExtraLinkCtrlPointsStatusArea, true);
+    // The line as the drag would leave it, with its control points, over the
+    // picture (the line itself changes on the release).
+    auto* map = dynamic_cast<TMindMap*>(aMap);
+    TmmExtraLink* link = map ? map->DraggingCtrlPointExtraLink() : nullptr;
+    if (!link || !link->GetSourceTopic() || !link->GetTargetTopic() || pb.IsEmpty())
+        return;
+    const QSize page = pb.PageRect().size();
+    const QPoint s = LinkPixelPoint(link->GetSourcePoint(), page, z);
+    const QPoint t = LinkPixelPoint(link->GetTargetPoint(), page, z);
+    const QPoint sc = LinkPixelPoint(link->GetSourceCtrlPoint(), page, z);
+    const QPoint tc = LinkPixelPoint(link->GetTargetCtrlPoint(), page, z);
+    const qreal width
+        = std::max<qreal>(1.0, (link->GetLineWidth() > 0 ? link->GetLineWidth() : DefaultLinkWidth) * z);
+    const int margin = int(float(FDpiX) * 0.10416f) + int(width) + 2;
+    const TRect area { std::min({ s.x(), t.x(), sc.x(), tc.x() }) - margin,
+        std::min({ s.y(), t.y(), sc.y(), tc.y() }) - margin,
+        std::max({ s.x(), t.x(), sc.x(), tc.x() }) + margin,
+        std::max({ s.y(), t.y(), sc.y(), tc.y() }) + margin };
+    if (!SaveBakArea(pb, baDraggingExtraLinkCtrlPointsStatusArea, area))
+        return;
+    TmmPaintBufferUpdate update(pb);
+    QPainter& c = pb.Canvas();
+    c.save();
+    c.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path(s);
+    path.cubicTo(sc, tc, t);
+    c.setBrush(Qt::NoBrush);
+    c.setPen(QPen(Color32ToQColor(AddingLinkLineColor), width, Qt::DashLine, Qt::FlatCap));
+    c.drawPath(path);
+    c.setPen(QPen(Color32ToQColor(HandleLineColor), 1));
+    c.drawLine(s, sc);
+    c.drawLine(t, tc);
+    const qreal r = qreal(FDpiX) * 0.05208;
+    c.setPen(Qt::NoPen);
+    c.setBrush(Color32ToQColor(HandleMarkerColor));
+    c.drawRect(QRectF(sc.x() - r, sc.y() - r, 2 * r, 2 * r));
+    c.drawRect(QRectF(tc.x() - r, tc.y() - r, 2 * r, 2 * r));
     c.restore();
 }
 

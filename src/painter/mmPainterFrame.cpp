@@ -262,11 +262,6 @@ void TMMPainter::DrawBackground(const TmmPaintContext& aCtx, const QRect& aPageR
 // Relationship lines and their overlays: mmPainterExtraLinks.cpp; the other
 // overlays: mmPainterOverlays.cpp.
 
-void TMMPainter::Draw_DraggingExtraLinkTempStatus(TmmMindMapBase*, TmmPaintBuffer& pb, float)
-{
-    RestoreBakArea(pb, baDraggingExtraLinkCtrlPointsStatusArea, true);
-}
-
 // ---------------------------------------------------------------- shared helpers
 
 void TMMPainter::DrawShadow(const TmmPaintContext& aCtx, const QPainterPath& aShadowPath)

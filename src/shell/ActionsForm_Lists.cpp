@@ -73,7 +73,7 @@ void TfrmActions::AddEditLists()
                 App().Undo();
         });
     Add(L::Edit, QStringLiteral("actEditRedo"), QStringLiteral("&Redo"),
-        { QKeySequence(Qt::CTRL | Qt::Key_Y) })
+        { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) })
         .En([] {
             if (A::MapView() && A::Editing())
                 return App().ActiveMindMapView()->TopicCaptionEditorCanRedo();

@@ -6,6 +6,7 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "model/mtGlyphU.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/DocEditorTabsFormU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
@@ -58,6 +59,7 @@ TfrmMMViewCntr::TfrmMMViewCntr(
         FRegistered = true;
     }
     FTabCaption = TmmAppUtils::GetMindMapTabDisplayCaption(FMindMap.get());
+    FitPageToLoadedContent();
     // A map opens in the view it was last shown in.
     if (FMindMap->GetLastViewType() == mvtOutline)
         SwitchToOutlineView();
@@ -65,6 +67,25 @@ TfrmMMViewCntr::TfrmMMViewCntr(
         SwitchToMindMapView();
     if (FMindMap->GetWasDocEditorOpen())
         ShowDocEditor(false);
+}
+
+void TfrmMMViewCntr::FitPageToLoadedContent()
+{
+    // A map written elsewhere may keep its topics outside the page stored
+    // with it; it gets the page an edit would give it, and opening it does
+    // not count as a change.
+    float width = 0;
+    float height = 0;
+    bool outOfPage = false;
+    FMindMap->CalcNewPageSize(5 * SelectionFrameWidth(), width, height, outOfPage, false, true);
+    if (!outOfPage && width == FMindMap->GetPageWidth() && height == FMindMap->GetPageHeight())
+        return;
+    const TmtDocStatus status = FMindMap->GetStatus();
+    {
+        TmtUpdateScope scope(FMindMap.get());
+        FMindMap->HandlePageResizing();
+    }
+    FMindMap->SetStatus(status);
 }
 
 TfrmMMViewCntr::~TfrmMMViewCntr()

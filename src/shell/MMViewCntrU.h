@@ -106,6 +106,8 @@ public:
         TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
 
 private:
+    // Grows or re-centres the page of a map whose topics lie outside it.
+    void FitPageToLoadedContent();
     void EnsureOutlineViewIsCreated();
     void CloseOutlineView();
     void CloseTaskViews();

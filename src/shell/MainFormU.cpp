@@ -27,6 +27,7 @@
 #include "shell/chrome/mtTabMenuU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 #include "shell/start/WelcomeForm.h"
+#include "view/base/BaseForm.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -327,9 +329,25 @@ void TfrmMain::BringToFront()
 void TfrmMain::ApplySavedBounds()
 {
     const TmmAppSetting& s = GetAppSetting();
-    if (s.MainFormSize.cx > 200 && s.MainFormSize.cy > 150) {
-        move(s.MainFormPos.cx, s.MainFormPos.cy);
-        resize(s.MainFormSize.cx, s.MainFormSize.cy);
+    // Bounds never saved (the settings' defaults) or lying mostly off every
+    // screen give way to the first-start placement: most of the available
+    // screen, centred on it.
+    const QRect saved(s.MainFormPos.cx, s.MainFormPos.cy, s.MainFormSize.cx, s.MainFormSize.cy);
+    const bool neverSaved = saved == QRect(800, 800, 800, 800);
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = screen->availableGeometry().intersected(saved);
+        onScreen = onScreen
+            || qint64(shown.width()) * shown.height() * 2 >= qint64(saved.width()) * saved.height();
+    }
+    if (!neverSaved && onScreen && saved.width() > 200 && saved.height() > 150) {
+        move(saved.topLeft());
+        resize(saved.size());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        const QSize size(avail.width() * 85 / 100, avail.height() * 85 / 100);
+        resize(size);
+        move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     if (s.MainFormMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -593,7 +611,12 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
     if (!dock)
         return;
     if (!aShow) {
+        // The keys go back to the map, not to whatever widget comes next.
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadFocus = focus && dock->isAncestorOf(focus);
         dock->hide();
+        if (hadFocus && ActiveViewCntr())
+            ActiveViewCntr()->FocusActiveView();
         return;
     }
     if (dock->isFloating()) {
@@ -606,7 +629,11 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
     } else {
         FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
     }
-    if (aFocus && dock->widget())
+    if (!aFocus || !dock->widget())
+        return;
+    if (auto* form = qobject_cast<TfrmBase*>(dock->widget()))
+        form->SetFocus(); // its editor
+    else
         dock->widget()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -212,7 +212,7 @@ bool TfrmSearchMap::TestTopic(TmmTopic* aTopic, const QString& aText)
         FContainer->EnsureLastSelectedTopicVisibleInCurrentView();
     if (IAppMainForm* main = TmtApp::Instance().Services().MainForm) {
         if (notesMatch) {
-            main->ShowNotesPanel(false, false);
+            main->ShowNotesPanel(true, false);
             SelectInNotes(aText);
         } else
             main->HideNotesPanel_WhenFloating();

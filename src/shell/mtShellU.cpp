@@ -123,8 +123,11 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     host.ShowNotes = [this](bool aToggle) {
         if (!FMain)
             return;
+        // A visible panel whose editor does not have the keys takes them; one
+        // that has them hides and hands them back to the map.
         QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(NotesSidebarId));
-        if (aToggle && dock && dock->isVisible())
+        QWidget* focus = QApplication::focusWidget();
+        if (aToggle && dock && dock->isVisible() && focus && dock->isAncestorOf(focus))
             FMain->ShowNotesPanel(false, false);
         else
             FMain->ShowNotesPanel(true, true);

@@ -8,6 +8,11 @@
 //   brc_e2e_check --make map.vbrk
 //     writes the session's starting map: "Root" with "Alpha" (filled cyan) and
 //     "Beta", and a magenta relationship line from Alpha to Beta.
+//   brc_e2e_check --make-large map.vbrk count
+//     writes a map of count topics (4 levels, "Topic 1" and on) whose topics
+//     all lie to the right of and below the page stored with it, as a map
+//     written by another program may; the last topic, filled orange
+//     (FF8000), is printed.
 //   brc_e2e_check --locate RRGGBB
 //     grabs the screen of the X display and prints "x y" of a pixel of that
 //     colour (the middle one of all close matches); exit code 1 when none
@@ -21,6 +26,8 @@
 #include "model/mmExtraLinkCommandsU.h"
 #include "model/mmTopicCommandsU.h"
 #include "storage/mmXmlStorerU.h"
+
+#include "MapGenerator.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -87,6 +94,32 @@ int Make(const QString& aFile)
     return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
 }
 
+int MakeLarge(const QString& aFile, int aCount)
+{
+    if (aCount < 2)
+        return 2;
+    const std::unique_ptr<TMindMap> map = brc::bench::GenerateBalancedMap(aCount, 4);
+    const QString lastCaption = QStringLiteral("Topic %1").arg(aCount - 1);
+    TmmTopic* last = nullptr;
+    for (qsizetype i = 0; i < map->GetGlyphList()->Count() && !last; ++i)
+        if (auto* t = dynamic_cast<TmmTopic*>(map->GetGlyphList()->Items(i)); t && Caption(t) == lastCaption)
+            last = t;
+    if (!last)
+        return 2;
+    {
+        TmtUpdateScope scope(map.get());
+        last->SetBgColor(0xFFFF8000u);
+        map->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
+    }
+    // The page stays; the content moves off it.
+    map->MoveOrigin(map->GetPageWidth() * 2, map->GetPageHeight() * 2);
+    TmmXmlStorer storer;
+    if (!storer.SaveToFile(map.get(), aFile, 3))
+        return 2;
+    std::printf("%s\n", qPrintable(lastCaption));
+    return 0;
+}
+
 int Locate(const QString& aColour)
 {
     bool ok = false;
@@ -133,11 +166,13 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args.at(0) == QLatin1String("--make"))
         return Make(args.at(1));
+    if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
+        return MakeLarge(args.at(1), args.at(2).toInt());
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] map.vbrk [expected-tree] | --make map.vbrk | "
-            "--locate RRGGBB\n");
+            "--make-large map.vbrk count | --locate RRGGBB\n");
         return 2;
     }
     try {

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void controlPointDragIsOneUndoStep();
     void controlPointIntoItsOwnTopicIsRefused();
     void escDuringControlPointDragRestoresThePicture();
+    void controlPointDragShowsTheLineBeforeTheRelease();
     void endDraggedToAnotherTopicMovesThere();
     void endDroppedWhereItCannotGoStaysLoose();
     void straightLineCursorOverGrabPoints();
@@ -154,6 +155,27 @@ void TestToolExtraLink::escDuringControlPointDragRestoresThePicture()
     QVERIFY(dynamic_cast<TmmEditExtraLinkTool*>(host->View->CurrentTool()));
     QVERIFY(Near(link->GetTargetCtrlPoint(), before, 1e-4f));
     QCOMPARE(GlyphCount(*host), glyphs); // the dragging copy is gone
+}
+
+// While a control point is dragged, its handle and the reshaped line are on
+// screen where the mouse is, before the button is released.
+void TestToolExtraLink::controlPointDragShowsTheLineBeforeTheRelease()
+{
+    auto host = MakeExtraLinkHost();
+    TmmExtraLink* link = AddSelectedLink(*host, T(*host, "R1"), T(*host, "L1"), eltBezier);
+    const QPoint from = ViewportPoint(*host, link->GetSourceCtrlPoint());
+    const QPoint to = from + QPoint(40, 70);
+    const QColor before = host->Viewport()->grab().toImage().pixelColor(to);
+    PressAndDrag(*host, from, to);
+    QApplication::processEvents();
+    const QImage shown = host->Viewport()->grab().toImage();
+    shown.save(QDir(QCoreApplication::applicationDirPath())
+                   .filePath(QStringLiteral("tst_toolExtraLink_preview.png")));
+    // The handle of the dragged point: a red square centred on the mouse.
+    QCOMPARE(shown.pixelColor(to), QColor(Qt::red));
+    QVERIFY(before != QColor(Qt::red));
+    QTest::mouseRelease(host->Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    QVERIFY(EqualsFreshRedraw(*host));
 }
 
 void TestToolExtraLink::endDraggedToAnotherTopicMovesThere()

@@ -26,6 +26,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -49,6 +50,18 @@ TmtDocTextEdit::TmtDocTextEdit(TfrmDocEditor* aForm)
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(true);
     setTabChangesFocus(false);
+}
+
+bool TmtDocTextEdit::event(QEvent* aEvent)
+{
+    // The editor's own keys (Ctrl+B and the like) would otherwise match the
+    // main window's commands as well, and a key two shortcuts share runs none.
+    if (aEvent->type() == QEvent::ShortcutOverride
+        && FForm->EditorWantsKey(static_cast<QKeyEvent*>(aEvent))) {
+        aEvent->accept();
+        return true;
+    }
+    return QTextEdit::event(aEvent);
 }
 
 void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
@@ -409,6 +422,49 @@ void TfrmDocEditor::EditorFocusEntered()
 
 // ------------------------------------------------------------------ keys
 
+bool TfrmDocEditor::EditorWantsKey(const QKeyEvent* aEvent) const
+{
+    const Qt::KeyboardModifiers mods = aEvent->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = aEvent->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & Qt::ControlModifier))
+        return edtDoc->textCursor().currentTable() != nullptr;
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) || key == Qt::Key_Control || key == Qt::Key_Shift
+        || key == Qt::Key_Alt || key == Qt::Key_Meta)
+        return false;
+    // Ctrl+Y stays the window's while there is nothing to redo (it hides the editor).
+    if (key == Qt::Key_Y && mods == Qt::ControlModifier && !edtDoc->document()->isRedoAvailable())
+        return false;
+    return FCommands->HasShortcut(QKeySequence(QKeyCombination(mods, Qt::Key(key))));
+}
+
+bool TfrmDocEditor::MoveToNextTableCell(bool aBack)
+{
+    QTextCursor c = edtDoc->textCursor();
+    QTextTable* table = c.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell cell = table->cellAt(c);
+    int row = cell.row();
+    int col = cell.column() + (aBack ? -1 : std::max(1, cell.columnSpan()));
+    if (col >= table->columns()) {
+        col = 0;
+        ++row;
+    } else if (col < 0) {
+        col = table->columns() - 1;
+        --row;
+    }
+    if (row < 0)
+        return true; // the first cell: Shift+Tab stays
+    if (row >= table->rows()) {
+        if (edtDoc->isReadOnly() || table->rows() >= int(TmmDocXml::kMaxTableRows))
+            return true;
+        table->appendRows(1);
+    }
+    edtDoc->setTextCursor(table->cellAt(row, col).firstCursorPosition());
+    return true;
+}
+
 bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
 {
     const Qt::KeyboardModifiers mods = aEvent->modifiers()
@@ -431,7 +487,7 @@ bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
     }
     if ((aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) && !(mods & Qt::ControlModifier)) {
         const bool back = aEvent->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
-        if (ChangeListLevel(back ? -1 : 1))
+        if (ChangeListLevel(back ? -1 : 1) || MoveToNextTableCell(back))
             return true;
     }
     if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {

@@ -42,6 +42,7 @@ public:
     explicit TmtDocTextEdit(TfrmDocEditor* aForm);
 
 protected:
+    bool event(QEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void focusInEvent(QFocusEvent* aEvent) override;
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
@@ -111,6 +112,11 @@ private:
     void ShowContentMessage(const QString& aText);
     void EditorFocusEntered();
     bool HandleEditorKey(QKeyEvent* aEvent);
+    // True when the editor itself answers the key (its commands' keys, Tab
+    // in a table): the window's shortcuts then leave it alone.
+    bool EditorWantsKey(const QKeyEvent* aEvent) const;
+    // Tab in a table: the next cell (a new row after the last one); aBack: the previous cell.
+    bool MoveToNextTableCell(bool aBack);
     void ChooseDateTime();
     // The number and format of the "Normal" text style of the sheet (style 0 without one).
     int NormalTextStyle(QTextCharFormat* aFormat) const;

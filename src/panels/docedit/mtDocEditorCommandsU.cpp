@@ -522,6 +522,16 @@ bool TmtDocEditorCommands::TriggerShortcut(const QKeySequence& aKey)
     return false;
 }
 
+bool TmtDocEditorCommands::HasShortcut(const QKeySequence& aKey) const
+{
+    if (aKey.isEmpty())
+        return false;
+    for (const QAction* a : std::as_const(FActions))
+        if (a->isEnabled() && a->shortcuts().contains(aKey))
+            return true;
+    return false;
+}
+
 TfrmNotesFindDialog* TmtDocEditorCommands::FindDialog()
 {
     if (!FFindDialog) {

@@ -60,6 +60,8 @@ public:
     // The editor's key handler asks this, since a main window may keep menu
     // keys from the shortcut system while the editor has the focus.
     bool TriggerShortcut(const QKeySequence& aKey);
+    // True when an enabled command of the editor answers aKey.
+    bool HasShortcut(const QKeySequence& aKey) const;
 
     QComboBox* StyleBox() const { return FStyleBox; }
     QFontComboBox* FontBox() const { return FFontBox; }

@@ -59,6 +59,10 @@ void TmtDocEditorCommands::InsertTable(int aRows, int aColumns)
     f.setCellPadding(4);
     f.setCellSpacing(0);
     f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    // Equal columns: without widths the layout gives the first column nearly all of it.
+    const int columns = std::min(aColumns, int(TmmDocXml::kMaxTableColumns));
+    f.setColumnWidthConstraints(
+        QList<QTextLength>(columns, QTextLength(QTextLength::PercentageLength, 100.0 / columns)));
     QTextCursor c = FEdit->textCursor();
     c.beginEditBlock();
     c.removeSelectedText();
@@ -66,8 +70,7 @@ void TmtDocEditorCommands::InsertTable(int aRows, int aColumns)
     QTextCharFormat chars = c.charFormat();
     chars.clearProperty(QTextFormat::IsAnchor);
     chars.clearProperty(QTextFormat::AnchorHref);
-    QTextTable* t = c.insertTable(std::min(aRows, int(TmmDocXml::kMaxTableRows)),
-        std::min(aColumns, int(TmmDocXml::kMaxTableColumns)), f);
+    QTextTable* t = c.insertTable(std::min(aRows, int(TmmDocXml::kMaxTableRows)), columns, f);
     for (int r = 0; r < t->rows(); ++r)
         for (int col = 0; col < t->columns(); ++col)
             t->cellAt(r, col).firstCursorPosition().setBlockCharFormat(chars);

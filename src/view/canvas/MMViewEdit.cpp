@@ -69,10 +69,16 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
     const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
     // Zoom keys are zoom steps (held down, they come in a burst) and a
     // modifier alone does nothing yet; any other key works on the exact picture.
-    const bool zoomStepKey
-        = mods == ssCtrl && (Key == VkOemMinus || Key == VkSubtract || Key == VkOemPlus || Key == VkAdd);
+    // Ctrl+Shift+= is Ctrl++ on keyboards whose "+" is a shifted "=".
+    const bool zoomInKey
+        = (mods == ssCtrl || mods == (ssCtrl | ssShift)) && (Key == VkOemPlus || Key == VkAdd);
+    const bool zoomStepKey = zoomInKey || (mods == ssCtrl && (Key == VkOemMinus || Key == VkSubtract));
     if (!zoomStepKey && Key != VkShift && Key != VkControl && Key != VkMenu)
         FinishZoomPreview();
+    if (zoomInKey) {
+        ZoomIn(ZoomStep);
+        return true;
+    }
     if (mods == ssCtrl) {
         switch (Key) {
         case VkOemMinus:

@@ -324,6 +324,11 @@ void TfrmMMView::OnMindMapViewStateChanged(
         if (changes.ContainsAny(HintKinds))
             FHoverHintShown = false;
     }
+    // The topic the buttons belong to may be gone (deleted, folded away).
+    if (FBtnAddSubTopic && (FBtnAddSubTopic->isVisible() || FBtnAddSubTopicLeft->isVisible())
+        && (changes.Contains(ustMouseNearTopicChanged) || changes.Contains(ustMouseOverTopicChanged)
+            || changes.Contains(ustGlyphRemoved)))
+        RefreshFloatingButtons();
     if (changes.Contains(ustAfterFilter)) {
         EnsureTopicAndChildVisible(CurrMindMap()->GetRootTopic());
         UpdateClearFilterButton();
@@ -370,7 +375,28 @@ void TfrmMMView::ShowHoverHint()
         QToolTip::showText(QCursor::pos(), FPaintBoxHint, FScrollBox->viewport());
 }
 
-void TfrmMMView::CanvasLeave() { FTimerMouseIdleTime->stop(); }
+void TfrmMMView::CanvasLeave()
+{
+    FTimerMouseIdleTime->stop();
+    // The pointer went onto one of the floating buttons: they stay.
+    for (const QWidget* b : { static_cast<QWidget*>(FBtnAddSubTopic),
+             static_cast<QWidget*>(FBtnAddSubTopicLeft), static_cast<QWidget*>(FBtnDelTopic) })
+        if (b && b->isVisible() && b->underMouse())
+            return;
+    // Outside the canvas nothing is hovered: no hover frame, no buttons, and
+    // the pointer shape the hover chose goes.
+    if (TMindMap* map = CurrMindMap();
+        map && FCurrentTool && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        FCurrentTool->SetMouseOverGlyph(nullptr);
+        TmtUpdateScope scope(map);
+        map->SetMouseOverGlyph(nullptr);
+        map->SetMouseNearTopic(nullptr);
+    }
+    if (FBtnAddSubTopic)
+        UpdateFloatingButtons(TFloatingBtnsRefresh::HideAll);
+    if (dynamic_cast<TmmTopicSelectTool*>(FCurrentTool.get()))
+        SetCanvasCursor(QCursor(Qt::ArrowCursor));
+}
 
 // ------------------------------------------------------------------ show and resize
 

@@ -20,6 +20,20 @@ TOutlineEditLink::TOutlineEditLink(QWidget* aParent)
     setFrame(true);
 }
 
+bool TOutlineEditLink::event(QEvent* aEvent)
+{
+    // Asked first, the edit keeps the keys it answers: Enter would otherwise
+    // insert a sibling topic as the window's shortcut.
+    if (aEvent->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(aEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            aEvent->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(aEvent);
+}
+
 TmtOutlineDelegate::TmtOutlineDelegate(QAbstractItemView* aTree, TImageProvider aImages)
     : QStyledItemDelegate(aTree)
     , FTree(aTree)

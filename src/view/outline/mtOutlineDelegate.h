@@ -35,6 +35,10 @@ public:
     static constexpr int MaxTextLength = 2048;
     explicit TOutlineEditLink(QWidget* aParent);
     TmmTopic* Topic = nullptr;
+
+protected:
+    // Enter and Tab belong to the edit, not to the window's shortcuts.
+    bool event(QEvent* aEvent) override;
 };
 
 class TmtOutlineDelegate : public QStyledItemDelegate {

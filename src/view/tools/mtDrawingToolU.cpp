@@ -4,6 +4,7 @@
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/mmMapCompanionsU.h"
 #include "model/mtDrawingDocU.h"
 
 #include <QElapsedTimer>
@@ -46,7 +47,12 @@ TmtGlyph* TmtDrawingTool::GlyphAtMapPoint(TmtDrawingDoc* aDoc, const TFloatPoint
     if (!aDoc)
         return nullptr;
     try {
-        return aDoc->GetGlyphAtPt(aPt.X, aPt.Y);
+        TmtGlyph* g = aDoc->GetGlyphAtPt(aPt.X, aPt.Y);
+        // The copy a control-point drag moves is no glyph of the map's to
+        // hit: it is freed when the drag ends, while the tool still holds it.
+        if (const TMindMap* map = MapOf(aDoc); map && g && g == map->DraggingCtrlPointExtraLink())
+            return nullptr;
+        return g;
     } catch (...) {
         // A lookup that fails (a glyph in the middle of a change) finds nothing here.
         return nullptr;

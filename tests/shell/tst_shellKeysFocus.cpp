@@ -1,0 +1,289 @@
+// Keys and focus on the real main window: redo's platform key, the zoom keys
+// and the zoom box, the notes panel's key and the spell check, Enter in the
+// outline, and the document editor's own keys (character styles, Tab in a
+// table). Every key is a key event sent the way the window system sends it.
+
+#include "tst_mtMainWindowFixture.h"
+
+#include "kz/widgets/KzHintModuleU.h"
+#include "model/AppSettingU.h"
+#include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/mtDocEditorCommandsU.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/chrome/mtMainMenusU.h"
+#include "view/outline/OutlineViewFormU.h"
+#include "view/outline/mtOutlineModel.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextTable>
+#include <QWheelEvent>
+
+using namespace ShellTest;
+
+namespace {
+
+TmmTopic* KeysChildNamed(TMindMap* aMap, const QString& aText)
+{
+    for (TmmTopic* t = aMap->GetRootTopic()->GetFirstChild(); t; t = t->GetNextSibling())
+        if (Caption(t) == aText)
+            return t;
+    return nullptr;
+}
+
+int ChildCount(TMindMap* aMap)
+{
+    int n = 0;
+    for (TmmTopic* t = aMap->GetRootTopic()->GetFirstChild(); t; t = t->GetNextSibling())
+        ++n;
+    return n;
+}
+
+void SelectOnly(TMindMap* aMap, TmmTopic* aTopic)
+{
+    TmtUpdateScope scope(aMap);
+    aMap->SelectSingleGlyph(aTopic);
+}
+
+QDockWidget* NotesDock(TShellHost& h) { return h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId)); }
+
+bool FocusInside(const QWidget* aWidget)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == aWidget || aWidget->isAncestorOf(f));
+}
+
+} // namespace
+
+class TestShellKeysFocus : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+private Q_SLOTS:
+    void initTestCase() { GetAppSetting().HomemapFileName = FDir.filePath(QStringLiteral("Homemap.vbrk")); }
+    void cleanupTestCase() { TKzHintModule::FreeInst(); }
+
+    // Ctrl+Y and the platform's Ctrl+Shift+Z both redo what Ctrl+Z undid.
+    void redoAnswersCtrlYAndCtrlShiftZ_data()
+    {
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+Y") << int(Qt::ControlModifier) << int(Qt::Key_Y);
+        QTest::newRow("Ctrl+Shift+Z") << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Z);
+    }
+    void redoAnswersCtrlYAndCtrlShiftZ()
+    {
+        QFETCH(int, mods);
+        QFETCH(int, key);
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
+        h.Canvas()->setFocus();
+        SelectOnly(map, KeysChildNamed(map, QStringLiteral("A")));
+        TShellHost::Idle();
+        // A typed caption: the first key opens the caption editor, Enter keeps it.
+        QTest::keyClick(h.Main->windowHandle(), 'x');
+        TShellHost::Idle();
+        QVERIFY(h.View()->GetIsEditingText());
+        h.Key(Qt::Key_Return);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+        h.Key(Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));
+    }
+
+    // Ctrl+= and Ctrl+Shift+= (the "+" of a US keyboard) zoom in by one step;
+    // the zoom box shows the zoom after keys and after Ctrl+wheel alike.
+    void zoomKeysAndWheelMoveTheZoomBox()
+    {
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        QComboBox* box = h.Main->Menus()->ZoomBox();
+        QVERIFY(box);
+        h.Canvas()->setFocus();
+        h.View()->SetZoomRate(1.0f);
+        h.Key(Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(qRound(h.View()->GetZoomRate() * 100), 110);
+        h.Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(qRound(h.View()->GetZoomRate() * 100), 120);
+        QCOMPARE(box->currentText(), QStringLiteral("120%"));
+
+        QWidget* vp = h.View()->sbClient()->viewport();
+        const QPoint at(vp->width() / 2, vp->height() / 2);
+        QWheelEvent wheel(QPointF(at), QPointF(vp->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        TShellHost::Idle();
+        QCOMPARE(qRound(h.View()->GetZoomRate() * 100), 110);
+        QCOMPARE(box->currentText(), QStringLiteral("110%"));
+    }
+
+    // Ctrl+T with the map focused puts the keys into the notes editor, whether
+    // the docked panel was showing or not; typing then writes notes, not the
+    // caption. Hiding the panel hands the keys back to the map.
+    void ctrlTPutsTheKeysIntoTheNotes()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        TmmTopic* a = KeysChildNamed(map, QStringLiteral("A"));
+        SelectOnly(map, a);
+        QDockWidget* dock = NotesDock(h);
+        QVERIFY(dock);
+        for (int round = 0; round < 2; ++round) {
+            h.Canvas()->setFocus();
+            TShellHost::Idle();
+            h.Key(Qt::Key_T, Qt::ControlModifier);
+            QVERIFY(dock->isVisible());
+            QVERIFY2(FocusInside(dock),
+                qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                       : QStringLiteral("<none>")));
+            QVERIFY(qobject_cast<QTextEdit*>(QApplication::focusWidget()));
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+        TShellHost::Idle();
+        QCOMPARE(Caption(a), QStringLiteral("A"));
+        QVERIFY(qobject_cast<QTextEdit*>(QApplication::focusWidget())
+                    ->toPlainText()
+                    .contains(QStringLiteral("xyz")));
+
+        // The command again (from the menu, the notes editor focused) hides
+        // the panel; the map has the keys and no caption is being edited.
+        h.Act("actTopicNotes")->trigger();
+        TShellHost::Idle();
+        QVERIFY(!dock->isVisible());
+        QVERIFY(h.Canvas()->hasFocus());
+        QVERIFY(!h.View()->GetIsEditingText());
+        QCOMPARE(Caption(a), QStringLiteral("A"));
+    }
+
+    // F7 checks the map; the notes panel that was showing is still there.
+    void spellCheckKeepsTheNotesPanel()
+    {
+        TShellHost h;
+        TModalAnswerer answerer;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        KeysChildNamed(map, QStringLiteral("A"))->SetExtraNotesText(QStringLiteral("Some notes"));
+        SelectOnly(map, map->GetRootTopic());
+        QDockWidget* dock = NotesDock(h);
+        h.Main->ShowNotesPanel(true, false);
+        TShellHost::Idle();
+        QVERIFY(dock->isVisible());
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_F7);
+        QTest::qWait(100);
+        TShellHost::Idle();
+        QVERIFY(dock->isVisible());
+    }
+
+    // Enter while a row of the outline is edited stores the caption and adds no topic.
+    void outlineEnterCommitsTheEdit()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
+        QVERIFY(h.Cntr()->SwitchToOutlineView());
+        TShellHost::Idle();
+        TfrmOutlineView* outline = h.Cntr()->GetOutlineView();
+        QVERIFY(outline);
+        TmmTopic* a = KeysChildNamed(map, QStringLiteral("A"));
+        SelectOnly(map, a);
+        TShellHost::Idle();
+        QTreeView* tree = outline->treeList();
+        tree->setFocus();
+        tree->setCurrentIndex(outline->Model()->IndexOf(a));
+        tree->edit(outline->Model()->IndexOf(a));
+        TShellHost::Idle();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Alpha"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        TShellHost::Idle();
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(Alpha,B)"));
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(ChildCount(map), 2);
+    }
+
+    // Ctrl+B, Ctrl+I and Ctrl+U in the document editor style the selected text.
+    void docEditorCharacterStyleKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B);
+        QTest::newRow("Ctrl+I") << int(Qt::Key_I);
+        QTest::newRow("Ctrl+U") << int(Qt::Key_U);
+    }
+    void docEditorCharacterStyleKeys()
+    {
+        QFETCH(int, key);
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        SelectOnly(map, KeysChildNamed(map, QStringLiteral("A")));
+        h.Cntr()->ShowDocEditor(true);
+        TShellHost::Idle();
+        auto* edit = h.Cntr()->findChild<QTextEdit*>(QStringLiteral("edtDoc"));
+        QVERIFY(edit);
+        edit->setFocus();
+        TShellHost::Idle();
+        QTest::keyClicks(edit, QStringLiteral("word"));
+        QTextCursor c = edit->textCursor();
+        c.select(QTextCursor::WordUnderCursor);
+        edit->setTextCursor(c);
+        QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+        TShellHost::Idle();
+        const QTextCharFormat f = edit->textCursor().charFormat();
+        if (key == Qt::Key_B)
+            QCOMPARE(f.fontWeight(), int(QFont::Bold));
+        else if (key == Qt::Key_I)
+            QVERIFY(f.fontItalic());
+        else
+            QVERIFY(f.fontUnderline());
+        QCOMPARE(edit->toPlainText(), QStringLiteral("word"));
+    }
+
+    // A new table has equal columns; Tab walks its cells and adds a row after the last one.
+    void docEditorTableTabAndEqualColumns()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        SelectOnly(map, KeysChildNamed(map, QStringLiteral("A")));
+        h.Cntr()->ShowDocEditor(true);
+        TShellHost::Idle();
+        auto* form = h.Cntr()->findChild<TfrmDocEditor*>();
+        auto* edit = h.Cntr()->findChild<QTextEdit*>(QStringLiteral("edtDoc"));
+        QVERIFY(form && edit);
+        edit->setFocus();
+        form->Commands()->InsertTable(2, 3);
+        TShellHost::Idle();
+        QTextTable* table = edit->textCursor().currentTable();
+        QVERIFY(table);
+        // The cells' left edges as laid out: three equal steps.
+        const int x0 = edit->cursorRect(table->cellAt(0, 0).firstCursorPosition()).left();
+        const int x1 = edit->cursorRect(table->cellAt(0, 1).firstCursorPosition()).left();
+        const int x2 = edit->cursorRect(table->cellAt(0, 2).firstCursorPosition()).left();
+        QVERIFY2(
+            qAbs((x1 - x0) - (x2 - x1)) <= 2, qPrintable(QStringLiteral("%1 %2 %3").arg(x0).arg(x1).arg(x2)));
+        QVERIFY(x1 - x0 > edit->viewport()->width() / 4);
+
+        QTest::keyClicks(edit, QStringLiteral("a"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        TShellHost::Idle();
+        QCOMPARE(table->cellAt(edit->textCursor()).column(), 1);
+        QVERIFY(!table->cellAt(0, 0).firstCursorPosition().block().text().contains(QLatin1Char('\t')));
+        edit->setTextCursor(table->cellAt(1, 2).firstCursorPosition());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        TShellHost::Idle();
+        QCOMPARE(table->rows(), 3);
+        QCOMPARE(table->cellAt(edit->textCursor()).row(), 2);
+        QCOMPARE(table->cellAt(edit->textCursor()).column(), 0);
+        QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+        TShellHost::Idle();
+        QCOMPARE(table->cellAt(edit->textCursor()).row(), 1);
+        QCOMPARE(table->cellAt(edit->textCursor()).column(), 2);
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestShellKeysFocus)
+#include "tst_shellKeysFocus.moc"
