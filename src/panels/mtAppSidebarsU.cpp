@@ -2,6 +2,7 @@
 
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/filter/FilterSidebar.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
 #include "panels/inbox/InboxDbTypesU.h"
@@ -9,6 +10,7 @@
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/project/ProjectFolderSidebarFormU.h"
+#include "panels/tags/TagSelectorForm.h"
 
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 {
@@ -23,6 +25,8 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
         return TfrmHyperlinkSidebar::Instance();
     case skAttachments:
         return TfrmAttachSidebar::Instance();
+    case skFilter:
+        return TfrmFilterSidebar::Instance();
     default:
         return nullptr; // not built yet
     }
@@ -45,6 +49,8 @@ void TmtAppSidebars::ReleaseAll()
     FreeInboxDb();
     TfrmHyperlinkSidebar::ReleaseInstance();
     TfrmAttachSidebar::ReleaseInstance();
+    TfrmFilterSidebar::ReleaseInstance();
+    TfrmmmTagSelector::FreeInst();
 }
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }
@@ -70,4 +76,18 @@ void SelectProjectFolderItem(const QString& aFileName)
 {
     if (TfrmProjectFolderSidebar* p = TfrmProjectFolderSidebar::AccessInstance(0))
         p->SelectProjectItem(aFileName);
+}
+
+QWidget* CreateFilterSidebarWidget() { return TfrmFilterSidebar::Instance(); }
+
+void ClearActiveMapFilter()
+{
+    if (TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0))
+        bar->ClearActiveMapFilter();
+}
+
+void FocusFilterSidebar()
+{
+    if (TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0))
+        bar->SetFocus();
 }
