@@ -170,6 +170,9 @@ TfrmFilterSidebar::TfrmFilterSidebar()
 
 TfrmFilterSidebar::~TfrmFilterSidebar()
 {
+    // Emptying the list must not apply anything: the map may be gone already.
+    FTypingTimer->stop();
+    treeList->blockSignals(true);
     treeList->clear();
     FItems.Clear();
     Forget(this);
