@@ -25,6 +25,7 @@ int main(int argc, char** argv)
 #endif
     InstallKzWidgetUiService();
     TmtShell shell;
+    shell.ShowSplash = true;
     TmtStartupOptions options;
     options.Shell = &shell;
     options.RegisterIssueReporting = &RegisterIssueReporting;

@@ -4,6 +4,7 @@
 
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtSpellDictU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
@@ -15,13 +16,18 @@
 #include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
+#include "kz/KzShellLauncherU.h"
+#include "kz/KzSysUtils.h"
+#include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicListU.h"
 #include "model/mtDrawingDocU.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using mtctl::TBusyScope;
 
@@ -163,4 +169,63 @@ bool TmtApp::SpellCheckMindMap(bool aShowMsg)
     if (aShowMsg && examined)
         ShowInfoAlert(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckFinished")), 4);
     return examined;
+}
+
+// ------------------------------------------------------------------ dictionaries
+
+QString SpellDictPackageName(const QString& aDictName)
+{
+    QString name = aDictName.trimmed().toLower();
+    name.replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (name.isEmpty())
+        return {};
+    // Debian splits these languages by region; the others ship one package
+    // for every region of the language.
+    static const QStringList regional = { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("pt") };
+    const QString lang = name.section(QLatin1Char('-'), 0, 0);
+    if (!regional.contains(lang))
+        name = lang;
+    return QStringLiteral("hunspell-") + name;
+}
+
+QString FindPackageManager()
+{
+    static const char* const managers[] = { "gnome-software", "plasma-discover", "synaptic-pkexec" };
+    for (const char* m : managers) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(m));
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+void DownloadSpellDict()
+{
+    QString dict = GetAppSetting().HunSpellCheckDict;
+    if (dict.isEmpty())
+        dict = QStringLiteral("en_US");
+    const QString package = SpellDictPackageName(dict);
+    const QString folder = TmtApp::GetHunspellDictionaryFileFolder();
+    QString msg = GetLangStr(QStringLiteral("s_mtControllerU_SpellDictFromPackage"))
+                      .arg(dict, package, QDir::toNativeSeparators(folder));
+    const QString manager = FindPackageManager();
+    if (!manager.isEmpty()) {
+        msg += QStringLiteral("\n\n")
+            + GetLangStr(QStringLiteral("s_mtControllerU_OpenPackageManager"))
+                  .arg(QFileInfo(manager).fileName());
+        if (!mtHelper->MsgBoxOKCancel(msg))
+            return;
+        QStringList args;
+        if (QFileInfo(manager).fileName() == QStringLiteral("gnome-software"))
+            args << QStringLiteral("--search=") + package;
+        if (!KzShellLauncher().StartDetached(manager, args))
+            mtHelper->MsgBoxErr(
+                GetLangStr(QStringLiteral("s_mtControllerU_CannotStartProgram")).arg(manager));
+        return;
+    }
+    msg += QStringLiteral("\n\n") + GetLangStr(QStringLiteral("s_mtControllerU_OpenDictFolder"));
+    if (!mtHelper->MsgBoxOKCancel(msg))
+        return;
+    QDir().mkpath(folder);
+    ShellOpen(folder, false, false);
 }

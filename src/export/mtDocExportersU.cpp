@@ -36,8 +36,29 @@
 
 namespace {
 
-// Point sizes of the heading levels 1 to 9.
-constexpr double kHeadingPt[9] = { 20, 16, 14, 13, 12, 11, 11, 10, 10 };
+// Point sizes of the heading levels 1 to 9 without the map's styles.
+constexpr double kDocExpHeadingPt[9] = { 20, 16, 14, 13, 12, 11, 11, 10, 10 };
+
+TmtDocExportHooks& DocExpHooksStore()
+{
+    static TmtDocExportHooks hooks;
+    return hooks;
+}
+
+// The plain look of the headings when no styles are at hand.
+TmtDocHeadingFormats DocExpPlainHeadings()
+{
+    TmtDocHeadingFormats out;
+    for (int level = 1; level <= 9; ++level) {
+        TmtDocHeadingFormat& h = out[size_t(level - 1)];
+        h.Present = true;
+        h.Block.setTopMargin(kDocExpHeadingPt[level - 1] * 0.6);
+        h.Block.setBottomMargin(4);
+        h.Char.setFontWeight(QFont::Bold);
+        h.Char.setFontPointSize(kDocExpHeadingPt[level - 1]);
+    }
+    return out;
+}
 
 // The names of the pictures of aDoc (table cells included), each once, in order.
 QStringList PictureNames(const QTextDocument& aDoc)
@@ -62,6 +83,15 @@ QImage PictureOf(const QTextDocument& aDoc, const QString& aName)
 
 } // namespace
 
+TmtDocExportHooks SetDocExportHooks(TmtDocExportHooks aHooks)
+{
+    TmtDocExportHooks prev = std::move(DocExpHooksStore());
+    DocExpHooksStore() = std::move(aHooks);
+    return prev;
+}
+
+const TmtDocExportHooks& DocExportHooks() { return DocExpHooksStore(); }
+
 // ---------------------------------------------------------------- base
 
 TBaseTextDocExporter::TBaseTextDocExporter(TMindMap* aMindMap)
@@ -83,6 +113,9 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
     FDoc->setDefaultFont(f);
     FUnreadableDocs = 0;
     FDocsRead = 0;
+    FHeadings = DocExportHooks().HeadingFormats && FMindMap
+        ? DocExportHooks().HeadingFormats(FMindMap->DocStyles())
+        : DocExpPlainHeadings();
     const bool written
         = TBaseExporter::PerformExport(aTopLevelTopics, aFileName, aIncludeSubtopics, aOptions);
     if (FUnreadableDocs > 0)
@@ -169,14 +202,10 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
     };
 
     const int level = aTopic->GetLevel();
-    if (level >= 1 && level <= 9) {
-        QTextBlockFormat bf;
+    if (level >= 1 && level <= 9 && FHeadings[size_t(level - 1)].Present) {
+        QTextBlockFormat bf = FHeadings[size_t(level - 1)].Block;
         bf.setHeadingLevel(level);
-        bf.setTopMargin(kHeadingPt[level - 1] * 0.6);
-        bf.setBottomMargin(4);
-        QTextCharFormat cf;
-        cf.setFontWeight(QFont::Bold);
-        cf.setFontPointSize(kHeadingPt[level - 1]);
+        const QTextCharFormat cf = FHeadings[size_t(level - 1)].Char;
         newBlock(bf, cf);
         // A caption of several lines keeps its line breaks (a blank where
         // the format has none).

@@ -9,16 +9,44 @@
 // or HTML; the PDF exporter draws the same document.
 //
 // Headings: a topic of level n (the central topic 1, main topics 2, ...) gets
-// a paragraph of heading level n (1 to 9, in the document's "Heading n"
-// look); deeper topics get none, their notes are still exported.
+// a paragraph of heading level n (1 to 9) in the look of the map's own
+// document styles ("heading n" templates), so an export looks like the topic
+// documents; a level whose styles have no heading template gets no heading
+// line, the topic's document and notes are still exported.
 
 #include "export/mtBaseExporterU.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <array>
+#include <functional>
 #include <memory>
 
 class QTextDocument;
+
+// The heading formats of one map's document styles, levels 1 to 9.
+struct TmtDocHeadingFormat {
+    bool Present = false; // the styles have a heading template of this level
+    QTextBlockFormat Block;
+    QTextCharFormat Char;
+};
+using TmtDocHeadingFormats = std::array<TmtDocHeadingFormat, 9>;
+
+// What the document exporters take from the rich-text editing layer, which
+// owns the document style sheet: the heading formats made from a map's style
+// lines (TMindMap::DocStyles), and the shrinking of pictures wider than a
+// page's text. Installed once at start-up; without them headings get a plain
+// bold look of fixed sizes and pictures keep their size.
+struct TmtDocExportHooks {
+    std::function<TmtDocHeadingFormats(const QStringList& aDocStyles)> HeadingFormats;
+    std::function<void(QTextDocument* aDoc)> FitPicturesToPageWidth;
+};
+// Installs aHooks and returns the previous ones.
+TmtDocExportHooks SetDocExportHooks(TmtDocExportHooks aHooks);
+const TmtDocExportHooks& DocExportHooks();
 
 class TBaseTextDocExporter : public TBaseExporter {
 public:
@@ -49,6 +77,7 @@ protected:
     bool ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart);
 
     std::unique_ptr<QTextDocument> FDoc;
+    TmtDocHeadingFormats FHeadings;
     int FUnreadableDocs = 0;
     int FDocsRead = 0;
 };

@@ -1,5 +1,7 @@
 #include "export/mtPdfExporterU.h"
 
+#include "export/mtPdfOutlineU.h"
+
 #include "common/MyUtilsLang.h"
 #include "model/TMindMap.h"
 #include "platform/mtExceptions.h"
@@ -22,12 +24,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-// qpdf 11: its smart pointers are std::shared_ptr, without the transition warning.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -65,146 +61,38 @@ struct TPageGeometry {
     double Y(double aPx) const { return PageHeightPt - (MarginTopPt + aPx * 72.0 / kLayoutDpi); }
 };
 
-QPDFObjectHandle Dest(
-    const std::vector<QPDFObjectHandle>& aPages, const TPlace& aPlace, const TPageGeometry& aGeo)
-{
-    QPDFObjectHandle d = QPDFObjectHandle::newArray();
-    d.appendItem(aPages[size_t(aPlace.Page)]);
-    d.appendItem(QPDFObjectHandle::newName("/XYZ"));
-    d.appendItem(QPDFObjectHandle::newNull());
-    d.appendItem(QPDFObjectHandle::newReal(aGeo.Y(aPlace.Y), 2));
-    d.appendItem(QPDFObjectHandle::newNull());
-    return d;
-}
-
 // Adds the outline and the links to the written file (rewritten in place).
 void AddOutlineAndLinks(const QString& aFileName, const QList<THeading>& aHeadings,
     const QList<TLinkArea>& aLinks, const QHash<QString, TPlace>& aAnchors, const TPageGeometry& aGeo)
 {
-    const QByteArray path = QFile::encodeName(aFileName);
-    QPDF pdf;
-    pdf.processFile(path.constData());
-    const std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
-    if (pages.empty())
-        return;
-    QPDFObjectHandle root = pdf.getRoot();
-    // Qt's writer links every anchor as a web address, "#name" too; its link
-    // annotations are replaced by ours.
-    for (QPDFObjectHandle page : pages) {
-        QPDFObjectHandle annots = page.getKey("/Annots");
-        if (!annots.isArray())
-            continue;
-        QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-        for (int i = 0; i < annots.getArrayNItems(); ++i) {
-            QPDFObjectHandle a = annots.getArrayItem(i);
-            if (!(a.isDictionary() && a.getKey("/Subtype").isName()
-                    && a.getKey("/Subtype").getName() == "/Link"))
-                kept.appendItem(a);
-        }
-        page.replaceKey("/Annots", kept);
-    }
-
-    if (!aHeadings.isEmpty()) {
-        QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-        // Open nodes by level (index 0: the outline root); a node's parent is
-        // the nearest open node of a smaller level.
-        struct TNode {
-            QPDFObjectHandle Obj;
-            QPDFObjectHandle Last;
-            int Count = 0;
-        };
-        std::array<TNode, 8> open;
-        std::array<bool, 8> isOpen {};
-        open[0].Obj = outlines;
-        isOpen[0] = true;
-        const auto appendChild = [](TNode& aParent, QPDFObjectHandle aChild) {
-            aChild.replaceKey("/Parent", aParent.Obj);
-            if (aParent.Last.isInitialized() && !aParent.Last.isNull()) {
-                aParent.Last.replaceKey("/Next", aChild);
-                aChild.replaceKey("/Prev", aParent.Last);
-            } else
-                aParent.Obj.replaceKey("/First", aChild);
-            aParent.Obj.replaceKey("/Last", aChild);
-            aParent.Last = aChild;
-        };
-        for (const THeading& h : aHeadings) {
-            if (h.Place.Page < 0 || size_t(h.Place.Page) >= pages.size())
-                continue;
-            QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(h.Text.toStdString()));
-            item.replaceKey("/Dest", Dest(pages, h.Place, aGeo));
-            int parent = h.Level - 1;
-            while (parent > 0 && !isOpen[size_t(parent)])
-                --parent;
-            appendChild(open[size_t(parent)], item);
-            for (int l = 0; l <= parent; ++l)
-                if (isOpen[size_t(l)])
-                    ++open[size_t(l)].Count;
-            open[size_t(h.Level)] = TNode { item, QPDFObjectHandle(), 0 };
-            isOpen[size_t(h.Level)] = true;
-            for (size_t l = size_t(h.Level) + 1; l < open.size(); ++l)
-                isOpen[l] = false;
-        }
-        // Counts: the number of visible descendants (all open).
-        std::function<int(QPDFObjectHandle)> count = [&](QPDFObjectHandle aNode) {
-            int n = 0;
-            for (QPDFObjectHandle k = aNode.getKey("/First"); k.isDictionary(); k = k.getKey("/Next"))
-                n += 1 + count(k);
-            if (n > 0)
-                aNode.replaceKey("/Count", QPDFObjectHandle::newInteger(n));
-            return n;
-        };
-        count(outlines);
-        root.replaceKey("/Outlines", outlines);
-        root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-    }
-
+    const auto place = [&](const TPlace& aPlace) {
+        return mtpdf::TPdfPlace { aPlace.Page, aGeo.Y(aPlace.Y) };
+    };
+    std::vector<mtpdf::TPdfBookmark> marks;
+    marks.reserve(size_t(aHeadings.size()));
+    for (const THeading& h : aHeadings)
+        marks.push_back({ h.Level, h.Text.toStdString(), place(h.Place) });
+    std::vector<mtpdf::TPdfLink> links;
+    links.reserve(size_t(aLinks.size()));
     for (const TLinkArea& link : aLinks) {
-        if (link.Page < 0 || size_t(link.Page) >= pages.size())
-            continue;
-        QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
-        annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-        annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-        QPDFObjectHandle rect = QPDFObjectHandle::newArray();
-        rect.appendItem(QPDFObjectHandle::newReal(aGeo.X(link.Rect.left()), 2));
-        rect.appendItem(QPDFObjectHandle::newReal(aGeo.Y(link.Rect.bottom()), 2));
-        rect.appendItem(QPDFObjectHandle::newReal(aGeo.X(link.Rect.right()), 2));
-        rect.appendItem(QPDFObjectHandle::newReal(aGeo.Y(link.Rect.top()), 2));
-        annot.replaceKey("/Rect", rect);
-        QPDFObjectHandle border = QPDFObjectHandle::newArray();
-        for (int i = 0; i < 3; ++i)
-            border.appendItem(QPDFObjectHandle::newInteger(0));
-        annot.replaceKey("/Border", border);
+        mtpdf::TPdfLink l;
+        l.Page = link.Page;
+        l.Left = aGeo.X(link.Rect.left());
+        l.Bottom = aGeo.Y(link.Rect.bottom());
+        l.Right = aGeo.X(link.Rect.right());
+        l.Top = aGeo.Y(link.Rect.top());
         if (link.Target.startsWith(u'#')) {
             const auto it = aAnchors.constFind(link.Target.mid(1));
-            if (it == aAnchors.constEnd() || it->Page < 0 || size_t(it->Page) >= pages.size())
+            if (it == aAnchors.constEnd())
                 continue;
-            annot.replaceKey("/Dest", Dest(pages, *it, aGeo));
-        } else {
-            QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
-            action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
-            action.replaceKey("/URI", QPDFObjectHandle::newString(link.Target.toUtf8().toStdString()));
-            annot.replaceKey("/A", action);
-        }
-        QPDFObjectHandle page = pages[size_t(link.Page)];
-        QPDFObjectHandle annots = page.getKey("/Annots");
-        if (!annots.isArray()) {
-            annots = QPDFObjectHandle::newArray();
-            page.replaceKey("/Annots", annots);
-        }
-        annots.appendItem(pdf.makeIndirectObject(annot));
+            l.Internal = true;
+            l.Dest = place(*it);
+        } else
+            l.Uri = link.Target.toUtf8().toStdString();
+        links.push_back(std::move(l));
     }
-
-    const QByteArray out = path + ".qpdf";
-    {
-        QPDFWriter w(pdf, out.constData());
-        w.write();
-    }
-    if (std::rename(out.constData(), path.constData()) != 0) {
-        std::remove(out.constData());
+    if (!mtpdf::AddPdfOutlineAndLinks(QFile::encodeName(aFileName).toStdString(), marks, links))
         throw Exception(QStringLiteral("Cannot write the file %1").arg(aFileName));
-    }
 }
 
 } // namespace
@@ -238,6 +126,9 @@ void MmWriteDocumentPdf(
     const QSizeF pagePx(paintMm.width() / 25.4 * kLayoutDpi, paintMm.height() / 25.4 * kLayoutDpi);
     doc->setDocumentMargin(0);
     doc->setPageSize(pagePx);
+    // A picture wider than the page's text is shrunk to it, its aspect kept.
+    if (DocExportHooks().FitPicturesToPageWidth)
+        DocExportHooks().FitPicturesToPageWidth(doc.get());
 
     QList<THeading> headings;
     QList<TLinkArea> links;
@@ -251,11 +142,16 @@ void MmWriteDocumentPdf(
         p.Y = aY - p.Page * pageH;
         return p;
     };
+    int prevLevel = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QRectF br = layout->blockBoundingRect(b);
         const int level = b.blockFormat().headingLevel();
-        if (aOutline && level >= 2 && level <= 6)
+        // Consecutive headings of one level make one bookmark: "first: second".
+        if (aOutline && level >= 2 && level <= 6 && level == prevLevel && !headings.isEmpty())
+            headings.last().Text += QStringLiteral(": ") + b.text().simplified();
+        else if (aOutline && level >= 2 && level <= 6)
             headings.append({ level, b.text().simplified(), placeOf(br.left(), br.top()) });
+        prevLevel = level;
         const QTextLayout* tl = b.layout();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();

@@ -2,7 +2,10 @@
 // (declared in KzDateTimeUtilsU.h).
 
 #include "kz/KzDateTimeUtilsU.h"
+#include "kz/KzShortDayNamesU.h"
+#include "kz/KzUtils.h"
 
+#include <QMutex>
 #include <QStringView>
 #include <algorithm>
 
@@ -196,6 +199,15 @@ private:
     void DayName(QLocale::FormatType aType)
     {
         const int dow = DayOfWeek(FValue);
+        if (dow < 1)
+            return;
+        if (aType == QLocale::ShortFormat && &FSettings == &KzThreadFormatSettings()) {
+            const QStringList own = KzShortDayNames();
+            if (own.size() == 7) {
+                FOut += own.at(dow - 1);
+                return;
+            }
+        }
         if (dow >= 1)
             FOut += FSettings.Locale.dayName(dow == 1 ? 7 : dow - 1, aType);
     }
@@ -427,4 +439,23 @@ bool TryStrToDateTime(const QString& aText, TDateTime& aValue, const TKzFormatSe
         return true;
     }
     return false;
+}
+
+// ---- Short day names of the program's formatting ---------------------------------
+
+namespace {
+QMutex KzDtfDayNamesLock;
+QStringList KzDtfDayNames;
+} // namespace
+
+void KzSetShortDayNames(const QStringList& aNames)
+{
+    QMutexLocker lock(&KzDtfDayNamesLock);
+    KzDtfDayNames = aNames.size() == 7 ? aNames : QStringList();
+}
+
+QStringList KzShortDayNames()
+{
+    QMutexLocker lock(&KzDtfDayNamesLock);
+    return KzDtfDayNames;
 }

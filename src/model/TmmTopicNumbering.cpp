@@ -115,8 +115,10 @@ std::vector<TFormatLine> ParseFormatLines(const QString& aFmtStr)
     std::vector<TFormatLine> result;
     for (const QString& line : aFmtStr.split(lineBreak)) {
         QStringList fields = line.split(u';');
-        // As lines of a text: a final empty field is no field at all.
-        if (!fields.isEmpty() && fields.last().isEmpty())
+        // As lines of a text a line may end in ";": that empty fifth field is
+        // no field at all. Four fields whose last is empty are a level
+        // without a separator.
+        if (fields.size() == 5 && fields.last().isEmpty())
             fields.removeLast();
         if (fields.size() != 4)
             continue;

@@ -3,6 +3,7 @@
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
 #include "panels/filter/FilterSidebar.h"
+#include "panels/icongroups/IconGroupsSidebarForm.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
 #include "panels/inbox/InboxDbTypesU.h"
@@ -15,6 +16,8 @@
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 {
     switch (aKind) {
+    case skIconGroups:
+        return TfrmIconGroupsSidebar::GetInst();
     case skNotes:
         return TfrmNotesSidebar::Instance();
     case skDocProperties:
@@ -51,6 +54,7 @@ void TmtAppSidebars::ReleaseAll()
     TfrmAttachSidebar::ReleaseInstance();
     TfrmFilterSidebar::ReleaseInstance();
     TfrmmmTagSelector::FreeInst();
+    TfrmIconGroupsSidebar::FreeInst();
 }
 
 QWidget* CreateNotesSidebarWidget() { return TfrmNotesSidebar::Instance(); }

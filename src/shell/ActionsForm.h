@@ -144,6 +144,8 @@ struct TmtActionsHost {
     std::function<void(bool aToggle)> ShowImageLib;
     // Toggles the filter sidebar; a sidebar that shows takes the focus.
     std::function<void()> ShowFilterSidebar;
+    // Shows (or, with aToggle, toggles) the icon groups sidebar.
+    std::function<void(bool aToggle)> ShowIconGroups;
     // Shows the project folder sidebar and focuses it.
     std::function<void()> ShowProjectFolder;
 };

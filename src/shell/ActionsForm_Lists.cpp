@@ -16,6 +16,7 @@
 #include "model/mtCommandU.h"
 #include "model/mtFont.h"
 #include "shell/MMViewCntrU.h"
+#include "shell/mtShellDialogsU.h"
 #include "view/base/BaseMMViewForm.h"
 
 #include <QAction>
@@ -225,7 +226,11 @@ void TfrmActions::AddEditLists()
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Ex([] { App().ShowHomemap(false); });
     Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
-        .Hide();
+        .En([] { return true; })
+        .Ex([this] {
+            if (FHost.ShowHideWelcomePage)
+                FHost.ShowHideWelcomePage(true, false);
+        });
     Add(L::View, QStringLiteral("actViewShowTaskRelationInMap"), QStringLiteral("Show Task &Relation In Map"))
         .Hide();
     Add(L::View, QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("Show Task Info In Map"))
@@ -331,7 +336,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsertMultiSubTopics"), QStringLiteral("&Quick Insert Multiple Topics"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B) },
         QStringLiteral("Also can be used to convert linear text to topics"))
-        .Hide();
+        .En(A::OneTopicOnView)
+        .Ex([] {
+            if (A::MapView() && !A::Editing() && A::Topics())
+                App().InsertMultiSubtopicsFromWindow();
+        });
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
         { QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) },
         QStringLiteral("Insert a sibling topic before current selected topic"))
@@ -409,7 +418,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     // Topic list.
     Add(L::Topic, QStringLiteral("actTopicIconGroups"), QStringLiteral("Icons"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I) }, QStringLiteral("Attach icons to topic(s)"))
-        .Hide();
+        .En(A::Topics)
+        .Ex([this] {
+            if (FHost.ShowIconGroups)
+                FHost.ShowIconGroups(true);
+        });
     Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
         .En(A::TopicsOnView)
         .Ex([] { App().ClearIconsOfSelectedTopics(); });
@@ -449,10 +462,9 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size"))
         .En(A::TopicsOnView)
         .Ex([] { App().ResetTopicImageSize(true); });
-    // The picture editor exists only on 32-bit Windows: the item never shows.
     Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)"))
-        .Hide()
-        .En([] { return false; });
+        .En(A::OneTopicOnView)
+        .Ex([] { App().DrawTopicImage(); });
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)
@@ -507,7 +519,18 @@ void TfrmActions::AddInsertTopicFormatLists()
 
     // Format list.
     Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
-        .Hide();
+        .En(A::TopicsOnView)
+        .Ex([] {
+            auto* dialogs = dynamic_cast<TmtShellDialogs*>(App().Services().Dialogs);
+            QString format;
+            bool remove = false;
+            if (!dialogs || !dialogs->ShowNumberingDlg(format, remove))
+                return;
+            if (remove)
+                App().ClearChildNumbering();
+            else
+                App().SetChildNumberingFormat(format);
+        });
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"));
     Add(L::Format, QStringLiteral("actTextCenterAlign"), QStringLiteral("Align Center"));
     Add(L::Format, QStringLiteral("actTextRightAlign"), QStringLiteral("Align Right"));
@@ -548,7 +571,8 @@ void TfrmActions::AddInsertTopicFormatLists()
             .Ex([style] { ToggleStyle(style); });
     }
     Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
-        .Hide();
+        .En(A::MapView)
+        .Ex([] { App().ShowMapPropDlg(false); });
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {

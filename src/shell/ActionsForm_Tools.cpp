@@ -15,6 +15,7 @@
 #include "model/mmHyperlinkU.h"
 #include "model/mmPartsHooksU.h"
 #include "model/mtFont.h"
+#include "shell/about/AboutForm.h"
 #include "shell/support/KzVersionCheckFormU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/tools/mmPanMMViewToolU.h"
@@ -126,10 +127,13 @@ void TfrmActions::AddToolHelpLists()
     // The quick-start and support pages are the maker's; this program has none to open.
     Add(L::Others, QStringLiteral("actHelpOnlineQuickStart"), QStringLiteral("Online Quick Start Guide"))
         .Hide();
-    Add(L::Others, QStringLiteral("actHelpAbout"), QStringLiteral("&About..."))
-        .Hide();
-    Add(L::Others, QStringLiteral("actHelpTutorial"), QStringLiteral("Tutorial Videos"))
-        .Hide();
+    Add(L::Others, QStringLiteral("actHelpAbout"), QStringLiteral("&About...")).Ex([this] {
+        TfrmAbout::ShowAboutBox(FHost.Window);
+    });
+    Add(L::Others, QStringLiteral("actHelpTutorial"), QStringLiteral("Tutorial Videos")).Ex([this] {
+        if (FHost.ShowHideWelcomePage)
+            FHost.ShowHideWelcomePage(true, true);
+    });
     Add(L::Others, QStringLiteral("actHelpOnlineHelp"), QStringLiteral("&Online Support"), {},
         QStringLiteral("Go to our website for support information"))
         .Hide();

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsTypes.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/uProcQueue.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
@@ -17,6 +18,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmMMViewCntr::TfrmMMViewCntr(
     QWidget* aParent, std::unique_ptr<TMindMap> aMindMap, IAppMainForm* aAppMainForm)
@@ -189,6 +191,7 @@ bool TfrmMMViewCntr::SwitchToOutlineView()
         FOutlineView->OnViewActivated();
     FActiveView = FOutlineView;
     FMindMap->SetLastViewType(mvtOutline);
+    RestoreStoredViewWidth();
     FocusActiveView();
     return true;
 }
@@ -239,6 +242,7 @@ bool TfrmMMViewCntr::SwitchToMindMapView()
         EnsureMindMapViewIsCreated();
     FActiveView = FMindMapView;
     FMindMap->SetLastViewType(mvtMindMap);
+    RestoreStoredViewWidth();
     FocusActiveView();
     return true;
 }
@@ -364,18 +368,15 @@ void TfrmMMViewCntr::ShowDocEditor(bool aFocusEditor)
     EnsureDocEditorTabsCreated();
     if (!FPnlDoc->isVisibleTo(this)) {
         FPnlDoc->show();
-        // The view keeps its stored width (pixels) when it fits; before the first
-        // layout the splitter shares its width out in these proportions.
+        // Before the first layout the splitter shares its width out in these
+        // proportions; a stored width of the view then replaces them.
         const int total = FSplitDocEditor->width();
-        int viewWidth = FMindMap->GetMindMapViewLastWidth();
-        if (total > 200) {
-            if (viewWidth <= 0 || viewWidth > total - 100)
-                viewWidth = total * 3 / 5;
-            FSplitDocEditor->setSizes({ viewWidth, total - viewWidth });
-        } else {
-            FSplitDocEditor->setSizes({ viewWidth > 0 ? viewWidth : 600, 400 });
-        }
+        if (total > 200)
+            FSplitDocEditor->setSizes({ total * 3 / 5, total - total * 3 / 5 });
+        else
+            FSplitDocEditor->setSizes({ 600, 400 });
     }
+    RestoreStoredViewWidth();
     if (aFocusEditor)
         FDocEditorTabs->FocusActiveEditor();
     EnsureLastSelectedTopicVisibleInCurrentView();
@@ -417,12 +418,37 @@ IDocEditor* TfrmMMViewCntr::GetActiveDocEditor()
     return FDocEditorTabs->GetActiveDocEditor();
 }
 
+void TfrmMMViewCntr::RestoreStoredViewWidth()
+{
+    // Only beside the document editor does the view have a width of its own.
+    if (!FPnlDoc->isVisibleTo(this))
+        return;
+    const int width = FMindMap->GetMiainViewLastWidthByLastViewType();
+    if (width <= StoredViewWidthMin)
+        return;
+    const QList<int> sizes = FSplitDocEditor->sizes();
+    const int shared = sizes.value(0) + sizes.value(1);
+    const int total = shared > 200 ? shared : width + 400;
+    FSplitDocEditor->setSizes({ width, std::max(1, total - width) });
+}
+
 void TfrmMMViewCntr::SplitDocEditorMoved()
 {
-    const int width = FPcBody->width();
-    if (width != FMindMap->GetMindMapViewLastWidth()) {
-        FMindMap->SetMindMapViewLastWidth(width);
-        FMindMap->SetMustSaveDataChanged(true);
-    }
-    EnsureLastSelectedTopicVisibleInCurrentView();
+    // The splitter is still moving: the width is taken once it has settled.
+    ProcQueue::Enqueue(
+        [this] {
+            const int width = FPcBody->width();
+            const bool outline = FMindMap->GetLastViewType() == mvtOutline;
+            const int old
+                = outline ? FMindMap->GetOutlineViewLastWidth() : FMindMap->GetMindMapViewLastWidth();
+            if (width != old) {
+                if (outline)
+                    FMindMap->SetOutlineViewLastWidth(width);
+                else
+                    FMindMap->SetMindMapViewLastWidth(width);
+                FMindMap->SetMustSaveDataChanged(true);
+            }
+            EnsureLastSelectedTopicVisibleInCurrentView();
+        },
+        this);
 }

@@ -112,6 +112,10 @@ private:
     void UpdateTabCaption();
     void UpdateFilterMark();
     void SplitDocEditorMoved();
+    // Beside the document editor the active view type gets its stored width
+    // back when that is wider than StoredViewWidthMin pixels.
+    void RestoreStoredViewWidth();
+    static constexpr int StoredViewWidthMin = 120;
 
     std::unique_ptr<TMindMap> FMindMap;
     IAppMainForm* FAppMainForm;

@@ -8,20 +8,25 @@
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/widgets/KzFocusedFormChangeIntercepterU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/mmAppUtilsU.h"
-#include "panels/mtAppSidebarsU.h"
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/links/HyperlinkSidebar.h"
+#include "panels/mtAppSidebarsU.h"
+#include "panels/notes/NotesSidebar.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/SearchMapForm.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/chrome/mtRecentMapsU.h"
+#include "shell/chrome/mtSamplesMenuU.h"
 #include "shell/chrome/mtShortcutDispatchU.h"
+#include "shell/chrome/mtTabMenuU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
+#include "shell/start/WelcomeForm.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -46,11 +51,13 @@ TfrmMain::TfrmMain(QWidget* aParent)
     : QMainWindow(aParent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // Forms (the sidebars among them) hear when the focus enters or leaves them.
+    TKzFocusedFormChangeIntercepter::GetInst().InstallIntercepter();
     FPcTabs = new QTabWidget(this);
     FPcTabs->setObjectName(QStringLiteral("pcTabs"));
     FPcTabs->setTabsClosable(true);
     FPcTabs->setDocumentMode(true);
-    FPcTabs->setMovable(false);
+    FPcTabs->setMovable(true);
     FPcTabs->setFocusPolicy(Qt::NoFocus);
     FPcTabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(FPcTabs);
@@ -76,6 +83,7 @@ TfrmMain::TfrmMain(QWidget* aParent)
 
 TfrmMain::~TfrmMain()
 {
+    TKzFocusedFormChangeIntercepter::GetInst().UninstallIntercepter();
     qApp->removeEventFilter(this);
     // Focus moves while the widgets go; this window no longer answers then.
     disconnect(qApp, nullptr, this, nullptr);
@@ -103,6 +111,11 @@ void TfrmMain::SetActions(TfrmActions* aActions)
     FMenus = new TmtMainMenus(this, aActions);
     FMenus->OnFocusMap = [this] { FocusWorkingMap(); };
     FMenus->Build();
+    {
+        const QString samples = FSamples ? FSamples->Folder() : QString();
+        delete FSamples;
+        FSamples = new TmtSamplesMenus(menuBar(), FMenus->ToolbarStandard(), samples, this);
+    }
     FRecent->SetMenus({ FMenus->RecentMapsMenu(), FMenus->ToolbarRecentMapsMenu() });
     FRecent->LoadMruList(true);
     connect(FMenus->MiniToTrayItem(), &QAction::triggered, this, &TfrmMain::MinimizeToTray);
@@ -120,6 +133,8 @@ void TfrmMain::SetActions(TfrmActions* aActions)
             FOpenedMaps->addAction(a);
     FOpenedMaps->addSeparator();
     RefreshOpenedMapsMenu();
+    delete FTabMenu;
+    FTabMenu = new TmtTabMenu(FPcTabs, aActions, FOpenedMaps, this);
     FMenus->EnsureUniqueAccessKeys();
     aActions->RequestUpdate();
 }
@@ -269,11 +284,17 @@ void TfrmMain::FocusWorkingMap()
         cntr->FocusActiveView();
 }
 
-void TfrmMain::ShowHideWelcomePage(bool aShow, bool)
+TfrmWelcomePanel* TfrmMain::WelcomePanel() const { return FWelcomePanel.data(); }
+
+void TfrmMain::ShowHideWelcomePage(bool aShow, bool aShowTutorialHint)
 {
-    // The start page itself is not part of the program yet; the window keeps
-    // the rule of when it shows.
-    FWelcomeVisible = aShow || (FCanShowWelcomePage && FPcTabs->count() == 0);
+    FWelcomeVisible = FCanShowWelcomePage && (aShow || FPcTabs->count() == 0);
+    if (!FWelcomePanel && FWelcomeVisible && FActions) {
+        FWelcomePanel = new TfrmWelcomePanel(FPcTabs, FActions, FRecent);
+        FWelcomePanel->OnHideRequested = [this] { ShowHideWelcomePage(false, false); };
+    }
+    if (FWelcomePanel)
+        FWelcomePanel->ShowHide(FWelcomeVisible, aShowTutorialHint);
 }
 
 bool TfrmMain::InsertTextIntoFocusedEditor(const QString& aText)
@@ -490,7 +511,30 @@ bool TfrmMain::SimulateUserOpenAFile(const QString& aFileName, bool aWarn)
 QDockWidget* TfrmMain::AddSidebar(
     const QString& aId, const QString& aCaption, QWidget* aWidget, Qt::DockWidgetArea aArea)
 {
-    return FDocks->AddSidebar(aId, aCaption, aWidget, aArea);
+    QDockWidget* dock = FDocks->AddSidebar(aId, aCaption, aWidget, aArea);
+    // The notes go into their topic when their panel hides (a click into the
+    // map hides a floating one).
+    if (dock && aId == QLatin1String(NotesSidebarId) && !dock->property("brcNotesHideHooked").toBool()) {
+        dock->setProperty("brcNotesHideHooked", true);
+        connect(dock, &QDockWidget::visibilityChanged, this, [](bool aVisible) {
+            if (TfrmNotesSidebar* notes = TfrmNotesSidebar::AccessInstance(0); notes && !aVisible)
+                notes->WriteNotesToTopic();
+        });
+    }
+    return dock;
+}
+
+void TfrmMain::PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize)
+{
+    FDocks->HideFloatingPanels(aDock);
+    FDocks->ClampFloatingPanelIntoWorkArea(aDock, aMinSize);
+    TfrmMMViewCntr* cntr = ActiveViewCntr();
+    const TRect r = cntr ? cntr->GetSelectedTopicScreenRect() : EmptyRect;
+    if (r.Left == EmptyRect.Left && r.Top == EmptyRect.Top)
+        return;
+    const bool scheduler = cntr && !cntr->IsMindMapViewActive() && !cntr->IsOutlineViewActive();
+    FDocks->PlaceFloatingPanelAtTopic(
+        aDock, QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)), scheduler);
 }
 
 bool TfrmMain::FullScreen() const { return FDocks->FullScreen(); }
@@ -552,7 +596,16 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
         dock->hide();
         return;
     }
-    FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
+    if (dock->isFloating()) {
+        // A pop-up at the selected topic of the active map.
+        TMindMap* map = TmtApp::Instance().ActiveMindMap();
+        if (!map || !map->LastSelectedTopic())
+            return;
+        FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
+        PopUpPanelAtTopic(dock, QSize(150, 150));
+    } else {
+        FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
+    }
     if (aFocus && dock->widget())
         dock->widget()->setFocus(Qt::OtherFocusReason);
 }
@@ -569,6 +622,8 @@ void TfrmMain::ShowHyperlinksPanel()
     if (!map || !map->LastSelectedTopic() || !FDocks->Sidebar(QLatin1String(HyperlinksSidebarId)))
         return;
     FDocks->ShowSidebar(QLatin1String(HyperlinksSidebarId), false);
+    if (QDockWidget* dock = FDocks->Sidebar(QLatin1String(HyperlinksSidebarId)); dock && dock->isFloating())
+        PopUpPanelAtTopic(dock, QSize(150, 120));
     TfrmHyperlinkSidebar* side = TfrmHyperlinkSidebar::Instance();
     map->RegisterObserver(side); // binds the selected topic
     side->ReadLinksFromSelectedTopic(true);
@@ -581,6 +636,8 @@ void TfrmMain::ShowAttachPanel()
     if (!map || !map->LastSelectedTopic() || !FDocks->Sidebar(QLatin1String(AttachSidebarId)))
         return;
     FDocks->ShowSidebar(QLatin1String(AttachSidebarId), false);
+    if (QDockWidget* dock = FDocks->Sidebar(QLatin1String(AttachSidebarId)); dock && dock->isFloating())
+        PopUpPanelAtTopic(dock, QSize(150, 120));
     TfrmAttachSidebar* side = TfrmAttachSidebar::Instance();
     map->RegisterObserver(side);
     side->ShowAttachmentListForSelectedTopic(true);

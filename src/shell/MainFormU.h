@@ -39,6 +39,9 @@ class TfrmMMViewCntr;
 class TmtDockAreas;
 class TmtMainMenus;
 class TmtRecentMaps;
+class TmtSamplesMenus;
+class TmtTabMenu;
+class TfrmWelcomePanel;
 
 // The ids of the docked sidebars (dock object names, kept in saved layouts).
 inline constexpr const char* NotesSidebarId = "pnlNotes";
@@ -50,6 +53,7 @@ inline constexpr const char* ProjectFolderSidebarId = "pnlProjectFolder";
 inline constexpr const char* HyperlinksSidebarId = "pnlHyperlinks";
 inline constexpr const char* AttachSidebarId = "pnlAttach";
 inline constexpr const char* FilterSidebarId = "pnlFilter";
+inline constexpr const char* IconGroupsSidebarId = "pnlIconGroups";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {
     Q_OBJECT
@@ -68,6 +72,8 @@ public:
     TfrmMMViewCntr* ActiveViewCntr() const;
     // True while the start page is asked for (it shows when no map is open).
     bool WelcomePageVisible() const { return FWelcomeVisible; }
+    // The start page panel (nullptr until the page first shows).
+    TfrmWelcomePanel* WelcomePanel() const;
     // Gives the keyboard focus to the active view of the active tab.
     void FocusWorkingMap();
     // Applies the saved bounds (MainFormPos, MainFormSize, MainFormMaximized).
@@ -77,6 +83,8 @@ public:
     TmtMainMenus* Menus() const { return FMenus; }
     TmtDockAreas* Docks() const { return FDocks; }
     TmtRecentMaps* RecentMaps() const { return FRecent; }
+    TmtTabMenu* TabMenu() const { return FTabMenu; }
+    TmtSamplesMenus* SamplesMenus() const { return FSamples; }
     // Docks a sidebar widget under aId with aCaption (see TmtDockAreas::AddSidebar).
     QDockWidget* AddSidebar(const QString& aId, const QString& aCaption, QWidget* aWidget,
         Qt::DockWidgetArea aArea = Qt::RightDockWidgetArea);
@@ -144,6 +152,9 @@ private:
     void RequestActionsUpdate();
     void SaveBounds();
     void RefreshOpenedMapsMenu();
+    // A floating topic panel: the other floating panels hide, it fits into the
+    // work area (at least aMinSize) and goes to the selected topic.
+    void PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize);
     // The key of a shortcut-override event is the active map view's when it is
     // pressed on that view's canvas and the view takes it.
     bool OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent);
@@ -155,9 +166,12 @@ private:
     TmtMainMenus* FMenus = nullptr;
     TmtDockAreas* FDocks = nullptr;
     TmtRecentMaps* FRecent = nullptr;
+    TmtTabMenu* FTabMenu = nullptr;
+    TmtSamplesMenus* FSamples = nullptr;
     bool FShownOnce = false;
     bool FWelcomeVisible = true;
     bool FCanShowWelcomePage = true;
+    QPointer<TfrmWelcomePanel> FWelcomePanel;
     // A key press the view took while it was offered as a shortcut override:
     // its key press event that follows is not handed to the view again.
     int FSwallowKey = 0;

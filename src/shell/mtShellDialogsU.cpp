@@ -3,12 +3,18 @@
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
+#include "model/TMindMap.h"
 #include "model/mmHyperlinkU.h"
 #include "panels/attachments/AddAttachForm.h"
 #include "panels/links/EditHyperlinkForm.h"
 #include "panels/tags/TagSelectorForm.h"
+#include "shell/dialogs/InsertMultiTopicsForm.h"
+#include "shell/dialogs/MapBg.h"
+#include "shell/dialogs/NumberingForm.h"
+#include "shell/dialogs/SelectNodeInsertPositionU.h"
 #include "shell/files/frmPrintMMOptionsU.h"
 #include "shell/options/OptionsForm.h"
+#include "shell/picedit/mmTopicImgEditorU.h"
 #include "view/base/BaseDlgForm.h"
 
 #include <QDialog>
@@ -19,13 +25,7 @@ TmtShellDialogs::TmtShellDialogs(QWidget* aParent)
 {
 }
 
-QStringList TmtShellDialogs::Missing()
-{
-    return { QStringLiteral("ShowMapBgDlg: the map background dialog"),
-        QStringLiteral("EditTopicImage: the topic picture editor"),
-        QStringLiteral("ShowSelectNodeInsertPositionDlg: the insert-position dialog"),
-        QStringLiteral("InputMultiTopicsText: the multiple-topics dialog") };
-}
+QStringList TmtShellDialogs::Missing() { return {}; }
 
 bool TmtShellDialogs::ShowHompmapSetting()
 {
@@ -79,6 +79,11 @@ bool TmtShellDialogs::EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool 
     return true;
 }
 
+bool TmtShellDialogs::EditTopicImage(TmmTopic* aTopic)
+{
+    return TfrmTopicImgEditor::EditImage(FParent, aTopic);
+}
+
 bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttachResult& aResult)
 {
     TfrmAddAttach* dlg = TfrmAddAttach::Get(FParent);
@@ -92,15 +97,36 @@ bool TmtShellDialogs::ShowAddAttachDlg(const QString& aMapFileName, TmtAddAttach
     return true;
 }
 
-// ---- dialogs that are not part of the program yet: they answer "cancelled" ----
-
-bool TmtShellDialogs::ShowMapBgDlg(TMindMap*, bool, int, TmtMapBgResult&) { return false; }
-
-bool TmtShellDialogs::EditTopicImage(TmmTopic*) { return false; }
-
-TInsertPosition TmtShellDialogs::ShowSelectNodeInsertPositionDlg(TmmTopic*, TInsertPosition)
+bool TmtShellDialogs::ShowMapBgDlg(
+    TMindMap* aMindMap, bool ShowIconSizeHint, int aIconSize, TmtMapBgResult& aResult)
 {
-    return ipNone;
+    if (!aMindMap)
+        return false;
+    TfrmMapBg dlg(FParent);
+    dlg.SetIconSize(aIconSize);
+    if (!dlg.Execute(aMindMap, ShowIconSizeHint))
+        return false;
+    aResult.BgColor = dlg.GetSelectedColor();
+    aResult.IconSize = dlg.IconSize();
+    aResult.Gradient = TmmGradientType(dlg.MindMapGradient());
+    aResult.ShowShadow = dlg.ShowShadow();
+    return true;
 }
 
-QString TmtShellDialogs::InputMultiTopicsText() { return QString(); }
+TInsertPosition TmtShellDialogs::ShowSelectNodeInsertPositionDlg(
+    TmmTopic* aDestNode, TInsertPosition aDefaultPosition)
+{
+    return ShowSelectNodeInsertPosition(FParent, aDestNode, aDefaultPosition);
+}
+
+QString TmtShellDialogs::InputMultiTopicsText() { return TfrmInsertMultiTopics::InputText(FParent); }
+
+bool TmtShellDialogs::ShowNumberingDlg(QString& aFormat, bool& aRemove)
+{
+    TfrmNumbering dlg(FParent);
+    if (dlg.exec() != 1)
+        return false;
+    aRemove = dlg.IsRemoveNumbering();
+    aFormat = aRemove ? QString() : dlg.GetNumberingFormatString();
+    return true;
+}

@@ -47,6 +47,10 @@ public:
     // the confirmed tag (trimmed), empty when cancelled.
     QString InputNewTag(TMindMap* aMindMap, const QString& aTag);
 
+    // "Numbering for current selected topics": True on OK with either aRemove
+    // set (the person chose "Remove Numbering") or aFormat the chosen format.
+    bool ShowNumberingDlg(QString& aFormat, bool& aRemove);
+
 private:
     QPointer<QWidget> FParent;
 };

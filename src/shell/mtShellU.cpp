@@ -16,11 +16,13 @@
 #include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
+#include "panels/richtext/mtDocExportStylesU.h"
 #include "panels/tags/TagSelectorForm.h"
 #include "panels/tasks/mtAppTaskInfoU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/MainFormU.h"
+#include "shell/about/AboutForm.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/export/frmExportDialogsU.h"
@@ -73,6 +75,8 @@ TfrmMMViewCntr* ActiveCntr(TfrmMain* aMain) { return aMain ? aMain->ActiveViewCn
 bool TmtShell::CreateShell(const QString& aCommandLineMap)
 {
     FGlobal = std::make_unique<TdmGlobal>();
+    if (ShowSplash)
+        TfrmAbout::ShowSplash();
     FMain = std::make_unique<TfrmMain>();
     TmtActionsHost host;
     host.Window = FMain.get();
@@ -159,6 +163,10 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->RestoreMainForm();
     };
+    host.ShowIconGroups = [this](bool aToggle) {
+        if (FMain)
+            FMain->Docks()->ShowSidebar(QLatin1String(IconGroupsSidebarId), aToggle);
+    };
     host.ShowImageLib = [this](bool aToggle) {
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
@@ -237,7 +245,8 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     for (const auto& [id, caption, widget] :
         { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", CreateHyperlinkSidebarWidget() },
             std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() },
-            std::tuple { FilterSidebarId, "s_FilterSidebar_PanelCaption", CreateFilterSidebarWidget() } })
+            std::tuple { FilterSidebarId, "s_FilterSidebar_PanelCaption", CreateFilterSidebarWidget() },
+            std::tuple { IconGroupsSidebarId, "s_IconGroupsPanelCaption", CreateIconGroupsSidebarWidget() } })
         if (QDockWidget* dock = FMain->AddSidebar(
                 QLatin1String(id), GetLangStr(QLatin1String(caption)), widget, Qt::RightDockWidgetArea))
             dock->hide();
@@ -279,6 +288,8 @@ void TmtShell::WireServices()
 {
     // The model's hooks into the controller, and the message boxes' title.
     TmtApp::InstallModelHooks();
+    // The document exporters take the map's document styles from the editors' sheet.
+    MmInstallDocExportStyles();
     // The skin's colours for the model and the menus.
     AppUtilsHooks.SkinErrorTextColor = &SkinErrorTextColor;
     AppUtilsHooks.SkinToolbarItemTextColor = &SkinToolbarItemTextColor;
@@ -310,6 +321,8 @@ void TmtShell::WireServices()
         TfrmMMViewCntr* cntr = ActiveCntr(main);
         return cntr && cntr->IsDocEditorFocused();
     };
+    // The icon pickers: the drop-down list and the icon group editors.
+    InstallIconPickerHooks(main);
 
     // The controller's services.
     TmtAppServices services;
@@ -363,6 +376,7 @@ void TmtShell::WireServices()
 
 void TmtShell::UnwireServices()
 {
+    RemoveIconPickerHooks();
     TmtViewHooks::Get() = TmtViewHooks {};
     TmtLinkPanelHooks::Get() = TmtLinkPanelHooks {};
     TmtTagSelectorHooks::Get() = TmtTagSelectorHooks {};
@@ -380,8 +394,7 @@ void TmtShell::UnwireServices()
 
 QStringList TmtShell::PendingServices()
 {
-    QStringList pending { QStringLiteral("TmtIconPickerHooks.ShowIconDropDown: the icon drop-down list"),
-        QStringLiteral("TmtIconPickerHooks.EditIconGroup: the icon group editors") };
+    QStringList pending;
     for (const QString& m : TmtShellDialogs::Missing())
         pending << QStringLiteral("TmtShellDialogs.") + m;
     return pending;
@@ -451,6 +464,7 @@ void TmtShell::StartupRun()
         FTimerStartupRun = nullptr;
     }
     ++FStartupRuns;
+    TfrmAbout::CloseSplash();
     if (!FMain)
         return;
     FMain->update();
@@ -502,6 +516,7 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
 void TmtShell::DestroyShell()
 {
     UnwireServices();
+    TfrmAbout::CloseSplash();
     FTimerStartupRun = nullptr;
     FMain.reset();
     // Sidebars not freed with their docks go now, before the application object.

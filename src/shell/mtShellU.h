@@ -45,6 +45,9 @@ public:
 
     bool CreateShell(const QString& aCommandLineMap) override;
     void DestroyShell() override;
+    // The program shows the splash window while the shell is built; the
+    // start-up timer closes it.
+    bool ShowSplash = false;
 
     TfrmMain* MainForm() const { return FMain.get(); }
     TfrmActions* Actions() const { return FActions.get(); }

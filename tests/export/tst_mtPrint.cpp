@@ -124,6 +124,45 @@ private Q_SLOTS:
         QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
     }
 
+    // With blank margins kept the content is centred on the page first and the
+    // whole page is drawn; without them nothing moves.
+    void wholePageCentresTheContent_data()
+    {
+        QTest::addColumn<bool>("ignoreBlank");
+        QTest::newRow("whole page") << false;
+        QTest::newRow("used area only") << true;
+    }
+    void wholePageCentresTheContent()
+    {
+        QFETCH(bool, ignoreBlank);
+        TMindMap map(true, true);
+        {
+            TmtUpdateScope scope(&map);
+            map.AddRootTopic()->SetShapeText(QStringLiteral("Plan"));
+            map.SetPageWidth(10);
+            map.SetPageHeight(8);
+        }
+        // The topic pushed towards the top-left corner: 1 inch from it.
+        {
+            const TFloatRect r = map.GetRootTopic()->GetRectF();
+            map.MoveOrigin(1 - r.Left, 1 - r.Top);
+        }
+        const TFloatRect before = map.GetRootTopic()->GetRectF();
+        QVERIFY(qAbs(before.Left - 1) < 0.01);
+        const TmtMapPicture pic = MmRenderMapPicture(&map, 96, true, ignoreBlank);
+        const TFloatRect after = map.GetRootTopic()->GetRectF();
+        if (ignoreBlank) {
+            QVERIFY(qAbs(after.Left - 1) < 0.01 && qAbs(after.Top - 1) < 0.01);
+            return;
+        }
+        pic.Image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/map-page-centred.png"));
+        // Equal blank space left and right, above and below, on a 10 x 8 inch page.
+        QVERIFY2(qAbs(after.Left - (10 - after.Right)) < 0.01, qPrintable(QString::number(after.Left)));
+        QVERIFY2(qAbs(after.Top - (8 - after.Bottom)) < 0.01, qPrintable(QString::number(after.Top)));
+        QVERIFY(qAbs(pic.WidthInch - 10) < 0.02);
+        QVERIFY(qAbs(pic.HeightInch - 8) < 0.02);
+    }
+
     // The picture of the used area at twice the screen's resolution, on white when asked.
     void mapPicture()
     {

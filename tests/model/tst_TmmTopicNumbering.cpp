@@ -46,7 +46,10 @@ private Q_SLOTS:
             << QStringLiteral("2;1;;.\n1;2;;)") << true << int(nsABC) << QString() << QStringLiteral(")");
         QTest::newRow("U+2029 ends a line") << QStringLiteral("2;1;;.\u20291;5;;:") << true << int(nsiii_)
                                             << QString() << QStringLiteral(":");
-        QTest::newRow("empty separator") << QStringLiteral("1;1;;") << false << 0 << QString() << QString();
+        // A level without a separator is numbered; an empty separator reads as ".".
+        QTest::newRow("empty separator") << QStringLiteral("1;1;;") << true << 1 << QString() << QStringLiteral(".");
+        QTest::newRow("line ending in a semicolon")
+            << QStringLiteral("1;1;;.;") << true << 1 << QString() << QStringLiteral(".");
         QTest::newRow("type out of range")
             << QStringLiteral("1;9;;.") << false << 0 << QString() << QString();
         QTest::newRow("level not a number")

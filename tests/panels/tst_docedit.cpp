@@ -2,6 +2,7 @@
 
 #include "kz/KzStrUtils.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzUtilityDialogsU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
@@ -13,14 +14,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -367,6 +373,69 @@ private Q_SLOTS:
         editor.InsertDateTimeText(QStringLiteral("2026-12-13"));
         editor.InsertDateTimeText(QString());
         QCOMPARE(editor.Editor()->toPlainText(), QStringLiteral("a2026-12-13b"));
+    }
+
+    // Insert Date Time opens the date-time picker; the chosen row's text goes
+    // in at the caret, a cancelled picker inserts nothing.
+    void insertDateTimeThroughThePicker_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("dd/mm/yy row chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void insertDateTimeThroughThePicker()
+    {
+        QFETCH(bool, confirm);
+        TMapFixture f;
+        TfrmDocEditor editor(nullptr, nullptr);
+        ManualTimer(&editor);
+        editor.show();
+        editor.LoadFromTopic(f.Map.get(), f.A);
+        Type(editor.Editor(), QStringLiteral("ab"));
+        QTest::keyClick(editor.Editor(), Qt::Key_Left);
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* picker = qobject_cast<TfrmKzDateTimeSelection*>(QApplication::activeModalWidget());
+            if (!picker || !picker->isVisible())
+                return;
+            poll.stop();
+            seen = true;
+            QCOMPARE(picker->parentWidget(), static_cast<QWidget*>(&editor));
+            // The rows: now as c, tt, hh:nn:ssampm, dddddd, ddddd, "ddd d of mmm yyyy", dd/mm/yy, d/m/y.
+            picker->treeList()->setCurrentItem(picker->treeList()->topLevelItem(6));
+            QTest::keyClick(picker->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        poll.start();
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+        editor.Action(QStringLiteral("actInsertDateTime"))->trigger();
+        QVERIFY(seen);
+        const QString text = editor.Editor()->toPlainText();
+        if (confirm)
+            QVERIFY2(text == QStringLiteral("a") + today + QStringLiteral("b")
+                    || text
+                        == QStringLiteral("a") + QDate::currentDate().toString(QStringLiteral("dd/MM/yy"))
+                            + QStringLiteral("b"),
+                qPrintable(text));
+        else
+            QCOMPARE(text, QStringLiteral("ab"));
+    }
+
+    // Each editor's tab shows the document picture.
+    void editorTabShowsDocumentPicture()
+    {
+        TfrmDocEditor editor(nullptr, nullptr);
+        const QIcon icon = editor.GetTabIcon();
+        QVERIFY(!icon.isNull());
+        const QImage pic = icon.pixmap(22, 22).toImage();
+        pic.save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doceditor_tab_icon.png")));
+        int inked = 0;
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = 0; x < pic.width(); ++x)
+                inked += qAlpha(pic.pixel(x, y)) > 128;
+        QVERIFY2(inked > 30, qPrintable(QString::number(inked)));
     }
 
     void metadataShowsCountsAndTotals()

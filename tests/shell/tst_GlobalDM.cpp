@@ -3,6 +3,8 @@
 
 #include "BrcTest.h"
 
+#include "kz/KzDateTimeUtilsU.h"
+#include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void cursorsAreDistinct();
     void iconColours_data();
     void iconColours();
+    void shortDayNamesFollowLocale_data();
+    void shortDayNamesFollowLocale();
 
 private:
     TmtScriptedUiService FUi;
@@ -182,6 +186,38 @@ void TestGlobalDM::iconColours()
     TdmGlobal::GetIconColors(dark, n, g);
     QCOMPARE(uint(n), normal);
     QCOMPARE(uint(g), grey);
+}
+
+void TestGlobalDM::shortDayNamesFollowLocale_data()
+{
+    QTest::addColumn<int>("langId");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("shortName");
+    // 13 December 2026 is a Sunday, 19 December a Saturday.
+    QTest::newRow("Taiwan, Sunday") << 1028 << 13 << QStringLiteral("日");
+    QTest::newRow("Taiwan, Wednesday") << 1028 << 16 << QStringLiteral("三");
+    QTest::newRow("Hong Kong, Saturday") << 3076 << 19 << QStringLiteral("六");
+    QTest::newRow("mainland, Sunday") << 2052 << 13 << QString();
+    QTest::newRow("US English, Saturday") << 1033 << 19 << QString();
+}
+
+void TestGlobalDM::shortDayNamesFollowLocale()
+{
+    QFETCH(int, langId);
+    QFETCH(int, day);
+    QFETCH(QString, shortName);
+    const QLocale sys = QLocale::system();
+    const int qtDay = day == 13 ? 7 : day - 13; // Qt counts Monday 1 ... Sunday 7
+    // Other locales keep the names the system gives.
+    if (shortName.isEmpty())
+        shortName = sys.dayName(qtDay, QLocale::ShortFormat);
+    TdmGlobal::ApplyLocaleDayNames(langId);
+    const TDateTime date = EncodeDate(2026, 12, day);
+    QCOMPARE(FormatDateTime(QStringLiteral("ddd"), date, KzThreadFormatSettings()), shortName);
+    // The long names stay the locale's.
+    QCOMPARE(FormatDateTime(QStringLiteral("dddd"), date, KzThreadFormatSettings()),
+        sys.dayName(qtDay, QLocale::LongFormat));
+    TdmGlobal::ApplyLocaleDayNames(1033);
 }
 
 BRC_TEST_MAIN_WIDGETS(TestGlobalDM)

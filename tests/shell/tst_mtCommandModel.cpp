@@ -67,8 +67,8 @@ const TRow kRows[] = {
     { "actHelpContents", true, true, true },
     { "actHelpIntro", true, true, true },
     { "actHelpOnlineQuickStart", false, false, false },
-    { "actHelpAbout", false, false, false },
-    { "actHelpTutorial", false, false, false },
+    { "actHelpAbout", true, true, true },
+    { "actHelpTutorial", true, true, true },
     { "actHelpOnlineHelp", false, false, false },
     { "actHelpFeedback", true, true, true },
     { "actHelpCheckUpdate", true, true, true },
@@ -107,7 +107,7 @@ const TRow kRows[] = {
     { "actViewSetFloatingAddRemoveBtnsSize", false, false, false },
     { "actViewShowFloatingAddRemoveBtns", true, true, true },
     { "actViewHomemap", true, true, true },
-    { "actViewWelcomePage", false, false, false },
+    { "actViewWelcomePage", true, true, true },
     { "actViewShowTaskRelationInMap", false, false, false },
     { "actViewShowTaskInfoInMap", true, true, true, "its handler is empty" },
     { "actShowProjectFolder", true, true, true },
@@ -116,7 +116,7 @@ const TRow kRows[] = {
     { "actInsertSubtopicForMouseNearTopic", true, true, true },
     { "actInsertRightSubtopicForMouseNearTopic", true, true, true },
     { "actInsertLeftSubtopicForMouseNearTopic", true, true, true },
-    { "actInsertMultiSubTopics", false, false, false },
+    { "actInsertMultiSubTopics", false, true, false },
     { "actInsertTopicBefore", false, true, false },
     { "actInsertTopicAfter", false, true, false },
     { "actInsertParentTopic", false, true, false },
@@ -140,7 +140,7 @@ const TRow kRows[] = {
     { "actInsertLeftResourceForMouseNearTopic", false, false, false },
     { "actInsertRightResourceForMouseNearTopic", false, false, false },
     // Topic ("B" has notes, a hyperlink, a flag and a picture).
-    { "actTopicIconGroups", false, false, false },
+    { "actTopicIconGroups", false, true, false },
     { "actTopicClearIcons", false, true, false },
     { "actTopicDeleteSelectedIcon", false, true, false },
     { "actTopicNotes", false, true, false },
@@ -149,7 +149,7 @@ const TRow kRows[] = {
     { "actTopicImgFromFile", false, true, false },
     { "actTopicClearImage", false, true, false },
     { "actTopicResetImgSize", false, true, false },
-    { "actTopicDrawImage", false, false, false },
+    { "actTopicDrawImage", false, true, false },
     { "actTopicAttachment", false, true, false },
     { "actTopicShowAttachments", false, false, false },
     { "actTopicHyperlink", false, true, false },
@@ -160,7 +160,7 @@ const TRow kRows[] = {
     { "actTopicOthers", false, false, false },
     { "actTopicEmailRes", true, true, true, "hidden; no topic is a resource" },
     // Format.
-    { "actFormatNumbering", false, false, false },
+    { "actFormatNumbering", false, true, false },
     { "actTextLeftAlign", false, false, false },
     { "actTextCenterAlign", false, false, false },
     { "actTextRightAlign", false, false, false },
@@ -172,7 +172,7 @@ const TRow kRows[] = {
     { "actFormatItalic", false, true, false },
     { "actFormatUnderline", false, true, false },
     { "actFormatStrike", false, true, false },
-    { "actFormatMapProperties", false, false, false },
+    { "actFormatMapProperties", true, true, true },
     { "actFormatAlignVertically", false, true, false },
     { "actFormatCenterMap", true, true, true },
     { "actFormatResetTopicsPositions", true, true, true },
@@ -422,6 +422,7 @@ class TestCommandModel : public QObject {
                      .arg(c->IsDocEditorVisible());
         if (TfrmMMView* v = h.View())
             o << QStringLiteral("zoom=%1 tool=%2").arg(Num(v->GetZoomRate())).arg(int(v->CurrentToolKind()));
+        o << QStringLiteral("startpage=%1").arg(h.Main->WelcomePageVisible());
         o << QStringLiteral("window visible=%1 minimized=%2 full=%3")
                  .arg(h.Main->isVisible())
                  .arg(h.Main->isMinimized())

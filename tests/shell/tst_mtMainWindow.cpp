@@ -210,8 +210,9 @@ private Q_SLOTS:
         QVERIFY(h.Ui.Messages.first().Text.contains(QStringLiteral("Three")));
         QCOMPARE(h.Main->GetTabCount(), tabsLeft);
         QCOMPARE(spy.size(), closed ? 1 : 0);
-        // No start page while maps remain.
-        QCOMPARE(h.Main->WelcomePageVisible(), tabsLeft == 0);
+        // No start page while maps remain, nor when the last map closes on the
+        // way out.
+        QVERIFY(!h.Main->WelcomePageVisible());
     }
 
     void saveAnswerYesWritesTheMapBeforeClosing()

@@ -21,6 +21,9 @@ TmtMapPicture MmRenderMapPicture(
     TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin, int aShrinkToSide)
 {
     TmtMapPicture out;
+    // The whole page is drawn: the content goes to its middle first.
+    if (!aIgnoreBlankMargin && aMap->GetPageWidth() > 0 && aMap->GetPageHeight() > 0)
+        aMap->CenterMapContent();
     const int sx = TmtScreenDpi::PixPerInchX(), sy = TmtScreenDpi::PixPerInchY();
     float z = float(std::max(aDpi, sx)) / float(sx);
     // The area in inches: the visible topics with a border, joined by the

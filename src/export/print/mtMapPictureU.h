@@ -23,9 +23,9 @@ inline constexpr int CoverPictureMaxSide = 6000;
 
 // Draws aMap at aDpi (never below the screen's resolution: the map is drawn at
 // zoom aDpi / screen DPI). aIgnoreBlankMargin: only the area of the visible
-// topics plus a 0.2 inch border; otherwise the whole page and whatever lies
-// outside it. With aShrinkToSide above 0 the zoom is lowered so that no side
-// is longer than that. Raises Exception when the picture would be too large.
+// topics plus a 0.2 inch border; otherwise the content is first centred on its
+// page and the whole page is drawn, with whatever still lies outside it. With aShrinkToSide above 0 the zoom
+// is lowered so that no side is longer than that. Raises Exception when the picture would be too large.
 TmtMapPicture MmRenderMapPicture(
     TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin, int aShrinkToSide = 0);
 

@@ -183,7 +183,18 @@ TKzStringTree::TKzStringTree(QWidget* aParent)
     setMouseTracking(true);
     setItemDelegate(new TKzMarkupDelegate(this));
     // A row that goes takes the hot mark with it (no notice).
-    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { FHotNode = nullptr; });
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] {
+        FHotNode = nullptr;
+        FSelectionOrder.clear();
+    });
+    // The order rows were selected in, for GetLastSelectedEx.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> now = selectedItems();
+        FSelectionOrder.removeIf([&](QTreeWidgetItem* aItem) { return !now.contains(aItem); });
+        for (QTreeWidgetItem* item : now)
+            if (!FSelectionOrder.contains(item))
+                FSelectionOrder.append(item);
+    });
 }
 
 void TKzStringTree::EnableHotNodeBackgroundColor(const QColor& aBackColor)
@@ -298,18 +309,7 @@ bool TKzStringTree::SelectPrevNode()
 QTreeWidgetItem* TKzStringTree::GetNodeToSelectIfCurrentItemIsDeleted() const
 {
     QTreeWidgetItem* cur = currentItem();
-    if (!cur || !cur->isSelected())
-        return topLevelItem(0);
-    // The next row outside the current row's own branch, else the one before it.
-    QTreeWidgetItem* next = nullptr;
-    for (QTreeWidgetItem* n = cur; n && !next; n = n->parent()) {
-        QTreeWidgetItem* p = n->parent();
-        const int idx = p ? p->indexOfChild(n) : indexOfTopLevelItem(n);
-        const int count = p ? p->childCount() : topLevelItemCount();
-        if (idx + 1 < count)
-            next = p ? p->child(idx + 1) : topLevelItem(idx + 1);
-    }
-    return next ? next : itemAbove(cur);
+    return cur && cur->isSelected() ? GetNextOrPrevNode(cur) : topLevelItem(0);
 }
 
 void TKzStringTree::SetDefaultNodeHeight(int aHeight)
@@ -371,10 +371,385 @@ void TKzStringTree::leaveEvent(QEvent* aEvent)
 void TKzStringTree::mousePressEvent(QMouseEvent* aEvent)
 {
     FLastMouseDownButton = aEvent->button();
+    FMouseButtonsDown = aEvent->buttons();
     const QPoint p = aEvent->position().toPoint();
     FLastMouseDownNode = itemAt(p);
     FLastMouseDownColumn = FLastMouseDownNode ? columnAt(p.x()) : -1;
+    FLastMouseDownHit = HitPartAt(p);
     QTreeWidget::mousePressEvent(aEvent);
+}
+
+void TKzStringTree::mouseReleaseEvent(QMouseEvent* aEvent)
+{
+    FMouseButtonsDown = aEvent->buttons();
+    QTreeWidget::mouseReleaseEvent(aEvent);
+}
+
+TKzStringTree::THitPart TKzStringTree::HitPartAt(const QPoint& aPos) const
+{
+    const QModelIndex index = indexAt(aPos);
+    if (!index.isValid())
+        return hpNone;
+    const QRect cell = visualRect(index);
+    // Left of the first column's cell lies the branch area with the button.
+    if (aPos.x() < cell.left())
+        return index.column() == 0 && model()->hasChildren(index.siblingAtColumn(0))
+                && aPos.x() >= cell.left() - indentation()
+            ? hpExpandButton
+            : hpBlank;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = cell;
+    opt.index = index;
+    opt.features = QStyleOptionViewItem::None;
+    opt.text = index.data(Qt::DisplayRole).toString();
+    if (!opt.text.isEmpty())
+        opt.features |= QStyleOptionViewItem::HasDisplay;
+    if (index.data(Qt::CheckStateRole).isValid())
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QVariant deco = index.data(Qt::DecorationRole);
+    if (deco.isValid() && !deco.isNull()) {
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+        opt.decorationSize = iconSize().isValid() ? iconSize() : opt.decorationSize;
+    }
+    const QStyle* st = style();
+    if ((opt.features & QStyleOptionViewItem::HasCheckIndicator)
+        && st->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this).contains(aPos))
+        return hpCheckbox;
+    if ((opt.features & QStyleOptionViewItem::HasDecoration)
+        && st->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, this).contains(aPos))
+        return hpIcon;
+    if (opt.features & QStyleOptionViewItem::HasDisplay) {
+        QRect text = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
+        // Only as wide as the text itself (with the style's small margins).
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        text.setWidth(
+            std::min(text.width(), QFontMetrics(opt.font).horizontalAdvance(opt.text) + 2 * margin));
+        if (text.contains(aPos))
+            return hpText;
+    }
+    return hpBlank;
+}
+
+// ------------------------------------------------------------------ searches
+
+QTreeWidgetItem* TKzStringTree::GetTreeNodeByInt64PropValue(const char* aPropName, qint64 aPropValue) const
+{
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n)) {
+        const QObject* obj = DataOf(n);
+        if (!obj)
+            continue;
+        bool ok = false;
+        const qint64 v = obj->property(aPropName).toLongLong(&ok);
+        if (ok && v == aPropValue)
+            return n;
+    }
+    return nullptr;
+}
+
+bool TKzStringTree::SelectNodeByInt64PropValue(const char* aPropName, qint64 aPropValue, bool aCenter)
+{
+    QTreeWidgetItem* n = GetTreeNodeByInt64PropValue(aPropName, aPropValue);
+    ScrollIntoViewAndSelectNode(n, aCenter);
+    return n != nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetNodeByIndex(QTreeWidgetItem* aParent, int aIdx) const
+{
+    if (aIdx < 0)
+        return nullptr;
+    return aParent ? aParent->child(aIdx) : topLevelItem(aIdx);
+}
+
+bool TKzStringTree::SelectNodeByIndex(int aNodeIndex, QTreeWidgetItem* aParentNode, bool aCenter)
+{
+    QTreeWidgetItem* n = GetNodeByIndex(aParentNode, aNodeIndex);
+    ScrollIntoViewAndSelectNode(n, aCenter);
+    return n != nullptr;
+}
+
+bool TKzStringTree::SelectTopmostNode()
+{
+    QTreeWidgetItem* n = nullptr;
+    for (int i = 0; i < topLevelItemCount() && !n; ++i)
+        if (!topLevelItem(i)->isHidden())
+            n = topLevelItem(i);
+    ScrollIntoViewAndSelectNode(n, false);
+    return n != nullptr;
+}
+
+bool TKzStringTree::SelectBottommostNode()
+{
+    // The last visible row: the last top-level row, then down its expanded branch.
+    QTreeWidgetItem* n = nullptr;
+    for (int i = topLevelItemCount() - 1; i >= 0 && !n; --i)
+        if (!topLevelItem(i)->isHidden())
+            n = topLevelItem(i);
+    while (n && n->isExpanded() && n->childCount() > 0) {
+        QTreeWidgetItem* last = nullptr;
+        for (int i = n->childCount() - 1; i >= 0 && !last; --i)
+            if (!n->child(i)->isHidden())
+                last = n->child(i);
+        if (!last)
+            break;
+        n = last;
+    }
+    ScrollIntoViewAndSelectNode(n, false);
+    return n != nullptr;
+}
+
+// ------------------------------------------------------------------ selection
+
+bool TKzStringTree::SetSelectedFocusedNode(QTreeWidgetItem* aNode, bool aDisableOnChangeEvent)
+{
+    if (!aNode || aNode == currentItem())
+        return false;
+    if (aDisableOnChangeEvent)
+        DisableOnChangeEventHandler();
+    clearSelection();
+    setCurrentItem(aNode, 0, QItemSelectionModel::NoUpdate);
+    aNode->setSelected(true);
+    if (aDisableOnChangeEvent)
+        EnableOnChangeEventHandler();
+    return true;
+}
+
+void TKzStringTree::SelectOnlyOneNodeIfNotSelected(QTreeWidgetItem* aNode, bool aScrollIntoView)
+{
+    if (!aNode || (aNode->isSelected() && selectedItems().size() == 1))
+        return;
+    clearSelection();
+    if (aScrollIntoView)
+        scrollToItem(aNode, QAbstractItemView::EnsureVisible);
+    if (!SetSelectedFocusedNode(aNode, false))
+        aNode->setSelected(true); // it was current already
+}
+
+bool TKzStringTree::SelectHotNode(bool aClearFirst)
+{
+    const QList<QTreeWidgetItem*> sel = selectedItems();
+    if (FHotNode && sel.size() == 1 && sel.first() == FHotNode)
+        return true;
+    if (!FHotNode) {
+        clearSelection();
+        return false;
+    }
+    if (aClearFirst)
+        clearSelection();
+    FHotNode->setSelected(true);
+    return true;
+}
+
+void TKzStringTree::SelectAllChild(QTreeWidgetItem* aParentNode, bool aClearFirst, bool aRecursive)
+{
+    if (!aParentNode)
+        return;
+    if (aClearFirst)
+        clearSelection();
+    VisitChildNodes(
+        aParentNode, [](TKzStringTree*, QTreeWidgetItem* aNode) { aNode->setSelected(true); }, aRecursive);
+}
+
+void TKzStringTree::DeSelectNode(QTreeWidgetItem* aNode, bool aRecursiveDeselectChild)
+{
+    if (!aNode)
+        return;
+    aNode->setSelected(false);
+    if (aRecursiveDeselectChild)
+        VisitChildNodes(
+            aNode, [](TKzStringTree*, QTreeWidgetItem* aChild) { aChild->setSelected(false); }, true);
+}
+
+QTreeWidgetItem* TKzStringTree::GetFocusedSelectedNode() const
+{
+    QTreeWidgetItem* cur = currentItem();
+    return cur && cur->isSelected() ? cur : nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetFocusedOrSelectedNode() const
+{
+    if (QTreeWidgetItem* cur = currentItem())
+        return cur;
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n))
+        if (n->isSelected())
+            return n;
+    return nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetLastSelectedEx() const
+{
+    return FSelectionOrder.isEmpty() ? nullptr : FSelectionOrder.last();
+}
+
+QObject* TKzStringTree::GetSingleSelectedNodeDataAsObject() const
+{
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n))
+        if (n->isSelected())
+            return DataOf(n);
+    return nullptr;
+}
+
+QTreeWidgetItem* TKzStringTree::GetNextOrPrevNode(QTreeWidgetItem* aAnchorNode) const
+{
+    if (!aAnchorNode)
+        return topLevelItem(0);
+    // The next row outside the anchor's own branch, else the one before it.
+    for (QTreeWidgetItem* n = aAnchorNode; n; n = n->parent()) {
+        QTreeWidgetItem* p = n->parent();
+        const int idx = p ? p->indexOfChild(n) : indexOfTopLevelItem(n);
+        const int count = p ? p->childCount() : topLevelItemCount();
+        if (idx + 1 < count)
+            return p ? p->child(idx + 1) : topLevelItem(idx + 1);
+    }
+    return itemAbove(aAnchorNode);
+}
+
+void TKzStringTree::EnsureFocusedNodeIsSet()
+{
+    if (currentItem())
+        return;
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n))
+        if (n->isSelected()) {
+            setCurrentItem(n, 0, QItemSelectionModel::NoUpdate);
+            return;
+        }
+}
+
+void TKzStringTree::EnsureSelectedNodeInView(bool aScrollNodeToVertCenter)
+{
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n))
+        if (n->isSelected()) {
+            scrollToItem(n,
+                aScrollNodeToVertCenter ? QAbstractItemView::PositionAtCenter
+                                        : QAbstractItemView::EnsureVisible);
+            return;
+        }
+}
+
+void TKzStringTree::GetTopLevelNodes(QList<QTreeWidgetItem*>& aNodeList, bool aSelectedOnly) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (!aSelectedOnly || topLevelItem(i)->isSelected())
+            aNodeList.append(topLevelItem(i));
+}
+
+QString TKzStringTree::GetSelectedNodesAsText(const QString& aSeparator, const QString& aLineFeed) const
+{
+    QString out;
+    for (QTreeWidgetItem* n = NextInTreeOrder(nullptr); n; n = NextInTreeOrder(n)) {
+        if (!n->isSelected())
+            continue;
+        QStringList cells;
+        for (int c = 0; c < columnCount(); ++c)
+            cells << n->text(c);
+        out += cells.join(aSeparator) + aLineFeed;
+    }
+    return out;
+}
+
+QString TKzStringTree::GetSelectedColumnText(int aColNum) const
+{
+    QTreeWidgetItem* n = GetFocusedSelectedNode();
+    return n ? n->text(aColNum) : QString();
+}
+
+// ------------------------------------------------------------------ visiting, expansion, columns
+
+void TKzStringTree::VisitChildNodes(QTreeWidgetItem* aParent,
+    const std::function<void(TKzStringTree*, QTreeWidgetItem*)>& aVisitProc, bool aRecursive)
+{
+    const int count = aParent ? aParent->childCount() : topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* child = aParent ? aParent->child(i) : topLevelItem(i);
+        aVisitProc(this, child);
+        if (aRecursive && child->childCount() > 0)
+            VisitChildNodes(child, aVisitProc, true);
+    }
+}
+
+void TKzStringTree::ExpandChildNodes(QTreeWidgetItem* aParent, bool aRecursive)
+{
+    VisitChildNodes(
+        aParent, [](TKzStringTree*, QTreeWidgetItem* aNode) { aNode->setExpanded(true); }, aRecursive);
+}
+
+void TKzStringTree::ExpandChildNodes(QTreeWidgetItem* aParent, int aUptoLevel)
+{
+    // Limited by depth: aUptoLevel levels of rows below aParent (below the
+    // top-level rows for nullptr) become visible, deeper ones are folded.
+    const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* aNode, int aDepth) {
+        const int count = aNode ? aNode->childCount() : topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem* child = aNode ? aNode->child(i) : topLevelItem(i);
+            if (child->childCount() == 0)
+                continue;
+            child->setExpanded(aUptoLevel < 0 || aDepth + 1 < aUptoLevel);
+            walk(child, aDepth + 1);
+        }
+    };
+    if (aParent) {
+        aParent->setExpanded(aUptoLevel != 0);
+        walk(aParent, 0);
+    } else
+        walk(nullptr, -1);
+}
+
+bool TKzStringTree::AllParentAreExpanded(QTreeWidgetItem* aNode) const
+{
+    if (!aNode)
+        return false;
+    for (QTreeWidgetItem* p = aNode->parent(); p; p = p->parent())
+        if (!p->isExpanded())
+            return false;
+    return true;
+}
+
+bool TKzStringTree::ContainsNode(QTreeWidgetItem* aNode) const
+{
+    return aNode && aNode->treeWidget() == this;
+}
+
+void TKzStringTree::ShowHideColumn(int aCol, bool aShow)
+{
+    if (aCol >= 0 && aCol < columnCount())
+        setColumnHidden(aCol, !aShow);
+}
+
+void TKzStringTree::ShowColumnsToTheRight(int aCol, bool aShow)
+{
+    for (int c = aCol + 1; c < columnCount(); ++c)
+        ShowHideColumn(c, aShow);
+}
+
+void TKzStringTree::DisableOnChangeEventHandler() { FOldSignalsBlocked = blockSignals(true); }
+
+void TKzStringTree::EnableOnChangeEventHandler() { blockSignals(FOldSignalsBlocked); }
+
+void TKzStringTree::StartEditFocusedNode(int aColumn)
+{
+    if (QTreeWidgetItem* n = currentItem())
+        editItem(n, aColumn);
+}
+
+QPoint TKzStringTree::GetCellRectLowerLeft(QTreeWidgetItem* aNode, int aColumn, bool aToScreen) const
+{
+    if (!aNode)
+        return {};
+    const QRect r = visualItemRect(aNode);
+    const QRect cell = visualRect(indexFromItem(aNode, std::max(0, aColumn)));
+    const QPoint p(cell.isValid() ? cell.left() : r.left(), (cell.isValid() ? cell : r).bottom() + 1);
+    return aToScreen ? viewport()->mapToGlobal(p) : p;
+}
+
+QPoint TKzStringTree::GetFocusedCellRectLowerLeft(bool aToScreen) const
+{
+    return GetCellRectLowerLeft(currentItem(), std::max(0, currentColumn()), aToScreen);
+}
+
+bool TKzStringTree::IsTreeUnderMouseCursor() const
+{
+    const QWidget* w = QApplication::widgetAt(QCursor::pos());
+    return w && (w == this || isAncestorOf(w));
 }
 
 void TKzStringTree::mouseDoubleClickEvent(QMouseEvent* aEvent)

@@ -2,8 +2,21 @@
 
 // Side panels of the main window: a dock widget that tells its child form when
 // it was loaded or resized, and signals when the mouse enters or leaves it.
+//
+// Its title bar carries the caption and buttons to minimise, maximise (or
+// restore), float or dock again and close the panel; panels with a panel menu
+// (EnablePanelMenu) get a menu button too, whose menu moves the panel:
+// "&Undock" floats it, "&Dock as a Sidebar" docks a floating panel where it
+// was docked last (the right side when never), "On &Left" and "On &Right" dock
+// it on that side. A double click on the caption maximises a docked panel.
 
 #include <QDockWidget>
+#include <QPointer>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QToolButton;
 
 enum TDockablePanelNotifyMsg : int { dpmLoaded, dpmResized };
 
@@ -35,10 +48,33 @@ public:
     // window's own states.
     TPanelState PanelState() const { return FPanelState; }
     void SetPanelState(TPanelState aState);
+    // A minimised panel's title bar stays; it shows its content no more.
+    bool IsMinimized() const { return FPanelState == dpsMinimized; }
+
+    // ---- Panel menu and moves ----------------------------------------------------
+    // Gives the panel its menu button (see above); the menu exists from then on.
+    void EnablePanelMenu();
+    QMenu* PanelMenu() const { return FPanelMenu; }
+    // The menu's items (nullptr without a panel menu).
+    QAction* UndockItem() const { return FUndock; }
+    QAction* DockItem() const { return FDock; }
+    QAction* OnLeftItem() const { return FOnLeft; }
+    QAction* OnRightItem() const { return FOnRight; }
+    // The moves of the panel menu; each is a no-op outside a main window.
+    void Undock();
+    void DockAsSidebar();
+    void DockOn(Qt::DockWidgetArea aArea);
+    // The dock area the panel sat in last (right when never docked).
+    Qt::DockWidgetArea LastDockArea() const { return FLastArea; }
+    // Whether the title bar offers minimise and maximise.
+    void SetMinMaxButtons(bool aShow);
+    QToolButton* TitleButton(const QString& aObjectName) const;
 
 Q_SIGNALS:
     void MouseEnter();
     void MouseLeave();
+    // The panel moved into a dock area or out to float.
+    void PanelMoved();
 
 protected:
     void resizeEvent(QResizeEvent* aEvent) override;
@@ -47,5 +83,16 @@ protected:
 
 private:
     void ShowContent(bool aShow);
+    void BuildTitleBar();
+    void UpdateTitleBar();
+    QMainWindow* MainWindow() const;
     TPanelState FPanelState = dpsRestored;
+    Qt::DockWidgetArea FLastArea = Qt::RightDockWidgetArea;
+    QWidget* FTitleBar = nullptr;
+    QMenu* FPanelMenu = nullptr;
+    QAction* FUndock = nullptr;
+    QAction* FDock = nullptr;
+    QAction* FOnLeft = nullptr;
+    QAction* FOnRight = nullptr;
+    bool FMinMax = true;
 };

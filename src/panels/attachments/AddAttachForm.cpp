@@ -41,7 +41,7 @@ TfrmAddAttach::TfrmAddAttach(QWidget* aParent)
     setAcceptDrops(true);
     QWidget* area = ContentArea();
     auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(ScaleControlSize(10), ScaleControlSize(8), ScaleControlSize(10), 0);
 
     rbExisting = new QRadioButton(GetLangStr(QStringLiteral("s_AddAttach_Existing")), area);
     rbExisting->setObjectName(QStringLiteral("rbExisting"));

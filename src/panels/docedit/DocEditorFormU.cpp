@@ -4,6 +4,7 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzUtilityDialogsU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -16,11 +17,8 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
-#include <QDateTime>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -389,7 +387,11 @@ void TfrmDocEditor::FocusEditor()
         edtDoc->setFocus(Qt::OtherFocusReason);
 }
 
-QIcon TfrmDocEditor::GetTabIcon() const { return QIcon(); }
+QIcon TfrmDocEditor::GetTabIcon() const
+{
+    // The interface font's document picture ("file-document").
+    return RichTextUi::Icon(0xF0219);
+}
 
 void TfrmDocEditor::FocusEnteredForm() { TfrmBaseDocEditor::FocusEnteredForm(); }
 
@@ -531,17 +533,8 @@ void TfrmDocEditor::InsertDateTimeText(const QString& aText)
 
 void TfrmDocEditor::ChooseDateTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale loc;
-    const QStringList choices
-        = { loc.toString(now, QLocale::ShortFormat), loc.toString(now, QLocale::LongFormat),
-              loc.toString(now.date(), QLocale::ShortFormat), loc.toString(now.date(), QLocale::LongFormat),
-              loc.toString(now.time(), QLocale::ShortFormat), now.toString(Qt::ISODate) };
-    bool ok = false;
-    const QString text = QInputDialog::getItem(
-        this, QStringLiteral("Insert Date Time"), QStringLiteral("Format:"), choices, 0, true, &ok);
-    if (ok)
-        InsertDateTimeText(text);
+    // The utility dialogs' picker: now in a choice of formats; "" when cancelled.
+    InsertDateTimeText(SelectDateTimeFormat(this));
 }
 
 void TfrmDocEditor::ApplyLiveSpelling()

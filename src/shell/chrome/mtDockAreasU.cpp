@@ -3,20 +3,31 @@
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "kz/widgets/mtDockablePanel.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
 const QString TmtDockAreas::LastLayoutName = QStringLiteral("LastLayout");
 const QString TmtDockAreas::FullScreenLayoutName = QStringLiteral("FullScreenLayout~Internal");
+const QStringList TmtDockAreas::PanelMenuIds = { QStringLiteral("pnlIconGroups"), QStringLiteral("pnlImages"),
+    QStringLiteral("pnlDocProperties"), QStringLiteral("pnlFilter"), QStringLiteral("pnlNotes") };
+const QStringList TmtDockAreas::NonAutoHideIds
+    = { QStringLiteral("pnlIconGroups"), QStringLiteral("pnlImages"), QStringLiteral("pnlFilter"),
+          QStringLiteral("pnlDocProperties"), QStringLiteral("pnlWelcome") };
 
 namespace {
 const QString KeyState = QStringLiteral("MainWindowState");
@@ -48,9 +59,32 @@ TmtDockAreas::TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QStrin
     FWindow->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     FWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     FWindow->setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    qApp->installEventFilter(this);
 }
 
-TmtDockAreas::~TmtDockAreas() = default;
+TmtDockAreas::~TmtDockAreas()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool TmtDockAreas::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    const QEvent::Type type = aEvent->type();
+    if (FDefaultWidthsFollow && aWatched == FWindow && type == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] {
+            if (FDefaultWidthsFollow)
+                SetDefaultWidths();
+        });
+    if ((type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
+        && aWatched->isWidgetType() && static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
+        // A click in a floating panel is that panel's window: it keeps all.
+        auto* w = static_cast<QWidget*>(aWatched);
+        if (w->window() == FWindow)
+            HideFloatingPanels(nullptr);
+    }
+    return QObject::eventFilter(aWatched, aEvent);
+}
 
 // ------------------------------------------------------------------ sidebars
 
@@ -59,11 +93,23 @@ QDockWidget* TmtDockAreas::AddSidebar(
 {
     QDockWidget* dock = Sidebar(aId);
     if (!dock) {
-        dock = new QDockWidget(aCaption, FWindow);
-        dock->setObjectName(aId);
-        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
-        FWindow->addDockWidget(aArea, dock);
-        FDocks.insert(aId, dock);
+        auto* panel = new TmtDockablePanel(aCaption, FWindow);
+        panel->setObjectName(aId);
+        panel->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+        FWindow->addDockWidget(aArea, panel);
+        FDocks.insert(aId, panel);
+        // The inbox and the start page are never minimised or maximised.
+        if (aId == QLatin1String("pnlInbox") || aId == QLatin1String("pnlWelcome"))
+            panel->SetMinMaxButtons(false);
+        if (PanelMenuIds.contains(aId)) {
+            panel->EnablePanelMenu();
+            panel->PanelMenu()->addSeparator();
+            QAction* toggle = panel->PanelMenu()->addAction(
+                Lng("s_MainForm_ToggleRightSidebars", "Toggle Right Sidebars"), this,
+                [this] { ToggleDockedSidebars(false); });
+            toggle->setObjectName(QStringLiteral("miPanelToggleRight"));
+        }
+        dock = panel;
     }
     dock->setWindowTitle(aCaption);
     if (aWidget) {
@@ -175,8 +221,39 @@ bool TmtDockAreas::ToggleDockedSidebars(bool aLeft)
 void TmtDockAreas::HideFloatingPanels(QDockWidget* aKeep)
 {
     for (QDockWidget* d : Sidebars())
-        if (d != aKeep && d->isFloating())
+        if (d != aKeep && d->isFloating() && !d->isHidden() && !NonAutoHideIds.contains(d->objectName()))
             d->hide();
+}
+
+bool TmtDockAreas::ClampFloatingPanelIntoWorkArea(QDockWidget* aPanel, const QSize& aMinSize)
+{
+    QScreen* screen = aPanel->screen() ? aPanel->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QRect work = screen->availableGeometry();
+    const QSize old = aPanel->size();
+    QSize size = old.boundedTo(work.size()).expandedTo(aMinSize);
+    if (size != old)
+        aPanel->resize(size);
+    return size.width() < old.width() || size.height() < old.height();
+}
+
+void TmtDockAreas::PlaceFloatingPanelAtTopic(QDockWidget* aPanel, const QRect& aTopic, bool aScheduler)
+{
+    if (!aPanel || !aPanel->isFloating() || !aTopic.isValid())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(aTopic.center());
+    if (!screen)
+        screen = FWindow->screen() ? FWindow->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    const QSize size = aPanel->frameGeometry().size();
+    int x = aTopic.left();
+    if (x + size.width() > work.right() + 1)
+        x = work.right() + 1 - size.width();
+    int y = aTopic.bottom() + 1;
+    if (y + size.height() > work.bottom() + 1)
+        y = aTopic.top() - size.height() + (aScheduler ? 4 : 0);
+    aPanel->move(std::max(0, x), std::max(0, y));
 }
 
 // ------------------------------------------------------------------ layouts
@@ -275,9 +352,41 @@ void TmtDockAreas::LoadStartLayout()
     if (outdated && QFileInfo::exists(FDesktopIni))
         Info(Lng("lngWontLoadSavedUILayout",
             "User-saved main window layout won't be loaded because new features were added"));
-    if (outdated || !QFileInfo::exists(FDesktopIni))
+    if (outdated || !QFileInfo::exists(FDesktopIni)) {
+        ApplyDefaultWidths();
         return;
+    }
     LoadLayout(LastLayoutName);
+}
+
+void TmtDockAreas::ApplyDefaultWidths()
+{
+    // A window manager may still size (or maximise) the window just shown:
+    // the shares follow its size for a moment.
+    if (!FDefaultWidthsFollow) {
+        FDefaultWidthsFollow = true;
+        FWindow->installEventFilter(this);
+        QTimer::singleShot(1500, this, [this] {
+            FDefaultWidthsFollow = false;
+            FWindow->removeEventFilter(this);
+        });
+    }
+    SetDefaultWidths();
+}
+
+void TmtDockAreas::SetDefaultWidths()
+{
+    const int width = FWindow->width();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (const auto& [area, share] :
+        { std::pair { Qt::RightDockWidgetArea, 4 }, std::pair { Qt::LeftDockWidgetArea, 5 } })
+        for (QDockWidget* d : DocksIn(area, true)) {
+            docks << d;
+            sizes << std::max(DefaultSideWidth * 4 / 5, width / share);
+        }
+    if (!docks.isEmpty())
+        FWindow->resizeDocks(docks, sizes, Qt::Horizontal);
 }
 
 void TmtDockAreas::SaveExitLayout()

@@ -17,17 +17,25 @@
 // never listed. A layout that is missing, from an older version or damaged is
 // ignored: the window keeps what it has.
 //
+// Panels: every sidebar sits in a TmtDockablePanel. The panels named in
+// PanelMenuIds get the panel menu (undock, dock again, left, right, and the
+// right-side toggle). A left click anywhere in the main window hides the
+// floating panels, except the panels named in NonAutoHideIds.
+//
 // GUI thread only; owned by the main window.
 
 #include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 class QDockWidget;
 class QMainWindow;
+class QRect;
+class TmtDockablePanel;
 class QSystemTrayIcon;
 class QTabWidget;
 class QWidget;
@@ -65,8 +73,18 @@ public:
     int RestorePos(bool aLeft) const { return FRestorePos[aLeft ? 0 : 1]; }
     // Current width of a side's docks (0 when none shows).
     int SideWidth(bool aLeft) const;
-    // Hides the floating sidebars except aKeep.
+    // Hides the floating sidebars except aKeep and those of NonAutoHideIds.
     void HideFloatingPanels(QDockWidget* aKeep = nullptr);
+    // Places a floating panel at a topic (screen rectangle aTopic): below its
+    // left edge when it fits into the screen's work area, else moved left
+    // and/or above the topic; never at negative coordinates. aScheduler: a
+    // calendar or Gantt view is active (the panel goes 4 pixels lower above).
+    void PlaceFloatingPanelAtTopic(QDockWidget* aPanel, const QRect& aTopic, bool aScheduler = false);
+    // Fits a floating panel into the screen's work area; its size is at least
+    // aMinSize. True when it had to shrink.
+    bool ClampFloatingPanelIntoWorkArea(QDockWidget* aPanel, const QSize& aMinSize);
+    static const QStringList PanelMenuIds;
+    static const QStringList NonAutoHideIds;
 
     // ---- Layouts -----------------------------------------------------------------
     const QString& DesktopIni() const { return FDesktopIni; }
@@ -80,8 +98,13 @@ public:
     // A non-empty name loads that layout.
     void SetCurrentDesktopName(const QString& aName);
     // Start: loads "LastLayout" unless the saved layouts are of an older
-    // version (then an alert says so) or desktop.ini does not exist.
+    // version (then an alert says so) or desktop.ini does not exist; then the
+    // default layout stays with ApplyDefaultWidths.
     void LoadStartLayout();
+    // The default widths of the shown docked sidebars: a quarter of the
+    // window on the right, a fifth on the left, at least 200 pixels (kept
+    // while the window gets its first size from the window manager).
+    void ApplyDefaultWidths();
     // Exit: saves "LastLayout" and marks the layouts as current.
     void SaveExitLayout();
 
@@ -104,7 +127,13 @@ Q_SIGNALS:
     // The saved layouts changed (the Desktop menu refills).
     void LayoutsChanged();
 
+protected:
+    // A left press in the main window hides the floating panels; the window's
+    // first resizes keep the default dock widths.
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
 private:
+    void SetDefaultWidths();
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
     void OpenSide(bool aLeft);
     void CollapseSide(bool aLeft);
@@ -118,5 +147,6 @@ private:
     QString FCurrentDesktopName;
     bool FFullScreen = false;
     bool FInTray = false;
+    bool FDefaultWidthsFollow = false;
     QSystemTrayIcon* FTray = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "model/TmmExtraLink.h"
 #include "model/mtFont.h"
 #include "shell/ActionsForm.h"
+#include "shell/chrome/mtCommandIconsU.h"
 #include "shell/chrome/mtShortcutDispatchU.h"
 #include "view/base/AppSkinsU.h"
 
@@ -18,7 +19,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidgetAction>
 #include <cmath>
 #include <memory>
@@ -87,6 +91,7 @@ QMenu* TmtMainMenus::AddSubMenu(
 {
     QMenu* sub = aParent->addMenu(aCaption);
     sub->setObjectName(aObjectName);
+    sub->setIcon(TmtCommandIcons::IconFor(aObjectName));
     if (FActions)
         connect(sub, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
     AddItems(sub, aItems);
@@ -102,6 +107,7 @@ QList<QToolBar*> TmtMainMenus::Toolbars() const { return { FTbStandard, FTbForma
 
 void TmtMainMenus::Build()
 {
+    TmtCommandIcons::Apply(FActions);
     BuildMenuBar();
     BuildToolbars();
     if (OnRecentMenusBuilt)
@@ -265,6 +271,7 @@ QMenu* TmtMainMenus::DropMenu(const QString& aCaption, const QString& aObjectNam
 {
     auto* menu = new QMenu(aCaption, FWindow);
     menu->setObjectName(aObjectName);
+    menu->setIcon(TmtCommandIcons::IconFor(aObjectName));
     if (FActions)
         connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
     AddItems(menu, aItems);
@@ -284,6 +291,11 @@ void TmtMainMenus::BuildToolbars()
     const auto makeBar = [this](const QString& aCaption, const QString& aName) {
         auto* bar = new QToolBar(aCaption, FWindow);
         bar->setObjectName(aName);
+        const int icon = TmtCommandIcons::ToolbarIconSize();
+        bar->setIconSize(QSize(icon, icon));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Its buttons' tooltips carry the caption and the shortcut.
+        bar->installEventFilter(this);
         FWindow->addToolBar(Qt::TopToolBarArea, bar);
         return bar;
     };
@@ -305,9 +317,8 @@ void TmtMainMenus::BuildToolbars()
         if (QAction* a = TableAction(QString::fromLatin1(n)))
             FTbStandard->addAction(a);
 
-    // Each toolbar starts a row of its own: sharing one, the formatting
-    // toolbar's colour palettes would be pushed into the overflow menu.
-    FWindow->addToolBarBreak(Qt::TopToolBarArea);
+    // The standard and the formatting toolbar share the first row (with
+    // icons they fit 1280 pixels); the tools toolbar has the second one.
     FTbFormatting = makeBar(QStringLiteral("Formatting Toolbar"), QStringLiteral("ToolbarFormatting"));
     if (QAction* a = TableAction(QStringLiteral("actViewZoomIn"))) {
         FTbFormatting->addAction(a);
@@ -541,8 +552,12 @@ QString TmtMainMenus::ZoomText(float aRate)
 void TmtMainMenus::UpdateZoomPercentComboBoxTexts()
 {
     IMMView* view = App().ActiveMindMapView();
-    if (!view)
+    if (!view) {
+        // No map: the box shows no zoom.
+        if (FZoomBox && !FZoomBox->hasFocus() && !FZoomBox->currentText().isEmpty())
+            FZoomBox->setEditText(QString());
         return;
+    }
     const QString text = ZoomText(view->GetZoomRate());
     if (FZoomMenu && FZoomMenu->title() != text)
         FZoomMenu->setTitle(text);
@@ -620,8 +635,31 @@ void TmtMainMenus::UpdateOwnItems()
     }
 }
 
+bool TmtMainMenus::ToolbarEvent(QObject* aWatched, QEvent* aEvent)
+{
+    if (aEvent->type() == QEvent::ChildPolished) {
+        // A button the toolbar made for an action (also one the customizer adds).
+        auto* bar = qobject_cast<QToolBar*>(aWatched);
+        if (bar && Toolbars().contains(bar))
+            if (auto* b = qobject_cast<QToolButton*>(static_cast<QChildEvent*>(aEvent)->child()))
+                b->installEventFilter(this);
+        return false;
+    }
+    if (aEvent->type() != QEvent::ToolTip)
+        return false;
+    auto* button = qobject_cast<QToolButton*>(aWatched);
+    QAction* action = button ? button->defaultAction() : nullptr;
+    if (!action || !Toolbars().contains(qobject_cast<QToolBar*>(button->parentWidget())))
+        return false;
+    QToolTip::showText(
+        static_cast<QHelpEvent*>(aEvent)->globalPos(), TmtCommandIcons::ToolTip(action), button);
+    return true;
+}
+
 bool TmtMainMenus::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
+    if (aEvent->type() == QEvent::ChildPolished || aEvent->type() == QEvent::ToolTip)
+        return ToolbarEvent(aWatched, aEvent);
     const bool zoom = FZoomBox && aWatched == FZoomBox->lineEdit();
     const bool size = FFontSizeBox && aWatched == FFontSizeBox->lineEdit();
     if (!zoom && !size)
@@ -718,7 +756,8 @@ void TmtMainMenus::UpdatePaletteIcon(TmtPalette aPalette)
     if (!apply)
         return;
     const TColor c = FActions->PaletteColor(aPalette);
-    apply->setIcon(SwatchIcon(WinColorToQColor(c), aPalette == TmtPalette::Fill && c == 0x1FFFFFFF));
+    apply->setIcon(TmtCommandIcons::IconWithColorBar(TmtCommandIcons::Glyph(apply->objectName()),
+        WinColorToQColor(c), aPalette == TmtPalette::Fill && c == 0x1FFFFFFF));
 }
 
 QToolButton* TmtMainMenus::PaletteButton(const QString& aObjectName) const
@@ -743,10 +782,22 @@ void TmtMainMenus::ShowTopicFormatToobarHint(const std::function<void(QWidget*, 
     QWidget* button = frames ? FTbFormatting->widgetForAction(frames->menuAction()) : nullptr;
     if (!button)
         return;
+    // The toolbar lays its buttons out again (and shows them) whenever it
+    // changes, so the button keeps its place and fades out instead.
     QPointer<QWidget> guard(button);
     for (int step = 0; step < 6; ++step)
         QTimer::singleShot(200 * step, button, [guard, step] {
-            if (guard)
-                guard->setVisible(step % 2 == 1);
+            if (!guard)
+                return;
+            if (step == 5) {
+                guard->setGraphicsEffect(nullptr);
+                return;
+            }
+            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(guard->graphicsEffect());
+            if (!fade) {
+                fade = new QGraphicsOpacityEffect(guard);
+                guard->setGraphicsEffect(fade);
+            }
+            fade->setOpacity(step % 2 == 1 ? 1.0 : 0.0);
         });
 }

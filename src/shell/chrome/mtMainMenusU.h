@@ -116,6 +116,8 @@ private:
     void BuildToolbars();
     QMenu* DropMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems);
     void AddDropButton(QToolBar* aBar, QMenu* aMenu);
+    // Tooltips of the toolbar buttons (caption and shortcut).
+    bool ToolbarEvent(QObject* aWatched, QEvent* aEvent);
 
     QMainWindow* FWindow;
     TfrmActions* FActions;

@@ -4,6 +4,8 @@
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzShortDayNamesU.h"
+#include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
@@ -56,6 +58,7 @@ TdmGlobal::TdmGlobal(QObject* aParent)
         FMruAttach.LoadFromFile(AttachMruFile());
     if (FMruHyperlink.Items().isEmpty())
         FMruHyperlink.LoadFromFile(TmtApp::GetHyperLinksMruFilePath());
+    ApplyLocaleDayNames(TmtSettingBase::LocaleLangId());
     // Every hint of the program shows on the same light background ($E5E6EE).
     QPalette tip = QToolTip::palette();
     tip.setColor(QPalette::ToolTipBase, WinColorToQColor(TColor(0xE5E6EE)));
@@ -77,6 +80,15 @@ TdmGlobal::~TdmGlobal()
 }
 
 TdmGlobal* TdmGlobal::Instance() { return TheModule; }
+
+void TdmGlobal::ApplyLocaleDayNames(int aLangId)
+{
+    if (IsTraditionalChineseLangId(aLangId))
+        KzSetShortDayNames({ QStringLiteral("日"), QStringLiteral("一"), QStringLiteral("二"),
+            QStringLiteral("三"), QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六") });
+    else
+        KzSetShortDayNames({});
+}
 
 // ------------------------------------------------------------------ alerts
 

@@ -85,6 +85,10 @@ public:
 
     // ---- Application --------------------------------------------------------------
     void UpdateApplicationTitle();
+    // With a traditional-Chinese locale (language id 1028 or 3076) the short day
+    // names of the program's date formatting become single characters, Sunday
+    // first; other locales keep the names their locale gives.
+    static void ApplyLocaleDayNames(int aLangId);
     // Interface icon colours (see TmtUiIcons).
     void UpdateIconColorMode(bool aDark);
     static void GetIconColors(bool aDark, TColor& aNormal, TColor& aGrey);

@@ -201,8 +201,14 @@ QString TfrmMMView::ContextMenuNameForRightRelease() const
 void TfrmMMView::OpenContextMenu(const QPoint& aGlobalPos)
 {
     const QString name = ContextMenuNameForRightRelease();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // An icon: the icons of its group to choose from, or for a legacy
+        // icon the menu that removes it.
+        if (CurrMindMap() && !CurrMindMap()->GetSelectedExtraLink() && FCurrentTool
+            && FCurrentTool->RightBtnUpArea() == tapIcons)
+            ShowIconMenu(aGlobalPos, FScrollBox->viewport());
         return;
+    }
     QMenu* menu = ContextMenu(name);
     if (menu->actions().isEmpty())
         Fill(menu, MenuItems(name));

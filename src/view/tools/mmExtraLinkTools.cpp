@@ -67,6 +67,12 @@ void TrackLooseEnd(
 
 } // namespace
 
+TmmAddExtraLinkTool::TmmAddExtraLinkTool(TmmExtraLinkType aLinkType)
+    : FLinkType(aLinkType)
+{
+    TmtApp::Instance().ResetMouseOverTopicAndSelectedTopics();
+}
+
 void TmmAddExtraLinkTool::ResetAddingState(TMindMap* aMap)
 {
     TmtUpdateScope scope(aMap);

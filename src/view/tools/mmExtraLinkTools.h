@@ -35,10 +35,9 @@ class TMindMap;
 
 class TmmAddExtraLinkTool : public TmtDrawingTool {
 public:
-    explicit TmmAddExtraLinkTool(TmmExtraLinkType aLinkType)
-        : FLinkType(aLinkType)
-    {
-    }
+    // Starting the tool clears the active map's hover topic and selection:
+    // the first topic clicked becomes the line's source.
+    explicit TmmAddExtraLinkTool(TmmExtraLinkType aLinkType);
     TmmExtraLinkType LinkType() const { return FLinkType; }
 
     std::unique_ptr<TmtDrawingTool> HandleKeyDown(TmtDrawingDoc* aDoc, float aZoom, QObject* Sender,

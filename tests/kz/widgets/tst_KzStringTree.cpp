@@ -173,6 +173,170 @@ private Q_SLOTS:
         QCOMPARE(f.Tree.topLevelItemCount(), 2);
     }
 
+    // Data objects found by a 64-bit property, rows by their index.
+    void searchesByPropertyAndIndex()
+    {
+        TTreeFixture f;
+        QObject small, big;
+        small.setProperty("Id", qint64(7));
+        big.setProperty("Id", qint64(5000000000)); // beyond 32 bits
+        TKzStringTree::SetData(f.Tree.topLevelItem(0), &small);
+        TKzStringTree::SetData(f.Tree.topLevelItem(1)->child(0), &big);
+        QCOMPARE(f.Tree.GetTreeNodeByInt64PropValue("Id", 5000000000), f.Tree.topLevelItem(1)->child(0));
+        QCOMPARE(f.Tree.GetTreeNodeByInt64PropValue("Id", 8), nullptr);
+        QVERIFY(f.Tree.SelectNodeByInt64PropValue("Id", 7, false));
+        QCOMPARE(f.Tree.currentItem()->text(0), QStringLiteral("a"));
+        QCOMPARE(f.Tree.GetSingleSelectedNodeDataAsObject(), &small);
+
+        QCOMPARE(f.Tree.GetNodeByIndex(nullptr, 2)->text(0), QStringLiteral("c"));
+        QCOMPARE(f.Tree.GetNodeByIndex(f.Tree.topLevelItem(1), 0)->text(0), QStringLiteral("b1"));
+        QCOMPARE(f.Tree.GetNodeByIndex(nullptr, -1), nullptr);
+        QCOMPARE(f.Tree.GetNodeByIndex(nullptr, 3), nullptr);
+        QVERIFY(f.Tree.SelectNodeByIndex(0, f.Tree.topLevelItem(1), false));
+        QCOMPARE(f.Tree.selectedItems(), QList<QTreeWidgetItem*> { f.Tree.topLevelItem(1)->child(0) });
+        QVERIFY(!f.Tree.SelectNodeByIndex(5, nullptr, false));
+
+        QVERIFY(f.Tree.SelectTopmostNode());
+        QCOMPARE(f.Tree.currentItem()->text(0), QStringLiteral("a"));
+        QVERIFY(f.Tree.SelectBottommostNode());
+        QCOMPARE(f.Tree.currentItem()->text(0), QStringLiteral("c"));
+    }
+
+    void selectionHelpers()
+    {
+        TTreeFixture f;
+        f.Tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        QTreeWidgetItem* a = f.Tree.topLevelItem(0);
+        QTreeWidgetItem* b = f.Tree.topLevelItem(1);
+        QTreeWidgetItem* c = f.Tree.topLevelItem(2);
+        int changes = 0;
+        connect(&f.Tree, &QTreeWidget::itemSelectionChanged, &f.Tree, [&] { ++changes; });
+        QVERIFY(f.Tree.SetSelectedFocusedNode(b, true));
+        QCOMPARE(changes, 0); // held back
+        QCOMPARE(f.Tree.GetFocusedSelectedNode(), b);
+        QVERIFY(!f.Tree.SetSelectedFocusedNode(b, false)); // current already
+
+        // Selection order: c after a gives c as the last selected.
+        f.Tree.clearSelection();
+        a->setSelected(true);
+        c->setSelected(true);
+        QCOMPARE(f.Tree.GetLastSelectedEx(), c);
+        QCOMPARE(f.Tree.GetSelectedNodesAsText(QStringLiteral("\t"), QStringLiteral("\n")),
+            QStringLiteral("a\tOpen\nc\tOpen\n"));
+        QList<QTreeWidgetItem*> tops;
+        f.Tree.GetTopLevelNodes(tops, true);
+        QCOMPARE(tops, (QList<QTreeWidgetItem*> { a, c }));
+
+        // Two rows selected: asking for one alone leaves it the only one.
+        f.Tree.SelectOnlyOneNodeIfNotSelected(a, true);
+        QCOMPARE(f.Tree.selectedItems(), QList<QTreeWidgetItem*> { a });
+
+        f.Tree.SelectAllChild(b, true, true);
+        QCOMPARE(f.Tree.selectedItems(), QList<QTreeWidgetItem*> { b->child(0) });
+        f.Tree.DeSelectNode(b, true);
+        QVERIFY(f.Tree.selectedItems().isEmpty());
+
+        QCOMPARE(f.Tree.GetNextOrPrevNode(nullptr), a);
+        QCOMPARE(f.Tree.GetNextOrPrevNode(b->child(0)), c);
+        // The last row: the row above it (b, folded).
+        QCOMPARE(f.Tree.GetNextOrPrevNode(c), b);
+
+        // The hot row: none gives an empty selection.
+        QVERIFY(!f.Tree.SelectHotNode(true));
+        QVERIFY(f.Tree.selectedItems().isEmpty());
+        QTest::mouseMove(f.Tree.viewport(), f.CenterOf(a));
+        QTest::mouseMove(f.Tree.viewport(), f.CenterOf(c));
+        QVERIFY(f.Tree.SelectHotNode(true));
+        QCOMPARE(f.Tree.selectedItems(), QList<QTreeWidgetItem*> { c });
+        f.Tree.setCurrentItem(c, 0, QItemSelectionModel::NoUpdate);
+        QCOMPARE(f.Tree.GetSelectedColumnText(1), QStringLiteral("Open"));
+    }
+
+    void expansionAndColumns()
+    {
+        TTreeFixture f;
+        QTreeWidgetItem* b = f.Tree.topLevelItem(1);
+        QTreeWidgetItem* b1 = b->child(0);
+        QTreeWidgetItem* b11 = new QTreeWidgetItem(b1, { QStringLiteral("b11") });
+        QVERIFY(!f.Tree.AllParentAreExpanded(b11));
+        f.Tree.ExpandChildNodes(nullptr, true);
+        QVERIFY(b->isExpanded() && b1->isExpanded());
+        QVERIFY(f.Tree.AllParentAreExpanded(b11));
+        // One level: b open, b1 closed.
+        f.Tree.ExpandChildNodes(nullptr, 1);
+        QVERIFY(b->isExpanded());
+        QVERIFY(!b1->isExpanded());
+        QVERIFY(!f.Tree.AllParentAreExpanded(b11));
+        f.Tree.ExpandChildNodes(nullptr, -1);
+        QVERIFY(b1->isExpanded());
+
+        QStringList visited;
+        f.Tree.VisitChildNodes(
+            nullptr, [&](TKzStringTree*, QTreeWidgetItem* n) { visited << n->text(0); }, true);
+        QCOMPARE(visited,
+            (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b1"),
+                QStringLiteral("b11"), QStringLiteral("c") }));
+        QVERIFY(TKzStringTree::IsTopLevel(b));
+        QVERIFY(!TKzStringTree::IsTopLevel(b1));
+        QVERIFY(f.Tree.ContainsNode(b11));
+        QTreeWidgetItem loose({ QStringLiteral("x") });
+        QVERIFY(!f.Tree.ContainsNode(&loose));
+
+        f.Tree.setColumnCount(3);
+        f.Tree.ShowColumnsToTheRight(0, false);
+        QVERIFY(!f.Tree.isColumnHidden(0));
+        QVERIFY(f.Tree.isColumnHidden(1) && f.Tree.isColumnHidden(2));
+        f.Tree.ShowHideColumn(2, true);
+        QVERIFY(!f.Tree.isColumnHidden(2));
+        f.Tree.HideTreeviewHeader();
+        QVERIFY(f.Tree.isHeaderHidden());
+        const QPoint ll = f.Tree.GetCellRectLowerLeft(f.Tree.topLevelItem(0), 0, false);
+        QCOMPARE(ll.y(), f.Tree.visualItemRect(f.Tree.topLevelItem(0)).bottom() + 1);
+    }
+
+    // Where the last press landed: expand button, check box, icon, text or blank.
+    void lastMouseDownParts()
+    {
+        TKzStringTree tree;
+        tree.setColumnCount(1);
+        tree.setIconSize(QSize(16, 16));
+        auto* parent = new QTreeWidgetItem(&tree, { QStringLiteral("Parent") });
+        new QTreeWidgetItem(parent, { QStringLiteral("Child") });
+        auto* checked = new QTreeWidgetItem(&tree, { QStringLiteral("Check") });
+        checked->setCheckState(0, Qt::Unchecked);
+        QPixmap pic(16, 16);
+        pic.fill(Qt::red);
+        auto* withIcon = new QTreeWidgetItem(&tree, { QStringLiteral("Icon") });
+        withIcon->setIcon(0, QIcon(pic));
+        tree.resize(300, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.viewport()->grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("stringtree_hits.png")));
+
+        const QRect pr = tree.visualItemRect(parent);
+        QTest::mousePress(
+            tree.viewport(), Qt::LeftButton, {}, QPoint(pr.left() - tree.indentation() / 2, pr.center().y()));
+        QVERIFY(tree.LastMouseDownWasOnExpandButton());
+        QVERIFY(tree.IsAnyMouseButtonDown());
+        QTest::mouseRelease(
+            tree.viewport(), Qt::LeftButton, {}, QPoint(pr.left() - tree.indentation() / 2, pr.center().y()));
+        QVERIFY(!tree.IsAnyMouseButtonDown());
+        // Just right of the cell's left edge lies the text.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(pr.left() + 6, pr.center().y()));
+        QVERIFY(tree.LastMouseDownWasOnCellText());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(pr.right() - 5, pr.center().y()));
+        QVERIFY(tree.LastMouseDownWasOnCellBlankArea());
+        QCOMPARE(tree.LastMouseDownNode(), parent);
+
+        const QRect cr = tree.visualItemRect(checked);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(cr.left() + 10, cr.center().y()));
+        QVERIFY(tree.LastMouseDownWasOnCheckbox());
+        const QRect ir = tree.visualItemRect(withIcon);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(ir.left() + 10, ir.center().y()));
+        QVERIFY(tree.LastMouseDownWasOnIcon());
+    }
+
     void zoomIn()
     {
         TKzStringTree tree;

@@ -1,0 +1,293 @@
+// The start page on the real shell: it shows while no map is open and comes
+// back when the last map closes; recent maps, sample maps and tutorial videos
+// open from their rows (a recent map that is gone is reported with its path
+// and stays listed); the tutorial rows keep their own video even when an
+// earlier video is missing, and the playlist is never written; dropped map
+// files open while other files are named in a message; Esc hides the page
+// while a map is open.
+
+#include "tst_mtMainWindowFixture.h"
+
+#include "ModalWatchSupport.h"
+
+#include "kz/KzShellLauncherU.h"
+#include "kz/widgets/KzHintModuleU.h"
+#include "model/mtDrawingDocU.h"
+#include "shell/chrome/mtRecentMapsU.h"
+#include "shell/start/DemoPlayerU.h"
+#include "shell/start/WelcomeForm.h"
+#include "storage/mmXmlStorerU.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+using namespace ShellTest;
+
+class TestWelcomePage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    // A map file aName.vbrk whose central topic reads aRoot.
+    QString MapFile(const QString& aName, const QString& aRoot)
+    {
+        auto map = std::make_unique<TMindMap>(true, true);
+        {
+            TmtUpdateScope scope(map.get());
+            map->AddRootTopic()->SetShapeText(aRoot);
+        }
+        const QString path = FDir.filePath(aName + QStringLiteral(".vbrk"));
+        TmmXmlStorer().SaveToFile(map.get(), path, 1);
+        return path;
+    }
+
+    static TfrmWelcome* Page(TShellHost& h)
+    {
+        return h.Main->WelcomePanel() ? h.Main->WelcomePanel()->Page() : nullptr;
+    }
+    static bool PageShown(TShellHost& h)
+    {
+        return h.Main->WelcomePanel() && h.Main->WelcomePanel()->isVisible();
+    }
+    static QStringList Rows(const QListWidget* aList)
+    {
+        QStringList rows;
+        for (int i = 0; i < aList->count(); ++i)
+            rows << aList->item(i)->text();
+        return rows;
+    }
+    static void ClickRow(QListWidget* aList, int aRow)
+    {
+        const QRect r = aList->visualItemRect(aList->item(aRow));
+        QTest::mouseClick(aList->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        TShellHost::Idle();
+    }
+    static QString RootText(TShellHost& h) { return Caption(h.Map() ? h.Map()->GetRootTopic() : nullptr); }
+
+    // The balloon hints showing (one click on each takes it away).
+    static QStringList TakeHints()
+    {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<TKzBalloonHint*>(w); b && b->isVisible()) {
+                texts << b->Text();
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return texts;
+    }
+
+    // A tutorial folder beside the test program (where the program looks),
+    // removed again by the returned guard.
+    static QString TutorialFolder() { return TmtApp::GetFlashDemoFolder(); }
+    static void WriteFile(const QString& aPath, const QByteArray& aData)
+    {
+        QFile f(aPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(aData);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    void shownWithoutMapsAndAfterTheLastMapCloses()
+    {
+        TShellHost h;
+        QVERIFY(PageShown(h));
+        QVERIFY(Page(h)->pcHelp()->currentWidget() == Page(h)->grdSamples());
+        // The panel covers the tab area, inset on every side.
+        const QRect panel = h.Main->WelcomePanel()->geometry();
+        const QSize tabs = h.Main->pcTabs()->size();
+        QVERIFY(panel.left() > 0 && panel.top() > 0);
+        QVERIFY(panel.right() < tabs.width() - 1 && panel.bottom() < tabs.height() - 1);
+        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page.png")));
+
+        h.NewMap();
+        QVERIFY(!PageShown(h));
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        h.Idle();
+        QVERIFY(PageShown(h));
+    }
+
+    void viewCommandShowsThePageAndEscHidesItWhileAMapIsOpen()
+    {
+        TShellHost h;
+        h.NewMap();
+        QVERIFY(!PageShown(h));
+        QVERIFY(h.Act("actViewWelcomePage")->isEnabled());
+        h.Act("actViewWelcomePage")->trigger();
+        h.Idle();
+        QVERIFY(PageShown(h));
+        QTest::keyClick(Page(h)->grdMru(), Qt::Key_Escape);
+        h.Idle();
+        QVERIFY(!PageShown(h));
+        // With no map the page stays.
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        h.Idle();
+        QTest::keyClick(Page(h)->grdMru(), Qt::Key_Escape);
+        h.Idle();
+        QVERIFY(PageShown(h));
+    }
+
+    void recentMapOpensAndAMissingOneIsReportedAndKept()
+    {
+        TShellHost h;
+        const QString plans = MapFile(QStringLiteral("Plans"), QStringLiteral("Plans root"));
+        const QString gone = MapFile(QStringLiteral("Gone"), QStringLiteral("Gone root"));
+        h.Main->RecentMaps()->Add(plans);
+        h.Main->RecentMaps()->Add(gone);
+        QVERIFY(QFile::remove(gone));
+        h.Act("actViewWelcomePage")->trigger();
+        h.Idle();
+        QListWidget* mru = Page(h)->grdMru();
+        QCOMPARE(Rows(mru), QStringList({ QStringLiteral("Gone"), QStringLiteral("Plans") }));
+        QCOMPARE(mru->item(0)->toolTip(), gone);
+
+        ClickRow(mru, 0);
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages.first().Text,
+            QStringLiteral(
+                "File\r\n%1\r\n does not exist, it might has been deleted or moved to another folder!")
+                .arg(gone));
+        QCOMPARE(Rows(mru), QStringList({ QStringLiteral("Gone"), QStringLiteral("Plans") }));
+        QCOMPARE(h.Main->GetTabCount(), 0);
+
+        // Its popup menu takes it off the list (the file stays as it is).
+        QMenu* menu = Page(h)->MruPopupMenu(0);
+        QAction* remove = menu->findChild<QAction*>(QStringLiteral("miRemoveFromList"));
+        QVERIFY(remove);
+        remove->trigger();
+        QCOMPARE(Rows(mru), QStringList({ QStringLiteral("Plans") }));
+        QCOMPARE(h.Main->RecentMaps()->Items(), QStringList({ plans }));
+
+        ClickRow(mru, 0);
+        QCOMPARE(h.Main->GetTabCount(), 1);
+        QCOMPARE(RootText(h), QStringLiteral("Plans root"));
+        QVERIFY(!PageShown(h));
+    }
+
+    void sampleMapsAreListedAndOpenWithoutJoiningTheRecentList()
+    {
+        // The sample maps the build wrote beside the program, put where this
+        // test program looks for them.
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/Samples");
+        const QString here = TmtApp::GetSamplesFolder(false);
+        QVERIFY(!QFileInfo::exists(here));
+        QVERIFY(QDir().mkpath(here));
+        const auto cleanup = qScopeGuard([here] { QDir(here).removeRecursively(); });
+        for (const QString& f : QDir(built).entryList(QDir::Files))
+            QVERIFY(QFile::copy(built + QLatin1Char('/') + f, here + QLatin1Char('/') + f));
+        TShellHost h;
+        QListWidget* samples = Page(h)->grdSamples();
+        QCOMPARE(Rows(samples),
+            QStringList({ QStringLiteral("Project Plan"), QStringLiteral("Reading Notes"),
+                QStringLiteral("Weekly Meeting") }));
+        ClickRow(samples, 0);
+        QCOMPARE(h.Main->GetTabCount(), 1);
+        QCOMPARE(RootText(h), QStringLiteral("Website Relaunch"));
+        QCOMPARE(Tree(h.Map()->GetRootTopic()),
+            QStringLiteral(
+                "Website Relaunch(Goals(More visitors from search,Faster pages,A clear way to contact us),"
+                "Team(Design: Ana,Content: Ben,Development: Chris),"
+                "Phases(1. Research,2. Design,3. Build,4. Test,5. Launch),"
+                "Risks(Content late,Budget,Old links break))"));
+        QVERIFY(!h.Main->RecentMaps()->Items().contains(here + QStringLiteral("/Project Plan.vbrk")));
+    }
+
+    void tutorialRowsPlayTheirOwnVideoAndThePlaylistStays()
+    {
+        const QString folder = TutorialFolder();
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QDir().mkpath(folder));
+        const auto cleanup = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+        const QByteArray playlist = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<playlist>\n"
+                                    "<swf src=\"intro.mp4\" name=\"Introduction\"/>\n"
+                                    "<swf src=\"missing.mp4\" name=\"Missing one\"/>\n"
+                                    "<swf src=\"topics.mp4\" name=\"Adding topics\"/>\n"
+                                    "<swf src=\"../outside.mp4\" name=\"Outside\"/>\n"
+                                    "<swf src=\"export.mp4\" name=\"Exporting\"/>\n"
+                                    "</playlist>\n";
+        WriteFile(folder + QStringLiteral("/captivate_playlist_original.xml"), playlist);
+        for (const char* v : { "intro.mp4", "topics.mp4", "export.mp4" })
+            WriteFile(folder + QLatin1Char('/') + QLatin1String(v), "video");
+        WriteFile(QFileInfo(folder).dir().filePath(QStringLiteral("outside.mp4")), "video");
+        const auto cleanupOutside = qScopeGuard(
+            [folder] { QFile::remove(QFileInfo(folder).dir().filePath(QStringLiteral("outside.mp4"))); });
+
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
+        TShellHost h;
+        h.Act("actHelpTutorial")->trigger();
+        h.Idle();
+        QVERIFY(PageShown(h));
+        TfrmWelcome* page = Page(h);
+        QVERIFY(page->pcHelp()->currentWidget() == page->grdTutorials());
+        QCOMPARE(Rows(page->grdTutorials()),
+            QStringList({ QStringLiteral("Introduction"), QStringLiteral("Adding topics"),
+                QStringLiteral("Exporting") }));
+        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page_tutorials.png")));
+        // The hint points at the videos.
+        QCOMPARE(TakeHints(), QStringList({ QStringLiteral("Click any of these tutorial videos.") }));
+
+        ClickRow(page->grdTutorials(), 2);
+        QCOMPARE(launcher.OpenedUrls.size(), 1);
+        QCOMPARE(launcher.OpenedUrls.first(),
+            QUrl::fromLocalFile(QFileInfo(folder + QStringLiteral("/export.mp4")).canonicalFilePath()));
+        ClickRow(page->grdTutorials(), 1);
+        QCOMPARE(launcher.OpenedUrls.last(),
+            QUrl::fromLocalFile(QFileInfo(folder + QStringLiteral("/topics.mp4")).canonicalFilePath()));
+        QFile pl(folder + QStringLiteral("/captivate_playlist_original.xml"));
+        QVERIFY(pl.open(QIODevice::ReadOnly));
+        QCOMPARE(pl.readAll(), playlist);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
+    }
+
+    void withoutTutorialsOneRowLeadsToTheTutorialTab()
+    {
+        QVERIFY(!QFileInfo::exists(TutorialFolder()));
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
+        TShellHost h;
+        TfrmWelcome* page = Page(h);
+        QCOMPARE(Rows(page->grdTutorials()), QStringList({ QStringLiteral("View online tutorials") }));
+        page->pcHelp()->setCurrentWidget(page->grdTutorials());
+        ClickRow(page->grdTutorials(), 0);
+        QVERIFY(launcher.OpenedUrls.isEmpty());
+        QVERIFY(PageShown(h));
+        QVERIFY(page->pcHelp()->currentWidget() == page->grdTutorials());
+        QCOMPARE(TakeHints(), QStringList({ QStringLiteral("Click any of these tutorial videos.") }));
+    }
+
+    void droppedMapsOpenAndOtherFilesAreNamed()
+    {
+        TShellHost h;
+        const QString map = MapFile(QStringLiteral("Dropped"), QStringLiteral("Dropped root"));
+        const QString text = FDir.filePath(QStringLiteral("notes.txt"));
+        WriteFile(text, "just text");
+        TfrmWelcome* page = Page(h);
+
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(text), QUrl::fromLocalFile(map) });
+        const QPoint at = page->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &drop);
+        QTRY_COMPARE(h.Main->GetTabCount(), 1);
+        QCOMPARE(RootText(h), QStringLiteral("Dropped root"));
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages.first().Text,
+            QStringLiteral("These files are not maps (*.vbrk), so they were not opened:\r\n%1").arg(text));
+        QCOMPARE(h.Main->RecentMaps()->Items().value(0), map);
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestWelcomePage)
+#include "tst_WelcomePage.moc"
