@@ -2,6 +2,7 @@
 
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/filter/FilterSidebar.h"
 #include "panels/icongroups/IconGroupsSidebarForm.h"
 #include "panels/iconlib/OldIconSidebarForm.h"
 #include "panels/imagelib/ImageSidebarForm.h"
@@ -10,6 +11,7 @@
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/project/ProjectFolderSidebarFormU.h"
+#include "panels/tags/TagSelectorForm.h"
 
 IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
 {
@@ -26,6 +28,8 @@ IMindMapViewObserver* TmtAppSidebars::GetSidebarObserver(TmtSidebarKind aKind)
         return TfrmHyperlinkSidebar::Instance();
     case skAttachments:
         return TfrmAttachSidebar::Instance();
+    case skFilter:
+        return TfrmFilterSidebar::Instance();
     default:
         return nullptr; // not built yet
     }
@@ -48,6 +52,8 @@ void TmtAppSidebars::ReleaseAll()
     FreeInboxDb();
     TfrmHyperlinkSidebar::ReleaseInstance();
     TfrmAttachSidebar::ReleaseInstance();
+    TfrmFilterSidebar::ReleaseInstance();
+    TfrmmmTagSelector::FreeInst();
     TfrmIconGroupsSidebar::FreeInst();
 }
 
@@ -74,4 +80,18 @@ void SelectProjectFolderItem(const QString& aFileName)
 {
     if (TfrmProjectFolderSidebar* p = TfrmProjectFolderSidebar::AccessInstance(0))
         p->SelectProjectItem(aFileName);
+}
+
+QWidget* CreateFilterSidebarWidget() { return TfrmFilterSidebar::Instance(); }
+
+void ClearActiveMapFilter()
+{
+    if (TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0))
+        bar->ClearActiveMapFilter();
+}
+
+void FocusFilterSidebar()
+{
+    if (TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0))
+        bar->SetFocus();
 }

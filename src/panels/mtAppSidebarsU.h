@@ -39,6 +39,12 @@ void SelectProjectFolderItem(const QString& aFileName);
 // The hyperlinks and attachments sidebars' widgets for their panels.
 QWidget* CreateHyperlinkSidebarWidget();
 QWidget* CreateAttachSidebarWidget();
+// The filter sidebar's widget for its panel, and its clearing of the active
+// map's filter (the map view's "Clear Filter" button).
+QWidget* CreateFilterSidebarWidget();
+void ClearActiveMapFilter();
+// Focuses the filter sidebar's text box (after its panel was shown).
+void FocusFilterSidebar();
 // The icon groups sidebar's widget for its panel; the icon pickers of the
 // views (drop-down list, group editors; aParent: the editors' parent window).
 QWidget* CreateIconGroupsSidebarWidget();

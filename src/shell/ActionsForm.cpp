@@ -2,6 +2,8 @@
 // the plain menu bar, and the File and New lists with their handlers.
 
 #include "shell/ActionsForm.h"
+
+#include "panels/tags/TagSelectorForm.h"
 #include "shell/MMViewCntrU.h"
 
 #include "common/MyUtils.h"
@@ -426,7 +428,7 @@ void TfrmActions::AddFileLists()
         });
     Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
-        .Hide();
+        .Ex([] { ShowTagsListAtScreenCenter(); });
 }
 
 // ------------------------------------------------------------------ file handlers

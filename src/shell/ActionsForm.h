@@ -142,6 +142,8 @@ struct TmtActionsHost {
     std::function<void()> RestoreMainForm;
     // Shows (or, with aToggle, toggles) the image library sidebar.
     std::function<void(bool aToggle)> ShowImageLib;
+    // Toggles the filter sidebar; a sidebar that shows takes the focus.
+    std::function<void()> ShowFilterSidebar;
     // Shows (or, with aToggle, toggles) the icon groups sidebar.
     std::function<void(bool aToggle)> ShowIconGroups;
     // Shows the project folder sidebar and focuses it.

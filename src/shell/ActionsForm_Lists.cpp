@@ -140,7 +140,11 @@ void TfrmActions::AddEditLists()
         .Ex([] { App().SelectAll(); });
     Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"),
         { QKeySequence(Qt::CTRL | Qt::Key_K) }, QStringLiteral("Quick Topic Filter"))
-        .Hide();
+        .En(A::HasCntr)
+        .Ex([this] {
+            if (FHost.ShowFilterSidebar)
+                FHost.ShowFilterSidebar();
+        });
     Add(L::Edit, QStringLiteral("actEditFind"), QStringLiteral("&Find"),
         { QKeySequence(Qt::CTRL | Qt::Key_F) }, QStringLiteral("Find in mind map"))
         .En(A::HasCntr)

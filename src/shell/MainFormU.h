@@ -52,6 +52,7 @@ inline constexpr const char* InboxSidebarId = "pnlInbox";
 inline constexpr const char* ProjectFolderSidebarId = "pnlProjectFolder";
 inline constexpr const char* HyperlinksSidebarId = "pnlHyperlinks";
 inline constexpr const char* AttachSidebarId = "pnlAttach";
+inline constexpr const char* FilterSidebarId = "pnlFilter";
 inline constexpr const char* IconGroupsSidebarId = "pnlIconGroups";
 
 class TfrmMain : public QMainWindow, public IAppMainForm {

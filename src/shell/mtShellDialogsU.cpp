@@ -7,6 +7,7 @@
 #include "model/mmHyperlinkU.h"
 #include "panels/attachments/AddAttachForm.h"
 #include "panels/links/EditHyperlinkForm.h"
+#include "panels/tags/TagSelectorForm.h"
 #include "shell/dialogs/InsertMultiTopicsForm.h"
 #include "shell/dialogs/MapBg.h"
 #include "shell/dialogs/NumberingForm.h"
@@ -24,10 +25,7 @@ TmtShellDialogs::TmtShellDialogs(QWidget* aParent)
 {
 }
 
-QStringList TmtShellDialogs::Missing()
-{
-    return {};
-}
+QStringList TmtShellDialogs::Missing() { return {}; }
 
 bool TmtShellDialogs::ShowHompmapSetting()
 {
@@ -61,6 +59,13 @@ int TmtShellDialogs::ChooseCommandLink(
         = ShowCommandLinksDialog(aTitle, aText, verification, aChoices, {}, 0, QString(), QString());
     // Link i answers -(i + 1); Cancel and closing answer something else.
     return answer < 0 && -answer <= aChoices.size() ? -answer - 1 : -1;
+}
+
+QString TmtShellDialogs::InputNewTag(TMindMap* aMindMap, const QString& aTag)
+{
+    TfrmInputNewTag dlg(FParent);
+    dlg.SetData(aMindMap, aTag);
+    return dlg.exec() == QDialog::Accepted ? dlg.TagText() : QString();
 }
 
 bool TmtShellDialogs::EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool aAllowDefault)
@@ -125,4 +130,3 @@ bool TmtShellDialogs::ShowNumberingDlg(QString& aFormat, bool& aRemove)
     aFormat = aRemove ? QString() : dlg.GetNumberingFormatString();
     return true;
 }
-

@@ -43,6 +43,9 @@ public:
         QString& aCaption) override;
     bool EditHyperlink(TmmTopic* aTopic, TmmHyperLink& aLink, bool aAllowDefault) override;
     int ChooseCommandLink(const QString& aTitle, const QString& aText, const QStringList& aChoices) override;
+    // The new-tag dialog of the tag selector for aMindMap, starting with aTag:
+    // the confirmed tag (trimmed), empty when cancelled.
+    QString InputNewTag(TMindMap* aMindMap, const QString& aTag);
 
     // "Numbering for current selected topics": True on OK with either aRemove
     // set (the person chose "Remove Numbering") or aFormat the chosen format.

@@ -17,6 +17,7 @@
 #include "panels/mtAppSidebarsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/mtDocExportStylesU.h"
+#include "panels/tags/TagSelectorForm.h"
 #include "panels/tasks/mtAppTaskInfoU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
@@ -173,6 +174,14 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (FMain)
             FMain->Docks()->ShowSidebar(QLatin1String(ImagesSidebarId), aToggle);
     };
+    host.ShowFilterSidebar = [this] {
+        if (!FMain)
+            return;
+        FMain->Docks()->ShowSidebar(QLatin1String(FilterSidebarId), true);
+        if (QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(FilterSidebarId));
+            dock && dock->isVisible())
+            FocusFilterSidebar();
+    };
     FActions = std::make_unique<TfrmActions>(host);
     FDialogs = std::make_unique<TmtShellDialogs>(FMain.get());
     // The saved skin, then the interface language (before the menus are built).
@@ -239,6 +248,7 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     for (const auto& [id, caption, widget] :
         { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", CreateHyperlinkSidebarWidget() },
             std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() },
+            std::tuple { FilterSidebarId, "s_FilterSidebar_PanelCaption", CreateFilterSidebarWidget() },
             std::tuple { IconGroupsSidebarId, "s_IconGroupsPanelCaption", CreateIconGroupsSidebarWidget() } })
         if (QDockWidget* dock = FMain->AddSidebar(
                 QLatin1String(id), GetLangStr(QLatin1String(caption)), widget, Qt::RightDockWidgetArea))
@@ -305,6 +315,11 @@ void TmtShell::WireServices()
         if (TfrmMMViewCntr* cntr = ActiveCntr(main))
             cntr->ToggleDocEditor(aFocusMap);
     };
+    view.ClearActiveMapFilter = [] { ClearActiveMapFilter(); };
+    // The tag selector's new-tag dialog runs through the dialog service.
+    TmtShellDialogs* dialogs = FDialogs.get();
+    TmtTagSelectorHooks::Get().InputNewTag
+        = [dialogs](TMindMap* aMap, const QString& aTag) { return dialogs->InputNewTag(aMap, aTag); };
     view.IsDocEditorFocused = [main] {
         TfrmMMViewCntr* cntr = ActiveCntr(main);
         return cntr && cntr->IsDocEditorFocused();
@@ -367,6 +382,7 @@ void TmtShell::UnwireServices()
     RemoveIconPickerHooks();
     TmtViewHooks::Get() = TmtViewHooks {};
     TmtLinkPanelHooks::Get() = TmtLinkPanelHooks {};
+    TmtTagSelectorHooks::Get() = TmtTagSelectorHooks {};
     if (FExportUi) {
         SetExportUi(nullptr);
         FExportUi.reset();
@@ -381,7 +397,7 @@ void TmtShell::UnwireServices()
 
 QStringList TmtShell::PendingServices()
 {
-    QStringList pending { QStringLiteral("TmtViewHooks.ClearActiveMapFilter: the filter sidebar") };
+    QStringList pending;
     for (const QString& m : TmtShellDialogs::Missing())
         pending << QStringLiteral("TmtShellDialogs.") + m;
     return pending;
@@ -414,6 +430,7 @@ QStringList TmtShell::MissingServices()
     need("TmtViewHooks.ClearActiveMapFilter", bool(v.ClearActiveMapFilter));
     need("TmtViewHooks.ToggleDocEditor", bool(v.ToggleDocEditor));
     need("TmtViewHooks.IsDocEditorFocused", bool(v.IsDocEditorFocused));
+    need("TmtTagSelectorHooks.InputNewTag", bool(TmtTagSelectorHooks::Get().InputNewTag));
     const TmtIconPickerHooks& icons = TmtIconPickerHooks::Get();
     need("TmtIconPickerHooks.ShowIconDropDown", bool(icons.ShowIconDropDown));
     need("TmtIconPickerHooks.EditIconGroup", bool(icons.EditIconGroup));

@@ -89,7 +89,7 @@ const TRow kRows[] = {
     { "actEditPasteAsAttach", false, false, false },
     { "actEditPasteAsNotes", false, true, false },
     { "actEditSelectAll", true, true, true },
-    { "actEditFilter", false, false, false },
+    { "actEditFilter", true, true, true },
     { "actEditFind", true, true, true },
     { "actEditFindNext", true, true, true },
     { "actEditDeleteSelected", false, true, true },
@@ -252,7 +252,7 @@ const TRow kRows[] = {
     { "actMoveDownSelected", false, true, false },
     { "actInsertDateTime", false, true, false },
     { "actSplitAndImportWordDocOutline", true, true, true },
-    { "actTags", false, false, false },
+    { "actTags", true, true, true },
     // Window: frame types and branch lines on the topics of the map view.
     { "actShapeNoFrame", false, true, false },
     { "actShapeUnderline", false, true, false },

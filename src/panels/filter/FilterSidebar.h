@@ -1,0 +1,109 @@
+#pragma once
+
+// The filter sidebar ("Mind Map Filter"): narrows the active map to the
+// topics whose text matches what the person types, or that carry the icon or
+// tag chosen in the list below the text box. The list shows the tags, then
+// the icons, that occur in the map, each with the number of topics carrying
+// it. The sidebar builds the condition for the SQL filter engine
+// (controller/filter/mtSqlMapFilterU.h) and has the map apply it; the map's
+// filter hides the rest and keeps the ancestors of matches visible.
+//
+// The condition is "((Text like ?))" for the text, joined with " or " to the
+// chosen item's fragment. Every value (the typed text between "%" wildcards,
+// the icon name, the tag) travels as a bound parameter, so a quote is plain
+// data; "%" and "_" typed by the person keep their LIKE meaning.
+//
+// Typing never waits for a filter run: each change of the text box restarts
+// a short delay (TypingDelayMs), and the run takes the box's text as it is
+// when the delay ends, so the runs that older keystrokes would have started
+// are dropped. Choosing a list row applies at once.
+//
+// Keys in the text box: Esc empties it (the filter is applied again without
+// the text); Esc in an empty box gives the focus back to the map.
+//
+// A singleton (Instance / ReleaseInstance); GUI thread only.
+
+#include "panels/base/BaseSidebarForm.h"
+
+#include "controller/filter/mtMapFilterItemU.h"
+
+#include <QVariantList>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+class QTreeWidgetItem;
+class TKzStringTree;
+
+// The condition for aText (as typed, untrimmed; empty: no text part) and
+// aItem (nullptr: none): the text part, " or ", the item's fragment, with
+// the parameters in the same order. Both empty when neither is given.
+void BuildFilterSidebarCondition(
+    const QString& aText, const TBaseFilterItem* aItem, QString& aWhereSql, QVariantList& aParams);
+
+class TfrmFilterSidebar : public TfrmBaseSidebar, public TmtSidebarInstance<TfrmFilterSidebar> {
+    Q_OBJECT
+    friend class TmtSidebarInstance<TfrmFilterSidebar>;
+
+public:
+    ~TfrmFilterSidebar() override;
+
+    // The delay after the last change of the text box before the filter runs.
+    static constexpr int TypingDelayMs = 120;
+
+    // Empties the text box and the list's selection (without reacting to
+    // either) and shows every topic of the active map again.
+    void ClearActiveMapFilter();
+    // Refills the list from the bound map (the selection is lost; the map
+    // keeps the filter it has until the text or the selection changes).
+    void RefreshFilterItems();
+    // Applies the current text and selected row to the active map now (what
+    // the end of the typing delay does).
+    void ApplyNow();
+
+    void SetFocus() override;
+    void UIThemeSwitched() override;
+    void ScaleControlsForCurrentDpi() override;
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
+
+    QLineEdit* TextBox() const { return edtText; }
+    TKzStringTree* List() const { return treeList; }
+    QToolButton* ClearButton() const { return btnClear; }
+    QAction* ClearAction() const { return actClearFilter; }
+    QLabel* EmptyListLabel() const { return FEmptyLabel; }
+    const TFilterItemList& Items() const { return FItems; }
+    // How many times a condition was applied to a map (for tests and benchmarks).
+    int AppliedCount() const { return FAppliedCount; }
+    // A run is waiting for the typing delay to end.
+    bool IsApplyPending() const;
+
+Q_SIGNALS:
+    // A condition was applied to the active map.
+    void FilterApplied();
+
+protected:
+    TfrmFilterSidebar();
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
+
+private:
+    void TextChanged();
+    void SelectionChanged();
+    // Applies aWhereSql with aParams to the bound map (nothing without one).
+    void ApplyCondition(const QString& aWhereSql, const QVariantList& aParams);
+    void UpdateClearAction();
+    void UpdateEmptyLabel();
+    const TBaseFilterItem* SelectedItem() const;
+
+    QToolButton* btnClear;
+    QAction* actClearFilter;
+    QLineEdit* edtText;
+    TKzStringTree* treeList;
+    QLabel* FEmptyLabel;
+    QTimer* FTypingTimer;
+    TFilterItemList FItems;
+    int FAppliedCount = 0;
+};

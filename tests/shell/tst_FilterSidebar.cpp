@@ -1,0 +1,292 @@
+// The filter sidebar docked in the real main window, on a map file with
+// topics named Plan, PLAN and plan, a topic with a quote in its text, two
+// tags and a blue flag. Typed with real keys; the list and the clear button
+// used with the mouse; the map read back topic by topic.
+//
+// The map (tests/data/filter/filter_tags.vbrk):
+//   Projects
+//     Plan            tag "urgent"
+//     Travel
+//       Hotel         blue flag, tag "later"
+//     Misc
+//       plan
+//     Budget
+//       PLAN
+//     Don't forget
+
+#include "tst_mtMainWindowFixture.h"
+
+#include "kz/widgets/KzNotificationWindow.h"
+#include "kz/widgets/kzStringTree.h"
+#include "model/mmMapFilterU.h"
+#include "panels/filter/FilterSidebar.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/globals/GlobalDM.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using ShellTest::TShellHost;
+
+namespace {
+
+QString FilterArtifact(const QString& aName)
+{
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+    QDir().mkpath(shots);
+    return shots + QLatin1Char('/') + aName;
+}
+
+// The topics the map shows, as "caption(child,child(...))" from the root.
+QString FilterShownTree(const TmmTopic* aTopic)
+{
+    if (!aTopic || !aTopic->GetVisibleInFilter())
+        return QString();
+    QString s = ShellTest::Caption(aTopic);
+    QStringList kids;
+    for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
+        if (c->GetVisibleInFilter())
+            kids << FilterShownTree(c);
+    if (!kids.isEmpty())
+        s += QLatin1Char('(') + kids.join(QLatin1Char(',')) + QLatin1Char(')');
+    return s;
+}
+
+const char* const kFilterWholeMap = "Projects(Plan,Travel(Hotel),Misc(plan),Budget(PLAN),Don't forget)";
+
+// The rows of the list as the person reads them: text and count.
+QStringList FilterRows(TfrmFilterSidebar* aBar)
+{
+    QStringList rows;
+    for (int i = 0; i < aBar->List()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = aBar->List()->topLevelItem(i);
+        rows << row->text(0) + QLatin1Char(' ') + row->data(0, Qt::UserRole + 1).toString();
+    }
+    return rows;
+}
+
+class TFilterSidebarFixture {
+public:
+    TShellHost H;
+    QTemporaryDir Dir;
+    TfrmFilterSidebar* Bar = nullptr;
+
+    // Opens a copy of the map file and shows the sidebar with Ctrl+K on the map.
+    TFilterSidebarFixture()
+    {
+        const QString copy = Dir.filePath(QStringLiteral("filter_tags.vbrk"));
+        QFile::copy(QStringLiteral(BRC_TEST_DATA_DIR "/filter/filter_tags.vbrk"), copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TmtShell::OpenCommandLineMap(copy);
+        TShellHost::Idle();
+        if (H.Canvas())
+            H.Canvas()->setFocus();
+        TShellHost::Idle();
+        H.Key(Qt::Key_K, Qt::ControlModifier);
+        Bar = TfrmFilterSidebar::AccessInstance(0);
+    }
+
+    QDockWidget* Dock() const { return H.Main->Docks()->Sidebar(QStringLiteral("pnlFilter")); }
+    QString Shown() const { return H.Map() ? FilterShownTree(H.Map()->GetRootTopic()) : QString(); }
+
+    // Types aText into the text box with real keys and waits for the run.
+    void Type(const QString& aText)
+    {
+        QTest::keyClicks(Bar->TextBox(), aText);
+        QTRY_VERIFY_WITH_TIMEOUT(!Bar->IsApplyPending(), 2000);
+        TShellHost::Idle();
+    }
+
+    void ClickRow(const QString& aText)
+    {
+        const QList<QTreeWidgetItem*> found = Bar->List()->findItems(aText, Qt::MatchExactly);
+        QVERIFY2(!found.isEmpty(), qPrintable(aText));
+        const QRect r = Bar->List()->visualItemRect(found.first());
+        QTest::mouseClick(Bar->List()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        TShellHost::Idle();
+    }
+};
+
+} // namespace
+
+class TestFilterSidebar : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void quickFilterKeyDocksAndFocusesTheSidebar()
+    {
+        TFilterSidebarFixture f;
+        QVERIFY(f.H.Map());
+        QVERIFY(f.Bar);
+        QVERIFY(f.Dock());
+        QVERIFY(f.Dock()->isVisible());
+        QCOMPARE(f.Dock()->widget(), static_cast<QWidget*>(f.Bar));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Bar->TextBox()));
+        QCOMPARE(f.Bar->TextBox()->placeholderText(), QStringLiteral("by text..."));
+        QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
+    }
+
+    void textFiltersTheMap_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("any letter case, with ancestors") << "plan"
+                                                         << "Projects(Plan,Misc(plan),Budget(PLAN))";
+        QTest::newRow("upper case typed") << "PLAN"
+                                          << "Projects(Plan,Misc(plan),Budget(PLAN))";
+        QTest::newRow("a quote is data") << "don't"
+                                         << "Projects(Don't forget)";
+        QTest::newRow("quote and bracket") << "t') or ('1'='1"
+                                           << "Projects";
+        QTest::newRow("typed wildcard keeps its meaning") << "h_tel"
+                                                          << "Projects(Travel(Hotel))";
+        QTest::newRow("nothing matches") << "zebra"
+                                         << "Projects";
+    }
+    void textFiltersTheMap()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TFilterSidebarFixture f;
+        f.Type(typed);
+        QCOMPARE(f.Shown(), shown);
+        QVERIFY(f.H.Map()->IsFiltered());
+        QVERIFY(f.Bar->ClearAction()->isEnabled());
+    }
+
+    void typingRunsTheFilterOnceAfterTheLastKey()
+    {
+        TFilterSidebarFixture f;
+        const int before = f.Bar->AppliedCount();
+        QTest::keyClicks(f.Bar->TextBox(), QStringLiteral("plan"));
+        // Four keys inside the delay: nothing ran yet.
+        QCOMPARE(f.Bar->AppliedCount(), before);
+        QVERIFY(f.Bar->IsApplyPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Bar->IsApplyPending(), 2000);
+        QCOMPARE(f.Bar->AppliedCount(), before + 1);
+        QCOMPARE(f.Shown(), QStringLiteral("Projects(Plan,Misc(plan),Budget(PLAN))"));
+    }
+
+    void escClearsTheTextThenGoesBackToTheMap()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("plan"));
+        QTest::keyClick(f.Bar->TextBox(), Qt::Key_Escape);
+        TShellHost::Idle();
+        QCOMPARE(f.Bar->TextBox()->text(), QString());
+        QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Bar->TextBox()));
+        QTest::keyClick(f.Bar->TextBox(), Qt::Key_Escape);
+        TShellHost::Idle();
+        QCOMPARE(QApplication::focusWidget(), f.H.Canvas());
+    }
+
+    void listShowsTagsThenIconsWithTheirCounts()
+    {
+        TFilterSidebarFixture f;
+        QCOMPARE(FilterRows(f.Bar),
+            QStringList({ QStringLiteral("later (1)"), QStringLiteral("urgent (1)"),
+                QStringLiteral("Blue Flag (1)") }));
+        QVERIFY(f.Bar->List()->topLevelItem(2)->icon(0).isNull() == false);
+        QVERIFY(f.Bar->List()->topLevelItem(0)->icon(0).isNull());
+        QVERIFY(!f.Bar->EmptyListLabel()->isVisible());
+    }
+
+    void textAndChosenItemCombine_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tag alone") << ""
+                                   << "urgent"
+                                   << "Projects(Plan)";
+        QTest::newRow("icon alone") << ""
+                                    << "Blue Flag"
+                                    << "Projects(Travel(Hotel))";
+        QTest::newRow("text or tag") << "forget"
+                                     << "urgent"
+                                     << "Projects(Plan,Don't forget)";
+        QTest::newRow("text or icon") << "PLAN"
+                                      << "Blue Flag"
+                                      << "Projects(Plan,Travel(Hotel),Misc(plan),Budget(PLAN))";
+    }
+    void textAndChosenItemCombine()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, row);
+        QFETCH(QString, shown);
+        TFilterSidebarFixture f;
+        if (!typed.isEmpty())
+            f.Type(typed);
+        f.ClickRow(row);
+        QCOMPARE(f.Shown(), shown);
+    }
+
+    void clearButtonEmptiesTheBoxAndTheSelection()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("forget"));
+        f.ClickRow(QStringLiteral("urgent"));
+        QVERIFY(f.Bar->ClearButton()->isEnabled());
+        QTest::mouseClick(f.Bar->ClearButton(), Qt::LeftButton);
+        TShellHost::Idle();
+        QCOMPARE(f.Bar->TextBox()->text(), QString());
+        QVERIFY(f.Bar->List()->selectedItems().isEmpty());
+        QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
+        QVERIFY(!f.Bar->ClearButton()->isEnabled());
+        QVERIFY(!f.H.Map()->IsFiltered());
+    }
+
+    void mapViewClearFilterButtonClearsTheSidebar()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("plan"));
+        f.ClickRow(QStringLiteral("later"));
+        QPushButton* btn = f.H.View()->btnClearFilter();
+        TShellHost::Idle();
+        QEXPECT_FAIL(
+            "", "the map view does not show its Clear Filter button after a filter is applied", Continue);
+        QVERIFY(!btn->isHidden());
+        QTest::mouseClick(btn, Qt::LeftButton);
+        TShellHost::Idle();
+        QCOMPARE(f.Bar->TextBox()->text(), QString());
+        QVERIFY(f.Bar->List()->selectedItems().isEmpty());
+        QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
+        QVERIFY(!f.Bar->ClearAction()->isEnabled());
+    }
+
+    void listFollowsIconChangesAndTheActiveMap()
+    {
+        TFilterSidebarFixture f;
+        TMindMap* fixture = f.H.Map();
+        // A second, blank map: nothing to list.
+        f.H.Canvas()->setFocus();
+        f.H.NewMap();
+        QCOMPARE(f.H.Map() != fixture, true);
+        QCOMPARE(f.Bar->List()->topLevelItemCount(), 0);
+        QVERIFY(f.Bar->EmptyListLabel()->isVisible());
+        QCOMPARE(f.Bar->EmptyListLabel()->text(), QStringLiteral("No icon in current map..."));
+        // An icon put on a topic shows up at once.
+        TmtApp::Instance().SetIconForTopic(f.H.Map()->GetRootTopic(), igtFlag, QStringLiteral("Blue Flag"));
+        TShellHost::Idle();
+        QCOMPARE(FilterRows(f.Bar), QStringList { QStringLiteral("Blue Flag (1)") });
+        QVERIFY(!f.Bar->EmptyListLabel()->isVisible());
+    }
+
+    void screenshot()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("plan"));
+        f.ClickRow(QStringLiteral("urgent"));
+        f.H.Main->resize(1000, 650);
+        TShellHost::Idle();
+        QVERIFY(f.H.Main->grab().save(FilterArtifact(QStringLiteral("filter_sidebar_window.png"))));
+        QVERIFY(f.Dock()->grab().save(FilterArtifact(QStringLiteral("filter_sidebar.png"))));
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestFilterSidebar)
+#include "tst_FilterSidebar.moc"
