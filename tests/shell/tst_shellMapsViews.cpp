@@ -212,8 +212,10 @@ private Q_SLOTS:
         Hover(h, b);
         QCOMPARE(map->GetMouseOverGlyph(), static_cast<TmtGlyph*>(b));
         QVERIFY(AnyButtonShown(h));
+        QWidget* viewport = h.View()->sbClient()->viewport();
+        QCursor::setPos(viewport->mapToGlobal(QPoint(-20, -20)));
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(h.View()->sbClient()->viewport(), &leave);
+        QApplication::sendEvent(viewport, &leave);
         TShellHost::Idle();
         QVERIFY(map->GetMouseOverGlyph() == nullptr);
         QVERIFY(map->GetMouseNearTopic() == nullptr);

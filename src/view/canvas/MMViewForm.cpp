@@ -378,6 +378,11 @@ void TfrmMMView::ShowHoverHint()
 void TfrmMMView::CanvasLeave()
 {
     FTimerMouseIdleTime->stop();
+    // A leave with the pointer still over the canvas comes from a window
+    // opened over it (the menu of a topic or of its buttons, which acts on the
+    // topic near the mouse): the hover stays.
+    if (const QWidget* vp = FScrollBox->viewport(); vp->rect().contains(vp->mapFromGlobal(QCursor::pos())))
+        return;
     // The pointer went onto one of the floating buttons: they stay.
     for (const QWidget* b : { static_cast<QWidget*>(FBtnAddSubTopic),
              static_cast<QWidget*>(FBtnAddSubTopicLeft), static_cast<QWidget*>(FBtnDelTopic) })
