@@ -5,8 +5,11 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <cmath>
 
@@ -57,15 +60,38 @@ public:
         QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
     {
         const QString text = aIndex.data(Qt::DisplayRole).toString();
-        if (!FTree->EnableHtmlTags || text.contains(QLatin1Char('\n'))) {
+        const bool markup = FTree->EnableHtmlTags && !text.contains(QLatin1Char('\n'));
+        QStyleOptionViewItem opt = aOption;
+        initStyleOption(&opt, aIndex);
+        const bool placeImage = FTree->ImageTopSpacing() != std::numeric_limits<int>::max()
+            && opt.features.testFlag(QStyleOptionViewItem::HasDecoration) && !opt.icon.isNull();
+        if (!markup && !placeImage) {
             QStyledItemDelegate::paint(aPainter, aOption, aIndex);
             return;
         }
-        QStyleOptionViewItem opt = aOption;
-        initStyleOption(&opt, aIndex);
-        opt.text.clear();
         const QWidget* w = opt.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, aPainter, w);
+        QStyle* style = w ? w->style() : QApplication::style();
+        // The style lays the row out with a blank image of the same size; the
+        // real one is then drawn at its own height.
+        const QIcon icon = opt.icon;
+        if (placeImage) {
+            QPixmap blank(opt.decorationSize);
+            blank.fill(Qt::transparent);
+            opt.icon = QIcon(blank);
+        }
+        if (markup)
+            opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, aPainter, w);
+        if (placeImage) {
+            QRect r = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, w);
+            r.moveTop(opt.rect.top() + FTree->ImageTopSpacing());
+            const QIcon::Mode mode = !opt.state.testFlag(QStyle::State_Enabled) ? QIcon::Disabled
+                : opt.state.testFlag(QStyle::State_Selected)                    ? QIcon::Selected
+                                                                                : QIcon::Normal;
+            icon.paint(aPainter, r, Qt::AlignCenter, mode);
+        }
+        if (!markup)
+            return;
         aPainter->save();
         aPainter->setFont(opt.font);
         aPainter->setPen(opt.palette.color(QPalette::Text));
@@ -310,6 +336,12 @@ QTreeWidgetItem* TKzStringTree::GetNodeToSelectIfCurrentItemIsDeleted() const
 {
     QTreeWidgetItem* cur = currentItem();
     return cur && cur->isSelected() ? GetNextOrPrevNode(cur) : topLevelItem(0);
+}
+
+void TKzStringTree::SetImageTopSpacing(int aSpacing)
+{
+    FImageTopSpacing = aSpacing;
+    viewport()->update();
 }
 
 void TKzStringTree::SetDefaultNodeHeight(int aHeight)

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
+#include <limits>
 
 class QPainter;
 
@@ -65,6 +66,10 @@ public:
     // Font size and row height grow by aIncrementPercent (halves to even).
     void ZoomIn(int aIncrementPercent);
     int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+    // Row images drawn this many pixels below the cell's top instead of
+    // centred; INT_MAX (the default) leaves them centred.
+    int ImageTopSpacing() const { return FImageTopSpacing; }
+    void SetImageTopSpacing(int aSpacing);
     void SetDefaultNodeHeight(int aHeight);
     // Opens the text viewer with the cell's text.
     virtual void ShowCellPopupEditor(QTreeWidgetItem* aNode, int aColumn);
@@ -178,6 +183,7 @@ private:
     QTreeWidgetItem* FLastMouseDownNode = nullptr;
     int FLastMouseDownColumn = -1;
     int FDefaultNodeHeight = 20;
+    int FImageTopSpacing = std::numeric_limits<int>::max();
     enum THitPart { hpNone, hpCheckbox, hpExpandButton, hpIcon, hpText, hpBlank };
     THitPart HitPartAt(const QPoint& aPos) const;
     THitPart FLastMouseDownHit = hpNone;

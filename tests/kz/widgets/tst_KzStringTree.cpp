@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 namespace {
@@ -151,6 +152,39 @@ private Q_SLOTS:
         };
         QCOMPARE(pixelRight(f.Tree.topLevelItem(0)), QColor(0, 200, 0));
         QVERIFY(pixelRight(f.Tree.topLevelItem(2)) != QColor(0, 200, 0));
+    }
+
+    // A row image sits centred in a tall row, or the set number of pixels
+    // below the row's top.
+    void imageTopSpacing()
+    {
+        TTreeFixture f;
+        f.Tree.SetDefaultNodeHeight(40);
+        f.Tree.setIconSize(QSize(16, 16));
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        QTreeWidgetItem* a = f.Tree.topLevelItem(0);
+        a->setIcon(0, QIcon(red));
+        const auto redRows = [&] {
+            const QImage shot = f.Tree.viewport()->grab().toImage();
+            const QRect r = f.Tree.visualItemRect(a);
+            int first = -1, last = -1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x < r.left() + 60; ++x)
+                    if (shot.pixelColor(x, y) == QColor(Qt::red)) {
+                        if (first < 0)
+                            first = y - r.top();
+                        last = y - r.top();
+                        break;
+                    }
+            return std::pair { first, last };
+        };
+        QCOMPARE(f.Tree.visualItemRect(a).height(), 40);
+        QCOMPARE(redRows(), std::pair(12, 27)); // centred: (40 - 16) / 2
+        f.Tree.SetImageTopSpacing(3);
+        QCOMPARE(redRows(), std::pair(3, 18));
+        f.Tree.SetImageTopSpacing(std::numeric_limits<int>::max());
+        QCOMPARE(redRows(), std::pair(12, 27));
     }
 
     void selectionShortcutsAndSearches()
