@@ -77,6 +77,69 @@ void TKzVirtualTreeUtils::DrawTreeNodeFullBackground(
     aTargetCanvas.restore();
 }
 
+bool TKzPVirtualNodeList::MoveNodes(QAbstractItemView* aTree, const QModelIndex& aTarget,
+    TVTNodeAttachMode aMode, bool aEnsureInView, bool aChildrenOnly)
+{
+    auto* tw = qobject_cast<QTreeWidget*>(aTree);
+    if (!tw || aMode == amNoWhere)
+        return false;
+    QTreeWidgetItem* const root = tw->invisibleRootItem();
+    QTreeWidgetItem* target = aTarget.isValid() ? tw->itemFromIndex(aTarget.siblingAtColumn(0)) : nullptr;
+    if (!target && (aMode == amInsertBefore || aMode == amInsertAfter))
+        return false;
+    QList<QTreeWidgetItem*> entries;
+    for (const QPersistentModelIndex& i : std::as_const(*this))
+        if (QTreeWidgetItem* item = i.isValid() ? tw->itemFromIndex(i.sibling(i.row(), 0)) : nullptr)
+            entries << item;
+    QList<QTreeWidgetItem*> moving;
+    if (aChildrenOnly) {
+        for (QTreeWidgetItem* e : std::as_const(entries))
+            for (int c = 0; c < e->childCount(); ++c)
+                moving << e->child(c);
+    } else
+        moving = entries;
+    // A node that is the target or one of its ancestors stays where it is.
+    const auto holdsTarget = [](const QTreeWidgetItem* aNode, const QTreeWidgetItem* aTarget) {
+        for (const QTreeWidgetItem* t = aTarget; t; t = t->parent())
+            if (t == aNode)
+                return true;
+        return false;
+    };
+    const bool updates = tw->updatesEnabled();
+    tw->setUpdatesEnabled(false);
+    QTreeWidgetItem* first = nullptr;
+    for (QTreeWidgetItem* n : std::as_const(moving)) {
+        if (holdsTarget(n, target))
+            continue;
+        QTreeWidgetItem* from = n->parent() ? n->parent() : root;
+        from->takeChild(from->indexOfChild(n));
+        if (aMode == amInsertBefore || aMode == amInsertAfter) {
+            QTreeWidgetItem* p = target->parent() ? target->parent() : root;
+            const int at = p->indexOfChild(target);
+            p->insertChild(aMode == amInsertAfter ? at + 1 : at, n);
+            if (aMode == amInsertAfter)
+                target = n;
+        } else {
+            QTreeWidgetItem* p = target ? target : root;
+            if (aMode == amAddChildFirst)
+                p->insertChild(0, n);
+            else
+                p->addChild(n);
+        }
+        if (!first)
+            first = n;
+    }
+    tw->setUpdatesEnabled(updates);
+    if (!aChildrenOnly) {
+        clear();
+        for (QTreeWidgetItem* e : std::as_const(entries))
+            append(QPersistentModelIndex(tw->indexFromItem(e)));
+    }
+    if (aEnsureInView && first)
+        tw->scrollToItem(first, QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
 int TKzVirtualTreeUtils::GetInsertIndex(int aSiblingIndex, TVTNodeAttachMode aNodeAttachMode)
 {
     return aNodeAttachMode == amInsertAfter ? aSiblingIndex + 1 : aSiblingIndex;

@@ -34,6 +34,9 @@ using TKzTreeRowColorConditionList = QList<TKzTreeRowColorCondition>;
 // Called per node (the model and the node's index); false stops the visit.
 using TNodeVisitProc = std::function<bool(const QAbstractItemModel* aModel, const QModelIndex& aNode)>;
 
+// Where a node is attached relative to a sibling.
+enum TVTNodeAttachMode : int { amNoWhere, amInsertBefore, amInsertAfter, amAddChildFirst, amAddChildLast };
+
 // A list of nodes (rows of an item model, by their first column), each once.
 class TKzPVirtualNodeList : public QList<QPersistentModelIndex> {
 public:
@@ -55,10 +58,16 @@ public:
     QModelIndex GetTopMostNode() const;
     QModelIndex GetBottomMostNode() const;
     void SortByIndex(bool aAsc);
+    // Moves each entry, in list order, to aTarget with aMode: with
+    // amInsertAfter each moved node becomes the target of the next, so the
+    // group keeps its order. With aChildrenOnly an entry's children move
+    // instead of the entry. A node is never moved into itself or below
+    // itself. With aEnsureInView the first moved node is scrolled into view,
+    // centred. The entries then name the moved nodes at their new places.
+    // QTreeWidget trees only: false for other views or amNoWhere.
+    bool MoveNodes(QAbstractItemView* aTree, const QModelIndex& aTarget, TVTNodeAttachMode aMode,
+        bool aEnsureInView, bool aChildrenOnly = false);
 };
-
-// Where a node is attached relative to a sibling.
-enum TVTNodeAttachMode : int { amNoWhere, amInsertBefore, amInsertAfter, amAddChildFirst, amAddChildLast };
 
 class TKzVirtualTreeUtils {
 public:

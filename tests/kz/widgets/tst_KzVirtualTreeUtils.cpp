@@ -99,6 +99,71 @@ private Q_SLOTS:
         QCOMPARE(kids.RemoveNodesIfParentIsNot(QModelIndex()), 0);
     }
 
+    // Moving a group of nodes as a person drags rows: written out as the tree
+    // reads afterwards (a (a1, a2 (a21)), b, c at the start).
+    void moveNodes()
+    {
+        const auto outline = [](QTreeWidget& aTree) {
+            QStringList out;
+            std::function<void(QTreeWidgetItem*, const QString&)> walk
+                = [&](QTreeWidgetItem* aParent, const QString& aIndent) {
+                      for (int i = 0; i < aParent->childCount(); ++i) {
+                          out << aIndent + aParent->child(i)->text(0);
+                          walk(aParent->child(i), aIndent + QLatin1Char('.'));
+                      }
+                  };
+            walk(aTree.invisibleRootItem(), QString());
+            return out;
+        };
+        {
+            // After c, in list order: the group keeps its order.
+            TVtuFixture f;
+            TKzPVirtualNodeList list;
+            list.AddIfNotDuplicated(f.I(f.B));
+            list.AddIfNotDuplicated(f.I(f.A1));
+            QVERIFY(list.MoveNodes(&f.Tree, f.I(f.C), amInsertAfter, true));
+            QCOMPARE(outline(f.Tree), VtuStrs({ "a", ".a2", "..a21", "c", "b", "a1" }));
+            QCOMPARE(f.Texts(list), VtuStrs({ "b", "a1" }));
+            QVERIFY(list.at(0).isValid() && list.at(0).row() == 2);
+        }
+        {
+            // Before b, and as first and last children.
+            TVtuFixture f;
+            TKzPVirtualNodeList list;
+            list.AddIfNotDuplicated(f.I(f.C));
+            QVERIFY(list.MoveNodes(&f.Tree, f.I(f.B), amInsertBefore, false));
+            QCOMPARE(outline(f.Tree), VtuStrs({ "a", ".a1", ".a2", "..a21", "c", "b" }));
+            QVERIFY(list.MoveNodes(&f.Tree, f.I(f.A2), amAddChildFirst, false));
+            QCOMPARE(outline(f.Tree), VtuStrs({ "a", ".a1", ".a2", "..c", "..a21", "b" }));
+            QVERIFY(list.MoveNodes(&f.Tree, QModelIndex(), amAddChildLast, false));
+            QCOMPARE(outline(f.Tree), VtuStrs({ "a", ".a1", ".a2", "..a21", "b", "c" }));
+        }
+        {
+            // Children only; a node never goes below itself.
+            TVtuFixture f;
+            TKzPVirtualNodeList list;
+            list.AddIfNotDuplicated(f.I(f.A));
+            QVERIFY(list.MoveNodes(&f.Tree, f.I(f.C), amAddChildLast, false, true));
+            QCOMPARE(outline(f.Tree), VtuStrs({ "a", "b", "c", ".a1", ".a2", "..a21" }));
+            TKzPVirtualNodeList self;
+            self.AddIfNotDuplicated(f.I(f.C));
+            QVERIFY(self.MoveNodes(&f.Tree, f.I(f.A21), amInsertAfter, false));
+            QCOMPARE(outline(f.Tree), VtuStrs({ "a", "b", "c", ".a1", ".a2", "..a21" }));
+            QVERIFY(!self.MoveNodes(&f.Tree, f.I(f.A), amNoWhere, false));
+            QVERIFY(!self.MoveNodes(&f.Tree, QModelIndex(), amInsertAfter, false));
+        }
+        {
+            // Views over other models are not moved.
+            QStandardItemModel model;
+            model.appendRow(new QStandardItem(QStringLiteral("x")));
+            QTreeView view;
+            view.setModel(&model);
+            TKzPVirtualNodeList list;
+            list.AddIfNotDuplicated(model.index(0, 0));
+            QVERIFY(!list.MoveNodes(&view, QModelIndex(), amAddChildLast, false));
+        }
+    }
+
     void relations()
     {
         TVtuFixture f;
