@@ -545,6 +545,9 @@ QDockWidget* TfrmMain::AddSidebar(
 void TfrmMain::PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize)
 {
     FDocks->HideFloatingPanels(aDock);
+    // A caption being typed is kept before the pop-up takes the keys.
+    if (IMMView* view = TmtApp::Instance().ActiveMindMapView(); view && view->GetIsEditingText())
+        view->EndEditTopicCaption(true);
     FDocks->ClampFloatingPanelIntoWorkArea(aDock, aMinSize);
     TfrmMMViewCntr* cntr = ActiveViewCntr();
     const TRect r = cntr ? cntr->GetSelectedTopicScreenRect() : EmptyRect;

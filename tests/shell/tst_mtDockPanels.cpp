@@ -189,6 +189,33 @@ private Q_SLOTS:
         QCOMPARE(tickets->GetExtraNotesText().trimmed(), QStringLiteral("Book early"));
     }
 
+    // A caption being typed when the notes pop up is kept, not lost.
+    void notesPopUpEndsCaptionEditingKeepingTheText()
+    {
+        TShellHost h;
+        h.Main->move(0, 0);
+        h.Main->resize(780, 560);
+        TMindMap* map = h.NewMapWith(QStringLiteral("Trip"), { QStringLiteral("Tickets") });
+        TmmTopic* tickets = map->GetRootTopic()->GetFirstChild();
+        TmtDockablePanel* notes = Panel(h, NotesSidebarId);
+        notes->UndockItem()->trigger();
+        notes->hide();
+        TShellHost::Idle();
+        ClickTopic(h, tickets);
+        QApplication::setActiveWindow(h.Main);
+        h.View()->sbClient()->setFocus();
+        h.Key(Qt::Key_F2);
+        IMMView* view = TmtApp::Instance().ActiveMindMapView();
+        QVERIFY(view && view->GetIsEditingText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Train"));
+        h.Main->ShowNotesPanel(true, true);
+        TShellHost::Idle();
+        QVERIFY(notes->isVisible());
+        QVERIFY(!view->GetIsEditingText());
+        QCOMPARE(tickets->GetText(), QStringList { QStringLiteral("Train") });
+    }
+
     void popUpNearTheScreenCornerOpensAboveAndLeft()
     {
         TShellHost h;
