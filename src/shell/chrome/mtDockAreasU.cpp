@@ -221,6 +221,8 @@ void TmtDockAreas::ShowSidebar(const QString& aId, bool aToggle)
     QDockWidget* dock = Sidebar(aId);
     if (!dock)
         return;
+    // A dock that just lost or gained a panel is settled first.
+    RunDockCheck();
     const Qt::DockWidgetArea area = FWindow->dockWidgetArea(dock);
     const bool left = area == Qt::LeftDockWidgetArea;
     if (!dock->isFloating() && (left || area == Qt::RightDockWidgetArea) && SideCollapsed(left))
@@ -300,12 +302,17 @@ void TmtDockAreas::ScheduleDockCheck(bool aPanelsChanged)
     if (FDockCheckQueued)
         return;
     FDockCheckQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        FDockCheckQueued = false;
-        const bool changed = FDockPanelsChanged;
-        FDockPanelsChanged = false;
-        CheckDocks(changed);
-    });
+    QTimer::singleShot(0, this, [this] { RunDockCheck(); });
+}
+
+void TmtDockAreas::RunDockCheck()
+{
+    if (!FDockCheckQueued)
+        return;
+    FDockCheckQueued = false;
+    const bool changed = FDockPanelsChanged;
+    FDockPanelsChanged = false;
+    CheckDocks(changed);
 }
 
 void TmtDockAreas::CheckDocks(bool aPanelsChanged)

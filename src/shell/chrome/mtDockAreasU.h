@@ -168,6 +168,8 @@ private:
     // aPanelsChanged: a panel showed, hid or moved (else only forms are due).
     void ScheduleDockCheck(bool aPanelsChanged = true);
     void CheckDocks(bool aPanelsChanged);
+    // Runs a scheduled check now (nothing when none is due).
+    void RunDockCheck();
 
     QMainWindow* FWindow;
     QTabWidget* FTabs;
