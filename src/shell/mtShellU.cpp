@@ -216,20 +216,16 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // The image library starts hidden (Ctrl+M shows it), 200 pixels wide the
     // first time; the legacy icon library is docked hidden and shown only
     // from the window's list of panels.
-    if (QDockWidget* images = docks->AddLazySidebar(
-            QLatin1String(ImagesSidebarId), GetLangStr(QStringLiteral("s_ImagesPanelCaption")),
-            [] {
-                QWidget* form = CreateImageSidebarWidget();
-                UpdateImageCategoryNames();
-                return form;
-            },
+    if (QDockWidget* images = FMain->AddSidebar(QLatin1String(ImagesSidebarId),
+            GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(),
             Qt::RightDockWidgetArea)) {
         images->hide();
         if (!QFileInfo::exists(TmtApp::GetDesktopIniFile()))
             FMain->resizeDocks({ images }, { 200 }, Qt::Horizontal);
     }
-    if (QDockWidget* icons = docks->AddLazySidebar(QLatin1String(OldIconsSidebarId),
-            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), &CreateOldIconSidebarWidget,
+    UpdateImageCategoryNames();
+    if (QDockWidget* icons = FMain->AddSidebar(QLatin1String(OldIconsSidebarId),
+            GetLangStr(QStringLiteral("s_OldIconsPanelCaption")), CreateOldIconSidebarWidget(),
             Qt::RightDockWidgetArea))
         icons->hide();
     // The inbox stays in the left dock; the project folder floats until shown.

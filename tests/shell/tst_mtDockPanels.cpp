@@ -10,7 +10,7 @@
 #include "common/MyUtilsGeo.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/AppSettingU.h"
-#include "panels/imagelib/ImageSidebarForm.h"
+#include "panels/docedit/DocPropertiesSidebarFormU.h"
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
@@ -110,18 +110,17 @@ private Q_SLOTS:
     {
         TShellHost h;
         h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
-        for (const char* id : { ImagesSidebarId, DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId,
+        for (const char* id : { DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId,
                  ProjectFolderSidebarId, AttachSidebarId })
             QVERIFY2(!Panel(h, id)->widget() && h.Main->Docks()->SidebarFormPending(QLatin1String(id)), id);
-        QVERIFY(!TfrmImageSidebar::AccessInstance(0));
-        // The image library's key.
+        // The metadata key.
         h.View()->sbClient()->setFocus();
-        h.Key(Qt::Key_M, Qt::ControlModifier);
-        TmtDockablePanel* images = Panel(h, ImagesSidebarId);
-        QVERIFY(images->isVisible());
-        QVERIFY(TfrmImageSidebar::AccessInstance(0));
-        QCOMPARE(images->widget(), TfrmImageSidebar::AccessInstance(0));
-        QVERIFY(images->widget()->isVisible());
+        h.Key(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
+        QVERIFY(meta->isVisible());
+        QVERIFY(qobject_cast<TfrmDocPropertiesSidebar*>(meta->widget()));
+        QCOMPARE(qobject_cast<TfrmDocPropertiesSidebar*>(meta->widget())->GetParentPanel(), meta);
+        QVERIFY(meta->widget()->isVisible());
         // Shown some other way (the window's panel list), a panel still gets its form.
         TmtDockablePanel* filter = Panel(h, FilterSidebarId);
         filter->toggleViewAction()->trigger();
@@ -130,14 +129,14 @@ private Q_SLOTS:
         QVERIFY(filter->widget() && filter->widget()->isVisible());
         QVERIFY(!h.Main->Docks()->SidebarFormPending(QLatin1String(FilterSidebarId)));
         // A panel shown minimised waits until it opens.
-        TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
-        meta->SetPanelState(TmtDockablePanel::dpsMinimized);
-        meta->show();
+        TmtDockablePanel* icons = Panel(h, IconGroupsSidebarId);
+        icons->SetPanelState(TmtDockablePanel::dpsMinimized);
+        icons->show();
         TShellHost::Idle();
-        QVERIFY(!meta->widget());
-        QTest::mouseClick(meta->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
+        QVERIFY(!icons->widget());
+        QTest::mouseClick(icons->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
         TShellHost::Idle();
-        QVERIFY(meta->widget() && meta->widget()->isVisible());
+        QVERIFY(icons->widget() && icons->widget()->isVisible());
     }
 
     void panelMenuMovesThePanel()
