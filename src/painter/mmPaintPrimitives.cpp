@@ -191,7 +191,8 @@ void PrimFillPathInBands(QPainter& aCanvas, const QPainterPath& aPath, const QBr
         QPainterPath band;
         band.setFillRule(Qt::WindingFill);
         for (const QPolygonF& polygon : polygons) {
-            const QPolygonF part = PrimCutPolygonAtRow(PrimCutPolygonAtRow(polygon, top, true), bottom, false);
+            const QPolygonF part
+                = PrimCutPolygonAtRow(PrimCutPolygonAtRow(polygon, top, true), bottom, false);
             if (part.size() >= 3) {
                 band.addPolygon(part);
                 band.closeSubpath();
