@@ -123,9 +123,9 @@ namespace {
 // rows, where the coverage of one pixel is the sum of the parts on either
 // side, so the pixels are those of one fill (up to the rounding of the cut
 // points: at most one step of 255 on a few edge pixels).
-constexpr int kPrimFillBandRows = 96;
+constexpr int kPrimFillBandRows = 48;
 // Shorter fills are drawn whole: below this the banded fill saves nothing.
-constexpr qreal kPrimBandedFillMinRows = 160;
+constexpr qreal kPrimBandedFillMinRows = 96;
 
 // The part of the closed polygon aPoly on one side of the row line y = aLimit
 // (keeping y >= aLimit when aKeepBelow, else y <= aLimit). Cutting a polygon
