@@ -35,6 +35,28 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
+// aPath filled on a canvas of aHeight rows through a painter with aTransform
+// and (when not null) the clip aClip: by QPainter itself with the winding
+// rule (aReference) or by FillOutline.
+QImage PrimFilledCanvas(const QTransform& aTransform, const QPainterPath& aPath, const QRect& aClip,
+    const QColor& aColor, int aHeight, bool aReference)
+{
+    QImage image = Canvas(aHeight);
+    QPainter p(&image);
+    if (!aClip.isNull())
+        p.setClipRect(aClip);
+    p.setTransform(aTransform);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (aReference) {
+        QPainterPath winding = aPath;
+        winding.setFillRule(Qt::WindingFill);
+        p.fillPath(winding, QBrush(aColor));
+    } else {
+        FillOutline(p, aPath, QBrush(aColor));
+    }
+    return image;
+}
+
 } // namespace
 
 class TestPaintPrimitives : public QObject {
@@ -76,26 +98,8 @@ private Q_SLOTS:
         QFETCH(QPainterPath, path);
         QFETCH(QRect, clip);
         const QColor color(30, 90, 200);
-        auto begin = [&](QPainter& p) {
-            if (!clip.isNull())
-                p.setClipRect(clip);
-            p.setTransform(transform);
-            p.setRenderHint(QPainter::Antialiasing, true);
-        };
-        QImage expected = Canvas();
-        {
-            QPainter p(&expected);
-            begin(p);
-            QPainterPath winding = path;
-            winding.setFillRule(Qt::WindingFill);
-            p.fillPath(winding, QBrush(color));
-        }
-        QImage actual = Canvas();
-        {
-            QPainter p(&actual);
-            begin(p);
-            FillOutline(p, path, QBrush(color));
-        }
+        const QImage expected = PrimFilledCanvas(transform, path, clip, color, 120, true);
+        const QImage actual = PrimFilledCanvas(transform, path, clip, color, 120, false);
         QVERIFY(expected != Canvas()); // the row does reach the device
         // Cutting may shift an anti-aliased edge pixel slightly, never more.
         QVERIFY2(LargestChannelDifference(expected, actual) <= 40,
@@ -147,26 +151,8 @@ private Q_SLOTS:
         QFETCH(QPainterPath, path);
         QFETCH(QRect, clip);
         const QColor color(176, 176, 176);
-        auto begin = [&](QPainter& p) {
-            if (!clip.isNull())
-                p.setClipRect(clip);
-            p.setTransform(transform);
-            p.setRenderHint(QPainter::Antialiasing, true);
-        };
-        QImage expected = Canvas(600);
-        {
-            QPainter p(&expected);
-            begin(p);
-            QPainterPath winding = path;
-            winding.setFillRule(Qt::WindingFill);
-            p.fillPath(winding, QBrush(color));
-        }
-        QImage actual = Canvas(600);
-        {
-            QPainter p(&actual);
-            begin(p);
-            FillOutline(p, path, QBrush(color));
-        }
+        const QImage expected = PrimFilledCanvas(transform, path, clip, color, 600, true);
+        const QImage actual = PrimFilledCanvas(transform, path, clip, color, 600, false);
         QVERIFY(expected != Canvas(600));
         // No seam between bands: at most the last step of an edge pixel.
         QVERIFY2(LargestChannelDifference(expected, actual) <= 1,
