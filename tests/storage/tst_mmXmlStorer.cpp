@@ -124,6 +124,13 @@ class TestXmlStorer : public QObject {
         aMap->ReArrangeTopLevelTopics();
     }
 
+    // The whole content of aFile (empty when it cannot be read).
+    static QByteArray FileBytes(const QString& aFile)
+    {
+        QFile f(aFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // A map with every kind of topic part, line and topic.
     std::unique_ptr<TMindMap> RichMap()
     {
@@ -767,10 +774,7 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> map = RichMap();
         const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
+        const QByteArray before = FileBytes(file);
         // Big enough not to fit under the size limit below.
         auto* att = new TmmAttachment();
         QByteArray noise(2 << 20, 0); // incompressible: deflate cannot shrink it
@@ -811,8 +815,7 @@ private Q_SLOTS:
                     "Failed saving the map file %1: the written copy does not read back (unreadable)")
                     .arg(file));
         }
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+        QCOMPARE(FileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
     }
 
@@ -860,10 +863,7 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> map = RichMap();
         const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
+        const QByteArray before = FileBytes(file);
         map->GetRootTopic()->SetShapeText(QStringLiteral("Changed after the first save"));
 
         TDamagingStorer storer;
@@ -878,8 +878,7 @@ private Q_SLOTS:
                      QStringLiteral("Failed saving the map file %1: the written copy does not read back (")
                          .arg(file)),
             qPrintable(message));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+        QCOMPARE(FileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
         // The same save without the damage goes through and reads back.
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
@@ -903,10 +902,7 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> map = RichMap();
         const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
+        const QByteArray before = FileBytes(file);
 
         // The root's children "All parts" and "Folded"; "Folded" has one child.
         TmmTopic* parts = map->GetRootTopic()->GetFirstChild();
@@ -931,8 +927,7 @@ private Q_SLOTS:
                      QStringLiteral("Failed saving the map file %1: the map in memory would not read back (")
                          .arg(file)),
             qPrintable(message));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+        QCOMPARE(FileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
     }
 
