@@ -1,7 +1,9 @@
 // Saving (with its verification) and opening map files of 10,000 and 100,000
 // topics: every topic has a text and notes, one in a hundred a picture.
-// Targets at 100,000 topics: open under 1.5 s, save under 2 s, peak memory
-// under 1 GB (printed after the run).
+// Targets at 100,000 topics: open under 1.5 s, save (with its verification)
+// under 0.7 s, peak memory under 1 GB (printed after the run); at 10,000
+// topics save under 0.2 s. "SavePhases" splits the save into writing the
+// archive, verifying it and replacing the target.
 //
 // The "AllPictures" cases: 100,000 topics with notes and a picture on each (a
 // thumbnail of 32 x 24 pixels; 200,001 entries, beyond what the reader once
@@ -237,7 +239,53 @@ void OpenFresh(benchmark::State& state)
     state.counters["peak MiB"] = double(peak);
 }
 
+// A storer that notes when its verification starts and ends and when the
+// verified file is about to replace the target.
+class TPhaseStorer : public TmmXmlStorer {
+public:
+    using TClock = std::chrono::steady_clock;
+    TClock::time_point VerifyStart;
+    TClock::time_point VerifyEnd;
+    TClock::time_point ReplaceStart;
+
+protected:
+    void VerifyTempFile(const QString& aTempFileName, const QString& aPassword) override
+    {
+        VerifyStart = TClock::now();
+        TmmXmlStorer::VerifyTempFile(aTempFileName, aPassword);
+        VerifyEnd = TClock::now();
+    }
+    void BeforeReplace(const QString&, const QString&) override { ReplaceStart = TClock::now(); }
+};
+
+// The save in its phases (the mean over the iterations, in ms): writing the
+// archive (document, compression, file, flush to disk), its verification, and
+// replacing the target (rename, folder flush, clean-up of stale temporaries).
+void SavePhases(benchmark::State& state, int aPictureEvery)
+{
+    TFixture& f = Fixture(int(state.range(0)), aPictureEvery);
+    double write = 0;
+    double verify = 0;
+    double replace = 0;
+    const auto ms
+        = [](auto aFrom, auto aTo) { return std::chrono::duration<double, std::milli>(aTo - aFrom).count(); };
+    for (auto _ : state) {
+        TPhaseStorer storer;
+        const auto start = TPhaseStorer::TClock::now();
+        benchmark::DoNotOptimize(storer.SaveToFile(f.Map.get(), f.File, 5));
+        const auto end = TPhaseStorer::TClock::now();
+        write += ms(start, storer.VerifyStart);
+        verify += ms(storer.VerifyStart, storer.VerifyEnd);
+        replace += ms(storer.ReplaceStart, end);
+    }
+    const double n = double(state.iterations());
+    state.counters["write ms"] = write / n;
+    state.counters["verify ms"] = verify / n;
+    state.counters["replace ms"] = replace / n;
+}
+
 void BM_Save(benchmark::State& state) { Save(state, 100); }
+void BM_SavePhases(benchmark::State& state) { SavePhases(state, 100); }
 void BM_Open(benchmark::State& state) { Open(state, 100); }
 // The texts of a file from a writer that stored no text sizes are all measured.
 void BM_OpenTextsNotMeasured(benchmark::State& state) { Open(state, 100, false); }
@@ -249,6 +297,7 @@ void BM_OpenAllPicturesFresh(benchmark::State& state) { OpenFresh(state); }
 } // namespace
 
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SavePhases)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenTextsNotMeasured)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,17 +379,24 @@ void TmmXmlStorer::WriteArchive(
     TmmZipWriter zip;
     zip.SetCompressionLevel(aCompressionLevel);
     zip.SetPassword(PasswordBytes(aMindMap->GetPW()));
+    // The tree is checked beside the writing (both only read the map).
+    auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
     try {
         WriteToZip(aMindMap, zip);
+        check.get();
     } catch (...) {
+        if (check.valid())
+            check.wait();
         ::close(aFd);
         throw;
     }
+    FWritten.clear();
     try {
         zip.CommitTo(aFd, aFileName);
     } catch (const EmmZipError&) {
         RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aMapFile));
     }
+    FWritten = zip.WrittenEntries();
 }
 
 bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName)
@@ -414,14 +422,6 @@ bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileN
 }
 
 void TmmXmlStorer::BeforeReplace(const QString&, const QString&) { }
-
-void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& aPassword)
-{
-    TMindMap map(true, false);
-    const TFlagScope quiet(FShowAlerts, false);
-    const TFlagScope strict(FStrict, true);
-    ReadMapFile(&map, aTempFileName, aPassword, true);
-}
 
 void TmmXmlStorer::ShowLoadAlerts(const QString& aFileName) const
 {
@@ -465,6 +465,28 @@ template <class TOpen> void OpenMapZip(TmmZipReader& aZip, const QString& aName,
 }
 
 } // namespace
+
+void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& aPassword)
+{
+    TmmZipReader zip;
+    OpenMapZip(zip, aTempFileName, [&] { zip.OpenFile(aTempFileName); });
+    zip.SetPassword(PasswordBytes(aPassword));
+    const std::vector<TmmZipWriter::TWrittenEntry>& written = FWritten;
+    if (written.empty() || zip.Count() != int64_t(written.size()))
+        throw Exception(QStringLiteral("the archive lists %1 entries where %2 were written")
+                            .arg(zip.Count())
+                            .arg(written.size()));
+    for (int64_t i = 0; i < zip.Count(); ++i) {
+        const TmmZipWriter::TWrittenEntry& w = written[size_t(i)];
+        // An encrypted entry may carry no CRC in the directory (AES); its
+        // reading checks its own.
+        if (zip.EntryName(i) != w.Name || zip.EntrySize(i) != w.Size
+            || (!zip.IsEncrypted(i) && zip.EntryCrc(i) != w.Crc))
+            throw Exception(QStringLiteral("the entry \"%1\" is not the one written").arg(zip.EntryName(i)));
+    }
+    // Every entry decompresses to its size and CRC.
+    zip.CheckAll();
+}
 
 std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, const QString& aPassword)
 {

@@ -7,7 +7,7 @@
 // temporary file beside the target ("<name>.<random>.~tempvbrk", created
 // exclusively and locked while it is written, so that two saves of one file,
 // in this process or another, never share one), writes the archive into it from empty, flushes it to disk,
-// reads it back into a throw-away map, and only then renames that same file
+// verifies it (see VerifyTempFile), and only then renames that same file
 // over the target in one step. A failure at any point leaves the previous file
 // exactly as it was. A target reached through symbolic links (a chain of them
 // too) replaces the file at the end of the chain, keeping its permission bits;
@@ -39,6 +39,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TMindMap;
 class TmmXmlReader;
@@ -122,9 +123,15 @@ public:
 
 protected:
     bool SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName);
-    // Proves that the freshly written temporary file loads: reads it into a
-    // throw-away map without layout, strictly (a part that cannot be read
-    // fails it too). Raises when it does not.
+    // Proves that the freshly written temporary file holds what was written:
+    // the file is opened anew and read back from the file system through the
+    // loader's archive reader (end record, directory, limits, names); its
+    // directory must list exactly the entries written, in order, with their
+    // names, sizes and the CRCs computed from the bytes before they were
+    // packed; and every entry must decompress to that size and CRC. The
+    // document itself is not parsed again: it is the writer's output, whose
+    // escaping admits no text that breaks it, and the topic tree was checked
+    // in memory before writing (see WriteToZip). Raises when anything differs.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
     // Runs right before the verified temporary file is renamed over the
     // target (tests delay it to widen the window of concurrent saves).
@@ -133,6 +140,10 @@ protected:
 private:
     struct TLoad;
     // ---- Writing (mmXmlStorerWrite.cpp) ----
+    // Checks in memory what the reader checks of the topic tree (unique ids,
+    // references that name topics, one forest); raises, naming aMapFile,
+    // when the map would be written in a form that does not read back.
+    static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
     // Writes the archive into aFd, a file just made empty for it; aMapFile
     // names the map in messages.
@@ -156,6 +167,8 @@ private:
     // The message after a load that repaired the map.
     void ShowLoadAlerts(const QString& aFileName) const;
 
+    // The entries of the archive written last, for its verification.
+    std::vector<TmmZipWriter::TWrittenEntry> FWritten;
     bool FShowAlerts = true;
     // Parts that cannot be read fail the load (verification and cloning).
     bool FStrict = false;

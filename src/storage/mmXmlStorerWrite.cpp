@@ -17,12 +17,16 @@
 #include "model/mmTopicImageU.h"
 #include "model/mtCommonTypesU_Tags.h"
 #include "platform/mtScreenDpi.h"
+#include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlKeysU.h"
+#include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmXmlWriterU.h"
 #include "storage/mmZipDeflateU.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -502,6 +506,90 @@ private:
 };
 
 } // namespace
+
+void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
+{
+    // The glyphs as the writer writes them, with the ids it writes.
+    std::vector<TmmTopic*> topics;
+    std::vector<TmmParentLink*> parentLinks;
+    std::vector<TmmExtraLink*> extraLinks;
+    for (TmtGlyph* g : *aMap->GetGlyphList()) {
+        if (auto* t = dynamic_cast<TmmTopic*>(g))
+            topics.push_back(t);
+        else if (auto* p = dynamic_cast<TmmParentLink*>(g); p && dynamic_cast<TmmTopic*>(p->GetSourceGlyph()))
+            parentLinks.push_back(p);
+        else if (auto* e = dynamic_cast<TmmExtraLink*>(g); e && e->GetSourceTopic() && e->GetTargetTopic())
+            extraLinks.push_back(e);
+    }
+    const auto fail = [&aMapFile](const QString& aWhy) {
+        throw Exception(QStringLiteral("Failed saving the map file %1: the map in memory would not read back "
+                                       "(%2); the file was not changed")
+                            .arg(aMapFile, aWhy));
+    };
+    // Ids are unique among the glyphs written (empty ones name nothing).
+    std::vector<QStringView> ids;
+    ids.reserve(topics.size() + parentLinks.size() + extraLinks.size());
+    const auto enter = [&ids](const TmtGlyph* aGlyph) {
+        if (!aGlyph->GetObjId().isEmpty())
+            ids.push_back(aGlyph->GetObjId());
+    };
+    std::for_each(topics.begin(), topics.end(), enter);
+    std::for_each(parentLinks.begin(), parentLinks.end(), enter);
+    std::for_each(extraLinks.begin(), extraLinks.end(), enter);
+    std::sort(ids.begin(), ids.end());
+    if (const auto twin = std::adjacent_find(ids.begin(), ids.end()); twin != ids.end())
+        fail(QStringLiteral("two elements have the id \"%1\"").arg(*twin));
+    // With unique ids a reference names the topic it points to; the reader
+    // takes a glyph without an id for none.
+    QHash<const TmtGlyph*, int> index;
+    index.reserve(qsizetype(topics.size()));
+    for (size_t i = 0; i < topics.size(); ++i)
+        index.insert(topics[i], int(i));
+    // The topic number a reference names: -1 none; a name of nothing fails.
+    const auto lookUp = [&](const TmtGlyph* aGlyph, const char* aWhat) {
+        if (!aGlyph || aGlyph->GetObjId().isEmpty())
+            return -1;
+        const int at = index.value(aGlyph, -1);
+        if (at < 0)
+            fail(QStringLiteral("%1 names \"%2\", which is no topic of the map")
+                     .arg(QLatin1String(aWhat), aGlyph->GetObjId()));
+        return at;
+    };
+    std::vector<TmmTreeNode> nodes(topics.size());
+    for (size_t i = 0; i < topics.size(); ++i) {
+        nodes[i].First = lookUp(topics[i]->GetFirstChild(), "a first child");
+        nodes[i].Next = lookUp(topics[i]->GetNextSibling(), "a next sibling");
+        nodes[i].Prev = lookUp(topics[i]->GetPrevSibling(), "a previous sibling");
+    }
+    std::vector<bool> hasLink(topics.size(), false);
+    for (TmmParentLink* l : parentLinks) {
+        const int s = lookUp(l->GetSourceGlyph(), "a parent link");
+        const int t = lookUp(l->GetTargetGlyph(), "a parent link");
+        if (s < 0) {
+            if (t >= 0)
+                fail(QStringLiteral("a parent link joins the topic %1 as parent to no child")
+                         .arg(MmTopicWhere(topics[size_t(t)])));
+            continue;
+        }
+        if (hasLink[size_t(s)])
+            fail(QStringLiteral("two parent links join the topic %1").arg(MmTopicWhere(topics[size_t(s)])));
+        hasLink[size_t(s)] = true;
+        nodes[size_t(s)].Parent = t;
+    }
+    for (TmmExtraLink* l : extraLinks) {
+        lookUp(l->GetSourceGlyph(), "a relationship line");
+        lookUp(l->GetTargetGlyph(), "a relationship line");
+    }
+    // The root as the reader finds it: by its id.
+    int root = -1;
+    if (const TmmTopic* r = aMap->GetRootTopic(); r && !r->GetObjId().isEmpty())
+        root = index.value(r, -1);
+    try {
+        MmCheckTopicTree(nodes, root, [&](int aIndex) { return MmTopicWhere(topics[size_t(aIndex)]); });
+    } catch (const Exception& e) {
+        fail(e.Message());
+    }
+}
 
 void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
 {

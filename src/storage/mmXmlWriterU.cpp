@@ -1,5 +1,7 @@
 #include "storage/mmXmlWriterU.h"
 
+#include "storage/mmZipDeflateU.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -7,11 +9,17 @@
 TmmXmlWriter::TmmXmlWriter(qsizetype aReserve, bool aDeclaration)
 {
     FOut.resize(std::max<qsizetype>(aReserve, 256));
+    // A large document is written into fresh memory: huge pages save most of its page faults.
+    MmAdviseHugePages(FOut.data(), FOut.size());
     if (aDeclaration)
         Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
-void TmmXmlWriter::Grow(qsizetype aCount) { FOut.resize(std::max(FOut.size() * 2, FLen + aCount + 4096)); }
+void TmmXmlWriter::Grow(qsizetype aCount)
+{
+    FOut.resize(std::max(FOut.size() * 2, FLen + aCount + 4096));
+    MmAdviseHugePages(FOut.data(), FOut.size());
+}
 
 void TmmXmlWriter::CloseStartTag()
 {
@@ -162,6 +170,7 @@ QByteArray TmmXmlWriter::TakeBytes(qsizetype aReserve)
     QByteArray bytes = std::move(FOut);
     FOut = QByteArray();
     FOut.resize(std::max<qsizetype>(aReserve, 256));
+    MmAdviseHugePages(FOut.data(), FOut.size());
     FLen = 0;
     return bytes;
 }

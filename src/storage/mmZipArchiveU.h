@@ -136,6 +136,8 @@ public:
     // The name as stored (separators normalised to "/").
     const QString& EntryName(int64_t aIndex) const { return FEntries[size_t(aIndex)].Name; }
     int64_t EntrySize(int64_t aIndex) const { return FEntries[size_t(aIndex)].Size; }
+    // The CRC-32 the directory declares for the entry's uncompressed bytes.
+    uint32_t EntryCrc(int64_t aIndex) const { return FEntries[size_t(aIndex)].Crc; }
     bool IsDirectory(int64_t aIndex) const { return FEntries[size_t(aIndex)].Name.endsWith(u'/'); }
     bool IsEncrypted(int64_t aIndex) const { return FEntries[size_t(aIndex)].Encrypted; }
     // Index of the entry of that name (either separator); -1 when none.
@@ -168,6 +170,10 @@ public:
     // Test-reads every entry that is not a folder; false at the first one that
     // cannot be read (a wrong password, for example).
     bool TestAll();
+    // Reads every entry that is not a folder and checks it against its
+    // declared size and CRC, several at once, keeping none of the bytes.
+    // Raises like Extract at the first entry that fails.
+    void CheckAll();
     // The entry whose reading raised last; -1 when none did.
     int64_t LastFailedEntry() const { return FLastFailedEntry; }
 
@@ -232,6 +238,16 @@ public:
     // 0 stores; 1 to 9 deflate at that level. The map file uses 2.
     void SetCompressionLevel(int aLevel) { FLevel = aLevel; }
     int CompressionLevel() const { return FLevel; }
+
+    // An entry of the last archive written: its name (separators "/"), its
+    // uncompressed size and the CRC-32 computed from its bytes before packing.
+    struct TWrittenEntry {
+        QString Name;
+        int64_t Size = 0;
+        uint32_t Crc = 0;
+    };
+    // The entries of the last Commit in archive order (kept after a failure too).
+    const std::vector<TWrittenEntry>& WrittenEntries() const { return FWritten; }
     // Queues an entry. Raises EmmZipError for an empty name or a name already
     // queued. aDosAttr: the DOS file attributes (0 for none); aLocalTime: the
     // modification time as a local date-time (0: the time of writing).
@@ -268,6 +284,7 @@ private:
     // aName normalized and reserved for a new entry; raises on an invalid or repeated name.
     QString ClaimName(const QString& aName);
     std::vector<TQueued> FQueue;
+    std::vector<TWrittenEntry> FWritten;
     QHash<QString, bool> FNames;
     QByteArray FPassword;
     QByteArray FComment;

@@ -234,7 +234,9 @@ bool InflateChunk(const char* aData, int64_t aLength, char* aOut, int64_t aSize,
 // bytes, each but the last ended by a sync flush (the bytes 00 00 FF FF), on
 // several threads. False, with aOut in an unspecified state, when the stream
 // is not of that shape (any other writer's, or damaged): the caller then
-// inflates it in one piece, which finds the fault if there is one.
+// inflates it in one piece, which finds the fault if there is one. With aOut
+// null the bytes are only checked: each chunk goes into a scratch buffer of
+// its thread and is dropped.
 bool InflateChunks(
     const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc, char* aOut)
 {
@@ -265,11 +267,15 @@ bool InflateChunks(
         const int64_t length = starts[size_t(i) + 1] - from;
         const int64_t outPos = i * ChunkSize;
         const int64_t size = std::min(ChunkSize, aExpectedSize - outPos);
-        if (length > MaxStep || !InflateChunk(aData + from, length, aOut + outPos, size, i == chunks - 1)) {
+        thread_local std::vector<char> scratch;
+        if (!aOut && scratch.size() < size_t(ChunkSize))
+            scratch.resize(size_t(ChunkSize));
+        char* out = aOut ? aOut + outPos : scratch.data();
+        if (length > MaxStep || !InflateChunk(aData + from, length, out, size, i == chunks - 1)) {
             ok = false;
             return;
         }
-        crcs[size_t(i)] = MmCrc32(aOut + outPos, size);
+        crcs[size_t(i)] = MmCrc32(out, size);
     });
     if (!ok)
         return false;
@@ -293,13 +299,20 @@ void MmAdviseHugePages(char* aData, int64_t aSize)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
+namespace {
+
+// Inflates the stream in one piece into aOut (aExpectedSize bytes), or, with
+// aOut null, through a small scratch buffer, computing the CRC as it goes.
+// Raises like MmInflate.
+void InflateWhole(
+    const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc, char* aOut)
 {
     const auto inconsistent = [] { return Exception(QStringLiteral("Zip archive inconsistent")); };
-    QByteArray out(qsizetype(aExpectedSize), Qt::Uninitialized);
-    MmAdviseHugePages(out.data(), aExpectedSize);
-    if (InflateChunks(aData, aLength, aExpectedSize, aExpectedCrc, out.data()))
-        return out;
+    constexpr int64_t ScratchSize = 256 << 10;
+    thread_local std::vector<char> scratch;
+    if (!aOut && scratch.size() < size_t(ScratchSize))
+        scratch.resize(size_t(ScratchSize));
+    uLong crc = crc32(0, nullptr, 0);
     // One decoder per thread, reset for each entry: a map holds many small
     // entries, and a fresh decoder costs two allocations (state and window).
     thread_local TInflater inflater;
@@ -316,8 +329,10 @@ QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, 
         s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData + inPos));
         s.avail_in = uInt(inStep);
         const bool intoSpare = outPos >= aExpectedSize;
-        const int64_t outStep = intoSpare ? 1 : std::min(aExpectedSize - outPos, MaxStep);
-        s.next_out = reinterpret_cast<Bytef*>(intoSpare ? &spare : out.data() + outPos);
+        const int64_t outStep
+            = intoSpare ? 1 : std::min(aExpectedSize - outPos, aOut ? MaxStep : ScratchSize);
+        char* const to = intoSpare ? &spare : aOut ? aOut + outPos : scratch.data();
+        s.next_out = reinterpret_cast<Bytef*>(to);
         s.avail_out = uInt(outStep);
         rc = inflate(&s, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
@@ -325,6 +340,8 @@ QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, 
         const int64_t produced = outStep - s.avail_out;
         if (intoSpare && produced > 0)
             throw inconsistent(); // more data than the directory declares
+        if (!aOut && produced > 0)
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(to), uInt(produced));
         outPos += produced;
         const int64_t consumed = inStep - s.avail_in;
         inPos += consumed;
@@ -333,7 +350,25 @@ QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, 
     }
     if (outPos != aExpectedSize)
         throw inconsistent();
-    if (MmCrc32(out.constData(), out.size()) != aExpectedCrc)
+    if (aOut)
+        crc = MmCrc32(aOut, aExpectedSize);
+    if (uint32_t(crc) != aExpectedCrc)
         throw Exception(QStringLiteral("CRC error"));
+}
+
+} // namespace
+
+QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
+{
+    QByteArray out(qsizetype(aExpectedSize), Qt::Uninitialized);
+    MmAdviseHugePages(out.data(), aExpectedSize);
+    if (!InflateChunks(aData, aLength, aExpectedSize, aExpectedCrc, out.data()))
+        InflateWhole(aData, aLength, aExpectedSize, aExpectedCrc, out.data());
     return out;
+}
+
+void MmCheckInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
+{
+    if (!InflateChunks(aData, aLength, aExpectedSize, aExpectedCrc, nullptr))
+        InflateWhole(aData, aLength, aExpectedSize, aExpectedCrc, nullptr);
 }

@@ -29,6 +29,10 @@ TmmPackedData MmDeflatePieces(const QList<QByteArray>& aPieces, int aLevel);
 // error") when the data is damaged, shorter or longer than declared.
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc);
 
+// Checks the same without keeping the bytes: they pass through small buffers
+// (in parallel for the chunked streams MmDeflate writes). Raises like MmInflate.
+void MmCheckInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc);
+
 uint32_t MmCrc32(const char* aData, int64_t aLength);
 
 // Asks for huge pages behind a large buffer about to be written in full (a

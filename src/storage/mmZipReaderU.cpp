@@ -766,6 +766,38 @@ QList<QByteArray> TmmZipReader::ExtractMany(
     return out;
 }
 
+void TmmZipReader::CheckAll()
+{
+    std::vector<int64_t> here;
+    for (int64_t i = 0; i < Count(); ++i) {
+        const TEntry& e = FEntries[size_t(i)];
+        if (IsDirectory(i))
+            continue;
+        if (CanInflateHere(e) && e.DataOffset >= 0)
+            here.push_back(i);
+        else
+            Extract(i);
+    }
+    std::vector<QString> errors(here.size());
+    MmParallelFor(int64_t(here.size()), [&](int64_t j) {
+        const TEntry& e = FEntries[size_t(here[size_t(j)])];
+        const char* raw = FBytes.constData() + e.DataOffset;
+        try {
+            if (e.Method != ZIP_CM_STORE)
+                MmCheckInflate(raw, e.CompSize, e.Size, e.Crc);
+            else if (e.CompSize != e.Size)
+                throw Exception(QStringLiteral("Zip archive inconsistent"));
+            else if (MmCrc32(raw, e.CompSize) != e.Crc)
+                throw Exception(QStringLiteral("CRC error"));
+        } catch (const Exception& x) {
+            errors[size_t(j)] = x.Message();
+        }
+    });
+    for (size_t j = 0; j < here.size(); ++j)
+        if (!errors[j].isEmpty())
+            FailEntry(here[j], errors[j]);
+}
+
 bool TmmZipReader::TestAll()
 {
     for (int64_t i = 0; i < Count(); ++i) {

@@ -499,6 +499,10 @@ void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQu
 {
     TFileSink sink(aFd, QFile::encodeName(aFileName));
     PackQueued(aQueue);
+    FWritten.clear();
+    FWritten.reserve(aQueue.size());
+    for (const TQueued& q : aQueue)
+        FWritten.push_back({ q.Name, q.Packed.Size, q.Packed.Crc });
 
     if (aQueue.empty()) {
         // libzip removes an archive without entries; an empty archive is its end record alone.

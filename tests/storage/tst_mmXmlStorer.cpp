@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,13 @@ class TestXmlStorer : public QObject {
         // Centring moved the visible topics; their children are placed from
         // there, as a load places them.
         aMap->ReArrangeTopLevelTopics();
+    }
+
+    // The whole content of aFile (empty when it cannot be read).
+    static QByteArray FileBytes(const QString& aFile)
+    {
+        QFile f(aFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // A map with every kind of topic part, line and topic.
@@ -769,10 +777,7 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> map = RichMap();
         const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        f.close();
+        const QByteArray before = FileBytes(file);
         // Big enough not to fit under the size limit below.
         auto* att = new TmmAttachment();
         QByteArray noise(2 << 20, 0); // incompressible: deflate cannot shrink it
@@ -813,8 +818,119 @@ private Q_SLOTS:
                     "Failed saving the map file %1: the written copy does not read back (unreadable)")
                     .arg(file));
         }
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), before);
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
+    }
+
+    // A written copy whose bytes are not the ones written (a byte changed or
+    // the end lost between writing and renaming) is not put in place of the
+    // good file: the save fails, says so and leaves the old file as it was.
+    void damagedWrittenCopyIsNotKept_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("a byte of the document changed") << 0;
+        QTest::newRow("a CRC in the directory changed") << 1;
+        QTest::newRow("the end cut off") << 2;
+        QTest::newRow("a byte of a part changed") << 3;
+    }
+    void damagedWrittenCopyIsNotKept()
+    {
+        QFETCH(int, damage);
+        // Damages the written copy, then verifies it as every save does.
+        struct TDamagingStorer : TmmXmlStorer {
+            int Damage = 0;
+            void VerifyTempFile(const QString& aTempFileName, const QString& aPassword) override
+            {
+                QFile f(aTempFileName);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QByteArray bytes = f.readAll();
+                // The end record (no comment) gives where the directory starts;
+                // the document is the last entry, just before it.
+                const qsizetype end = bytes.size() - 22;
+                QCOMPARE(bytes.mid(end, 4), QByteArray("PK\x05\x06", 4));
+                const auto directory = qsizetype(qFromLittleEndian<quint32>(bytes.constData() + end + 16));
+                if (Damage == 0)
+                    bytes[directory - 40] = char(bytes[directory - 40] ^ 0x5A);
+                else if (Damage == 1)
+                    bytes[directory + 16] = char(bytes[directory + 16] ^ 0x01);
+                else if (Damage == 2)
+                    bytes.chop(30);
+                else // the first entry's data, after its local header
+                    bytes[30 + qFromLittleEndian<quint16>(bytes.constData() + 26) + 2] ^= char(0x5A);
+                QVERIFY(f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size());
+                f.close();
+                TmmXmlStorer::VerifyTempFile(aTempFileName, aPassword);
+            }
+        };
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = RichMap();
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        const QByteArray before = FileBytes(file);
+        map->GetRootTopic()->SetShapeText(QStringLiteral("Changed after the first save"));
+
+        TDamagingStorer storer;
+        storer.Damage = damage;
+        QString message;
+        try {
+            storer.SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Failed saving the map file %1: the written copy does not read back (")
+                         .arg(file)),
+            qPrintable(message));
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
+        // The same save without the damage goes through and reads back.
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        QVERIFY(back);
+        QCOMPARE(back->GetRootTopic()->GetText(), QStringList { u"Changed after the first save"_qs });
+    }
+
+    // A map whose tree in memory would be written in a form that does not
+    // read back is not saved: the message says so and the old file stays.
+    void inconsistentTreeIsNotWritten_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("two topics share an id") << 0;
+        QTest::newRow("a next sibling that does not name it back") << 1;
+    }
+    void inconsistentTreeIsNotWritten()
+    {
+        QFETCH(int, fault);
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = RichMap();
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        const QByteArray before = FileBytes(file);
+
+        // The root's children "All parts" and "Folded"; "Folded" has one child.
+        TmmTopic* parts = map->GetRootTopic()->GetFirstChild();
+        QVERIFY(parts && parts->GetNextSibling() && parts->GetNextSibling()->GetFirstChild());
+        TmmTopic* folded = parts->GetNextSibling();
+        const QString foldedId = folded->GetObjId();
+        TmmTopic* hiddenChild = folded->GetFirstChild();
+        if (fault == 0)
+            folded->SetObjId(parts->GetObjId());
+        else
+            hiddenChild->SetNextSibling(parts); // whose previous sibling is none
+        QString message;
+        try {
+            TmmXmlStorer().SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        // The map as it was, for its own clean-up.
+        folded->SetObjId(foldedId);
+        hiddenChild->SetNextSibling(nullptr);
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Failed saving the map file %1: the map in memory would not read back (")
+                         .arg(file)),
+            qPrintable(message));
+        QCOMPARE(FileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
     }
 
