@@ -71,6 +71,8 @@ void TestInsertByKeyView::insertScrollsOnceAndUndoRestores()
                        .arg(shown.y())
                        .arg(shown.width())
                        .arg(shown.height())));
+    // The window painted now finds the picture already drawn where it shows.
+    view->sbClient()->viewport()->repaint();
     QCOMPARE(view->Painter().FullRedraws(), redraws + 1);
     const QString shot
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("insert_by_key.png"));
