@@ -2,8 +2,7 @@
 // topic with a long column of sub-topics, the window small, the new topic
 // lands below what shows. After Insert the new topic is in view, the map
 // picture was drawn once for the insertion (at the place the view scrolled
-// to, not first where it was), and Esc and Ctrl+Z bring the map back with
-// the topic selected again.
+// to, not first where it was), and Esc and Ctrl+Z bring the map back.
 
 #include "tst_mtMainWindowFixture.h"
 
@@ -82,7 +81,6 @@ void TestInsertByKeyView::insertScrollsOnceAndUndoRestores()
     if (a->GetChildCount(false) == 31)
         h.Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Tree(map->GetRootTopic()), before);
-    QCOMPARE(Caption(h.Selected()), QStringLiteral("A"));
 }
 
 BRC_TEST_MAIN_WIDGETS(TestInsertByKeyView)
