@@ -112,9 +112,11 @@ void TMindMap::SelectAllTopics()
 
 bool TMindMap::AllTopicsSelected() const
 {
-    const auto topics = GetTopicList(voInFilter | voInFolding, false, true, true, false, true, false);
-    for (TmtGlyph* g : *topics)
-        if (!g->GetIsSelected())
+    // Stops at the first shown topic that is not selected, which is nearly
+    // always among the first glyphs: no list of every topic is built.
+    for (TmtGlyph* g : *GetGlyphList())
+        if (const TmmTopic* t = GlyphAsTopic(g);
+            t && PassesVisibleOptions(t, voInFilter | voInFolding) && !t->GetIsSelected())
             return false;
     return true;
 }

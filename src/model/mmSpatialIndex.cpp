@@ -382,7 +382,9 @@ void TmmGlyphIndex::FullBuild()
     Invalidate();
     FBuilt = true;
     const TmtGlyphList* list = FDoc->GetGlyphList();
-    FSlots.reserve(size_t(list->Count()));
+    // Room for the glyphs a person adds afterwards: the first insertion into
+    // a large map does not copy every entry to a larger array.
+    FSlots.reserve(size_t(list->Count()) + size_t(list->Count()) / 8 + 64);
     for (TmtGlyph* g : *list)
         Upsert(NewSlot(g), false);
     PackBase();

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void selectingTopicDropsSelectedLine();
     void unselectingSelectedLineClearsIt();
     void selectAllAndAllSelected();
+    void allSelectedLooksAtShownTopicsOnly_data();
+    void allSelectedLooksAtShownTopicsOnly();
     void ensureNoChildInList();
     void selectNeighbourTopic();
 };
@@ -260,6 +262,66 @@ void TestMindMap::selectAllAndAllSelected()
     QCOMPARE(m.Map->GetSelectedTopicCount(), 3);
     QVERIFY(!hidden->GetIsSelected());
     QVERIFY(m.Map->AllTopicsSelected());
+}
+
+// Root, A and B (children of Root), A1 (child of A, added last). Which of
+// them are selected, which one is hidden (by folding or by the filter), and
+// whether a person sees every shown topic selected.
+void TestMindMap::allSelectedLooksAtShownTopicsOnly_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("folded");
+    QTest::addColumn<QString>("filtered");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("none selected") << ""
+                                   << ""
+                                   << "" << false;
+    QTest::newRow("all but the topic added last") << "Root,A,B"
+                                                  << ""
+                                                  << "" << false;
+    QTest::newRow("all but the central topic") << "A,B,A1"
+                                               << ""
+                                               << "" << false;
+    QTest::newRow("every topic") << "Root,A,B,A1"
+                                 << ""
+                                 << "" << true;
+    QTest::newRow("the unselected one folded away") << "Root,A,B"
+                                                    << "A1"
+                                                    << "" << true;
+    QTest::newRow("the unselected one filtered out") << "Root,A,A1"
+                                                     << ""
+                                                     << "B" << true;
+    QTest::newRow("a shown one unselected beside a filtered one") << "Root,A"
+                                                                  << ""
+                                                                  << "B" << false;
+}
+
+void TestMindMap::allSelectedLooksAtShownTopicsOnly()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, folded);
+    QFETCH(QString, filtered);
+    QFETCH(bool, all);
+    TMap m;
+    TmmTopic* a = m.Child(m.Root, msRight, 0.5f, 1, QStringLiteral("A"));
+    TmmTopic* b = m.Child(m.Root, msRight, 0.5f, 1, QStringLiteral("B"));
+    TmmTopic* a1 = m.Child(a, msRight, 0.5f, 1, QStringLiteral("A1"));
+    const std::pair<QString, TmmTopic*> byName[] = { { QStringLiteral("Root"), m.Root },
+        { QStringLiteral("A"), a }, { QStringLiteral("B"), b }, { QStringLiteral("A1"), a1 } };
+    for (const auto& [name, t] : byName) {
+        if (folded.split(QLatin1Char(',')).contains(name))
+            t->SetVisibleInFolding(false);
+        if (filtered.split(QLatin1Char(',')).contains(name))
+            t->SetVisibleInFilter(false);
+    }
+    {
+        TmtUpdateScope scope(m.Map.get());
+        m.Map->ClearSelection();
+        for (const auto& [name, t] : byName)
+            if (selected.split(QLatin1Char(',')).contains(name))
+                m.Map->SelectOneMoreGlyph(t);
+    }
+    QCOMPARE(m.Map->AllTopicsSelected(), all);
 }
 
 void TestMindMap::ensureNoChildInList()

@@ -297,16 +297,21 @@ void TfrmMMView::OnMindMapViewStateChanged(
             LayoutPage(FZoomRate);
             PlaceCornerControls();
         }
+        // A topic that joined the selection (a new topic among them) is
+        // scrolled into view before the picture is drawn, so the one redraw
+        // is of the part that shows and the paint that follows only copies it.
+        const bool selectionOrPage
+            = changes.Contains(ustTopicSelectionChanged) || changes.Contains(ustPageSizeChanged);
+        if (selectionOrPage && changes.Contains(ustTopicSelectionChangedAdded)
+            && !CurrMindMap()->AllTopicsSelected())
+            EnsureLastSelectedTopicVisible(true);
         FullDrawMindMap(changes, true, false, false);
         if (!FBuffer.IsEmpty())
             FBtnNav->setPalette(QPalette(WinColorToQColor(GetCanvasBgWinColor())));
         if (changes.Contains(ustMouseOverTopicChanged))
             FBringMouseOverTopicIntoView = true;
-        if (changes.Contains(ustTopicSelectionChanged) || changes.Contains(ustPageSizeChanged)) {
-            if (changes.Contains(ustTopicSelectionChangedAdded)) {
-                if (!CurrMindMap()->AllTopicsSelected())
-                    EnsureLastSelectedTopicVisible(true);
-            } else if (changes.Contains(ustDraggingTopic)) {
+        if (selectionOrPage && !changes.Contains(ustTopicSelectionChangedAdded)) {
+            if (changes.Contains(ustDraggingTopic)) {
                 if (TmmTopic* t = FCurrentTool ? FCurrentTool->GetLeftBtnDownTopic() : nullptr) {
                     TRect r = t->GetRect(TmtHelperGeo::PixPerInchX(), TmtHelperGeo::PixPerInchX());
                     TmtHelperGeo::ZoomRect(r, FZoomRate);
