@@ -329,7 +329,10 @@ int main(int argc, char** argv)
         return WriteMap(argv[2], std::atoi(argv[3]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    MmConfigureHeap(); // as the program does
+    // As the program does; BRC_BENCH_DEFAULT_HEAP=1 keeps the C library's
+    // defaults (and its MALLOC_ environment settings) to compare.
+    if (qEnvironmentVariableIsEmpty("BRC_BENCH_DEFAULT_HEAP"))
+        MmConfigureHeap();
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/brc-bench-memory-XXXXXX"));
     gWorkDir = work.path();
     // The shell's settings and recent lists go to a home of its own.

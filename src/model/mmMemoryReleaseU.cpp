@@ -11,7 +11,7 @@
 void MmConfigureHeap()
 {
 #if defined(__GLIBC__)
-    constexpr int kMmMmapThreshold = 1 << 20;
+    constexpr int kMmMmapThreshold = 16 << 20;
     ::mallopt(M_MMAP_THRESHOLD, kMmMmapThreshold);
 #endif
 }

@@ -6,10 +6,11 @@
 // the free pages. Called by the program after a map closes; cheap when there
 // is nothing to give back. GUI thread only.
 
-// Called once at start-up, before any map is opened: blocks of 1 MiB and more
-// get mappings of their own, which go back to the system when freed. Without
-// a fixed threshold the C library raises it after the first large block is
-// freed, and the buffers of the next large open or save stay in the heap.
+// Called once at start-up, before any map is opened: blocks of 16 MiB and
+// more get mappings of their own, which go back to the system when freed.
+// Without a fixed threshold the C library raises it (up to 32 MiB) after the
+// first large block is freed, and the buffers of the next large open or save
+// stay in the heaps of the threads that made them.
 void MmConfigureHeap();
 // Trims the heap now (on the GNU C library; elsewhere nothing).
 void MmReleaseFreedMemory();

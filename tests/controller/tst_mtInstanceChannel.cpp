@@ -83,9 +83,9 @@ public:
     explicit TChannelTimerCounter(QObject* aChannel)
         : FChannel(aChannel)
     {
-        qApp->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    ~TChannelTimerCounter() override { qApp->removeEventFilter(this); }
+    ~TChannelTimerCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
     int Count = 0;
     bool eventFilter(QObject* aObj, QEvent* aEvent) override
     {
