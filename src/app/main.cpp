@@ -4,6 +4,7 @@
 
 #include "controller/mtStartupU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
+#include "model/mmMemoryReleaseU.h"
 #include "shell/mtShellU.h"
 #include "shell/support/IssueUploadFormU.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     // is then seen at the next start).
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
+    MmConfigureHeap();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
 #ifdef BRC_VERSION

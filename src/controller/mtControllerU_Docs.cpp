@@ -20,6 +20,7 @@
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
 #include "model/mmHyperlinkU.h"
+#include "model/mmMemoryReleaseU.h"
 #include "model/mtCommandU.h"
 #include "model/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
@@ -430,6 +431,7 @@ bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
             Main->LoadMruList(false);
             if (App.GetViewCntrCount() == 0)
                 Main->ShowHideWelcomePage(true, false);
+            MmReleaseFreedMemorySoon(); // what the closed map freed goes back to the system
         }
     } after { *this, main };
     map->NotifyAboutToClose();

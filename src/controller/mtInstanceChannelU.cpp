@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +92,11 @@ TmtInstanceChannel::TmtInstanceChannel(const QString& aServerName, QObject* aPar
 {
 }
 
-TmtInstanceChannel::~TmtInstanceChannel() { DropServer(); }
+TmtInstanceChannel::~TmtInstanceChannel()
+{
+    DropServer();
+    DropSocketWatch();
+}
 
 void TmtInstanceChannel::DropServer()
 {
@@ -190,19 +196,80 @@ bool TmtInstanceChannel::Listen()
     }
     FServer = server;
     connect(FServer, &QLocalServer::newConnection, this, &TmtInstanceChannel::OnNewConnection);
+    FFileWatched = WatchSocketFile();
+    UpdateWatchTimer();
+    return true;
+}
+
+bool TmtInstanceChannel::IsListening() const { return FServer && FServer->isListening(); }
+
+bool TmtInstanceChannel::TimerActive() const { return FWatch && FWatch->isActive(); }
+
+void TmtInstanceChannel::UpdateWatchTimer()
+{
+    // Needed while a connection may time out, while listening has to be
+    // retried, and where the socket file cannot be watched.
+    const bool needed = !FConnections.isEmpty() || !IsListening() || !FFileWatched;
+    if (!needed) {
+        if (FWatch)
+            FWatch->stop();
+        return;
+    }
     if (!FWatch) {
         FWatch = new QTimer(this);
         FWatch->setInterval(ListenCheckMs);
         connect(FWatch, &QTimer::timeout, this, [this] {
             CloseExpired();
             EnsureListening();
+            UpdateWatchTimer();
         });
     }
-    FWatch->start();
-    return true;
+    if (!FWatch->isActive())
+        FWatch->start();
 }
 
-bool TmtInstanceChannel::IsListening() const { return FServer && FServer->isListening(); }
+bool TmtInstanceChannel::WatchSocketFile()
+{
+    if (FInotify < 0) {
+        FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (FInotify < 0)
+            return false;
+        FInotifyNotifier = new QSocketNotifier(FInotify, QSocketNotifier::Read, this);
+        connect(FInotifyNotifier, &QSocketNotifier::activated, this, [this] { OnSocketFileEvent(); });
+    }
+    // A watch of a removed file ends by itself; a new one is added for each
+    // socket file (adding the same file again only updates the watch).
+    return ::inotify_add_watch(FInotify, QFile::encodeName(FServerName).constData(),
+               IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_DONT_FOLLOW)
+        >= 0;
+}
+
+void TmtInstanceChannel::DropSocketWatch()
+{
+    delete FInotifyNotifier;
+    FInotifyNotifier = nullptr;
+    if (FInotify >= 0)
+        ::close(FInotify);
+    FInotify = -1;
+    FFileWatched = false;
+}
+
+void TmtInstanceChannel::OnSocketFileEvent()
+{
+    alignas(inotify_event) char buffer[4096];
+    while (::read(FInotify, buffer, sizeof(buffer)) > 0) { }
+    // The socket file went (a failed accept closed the server, or something
+    // removed the file): without a file no later start finds this instance.
+    if (IsListening() && QFileInfo::exists(FServerName))
+        return;
+    if (IsListening()) {
+        qWarning(
+            "Instance channel %s: its socket file was removed; listening again", qPrintable(FServerName));
+        DropServer();
+    }
+    EnsureListening();
+    UpdateWatchTimer();
+}
 
 void TmtInstanceChannel::EnsureListening()
 {
@@ -276,6 +343,7 @@ void TmtInstanceChannel::OnNewConnection()
         QElapsedTimer since;
         since.start();
         FConnections.append({ socket, since });
+        UpdateWatchTimer();
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             Forget(socket);
             socket->deleteLater();

@@ -16,7 +16,10 @@
 // connection that has not sent its line within ConnectionTimeoutMs is closed;
 // at most MaxOpenConnections are open at once (the one idle longest makes
 // room for a new one); and should the server ever stop listening (a failed
-// accept closes it), it listens again. Messages are answered at once and
+// accept closes it and removes its socket file) or its socket file be
+// removed, it listens again. Nothing runs while nothing happens: the socket
+// file is watched through inotify, and timers run only while a connection is
+// open or while listening again has to be retried. Messages are answered at once and
 // queued; the handler runs later from the event loop, never inside a
 // socket's signal, never re-entered: what arrives while it runs (a message
 // box it shows has its own event loop) waits and is handed over as one batch
@@ -81,11 +84,16 @@ public:
     static constexpr int MaxOpenConnections = 32;
     // Messages waiting for the handler; more are answered and dropped.
     static constexpr int MaxQueuedMessages = 10000;
-    // How often the server checks that it still listens.
+    // How often open connections are checked for their time-out, and how
+    // soon listening again is retried when it failed (or, where the socket
+    // file cannot be watched, how often the server checks that it still
+    // listens).
     static constexpr int ListenCheckMs = 1000;
 
     // For tests: the number of connections open now.
     int OpenConnectionCount() const { return int(FConnections.size()); }
+    // For tests: a timer of the channel is running.
+    bool TimerActive() const;
 
 private:
     struct TConnection {
@@ -100,12 +108,21 @@ private:
     void CloseExpired();
     void EnsureListening();
     void DropServer();
+    // Watches the socket file for its removal; false when it cannot.
+    bool WatchSocketFile();
+    void DropSocketWatch();
+    void OnSocketFileEvent();
+    // Runs the check timer only while there is something to check.
+    void UpdateWatchTimer();
     void ScheduleDrain();
     void Drain();
 
     QString FServerName;
     QLocalServer* FServer = nullptr;
     QTimer* FWatch = nullptr;
+    int FInotify = -1;
+    class QSocketNotifier* FInotifyNotifier = nullptr;
+    bool FFileWatched = false;
     QList<TConnection> FConnections;
     QStringList FQueuedPaths;
     QStringList FQueuedTexts;

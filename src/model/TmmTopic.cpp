@@ -82,6 +82,8 @@ TmmSlotPool& TopicPool()
 }
 }
 
+std::size_t MmLiveTopicCount() { return TopicPool().LiveCount(); }
+
 void* TmmTopic::operator new(std::size_t aSize) { return TopicPool().Allocate(aSize); }
 
 void TmmTopic::operator delete(void* aPtr, std::size_t aSize) noexcept { TopicPool().Release(aPtr, aSize); }

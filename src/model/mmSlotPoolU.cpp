@@ -32,9 +32,14 @@ TmmSlotPool::~TmmSlotPool() = default;
 
 void* TmmSlotPool::Allocate(std::size_t aSize)
 {
-    if (FBypass || RoundUp(aSize) != FSlotSize)
-        return ::operator new(aSize);
+    if (FBypass || RoundUp(aSize) != FSlotSize) {
+        void* p = ::operator new(aSize);
+        std::lock_guard<std::mutex> guard(FLock);
+        ++FLive;
+        return p;
+    }
     std::lock_guard<std::mutex> guard(FLock);
+    ++FLive;
     if (FFree) {
         TFreeSlot* slot = FFree;
         FFree = slot->Next;
@@ -51,16 +56,39 @@ void TmmSlotPool::Release(void* aPtr, std::size_t aSize) noexcept
 {
     if (!aPtr)
         return;
-    if (FBypass || RoundUp(aSize) != FSlotSize) {
+    const bool heap = FBypass || RoundUp(aSize) != FSlotSize;
+    if (heap) {
 #if defined(__cpp_sized_deallocation)
         ::operator delete(aPtr, aSize);
 #else
         ::operator delete(aPtr); // compilers without sized deallocation (clang before 17)
 #endif
-        return;
     }
+    std::vector<std::unique_ptr<std::byte[]>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (--FLive == 0) {
+            // Nothing lives in the blocks any more (the last map using them
+            // closed): they go back to the heap.
+            FFree = nullptr;
+            dropped.swap(FBlocks);
+            FUsedInLastBlock = 0;
+        } else if (!heap) {
+            auto* slot = static_cast<TFreeSlot*>(aPtr);
+            slot->Next = FFree;
+            FFree = slot;
+        }
+    }
+}
+
+std::size_t TmmSlotPool::LiveCount() const
+{
     std::lock_guard<std::mutex> guard(FLock);
-    auto* slot = static_cast<TFreeSlot*>(aPtr);
-    slot->Next = FFree;
-    FFree = slot;
+    return FLive;
+}
+
+std::size_t TmmSlotPool::BlockCount() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FBlocks.size();
 }

@@ -3,9 +3,11 @@
 // free list, so creating and freeing a 10,000-topic branch costs a list push
 // per topic instead of a trip through a fragmented general heap.
 //
-// Blocks are kept for reuse until the program ends. Under AddressSanitizer
-// the pool hands every request to the general heap, so use-after-free of a
-// topic is still found by the sanitizer builds.
+// Blocks are kept for reuse while any slot is in use; when the last slot goes
+// back (the last map using the pool closed) every block is given back to the
+// heap. Under AddressSanitizer the pool hands every request to the general
+// heap, so use-after-free of a topic is still found by the sanitizer builds;
+// the count of live objects is kept either way.
 
 #pragma once
 
@@ -30,6 +32,11 @@ public:
     void Release(void* aPtr, std::size_t aSize) noexcept;
 
     std::size_t SlotSize() const { return FSlotSize; }
+    // Objects allocated through the pool and not released yet (those of other
+    // sizes, handed to the general heap, included).
+    std::size_t LiveCount() const;
+    // Blocks the pool holds now.
+    std::size_t BlockCount() const;
 
 private:
     struct TFreeSlot {
@@ -38,8 +45,12 @@ private:
     const std::size_t FSlotSize;
     const std::size_t FSlotsPerBlock;
     const bool FBypass;
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
     TFreeSlot* FFree = nullptr;
     std::size_t FUsedInLastBlock = 0;
+    std::size_t FLive = 0;
 };
+
+// Topics alive now, in every map, clipboard copy and undo step of the program.
+std::size_t MmLiveTopicCount();

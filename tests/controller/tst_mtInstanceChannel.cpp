@@ -77,6 +77,31 @@ int IdleConnection(const QString& aServer)
     return -1;
 }
 
+// Counts the timer events delivered to aChannel and the objects it owns.
+class TChannelTimerCounter : public QObject {
+public:
+    explicit TChannelTimerCounter(QObject* aChannel)
+        : FChannel(aChannel)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TChannelTimerCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count = 0;
+    bool eventFilter(QObject* aObj, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::Timer)
+            for (QObject* o = aObj; o; o = o->parent())
+                if (o == FChannel) {
+                    ++Count;
+                    break;
+                }
+        return false;
+    }
+
+private:
+    QObject* FChannel;
+};
+
 // Runs aBody with the environment variable aName set to aValue (unset for a
 // null value), restoring it afterwards.
 template <class F> void WithEnv(const char* aName, const QByteArray& aValue, F aBody)
@@ -200,6 +225,56 @@ private Q_SLOTS:
         QVERIFY(running.waitForFinished(20000));
         QCOMPARE(running.exitCode(), 0);
         QVERIFY2(running.readAllStandardOutput().contains("got quit"), "the hand-over did not arrive");
+    }
+
+    // A listening channel with nothing coming in runs no timer; a later
+    // start still hands its map over, and once its connection is gone the
+    // channel is quiet again.
+    void idleChannelRunsNoTimer()
+    {
+        TmtInstanceChannel server(UniqueServerName());
+        QVERIFY(server.Listen());
+        QStringList got;
+        server.SetHandler([&](const QStringList& aPaths, const QStringList&) { got << aPaths; });
+        TChannelTimerCounter timers(&server);
+        QTest::qWait(TmtInstanceChannel::ListenCheckMs + 500);
+        QCOMPARE(timers.Count, 0);
+        QVERIFY(!server.TimerActive());
+
+        QTemporaryDir dir;
+        const QString map = dir.filePath(u"second start.vbrk"_qs);
+        QFile f(map);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TStarts start(server.ServerName(), { map });
+        start.start();
+        QTRY_VERIFY_WITH_TIMEOUT(start.isFinished(), 20000);
+        QCOMPARE(start.Results, QList<bool> { true });
+        QTRY_COMPARE(got, QStringList { map });
+        QTRY_VERIFY_WITH_TIMEOUT(!server.TimerActive(), 3 * TmtInstanceChannel::ListenCheckMs);
+        timers.Count = 0;
+        QTest::qWait(TmtInstanceChannel::ListenCheckMs + 500);
+        QCOMPARE(timers.Count, 0);
+    }
+
+    // The socket file removed under a running instance (as a failed accept
+    // does, or a clean-up of the runtime folder): it listens again at once,
+    // without a poll, and a later start reaches it.
+    void removedSocketFileListensAgain()
+    {
+        TmtInstanceChannel server(UniqueServerName());
+        QVERIFY(server.Listen());
+        QStringList got;
+        server.SetHandler([&](const QStringList&, const QStringList& aTexts) { got << aTexts; });
+        QVERIFY(QFile::remove(server.ServerName()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(server.ServerName()), TmtInstanceChannel::ListenCheckMs / 2);
+        QVERIFY(server.IsListening());
+        TStarts start(server.ServerName(), { u"after the removal"_qs });
+        start.start();
+        QTRY_VERIFY_WITH_TIMEOUT(start.isFinished(), 20000);
+        QCOMPARE(start.Results, QList<bool> { true });
+        QTRY_COMPARE(got, QStringList { u"after the removal"_qs });
     }
 
     // One channel per graphical session, in a folder only the user can enter.

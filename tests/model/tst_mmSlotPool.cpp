@@ -2,6 +2,7 @@
 
 #include "BrcTest.h"
 
+#include "mmTestMindMap.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmSlotPoolU.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <vector>
 
 class TestSlotPool : public QObject {
     Q_OBJECT
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void otherSizesUseTheHeap()
     {
         TmmSlotPool pool(40, 4, false);
+        void* keep = pool.Allocate(40); // keeps the block in use
         void* big = pool.Allocate(400); // a derived class, say
         std::memset(big, 0, 400);
         void* slot = pool.Allocate(40);
@@ -45,6 +48,47 @@ private Q_SLOTS:
         QCOMPARE(pool.Allocate(40), slot); // the heap block did not enter the free list
         pool.Release(slot, 40);
         pool.Release(nullptr, 40); // nothing to give back
+        pool.Release(keep, 40);
+    }
+
+    // The blocks stay while any slot is used and go back to the heap with the
+    // last one.
+    void blocksGoBackWithTheLastSlot()
+    {
+        TmmSlotPool pool(40, 4, false);
+        std::vector<void*> slots;
+        for (int i = 0; i < 9; ++i)
+            slots.push_back(pool.Allocate(40));
+        void* big = pool.Allocate(400);
+        QCOMPARE(pool.BlockCount(), std::size_t(3));
+        QCOMPARE(pool.LiveCount(), std::size_t(10));
+        for (int i = 0; i < 8; ++i)
+            pool.Release(slots[size_t(i)], 40);
+        pool.Release(big, 400);
+        QCOMPARE(pool.BlockCount(), std::size_t(3)); // one slot still in use
+        QCOMPARE(pool.LiveCount(), std::size_t(1));
+        pool.Release(slots[8], 40);
+        QCOMPARE(pool.BlockCount(), std::size_t(0));
+        QCOMPARE(pool.LiveCount(), std::size_t(0));
+        void* again = pool.Allocate(40); // a new block
+        std::memset(again, 0, 40);
+        QCOMPARE(pool.BlockCount(), std::size_t(1));
+        pool.Release(again, 40);
+    }
+
+    // A closed map leaves no topic alive (a sanitizer build, whose pool hands
+    // every topic to the heap, counts them as well).
+    void aFreedMapLeavesNoTopic()
+    {
+        const std::size_t before = MmLiveTopicCount();
+        {
+            TTestMindMap map;
+            TmmTopic* root = map.AddRoot();
+            for (int i = 0; i < 1500; ++i)
+                map.AddChild(i < 100 ? root : root->GetFirstChild(), QString::number(i));
+            QCOMPARE(MmLiveTopicCount(), before + 1501);
+        }
+        QCOMPARE(MmLiveTopicCount(), before);
     }
 
     void topicsOfAMapComeAndGo()

@@ -39,6 +39,18 @@ protected:
     void ShowHoverHint() override { ++HoverHints; }
 };
 
+// Counts the timer events of the objects it filters.
+class TPadTimerCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::Timer)
+            ++Count;
+        return false;
+    }
+};
+
 TWatchedView* Watched(THost& aHost) { return static_cast<TWatchedView*>(aHost.View); }
 
 // A map whose page is exactly aWidth x aHeight inches (no topic outside it).
@@ -70,6 +82,7 @@ private Q_SLOTS:
     void nonVisualChangeDrawsNothingButRestartsIdleTimer();
     void idleThresholds_data();
     void idleThresholds();
+    void idleTimerStopsOnceItsWorkIsDone();
     void notificationsWhileAnotherViewIsActiveAreIgnored();
     void scrollingRedrawsOnlyTheViewport();
     void scrolledViewMatchesAFreshView_data();
@@ -213,6 +226,23 @@ void TestMMViewCanvas::idleThresholds()
     QCOMPARE(view->HoverHints, hints);
 }
 
+void TestMMViewCanvas::idleTimerStopsOnceItsWorkIsDone()
+{
+    auto host = THost::Create<TWatchedView>(ViewTest::BuildMap(2, 2, 1));
+    TWatchedView* view = Watched(*host);
+    host->Map->AddChangedType(ustMouseOverTopicChanged, true);
+    QVERIFY(view->timerMouseIdleTime()->isActive());
+    // The mouse rests: the floating buttons, the bringing into view and the
+    // hint are done, and the timer stops.
+    view->CurrentTool()->SetLastMouseMoveTickCnt(TmtDrawingTool::TickCount() - 800);
+    view->MouseIdleTick();
+    QCOMPARE(view->HoverHints, 1);
+    QVERIFY(!view->timerMouseIdleTime()->isActive());
+    // The next mouse move over the canvas starts it again.
+    QTest::mouseMove(host->Viewport(), QPoint(30, 30));
+    QVERIFY(view->timerMouseIdleTime()->isActive());
+}
+
 void TestMMViewCanvas::notificationsWhileAnotherViewIsActiveAreIgnored()
 {
     auto host = THost::Create<TWatchedView>(ViewTest::BuildMap(2, 2, 1));
@@ -333,8 +363,13 @@ void TestMMViewCanvas::panPadRepeatsWhileHeld()
     QTest::mouseRelease(left, Qt::LeftButton);
     QCOMPARE(pad->ActiveButton(), 0);
     const int released = h->value();
+    // Nothing repeats, and no timer of the pad runs, once it is released.
+    TPadTimerCounter timers;
+    for (QObject* o : pad->findChildren<QObject*>())
+        o->installEventFilter(&timers);
     QTest::qWait(60);
     QCOMPARE(h->value(), released);
+    QCOMPARE(timers.Count, 0);
     // The centre button centres the map.
     QTest::mouseClick(pad->Button(5), Qt::LeftButton);
     QCOMPARE(h->value(), (host->Canvas()->RangeX() - host->Viewport()->width()) / 2);
@@ -403,12 +438,13 @@ void TestMMViewCanvas::mapOpensCentred()
     const QSize page = host->View->PageSizePx();
     const QPoint centre = host->Canvas()->PageToViewport(QPoint(page.width() / 2, page.height() / 2));
     const QSize client = host->Viewport()->size();
-    QVERIFY2(std::abs(centre.x() - client.width() / 2) <= 1 && std::abs(centre.y() - client.height() / 2) <= 1,
+    QVERIFY2(
+        std::abs(centre.x() - client.width() / 2) <= 1 && std::abs(centre.y() - client.height() / 2) <= 1,
         qPrintable(QStringLiteral("page centre at %1,%2 in a %3 x %4 viewport")
-                .arg(centre.x())
-                .arg(centre.y())
-                .arg(client.width())
-                .arg(client.height())));
+                       .arg(centre.x())
+                       .arg(centre.y())
+                       .arg(client.width())
+                       .arg(client.height())));
     const QDir dir(QCoreApplication::applicationDirPath());
     QVERIFY(host->Window->grab().save(
         dir.filePath(QStringLiteral("opened_%1x%2.png").arg(window.width()).arg(window.height()))));

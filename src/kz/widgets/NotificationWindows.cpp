@@ -19,14 +19,12 @@ TNotificationWindow::TNotificationWindow(QWidget* aParent)
     setWindowOpacity(0.0);
     resize(350, 66);
     FCloseTimer.setSingleShot(true);
-    FPollTimer.setSingleShot(true);
     connect(&FCloseTimer, &QTimer::timeout, this, [this] {
         if (CanAutoClose())
             Close();
         else
             UpdateCloseTimeout();
     });
-    connect(&FPollTimer, &QTimer::timeout, this, [this] { UpdateCloseTimeout(); });
 }
 
 TNotificationWindow::~TNotificationWindow() = default;
@@ -48,16 +46,31 @@ bool TNotificationWindow::CanAutoClose() const
 
 void TNotificationWindow::UpdateCloseTimeout()
 {
-    // While the toast is focused or hovered it is polled every 100 ms; once it is
-    // free the full time-out starts again (not the remainder).
+    // While the toast is focused or hovered nothing runs: the mouse leaving it
+    // or the focus going elsewhere starts the full time-out again (not the
+    // remainder).
     FCloseTimer.stop();
-    FPollTimer.stop();
+    FWaitsForRelease = false;
     if (FCloseTimeout <= 0 || FClosed)
         return;
     if (CanAutoClose())
         FCloseTimer.start(FCloseTimeout);
     else
-        FPollTimer.start(100);
+        FWaitsForRelease = true;
+}
+
+void TNotificationWindow::leaveEvent(QEvent* aEvent)
+{
+    QWidget::leaveEvent(aEvent);
+    if (FWaitsForRelease)
+        UpdateCloseTimeout();
+}
+
+void TNotificationWindow::moveEvent(QMoveEvent* aEvent)
+{
+    QWidget::moveEvent(aEvent);
+    if (FWaitsForRelease && CanAutoClose())
+        UpdateCloseTimeout();
 }
 
 void TNotificationWindow::Close()
@@ -65,8 +78,8 @@ void TNotificationWindow::Close()
     if (FClosed)
         return;
     FClosed = true;
+    FWaitsForRelease = false;
     FCloseTimer.stop();
-    FPollTimer.stop();
     if (FStack && FStack->FList.contains(this))
         FStack->Close(this);
     else
@@ -76,6 +89,9 @@ void TNotificationWindow::Close()
 void TNotificationWindow::changeEvent(QEvent* aEvent)
 {
     QWidget::changeEvent(aEvent);
+    // A toast that lost the focus may close again.
+    if (aEvent->type() == QEvent::ActivationChange && FWaitsForRelease && !isActiveWindow())
+        UpdateCloseTimeout();
     // Some window systems activate every window they show. Unless the user
     // clicked the toast, the window the user works in gets the activation back.
     if (aEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FUserActivated && FFocusOwner

@@ -29,13 +29,16 @@ public:
     void SetCloseTimeout(int aValue);
     TNotificationStack* Stack() const { return FStack; }
     bool Closed() const { return FClosed; }
-    // Milliseconds left of the running time-out; -1 when none runs (polling,
-    // never closing, or closed).
+    // Milliseconds left of the running time-out; -1 when none runs (focused or
+    // hovered, never closing, or closed).
     int CloseTimerRemaining() const { return FCloseTimer.remainingTime(); }
 
     // The toast may close by itself now: it is not the active window and the
     // mouse is not over it.
     virtual bool CanAutoClose() const;
+    // The time-out ran out while the toast was focused or hovered: it waits
+    // for the mouse to leave it or for it to lose the focus (no timer runs).
+    bool WaitsForRelease() const { return FWaitsForRelease; }
     // Marks the toast closed and lets its stack slide it out; without a stack it
     // is released at once. A second call does nothing.
     void Close();
@@ -45,6 +48,8 @@ protected:
     void mousePressEvent(QMouseEvent* aEvent) override; // a click may activate the toast
     void changeEvent(QEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override; // a window-system close goes through Close
+    void leaveEvent(QEvent* aEvent) override; // a toast waiting for the mouse to leave
+    void moveEvent(QMoveEvent* aEvent) override; // a toast that moved away from under the mouse
     void UpdateCloseTimeout();
 
 private:
@@ -56,8 +61,8 @@ private:
     bool FUserActivated = false;
     bool FClosed = false;
     bool FReleasing = false; // the stack is destroying the window: let closeEvent pass
+    bool FWaitsForRelease = false;
     QTimer FCloseTimer; // the full time-out
-    QTimer FPollTimer; // 100 ms re-checks while the toast is focused or hovered
     QPointer<QPropertyAnimation> FPosAnimation;
     QPointer<QPropertyAnimation> FAlphaAnimation;
 };

@@ -372,6 +372,9 @@ void TfrmMMView::MouseIdleTick()
         FBringMouseOverTopicIntoView = false;
         EnsureMouseOverTopicVisible();
     }
+    // All done: the next mouse move or change starts the timer again.
+    if (!FIdleWorkPending && FHoverHintShown && !FBringMouseOverTopicIntoView)
+        FTimerMouseIdleTime->stop();
 }
 
 void TfrmMMView::ShowHoverHint()

@@ -28,16 +28,21 @@ TStNavigator::TStNavigator(QWidget* aParent)
         connect(b, &QToolButton::pressed, this, [this, tag] {
             FActiveButton = tag;
             Raise(tag);
+            FRepeatTimer->start(); // repeats only while a button is held
         });
-        connect(b, &QToolButton::released, this, [this] { FActiveButton = 0; });
+        connect(b, &QToolButton::released, this, [this] {
+            FActiveButton = 0;
+            FRepeatTimer->stop();
+        });
         FButtons[size_t(tag - 1)] = b;
     }
     FRepeatTimer->setInterval(RepeatMs);
     connect(FRepeatTimer, &QTimer::timeout, this, [this] {
         if (FActiveButton != 0)
             Raise(FActiveButton);
+        else
+            FRepeatTimer->stop();
     });
-    FRepeatTimer->start();
     setFrameShape(QFrame::StyledPanel);
     SetSize(40);
 }

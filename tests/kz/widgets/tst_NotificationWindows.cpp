@@ -10,6 +10,20 @@
 #include <QScreen>
 #include <thread>
 
+namespace {
+// Counts the timer events an object receives.
+class TTimerEventCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::Timer)
+            ++Count;
+        return false;
+    }
+};
+}
+
 class TestNotificationWindows : public QObject {
     Q_OBJECT
 private:
@@ -150,18 +164,44 @@ private Q_SLOTS:
         QVERIFY(t->CloseTimerRemaining() > 4000);
     }
 
-    void hoverKeepsOpen()
+    // A toast whose time-out ran out under the mouse or with the focus waits
+    // without any timer firing, and closes once the mouse leaves it or the
+    // focus goes back to the window the user works in.
+    void hoverOrFocusKeepsOpenWithoutPolling_data()
     {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("hovered") << false;
+        QTest::newRow("focused by a click") << true;
+    }
+    void hoverOrFocusKeepsOpenWithoutPolling()
+    {
+        QFETCH(bool, focused);
         QPointer<TKzNotificationWindow> t = Show(QStringLiteral("hover"), 0);
         QTRY_VERIFY(Settled());
         QTest::qWait(50);
         QTRY_COMPARE(QApplication::activeWindow(), &FMain);
-        QCursor::setPos(t->geometry().center());
+        if (focused) {
+            QCursor::setPos(Work().topLeft());
+            QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            t->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), t.data());
+        } else {
+            QCursor::setPos(t->geometry().center());
+        }
         t->SetCloseTimeout(30);
-        QTest::qWait(150);
-        QVERIFY(!t->Closed()); // polled while the mouse is over it
+        QTRY_VERIFY(t->WaitsForRelease());
+        TTimerEventCounter timers;
+        t->installEventFilter(&timers);
+        QTest::qWait(300);
+        QVERIFY(!t->Closed());
         QCOMPARE(t->CloseTimerRemaining(), -1);
-        QCursor::setPos(Work().topLeft());
+        QCOMPARE(timers.Count, 0); // nothing polls the toast while it waits
+        if (focused) {
+            FMain.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &FMain);
+        } else {
+            QCursor::setPos(Work().topLeft());
+        }
         QTRY_VERIFY(t.isNull() || t->Closed()); // closed, and released after its fade-out
     }
 
