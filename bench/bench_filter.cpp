@@ -143,36 +143,28 @@ void BM_FilterReappliedUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_FilterReappliedUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_FilterFirstApplication(benchmark::State& state)
+// Every topic shown again, then aNewFilter's first application (timed).
+void RunFirstApplications(benchmark::State& state, std::unique_ptr<TMapFilter> (*aNewFilter)())
 {
     TFilterMap& m = MapOf(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        // Every topic shown again, and a new filter whose mirror is empty.
-        auto all = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
-        m.Map->SetCurrMapFilter(std::move(all));
+        // The old filter goes with its mirror.
+        m.Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance()));
         m.Map->ApplyFilter();
-        m.Map->SetCurrMapFilter(NewTagFilter());
+        m.Map->SetCurrMapFilter(aNewFilter());
         state.ResumeTiming();
         m.Map->ApplyFilter();
     }
     state.counters["topics"] = double(state.range(0));
 }
+
+void BM_FilterFirstApplication(benchmark::State& state) { RunFirstApplications(state, &NewTagFilter); }
 BENCHMARK(BM_FilterFirstApplication)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_FilterFirstApplicationWithMirror(benchmark::State& state)
 {
-    TFilterMap& m = MapOf(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto all = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
-        m.Map->SetCurrMapFilter(std::move(all));
-        m.Map->ApplyFilter();
-        m.Map->SetCurrMapFilter(NewMirrorTagFilter());
-        state.ResumeTiming();
-        m.Map->ApplyFilter();
-    }
-    state.counters["topics"] = double(state.range(0));
+    RunFirstApplications(state, &NewMirrorTagFilter);
 }
 BENCHMARK(BM_FilterFirstApplicationWithMirror)
     ->Arg(10000)

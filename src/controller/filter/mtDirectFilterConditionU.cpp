@@ -238,18 +238,9 @@ QSet<QString> TDirectFilterCondition::MatchingIds(const TMindMap* aMap) const
     QSet<QString> ids;
     if (!aMap)
         return ids;
-    TmmTopicList top(nullptr, false);
-    aMap->GetTopLevelTopicList(&top, 0);
-    std::vector<const TmmTopic*> stack;
-    for (TmtGlyph* g : top)
-        stack.push_back(static_cast<const TmmTopic*>(g));
-    while (!stack.empty()) {
-        const TmmTopic* t = stack.back();
-        stack.pop_back();
+    ForEachFilterTreeTopic(aMap, [&](const TmmTopic* t) {
         if (Matches(t))
             ids.insert(t->GetObjId());
-        for (const TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-            stack.push_back(c);
-    }
+    });
     return ids;
 }

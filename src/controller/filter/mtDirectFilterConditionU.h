@@ -24,8 +24,28 @@
 #include <optional>
 #include <vector>
 
-class TMindMap;
-class TmmTopic;
+#include "model/TMindMap.h"
+#include "model/TmmTopic.h"
+#include "model/mmTopicListU.h"
+
+// Calls aVisit for each of aMap's topics the filter engine knows: the central
+// topic, the floating topics and all their descendants (callout notes are not
+// part of the tree and are left out).
+template <class F> void ForEachFilterTreeTopic(const TMindMap* aMap, F&& aVisit)
+{
+    TmmTopicList top(nullptr, false);
+    aMap->GetTopLevelTopicList(&top, 0);
+    std::vector<const TmmTopic*> stack;
+    for (TmtGlyph* g : top)
+        stack.push_back(static_cast<const TmmTopic*>(g));
+    while (!stack.empty()) {
+        const TmmTopic* t = stack.back();
+        stack.pop_back();
+        aVisit(t);
+        for (const TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
+            stack.push_back(c);
+    }
+}
 
 class TDirectFilterCondition {
 public:
