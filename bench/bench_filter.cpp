@@ -5,7 +5,9 @@
 //     re-arrangement, as the filter sidebar runs them (the target: under
 //     300 ms at 100,000 topics);
 //   - the same filter applied again with no edit (no refresh);
-//   - the first application of a new filter (the whole mirror is written);
+//   - the first application of a new filter: the tag item's condition, which
+//     the engine evaluates on the topics (no mirror), and a hand-written
+//     condition that needs the mirror (the whole mirror is written);
 //   - the phases apart: the mirror's refresh after one edit, the query alone.
 
 #include "BenchMain.h"
@@ -82,6 +84,16 @@ std::unique_ptr<TMapFilter> NewTagFilter()
     return filter;
 }
 
+// The same tag written as a condition of its own: it runs on the mirror.
+std::unique_ptr<TMapFilter> NewMirrorTagFilter()
+{
+    auto filter = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
+    filter->SetFilterSqlWhereClause(
+        QStringLiteral("ObjId in (select TopicId from TopicTags where TagName = ?)"));
+    filter->SetFilterSqlParams({ kTag });
+    return filter;
+}
+
 // The edit between two applications: the tag of one topic on or off, as the
 // tag selector does it (one command).
 void ToggleTag(TFilterMap& m)
@@ -131,27 +143,41 @@ void BM_FilterReappliedUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_FilterReappliedUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_FilterFirstApplication(benchmark::State& state)
+// Every topic shown again, then aNewFilter's first application (timed).
+void RunFirstApplications(benchmark::State& state, std::unique_ptr<TMapFilter> (*aNewFilter)())
 {
     TFilterMap& m = MapOf(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        // Every topic shown again, and a new filter whose mirror is empty.
-        auto all = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
-        m.Map->SetCurrMapFilter(std::move(all));
+        // The old filter goes with its mirror.
+        m.Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance()));
         m.Map->ApplyFilter();
-        m.Map->SetCurrMapFilter(NewTagFilter());
+        m.Map->SetCurrMapFilter(aNewFilter());
         state.ResumeTiming();
         m.Map->ApplyFilter();
     }
     state.counters["topics"] = double(state.range(0));
 }
+
+void BM_FilterFirstApplication(benchmark::State& state) { RunFirstApplications(state, &NewTagFilter); }
 BENCHMARK(BM_FilterFirstApplication)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FilterFirstApplicationWithMirror(benchmark::State& state)
+{
+    RunFirstApplications(state, &NewMirrorTagFilter);
+}
+BENCHMARK(BM_FilterFirstApplicationWithMirror)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MirrorRefreshAfterOneEdit(benchmark::State& state)
 {
     TFilterMap& m = FilteredMapOf(int(state.range(0)));
     TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+    // The tag filter needs no mirror: it is written once here.
+    engine.InitFilterImplementor(m.Map.get());
     for (auto _ : state) {
         state.PauseTiming();
         ToggleTag(m);

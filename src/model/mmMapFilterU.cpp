@@ -16,6 +16,14 @@ const char* const kMapFilterUnit = "src/model/mmMapFilterU";
 
 void TMapFilterBaseImplementor::InitFilterImplementor(TMindMap*) { }
 
+bool TMapFilterBaseImplementor::NeedsTopicData(const QString&, const QVariantList&) const { return true; }
+
+std::function<bool(const TmmTopic*)> TMapFilterBaseImplementor::GetTopicMatcher(
+    TMindMap*, const QString&, const QVariantList&)
+{
+    return {};
+}
+
 void TMapFilterBaseImplementor::ReleaseMindMap(const TMindMap*) { }
 
 // ---------------------------------------------------------------- filter
@@ -35,6 +43,7 @@ void TMapFilter::ForgetMindMap()
     FMindMap = nullptr;
     FHasDataStamp = false;
     FMatchedIds.clear();
+    FMatcher = nullptr;
     FMatchesValid = false;
 }
 
@@ -90,19 +99,25 @@ void TMapFilter::EnsureMatches(TMindMap* aMap)
         ForgetMindMap();
         FMindMap = aMap;
     }
-    if (!IsDataCurrent(aMap)) {
+    if (FFilterImplementor->NeedsTopicData(FFilterSqlWhereClause, FFilterSqlParams) && !IsDataCurrent(aMap)) {
         FFilterImplementor->InitFilterImplementor(aMap);
         ++FRefreshCount;
         FFilterInitialziedAt = TKzDateTimeUtils::NowUtc();
         RememberDataStamp(aMap);
     }
-    FMatchedIds = FFilterImplementor->GetMatchingTopicIds(aMap, FFilterSqlWhereClause, FFilterSqlParams);
+    FMatcher = FFilterImplementor->GetTopicMatcher(aMap, FFilterSqlWhereClause, FFilterSqlParams);
+    if (FMatcher)
+        FMatchedIds.clear();
+    else
+        FMatchedIds = FFilterImplementor->GetMatchingTopicIds(aMap, FFilterSqlWhereClause, FFilterSqlParams);
     FMatchesValid = true;
 }
 
 bool TMapFilter::MatchesCondition(const TmmTopic* aTopic) const
 {
-    return FMatchedIds.contains(aTopic->GetObjId());
+    if (FMatcher)
+        return FMatcher(aTopic);
+    return !FMatchedIds.isEmpty() && FMatchedIds.contains(aTopic->GetObjId());
 }
 
 bool TMapFilter::IsTopicVisible(const TmmTopic* aTopic)
@@ -119,30 +134,41 @@ bool TMapFilter::IsTopicVisible(const TmmTopic* aTopic)
     return MatchesCondition(aTopic);
 }
 
-bool TMapFilter::PassTree(TmmTopic* aTop, bool aHasCondition)
+bool TMapFilter::PassTree(TmmTopic* aTop, const TmmTopic* aRoot, bool aHasCondition)
 {
-    // Children before their parent: the subtree in pre-order, walked backwards.
-    std::vector<TmmTopic*> order;
-    std::vector<TmmTopic*> stack { aTop };
+    // The subtree in pre-order, each topic with the place of its parent.
+    // Walked backwards, children come before their parent and hand it their
+    // visibility as it is decided (no second walk over each topic's children).
+    struct TPassNode {
+        TmmTopic* Topic;
+        qsizetype Parent;
+        bool ChildVisible;
+    };
+    std::vector<TPassNode> order;
+    std::vector<std::pair<TmmTopic*, qsizetype>> stack { { aTop, -1 } };
     while (!stack.empty()) {
-        TmmTopic* t = stack.back();
+        const auto [t, parent] = stack.back();
         stack.pop_back();
-        order.push_back(t);
+        const auto self = qsizetype(order.size());
+        order.push_back({ t, parent, false });
         for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-            stack.push_back(c);
+            stack.emplace_back(c, self);
     }
     bool changed = false;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        TmmTopic* t = *it;
-        const bool visible
-            = t->IsRoot() || t->HasChildVisibleInFilter() || !aHasCondition || MatchesCondition(t);
+    for (auto i = qsizetype(order.size()) - 1; i >= 0; --i) {
+        const TPassNode& node = order[size_t(i)];
+        TmmTopic* t = node.Topic;
+        const bool visible = t == aRoot || !aHasCondition || node.ChildVisible || MatchesCondition(t);
         changed = changed || visible != t->GetVisibleInFilter();
         t->SetVisibleInFilter(visible);
-        // Expanding the parent of each visible topic expands, step by step,
-        // every ancestor of a matching topic.
-        if (visible && aHasCondition)
-            if (TmmTopic* parent = t->GetParentTopic())
-                parent->SetIsExpanded(true);
+        if (visible && node.Parent >= 0) {
+            TPassNode& parent = order[size_t(node.Parent)];
+            parent.ChildVisible = true;
+            // Expanding the parent of each visible topic expands, step by
+            // step, every ancestor of a matching topic.
+            if (aHasCondition)
+                parent.Topic->SetIsExpanded(true);
+        }
     }
     return changed;
 }
@@ -176,18 +202,20 @@ bool TMapFilter::FilterMap(TMindMap* aMap)
         FMatchesValid = false;
         EnsureMatches(aMap);
     }
+    // The pass changes only what the evaluator does not copy (visibility,
+    // folding, positions): data current now stays current.
+    const bool dataCurrent = hasCondition && IsDataCurrent(aMap);
     bool changed = false;
     TmmTopicList top(nullptr, false);
     aMap->GetTopLevelTopicList(&top, 0);
+    const TmmTopic* root = aMap->GetRootTopic();
     for (TmtGlyph* g : top.ToVector())
-        changed = PassTree(static_cast<TmmTopic*>(g), hasCondition) || changed;
+        changed = PassTree(static_cast<TmmTopic*>(g), root, hasCondition) || changed;
     MoveHiddenSelection(aMap);
     if (changed)
         aMap->ReArrangeTopLevelTopics();
     aMap->AddChangedType(ustAfterFilter, true);
-    // The pass changed only what the evaluator does not copy (visibility,
-    // folding, positions): its data stays current.
-    if (hasCondition && FMindMap == aMap)
+    if (dataCurrent && FMindMap == aMap)
         RememberDataStamp(aMap);
     return changed;
 }

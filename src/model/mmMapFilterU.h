@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class TMindMap;
 class TmmTopic;
@@ -43,6 +44,16 @@ public:
     virtual QSet<QString> GetMatchingTopicIds(
         TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams)
         = 0;
+    // Whether GetMatchingTopicIds needs the copy of the topic data for this
+    // condition; an evaluator that can answer it from the map itself says no,
+    // and the filter then neither refreshes nor checks the copy.
+    virtual bool NeedsTopicData(const QString& aWhereSql, const QVariantList& aParams) const;
+    // For a condition it answers from the map itself: a test of the condition
+    // on one topic of aMindMap, which the filter's visibility pass calls
+    // instead of asking for the set of ids (one walk over the map, not two).
+    // Empty when the condition needs the copy.
+    virtual std::function<bool(const TmmTopic*)> GetTopicMatcher(
+        TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams);
     // aMindMap goes away (or another evaluator takes over): drop what is kept for it.
     virtual void ReleaseMindMap(const TMindMap* aMindMap);
 };
@@ -77,7 +88,8 @@ public:
 
     // Applies the filter to aMap inside one update bracket: refreshes the
     // evaluator's data when the map was changed since the data was taken (its
-    // change count tells; not for a blank condition), evaluates the condition once, sets every topic's
+    // change count tells; not for a blank condition, nor when the evaluator
+    // needs no data for it), evaluates the condition once, sets every topic's
     // visibility in the filter (children first; a topic with a visible child
     // stays visible), expands the ancestors of visible topics when there is a
     // condition, moves a selection that became hidden to a visible neighbour,
@@ -96,8 +108,9 @@ private:
     void ForgetMindMap();
     void EnsureMatches(TMindMap* aMap);
     bool MatchesCondition(const TmmTopic* aTopic) const;
-    // The visibility pass over aTop's subtree; True when a visibility changed.
-    bool PassTree(TmmTopic* aTop, bool aHasCondition);
+    // The visibility pass over aTop's subtree (aRoot: the map's central
+    // topic); True when a visibility changed.
+    bool PassTree(TmmTopic* aTop, const TmmTopic* aRoot, bool aHasCondition);
     static void MoveHiddenSelection(TMindMap* aMap);
 
     TMapFilterBaseImplementor* FFilterImplementor;
@@ -111,8 +124,10 @@ private:
     TDateTime FFilterInitialziedAt = 0;
     quint64 FChangeCountOfData = 0;
     bool FHasDataStamp = false;
-    // The ids the condition matched, valid for FMindMap while FMatchesValid.
+    // The ids the condition matched, or the evaluator's test of one topic
+    // (then used instead), valid for FMindMap while FMatchesValid.
     QSet<QString> FMatchedIds;
+    std::function<bool(const TmmTopic*)> FMatcher;
     bool FMatchesValid = false;
     int FRefreshCount = 0;
 };

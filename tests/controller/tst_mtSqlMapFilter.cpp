@@ -15,6 +15,7 @@
 #include "model/mmTopicAttrCommandsU.h"
 #include "model/mmTopicCommandsU.h"
 #include "model/mtCommonTypesU_Tags.h"
+#include "model/mtShapeCommands.h"
 #include "platform/mtExceptions.h"
 
 #include <QSqlDatabase>
@@ -77,6 +78,30 @@ struct TFilterFixture {
         Map->GetCurrMapFilter()->SetFilterSqlWhereClause(aWhere);
         Map->GetCurrMapFilter()->SetFilterSqlParams(aParams);
         return Map->ApplyFilter();
+    }
+    // The tag written as a condition of its own, which the engine runs on
+    // the mirror (a tag item's condition it answers from the topics).
+    bool ApplyMirrorTag(const QString& aTag)
+    {
+        return Apply(
+            QStringLiteral("(ObjId in (select TopicId from TopicTags where TagName = ?))"), { aTag });
+    }
+    // The sidebar's condition for aText typed and aItem chosen.
+    bool ApplySidebar(const QString& aText, const TBaseFilterItem* aItem = nullptr)
+    {
+        QString where;
+        QVariantList params;
+        if (!aText.isEmpty()) {
+            where = QString::fromLatin1(kTextLikeSqlFragment);
+            params << QVariant(u'%' + aText + u'%');
+        }
+        if (aItem) {
+            if (!where.isEmpty())
+                where += QStringLiteral(" or ");
+            where += aItem->GetTopicVisibilityCheckSqlWhereClause(QString());
+            params += aItem->GetSqlParams();
+        }
+        return Apply(where, params);
     }
     bool ApplyItem(const TBaseFilterItem& aItem)
     {
@@ -193,7 +218,7 @@ private Q_SLOTS:
     {
         TFilterFixture f;
         f.T("A1")->AddTag(QStringLiteral("x"));
-        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        f.ApplyMirrorTag(QStringLiteral("x"));
         TMapFilter* filter = f.Map->GetCurrMapFilter();
         QCOMPARE(filter->GetRefreshCount(), 1);
         QCOMPARE(TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get()).TopicsWritten,
@@ -201,24 +226,24 @@ private Q_SLOTS:
         // Applied again without edits: the first pass's own re-arrangement
         // is checked against the mirror, and nothing is written; after that
         // the mirror is not even checked.
-        QVERIFY(!f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QVERIFY(!f.ApplyMirrorTag(QStringLiteral("x")));
         const auto again = TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get());
         QCOMPARE(again.TopicsWritten, 0);
         QCOMPARE(again.TopicsDropped, 0);
         const int refreshes = filter->GetRefreshCount();
-        QVERIFY(!f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QVERIFY(!f.ApplyMirrorTag(QStringLiteral("x")));
         QCOMPARE(filter->GetRefreshCount(), refreshes);
 
         // One edit: the next pass refreshes, rewriting that one topic only.
         f.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(f.T("B"), QStringLiteral("x")));
-        QVERIFY(f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0)));
+        QVERIFY(f.ApplyMirrorTag(QStringLiteral("x")));
         QCOMPARE(filter->GetRefreshCount(), refreshes + 1);
         QCOMPARE(TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get()).TopicsWritten, 1);
         QVERIFY(f.T("B")->GetVisibleInFilter());
 
         // A topic that goes takes its rows with it.
         QVERIFY(f.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(f.T("A1"))));
-        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        f.ApplyMirrorTag(QStringLiteral("x"));
         const auto stats = TMapFilterSqlImplementor::Instance().LastRefreshStats(f.Map.get());
         QCOMPARE(stats.TopicsDropped, 1);
         QCOMPARE(f.Scalar(QStringLiteral("select count(*) from TopicTags")).toInt(), 1);
@@ -230,13 +255,13 @@ private Q_SLOTS:
         TFilterFixture two;
         one.T("A1")->AddTag(QStringLiteral("x"));
         two.T("B")->AddTag(QStringLiteral("x"));
-        one.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
-        two.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        one.ApplyMirrorTag(QStringLiteral("x"));
+        two.ApplyMirrorTag(QStringLiteral("x"));
         QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(one.Map.get())
             != TMapFilterSqlImplementor::Instance().ConnectionNameOf(two.Map.get()));
         // The first map, unchanged, is filtered against its own data again.
         one.Apply(QStringLiteral(""));
-        one.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        one.ApplyMirrorTag(QStringLiteral("x"));
         QVERIFY(one.T("A1")->GetVisibleInFilter());
         QVERIFY(!one.T("B")->GetVisibleInFilter());
         const QString name = TMapFilterSqlImplementor::Instance().ConnectionNameOf(two.Map.get());
@@ -262,6 +287,82 @@ private Q_SLOTS:
         QVERIFY(f.Map->GetDraggingCtrlPointExtraLink() != nullptr);
         f.Map->FreeDraggingCtrlPointExtraLink();
         f.Map->UnregisterObserver(&observer);
+    }
+
+    // ---- conditions answered from the topics ----
+
+    void sidebarConditions_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: no text
+        QTest::addColumn<QString>("tag"); // empty: no tag chosen
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("ASCII letters ignore case")
+            << QStringLiteral("plan") << QString() << Names({ "A", "A1", "A2", "A2a", "Root" });
+        QTest::newRow("underscore is one character")
+            << QStringLiteral("pla_n") << QString() << Names({ "B", "Root" });
+        QTest::newRow("other letters keep their case")
+            << QStringLiteral("\u00e9tude") << QString() << Names({ "Root" });
+        QTest::newRow("accented letter as typed")
+            << QStringLiteral("\u00c9tude") << QString() << Names({ "A", "A2", "A2a", "Root" });
+        QTest::newRow("percent spans the line break")
+            << QStringLiteral("n b%\u00c9") << QString() << Names({ "A", "A2", "A2a", "Root" });
+        QTest::newRow("nothing matches") << QStringLiteral("zz") << QString() << Names({ "Root" });
+        QTest::newRow("tag ignores ASCII case")
+            << QString() << QStringLiteral("CLIENT'S") << Names({ "F", "Root" });
+        QTest::newRow("tag keeps other case")
+            << QString() << QStringLiteral("\u00c9tape") << Names({ "Root" });
+        QTest::newRow("text or tag") << QStringLiteral("pla_n") << QStringLiteral("client's")
+                                     << Names({ "B", "F", "Root" });
+    }
+    void sidebarConditions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, tag);
+        QFETCH(QStringList, visible);
+        TFilterFixture f;
+        f.T("A1")->SetShapeText(QStringLiteral("The PLAN"));
+        f.T("A2a")->SetShapeText(QStringLiteral("plan b\n\u00c9tude"));
+        f.T("B")->SetShapeText(QStringLiteral("Plain"));
+        f.T("F")->AddTag(QStringLiteral("Client's"));
+        f.T("B")->AddTag(QStringLiteral("\u00e9tape"));
+        const TTagFilterItem item(tag, 0);
+        f.ApplySidebar(typed, tag.isEmpty() ? nullptr : &item);
+        QCOMPARE(f.Visible(), visible);
+        // Answered from the topics: no mirror was made.
+        QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(f.Map.get()).isEmpty());
+        QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 0);
+
+        // The same condition in other brackets runs on the mirror: same topics.
+        f.Apply(QStringLiteral("(") + f.Map->GetCurrMapFilter()->GetFilterSqlWhereClause() + u')',
+            f.Map->GetCurrMapFilter()->GetFilterSqlParams());
+        QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 1);
+        QCOMPARE(f.Visible(), visible);
+    }
+
+    void editsBetweenFiltersAreSeen()
+    {
+        TFilterFixture f;
+        f.T("A1")->AddTag(QStringLiteral("x"));
+        f.ApplyMirrorTag(QStringLiteral("x"));
+        QCOMPARE(f.Visible(), Names({ "A", "A1", "Root" }));
+        f.ApplySidebar(QStringLiteral("A2"));
+        QCOMPARE(f.Visible(), Names({ "A", "A2", "A2a", "Root" }));
+
+        // B renamed and tagged: the text filter sees the new text at once...
+        f.Map->ExecuteCommand(std::make_unique<TmtShapeTextCmd>(f.T("B"), QStringLiteral("b-a2")));
+        f.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(f.T("B"), QStringLiteral("x")));
+        f.ApplySidebar(QStringLiteral("A2"));
+        QCOMPARE(f.Visible(), Names({ "A", "A2", "A2a", "B", "Root" }));
+        f.ApplySidebar(QStringLiteral("A2"));
+        QCOMPARE(f.Visible(), Names({ "A", "A2", "A2a", "B", "Root" }));
+        // ...and a condition on the mirror after it sees the tag.
+        f.ApplyMirrorTag(QStringLiteral("x"));
+        QCOMPARE(f.Visible(), Names({ "A", "A1", "B", "Root" }));
+        // A topic that goes is gone from both.
+        QVERIFY(f.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(f.T("A2a"))));
+        f.Topics.erase(QStringLiteral("A2a"));
+        f.ApplySidebar(QStringLiteral("A2"));
+        QCOMPARE(f.Visible(), Names({ "A", "A2", "B", "Root" }));
     }
 
     // ---- the engine ----
@@ -359,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(f.Scalar(QStringLiteral("select count(*) from pragma_database_list")).toInt(), 1);
         // The connection writes again for the next refresh, and filters.
         f.Map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(f.T("A1"), QStringLiteral("x")));
-        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        f.ApplyMirrorTag(QStringLiteral("x"));
         QVERIFY(f.T("A1")->GetVisibleInFilter());
         QVERIFY(!f.T("A2")->GetVisibleInFilter());
     }

@@ -276,6 +276,28 @@ private Q_SLOTS:
         QVERIFY(!f.Bar->EmptyListLabel()->isVisible());
     }
 
+    void listChangedWhileClosedIsRefilledWhenShown()
+    {
+        TFilterSidebarFixture f;
+        f.Dock()->close();
+        TShellHost::Idle();
+        QVERIFY(!f.Bar->isVisible());
+        TmtApp::Instance().SetIconForTopic(f.H.Map()->GetRootTopic(), igtFlag, QStringLiteral("Blue Flag"));
+        TShellHost::Idle();
+        // Nothing counted while the sidebar is closed...
+        QVERIFY(f.Bar->IsListStale());
+        QCOMPARE(f.Bar->List()->topLevelItemCount(), 0);
+        // ...and the new count listed once it shows again.
+        f.H.Canvas()->setFocus();
+        f.H.Key(Qt::Key_K, Qt::ControlModifier);
+        TShellHost::Idle();
+        QVERIFY(f.Bar->isVisible());
+        QVERIFY(!f.Bar->IsListStale());
+        QCOMPARE(FilterRows(f.Bar),
+            QStringList({ QStringLiteral("later (1)"), QStringLiteral("urgent (1)"),
+                QStringLiteral("Blue Flag (2)") }));
+    }
+
     void screenshot()
     {
         TFilterSidebarFixture f;

@@ -22,8 +22,7 @@ QString TIconFilterItem::GetDesc() const { return FIconItem ? FIconItem->IconNam
 
 QString TIconFilterItem::GetTopicVisibilityCheckSqlWhereClause(const QString&) const
 {
-    return QStringLiteral(
-        "(ObjId in (select distinct TopicId from TopicIcons where (IconGroup = ?) and (IconName = ?)))");
+    return QString::fromLatin1(kIconSqlFragment);
 }
 
 QVariantList TIconFilterItem::GetSqlParams() const
@@ -71,7 +70,7 @@ TTagFilterItem::TTagFilterItem(const QString& aTag, int aMatchedCount)
 
 QString TTagFilterItem::GetTopicVisibilityCheckSqlWhereClause(const QString&) const
 {
-    return QStringLiteral("(ObjId in (select distinct TopicId from TopicTags where (TagName = ?)))");
+    return QString::fromLatin1(kTagSqlFragment);
 }
 
 int TTagFilterItem::CheckMatchdTopicCount(const TmtGlyphList* aTopicList, const QString& aTagName)

@@ -28,6 +28,17 @@
 class TmtGlyphList;
 class TmtIconFontImageList;
 
+// The condition fragments of the text box of the filter sidebar (one
+// parameter: the LIKE pattern), of a tag item (the tag) and of an icon item
+// (the group kind, the icon name). The SQL filter engine evaluates a condition
+// made of nothing but these, joined with " or ", on the topics themselves
+// (mtDirectFilterConditionU.h).
+inline constexpr char kTextLikeSqlFragment[] = "((Text like ?))";
+inline constexpr char kTagSqlFragment[]
+    = "(ObjId in (select distinct TopicId from TopicTags where (TagName = ?)))";
+inline constexpr char kIconSqlFragment[]
+    = "(ObjId in (select distinct TopicId from TopicIcons where (IconGroup = ?) and (IconName = ?)))";
+
 class TBaseFilterItem {
 public:
     TBaseFilterItem() = default;

@@ -1,5 +1,7 @@
 #include "controller/filter/mtMapFilterMirrorU.h"
 
+#include "controller/filter/mtDirectFilterConditionU.h"
+
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAttachmentU.h"
@@ -121,24 +123,6 @@ TMapFilterMirror::TRow RowOf(const TmmTopic* aTopic)
         for (int i = 0; i < files->Count(); ++i)
             row.Attachments.append(files->Items(i)->FileName());
     return row;
-}
-
-// The map's topics: the central topic, the floating topics and all their
-// descendants (callout notes are not part of the tree and are left out).
-template <class F> void ForEachTreeTopic(const TMindMap* aMap, F&& aVisit)
-{
-    TmmTopicList top(nullptr, false);
-    aMap->GetTopLevelTopicList(&top, 0);
-    std::vector<const TmmTopic*> stack;
-    for (TmtGlyph* g : top)
-        stack.push_back(static_cast<const TmmTopic*>(g));
-    while (!stack.empty()) {
-        const TmmTopic* t = stack.back();
-        stack.pop_back();
-        aVisit(t);
-        for (const TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-            stack.push_back(c);
-    }
 }
 
 // Switches the connection to read-only for a scope.
@@ -305,7 +289,7 @@ void TMapFilterMirror::Refresh(const TMindMap* aMap)
     std::vector<std::pair<QString, TRow>> written; // new rows of added or changed topics
     QSet<QString> newIds;
     qsizetype seen = 0;
-    ForEachTreeTopic(aMap, [&](const TmmTopic* t) {
+    ForEachFilterTreeTopic(aMap, [&](const TmmTopic* t) {
         const QString& id = t->GetObjId();
         auto it = FRows.find(id);
         if (it == FRows.end()) {

@@ -1,5 +1,6 @@
 #include "controller/filter/mtSqlMapFilterU.h"
 
+#include "controller/filter/mtDirectFilterConditionU.h"
 #include "controller/filter/mtMapFilterItemU.h"
 #include "controller/filter/mtMapFilterMirrorU.h"
 #include "model/mmSingletonU.h"
@@ -71,11 +72,27 @@ void TMapFilterSqlImplementor::InitFilterImplementor(TMindMap* aMindMap)
         MirrorOf(aMindMap).Refresh(aMindMap);
 }
 
+bool TMapFilterSqlImplementor::NeedsTopicData(const QString& aWhereSql, const QVariantList& aParams) const
+{
+    return !TDirectFilterCondition::Parse(aWhereSql, aParams).has_value();
+}
+
+std::function<bool(const TmmTopic*)> TMapFilterSqlImplementor::GetTopicMatcher(
+    TMindMap*, const QString& aWhereSql, const QVariantList& aParams)
+{
+    auto direct = TDirectFilterCondition::Parse(aWhereSql, aParams);
+    if (!direct)
+        return {};
+    return [cond = std::move(*direct)](const TmmTopic* aTopic) { return cond.Matches(aTopic); };
+}
+
 QSet<QString> TMapFilterSqlImplementor::GetMatchingTopicIds(
     TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams)
 {
     if (!aMindMap || aWhereSql.trimmed().isEmpty())
         return {};
+    if (const auto direct = TDirectFilterCondition::Parse(aWhereSql, aParams))
+        return direct->MatchingIds(aMindMap);
     TMapFilterMirror& mirror = MirrorOf(aMindMap);
     if (!mirror.IsFilled())
         mirror.Refresh(aMindMap);

@@ -22,6 +22,11 @@
 // nothing else: no writes, no schema changes, no attached databases, no
 // pragma statements.
 //
+// A condition made of nothing but the sidebar's text fragment and the tag and
+// icon items' fragments joined with " or " needs no mirror: it is evaluated
+// on the topics themselves (TDirectFilterCondition, same results), so typing
+// into the sidebar or choosing a tag neither builds nor compares a mirror.
+//
 // Refreshing the mirror compares every topic with the row it wrote last time
 // and rewrites only the topics that changed (and drops the rows of topics that
 // are gone), all in one transaction that is rolled back on failure.
@@ -53,8 +58,13 @@ public:
 
     // Creates aMindMap's mirror when missing and brings it up to date.
     void InitFilterImplementor(TMindMap* aMindMap) override;
-    // The ids of the topics for which aWhereSql holds (the mirror is filled
-    // first when the map has none). Raises Exception with the database's
+    // False for a condition evaluated on the topics themselves.
+    bool NeedsTopicData(const QString& aWhereSql, const QVariantList& aParams) const override;
+    // The test of such a condition on one topic; empty for the others.
+    std::function<bool(const TmmTopic*)> GetTopicMatcher(
+        TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams) override;
+    // The ids of the topics for which aWhereSql holds (a condition that needs
+    // the mirror fills it first when the map has none). Raises Exception with the database's
     // message for a condition that cannot run, a second statement or a
     // parameter count that does not match.
     QSet<QString> GetMatchingTopicIds(

@@ -76,7 +76,7 @@ void BuildFilterSidebarCondition(
     aWhereSql.clear();
     aParams.clear();
     if (!aText.isEmpty()) {
-        aWhereSql = QStringLiteral("((Text like ?))");
+        aWhereSql = QString::fromLatin1(kTextLikeSqlFragment);
         aParams << QVariant(u'%' + aText + u'%');
     }
     if (aItem) {
@@ -272,8 +272,31 @@ void TfrmFilterSidebar::UpdateEmptyLabel()
     FEmptyLabel->setVisible(treeList->topLevelItemCount() == 0);
 }
 
+void TfrmFilterSidebar::ListChanged()
+{
+    if (isVisible()) {
+        RefreshFilterItems();
+        return;
+    }
+    // Emptied at once: icon items point into the map's icon groups, which
+    // the change may have freed.
+    const QSignalBlocker block(treeList);
+    treeList->clear();
+    FItems.Clear();
+    FItemsStale = true;
+    UpdateEmptyLabel();
+}
+
+void TfrmFilterSidebar::showEvent(QShowEvent* aEvent)
+{
+    TfrmBaseSidebar::showEvent(aEvent);
+    if (FItemsStale)
+        RefreshFilterItems();
+}
+
 void TfrmFilterSidebar::RefreshFilterItems()
 {
+    FItemsStale = false;
     const QSignalBlocker block(treeList);
     treeList->clear();
     FItems.Clear();
@@ -331,7 +354,7 @@ void TfrmFilterSidebar::OnMindMapViewStateChanged(
     } else if (aDoc
         && changes.ContainsAny({ ustTopicIconAdded, ustTopicIconChanged, ustTopicIconRemoved,
             ustMindMapIconGroupPropsChanged, ustGlyphRemoved, ustBecomeActive, ustAfterMapOpened })) {
-        RefreshFilterItems();
+        ListChanged();
     }
     UpdateClearAction();
 }
@@ -362,8 +385,8 @@ bool TfrmFilterSidebar::eventFilter(QObject* aWatched, QEvent* aEvent)
 void TfrmFilterSidebar::changeEvent(QEvent* aEvent)
 {
     TfrmBaseSidebar::changeEvent(aEvent);
-    if (aEvent->type() == QEvent::LanguageChange && isVisible())
-        RefreshFilterItems();
+    if (aEvent->type() == QEvent::LanguageChange)
+        ListChanged();
 }
 
 void TfrmFilterSidebar::SetFocus()

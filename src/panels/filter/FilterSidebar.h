@@ -31,6 +31,7 @@
 
 class QAction;
 class QLabel;
+class QShowEvent;
 class QLineEdit;
 class QTimer;
 class QToolButton;
@@ -59,6 +60,8 @@ public:
     // Refills the list from the bound map (the selection is lost; the map
     // keeps the filter it has until the text or the selection changes).
     void RefreshFilterItems();
+    // The list waits to be refilled until the sidebar shows (it changed while hidden).
+    bool IsListStale() const { return FItemsStale; }
     // Applies the current text and selected row to the active map now (what
     // the end of the typing delay does).
     void ApplyNow();
@@ -88,6 +91,8 @@ protected:
     TfrmFilterSidebar();
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
+    // Refills a list that went stale while hidden.
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     void TextChanged();
@@ -96,6 +101,10 @@ private:
     void ApplyCondition(const QString& aWhereSql, const QVariantList& aParams);
     void UpdateClearAction();
     void UpdateEmptyLabel();
+    // While the sidebar is hidden the list is not refilled on every change
+    // (each refill counts every topic of the map): it is emptied and refilled
+    // when the sidebar shows again.
+    void ListChanged();
     const TBaseFilterItem* SelectedItem() const;
 
     QToolButton* btnClear;
@@ -105,5 +114,6 @@ private:
     QLabel* FEmptyLabel;
     QTimer* FTypingTimer;
     TFilterItemList FItems;
+    bool FItemsStale = false;
     int FAppliedCount = 0;
 };
