@@ -4,6 +4,7 @@
 
 #include "controller/mtStartupU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
+#include "platform/mtStartupTraceU.h"
 #include "shell/mtShellU.h"
 #include "shell/support/IssueUploadFormU.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    TmtStartupTrace::Mark("main");
     // With TZ unset the C library checks the zone file again on every
     // local-time conversion; map files convert one date per archive entry.
     // Naming the system zone keeps it loaded once (a change of the system zone
@@ -19,6 +21,7 @@ int main(int argc, char** argv)
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
     QApplication app(argc, argv);
+    TmtStartupTrace::Mark("application");
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
 #ifdef BRC_VERSION
     QCoreApplication::setApplicationVersion(QStringLiteral(BRC_VERSION));

@@ -14,6 +14,7 @@
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "platform/mtStartupTraceU.h"
 #include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
@@ -386,6 +387,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
                              .arg(QString::fromUtf8(L.RootId.data(), qsizetype(L.RootId.size()))));
     map->SetRootTopic(root);
 
+    TmtStartupTrace::Mark("parsed");
     if (!L.SkipLayout) {
         map->ReCalcAllTopicSize(true, false);
         map->ReArrangeTopLevelTopics();
