@@ -24,9 +24,9 @@
 // The iteration time is the time from before the child was spawned until its
 // "painted" line arrived. "cpu ms" is the processor time the program used
 // until then (all its threads; on a loaded machine the wall time also holds
-// the waits for a processor), "peak MiB" its peak resident memory until then,
-// and "exit peak MiB" its peak over its whole run (ru_maxrss: the map closed
-// and the program ended normally after the paint).
+// the waits for a processor), "peak MiB" its peak resident memory until then
+// (the program's own VmHWM: the child's ru_maxrss is no measure here, since
+// exec keeps the high-water mark of the spawning process's memory in it).
 //
 //   bash scripts/bench.sh bench_program [--benchmark_filter=/100000]
 //
@@ -106,7 +106,6 @@ struct TProgramRun {
     bool Ok = false;
     int ExitCode = -1;
     double TotalMs = 0; // spawn until the "painted" line
-    long PeakKiB = 0;
     std::map<std::string, double> StepMs; // the program's own figure, since its start
     double PaintedCpuMs = 0; // processor time of the program until "painted"
     long PaintedPeakMiB = 0; // its peak resident memory until then
@@ -203,9 +202,7 @@ TProgramRun RunProgram(const QString& aMapFile, const QString& aSession)
     }
     close(pipeFd[0]);
     int status = 0;
-    rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    run.PeakKiB = ru.ru_maxrss;
+    waitpid(pid, &status, 0);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.Ok = run.ExitCode == 0 && run.TotalMs > 0;
     if (!run.Ok)
@@ -226,7 +223,6 @@ void BM_StartToPainted(benchmark::State& state)
     }
     std::map<std::string, double> stepSum;
     double peakMiB = 0;
-    double exitPeakMiB = 0;
     double cpuMs = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -245,7 +241,6 @@ void BM_StartToPainted(benchmark::State& state)
             before = it->second;
         }
         peakMiB = std::max(peakMiB, double(run.PaintedPeakMiB));
-        exitPeakMiB = std::max(exitPeakMiB, double(run.PeakKiB) / 1024.0);
         cpuMs += run.PaintedCpuMs;
         ++runs;
     }
@@ -256,7 +251,6 @@ void BM_StartToPainted(benchmark::State& state)
     // "painted" counts from the start of the paint: the whole first paint.
     state.counters["painted"] += stepSum["paint"] / std::max(runs, 1);
     state.counters["peak MiB"] = peakMiB;
-    state.counters["exit peak MiB"] = exitPeakMiB;
     state.counters["cpu ms"] = cpuMs / std::max(runs, 1);
     state.SetLabel(QStringLiteral("%1 topics").arg(topics).toStdString());
 }
