@@ -37,14 +37,18 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 // A map of aCount topics: the root, ten main topics, then ten children per
 // topic breadth first; a picture on every aPictureEvery-th topic (64 x 48
-// pixels, or a thumbnail of 32 x 24 when every topic has one).
-std::unique_ptr<TMindMap> BuildMap(int aCount, int aPictureEvery)
+// pixels, or a thumbnail of 32 x 24 when every topic has one). Each text is
+// measured as the program measures the topics it shows, unless aMeasured is
+// false (a file whose writer stored no real text sizes: all are measured at
+// open).
+std::unique_ptr<TMindMap> BuildMap(int aCount, int aPictureEvery, bool aMeasured = true)
 {
     auto map = std::make_unique<TMindMap>(true, true);
     TmtUpdateScope scope(map.get());
@@ -65,6 +69,8 @@ std::unique_ptr<TMindMap> BuildMap(int aCount, int aPictureEvery)
             t->SetShapeText(QStringLiteral("Topic %1 of the benchmark map").arg(count));
             t->SetSide(k % 2 ? msLeft : msRight);
             parent->InsertSubTopicBefore(t, nullptr);
+            if (aMeasured)
+                t->CalcSize(true, true);
             const QString notes
                 = QStringLiteral("Notes of topic %1: a few words that the user wrote down.").arg(count);
             const QByteArray rtf
@@ -87,13 +93,13 @@ struct TFixture {
     QString File;
 };
 
-TFixture& Fixture(int aCount, int aPictureEvery)
+TFixture& Fixture(int aCount, int aPictureEvery, bool aMeasured = true)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<TFixture>> fixtures;
-    auto& f = fixtures[{ aCount, aPictureEvery }];
+    static std::map<std::tuple<int, int, bool>, std::unique_ptr<TFixture>> fixtures;
+    auto& f = fixtures[{ aCount, aPictureEvery, aMeasured }];
     if (!f) {
         f = std::make_unique<TFixture>();
-        f->Map = BuildMap(aCount, aPictureEvery);
+        f->Map = BuildMap(aCount, aPictureEvery, aMeasured);
         f->File = f->Dir.filePath(QStringLiteral("bench.vbrk"));
         TmmXmlStorer().SaveToFile(f->Map.get(), f->File, 5);
     }
@@ -111,9 +117,9 @@ void Save(benchmark::State& state, int aPictureEvery)
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
-void Open(benchmark::State& state, int aPictureEvery)
+void Open(benchmark::State& state, int aPictureEvery, bool aMeasured = true)
 {
-    TFixture& f = Fixture(int(state.range(0)), aPictureEvery);
+    TFixture& f = Fixture(int(state.range(0)), aPictureEvery, aMeasured);
     int64_t entries = 0;
     for (auto _ : state) {
         TmmXmlStorer storer;
@@ -233,6 +239,8 @@ void OpenFresh(benchmark::State& state)
 
 void BM_Save(benchmark::State& state) { Save(state, 100); }
 void BM_Open(benchmark::State& state) { Open(state, 100); }
+// The texts of a file from a writer that stored no text sizes are all measured.
+void BM_OpenTextsNotMeasured(benchmark::State& state) { Open(state, 100, false); }
 void BM_SaveAllPictures(benchmark::State& state) { Save(state, 1); }
 void BM_OpenAllPictures(benchmark::State& state) { Open(state, 1); }
 void BM_OpenAllPicturesAlone(benchmark::State& state) { OpenAlone(state); }
@@ -242,6 +250,7 @@ void BM_OpenAllPicturesFresh(benchmark::State& state) { OpenFresh(state); }
 
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenTextsNotMeasured)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAllPictures)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAllPicturesFresh)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

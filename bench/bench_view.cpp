@@ -5,9 +5,10 @@
 // 16 ms each (one frame at 60 Hz). The exact redraw that follows a zoom step
 // is timed on its own.
 //
-//   bench_view [--png FILE] [benchmark options]
+//   bench_view [--png FILE [--zoom PCT]] [benchmark options]
 //
-// With --png the window is also saved to FILE after the first frame.
+// With --png the window is also saved to FILE after the first frame, at the
+// zoom PCT per cent when given (reached by one exact redraw).
 
 #include "../tests/view/MapViewHost.h"
 #include "BenchMain.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -163,15 +165,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const char* png = nullptr;
+    int zoomPct = 100;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
+        else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
+            zoomPct = std::atoi(argv[++i]);
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     QApplication app(argc, argv);
+    if (png && zoomPct != 100) {
+        Host().View->SetZoomRate(float(zoomPct) / 100);
+        Host().View->sbClient()->viewport()->repaint();
+    }
     if (png && !Host().Window->grab().save(QString::fromLocal8Bit(png)))
         std::fprintf(stderr, "could not write %s\n", png);
     benchmark::Initialize(&argc, argv);

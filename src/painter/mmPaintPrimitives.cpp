@@ -112,6 +112,99 @@ QPainterPath CutToDevice(const QPainter& aCanvas, const QPainterPath& aPath)
 
 } // namespace
 
+namespace {
+
+// The anti-aliasing rasterizer splits a tall shape into bands and walks every
+// row of the shape's outline again for each band, so a fill costs the square
+// of its height: a link crossing the viewport from top to bottom (a few pixels
+// wide, a thousand rows tall) took about 0.7 ms, as long as a hundred topics.
+// Such a fill is drawn as bands of rows, each a separate fill of the outline
+// cut to its rows, which costs the height once. The bands meet on whole device
+// rows, where the coverage of one pixel is the sum of the parts on either
+// side, so the pixels are those of one fill (up to the rounding of the cut
+// points: at most one step of 255 on a few edge pixels).
+constexpr int kPrimFillBandRows = 48;
+// Shorter fills are drawn whole: below this the banded fill saves nothing.
+constexpr qreal kPrimBandedFillMinRows = 96;
+
+// The part of the closed polygon aPoly on one side of the row line y = aLimit
+// (keeping y >= aLimit when aKeepBelow, else y <= aLimit). Cutting a polygon
+// this way may leave edges of no area along the line, which fill nothing.
+QPolygonF PrimCutPolygonAtRow(const QPolygonF& aPoly, qreal aLimit, bool aKeepBelow)
+{
+    QPolygonF out;
+    if (aPoly.isEmpty())
+        return out;
+    auto inside = [&](const QPointF& p) { return aKeepBelow ? p.y() >= aLimit : p.y() <= aLimit; };
+    QPointF prev = aPoly.last();
+    bool prevIn = inside(prev);
+    for (const QPointF& cur : aPoly) {
+        const bool curIn = inside(cur);
+        if (curIn != prevIn) {
+            const qreal t = (aLimit - prev.y()) / (cur.y() - prev.y());
+            out.append(QPointF(prev.x() + t * (cur.x() - prev.x()), aLimit));
+        }
+        if (curIn)
+            out.append(cur);
+        prev = cur;
+        prevIn = curIn;
+    }
+    return out;
+}
+
+// The closed polygons the rasterizer fills for aPath. It flattens curves to a
+// quarter of a pixel (for an unscaled transform); the path's own flattening
+// stops at half a unit, so curves are flattened at twice the size and the
+// points halved again (both exact in floating point), which gives the
+// rasterizer's points.
+QList<QPolygonF> PrimFilledPolygons(const QPainterPath& aPath)
+{
+    bool curves = false;
+    for (int i = 0; i < aPath.elementCount() && !curves; ++i)
+        curves = aPath.elementAt(i).isCurveTo();
+    if (!curves)
+        return aPath.toSubpathPolygons();
+    QList<QPolygonF> polygons = aPath.toSubpathPolygons(QTransform::fromScale(2, 2));
+    for (QPolygonF& polygon : polygons)
+        for (QPointF& p : polygon)
+            p /= 2;
+    return polygons;
+}
+
+// Fills aPath (winding rule, anti-aliased state already set) band by band
+// when it is tall and the painter only moves it (no scaling or turning);
+// otherwise in one fill.
+void PrimFillPathInBands(QPainter& aCanvas, const QPainterPath& aPath, const QBrush& aBrush)
+{
+    const QTransform toDevice = aCanvas.combinedTransform();
+    const QRectF device = toDevice.mapRect(aPath.controlPointRect());
+    if (device.height() < kPrimBandedFillMinRows || toDevice.type() > QTransform::TxTranslate) {
+        aCanvas.fillPath(aPath, aBrush);
+        return;
+    }
+    const QList<QPolygonF> polygons = PrimFilledPolygons(aPath);
+    const qreal last = std::ceil(device.bottom());
+    for (qreal row = std::floor(device.top()); row < last; row += kPrimFillBandRows) {
+        // The band's rows in the path's coordinates.
+        const qreal top = row - toDevice.dy();
+        const qreal bottom = top + kPrimFillBandRows;
+        QPainterPath band;
+        band.setFillRule(Qt::WindingFill);
+        for (const QPolygonF& polygon : polygons) {
+            const QPolygonF part
+                = PrimCutPolygonAtRow(PrimCutPolygonAtRow(polygon, top, true), bottom, false);
+            if (part.size() >= 3) {
+                band.addPolygon(part);
+                band.closeSubpath();
+            }
+        }
+        if (!band.isEmpty())
+            aCanvas.fillPath(band, aBrush);
+    }
+}
+
+} // namespace
+
 void FillOutline(QPainter& aCanvas, const QPainterPath& aPath, const QBrush& aBrush)
 {
     if (aPath.isEmpty())
@@ -122,7 +215,7 @@ void FillOutline(QPainter& aCanvas, const QPainterPath& aPath, const QBrush& aBr
     path.setFillRule(Qt::WindingFill);
     aCanvas.save();
     aCanvas.setRenderHint(QPainter::Antialiasing, true);
-    aCanvas.fillPath(path, aBrush);
+    PrimFillPathInBands(aCanvas, path, aBrush);
     aCanvas.restore();
 }
 

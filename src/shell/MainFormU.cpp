@@ -561,6 +561,13 @@ void TfrmMain::PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize)
         aDock, QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)), scheduler);
 }
 
+void TfrmMain::EnlargeFloatingNotesPanel(double aFactor)
+{
+    QDockWidget* dock = FDocks->Sidebar(QLatin1String(NotesSidebarId));
+    if (dock && dock->isFloating())
+        FDocks->EnlargeFloatingPanel(dock, aFactor);
+}
+
 bool TfrmMain::FullScreen() const { return FDocks->FullScreen(); }
 
 void TfrmMain::SetFullScreen(bool aOn) { FDocks->SetFullScreen(aOn); }
@@ -630,6 +637,12 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
         TMindMap* map = TmtApp::Instance().ActiveMindMap();
         if (!map || !map->LastSelectedTopic())
             return;
+        // An enlarged pop-up opens at its own size and zoom again.
+        if (FDocks->EnlargeTag(dock->objectName()) > 0) {
+            FDocks->UndoEnlarge(dock);
+            if (TfrmNotesSidebar* notes = TfrmNotesSidebar::AccessInstance(0))
+                notes->ResetZoomFactor();
+        }
         FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
         PopUpPanelAtTopic(dock, QSize(150, 150));
     } else {

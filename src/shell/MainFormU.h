@@ -91,6 +91,8 @@ public:
     bool FullScreen() const;
     void SetFullScreen(bool aOn);
     bool ToggleDockedSidebars(bool aLeft);
+    // A floating notes panel grows by aFactor until it next shows or hides.
+    void EnlargeFloatingNotesPanel(double aFactor);
     // The chrome's dialogs, run modally over the window.
     void ExecSaveLayout();
     void ExecDeleteLayout();

@@ -251,8 +251,10 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
         notes && !QFileInfo::exists(TmtApp::GetDesktopIniFile()))
         FMain->resizeDocks({ notes }, { 260 }, Qt::Horizontal);
-    if (QDockWidget* meta = FMain->AddSidebar(QLatin1String(DocPropertiesSidebarId),
-            GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), CreateDocPropertiesSidebarWidget(),
+    // The other sidebars' forms are made when their panel first shows.
+    TmtDockAreas* docks = FMain->Docks();
+    if (QDockWidget* meta = docks->AddLazySidebar(QLatin1String(DocPropertiesSidebarId),
+            GetLangStr(QStringLiteral("s_DocPropertiesPanelCaption")), &CreateDocPropertiesSidebarWidget,
             Qt::RightDockWidgetArea))
         meta->hide();
     // The image library starts hidden (Ctrl+M shows it), 200 pixels wide the
@@ -271,16 +273,20 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             Qt::RightDockWidgetArea))
         icons->hide();
     // The inbox stays in the left dock; the project folder floats until shown.
-    if (QDockWidget* inbox = FMain->AddSidebar(QLatin1String(InboxSidebarId),
-            GetLangStr(QStringLiteral("s_InboxSidebar_Caption")), CreateInboxSidebarWidget(),
+    if (QDockWidget* inbox = docks->AddLazySidebar(QLatin1String(InboxSidebarId),
+            GetLangStr(QStringLiteral("s_InboxSidebar_Caption")), &CreateInboxSidebarWidget,
             Qt::LeftDockWidgetArea))
         inbox->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    if (QDockWidget* project = FMain->AddSidebar(QLatin1String(ProjectFolderSidebarId),
-            GetLangStr(QStringLiteral("s_ProjectFolder_Caption")), CreateProjectFolderSidebarWidget(),
+    if (QDockWidget* project = docks->AddLazySidebar(QLatin1String(ProjectFolderSidebarId),
+            GetLangStr(QStringLiteral("s_ProjectFolder_Caption")), &CreateProjectFolderSidebarWidget,
             Qt::LeftDockWidgetArea)) {
         project->hide();
         // The caption names the open folder.
-        QObject::connect(project->widget(), &QWidget::windowTitleChanged, project, &QWidget::setWindowTitle);
+        QObject::connect(
+            docks, &TmtDockAreas::SidebarFormCreated, project, [project](const QString&, QWidget* aForm) {
+                if (aForm == project->widget())
+                    QObject::connect(aForm, &QWidget::windowTitleChanged, project, &QWidget::setWindowTitle);
+            });
     }
     QObject::connect(FGlobal.get(), &TdmGlobal::InboxNoteCaptureHotKeyPressed, FMain.get(), [] {
         try {
@@ -289,13 +295,13 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             KzReportCurrentException(QStringLiteral("TdmGlobal.InboxNoteCaptureHotKey"));
         }
     });
-    for (const auto& [id, caption, widget] :
-        { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", CreateHyperlinkSidebarWidget() },
-            std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", CreateAttachSidebarWidget() },
-            std::tuple { FilterSidebarId, "s_FilterSidebar_PanelCaption", CreateFilterSidebarWidget() },
-            std::tuple { IconGroupsSidebarId, "s_IconGroupsPanelCaption", CreateIconGroupsSidebarWidget() } })
-        if (QDockWidget* dock = FMain->AddSidebar(
-                QLatin1String(id), GetLangStr(QLatin1String(caption)), widget, Qt::RightDockWidgetArea))
+    for (const auto& [id, caption, create] :
+        { std::tuple { HyperlinksSidebarId, "s_HyperlinkSidebar_Caption", &CreateHyperlinkSidebarWidget },
+            std::tuple { AttachSidebarId, "s_AttachSidebar_Caption", &CreateAttachSidebarWidget },
+            std::tuple { FilterSidebarId, "s_FilterSidebar_PanelCaption", &CreateFilterSidebarWidget },
+            std::tuple { IconGroupsSidebarId, "s_IconGroupsPanelCaption", &CreateIconGroupsSidebarWidget } })
+        if (QDockWidget* dock = docks->AddLazySidebar(
+                QLatin1String(id), GetLangStr(QLatin1String(caption)), create, Qt::RightDockWidgetArea))
             dock->hide();
 
     TmtStartupTrace::Mark("panels");

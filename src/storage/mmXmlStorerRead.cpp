@@ -2,6 +2,7 @@
 // groups, the document styles, and the checks that bind them together.
 // Topics: mmXmlStorerReadTopic.cpp.
 
+#include "storage/mmTextFitU.h"
 #include "storage/mmXmlStorerU.h"
 
 #if __has_include("model/TMindMap.h")
@@ -389,6 +390,8 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
 
     TmtStartupTrace::Mark("parsed");
     if (!L.SkipLayout) {
+        // Stored text sizes stand, unless this machine's fonts need more room.
+        MmFitTextSizesToFonts(map);
         map->ReCalcAllTopicSize(true, false);
         map->ReArrangeTopLevelTopics();
     }

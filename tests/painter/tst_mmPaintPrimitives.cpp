@@ -1,6 +1,7 @@
 // Filled outlines that reach far past the device, or past the painter's clip,
 // are cut to what can show before they are rasterised; what lands on the
-// device must not change (strokes are drawn as they are).
+// device must not change (strokes are drawn as they are). Tall outlines are
+// filled in bands of rows, which must not change the picture either.
 
 #include "BrcTest.h"
 
@@ -9,14 +10,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRect>
 #include <QTransform>
 
 namespace {
 
-QImage Canvas()
+QImage Canvas(int aHeight = 120)
 {
-    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    QImage image(200, aHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     return image;
 }
@@ -31,6 +33,28 @@ int LargestChannelDifference(const QImage& a, const QImage& b)
                 std::abs(qBlue(p) - qBlue(q)) });
         }
     return worst;
+}
+
+// aPath filled on a canvas of aHeight rows through a painter with aTransform
+// and (when not null) the clip aClip: by QPainter itself with the winding
+// rule (aReference) or by FillOutline.
+QImage PrimFilledCanvas(const QTransform& aTransform, const QPainterPath& aPath, const QRect& aClip,
+    const QColor& aColor, int aHeight, bool aReference)
+{
+    QImage image = Canvas(aHeight);
+    QPainter p(&image);
+    if (!aClip.isNull())
+        p.setClipRect(aClip);
+    p.setTransform(aTransform);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (aReference) {
+        QPainterPath winding = aPath;
+        winding.setFillRule(Qt::WindingFill);
+        p.fillPath(winding, QBrush(aColor));
+    } else {
+        FillOutline(p, aPath, QBrush(aColor));
+    }
+    return image;
 }
 
 } // namespace
@@ -74,29 +98,64 @@ private Q_SLOTS:
         QFETCH(QPainterPath, path);
         QFETCH(QRect, clip);
         const QColor color(30, 90, 200);
-        auto begin = [&](QPainter& p) {
-            if (!clip.isNull())
-                p.setClipRect(clip);
-            p.setTransform(transform);
-            p.setRenderHint(QPainter::Antialiasing, true);
-        };
-        QImage expected = Canvas();
-        {
-            QPainter p(&expected);
-            begin(p);
-            QPainterPath winding = path;
-            winding.setFillRule(Qt::WindingFill);
-            p.fillPath(winding, QBrush(color));
-        }
-        QImage actual = Canvas();
-        {
-            QPainter p(&actual);
-            begin(p);
-            FillOutline(p, path, QBrush(color));
-        }
+        const QImage expected = PrimFilledCanvas(transform, path, clip, color, 120, true);
+        const QImage actual = PrimFilledCanvas(transform, path, clip, color, 120, false);
         QVERIFY(expected != Canvas()); // the row does reach the device
         // Cutting may shift an anti-aliased edge pixel slightly, never more.
         QVERIFY2(LargestChannelDifference(expected, actual) <= 40,
+            qPrintable(QString::number(LargestChannelDifference(expected, actual))));
+    }
+
+    // Outlines that fit the device but run over most of its height, as long
+    // links and their shadows do in a zoomed-out view.
+    void tallOutlineDrawsTheSameInBands_data()
+    {
+        QTest::addColumn<QTransform>("transform");
+        QTest::addColumn<QPainterPath>("path");
+        QTest::addColumn<QRect>("clip"); // device pixels; null: none
+        QPainterPath wedge; // a straight taper, 18 pixels wide at the top
+        wedge.moveTo(91, 3.5);
+        wedge.lineTo(109, 3.5);
+        wedge.lineTo(101.3, 590.2);
+        wedge.lineTo(99.7, 590.2);
+        wedge.closeSubpath();
+        QPainterPath curveShadow; // a curved link's shadow: the stroke of a curve
+        {
+            QPainterPath link(QPointF(20, 10));
+            link.quadTo(QPointF(30, 500), QPointF(190, 590));
+            QPainterPathStroker stroker;
+            stroker.setWidth(1);
+            stroker.setCapStyle(Qt::FlatCap);
+            stroker.setJoinStyle(Qt::MiterJoin);
+            curveShadow = stroker.createStroke(link).translated(4, 4);
+        }
+        QPainterPath ellipse;
+        ellipse.addEllipse(QRectF(10.5, 5.25, 170.2, 580.7));
+        QPainterPath ring = ellipse; // two subpaths, wound the same way
+        ring.addEllipse(QRectF(40, 60, 100, 400));
+        const double pageTop = 762611; // far down a tall page, scrolled to
+        QTest::newRow("wedge") << QTransform() << wedge << QRect();
+        QTest::newRow("wedge far down the page")
+            << QTransform::fromTranslate(-3, -pageTop) << wedge.translated(3, pageTop) << QRect();
+        QTest::newRow("curve shadow") << QTransform() << curveShadow << QRect();
+        QTest::newRow("curve shadow far down the page")
+            << QTransform::fromTranslate(0, -pageTop) << curveShadow.translated(0, pageTop) << QRect();
+        QTest::newRow("ellipse") << QTransform() << ellipse << QRect();
+        QTest::newRow("two ellipses") << QTransform() << ring << QRect();
+        QTest::newRow("wedge through a strip") << QTransform() << wedge << QRect(0, 150, 200, 250);
+        QTest::newRow("wedge zoomed") << QTransform::fromScale(1.0, 0.9) << wedge << QRect();
+    }
+    void tallOutlineDrawsTheSameInBands()
+    {
+        QFETCH(QTransform, transform);
+        QFETCH(QPainterPath, path);
+        QFETCH(QRect, clip);
+        const QColor color(176, 176, 176);
+        const QImage expected = PrimFilledCanvas(transform, path, clip, color, 600, true);
+        const QImage actual = PrimFilledCanvas(transform, path, clip, color, 600, false);
+        QVERIFY(expected != Canvas(600));
+        // No seam between bands: at most the last step of an edge pixel.
+        QVERIFY2(LargestChannelDifference(expected, actual) <= 1,
             qPrintable(QString::number(LargestChannelDifference(expected, actual))));
     }
 

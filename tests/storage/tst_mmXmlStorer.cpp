@@ -115,7 +115,10 @@ class TestXmlStorer : public QObject {
     // them while a map is edited and as every load leaves them.
     static void Settle(TMindMap* aMap)
     {
-        aMap->ReCalcAllTopicSize(true, false);
+        // Texts measured as the program measures the topics it shows: a map
+        // it saves holds the sizes of its texts (an open measures again a
+        // text its stored size cannot hold).
+        aMap->ReCalcAllTopicSize(true, true);
         aMap->ReArrangeTopLevelTopics();
         aMap->HandlePageResizing();
         // Centring moved the visible topics; their children are placed from

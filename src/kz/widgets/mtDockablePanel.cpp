@@ -6,13 +6,18 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
 namespace {
 
-// The caption of the title bar: a double click maximises the panel.
+// The caption of the title bar: a double click maximises the panel, and so
+// does a single click into the empty part right of the text when the panel
+// asks for it. In a vertical title bar the text is drawn rotated, read from
+// the bottom up.
 class TmtPanelCaption : public QLabel {
 public:
     TmtPanelCaption(TmtDockablePanel* aPanel, QWidget* aParent)
@@ -25,7 +30,73 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
 
+    bool Vertical = false;
+
+    void SetVertical(bool aVertical)
+    {
+        if (Vertical == aVertical)
+            return;
+        Vertical = aVertical;
+        setMinimumSize(aVertical ? QSize(0, 20) : QSize(20, 0));
+        setSizePolicy(aVertical ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+            aVertical ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+        updateGeometry();
+        update();
+    }
+
+    // The part of the caption that the text does not cover.
+    bool InSpacer(const QPoint& aPos) const
+    {
+        const int textEnd = contentsMargins().left() + fontMetrics().horizontalAdvance(text()) + 4;
+        return Vertical ? aPos.y() < height() - textEnd : aPos.x() > textEnd;
+    }
+
+    QSize sizeHint() const override
+    {
+        return Vertical ? QLabel::sizeHint().transposed() : QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return Vertical ? QLabel::minimumSizeHint().transposed() : QLabel::minimumSizeHint();
+    }
+
 protected:
+    void paintEvent(QPaintEvent* aEvent) override
+    {
+        if (!Vertical) {
+            QLabel::paintEvent(aEvent);
+            return;
+        }
+        QPainter painter(this);
+        painter.translate(0, height());
+        painter.rotate(-90);
+        const QRect r(contentsMargins().left(), 0, height(), width());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        style()->drawItemText(
+            &painter, r, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown, foregroundRole());
+    }
+    void mousePressEvent(QMouseEvent* aEvent) override
+    {
+        FPressPos = aEvent->button() == Qt::LeftButton ? aEvent->position().toPoint() : QPoint(-1, -1);
+        QLabel::mousePressEvent(aEvent); // ignored: the dock widget may drag
+    }
+    void mouseReleaseEvent(QMouseEvent* aEvent) override
+    {
+        const QPoint pos = aEvent->position().toPoint();
+        const bool click = aEvent->button() == Qt::LeftButton && FPressPos.x() >= 0
+            && (pos - FPressPos).manhattanLength() < QApplication::startDragDistance();
+        FPressPos = QPoint(-1, -1);
+        // The dock widget still ends its drag state with this release.
+        QLabel::mouseReleaseEvent(aEvent);
+        if (click && FPanel && FPanel->CaptionClickMaximizes() && !FPanel->isFloating() && InSpacer(pos)
+            && FPanel->PanelState() != TmtDockablePanel::dpsMaximized) {
+            QPointer<TmtDockablePanel> panel = FPanel;
+            QTimer::singleShot(0, panel, [panel] {
+                if (panel && !panel->isFloating())
+                    panel->SetPanelState(TmtDockablePanel::dpsMaximized);
+            });
+        }
+    }
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override
     {
         if (FPanel && !FPanel->isFloating() && aEvent->button() == Qt::LeftButton) {
@@ -38,6 +109,7 @@ protected:
 
 private:
     QPointer<TmtDockablePanel> FPanel;
+    QPoint FPressPos { -1, -1 };
 };
 
 constexpr int PanelTitleMaxHeight = 26;
@@ -50,6 +122,7 @@ TmtDockablePanel::TmtDockablePanel(const QString& aTitle, QWidget* aParent)
     BuildTitleBar();
     connect(this, &QWidget::windowTitleChanged, this, [this] { UpdateTitleBar(); });
     connect(this, &QDockWidget::topLevelChanged, this, [this] {
+        UpdateStrip();
         UpdateTitleBar();
         Q_EMIT PanelMoved();
     });
@@ -58,6 +131,7 @@ TmtDockablePanel::TmtDockablePanel(const QString& aTitle, QWidget* aParent)
         if (aArea == Qt::LeftDockWidgetArea || aArea == Qt::RightDockWidgetArea
             || aArea == Qt::BottomDockWidgetArea)
             FLastArea = aArea;
+        UpdateStrip();
         UpdateTitleBar();
         Q_EMIT PanelMoved();
     });
@@ -70,7 +144,8 @@ void TmtDockablePanel::BuildTitleBar()
     FTitleBar = new QWidget(this);
     FTitleBar->setObjectName(QStringLiteral("pnlTitleBar"));
     FTitleBar->setMaximumHeight(PanelTitleMaxHeight);
-    auto* row = new QHBoxLayout(FTitleBar);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, FTitleBar);
+    row->setObjectName(QStringLiteral("layTitleBar"));
     row->setContentsMargins(4, 1, 1, 1);
     row->setSpacing(1);
     row->addWidget(new TmtPanelCaption(this, FTitleBar), 1);
@@ -122,7 +197,7 @@ void TmtDockablePanel::UpdateTitleBar()
     const bool docked = !isFloating();
     const DockWidgetFeatures f = features();
     if (QToolButton* b = TitleButton(QStringLiteral("btnPanelMinimize")))
-        b->setVisible(FMinMax && docked);
+        b->setVisible(FMinimizeOnlyFloating ? !docked : FMinMax && docked);
     if (QToolButton* b = TitleButton(QStringLiteral("btnPanelMaximize"))) {
         b->setVisible(FMinMax && docked);
         const bool restore = FPanelState != dpsRestored;
@@ -248,6 +323,7 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
         return;
     FPanelState = aState;
     UpdateTitleBar();
+    Q_EMIT PanelStateChanged();
     if (isFloating()) {
         switch (aState) {
         case dpsMaximized:
@@ -264,9 +340,16 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
     }
     ShowContent(aState != dpsMinimized);
     // A minimised panel keeps its title bar only, so that the others of its
-    // dock take the room.
-    setMaximumHeight(
-        aState == dpsMinimized && FTitleBar ? FTitleBar->sizeHint().height() + 2 : QWIDGETSIZE_MAX);
+    // dock take the room: a strip across the dock, or, beside other panels
+    // with vertical captions on, a narrow upright strip.
+    SetVerticalTitle(aState == dpsMinimized && FVerticalCaption && SideBySide());
+    if (aState != dpsMinimized || !FTitleBar) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (FVerticalTitle) {
+        setMaximumSize(FTitleBar->sizeHint().width() + 2, QWIDGETSIZE_MAX);
+    } else {
+        setMaximumSize(QWIDGETSIZE_MAX, FTitleBar->sizeHint().height() + 2);
+    }
     auto* main = qobject_cast<QMainWindow*>(parentWidget());
     if (!main)
         return;
@@ -288,4 +371,83 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
     if (aState == dpsMinimized && !others.isEmpty()
         && std::all_of(others.begin(), others.end(), [](TmtDockablePanel* p) { return p->IsMinimized(); }))
         others.last()->SetPanelState(dpsRestored);
+}
+
+void TmtDockablePanel::SetCaptionClickMaximizes(bool aOn) { FCaptionClick = aOn; }
+
+void TmtDockablePanel::SetVerticalCaption(bool aOn)
+{
+    FVerticalCaption = aOn;
+    UpdateStrip();
+}
+
+void TmtDockablePanel::SetMinimizeOnlyFloating(bool aOn)
+{
+    FMinimizeOnlyFloating = aOn;
+    UpdateTitleBar();
+}
+
+bool TmtDockablePanel::SideBySide() const
+{
+    QMainWindow* main = MainWindow();
+    if (!main || isFloating())
+        return false;
+    const Qt::DockWidgetArea area = main->dockWidgetArea(const_cast<TmtDockablePanel*>(this));
+    if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
+        return true;
+    // Panels split side by side inside a left or right dock.
+    const QRect mine = geometry();
+    for (auto* other : main->findChildren<TmtDockablePanel*>(Qt::FindDirectChildrenOnly))
+        if (other != this && !other->isFloating() && !other->isHidden()
+            && main->dockWidgetArea(other) == area) {
+            const QRect r = other->geometry();
+            if (r.top() < mine.bottom() && r.bottom() > mine.top()
+                && (r.right() < mine.left() || r.left() > mine.right()))
+                return true;
+        }
+    return false;
+}
+
+void TmtDockablePanel::SetVerticalTitle(bool aOn)
+{
+    if (aOn == FVerticalTitle || !FTitleBar)
+        return;
+    FVerticalTitle = aOn;
+    if (auto* row = FTitleBar->findChild<QBoxLayout*>(QStringLiteral("layTitleBar"))) {
+        row->setDirection(aOn ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
+        row->setContentsMargins(aOn ? QMargins(1, 1, 1, 4) : QMargins(4, 1, 1, 1));
+    }
+    FTitleBar->setMaximumSize(
+        aOn ? QSize(PanelTitleMaxHeight, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, PanelTitleMaxHeight));
+    if (auto* caption = FTitleBar->findChild<TmtPanelCaption*>(QStringLiteral("lblPanelCaption")))
+        caption->SetVertical(aOn);
+    // The strip keeps its content in place at no width: a hidden content
+    // would let the dock cut the strip down to the length of its buttons.
+    if (QWidget* w = widget()) {
+        if (aOn) {
+            FContentMaxWidth = w->maximumWidth();
+            w->setMaximumWidth(0);
+            w->show();
+        } else {
+            w->setMaximumWidth(FContentMaxWidth);
+            w->setVisible(FPanelState != dpsMinimized);
+        }
+    }
+    setFeatures(aOn ? features() | DockWidgetVerticalTitleBar : features() & ~DockWidgetVerticalTitleBar);
+}
+
+void TmtDockablePanel::UpdateStrip()
+{
+    // An upright strip only while minimised beside other panels.
+    if (!FVerticalTitle && !(FPanelState == dpsMinimized && FVerticalCaption))
+        return;
+    const bool strip = FPanelState == dpsMinimized && FVerticalCaption && SideBySide();
+    if (strip == FVerticalTitle)
+        return;
+    SetVerticalTitle(strip);
+    if (FPanelState == dpsMinimized && !isFloating() && FTitleBar)
+        setMaximumSize(strip ? FTitleBar->sizeHint().width() + 2 : QWIDGETSIZE_MAX,
+            strip ? QWIDGETSIZE_MAX : FTitleBar->sizeHint().height() + 2);
+    else
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }

@@ -8,7 +8,9 @@
 // (EnablePanelMenu) get a menu button too, whose menu moves the panel:
 // "&Undock" floats it, "&Dock as a Sidebar" docks a floating panel where it
 // was docked last (the right side when never), "On &Left" and "On &Right" dock
-// it on that side. A double click on the caption maximises a docked panel.
+// it on that side. A double click on the caption maximises a docked panel;
+// with SetCaptionClickMaximizes a single click right of the caption's text
+// does too.
 
 #include <QDockWidget>
 #include <QPointer>
@@ -69,12 +71,24 @@ public:
     // Whether the title bar offers minimise and maximise.
     void SetMinMaxButtons(bool aShow);
     QToolButton* TitleButton(const QString& aObjectName) const;
+    // A click into the caption's empty part (right of the text) maximises
+    // the docked panel.
+    void SetCaptionClickMaximizes(bool aOn);
+    bool CaptionClickMaximizes() const { return FCaptionClick; }
+    // A panel minimised beside other panels (in the bottom dock, or split
+    // side by side) collapses into a narrow strip with its caption upright.
+    void SetVerticalCaption(bool aOn);
+    bool VerticalCaptionShown() const { return FVerticalTitle; }
+    // Minimise is offered only while the panel floats (in its own window).
+    void SetMinimizeOnlyFloating(bool aOn);
 
 Q_SIGNALS:
     void MouseEnter();
     void MouseLeave();
     // The panel moved into a dock area or out to float.
     void PanelMoved();
+    // Minimised, maximised or restored.
+    void PanelStateChanged();
 
 protected:
     void resizeEvent(QResizeEvent* aEvent) override;
@@ -86,6 +100,9 @@ private:
     void BuildTitleBar();
     void UpdateTitleBar();
     QMainWindow* MainWindow() const;
+    bool SideBySide() const;
+    void SetVerticalTitle(bool aOn);
+    void UpdateStrip();
     TPanelState FPanelState = dpsRestored;
     Qt::DockWidgetArea FLastArea = Qt::RightDockWidgetArea;
     QWidget* FTitleBar = nullptr;
@@ -95,4 +112,9 @@ private:
     QAction* FOnLeft = nullptr;
     QAction* FOnRight = nullptr;
     bool FMinMax = true;
+    bool FCaptionClick = false;
+    bool FVerticalCaption = false;
+    bool FVerticalTitle = false;
+    bool FMinimizeOnlyFloating = false;
+    int FContentMaxWidth = QWIDGETSIZE_MAX;
 };

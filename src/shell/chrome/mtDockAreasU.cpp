@@ -6,6 +6,7 @@
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
+#include "view/base/BaseForm.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -60,6 +61,11 @@ TmtDockAreas::TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QStrin
     FWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     FWindow->setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     qApp->installEventFilter(this);
+    // Back in the program, each floating panel's form has the keys in its window.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
+        if (aState == Qt::ApplicationActive)
+            FocusFloatingPanels();
+    });
 }
 
 TmtDockAreas::~TmtDockAreas()
@@ -101,7 +107,20 @@ QDockWidget* TmtDockAreas::AddSidebar(
         // The inbox and the start page are never minimised or maximised.
         if (aId == QLatin1String("pnlInbox") || aId == QLatin1String("pnlWelcome"))
             panel->SetMinMaxButtons(false);
+        if (aId == QLatin1String("pnlInbox") || aId == QLatin1String("pnlProjectFolder"))
+            panel->SetMinimizeOnlyFloating(true);
+        if (aId == QLatin1String("pnlDocProperties") || aId == QLatin1String("pnlFilter"))
+            panel->SetVerticalCaption(true);
+        connect(panel, &QDockWidget::visibilityChanged, this, [this, panel] {
+            // An enlarged floating panel gets its size back when it shows or hides.
+            UndoEnlarge(panel);
+            ScheduleDockCheck();
+        });
+        connect(panel, &TmtDockablePanel::PanelMoved, this, [this] { ScheduleDockCheck(); });
+        // A panel opened from its title bar may get its form now.
+        connect(panel, &TmtDockablePanel::PanelStateChanged, this, [this] { ScheduleDockCheck(false); });
         if (PanelMenuIds.contains(aId)) {
+            panel->SetCaptionClickMaximizes(true);
             panel->EnablePanelMenu();
             panel->PanelMenu()->addSeparator();
             QAction* toggle = panel->PanelMenu()->addAction(
@@ -119,6 +138,54 @@ QDockWidget* TmtDockAreas::AddSidebar(
             old->deleteLater();
     }
     return dock;
+}
+
+QDockWidget* TmtDockAreas::AddLazySidebar(
+    const QString& aId, const QString& aCaption, std::function<QWidget*()> aCreate, Qt::DockWidgetArea aArea)
+{
+    QDockWidget* dock = AddSidebar(aId, aCaption, nullptr, aArea);
+    if (dock && !dock->widget() && aCreate)
+        FPendingForms.insert(aId, std::move(aCreate));
+    return dock;
+}
+
+bool TmtDockAreas::SidebarFormPending(const QString& aId) const { return FPendingForms.contains(aId); }
+
+bool TmtDockAreas::EnsureSidebarForm(QDockWidget* aDock)
+{
+    if (!aDock || !FPendingForms.contains(aDock->objectName()))
+        return aDock && aDock->widget();
+    // Room to show it: visible, not collapsed to its title bar.
+    auto* panel = qobject_cast<TmtDockablePanel*>(aDock);
+    if (!FWindow->isVisible() || !aDock->isVisible() || (panel && panel->IsMinimized()))
+        return false;
+    const std::function<QWidget*()> create = FPendingForms.take(aDock->objectName());
+    TmtApp* app = TmtApp::AccessInstance(0);
+    if (app)
+        app->SetBusy(true);
+    QWidget* form = nullptr;
+    try {
+        form = create();
+    } catch (...) {
+        if (app)
+            app->SetBusy(false);
+        throw;
+    }
+    if (app)
+        app->SetBusy(false);
+    if (!form)
+        return false;
+    aDock->setWidget(form);
+    form->show();
+    Q_EMIT SidebarFormCreated(aDock->objectName(), form);
+    return true;
+}
+
+void TmtDockAreas::EnsureEmbeddedFormIsVisibleForVisibleDockablePanels()
+{
+    for (QDockWidget* d : Sidebars())
+        if (FPendingForms.contains(d->objectName()))
+            EnsureSidebarForm(d);
 }
 
 QDockWidget* TmtDockAreas::Sidebar(const QString& aId) const { return FDocks.value(aId); }
@@ -154,17 +221,28 @@ void TmtDockAreas::ShowSidebar(const QString& aId, bool aToggle)
     QDockWidget* dock = Sidebar(aId);
     if (!dock)
         return;
+    // A dock that just lost or gained a panel is settled first.
+    RunDockCheck();
     const Qt::DockWidgetArea area = FWindow->dockWidgetArea(dock);
     const bool left = area == Qt::LeftDockWidgetArea;
     if (!dock->isFloating() && (left || area == Qt::RightDockWidgetArea) && SideCollapsed(left))
         OpenSide(left);
+    auto* panel = qobject_cast<TmtDockablePanel*>(dock);
+    // The only panel of its dock: hidden when it shows maximised, else it
+    // comes up maximised.
     if (aToggle && !dock->isFloating() && !dock->isHidden()
         && DocksIn(area, true) == QList<QDockWidget*> { dock }) {
-        dock->hide();
-        return;
+        if (!panel || panel->PanelState() == TmtDockablePanel::dpsMaximized) {
+            dock->hide();
+            return;
+        }
+        panel->SetPanelState(TmtDockablePanel::dpsMaximized);
     }
     dock->show();
     dock->raise();
+    if (panel && !dock->isFloating() && panel->IsMinimized())
+        panel->SetPanelState(TmtDockablePanel::dpsRestored);
+    EnsureSidebarForm(dock);
     if (dock->isFloating()) {
         dock->resize(std::max(dock->width(), 150), std::max(dock->height(), 150));
         return;
@@ -216,6 +294,102 @@ bool TmtDockAreas::ToggleDockedSidebars(bool aLeft)
     CollapseSide(aLeft);
     TmtApp::Instance().FocusWorkingMap();
     return true;
+}
+
+void TmtDockAreas::ScheduleDockCheck(bool aPanelsChanged)
+{
+    FDockPanelsChanged = FDockPanelsChanged || aPanelsChanged;
+    if (FDockCheckQueued)
+        return;
+    FDockCheckQueued = true;
+    QTimer::singleShot(0, this, [this] { RunDockCheck(); });
+}
+
+void TmtDockAreas::RunDockCheck()
+{
+    if (!FDockCheckQueued)
+        return;
+    FDockCheckQueued = false;
+    const bool changed = FDockPanelsChanged;
+    FDockPanelsChanged = false;
+    CheckDocks(changed);
+}
+
+void TmtDockAreas::CheckDocks(bool aPanelsChanged)
+{
+    if (!FWindow->isVisible())
+        return;
+    // Panels with room get their sidebar forms first.
+    EnsureEmbeddedFormIsVisibleForVisibleDockablePanels();
+    if (!aPanelsChanged)
+        return;
+    for (Qt::DockWidgetArea area :
+        { Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::BottomDockWidgetArea }) {
+        QList<TmtDockablePanel*> shown;
+        for (QDockWidget* d : DocksIn(area, true))
+            if (auto* p = qobject_cast<TmtDockablePanel*>(d); p && p->isVisible())
+                shown << p;
+        if (shown.isEmpty())
+            continue;
+        if (shown.size() == 1) {
+            // A dock's only panel takes all of it.
+            TmtDockablePanel* only = shown.first();
+            if (only->PanelState() != TmtDockablePanel::dpsMaximized) {
+                only->SetPanelState(TmtDockablePanel::dpsMaximized);
+                FAutoMaximized = only;
+            }
+            continue;
+        }
+        // One panel of a dock always shows its content.
+        if (std::all_of(shown.begin(), shown.end(), [](TmtDockablePanel* p) { return p->IsMinimized(); }))
+            shown.last()->SetPanelState(TmtDockablePanel::dpsRestored);
+        // A panel maximised for being alone shares its dock with the newcomer.
+        if (TmtDockablePanel* alone = FAutoMaximized; alone && shown.contains(alone)) {
+            FAutoMaximized = nullptr;
+            if (alone->PanelState() == TmtDockablePanel::dpsMaximized
+                && std::any_of(shown.begin(), shown.end(),
+                    [alone](TmtDockablePanel* p) { return p != alone && !p->IsMinimized(); }))
+                alone->SetPanelState(TmtDockablePanel::dpsRestored);
+        }
+    }
+}
+
+void TmtDockAreas::FocusFloatingPanels()
+{
+    for (QDockWidget* d : Sidebars()) {
+        QWidget* form = d->widget();
+        if (!d->isFloating() || !d->isVisible() || !form)
+            continue;
+        // The control that had the keys in the form keeps them.
+        if (QWidget* last = d->focusWidget(); last && form->isAncestorOf(last))
+            last->setFocus(Qt::ActiveWindowFocusReason);
+        else if (auto* base = qobject_cast<TfrmBase*>(form))
+            base->SetFocus();
+        else
+            form->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void TmtDockAreas::EnlargeFloatingPanel(QDockWidget* aPanel, double aFactor)
+{
+    if (!aPanel || !aPanel->isFloating() || aFactor <= 0)
+        return;
+    UndoEnlarge(aPanel);
+    const QSize size = aPanel->size();
+    aPanel->resize(int(size.width() * aFactor), int(size.height() * aFactor));
+    FEnlargeTag.insert(aPanel->objectName(), int(aFactor * 10000));
+}
+
+void TmtDockAreas::UndoEnlarge(QDockWidget* aPanel)
+{
+    if (!aPanel)
+        return;
+    const int tag = FEnlargeTag.take(aPanel->objectName());
+    if (tag <= 0 || !aPanel->isFloating())
+        return;
+    const double factor = tag / 10000.0;
+    const QSize size = aPanel->size();
+    aPanel->resize(int(size.width() / factor), int(size.height() / factor));
 }
 
 void TmtDockAreas::HideFloatingPanels(QDockWidget* aKeep)

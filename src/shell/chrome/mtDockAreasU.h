@@ -20,7 +20,12 @@
 // Panels: every sidebar sits in a TmtDockablePanel. The panels named in
 // PanelMenuIds get the panel menu (undock, dock again, left, right, and the
 // right-side toggle). A left click anywhere in the main window hides the
-// floating panels, except the panels named in NonAutoHideIds.
+// floating panels, except the panels named in NonAutoHideIds. A dock whose
+// visible panels change maximises its only visible panel, and opens its last
+// panel when all are minimised. A sidebar added with AddLazySidebar gets its
+// form the first time its panel shows (and is not minimised). When the
+// program becomes active again, the form of each visible floating panel gets
+// the keys of that panel's window.
 //
 // GUI thread only; owned by the main window.
 
@@ -31,6 +36,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QDockWidget;
 class QMainWindow;
@@ -60,6 +66,16 @@ public:
     // caption in its existing dock. The dock owns the widget.
     QDockWidget* AddSidebar(const QString& aId, const QString& aCaption, QWidget* aWidget,
         Qt::DockWidgetArea aArea = Qt::RightDockWidgetArea);
+    // Like AddSidebar, but the form comes from aCreate when the panel first
+    // has room for it (visible and not minimised), not before.
+    QDockWidget* AddLazySidebar(const QString& aId, const QString& aCaption,
+        std::function<QWidget*()> aCreate, Qt::DockWidgetArea aArea = Qt::RightDockWidgetArea);
+    // Whether a lazy sidebar's form is still to be created.
+    bool SidebarFormPending(const QString& aId) const;
+    // Creates a lazy panel's form when it has room; True when it has one.
+    bool EnsureSidebarForm(QDockWidget* aDock);
+    // Creates the forms of all panels that have room for them.
+    void EnsureEmbeddedFormIsVisibleForVisibleDockablePanels();
     QDockWidget* Sidebar(const QString& aId) const;
     QList<QDockWidget*> Sidebars() const;
     // Shows a sidebar (opening its side when it is collapsed); with aToggle a
@@ -83,6 +99,14 @@ public:
     // Fits a floating panel into the screen's work area; its size is at least
     // aMinSize. True when it had to shrink.
     bool ClampFloatingPanelIntoWorkArea(QDockWidget* aPanel, const QSize& aMinSize);
+    // Floating panels only: the size becomes the current one times aFactor
+    // (truncated) until UndoEnlarge divides it again.
+    void EnlargeFloatingPanel(QDockWidget* aPanel, double aFactor);
+    void UndoEnlarge(QDockWidget* aPanel);
+    // The enlargement kept for a panel (factor x 10000; 0: none).
+    int EnlargeTag(const QString& aId) const { return FEnlargeTag.value(aId); }
+    // Each visible floating panel's form gets the keys of its window.
+    void FocusFloatingPanels();
     static const QStringList PanelMenuIds;
     static const QStringList NonAutoHideIds;
 
@@ -126,6 +150,8 @@ public:
 Q_SIGNALS:
     // The saved layouts changed (the Desktop menu refills).
     void LayoutsChanged();
+    // A lazy sidebar's form was just created and placed into its panel.
+    void SidebarFormCreated(const QString& aId, QWidget* aForm);
 
 protected:
     // A left press in the main window hides the floating panels; the window's
@@ -137,6 +163,13 @@ private:
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
     void OpenSide(bool aLeft);
     void CollapseSide(bool aLeft);
+    // Docks that gained or lost a panel: the only visible panel of a dock is
+    // maximised; when all of a dock's panels are minimised, the last opens.
+    // aPanelsChanged: a panel showed, hid or moved (else only forms are due).
+    void ScheduleDockCheck(bool aPanelsChanged = true);
+    void CheckDocks(bool aPanelsChanged);
+    // Runs a scheduled check now (nothing when none is due).
+    void RunDockCheck();
 
     QMainWindow* FWindow;
     QTabWidget* FTabs;
@@ -149,4 +182,9 @@ private:
     bool FInTray = false;
     bool FDefaultWidthsFollow = false;
     QSystemTrayIcon* FTray = nullptr;
+    bool FDockCheckQueued = false;
+    bool FDockPanelsChanged = false;
+    QPointer<TmtDockablePanel> FAutoMaximized;
+    QHash<QString, int> FEnlargeTag;
+    QHash<QString, std::function<QWidget*()>> FPendingForms;
 };
