@@ -5,6 +5,7 @@
 #include "controller/mtStartupU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
 #include "model/mmMemoryReleaseU.h"
+#include "platform/mtStartupTraceU.h"
 #include "shell/mtShellU.h"
 #include "shell/support/IssueUploadFormU.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    TmtStartupTrace::Mark("main");
     // With TZ unset the C library checks the zone file again on every
     // local-time conversion; map files convert one date per archive entry.
     // Naming the system zone keeps it loaded once (a change of the system zone
@@ -21,6 +23,7 @@ int main(int argc, char** argv)
         ::setenv("TZ", ":/etc/localtime", 0);
     MmConfigureHeap();
     QApplication app(argc, argv);
+    TmtStartupTrace::Mark("application");
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
 #ifdef BRC_VERSION
     QCoreApplication::setApplicationVersion(QStringLiteral(BRC_VERSION));

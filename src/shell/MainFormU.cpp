@@ -16,6 +16,7 @@
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/mtAppSidebarsU.h"
 #include "panels/notes/NotesSidebar.h"
+#include "platform/mtStartupTraceU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/SearchMapForm.h"
@@ -180,6 +181,7 @@ bool TfrmMain::AddDocToPageControl(TMindMap* aDoc)
 {
     if (!aDoc)
         return false;
+    TmtStartupTrace::Mark("read");
     auto* cntr = new TfrmMMViewCntr(nullptr, std::unique_ptr<TMindMap>(aDoc), this);
     cntr->OnMapNotified = [this] { RequestActionsUpdate(); };
     const int index = FPcTabs->addTab(cntr, cntr->TabCaption());
@@ -187,6 +189,7 @@ bool TfrmMain::AddDocToPageControl(TMindMap* aDoc)
     FPcTabs->setCurrentIndex(index);
     if (TfrmMMView* view = cntr->GetMindMapView(); view && cntr->IsMindMapViewActive())
         view->CenterMapInScrollBox();
+    TmtStartupTrace::Mark("view");
     RefreshOpenedMapsMenu();
     UpdateWindowTitle();
     ShowHideWelcomePage(false, false);

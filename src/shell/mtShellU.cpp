@@ -19,6 +19,7 @@
 #include "panels/richtext/mtDocExportStylesU.h"
 #include "panels/tags/TagSelectorForm.h"
 #include "panels/tasks/mtAppTaskInfoU.h"
+#include "platform/mtStartupTraceU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/MainFormU.h"
@@ -38,6 +39,7 @@
 #include "view/base/mtBalloonHintU.h"
 #include "view/base/mtViewHooksU.h"
 #include "view/canvas/MMViewForm.h"
+#include "view/canvas/mtMapCanvas.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -70,10 +72,51 @@ TColor SkinMenuItemTextColor()
 // The main window's active map view (nullptr unless the mind-map view is active).
 TfrmMMViewCntr* ActiveCntr(TfrmMain* aMain) { return aMain ? aMain->ActiveViewCntr() : nullptr; }
 
+// For the start-up trace: the first paint of a map view's canvas is reported
+// ("paint" as it begins, "painted" once the event loop runs again, the
+// picture handed to the window system); with the trace's quit option the main
+// window then closes. Installed on the application only while tracing, and
+// gone after that paint.
+class TShellFirstPaintWatch : public QObject {
+public:
+    explicit TShellFirstPaintWatch(TfrmMain* aMain)
+        : QObject(aMain)
+        , FMain(aMain)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        if (aEvent->type() != QEvent::Paint || FSeen)
+            return false;
+        auto* canvas = aWatched->parent() ? qobject_cast<TmtMapCanvas*>(aWatched->parent()) : nullptr;
+        if (!canvas || canvas->viewport() != aWatched)
+            return false;
+        FSeen = true;
+        TmtStartupTrace::Mark("paint");
+        QTimer::singleShot(0, this, [this] {
+            TmtStartupTrace::Mark("painted");
+            TmtStartupTrace::Stop();
+            qApp->removeEventFilter(this);
+            if (TmtStartupTrace::QuitAfterPaint() && FMain)
+                FMain->close();
+            deleteLater();
+        });
+        return false;
+    }
+
+private:
+    QPointer<TfrmMain> FMain;
+    bool FSeen = false;
+};
+
 } // namespace
 
 bool TmtShell::CreateShell(const QString& aCommandLineMap)
 {
+    TmtStartupTrace::Mark("settings");
     FGlobal = std::make_unique<TdmGlobal>();
     if (ShowSplash)
         TfrmAbout::ShowSplash();
@@ -195,6 +238,7 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     QObject::connect(
         FLanguages.get(), &TmtLanguages::LanguageChanged, FMain.get(), [this] { LanguageChanged(); });
     FMain->SetActions(FActions.get());
+    TmtStartupTrace::Mark("window");
 
     // The rich-text editors' shared objects, then the docked sidebars (before
     // the first show, so that the saved layout places them).
@@ -260,10 +304,14 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
                 QLatin1String(id), GetLangStr(QLatin1String(caption)), create, Qt::RightDockWidgetArea))
             dock->hide();
 
+    TmtStartupTrace::Mark("panels");
     WireServices();
 
     FMain->ApplySavedBounds();
+    if (TmtStartupTrace::Enabled())
+        new TShellFirstPaintWatch(FMain.get());
     FMain->show();
+    TmtStartupTrace::Mark("shown");
     // Quitting follows the main window only.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // exit, not quit: quit first asks every window to close, and a toast still
@@ -275,7 +323,12 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     TdmGlobal* global = FGlobal.get();
     QTimer::singleShot(0, FMain.get(), [this, file, global] {
         try {
+            TmtStartupTrace::Mark("loop");
             OpenCommandLineMap(file);
+            TmtStartupTrace::Mark("opened");
+            // Nothing to wait for: the traced start of a program without a map ends here.
+            if (TmtStartupTrace::QuitAfterPaint() && !TmtApp::Instance().ActiveMindMap())
+                QCoreApplication::exit(2);
             // Global hot keys exist only on X11; elsewhere nothing is grabbed.
             if (QGuiApplication::platformName() == QLatin1String("xcb"))
                 global->RegisterHotKeys();

@@ -15,6 +15,7 @@
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "platform/mtStartupTraceU.h"
 #include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
@@ -387,6 +388,7 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
                              .arg(QString::fromUtf8(L.RootId.data(), qsizetype(L.RootId.size()))));
     map->SetRootTopic(root);
 
+    TmtStartupTrace::Mark("parsed");
     if (!L.SkipLayout) {
         // Stored text sizes stand, unless this machine's fonts need more room.
         MmFitTextSizesToFonts(map);

@@ -53,7 +53,6 @@ TdmGlobal::TdmGlobal(QObject* aParent)
     TheModule = this;
     UpdateApplicationTitle();
     TmtCursors::Load();
-    PrepareSpellChecker();
     if (FMruAttach.Items().isEmpty())
         FMruAttach.LoadFromFile(AttachMruFile());
     if (FMruHyperlink.Items().isEmpty())
@@ -200,8 +199,16 @@ void TdmGlobal::HotKeyPressed(uint32_t aHotKey)
 
 void TdmGlobal::PrepareSpellChecker()
 {
+    FSpellCheckerPrepared = true;
     FSpellChecker->Open(GetAppSetting().HunSpellCheckDict);
     FSpellCheckCancelled = false;
+}
+
+TmtSpellChecker& TdmGlobal::SpellChecker()
+{
+    if (!FSpellCheckerPrepared)
+        PrepareSpellChecker();
+    return *FSpellChecker;
 }
 
 int TdmGlobal::CheckSpellCount(ImtEditControl* aEditor, bool aModal)

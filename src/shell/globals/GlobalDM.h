@@ -81,7 +81,9 @@ public:
     bool GetSpellCheckStopped() const override { return FSpellCheckCancelled; }
     void ResetSpellCheckStopped() override { FSpellCheckCancelled = false; }
     bool SpellCheckCancelled() const { return FSpellCheckCancelled; }
-    TmtSpellChecker& SpellChecker() { return *FSpellChecker; }
+    // The dictionary of the settings is loaded at the first use (loading one
+    // takes a noticeable part of a second, which the program's start does not wait for).
+    TmtSpellChecker& SpellChecker();
 
     // ---- Application --------------------------------------------------------------
     void UpdateApplicationTitle();
@@ -116,5 +118,6 @@ private:
     std::unique_ptr<TmtSpellChecker> FSpellChecker;
     QString FTrayIconHint;
     bool FSpellCheckCancelled = false;
+    bool FSpellCheckerPrepared = false;
     QImage FLogo;
 };
