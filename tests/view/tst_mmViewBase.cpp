@@ -81,6 +81,7 @@ private Q_SLOTS:
     void spellCheckerFindsInstalledDictionary();
     void spellDialogWalksMisspelledWords();
     void balloonHintShowsAndAClickCancelsIt();
+    void balloonHintGoesWithItsWindow();
 };
 
 void TestMMViewBase::scaling_data()
@@ -312,6 +313,22 @@ void TestMMViewBase::balloonHintShowsAndAClickCancelsIt()
     QCOMPARE(hint->Text(), QStringLiteral("Type your text"));
     QTest::mouseClick(hint, Qt::LeftButton);
     QTRY_VERIFY(!hint || !hint->isVisible());
+}
+
+void TestMMViewBase::balloonHintGoesWithItsWindow()
+{
+    // A window closed (or the program ended) while its hint is still up
+    // takes the hint along: no window is left without an owner.
+    auto window = std::make_unique<QWidget>();
+    auto* field = new QWidget(window.get());
+    field->resize(200, 40);
+    window->show();
+    QPointer<TKzBalloonHint> hint = TmtBalloonHints::Show(field, QStringLiteral("Search"), bpAuto, 3500);
+    QVERIFY(hint);
+    QVERIFY(hint->isWindow());
+    QVERIFY(hint->isVisible());
+    window.reset();
+    QVERIFY(!hint);
 }
 
 BRC_TEST_MAIN_WIDGETS(TestMMViewBase)

@@ -37,7 +37,9 @@ TKzBalloonHint* TmtBalloonHints::Show(
     const TmtBalloonPosition pos = aPosition == bpAuto ? DefaultPos : aPosition;
     const bool up = pos == bpLeftUp || pos == bpRightUp;
     const QPoint anchor(aControl->width() / 2, up ? 0 : aControl->height());
-    auto* balloon = new TKzBalloonHint(nullptr);
+    // Owned by the control's window, so it never outlives it, even when the
+    // program ends before the bubble's time is up.
+    auto* balloon = new TKzBalloonHint(aControl->window());
     balloon->setAttribute(Qt::WA_DeleteOnClose);
     balloon->SetContent(QString(), aText, 0);
     auto* closer = new TCloseOnClick(balloon);
