@@ -37,13 +37,12 @@ private Q_SLOTS:
         QVERIFY(MmLiveTopicCount() > before);
         h.Canvas()->setFocus();
 
-        // Filtered by text through the quick filter (Ctrl+K): the map gets its
-        // filter database.
+        // Filtered by text through the quick filter (Ctrl+K).
         h.Key(Qt::Key_K, Qt::ControlModifier);
         auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(box);
         QTest::keyClicks(box, QStringLiteral("a"));
-        QTRY_VERIFY(QSqlDatabase::connectionNames().size() > databasesBefore.size());
+        QTRY_VERIFY(h.Map()->IsFiltered());
         h.Key(Qt::Key_Escape);
 
         // A new sub-topic (an undo step) and a copy of it on the clipboard.
