@@ -460,6 +460,33 @@ private Q_SLOTS:
         QCOMPARE(launcher.OpenedUrls.size(), 1);
     }
 
+    void liveSpellingFromTheStart()
+    {
+        // A sidebar made with live spelling on, as at start-up: it does not
+        // wait for the dictionary, and marks the misspelt word once the
+        // dictionary is loaded.
+        if (!TmtSpellChecker::AvailableDictionaries().contains(QStringLiteral("en_US")))
+            QSKIP("the en_US dictionary (hunspell-en-us) is not installed");
+        GetAppSetting().HunSpellCheckDict = QStringLiteral("en_US");
+        GetAppSetting().EnableDocLiveSpelling = true;
+        cleanup();
+        init();
+        GetAppSetting().EnableDocLiveSpelling = false;
+        QVERIFY(Ed()->Highlighter()->LiveSpelling());
+        Select(FB);
+        Ed()->setFocus();
+        QTest::keyClicks(Ed(), QStringLiteral("wrongg good"));
+        const auto marks = [this] {
+            int n = 0;
+            for (const QTextLayout::FormatRange& r : Ed()->document()->firstBlock().layout()->formats())
+                n += r.format.underlineStyle() == QTextCharFormat::WaveUnderline && r.start == 0
+                    && r.length == 6;
+            return n;
+        };
+        QTRY_COMPARE(marks(), 1);
+        QTest::keyClick(Ed(), Qt::Key_Escape);
+    }
+
     void liveSpellingUnderlines()
     {
         if (!TmtSpellChecker::AvailableDictionaries().contains(QStringLiteral("en_US")))

@@ -108,7 +108,16 @@ TfrmNotesSidebar::TfrmNotesSidebar()
         a->setShortcut(QKeySequence());
     FocusLeftForm();
     UpdateEditorAvailability(nullptr);
-    SetLiveSpelling(GetAppSetting().EnableDocLiveSpelling);
+    // Live spelling is on from the start; the dictionary loads on a worker
+    // thread, and the text is checked again once it is there.
+    connect(&EditorGlobals(), &TdmEditorGlobals::DictionaryChanged, this, [this] {
+        if (FEditor->Highlighter()->LiveSpelling())
+            FEditor->Highlighter()->rehighlight();
+    });
+    if (GetAppSetting().EnableDocLiveSpelling) {
+        FEditor->Highlighter()->SetLiveSpelling(true);
+        EditorGlobals().LoadDictionaryInBackground();
+    }
 }
 
 TfrmNotesSidebar::~TfrmNotesSidebar()

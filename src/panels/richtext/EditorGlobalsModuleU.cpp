@@ -23,9 +23,38 @@ TdmEditorGlobals::TdmEditorGlobals(QObject* aOwner)
         GInstance = this;
 }
 
-TdmEditorGlobals::~TdmEditorGlobals() = default;
+TdmEditorGlobals::~TdmEditorGlobals()
+{
+    if (FLoader.joinable())
+        FLoader.join();
+}
 
 TdmEditorGlobals* TdmEditorGlobals::Instance() { return GInstance.data(); }
+
+bool TdmEditorGlobals::OpenWantedLocked(const QString& aWanted)
+{
+    // Open loads "en_US" when the wanted one is missing, so an open checker
+    // with another name may be that fall-back: try again only when the
+    // setting changed since the last try.
+    if (FTriedOpen && (FChecker->DictName() == aWanted || FLastWanted == aWanted))
+        return false;
+    FTriedOpen = true;
+    FLastWanted = aWanted;
+    FChecker->Open(aWanted);
+    return true;
+}
+
+void TdmEditorGlobals::DictionaryTried(bool aChanged, bool aOpen, const QString& aWanted)
+{
+    if (!aOpen && !FMissingReported) {
+        FMissingReported = true;
+        UiService().ShowNotification(
+            GetLangStrFmt(QStringLiteral("s_EditorGlobals_NoDictionary"), QVariantList { aWanted }),
+            ntWarning, 4000);
+    }
+    if (aChanged && aOpen)
+        Q_EMIT DictionaryChanged();
+}
 
 bool TdmEditorGlobals::EnsureDictionary()
 {
@@ -34,26 +63,31 @@ bool TdmEditorGlobals::EnsureDictionary()
     bool open = false;
     {
         std::lock_guard<std::mutex> lock(FSpellLock);
-        // Open loads "en_US" when the wanted one is missing, so an open checker
-        // with another name may be that fall-back: try again only when the
-        // setting changed since the last try.
-        if (!FTriedOpen || (FChecker->DictName() != wanted && FLastWanted != wanted)) {
-            FTriedOpen = true;
-            FLastWanted = wanted;
-            FChecker->Open(wanted);
-            changed = true;
-        }
+        changed = OpenWantedLocked(wanted);
         open = FChecker->IsOpen();
     }
-    if (!open && !FMissingReported) {
-        FMissingReported = true;
-        UiService().ShowNotification(
-            GetLangStrFmt(QStringLiteral("s_EditorGlobals_NoDictionary"), QVariantList { wanted }), ntWarning,
-            4000);
-    }
-    if (changed && open)
-        Q_EMIT DictionaryChanged();
+    DictionaryTried(changed, open, wanted);
     return open;
+}
+
+void TdmEditorGlobals::LoadDictionaryInBackground()
+{
+    if (FLoader.joinable())
+        return; // one load per program: later changes go through EnsureDictionary
+    const QString wanted = GetAppSetting().HunSpellCheckDict;
+    FLoader = std::thread([this, wanted] {
+        bool changed = false;
+        bool open = false;
+        {
+            std::lock_guard<std::mutex> lock(FSpellLock);
+            changed = OpenWantedLocked(wanted);
+            open = FChecker->IsOpen();
+        }
+        // Told on the GUI thread; dropped if this object is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, changed, open, wanted] { DictionaryTried(changed, open, wanted); },
+            Qt::QueuedConnection);
+    });
 }
 
 QString TdmEditorGlobals::DictionaryName()

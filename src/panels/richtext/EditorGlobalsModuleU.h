@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QColorDialog;
 class TmtSpellChecker;
@@ -61,6 +62,10 @@ public:
     // is missing) unless it is loaded; false when none is installed. The
     // first failure of the program tells the user once that spelling is off.
     bool EnsureDictionary();
+    // The same on a worker thread, for a start that should not wait for it:
+    // DictionaryChanged once it is loaded (the missing-dictionary notice as
+    // above). Checks made meanwhile wait for the load to finish.
+    void LoadDictionaryInBackground();
     // The dictionary loaded ("" when none).
     QString DictionaryName();
 
@@ -79,7 +84,13 @@ Q_SIGNALS:
     void DictionaryChanged();
 
 private:
+    // Under FSpellLock: opens the wanted dictionary unless tried already; true
+    // when this call opened or reopened one.
+    bool OpenWantedLocked(const QString& aWanted);
+    void DictionaryTried(bool aChanged, bool aOpen, const QString& aWanted);
+
     std::mutex FSpellLock;
+    std::thread FLoader;
     std::unique_ptr<TmtSpellChecker> FChecker;
     bool FTriedOpen = false;
     QString FLastWanted;
