@@ -94,6 +94,9 @@ private Q_SLOTS:
         TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
         // The Down key moves from "Above" to "Below"; Enter is OK.
         TInsertDlgWhenModal<TfrmSelectNodeInsertPosition> below([](TfrmSelectNodeInsertPosition* d) {
+            // Arrow keys move between the buttons of the active window only:
+            // on a loaded machine the dialog may be shown before it is active.
+            QTest::qWaitForWindowActive(d);
             d->rbAbove()->setFocus();
             QTest::keyClick(d->rbAbove(), Qt::Key_Down);
             QTest::keyClick(d->rbBelow(), Qt::Key_Return);
