@@ -3,6 +3,7 @@
 // docks, and the sidebar's edit column opens the hyperlink dialog with
 // "Is Default" locked. Modal dialogs are answered from a polling timer.
 
+#include "DialogWhenModalSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
 #include "model/mmAttachmentU.h"
@@ -27,27 +28,7 @@ using namespace ShellTest;
 
 namespace {
 
-// Runs aAct on the first modal dialog of class T that shows (once).
-template <class T> class TWhenModal {
-public:
-    explicit TWhenModal(std::function<void(T*)> aAct)
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this, aAct] {
-            auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            FTimer.stop();
-            Seen = true;
-            aAct(d);
-        });
-        FTimer.start();
-    }
-    bool Seen = false;
-
-private:
-    QTimer FTimer;
-};
+using DialogWatch::TWhenModal;
 
 QString LinkShot(const QString& aName) { return QCoreApplication::applicationDirPath() + u'/' + aName; }
 
