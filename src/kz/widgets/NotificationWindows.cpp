@@ -92,19 +92,42 @@ void TNotificationWindow::changeEvent(QEvent* aEvent)
     // A toast that lost the focus may close again.
     if (aEvent->type() == QEvent::ActivationChange && FWaitsForRelease && !isActiveWindow())
         UpdateCloseTimeout();
-    // Some window systems activate every window they show. Unless the user
-    // clicked the toast, the window the user works in gets the activation back.
-    if (aEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FUserActivated && FFocusOwner
-        && FFocusOwner != this) {
-        QPointer<QWidget> owner = FFocusOwner;
+    // Some window systems activate every window they show, or the next window
+    // when the active one closes. Unless the user clicked the toast, the window
+    // the user works in gets the activation back: chosen when the hand-back
+    // runs, since the window that was active when the toast came up (a dialog)
+    // may be gone by then.
+    if (aEvent->type() == QEvent::ActivationChange && isActiveWindow() && !FUserActivated) {
+        QPointer<TNotificationWindow> self(this);
         QMetaObject::invokeMethod(
             this,
-            [owner] {
-                if (owner)
-                    owner->activateWindow();
+            [self] {
+                if (!self || !self->isActiveWindow() || self->FUserActivated)
+                    return;
+                if (QWidget* w = self->WindowToHandBack())
+                    w->activateWindow();
             },
             Qt::QueuedConnection);
     }
+}
+
+QWidget* TNotificationWindow::WindowToHandBack() const
+{
+    const auto canTake = [this](QWidget* aWindow) {
+        return aWindow && aWindow != this && aWindow->isVisible() && !aWindow->isMinimized()
+            && !qobject_cast<TNotificationWindow*>(aWindow);
+    };
+    if (QWidget* modal = QApplication::activeModalWidget(); canTake(modal))
+        return modal;
+    if (canTake(FFocusOwner.data()))
+        return FFocusOwner.data();
+    if (QWidget* parent = parentWidget(); parent && canTake(parent->window()))
+        return parent->window();
+    // The owner is gone: a visible normal window of the program (the main window).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (canTake(w) && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
 }
 
 void TNotificationWindow::mousePressEvent(QMouseEvent* aEvent)

@@ -53,6 +53,10 @@ protected:
     void UpdateCloseTimeout();
 
 private:
+    // The window that gets the activation back from a toast the window system
+    // activated: a modal dialog, the window active when the toast was shown,
+    // the toast's parent window or else a visible main window; null when none.
+    QWidget* WindowToHandBack() const;
     friend class TNotificationStack;
     int FCloseTimeout = 0;
     QPointer<TNotificationStack> FStack; // not owned; set by TNotificationStack::Add

@@ -5,6 +5,7 @@
 #include "kz/widgets/KzNotificationWindowHelper.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -217,6 +218,22 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), &FMain);
         QCOMPARE(QApplication::focusWidget(), edit);
         delete edit;
+    }
+
+    // A toast shown while a dialog was active, and activated by the window
+    // system after that dialog closed, gives the keys back to the main window.
+    void activationGoesBackWhenItsOwnerClosed()
+    {
+        QDialog dlg(&FMain);
+        dlg.show();
+        dlg.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &dlg);
+        QPointer<TKzNotificationWindow> t = Show(QStringLiteral("saved"));
+        QTRY_VERIFY(Settled());
+        dlg.hide();
+        t->activateWindow(); // as a window system that activates the next window does
+        QTRY_COMPARE(QApplication::activeWindow(), &FMain);
+        QVERIFY(t && !t->Closed());
     }
 
     void fromWorker()
