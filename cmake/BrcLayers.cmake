@@ -57,6 +57,11 @@ endfunction()
 function(brc_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${BRC_UNITY_BUILD}
         UNITY_BUILD_BATCH_SIZE ${BRC_UNITY_BATCH_SIZE})
+    if(BRC_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes its sources, so GCC takes each for a header and warns
+        # of every lambda that captures a type of the source's anonymous namespace.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     set_property(GLOBAL APPEND PROPERTY BRC_UNITY_TARGETS ${target})
 endfunction()
 

@@ -23,6 +23,10 @@ endif()
 add_compile_definitions(QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER
                         QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+option(BRC_WERROR "Treat compiler warnings as errors (the test build sets it)" OFF)
+if(BRC_WERROR)
+    add_compile_options(-Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Qt's own headers trip this one with GCC 12.
     add_compile_options(-Wno-maybe-uninitialized)

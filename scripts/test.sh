@@ -10,7 +10,7 @@ bash scripts/setup.sh
 
 BUILD_DIR="${BUILD_DIR:-build/test}"
 JOBS="${JOBS:-$(nproc)}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON -DBRC_BUILD_BENCH=ON
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 BUILD_DIR="$BUILD_DIR-fuzz-check" JOBS="$JOBS" bash scripts/fuzz.sh --check
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"

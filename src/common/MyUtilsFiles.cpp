@@ -1,10 +1,10 @@
 #include "common/MyUtilsFiles.h"
 
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzLangUtilsU.h"
 #include "kz/KzUtils.h"
+#include "kz/mtUiServices.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,10 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
+#include "kz/mtUiServices.h"
 #include "platform/mtExceptions.h"
 
-#include <QtGui/QAction> // QtGui in Qt 6
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrlQuery>
+#include <QtGui/QAction> // QtGui in Qt 6
 
 namespace {
 

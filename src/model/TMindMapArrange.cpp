@@ -87,9 +87,10 @@ void TMindMap::FlushArrangements()
                 order.push_back(&r);
         // Deepest first: a branch settled below leaves its ancestors' requests
         // only the topics above it.
-        std::stable_sort(order.begin(), order.end(), [](const TPendingArrangement* a, const TPendingArrangement* b) {
-            return a->Topic->GetLevel() > b->Topic->GetLevel();
-        });
+        std::stable_sort(
+            order.begin(), order.end(), [](const TPendingArrangement* a, const TPendingArrangement* b) {
+                return a->Topic->GetLevel() > b->Topic->GetLevel();
+            });
         for (const TPendingArrangement* r : order)
             if (glyphs->Contains(r->Topic))
                 r->Mgr->ArrangeSubtopicLayout(r->Topic->GetSide(), r->Topic, r->X, r->Y);
@@ -98,9 +99,9 @@ void TMindMap::FlushArrangements()
 
 uint32_t TMindMap::LayoutGeneration()
 {
-    const TLayoutInputs now { FMainTopicStdSiblingSpacing, FSubTopicStdSiblingSpacing, FMainTopicMinSiblingSpacing,
-        FSubTopicMinSiblingSpacing, FMainTopicStdParentSpacing, FSubTopicStdParentSpacing, IsTaskInfoVisible(),
-        FRootTopic };
+    const TLayoutInputs now { FMainTopicStdSiblingSpacing, FSubTopicStdSiblingSpacing,
+        FMainTopicMinSiblingSpacing, FSubTopicMinSiblingSpacing, FMainTopicStdParentSpacing,
+        FSubTopicStdParentSpacing, IsTaskInfoVisible(), FRootTopic };
     if (!(now == FLayoutInputs)) {
         FLayoutInputs = now;
         // 0 stands for "never laid out" in the topics.

@@ -1,8 +1,8 @@
 #include "model/mmAttachmentU.h"
 
 #include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/mmPartsHooksU.h"
 
 #include <QFile>

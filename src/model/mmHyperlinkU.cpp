@@ -1,8 +1,8 @@
 #include "model/mmHyperlinkU.h"
 
 #include "common/MyUtilsText.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzFileUtils.h"
+#include "kz/mtUiServices.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -129,8 +129,8 @@ void TmmPaintGlyphQuery::ApplyChanges(TUpdateStatusTypes aStatus, const TmtGlyph
     }
     if (!aGlyphs || aGlyphs->IsEmpty()) {
         // Changes that name no glyph cannot be followed.
-        if (aStatus.ContainsAny(
-                { ustGlyphVisualPropModified, ustGlyphNonVisualPropModified, ustGlyphInserted, ustGlyphRemoved }))
+        if (aStatus.ContainsAny({ ustGlyphVisualPropModified, ustGlyphNonVisualPropModified, ustGlyphInserted,
+                ustGlyphRemoved }))
             FDirty = true;
         return;
     }

@@ -33,7 +33,6 @@
 #include "shell/mtShellDialogsU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/IssueUploadFormU.h"
-#include "shell/support/KzVersionCheckHelperU.h"
 #include "view/base/AppSkinsU.h"
 #include "view/base/BaseMMViewForm.h"
 #include "view/base/mtBalloonHintU.h"
@@ -533,17 +532,10 @@ void TmtShell::StartupRun()
     // Keys typed right after start go to the map (not to a docked sidebar).
     if (TmtApp::Instance().ActiveMindMap())
         TmtApp::Instance().FocusWorkingMap();
-    // The report of a crash in the last run, once; then the version check, a
-    // second later, at every start.
+    // The report of a crash in the last run, once. No version check at start:
+    // the program has no update server, and a start reaches nothing outside
+    // the machine unless the person configured it.
     ShowPendingCrashReport(FMain.get());
-    QPointer<TfrmMain> main(FMain.get());
-    RunOnceAfterDelay(
-        [main] {
-            if (main)
-                TKzVersionCheckerHelper::GetInst().AsyncCheckNewVersion(TIssueServerConfig::ServerUrl(),
-                    TIssueServerConfig::ProductId(), true, true, nullptr, true, main);
-        },
-        1000);
 }
 
 void TmtShell::ChooseLanguage(int aLangId)

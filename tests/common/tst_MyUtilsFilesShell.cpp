@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 #include "common/MyUtilsFiles.h"
-#include "kz/mtUiServices.h"
 #include "kz/KzShellLauncherU.h"
+#include "kz/mtUiServices.h"
 #include "platform/mtExceptions.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 
 #include "BrcTest.h"
 #include "common/MyUtilsGeo.h"
-#include "kz/mtUiServices.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
 #include "model/TmmTopic.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mmTopicListU.h"

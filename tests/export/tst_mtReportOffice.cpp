@@ -64,7 +64,8 @@ private Q_SLOTS:
         QProcess p;
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(TmtReportExporter::FindOffice(),
-            { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Path(QStringLiteral("profile"))).toString(),
+            { QStringLiteral("-env:UserInstallation=")
+                    + QUrl::fromLocalFile(Path(QStringLiteral("profile"))).toString(),
                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
                 QStringLiteral("--outdir"), FDir.path(), odt });
         QVERIFY(p.waitForFinished(240000));

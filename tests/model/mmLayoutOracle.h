@@ -81,11 +81,13 @@ private:
     static float MaxElementWidth(const TmmTopic* t) { return std::max(t->GetWidth(), t->GetTaskInfoWidth()); }
     float StdSibling(const TmmTopic* t) const
     {
-        return t->IsMainTopic() ? FMap->GetMainTopicStdSiblingSpacing() : FMap->GetSubTopicStdSiblingSpacing();
+        return t->IsMainTopic() ? FMap->GetMainTopicStdSiblingSpacing()
+                                : FMap->GetSubTopicStdSiblingSpacing();
     }
     float MinSibling(const TmmTopic* t) const
     {
-        return t->IsMainTopic() ? FMap->GetMainTopicMinSiblingSpacing() : FMap->GetSubTopicMinSiblingSpacing();
+        return t->IsMainTopic() ? FMap->GetMainTopicMinSiblingSpacing()
+                                : FMap->GetSubTopicMinSiblingSpacing();
     }
     float StdParent(const TmmTopic* t, const TmmTopic* aParent) const
     {
@@ -168,8 +170,8 @@ private:
     void ArrangeChild(int c)
     {
         const TmmTopic* t = FNodes[size_t(c)].Topic;
-        if (const TmmLayoutMgr* mgr = t->GetChildLayoutMgr(); mgr && !IsEmptyFloat(t->GetWidth())
-            && !IsEmptyFloat(t->GetHeight()))
+        if (const TmmLayoutMgr* mgr = t->GetChildLayoutMgr();
+            mgr && !IsEmptyFloat(t->GetWidth()) && !IsEmptyFloat(t->GetHeight()))
             ArrangeNode(c, mgr);
         else
             EnsureExtent(c);

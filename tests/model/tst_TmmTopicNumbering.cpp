@@ -47,7 +47,8 @@ private Q_SLOTS:
         QTest::newRow("U+2029 ends a line") << QStringLiteral("2;1;;.\u20291;5;;:") << true << int(nsiii_)
                                             << QString() << QStringLiteral(":");
         // A level without a separator is numbered; an empty separator reads as ".".
-        QTest::newRow("empty separator") << QStringLiteral("1;1;;") << true << 1 << QString() << QStringLiteral(".");
+        QTest::newRow("empty separator")
+            << QStringLiteral("1;1;;") << true << 1 << QString() << QStringLiteral(".");
         QTest::newRow("line ending in a semicolon")
             << QStringLiteral("1;1;;.;") << true << 1 << QString() << QStringLiteral(".");
         QTest::newRow("type out of range")

@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
+#include "kz/mtUiServices.h"
 #include "model/mmAttachmentU.h"
 
 #include <QBuffer>

@@ -37,14 +37,15 @@ TmmTopic* AddChild(TMindMap& aMap, TmmTopic* aParent, TmmTopicSide aSide, const 
     aMap.GetStyleMgr()->InitPropertiesForNewTopic(&aMap, t, aParent->GetTopicTypeOfNextLevel(), false, false);
     t->CalcSize(true, true);
     t->SetSide(aSide);
-    aParent->InsertSubTopicBefore(t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
+    aParent->InsertSubTopicBefore(
+        t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
     return t;
 }
 
 QString Caption(QRandomGenerator& aRng)
 {
-    static const char* const kWords[] = { "plan", "a", "considerable", "idea", "x", "milestone", "ok",
-        "wide-ranging", "budget", "Q" };
+    static const char* const kWords[]
+        = { "plan", "a", "considerable", "idea", "x", "milestone", "ok", "wide-ranging", "budget", "Q" };
     QString s;
     const int words = 1 + int(aRng.bounded(4));
     for (int i = 0; i < words; ++i) {
@@ -69,8 +70,8 @@ std::unique_ptr<TMindMap> GeneratedMap(QRandomGenerator& aRng)
             std::vector<TmmTopic*> next;
             for (TmmTopic* p : level)
                 for (int i = 0; i < 7; ++i)
-                    next.push_back(AddChild(*map, p, p == root ? (i < 4 ? msRight : msLeft) : p->GetSide(),
-                        Caption(aRng)));
+                    next.push_back(AddChild(
+                        *map, p, p == root ? (i < 4 ? msRight : msLeft) : p->GetSide(), Caption(aRng)));
             level = std::move(next);
         }
         map->ClearSelection();
@@ -90,7 +91,8 @@ std::vector<TmmTopic*> VisibleTopics(TMindMap& aMap)
     return result;
 }
 
-template <class Pred> TmmTopic* Pick(QRandomGenerator& aRng, const std::vector<TmmTopic*>& aTopics, Pred aPred)
+template <class Pred>
+TmmTopic* Pick(QRandomGenerator& aRng, const std::vector<TmmTopic*>& aTopics, Pred aPred)
 {
     std::vector<TmmTopic*> fit;
     for (TmmTopic* t : aTopics)
@@ -174,8 +176,10 @@ void TestIncrementalLayout::randomEditsMatchFullArrangement()
         switch (TEdit(edit)) {
         case eChild:
             if (TmmTopic* p = Pick(rng, shown, [](TmmTopic*) { return true; })) {
-                const TmmTopicSide side = p == root ? TmmFullMapLayoutMgr::Instance()->GetNewTopicSide(p) : p->GetSide();
-                TmmTopic* next = p == root ? TmmFullMapLayoutMgr::Instance()->GetNewTopicNextSibling(p, side) : nullptr;
+                const TmmTopicSide side
+                    = p == root ? TmmFullMapLayoutMgr::Instance()->GetNewTopicSide(p) : p->GetSide();
+                TmmTopic* next
+                    = p == root ? TmmFullMapLayoutMgr::Instance()->GetNewTopicNextSibling(p, side) : nullptr;
                 made = map.ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(p, next, side, Caption(rng)));
             }
             break;
@@ -184,8 +188,8 @@ void TestIncrementalLayout::randomEditsMatchFullArrangement()
                 TmmTopic* next = t->GetNextSibling();
                 if (next && next->GetSide() != t->GetSide())
                     next = nullptr;
-                made = map.ExecuteCommand(
-                    std::make_unique<TmmAddNewTopicCmd>(t->GetParentTopic(), next, t->GetSide(), Caption(rng)));
+                made = map.ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(
+                    t->GetParentTopic(), next, t->GetSide(), Caption(rng)));
             }
             break;
         case eRemove:
@@ -196,7 +200,8 @@ void TestIncrementalLayout::randomEditsMatchFullArrangement()
             made = map.Undo();
             break;
         case eFold:
-            if (TmmTopic* t = Pick(rng, shown, [](TmmTopic* x) { return x->HasChild(false) && x->GetIsExpanded(); })) {
+            if (TmmTopic* t
+                = Pick(rng, shown, [](TmmTopic* x) { return x->HasChild(false) && x->GetIsExpanded(); })) {
                 t->SetIsExpanded(false);
                 made = true;
             }
@@ -209,7 +214,8 @@ void TestIncrementalLayout::randomEditsMatchFullArrangement()
             break;
         case eCaption:
             if (TmmTopic* t = Pick(rng, shown, [](TmmTopic*) { return true; }))
-                made = map.ExecuteCommand(std::make_unique<TmtShapeTextCmd>(t, Caption(rng) + u' ' + Caption(rng)));
+                made = map.ExecuteCommand(
+                    std::make_unique<TmtShapeTextCmd>(t, Caption(rng) + u' ' + Caption(rng)));
             break;
         case eReparent:
             if (TmmTopic* t = Pick(rng, shown, [&](TmmTopic* x) { return x != root; })) {
@@ -218,8 +224,10 @@ void TestIncrementalLayout::randomEditsMatchFullArrangement()
                 });
                 if (p) {
                     const TmmTopicSide side = p == root ? msRight : p->GetSide();
-                    TmmTopic* prev = p == root ? p->GetLastChildOfSideEx(msRight, false) : p->GetLastChild(false);
-                    made = map.ExecuteCommand(std::make_unique<TmmMoveTopicCmd>(t, p, prev, side, 0.0f, 0.0f));
+                    TmmTopic* prev
+                        = p == root ? p->GetLastChildOfSideEx(msRight, false) : p->GetLastChild(false);
+                    made
+                        = map.ExecuteCommand(std::make_unique<TmmMoveTopicCmd>(t, p, prev, side, 0.0f, 0.0f));
                 }
             }
             break;
@@ -238,12 +246,14 @@ void TestIncrementalLayout::randomEditsMatchFullArrangement()
         map.ReArrangeTopLevelTopics();
         const QString diff = DifferencesFromFullArrangement(map);
         QVERIFY2(diff.isEmpty(),
-            qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(QString::fromLatin1(kNames[edit]), diff)));
+            qPrintable(
+                QStringLiteral("step %1 (%2): %3").arg(step).arg(QString::fromLatin1(kNames[edit]), diff)));
         for (const TFloatRect& w : windows) {
             std::vector<TmtGlyph*> kept = map.GetGlyphsIntersectingRect(w);
             std::sort(kept.begin(), kept.end());
             QVERIFY2(kept == mmtest::IndexedGlyphsTouching(&map, w),
-                qPrintable(QStringLiteral("step %1 (%2): index").arg(step).arg(QString::fromLatin1(kNames[edit]))));
+                qPrintable(
+                    QStringLiteral("step %1 (%2): index").arg(step).arg(QString::fromLatin1(kNames[edit]))));
         }
     }
     // Every kind of edit took part.

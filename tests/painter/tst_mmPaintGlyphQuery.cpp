@@ -300,7 +300,8 @@ private Q_SLOTS:
             place(b, 6, 4);
         }
         following.Query.Collect(ctx, whole, glyphs, true);
-        QCOMPARE(glyphs.ParentLinks, (std::vector<TmmParentLink*> { a->GetParentLink(), b->GetParentLink() }));
+        QCOMPARE(
+            glyphs.ParentLinks, (std::vector<TmmParentLink*> { a->GetParentLink(), b->GetParentLink() }));
         {
             TmtUpdateScope scope(&doc);
             a->TmtGlyph::Remove(true);

@@ -96,7 +96,7 @@ private Q_SLOTS:
         TInsertDlgWhenModal<TfrmSelectNodeInsertPosition> below([](TfrmSelectNodeInsertPosition* d) {
             // Arrow keys move between the buttons of the active window only:
             // on a loaded machine the dialog may be shown before it is active.
-            QTest::qWaitForWindowActive(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
             d->rbAbove()->setFocus();
             QTest::keyClick(d->rbAbove(), Qt::Key_Down);
             QTest::keyClick(d->rbBelow(), Qt::Key_Return);

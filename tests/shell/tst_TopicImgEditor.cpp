@@ -22,12 +22,6 @@
 
 using namespace ShellTest;
 
-namespace {
-
-TmtApp& ImgApp() { return TmtApp::Instance(); }
-
-} // namespace
-
 class TestTopicImgEditor : public QObject {
     Q_OBJECT
 

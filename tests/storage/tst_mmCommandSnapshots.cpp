@@ -120,7 +120,8 @@ TSnapshot ReadSnapshot(const QString& aFile)
                 snap.Records.last().Elements.append(e);
         } else if (r.isEndElement()) {
             --depth;
-        } else if ((r.isCharacters() || r.isCDATA()) && !r.isWhitespace() && depth >= 2 && !snap.Records.isEmpty()) {
+        } else if ((r.isCharacters() || r.isCDATA()) && !r.isWhitespace() && depth >= 2
+            && !snap.Records.isEmpty()) {
             snap.Records.last().Elements.last().Text += r.text().toString();
         }
     }
@@ -161,7 +162,8 @@ QString ElementDifference(const TElement& w, const TElement& g, const QString& a
     if (w.Text != g.Text)
         return aWhere + QStringLiteral(" text differs");
     if (w.Attrs.size() != g.Attrs.size())
-        return aWhere + QStringLiteral(" has %1 attributes, expected %2").arg(g.Attrs.size()).arg(w.Attrs.size());
+        return aWhere
+            + QStringLiteral(" has %1 attributes, expected %2").arg(g.Attrs.size()).arg(w.Attrs.size());
     for (qsizetype k = 0; k < w.Attrs.size(); ++k)
         if (w.Attrs[k].first != g.Attrs[k].first || !SameValue(w.Attrs[k].second, g.Attrs[k].second))
             return aWhere
@@ -176,16 +178,22 @@ QString Difference(const TSnapshot& aWant, const TSnapshot& aGot)
     if (const QString d = ElementDifference(aWant.Map, aGot.Map, QStringLiteral("<MindMap>")); !d.isEmpty())
         return d;
     if (aWant.Records.size() != aGot.Records.size())
-        return QStringLiteral("%1 elements in the map, expected %2").arg(aGot.Records.size()).arg(aWant.Records.size());
+        return QStringLiteral("%1 elements in the map, expected %2")
+            .arg(aGot.Records.size())
+            .arg(aWant.Records.size());
     for (qsizetype i = 0; i < aWant.Records.size(); ++i) {
         const TRecord& w = aWant.Records[i];
         const TRecord& g = aGot.Records[i];
         if (w.Key != g.Key)
             return QStringLiteral("<%1> where <%2> was expected").arg(g.Key, w.Key);
         if (w.Elements.size() != g.Elements.size())
-            return QStringLiteral("<%1> holds %2 elements, expected %3").arg(w.Key).arg(g.Elements.size()).arg(w.Elements.size());
+            return QStringLiteral("<%1> holds %2 elements, expected %3")
+                .arg(w.Key)
+                .arg(g.Elements.size())
+                .arg(w.Elements.size());
         for (qsizetype k = 0; k < w.Elements.size(); ++k)
-            if (const QString d = ElementDifference(w.Elements[k], g.Elements[k], QStringLiteral("<%1> part %2").arg(w.Key).arg(k));
+            if (const QString d = ElementDifference(
+                    w.Elements[k], g.Elements[k], QStringLiteral("<%1> part %2").arg(w.Key).arg(k));
                 !d.isEmpty())
                 return d;
     }
@@ -283,7 +291,8 @@ struct TFixture {
         m.GetStyleMgr()->InitPropertiesForNewTopic(&m, t, aParent->GetTopicTypeOfNextLevel(), false, false);
         t->CalcMarginAndSize();
         t->SetSide(aSide);
-        aParent->InsertSubTopicBefore(t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
+        aParent->InsertSubTopicBefore(
+            t, aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr);
         return t;
     }
 };
@@ -325,9 +334,13 @@ const std::vector<TCase>& Cases()
         { "TmmAddParent", [](TFixture& f) { return std::make_unique<TmmAddParent>(f.A1); } },
         { "TmmRemoveTopicCmd", [](TFixture& f) { return std::make_unique<TmmRemoveTopicCmd>(f.A); } },
         { "TmmMoveTopicCmd",
-            [](TFixture& f) { return std::make_unique<TmmMoveTopicCmd>(f.A2, f.B, nullptr, msRight, 0.1f, 0.2f); } },
+            [](TFixture& f) {
+                return std::make_unique<TmmMoveTopicCmd>(f.A2, f.B, nullptr, msRight, 0.1f, 0.2f);
+            } },
         { "TmmChangeParentCmd",
-            [](TFixture& f) { return std::make_unique<TmmChangeParentCmd>(f.C1, f.A, f.A2, msRight, 0, 0); } },
+            [](TFixture& f) {
+                return std::make_unique<TmmChangeParentCmd>(f.C1, f.A, f.A2, msRight, 0, 0);
+            } },
         { "TmmMoveCommandGroup",
             [](TFixture& f) {
                 auto group = std::make_unique<TmmMoveCommandGroup>(f.Map.get());
@@ -346,7 +359,8 @@ const std::vector<TCase>& Cases()
                 return std::make_unique<TmmPasteTopicListCmd>(f.B, std::move(list), false);
             } },
         // One-value properties.
-        { "TmmTextImgAlignCmd", [](TFixture& f) { return std::make_unique<TmmTextImgAlignCmd>(f.B, tiaTextTop); } },
+        { "TmmTextImgAlignCmd",
+            [](TFixture& f) { return std::make_unique<TmmTextImgAlignCmd>(f.B, tiaTextTop); } },
         { "TmmFrameTypeCmd", [](TFixture& f) { return std::make_unique<TmmFrameTypeCmd>(f.A, sftEllipse); } },
         { "TmmTopicFrameColorCmd",
             [](TFixture& f) { return std::make_unique<TmmTopicFrameColorCmd>(f.A, 0xFF112233u); } },
@@ -354,11 +368,16 @@ const std::vector<TCase>& Cases()
             [](TFixture& f) { return std::make_unique<TmmParentLinkTypeCmd>(f.A1, mslZigzag); } },
         { "TmmParentLinkWidthCmd",
             [](TFixture& f) { return std::make_unique<TmmParentLinkWidthCmd>(f.A1, 0.05f); } },
-        { "TmmChildLinkTypeCmd", [](TFixture& f) { return std::make_unique<TmmChildLinkTypeCmd>(f.A, mslAngled); } },
-        { "TmmExtraSpacingCmd", [](TFixture& f) { return std::make_unique<TmmExtraSpacingCmd>(f.A2, 0.3f, 0.2f); } },
-        { "TmmTopicPositionCmd", [](TFixture& f) { return std::make_unique<TmmTopicPositionCmd>(f.F, 3.5f, 4.25f); } },
+        { "TmmChildLinkTypeCmd",
+            [](TFixture& f) { return std::make_unique<TmmChildLinkTypeCmd>(f.A, mslAngled); } },
+        { "TmmExtraSpacingCmd",
+            [](TFixture& f) { return std::make_unique<TmmExtraSpacingCmd>(f.A2, 0.3f, 0.2f); } },
+        { "TmmTopicPositionCmd",
+            [](TFixture& f) { return std::make_unique<TmmTopicPositionCmd>(f.F, 3.5f, 4.25f); } },
         { "TmmTopicImgSizeCmd",
-            [](TFixture& f) { return std::make_unique<TmmTopicImgSizeCmd>(f.B, TSize { 64, 48 }); } },
+            [](TFixture& f) {
+                return std::make_unique<TmmTopicImgSizeCmd>(f.B, TSize { 64, 48 });
+            } },
         { "TmmChildNumberingFormatCmd",
             [](TFixture& f) {
                 return std::make_unique<TmmChildNumberingFormatCmd>(f.A, QStringLiteral("1;2;(;)"));
@@ -381,9 +400,13 @@ const std::vector<TCase>& Cases()
                 return std::make_unique<TmmAddLegacyIconCmd>(f.A1, std::move(icon), -1);
             } },
         { "TmmRemoveLegacyIconCmd",
-            [](TFixture& f) { return std::make_unique<TmmRemoveLegacyIconCmd>(f.B, f.B->GetIcons()->Items(0)); } },
+            [](TFixture& f) {
+                return std::make_unique<TmmRemoveLegacyIconCmd>(f.B, f.B->GetIcons()->Items(0));
+            } },
         { "TmmSetIconCmd",
-            [](TFixture& f) { return std::make_unique<TmmSetIconCmd>(f.A2, igtFlag, QStringLiteral("flag-red")); } },
+            [](TFixture& f) {
+                return std::make_unique<TmmSetIconCmd>(f.A2, igtFlag, QStringLiteral("flag-red"));
+            } },
         { "TmmAddImageCmd", [](TFixture& f) { return std::make_unique<TmmAddImageCmd>(f.B, nullptr); } },
         { "TmmTopicExtraNotesCmd",
             [](TFixture& f) {
@@ -392,16 +415,21 @@ const std::vector<TCase>& Cases()
             } },
         { "TmmSetTagsCmd",
             [](TFixture& f) {
-                return std::make_unique<TmmSetTagsCmd>(f.A, QStringList { QStringLiteral("x"), QStringLiteral("y") });
+                return std::make_unique<TmmSetTagsCmd>(
+                    f.A, QStringList { QStringLiteral("x"), QStringLiteral("y") });
             } },
-        { "TmmAddTagCmd", [](TFixture& f) { return std::make_unique<TmmAddTagCmd>(f.A1, QStringLiteral("tag")); } },
-        { "TmmRemoveTagCmd", [](TFixture& f) { return std::make_unique<TmmRemoveTagCmd>(f.B, QStringLiteral("old")); } },
+        { "TmmAddTagCmd",
+            [](TFixture& f) { return std::make_unique<TmmAddTagCmd>(f.A1, QStringLiteral("tag")); } },
+        { "TmmRemoveTagCmd",
+            [](TFixture& f) { return std::make_unique<TmmRemoveTagCmd>(f.B, QStringLiteral("old")); } },
         // Relationship lines.
         { "TmmAddExtraLinkCmd",
             [](TFixture& f) {
-                return std::make_unique<TmmAddExtraLinkCmd>(f.A2, f.C, QStringLiteral("cap"), tdtNone, eltBezier);
+                return std::make_unique<TmmAddExtraLinkCmd>(
+                    f.A2, f.C, QStringLiteral("cap"), tdtNone, eltBezier);
             } },
-        { "TmmRemoveExtraLinkCmd", [](TFixture& f) { return std::make_unique<TmmRemoveExtraLinkCmd>(f.Line); } },
+        { "TmmRemoveExtraLinkCmd",
+            [](TFixture& f) { return std::make_unique<TmmRemoveExtraLinkCmd>(f.Line); } },
         { "TmmChangeSourceGlyphCmd",
             [](TFixture& f) { return std::make_unique<TmmChangeSourceGlyphCmd>(f.Line, f.B); } },
         { "TmmChangeTargetGlyphCmd",
@@ -413,12 +441,14 @@ const std::vector<TCase>& Cases()
         { "TmmExtraLinkSourceEndPointsCmd",
             [](TFixture& f) {
                 const TFloatPoint c = f.Line->GetSourceCtrlPoint();
-                return std::make_unique<TmmExtraLinkSourceEndPointsCmd>(f.Line, TFloatPoint { c.X + 1, c.Y - 2 });
+                return std::make_unique<TmmExtraLinkSourceEndPointsCmd>(
+                    f.Line, TFloatPoint { c.X + 1, c.Y - 2 });
             } },
         { "TmmExtraLinkTargetEndPointsCmd",
             [](TFixture& f) {
                 const TFloatPoint c = f.Line->GetTargetCtrlPoint();
-                return std::make_unique<TmmExtraLinkTargetEndPointsCmd>(f.Line, TFloatPoint { c.X - 1, c.Y + 2 });
+                return std::make_unique<TmmExtraLinkTargetEndPointsCmd>(
+                    f.Line, TFloatPoint { c.X - 1, c.Y + 2 });
             } },
         { "TmmExtraLinkLineColorCmd",
             [](TFixture& f) { return std::make_unique<TmmExtraLinkLineColorCmd>(f.Line, 0xFF00AA00u); } },
@@ -426,14 +456,17 @@ const std::vector<TCase>& Cases()
             [](TFixture& f) { return std::make_unique<TmmExtraLinkFontCmd>(f.Line, SomeFont().get()); } },
         { "TmmExtraLinkLineCapsCmd",
             [](TFixture& f) {
-                return std::make_unique<TmmExtraLinkLineCapsCmd>(f.Line, LineCapDiamondAnchor, LineCapSquareAnchor);
+                return std::make_unique<TmmExtraLinkLineCapsCmd>(
+                    f.Line, LineCapDiamondAnchor, LineCapSquareAnchor);
             } },
         // Shapes and the document.
         { "TmtShapeTextCmd",
             [](TFixture& f) {
-                return std::make_unique<TmtShapeTextCmd>(f.A1, QStringLiteral("A much longer caption than before"));
+                return std::make_unique<TmtShapeTextCmd>(
+                    f.A1, QStringLiteral("A much longer caption than before"));
             } },
-        { "TmtShapeFontCmd", [](TFixture& f) { return std::make_unique<TmtShapeFontCmd>(f.A1, SomeFont().get()); } },
+        { "TmtShapeFontCmd",
+            [](TFixture& f) { return std::make_unique<TmtShapeFontCmd>(f.A1, SomeFont().get()); } },
         { "TmtShapeBgColorCmd",
             [](TFixture& f) { return std::make_unique<TmtShapeBgColorCmd>(f.A1, 0xFFFFEE00u); } },
         { "TmtDocBgColorCmd",

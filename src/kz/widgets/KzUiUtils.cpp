@@ -2,8 +2,8 @@
 
 #include "kz/widgets/KzUiUtils.h"
 
-#include "kz/mtUiServices.h"
 #include "kz/KzMainThreadCallU.h"
+#include "kz/mtUiServices.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -99,8 +99,8 @@ bool TKzPVirtualNodeList::MoveNodes(QAbstractItemView* aTree, const QModelIndex&
     } else
         moving = entries;
     // A node that is the target or one of its ancestors stays where it is.
-    const auto holdsTarget = [](const QTreeWidgetItem* aNode, const QTreeWidgetItem* aTarget) {
-        for (const QTreeWidgetItem* t = aTarget; t; t = t->parent())
+    const auto holdsTarget = [](const QTreeWidgetItem* aNode, const QTreeWidgetItem* aDropOn) {
+        for (const QTreeWidgetItem* t = aDropOn; t; t = t->parent())
             if (t == aNode)
                 return true;
         return false;

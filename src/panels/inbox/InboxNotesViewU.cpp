@@ -382,10 +382,10 @@ void TInboxNotesTree::startDrag(Qt::DropActions aSupportedActions)
     QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    QMimeData* data = model()->mimeData(rows);
-    if (!data)
+    QMimeData* mime = model()->mimeData(rows);
+    if (!mime)
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     drag->exec(aSupportedActions, Qt::MoveAction);
 }

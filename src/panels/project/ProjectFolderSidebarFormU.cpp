@@ -84,11 +84,11 @@ QMimeData* TProjectFolderTree::mimeData(const QList<QTreeWidgetItem*>& aItems) c
 {
     if (aItems.isEmpty())
         return nullptr;
-    auto* data = new QMimeData;
-    data->setData(RowMimeType(),
+    auto* mime = new QMimeData;
+    mime->setData(RowMimeType(),
         DragToken() + ':' + QByteArray::number(quintptr(this)) + ':'
             + QByteArray::number(indexOfTopLevelItem(aItems.first())));
-    return data;
+    return mime;
 }
 
 bool TProjectFolderTree::IsOwnDrag(const QMimeData* aData, int* aRow) const
@@ -154,11 +154,11 @@ void TProjectFolderTree::startDrag(Qt::DropActions aSupportedActions)
     QTreeWidgetItem* item = currentItem();
     if (!item)
         return;
-    QMimeData* data = mimeData({ item });
-    if (!data)
+    QMimeData* mime = mimeData({ item });
+    if (!mime)
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     drag->exec(aSupportedActions & Qt::MoveAction ? Qt::MoveAction : aSupportedActions, Qt::MoveAction);
 }
 
