@@ -119,7 +119,8 @@ private:
         const QString nonce = FNonces.take(user);
         if (nonce.isEmpty() || !Users.contains(user)
             || proof
-                != KzSignInProof(FRoot, nonce, r.Query(QStringLiteral("ClientNonce")), user, Users.value(user)))
+                != KzSignInProof(
+                    FRoot, nonce, r.Query(QStringLiteral("ClientNonce")), user, Users.value(user)))
             return Error(403, QStringLiteral("Authentication failed"));
         TSession s;
         s.User = user;
@@ -168,8 +169,7 @@ private:
         QSqlQuery q(Db->Connection());
         if (!q.prepare(r.Query(QStringLiteral("sql"))))
             return Error(400, q.lastError().text());
-        const QJsonArray params
-            = QJsonDocument::fromJson(r.Query(QStringLiteral("params")).toUtf8()).array();
+        const QJsonArray params = QJsonDocument::fromJson(r.Query(QStringLiteral("params")).toUtf8()).array();
         for (const QJsonValue& v : params)
             q.addBindValue(v.toVariant());
         if (!q.exec())
@@ -184,8 +184,8 @@ private:
             for (int i = 0; i < rec.count(); ++i)
                 values << QJsonValue::fromVariant(q.value(i));
         }
-        const QJsonObject o { { QStringLiteral("fieldCount"), rec.count() }, { QStringLiteral("values"), values },
-            { QStringLiteral("rowCount"), rows } };
+        const QJsonObject o { { QStringLiteral("fieldCount"), rec.count() },
+            { QStringLiteral("values"), values }, { QStringLiteral("rowCount"), rows } };
         return BrcTest::THttpAnswer(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
 

@@ -159,6 +159,7 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         r.Status = 0;
         r.NetworkError = refusal;
     } else if (!sslErrors.isEmpty()) {
+        r.CertificateFailed = true;
         r.Status = 0;
         r.NetworkError = QStringLiteral("Certificate check failed for %1: %2")
                              .arg(aRequest.Url.host(), sslErrors.join(QStringLiteral("; ")));
@@ -246,6 +247,9 @@ QString KzHttpFailureForPerson(const TKzHttpResponse& aResponse, const QUrl& aUr
     if (!aResponse.NetworkError.isEmpty()) {
         if (!TKzHttpTransport::CheckUrlAllowed(aUrl).isEmpty())
             return TKzHttpTransport::CheckUrlAllowed(aUrl);
+        if (aResponse.CertificateFailed)
+            return QStringLiteral("the server %1 could not prove that it is the server of that address (%2)")
+                .arg(host, aResponse.NetworkError);
         return QStringLiteral("the server %1 could not be reached (%2)").arg(host, aResponse.NetworkError);
     }
     if (aResponse.Status < 200 || aResponse.Status >= 300)

@@ -36,6 +36,7 @@ struct TKzHttpResponse {
     QString NetworkError;
     bool TimedOut = false;
     bool TooLarge = false; // the answer was longer than MaxBodyBytes
+    bool CertificateFailed = false; // the server's certificate did not pass the check
     bool Ok() const { return NetworkError.isEmpty() && Status >= 200 && Status < 300; }
 };
 

@@ -117,7 +117,8 @@ bool KzRecordFromJson(
             break;
         }
         if (!ok) {
-            aError = QStringLiteral("The value of %1.%2 is not of the field's kind").arg(cls.TableName, f.Name);
+            aError
+                = QStringLiteral("The value of %1.%2 is not of the field's kind").arg(cls.TableName, f.Name);
             return false;
         }
         f.Set(aRecord, value);
@@ -143,7 +144,8 @@ int TKzRestBatch::Add(const TKzBaseRecord& aRecord)
 
 int TKzRestBatch::Update(const TKzBaseRecord& aRecord, const QStringList& aFields)
 {
-    FOps << QString(QStringLiteral("PUT@") + aRecord.RecordClass().TableName) << KzRecordToJson(aRecord, aFields, true);
+    FOps << QString(QStringLiteral("PUT@") + aRecord.RecordClass().TableName)
+         << KzRecordToJson(aRecord, aFields, true);
     return FCount++;
 }
 
@@ -178,7 +180,8 @@ int TKzRestBatch::Send(QList<qint64>& aResults)
     const QJsonDocument doc = QJsonDocument::fromJson(r.Body);
     const QJsonArray results = doc.array();
     if (!doc.isArray() || results.size() != count) {
-        FClient.SetLastError(r.Status, QStringLiteral("The server's batch answer does not list every operation"));
+        FClient.SetLastError(
+            r.Status, QStringLiteral("The server's batch answer does not list every operation"));
         return 500;
     }
     for (const QJsonValue& v : results)
@@ -263,7 +266,8 @@ bool TKzSqlHttpClient::BatchUpdateSingleRecord(
     const QStringList fields = RestSplitCsv(aCustomFieldsCsv);
     for (const QString& f : fields)
         if (aRecord.RecordClass().FieldIndex(f) < 0) {
-            SetLastError(0, QStringLiteral("Table %1 has no field %2").arg(aRecord.RecordClass().TableName, f));
+            SetLastError(
+                0, QStringLiteral("Table %1 has no field %2").arg(aRecord.RecordClass().TableName, f));
             return false;
         }
     TKzRestBatch batch(*this);
@@ -304,9 +308,8 @@ TKzRestBatch& TKzSqlHttpClient::PendingBatch()
 bool TKzSqlHttpClient::ReadStringOption(const QString& aOptionId, QString& aValue)
 {
     const TKzRecordClass& cls = TSQLKzOptionRecord::Class();
-    const std::optional<TKzRemoteTable> t
-        = ExecuteList(QStringLiteral("SELECT OptionValue FROM %1 WHERE OptionId = ?").arg(cls.TableName),
-            { aOptionId });
+    const std::optional<TKzRemoteTable> t = ExecuteList(
+        QStringLiteral("SELECT OptionValue FROM %1 WHERE OptionId = ?").arg(cls.TableName), { aOptionId });
     if (!t || t->Rows.isEmpty())
         return false;
     aValue = t->Rows[0].value(0).toString();
