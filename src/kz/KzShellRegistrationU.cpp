@@ -66,8 +66,8 @@ QString KzUserTemplatesFolder()
     return home + QStringLiteral("/Templates");
 }
 
-bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType, const QString& aFileDescription,
-    const QString& aMimeType, const QString& aExecName)
+bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType,
+    const QString& aFileDescription, const QString& aMimeType, const QString& aExecName)
 {
     static const QRegularExpression extRe(QStringLiteral("^\\.[A-Za-z0-9_+-]+$"));
     static const QRegularExpression typeRe(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
@@ -75,7 +75,8 @@ bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType, 
     if (!extRe.match(aFileExt).hasMatch() || !typeRe.match(aFileType).hasMatch() || aExecName.isEmpty()
         || aExecName.contains(u'\n'))
         return false;
-    const QString mime = aMimeType.isEmpty() ? QStringLiteral("application/x-") + aFileType.toLower() : aMimeType;
+    const QString mime
+        = aMimeType.isEmpty() ? QStringLiteral("application/x-") + aFileType.toLower() : aMimeType;
     if (!mimeRe.match(mime).hasMatch())
         return false;
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -83,25 +84,26 @@ bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType, 
     const QString description = QString(aFileDescription).replace(u'\n', u' ');
 
     // 1. The type and its file name pattern.
-    const QString package = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                                           "  <mime-type type=\"%1\">\n"
-                                           "    <comment>%2</comment>\n"
-                                           "    <glob pattern=\"*%3\"/>\n"
-                                           "  </mime-type>\n"
-                                           "</mime-info>\n")
-                                .arg(XmlEscaped(mime), XmlEscaped(description), XmlEscaped(aFileExt.toLower()));
+    const QString package
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                         "  <mime-type type=\"%1\">\n"
+                         "    <comment>%2</comment>\n"
+                         "    <glob pattern=\"*%3\"/>\n"
+                         "  </mime-type>\n"
+                         "</mime-info>\n")
+              .arg(XmlEscaped(mime), XmlEscaped(description), XmlEscaped(aFileExt.toLower()));
     const QString mimeDir = dataHome + QStringLiteral("/mime");
-    if (!WriteFileAtomically(mimeDir + QStringLiteral("/packages/") + aFileType + QStringLiteral(".xml"),
-            package.toUtf8()))
+    if (!WriteFileAtomically(
+            mimeDir + QStringLiteral("/packages/") + aFileType + QStringLiteral(".xml"), package.toUtf8()))
         return false;
 
     // 2. The program that opens it.
     const QString desktopId = aFileType + QStringLiteral(".desktop");
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\nMimeType=%3;\n"
-                                         "NoDisplay=true\n")
-                              .arg(description.isEmpty() ? aFileType : description,
-                                  QuotedExecArgument(aExecName), mime);
+    const QString entry
+        = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\nMimeType=%3;\n"
+                         "NoDisplay=true\n")
+              .arg(description.isEmpty() ? aFileType : description, QuotedExecArgument(aExecName), mime);
     if (!WriteFileAtomically(dataHome + QStringLiteral("/applications/") + desktopId, entry.toUtf8()))
         return false;
 

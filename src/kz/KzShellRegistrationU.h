@@ -26,8 +26,8 @@ QString KzUserTemplatesFolder();
 // digits, ".", "-" and "_"). False, writing nothing, when aFileExt, aFileType
 // or aExecName is empty or not of that form; false when a file cannot be
 // written.
-bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType, const QString& aFileDescription,
-    const QString& aMimeType, const QString& aExecName);
+bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType,
+    const QString& aFileDescription, const QString& aMimeType, const QString& aExecName);
 
 // Puts the template file aNewTemplateName (an existing file whose name ends
 // with aFileExt) into the Templates folder, so that the file manager's "New"

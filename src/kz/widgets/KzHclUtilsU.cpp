@@ -38,26 +38,29 @@ void TKzHclPanelUtils::AsyncDownloadAndShowHtml(const QUrl& aUrl, QTextBrowser* 
     // a new panel at the same address is not taken for it.
     QObject::connect(aHtmlPanel, &QObject::destroyed, [key] { PanelsLoading().remove(key); });
     QPointer<QTextBrowser> panel(aHtmlPanel);
-    KzRunAnonymousThread([panel, key, aUrl, aErrorPrefixedMsg, aErrorPostfixMsg] {
-        QString html;
-        try {
-            html = KzDownloadHtmlPageAsString(aUrl);
-        } catch (const std::exception& e) {
-            QString postfix = aErrorPostfixMsg;
-            postfix.replace(QStringLiteral("{{url}}"), aUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                Qt::CaseInsensitive);
-            html = aErrorPrefixedMsg
-                + QStringLiteral("<p style=\"color: red\">%1</p>").arg(ExceptionMessage(e).toHtmlEscaped())
-                + postfix;
-        }
-        TKzBaseThread::Queue([panel, key, aUrl, html] {
-            if (!panel)
-                return;
-            PanelsLoading().remove(key);
-            panel->setProperty("CurrentFile", aUrl.toString());
-            panel->setHtml(html);
-        });
-    }, QStringLiteral("AsyncDownloadAndShowHtml"));
+    KzRunAnonymousThread(
+        [panel, key, aUrl, aErrorPrefixedMsg, aErrorPostfixMsg] {
+            QString html;
+            try {
+                html = KzDownloadHtmlPageAsString(aUrl);
+            } catch (const std::exception& e) {
+                QString postfix = aErrorPostfixMsg;
+                postfix.replace(QStringLiteral("{{url}}"), aUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                    Qt::CaseInsensitive);
+                html = aErrorPrefixedMsg
+                    + QStringLiteral("<p style=\"color: red\">%1</p>")
+                          .arg(ExceptionMessage(e).toHtmlEscaped())
+                    + postfix;
+            }
+            TKzBaseThread::Queue([panel, key, aUrl, html] {
+                if (!panel)
+                    return;
+                PanelsLoading().remove(key);
+                panel->setProperty("CurrentFile", aUrl.toString());
+                panel->setHtml(html);
+            });
+        },
+        QStringLiteral("AsyncDownloadAndShowHtml"));
 }
 
 void TKzHclPanelUtils::ScrollToBottom(QAbstractScrollArea* aHtPanel)
