@@ -286,13 +286,12 @@ private Q_SLOTS:
         QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(dir.path()) });
     }
 
-    // A windowless program found by name (ignoring case) and ended; the
-    // program itself is never found. The sleeper runs under a name of its own
-    // so that no other program of the machine is looked at.
+    // A windowless program found by name (ignoring case) and ended. The
+    // sleeper runs under a name of its own so that no other program of the
+    // machine is looked at (other instances of the test program, running in
+    // parallel, would be found: the program skips only itself).
     void findWindowlessProcessByName()
     {
-        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QVERIFY(!FindWindowlessProcess(self, false));
         QTemporaryDir dir;
         const QString name = QStringLiteral("brc-sleeper-%1").arg(QCoreApplication::applicationPid());
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), dir.filePath(name)));

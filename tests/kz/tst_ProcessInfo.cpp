@@ -42,7 +42,7 @@ bool Gone(qint64 aPid)
 // Another program of the same user, not started by this one: a copy of
 // sleep under a name of its own, started in a session of its own by setsid,
 // whose parent leaves at once (so it is nobody's child here).
-class TOtherProgram {
+class TForeignSleeper {
 public:
     QString Name;
     qint64 Pid = 0;
@@ -76,7 +76,7 @@ public:
             return false;
         });
     }
-    ~TOtherProgram()
+    ~TForeignSleeper()
     {
         if (Pid > 0 && !Gone(Pid))
             ::kill(pid_t(Pid), SIGKILL);
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(bool, trapTerm);
         QFETCH(bool, result);
-        TOtherProgram other;
+        TForeignSleeper other;
         QVERIFY(other.Start(trapTerm));
         TOsProcessInfo info;
         TProcessItem* item = info.RunningProcesses().FindByName(other.Name.toUpper());
@@ -242,8 +242,6 @@ private Q_SLOTS:
         QVERIFY(!self->CloseProcess());
         QVERIFY(!self->TerminateProcess());
         QCOMPARE(self->LastError(), QStringLiteral("The program does not end itself"));
-        const QString selfName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QVERIFY(!FindWindowlessProcess(selfName, true));
 
         // Another user's process: as root, a sleeper run as "nobody"; otherwise
         // the first process of another user there is.
