@@ -77,7 +77,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString doc = dir.filePath(QStringLiteral("Report.docx"));
         QCOMPARE(TKzMsWordUtils::GetPossibleOwnerFilePaths(doc),
-            (QStringList { dir.filePath(QStringLiteral("~$port.docx")), dir.filePath(QStringLiteral("~$eport.docx")),
+            (QStringList { dir.filePath(QStringLiteral("~$port.docx")),
+                dir.filePath(QStringLiteral("~$eport.docx")),
                 dir.filePath(QStringLiteral("~$Report.docx")) }));
         QString owner = QStringLiteral("x");
         QVERIFY(!TKzMsWordUtils::HasOwnerFile(doc, owner));
@@ -115,7 +116,8 @@ private Q_SLOTS:
             QSKIP("LibreOffice (soffice) is not installed");
         QTemporaryDir dir;
         const QString rtf = dir.filePath(QStringLiteral("notes.rtf"));
-        const QByteArray content = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First line\\par Caf\\'e9 second line\\par}";
+        const QByteArray content
+            = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First line\\par Caf\\'e9 second line\\par}";
         QFile f(rtf);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -135,7 +137,8 @@ private Q_SLOTS:
         QFile f(src);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QVERIFY_THROWS_EXCEPTION(EKzOfficeError, TKzMsWordUtils::ConvertFile(src, dir.filePath(QStringLiteral("a.xyz"))));
+        QVERIFY_THROWS_EXCEPTION(
+            EKzOfficeError, TKzMsWordUtils::ConvertFile(src, dir.filePath(QStringLiteral("a.xyz"))));
     }
 };
 
