@@ -4,6 +4,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/mtUiServices.h"
+#include "kz/rest/KzHttpTransportU.h"
 #include "model/AppSettingU.h"
 #include "model/mtUpdateStatus.h"
 #include "shell/ActionsForm.h"
@@ -11,6 +12,7 @@
 #include "shell/globals/GlobalDM.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 #include "shell/options/HotKeyEditorForm.h"
+#include "shell/support/IssueUploadCommonsU.h"
 #include "view/base/mtSpellCheckerU.h"
 
 #include <QButtonGroup>
@@ -28,6 +30,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -153,7 +156,7 @@ TfrmOptions::TfrmOptions(QWidget* aParent)
     kl->addWidget(tray);
     kl->addStretch(1);
 
-    // Startup (not shown).
+    // Startup: whether and where the program asks for a newer version.
     QWidget* startup = AddPage(QStringLiteral("Startup"), QStringLiteral("tsStartup"));
     auto* stl = new QFormLayout(startup);
     FCmbUpdates = new QComboBox(startup);
@@ -161,7 +164,17 @@ TfrmOptions::TfrmOptions(QWidget* aParent)
     FCmbUpdates->addItems({ QStringLiteral("Don't Check"), QStringLiteral("Every Day"),
         QStringLiteral("Every Week"), QStringLiteral("Every Month"), QStringLiteral("Every Year") });
     stl->addRow(QStringLiteral("Check for updates"), FCmbUpdates);
-    FPages->setTabVisible(FPages->indexOf(startup), false);
+    FEdtUpdateServer = new QLineEdit(startup);
+    FEdtUpdateServer->setObjectName(QStringLiteral("edtUpdateServer"));
+    FEdtUpdateServer->setPlaceholderText(QStringLiteral("None (https://server/path)"));
+    FEdtUpdateServer->setToolTip(QStringLiteral(
+        "The server asked for newer versions; it also receives the issue reports you choose to send. "
+        "Leave it empty to never contact a server."));
+    stl->addRow(QStringLiteral("Update server"), FEdtUpdateServer);
+    auto* note = new QLabel(
+        QStringLiteral("Without an update server the program never checks for updates."), startup);
+    note->setWordWrap(true);
+    stl->addRow(QString(), note);
 
     FHomemapTimer = new QTimer(this);
     FHomemapTimer->setSingleShot(true);
@@ -215,6 +228,7 @@ void TfrmOptions::LoadFromSettings()
     FCmbSpell->setCurrentIndex(index);
 
     FCmbUpdates->setCurrentIndex(int(s.AutoCheckUpdates));
+    FEdtUpdateServer->setText(s.UpdateServerUrl);
     if (!s.DefaultTopicFontName.isEmpty())
         FCmbTopicFont->setCurrentFont(QFont(s.DefaultTopicFontName));
     FChkUpper->setChecked(s.UpperCaseFirstLetter);
@@ -273,6 +287,9 @@ bool TfrmOptions::ApplySettings()
         AppSettingHooks.SetDefaultFontName(s.DefaultTopicFontName);
     s.UpperCaseFirstLetter = FChkUpper->isChecked();
     s.AutoCheckUpdates = TAutoCheckUpdatePeriod(FCmbUpdates->currentIndex());
+    s.UpdateServerUrl = FEdtUpdateServer->text().trimmed();
+    if (TIssueUploadGlobalSettings::Initialized())
+        TIssueUploadGlobalSettings::SetIssueServerUrl(TIssueServerConfig::ServerUrl());
     s.ShapeAntialised = FChkShapeAA->isChecked();
     s.TextAntialised = FChkTextAA->isChecked();
     s.TextAntialisingLevel = level;
@@ -300,8 +317,23 @@ bool TfrmOptions::ApplySettings()
 
 void TfrmOptions::done(int aResult)
 {
-    if (aResult == 1)
+    if (aResult == 1) {
+        // An address the program could never use is refused here, not at the next start.
+        const QString server = FEdtUpdateServer->text().trimmed();
+        QString why = server.isEmpty() ? QString() : TKzHttpTransport::CheckUrlAllowed(QUrl(server));
+        if (!server.isEmpty() && why.isEmpty() && QUrl(server).path().remove(u'/').isEmpty())
+            why = QStringLiteral("the address names no folder of the server (such as https://server/api)");
+        if (!why.isEmpty()) {
+            FPages->setCurrentWidget(FEdtUpdateServer->parentWidget());
+            FEdtUpdateServer->setFocus();
+            UiService().MessageBox(QStringLiteral("The update server address cannot be used: %1.\nEnter an "
+                                                  "https address, or leave the field empty.")
+                                       .arg(why),
+                QStringLiteral("Options"), MB_OK | MB_ICONWARNING);
+            return;
+        }
         ApplySettings();
+    }
     TfrmBaseDlg::done(aResult);
 }
 

@@ -48,6 +48,9 @@ public:
     QPushButton* btnDefineTrayIconHK() const { return FBtnDefineHK; }
     QPushButton* btnRemoveTrayIconHK() const { return FBtnRemoveHK; }
     QComboBox* cmbSpellCheckerLang() const { return FCmbSpell; }
+    QComboBox* cmbCheckUpdatesUnit() const { return FCmbUpdates; }
+    // The update server's address; empty: none.
+    QLineEdit* edtUpdateServer() const { return FEdtUpdateServer; }
 
 protected:
     void done(int aResult) override;
@@ -78,6 +81,7 @@ private:
     QPushButton* FBtnDefineHK;
     QPushButton* FBtnRemoveHK;
     QComboBox* FCmbUpdates;
+    QLineEdit* FEdtUpdateServer;
     QTimer* FHomemapTimer;
     QTimer* FRelationTimer;
     bool FNeedRedraw = false;
