@@ -29,16 +29,6 @@ QStringList PlacementTopics(int aCount)
     return c;
 }
 
-TmmTopic* PlacementTopicNamed(TmmTopic* aFrom, const QString& aCaption)
-{
-    if (ShellTest::Caption(aFrom) == aCaption)
-        return aFrom;
-    for (TmmTopic* c = aFrom->GetFirstChild(); c; c = c->GetNextSibling())
-        if (TmmTopic* t = PlacementTopicNamed(c, aCaption))
-            return t;
-    return nullptr;
-}
-
 // A page rectangle (pixels at the view's zoom) in viewport coordinates.
 QRect PlacementOnViewport(TShellHost& h, const TRect& aPageRect)
 {
@@ -214,7 +204,7 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Center"), PlacementTopics(60));
         QVERIFY(QTest::qWaitForWindowActive(h.Main));
-        TmmTopic* t = PlacementTopicNamed(map->GetRootTopic(), QStringLiteral("topic 001"));
+        TmmTopic* t = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("topic 001"));
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(t);

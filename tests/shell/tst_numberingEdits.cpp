@@ -35,16 +35,6 @@ QString NumberedTree(const TmmTopic* aTopic)
     return s;
 }
 
-TmmTopic* NumberedTopicNamed(TmmTopic* aFrom, const QString& aCaption)
-{
-    if (ShellTest::Caption(aFrom) == aCaption)
-        return aFrom;
-    for (TmmTopic* c = aFrom->GetFirstChild(); c; c = c->GetNextSibling())
-        if (TmmTopic* t = NumberedTopicNamed(c, aCaption))
-            return t;
-    return nullptr;
-}
-
 const char* const kNumberedStart = "Plan(1. Goals(1.A. Budget,1.B. Team),2. Ideas)";
 
 } // namespace
@@ -153,7 +143,7 @@ private Q_SLOTS:
             const QString caption = step.left(colon);
             const QString keys = step.mid(colon + 1);
             if (!caption.isEmpty()) {
-                TmmTopic* t = NumberedTopicNamed(root, caption);
+                TmmTopic* t = ShellTest::TopicNamed(root, caption);
                 QVERIFY2(t, qPrintable(caption));
                 {
                     TmtUpdateScope scope(map);
