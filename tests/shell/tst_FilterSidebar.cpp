@@ -157,6 +157,62 @@ private Q_SLOTS:
         QVERIFY(f.Bar->ClearAction()->isEnabled());
     }
 
+    // Filtering shows part of the map; it changes nothing of it. A saved map
+    // stays unmodified through a filter that also unfolds branches, clearing
+    // it, and closing it without a question; an edit still counts.
+    void filteringLeavesASavedMapUnmodified()
+    {
+        TFilterSidebarFixture f;
+        TMindMap* map = f.H.Map();
+        TmmTopic* travel = map->GetRootTopic()->GetFirstChild()->GetNextSibling();
+        QCOMPARE(ShellTest::Caption(travel), QStringLiteral("Travel"));
+        {
+            TmtUpdateScope scope(map);
+            travel->SetIsExpanded(false);
+        }
+        // Saved with the branch folded.
+        f.H.Canvas()->setFocus();
+        f.H.Key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!map->GetIsDirty());
+        const QString title = f.H.Main->windowTitle();
+        QVERIFY2(!title.contains(QLatin1Char('*')), qPrintable(title));
+
+        f.Type(QStringLiteral("hotel"));
+        QCOMPARE(f.Shown(), QStringLiteral("Projects(Travel(Hotel))"));
+        QVERIFY(travel->GetIsExpanded());
+        QVERIFY(!map->GetIsDirty());
+        QCOMPARE(f.H.Main->windowTitle(), title);
+
+        QTest::keyClick(f.Bar->TextBox(), Qt::Key_Escape); // clears the filter
+        TShellHost::Idle();
+        QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
+        QVERIFY(!map->GetIsDirty());
+        QCOMPARE(f.H.Main->windowTitle(), title);
+
+        // An edit made while the map is filtered is an edit.
+        f.Type(QStringLiteral("plan"));
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(map->GetRootTopic()->GetFirstChild());
+        }
+        f.H.Canvas()->setFocus();
+        f.H.Key(Qt::Key_Insert);
+        QVERIFY(map->GetIsDirty());
+    }
+
+    void closingAFilteredSavedMapAsksNothing()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("plan"));
+        QVERIFY(f.H.Map()->IsFiltered());
+        QVERIFY(!f.H.Map()->GetIsDirty());
+        f.H.Canvas()->setFocus();
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        TShellHost::Idle();
+        QCOMPARE(f.H.Main->GetTabCount(), 0);
+        QVERIFY2(f.H.Ui.Messages.isEmpty(), qPrintable(f.H.Ui.Messages.value(0).Text));
+    }
+
     void typingRunsTheFilterOnceAfterTheLastKey()
     {
         TFilterSidebarFixture f;
