@@ -47,6 +47,7 @@ public:
     QLineEdit* edtTrayIconHK() const { return FEdtTrayHK; }
     QPushButton* btnDefineTrayIconHK() const { return FBtnDefineHK; }
     QPushButton* btnRemoveTrayIconHK() const { return FBtnRemoveHK; }
+    QLineEdit* edtInboxCaptureHK() const { return FEdtCaptureHK; }
     QComboBox* cmbSpellCheckerLang() const { return FCmbSpell; }
 
 protected:
@@ -77,6 +78,7 @@ private:
     QLineEdit* FEdtTrayHK;
     QPushButton* FBtnDefineHK;
     QPushButton* FBtnRemoveHK;
+    QLineEdit* FEdtCaptureHK;
     QComboBox* FCmbUpdates;
     QTimer* FHomemapTimer;
     QTimer* FRelationTimer;
