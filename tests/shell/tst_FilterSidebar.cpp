@@ -22,12 +22,17 @@
 #include "panels/filter/FilterSidebar.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/globals/GlobalDM.h"
+#include "view/base/AppSkinsU.h"
 
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
 
 using ShellTest::TShellHost;
 
@@ -249,6 +254,37 @@ private Q_SLOTS:
         QVERIFY(f.Bar->List()->topLevelItem(2)->icon(0).isNull() == false);
         QVERIFY(f.Bar->List()->topLevelItem(0)->icon(0).isNull());
         QVERIFY(!f.Bar->EmptyListLabel()->isVisible());
+    }
+
+    // The counts read well beside the names, in the light skin and the dark
+    // one: a contrast of at least 4.5 to 1 with the list's background.
+    void countsAreReadable_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("light") << LightSkinName();
+        QTest::newRow("dark") << DarkSkinName();
+    }
+    void countsAreReadable()
+    {
+        QFETCH(QString, skin);
+        TFilterSidebarFixture f;
+        TAppSkinManager::Inst().SetSkin(skin);
+        const auto restore = qScopeGuard([] { TAppSkinManager::Inst().SetSkin(LightSkinName()); });
+        TShellHost::Idle();
+        QTreeWidget* list = f.Bar->List();
+        QStyleOptionViewItem opt;
+        opt.initFrom(list->viewport());
+        opt.palette = list->palette();
+        opt.state = QStyle::State_Enabled | QStyle::State_Active;
+        const auto luminance = [](const QColor& c) {
+            const auto lin
+                = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        const double a = luminance(FilterCountColor(opt));
+        const double b = luminance(list->palette().color(QPalette::Active, QPalette::Base));
+        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
     void textAndChosenItemCombine_data()

@@ -154,6 +154,25 @@ TfrmOptions::TfrmOptions(QWidget* aParent)
     tl->addWidget(FBtnDefineHK);
     tl->addWidget(FBtnRemoveHK);
     kl->addWidget(tray);
+    // The inbox's quick capture, which a refused key's message sends the person here for.
+    auto* capture = new QGroupBox(QStringLiteral("Capture a note to the Inbox"), keys);
+    auto* cl = new QHBoxLayout(capture);
+    FEdtCaptureHK = new QLineEdit(capture);
+    FEdtCaptureHK->setObjectName(QStringLiteral("edtInboxCaptureHK"));
+    FEdtCaptureHK->setReadOnly(true);
+    auto* defineCapture = new QPushButton(QStringLiteral("..."), capture);
+    defineCapture->setObjectName(QStringLiteral("btnDefineInboxCaptureHK"));
+    auto* removeCapture = new QPushButton(QStringLiteral("Remove"), capture);
+    removeCapture->setObjectName(QStringLiteral("btnRemoveInboxCaptureHK"));
+    connect(defineCapture, &QPushButton::clicked, this, [this] {
+        if (const uint32_t key = EditHotKey(GetAppSetting().InboxNoteCaptureHotKey, this); key != 0)
+            FEdtCaptureHK->setText(TmtHotKeyManager::HotKeyToText(key));
+    });
+    connect(removeCapture, &QPushButton::clicked, FEdtCaptureHK, &QLineEdit::clear);
+    cl->addWidget(FEdtCaptureHK, 1);
+    cl->addWidget(defineCapture);
+    cl->addWidget(removeCapture);
+    kl->addWidget(capture);
     kl->addStretch(1);
 
     // Startup: whether and where the program asks for a newer version.
@@ -240,6 +259,7 @@ void TfrmOptions::LoadFromSettings()
     FEdtImgHeight->setValue(s.DefaultTopicImgDisplaySize.cy);
     (s.HorzRelationCaption ? FRbHorz : FRbAlong)->setChecked(true);
     FEdtTrayHK->setText(TmtHotKeyManager::HotKeyToText(s.TrayIconHotKey));
+    FEdtCaptureHK->setText(TmtHotKeyManager::HotKeyToText(s.InboxNoteCaptureHotKey));
     FNeedRedraw = false;
 }
 
@@ -271,6 +291,13 @@ bool TfrmOptions::ApplySettings()
         if (newKey != 0)
             global->RegisterTrayIconHotKey(newKey);
     }
+    const uint32_t newCapture = TmtHotKeyManager::TextToHotKey(FEdtCaptureHK->text());
+    if (newCapture != s.InboxNoteCaptureHotKey && global) {
+        if (s.InboxNoteCaptureHotKey != 0)
+            global->HotKeyMgr().RemoveHotKey(s.InboxNoteCaptureHotKey);
+        if (newCapture != 0)
+            global->RegisterInboxNoteCaptureHotKey(newCapture);
+    }
     // 2. The settings; a refused hot key is still stored (the next start tries again).
     const bool horz = FRbHorz->isChecked();
     const int level = FCmbAALevel->currentIndex() == 1 ? 3 : 2;
@@ -296,6 +323,7 @@ bool TfrmOptions::ApplySettings()
     s.DefaultTopicImgDisplaySize = { FEdtImgWidth->value(), FEdtImgHeight->value() };
     s.HorzRelationCaption = horz;
     s.TrayIconHotKey = newKey;
+    s.InboxNoteCaptureHotKey = newCapture;
     s.SaveToFile();
     // 3. Every open map view draws itself again.
     FRedrawnViews = 0;

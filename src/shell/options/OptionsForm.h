@@ -47,6 +47,7 @@ public:
     QLineEdit* edtTrayIconHK() const { return FEdtTrayHK; }
     QPushButton* btnDefineTrayIconHK() const { return FBtnDefineHK; }
     QPushButton* btnRemoveTrayIconHK() const { return FBtnRemoveHK; }
+    QLineEdit* edtInboxCaptureHK() const { return FEdtCaptureHK; }
     QComboBox* cmbSpellCheckerLang() const { return FCmbSpell; }
     QComboBox* cmbCheckUpdatesUnit() const { return FCmbUpdates; }
     // The update server's address; empty: none.
@@ -80,6 +81,7 @@ private:
     QLineEdit* FEdtTrayHK;
     QPushButton* FBtnDefineHK;
     QPushButton* FBtnRemoveHK;
+    QLineEdit* FEdtCaptureHK;
     QComboBox* FCmbUpdates;
     QLineEdit* FEdtUpdateServer;
     QTimer* FHomemapTimer;

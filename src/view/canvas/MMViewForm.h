@@ -286,6 +286,11 @@ private:
         TmmTopicProp aAttachAs, bool aIsFiles, Qt::KeyboardModifiers aMods);
     // Inbox notes dropped on a topic (the user chooses how they are used) or
     // on the canvas (floating topics); True when they were used.
+    // After a drag from another part of this program (an inbox card, a
+    // project folder row) the map it was dropped on has the keys, so typing
+    // and the arrow keys go on there; a drop from another program leaves the
+    // keys where the person works.
+    void TakeKeysAfterDrop();
     bool DropInboxNotes(TMindMap* aMap, const QStringList& aTexts);
 
     // Installs a tool a handler returned (nothing for nullptr).
