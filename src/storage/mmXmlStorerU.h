@@ -123,19 +123,23 @@ public:
 
 protected:
     bool SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName);
-    // Proves that the freshly written temporary file holds what was written:
-    // the file is opened anew and read back from the file system through the
-    // loader's archive reader (end record, directory, limits, names); its
-    // directory must list exactly the entries written, in order, with their
-    // names, sizes and the CRCs computed from the bytes before they were
-    // packed; and every entry must decompress to that size and CRC. The
-    // document itself is not parsed again: it is the writer's output, whose
-    // escaping admits no text that breaks it, and the topic tree was checked
-    // in memory before writing (see WriteToZip). Raises when anything differs.
+    // Proves that the freshly written temporary file reads back: the file is
+    // opened anew and read from the file system through the loader's archive
+    // reader (end record, directory, limits, names); its directory must list
+    // exactly the entries written, in order, with their names, sizes and the
+    // CRCs computed from the bytes before they were packed; then the map
+    // reader reads it into a map of its own, as an open does but without the
+    // layout, every part included (a part that does not read fails it), and
+    // drops that map; an entry the reader did not read must still decompress
+    // to its size and CRC. Raises when anything differs or fails.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
     // Runs right before the verified temporary file is renamed over the
     // target (tests delay it to widen the window of concurrent saves).
     virtual void BeforeReplace(const QString& aTempFileName, const QString& aTargetFileName);
+    // Writes further elements into "mindmap.xml", inside the root after the
+    // icon groups; nothing here. Tests write what the reader refuses, to see
+    // the verification stop the save.
+    virtual void WriteMapExtension(TmmXmlWriter& aWriter);
 
 private:
     struct TLoad;

@@ -17,6 +17,7 @@
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmXmlValuesU.h"
+#include "storage/mmXmlWriterU.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -596,15 +597,110 @@ private Q_SLOTS:
                 "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name"));
     }
 
-    void invalidCharactersDropped()
+    // A text that XML cannot hold is not saved changed: the save fails,
+    // names the topic, and the old file and the map stay as they were. The
+    // text copy of the notes only loses its control characters (the notes
+    // themselves keep them).
+    void invalidCharacterFailsSave_data()
     {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("notesText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("control character in a caption")
+            << QString::fromUtf16(u"Plan\u0001B") << QString()
+            << u"Invalid XML characters found within the mind map! (the topic \"Plan\uFFFDB\")"_qs;
+        QTest::newRow("noncharacter in a caption")
+            << QString::fromUtf16(u"Budget \uFFFF 2025") << QString()
+            << u"Invalid XML characters found within the mind map! (the topic \"Budget \uFFFD 2025\")"_qs;
+        QTest::newRow("unpaired surrogate in a caption")
+            << QString::fromUtf16(u"Half \xD800 pair") << QString()
+            << u"Invalid XML characters found within the mind map! (the topic \"Half \uFFFD pair\")"_qs;
+        QTest::newRow("noncharacter in the notes text")
+            << u"Plain"_qs << QString::fromUtf16(u"note \uFFFE")
+            << u"Invalid XML characters found within the mind map! (the topic \"Plain\")"_qs;
+        QTest::newRow("control character in the notes text")
+            << u"Plain"_qs << QString::fromUtf16(u"bell\u0007 rings") << QString();
+    }
+    void invalidCharacterFailsSave()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, notesText);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = RichMap();
-        map->GetRootTopic()->SetShapeText(QString::fromUtf16(u"a\u0001b\uFFFFc\xD800"
-                                                             u"d"));
-        const QString file = Path(QStringLiteral("chars.vbrk"));
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
-        QCOMPARE(back->GetRootTopic()->GetText().join(QString()), QStringLiteral("abcd"));
+        const QByteArray before = FileBytes(file);
+        TmmTopic* topic = GlyphsOf<TmmTopic>(map.get()).at(2); // "Folded"
+        topic->SetShapeText(caption);
+        if (!notesText.isEmpty())
+            topic->AddExtraNotes(QByteArray("{\\rtf1 kept}"), notesText);
+        const TmtDocStatus status = map->GetStatus();
+        QString got;
+        try {
+            TmmXmlStorer().SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        QCOMPARE(got, message);
+        if (message.isEmpty()) {
+            std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+            QCOMPARE(GlyphsOf<TmmTopic>(back.get()).at(2)->GetExtraNotesText(), u"bell rings"_qs);
+            return;
+        }
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
+        QCOMPARE(topic->GetText().join(QString()), caption);
+        QCOMPARE(map->GetStatus(), status);
+    }
+
+    // The verification reads the written copy with the map reader: a copy the
+    // reader refuses (here an element the writer was made to add) is not put
+    // in place of the good file.
+    void unreadableCopyIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("topic without its required values") << QByteArray(
+            "Topic") << u"'' is not a valid integer value (attribute \"ZOrder\" of element \"Topic\")"_qs;
+        QTest::newRow("parent link to nothing")
+            << QByteArray("ParentLink")
+            << u"'' is not a valid integer value (attribute \"StartCap\" of element \"ParentLink\")"_qs;
+    }
+    void unreadableCopyIsNotKept()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, why);
+        struct TRefusedStorer : TmmXmlStorer {
+            QByteArray Element;
+            void WriteMapExtension(TmmXmlWriter& aWriter) override
+            {
+                aWriter.StartElement(std::string_view(Element.constData(), size_t(Element.size())));
+                aWriter.AttrAscii("ObjId", "ExtraExtraExtraExtra01");
+                aWriter.EndElement();
+            }
+        };
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = RichMap();
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        const QByteArray before = FileBytes(file);
+        map->GetRootTopic()->SetShapeText(QStringLiteral("Changed after the first save"));
+        TRefusedStorer storer;
+        storer.Element = element;
+        QString message;
+        try {
+            storer.SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Failed saving the map file %1: the written copy does not read back (")
+                         .arg(file)),
+            qPrintable(message));
+        QVERIFY2(message.contains(why), qPrintable(message));
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
     }
 
     void password()
