@@ -42,6 +42,7 @@
 #include <vector>
 
 class TMindMap;
+class TmmXmlAttrs;
 class TmmXmlReader;
 class TmmXmlWriter;
 
@@ -68,6 +69,9 @@ class TmmXmlStorer : public TmmBaseStorer {
 public:
     TmmXmlStorer();
     ~TmmXmlStorer() override;
+
+    // The state of one load; internal to the storer's files.
+    struct TLoad;
 
     // Reads a map file. With a password every entry is test-read first; when
     // that fails the error box "Wrong password!" is shown and nullptr returned.
@@ -142,7 +146,6 @@ protected:
     virtual void WriteMapExtension(TmmXmlWriter& aWriter);
 
 private:
-    struct TLoad;
     // ---- Writing (mmXmlStorerWrite.cpp) ----
     // Checks in memory what the reader checks of the topic tree (unique ids,
     // references that name topics, one forest); raises, naming aMapFile,
@@ -157,13 +160,24 @@ private:
     void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
     TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
     void ReadMapElement(TLoad& aLoad);
-    void ReadMapAttributes(TLoad& aLoad);
+    // "mindmap.xml" whole, checked against its size and CRC; raises the
+    // archive's failure.
+    static QByteArray ExtractMapXml(TLoad& aLoad);
+    // "mindmap.xml" whole, from the start or (aResumeAt >= 0) from that
+    // offset on, inside the root, where a piece read on its own ended.
+    void ReadDocumentWhole(TLoad& aLoad, const QByteArray& aXml, qsizetype aResumeAt);
+    // "mindmap.xml" written in chunks (see MmDeflateChunk), each inflated and
+    // read into records on a thread of its own while this thread makes the
+    // map of the records in order.
+    void ReadDocumentInPieces(TLoad& aLoad);
+    // The root's children from x's position to the root's end tag.
+    void ReadRootChildren(TLoad& aLoad, TmmXmlReader& x);
+    void ReadMapAttributes(TLoad& aLoad, const TmmXmlAttrs& aAttrs);
     void ReadDocStyles(TLoad& aLoad);
     void ReadTopic(TLoad& aLoad);
-    void ReadTopicElement(TLoad& aLoad);
-    void ReadParentLink(TLoad& aLoad);
-    void ReadExtraLink(TLoad& aLoad);
-    void ReadIconGroups(TLoad& aLoad);
+    void ReadParentLink(TLoad& aLoad, const TmmXmlAttrs& aAttrs);
+    void ReadExtraLink(TLoad& aLoad, const TmmXmlAttrs& aAttrs);
+    void ReadIconGroups(TLoad& aLoad, TmmXmlReader& x);
     // Reads the parts the topics named and gives them to their topics.
     void ReadParts(TLoad& aLoad);
     void ResolveLinks(TLoad& aLoad);

@@ -234,13 +234,117 @@ private:
     z_stream FStream {};
 };
 
+} // namespace
+
+namespace {
+
+// Where an inflated chunk goes: a buffer that grows (aFixed null) or a fixed
+// run of aFixedSize bytes, which the chunk must fill exactly.
+struct TChunkOut {
+    QByteArray* Grow = nullptr;
+    char* Fixed = nullptr;
+    int64_t FixedSize = 0;
+    int64_t MaxSize = 0;
+    int64_t Capacity() const { return Grow ? Grow->size() : FixedSize; }
+    char* Data() { return Grow ? Grow->data() : Fixed; }
+    // More room; false when the chunk would exceed what it may be.
+    bool More()
+    {
+        if (!Grow || Grow->size() > MaxSize)
+            return false;
+        Grow->resize(qsizetype(std::min<int64_t>(MaxSize + 1, 2 * int64_t(Grow->size()))));
+        return true;
+    }
+};
+
+bool InflateChunkInto(const char* aData, int64_t aLength, const std::vector<int64_t>& aStarts, size_t aFirst,
+    TChunkOut& aOut, int64_t& aDone, int64_t& aEnd, bool& aFinal)
+{
+    thread_local TInflater inflater;
+    z_stream& s = inflater.Stream();
+    if (inflateReset(&s) != Z_OK)
+        return false;
+    int64_t done = 0;
+    aFinal = false;
+    int64_t inPos = aStarts[aFirst];
+    const auto finish = [&](int64_t aAt, bool aIsFinal) {
+        aDone = done;
+        aEnd = aAt;
+        aFinal = aIsFinal;
+        return !aOut.Fixed || done == aOut.FixedSize;
+    };
+    for (size_t next = aFirst + 1;; ++next) {
+        const int64_t stop = next < aStarts.size() ? aStarts[next] : aLength;
+        while (inPos < stop) {
+            const int64_t inStep = std::min(stop - inPos, MaxStep);
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData + inPos));
+            s.avail_in = uInt(inStep);
+            int rc = Z_OK;
+            do {
+                if (done == aOut.Capacity() && !aOut.More()) {
+                    // Full: only the end of the stream may still come.
+                    char spare = 0;
+                    s.next_out = reinterpret_cast<Bytef*>(&spare);
+                    s.avail_out = 1;
+                    rc = inflate(&s, Z_SYNC_FLUSH);
+                    if (s.avail_out == 0 || (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR))
+                        return false;
+                    break;
+                }
+                const int64_t room = std::min<int64_t>(aOut.Capacity() - done, MaxStep);
+                s.next_out = reinterpret_cast<Bytef*>(aOut.Data() + done);
+                s.avail_out = uInt(room);
+                rc = inflate(&s, Z_SYNC_FLUSH);
+                done += room - s.avail_out;
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                    return false;
+                if (rc == Z_BUF_ERROR && s.avail_out != 0)
+                    break; // all input taken
+            } while (rc != Z_STREAM_END && (s.avail_in > 0 || s.avail_out == 0));
+            inPos += inStep - s.avail_in;
+            if (rc == Z_STREAM_END) {
+                // The end of the stream: nothing may follow it.
+                return inPos == aLength && finish(aLength, true);
+            }
+            if (s.avail_in > 0)
+                return false;
+        }
+        if (stop >= aLength)
+            return false; // the data ended inside the stream
+        // At a block boundary with no bits left over: the chunk ends here.
+        if (s.data_type == 128)
+            return finish(stop, false);
+    }
+}
+
+} // namespace
+
+bool MmInflateChunkAt(const char* aData, int64_t aLength, const std::vector<int64_t>& aStarts, size_t aFirst,
+    int64_t aMaxSize, QByteArray& aOut, int64_t& aEnd, bool& aFinal)
+{
+    // About 8 : 1 for the XML of a map; grown when it needs more.
+    const int64_t packed = (aFirst + 1 < aStarts.size() ? aStarts[aFirst + 1] : aLength) - aStarts[aFirst];
+    aOut.resize(qsizetype(std::min<int64_t>(aMaxSize + 1, std::max<int64_t>(64 << 10, 8 * packed))));
+    TChunkOut out;
+    out.Grow = &aOut;
+    out.MaxSize = aMaxSize;
+    int64_t done = 0;
+    if (!InflateChunkInto(aData, aLength, aStarts, aFirst, out, done, aEnd, aFinal) || done > aMaxSize)
+        return false;
+    aOut.resize(qsizetype(done));
+    return true;
+}
+
+namespace {
+
 // Inflates a stream that its writer cut into independent chunks (see
 // MmDeflateChunk), on several threads: a decoder starts at every place where a
-// chunk may start, and the chunks are then taken in order from the start of
-// the stream. False, with aOut in an unspecified state, when the stream is not
-// of that shape (any other writer's, or damaged) or differs from the declared
-// size or CRC: the caller then inflates it in one piece, which finds the fault
-// if there is one. With aOut null the bytes are only checked.
+// chunk may start, measuring what it gives in a buffer of its thread; the
+// chunks are then taken in order from the start of the stream, and (with
+// aOut) inflated a second time straight into their place. False, with aOut
+// in an unspecified state, when the stream is not of that shape (any other
+// writer's, or damaged) or differs from the declared size or CRC: the caller
+// then inflates it in one piece, which finds the fault if there is one.
 bool InflateChunks(
     const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc, char* aOut)
 {
@@ -250,7 +354,6 @@ bool InflateChunks(
     if (starts.size() < 2)
         return false;
     struct TChunk {
-        QByteArray Out;
         int64_t Size = 0;
         int64_t End = 0;
         uint32_t Crc = 0;
@@ -259,15 +362,17 @@ bool InflateChunks(
     };
     std::vector<TChunk> chunks(starts.size());
     MmParallelFor(int64_t(starts.size()), [&](int64_t i) {
+        thread_local QByteArray scratch;
         TChunk& c = chunks[size_t(i)];
-        c.Ok = MmInflateChunkAt(aData, aLength, starts, size_t(i), aExpectedSize, c.Out, c.End, c.Final);
-        if (!c.Ok)
-            return;
-        c.Size = c.Out.size();
-        c.Crc = MmCrc32(c.Out.constData(), c.Size);
-        if (!aOut)
-            c.Out = QByteArray(); // only its size and CRC are needed
+        c.Ok = MmInflateChunkAt(aData, aLength, starts, size_t(i), aExpectedSize, scratch, c.End, c.Final);
+        if (c.Ok) {
+            c.Size = scratch.size();
+            c.Crc = MmCrc32(scratch.constData(), c.Size);
+        }
+        if (scratch.capacity() > 8 * ChunkSize)
+            scratch = QByteArray();
     });
+    std::vector<std::pair<size_t, int64_t>> chain; // chunk, its place in the output
     int64_t pos = 0;
     int64_t outPos = 0;
     uLong crc = crc32(0, nullptr, 0);
@@ -275,21 +380,34 @@ bool InflateChunks(
         const auto at = std::lower_bound(starts.begin(), starts.end(), pos);
         if (at == starts.end() || *at != pos)
             return false;
-        TChunk& c = chunks[size_t(at - starts.begin())];
-        if (!c.Ok)
+        const size_t k = size_t(at - starts.begin());
+        const TChunk& c = chunks[k];
+        if (!c.Ok || outPos + c.Size > aExpectedSize)
             return false;
-        if (outPos + c.Size > aExpectedSize)
-            return false;
-        if (aOut)
-            std::memcpy(aOut + outPos, c.Out.constData(), size_t(c.Size));
-        c.Out = QByteArray();
+        chain.push_back({ k, outPos });
         crc = crc32_combine(crc, c.Crc, z_off_t(c.Size));
         outPos += c.Size;
         if (c.Final)
             break;
         pos = c.End;
     }
-    return outPos == aExpectedSize && uint32_t(crc) == aExpectedCrc;
+    if (outPos != aExpectedSize || uint32_t(crc) != aExpectedCrc)
+        return false;
+    if (!aOut)
+        return true;
+    std::atomic<bool> ok { true };
+    MmParallelFor(int64_t(chain.size()), [&](int64_t j) {
+        const auto [k, place] = chain[size_t(j)];
+        TChunkOut out;
+        out.Fixed = aOut + place;
+        out.FixedSize = chunks[k].Size;
+        int64_t done = 0;
+        int64_t end = 0;
+        bool final = false;
+        if (!InflateChunkInto(aData, aLength, starts, k, out, done, end, final))
+            ok = false;
+    });
+    return ok;
 }
 
 } // namespace
@@ -379,69 +497,6 @@ std::vector<int64_t> MmDeflateChunkCandidates(const char* aData, int64_t aLength
             starts.push_back(p - aData);
     }
     return starts;
-}
-
-bool MmInflateChunkAt(const char* aData, int64_t aLength, const std::vector<int64_t>& aStarts, size_t aFirst,
-    int64_t aMaxSize, QByteArray& aOut, int64_t& aEnd, bool& aFinal)
-{
-    thread_local TInflater inflater;
-    z_stream& s = inflater.Stream();
-    if (inflateReset(&s) != Z_OK)
-        return false;
-    const int64_t from = aStarts[aFirst];
-    int64_t done = 0;
-    // About 8 : 1 for the XML of a map; grown when it needs more.
-    const int64_t packed = (aFirst + 1 < aStarts.size() ? aStarts[aFirst + 1] : aLength) - from;
-    aOut.resize(qsizetype(std::min<int64_t>(aMaxSize + 1, std::max<int64_t>(64 << 10, 8 * packed))));
-    aFinal = false;
-    int64_t inPos = from;
-    for (size_t next = aFirst + 1;; ++next) {
-        const int64_t stop = next < aStarts.size() ? aStarts[next] : aLength;
-        while (inPos < stop) {
-            const int64_t inStep = std::min(stop - inPos, MaxStep);
-            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData + inPos));
-            s.avail_in = uInt(inStep);
-            int rc = Z_OK;
-            do {
-                if (done == aOut.size()) {
-                    if (done > aMaxSize)
-                        return false;
-                    aOut.resize(qsizetype(std::min<int64_t>(aMaxSize + 1, 2 * int64_t(aOut.size()))));
-                }
-                const int64_t room = std::min<int64_t>(aOut.size() - done, MaxStep);
-                s.next_out = reinterpret_cast<Bytef*>(aOut.data() + done);
-                s.avail_out = uInt(room);
-                rc = inflate(&s, Z_SYNC_FLUSH);
-                done += room - s.avail_out;
-                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                    return false;
-                if (rc == Z_BUF_ERROR && s.avail_out != 0)
-                    break; // all input taken
-            } while (rc != Z_STREAM_END && (s.avail_in > 0 || s.avail_out == 0));
-            inPos += inStep - s.avail_in;
-            if (done > aMaxSize)
-                return false;
-            if (rc == Z_STREAM_END) {
-                // The end of the stream: nothing may follow it.
-                if (inPos != aLength)
-                    return false;
-                aOut.resize(done);
-                aEnd = aLength;
-                aFinal = true;
-                return true;
-            }
-            if (s.avail_in > 0)
-                return false;
-        }
-        if (stop >= aLength)
-            return false; // the data ended inside the stream
-        // At a block boundary with no bits left over: the chunk ends here.
-        if (s.data_type == 128) {
-            aOut.resize(done);
-            aEnd = stop;
-            return true;
-        }
-    }
 }
 
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
