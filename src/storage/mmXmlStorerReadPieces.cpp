@@ -104,7 +104,8 @@ private:
             size_t i = 0;
             {
                 std::unique_lock<std::mutex> lock(FLock);
-                FWake.wait(lock, [&] { return FStop || (FNext < FPieces.size() && FNext < FWanted + FWindow); });
+                FWake.wait(
+                    lock, [&] { return FStop || (FNext < FPieces.size() && FNext < FWanted + FWindow); });
                 if (FStop)
                     return;
                 // Candidates the chain already passed are not read.

@@ -18,6 +18,7 @@
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmXmlWriterU.h"
+#include "storage/mmZipDeflateU.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -406,6 +407,45 @@ private Q_SLOTS:
         const QString again = Path(QStringLiteral("large2.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(back.get(), again, 5));
         CompareMapFiles(file, again);
+
+        // The document cut into chunks elsewhere than between two topics (as
+        // another writer may cut it) reads the same: the pieces that read on
+        // their own, then the rest whole from where they end.
+        {
+            TmmZipReader r;
+            r.OpenFile(file);
+            TmmZipWriter w;
+            for (int64_t i = 0; i < r.Count(); ++i) {
+                const QByteArray data = r.Extract(i);
+                if (r.EntryName(i) != QLatin1String("mindmap.xml")) {
+                    w.AddEntry(r.EntryName(i), data);
+                    continue;
+                }
+                QVERIFY(data.size() > 4 * 1000003);
+                TmmPackedData packed;
+                packed.Method = 8;
+                packed.Size = data.size();
+                packed.Crc = MmCrc32(data.constData(), data.size());
+                // The first cut between two topics, the next ones anywhere.
+                std::vector<qsizetype> cuts { data.indexOf("<Topic ", 1000000) };
+                while (cuts.back() + 1000003 < data.size())
+                    cuts.push_back(cuts.back() + 1000003);
+                cuts.push_back(data.size());
+                qsizetype at = 0;
+                for (const qsizetype end : cuts) {
+                    packed.Tail.append(
+                        MmDeflateChunk(data.constData() + at, end - at, 2, end == data.size()));
+                    at = end;
+                }
+                w.AddPackedEntry(r.EntryName(i), packed);
+            }
+            const QString cut = Path(QStringLiteral("large-cut.vbrk"));
+            w.Commit(cut);
+            std::unique_ptr<TMindMap> fromCut = TmmXmlStorer().LoadFromFile(cut, QString());
+            const QString third = Path(QStringLiteral("large3.vbrk"));
+            QVERIFY(TmmXmlStorer().SaveToFile(fromCut.get(), third, 5));
+            CompareMapFiles(file, third);
+        }
 
         const QString xml = QString::fromUtf8(MindMapXml(file));
         QStringList named;
