@@ -364,16 +364,19 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     // Closed on every path; after a failure the caller's loading scope decides
     // what the map's observers hear.
     TmtUpdateScope bracket(map);
+    Progress(2);
     if (L.XmlPacked) {
         ReadDocStyles(L);
         ReadDocumentInPieces(L);
     } else {
         const QByteArray xml = ExtractMapXml(L);
+        Progress(20);
         ReadDocStyles(L);
         ReadDocumentWhole(L, xml, -1);
     }
-
+    Progress(60);
     ReadParts(L);
+    Progress(70);
     ResolveLinks(L);
 
     map->GetIconGroups()->SortByIconGroupType();
@@ -387,11 +390,13 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     map->SetRootTopic(root);
 
     TmtStartupTrace::Mark("parsed");
+    Progress(75);
     if (!L.SkipLayout) {
         // Stored text sizes stand, unless this machine's fonts need more room.
         MmFitTextSizesToFonts(map);
         map->ReCalcAllTopicSize(true, false);
         map->ReArrangeTopLevelTopics();
+        Progress(90);
     }
 
     TmmTopic* selected

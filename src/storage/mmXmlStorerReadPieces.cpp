@@ -253,6 +253,8 @@ void TmmXmlStorer::ReadDocumentInPieces(TLoad& L)
             return readOnWhole(std::current_exception());
         }
         L.Arena.Adopt(std::move(p.Parse->Arena));
+        // The document is most of a load: 2 to 60 percent.
+        Progress(2 + int(58 * p.End / std::max<int64_t>(1, packedSize)));
         crc = total == 0 ? p.Crc : MmCrc32Combine(crc, p.Crc, p.Size);
         total += p.Size;
         textPos += qsizetype(p.Size);

@@ -116,6 +116,10 @@ public:
     void ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, const QString& aDisplayName,
         const QString& aPassword, bool aSkipLayout);
 
+    // Told how far a load has come, in percent (0 to 100), on the loading
+    // thread between its steps; a caller shows it while the thread is busy.
+    void SetProgress(std::function<void(int aPercent)> aProgress) { FProgress = std::move(aProgress); }
+
     // When true (the default), a load that repaired the map (see
     // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
@@ -188,6 +192,12 @@ private:
     // The entries of the archive written last, for its verification.
     std::vector<TmmZipWriter::TWrittenEntry> FWritten;
     bool FShowAlerts = true;
+    std::function<void(int)> FProgress;
+    void Progress(int aPercent) const
+    {
+        if (FProgress)
+            FProgress(aPercent);
+    }
     // Parts that cannot be read fail the load (verification and cloning).
     bool FStrict = false;
     TmmLoadReport FLastLoadReport;
