@@ -339,6 +339,8 @@ void TfrmMain::ShowLoadProgress(const QString& aFileName, int aPercent)
     if (FLoadBar->isVisible() && FLoadBar->value() == value)
         return;
     if (!FLoadBar->isVisible()) {
+        // This bar says more than the busy one beside it.
+        FBusyBar->hide();
         statusBar()->showMessage(
             GetLangStrFmt(QStringLiteral("sOpeningMap"), { QFileInfo(aFileName).fileName() }));
         FLoadBar->show();

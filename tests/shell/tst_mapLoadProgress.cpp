@@ -77,7 +77,8 @@ private Q_SLOTS:
         QVERIFY(seen.first() <= 20);
         QVERIFY(seen.last() >= 90);
         for (qsizetype i = 1; i < seen.size(); ++i)
-            QVERIFY2(seen[i] > seen[i - 1], qPrintable(QStringLiteral("%1 after %2").arg(seen[i]).arg(seen[i - 1])));
+            QVERIFY2(seen[i] > seen[i - 1],
+                qPrintable(QStringLiteral("%1 after %2").arg(seen[i]).arg(seen[i - 1])));
         messages.removeDuplicates();
         QCOMPARE(messages, QStringList { u"Opening big plan.vbrk ..."_qs });
         // Gone with the opening.
