@@ -280,7 +280,8 @@ std::unique_ptr<TSplitInfo> TSplitMsWordImporter::BuildSplitTree(
     return root;
 }
 
-int TmmSplitLimits::MaxChildren() { return MaxTopicIdx; }
+// Sub-topics are numbered from 0 up to MaxTopicIdx.
+int TmmSplitLimits::MaxChildren() { return MaxTopicIdx + 1; }
 int TmmSplitLimits::MaxLevel() { return MaxTopicLevel; }
 
 void MmSplitDocCounts(const QTextDocument& aDoc, int& aWords, int& aChars)

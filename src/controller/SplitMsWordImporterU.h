@@ -91,7 +91,7 @@ private:
 // holds, no deeper than a map goes, and no more topics than the largest map
 // the program is made for.
 struct TmmSplitLimits {
-    static int MaxChildren(); // MaxTopicIdx
+    static int MaxChildren(); // MaxTopicIdx + 1
     static int MaxLevel(); // MaxTopicLevel
     static constexpr int MaxTopics = 100000;
 };

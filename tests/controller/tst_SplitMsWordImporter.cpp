@@ -398,13 +398,14 @@ private Q_SLOTS:
         {
             TDocxTestBuilder d;
             d.Styles = TDocxTestBuilder::HeadingStyles();
-            for (int i = 0; i < 10001; ++i)
+            // Sub-topics are numbered from 0 to 10,000: one more does not fit.
+            for (int i = 0; i < 10002; ++i)
                 d.Body += TDocxTestBuilder::H(1, QStringLiteral("H"));
-            QTest::newRow("10,001 headings side by side")
+            QTest::newRow("10,002 headings side by side")
                 << QStringLiteral("wide.docx") << d.Bytes()
                 << QStringLiteral(
-                       "The Word file \"wide.docx\" would put 10001 topics under one topic; a topic "
-                       "holds at most 10000 sub-topics. Nothing was imported.");
+                       "The Word file \"wide.docx\" would put 10002 topics under one topic; a topic "
+                       "holds at most 10001 sub-topics. Nothing was imported.");
         }
         {
             TDocxTestBuilder d;

@@ -24,8 +24,11 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextTable>
+#include <QUrl>
 #include <QXmlStreamReader>
+#include <functional>
 #include <map>
 
 namespace {
@@ -458,36 +461,51 @@ private Q_SLOTS:
     }
 
     // A run of headings without text between them flows over the page break
-    // like any text: the page before it is filled, not left half empty.
+    // like any text: only the heading right before a picture that no longer
+    // fits moves with it to the next page, the page before is not left half
+    // empty.
     void docxHeadingRunsFillThePage()
     {
         if (!ReaderHas(QStringLiteral("soffice")) || !ReaderHas(QStringLiteral("pdftotext")))
             QSKIP("LibreOffice (soffice) or pdftotext is not installed");
         auto map = ExportTestMap(QStringLiteral("Plan"));
         TmmTopic* root = map->GetRootTopic();
-        {
-            // Half a page of text under the central topic.
+        const auto setDocument = [](TmmTopic* aTopic, const std::function<void(QTextCursor&)>& aFill) {
             QTextDocument doc;
             QTextCursor c(&doc);
+            aFill(c);
+            aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+            aTopic->SetDocCharCount(doc.characterCount());
+        };
+        // Half a page of text under the central topic.
+        setDocument(root, [](QTextCursor& c) {
             for (int i = 1; i <= 18; ++i) {
                 if (i > 1)
                     c.insertBlock();
                 c.insertText(QStringLiteral("Line %1 of the plan's own text.").arg(i));
             }
-            root->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
-        }
-        for (int i = 1; i <= 40; ++i)
+        });
+        for (int i = 1; i <= 12; ++i)
             ExportTestAddChild(*map, root, QStringLiteral("Heading %1").arg(i, 2, 10, QLatin1Char('0')));
+        // Then a topic whose document is a picture of a third of a page.
+        setDocument(ExportTestAddChild(*map, root, QStringLiteral("Chart")), [](QTextCursor& c) {
+            QImage chart(400, 300, QImage::Format_RGB32);
+            chart.fill(Qt::darkCyan);
+            c.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart.png")), chart);
+            QTextImageFormat img;
+            img.setName(QStringLiteral("chart.png"));
+            c.insertImage(img);
+        });
         ExportTestArrange(*map);
         const QString docx
             = ExportForReading(map.get(), { root }, netDocx, FDir.filePath(QStringLiteral("run.docx")));
         const QString out
             = ReaderLibreOffice({ docx }, QStringLiteral("pdf"), FDir.filePath(QStringLiteral("run")));
         const QStringList first = Lines(ReaderPdfText(out + QStringLiteral("/run.pdf"), 1));
-        // The page holds the text and the first headings after it.
+        // The page holds the text and the headings after it, up to the one before the chart.
         QVERIFY2(
             first.contains(QStringLiteral("Line 18 of the plan's own text.")), qPrintable(first.join(u'|')));
-        QVERIFY2(first.contains(QStringLiteral("Heading 05")), qPrintable(first.join(u'|')));
+        QVERIFY2(first.contains(QStringLiteral("Heading 08")), qPrintable(first.join(u'|')));
     }
 
     // Markdown into a missing folder fails as every export does: nothing is created.

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(h.Ui.Messages.size(), 1);
         QCOMPARE(h.Ui.Messages[0].Text,
             QStringLiteral("The Word file \"big.doc\" would put 12001 topics under one topic; a topic holds "
-                           "at most 10000 sub-topics. Nothing was imported."));
+                           "at most 10001 sub-topics. Nothing was imported."));
         QCOMPARE(Tree(map->GetRootTopic()), before);
         QCOMPARE(map->GetExecutedCommands()->Count(), commands);
         // LibreOffice's second alone keeps the loop turning many times.
