@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -36,17 +37,19 @@ inline QString ReaderRun(const QString& aProgram, const QStringList& aArgs, int 
 inline bool ReaderHas(const QString& aProgram) { return !QStandardPaths::findExecutable(aProgram).isEmpty(); }
 
 // aFiles converted by LibreOffice with aFilter ("pdf", "odt", "txt:Text (encoded):UTF8")
-// into aWork/out, with the profile aWork/profile. The folder of the results.
+// into aWork/out. The folder of the results. LibreOffice runs with a profile
+// of the test process's own, made at its first start and kept for the next
+// conversions (making one takes LibreOffice a while).
 inline QString ReaderLibreOffice(const QStringList& aFiles, const QString& aFilter, const QString& aWork)
 {
+    static QTemporaryDir profile;
     const QString out = aWork + QStringLiteral("/out");
     QDir().mkpath(out);
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-        QStringList { QStringLiteral("-env:UserInstallation=")
-                + QUrl::fromLocalFile(aWork + QStringLiteral("/profile")).toString(),
+        QStringList { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
             QStringLiteral("--headless"), QStringLiteral("--convert-to"), aFilter, QStringLiteral("--outdir"),
             out }
             + aFiles);

@@ -124,14 +124,10 @@ QString DocxByUnzip(const QString& aFile)
 // The text LibreOffice reads from aFile; a null string without LibreOffice.
 QString ByLibreOffice(const QString& aFile, const QString& aWork)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (!ReaderHas(QStringLiteral("soffice")))
         return QString();
-    const QString out = aWork + QStringLiteral("/lo-out");
-    Run(soffice,
-        { QStringLiteral("-env:UserInstallation=file://") + aWork + QStringLiteral("/lo-profile"),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, aFile });
+    const QString out
+        = ReaderLibreOffice({ aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork + QStringLiteral("/lo"));
     QFile f(out + u'/' + QFileInfo(aFile).completeBaseName() + QStringLiteral(".txt"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<no output>");
 }

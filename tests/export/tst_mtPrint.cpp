@@ -122,11 +122,14 @@ private Q_SLOTS:
         static std::unique_ptr<TMindMap> map;
         if (!map) {
             map = ExportTestMap(QStringLiteral("Plan"));
-            for (int i = 0; i < 100; ++i) {
-                TmmTopic* main
-                    = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main %1").arg(i));
-                for (int k = 0; k < 99; ++k)
-                    ExportTestAddChild(*map, main, QStringLiteral("Topic %1.%2").arg(i).arg(k));
+            {
+                TmtUpdateScope scope(map.get());
+                for (int i = 0; i < 100; ++i) {
+                    TmmTopic* main
+                        = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main %1").arg(i));
+                    for (int k = 0; k < 99; ++k)
+                        ExportTestAddChild(*map, main, QStringLiteral("Topic %1.%2").arg(i).arg(k));
+                }
             }
             ExportTestArrange(*map);
         }
