@@ -49,7 +49,8 @@ inline QString ReaderLibreOffice(const QStringList& aFiles, const QString& aFilt
     p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-        QStringList { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+        QStringList {
+            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
             QStringLiteral("--headless"), QStringLiteral("--convert-to"), aFilter, QStringLiteral("--outdir"),
             out }
             + aFiles);

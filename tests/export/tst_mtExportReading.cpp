@@ -126,8 +126,8 @@ QString ByLibreOffice(const QString& aFile, const QString& aWork)
 {
     if (!ReaderHas(QStringLiteral("soffice")))
         return QString();
-    const QString out
-        = ReaderLibreOffice({ aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork + QStringLiteral("/lo"));
+    const QString out = ReaderLibreOffice(
+        { aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork + QStringLiteral("/lo"));
     QFile f(out + u'/' + QFileInfo(aFile).completeBaseName() + QStringLiteral(".txt"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<no output>");
 }
