@@ -19,6 +19,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -112,6 +113,8 @@ bool TmmInsertSplitTopicsCmd::Execute()
     TmtDrawingDoc* doc = FDest->GetDoc();
     TmmStructureScope scope(doc);
     FDest->EnsureAllParentIsExpanded();
+    // The topics that follow the new ones are renumbered once, at the end.
+    std::optional<TmmHoldChildRenumbering> holdNumbers(std::in_place);
     if (!FInserted) {
         FInserted = true;
         // Parents come before their children: each topic goes in as the last
@@ -150,6 +153,8 @@ bool TmmInsertSplitTopicsCmd::Execute()
             prev = t;
         }
     }
+    holdNumbers.reset();
+    FDest->UpdateSelfAndChildNumberingString(false);
     mmArrangeBranchOf(FDest, DestSide());
     return true;
 }
