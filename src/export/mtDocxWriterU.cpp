@@ -26,6 +26,9 @@ const QString kRelsNs = QStringLiteral("http://schemas.openxmlformats.org/packag
 const QString kRelBase
     = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
+// The text width of the page the document is set on (A4, 1-inch margins), twips.
+constexpr double kTextWidthTwips = 11906 - 2 * 1440;
+
 // Document pixels (96 per inch) to EMU (914400 per inch).
 qint64 PxToEmu(double aPx) { return qint64(std::llround(aPx * 9525.0)); }
 
@@ -125,6 +128,7 @@ private:
         }
         FX.writeEndElement(); // tblBorders
         FX.writeEndElement(); // tblPr
+        WriteTableGrid(aTable);
         for (int r = 0; r < aTable->rows(); ++r) {
             FX.writeStartElement(W, QStringLiteral("tr"));
             for (int col = 0; col < aTable->columns(); ++col) {
@@ -147,16 +151,62 @@ private:
         FX.writeEndElement(); // tbl
     }
 
+    // The table's grid, which a Word table must have: one column width
+    // (twips) per column, from the table's own widths where it has them,
+    // the rest sharing what is left of the page's text width.
+    void WriteTableGrid(QTextTable* aTable)
+    {
+        const int cols = std::max(1, aTable->columns());
+        const QList<QTextLength> constraints = aTable->format().columnWidthConstraints();
+        QList<double> widths(cols, 0.0);
+        double fixed = 0;
+        int open = 0;
+        for (int c = 0; c < cols; ++c) {
+            const QTextLength l = c < constraints.size() ? constraints[c] : QTextLength();
+            if (l.type() == QTextLength::FixedLength)
+                widths[c] = l.rawValue() * 15.0;
+            else if (l.type() == QTextLength::PercentageLength)
+                widths[c] = kTextWidthTwips * l.rawValue() / 100.0;
+            if (widths[c] > 0)
+                fixed += widths[c];
+            else
+                ++open;
+        }
+        const double share = open > 0 ? std::max(kTextWidthTwips - fixed, 360.0 * open) / open : 0;
+        FX.writeStartElement(W, QStringLiteral("tblGrid"));
+        for (int c = 0; c < cols; ++c) {
+            FX.writeEmptyElement(W, QStringLiteral("gridCol"));
+            const double w = widths[c] > 0 ? widths[c] : share;
+            FX.writeAttribute(W, QStringLiteral("w"), QString::number(std::clamp(qRound(w), 1, 31680)));
+        }
+        FX.writeEndElement(); // tblGrid
+    }
+
+    // A heading keeps with what follows it when that is its own text, not
+    // when another heading follows: a run of headings then flows over a page
+    // break like any text instead of moving to the next page as a block.
+    static bool KeepsWithNext(const QTextBlock& aBlock)
+    {
+        const int heading = aBlock.blockFormat().headingLevel();
+        if (heading < 1)
+            return false;
+        const QTextBlock next = aBlock.next();
+        return next.isValid() && next.blockFormat().headingLevel() < 1;
+    }
+
     void WriteBlock(const QTextBlock& aBlock)
     {
         const QTextBlockFormat bf = aBlock.blockFormat();
         FX.writeStartElement(W, QStringLiteral("p"));
         FX.writeStartElement(W, QStringLiteral("pPr"));
         const int heading = bf.headingLevel();
-        if (heading >= 1 && heading <= 9) {
+        if (heading >= 1) {
             FX.writeEmptyElement(W, QStringLiteral("pStyle"));
-            FX.writeAttribute(W, QStringLiteral("val"), QStringLiteral("Heading%1").arg(heading));
+            FX.writeAttribute(
+                W, QStringLiteral("val"), QStringLiteral("Heading%1").arg(std::min(heading, 9)));
         }
+        if (KeepsWithNext(aBlock))
+            FX.writeEmptyElement(W, QStringLiteral("keepNext"));
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             FX.writeEmptyElement(W, QStringLiteral("pageBreakBefore"));
         if (QTextList* list = aBlock.textList()) {
@@ -421,7 +471,6 @@ private:
             x.writeAttribute(W, QStringLiteral("val"), QStringLiteral("Normal"));
             x.writeEmptyElement(W, QStringLiteral("qFormat"));
             x.writeStartElement(W, QStringLiteral("pPr"));
-            x.writeEmptyElement(W, QStringLiteral("keepNext"));
             x.writeEmptyElement(W, QStringLiteral("spacing"));
             x.writeAttribute(W, QStringLiteral("before"), QStringLiteral("240"));
             x.writeAttribute(W, QStringLiteral("after"), QStringLiteral("60"));

@@ -8,6 +8,7 @@
 #include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
+#include "kz/widgets/KzProgressWindowU.h"
 #include "model/AppSettingU.h"
 #include "model/mmAppUtilsU.h"
 #include "model/mmPartsHooksU.h"
@@ -478,6 +479,8 @@ void TmtShell::WireServices()
     FExportUi = std::make_unique<TmtShellExportUi>(main);
     SetExportUi(FExportUi.get());
     RegisterReportPreviewHost();
+    // Long work (a Word import, a LibreOffice conversion) shows its progress and can be cancelled.
+    SetKzProgressViewFactory(TKzProgressWindow::Factory());
 
     // The link and attachment panels' histories and the finished-file report.
     TdmGlobal* global = FGlobal.get();
@@ -524,6 +527,7 @@ void TmtShell::UnwireServices()
         SetExportUi(nullptr);
         FExportUi.reset();
     }
+    SetKzProgressViewFactory({});
     if (TmtApp* app = TmtApp::AccessInstance(0))
         app->SetServices(TmtAppServices {});
     if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {

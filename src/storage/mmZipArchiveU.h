@@ -82,6 +82,20 @@ private:
     int FSysCode;
 };
 
+// An archive whose directory declares more than TmmZipLimits admit: the
+// entry whose declared size broke a limit, and that size (libzip code
+// ZIP_ER_INCONS). Lets a reader of another kind of archive say it its way.
+class EmmZipLimitError : public EmmZipError {
+public:
+    EmmZipLimitError(const QString& aMessage, const QString& aEntry, int64_t aDeclaredSize);
+    const QString& Entry() const { return FEntry; }
+    int64_t DeclaredSize() const { return FDeclaredSize; }
+
+private:
+    QString FEntry;
+    int64_t FDeclaredSize;
+};
+
 // What reader and writer share: the error state of the current operation.
 class TmmZipBase {
 public:

@@ -116,6 +116,13 @@ EmmZipError::EmmZipError(const QString& aMessage, int aZipCode, int aSysCode)
 {
 }
 
+EmmZipLimitError::EmmZipLimitError(const QString& aMessage, const QString& aEntry, int64_t aDeclaredSize)
+    : EmmZipError(aMessage, ZIP_ER_INCONS, 0)
+    , FEntry(aEntry)
+    , FDeclaredSize(aDeclaredSize)
+{
+}
+
 void TmmZipBase::ClearError()
 {
     FLastZipMessage.clear();
@@ -292,8 +299,12 @@ void TmmZipReader::ReadDirectory()
         e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
         e.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        if (const QString breach = LimitBreach(e, total); !breach.isEmpty())
-            Fail(breach, ZIP_ER_INCONS);
+        if (const QString breach = LimitBreach(e, total); !breach.isEmpty()) {
+            FLastZipMessage = breach;
+            FErrorCode = ZIP_ER_INCONS;
+            FSysCode = 0;
+            throw EmmZipLimitError(breach, e.Name, e.Size);
+        }
         IndexName(i);
     }
     LocateData();
