@@ -706,6 +706,7 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
     s.Edit = Editable();
     s.Sel = c.hasSelection();
     s.Char = FEdit->currentCharFormat();
+    s.Font = FEdit->currentFont();
     s.Block = c.blockFormat();
     if (const QTextList* list = c.currentList())
         s.ListStyle = int(list->format().style());

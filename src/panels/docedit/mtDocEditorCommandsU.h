@@ -69,6 +69,7 @@ struct TmtDocEditState {
     bool Paste = false; // the clipboard holds something the editor takes
     bool PasteText = false; // ... and it has text
     QTextCharFormat Char; // the format at the caret
+    QFont Font; // ... with the document's font for what it does not set
     QTextBlockFormat Block; // the caret's paragraph
     int ListStyle = 0; // the caret's list style (0: no list)
     QTextCharFormat Cell; // the caret's table cell

@@ -455,6 +455,18 @@ void TmtDocEditorCommands::SetParagraphBorder(
         ClearOrSet(f, TmmDocXml::kBorderStyleProperty, std::clamp(aPenStyle, 1, 5), on);
         ClearOrSet(f, TmmDocXml::kBorderPaddingProperty, std::clamp(aPadding, 0.0, 1000.0), on);
         ClearOrSet(f, TmmDocXml::kBorderSidesProperty, aSides & dsAll, on);
+        if (on) {
+            // Room for the border between the text and its neighbours.
+            const double room = std::min(aWidth, 100.0) + std::clamp(aPadding, 0.0, 1000.0) + 1;
+            if ((aSides & dsLeft) && f.leftMargin() < room)
+                f.setLeftMargin(room);
+            if ((aSides & dsRight) && f.rightMargin() < room)
+                f.setRightMargin(room);
+            if ((aSides & dsTop) && f.topMargin() < room)
+                f.setTopMargin(room);
+            if ((aSides & dsBottom) && f.bottomMargin() < room)
+                f.setBottomMargin(room);
+        }
         if (aBack.isValid())
             f.setBackground(aBack);
         else

@@ -12,10 +12,11 @@
 
 namespace {
 
+// A language text without its access key ("&").
 QString InspectText(const char* aKey)
 {
     const QString s = GetLangStr(QLatin1String(aKey));
-    return s.isEmpty() ? QString::fromLatin1(aKey) : s;
+    return s.isEmpty() ? QString::fromLatin1(aKey) : QString(s).remove(QLatin1Char('&'));
 }
 
 QString Pt(double aPixels) { return QString::number(aPixels * 72.0 / 96.0, 'f', 1) + QStringLiteral(" pt"); }
@@ -42,7 +43,7 @@ TfrmDocInspectStyles::TfrmDocInspectStyles(const TmtDocStyleSheet* aSheet, QWidg
     FTree->setRootIsDecorated(true);
     FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(FTree);
-    resize(320, 420);
+    resize(400, 420);
 }
 
 void TfrmDocInspectStyles::Inspect(const TmtDocEditState& aState)
@@ -64,19 +65,17 @@ void TfrmDocInspectStyles::Inspect(const TmtDocEditState& aState)
             QStringLiteral("%1 %2").arg(no).arg(
                 FSheet && no < FSheet->TextStyles.size() ? FSheet->TextStyles.at(no).StyleName : QString()));
     }
-    const QStringList families = c.fontFamilies().toStringList();
-    row(text, "sDocDlgInspectFont", families.isEmpty() ? QString() : families.first());
-    row(text, "sDocDlgInspectSize",
-        c.fontPointSize() > 0 ? QString::number(c.fontPointSize()) + QStringLiteral(" pt") : QString());
+    row(text, "sDocDlgInspectFont", aState.Font.family());
+    row(text, "sDocDlgInspectSize", QString::number(aState.Font.pointSizeF()) + QStringLiteral(" pt"));
     QStringList styles;
     if (c.fontWeight() >= QFont::Bold)
-        styles << InspectText("sDocEdit_actBold").remove(QLatin1Char('&'));
+        styles << InspectText("sDocEdit_actBold");
     if (c.fontItalic())
-        styles << InspectText("sDocEdit_actItalic").remove(QLatin1Char('&'));
+        styles << InspectText("sDocEdit_actItalic");
     if (c.fontUnderline())
-        styles << InspectText("sDocEdit_actUnderline").remove(QLatin1Char('&'));
+        styles << InspectText("sDocEdit_actUnderline");
     if (c.fontStrikeOut())
-        styles << InspectText("sDocEdit_actStrikeOut").remove(QLatin1Char('&'));
+        styles << InspectText("sDocEdit_actStrikeOut");
     row(text, "sDocDlgInspectEffects", styles.join(QStringLiteral(", ")));
     row(text, "sDocDlgInspectColor", InspectColorText(c.foreground()));
     row(text, "sDocDlgInspectBack", InspectColorText(c.background()));

@@ -226,7 +226,7 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
             // A page break: a dashed line across the page above the paragraph.
             QPen pen(QColor(0x70, 0x70, 0x70), 1, Qt::DashLine);
             aPainter.setPen(pen);
-            const double y = r.top() + 1;
+            const double y = origin.top() + 1;
             aPainter.drawLine(
                 QPointF(doc->documentMargin(), y), QPointF(textWidth - doc->documentMargin(), y));
         }
