@@ -33,15 +33,16 @@ private Q_SLOTS:
     void objectsInTheArchive()
     {
         QTextDocument doc;
-        QVERIFY(TmmDocXml::Read("<rvxml version=\"1\"><p><t>Intro</t><note kind=\"f\"><p><t>Foot text</t></p>"
-                                "</note><t bm=\"Here\"> more</t><note kind=\"e\"><p><t>End text</t></p></note></p>"
-                                "<p pb=\"1\"><t>Page </t><field kind=\"page\"/><t> of </t><field kind=\"pages\"/>"
-                                "<t> Figure </t><field kind=\"seq\" name=\"Figure\" fmt=\"I\"/></p>"
-                                "<table rows=\"3\" cols=\"3\"><cell r=\"0\" c=\"0\" cs=\"2\"><p><t>wide</t></p></cell>"
-                                "<cell r=\"0\" c=\"2\" rs=\"2\"><p><t>tall</t></p></cell><cell r=\"1\" c=\"0\"><p><t>a"
-                                "</t></p></cell><cell r=\"1\" c=\"1\"><p><t>b</t></p></cell><cell r=\"2\" c=\"0\"><p>"
-                                "<t>c</t></p></cell><cell r=\"2\" c=\"1\"><p><t>d</t></p></cell><cell r=\"2\" c=\"2\">"
-                                "<p><t>e</t></p></cell></table><p/></rvxml>",
+        QVERIFY(TmmDocXml::Read(
+            "<rvxml version=\"1\"><p><t>Intro</t><note kind=\"f\"><p><t>Foot text</t></p>"
+            "</note><t bm=\"Here\"> more</t><note kind=\"e\"><p><t>End text</t></p></note></p>"
+            "<p pb=\"1\"><t>Page </t><field kind=\"page\"/><t> of </t><field kind=\"pages\"/>"
+            "<t> Figure </t><field kind=\"seq\" name=\"Figure\" fmt=\"I\"/></p>"
+            "<table rows=\"3\" cols=\"3\"><cell r=\"0\" c=\"0\" cs=\"2\"><p><t>wide</t></p></cell>"
+            "<cell r=\"0\" c=\"2\" rs=\"2\"><p><t>tall</t></p></cell><cell r=\"1\" c=\"0\"><p><t>a"
+            "</t></p></cell><cell r=\"1\" c=\"1\"><p><t>b</t></p></cell><cell r=\"2\" c=\"0\"><p>"
+            "<t>c</t></p></cell><cell r=\"2\" c=\"1\"><p><t>d</t></p></cell><cell r=\"2\" c=\"2\">"
+            "<p><t>e</t></p></cell></table><p/></rvxml>",
             &doc)
                     .Ok);
         QTemporaryDir dir;
@@ -60,13 +61,16 @@ private Q_SLOTS:
         QVERIFY2(body.contains(QStringLiteral("<w:footnoteReference w:id=\"2\"/>")), qPrintable(body));
         QVERIFY(body.contains(QStringLiteral("<w:endnoteReference w:id=\"2\"/>")));
         QVERIFY(foot.contains(QStringLiteral("w:type=\"separator\" w:id=\"0\"")));
-        QVERIFY2(foot.contains(QRegularExpression(QStringLiteral("<w:footnote [^>]*w:id=\"2\""))) && foot.contains(QStringLiteral("Foot text"))
+        QVERIFY2(foot.contains(QRegularExpression(QStringLiteral("<w:footnote [^>]*w:id=\"2\"")))
+                && foot.contains(QStringLiteral("Foot text"))
                 && foot.contains(QStringLiteral("<w:footnoteRef/>")),
             qPrintable(foot));
         QVERIFY(end.contains(QStringLiteral("End text")) && end.contains(QStringLiteral("<w:endnoteRef/>")));
         QVERIFY(!foot.contains(QStringLiteral("End text")));
-        QVERIFY(types.contains(QStringLiteral("/word/footnotes.xml")) && types.contains(QStringLiteral("/word/endnotes.xml")));
-        QVERIFY(rels.contains(QStringLiteral("Target=\"footnotes.xml\"")) && rels.contains(QStringLiteral("Target=\"endnotes.xml\"")));
+        QVERIFY(types.contains(QStringLiteral("/word/footnotes.xml"))
+            && types.contains(QStringLiteral("/word/endnotes.xml")));
+        QVERIFY(rels.contains(QStringLiteral("Target=\"footnotes.xml\""))
+            && rels.contains(QStringLiteral("Target=\"endnotes.xml\"")));
 
         // Fields with their value now; the bookmark.
         QVERIFY(body.contains(QStringLiteral("w:instr=\" PAGE \"")));

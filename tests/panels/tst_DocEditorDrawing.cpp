@@ -108,12 +108,16 @@ QByteArray DrawingDoc()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\">"
            "<background color=\"#fff0f4ff\"/>"
-           "<p><t>First page with a </t><t bm=\"Mark\">bookmark</t><t> and a note</t><note kind=\"f\"><p><t>The "
+           "<p><t>First page with a </t><t bm=\"Mark\">bookmark</t><t> and a note</t><note "
+           "kind=\"f\"><p><t>The "
            "note's text</t></p></note><t> here.</t></p>"
-           "<p bd=\"2\" bdc=\"#ffe01010\" bds=\"1\" bdp=\"3\" bdsides=\"ltrb\"><t>A paragraph in a red box.</t></p>"
+           "<p bd=\"2\" bdc=\"#ffe01010\" bds=\"1\" bdp=\"3\" bdsides=\"ltrb\"><t>A paragraph in a red "
+           "box.</t></p>"
            "<p pb=\"1\"><t>Second page, page </t><field kind=\"page\"/><t> of </t><field kind=\"pages\"/></p>"
-           "<table rows=\"2\" cols=\"2\" border=\"1\" pad=\"4\" width=\"60%\"><cell r=\"0\" c=\"0\" rot=\"180\"><p><t>Turned"
-           "</t></p></cell><cell r=\"0\" c=\"1\"><p><t>Plain</t></p></cell><cell r=\"1\" c=\"0\" cs=\"2\"><p><t>Merged "
+           "<table rows=\"2\" cols=\"2\" border=\"1\" pad=\"4\" width=\"60%\"><cell r=\"0\" c=\"0\" "
+           "rot=\"180\"><p><t>Turned"
+           "</t></p></cell><cell r=\"0\" c=\"1\"><p><t>Plain</t></p></cell><cell r=\"1\" c=\"0\" "
+           "cs=\"2\"><p><t>Merged "
            "across</t></p></cell></table><p><t>End.</t></p></rvxml>";
 }
 

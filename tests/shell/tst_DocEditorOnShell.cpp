@@ -240,6 +240,31 @@ private Q_SLOTS:
         QVERIFY(odt.contains(QStringLiteral("Wide cell")));
     }
 
+    // Ctrl+C and Ctrl+V in the editor keep what only this editor knows: a
+    // copied footnote comes with its text, a field with its kind; a bookmark,
+    // which names one place, stays where it was.
+    void copyAndPasteKeepNotesFieldsAndBookmarks()
+    {
+        TEditorHost h;
+        h.Load(QByteArrayLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t>One</t>"
+            "<note kind=\"f\"><p><t>Note body</t></p></note><t> page </t><field kind=\"page\"/>"
+            "<t bm=\"Spot\"> two</t></p><p><t>Target:</t></p></rvxml>"));
+        h.SelectRange(0, h.Find(QStringLiteral(" two")) + 4);
+        h.Key(QKeySequence::Copy);
+        QTest::keyClick(h.Edit(), Qt::Key_End, Qt::ControlModifier);
+        h.Key(QKeySequence::Paste);
+        const QByteArray stored = h.Saved();
+        QCOMPARE(stored.count("<note kind=\"f\"><p><t>Note body</t></p></note>"), 2);
+        QCOMPARE(stored.count("<field kind=\"page\""), 2);
+        QCOMPARE(stored.count("bm=\"Spot\""), 1);
+        QCOMPARE(h.Doc()->toPlainText(),
+            QStringLiteral("One\uFFFC page \uFFFC two\nTarget:One\uFFFC page \uFFFC two"));
+        // One Ctrl+Z takes the paste back.
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(h.Saved().count("<note kind=\"f\""), 1);
+    }
+
     // "Check Spelling Now" (F7): the word, Hunspell's suggestions, Ignore
     // All, Add and Change All (one undo step).
     void spellingDialog()

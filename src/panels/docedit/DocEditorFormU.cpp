@@ -128,11 +128,21 @@ void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
 bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
     return aSource->hasUrls() || aSource->hasFormat(QStringLiteral("text/rtf"))
-        || QTextEdit::canInsertFromMimeData(aSource);
+        || aSource->hasFormat(TfrmDocEditor::DocXmlMimeType()) || QTextEdit::canInsertFromMimeData(aSource);
+}
+
+QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
+{
+    QMimeData* mime = QTextEdit::createMimeDataFromSelection();
+    mime->setData(TfrmDocEditor::DocXmlMimeType(), FForm->SelectionAsDocXml());
+    return mime;
 }
 
 void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
+    if (aSource->hasFormat(TfrmDocEditor::DocXmlMimeType())
+        && FForm->PasteDocXml(aSource->data(TfrmDocEditor::DocXmlMimeType())))
+        return;
     if (aSource->hasUrls()) {
         bool any = false;
         for (const QUrl& url : aSource->urls()) {

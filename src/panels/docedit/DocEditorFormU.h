@@ -54,6 +54,7 @@ protected:
     void paintEvent(QPaintEvent* aEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* aSource) override;
 
 private:
@@ -98,6 +99,12 @@ public:
     // the user) when it cannot.
     bool ImportFile(const QString& aFileName);
     bool ImportWord(const QString& aFileName);
+    // The selection in stored form, with its pictures (the editor's own
+    // clipboard format, which keeps notes, fields and bookmarks), and the
+    // pasting of it at the caret (one undo step; false when unreadable).
+    QByteArray SelectionAsDocXml() const;
+    bool PasteDocXml(const QByteArray& aXml);
+    static QString DocXmlMimeType() { return QStringLiteral("application/x-brindlecove-docxml"); }
     // Inserts RTF at the caret through the program's RTF reader.
     bool ImportRtf(const QByteArray& aRtf);
     // Live spelling on or off (the setting EnableDocLiveSpelling).

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -41,7 +42,8 @@ QString Lang(const char* aKey, const char* aDefault)
 // Inserts the whole of aPart at aCursor as paragraphs of their own (the
 // first keeps its own paragraph format), its pictures carried over under
 // names of aTarget's own.
-void InsertWholeDocument(QTextCursor& aCursor, QTextDocument& aPart, QTextDocument* aTarget)
+void InsertWholeDocument(
+    QTextCursor& aCursor, QTextDocument& aPart, QTextDocument* aTarget, bool aOwnParagraphs = true)
 {
     struct TPicture {
         int Position;
@@ -71,6 +73,10 @@ void InsertWholeDocument(QTextCursor& aCursor, QTextDocument& aPart, QTextDocume
         sel.setPosition(p.Position + 1, QTextCursor::KeepAnchor);
         sel.setCharFormat(p.Format);
     }
+    if (!aOwnParagraphs) {
+        aCursor.insertFragment(QTextDocumentFragment(&aPart));
+        return;
+    }
     if (aCursor.positionInBlock() > 0)
         aCursor.insertBlock();
     const int first = aCursor.blockNumber();
@@ -83,6 +89,59 @@ void InsertWholeDocument(QTextCursor& aCursor, QTextDocument& aPart, QTextDocume
 }
 
 } // namespace
+
+QByteArray TfrmDocEditor::SelectionAsDocXml() const
+{
+    QTextDocument part;
+    QTextCursor into(&part);
+    into.insertFragment(QTextDocumentFragment(edtDoc->textCursor()));
+    // The pictures' pixels go along: a fragment carries their names only.
+    for (QTextBlock b = part.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QUrl name(it.fragment().charFormat().toImageFormat().name());
+                part.addResource(QTextDocument::ImageResource, name,
+                    edtDoc->document()->resource(QTextDocument::ImageResource, name));
+            }
+    return TmmDocXml::Write(&part, FSheetView.get());
+}
+
+bool TfrmDocEditor::PasteDocXml(const QByteArray& aXml)
+{
+    if (Editor()->isReadOnly())
+        return false;
+    QTextDocument part;
+    if (!TmmDocXml::Read(aXml, &part, FSheetView.get()).Ok)
+        return false;
+    // A bookmark names one place: a name the document has already is not pasted again.
+    QSet<QString> taken;
+    for (const auto& [name, position] : FCommands->Bookmarks())
+        taken.insert(name);
+    QList<QPair<int, int>> marked;
+    for (QTextBlock b = part.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (!it.fragment().charFormat().anchorNames().isEmpty())
+                marked.append({ it.fragment().position(), it.fragment().length() });
+    for (const auto& [position, length] : marked) {
+        QTextCursor sel(&part);
+        sel.setPosition(position);
+        sel.setPosition(position + length, QTextCursor::KeepAnchor);
+        QTextCharFormat f = sel.charFormat();
+        QStringList names = f.anchorNames();
+        names.removeIf([&](const QString& aName) { return taken.contains(aName); });
+        if (names.isEmpty())
+            f.clearProperty(QTextFormat::AnchorName);
+        else
+            f.setAnchorNames(names);
+        sel.setCharFormat(f);
+    }
+    QTextCursor c = Editor()->textCursor();
+    c.beginEditBlock();
+    InsertWholeDocument(c, part, Editor()->document(), false);
+    c.endEditBlock();
+    Editor()->setTextCursor(c);
+    return true;
+}
 
 bool TfrmDocEditor::ImportRtf(const QByteArray& aRtf)
 {
