@@ -3,6 +3,7 @@
 // editor's pixels; and the ruler, whose triangles move a paragraph's indents.
 
 #include "BrcTest.h"
+#include "DocEditorFixture.h"
 
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
@@ -24,44 +25,15 @@
 
 namespace {
 
-class TNoTimer : public TmtDocSaveTimer {
-public:
-    void Start() override { FActive = true; }
-    void Stop() override { FActive = false; }
-    bool IsActive() const override { return FActive; }
-
-private:
-    bool FActive = false;
-};
-
 const QColor kBorder(0xE0, 0x10, 0x10);
 const QColor kPage(0xF0, 0xF4, 0xFF);
 
-struct TDrawFixture {
-    std::unique_ptr<TMindMap> Map = std::make_unique<TMindMap>(true, true);
-    TdmEditorMapScopeObjects Scope;
-    TmmTopic* Topic = nullptr;
-    std::unique_ptr<TfrmDocEditor> Editor;
-
+struct TDrawFixture : TDocEditorFixture {
     explicit TDrawFixture(const QByteArray& aXml)
+        : TDocEditorFixture(QSize(760, 560), aXml)
     {
-        {
-            TmtUpdateScope scope(Map.get());
-            TmmTopic* root = Map->AddRootTopic();
-            Topic = new TmmTopic(Map.get());
-            root->InsertSubTopicBefore(Topic, nullptr);
-            Topic->EnsureDocContentObjectIsCreated();
-            *Topic->GetDocContent() = aXml;
-        }
-        Editor = std::make_unique<TfrmDocEditor>(&Scope, nullptr);
-        Editor->SetSaveTimer(std::make_unique<TNoTimer>());
-        Editor->resize(760, 560);
-        Editor->show();
-        QApplication::setActiveWindow(Editor.get());
-        Editor->LoadFromTopic(Map.get(), Topic);
         (void)QTest::qWaitForWindowExposed(Editor.get());
     }
-    QTextEdit* Edit() const { return Editor->Editor(); }
     // The editor's viewport as drawn now.
     QImage Shot() const { return Edit()->viewport()->grab().toImage(); }
     QRect CursorRectAt(int aPosition) const
