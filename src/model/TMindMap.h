@@ -351,6 +351,9 @@ public:
     void SelectAllTopics();
     // Every visible topic is selected (True for none).
     bool AllTopicsSelected() const;
+    // The selection is the one SelectAllTopics made, unchanged since (no glyph
+    // joined or left it). Unlike AllTopicsSelected it does not walk the map.
+    bool IsSelectionFromSelectAll() const;
     // Selects MouseNearTopic alone unless it is the last selected glyph already.
     bool SelectMouseNearTopic();
     // The selection becomes exactly aTopics (kept ones stay, others leave).
@@ -370,6 +373,9 @@ public:
     bool IsSingleTopicSelected() const;
     TmmTopic* LastSelectedTopic() const;
     int GetSelectedTopicCount() const;
+    // A topic is selected; stops at the first one (the count walks the whole
+    // selection).
+    bool HasSelectedTopic() const;
     std::unique_ptr<TmmTopicList> GetSelectedTopics() const;
 
     // ---- Hit tests and queries (TMindMapQuery.cpp) ------------------------
@@ -581,6 +587,8 @@ private:
     int FMouseOverIconIdxOfSelectedTopic = -1;
     TmmTopicArea FMouseOverTopicArea = tapNone;
     TmmExtraLink* FSelectedExtraLink = nullptr;
+    // The selection change count right after the last SelectAllTopics.
+    quint64 FSelectAllStamp = ~quint64(0);
     int FSelectedIconIdxOfSelectedTopic = -1;
     TColor32 FTextMarkersColor = 0xFFFEF9EB;
     float FTextMarkerSpacing = 0;
