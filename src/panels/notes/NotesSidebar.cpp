@@ -562,9 +562,15 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
 {
     const qsizetype selected = aMap ? aMap->GetSelectedGlyphs()->Count() : 0;
     const QString pad(80, u' ');
-    if (selected == 0) {
-        FEditor->ShowHintText(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
+    // A hint that shows already stays: every notification of the map comes
+    // here, and setting the text lays the editor out again.
+    const auto showHint = [this](const QString& aHint) {
+        if (FEditor->isEnabled() || FEditor->toPlainText() != aHint)
+            FEditor->ShowHintText(aHint);
         FEditor->setEnabled(false);
+    };
+    if (selected == 0) {
+        showHint(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
     } else if (aMap->IsSingleTopicSelected()) {
         FEditor->setEnabled(true);
         if (!FTopic) {
@@ -572,8 +578,7 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
             FEditor->document()->setModified(false);
         }
     } else {
-        FEditor->ShowHintText(GetLangStr(QStringLiteral("sMultiTopicSelected")) + pad);
-        FEditor->setEnabled(false);
+        showHint(GetLangStr(QStringLiteral("sMultiTopicSelected")) + pad);
     }
 }
 
