@@ -46,6 +46,7 @@
 class ImmAttachOpenHandler;
 class ImmAttachmentProcess;
 class TMapFilter;
+class TMapFilterMatchRun;
 class TmmAttachment;
 class TmmBaseStyleMgr;
 class TmmExtraLink;
@@ -495,9 +496,11 @@ public:
     // frees the filter held before.
     TMapFilter* GetCurrMapFilter() const { return FCurrMapFilter.get(); }
     void SetCurrMapFilter(std::unique_ptr<TMapFilter> aFilter);
-    // Inside one update bracket: the current filter's FilterMap; False without
-    // one. Exceptions of the filter's evaluator pass on (the bracket closes).
-    bool ApplyFilter();
+    // Inside one update bracket: the current filter's FilterMap (with the
+    // topics tested ahead by aPrepared, see TMapFilter::FilterMap); False
+    // without one. Exceptions of the filter's evaluator pass on (the bracket
+    // closes).
+    bool ApplyFilter(const TMapFilterMatchRun* aPrepared = nullptr);
     // A current filter with a condition.
     bool IsFiltered() const;
     // The attachment opener (owned; installed by the controller, nullptr until then).

@@ -369,6 +369,44 @@ private Q_SLOTS:
         QCOMPARE(f.Visible(), visible);
     }
 
+    // The sidebar tests the topics ahead, in steps, and hands the results to
+    // the filter: the map shows what one application shows. A run that saw
+    // the map change is stale.
+    void matchesComputedAheadShowTheSameMap()
+    {
+        TFilterFixture f;
+        f.T("A1")->SetShapeText(QStringLiteral("The PLAN"));
+        f.T("B")->SetShapeText(QStringLiteral("Plain"));
+        QString where;
+        QVariantList params;
+        where = QString::fromLatin1(kTextLikeSqlFragment);
+        params << QStringLiteral("%plan%");
+        TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+        TMapFilterMatchRun run(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), where, params));
+        while (!run.Step(1)) { }
+        QCOMPARE(run.TestedCount(), 7); // Root, A, A1, A2, A2a, B, F
+        QVERIFY(!run.IsStale());
+        QStringList matched;
+        for (const TMapFilterPassNode& n : run.Order())
+            if (n.Match)
+                matched << n.Topic->GetText().join(u' ');
+        QCOMPARE(matched, QStringList { QStringLiteral("The PLAN") }); // not "Plain"
+        f.Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&engine));
+        TMapFilter* filter = f.Map->GetCurrMapFilter();
+        filter->SetFilterSqlWhereClause(where);
+        filter->SetFilterSqlParams(params);
+        f.Map->ApplyFilter(&run);
+        QCOMPARE(f.Visible(), Names({ "A", "A1", "Root" }));
+        // Asked later, the filter tests the topic itself again.
+        f.T("A2a")->SetShapeText(QStringLiteral("plan b"));
+        QVERIFY(filter->IsTopicVisible(f.T("A2a")));
+
+        TMapFilterMatchRun stale(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), where, params));
+        QVERIFY(!stale.IsStale());
+        f.T("B")->SetShapeText(QStringLiteral("Plan B"));
+        QVERIFY(stale.IsStale());
+    }
+
     void editsBetweenFiltersAreSeen()
     {
         TFilterFixture f;
