@@ -62,7 +62,7 @@ TMindMap* MapWithLongBranch(TShellHost& h, int aCount)
     for (int i = 1; i <= aCount; ++i)
         lines << QStringLiteral("\tT%1").arg(i);
     // Not the first line as the central topic.
-    h.Ui.MessageAnswers << mrCancel;
+    h.Ui.MessageAnswers << mrNo;
     if (!TmtApp::Instance().InsertMultiSubtopicsFromString(lines))
         return nullptr;
     h.Canvas()->setFocus();

@@ -560,7 +560,9 @@ QByteArray TfrmNotesSidebar::SaveToStream() const { return FEditor->SaveRtf(); }
 
 void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
 {
-    const qsizetype selected = aMap ? aMap->GetSelectedGlyphs()->Count() : 0;
+    // A selection of relationship lines only holds no topic to take notes:
+    // the same hint as no selection (stops at the first topic it meets).
+    const bool anyTopic = aMap && aMap->HasSelectedTopic();
     const QString pad(80, u' ');
     // A hint that shows already stays: every notification of the map comes
     // here, and setting the text lays the editor out again.
@@ -569,7 +571,7 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
             FEditor->ShowHintText(aHint);
         FEditor->setEnabled(false);
     };
-    if (selected == 0) {
+    if (!anyTopic) {
         showHint(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
     } else if (aMap->IsSingleTopicSelected()) {
         FEditor->setEnabled(true);
