@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QShowEvent;
 class QTimer;
 class TmmIconGroup;
 
@@ -146,11 +147,19 @@ public:
     void SetCurrentMindMap(TMindMap* aMap) override;
     void ClearSidebar() override;
 
+protected:
+    // Shows the icons of a selection that changed while the sidebar was hidden.
+    void showEvent(QShowEvent* aEvent) override;
+
 private:
     TfrmIconGroupsSidebar();
+    // The selected topics' shared icons, or nothing when none is selected.
+    void ShowSelection(TMindMap* aMap);
 
     QWidget* FPnlClient;
     TfraIconGroupList FFrames;
+    // The map's selection changed while the sidebar was hidden.
+    bool FStale = false;
 };
 
 // The sidebar's widget for its panel in the main window.
