@@ -294,11 +294,17 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
         throw Exception(QStringLiteral("Failed extracting %1 from %2: the archive has no entry of that name")
                             .arg(xmlName, aZip.ArchiveName()));
     QByteArray xml;
+    bool extracted = true;
     try {
         xml = aZip.Extract(xmlIndex);
     } catch (const EmmZipError&) {
+        extracted = false;
         xml.clear();
     }
+    if (xml.isEmpty() && extracted)
+        throw Exception(
+            QStringLiteral("Failed extracting %1 from %2: the entry is empty, so the file holds no map")
+                .arg(xmlName, aZip.ArchiveName()));
     if (xml.isEmpty())
         RaiseZipError(aZip, QStringLiteral("Failed extracting %1 from %2").arg(xmlName, aZip.ArchiveName()));
 

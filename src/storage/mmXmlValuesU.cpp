@@ -317,9 +317,26 @@ TDateTime XmlToDateTime(std::string_view aText)
         const int second = number(17, 2);
         TDateTime date = 0;
         TDateTime time = 0;
-        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0
-            && TryEncodeDate(year, month, day, date) && TryEncodeTime(hour, minute, second, 0, time))
-            return ComposeDateTime(date, time);
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0) {
+            if (TryEncodeDate(year, month, day, date) && TryEncodeTime(hour, minute, second, 0, time))
+                return ComposeDateTime(date, time);
+            // Numbers in every place, one of them out of its range: say which.
+            QString what;
+            if (year < 1)
+                what = QStringLiteral("year %1").arg(year);
+            else if (month < 1 || month > 12)
+                what = QStringLiteral("month %1").arg(month);
+            else if (!TryEncodeDate(year, month, day, date))
+                what = QStringLiteral("day %1 in month %2 of %3").arg(day).arg(month).arg(year);
+            else if (hour > 23)
+                what = QStringLiteral("hour %1").arg(hour);
+            else if (minute > 59)
+                what = QStringLiteral("minute %1").arg(minute);
+            else
+                what = QStringLiteral("second %1").arg(second);
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid date and time: there is no %2").arg(Utf8(aText), what));
+        }
     }
     return TmtHelperText::StrToDateTime(Utf8(aText));
 }

@@ -22,7 +22,8 @@
 //              single cannot hold, infinities and NaN)
 //   boolean    "'%s' is not a valid boolean value" ("-1", "0", any number:
 //              non-zero is true; "True"/"False" in any letter case)
-//   date-time  "wrong date time string: %s" (not 19 characters)
+//   date-time  "wrong date time string: %s" (not 19 characters), "'%s' is not
+//              a valid date and time: there is no hour 25" (a part out of range)
 
 #include "kz/KzTypes.h"
 #include "model/mtColorU.h"
