@@ -119,7 +119,7 @@ bool TmmAttrReader::Bool(std::string_view aName)
 TDateTime TmmAttrReader::Date(std::string_view aName)
 {
     Require(aName, "a date and time");
-    return Converted(aName, [&] { return XmlToDateTime(Value(aName)); });
+    return Converted(aName, [&] { return XmlToDateTimeExplained(Value(aName)); });
 }
 
 template <class T> T TmmAttrReader::Clamp(T aValue, T aMin, T aMax)
@@ -197,7 +197,7 @@ bool TmmAttrReader::OptDate(std::string_view aName, TDateTime& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = Converted(aName, [&] { return XmlToDateTime(v); });
+    aValue = Converted(aName, [&] { return XmlToDateTimeExplained(v); });
     return true;
 }
 
