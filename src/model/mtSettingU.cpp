@@ -81,6 +81,7 @@ bool TmtSettingBase::LoadFromFile()
     AutoCheckUpdates
         = (period >= acNone && period <= acEveryYear) ? TAutoCheckUpdatePeriod(period) : acEveryWeek;
     LastCheckedUpdatesOn = ini.ReadDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), Today());
+    UpdateServerUrl = ini.ReadString(s, QStringLiteral("UpdateServerUrl"), QString()).trimmed();
     HunSpellCheckDict = ini.ReadString(s, QStringLiteral("HunSpellCheckDict"), QStringLiteral("en_US"));
     MainFormMaximized = ini.ReadBool(s, QStringLiteral("MainFormMaximized"), true);
     AskedUserUiLanguage = ini.ReadBool(s, QStringLiteral("AskedUserUiLanguage"), false);
@@ -116,6 +117,7 @@ void TmtSettingBase::WriteValues(TmtIniFile& aIni)
     aIni.WriteInteger(s, QStringLiteral("TextAntialisingLevel"), TextAntialisingLevel);
     aIni.WriteInteger(s, QStringLiteral("AutoCheckUpdates"), AutoCheckUpdates);
     aIni.WriteDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), LastCheckedUpdatesOn);
+    aIni.WriteString(s, QStringLiteral("UpdateServerUrl"), UpdateServerUrl);
     aIni.WriteInteger(s, QStringLiteral("SpellCheckerLang"), int(SpellCheckerLang));
     aIni.WriteString(s, QStringLiteral("HunSpellCheckDict"), HunSpellCheckDict);
     aIni.WriteInteger(s, QStringLiteral("MainFormPos.cx"), MainFormPos.cx);

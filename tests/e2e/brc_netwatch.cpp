@@ -155,8 +155,9 @@ ssize_t sendto(int aFd, const void* aBuf, size_t aLen, int aFlags, const sockadd
 
 ssize_t sendmsg(int aFd, const msghdr* aMsg, int aFlags)
 {
-    const std::string outside
-        = aMsg ? OutsideAddress(static_cast<const sockaddr*>(aMsg->msg_name), aMsg->msg_namelen) : std::string();
+    const std::string outside = aMsg
+        ? OutsideAddress(static_cast<const sockaddr*>(aMsg->msg_name), aMsg->msg_namelen)
+        : std::string();
     if (!outside.empty()) {
         Note("sendto " + outside);
         errno = ENETUNREACH;
