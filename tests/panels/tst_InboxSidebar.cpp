@@ -356,16 +356,32 @@ private Q_SLOTS:
     }
 
     // A note far longer than a card (a pasted log, a file's text) costs the
-    // list only its beginning; dragged onto a map it goes whole.
+    // list only its beginning, also in the database's own memory; dragged
+    // onto a map it goes whole.
+    void aHugeNoteIsListedByItsBeginning_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("one byte a letter") << QStringLiteral("x");
+        QTest::newRow("two bytes a letter") << QStringLiteral("\u00E9");
+        QTest::newRow("three bytes a letter") << QStringLiteral("\u20AC");
+    }
     void aHugeNoteIsListedByItsBeginning()
     {
+        QFETCH(QString, letter);
         Start();
         Stop();
-        DbExec("INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) VALUES "
-               "(printf('%.*c', 3000000, 'x'), 0, '2999-01-01T00:00:00', '')");
+        DbExec(
+            QStringLiteral("INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) VALUES "
+                           "(replace(printf('%.*c', 3000000, 'x'), 'x', '%1'), 0, '2999-01-01T00:00:00', '')")
+                .arg(letter)
+                .toUtf8()
+                .constData());
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
         TfrmInboxSidebar* side = Start();
+        QVERIFY(sqlite3_memory_highwater(0) - before < 1000000);
         const TInboxNote* huge = side->NoteList()->Items(0);
-        QCOMPARE(huge->Notes.size(), 4096);
+        QCOMPARE(huge->Notes, letter.repeated(4096));
         QVERIFY(!huge->NotesComplete);
         SaveShot(side, QStringLiteral("inbox_huge_note.png"));
         TInboxNoteModel* m = side->NotesModel();
@@ -373,7 +389,7 @@ private Q_SLOTS:
         QList<qint64> ids;
         QStringList texts;
         QVERIFY(side->ReadInboxNoteDragData(data.get(), ids, texts));
-        QCOMPARE(texts.value(0), QString(3000000, QLatin1Char('x')));
+        QCOMPARE(texts.value(0), letter.repeated(3000000));
     }
 
     // A capture longer than a note may be is refused with the reason; the

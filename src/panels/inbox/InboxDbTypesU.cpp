@@ -19,6 +19,13 @@ const TKzRecordClass& TSQLInboxNote::Class()
             KzField("TagsCsv", &TSQLInboxNote::TagsCsv) },
         [](TKzSQLRestServerDB& aSvr) {
             aSvr.CreateSqlIndex(QStringLiteral("InboxNote"), { QStringLiteral("DateCreated") }, false);
+            // The list reads everything but the text from this index alone:
+            // a column stored after a huge text is reached only through it.
+            // Binary order for the tags, so that other programs can write the
+            // table without the program's own collation.
+            if (!aSvr.ExecuteSql(QStringLiteral("CREATE INDEX IF NOT EXISTS IndexInboxNoteList ON "
+                                                "InboxNote(DateCreated, NoteType, TagsCsv COLLATE BINARY)")))
+                throw EKzDatabaseError(aSvr.LastErrorMessage());
         });
     return c;
 }
@@ -57,23 +64,31 @@ void TInboxDb::InitializeEngine()
 
 void TInboxDb::LoadNoteList(TInboxNoteList& aList)
 {
-    // One character more than is kept tells a note that goes on.
     const QList<QVariantList> rows = SelectRows(
-        QStringLiteral("SELECT ID, substr(Notes, 1, ?), NoteType, DateCreated, TagsCsv FROM InboxNote "
-                       "ORDER BY DateCreated DESC"),
-        { ListedChars + 1 });
-    for (const QVariantList& row : rows) {
+        QStringLiteral("SELECT ID, NoteType, DateCreated, TagsCsv FROM InboxNote ORDER BY DateCreated DESC"));
+    // Only the beginning of each note's text is read: SQLite would bring a
+    // whole value into memory (and count its characters) for a substr().
+    // Three bytes of UTF-8 at most make one character of the list, so one
+    // character more than is kept comes in whenever the note goes on.
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const QVariantList& row : rows)
+        ids.append(row.value(0).toLongLong());
+    const QList<std::pair<QByteArray, qint64>> heads
+        = ReadValueHeads(QStringLiteral("InboxNote"), QStringLiteral("Notes"), ids, (ListedChars + 1) * 3);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantList& row = rows[i];
         auto* note = new TInboxNote;
-        note->DbId = row.value(0).toLongLong();
-        note->Notes = row.value(1).toString();
-        if (note->Notes.size() > ListedChars) {
+        note->DbId = ids[i];
+        note->Notes = QString::fromUtf8(heads[i].first);
+        if (note->Notes.size() > ListedChars || heads[i].first.size() < heads[i].second) {
             note->Notes.truncate(ListedChars);
             note->NotesComplete = false;
         }
-        const int type = row.value(2).toInt();
+        const int type = row.value(1).toInt();
         note->NoteType = type >= intNote && type <= intEmail ? TInboxNoteType(type) : intNote;
-        note->DateCreated = KzDbValues::IsoToDateTime(row.value(3).toString());
-        note->TagsCsv = row.value(4).toString();
+        note->DateCreated = KzDbValues::IsoToDateTime(row.value(2).toString());
+        note->TagsCsv = row.value(3).toString();
         aList.Add(note);
     }
 }
