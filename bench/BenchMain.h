@@ -16,6 +16,21 @@ inline long BrcPeakRssMiB()
     return ru.ru_maxrss / 1024; // ru_maxrss is in KiB on Linux
 }
 
+// The resident memory of the process now (VmRSS), MiB; 0 when unknown.
+inline long BrcCurrentRssMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib / 1024;
+}
+
 #define BRC_BENCH_MAIN()                                                                                     \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \

@@ -1,9 +1,10 @@
 // The inbox sidebar over an Inbox.db of 100,000 notes (in a temporary per-user
 // folder): the time to open it (the load on its worker thread, then the list
 // shown and its first page painted) and to find a note by typed text (the
-// list's incremental search, over every note when none matches; a match far
-// down makes the list measure every card above it once). Targets: open under
-// 500 ms, search under 100 ms.
+// list's incremental search, over every note when none matches). Each search
+// starts from a list whose card heights were just reset (as after a note was
+// added), so a jump far down measures what it lays out: only the page it lands
+// on. Targets: open under 500 ms, search under 100 ms.
 
 #include "BenchMain.h"
 
@@ -99,16 +100,48 @@ void BM_FindByText(benchmark::State& state)
     // once, "Nothing" nowhere (every row is compared).
     const QString text = state.range(0) ? QStringLiteral("Nothing like this") : QStringLiteral("Note 12345:");
     for (auto _ : state) {
+        state.PauseTiming();
+        side->NotesModel()->Refill(); // no card measured yet
         tree->setCurrentIndex(side->NotesModel()->index(0, 0));
         tree->keyboardSearch(QString());
+        PaintFirstPage(side);
+        state.ResumeTiming();
         tree->keyboardSearch(text);
         PaintFirstPage(side);
     }
     state.counters["row"] = tree->currentIndex().row();
 }
 
+// One note of 100 MB among the others (a pasted log, a file's text): the time
+// to open the inbox until its first page is painted, and what the process
+// holds afterwards. The note is removed again at the end.
+void BM_OpenInboxWithHugeNote(benchmark::State& state)
+{
+    FillInbox();
+    GetInboxDb().ExecuteSql(
+        QStringLiteral("INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) "
+                       "VALUES (printf('%.*c', 100000000, 'x'), 0, '2999-01-01T00:00:00', '')"));
+    for (auto _ : state) {
+        TfrmInboxSidebar::FreeInst();
+        TfrmInboxSidebar::WaitForBackgroundLoad();
+        FreeInboxDb();
+        QElapsedTimer t;
+        t.start();
+        TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
+        side->resize(320, 900);
+        side->show();
+        TfrmInboxSidebar::WaitForBackgroundLoad();
+        PaintFirstPage(side);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rss_mib_after"] = double(BrcCurrentRssMiB());
+    GetInboxDb().ExecuteSql(
+        QStringLiteral("DELETE FROM InboxNote WHERE DateCreated = '2999-01-01T00:00:00'"));
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenInboxWithHugeNote)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenInbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadNoteList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindByText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -58,10 +58,12 @@ bool RecordLockFree(int aFd, short aType)
 
 TmtHelperFiles::TmtHelperFiles()
 {
-    FPrevConfirm = SetShellOpenConfirmation([](const QString& aTarget) {
+    FPrevConfirm = SetShellOpenConfirmation([](const QString& aTarget, TKzOpenRisk aRisk) {
         const QString caption = QGuiApplication::applicationDisplayName();
-        return UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ConfirmRunProgram"), { aTarget }),
-                   caption, MB_YESNO | MB_ICONWARNING)
+        const QString key = aRisk == TKzOpenRisk::RunsCode ? QStringLiteral("s_ConfirmRunProgram")
+            : aRisk == TKzOpenRisk::MailAttachment         ? QStringLiteral("s_ConfirmMailAttachment")
+                                                           : QStringLiteral("s_ConfirmOpenLink");
+        return UiService().MessageBox(GetLangStrFmt(key, { aTarget }), caption, MB_YESNO | MB_ICONWARNING)
             == mrYes;
     });
 }

@@ -22,6 +22,7 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
+#include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -157,12 +157,12 @@ QString TmtApp::GetTemplateFolder() { return Forced(GetCommonAppDataFolder() + Q
 QString TmtApp::GetContextListFileName()
 {
     const QString name = GetCommonAppDataFolder() + QStringLiteral("GTD_Context.txt");
-    if (!QFileInfo::exists(name)) {
+    if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) {
         // Best effort: a file that cannot be written stays missing.
-        QSaveFile f(name);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write("@Office\n@Errand\n@Home\n@Phone\n@Email\n");
-            f.commit();
+        try {
+            MmWriteBytesAtomically(name, QStringLiteral("context list"),
+                "@Office\n@Errand\n@Home\n@Phone\n@Email\n", TmtLinkPolicy::Refuse);
+        } catch (const Exception&) {
         }
     }
     return name;

@@ -57,13 +57,6 @@ QUrl TypedUrl(const QString& aText)
 
 bool HasUrlScheme(const QString& aText) { return TypedUrl(aText).isValid(); }
 
-// Opened without a question: web and mail addresses.
-bool IsTrustedScheme(const QString& aScheme)
-{
-    const QString s = aScheme.toLower();
-    return s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("mailto");
-}
-
 // A link's target as the system names it: a URL, or an absolute local path
 // (backslashes of paths written on Windows become slashes; a relative path
 // is resolved against aBaseFolder). Empty for a relative path without a base.
@@ -126,13 +119,10 @@ bool TmtApp::OpenHyperlink(const TmmHyperLink* aLink)
     if (!HasUrlScheme(target) && fi.isFile() && fi.suffix() == QLatin1String(MindMapFileExt).mid(1)) {
         ok = LoadDocFromFile(target, true, true);
     } else {
-        bool allowed = true;
-        if (HasUrlScheme(target) && !IsTrustedScheme(QUrl(target).scheme()))
-            allowed = UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ConfirmOpenLink"), { target }),
-                          Caption(), MB_YESNO | MB_ICONWARNING)
-                == mrYes;
-        // A file that would run (program, script, desktop entry) is asked about by ShellOpen.
-        const int result = allowed ? ShellOpen(target, true, false) : seAccessDenied;
+        // ShellOpen asks about a file that would run (program, script, desktop
+        // entry), a link of a scheme other than http and https, and a mail
+        // address that asks to attach files.
+        const int result = ShellOpen(target, true, false);
         ok = result > 32;
         // Declined by the person: nothing more to say; else say why nothing opened.
         if (!ok && result != seAccessDenied)

@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 
 #include <QBuffer>
@@ -11,9 +12,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
-#include <QTemporaryFile>
-#include <QThread>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
 {
@@ -75,28 +76,26 @@ bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(co
     if (!target.absoluteDir().exists())
         throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
             { aFileName, QDir::toNativeSeparators(target.absolutePath()) }));
-    QTemporaryFile tmp(
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
-    if (!tmp.open())
+    if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) != 0)
         throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderNotWritable"),
-            { aFileName, QDir::toNativeSeparators(target.absolutePath()), tmp.errorString() }));
-    const QString tmpName = tmp.fileName();
-    tmp.close();
-    if (!aWrite(tmpName))
+            { aFileName, QDir::toNativeSeparators(target.absolutePath()),
+                QString::fromLocal8Bit(std::strerror(errno)) }));
+    // The writer said no: nothing replaces the target.
+    struct TDeclined { };
+    try {
+        // The person chose the name: a link they made leads to the file replaced.
+        MmWriteFileAtomically(aFileName, QStringLiteral("export"), QLatin1String(".~part"),
+            [&](int aFd, const QString& aTempName) {
+                ::close(aFd);
+                if (!aWrite(aTempName))
+                    throw TDeclined();
+            },
+            {}, { TmtLinkPolicy::Follow, true });
+    } catch (const TDeclined&) {
         return false;
-    // The rename replaces the target in one step; retried while another
-    // program holds the folder busy.
-    for (int attempt = 1;; ++attempt) {
-        if (std::rename(QFile::encodeName(tmpName).constData(), QFile::encodeName(aFileName).constData())
-            == 0)
-            break;
-        if (attempt >= 10)
-            throw Exception(QStringLiteral("Cannot write the file %1").arg(aFileName));
-        QThread::msleep(100);
     }
-    tmp.setAutoRemove(false);
-    QFile::setPermissions(
-        aFileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // What exports of this file that were cut short left behind goes now.
+    MmRemoveStaleTemporaries(aFileName, QLatin1String(".~part"));
     return true;
 }
 

@@ -73,9 +73,10 @@ protected:
 };
 
 // Runs aWrite on a temporary file beside aFileName and renames it over
-// aFileName when aWrite returns true (retried up to 10 times 100 ms apart);
-// the temporary file is removed otherwise and on an exception. Raises
-// Exception when the folder cannot be written or the rename keeps failing.
+// aFileName when aWrite returns true (MmWriteFileAtomically of the platform,
+// links followed as a map save follows them); the temporary file is removed
+// otherwise and on an exception. Raises Exception when the folder is missing
+// or cannot be written, or the rename fails.
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
 
 // aName in the folder of aMindMap's file, so the save dialogs of the exports

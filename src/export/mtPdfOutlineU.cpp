@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 // qpdf 11: its smart pointers are std::shared_ptr, without the transition warning.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -146,16 +148,17 @@ bool AddPdfOutlineAndLinks(const std::string& aPath, const std::vector<TPdfBookm
         annots.appendItem(pdf.makeIndirectObject(annot));
     }
 
-    const std::string out = aPath + ".qpdf";
-    {
-        QPDFWriter w(pdf, out.c_str());
-        w.write();
-    }
-    if (std::rename(out.c_str(), aPath.c_str()) != 0) {
-        std::remove(out.c_str());
+    // Written over the file read: it is the export's own temporary file, and
+    // no other name is made beside it.
+    QPDFWriter w(pdf);
+    w.setOutputMemory();
+    w.write();
+    const std::shared_ptr<Buffer> out = w.getBufferSharedPointer();
+    std::FILE* f = std::fopen(aPath.c_str(), "wb");
+    if (!f)
         return false;
-    }
-    return true;
+    const bool written = std::fwrite(out->getBuffer(), 1, out->getSize(), f) == out->getSize();
+    return std::fclose(f) == 0 && written;
 }
 
 } // namespace mtpdf

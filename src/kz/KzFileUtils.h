@@ -134,9 +134,9 @@ bool WaitForExistingFileAccess(const QString& aFileName, int aTimeoutMs, int aSl
 
 // Replaces aStream by the whole file; raises EFCreateError when it cannot be read.
 void LoadMemoryStreamFromFile(QByteArray& aStream, const QString& aFileName);
-// Saves aMemStream to aFileName atomically (QSaveFile: a temporary file beside
-// the target, renamed over it when complete, so a failed try leaves the old file
-// intact), up to aTotalRetry tries aSleepMs apart. True when the file exists
+// Saves aMemStream to aFileName atomically (MmWriteBytesAtomically: a temporary
+// file beside the target, renamed over it when complete, so a failed try leaves
+// the old file intact; links followed), up to aTotalRetry tries aSleepMs apart. True when the file exists
 // afterwards. When every try fails, the last failure (EFCreateError or
 // EWriteError) is raised with the earlier distinct failures before its message
 // ("1: EWriteError: ...; 2: ...; ").

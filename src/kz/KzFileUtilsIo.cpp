@@ -4,6 +4,7 @@
 #include "kz/KzFileUtils.h"
 
 #include "kz/KzUtils.h"
+#include "platform/mtAtomicFileU.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,8 +14,9 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -98,16 +100,15 @@ bool HasFileLock(const struct stat& st)
 
 void SaveBytesAtomically(const QByteArray& aBytes, const QString& aFileName)
 {
-    QSaveFile f(aFileName);
-    if (!f.open(QIODevice::WriteOnly))
-        RaiseSaveError(true, aFileName, f.errorString());
-    if (f.write(aBytes) != aBytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        RaiseSaveError(false, aFileName, reason);
+    const QString folder = QFileInfo(aFileName).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        RaiseSaveError(true, aFileName, QString::fromLocal8Bit(std::strerror(errno)));
+    try {
+        // The caller names the file: a link of the person's leads to the file replaced.
+        MmWriteBytesAtomically(aFileName, QStringLiteral("file"), aBytes, TmtLinkPolicy::Follow);
+    } catch (const Exception& e) {
+        RaiseSaveError(false, aFileName, e.Message());
     }
-    if (!f.commit())
-        RaiseSaveError(false, aFileName, f.errorString());
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -12,10 +11,6 @@
 namespace {
 
 QMutex gStoreLock; // serialises every read-modify-write of the store file in this process
-// Across processes: a lock file beside the store, taken over when its
-// process is gone or it is older than this; waited for at most LockWaitMs.
-constexpr int StaleLockMs = 30000;
-constexpr int LockWaitMs = 10000;
 
 QString NormalizeKeyPath(const QString& aKeyPath)
 {
@@ -58,7 +53,9 @@ bool KeyExists(const TmtIniFile& aIni, const QString& aPath)
 }
 
 // Loads the store, lets aEdit change it and saves it; raises ERegistryException
-// naming aName when the change or the save fails. The caller holds gStoreLock.
+// naming aName when the change or the save fails. The caller holds gStoreLock;
+// the ini file's own lock keeps the other processes of the program out, so
+// that each reads what the last one wrote.
 template <typename F> void EditStore(const QString& aName, F aEdit)
 {
     const QString file = TKzRegistryUtils::StoreFileName();
@@ -66,22 +63,13 @@ template <typename F> void EditStore(const QString& aName, F aEdit)
         if (file.isEmpty())
             throw EIniFileException(QStringLiteral("no per-user data folder"));
         QDir().mkpath(QFileInfo(file).absolutePath());
-        // Other processes of the program edit the same file: one after the
-        // other, each reading what the last one wrote.
-        QLockFile lock(file + QStringLiteral(".lock"));
-        lock.setStaleLockTime(StaleLockMs);
-        if (!lock.tryLock(LockWaitMs))
-            throw EIniFileException(lock.error() == QLockFile::LockFailedError
-                    ? QStringLiteral("another process keeps the store %1 locked").arg(file)
-                    : QStringLiteral("the lock file of the store %1 cannot be made").arg(file));
-        TmtIniFile ini(file);
-        // Never overwrite what could not be read as text: the other values in
-        // it would be lost.
-        if (ini.LoadStatus() == ilsUnreadable || ini.LoadStatus() == ilsNotText)
-            throw EIniFileException(ini.LoadError());
-        if (!aEdit(ini))
-            return;
-        ini.UpdateFile();
+        TmtIniFile::Edit(file, [&](TmtIniFile& ini) {
+            // Never overwrite what could not be read as text: the other values
+            // in it would be lost.
+            if (ini.LoadStatus() == ilsUnreadable || ini.LoadStatus() == ilsNotText)
+                throw EIniFileException(ini.LoadError());
+            return aEdit(ini);
+        });
     } catch (const EIniFileException& e) {
         throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(aName, e.Message()));
     }

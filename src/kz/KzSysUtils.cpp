@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <QUrlQuery>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -56,14 +57,14 @@ IKzClipboardText& ClipboardText()
 std::mutex gConfirmLock;
 TKzConfirmRunProc gConfirm;
 
-bool ConfirmRun(const QString& aTarget)
+bool ConfirmRun(const QString& aTarget, TKzOpenRisk aRisk)
 {
     TKzConfirmRunProc confirm;
     {
         std::lock_guard<std::mutex> g(gConfirmLock);
         confirm = gConfirm;
     }
-    return confirm && confirm(aTarget);
+    return confirm && confirm(aTarget, aRisk);
 }
 
 } // namespace
@@ -284,6 +285,25 @@ bool IsExecutableTarget(const QString& aLocalPath)
     return false;
 }
 
+bool UrlNeedsConfirmation(const QUrl& aUrl, TKzOpenRisk& aRisk)
+{
+    const QString scheme = aUrl.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return false;
+    if (scheme == QLatin1String("mailto")) {
+        // Mail programs take files to attach under either name.
+        for (const auto& item : QUrlQuery(aUrl).queryItems())
+            if (item.first.compare(QLatin1String("attach"), Qt::CaseInsensitive) == 0
+                || item.first.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0) {
+                aRisk = TKzOpenRisk::MailAttachment;
+                return true;
+            }
+        return false;
+    }
+    aRisk = TKzOpenRisk::OtherProgram;
+    return true;
+}
+
 TKzConfirmRunProc SetShellOpenConfirmation(TKzConfirmRunProc aConfirm)
 {
     std::lock_guard<std::mutex> g(gConfirmLock);
@@ -300,14 +320,18 @@ int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnErro
         if (!url.isValid()) {
             result = seFileNotFound;
         } else if (!url.isLocalFile()) {
-            result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+            TKzOpenRisk risk = TKzOpenRisk::OtherProgram;
+            if (UrlNeedsConfirmation(url, risk) && !ConfirmRun(url.toString(), risk))
+                result = seAccessDenied;
+            else
+                result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
         } else {
             const QString path = url.toLocalFile();
             const QFileInfo fi(path);
             if (!fi.exists()) {
                 result = seFileNotFound;
             } else if (IsExecutableTarget(path)) {
-                if (!ConfirmRun(path))
+                if (!ConfirmRun(path, TKzOpenRisk::RunsCode))
                     result = seAccessDenied;
                 else if (fi.isExecutable())
                     result = KzShellLauncher().StartDetached(path, {}, fi.absolutePath()) ? seOk

@@ -77,8 +77,11 @@ enum : int {
 
 // Opens a file, folder or URL with the program associated with it. aFileOrUrl is
 // a local path or a URL with a scheme (parsed with QUrl); it is never run as a
-// command line. Programs, scripts and .desktop files open only after the
-// confirmation (SetShellOpenConfirmation) agreed. Returns a code above 32 on
+// command line. Web addresses (http, https), mail addresses without files to
+// attach and local files that do not run open at once; programs, scripts and
+// .desktop files, links of any other scheme (smb:, ssh:, sftp:, vnc:, apt:, a
+// program's own scheme) and mail addresses that ask to attach files open only
+// after the confirmation (SetShellOpenConfirmation) agreed. Returns a code above 32 on
 // success; otherwise, with aRaiseOnError, raises Exception
 // "ShellExecute error: %d; URL: %s".
 int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError);
@@ -87,8 +90,18 @@ QUrl ShellTargetUrl(const QString& aFileOrUrl);
 // A local file that runs code when opened: executable, a script or a .desktop file.
 bool IsExecutableTarget(const QString& aLocalPath);
 
-// Asks whether aTarget (a program or script) may run; true to run it. The upper
-// layers install one that asks the user; without one nothing executable opens.
-using TKzConfirmRunProc = std::function<bool(const QString& aTarget)>;
+// Why ShellOpen asks before it opens something.
+enum class TKzOpenRisk {
+    RunsCode, // a program, a script or a desktop entry
+    OtherProgram, // a link another program of the computer takes (any scheme but http and https)
+    MailAttachment, // a mail address that asks to attach files
+};
+// What a URL of another kind than a local file risks when it is opened; false
+// for web addresses and plain mail addresses.
+bool UrlNeedsConfirmation(const QUrl& aUrl, TKzOpenRisk& aRisk);
+
+// Asks whether aTarget may open, for aRisk; true to open it. The upper layers
+// install one that asks the user; without one nothing of the kinds above opens.
+using TKzConfirmRunProc = std::function<bool(const QString& aTarget, TKzOpenRisk aRisk)>;
 // Installs the confirmation and returns the previous one.
 TKzConfirmRunProc SetShellOpenConfirmation(TKzConfirmRunProc aConfirm);

@@ -58,7 +58,7 @@ bool TmtSettingBase::LoadFromFile()
 {
     if (FFileName.isEmpty())
         return false;
-    TmtIniFile ini(FFileName);
+    const TmtIniFile ini(FFileName);
     const TIniLoadStatus status = ini.LoadStatus();
     if (status == ilsUnreadable || status == ilsNotText) {
         // Keep the defaults; the damaged file is replaced by the next save.
@@ -91,9 +91,43 @@ bool TmtSettingBase::LoadFromFile()
     MainFormSize.cy = ini.ReadInteger(s, QStringLiteral("MainFormSize.cy"), 800);
 
     LoadFromIni(ini);
+    // The values as read are what this instance leaves alone at its saves:
+    // only what it changes afterwards goes over what another instance wrote.
+    // A key the file holds counts with the text it has there (a value the
+    // program writes anew, such as the layout version, is then a change).
+    FSaved = std::make_unique<TmtIniFile>();
+    WriteValues(*FSaved);
+    for (const QString& section : FSaved->ReadSections())
+        for (const QString& key : FSaved->ReadSection(section))
+            if (ini.ValueExists(section, key))
+                FSaved->WriteString(section, key, ini.ReadString(section, key, QString()));
     if (!existed)
         SaveToFile();
     return existed;
+}
+
+void TmtSettingBase::WriteValues(TmtIniFile& aIni)
+{
+    const QString s = BaseSec();
+    aIni.WriteBool(s, QStringLiteral("CreateNewDocOnStartup"), CreateNewDocOnStartup);
+    aIni.WriteBool(s, QStringLiteral("OpenLastDocOnStartup"), OpenLastDocOnStartup);
+    aIni.WriteInteger(s, QStringLiteral("PreferredLangId"), PreferredLangId);
+    aIni.WriteBool(s, QStringLiteral("ShapeAntialised"), ShapeAntialised);
+    aIni.WriteBool(s, QStringLiteral("TextAntialised"), TextAntialised);
+    aIni.WriteInteger(s, QStringLiteral("TextAntialisingLevel"), TextAntialisingLevel);
+    aIni.WriteInteger(s, QStringLiteral("AutoCheckUpdates"), AutoCheckUpdates);
+    aIni.WriteDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), LastCheckedUpdatesOn);
+    aIni.WriteString(s, QStringLiteral("UpdateServerUrl"), UpdateServerUrl);
+    aIni.WriteInteger(s, QStringLiteral("SpellCheckerLang"), int(SpellCheckerLang));
+    aIni.WriteString(s, QStringLiteral("HunSpellCheckDict"), HunSpellCheckDict);
+    aIni.WriteInteger(s, QStringLiteral("MainFormPos.cx"), MainFormPos.cx);
+    aIni.WriteInteger(s, QStringLiteral("MainFormPos.cy"), MainFormPos.cy);
+    aIni.WriteInteger(s, QStringLiteral("MainFormSize.cx"), MainFormSize.cx);
+    aIni.WriteInteger(s, QStringLiteral("MainFormSize.cy"), MainFormSize.cy);
+    aIni.WriteBool(s, QStringLiteral("MainFormMaximized"), MainFormMaximized);
+    aIni.WriteBool(s, QStringLiteral("AskedUserUiLanguage"), AskedUserUiLanguage);
+    aIni.WriteString(s, QStringLiteral("AppRoot"), QCoreApplication::applicationDirPath());
+    SaveToIni(aIni);
 }
 
 bool TmtSettingBase::SaveToFile()
@@ -101,30 +135,25 @@ bool TmtSettingBase::SaveToFile()
     if (FFileName.isEmpty())
         return false;
     try {
-        TmtIniFile ini(FFileName);
-        if (ini.LoadStatus() == ilsUnreadable || ini.LoadStatus() == ilsNotText)
-            ini.Clear(); // a damaged file is replaced whole
-        const QString s = BaseSec();
-        ini.WriteBool(s, QStringLiteral("CreateNewDocOnStartup"), CreateNewDocOnStartup);
-        ini.WriteBool(s, QStringLiteral("OpenLastDocOnStartup"), OpenLastDocOnStartup);
-        ini.WriteInteger(s, QStringLiteral("PreferredLangId"), PreferredLangId);
-        ini.WriteBool(s, QStringLiteral("ShapeAntialised"), ShapeAntialised);
-        ini.WriteBool(s, QStringLiteral("TextAntialised"), TextAntialised);
-        ini.WriteInteger(s, QStringLiteral("TextAntialisingLevel"), TextAntialisingLevel);
-        ini.WriteInteger(s, QStringLiteral("AutoCheckUpdates"), AutoCheckUpdates);
-        ini.WriteDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), LastCheckedUpdatesOn);
-        ini.WriteString(s, QStringLiteral("UpdateServerUrl"), UpdateServerUrl);
-        ini.WriteInteger(s, QStringLiteral("SpellCheckerLang"), int(SpellCheckerLang));
-        ini.WriteString(s, QStringLiteral("HunSpellCheckDict"), HunSpellCheckDict);
-        ini.WriteInteger(s, QStringLiteral("MainFormPos.cx"), MainFormPos.cx);
-        ini.WriteInteger(s, QStringLiteral("MainFormPos.cy"), MainFormPos.cy);
-        ini.WriteInteger(s, QStringLiteral("MainFormSize.cx"), MainFormSize.cx);
-        ini.WriteInteger(s, QStringLiteral("MainFormSize.cy"), MainFormSize.cy);
-        ini.WriteBool(s, QStringLiteral("MainFormMaximized"), MainFormMaximized);
-        ini.WriteBool(s, QStringLiteral("AskedUserUiLanguage"), AskedUserUiLanguage);
-        ini.WriteString(s, QStringLiteral("AppRoot"), QCoreApplication::applicationDirPath());
-        SaveToIni(ini);
-        ini.UpdateFile();
+        auto now = std::make_unique<TmtIniFile>();
+        WriteValues(*now);
+        // Under the file's lock, into the file as it is now: the values this
+        // instance changed since it read or last saved the file, and those the
+        // file lacks; every other key keeps what another instance wrote.
+        TmtIniFile::Edit(FFileName, [&](TmtIniFile& aDisk) {
+            if (aDisk.LoadStatus() == ilsUnreadable || aDisk.LoadStatus() == ilsNotText)
+                aDisk.Clear(); // a damaged file is replaced whole
+            const QString absent(QChar(0));
+            for (const QString& section : now->ReadSections())
+                for (const QString& key : now->ReadSection(section)) {
+                    const QString value = now->ReadString(section, key, QString());
+                    if (!aDisk.ValueExists(section, key)
+                        || (FSaved && FSaved->ReadString(section, key, absent) != value))
+                        aDisk.WriteString(section, key, value);
+                }
+            return true;
+        });
+        FSaved = std::move(now);
         return true;
     } catch (const Exception& e) {
         UiService().MessageBox(QStringLiteral("The settings could not be saved:\n%1").arg(e.Message()),

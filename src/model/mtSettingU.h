@@ -7,13 +7,16 @@
 // The file is written through TmtIniFile (keys in table order, Booleans 0/1,
 // atomic replace). Reading never fails: a missing file gives the defaults and a
 // new complete file; an unreadable or corrupt one gives the defaults, a message
-// through the user-interface service, and is replaced at the next save.
+// through the user-interface service, and is replaced at the next save. Two
+// running instances share the file: a save writes only the values this one
+// changed since it read them, over whatever the other one saved meanwhile.
 
 #include "common/MyUtilsTypes.h"
 #include "kz/KzTypes.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class TmtIniFile;
 
@@ -38,7 +41,7 @@ public:
     // Reads the file; true when it existed. A file that did not exist is written
     // at once. An unreadable file leaves the defaults and shows a message.
     bool LoadFromFile();
-    // Writes every key in table order and replaces the file atomically. False
+    // Writes the changed keys (every key into a new file) and replaces the file atomically. False
     // (with a message through the user-interface service) when the file could
     // not be written; the values stay in memory. An in-memory object writes nothing.
     bool SaveToFile();
@@ -94,7 +97,13 @@ protected:
     virtual void Init();
 
 private:
+    // Every stored value into aIni (SaveToIni included).
+    void WriteValues(TmtIniFile& aIni);
+
     QString FFileName;
+    // The values as they were read or last saved (in memory): a save writes
+    // the keys whose values differ from them.
+    std::unique_ptr<TmtIniFile> FSaved;
 };
 
 // Section names of settings.ini.

@@ -277,14 +277,24 @@ void TMMPainter::DrawTopicImage(const TmmPaintContext& aCtx, TmmTopic* t, TmmTop
     if (IsTRectEmpty(r))
         return;
     const TmtBitmap32& bmp = *picture->Bitmap();
-    const QImage& image = aData.Picture.Get(bmp.Image(), QSize(r.Width(), r.Height()));
+    const QSize size(r.Width(), r.Height());
+    // A copy at the size shown is kept only up to the pixels of a large
+    // screen; a picture zoomed beyond is scaled as it is drawn, within the clip.
+    constexpr qint64 MaxKeptPixels = 4 << 20;
+    const bool keep = qint64(size.width()) * size.height() <= MaxKeptPixels;
     QPainter& c = *aCtx.Canvas;
     c.save();
     if (bmp.DrawMode() == dmOpaque)
         c.setCompositionMode(QPainter::CompositionMode_Source);
     else
         c.setOpacity(bmp.MasterAlpha() / 255.0);
-    c.drawImage(QPoint(r.Left, r.Top), image);
+    if (keep)
+        c.drawImage(QPoint(r.Left, r.Top), aData.Picture.Get(bmp.Image(), size));
+    else {
+        aData.Picture = TmmScaledPicture();
+        c.setRenderHint(QPainter::SmoothPixmapTransform);
+        c.drawImage(QRect(QPoint(r.Left, r.Top), size), bmp.Image());
+    }
     c.restore();
 }
 

@@ -1,14 +1,17 @@
 #include "platform/mtIniFileU.h"
 
+#include "platform/mtAtomicFileU.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QLockFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -257,14 +260,103 @@ TmtIniFile::TmtIniFile(const QString& aFileName)
     LoadFromFile();
 }
 
+namespace {
+
+// The file's bytes without the lines longer than aMaxLine (each skipped as it
+// is read, never held) and without what lies beyond aMaxFile bytes of kept
+// lines. aDropped counts the lines left out, aCut tells that the end was.
+bool ReadCapped(
+    QFile& aFile, qsizetype aMaxLine, qsizetype aMaxFile, QByteArray& aOut, qsizetype& aDropped, bool& aCut)
+{
+    aOut.clear();
+    aDropped = 0;
+    aCut = false;
+    QByteArray line;
+    bool skipping = false; // inside a line that is too long
+    bool swallowLf = false; // a skipped line ended with CR: its LF goes too
+    QByteArray buf(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = aFile.read(buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const char* p = buf.constData();
+        const char* end = p + n;
+        while (p < end) {
+            if (swallowLf) {
+                swallowLf = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char* brk = std::find_if(p, end, [](char c) { return c == '\n' || c == '\r'; });
+            if (!skipping) {
+                line.append(p, brk - p);
+                if (line.size() > aMaxLine) {
+                    skipping = true;
+                    line = QByteArray();
+                }
+            }
+            if (brk == end)
+                break;
+            if (skipping) {
+                ++aDropped;
+                skipping = false;
+                swallowLf = *brk == '\r';
+            } else {
+                line.append(*brk);
+                if (aOut.size() + line.size() > aMaxFile) {
+                    aCut = true;
+                    return true;
+                }
+                aOut.append(line);
+                line.clear();
+            }
+            p = brk + 1;
+        }
+    }
+    if (skipping)
+        ++aDropped;
+    else if (!line.isEmpty()) {
+        if (aOut.size() + line.size() > aMaxFile)
+            aCut = true;
+        else
+            aOut.append(line);
+    }
+    return true;
+}
+
+} // namespace
+
+TmtIniFile::TStamp TmtIniFile::StampOf(const QString& aFileName)
+{
+    TStamp r;
+    struct stat st { };
+    if (::stat(QFile::encodeName(aFileName).constData(), &st) != 0)
+        return r;
+    r.Valid = true;
+    r.Dev = quint64(st.st_dev);
+    r.Ino = quint64(st.st_ino);
+    r.Size = qint64(st.st_size);
+    r.MTimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    r.CTimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return r;
+}
+
 void TmtIniFile::LoadFromFile()
 {
-    Clear();
+    ClearContent();
     FWriteBom = false;
     FLineBreak = QStringLiteral("\n");
     FLoadStatus = ilsOk;
     FLoadError.clear();
     FModified = false;
+    FReplaceWhole = false;
+    FStamp = TStamp();
+    FBaseline.clear();
+    FBaselineSections.clear();
     if (FFileName.isEmpty())
         return;
     const QFileInfo fi(FFileName);
@@ -277,18 +369,40 @@ void TmtIniFile::LoadFromFile()
         FLoadError = QStringLiteral("\"%1\" is not a file").arg(FFileName);
         return;
     }
+    FStamp = StampOf(FFileName);
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly)) {
         FLoadStatus = ilsUnreadable;
         FLoadError = QStringLiteral("Cannot open \"%1\": %2").arg(FFileName, f.errorString());
         return;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    QByteArray bytes;
+    qsizetype dropped = 0;
+    bool cut = false;
+    if (!ReadCapped(f, MaxLineBytes, MaxFileBytes, bytes, dropped, cut)
+        || f.error() != QFileDevice::NoError) {
         FLoadStatus = ilsUnreadable;
         FLoadError = QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, f.errorString());
         return;
     }
+    LoadBytes(std::move(bytes));
+    if ((dropped > 0 || cut) && FLoadStatus != ilsNotText && FLoadStatus != ilsUnreadable) {
+        QStringList what;
+        if (dropped > 0)
+            what << QStringLiteral("%1 line(s) longer than %2 MiB").arg(dropped).arg(MaxLineBytes >> 20);
+        if (cut)
+            what << QStringLiteral("the lines beyond its first %1 MiB").arg(MaxFileBytes >> 20);
+        const QString text
+            = QStringLiteral("%1 of \"%2\" were left out").arg(what.join(QStringLiteral(" and ")), FFileName);
+        FLoadError = FLoadStatus == ilsDamagedLines ? FLoadError + QStringLiteral("; ") + text : text;
+        FLoadStatus = ilsDamagedLines;
+        FModified = true; // written back without them
+    }
+    SetBaseline();
+}
+
+void TmtIniFile::LoadBytes(QByteArray bytes)
+{
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         FWriteBom = true;
         QStringDecoder dec(
@@ -698,6 +812,12 @@ void TmtIniFile::DeleteKey(const QString& aSection, const QString& aIdent)
 
 void TmtIniFile::Clear()
 {
+    ClearContent();
+    FReplaceWhole = true;
+}
+
+void TmtIniFile::ClearContent()
+{
     if (!FSections.empty() || !FPreamble.isEmpty())
         FModified = true;
     FPreamble.clear();
@@ -741,8 +861,10 @@ void TmtIniFile::Rename(const QString& aFileName, bool aReload)
     FFileName = aFileName;
     if (aReload)
         LoadFromFile();
-    else
+    else {
         FModified = true;
+        FReplaceWhole = true;
+    }
 }
 
 QByteArray TmtIniFile::ToBytes() const
@@ -765,6 +887,99 @@ QByteArray TmtIniFile::ToBytes() const
     return out;
 }
 
+namespace {
+
+// The cross-process lock of a file's writers, a lock file beside it, taken
+// over when its process is gone or it is older than StaleLockMs.
+constexpr int StaleLockMs = 30000;
+constexpr int LockWaitMs = 10000;
+
+class TIniLock {
+public:
+    explicit TIniLock(const QString& aFileName)
+        : FLock(aFileName + QStringLiteral(".lock"))
+    {
+        FLock.setStaleLockTime(StaleLockMs);
+        if (!FLock.tryLock(LockWaitMs))
+            throw EIniFileException(FLock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral(
+                        "Cannot save the file \"%1\": another instance of the program has kept it "
+                        "locked for %2 seconds. Try again when it is done.")
+                          .arg(aFileName)
+                          .arg(LockWaitMs / 1000)
+                    : QStringLiteral("Cannot save the file \"%1\": its lock file \"%1.lock\" cannot be made "
+                                     "(is the folder missing or read-only?)")
+                          .arg(aFileName));
+    }
+
+private:
+    QLockFile FLock;
+};
+
+QString BaseKey(const QString& aSection, const QString& aKey) { return aSection + QChar(0) + aKey; }
+
+} // namespace
+
+void TmtIniFile::SetBaseline()
+{
+    FBaseline.clear();
+    FBaselineSections.clear();
+    for (const TSection& sec : FSections) {
+        const QString s = Fold(sec.Name);
+        FBaselineSections.insert(s, sec.Name);
+        for (auto it = sec.KeyIndex.cbegin(); it != sec.KeyIndex.cend(); ++it) {
+            const TLine& l = sec.Lines[it.value()];
+            FBaseline.insert(BaseKey(s, it.key()), TBaseValue { sec.Name, l.Key, l.Value });
+        }
+    }
+    FReplaceWhole = false;
+}
+
+void TmtIniFile::MergeInto(TmtIniFile& aDisk) const
+{
+    for (const TSection& sec : FSections) {
+        const QString s = Fold(sec.Name);
+        if (!FBaselineSections.contains(s))
+            aDisk.AddSection(sec.Name);
+        for (int i = 0; i < int(sec.Lines.size()); ++i) {
+            const TLine& l = sec.Lines[i];
+            if (!l.IsKey || sec.KeyIndex.value(Fold(l.Key)) != i)
+                continue;
+            const auto base = FBaseline.constFind(BaseKey(s, Fold(l.Key)));
+            if (base == FBaseline.constEnd() || base->Value != l.Value)
+                aDisk.WriteString(sec.Name, l.Key, l.Value);
+        }
+    }
+    for (auto it = FBaseline.cbegin(); it != FBaseline.cend(); ++it)
+        if (!FindLine(it->Section, it->Key))
+            aDisk.DeleteKey(it->Section, it->Key);
+    // A section this object erased goes when nothing of another's is left in it.
+    for (auto it = FBaselineSections.cbegin(); it != FBaselineSections.cend(); ++it)
+        if (!FindSection(it.value()) && !aDisk.SectionExists(it.value()))
+            aDisk.EraseSection(it.value());
+}
+
+void TmtIniFile::WriteLocked()
+{
+    if (!FReplaceWhole && StampOf(FFileName) != FStamp) {
+        // Another process wrote the file since this object read it.
+        TmtIniFile disk(FFileName);
+        if (disk.LoadStatus() != ilsUnreadable && disk.LoadStatus() != ilsNotText) {
+            MergeInto(disk);
+            FPreamble = std::move(disk.FPreamble);
+            FPreambleBytes = std::move(disk.FPreambleBytes);
+            FSections = std::move(disk.FSections);
+            FSectionIndex = std::move(disk.FSectionIndex);
+            FLineBreak = disk.FLineBreak;
+            FWriteBom = disk.FWriteBom;
+        }
+    }
+    MmWriteBytesAtomically(FFileName, QStringLiteral("settings file"), ToBytes(), TmtLinkPolicy::Refuse);
+    FStamp = StampOf(FFileName);
+    FModified = false;
+    SetBaseline();
+}
+
 void TmtIniFile::UpdateFile()
 {
     QString err;
@@ -775,31 +990,41 @@ void TmtIniFile::UpdateFile()
 bool TmtIniFile::TryUpdateFile(QString* aError) noexcept
 {
     try {
-        auto fail = [&](const QString& reason) {
+        if (FFileName.isEmpty()) {
             if (aError)
-                *aError = QStringLiteral("Cannot save the file \"%1\": %2").arg(FFileName, reason);
+                *aError = QStringLiteral("Cannot save the file \"\": no file name");
             return false;
-        };
-        if (FFileName.isEmpty())
-            return fail(QStringLiteral("no file name"));
-        const QByteArray bytes = ToBytes();
-        // QSaveFile writes a temporary file beside the target and renames it over
-        // the target only after every byte was written and flushed.
-        QSaveFile f(FFileName);
-        if (!f.open(QIODevice::WriteOnly))
-            return fail(f.errorString());
-        if (f.write(bytes) != bytes.size()) {
-            const QString reason = f.errorString();
-            f.cancelWriting();
-            return fail(reason);
         }
-        if (!f.commit())
-            return fail(f.errorString());
-        FModified = false;
+        const TIniLock lock(FFileName);
+        WriteLocked();
         return true;
+    } catch (const Exception& e) {
+        if (aError)
+            *aError = e.Message().startsWith(QLatin1String("Cannot save"))
+                ? e.Message()
+                : QStringLiteral("Cannot save the file \"%1\": %2").arg(FFileName, e.Message());
+        return false;
     } catch (const std::exception& e) {
         if (aError)
             *aError = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+bool TmtIniFile::Edit(const QString& aFileName, const std::function<bool(TmtIniFile&)>& aEdit)
+{
+    if (aFileName.isEmpty())
+        throw EIniFileException(QStringLiteral("Cannot save the file \"\": no file name"));
+    const TIniLock lock(aFileName);
+    TmtIniFile ini(aFileName);
+    if (!aEdit(ini))
+        return false;
+    try {
+        ini.WriteLocked();
+    } catch (const EIniFileException&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EIniFileException(e.Message());
+    }
+    return true;
 }

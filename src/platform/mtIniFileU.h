@@ -26,13 +26,25 @@
 //   UTF-16 file is written back as UTF-8 with the mark);
 // - a line holding binary data (a NUL character) is damaged: it is left out
 //   and the rest of the file is read and written back (LoadStatus says so);
-//   a file of nothing but such lines reads as empty (ilsNotText).
+//   a file of nothing but such lines reads as empty (ilsNotText);
+// - a line longer than MaxLineBytes costs only that line: it is skipped while
+//   reading (never held in memory) and left out like a damaged one; of a file
+//   larger than MaxFileBytes the lines beyond that size are left out too.
 //
-// Saving goes through QSaveFile: the new text is written to a temporary file
-// beside the target and renamed over it only when fully written, so a crash or a
-// full disk during the save leaves the previous file whole. A failed save is
-// reported (UpdateFile raises, TryUpdateFile returns false); the data stays in
-// memory for another try.
+// Saving goes through MmWriteBytesAtomically: the new text is written to a
+// temporary file beside the target and renamed over it only when fully
+// written, so a crash or a full disk during the save leaves the previous file
+// whole. The file's name is the program's own: a symbolic link at that name is
+// refused, never written through. A failed save is reported (UpdateFile raises,
+// TryUpdateFile returns false); the data stays in memory for another try.
+//
+// Several processes of the program write the same files (two sessions, two
+// displays). A save holds the file's cross-process lock ("<file>.lock") and,
+// when the file changed on disk since this object read or wrote it, merges per
+// key: the keys this object changed, added or deleted since then (compared with
+// its baseline, see SetBaseline) go into the file as it is now, and every other
+// key keeps what the other process wrote. Content replaced whole (SetStrings,
+// Clear, Rename without reloading) replaces the file whole.
 //
 // Names and values that would change the file's structure when written (a line
 // break or a NUL character anywhere, an empty key, a key containing "=" or
@@ -46,6 +58,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // A failed save, or a name or value that cannot be stored in an ini file.
@@ -132,12 +145,29 @@ public:
     // content), otherwise the current content is kept for the next save.
     void Rename(const QString& aFileName, bool aReload);
 
-    // Writes the content to FileName atomically. Raises EIniFileException with
-    // the file name and the system's reason when that fails (no file name, the
-    // folder missing or not writable, disk full); the old file is then untouched.
+    // Writes the content to FileName atomically, merged per key with what
+    // other processes wrote meanwhile (see above). Raises EIniFileException
+    // with the file name and the reason when that fails (no file name, the
+    // folder missing or not writable, disk full, a link at the name, the lock
+    // held too long); the old file is then untouched.
     void UpdateFile();
     // The same without raising: false and the reason in aError.
     bool TryUpdateFile(QString* aError = nullptr) noexcept;
+    // Makes the content as it is now what "unchanged" means to the next save's
+    // merge: keys with these values are not this object's changes. Loading and
+    // saving set it; a caller that fills in defaults after loading calls it so
+    // that the defaults do not count as changes.
+    void SetBaseline();
+
+    // Reads aFileName under its cross-process lock, lets aEdit change it and,
+    // when aEdit returns true, writes it back before the lock is released: a
+    // read-modify-write that no other process's write can come between. Raises
+    // EIniFileException when the lock cannot be had or the file not written.
+    static bool Edit(const QString& aFileName, const std::function<bool(TmtIniFile&)>& aEdit);
+
+    // Reading limits (bytes).
+    static constexpr qsizetype MaxLineBytes = 1 << 20;
+    static constexpr qsizetype MaxFileBytes = 16 << 20;
 
     // The integer rule of ReadInteger applied to a text (blanks at both ends
     // allowed): false when it is not a 32-bit integer.
@@ -166,7 +196,27 @@ private:
         void Reindex();
     };
 
+    // The file's identity and age on disk; Valid is false when it was missing.
+    struct TStamp {
+        bool Valid = false;
+        quint64 Dev = 0, Ino = 0;
+        qint64 Size = 0, MTimeNs = 0, CTimeNs = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    struct TBaseValue {
+        QString Section;
+        QString Key;
+        QString Value;
+    };
+    static TStamp StampOf(const QString& aFileName);
+
     void LoadFromFile();
+    void LoadBytes(QByteArray aBytes);
+    void ClearContent();
+    // Writes the file; the caller holds the file's lock.
+    void WriteLocked();
+    // Puts this object's changes since its baseline into aDisk.
+    void MergeInto(TmtIniFile& aDisk) const;
     void LoadLegacyLines(const QByteArray& aBytes);
     void LoadText(QString aText);
     void NoteDamagedLines(qsizetype aDamaged, qsizetype aTotal);
@@ -187,4 +237,12 @@ private:
     bool FModified = false;
     TIniLoadStatus FLoadStatus = ilsOk;
     QString FLoadError;
+    // The merge's baseline: folded "section\0key" -> the value, and the
+    // folded names of the sections.
+    QHash<QString, TBaseValue> FBaseline;
+    QHash<QString, QString> FBaselineSections;
+    // The file as this object last read or wrote it.
+    TStamp FStamp;
+    // The content replaces the file whole at the next save.
+    bool FReplaceWhole = false;
 };

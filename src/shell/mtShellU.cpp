@@ -645,8 +645,13 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
     TmtApp& app = TmtApp::Instance();
     if (!aFileName.isEmpty()
         && QFileInfo(aFileName).suffix().compare(QStringLiteral("vbrk"), Qt::CaseInsensitive) == 0
-        && QFileInfo(aFileName).isFile())
+        && QFileInfo(aFileName).isFile()) {
         app.LoadDocFromFile(aFileName, true, true);
+        // Keys typed during the load wait in the window system's queue: they
+        // reach the map, which has the focus before they are read.
+        if (app.ActiveMindMap())
+            app.FocusWorkingMap();
+    }
     if (IAppMainForm* main = app.Services().MainForm)
         main->ShowHideWelcomePage(false, false);
 }

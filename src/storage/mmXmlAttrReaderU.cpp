@@ -89,25 +89,37 @@ std::string_view TmmAttrReader::Value(std::string_view aName)
     return Get(aName, v) ? v : std::string_view();
 }
 
+void TmmAttrReader::Require(std::string_view aName, const char* aKind) const
+{
+    if (FAttrs.Find(aName) < 0)
+        throw EConvertError(
+            QStringLiteral("The %1 is missing; it must hold %2").arg(Named(aName), QLatin1String(aKind)));
+}
+
 int TmmAttrReader::Int(std::string_view aName)
 {
+    Require(aName, "an integer value");
     return Converted(aName, [&] { return XmlToInt(Value(aName)); });
 }
 float TmmAttrReader::Float(std::string_view aName)
 {
+    Require(aName, "a floating point value");
     return Converted(aName, [&] { return XmlToFloat(Value(aName)); });
 }
 TColor32 TmmAttrReader::Color(std::string_view aName)
 {
+    Require(aName, "a cardinal value");
     return Converted(aName, [&] { return XmlToColor(Value(aName)); });
 }
 bool TmmAttrReader::Bool(std::string_view aName)
 {
+    Require(aName, "a boolean value");
     return Converted(aName, [&] { return XmlToBool(Value(aName)); });
 }
 TDateTime TmmAttrReader::Date(std::string_view aName)
 {
-    return Converted(aName, [&] { return XmlToDateTime(Value(aName)); });
+    Require(aName, "a date and time");
+    return Converted(aName, [&] { return XmlToDateTimeExplained(Value(aName)); });
 }
 
 template <class T> T TmmAttrReader::Clamp(T aValue, T aMin, T aMax)
@@ -185,7 +197,7 @@ bool TmmAttrReader::OptDate(std::string_view aName, TDateTime& aValue)
     std::string_view v;
     if (!Get(aName, v) || v.empty())
         return false;
-    aValue = Converted(aName, [&] { return XmlToDateTime(v); });
+    aValue = Converted(aName, [&] { return XmlToDateTimeExplained(v); });
     return true;
 }
 

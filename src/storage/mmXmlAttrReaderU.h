@@ -2,8 +2,10 @@
 
 // Reading the attributes of one element of "mindmap.xml" by the map file's
 // rules:
-// - A required attribute that is missing reads as the empty text and so fails
-//   with its kind's conversion error ("'' is not a valid cardinal value").
+// - A required attribute that is missing fails with EConvertError saying so
+//   ("The attribute "TextMarkersColor" of element "MindMap" is missing; it
+//   must hold a cardinal value"); one that is present but empty fails with its
+//   kind's conversion error ("'' is not a valid cardinal value").
 // - An optional attribute that is missing or empty leaves the value as it is;
 //   any other malformed value fails with the conversion error, unless the
 //   caller gives a fallback for malformed values.
@@ -126,6 +128,8 @@ public:
 
 private:
     std::string_view Value(std::string_view aName); // "" when missing
+    // Raises the failure of a required attribute that is missing; aKind: "a cardinal value".
+    void Require(std::string_view aName, const char* aKind) const;
     template <class T> T Clamp(T aValue, T aMin, T aMax);
     // aConvert() with the attribute named in the message of its failure.
     template <class F> auto Converted(std::string_view aName, F&& aConvert) -> decltype(aConvert());

@@ -346,11 +346,16 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
 QByteArray TmmXmlStorer::ExtractMapXml(TLoad& L)
 {
     QByteArray xml;
+    bool extracted = true;
     try {
         xml = L.Zip->Extract(L.XmlIndex);
     } catch (const EmmZipError&) {
+        extracted = false;
         xml.clear();
     }
+    if (xml.isEmpty() && extracted)
+        throw Exception(QStringLiteral("Failed extracting %1 from %2: the entry is empty, so the file holds no map")
+                            .arg(MmKeyText(K::MindMapXml), L.Zip->ArchiveName()));
     if (xml.isEmpty())
         RaiseZipError(*L.Zip,
             QStringLiteral("Failed extracting %1 from %2")

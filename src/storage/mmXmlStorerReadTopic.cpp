@@ -6,6 +6,7 @@
 #if __has_include("model/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
+#include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmAttachmentU.h"
@@ -13,12 +14,15 @@
 #include "model/mmIconU.h"
 #include "model/mmTopicImageU.h"
 #include "model/mtCommonTypesU_Tags.h"
+#include "platform/mtScreenDpi.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmZipArchiveU.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -40,6 +44,40 @@ struct TTopicChildren {
     // written as two adjacent sections).
     QString NotesText;
 };
+
+// Brings a topic picture's display size (pixels) to 0 or more and shrinks it,
+// keeping its proportions, to what a page can hold (the settings' largest page, in pixels of the
+// screen) and to its share of the load's memory budget (4 bytes a pixel, a
+// sixty-fourth of the budget, at most MaxPictureDisplayPixels): the painter
+// keeps a copy of the picture at that size. True when it was changed.
+bool BoundPictureDisplaySize(int& aWidth, int& aHeight)
+{
+    constexpr int64_t MaxPictureDisplayPixels = 4 << 20;
+    const TmmAppSetting& settings = GetAppSetting();
+    const double maxWidth
+        = std::min<double>(TmtBitmap32::MaxSide, double(settings.MaxPageWidth) * TmtScreenDpi::PixPerInchX());
+    const double maxHeight = std::min<double>(
+        TmtBitmap32::MaxSide, double(settings.MaxPageHeight) * TmtScreenDpi::PixPerInchY());
+    const double maxPixels
+        = double(std::min<int64_t>(MaxPictureDisplayPixels, MmLoadMemoryBudget() / 64 / 4));
+    const bool negative = aWidth < 0 || aHeight < 0;
+    const double w = std::max(0, aWidth), h = std::max(0, aHeight);
+    aWidth = int(w);
+    aHeight = int(h);
+    double scale = 1;
+    if (w > maxWidth)
+        scale = std::min(scale, maxWidth / w);
+    if (h > maxHeight)
+        scale = std::min(scale, maxHeight / h);
+    if (w * h * scale * scale > maxPixels)
+        scale = std::min(scale, std::sqrt(maxPixels / (w * h)));
+    if (scale >= 1)
+        return negative;
+    // A side shrunk to nothing keeps a pixel.
+    aWidth = aWidth == 0 ? 0 : std::max(1, int(std::lround(w * scale)));
+    aHeight = aHeight == 0 ? 0 : std::max(1, int(std::lround(h * scale)));
+    return true;
+}
 
 void GatherChildren(TmmXmlReader& x, TTopicChildren& c)
 {
@@ -189,7 +227,7 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
                     || icon.Group == MmKeyText(K::TaskPriorityIconGroup))
                     break;
                 int kind = igtLegacy;
-                if (ca.OptIntOr(K::UserIconGroup, igtLegacy, kind, 0, UserIconGroupTypeCount - 1)
+                if (ca.OptRanged(K::UserIconGroup, 0, UserIconGroupTypeCount - 1, kind)
                     && kind == igtUndefined)
                     kind = igtLegacy;
                 icon.Kind = kind;
@@ -703,8 +741,12 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 img->SetAlphaChannel(ia.Color(K::ImageAlpha));
                 img->SetDrawMode(ia.Enum(K::ImageDrawMode, dmTransparent));
                 img->SetCombineMode(ia.Enum(K::ImageCombineMode, cmMerge));
-                img->SetWidth(ia.Clamped(K::ImageWidth, 0, TmtBitmap32::MaxSide));
-                img->SetHeight(ia.Clamped(K::ImageHeight, 0, TmtBitmap32::MaxSide));
+                int width = ia.Int(K::ImageWidth);
+                int height = ia.Int(K::ImageHeight);
+                if (BoundPictureDisplaySize(width, height))
+                    ++L.ClampedValues;
+                img->SetWidth(width);
+                img->SetHeight(height);
                 t->SetImage(std::move(img));
                 break;
             }

@@ -19,16 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <future>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <zip.h>
@@ -39,98 +31,6 @@ const QLatin1String TempExt = MmMapTempExt;
 const QLatin1String CloneExt(".~vbrk");
 
 QByteArray PasswordBytes(const QString& aPassword) { return aPassword.toUtf8(); }
-
-QString ErrnoText(int aErrno) { return QString::fromLocal8Bit(std::strerror(aErrno)); }
-
-void SyncFolderOf(const QString& aFileName)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(aFileName).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// The name of aTarget without its extension (the last dot of the name), cut
-// so that a temporary name made of it fits the file system's 255 bytes.
-QString TempStem(const QString& aTarget, QLatin1String aExt)
-{
-    QString stem = QFileInfo(aTarget).fileName();
-    if (const qsizetype dot = stem.lastIndexOf(u'.'); dot > 0)
-        stem.truncate(dot);
-    const qsizetype room = 255 - 1 - 8 - aExt.size();
-    while (!stem.isEmpty() && stem.toUtf8().size() > room)
-        stem.chop(1);
-    return stem;
-}
-
-constexpr int TempRandomChars = 8;
-
-// The temporary file of one save: a new name beside aTarget
-// ("<stem>.<8 random characters><aExt>"), created exclusively (no other save,
-// in this process or another, gets the same file) and locked (flock) for as
-// long as this object lives, so that the clean-up of stale temporaries knows
-// that a live process holds it. Removed when the scope ends unless Keep() was
-// called; closes a descriptor that was not handed on.
-class TTempFile {
-public:
-    TTempFile(const QString& aTarget, const QString& aKind, const QString& aFileName, QLatin1String aExt)
-    {
-        const QString folder = QFileInfo(aTarget).absolutePath();
-        const QString stem = TempStem(aTarget, aExt);
-        static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QString name = stem + u'.';
-            for (int i = 0; i < TempRandomChars; ++i)
-                name += QLatin1Char(digits[QRandomGenerator::system()->bounded(36)]);
-            FName = folder + u'/' + name + aExt;
-            const QByteArray native = QFile::encodeName(FName);
-            FFd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (FFd >= 0) {
-                FLockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-                if (FLockFd >= 0)
-                    ::flock(FLockFd, LOCK_EX | LOCK_NB);
-                return;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        const int e = errno;
-        FName.clear();
-        throw Exception(
-            QStringLiteral("Failed saving the %1 file %2: no temporary file can be made in %3 (%4)")
-                .arg(aKind, aFileName, folder, ErrnoText(e)));
-    }
-    ~TTempFile()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-        if (!FKeep && !FName.isEmpty())
-            ::unlink(QFile::encodeName(FName).constData());
-        Unlock();
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-
-    const QString& Name() const { return FName; }
-    int Fd() const { return FFd; }
-    // The descriptor now belongs to someone else.
-    int TakeFd() { return std::exchange(FFd, -1); }
-    void Keep() { FKeep = true; }
-    void Unlock()
-    {
-        if (FLockFd >= 0)
-            ::close(FLockFd);
-        FLockFd = -1;
-    }
-
-private:
-    QString FName;
-    int FFd = -1;
-    int FLockFd = -1;
-    bool FKeep = false;
-};
 
 // A load into a map: automatic layout and the page check off, status loading
 // and one update bracket while it runs. Done (after a successful read) closes
@@ -225,111 +125,6 @@ QString FailedExtractingXml(const QString& aArchive)
 }
 
 } // namespace
-
-QString MmResolveSaveTarget(const QString& aFileName)
-{
-    QString path = aFileName;
-    for (int hops = 0; hops < 40; ++hops) {
-        const QByteArray native = QFile::encodeName(path);
-        struct stat st { };
-        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        QByteArray link(qsizetype(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t n = ::readlink(native.constData(), link.data(), size_t(link.size()));
-        if (n < 0 || n >= link.size())
-            return path; // changed meanwhile: the save goes to the name as given
-        link.truncate(qsizetype(n));
-        const QString next = QFile::decodeName(link);
-        path = QDir::isAbsolutePath(next) ? next : QFileInfo(path).absolutePath() + u'/' + next;
-    }
-    throw Exception(
-        QStringLiteral("Failed saving the map file %1: too many levels of symbolic links").arg(aFileName));
-}
-
-void MmWriteFileAtomically(const QString& aFileName, const QString& aKind, QLatin1String aTempExt,
-    const std::function<void(int aFd, const QString& aTempName)>& aWrite,
-    const std::function<void(const QString& aTempName, const QString& aTarget)>& aBeforeReplace)
-{
-    // Nothing is written for a target that no file can replace.
-    const QString target = MmResolveSaveTarget(aFileName);
-    if (QFile::encodeName(QFileInfo(target).fileName()).size() > 255)
-        throw Exception(QStringLiteral("Cannot save the %1 as %2: the file name is longer than the 255 bytes "
-                                       "a file name may have")
-                            .arg(aKind, aFileName));
-    struct stat old { };
-    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode))
-        throw Exception(QStringLiteral("Cannot save the %1 as %2: it is a folder").arg(aKind, aFileName));
-    if (replacing && !S_ISREG(old.st_mode))
-        throw Exception(
-            QStringLiteral("Cannot save the %1 as %2: it is not a regular file").arg(aKind, aFileName));
-
-    TTempFile temp(target, aKind, aFileName, aTempExt);
-    // The new file keeps the permission bits of the one it replaces.
-    if (replacing)
-        ::fchmod(temp.Fd(), old.st_mode & 07777);
-    aWrite(temp.TakeFd(), temp.Name());
-    if (aBeforeReplace)
-        aBeforeReplace(temp.Name(), target);
-    // This save's own file; no other save writes to that name.
-    if (::rename(QFile::encodeName(temp.Name()).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int e = errno;
-        temp.Keep(); // the written copy stays for the user
-        throw Exception(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
-                            .arg(temp.Name(), target, ErrnoText(e)));
-    }
-    temp.Keep();
-    temp.Unlock();
-    SyncFolderOf(target);
-}
-
-int MmRemoveStaleTemporaries(const QString& aFileName, QLatin1String aTempExt)
-{
-    QString target;
-    try {
-        target = MmResolveSaveTarget(aFileName);
-    } catch (const Exception&) {
-        return 0;
-    }
-    const QFileInfo fi(target);
-    const QString stem = TempStem(target, aTempExt);
-    if (stem.isEmpty())
-        return 0;
-    const QDir folder(fi.absolutePath());
-    const QStringList names = folder.entryList({ QString(stem)
-                                                       .replace(u'[', QStringLiteral("[[]"))
-                                                       .replace(u'*', QStringLiteral("[*]"))
-                                                       .replace(u'?', QStringLiteral("[?]"))
-                                                   + QStringLiteral(".*") + aTempExt },
-        QDir::Files | QDir::Hidden | QDir::System);
-    int removed = 0;
-    const time_t now = ::time(nullptr);
-    for (const QString& name : names) {
-        // Exactly the names a save of this file makes (the filter ignores case).
-        if (!name.startsWith(stem + u'.') || !name.endsWith(aTempExt))
-            continue;
-        const QStringView random
-            = QStringView(name).mid(stem.size() + 1, name.size() - stem.size() - 1 - aTempExt.size());
-        if (random.size() != TempRandomChars || !std::all_of(random.begin(), random.end(), [](QChar c) {
-                return c.isDigit() || (c >= u'a' && c <= u'z');
-            }))
-            continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st { };
-        // A live save holds its file locked; one just made (still empty) may
-        // not be locked yet.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
-            && !(st.st_size == 0 && now - st.st_mtime < 10) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (::unlink(path.constData()) == 0)
-                ++removed;
-        }
-        ::close(fd);
-    }
-    return removed;
-}
 
 // ---- Base ---------------------------------------------------------------------------------
 

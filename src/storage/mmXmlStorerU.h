@@ -3,12 +3,13 @@
 // The map storer: turns a TMindMap into a map file (".vbrk": a zip archive of
 // "mindmap.xml" and the parts of the topics) and back.
 //
-// Saving never writes into the target file. Every save creates its own
-// temporary file beside the target ("<name>.<random>.~tempvbrk", created
-// exclusively and locked while it is written, so that two saves of one file,
-// in this process or another, never share one), writes the archive into it from empty, flushes it to disk,
-// verifies it (see VerifyTempFile), and only then renames that same file
-// over the target in one step. A failure at any point leaves the previous file
+// Saving never writes into the target file. Every save writes the archive
+// into a temporary file of its own beside the target (MmWriteFileAtomically:
+// without a name while it is written where the file system allows it,
+// otherwise "<name>.<random>.~tempvbrk", made exclusively and locked, so that
+// two saves of one file, in this process or another, never share one),
+// flushes it to disk, verifies it (see VerifyTempFile), and only then renames
+// that same file over the target in one step. A failure at any point leaves the previous file
 // exactly as it was. A target reached through symbolic links (a chain of them
 // too) replaces the file at the end of the chain, keeping its permission bits;
 // a target that is a folder, or anything but a regular file, is refused before
@@ -34,6 +35,7 @@
 // One storer object serves one operation; it holds no map. GUI thread only.
 
 #include "kz/KzTypes.h"
+#include "platform/mtAtomicFileU.h"
 #include "storage/mmZipArchiveU.h"
 
 #include <QString>
@@ -202,33 +204,6 @@ private:
     bool FStrict = false;
     TmmLoadReport FLastLoadReport;
 };
-
-// The file a save of aFileName replaces: the end of its chain of symbolic
-// links (relative links resolved against the folder of the link), aFileName
-// itself when it is no link. Raises when the chain is too long or loops.
-QString MmResolveSaveTarget(const QString& aFileName);
-
-// Writes a file the way map saves do: aWrite writes the whole file into aFd
-// (taking the descriptor over) for a new temporary file beside the target,
-// made exclusively and locked while it is written; aBeforeReplace, when given,
-// runs just before that file is renamed over the target in one step. A target
-// reached through symbolic links replaces the file at the end of the chain,
-// keeping its permission bits; a folder or anything but a regular file as
-// target, or a file name over 255 bytes, is refused before anything is
-// written. Any failure raises and leaves the old file as it was; the
-// temporary file is removed (unless the final rename failed: it then stays,
-// whole, and the message names it). aKind names the file in messages ("map":
-// "Cannot save the map as ...").
-void MmWriteFileAtomically(const QString& aFileName, const QString& aKind, QLatin1String aTempExt,
-    const std::function<void(int aFd, const QString& aTempName)>& aWrite,
-    const std::function<void(const QString& aTempName, const QString& aTarget)>& aBeforeReplace = {});
-
-// Removes the temporary files that writes of aFileName through
-// MmWriteFileAtomically with aTempExt left behind when they were cut short
-// (the program killed, the machine off): files of exactly that name pattern
-// beside the file, owned by this user, that no live process holds. Returns
-// how many went.
-int MmRemoveStaleTemporaries(const QString& aFileName, QLatin1String aTempExt);
 
 // For tests: the memory the parts of one load may take (MmLoadMemoryBudget);
 // 0 restores the machine's.

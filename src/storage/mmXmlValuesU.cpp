@@ -324,6 +324,45 @@ TDateTime XmlToDateTime(std::string_view aText)
     return TmtHelperText::StrToDateTime(Utf8(aText));
 }
 
+TDateTime XmlToDateTimeExplained(std::string_view aText)
+{
+    try {
+        return XmlToDateTime(aText);
+    } catch (const EConvertError&) {
+        // The plain form with numbers in every place, one of them out of its
+        // range: say which.
+        int v[6] = {};
+        static const size_t pos[6] = { 0, 5, 8, 11, 14, 17 };
+        static const size_t len[6] = { 4, 2, 2, 2, 2, 2 };
+        if (aText.size() != 19)
+            throw;
+        for (int k = 0; k < 6; ++k)
+            for (size_t i = pos[k]; i < pos[k] + len[k]; ++i) {
+                if (aText[i] < '0' || aText[i] > '9')
+                    throw;
+                v[k] = v[k] * 10 + (aText[i] - '0');
+            }
+        TDateTime date = 0;
+        QString what;
+        if (v[0] < 1)
+            what = QStringLiteral("year %1").arg(v[0]);
+        else if (v[1] < 1 || v[1] > 12)
+            what = QStringLiteral("month %1").arg(v[1]);
+        else if (!TryEncodeDate(v[0], v[1], v[2], date))
+            what = QStringLiteral("day %1 in month %2 of %3").arg(v[2]).arg(v[1]).arg(v[0]);
+        else if (v[3] > 23)
+            what = QStringLiteral("hour %1").arg(v[3]);
+        else if (v[4] > 59)
+            what = QStringLiteral("minute %1").arg(v[4]);
+        else if (v[5] > 59)
+            what = QStringLiteral("second %1").arg(v[5]);
+        else
+            throw;
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid date and time: there is no %2").arg(Utf8(aText), what));
+    }
+}
+
 namespace {
 
 // The style names of an ASCII font style text: names between commas, brackets

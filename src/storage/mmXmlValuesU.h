@@ -22,7 +22,9 @@
 //              single cannot hold, infinities and NaN)
 //   boolean    "'%s' is not a valid boolean value" ("-1", "0", any number:
 //              non-zero is true; "True"/"False" in any letter case)
-//   date-time  "wrong date time string: %s" (not 19 characters)
+//   date-time  "wrong date time string: %s" (not 19 characters); the general
+//              reader's errors otherwise (XmlToDateTimeExplained: "'%s' is not
+//              a valid date and time: there is no hour 25" for a part out of range)
 
 #include "kz/KzTypes.h"
 #include "model/mtColorU.h"
@@ -51,6 +53,9 @@ int XmlToInt(std::string_view aText);
 TColor32 XmlToColor(std::string_view aText);
 bool XmlToBool(std::string_view aText);
 TDateTime XmlToDateTime(std::string_view aText);
+// XmlToDateTime, saying which part of the plain form is out of its range
+// where the general reader says only "Invalid argument to date encode".
+TDateTime XmlToDateTimeExplained(std::string_view aText);
 // Unknown names are ignored; brackets and blanks around names are tolerated.
 TFontStyles XmlToFontStyle(std::string_view aText);
 

@@ -226,6 +226,40 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // The person exports onto a name that is a link of theirs (into a synced
+    // folder, say): the file the link leads to gets the export, the link stays.
+    void exportThroughThePersonsLink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("synced")));
+        const QString real = dir.filePath(QStringLiteral("synced/plan.txt"));
+        {
+            QFile old(real);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("last week's plan");
+        }
+        const QString link = dir.filePath(QStringLiteral("plan.txt"));
+        QVERIFY(QFile::link(real, link));
+        TFixture fix;
+        TScriptedExportUi ui;
+        TExportUiGuard guard(&ui);
+        ui.FileName = link;
+        ui.Overwrite = true;
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netText, true, fix.Whole()),
+            TExportResult::Written);
+        QVERIFY(QFileInfo(link).isSymLink());
+        const QByteArray bytes = ReadAll(real);
+        QVERIFY(bytes.startsWith("\xFF\xFE"));
+        auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+        const QString text = dec.decode(bytes.mid(2));
+        QVERIFY(
+            InOrder(text, { QStringLiteral("Plan"), QStringLiteral("Alpha"), QStringLiteral("Alpha one") }));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { u"plan.txt"_qs });
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("synced"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList { u"plan.txt"_qs });
+    }
+
     void cancelledOptionsWriteNothing()
     {
         QTemporaryDir dir;

@@ -249,11 +249,12 @@ private Q_SLOTS:
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
         QStringList asked;
-        TConfirmGuard confirm(
-            answer < 0 ? TKzConfirmRunProc() : TKzConfirmRunProc([&](const QString& target) {
-                asked << target;
-                return answer == 1;
-            }));
+        TConfirmGuard confirm(answer < 0 ? TKzConfirmRunProc()
+                                         : TKzConfirmRunProc([&](const QString& target, TKzOpenRisk aRisk) {
+                                               if (aRisk == TKzOpenRisk::RunsCode)
+                                                   asked << target;
+                                               return answer == 1;
+                                           }));
         QCOMPARE(ShellOpen(path, false, false), result);
         QCOMPARE(asked, answer < 0 ? QStringList() : QStringList { path });
         QCOMPARE(launcher.Started.size(), started ? 1 : 0);

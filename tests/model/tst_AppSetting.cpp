@@ -178,6 +178,33 @@ private Q_SLOTS:
             back.ReadInteger(QStringLiteral("TmtSettingBase"), QStringLiteral("MainFormSize.cx"), 0), 1234);
     }
 
+    // Two running instances (two sessions, two displays) change different
+    // settings and save one after the other: each keeps the other's change.
+    void twoInstancesKeepEachOthersChanges()
+    {
+        const QString file = Path("shared.ini");
+        {
+            TmmAppSetting s(file); // the file as a first start writes it
+        }
+        TmmAppSetting first(file);
+        TmmAppSetting second(file);
+        first.ShowPanButton = true;
+        first.MainFormSize.cx = 1500;
+        second.AutoWordWrapCharCount = 40;
+        second.MainFormSize.cx = 1600; // both changed it: the last save's value
+        QVERIFY(first.SaveToFile());
+        QVERIFY(second.SaveToFile());
+        const TmmAppSetting back(file);
+        QCOMPARE(back.ShowPanButton, true);
+        QCOMPARE(back.AutoWordWrapCharCount, 40);
+        QCOMPARE(back.MainFormSize.cx, 1600);
+        // A later save of the first, without changes of its own, takes nothing back.
+        QVERIFY(first.SaveToFile());
+        const TmmAppSetting again(file);
+        QCOMPARE(again.AutoWordWrapCharCount, 40);
+        QCOMPARE(again.MainFormSize.cx, 1600);
+    }
+
     void unwritableFileReportsFailure()
     {
         const QString blocker = Path("blocker");

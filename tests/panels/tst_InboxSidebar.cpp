@@ -14,6 +14,7 @@
 #include "panels/inbox/InboxNotesViewU.h"
 #include "panels/inbox/InboxSidebarFormU.h"
 #include "panels/mtAppSidebarsU.h"
+#include "view/base/BaseForm.h"
 #include "view/outline/OutlineViewFormU.h"
 #include "view/outline/mtOutlineModel.h"
 
@@ -23,10 +24,13 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <sqlite3.h>
 #include <thread>
 
@@ -85,26 +89,33 @@ TInboxNoteEditor* OpenEditor(QWidget* aTree)
 }
 
 // Another program that holds Inbox.db (which then exists: no demo notes) locked
-// for aMs milliseconds from its construction.
+// for aMs milliseconds from its construction, or until Release when aMs is -1.
 class TOtherProgramLock {
 public:
     explicit TOtherProgramLock(int aMs)
     {
         DbExec("CREATE TABLE IF NOT EXISTS Dummy(x)");
         std::atomic<bool> locked { false };
-        FThread = std::thread([&locked, aMs] {
+        FThread = std::thread([this, &locked, aMs] {
             sqlite3* db = nullptr;
             sqlite3_open(InboxDbFileName().toUtf8().constData(), &db);
             sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
             locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(aMs));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(aMs);
+            while (!FReleased && (aMs < 0 || std::chrono::steady_clock::now() < end))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         });
         while (!locked)
             std::this_thread::yield();
     }
-    ~TOtherProgramLock() { Join(); }
+    ~TOtherProgramLock() { Release(); }
+    void Release()
+    {
+        FReleased = true;
+        Join();
+    }
     void Join()
     {
         if (FThread.joinable())
@@ -112,8 +123,27 @@ public:
     }
 
 private:
+    std::atomic<bool> FReleased { false };
     std::thread FThread;
 };
+
+// The card delegate, counting the cards it measures.
+class TCountingCards : public TInboxCardDelegate {
+public:
+    using TInboxCardDelegate::TInboxCardDelegate;
+    mutable int Measured = 0;
+    QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
+    {
+        ++Measured;
+        return TInboxCardDelegate::sizeHint(aOption, aIndex);
+    }
+};
+
+QByteArray FileBytes(const QString& aPath)
+{
+    QFile f(aPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QStringList CardTexts(TfrmInboxSidebar* aSide)
 {
@@ -323,6 +353,174 @@ private Q_SLOTS:
         other.Join();
         TfrmInboxSidebar::WaitForBackgroundLoad(); // AddressSanitizer reports a second free
         QVERIFY(!TfrmInboxSidebar::AccessInstance(0));
+    }
+
+    // A note far longer than a card (a pasted log, a file's text) costs the
+    // list only its beginning, also in the database's own memory; dragged
+    // onto a map it goes whole.
+    void aHugeNoteIsListedByItsBeginning_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("one byte a letter") << QStringLiteral("x");
+        QTest::newRow("two bytes a letter") << QStringLiteral("\u00E9");
+        QTest::newRow("three bytes a letter") << QStringLiteral("\u20AC");
+    }
+    void aHugeNoteIsListedByItsBeginning()
+    {
+        QFETCH(QString, letter);
+        Start();
+        Stop();
+        DbExec(
+            QStringLiteral("INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) VALUES "
+                           "(replace(printf('%.*c', 3000000, 'x'), 'x', '%1'), 0, '2999-01-01T00:00:00', '')")
+                .arg(letter)
+                .toUtf8()
+                .constData());
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        TfrmInboxSidebar* side = Start();
+        QVERIFY(sqlite3_memory_highwater(0) - before < 1000000);
+        const TInboxNote* huge = side->NoteList()->Items(0);
+        QCOMPARE(huge->Notes, letter.repeated(4096));
+        QVERIFY(!huge->NotesComplete);
+        SaveShot(side, QStringLiteral("inbox_huge_note.png"));
+        TInboxNoteModel* m = side->NotesModel();
+        std::unique_ptr<QMimeData> data(m->mimeData({ m->index(0, 0) }));
+        QList<qint64> ids;
+        QStringList texts;
+        QVERIFY(side->ReadInboxNoteDragData(data.get(), ids, texts));
+        QCOMPARE(texts.value(0), letter.repeated(3000000));
+    }
+
+    // A capture longer than a note may be is refused with the reason; the
+    // window stays open with the text, and nothing is stored.
+    void aCaptureLongerThanANoteMayBeIsRefused()
+    {
+        TfrmInboxSidebar* side = Start();
+        side->ShowInboxNoteCaptureForm();
+        TfrmInboxNoteCapture* form = side->CaptureForm();
+        form->edtNotes->setPlainText(QString(TInboxDb::MaxNoteChars + 1, QLatin1Char('y'))); // pasted
+        QTest::keyClick(form->edtNotes, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(FUi.Messages.size(), 1);
+        QCOMPARE(FUi.Messages[0].Text,
+            QStringLiteral(
+                "This note has 100001 characters; a note of the inbox holds at most 100000. Shorten it, "
+                "or put the text into the notes of a topic instead."));
+        QVERIFY(side->CaptureForm() && side->CaptureForm()->isVisible());
+        QCOMPARE(form->edtNotes->toPlainText().size(), TInboxDb::MaxNoteChars + 1);
+        QCOMPARE(DbRows().size(), 5);
+        form->close();
+    }
+
+    // Typing the beginning of a note far down a long inbox jumps to it and
+    // measures only the cards of the page it lands on.
+    void findingAFarNoteMeasuresOnlyThePageShown()
+    {
+        Start();
+        Stop();
+        DbExec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+               "INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) "
+               "SELECT printf('Note %05d: call the supplier about order %d', i, i * 7), 0, "
+               "strftime('%Y-%m-%dT%H:%M:%S', '2020-01-01', printf('+%d minutes', i)), '' FROM n");
+        TfrmInboxSidebar* side = Start();
+        TInboxNotesTree* tree = side->NotesTree();
+        auto* cards = new TCountingCards(tree, TmtFormSupport::ScaleControlSize(200));
+        tree->setItemDelegate(cards);
+        QApplication::processEvents();
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        cards->Measured = 0;
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(60000); // the keys make one search however slow the machine
+        QTest::keyClicks(tree, QStringLiteral("Note 00123"));
+        QApplication::setKeyboardInputInterval(interval);
+        // Newest first, after the five demo notes: note 123 is row 5 + 20000 - 123.
+        QCOMPARE(tree->currentIndex().row(), 19882);
+        QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(tree->currentIndex())));
+        QVERIFY2(cards->Measured < 200, qPrintable(QString::number(cards->Measured)));
+    }
+
+    // An Inbox.db the inbox cannot use is named with what is wrong and what
+    // the person can do; the file is left as it is.
+    void anUnusableDatabaseSaysWhatAndWhere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected"); // %1: the file, %2: where a link leads
+        const QString damaged = QStringLiteral(
+            "The inbox file %1 is damaged or is not an inbox (%3). Its notes are not shown, and nothing is "
+            "written to it. Move the file aside (the inbox then starts a new, empty one) or put back a copy "
+            "from a backup, then press Try Again.");
+        QTest::newRow("text, not a database") << "text" << damaged;
+        QTest::newRow("cut short") << "truncated" << damaged;
+        QTest::newRow("another program's database") << "schema" << damaged;
+        QTest::newRow("a link to a file elsewhere")
+            << "link"
+            << QStringLiteral(
+                   "The inbox file %1 is a symbolic link to %2, which this program did not make, so "
+                   "the inbox does not open it. Remove the link, or put the file itself in its "
+                   "place, then press Try Again.");
+    }
+    void anUnusableDatabaseSaysWhatAndWhere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const QString file = InboxDbFileName();
+        const QString elsewhere = QDir(QFileInfo(file).absolutePath()).filePath(QStringLiteral("mine.db"));
+        if (kind == QLatin1String("text")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Shopping list: milk, bread, eggs.\n").repeated(200));
+        } else if (kind == QLatin1String("truncated")) {
+            Start();
+            Stop();
+            QFile f(file);
+            QVERIFY(f.resize(5000)); // the first page and a part of the second
+        } else if (kind == QLatin1String("schema")) {
+            DbExec("CREATE TABLE Other (x); CREATE VIEW InboxNote AS SELECT x AS Notes FROM Other");
+        } else {
+            Start();
+            Stop();
+            QVERIFY(QFile::rename(file, elsewhere));
+            QVERIFY(QFile::link(elsewhere, file));
+        }
+        const QByteArray before = FileBytes(kind == QLatin1String("link") ? elsewhere : file);
+        TfrmInboxSidebar* side = Start();
+        const QString problem = side->ProblemText();
+        QString inner;
+        if (const qsizetype open = problem.indexOf(QLatin1String(" (")); open > 0)
+            inner = problem.mid(open + 2, problem.indexOf(QLatin1String("). ")) - open - 2);
+        QCOMPARE(problem,
+            QString(expected)
+                .replace(QLatin1String("%1"), file)
+                .replace(QLatin1String("%2"), elsewhere)
+                .replace(QLatin1String("%3"), inner));
+        QVERIFY(!inner.isEmpty() || kind == QLatin1String("link"));
+        QCOMPARE(FileBytes(kind == QLatin1String("link") ? elsewhere : file), before);
+        QCOMPARE(CardTexts(side), QStringList());
+        SaveShot(side, QStringLiteral("inbox_problem_%1.png").arg(kind));
+        Stop();
+        QFile::remove(file);
+        QFile::remove(elsewhere);
+    }
+
+    // Another program holds Inbox.db locked longer than a start waits: the
+    // inbox says so, tries again, and shows the notes once the lock is gone.
+    void aLockedDatabaseIsTriedAgain()
+    {
+        Start();
+        Stop();
+        TOtherProgramLock other(-1);
+        TfrmInboxSidebar* side = Start();
+        QCOMPARE(side->ProblemText(),
+            QStringLiteral(
+                "The inbox file %1 is locked by another program (another Brindlecove, or a database "
+                "tool). The inbox tries again every few seconds; close that program to let it in.")
+                .arg(InboxDbFileName()));
+        QCOMPARE(CardTexts(side), QStringList());
+        SaveShot(side, QStringLiteral("inbox_locked.png"));
+        other.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(side->ProblemText(), QString(), 20000);
+        QCOMPARE(CardTexts(side), DemoTexts);
     }
 
     void dragPayloadBelongsToThisInstance()

@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +50,22 @@ QStringList StoredOrder(const QString& aFolder)
         out << v[QStringLiteral("FileName")].toString() + QLatin1Char('=')
                 + QString::number(v[QStringLiteral("Position")].toInt());
     return out;
+}
+
+// The last row dragged with the mouse and dropped above the first one.
+void DragLastRowToTheTop(TProjectFolderTree* aTree)
+{
+    const int last = aTree->topLevelItemCount() - 1;
+    aTree->setCurrentItem(aTree->topLevelItem(last));
+    std::unique_ptr<QMimeData> data(aTree->model()->mimeData({ aTree->model()->index(last, 0) }));
+    QVERIFY(data);
+    const QRect first = aTree->visualItemRect(aTree->topLevelItem(0));
+    const QPoint above(first.center().x(), first.top() + 2);
+    QDragEnterEvent enter(above, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aTree->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(above), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aTree->viewport(), &drop);
 }
 
 QStringList Rows(TfrmProjectFolderSidebar* aSide)
@@ -169,16 +186,9 @@ private Q_SLOTS:
         SaveShot(side);
 
         TProjectFolderTree* tree = side->TreeList();
-        tree->setCurrentItem(tree->topLevelItem(2));
-        std::unique_ptr<QMimeData> data(tree->model()->mimeData({ tree->model()->index(2, 0) }));
-        QVERIFY(data);
+        DragLastRowToTheTop(tree);
         const QRect first = tree->visualItemRect(tree->topLevelItem(0));
         const QPoint above(first.center().x(), first.top() + 2);
-        QDragEnterEvent enter(above, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tree->viewport(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(above), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tree->viewport(), &drop);
         QCOMPARE(Rows(side),
             QStringList({ QStringLiteral("three"), QStringLiteral("one"), QStringLiteral("two") }));
 
@@ -196,6 +206,44 @@ private Q_SLOTS:
         QDragEnterEvent other(above, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &other);
         QVERIFY(!other.isAccepted());
+    }
+
+    // A folder from someone else whose order file is a link to a file of the
+    // person's elsewhere: opening, reordering and closing the folder leave
+    // that file exactly as it was, and the person is told why the order was
+    // not kept.
+    void anOrderFileLinkedOutsideIsLeftAsItWas()
+    {
+        for (const char* n : { "one.vbrk", "two.vbrk" })
+            Touch(Map(QString::fromLatin1(n)));
+        const QString mine = FDir->filePath(QStringLiteral("thesis.txt"));
+        const QByteArray thesis = "Chapter 1\nNothing of this may be lost.\n";
+        Touch(mine, thesis);
+        const QString order = Map(QStringLiteral("Brindlecove.json"));
+        QVERIFY(QFile::link(mine, order));
+
+        TfrmProjectFolderSidebar* side = Side();
+        side->OpenProject(FFolder);
+        QCOMPARE(Rows(side).size(), 2);
+        const QString last = Rows(side).last();
+        DragLastRowToTheTop(side->TreeList());
+        QCOMPARE(Rows(side).first(), last);
+        side->CloseProject();
+
+        QFile f(mine);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), thesis);
+        QVERIFY(QFileInfo(order).isSymLink());
+        QCOMPARE(FUi.Toasts.size(), 1);
+        QCOMPARE(FUi.Toasts[0].Msg,
+            QStringLiteral(
+                "Cannot save the order of the project folder %1: it is a symbolic link to %2, which "
+                "this program did not make. Nothing was written, and the file it leads to is as it "
+                "was. Remove the link, or put the file itself in its place.")
+                .arg(order, mine));
+        QCOMPARE(QDir(FFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+            QStringList({ QStringLiteral("Brindlecove.json"), QStringLiteral("one.vbrk"),
+                QStringLiteral("two.vbrk") }));
     }
 
     void openingTheSameFolderTwiceSaysSo()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -419,6 +420,76 @@ private Q_SLOTS:
         QVERIFY(ini.Modified()); // the edits are still there for another try
         ini.UpdateFile();
         QCOMPARE(TmtIniFile(path).ReadInteger(QStringLiteral("Big"), QStringLiteral("Key1999"), 0), 1999);
+    }
+
+    // Two running instances of the program with the same settings file: each
+    // save keeps what the other wrote in between, key by key; a key both
+    // changed has the value of the last save.
+    void instancesMergePerKey()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        WriteAll(path, "; kept\n[S]\nshared=1\nfirst=1\nsecond=1\ngone=1\n\n[Other]\nx=1\n");
+        TmtIniFile first(path);
+        TmtIniFile second(path);
+        first.WriteString(S, QStringLiteral("first"), QStringLiteral("A"));
+        first.WriteString(S, QStringLiteral("shared"), QStringLiteral("A"));
+        first.UpdateFile();
+        second.WriteString(S, QStringLiteral("second"), QStringLiteral("B"));
+        second.WriteString(S, QStringLiteral("shared"), QStringLiteral("B"));
+        second.DeleteKey(S, QStringLiteral("gone"));
+        second.WriteString(QStringLiteral("New"), QStringLiteral("y"), QStringLiteral("2"));
+        second.UpdateFile();
+        const QByteArray merged = "; kept\n[S]\nshared=B\nfirst=A\nsecond=B\n\n[Other]\nx=1\n\n[New]\ny=2\n";
+        QCOMPARE(ReadAll(path), merged);
+        // What the second wrote stays when the first saves again without changes.
+        first.UpdateFile();
+        QCOMPARE(ReadAll(path), merged);
+        QCOMPARE(first.ReadString(S, QStringLiteral("second"), QString()), QStringLiteral("B"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"settings.ini"_qs });
+    }
+
+    // A line far longer than any setting costs that line only, and is never
+    // held in memory whole.
+    void aHugeLineCostsOnlyThatLine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QByteArray text = "[S]\nbefore=1\nhuge=";
+        text += QByteArray(TmtIniFile::MaxLineBytes + 10, 'x');
+        text += "\r\nafter=2\n";
+        WriteAll(path, text);
+        TmtIniFile ini(path);
+        QCOMPARE(ini.LoadStatus(), ilsDamagedLines);
+        QCOMPARE(
+            ini.LoadError(), QStringLiteral("1 line(s) longer than 1 MiB of \"%1\" were left out").arg(path));
+        QCOMPARE(ini.ReadSectionValues(S), QStringList({ u"before=1"_qs, u"after=2"_qs }));
+        ini.UpdateFile();
+        QCOMPARE(ReadAll(path), QByteArray("[S]\nbefore=1\nafter=2\n"));
+    }
+
+    // The settings file's name is the program's own: a link there is refused
+    // and the file it leads to stays as it was.
+    void aLinkAtTheNameIsNotWrittenThrough()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("notes.txt"));
+        WriteAll(target, "[S]\nmine=1\n");
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QVERIFY(QFile::link(target, path));
+        TmtIniFile ini(path);
+        QCOMPARE(ini.ReadInteger(S, QStringLiteral("mine"), 0), 1); // read, as any file
+        ini.WriteInteger(S, QStringLiteral("mine"), 2);
+        QString err;
+        QVERIFY(!ini.TryUpdateFile(&err));
+        QCOMPARE(err,
+            QStringLiteral(
+                "Cannot save the settings file %1: it is a symbolic link to %2, which this program "
+                "did not make. Nothing was written, and the file it leads to is as it was. Remove "
+                "the link, or put the file itself in its place.")
+                .arg(path, target));
+        QCOMPARE(ReadAll(target), QByteArray("[S]\nmine=1\n"));
+        QVERIFY(QFileInfo(path).isSymLink());
     }
 
     void saveIntoMissingFolderIsReported()

@@ -244,6 +244,62 @@ private Q_SLOTS:
         }
     }
 
+    // Links in the library that lead out of it (or back up into the folders
+    // they are in) are not shown as categories, pictures or search results.
+    void linksLeadingOutOfTheLibraryAreNotShown()
+    {
+        const QString outside = QDir(ImagesRoot()).absoluteFilePath(QStringLiteral("../private"));
+        QVERIFY(BrcImageLib::MakePicture(outside + QStringLiteral("/id-card.png"), Qt::red));
+        QVERIFY(QFile::link(
+            outside + QStringLiteral("/id-card.png"), ImagesRoot() + QStringLiteral("Animals/escape.png")));
+        QVERIFY(QFile::link(outside, ImagesRoot() + QStringLiteral("Animals/away")));
+        QVERIFY(QFile::link(ImagesRoot(), ImagesRoot() + QStringLiteral("Animals/loop")));
+        QVERIFY(QFile::link(ImagesRoot() + QStringLiteral("Animals/dog.png"),
+            ImagesRoot() + QStringLiteral("Animals/puppy.png")));
+        QVERIFY(BrcImageLib::MakeIndex(IndexFile(),
+            { { QStringLiteral("Animals/cat.png"), QStringLiteral("cat") },
+                { QStringLiteral("Animals/escape.png"), QStringLiteral("cat") },
+                { QStringLiteral("Animals/away/id-card.png"), QStringLiteral("cat") },
+                { QStringLiteral("Animals/puppy.png"), QStringLiteral("cat") } }));
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        QTreeWidgetItem* animals = Category(bar, QStringLiteral("Animals"));
+        QVERIFY(animals);
+        QCOMPARE(animals->childCount(), 0);
+        QTest::mouseClick(bar->CategoryTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+            bar->CategoryTree()->visualItemRect(animals).center());
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png", "puppy.png" }));
+        QLineEdit* box = bar->SearchBox();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("cat"));
+        QTest::keyClick(box, Qt::Key_Return);
+        TShellHost::Idle();
+        QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat.png", "puppy.png" }));
+        QDir(outside).removeRecursively();
+    }
+
+    // An index of very many matching rows shows the first thousand pictures
+    // and says that there are more.
+    void aSearchOfVeryManyMatchesIsCut()
+    {
+        BrcImageLib::TRows rows;
+        for (int i = 0; i < TImgKeywordMgr::MaxSearchRows + 5; ++i)
+            rows.append({ QStringLiteral("Animals/dog.png"), QStringLiteral("dog %1").arg(i) });
+        QVERIFY(BrcImageLib::MakeIndex(IndexFile(), rows));
+        TShellHost h;
+        TfrmImageSidebar* bar = DockImages(h);
+        QLineEdit* box = bar->SearchBox();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("dog"));
+        QTest::keyClick(box, Qt::Key_Return);
+        TShellHost::Idle();
+        QCOMPARE(bar->Viewer()->Count(), 1000);
+        QCOMPARE(LastToast(h),
+            QStringLiteral(
+                "Information\nMore pictures match; the first 1000 are shown. Type more of the word "
+                "to find fewer."));
+    }
+
     void blanksSearchNothingAndEscEmptiesTheBox()
     {
         TShellHost h;

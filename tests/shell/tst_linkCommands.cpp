@@ -6,6 +6,7 @@
 #include "DialogWhenModalSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/KzShellLauncherU.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
 #include "panels/attachments/AddAttachForm.h"
@@ -102,6 +103,65 @@ private Q_SLOTS:
         QCOMPARE(a->GetHyperlinkList()->Count(), 2);
         QCOMPARE(a->FindDefaultLink(false)->Url(), QStringLiteral("mailto:bob@example.org"));
         QVERIFY(!a->GetHyperlinkList()->Items(0)->IsDefault());
+    }
+
+    // "Open Default Hyperlink" from the menu: web addresses and plain mail
+    // addresses open at once; a link another program of the computer takes,
+    // and a mail address that would attach files, are asked about first.
+    void whatTheDefaultLinkAsksFirst_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("question"); // "" when it opens without one
+        const QString other = QStringLiteral(
+            "\"%1\" is opened by another program on this computer. Open it only if you trust where it came "
+            "from.\n\nDo you want to open it?");
+        const QString mail = QStringLiteral("\"%1\" asks your mail program to attach files of this computer "
+                                            "to a new message. Open it only if "
+                                            "you trust where it came from.\n\nDo you want to open it?");
+        QTest::newRow("https") << "https://example.org/guide" << QString();
+        QTest::newRow("mail") << "mailto:bob@example.org?subject=Plan" << QString();
+        QTest::newRow("windows share") << "smb://nas/share" << other;
+        QTest::newRow("ssh") << "ssh://admin@server" << other;
+        QTest::newRow("sftp") << "sftp://server/home/x" << other;
+        QTest::newRow("vnc") << "vnc://desk:5901" << other;
+        QTest::newRow("package installer") << "apt:hollywood" << other;
+        QTest::newRow("a program's own scheme") << "someapp://run?task=1" << other;
+        QTest::newRow("mail attaching a file") << "mailto:x@example.org?attach=/home/me/.ssh/id_rsa" << mail;
+        QTest::newRow("mail attaching, other spelling")
+            << "mailto:x@example.org?subject=a&Attachment=~/secret.txt" << mail;
+    }
+    void whatTheDefaultLinkAsksFirst()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, question);
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        TmmTopic* a = map->GetRootTopic()->GetFirstChild();
+        {
+            TmtUpdateScope scope(map);
+            a->AddHyperlink(new TmmHyperLink(url, QStringLiteral("link"), true), true);
+        }
+        map->SelectSingleGlyph(a);
+        h.Idle();
+        TKzRecordingShellLauncher launcher;
+        TKzShellLauncherGuard guard(&launcher);
+        h.Ui.MessageAnswers << mrNo;
+        QVERIFY(h.Act("actTopicOpenDefaultLink")->isEnabled());
+        h.Act("actTopicOpenDefaultLink")->trigger();
+        h.Idle();
+        if (question.isEmpty()) {
+            QCOMPARE(h.Ui.Messages.size(), 0);
+            QCOMPARE(launcher.OpenedUrls.size(), 1);
+            return;
+        }
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages[0].Text, question.arg(url));
+        QVERIFY(launcher.OpenedUrls.isEmpty()); // the person said no
+        // Asked again and answered yes, it opens.
+        h.Ui.MessageAnswers << mrYes;
+        h.Act("actTopicOpenDefaultLink")->trigger();
+        h.Idle();
+        QCOMPARE(launcher.OpenedUrls.size(), 1);
     }
 
     void attachmentThroughCtrlJ()

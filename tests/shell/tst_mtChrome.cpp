@@ -328,6 +328,33 @@ private Q_SLOTS:
         QCOMPARE(again.Items(), mru.Items());
     }
 
+    // Two running instances each open a map and close later: the recent list
+    // holds both maps, the one closed last on top.
+    void twoInstancesKeepEachOthersRecentMaps()
+    {
+        const QString ini = Path(QStringLiteral("mru-shared.ini"));
+        {
+            TmtRecentMaps earlier(ini);
+            earlier.Add(Path(QStringLiteral("old2.vbrk")));
+            earlier.Add(Path(QStringLiteral("old1.vbrk")));
+            QVERIFY(earlier.SaveMruList());
+        }
+        TmtRecentMaps first(ini);
+        TmtRecentMaps second(ini);
+        first.LoadMruList(true);
+        second.LoadMruList(true);
+        first.Add(Path(QStringLiteral("a.vbrk")));
+        second.Add(Path(QStringLiteral("b.vbrk")));
+        second.Add(Path(QStringLiteral("old2.vbrk"))); // opened again: to the top
+        QVERIFY(first.SaveMruList());
+        QVERIFY(second.SaveMruList());
+        TmtRecentMaps back(ini);
+        back.LoadMruList(true);
+        QCOMPARE(back.Items(),
+            (QStringList { Path(QStringLiteral("old2.vbrk")), Path(QStringLiteral("b.vbrk")),
+                Path(QStringLiteral("a.vbrk")), Path(QStringLiteral("old1.vbrk")) }));
+    }
+
     void missingRecentMapIsReportedAndRemoved()
     {
         TShellHost h;

@@ -12,13 +12,16 @@
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/inbox/InboxNotesViewU.h"
+#include "shell/about/AboutForm.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
+#include "storage/mmXmlStorerU.h"
 #include "view/outline/OutlineViewFormU.h"
 #include "view/outline/mtOutlineModel.h"
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -71,6 +74,43 @@ class TestShellKeysFocus : public QObject {
 private Q_SLOTS:
     void initTestCase() { GetAppSetting().HomemapFileName = FDir.filePath(QStringLiteral("Homemap.vbrk")); }
     void cleanupTestCase() { TKzHintModule::FreeInst(); }
+
+    // Insert pressed while the map named at start is loading, with the splash
+    // still on the screen and holding the focus (as the offscreen platform,
+    // and a window manager that ignores the splash's refusal, give it): the
+    // key reaches the map once it is there.
+    void aKeyTypedDuringTheStartReachesTheMap()
+    {
+        const QString file = FDir.filePath(QStringLiteral("start.vbrk"));
+        {
+            TMindMap map(true, true);
+            map.AddRootTopic()->SetShapeText(QStringLiteral("Start"));
+            QVERIFY(TmmXmlStorer().SaveToFile(&map, file, 5));
+        }
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TmtShell shell;
+        shell.ShowSplash = true;
+        QVERIFY(shell.CreateShell(QString()));
+        QObject::disconnect(shell.MainForm(), &TfrmMain::Closed, qApp, nullptr);
+        TfrmAbout* splash = TfrmAbout::Splash();
+        QVERIFY(splash && splash->isVisible());
+        splash->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/shell_splash.png"));
+        // The key goes to the window that has the keyboard when it is typed,
+        // and waits there until the load is over.
+        QWindow* typedInto = QGuiApplication::focusWindow();
+        QVERIFY(typedInto);
+        QCoreApplication::postEvent(
+            typedInto, new QKeyEvent(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            typedInto, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Insert, Qt::NoModifier));
+        TmtShell::OpenCommandLineMap(file);
+        TMindMap* map = TmtApp::Instance().ActiveMindMap();
+        QVERIFY(map);
+        QTRY_COMPARE(ChildCount(map), 1);
+        QTRY_VERIFY(!TfrmAbout::Splash());
+        shell.DestroyShell();
+    }
 
     // Ctrl+Y and the platform's Ctrl+Shift+Z both redo what Ctrl+Z undid.
     void redoAnswersCtrlYAndCtrlShiftZ_data()

@@ -5,7 +5,9 @@
 #include "storage/backup/mmBackupU.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -134,6 +136,35 @@ private Q_SLOTS:
         const QList<TEntry> e = Entries(zipName);
         QCOMPARE(e.size(), 2);
         QCOMPARE(e[0].Name, u"_Readme.txt"_qs);
+    }
+
+    // The archive's name may come from a map file of someone else's: a link
+    // there is refused, and the file it leads to stays byte for byte.
+    void anArchiveNameThatIsALinkIsRefused()
+    {
+        const QString sub = Path(QStringLiteral("linked"));
+        QVERIFY(QDir().mkpath(sub));
+        const QString mine = Path(QStringLiteral("photos.zip"));
+        {
+            TBackupParams first = Params(mine, QStringLiteral("holiday.vbrk"), QString());
+            QVERIFY(TZipBackupMgr(mine).BackupMindMap(&first));
+        }
+        const QByteArray before = ReadAll(mine);
+        const QString zipName = sub + QStringLiteral("/plan-backup.zip");
+        QVERIFY(QFile::link(mine, zipName));
+        TBackupParams p = Params(zipName, QStringLiteral("two.vbrk"), QString());
+        QVERIFY(!TZipBackupMgr(zipName).BackupMindMap(&p));
+        QVERIFY(p.ErrorCode != 0);
+        QCOMPARE(p.ErrorMsg,
+            QStringLiteral(
+                "Cannot save the backup archive %1: it is a symbolic link to %2, which this program "
+                "did not make. Nothing was written, and the file it leads to is as it was. Remove the "
+                "link, or put the file itself in its place.")
+                .arg(zipName, mine));
+        QCOMPARE(ReadAll(mine), before);
+        QVERIFY(QFileInfo(zipName).isSymLink());
+        QCOMPARE(QDir(sub).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { u"plan-backup.zip"_qs });
     }
 
     // A failed backup reports its cause and leaves the archive byte for byte.

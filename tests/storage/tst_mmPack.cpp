@@ -151,6 +151,27 @@ private Q_SLOTS:
         QCOMPARE(QDir(FDir.path()).entryList({ u"*.~temp*"_qs }, QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The person packs onto a name that is a link of theirs: as a map save,
+    // the file at the end of the link gets the archive and the link stays.
+    void packThroughThePersonsLink()
+    {
+        auto map = LinkedMap();
+        const QString mapFile = map->GetFileName();
+        QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("synced")));
+        const QString real = Path(QStringLiteral("synced/plan.zip"));
+        WritePackFile(real, "last week's archive");
+        TmmPackOptions o;
+        o.TargetFile = Path(QStringLiteral("linked.zip"));
+        QVERIFY(QFile::link(real, o.TargetFile));
+        MmPackMindMap(map.get(), mapFile, MmCollectPackFiles(map.get(), mapFile), o);
+        QVERIFY(QFileInfo(o.TargetFile).isSymLink());
+        TmmZipReader r;
+        r.OpenFile(real);
+        QCOMPARE(r.EntryName(0), u"plan.vbrk"_qs);
+        QCOMPARE(QDir(Path(QStringLiteral("synced"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList { u"plan.zip"_qs });
+    }
+
     void packWithPassword_data()
     {
         QTest::addColumn<bool>("traditional");

@@ -1,3 +1,4 @@
+#include "../platform/UnnamedFiles.h"
 #include "BrcTest.h"
 
 #include "kz/KzLangUtilsDkLangProviderU.h"
@@ -601,8 +602,12 @@ private Q_SLOTS:
             << SimpleMapXml({ { "Left", "0,5" } }) << "'0,5' is not a valid floating point value";
         QTest::newRow("18-character date") << SimpleMapXml({ { "TaskStartDate", "2024_01_02_03_04_" } })
                                            << "wrong date time string: 2024_01_02_03_04_";
-        QTest::newRow("missing marker colour")
-            << SimpleMapXml({}, {}, { { "TextMarkersColor", Drop } }) << "'' is not a valid cardinal value";
+        QTest::newRow("missing marker colour") << SimpleMapXml({}, {}, { { "TextMarkersColor", Drop } })
+                                               << "The attribute \"TextMarkersColor\" of element \"MindMap\" "
+                                                  "is missing; it must hold a cardinal "
+                                                  "value";
+        QTest::newRow("empty marker colour")
+            << SimpleMapXml({}, {}, { { "TextMarkersColor", "" } }) << "'' is not a valid cardinal value";
         QTest::newRow("unknown source id") << SimpleMapXml({}, {}, {},
             ParentLinkXml(QStringLiteral("NobodyNobodyNobodyNob1"), QStringLiteral("RootRootRootRootRoot01")))
                                            << "Document is corrupted!";
@@ -1305,6 +1310,27 @@ private Q_SLOTS:
         }
     }
 
+    // A program killed in the middle of a save leaves the map as it was and
+    // nothing beside it: the new file has no name until it is whole.
+    void aKilledSaveLeavesNothingBesideTheMap()
+    {
+        QTemporaryDir dir;
+        if (!MakesUnnamedFiles(dir.path()))
+            QSKIP("the file system of the temporary folder makes no files without a name");
+        const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(RichMap().get(), file, 5));
+        const QByteArray before = FileBytes(file);
+        QProcess save;
+        save.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        save.start(QCoreApplication::applicationFilePath(),
+            BrcTest::SelfArguments() + QStringList { QStringLiteral("--killed-save-child"), file });
+        QVERIFY(save.waitForFinished(120000));
+        QCOMPARE(save.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { u"plan.vbrk"_qs });
+    }
+
     void clone()
     {
         std::unique_ptr<TMindMap> map = RichMap();
@@ -1335,9 +1361,28 @@ int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
     return ReportWrite(aText, [&] { storer.SaveToFile(map.get(), aFile, 5); });
 }
 
-// Runs the other program of concurrentSavesOfOneFile when asked to.
+// The other program of aKilledSaveLeavesNothingBesideTheMap: killed while
+// its save of aFile is being checked, before the new file replaces the old.
+int KilledSaveChild(const QString& aFile)
+{
+    struct TKilledStorer : TmmXmlStorer {
+        void VerifyTempFile(const QString&, const QString&) override { ::kill(::getpid(), SIGKILL); }
+    };
+    const std::unique_ptr<TMindMap> map = MapReading(QStringLiteral("never saved"));
+    TKilledStorer().SaveToFile(map.get(), aFile, 5);
+    return 0;
+}
+
+// Runs the other programs of concurrentSavesOfOneFile and
+// aKilledSaveLeavesNothingBesideTheMap when asked to.
 int TestXmlStorerEarlyMain(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--killed-save-child") == 0) {
+        QGuiApplication app(argc, argv);
+        BrcTest::InitApp();
+        InstallDkLangStrLookup();
+        return KilledSaveChild(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc != 5 || qstrcmp(argv[1], "--save-child") != 0)
         return -1;
     QGuiApplication app(argc, argv);

@@ -365,11 +365,30 @@ private Q_SLOTS:
                "of element \"MindMap\") is no topic of the map";
         QTest::newRow("required colour missing")
             << MapArchive(SimpleMapXml({}, {}, { { "TextMarkersColor", Drop } }))
-            << "'' is not a valid cardinal value (attribute \"TextMarkersColor\" of element \"MindMap\")";
+            << "The attribute \"TextMarkersColor\" of element \"MindMap\" is missing; it must hold a "
+               "cardinal "
+               "value";
         QTest::newRow("hour 25")
             << MapArchive(SimpleMapXml({ { "CreatedDateUtc", "2024_01_01_25_00_00" } }))
-            << "Invalid argument to time encode (attribute \"CreatedDateUtc\" of element "
-               "\"Topic\") in the topic \"Topic Root\" (id RootRootRootRootRoot01)";
+            << "'2024_01_01_25_00_00' is not a valid date and time: there is no hour 25 (attribute "
+               "\"CreatedDateUtc\" of element \"Topic\") in the topic \"Topic Root\" (id "
+               "RootRootRootRootRoot01)";
+        QTest::newRow("31 February")
+            << MapArchive(SimpleMapXml({}, { { "TaskDueDate", "2024_02_31_10_00_00" } }))
+            << "'2024_02_31_10_00_00' is not a valid date and time: there is no day 31 in month 2 of 2024 "
+               "(attribute \"TaskDueDate\" of element \"Topic\") in the topic \"Topic Chil\" (id "
+               "ChildChildChildChildC01)";
+        QTest::newRow("icon of group 200")
+            << MapArchive(WithRootChildren(SimpleMapXml(),
+                   QStringLiteral(
+                       "<TopicIconList><TopicIcon IconGroupName=\"g\" IconName=\"x\" IconAlpha=\"0\" "
+                       "UserIconGroup=\"200\"/></TopicIconList>")))
+            << "Document is corrupted! The attribute \"UserIconGroup\" of element \"TopicIcon\" holds 200, "
+               "which "
+               "is none of its values (0 to 11) in the topic \"Topic Root\" (id RootRootRootRootRoot01)";
+        QTest::newRow("empty mindmap.xml")
+            << MapArchive(QString())
+            << "Failed extracting mindmap.xml from x.vbrk: the entry is empty, so the file holds no map";
         QTest::newRow("date without time")
             << MapArchive(SimpleMapXml({}, { { "TaskDueDate", "2024_01_01" } }))
             << "wrong date time string: 2024_01_01 (attribute \"TaskDueDate\" of element \"Topic\") in the "
@@ -543,9 +562,21 @@ private Q_SLOTS:
                                         << "1e+06";
         QTest::newRow("font size 100000") << PartsMap({}, { { "FontSize", "100000" } }) << "font size"
                                           << "1638";
+        // A picture is shown no larger than the largest page (100 inches, 96
+        // pixels an inch here) and than 2048 x 2048 pixels, in its proportions.
         QTest::newRow("picture shown 1e6 wide")
-            << PartsMap({}, {}, {}, { { "ImageWidth", "1000000" } }) << "picture width"
-            << "16384";
+            << PartsMap({}, {}, {}, { { "ImageWidth", "1000000" } }) << "picture size"
+            << "9600x1";
+        QTest::newRow("picture shown 1e6 by 1e6")
+            << PartsMap({}, {}, {}, { { "ImageWidth", "1000000" }, { "ImageHeight", "1000000" } })
+            << "picture size"
+            << "2048x2048";
+        QTest::newRow("picture shown 9000 by 3000")
+            << PartsMap({}, {}, {}, { { "ImageWidth", "9000" }, { "ImageHeight", "3000" } }) << "picture size"
+            << "3547x1182";
+        QTest::newRow("picture shown -5 wide")
+            << PartsMap({}, {}, {}, { { "ImageWidth", "-5" } }) << "picture size"
+            << "0x30";
         QTest::newRow("zoom 0") << PartsMap({}, {}, { { "ZoomRate", "0" } }) << "zoom"
                                 << "0.1";
         QTest::newRow("topic width 1e30") << PartsMap({}, { { "Width", "1E30" } }) << "root width"
@@ -568,8 +599,8 @@ private Q_SLOTS:
             got = QString::number(map.GetPageWidth());
         else if (probe == QLatin1String("font size"))
             got = QString::number(root->GetFont()->GetSize());
-        else if (probe == QLatin1String("picture width"))
-            got = QString::number(root->GetImage()->Width());
+        else if (probe == QLatin1String("picture size"))
+            got = QStringLiteral("%1x%2").arg(root->GetImage()->Width()).arg(root->GetImage()->Height());
         else if (probe == QLatin1String("zoom"))
             got = QString::number(map.GetZoomRate());
         else if (probe == QLatin1String("root width"))

@@ -10,6 +10,7 @@
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 
 #include <QDir>
@@ -20,13 +21,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 TmtReportExporter::TPreviewHost& PreviewHost()
@@ -45,24 +42,12 @@ QString LangFmt(const char* aKey, const QString& aArg)
     return GetLangStr(QLatin1String(aKey)).replace(QLatin1String("%s"), aArg);
 }
 
-// A temporary name in the target's folder, so that the final rename stays on one file system.
-QString PartialName(const QString& aTarget) { return aTarget + QStringLiteral(".~part"); }
-
-void Publish(const QString& aPartial, const QString& aTarget)
+// The whole file at once; aLinks: whether the name is the person's own
+// choice (a link of theirs is followed) or one the report makes beside it.
+void SaveBytes(
+    const QString& aFileName, const QByteArray& aBytes, TmtLinkPolicy aLinks = TmtLinkPolicy::Follow)
 {
-    if (::rename(QFile::encodeName(aPartial).constData(), QFile::encodeName(aTarget).constData()) != 0) {
-        const int e = errno;
-        QFile::remove(aPartial);
-        throw Exception(
-            QStringLiteral("Cannot write \"%1\": %2").arg(aTarget, QString::fromLocal8Bit(std::strerror(e))));
-    }
-}
-
-void SaveBytes(const QString& aFileName, const QByteArray& aBytes)
-{
-    QSaveFile f(aFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(aBytes) != aBytes.size() || !f.commit())
-        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(aFileName, f.errorString()));
+    MmWriteBytesAtomically(aFileName, QStringLiteral("report"), aBytes, aLinks);
 }
 
 // The ODS at aOds converted by LibreOffice into aXls.
@@ -131,31 +116,27 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
     TMMExportParams params = aParams;
     params.ExportType = aParams.ExportType;
     const TmtReportData data = MmBuildReportData(params);
-    const QString partial = PartialName(aFileName);
     switch (aParams.ExportType) {
-    case etPdf: {
-        {
-            QPdfWriter pdf(partial);
+    case etPdf:
+        MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
+            QPdfWriter pdf(aTmp);
             pdf.setResolution(300);
             pdf.setPageSize(QPageSize(QPageSize::A4));
             pdf.setTitle(data.ReportName);
             pdf.setCreator(QStringLiteral("Brindlecove PDF export"));
             TmtReportRenderer renderer(data);
-            if (renderer.Render(&pdf) == 0) {
-                QFile::remove(partial);
+            if (renderer.Render(&pdf) == 0)
                 throw Exception(QStringLiteral("Cannot write \"%1\"").arg(aFileName));
-            }
-        }
-        Publish(partial, aFileName);
+            return true;
+        });
         break;
-    }
     case etHtml: {
         QList<QPair<QString, QByteArray>> pictures;
         const QString stem = QFileInfo(aFileName).completeBaseName();
         const QByteArray html = MmReportHtml(data, stem, pictures);
         const QDir dir = QFileInfo(aFileName).absoluteDir();
         for (const auto& pic : std::as_const(pictures))
-            SaveBytes(dir.filePath(pic.first), pic.second);
+            SaveBytes(dir.filePath(pic.first), pic.second, TmtLinkPolicy::Refuse);
         SaveBytes(aFileName, html);
         break;
     }
@@ -166,13 +147,17 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
     case etOds:
     case etXls:
         try {
-            if (aParams.ExportType == etOdt) {
-                MmWriteReportOdt(data, partial);
-                Publish(partial, aFileName);
-            } else if (aParams.ExportType == etOds) {
-                MmWriteReportOds(data, partial);
-                Publish(partial, aFileName);
-            } else {
+            if (aParams.ExportType == etOdt)
+                MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
+                    MmWriteReportOdt(data, aTmp);
+                    return true;
+                });
+            else if (aParams.ExportType == etOds)
+                MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
+                    MmWriteReportOds(data, aTmp);
+                    return true;
+                });
+            else {
                 QTemporaryDir work(TmtHelperFiles::GetTempDir() + QStringLiteral("brcods-XXXXXX"));
                 const QString ods
                     = work.filePath(QFileInfo(aFileName).completeBaseName() + QStringLiteral(".ods"));
@@ -180,10 +165,8 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
                 ConvertToXls(ods, aFileName);
             }
         } catch (const Exception&) {
-            QFile::remove(partial);
             throw;
         } catch (const std::exception& e) {
-            QFile::remove(partial);
             throw Exception(QString::fromUtf8(e.what()));
         }
         break;

@@ -431,6 +431,12 @@ public:
     // The rows of one query of code's own text (each row's values in column order).
     // Raises EKzDatabaseError when it fails.
     QList<QVariantList> SelectRows(const QString& aSql, const QVariantList& aParams = QVariantList());
+    // The first aMaxBytes bytes of the text or blob in column aColumn of the
+    // rows aRowIds of aTable (code's own names), each with the value's whole
+    // size in bytes, read without loading the rest of the value; a row that
+    // is gone or holds no text gives an empty head and size 0.
+    QList<std::pair<QByteArray, qint64>> ReadValueHeads(
+        const QString& aTable, const QString& aColumn, const QList<qint64>& aRowIds, int aMaxBytes);
     // Runs every statement of aMultiSql in order, as SQLite's own parser splits
     // them (a ";" inside a string or comment does not end a statement); empty
     // statements are skipped. True; a failing statement raises EKzDatabaseError

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -210,6 +211,41 @@ QList<QVariantList> TKzSQLRestServerDB::SelectRows(const QString& aSql, const QV
         rows.append(std::move(row));
     }
     return rows;
+}
+
+QList<std::pair<QByteArray, qint64>> TKzSQLRestServerDB::ReadValueHeads(
+    const QString& aTable, const QString& aColumn, const QList<qint64>& aRowIds, int aMaxBytes)
+{
+    TKzDbThreadConn& conn = ThreadConn();
+    const QByteArray table = aTable.toUtf8();
+    const QByteArray column = aColumn.toUtf8();
+    QList<std::pair<QByteArray, qint64>> heads;
+    heads.reserve(aRowIds.size());
+    // One handle moved from row to row; a row that fails leaves it unusable,
+    // so the next row opens a new one.
+    sqlite3_blob* blob = nullptr;
+    for (const qint64 id : aRowIds) {
+        const int rc = blob
+            ? sqlite3_blob_reopen(blob, id)
+            : sqlite3_blob_open(conn.Handle, "main", table.constData(), column.constData(), id, 0, &blob);
+        if (rc != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            blob = nullptr;
+            heads.append({ QByteArray(), 0 });
+            continue;
+        }
+        const int size = sqlite3_blob_bytes(blob);
+        QByteArray head(std::min(size, std::max(0, aMaxBytes)), Qt::Uninitialized);
+        if (!head.isEmpty() && sqlite3_blob_read(blob, head.data(), int(head.size()), 0) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            blob = nullptr;
+            heads.append({ QByteArray(), 0 });
+            continue;
+        }
+        heads.append({ std::move(head), size });
+    }
+    sqlite3_blob_close(blob);
+    return heads;
 }
 
 bool TKzSQLRestServerDB::ExecMultiSQL(const QString& aMultiSql)

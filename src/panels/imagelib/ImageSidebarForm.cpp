@@ -159,6 +159,7 @@ TfrmImageSidebar::TfrmImageSidebar()
     FViewer->setObjectName(QStringLiteral("imagesViewer"));
     FViewer->setToolTip(QStringLiteral("Right click for more options"));
     FViewer->SetNameFilters(PictureNameFilters());
+    FViewer->SetLibraryRoot(LibraryRoot());
     FViewer->SetHintProvider([this](const QString& aFile) { return ThumbnailHint(aFile); });
     FViewer->SetPopupMenu(FViewerMenu);
 
@@ -301,6 +302,14 @@ void TfrmImageSidebar::AddChildFolders(QTreeWidgetItem* aParent, const QString& 
         = QDir(aPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& d : dirs) {
         const QString path = aPath + d;
+        // A linked folder counts only when it stays in the library and is not
+        // one of the folders it is in (which would never end).
+        if (QFileInfo(path).isSymLink()) {
+            const QString here = QFileInfo(aPath).canonicalFilePath() + QLatin1Char('/');
+            if (!TmtLibraryFolders::IsInside(LibraryRoot(), path)
+                || here.startsWith(QFileInfo(path).canonicalFilePath() + QLatin1Char('/')))
+                continue;
+        }
         QTreeWidgetItem* item = NewCategoryItem(path, d, d);
         aParent->addChild(item);
         AddChildFolders(item, path + QLatin1Char('/'));
@@ -573,8 +582,10 @@ void TfrmImageSidebar::SearchImages()
         FSearchResults.clear();
         FViewer->Clear();
         bool found = false;
+        bool cut = false;
         try {
-            found = TImgKeywordMgr::Instance()->SearchKeyword(LibraryRoot(), text, FSearchResults);
+            found = TImgKeywordMgr::Instance()->SearchKeyword(
+                LibraryRoot(), text, FSearchResults, nullptr, &cut);
         } catch (const EAbort&) {
             // the missing index was reported
         } catch (const Exception& e) {
@@ -585,6 +596,9 @@ void TfrmImageSidebar::SearchImages()
         FViewer->setUpdatesEnabled(true);
         if (!found)
             ShowInfo(GetLangStr(QStringLiteral("s_ImageSidebarForm_NoImgFound")));
+        else if (cut)
+            ShowInfo(
+                GetLangStrFmt(QStringLiteral("s_ImageSidebarForm_SearchCut"), { FSearchResults.size() }));
         UpdateActions();
     }
     FSearch->selectAll();

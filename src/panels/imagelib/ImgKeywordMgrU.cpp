@@ -117,29 +117,39 @@ void TImgKeywordMgr::OpenIndexDb(bool aForceReopen)
     }
 }
 
-bool TImgKeywordMgr::SearchKeyword(
-    const QString& aRootFolder, const QString& aKeyword, QStringList& aList, QThread* aWorkingThread)
+bool TImgKeywordMgr::SearchKeyword(const QString& aRootFolder, const QString& aKeyword, QStringList& aList,
+    QThread* aWorkingThread, bool* aCut)
 {
     OpenIndexDb();
+    if (aCut)
+        *aCut = false;
     QSqlQuery q(QSqlDatabase::database(FConnectionName));
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT fileName FROM filenames WHERE keyword LIKE ?")))
+    // One row more than is looked at tells that the search was cut.
+    if (!q.prepare(QStringLiteral("SELECT fileName FROM filenames WHERE keyword LIKE ? LIMIT ?")))
         Fail(q.lastError());
     q.addBindValue(QString(QLatin1Char('%') + aKeyword + QLatin1Char('%')));
+    q.addBindValue(MaxSearchRows + 1);
     if (!q.exec())
         Fail(q.lastError());
     QString root = aRootFolder;
     if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
+    int rows = 0;
     while (q.next()) {
         if (aWorkingThread && aWorkingThread->isInterruptionRequested())
             return false;
+        if (++rows > MaxSearchRows || aList.size() >= MaxSearchResults) {
+            if (aCut)
+                *aCut = true;
+            break;
+        }
         QString relative = q.value(0).toString();
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!IsInsideRoot(relative))
             continue;
         const QString path = root + relative;
-        if (QFileInfo(path).isFile())
+        if (QFileInfo(path).isFile() && TmtLibraryFolders::IsInside(root, path))
             aList.append(path);
     }
     return !aList.isEmpty();

@@ -53,11 +53,15 @@ public:
 
     // Adds aRootFolder + fileName to aList for every row whose keyword
     // contains aKeyword and whose file exists (once per matching row, in the
-    // index's order). Rows that point outside the root are skipped. Stops and
-    // answers False when aWorkingThread was asked to end; otherwise answers
-    // whether aList is not empty.
+    // index's order), at most MaxSearchResults files out of the first MaxSearchRows
+    // matching rows; aCut, when given, tells whether more rows matched. Rows
+    // that point outside the root, also through a symbolic link, are skipped.
+    // Stops and answers False when aWorkingThread was asked to end; otherwise
+    // answers whether aList is not empty.
     bool SearchKeyword(const QString& aRootFolder, const QString& aKeyword, QStringList& aList,
-        QThread* aWorkingThread = nullptr);
+        QThread* aWorkingThread = nullptr, bool* aCut = nullptr);
+    static constexpr int MaxSearchResults = 1000;
+    static constexpr int MaxSearchRows = 20000;
     // Removes every row whose fileName starts with aPathPrefix (a category's
     // relative path ending in "/"), in one transaction; an empty prefix
     // removes nothing. A failure rolls back and raises Exception.

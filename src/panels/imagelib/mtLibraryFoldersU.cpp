@@ -1,6 +1,8 @@
 #include "panels/imagelib/mtLibraryFoldersU.h"
 
 #include "controller/mtControllerU.h"
+#include "platform/mtAtomicFileU.h"
+#include "platform/mtExceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +19,12 @@ QString Seeded(const QString& aName, QString (*aMake)())
     const QString installed = TmtApp::GetProgramDataFolder() + aName;
     if (!QFileInfo::exists(mark) && QFileInfo(installed).isDir()
         && TmtLibraryFolders::CopyLibrary(installed, folder)) {
-        QFile f(mark);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("The library installed with the program was copied here.\n");
+        try {
+            MmWriteBytesAtomically(mark, QStringLiteral("library mark"),
+                "The library installed with the program was copied here.\n", TmtLinkPolicy::Refuse);
+        } catch (const Exception&) {
+            // Without the mark the next start copies what is missing again.
+        }
     }
     return folder;
 }
@@ -56,4 +61,11 @@ bool TmtLibraryFolders::CopyLibrary(const QString& aSource, const QString& aTarg
             ok = QFile::copy(e.filePath(), target) && ok;
     }
     return ok;
+}
+
+bool TmtLibraryFolders::IsInside(const QString& aRoot, const QString& aPath)
+{
+    const QString root = QFileInfo(aRoot).canonicalFilePath();
+    const QString path = QFileInfo(aPath).canonicalFilePath();
+    return !root.isEmpty() && !path.isEmpty() && path.startsWith(root + QLatin1Char('/'));
 }

@@ -24,4 +24,9 @@ public:
     // missing), skipping what exists already and links; false when something
     // could not be copied. A missing aSource copies nothing and is no failure.
     static bool CopyLibrary(const QString& aSource, const QString& aTarget);
+
+    // True when aPath, with every symbolic link in it followed, lies inside
+    // aRoot (also followed): what a link leads to outside the library is
+    // never listed or searched.
+    static bool IsInside(const QString& aRoot, const QString& aPath);
 };

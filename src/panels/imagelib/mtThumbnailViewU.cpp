@@ -1,5 +1,7 @@
 #include "panels/imagelib/mtThumbnailViewU.h"
 
+#include "panels/imagelib/mtLibraryFoldersU.h"
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -236,7 +238,9 @@ void TmtThumbnailView::SetFolder(const QString& aFolder)
         files.reserve(names.size());
         const QString prefix = dir.path() + QLatin1Char('/');
         for (const QString& n : names)
-            files.append(prefix + n);
+            if (FLibraryRoot.isEmpty() || !QFileInfo(prefix + n).isSymLink()
+                || TmtLibraryFolders::IsInside(FLibraryRoot, prefix + n))
+                files.append(prefix + n);
     }
     FHotRow = -1;
     FModel->SetFiles(files);

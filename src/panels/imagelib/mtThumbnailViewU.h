@@ -41,6 +41,9 @@ public:
     ~TmtThumbnailView() override;
 
     void SetNameFilters(const QStringList& aFilters) { FNameFilters = aFilters; }
+    // The library the folders belong to: a file that is a symbolic link
+    // leading outside it is not shown (empty: every file is).
+    void SetLibraryRoot(const QString& aRoot) { FLibraryRoot = aRoot; }
     void SetHintProvider(THintProvider aProvider) { FHintProvider = std::move(aProvider); }
     // The menu a right click opens (not owned; nullptr: none).
     void SetPopupMenu(QMenu* aMenu) { FPopup = aMenu; }
@@ -106,6 +109,7 @@ private:
     TmtThumbnailModel* FModel;
     QString FFolder;
     QStringList FNameFilters;
+    QString FLibraryRoot;
     THintProvider FHintProvider;
     QMenu* FPopup = nullptr;
     int FHotRow = -1;

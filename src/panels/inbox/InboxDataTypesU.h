@@ -28,6 +28,10 @@ public:
     TInboxNoteType NoteType = intNote;
     QString TagsCsv;
     qint64 DbId = 0;
+    // False when Notes holds only the beginning of the stored text: the list
+    // reads long notes so (TInboxDb::ListedChars), and the rest is read when
+    // it is needed (TInboxDb::CompleteNote).
+    bool NotesComplete = true;
 };
 
 class TInboxNoteList : public TKzObjectList<TInboxNote> {

@@ -39,8 +39,16 @@ public:
     explicit TInboxDb(const QString& aFileName);
     QString GetDefaultDbFileName() const override { return QStringLiteral("Inbox.db"); }
 
-    // Appends one new note per row, newest first.
+    // Appends one new note per row, newest first. Of a note longer than
+    // ListedChars characters only that many are read (NotesComplete false),
+    // so that a huge note costs the list no more than a short one.
     void LoadNoteList(TInboxNoteList& aList);
+    // Reads the rest of a note that LoadNoteList read only in part.
+    void CompleteNote(TInboxNote& aNote);
+    // Characters of a note read for the list.
+    static constexpr int ListedChars = 4096;
+    // The longest note the inbox takes in (characters).
+    static constexpr int MaxNoteChars = 100000;
     // Stores the note and sets its DbId.
     void AddInboxNote(TInboxNote& aNote);
     // Writes the columns named in aFieldsCsv (e.g. "Notes") of the note's row.
@@ -57,8 +65,18 @@ protected:
 };
 
 // The inbox database, opened on first use (waiting up to 3 s for a file that
-// another program holds). Raises EKzDatabaseError when it cannot be opened.
+// another program holds). Raises EKzDatabaseError when it cannot be opened,
+// with a message that says what is wrong with which file and what the person
+// can do (InboxDbProblem); a symbolic link at the file's name is refused.
 TInboxDb& GetInboxDb();
+
+// What keeps the inbox database from being used.
+enum class TInboxDbProblem { None, Locked, Damaged, Link, Other };
+// The kind of a failure whose message (of SQLite, through the database
+// classes) is aError.
+TInboxDbProblem InboxDbProblemOf(const QString& aError);
+// The words the inbox shows for a failure aError of the file aFile.
+QString InboxDbProblemText(const QString& aFile, const QString& aError);
 // Closes it (at program end, and in tests before the file is replaced).
 void FreeInboxDb();
 // The file GetInboxDb opens.

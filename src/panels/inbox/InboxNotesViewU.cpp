@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
 
 namespace {
@@ -24,9 +25,14 @@ int Scaled(int aPixels) { return TmtFormSupport::ScaleControlSize(aPixels); }
 // Windows colour values (0x00BBGGRR) of the cards.
 QColor FromBgr(unsigned aBgr) { return QColor(aBgr & 0xFF, (aBgr >> 8) & 0xFF, (aBgr >> 16) & 0xFF); }
 
+// More than a card of the largest height can show at any width.
+constexpr int MaxShownChars = 4096;
+
 QString CardText(const TInboxNote* aNote)
 {
-    return aNote->Notes.isEmpty() ? QStringLiteral(" ") : aNote->Notes;
+    if (aNote->Notes.isEmpty())
+        return QStringLiteral(" ");
+    return aNote->Notes.size() > MaxShownChars ? aNote->Notes.left(MaxShownChars) : aNote->Notes;
 }
 
 // aText word-wrapped from the top of aRect; the last line that fits ends in
@@ -110,6 +116,8 @@ QVariant TInboxNoteModel::data(const QModelIndex& aIndex, int aRole) const
     case Qt::DisplayRole:
         return CardText(note);
     case Qt::EditRole:
+        if (!note->NotesComplete && OnNeedWholeText)
+            OnNeedWholeText(const_cast<TInboxNote*>(note));
         return note->Notes;
     case DbIdRole:
         return note->DbId;
@@ -364,6 +372,59 @@ void TInboxNotesTree::keyPressEvent(QKeyEvent* aEvent)
         }
     }
     QTreeView::keyPressEvent(aEvent);
+}
+
+int TInboxNotesTree::LastRowShown() const
+{
+    const QModelIndex last = indexAt(QPoint(1, viewport()->height() - 1));
+    return last.isValid() ? last.row() : (model() ? model()->rowCount() - 1 : -1);
+}
+
+void TInboxNotesTree::scrollTo(const QModelIndex& aIndex, ScrollHint aHint)
+{
+    // A row off the page is brought in by the scroll bar, whose value is the
+    // top row: only the cards from there to the end of the page are measured,
+    // not every card between the page and the row.
+    const int top = verticalScrollBar()->value();
+    if (!aIndex.isValid() || aIndex.parent().isValid() || verticalScrollMode() != ScrollPerItem
+        || (aIndex.row() >= top && aIndex.row() <= LastRowShown())) {
+        QTreeView::scrollTo(aIndex, aHint);
+        return;
+    }
+    const int row = aIndex.row();
+    if (aHint == PositionAtTop || (aHint == EnsureVisible && row < top)) {
+        verticalScrollBar()->setValue(row);
+        return;
+    }
+    // At the bottom (or the centre) of the page: the rows above it that fit.
+    const int room = aHint == PositionAtCenter ? viewport()->height() / 2 : viewport()->height();
+    int first = row;
+    int used = rowHeight(aIndex);
+    while (first > 0) {
+        const int h = rowHeight(model()->index(first - 1, 0));
+        if (used + h > room)
+            break;
+        used += h;
+        --first;
+    }
+    verticalScrollBar()->setValue(first);
+}
+
+QRegion TInboxNotesTree::visualRegionForSelection(const QItemSelection& aSelection) const
+{
+    // Only rows on the page are painted, so only theirs are measured.
+    QRegion region;
+    if (!model())
+        return region;
+    const int top = verticalScrollBar()->value();
+    const int bottom = LastRowShown();
+    for (const QItemSelectionRange& range : aSelection) {
+        if (range.parent().isValid())
+            continue;
+        for (int row = std::max(range.top(), top); row <= std::min(range.bottom(), bottom); ++row)
+            region += visualRect(model()->index(row, 0));
+    }
+    return region;
 }
 
 void TInboxNotesTree::resizeEvent(QResizeEvent* aEvent)

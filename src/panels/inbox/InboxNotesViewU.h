@@ -3,7 +3,9 @@
 // The list of note cards of the inbox sidebar: a model over the sidebar's
 // note list (row i = note i, newest first), the card painter and in-place
 // editor, and the tree control "treeNotes". Row heights are measured only for
-// the rows on screen, so a list of 100,000 notes opens at once.
+// the rows on screen, so a list of 100,000 notes opens at once, and a jump to
+// a far note (a typed search, a key) measures only the page it lands on. A
+// card shows at most the first 4,096 characters of its note.
 // GUI thread only.
 
 #include <QAbstractListModel>
@@ -31,6 +33,9 @@ public:
     // Called with the edited note and its new text; the note keeps its old
     // text when it returns false.
     std::function<bool(TInboxNote* aNote, const QString& aText)> OnNoteTextEdited;
+    // Reads the whole text of a note the list holds only in part, before it
+    // is edited.
+    std::function<bool(TInboxNote* aNote)> OnNeedWholeText;
 
     int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& aIndex, int aRole) const override;
@@ -97,8 +102,12 @@ public:
     std::function<void()> OnInsertKey;
     // The ids of the selected notes, in selection order.
     QList<qint64> SelectedDbIds() const;
+    void scrollTo(const QModelIndex& aIndex, ScrollHint aHint = EnsureVisible) override;
 
 protected:
+    QRegion visualRegionForSelection(const QItemSelection& aSelection) const override;
+    // The last row on the page (the last row of all when the page is not full).
+    int LastRowShown() const;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
     // Offers the selected notes; the drop target removes them from the inbox

@@ -11,7 +11,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,7 +43,7 @@ struct TInboxLoadJob {
             if (!existed)
                 AddDemoInboxNotes(*list, db);
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+            error = InboxDbProblemText(InboxDbFileName(), QString::fromUtf8(e.what()));
             list = std::make_unique<TInboxNoteList>();
         } catch (...) {
             error = QStringLiteral("Unknown error");
@@ -68,6 +72,27 @@ namespace {
 std::thread GLoadThread;
 
 int MaxCardHeight() { return TmtFormSupport::ScaleControlSize(200); }
+
+// How often a locked inbox is tried again.
+constexpr int LockedRetryMs = 2000;
+
+// The inbox database; a failure to open it says what is wrong in words.
+TInboxDb& Db()
+{
+    try {
+        return GetInboxDb();
+    } catch (const EKzDatabaseError& e) {
+        throw EKzDatabaseError(InboxDbProblemText(InboxDbFileName(), e.Message()));
+    }
+}
+
+// A write's failure in words.
+QString WriteErrorText(const std::exception& aError)
+{
+    const QString text = QString::fromUtf8(aError.what());
+    return text.startsWith(QLatin1String("The inbox file")) ? text
+                                                            : InboxDbProblemText(InboxDbFileName(), text);
+}
 } // namespace
 
 void TfrmInboxSidebar::WaitForBackgroundLoad()
@@ -106,10 +131,35 @@ TfrmInboxSidebar::TfrmInboxSidebar()
     FModel = new TInboxNoteModel(this);
     FModel->OnNoteTextEdited
         = [this](TInboxNote* aNote, const QString& aText) { return NoteTextEdited(aNote, aText); };
+    FModel->OnNeedWholeText = [this](TInboxNote* aNote) { return CompleteNote(aNote); };
     treeNotes->setModel(FModel);
     FDelegate = new TInboxCardDelegate(treeNotes, MaxCardHeight());
     treeNotes->setItemDelegate(FDelegate);
+
+    // What keeps the inbox from its database, in place of the notes.
+    FProblem = new QFrame(this);
+    FProblem->setObjectName(QStringLiteral("pnlInboxProblem"));
+    FProblem->setFrameShape(QFrame::StyledPanel);
+    auto* problemLayout = new QVBoxLayout(FProblem);
+    lblProblem = new QLabel(FProblem);
+    lblProblem->setObjectName(QStringLiteral("lblInboxProblem"));
+    lblProblem->setWordWrap(true);
+    lblProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemLayout->addWidget(lblProblem);
+    btnRetry = new QPushButton(GetLangStr(QStringLiteral("s_InboxSidebar_TryAgain")), FProblem);
+    btnRetry->setObjectName(QStringLiteral("btnInboxRetry"));
+    problemLayout->addWidget(btnRetry, 0, Qt::AlignLeft);
+    FProblem->hide();
+    layout->addWidget(FProblem);
     layout->addWidget(treeNotes, 1);
+    FRetry = new QTimer(this);
+    FRetry->setSingleShot(true);
+    FRetry->setInterval(LockedRetryMs);
+    connect(FRetry, &QTimer::timeout, this, [this] { StartLoad(); });
+    connect(btnRetry, &QPushButton::clicked, this, [this] {
+        FreeInboxDb(); // opened afresh: the file may have been replaced
+        StartLoad();
+    });
 
     pmTreeNotes = new QMenu(this);
     pmTreeNotes->setObjectName(QStringLiteral("pmTreeNotes"));
@@ -135,6 +185,7 @@ TfrmInboxSidebar::~TfrmInboxSidebar()
 
 void TfrmInboxSidebar::StartLoad()
 {
+    FRetry->stop();
     // One load at a time: a sidebar made again after FreeInst waits for the previous one.
     if (GLoadThread.joinable())
         GLoadThread.join();
@@ -157,10 +208,25 @@ void TfrmInboxSidebar::LoadFinished(std::unique_ptr<TInboxNoteList> aList, const
         else
             aList->Insert(0, note);
     }
-    FNoteList = std::move(aList);
-    FModel->SetList(FNoteList.get());
-    if (!aError.isEmpty())
-        UiService().ShowNotification(aError, ntError, 5000);
+    // A failed load keeps what an earlier one showed.
+    if (aError.isEmpty() || !FNoteList) {
+        FNoteList = std::move(aList);
+        FModel->SetList(FNoteList.get());
+    }
+    ShowProblem(aError);
+    if (!aError.isEmpty() && InboxDbProblemOf(aError) == TInboxDbProblem::Locked)
+        FRetry->start();
+}
+
+void TfrmInboxSidebar::ShowProblem(const QString& aText)
+{
+    lblProblem->setText(aText);
+    FProblem->setVisible(!aText.isEmpty());
+}
+
+QString TfrmInboxSidebar::ProblemText() const
+{
+    return FProblem->isVisible() ? lblProblem->text() : QString();
 }
 
 void TfrmInboxSidebar::UIThemeSwitched()
@@ -174,7 +240,11 @@ void TfrmInboxSidebar::UIThemeSwitched()
 
 void TfrmInboxSidebar::AddStoredNoteOnTop(std::unique_ptr<TInboxNote> aNote)
 {
-    GetInboxDb().AddInboxNote(*aNote);
+    try {
+        Db().AddInboxNote(*aNote);
+    } catch (const EKzDatabaseError& e) {
+        throw EKzDatabaseError(WriteErrorText(e));
+    }
     if (!FNoteList) {
         FPendingNotes->Insert(0, aNote.release());
         return;
@@ -185,6 +255,8 @@ void TfrmInboxSidebar::AddStoredNoteOnTop(std::unique_ptr<TInboxNote> aNote)
 
 void TfrmInboxSidebar::HandleNewNoteCaptured(const QString& aText)
 {
+    if (aText.size() > TInboxDb::MaxNoteChars)
+        throw Exception(NoteTooLongText(aText.size()));
     auto note = std::make_unique<TInboxNote>();
     note->Notes = aText;
     AddStoredNoteOnTop(std::move(note));
@@ -208,15 +280,40 @@ void TfrmInboxSidebar::NewNote()
     treeNotes->edit(first);
 }
 
+QString TfrmInboxSidebar::NoteTooLongText(qsizetype aChars)
+{
+    return QStringLiteral(
+        "This note has %1 characters; a note of the inbox holds at most %2. Shorten it, or put "
+        "the text into the notes of a topic instead.")
+        .arg(aChars)
+        .arg(TInboxDb::MaxNoteChars);
+}
+
 bool TfrmInboxSidebar::NoteTextEdited(TInboxNote* aNote, const QString& aText)
 {
     const QString old = aNote->Notes;
+    const bool complete = aNote->NotesComplete;
     aNote->Notes = aText;
+    aNote->NotesComplete = true;
     try {
-        GetInboxDb().UpdateInboxNote(*aNote, QStringLiteral("Notes"));
+        Db().UpdateInboxNote(*aNote, QStringLiteral("Notes"));
     } catch (const std::exception& e) {
         aNote->Notes = old;
-        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+        aNote->NotesComplete = complete;
+        mtHelper->MsgBoxErr(WriteErrorText(e));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmInboxSidebar::CompleteNote(TInboxNote* aNote)
+{
+    if (aNote->NotesComplete)
+        return true;
+    try {
+        Db().CompleteNote(*aNote);
+    } catch (const std::exception& e) {
+        mtHelper->MsgBoxErr(WriteErrorText(e));
         return false;
     }
     return true;
@@ -233,9 +330,9 @@ void TfrmInboxSidebar::DeleteSelectedNotes()
         return;
     bool deleted = false;
     try {
-        deleted = GetInboxDb().DeleteNotesByDbIds(ids);
+        deleted = Db().DeleteNotesByDbIds(ids);
     } catch (const std::exception& e) {
-        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+        mtHelper->MsgBoxErr(WriteErrorText(e));
         return;
     }
     if (!deleted) {
@@ -283,8 +380,11 @@ bool TfrmInboxSidebar::ReadInboxNoteDragData(
         const int i = FNoteList->IndexByDbId(id);
         if (i < 0)
             continue; // deleted meanwhile
+        TInboxNote* note = FNoteList->Items(i);
+        if (!CompleteNote(note))
+            return false;
         aDbIds.append(id);
-        aTexts.append(FNoteList->Items(i)->Notes);
+        aTexts.append(note->Notes);
     }
     return !aDbIds.isEmpty();
 }
@@ -294,10 +394,10 @@ void TfrmInboxSidebar::RemoveNotesFromInbox(const QList<qint64>& aDbIds)
     if (!FNoteList || aDbIds.isEmpty())
         return;
     try {
-        GetInboxDb().DeleteNotesByDbIds(aDbIds);
+        Db().DeleteNotesByDbIds(aDbIds);
     } catch (const std::exception& e) {
         // The notes are in the map now; they stay in the inbox too.
-        mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
+        mtHelper->MsgBoxErr(WriteErrorText(e));
         return;
     }
     FNoteList->DeleteByDbIdList(aDbIds);

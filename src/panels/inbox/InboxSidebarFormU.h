@@ -9,7 +9,10 @@
 // notes straight into it.
 //
 // The notes are loaded on a worker thread when the sidebar is created; a
-// first start without Inbox.db adds five demo notes. Notes captured before
+// first start without Inbox.db adds five demo notes. A database that cannot
+// be used (damaged, not an inbox, locked by another program, a link) is
+// named above the list with what is wrong and what the person can do; a
+// locked one is tried again every few seconds, any other on "Try Again". Notes captured before
 // the load has finished are stored at once and shown once it has. A sidebar
 // destroyed during the load leaves the loaded list to be freed with the
 // load; WaitForBackgroundLoad waits for it (the program calls it before
@@ -24,7 +27,11 @@
 #include <QPointer>
 #include <memory>
 
+class QFrame;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QTimer;
 class QToolButton;
 class TInboxCardDelegate;
 class TInboxNoteList;
@@ -58,8 +65,10 @@ public:
     void InboxNoteCaptureFormFreed();
     TfrmInboxNoteCapture* CaptureForm() const;
     // Stores a note with aText and shows it at the top. Raises
-    // EKzDatabaseError when it cannot be stored.
+    // EKzDatabaseError when it cannot be stored, Exception (NoteTooLongText)
+    // for a text of more than TInboxDb::MaxNoteChars characters.
     void HandleNewNoteCaptured(const QString& aText);
+    static QString NoteTooLongText(qsizetype aChars);
 
     // ---- user actions ----------------------------------------------------------------
     // A new empty note, stored, at the top and in edit mode.
@@ -78,6 +87,11 @@ public:
     TInboxNotesTree* NotesTree() const { return treeNotes; }
     TInboxNoteModel* NotesModel() const { return FModel; }
     QMenu* NotesPopupMenu() const { return pmTreeNotes; }
+    // What keeps the inbox from its database, as shown above the list ("" when nothing).
+    QString ProblemText() const;
+    // Reads the rest of a note that the list holds only in part; false (and a
+    // message) when that failed.
+    bool CompleteNote(class TInboxNote* aNote);
 
 private:
     TfrmInboxSidebar();
@@ -88,6 +102,7 @@ private:
     void AddStoredNoteOnTop(std::unique_ptr<class TInboxNote> aNote);
     bool NoteTextEdited(class TInboxNote* aNote, const QString& aText);
     void ShowNotesPopup(const QPoint& aPos);
+    void ShowProblem(const QString& aText);
 
     std::unique_ptr<TInboxNoteList> FNoteList;
     std::unique_ptr<TInboxNoteList> FPendingNotes; // captured during the load, newest first
@@ -98,4 +113,9 @@ private:
     QToolButton* btnNewNote;
     QMenu* pmTreeNotes;
     QAction* FActDelete;
+    QFrame* FProblem;
+    QLabel* lblProblem;
+    QPushButton* btnRetry;
+    // Loads again while another program holds the database locked.
+    QTimer* FRetry;
 };

@@ -1,6 +1,7 @@
 #include "panels/project/ProjectFolderStoreU.h"
 
 #include "panels/project/ProjectFolderU.h"
+#include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString KeyItems = QStringLiteral("ProjectItems");
@@ -30,16 +33,31 @@ void TProjectFolderJsonStore::EnsureDocument(const QString& aProjectPath)
     // Another folder's keys never move into this folder's file; a file that
     // is not a JSON object counts as empty.
     FDoc = QJsonObject();
-    QFile f(file);
-    if (f.exists()) {
-        if (f.open(QIODevice::ReadOnly)) {
-            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-            if (doc.isObject())
-                FDoc = doc.object();
-        }
-    }
+    const QJsonDocument doc = QJsonDocument::fromJson(ReadOrderFile(file));
+    if (doc.isObject())
+        FDoc = doc.object();
     FHasDoc = true;
     FDoc.insert(KeyCurrentDataFile, file);
+}
+
+QByteArray TProjectFolderJsonStore::ReadOrderFile(const QString& aFile)
+{
+    // Only the folder's own regular file: not what a link leads to, not a
+    // device or pipe that would never end, nothing larger than an order
+    // file of a folder with a great many maps.
+    const int fd
+        = ::open(QFile::encodeName(aFile).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxOrderFileBytes) {
+        QFile f;
+        if (f.open(fd, QIODevice::ReadOnly))
+            bytes = f.read(MaxOrderFileBytes);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void TProjectFolderJsonStore::Save(TProjectFolder& aProject)
@@ -57,12 +75,10 @@ void TProjectFolderJsonStore::Save(TProjectFolder& aProject)
         items.append(o);
     }
     FDoc.insert(KeyItems, items);
-    const QString file = OrderFileName(aProject.ProjectPath);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(FDoc).toJson(QJsonDocument::Indented)) < 0
-        || !out.commit())
-        throw Exception(
-            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    // The folder may come from someone else: a link at the order file's name
+    // is refused, never written through.
+    MmWriteBytesAtomically(OrderFileName(aProject.ProjectPath), QStringLiteral("order of the project folder"),
+        QJsonDocument(FDoc).toJson(QJsonDocument::Indented), TmtLinkPolicy::Refuse);
 }
 
 void TProjectFolderJsonStore::Load(TProjectFolder& aProject)

@@ -6,8 +6,10 @@
 //                   (ascending by position),
 //   "CurrentDataFile": "<full path of Brindlecove.json>",
 // and whatever other keys the file already had, which are kept. Written
-// indented, through a temporary file and a rename. A file that is not a JSON
-// object is treated as empty and replaced by the next Save.
+// indented, through a temporary file and a rename (MmWriteBytesAtomically). A
+// file that is not a JSON object is treated as empty and replaced by the next
+// Save. A folder may come from someone else: an order file that is a symbolic
+// link is neither read nor written (Save raises, saying where it leads).
 
 #include <QJsonObject>
 #include <QString>
@@ -31,8 +33,11 @@ public:
     void Load(TProjectFolder& aProject) override;
 
     static QString OrderFileName(const QString& aProjectPath);
+    // The largest order file read (bytes).
+    static constexpr qint64 MaxOrderFileBytes = 16 << 20;
 
 private:
+    static QByteArray ReadOrderFile(const QString& aFile);
     // Reads the order file unless the document in memory already is that file's.
     void EnsureDocument(const QString& aProjectPath);
     QJsonObject FDoc;

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -274,11 +275,51 @@ bool TfrmAbout::eventFilter(QObject* aWatched, QEvent* aEvent)
     return true;
 }
 
+namespace {
+
+// The main window a key the splash got belongs to; nullptr while there is none.
+QWidget* MainWindowBehindSplash(const QWidget* aSplash)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != aSplash && w->isVisible() && qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+bool TfrmAbout::ForwardSplashKey(QKeyEvent* aEvent)
+{
+    if (this != FSplash)
+        return false;
+    // The splash reaches a key only when the window system gave it the focus
+    // anyway: the main window takes the focus back, and the key goes on to
+    // the widget focused there (the map, once it is loaded), as if typed there.
+    if (QWidget* main = MainWindowBehindSplash(this)) {
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        QKeyEvent copy(aEvent->type(), aEvent->key(), aEvent->modifiers(), aEvent->nativeScanCode(),
+            aEvent->nativeVirtualKey(), aEvent->nativeModifiers(), aEvent->text(), aEvent->isAutoRepeat(),
+            ushort(aEvent->count()));
+        QCoreApplication::sendEvent(main->focusWidget() ? main->focusWidget() : main, &copy);
+    }
+    aEvent->accept();
+    return true;
+}
+
 void TfrmAbout::keyPressEvent(QKeyEvent* aEvent)
 {
-    // Any key closes the window (modifier keys alone too).
+    if (ForwardSplashKey(aEvent))
+        return;
+    // The about box closes at any key, modifier keys alone too.
     aEvent->accept();
     reject();
+}
+
+void TfrmAbout::keyReleaseEvent(QKeyEvent* aEvent)
+{
+    if (!ForwardSplashKey(aEvent))
+        QDialog::keyReleaseEvent(aEvent);
 }
 
 void TfrmAbout::mousePressEvent(QMouseEvent* aEvent)
@@ -302,6 +343,13 @@ TfrmAbout* TfrmAbout::ShowSplash()
     FSplash = new TfrmAbout(nullptr);
     FSplash->setAttribute(Qt::WA_DeleteOnClose);
     FSplash->setWindowFlag(Qt::SplashScreen);
+    // The splash never takes the keyboard: keys typed while the program
+    // starts stay with the main window, for the map once it is there.
+    FSplash->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    FSplash->setAttribute(Qt::WA_ShowWithoutActivating);
+    FSplash->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w : FSplash->findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
     FSplash->ShowAnimatedLoadingIndicator(true);
     // Borderless, so the title is never seen; the version keeps window
     // searches by the program's title on the main window.

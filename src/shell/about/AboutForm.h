@@ -10,7 +10,9 @@
 // As the about box (ShowAboutBox) it runs modally with a Close button; any key
 // and a click anywhere but on a link close it. As the splash window
 // (ShowSplash) it shows a moving loading bar until CloseSplash, which the main
-// window's start-up timer calls.
+// window's start-up timer calls; it never takes the keyboard focus, so keys
+// typed during the start reach the main window, and a key it gets anyway
+// (a window system that focuses it regardless) goes on to the main window.
 //
 // GUI thread only.
 
@@ -75,10 +77,13 @@ protected:
     bool event(QEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
+    void keyReleaseEvent(QKeyEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
 
 private:
+    // As the splash: hands aEvent on to the main window; false for the about box.
+    bool ForwardSplashKey(QKeyEvent* aEvent);
     void FillLabels();
     void ShowCredits();
 

@@ -45,6 +45,7 @@ void TmtRecentMaps::LoadMruList(bool aReload)
         // Added from the last to the first: the first entry ends on top.
         for (auto it = read.Items().crbegin(); it != read.Items().crend(); ++it)
             FList.Add(Absolute(*it));
+        FList.ForgetChanges(); // as read: not this instance's changes
     }
     RebuildMenus();
 }

@@ -2,6 +2,8 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzDateTimeUtilsU.h"
+#include "platform/mtAtomicFileU.h"
+#include "platform/mtExceptions.h"
 #include "storage/mmZipArchiveU.h"
 
 #include <QCoreApplication>
@@ -10,8 +12,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 namespace {
@@ -68,6 +76,144 @@ zip_int64_t AddEntry(zip_t* aZa, const QString& aName, const QByteArray& aData, 
     }
     return idx;
 }
+
+// The archive of one backup as libzip sees it: read from the archive as it
+// was (aOldFd, aOldSize bytes; none for a new archive), written whole into
+// the new file (aNewFd) that MmWriteFileAtomically renames over it.
+class TArchiveSource {
+public:
+    TArchiveSource(int aOldFd, qint64 aOldSize, int aNewFd)
+        : FOldFd(aOldFd)
+        , FOldSize(aOldSize)
+        , FNewFd(aNewFd)
+    {
+        zip_error_init(&FError);
+    }
+    ~TArchiveSource()
+    {
+        if (FNewFd >= 0)
+            ::close(FNewFd);
+        zip_error_fini(&FError);
+    }
+    TArchiveSource(const TArchiveSource&) = delete;
+    TArchiveSource& operator=(const TArchiveSource&) = delete;
+
+    zip_error_t* Error() { return &FError; }
+
+    static zip_int64_t Callback(void* aUser, void* aData, zip_uint64_t aLen, zip_source_cmd_t aCmd)
+    {
+        return static_cast<TArchiveSource*>(aUser)->Handle(aData, aLen, aCmd);
+    }
+
+private:
+    zip_int64_t Fail(int aZipCode, int aErrno)
+    {
+        zip_error_set(&FError, aZipCode, aErrno);
+        return -1;
+    }
+
+    zip_int64_t Handle(void* aData, zip_uint64_t aLen, zip_source_cmd_t aCmd)
+    {
+        switch (aCmd) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_OPEN:
+            FPos = 0;
+            return 0;
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 n = std::min<qint64>(qint64(aLen), FOldSize - FPos);
+            if (n <= 0)
+                return 0;
+            const ssize_t got = ::pread(FOldFd, aData, size_t(n), off_t(FPos));
+            if (got < 0)
+                return Fail(ZIP_ER_READ, errno);
+            FPos += got;
+            return zip_int64_t(got);
+        }
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t off = zip_source_seek_compute_offset(
+                zip_uint64_t(FPos), zip_uint64_t(FOldSize), aData, aLen, &FError);
+            if (off < 0)
+                return -1;
+            FPos = off;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return FPos;
+        case ZIP_SOURCE_STAT: {
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, aData, aLen, &FError);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->size = zip_uint64_t(FOldSize);
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&FError, aData, aLen);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            FWritePos = FWriteEnd = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const char* p = static_cast<const char*>(aData);
+            zip_uint64_t left = aLen;
+            while (left > 0) {
+                const ssize_t n = ::pwrite(FNewFd, p, size_t(left), off_t(FWritePos));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return Fail(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
+                p += n;
+                left -= zip_uint64_t(n);
+                FWritePos += n;
+            }
+            FWriteEnd = std::max(FWriteEnd, FWritePos);
+            return zip_int64_t(aLen);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t off = zip_source_seek_compute_offset(
+                zip_uint64_t(FWritePos), zip_uint64_t(FWriteEnd), aData, aLen, &FError);
+            if (off < 0)
+                return -1;
+            FWritePos = off;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return FWritePos;
+        case ZIP_SOURCE_COMMIT_WRITE: {
+            if (::fsync(FNewFd) != 0)
+                return Fail(ZIP_ER_WRITE, errno);
+            const int fd = std::exchange(FNewFd, -1);
+            if (::close(fd) != 0)
+                return Fail(ZIP_ER_CLOSE, errno);
+            return 0;
+        }
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            return 0; // the unfinished file goes with the failed write
+        default:
+            return Fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    int FOldFd;
+    qint64 FOldSize;
+    int FNewFd;
+    qint64 FPos = 0;
+    qint64 FWritePos = 0;
+    qint64 FWriteEnd = 0;
+    zip_error_t FError;
+};
+
+// A failed step of the backup: libzip's code and the text.
+struct TBackupFailure {
+    int Code;
+    QString Message;
+};
+
 }
 
 TBackupMgrBase::TBackupMgrBase(const QString& aTargetFile)
@@ -145,40 +291,71 @@ bool TZipBackupMgr::BackupMindMap(TBackupParams* aBakParams)
                 ? QStringLiteral("The archive \"%1\" is locked by another backup").arg(FTargetFile)
                 : QStringLiteral("Cannot create the lock file of \"%1\"").arg(FTargetFile));
 
+    // A backup archive is written as maps are saved, never through a link at
+    // its name: the name may come from the map file (the archive of its last
+    // backup) or be made beside it.
     const QByteArray path = QFile::encodeName(FTargetFile);
-    QFileInfo target(FTargetFile);
-    if (target.exists() && target.isFile() && target.size() == 0 && !QFile::remove(FTargetFile))
-        return fail(ZIP_ER_REMOVE, QStringLiteral("Cannot replace the empty file \"%1\"").arg(FTargetFile));
-    target.refresh();
-    const bool isNew = !target.exists();
+    const int oldFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (oldFd < 0 && errno != ENOENT && errno != ELOOP)
+        return fail(ZIP_ER_OPEN,
+            QStringLiteral("Cannot open the archive \"%1\": %2")
+                .arg(FTargetFile, QString::fromLocal8Bit(std::strerror(errno))));
+    struct TCloser {
+        int Fd;
+        ~TCloser()
+        {
+            if (Fd >= 0)
+                ::close(Fd);
+        }
+    } closer { oldFd };
+    struct stat st { };
+    if (oldFd >= 0 && (::fstat(oldFd, &st) != 0 || !S_ISREG(st.st_mode)))
+        return fail(ZIP_ER_OPEN, QStringLiteral("The archive \"%1\" is not a regular file").arg(FTargetFile));
+    // A 0-byte file at the target counts as no archive.
+    const qint64 oldSize = oldFd >= 0 ? qint64(st.st_size) : 0;
+    const bool isNew = oldSize == 0;
 
-    int openErr = 0;
-    zip_t* za = zip_open(path.constData(), ZIP_CREATE, &openErr);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, openErr);
-        const QString msg = BackupZipErrorText(&e);
-        zip_error_fini(&e);
-        return fail(openErr, msg);
+    try {
+        MmWriteFileAtomically(FTargetFile, QStringLiteral("backup archive"), QLatin1String(".~tmpzip"),
+            [&](int aFd, const QString&) {
+                auto* source = new TArchiveSource(oldFd, oldSize, aFd);
+                std::unique_ptr<TArchiveSource> owned(source);
+                zip_error_t openError;
+                zip_error_init(&openError);
+                zip_source_t* zs = zip_source_function_create(&TArchiveSource::Callback, source, &openError);
+                zip_t* za = zs ? zip_open_from_source(zs, isNew ? ZIP_CREATE | ZIP_TRUNCATE : 0, &openError)
+                               : nullptr;
+                if (!za) {
+                    if (zs)
+                        zip_source_free(zs);
+                    const TBackupFailure f { zip_error_code_zip(&openError), BackupZipErrorText(&openError) };
+                    zip_error_fini(&openError);
+                    throw f;
+                }
+                zip_error_fini(&openError);
+                const auto failZip = [&]() {
+                    zip_error_t* e = zip_error_code_zip(source->Error()) != ZIP_ER_OK ? source->Error()
+                                                                                      : zip_get_error(za);
+                    const int code = zip_error_code_zip(e);
+                    const TBackupFailure f { code != 0 ? code : ZIP_ER_INTERNAL, BackupZipErrorText(e) };
+                    zip_discard(za);
+                    throw f;
+                };
+                const QByteArray readme = ReadmeText(p.MindMapFile).toUtf8();
+                if (isNew && AddEntry(za, ReadmeEntryName(), readme, QString()) < 0)
+                    failZip();
+                p.WrittenEntryName = FreeEntryName(za, p.FileNameInZip);
+                if (AddEntry(za, p.WrittenEntryName, mapBytes, p.Remarks) < 0)
+                    failZip();
+                if (zip_close(za) != 0)
+                    failZip();
+            },
+            {}, { TmtLinkPolicy::Refuse, false });
+    } catch (const TBackupFailure& f) {
+        return fail(f.Code, f.Message);
+    } catch (const Exception& e) {
+        return fail(ZIP_ER_WRITE, e.Message());
     }
-    auto failZip = [&]() {
-        zip_error_t* e = zip_get_error(za);
-        const int code = zip_error_code_zip(e);
-        const QString msg = BackupZipErrorText(e);
-        zip_discard(za);
-        return fail(code != 0 ? code : ZIP_ER_INTERNAL, msg);
-    };
-
-    const QByteArray readme = ReadmeText(p.MindMapFile).toUtf8();
-    if (isNew && AddEntry(za, ReadmeEntryName(), readme, QString()) < 0)
-        return failZip();
-    p.WrittenEntryName = FreeEntryName(za, p.FileNameInZip);
-    if (AddEntry(za, p.WrittenEntryName, mapBytes, p.Remarks) < 0)
-        return failZip();
-    // libzip writes the new archive into a temporary file beside the target
-    // and renames it over the target only when it is complete.
-    if (zip_close(za) != 0)
-        return failZip();
     return true;
 }
 

@@ -6,8 +6,9 @@
 //
 // A backup copies the map file as it is on disk. It appends to the archive in
 // one libzip session that writes a new archive beside the old one and renames
-// it over the old one only when complete, so a failed backup leaves the
-// archive exactly as it was. Backups into one archive are serialised: a
+// it over the old one only when complete (MmWriteFileAtomically), so a failed
+// backup leaves the archive exactly as it was. A symbolic link at the
+// archive's name is refused, never read or written through. Backups into one archive are serialised: a
 // process-wide mutex and a lock file ("<archive>.lock") held for the whole
 // append, so that two backups running at the same time (two threads or two
 // programs) both land. An entry name already taken in the archive (two

@@ -2,6 +2,8 @@
 
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "platform/mtAtomicFileU.h"
+#include "platform/mtExceptions.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <hunspell/hunspell.h>
 
 struct TmtSpellChecker::THandle {
@@ -156,10 +157,11 @@ void TmtSpellChecker::AddToCustom(const QString& aWord)
     FCustomWords.insert(aWord);
     QStringList words(FCustomWords.begin(), FCustomWords.end());
     words.sort();
-    QSaveFile f(FCustomFile);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(words.join(QLatin1Char('\n')).toUtf8() + '\n');
-        f.commit();
+    try {
+        MmWriteBytesAtomically(FCustomFile, QStringLiteral("dictionary"),
+            words.join(QLatin1Char('\n')).toUtf8() + '\n', TmtLinkPolicy::Refuse);
+    } catch (const Exception&) {
+        // The word stays known for this session.
     }
 }
 
