@@ -354,8 +354,9 @@ QByteArray TmmXmlStorer::ExtractMapXml(TLoad& L)
         xml.clear();
     }
     if (xml.isEmpty() && extracted)
-        throw Exception(QStringLiteral("Failed extracting %1 from %2: the entry is empty, so the file holds no map")
-                            .arg(MmKeyText(K::MindMapXml), L.Zip->ArchiveName()));
+        throw Exception(
+            QStringLiteral("Failed extracting %1 from %2: the entry is empty, so the file holds no map")
+                .arg(MmKeyText(K::MindMapXml), L.Zip->ArchiveName()));
     if (xml.isEmpty())
         RaiseZipError(*L.Zip,
             QStringLiteral("Failed extracting %1 from %2")
