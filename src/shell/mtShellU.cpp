@@ -5,6 +5,7 @@
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
@@ -229,6 +230,9 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // The saved skin, then the interface language (before the menus are built).
     TAppSkinManager::Inst().RegisterSkins();
     TAppSkinManager::Inst().ApplySavedSkin();
+    // The utility library's texts (icon group names, file filters, dates)
+    // come from the interface language too.
+    InstallDkLangStrLookup();
     FLanguages = std::make_unique<TmtLanguages>();
     FLanguages->ScanLanguageFiles(TmtApp::GetLangFolder());
     FLanguages->ChooseStartupLanguage(GetAppSetting(), TmtLanguages::SystemIsSimplifiedChinese());
@@ -554,6 +558,12 @@ void TmtShell::LanguageChanged()
         FMain->UpdateWindowTitle();
     TAppSkinManager::Inst().RegisterSkins();
     UpdateImageCategoryNames();
+    // Every window hears of it (its widgets retranslate in changeEvent): the
+    // panels' captions, the Icons and Filter sidebars, the start page.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            QApplication::sendEvent(w, &change);
 }
 
 void TmtShell::OpenCommandLineMap(const QString& aFileName)

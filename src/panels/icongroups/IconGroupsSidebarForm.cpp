@@ -474,10 +474,29 @@ void TfrmIconGroupsSidebar::ClearPromptTextForAllIconFrames()
 
 void TfrmIconGroupsSidebar::HandleLanguageSwtich()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        FLanguagePending = true;
         return;
+    }
+    FLanguagePending = false;
+    setWindowTitle(GetLangStr(QStringLiteral("s_IconGroupsPanelCaption")));
     for (TfraIconGroup* f : FFrames)
         f->HandleLanguageSwtich();
+    UpdateAllIconGroupNameCaptionWidths(GetMaxIconGroupNameCaptionWidth(true));
+}
+
+void TfrmIconGroupsSidebar::changeEvent(QEvent* aEvent)
+{
+    TfrmBaseSidebar::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::LanguageChange)
+        HandleLanguageSwtich();
+}
+
+void TfrmIconGroupsSidebar::showEvent(QShowEvent* aEvent)
+{
+    TfrmBaseSidebar::showEvent(aEvent);
+    if (FLanguagePending)
+        HandleLanguageSwtich();
 }
 
 void TfrmIconGroupsSidebar::UIThemeSwitched()

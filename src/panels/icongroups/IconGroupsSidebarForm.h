@@ -146,8 +146,15 @@ public:
     void SetCurrentMindMap(TMindMap* aMap) override;
     void ClearSidebar() override;
 
+protected:
+    // Another interface language renames the frames at once while the
+    // sidebar shows, else when it shows next.
+    void changeEvent(QEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
+
 private:
     TfrmIconGroupsSidebar();
+    bool FLanguagePending = false;
 
     QWidget* FPnlClient;
     TfraIconGroupList FFrames;
