@@ -607,7 +607,9 @@ void TfrmMain::FillDesktopMenus()
             a->setData(name);
             connect(a, &QAction::triggered, this, [this, name] { SetCurrentDesktopName(name); });
         }
-        if (menu == FMenus->DesktopMenu() && FActions) {
+        // Both menus offer saving and deleting layouts too (so the Layout
+        // menu is never empty).
+        if (FActions) {
             menu->addSeparator();
             for (const char* n : { "actViewSaveDesktop", "actViewDeleteDesktop" })
                 if (QAction* a = FActions->Action(QString::fromLatin1(n)))

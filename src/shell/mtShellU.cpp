@@ -247,13 +247,9 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // the first show, so that the saved layout places them).
     EnsureEditorGlobalsCreated();
     FSidebars = std::make_unique<TmtAppSidebars>();
-    // The notes sidebar starts 260 pixels wide, not as wide as its toolbar
-    // would like (which left the map a narrow strip in a small window).
-    if (QDockWidget* notes
-        = FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
-            CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
-        notes && !QFileInfo::exists(TmtApp::GetDesktopIniFile()))
-        FMain->resizeDocks({ notes }, { 260 }, Qt::Horizontal);
+    // The notes pop up at the selected topic (docked again, on the right).
+    FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
+        CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
     // The other sidebars' forms are made when their panel first shows.
     TmtDockAreas* docks = FMain->Docks();
     if (QDockWidget* meta = docks->AddLazySidebar(QLatin1String(DocPropertiesSidebarId),

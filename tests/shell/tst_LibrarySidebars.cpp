@@ -682,13 +682,15 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
             TShellHost::Idle();
         };
-        // Beside the notes on the right, the key shows the panel again ...
-        QDockWidget* notes = main->Docks()->Sidebar(QLatin1String(NotesSidebarId));
-        QVERIFY(notes->isVisible() && main->dockWidgetArea(notes) == Qt::RightDockWidgetArea);
+        // Beside the first-start panels on the right, the key shows the panel again ...
+        QDockWidget* meta = main->Docks()->Sidebar(QLatin1String(DocPropertiesSidebarId));
+        QVERIFY(meta->isVisible() && main->dockWidgetArea(meta) == Qt::RightDockWidgetArea);
         ctrlM();
         QVERIFY(images->isVisible());
         // ... alone on its side, it hides it.
-        notes->hide();
+        for (const char* id : { DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId })
+            main->Docks()->Sidebar(QLatin1String(id))->hide();
+        TShellHost::Idle();
         ctrlM();
         QVERIFY(!images->isVisible());
         ctrlM();

@@ -5,6 +5,8 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/mtDockablePanel.h"
+
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "panels/docedit/DocEditorFormU.h"
@@ -49,6 +51,17 @@ void SelectOnly(TMindMap* aMap, TmmTopic* aTopic)
 }
 
 QDockWidget* NotesDock(TShellHost& h) { return h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId)); }
+
+// The notes panel docked on the right (it pops up floating at first).
+QDockWidget* DockedNotes(TShellHost& h)
+{
+    auto* notes = qobject_cast<TmtDockablePanel*>(NotesDock(h));
+    if (notes && notes->isFloating())
+        notes->DockItem()->trigger();
+    notes->hide();
+    TShellHost::Idle();
+    return notes;
+}
 
 bool FocusInside(const QWidget* aWidget)
 {
@@ -131,7 +144,7 @@ private Q_SLOTS:
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         TmmTopic* a = KeysChildNamed(map, QStringLiteral("A"));
         SelectOnly(map, a);
-        QDockWidget* dock = NotesDock(h);
+        QDockWidget* dock = DockedNotes(h);
         QVERIFY(dock);
         for (int round = 0; round < 2; ++round) {
             h.Canvas()->setFocus();
@@ -168,7 +181,7 @@ private Q_SLOTS:
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         KeysChildNamed(map, QStringLiteral("A"))->SetExtraNotesText(QStringLiteral("Some notes"));
         SelectOnly(map, map->GetRootTopic());
-        QDockWidget* dock = NotesDock(h);
+        QDockWidget* dock = DockedNotes(h);
         h.Main->ShowNotesPanel(true, false);
         TShellHost::Idle();
         QVERIFY(dock->isVisible());
