@@ -112,6 +112,13 @@ public:
     // Full path of the program the desktop's default-application lists
     // (mimeapps.list) name for the document's type; empty when none.
     static QString GetAssociatedExeName(const QString& aFullDocName);
+    // Registers aFileExt with the desktop as FileType, opened by ExecName
+    // (KzSetFileExtAssociation); nothing happens when FileExt or ExecName is empty.
+    static bool SetFileExtAssociation(const QString& FileExt, const QString& Filetype,
+        const QString& FileDescription, const QString& MIMEType, const QString& ExecName);
+    // The template file aNewTemplateName offered in the file manager's "New"
+    // menu (KzSetFileExtNewTemplate).
+    static bool SetFileExtNewTemplate(const QString& aFileExt, const QString& aNewTemplateName);
 
     // Index in this object's system image list of the icon for files with
     // aFileExt (".txt"); -1 when the type is unknown. Found indices are cached by

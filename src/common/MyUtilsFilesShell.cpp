@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "kz/KzShellLauncherU.h"
+#include "kz/KzShellRegistrationU.h"
 #include "kz/mtUiServices.h"
 #include "platform/mtExceptions.h"
 
@@ -144,6 +145,19 @@ QString TmtHelperFiles::GetAssociatedExeName(const QString& aFullDocName)
         }
     }
     return QString();
+}
+
+bool TmtHelperFiles::SetFileExtAssociation(const QString& FileExt, const QString& Filetype,
+    const QString& FileDescription, const QString& MIMEType, const QString& ExecName)
+{
+    if (FileExt.isEmpty() || ExecName.isEmpty())
+        return false;
+    return KzSetFileExtAssociation(FileExt, Filetype, FileDescription, MIMEType, ExecName);
+}
+
+bool TmtHelperFiles::SetFileExtNewTemplate(const QString& aFileExt, const QString& aNewTemplateName)
+{
+    return KzSetFileExtNewTemplate(aFileExt, aNewTemplateName);
 }
 
 QString TmtHelperFiles::QuerySystemFileType(const QString& aFileExt) const

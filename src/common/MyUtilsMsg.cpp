@@ -43,6 +43,11 @@ bool TmtHelperMsg::MsgBoxOKCancel(const QString& aMsg) const
     return Show(aMsg, MB_ICONQUESTION | MB_OKCANCEL) == mrOk;
 }
 
+bool TmtHelperMsg::MsgBoxYesNo(const QString& aMsg) const
+{
+    return Show(aMsg, MB_ICONQUESTION | MB_YESNO) == mrYes;
+}
+
 int TmtHelperMsg::MsgBoxYesNoCancel(const QString& aMsg) const
 {
     const int r = Show(aMsg, MB_ICONQUESTION | MB_YESNOCANCEL);

@@ -26,6 +26,8 @@ public:
     bool MsgBoxConfirm(const QString& aMsg) const;
     // Question icon with OK and Cancel; true only for OK.
     bool MsgBoxOKCancel(const QString& aMsg) const;
+    // Question icon with Yes and No; true only for Yes.
+    bool MsgBoxYesNo(const QString& aMsg) const;
     // Question icon with Yes, No and Cancel: mrYes, mrNo, mrOk when the box
     // answers OK, mrCancel for anything else (a closed box included).
     int MsgBoxYesNoCancel(const QString& aMsg) const;

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class QPainter;
+class QXmlStreamReader;
 
 class TmtHelperText {
 public:
@@ -94,6 +95,10 @@ public:
     // Character data: "]]>" (which would end the CDATA section) <-> U+0003.
     static QString NormalizeXmlCData(const QString& aStr);
     static QString DenormalizeXmlCData(const QString& aStr);
+    // The text of the first CDATA section directly inside the element at
+    // which aReader stands (a start element); empty when it has none. Reads to
+    // the element's end, so the reader stands at its end element afterwards.
+    static QString ReadCDataText(QXmlStreamReader& aReader);
 
     // --- Date and time text -------------------------------------------------------
     // The map file's form "yyyy_mm_dd_hh_nn_ss" (19 characters).

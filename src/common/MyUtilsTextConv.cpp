@@ -6,6 +6,7 @@
 #include "platform/mtExceptions.h"
 
 #include <QLocale>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <array>
 
@@ -361,4 +362,27 @@ int TmtHelperText::LcidToDKLangId(int aLcid)
     default:
         return aLcid;
     }
+}
+
+QString TmtHelperText::ReadCDataText(QXmlStreamReader& aReader)
+{
+    if (!aReader.isStartElement())
+        return QString();
+    QString result;
+    bool found = false;
+    int depth = 0;
+    while (!aReader.atEnd()) {
+        const QXmlStreamReader::TokenType t = aReader.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (t == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (t == QXmlStreamReader::Characters && depth == 0 && aReader.isCDATA() && !found) {
+            result = aReader.text().toString();
+            found = true;
+        }
+    }
+    return result;
 }

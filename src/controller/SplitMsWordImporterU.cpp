@@ -14,6 +14,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -107,6 +108,8 @@ bool TmmInsertSplitTopicsCmd::Execute()
     TmtDrawingDoc* doc = FDest->GetDoc();
     TmmStructureScope scope(doc);
     FDest->EnsureAllParentIsExpanded();
+    // The topics that follow the new ones are renumbered once, at the end.
+    std::optional<TmmHoldChildRenumbering> holdNumbers(std::in_place);
     if (!FInserted) {
         FInserted = true;
         // Parents come before their children: each topic goes in as the last
@@ -139,6 +142,8 @@ bool TmmInsertSplitTopicsCmd::Execute()
             prev = t;
         }
     }
+    holdNumbers.reset();
+    FDest->UpdateSelfAndChildNumberingString(false);
     mmArrangeBranchOf(FDest, DestSide());
     return true;
 }

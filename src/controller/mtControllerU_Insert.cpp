@@ -13,6 +13,7 @@
 #include "controller/mtTopicTextU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/KzFileUtils.h"
+#include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
@@ -284,9 +285,18 @@ bool TmtApp::InsertMultiSubtopicsFromString(const QStringList& aStrList)
     auto group = std::make_unique<TmtCommandGroup>();
     QStringList lines = aStrList;
     if (selected->IsRoot() || selected->IsFloating()) {
-        if (mtHelper->MsgBoxOKCancel(GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { lines.first() }))) {
+        // Yes: the first line becomes the caption; No: every line becomes a
+        // sub-topic; Cancel (or a closed box): nothing is imported.
+        switch (mtHelper->MsgBoxYesNoCancel(
+            GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { lines.first() }))) {
+        case mrYes:
             group->Add(std::make_unique<TmtShapeTextCmd>(selected, lines.first().trimmed()));
             lines.removeFirst();
+            break;
+        case mrNo:
+            break;
+        default:
+            return false;
         }
     }
     auto list = std::make_unique<TmmTopicList>(map, false);
@@ -319,7 +329,7 @@ bool TmtApp::InsertMultiSubtopicsFromFile()
     if (!ReadTextFileLines(fileName, lines) || lines.isEmpty())
         return false;
     if (lines.size() > 100
-        && !mtHelper->MsgBoxOKCancel(
+        && !mtHelper->MsgBoxYesNo(
             GetLangStrFmt(QStringLiteral("TooManyLinesInTxtFile"), { int(lines.size()) })))
         return false;
     return InsertMultiSubtopicsFromString(lines);

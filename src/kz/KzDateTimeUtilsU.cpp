@@ -326,3 +326,12 @@ int TKzDateTimeUtils::DateToInteger(TDateTime aDate)
 int TKzDateTimeUtils::ConvertIsoWeekDayToRuntime(int aWeekDay) { return aWeekDay == 7 ? 1 : aWeekDay + 1; }
 
 int TKzDateTimeUtils::ConvertRuntimeWeekDayToIso(int aWeekDay) { return aWeekDay == 1 ? 7 : aWeekDay - 1; }
+
+TDateTime TKzDateTimeUtils::ReplaceSecond(TDateTime aDateTime, quint16 aSecond)
+{
+    if (aSecond > 59)
+        throw EConvertError(QStringLiteral("Invalid second: %1").arg(aSecond));
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    DecodeDateTime(aDateTime, y, mo, d, h, mi, sec, ms);
+    return EncodeDateTime(y, mo, d, h, mi, int(aSecond), 0);
+}

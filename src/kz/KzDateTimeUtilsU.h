@@ -114,4 +114,7 @@ public:
     // ISO weekday (Monday 1 ... Sunday 7) <-> runtime weekday (Sunday 1 ... Saturday 7).
     static int ConvertIsoWeekDayToRuntime(int aWeekDay);
     static int ConvertRuntimeWeekDayToIso(int aWeekDay);
+    // The same date, hour and minute with the seconds aSecond (0 to 59) and
+    // no milliseconds. Raises EConvertError for another second.
+    static TDateTime ReplaceSecond(TDateTime aDateTime, quint16 aSecond);
 };

@@ -1,5 +1,10 @@
 #include "kz/KzHtmlUtils.h"
 
+#include "kz/KzSysUtils.h"
+#include "kz/rest/KzHttpTransportU.h"
+
+#include <QFileInfo>
+#include <QSet>
 #include <QTextDocument>
 
 namespace {
@@ -238,4 +243,253 @@ QString TKzHclUtils::ExtractTextFromHtml(const QString& aStr)
     QTextDocument doc;
     doc.setHtml(aStr);
     return doc.toPlainText();
+}
+
+// ---- reading pages
+
+namespace {
+
+const QSet<QString>& HtmlVoidElements()
+{
+    static const QSet<QString> s { QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"),
+        QStringLiteral("col"), QStringLiteral("embed"), QStringLiteral("hr"), QStringLiteral("img"),
+        QStringLiteral("input"), QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("param"),
+        QStringLiteral("source"), QStringLiteral("track"), QStringLiteral("wbr") };
+    return s;
+}
+
+// &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric references; others stay as written.
+QString HtmlDecodeEntities(const QString& aText)
+{
+    if (!aText.contains(u'&'))
+        return aText;
+    static const QHash<QString, QChar> named { { QStringLiteral("amp"), u'&' },
+        { QStringLiteral("lt"), u'<' }, { QStringLiteral("gt"), u'>' }, { QStringLiteral("quot"), u'"' },
+        { QStringLiteral("apos"), u'\'' }, { QStringLiteral("nbsp"), QChar(0xA0) } };
+    QString out;
+    out.reserve(aText.size());
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        const qsizetype semi = aText[i] == u'&' ? aText.indexOf(u';', i + 1) : -1;
+        if (semi < 0 || semi - i > 10) {
+            out += aText[i];
+            continue;
+        }
+        const QString name = aText.mid(i + 1, semi - i - 1);
+        bool ok = false;
+        uint code = 0;
+        if (name.startsWith(u'#'))
+            code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
+                                                                             : name.mid(1).toUInt(&ok, 10);
+        if (ok && code > 0 && code <= 0x10FFFF) {
+            out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            i = semi;
+        } else if (named.contains(name)) {
+            out += named.value(name);
+            i = semi;
+        } else {
+            out += aText[i];
+        }
+    }
+    return out;
+}
+
+TKzHtmlNode* HtmlAppend(TKzHtmlNode* aParent, std::unique_ptr<TKzHtmlNode> aNode)
+{
+    aNode->Parent = aParent;
+    aParent->Children.push_back(std::move(aNode));
+    return aParent->Children.back().get();
+}
+
+// Reads the attributes of a start tag from aPos (after the name) to its ">".
+qsizetype HtmlReadAttributes(const QString& aHtml, qsizetype aPos, TKzHtmlNode& aNode, bool& aSelfClosing)
+{
+    const qsizetype n = aHtml.size();
+    aSelfClosing = false;
+    while (aPos < n) {
+        while (aPos < n && aHtml[aPos].isSpace())
+            ++aPos;
+        if (aPos >= n)
+            break;
+        if (aHtml[aPos] == u'>')
+            return aPos + 1;
+        if (aHtml[aPos] == u'/') {
+            aSelfClosing = true;
+            ++aPos;
+            continue;
+        }
+        const qsizetype nameStart = aPos;
+        while (aPos < n && !aHtml[aPos].isSpace() && aHtml[aPos] != u'=' && aHtml[aPos] != u'>'
+            && aHtml[aPos] != u'/')
+            ++aPos;
+        const QString name = aHtml.mid(nameStart, aPos - nameStart).toLower();
+        while (aPos < n && aHtml[aPos].isSpace())
+            ++aPos;
+        QString value;
+        if (aPos < n && aHtml[aPos] == u'=') {
+            ++aPos;
+            while (aPos < n && aHtml[aPos].isSpace())
+                ++aPos;
+            if (aPos < n && (aHtml[aPos] == u'"' || aHtml[aPos] == u'\'')) {
+                const QChar quote = aHtml[aPos];
+                const qsizetype end = aHtml.indexOf(quote, aPos + 1);
+                const qsizetype stop = end < 0 ? n : end;
+                value = aHtml.mid(aPos + 1, stop - aPos - 1);
+                aPos = end < 0 ? n : end + 1;
+            } else {
+                const qsizetype valueStart = aPos;
+                while (aPos < n && !aHtml[aPos].isSpace() && aHtml[aPos] != u'>')
+                    ++aPos;
+                value = aHtml.mid(valueStart, aPos - valueStart);
+            }
+        }
+        if (!name.isEmpty() && !aNode.Attributes.contains(name))
+            aNode.Attributes.insert(name, HtmlDecodeEntities(value));
+    }
+    return n;
+}
+
+} // namespace
+
+std::unique_ptr<TKzHtmlNode> TKzHclUtils::ParseHtml(const QString& aHtml)
+{
+    auto root = std::make_unique<TKzHtmlNode>();
+    root->Tag = QStringLiteral("#document");
+    TKzHtmlNode* current = root.get();
+    const qsizetype n = aHtml.size();
+    qsizetype pos = 0;
+    const auto addText = [&current](const QString& aRaw) {
+        if (aRaw.trimmed().isEmpty())
+            return;
+        auto text = std::make_unique<TKzHtmlNode>();
+        text->Text = HtmlDecodeEntities(aRaw);
+        HtmlAppend(current, std::move(text));
+    };
+    while (pos < n) {
+        const qsizetype lt = aHtml.indexOf(u'<', pos);
+        if (lt < 0) {
+            addText(aHtml.mid(pos));
+            break;
+        }
+        addText(aHtml.mid(pos, lt - pos));
+        if (aHtml.mid(lt, 4) == QLatin1String("<!--")) {
+            const qsizetype end = aHtml.indexOf(QLatin1String("-->"), lt + 4);
+            pos = end < 0 ? n : end + 3;
+            continue;
+        }
+        const QChar next = lt + 1 < n ? aHtml[lt + 1] : QChar();
+        if (next == u'!' || next == u'?') {
+            const qsizetype end = aHtml.indexOf(u'>', lt);
+            pos = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (next == u'/') {
+            const qsizetype end = aHtml.indexOf(u'>', lt);
+            const QString name = aHtml.mid(lt + 2, (end < 0 ? n : end) - lt - 2).trimmed().toLower();
+            for (TKzHtmlNode* open = current; open && open != root.get(); open = open->Parent)
+                if (open->Tag == name) {
+                    current = open->Parent;
+                    break;
+                }
+            pos = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (!next.isLetter()) { // a "<" that starts no tag is text
+            addText(QStringLiteral("<"));
+            pos = lt + 1;
+            continue;
+        }
+        qsizetype nameEnd = lt + 1;
+        while (nameEnd < n && !aHtml[nameEnd].isSpace() && aHtml[nameEnd] != u'>' && aHtml[nameEnd] != u'/')
+            ++nameEnd;
+        auto element = std::make_unique<TKzHtmlNode>();
+        element->Tag = aHtml.mid(lt + 1, nameEnd - lt - 1).toLower();
+        bool selfClosing = false;
+        pos = HtmlReadAttributes(aHtml, nameEnd, *element, selfClosing);
+        // A new paragraph or list item ends the open one.
+        if ((element->Tag == u"p" || element->Tag == u"li") && current->Tag == element->Tag)
+            current = current->Parent;
+        const QString tag = element->Tag;
+        TKzHtmlNode* added = HtmlAppend(current, std::move(element));
+        if (selfClosing || HtmlVoidElements().contains(tag))
+            continue;
+        if (tag == u"script" || tag == u"style") { // raw text up to the end tag
+            const qsizetype end = aHtml.indexOf(QStringLiteral("</") + tag, pos, Qt::CaseInsensitive);
+            const QString raw = aHtml.mid(pos, (end < 0 ? n : end) - pos);
+            if (!raw.trimmed().isEmpty()) {
+                auto text = std::make_unique<TKzHtmlNode>();
+                text->Text = raw;
+                HtmlAppend(added, std::move(text));
+            }
+            const qsizetype close = end < 0 ? -1 : aHtml.indexOf(u'>', end);
+            pos = close < 0 ? n : close + 1;
+            continue;
+        }
+        current = added;
+    }
+    return root;
+}
+
+const TKzHtmlNode* TKzHclUtils::GetFirstTextChild(const TKzHtmlNode* aParent)
+{
+    if (!aParent)
+        return nullptr;
+    for (const auto& child : aParent->Children) {
+        if (child->IsText())
+            return child.get();
+        if (const TKzHtmlNode* found = GetFirstTextChild(child.get()))
+            return found;
+    }
+    return nullptr;
+}
+
+const TKzHtmlNode* TKzHclUtils::FindChildElementByTagClass(
+    const TKzHtmlNode* aParent, const QString& aTag, const QString& aStyleClassName)
+{
+    if (!aParent)
+        return nullptr;
+    for (const auto& child : aParent->Children) {
+        if (child->IsText())
+            continue;
+        if (child->Tag.compare(aTag, Qt::CaseInsensitive) == 0
+            && child->Attribute(QStringLiteral("class")) == aStyleClassName)
+            return child.get();
+        if (const TKzHtmlNode* found = FindChildElementByTagClass(child.get(), aTag, aStyleClassName))
+            return found;
+    }
+    return nullptr;
+}
+
+// ---- downloads and links
+
+QString TKzHclUtils::DownloadHtmlPageAsString(const QUrl& aUrl, bool aRemoveControlChars)
+{
+    Q_UNUSED(aRemoveControlChars);
+    return KzDownloadHtmlPageAsString(aUrl);
+}
+
+QByteArray TKzHclUtils::DownloadBinAsBytes(const QUrl& aUrl, bool aIgnoreError)
+{
+    try {
+        return KzDownloadBytes(aUrl);
+    } catch (const std::exception&) {
+        if (!aIgnoreError)
+            throw;
+        return QByteArray();
+    }
+}
+
+void TKzHclUtils::HtLabelDefaultUrlClickEventHandler(const QString& aHref) { ShellOpen(aHref, true, true); }
+
+bool TKzHclUtils::TryShowLinkedFileInExplorer(const QString& aHref)
+{
+    const QUrl url(aHref);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : aHref;
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isAbsolute() || !fi.exists())
+        return false;
+    if (fi.isDir())
+        ShellOpen(fi.absoluteFilePath(), true, false);
+    else
+        ShowFileInExplorer(fi.absoluteFilePath(), true);
+    return true;
 }

@@ -12,8 +12,13 @@
 // Pure functions, any thread (ExtractTextFromHtml: GUI thread, it parses
 // through QTextDocument).
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QUrl>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class TKzHtmlUtils {
 public:
@@ -54,8 +59,51 @@ public:
     static TColor HtmlColorToNativeColor(const QString& aHtmlHexColor);
 };
 
+// One node of an HTML page read by TKzHclUtils::ParseHtml: an element (Tag
+// in lower case, its attributes with names in lower case) or a text (Tag
+// empty, Text with the entities decoded). The parent owns its children.
+struct TKzHtmlNode {
+    QString Tag;
+    QString Text;
+    QHash<QString, QString> Attributes;
+    std::vector<std::unique_ptr<TKzHtmlNode>> Children;
+    TKzHtmlNode* Parent = nullptr;
+    bool IsText() const { return Tag.isEmpty(); }
+    QString Attribute(const QString& aName) const { return Attributes.value(aName.toLower()); }
+};
+
 class TKzHclUtils {
 public:
+    // The page as a tree under a node with the tag "#document". Read as
+    // browsers read pages, without refusing any: an end tag closes the
+    // nearest open element of its name (and those inside it), an end tag
+    // without one is ignored, void elements (br, img, meta...) have no
+    // content, and text of white space alone between tags is left out.
+    // Comments, the document type and processing instructions are skipped.
+    static std::unique_ptr<TKzHtmlNode> ParseHtml(const QString& aHtml);
+    // Depth first below aParent, the first text node; nullptr when none.
+    static const TKzHtmlNode* GetFirstTextChild(const TKzHtmlNode* aParent);
+    // Depth first below aParent, the first element of the tag aTag (any case)
+    // whose "class" attribute is exactly aStyleClassName; nullptr when none.
+    static const TKzHtmlNode* FindChildElementByTagClass(
+        const TKzHtmlNode* aParent, const QString& aTag, const QString& aStyleClassName);
+
+    // One GET of aUrl (worker threads; blocking). The page decoded from
+    // UTF-8; raises Exception with the reason in words when it fails.
+    // aRemoveControlChars is not used.
+    static QString DownloadHtmlPageAsString(const QUrl& aUrl, bool aRemoveControlChars = true);
+    // The body as bytes; with aIgnoreError a failure gives an empty result
+    // instead of raising.
+    static QByteArray DownloadBinAsBytes(const QUrl& aUrl, bool aIgnoreError);
+
+    // A link of an HTML label clicked: its href opened with the associated
+    // program (ShellOpen, which raises when that fails).
+    static void HtLabelDefaultUrlClickEventHandler(const QString& aHref);
+    // A link to an existing file shows it selected in the file manager, one
+    // to an existing folder opens the folder; true then. Other links: false.
+    // aHref is a path or a file: URL.
+    static bool TryShowLinkedFileInExplorer(const QString& aHref);
+
     // Control characters (below U+0020) removed; tabs kept unless
     // aRemoveTab, CR and LF kept unless aRemoveLineBreaks.
     static QString RemoveControlCharactersFromHtml(

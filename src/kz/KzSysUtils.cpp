@@ -14,13 +14,17 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -97,15 +101,74 @@ QString GetAppPathFromRegistry(const QString& aExeName)
     return QStandardPaths::findExecutable(aExeName);
 }
 
+namespace {
+
+// The processes that show a window on the X display the program runs on:
+// each top-level client window of the window manager's list
+// (_NET_CLIENT_LIST) that is mapped names its process (_NET_WM_PID). Empty
+// without an X display (the check then takes every process as windowless).
+QSet<quint32> ProcessesWithVisibleWindow()
+{
+    QSet<quint32> pids;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return pids;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return pids;
+    }
+    const auto atom = [c](const char* aName) {
+        xcb_intern_atom_reply_t* r
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(aName)), aName), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    const xcb_atom_t wmPid = atom("_NET_WM_PID");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen && clientList != XCB_ATOM_NONE && wmPid != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* list = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 65536), nullptr);
+        if (list && list->format == 32) {
+            const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+            const int count = xcb_get_property_value_length(list) / 4;
+            for (int i = 0; i < count; ++i) {
+                xcb_get_window_attributes_reply_t* attr
+                    = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, windows[i]), nullptr);
+                const bool mapped = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attr);
+                if (!mapped)
+                    continue;
+                xcb_get_property_reply_t* pid = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, windows[i], wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+                if (pid && pid->format == 32 && xcb_get_property_value_length(pid) >= 4)
+                    pids.insert(*static_cast<const quint32*>(xcb_get_property_value(pid)));
+                std::free(pid);
+            }
+        }
+        std::free(list);
+    }
+    xcb_disconnect(c);
+    return pids;
+}
+
+} // namespace
+
 bool FindWindowlessProcess(const QString& aExeName, bool aKill)
 {
     TOsProcessInfo info;
     const quint32 self = quint32(getpid());
+    const qint64 me = qint64(geteuid());
+    const QSet<quint32> withWindow = ProcessesWithVisibleWindow();
     for (const auto& p : info.RunningProcesses()) {
-        if (p->ProcessID() == self || p->ParentProcessID() != self)
+        if (p->ProcessID() == self || p->ExeFile().compare(aExeName, Qt::CaseInsensitive) != 0)
             continue;
-        if (p->ExeFile().compare(aExeName, Qt::CaseInsensitive) != 0)
-            continue;
+        if (p->UserId() != me || p->HasEnded())
+            continue; // another user's program is not ours to find or end
+        if (withWindow.contains(p->ProcessID()))
+            continue; // the person works with it
         return aKill ? p->TerminateProcess() : true;
     }
     return false;

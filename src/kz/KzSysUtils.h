@@ -27,11 +27,12 @@ bool IsMainThread();
 // Where the program aExeName is installed: its full path found on the search
 // path (PATH); empty when the name is empty or no such program exists.
 QString GetAppPathFromRegistry(const QString& aExeName);
-// Looks for a child process of this program whose executable name is aExeName
-// (ignoring case). A program's own helpers run without windows, and programs the
-// user sees are started detached, so they are not children: only children are
-// considered and each counts as windowless. True when one is found; with aKill
-// the result is whether that child was killed. Other processes are never touched.
+// Looks for a process of the user the program runs as (not the program
+// itself) whose executable name is aExeName (ignoring case) and that shows no
+// window on the program's X display (without one, every process counts as
+// windowless). True when one is found; with aKill the result is whether that
+// process was ended (TProcessItem::TerminateProcess). Processes with a
+// visible window, and other users' processes, are never touched.
 bool FindWindowlessProcess(const QString& aExeName, bool aKill);
 // The computer name is the developers' test machine ("BRINDLECOVE-DEV").
 bool IsDeveloperMachine();

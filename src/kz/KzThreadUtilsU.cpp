@@ -366,3 +366,37 @@ void TKzBaseThread::NotifyAllThreadsToTerminate(int aWaitMilliSecs)
         elapsed += 50;
     }
 }
+
+namespace {
+
+class TKzAnonymousThread : public TKzBaseThread {
+public:
+    TKzAnonymousThread(std::function<void()> aWork, const QString& aWhat)
+        : FWork(std::move(aWork))
+        , FWhat(aWhat)
+    {
+    }
+
+protected:
+    void DoExecute() override
+    {
+        try {
+            FWork();
+        } catch (...) {
+            KzReportCurrentException(FWhat);
+        }
+    }
+
+private:
+    std::function<void()> FWork;
+    QString FWhat;
+};
+
+} // namespace
+
+void KzRunAnonymousThread(std::function<void()> aWork, const QString& aWhat)
+{
+    auto* t = new TKzAnonymousThread(std::move(aWork), aWhat);
+    t->SetFreeOnTerminate(true);
+    t->Start();
+}

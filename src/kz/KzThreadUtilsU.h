@@ -175,3 +175,9 @@ private:
     mutable std::mutex FLock;
     std::vector<TKzBaseThread*> FItems;
 };
+
+// Runs aWork on a new worker thread of its own that frees itself when done
+// (a registered TKzBaseThread, so that the program's end asks it to stop).
+// Exceptions of aWork are reported under aWhat.
+void KzRunAnonymousThread(
+    std::function<void()> aWork, const QString& aWhat = QStringLiteral("KzRunAnonymousThread"));

@@ -5,6 +5,7 @@
 #include "platform/mtExceptions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -141,7 +142,7 @@ void SetNice(quint32 aId, int aValue)
 }
 
 // True when the process has ended (gone, a zombie, or its id now names another process).
-bool HasEnded(quint32 aPid, quint64 aStartTicks)
+bool ProcHasEnded(quint32 aPid, quint64 aStartTicks)
 {
     const TStat s = ReadStat(aPid);
     return !s.Valid || s.State == 'Z' || s.State == 'X' || s.StartTicks != aStartTicks;
@@ -368,26 +369,90 @@ QString TProcessItem::UserName() const
     return QString();
 }
 
-bool TProcessItem::IsOwnLiveChild() const
+bool TProcessItem::HasEnded() const { return ::ProcHasEnded(FProcessID, FStartTicks); }
+
+qint64 TProcessItem::UserId() const
 {
-    const TStat s = ReadStat(FProcessID);
-    return s.Valid && s.State != 'Z' && s.State != 'X' && s.StartTicks == FStartTicks
-        && s.ParentPid == quint32(getpid());
+    for (const QByteArray& line : ReadProcFile(ProcPath(FProcessID, "status")).split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        bool ok = false;
+        const qint64 uid = line.mid(4).simplified().split(' ').value(0).toLongLong(&ok);
+        return ok ? uid : -1;
+    }
+    return -1;
+}
+
+bool TProcessItem::MayEnd()
+{
+    FLastError.clear();
+    if (FProcessID == quint32(getpid())) {
+        FLastError = QStringLiteral("The program does not end itself");
+        return false;
+    }
+    if (ProcHasEnded(FProcessID, FStartTicks)) {
+        FLastError = QStringLiteral("Process %1 (%2) has ended already").arg(FProcessID).arg(FExeFile);
+        return false;
+    }
+    const qint64 uid = UserId();
+    if (uid != qint64(geteuid())) {
+        const QString owner = UserName();
+        FLastError = QStringLiteral("Process %1 (%2) belongs to another user (%3); only your own programs "
+                                    "can be closed")
+                         .arg(FProcessID)
+                         .arg(FExeFile, owner.isEmpty() ? QString::number(uid) : owner);
+        return false;
+    }
+    return true;
+}
+
+bool TProcessItem::WaitEnded(int aMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ProcHasEnded(FProcessID, FStartTicks)) {
+        if (t.elapsed() >= aMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 bool TProcessItem::CloseProcess()
 {
-    if (!IsOwnLiveChild() || kill(pid_t(FProcessID), SIGTERM) != 0)
+    if (!MayEnd())
         return false;
-    for (int waited = 0; waited < 1000; waited += 10) {
-        if (HasEnded(FProcessID, FStartTicks))
-            return true;
-        QThread::msleep(10);
+    if (kill(pid_t(FProcessID), SIGTERM) != 0) {
+        FLastError = QStringLiteral("Process %1 (%2) could not be asked to end: %3")
+                         .arg(FProcessID)
+                         .arg(FExeFile, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
     }
-    return HasEnded(FProcessID, FStartTicks);
+    if (WaitEnded(CloseWaitMs))
+        return true;
+    FLastError = QStringLiteral("Process %1 (%2) did not end within %3 ms")
+                     .arg(FProcessID)
+                     .arg(FExeFile)
+                     .arg(CloseWaitMs);
+    return false;
 }
 
-bool TProcessItem::TerminateProcess() { return IsOwnLiveChild() && kill(pid_t(FProcessID), SIGKILL) == 0; }
+bool TProcessItem::TerminateProcess()
+{
+    if (!MayEnd())
+        return false;
+    if (kill(pid_t(FProcessID), SIGTERM) == 0 && WaitEnded(CloseWaitMs))
+        return true;
+    if (ProcHasEnded(FProcessID, FStartTicks))
+        return true;
+    if (kill(pid_t(FProcessID), SIGKILL) != 0) {
+        FLastError = QStringLiteral("Process %1 (%2) could not be ended: %3")
+                         .arg(FProcessID)
+                         .arg(FExeFile, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
 
 void TProcessCollection::UpdateProcesses()
 {

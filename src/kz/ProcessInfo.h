@@ -4,10 +4,11 @@
 // and mapped modules. The snapshot changes only on UpdateList (or the timer with
 // Active): items must not be kept across a refresh.
 //
-// Actions that end a process (CloseProcess, TerminateProcess) act only on child
-// processes of this program; any other process answers false untouched.
-// Single-thread actions (suspend, resume, terminate) do not exist on Linux and
-// answer false.
+// Actions that end a process (CloseProcess, TerminateProcess) act on the
+// processes of the user the program runs as, whoever started them; a process
+// of another user, and the program itself, answer false untouched, with the
+// reason in LastError. Single-thread actions (suspend, resume, terminate) do
+// not exist on Linux and answer false.
 
 #include "kz/KzTypes.h"
 
@@ -159,17 +160,31 @@ public:
     // The owner's user name; empty when unknown.
     QString UserName() const;
 
-    // Child processes of this program only: asks the process to end (SIGTERM)
-    // and waits up to 1000 ms; true when it ended within that time.
+    // Asks the process to end (SIGTERM) and waits up to CloseWaitMs; true
+    // when it ended within that time.
     bool CloseProcess();
-    // Child processes of this program only: kills it (SIGKILL); true when sent.
+    // Asks the process to end (SIGTERM), waits up to CloseWaitMs, then kills
+    // it (SIGKILL); true when it ended or the kill was sent.
     bool TerminateProcess();
+    // Why the last CloseProcess or TerminateProcess refused or failed ("" after a success).
+    const QString& LastError() const { return FLastError; }
     QString ToString() const { return FExeFile; }
+    // The process is gone, a zombie, or its id names another process now.
+    bool HasEnded() const;
+    // The real user id of the process; -1 when unknown.
+    qint64 UserId() const;
+
+    static constexpr int CloseWaitMs = 1000;
 
 private:
     friend class TProcessCollection;
-    // Still the same process (not ended, not a reused id) and a child of ours.
-    bool IsOwnLiveChild() const;
+    // Still the same process (not ended, not a reused id), of this program's
+    // user, and not this program; otherwise false with LastError set.
+    bool MayEnd();
+    // Waits up to aMs for the process to end; true when it did.
+    bool WaitEnded(int aMs) const;
+
+    QString FLastError;
 
     QString FExeFile;
     quint32 FParentProcessID = 0;

@@ -68,7 +68,10 @@ void TmmAppSetting::Init()
     d.IconSize = ScreenWidth() > 1280 ? ScaleForScreenDpi(24) : ScaleForScreenDpi(20);
     IconSizeToStore = ScaleForScreenDpi(48);
     d.TopicIconSpacing = ScaleForScreenDpi(0.0f, 0.02084f);
-    d.TextHeightShrinkFactor = ScaleForScreenDpi(0.0f, 1.0f);
+    // A ratio of two heights, the same at every screen resolution: scaled like
+    // a length it moved topic texts off the middle wherever the screen is not
+    // at the design resolution.
+    d.TextHeightShrinkFactor = 1.0f;
     d.GlyphShowShadow = true;
     d.MainTopicStdParentSpacing = ScaleForScreenDpi(0.0f, 0.4f);
     d.MainTopicStdSiblingSpacing = ScaleForScreenDpi(0.0f, 0.25f);

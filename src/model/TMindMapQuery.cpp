@@ -28,11 +28,13 @@ TFloatRect PointRect(float X, float Y, float dx = 0, float dy = 0)
     return { X - dx, Y - dy, X + dx, Y + dy };
 }
 
-// A relationship line passes within 3.75 screen pixels (at 100 %) of a point:
-// its bounding box grown by that much must hold the point first.
-bool LineBoxNear(const TmmExtraLink* aLine, const TFloatPoint& aPt)
+// How far from its line's box a caption reaches, inches.
+constexpr float kCaptionReachInches = 2.0f;
+
+// A relationship line (or its caption) passes near a point only when its
+// bounding box grown by aSlack (inches) holds the point.
+bool LineBoxNear(const TmmExtraLink* aLine, const TFloatPoint& aPt, float slack)
 {
-    const float slack = 4.0f / float(std::max(1, aLine->GetDpiX()));
     const TFloatRect r = aLine->GetRectF();
     return aPt.X >= r.Left - slack && aPt.X <= r.Right + slack && aPt.Y >= r.Top - slack
         && aPt.Y <= r.Bottom + slack;
@@ -96,10 +98,18 @@ TmmExtraLink* TMindMap::GetExtraLinkAtPt(const TFloatPoint& aPointF) const
 {
     if (!IsTaskRelationVisible())
         return nullptr;
-    const float slack = 4.0f / float(std::max(1, GetDpiX()));
+    const float slack = 6.0f / float(std::max(1, GetDpiX()));
     for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(aPointF.X, aPointF.Y, slack, slack))) {
         auto* line = dynamic_cast<TmmExtraLink*>(g);
-        if (line && line->GetIsVisible() && LineBoxNear(line, aPointF) && line->IsPtInLine(aPointF))
+        if (line && line->GetIsVisible() && LineBoxNear(line, aPointF, slack) && line->IsPtInLine(aPointF))
+            return line;
+    }
+    // A caption stands beside its line, up to half its width away from it.
+    const float reach = kCaptionReachInches;
+    for (TmtGlyph* g : GetGlyphsIntersectingRect(PointRect(aPointF.X, aPointF.Y, reach, reach))) {
+        auto* line = dynamic_cast<TmmExtraLink*>(g);
+        if (line && line->GetIsVisible() && !line->GetCaption().isEmpty() && LineBoxNear(line, aPointF, reach)
+            && line->IsPtInCaption(aPointF))
             return line;
     }
     return nullptr;

@@ -2,18 +2,23 @@
 
 #include "common/MtGeoUtils.h"
 #include "common/MyUtils.h"
+#include "model/AppSettingU.h"
 #include "model/mmMindMapBaseU.h"
 #include "model/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr const char* kExtraLinkUnit = "src/model/TmmExtraLink";
 // Distance of the default control points from the ends, inches.
 constexpr float kCtrlDistance = 1.0f;
+// A click at most this far (screen pixels at 100 %) from a line hits it.
+constexpr int kMinHitDistancePx = 5;
 
 bool IsEmptyPt(const TFloatPoint& p) { return IsEmptyFloat(p.X) && IsEmptyFloat(p.Y); }
 
@@ -58,6 +63,27 @@ QPointF ToScreenPixels(const TFloatPoint& p)
 {
     const TGPPoint g = mtHelper->FloatPointToGpPoint(p, 1);
     return QPointF(g.X, g.Y);
+}
+
+// The line (source, control points, target) in screen pixels at 100 %; empty
+// for a kind that is not drawn.
+QPainterPath LinePathInScreenPixels(const TmmExtraLink& aLink)
+{
+    QPainterPath path;
+    switch (aLink.GetLinkType()) {
+    case eltBezier:
+        path.moveTo(ToScreenPixels(aLink.GetSourcePoint()));
+        path.cubicTo(ToScreenPixels(aLink.GetSourceCtrlPoint()), ToScreenPixels(aLink.GetTargetCtrlPoint()),
+            ToScreenPixels(aLink.GetTargetPoint()));
+        break;
+    case eltStraight:
+        path.moveTo(ToScreenPixels(aLink.GetSourcePoint()));
+        path.lineTo(ToScreenPixels(aLink.GetTargetPoint()));
+        break;
+    default:
+        break;
+    }
+    return path;
 }
 }
 
@@ -366,27 +392,60 @@ TFloatPoint TmmExtraLink::GetMidPointFBetweenSrcTargetPt() const
 bool TmmExtraLink::IsPtInLine(const TFloatPoint& aPointF) const
 {
     // Screen pixels at 100 %: the tolerance does not depend on the view's zoom.
-    QPainterPath path;
-    switch (FLinkType) {
-    case eltBezier:
-        path.moveTo(ToScreenPixels(GetSourcePoint()));
-        path.cubicTo(ToScreenPixels(GetSourceCtrlPoint()), ToScreenPixels(GetTargetCtrlPoint()),
-            ToScreenPixels(GetTargetPoint()));
-        break;
-    case eltStraight:
-        path.moveTo(ToScreenPixels(GetSourcePoint()));
-        path.lineTo(ToScreenPixels(GetTargetPoint()));
-        break;
-    default:
+    const QPainterPath path = LinePathInScreenPixels(*this);
+    if (path.isEmpty())
         return false;
-    }
     const float lineWidth = GetLineWidth() > 0 ? GetLineWidth() : 2.5f;
     QPainterPathStroker stroker;
-    stroker.setWidth(lineWidth * 5);
+    // A thin (dotted) line is hard to hit: at least 5 pixels on either side.
+    stroker.setWidth(std::max(qreal(lineWidth) * 5, qreal(2 * kMinHitDistancePx)));
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
     stroker.setCurveThreshold(0.25);
     return stroker.createStroke(path).contains(ToScreenPixels(aPointF));
+}
+
+bool TmmExtraLink::IsPtInCaption(const TFloatPoint& aPointF) const
+{
+    if (FCaption.isEmpty() || !FFont)
+        return false;
+    QPainterPath path = LinePathInScreenPixels(*this);
+    if (path.isEmpty() || path.length() <= 0)
+        return false;
+    const QPointF pt = ToScreenPixels(aPointF);
+    const QFont font = FFont->ToQFont();
+    const qreal w = mtHelper->GetTextWidth(FCaption, font);
+    const qreal h = mtHelper->GetTextHeight(FCaption, font);
+    const qreal slack = 2;
+    if (FLinkType != eltBezier || GetAppSetting().HorzRelationCaption) {
+        // Level, centred on the middle of the line.
+        const QPointF mid = path.pointAtPercent(path.percentAtLength(path.length() / 2));
+        return QRectF(mid.x() - w / 2 - slack, mid.y() - h / 2 - slack, w + 2 * slack, h + 2 * slack)
+            .contains(pt);
+    }
+    // Along the curve, above it, over the middle stretch the text covers; the
+    // text runs from the end with the smaller x, so "above" is up the screen.
+    if (path.elementAt(0).x > path.currentPosition().x())
+        path = path.toReversed();
+    const qreal length = path.length();
+    const qreal from = std::max(qreal(0), (length - w) / 2);
+    const qreal to = std::min(length, from + w);
+    QPainterPath band;
+    constexpr int kSteps = 16;
+    for (int i = 0; i <= kSteps; ++i) {
+        const qreal t = path.percentAtLength(from + (to - from) * i / kSteps);
+        const qreal a = qDegreesToRadians(path.angleAtPercent(t));
+        const QPointF up(-std::sin(a), -std::cos(a));
+        const QPointF p = path.pointAtPercent(t) + up * (h / 2 + 1);
+        if (i == 0)
+            band.moveTo(p);
+        else
+            band.lineTo(p);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(h + 2 * slack);
+    stroker.setCapStyle(Qt::SquareCap);
+    return stroker.createStroke(band).contains(pt);
 }
 
 bool TmmExtraLink::IntersectsWith(const TFloatRect& aRect) const

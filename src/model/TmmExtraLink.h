@@ -78,8 +78,13 @@ public:
     bool CanShow() const;
     bool IsSourceGlyphAndTargetGlyphSelected() const;
     TFloatPoint GetMidPointFBetweenSrcTargetPt() const;
-    // The point (inches) lies within 3.75 screen pixels (at 100 %) of the line.
+    // The point (inches) lies within 5 screen pixels (at 100 %) of the line,
+    // or within 3.75 times the line width when that is more.
     bool IsPtInLine(const TFloatPoint& aPointF) const;
+    // The point (inches) lies on the caption as it is drawn at 100 %: level
+    // and centred on the middle of a straight line (or of any line with the
+    // level-caption setting), else along the middle of the curve, above it.
+    bool IsPtInCaption(const TFloatPoint& aPointF) const;
     // The line touches aRect (inches): a straight line that crosses its border
     // or lies inside it, a curve with a flattened vertex inside it.
     bool IntersectsWith(const TFloatRect& aRect) const;

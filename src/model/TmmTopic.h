@@ -632,6 +632,13 @@ public:
     void GenNumberingString();
     void UpdateSelfAndChildNumberingString(bool aUpdateSelf);
     bool CheckIsNumbering(bool aCheckChild) const;
+    // After a child came or went: regenerates the numbers of the children from
+    // aFrom on (nullptr: none) and, where a number changed, of their subtrees.
+    // Left-side children below the main level count from the bottom of the
+    // chain, so with such children every number is regenerated. Nothing when
+    // this topic does not number its children, or while a
+    // TmmHoldChildRenumbering is open on this thread.
+    void RenumberChildrenFrom(TmmTopic* aFrom);
 
     // ---- Task data — TmmTopicTask.cpp --------------------------------------
     // Dates are TDateTime; a date counts as set above EmptyTaskDate. Setters
@@ -1049,4 +1056,16 @@ private:
     // aTopic is being destroyed: drop the ends that name it, silently (no change
     // report: the document itself may be going).
     void TopicDestroyed(const TmmTopic* aTopic);
+};
+
+// While open on a thread, inserting and removing topics there leaves the
+// numbers of the siblings alone (RenumberChildrenFrom does nothing): a command
+// that inserts many topics under one parent renumbers once when it is done,
+// instead of once per topic.
+class TmmHoldChildRenumbering {
+public:
+    TmmHoldChildRenumbering();
+    ~TmmHoldChildRenumbering();
+    TmmHoldChildRenumbering(const TmmHoldChildRenumbering&) = delete;
+    TmmHoldChildRenumbering& operator=(const TmmHoldChildRenumbering&) = delete;
 };

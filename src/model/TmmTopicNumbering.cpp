@@ -29,6 +29,9 @@ constexpr const char* kTopicNumberingUnit = "src/model/TmmTopic";
 // thread.
 std::atomic<int> gNumberedTopics { 0 };
 
+// Open TmmHoldChildRenumbering scopes of this thread.
+thread_local int gChildRenumberingHeld = 0;
+
 // Trailing white space and control characters removed.
 QString TrimRight(const QString& aText)
 {
@@ -344,6 +347,29 @@ void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
         pushChildren(e.Topic);
     }
 }
+
+void TmmTopic::RenumberChildrenFrom(TmmTopic* aFrom)
+{
+    if (gChildRenumberingHeld > 0 || !AnyTopicNumbered() || FChildNumberingType == nsNone || !FFirstChild)
+        return;
+    int count = 0;
+    bool countsFromBottom = false;
+    for (const TmmTopic* c = FFirstChild; c; c = c->FNextSibling) {
+        ++count;
+        countsFromBottom = countsFromBottom || (c->FSide == msLeft && c->FLevel >= 3);
+    }
+    for (TmmTopic* c = countsFromBottom ? FFirstChild : aFrom; c; c = c->FNextSibling) {
+        const QString before = c->FNumberingString;
+        GenNumberingFor(c, this, count);
+        // The children's numbers start with this one.
+        if (c->FNumberingString != before && c->FFirstChild)
+            c->UpdateSelfAndChildNumberingString(false);
+    }
+}
+
+TmmHoldChildRenumbering::TmmHoldChildRenumbering() { ++gChildRenumberingHeld; }
+
+TmmHoldChildRenumbering::~TmmHoldChildRenumbering() { --gChildRenumberingHeld; }
 
 bool TmmTopic::CheckIsNumbering(bool aCheckChild) const
 {

@@ -176,6 +176,8 @@ bool TmmTopic::InsertSubTopic(TmmTopic* aNewTopic, TmmTopic* aSibling, bool aBef
     RenumberSiblingsFrom(aNewTopic);
     aNewTopic->GetChildNumberingPropertiesFromAncestors();
     aNewTopic->GenNumberingString();
+    // The siblings after it moved down one place.
+    RenumberChildrenFrom(aNewTopic->GetNextSibling());
     return true;
 }
 
@@ -274,8 +276,10 @@ bool TmmTopic::Remove(bool aCanUndo, bool aExtractExtraLinks, bool AdjustSelecti
 
     const bool result = TmtGlyph::Remove(aCanUndo);
 
-    if (parent)
+    if (parent) {
         parent->RenumberSiblingsFrom(renumberFrom);
+        parent->RenumberChildrenFrom(renumberFrom);
+    }
     if (TmmTopic* near = map->GetMouseNearTopic(); near && (near == this || IsAncestorOf(near)))
         map->SetMouseNearTopic(nullptr);
     // Nor is a removed topic still hovered (its hover frame would stay on screen).

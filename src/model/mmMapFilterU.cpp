@@ -196,6 +196,10 @@ bool TMapFilter::FilterMap(TMindMap* aMap)
 {
     mtAssert(FFilterImplementor != nullptr && aMap != nullptr, kMapFilterUnit, __LINE__);
     TmtUpdateScope scope(aMap);
+    // Filtering is a way of viewing the map, not an edit: what it changes on
+    // the way (visibility, expanded branches, positions) leaves a saved map
+    // unmodified.
+    const TmtDocStatus statusBefore = aMap->GetStatus();
     const bool hasCondition = HasCondition();
     if (hasCondition) {
         // Evaluated afresh on every application: the data may have changed.
@@ -214,6 +218,14 @@ bool TMapFilter::FilterMap(TMindMap* aMap)
     MoveHiddenSelection(aMap);
     if (changed)
         aMap->ReArrangeTopLevelTopics();
+    if (statusBefore == dsUnmodified) {
+        // The layout and the page follow the unfolded branches now, not when
+        // the bracket closes: they belong to the filtering too.
+        aMap->FlushArrangements();
+        aMap->HandlePageResizing();
+        if (aMap->GetStatus() == dsModified)
+            aMap->SetStatus(dsUnmodified);
+    }
     aMap->AddChangedType(ustAfterFilter, true);
     if (dataCurrent && FMindMap == aMap)
         RememberDataStamp(aMap);

@@ -9,6 +9,7 @@
 #include "model/mmTopicListU.h"
 #include "platform/mtExceptions.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -104,6 +105,8 @@ bool TmmPasteTopicListCmd::Execute()
     const int p = (L + R + n + 1) / 2 - R;
 
     TmmTopic* prev = nullptr;
+    // The whole branch is renumbered below, once.
+    std::optional<TmmHoldChildRenumbering> hold(std::in_place);
     for (int i = 0; i < n; ++i) {
         TmmTopic* t = FTopLevelTopics->Items(i);
         const TmmTopicSide s = topParent ? (i < p ? msRight : msLeft) : FParent->GetSide();
@@ -152,6 +155,7 @@ bool TmmPasteTopicListCmd::Execute()
         }
     }
 
+    hold.reset();
     FParent->ForceAllChildGetNumberingPropertiesFromAncestors(true);
     for (qsizetype i = 0; i < FTopicList->Count(); ++i)
         FTopicList->Items(i)->CalcMarginAndSize();
@@ -176,11 +180,14 @@ bool TmmPasteTopicListCmd::Undo()
     FParent->EnsureAllParentIsExpanded();
     // Only the top-level topics leave the parent's chain; their descendants
     // go with them. Every pasted topic leaves the glyph list.
-    for (qsizetype i = 0; i < FTopLevelTopics->Count(); ++i) {
-        TmmTopic* t = FTopLevelTopics->Items(i);
-        t->Remove(true, true, true);
-        if (TmmParentLink* link = t->GetParentLink())
-            link->SetTargetGlyph(nullptr);
+    {
+        const TmmHoldChildRenumbering hold; // renumbered below, once
+        for (qsizetype i = 0; i < FTopLevelTopics->Count(); ++i) {
+            TmmTopic* t = FTopLevelTopics->Items(i);
+            t->Remove(true, true, true);
+            if (TmmParentLink* link = t->GetParentLink())
+                link->SetTargetGlyph(nullptr);
+        }
     }
     FParent->UpdateSelfAndChildNumberingString(true);
     if (FParent->CanSelect())

@@ -81,6 +81,7 @@ bool TmtSettingBase::LoadFromFile()
     AutoCheckUpdates
         = (period >= acNone && period <= acEveryYear) ? TAutoCheckUpdatePeriod(period) : acEveryWeek;
     LastCheckedUpdatesOn = ini.ReadDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), Today());
+    UpdateServerUrl = ini.ReadString(s, QStringLiteral("UpdateServerUrl"), QString()).trimmed();
     HunSpellCheckDict = ini.ReadString(s, QStringLiteral("HunSpellCheckDict"), QStringLiteral("en_US"));
     MainFormMaximized = ini.ReadBool(s, QStringLiteral("MainFormMaximized"), true);
     AskedUserUiLanguage = ini.ReadBool(s, QStringLiteral("AskedUserUiLanguage"), false);
@@ -112,6 +113,7 @@ bool TmtSettingBase::SaveToFile()
         ini.WriteInteger(s, QStringLiteral("TextAntialisingLevel"), TextAntialisingLevel);
         ini.WriteInteger(s, QStringLiteral("AutoCheckUpdates"), AutoCheckUpdates);
         ini.WriteDateTime(s, QStringLiteral("LastCheckedUpdatesOn"), LastCheckedUpdatesOn);
+        ini.WriteString(s, QStringLiteral("UpdateServerUrl"), UpdateServerUrl);
         ini.WriteInteger(s, QStringLiteral("SpellCheckerLang"), int(SpellCheckerLang));
         ini.WriteString(s, QStringLiteral("HunSpellCheckDict"), HunSpellCheckDict);
         ini.WriteInteger(s, QStringLiteral("MainFormPos.cx"), MainFormPos.cx);

@@ -49,6 +49,9 @@ public:
     // The preferences. Plain fields: changing one reports nothing and nothing is
     // written until SaveToFile. Colours are ARGB.
     TAutoCheckUpdatePeriod AutoCheckUpdates = acEveryWeek;
+    // The update server ("https://host/root"); empty: none, and the program
+    // never asks for a newer version.
+    QString UpdateServerUrl;
     bool CreateNewDocOnStartup = false;
     TDateTime LastCheckedUpdatesOn = 0;
     bool MainFormMaximized = true;

@@ -27,6 +27,29 @@ QRectF ToRectF(const TRect& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r
 
 } // namespace
 
+const TmmTextBlock* TMMPainter::TopicTextBlock(
+    const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData, QRectF& aRect)
+{
+    if (!t->HasText())
+        return nullptr;
+    QFont font;
+    if (!ZoomedFont(t->GetFont(), aCtx.Zoom, font))
+        return nullptr;
+    if (TopicIsTaskCompleted(t))
+        font.setStrikeOut(true);
+    const float z = aCtx.Zoom;
+    TRect r = TopicTextRect(t, aCtx.DpiX, aCtx.DpiY, z);
+    // Room for the last glyph's overhang and for rounding in the measured width.
+    if (z == 1.0f)
+        r.Right += 5;
+    else
+        r.Right += int(TmtHelperGeo::Trunc(z > 0 ? float(12 * z) : float(8 * z)));
+    r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
+    aRect = ToRectF(r);
+    return &aData.Text.Get(
+        t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(), aRect.width());
+}
+
 void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)
 {
     const QString& number = t->GetNumberingString();
@@ -39,7 +62,14 @@ void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, Tm
     const float left = TopicNumberingStringLeft(t);
     const float top = TopicNumberingStringTop(t);
     const int x = int(TmtHelperGeo::Trunc(z != 1.0f ? float(aCtx.DpiX * left * z) : float(aCtx.DpiX * left)));
-    const int y = int(TmtHelperGeo::Trunc(z != 1.0f ? float(top * aCtx.DpiY * z) : float(top * aCtx.DpiY)));
+    qreal y = int(TmtHelperGeo::Trunc(z != 1.0f ? float(top * aCtx.DpiY * z) : float(top * aCtx.DpiY)));
+    // The number is part of the caption's first line: in the same font it
+    // starts where that line starts, so both share one baseline (centring the
+    // number on the topic on its own put it off the line and, with a taller
+    // caption, out of the frame).
+    QRectF textRect;
+    if (const TmmTextBlock* text = TopicTextBlock(aCtx, t, aData, textRect))
+        y = textRect.y() + (textRect.height() - text->Height()) / 2;
     const TmmTextBlock& block = aData.Numbering.Get(number, font, aCtx.TextDevice, false, 0);
     QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(t->GetFont()->GetColor()));
@@ -48,28 +78,13 @@ void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, Tm
 
 void TMMPainter::DrawTopicText(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)
 {
-    if (!t->HasText())
+    QRectF rect;
+    const TmmTextBlock* block = TopicTextBlock(aCtx, t, aData, rect);
+    if (!block)
         return;
-    QFont font;
-    if (!ZoomedFont(t->GetFont(), aCtx.Zoom, font))
-        return;
-    if (TopicIsTaskCompleted(t))
-        font.setStrikeOut(true);
-    const float z = aCtx.Zoom;
-    TRect r = TopicTextRect(t, aCtx.DpiX, aCtx.DpiY, z);
-    // Room for the last glyph's overhang and for rounding in the measured width.
-    if (z == 1.0f)
-        r.Right += 5;
-    else
-        r.Right += int(TmtHelperGeo::Trunc(z > 0 ? float(12 * z) : float(8 * z)));
-    r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
-    const bool wrap = t->IsCustomTextWidth();
-    const QRectF rect = ToRectF(r);
-    const TmmTextBlock& block
-        = aData.Text.Get(t->GetText().join(u'\n'), font, aCtx.TextDevice, wrap, rect.width());
     QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(t->GetFont()->GetColor()));
-    block.Draw(c, rect, TopicTextAlign(t));
+    block->Draw(c, rect, TopicTextAlign(t));
 }
 
 void TMMPainter::DrawTopicCountInfo(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)

@@ -303,6 +303,10 @@ protected:
     void DrawTopicImage(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData);
     void DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData);
     void DrawTopicText(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData);
+    // The topic text laid out as the text layer draws it, and the rectangle it
+    // is drawn into; nullptr when the topic has no text or no usable font.
+    const TmmTextBlock* TopicTextBlock(
+        const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData, QRectF& aRect);
     void DrawTopicCountInfo(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData);
     void DrawTopicTagsIn(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData);
     void DrawTopicTag(

@@ -297,7 +297,7 @@ void TfrmActions::AddFileLists()
             if (IAppDialogs* dialogs = App().Services().Dialogs)
                 dialogs->ShowPrintMMOptionsDlg();
         });
-    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&EMail...")).En(HasCntr).Ex([] {
+    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&Email...")).En(HasCntr).Ex([] {
         App().EmailActiveMindMap();
     });
     Add(L::File, QStringLiteral("actFilePackEmail"), QStringLiteral("Pac&k and Email"))
@@ -314,7 +314,7 @@ void TfrmActions::AddFileLists()
     Add(L::File, QStringLiteral("actFileImportText"), QStringLiteral("Import Indented Text File")).Ex([] {
         App().InsertMultiSubtopicsFromFile();
     });
-    Add(L::File, QStringLiteral("actFileLocateInExplorer"), QStringLiteral("Locate File in Windows Explorer"))
+    Add(L::File, QStringLiteral("actFileLocateInExplorer"), QStringLiteral("Locate File in File Manager"))
         .En(HasCntr)
         .Ex([] {
             if (TMindMap* map = App().ActiveMindMap(); map && !map->GetFileName().isEmpty())
@@ -365,7 +365,7 @@ void TfrmActions::AddFileLists()
         .En(HasCntr)
         .Ex([this] { Backup(); });
     Add(L::New, QStringLiteral("actLocateBackupArchive"), QStringLiteral("&Locate Backup Archive (.zip)..."),
-        {}, QStringLiteral("Locate the backup file (.zip) in Windows Explorer"))
+        {}, QStringLiteral("Locate the backup file (.zip) in the file manager"))
         .En(HasMap)
         .Ex([this] { LocateBackupArchive(); });
     Add(L::New, QStringLiteral("actExportToPdf"), QStringLiteral("&PDF With TOC (Table Of Content) (*.pdf)"),

@@ -265,8 +265,8 @@ void TfrmActions::AddEditLists()
         { QKeySequence(Qt::CTRL | Qt::Key_End) })
         .En(A::MapView)
         .Ex([] { App().GotoLastInsertedTopic(); });
-    const std::pair<int, const char*> levels[] = { { 1, "Expand &1 Level" }, { 2, "Expand &2 Level" },
-        { 3, "Expand &3 Level" }, { -1, "Expand &All Level" } };
+    const std::pair<int, const char*> levels[] = { { 1, "Expand &1 Level" }, { 2, "Expand &2 Levels" },
+        { 3, "Expand &3 Levels" }, { -1, "Expand &All Levels" } };
     const char* const levelNames[] = { "actNavShowLevel1BaseOnSelected", "actNavShowLevel2BaseOnSelected",
         "actNavShowLevel3BaseOnSelected", "actNavShowAllLevelBaseOnSelected" };
     const Qt::Key levelKeys[] = { Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_A };

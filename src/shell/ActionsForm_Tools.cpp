@@ -39,14 +39,6 @@ bool PanToolActive()
     return view && dynamic_cast<TmmPanMMViewTool*>(view->CurrentTool());
 }
 
-void InfoAlert(const QString& aMsg)
-{
-    if (IAppGlobalData* global = App().Services().GlobalData)
-        global->ShowInfo(aMsg, QString(), 4);
-    else
-        UiService().ShowNotification(aMsg, ntInfo, 4000);
-}
-
 } // namespace
 
 void TfrmActions::AddToolHelpLists()
@@ -230,9 +222,15 @@ void TfrmActions::HelpManual()
             GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
         return;
     }
-    TmmBusyScope busy;
-    InfoAlert(GetLangStr(QStringLiteral("lngBeforeHelpDocOpenTips")));
-    TmtHelperFiles::ShellOpenUrl(file, false, false);
+    // The manual names this program throughout, so no word on an earlier name.
+    int opened = 0;
+    {
+        TmmBusyScope busy;
+        opened = TmtHelperFiles::ShellOpenUrl(file, false, false);
+    }
+    if (opened <= 32) // no program could take it (no browser, or none for HTML files)
+        mtHelper->MsgBoxErr(GetLangStrFmt(
+            QStringLiteral("s_ActionsForm_ManualNotOpened"), { QDir::toNativeSeparators(file) }));
 }
 
 void TfrmActions::HelpIntro()

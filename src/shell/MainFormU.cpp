@@ -90,8 +90,12 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     // Focus moves while the widgets go; this window no longer answers then.
     disconnect(qApp, nullptr, this, nullptr);
-    // Containers free their maps; the controller must not see them meanwhile.
+    // Containers free their maps; the controller must not see them meanwhile,
+    // nor may a panel that hides as the window goes write into them (the
+    // notes write their text into their topic when their panel hides).
     disconnect(FPcTabs, nullptr, this, nullptr);
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        disconnect(dock, nullptr, this, nullptr);
     while (FPcTabs->count() > 0) {
         QWidget* page = FPcTabs->widget(0);
         FPcTabs->removeTab(0);

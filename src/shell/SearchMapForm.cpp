@@ -11,6 +11,7 @@
 #include "model/mtColorU.h"
 #include "shell/MMViewCntrU.h"
 #include "view/base/AppSkinsU.h"
+#include "view/canvas/MMViewForm.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -208,7 +209,12 @@ bool TfrmSearchMap::TestTopic(TmmTopic* aTopic, const QString& aText)
             aTopic->EnsureAllParentIsExpanded();
         map->SelectSingleGlyph(aTopic);
     }
-    if (FContainer)
+    // The found topic is shown well inside the map view, where the eye looks
+    // for it, not at an edge; the outline scrolls its row into view.
+    if (FContainer && FContainer->GetMindMapView()
+        && FContainer->GetActiveView() == static_cast<TfrmBaseMMView*>(FContainer->GetMindMapView()))
+        FContainer->GetMindMapView()->ShowLastSelectedTopicWellInside();
+    else if (FContainer)
         FContainer->EnsureLastSelectedTopicVisibleInCurrentView();
     if (IAppMainForm* main = TmtApp::Instance().Services().MainForm) {
         if (notesMatch) {

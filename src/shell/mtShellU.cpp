@@ -34,6 +34,7 @@
 #include "shell/mtShellDialogsU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/IssueUploadFormU.h"
+#include "shell/support/KzVersionCheckHelperU.h"
 #include "view/base/AppSkinsU.h"
 #include "view/base/BaseMMViewForm.h"
 #include "view/base/mtBalloonHintU.h"
@@ -532,10 +533,11 @@ void TmtShell::StartupRun()
     // Keys typed right after start go to the map (not to a docked sidebar).
     if (TmtApp::Instance().ActiveMindMap())
         TmtApp::Instance().FocusWorkingMap();
-    // The report of a crash in the last run, once. No version check at start:
-    // the program has no update server, and a start reaches nothing outside
-    // the machine unless the person configured it.
+    // The report of a crash in the last run, once. The version check only
+    // when the person configured an update server and asked for checks: a
+    // start reaches nothing outside the machine otherwise.
     ShowPendingCrashReport(FMain.get());
+    ScheduleStartupVersionCheck(FMain.get());
 }
 
 void TmtShell::ChooseLanguage(int aLangId)

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 
@@ -200,6 +202,87 @@ private Q_SLOTS:
             QStandardPaths::findExecutable(QStringLiteral("sh")));
         QCOMPARE(TmtHelperFiles::GetAssociatedExeName(QStringLiteral("/maps/picture.png")), QString());
         QFile::remove(config + QStringLiteral("/mimeapps.list"));
+    }
+
+    // A file type registered for the user in the test's own data and config
+    // folders (below the test's HOME): the desktop entry becomes the type's
+    // default (other defaults stay), and the program's own lookup of the
+    // associated program finds it.
+    void fileExtAssociation()
+    {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(data.startsWith(QDir::homePath()) && config.startsWith(QDir::homePath()));
+        QTemporaryDir xdg;
+        const auto cleanUp = qScopeGuard([&] {
+            QFile::remove(config + QStringLiteral("/mimeapps.list"));
+            QDir(data + QStringLiteral("/applications")).removeRecursively();
+            QDir(data + QStringLiteral("/mime")).removeRecursively();
+        });
+        WriteText(config + QStringLiteral("/mimeapps.list"),
+            "[Added Associations]\ntext/plain=other.desktop;\n[Default "
+            "Applications]\nimage/png=viewer.desktop;\n");
+        const QString program = xdg.filePath(QStringLiteral("My Editor/brc-open"));
+        WriteText(program, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+
+        QVERIFY(TmtHelperFiles::SetFileExtAssociation(QStringLiteral(".txt"), QStringLiteral("Brc.TextTest"),
+            QStringLiteral("Notes"), QStringLiteral("text/plain"), program));
+        QCOMPARE(TmtHelperFiles::GetAssociatedExeName(QStringLiteral("/maps/notes.txt")), program);
+        QFile list(config + QStringLiteral("/mimeapps.list"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QByteArray lists = list.readAll();
+        QVERIFY2(lists.contains("[Added Associations]\ntext/plain=other.desktop;\n"), lists.constData());
+        QVERIFY2(lists.contains(
+                     "[Default Applications]\nimage/png=viewer.desktop;\ntext/plain=Brc.TextTest.desktop;"),
+            lists.constData());
+        QFile entry(data + QStringLiteral("/applications/Brc.TextTest.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains(
+            QByteArray("Exec=\"" + program.toUtf8() + "\" %f\nMimeType=text/plain;\n")));
+
+        // A type of its own: its pattern goes into the user's MIME packages.
+        QVERIFY(TmtHelperFiles::SetFileExtAssociation(QStringLiteral(".brcmap"), QStringLiteral("Brc.Map"),
+            QStringLiteral("Brc <map>"), QString(), program));
+        QFile package(data + QStringLiteral("/mime/packages/Brc.Map.xml"));
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        const QByteArray xml = package.readAll();
+        QVERIFY(xml.contains("<mime-type type=\"application/x-brc.map\">"));
+        QVERIFY(xml.contains("<comment>Brc &lt;map&gt;</comment>"));
+        QVERIFY(xml.contains("<glob pattern=\"*.brcmap\"/>"));
+
+        // Nothing is written for texts that cannot name a registration.
+        for (const auto& [ext, type, exec] :
+            { std::tuple { "", "Brc.A", "x" }, std::tuple { "brc", "Brc.A", "x" },
+                std::tuple { ".brc", "../evil", "x" }, std::tuple { ".brc", "Brc.A", "" } })
+            QVERIFY(!TmtHelperFiles::SetFileExtAssociation(QString::fromLatin1(ext),
+                QString::fromLatin1(type), QString(), QString(), QString::fromLatin1(exec)));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/applications/Brc.A.desktop")));
+        QVERIFY(!QFile::exists(data + QStringLiteral("/evil.desktop")));
+    }
+
+    void newFileTemplate()
+    {
+        QTemporaryDir xdg;
+        const QString dirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/user-dirs.dirs");
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(dirs); });
+        const QString templates = QDir::homePath() + QStringLiteral("/My Templates");
+        WriteText(dirs, "XDG_TEMPLATES_DIR=\"$HOME/My Templates\"\n");
+        const QString source = xdg.filePath(QStringLiteral("Empty map.vbrk"));
+        WriteText(source, "template");
+        QVERIFY(TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".vbrk"), source));
+        QFile copied(templates + QStringLiteral("/Empty map.vbrk"));
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("template"));
+        QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".txt"), source)); // another type
+        QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".vbrk"), QString()));
+        QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(
+            QStringLiteral(".vbrk"), source + QStringLiteral(".gone")));
+        // The person switched the folder off.
+        WriteText(dirs, "XDG_TEMPLATES_DIR=\"$HOME/\"\n");
+        QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".vbrk"), source));
+        QDir(templates).removeRecursively();
     }
 
     void systemImageIndexIsCachedByExtension()

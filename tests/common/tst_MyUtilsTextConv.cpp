@@ -3,6 +3,8 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "platform/mtExceptions.h"
 
+#include <QXmlStreamReader>
+
 class TestMyUtilsTextConv : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -47,6 +49,35 @@ private Q_SLOTS:
         QCOMPARE(mtHelper->NormalizeXmlCData(QString()), QString());
         QCOMPARE(mtHelper->RemoveXmlUnsupportedCtrlChar(QStringLiteral("\x00\x08\ta\n\r\x0c\x0e")),
             QStringLiteral("\ta\n\r"));
+    }
+
+    void readCDataText_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the first section") << "<Note>  <![CDATA[a <b> & c]]><![CDATA[second]]></Note><Next/>"
+                                           << "a <b> & c";
+        QTest::newRow("after plain text") << "<Note>plain<![CDATA[data]]></Note><Next/>"
+                                          << "data";
+        QTest::newRow("not in a child") << "<Note><Inner><![CDATA[deep]]></Inner></Note><Next/>"
+                                        << "";
+        QTest::newRow("none") << "<Note>plain</Note><Next/>"
+                              << "";
+        QTest::newRow("empty element") << "<Note/><Next/>"
+                                       << "";
+    }
+    void readCDataText()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, text);
+        QXmlStreamReader reader(QStringLiteral("<Root>") + xml + QStringLiteral("</Root>"));
+        QVERIFY(reader.readNextStartElement()); // Root
+        QVERIFY(reader.readNextStartElement()); // Note
+        QCOMPARE(TmtHelperText::ReadCDataText(reader), text);
+        QVERIFY(reader.isEndElement());
+        QCOMPARE(reader.name(), QStringLiteral("Note"));
+        QVERIFY(reader.readNextStartElement());
+        QCOMPARE(reader.name(), QStringLiteral("Next")); // the reader goes on after the element
     }
 
     void mapDateTimeText()

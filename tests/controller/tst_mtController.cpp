@@ -331,7 +331,7 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
         const QString oldCaption = root->GetText().join(QString());
-        ui.MessageAnswers << mrOk; // the first line becomes the central topic
+        ui.MessageAnswers << mrYes; // the first line becomes the central topic
         QVERIFY(TmtApp::Instance().InsertMultiSubtopicsFromString({ QStringLiteral("Plan"),
             QStringLiteral("A"), QStringLiteral("  B"), QStringLiteral("  C"), QStringLiteral("D") }));
         QCOMPARE(root->GetText().join(QString()), QStringLiteral("Plan"));
@@ -371,10 +371,10 @@ private Q_SLOTS:
                 f.write(QByteArray("line ") + QByteArray::number(i) + '\n');
         }
         ui.FileAnswers << file;
-        ui.MessageAnswers << mrCancel;
+        ui.MessageAnswers << mrNo;
         const bool inserted = TmtApp::Instance().InsertMultiSubtopicsFromFile();
         QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
-        QCOMPARE(inserted, !asks); // the question was answered Cancel
+        QCOMPARE(inserted, !asks); // the question was answered No
         QCOMPARE(int(ChildList(main).size()), asks ? 0 : lines);
     }
 

@@ -2,8 +2,9 @@
 # A session with the real program under a private X server:
 #   1. start it, Ctrl+N (new map), Ins (a sub-topic), "Alpha" typed into the
 #      caption editor and Enter, Enter (a sibling), "Beta" and Enter, Ctrl+Z
-#      twice (Beta's caption, then Beta itself), Ctrl+Y four times (both back; every
-#      other press closes the document editor that Redo's twin opens),
+#      twice (Beta's caption, then Beta itself), Ctrl+Y twice (both back), a
+#      third Ctrl+Y with nothing left to redo opens the document editor and a
+#      fourth, in the editor with nothing to redo there, hides it again,
 #      Ctrl+S and a name typed into the save dialog;
 #   2. the saved file is read back by the checker (the central topic with the
 #      sub-topics "Alpha" and "Beta");
@@ -73,8 +74,9 @@ key Return
 typed Beta
 key ctrl+z
 key ctrl+z
-# Ctrl+Y redoes and opens the document editor (both are bound to it); in the
-# editor, with nothing to redo there, Ctrl+Y hides it and the map has the keys again.
+# Ctrl+Y redoes while there is something to redo and opens the document
+# editor otherwise; in the editor, with nothing to redo there, it hides the
+# editor and the map has the keys again.
 key ctrl+y
 key ctrl+y
 key ctrl+y

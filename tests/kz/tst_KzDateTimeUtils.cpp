@@ -187,6 +187,30 @@ private Q_SLOTS:
         QCOMPARE(TKzDateTimeUtils::ConvertRuntimeWeekDayToIso(2), 1);
     }
 
+    void replaceSecond_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("seconds and milliseconds")
+            << EncodeDateTime(2024, 1, 27, 9, 5, 47, 789) << 12 << EncodeDateTime(2024, 1, 27, 9, 5, 12, 0);
+        QTest::newRow("to zero") << EncodeDateTime(2024, 2, 29, 23, 59, 59, 999) << 0
+                                 << EncodeDateTime(2024, 2, 29, 23, 59, 0, 0);
+        QTest::newRow("before 1899") << EncodeDateTime(1850, 6, 1, 18, 30, 5, 0) << 59
+                                     << EncodeDateTime(1850, 6, 1, 18, 30, 59, 0);
+    }
+    void replaceSecond()
+    {
+        QFETCH(double, value);
+        QFETCH(int, second);
+        QFETCH(double, expected);
+        QCOMPARE(TKzDateTimeUtils::ReplaceSecond(value, quint16(second)), expected);
+    }
+    void replaceSecondRefusesInvalid()
+    {
+        QVERIFY_THROWS_EXCEPTION(EConvertError, TKzDateTimeUtils::ReplaceSecond(EncodeDate(2024, 1, 1), 60));
+    }
+
     void localAndUtc()
     {
         TTimeZoneScope zone("Etc/GMT-2"); // two hours ahead of UTC

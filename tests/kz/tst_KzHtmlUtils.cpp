@@ -1,10 +1,17 @@
 // HTML utilities: the fixed templates, escaping and stripping, colours,
 // line breaks and HTML detection.
 
+#include "BrcLoopbackHttp.h"
 #include "BrcTest.h"
 
 #include "kz/KzBaseHtmlRendererU.h"
 #include "kz/KzHtmlUtils.h"
+#include "kz/KzShellLauncherU.h"
+#include "platform/mtExceptions.h"
+
+#include <QDBusMessage>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QImage>
 #include <QPainter>
@@ -136,6 +143,79 @@ private Q_SLOTS:
             r.DrawParsedHtml(&p, QRect(0, 0, 40, 20));
         }
         QCOMPARE(asked, 2);
+    }
+
+    // A page as servers send it (not well-formed XML) read after its download.
+    void downloadedPageElements()
+    {
+        BrcTest::TLoopbackHttpServer server;
+        server.Handler = [](const BrcTest::THttpRequest& r) {
+            if (r.Path() == QLatin1String("/page"))
+                return BrcTest::THttpAnswer { 200,
+                    "<!DOCTYPE html><html><head><meta charset=utf-8><title>News</title>"
+                    "<script>var a = '<div class=\"notes\">x</div>';</script></head><body>"
+                    "<!-- <div class=notes>comment</div> -->"
+                    "<div class=\"notes other\"><p>Not this one</div>"
+                    "<DIV CLASS=notes>  <p>Version 9.9 &amp; more<br>second line<p>third</DIV>"
+                    "<a href='/download?x=1&amp;y=2'>Download</a></body></html>",
+                    "text/html; charset=utf-8" };
+            return BrcTest::THttpAnswer { 404, "", "text/plain" };
+        };
+        QVERIFY(server.Listen());
+        const QString page
+            = TKzHclUtils::DownloadHtmlPageAsString(QUrl(server.BaseUrl() + QStringLiteral("/page")));
+        const auto doc = TKzHclUtils::ParseHtml(page);
+        const TKzHtmlNode* notes = TKzHclUtils::FindChildElementByTagClass(
+            doc.get(), QStringLiteral("div"), QStringLiteral("notes"));
+        QVERIFY(notes);
+        const TKzHtmlNode* text = TKzHclUtils::GetFirstTextChild(notes);
+        QVERIFY(text);
+        QCOMPARE(text->Text, QStringLiteral("Version 9.9 & more"));
+        QCOMPARE(notes->Children.size(), size_t(2)); // the two paragraphs
+        QCOMPARE(TKzHclUtils::GetFirstTextChild(notes->Children[1].get())->Text, QStringLiteral("third"));
+        const TKzHtmlNode* link
+            = TKzHclUtils::FindChildElementByTagClass(doc.get(), QStringLiteral("A"), QString());
+        QVERIFY(link);
+        QCOMPARE(link->Attribute(QStringLiteral("HREF")), QStringLiteral("/download?x=1&y=2"));
+        QVERIFY(!TKzHclUtils::FindChildElementByTagClass(
+            doc.get(), QStringLiteral("div"), QStringLiteral("none")));
+        QVERIFY(!TKzHclUtils::GetFirstTextChild(nullptr));
+
+        const QUrl missing(server.BaseUrl() + QStringLiteral("/missing"));
+        QVERIFY(TKzHclUtils::DownloadBinAsBytes(missing, true).isEmpty());
+        try {
+            TKzHclUtils::DownloadBinAsBytes(missing, false);
+            QFAIL("no exception");
+        } catch (const Exception& e) {
+            QCOMPARE(
+                e.Message(), QStringLiteral("the server 127.0.0.1 answered with an error (HTTP status 404)"));
+        }
+        QCOMPARE(
+            TKzHclUtils::DownloadBinAsBytes(QUrl(server.BaseUrl() + QStringLiteral("/page")), false).left(15),
+            QByteArray("<!DOCTYPE html>"));
+    }
+
+    void linkedFilesShown()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("notes 1.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TKzRecordingShellLauncher launcher;
+        launcher.DBusResult = true;
+        TKzShellLauncherGuard guard(&launcher);
+        QVERIFY(TKzHclUtils::TryShowLinkedFileInExplorer(QUrl::fromLocalFile(file).toString()));
+        QCOMPARE(launcher.DBusCalls.size(), 1);
+        QCOMPARE(launcher.DBusCalls[0].member(), QStringLiteral("ShowItems"));
+        QVERIFY(TKzHclUtils::TryShowLinkedFileInExplorer(dir.path()));
+        QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(dir.path()) });
+        QVERIFY(!TKzHclUtils::TryShowLinkedFileInExplorer(dir.filePath(QStringLiteral("gone.txt"))));
+        QVERIFY(!TKzHclUtils::TryShowLinkedFileInExplorer(QStringLiteral("https://example.org/x")));
+        QCOMPARE(launcher.DBusCalls.size(), 1);
+
+        TKzHclUtils::HtLabelDefaultUrlClickEventHandler(QStringLiteral("https://example.org/page"));
+        QCOMPARE(launcher.OpenedUrls.last(), QUrl(QStringLiteral("https://example.org/page")));
     }
 };
 

@@ -286,23 +286,29 @@ private Q_SLOTS:
         QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(dir.path()) });
     }
 
-    void findWindowlessProcessSeesOwnChildrenOnly()
+    // A windowless program found by name (ignoring case) and ended. The
+    // sleeper runs under a name of its own so that no other program of the
+    // machine is looked at (other instances of the test program, running in
+    // parallel, would be found: the program skips only itself).
+    void findWindowlessProcessByName()
     {
-        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QVERIFY(!FindWindowlessProcess(self, false));
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("brc-sleeper-%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), dir.filePath(name)));
+        QVERIFY(QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::ExeOwner));
         QProcess child;
-        child.start(QStringLiteral("sleep"), { QStringLiteral("30") });
+        child.start(dir.filePath(name), { QStringLiteral("30") });
         QVERIFY(child.waitForStarted(10000));
         QVERIFY(WaitUntil([&] {
             return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(child.processId())))
                        .fileName()
-                == QStringLiteral("sleep");
+                == name;
         }));
-        QVERIFY(FindWindowlessProcess(QStringLiteral("SLEEP"), false));
+        QVERIFY(FindWindowlessProcess(name.toUpper(), false));
         QCOMPARE(child.state(), QProcess::Running);
-        QVERIFY(FindWindowlessProcess(QStringLiteral("sleep"), true));
+        QVERIFY(FindWindowlessProcess(name, true));
         QVERIFY(child.waitForFinished(10000));
-        QVERIFY(!FindWindowlessProcess(QStringLiteral("sleep"), false));
+        QVERIFY(!FindWindowlessProcess(name, false));
     }
 };
 

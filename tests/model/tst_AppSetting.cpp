@@ -12,10 +12,10 @@ const QStringList BaseKeys = { QStringLiteral("CreateNewDocOnStartup"),
     QStringLiteral("OpenLastDocOnStartup"), QStringLiteral("PreferredLangId"),
     QStringLiteral("ShapeAntialised"), QStringLiteral("TextAntialised"),
     QStringLiteral("TextAntialisingLevel"), QStringLiteral("AutoCheckUpdates"),
-    QStringLiteral("LastCheckedUpdatesOn"), QStringLiteral("SpellCheckerLang"),
-    QStringLiteral("HunSpellCheckDict"), QStringLiteral("MainFormPos.cx"), QStringLiteral("MainFormPos.cy"),
-    QStringLiteral("MainFormSize.cx"), QStringLiteral("MainFormSize.cy"), QStringLiteral("MainFormMaximized"),
-    QStringLiteral("AskedUserUiLanguage"), QStringLiteral("AppRoot") };
+    QStringLiteral("LastCheckedUpdatesOn"), QStringLiteral("UpdateServerUrl"),
+    QStringLiteral("SpellCheckerLang"), QStringLiteral("HunSpellCheckDict"), QStringLiteral("MainFormPos.cx"),
+    QStringLiteral("MainFormPos.cy"), QStringLiteral("MainFormSize.cx"), QStringLiteral("MainFormSize.cy"),
+    QStringLiteral("MainFormMaximized"), QStringLiteral("AskedUserUiLanguage"), QStringLiteral("AppRoot") };
 const QStringList AppKeys
     = { QStringLiteral("MaxTopicImgDisplayWidth"), QStringLiteral("MaxTopicImgDisplayHeight"),
           QStringLiteral("MinLinesToPromptPasteAsNotes"), QStringLiteral("MinColsToPromptPasteAsNotes"),
@@ -86,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(s.DefaultNoteFontName, QStringLiteral("Arial"));
         QCOMPARE(s.DefaultTopicImgDisplaySize.cx, 80);
         QCOMPARE(int(s.AutoCheckUpdates), int(acEveryWeek));
+        QVERIFY(s.UpdateServerUrl.isEmpty()); // no update server unless the person sets one
         QVERIFY(s.ShowPanButton);
         QCOMPARE(s.SavedUILayoutVersion, 3);
         QVERIFY(s.SaveToFile());
@@ -105,6 +106,7 @@ private Q_SLOTS:
             s.MainFormMaximized = false;
             s.TabDisplayType = tdtCentralTopic;
             s.DefaultNoteFontName = QStringLiteral("DejaVu Sans");
+            s.UpdateServerUrl = QStringLiteral("https://updates.example.org/api");
             QVERIFY(s.SaveToFile());
         }
         TmmAppSetting r(file);
@@ -114,6 +116,7 @@ private Q_SLOTS:
         QVERIFY(!r.MainFormMaximized);
         QCOMPARE(int(r.TabDisplayType), int(tdtCentralTopic));
         QCOMPARE(r.DefaultNoteFontName, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(r.UpdateServerUrl, QStringLiteral("https://updates.example.org/api"));
     }
 
     void corruptFileStartsWithDefaults()

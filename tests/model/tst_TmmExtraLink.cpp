@@ -89,11 +89,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hit");
         QTest::newRow("straight on") << int(eltStraight) << 0.5f << true;
         QTest::newRow("straight 3 px") << int(eltStraight) << 3.5f << true;
-        QTest::newRow("straight 4 px") << int(eltStraight) << 4.5f << false;
+        // A thin line is hit up to 5 pixels either side.
+        QTest::newRow("straight 4 px") << int(eltStraight) << 4.5f << true;
+        QTest::newRow("straight 6 px") << int(eltStraight) << 6.5f << false;
         QTest::newRow("straight 3 px above") << int(eltStraight) << -2.5f << true;
-        QTest::newRow("straight 4 px above") << int(eltStraight) << -3.5f << false;
+        QTest::newRow("straight 4 px above") << int(eltStraight) << -3.5f << true;
+        QTest::newRow("straight 6 px above") << int(eltStraight) << -5.5f << false;
         QTest::newRow("curve 3 px") << int(eltBezier) << 3.5f << true;
-        QTest::newRow("curve 4 px") << int(eltBezier) << 4.5f << false;
+        QTest::newRow("curve 4 px") << int(eltBezier) << 4.5f << true;
+        QTest::newRow("curve 6 px") << int(eltBezier) << 6.5f << false;
         QTest::newRow("no hit test for other kinds") << int(eltCurved) << 0.5f << false;
     }
     void pointNearTheLine()

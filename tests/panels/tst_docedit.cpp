@@ -403,8 +403,11 @@ private Q_SLOTS:
             poll.stop();
             seen = true;
             QCOMPARE(picker->parentWidget(), static_cast<QWidget*>(&editor));
-            // The rows: now as c, tt, hh:nn:ssampm, dddddd, ddddd, "ddd d of mmm yyyy", dd/mm/yy, d/m/y.
-            picker->treeList()->setCurrentItem(picker->treeList()->topLevelItem(6));
+            // The row that reads as dd/mm/yy.
+            const QString shortDate = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+            for (int i = 0; i < picker->treeList()->topLevelItemCount(); ++i)
+                if (picker->treeList()->topLevelItem(i)->text(0) == shortDate)
+                    picker->treeList()->setCurrentItem(picker->treeList()->topLevelItem(i));
             QTest::keyClick(picker->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
         });
         poll.start();

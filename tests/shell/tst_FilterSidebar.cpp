@@ -22,12 +22,17 @@
 #include "panels/filter/FilterSidebar.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/globals/GlobalDM.h"
+#include "view/base/AppSkinsU.h"
 
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
 
 using ShellTest::TShellHost;
 
@@ -157,6 +162,62 @@ private Q_SLOTS:
         QVERIFY(f.Bar->ClearAction()->isEnabled());
     }
 
+    // Filtering shows part of the map; it changes nothing of it. A saved map
+    // stays unmodified through a filter that also unfolds branches, clearing
+    // it, and closing it without a question; an edit still counts.
+    void filteringLeavesASavedMapUnmodified()
+    {
+        TFilterSidebarFixture f;
+        TMindMap* map = f.H.Map();
+        TmmTopic* travel = map->GetRootTopic()->GetFirstChild()->GetNextSibling();
+        QCOMPARE(ShellTest::Caption(travel), QStringLiteral("Travel"));
+        {
+            TmtUpdateScope scope(map);
+            travel->SetIsExpanded(false);
+        }
+        // Saved with the branch folded.
+        f.H.Canvas()->setFocus();
+        f.H.Key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!map->GetIsDirty());
+        const QString title = f.H.Main->windowTitle();
+        QVERIFY2(!title.contains(QLatin1Char('*')), qPrintable(title));
+
+        f.Type(QStringLiteral("hotel"));
+        QCOMPARE(f.Shown(), QStringLiteral("Projects(Travel(Hotel))"));
+        QVERIFY(travel->GetIsExpanded());
+        QVERIFY(!map->GetIsDirty());
+        QCOMPARE(f.H.Main->windowTitle(), title);
+
+        QTest::keyClick(f.Bar->TextBox(), Qt::Key_Escape); // clears the filter
+        TShellHost::Idle();
+        QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
+        QVERIFY(!map->GetIsDirty());
+        QCOMPARE(f.H.Main->windowTitle(), title);
+
+        // An edit made while the map is filtered is an edit.
+        f.Type(QStringLiteral("plan"));
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(map->GetRootTopic()->GetFirstChild());
+        }
+        f.H.Canvas()->setFocus();
+        f.H.Key(Qt::Key_Insert);
+        QVERIFY(map->GetIsDirty());
+    }
+
+    void closingAFilteredSavedMapAsksNothing()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("plan"));
+        QVERIFY(f.H.Map()->IsFiltered());
+        QVERIFY(!f.H.Map()->GetIsDirty());
+        f.H.Canvas()->setFocus();
+        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        TShellHost::Idle();
+        QCOMPARE(f.H.Main->GetTabCount(), 0);
+        QVERIFY2(f.H.Ui.Messages.isEmpty(), qPrintable(f.H.Ui.Messages.value(0).Text));
+    }
+
     void typingRunsTheFilterOnceAfterTheLastKey()
     {
         TFilterSidebarFixture f;
@@ -193,6 +254,37 @@ private Q_SLOTS:
         QVERIFY(f.Bar->List()->topLevelItem(2)->icon(0).isNull() == false);
         QVERIFY(f.Bar->List()->topLevelItem(0)->icon(0).isNull());
         QVERIFY(!f.Bar->EmptyListLabel()->isVisible());
+    }
+
+    // The counts read well beside the names, in the light skin and the dark
+    // one: a contrast of at least 4.5 to 1 with the list's background.
+    void countsAreReadable_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("light") << LightSkinName();
+        QTest::newRow("dark") << DarkSkinName();
+    }
+    void countsAreReadable()
+    {
+        QFETCH(QString, skin);
+        TFilterSidebarFixture f;
+        TAppSkinManager::Inst().SetSkin(skin);
+        const auto restore = qScopeGuard([] { TAppSkinManager::Inst().SetSkin(LightSkinName()); });
+        TShellHost::Idle();
+        QTreeWidget* list = f.Bar->List();
+        QStyleOptionViewItem opt;
+        opt.initFrom(list->viewport());
+        opt.palette = list->palette();
+        opt.state = QStyle::State_Enabled | QStyle::State_Active;
+        const auto luminance = [](const QColor& c) {
+            const auto lin
+                = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        const double a = luminance(FilterCountColor(opt));
+        const double b = luminance(list->palette().color(QPalette::Active, QPalette::Base));
+        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
     void textAndChosenItemCombine_data()

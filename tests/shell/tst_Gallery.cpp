@@ -10,23 +10,30 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "common/MyUtilsLang.h"
+#include "common/MyUtilsMsg.h"
 #include "kz/KzShellLauncherU.h"
+#include "kz/widgets/KzWidgetUiServiceU.h"
 #include "model/mmGlyphKind.h"
 #include "model/mmHyperlinkU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "view/base/AppSkinsU.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -81,6 +88,70 @@ QImage GalleryPicture(QWidget* aMain)
     return img;
 }
 
+// The texts of aWindow that its widgets cut: a label, button, check box,
+// group box title or tab shown narrower than its text needs, and the window
+// title when the window is too narrow for it beside the window manager's
+// buttons. One line per cut text, naming the window and the widget.
+QStringList CutTexts(QWidget* aWindow)
+{
+    QStringList cut;
+    const QString where = QString::fromLatin1(aWindow->metaObject()->className());
+    const auto shown = [aWindow](QWidget* w) { return w->isVisibleTo(aWindow) && w->width() > 0; };
+    const auto note = [&](QWidget* w, const QString& aText, int aNeeded) {
+        cut << QStringLiteral("%1 %2 \"%3\": %4 px shown, %5 needed")
+                   .arg(where,
+                       w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                 : w->objectName(),
+                       aText)
+                   .arg(w->width())
+                   .arg(aNeeded);
+    };
+    for (QLabel* l : aWindow->findChildren<QLabel*>()) {
+        if (!shown(l) || l->wordWrap() || l->text().trimmed().isEmpty())
+            continue;
+        const int needed = l->sizeHint().width();
+        if (needed > l->width() + 1)
+            note(l, l->text(), needed);
+    }
+    for (QAbstractButton* b : aWindow->findChildren<QAbstractButton*>()) {
+        if (!shown(b) || b->text().trimmed().isEmpty() || qobject_cast<QToolButton*>(b))
+            continue;
+        const int needed = b->sizeHint().width();
+        if (needed > b->width() + 1)
+            note(b, b->text(), needed);
+    }
+    for (QGroupBox* g : aWindow->findChildren<QGroupBox*>()) {
+        if (!shown(g) || g->title().isEmpty())
+            continue;
+        const int needed = g->fontMetrics().horizontalAdvance(g->title()) + 24;
+        if (needed > g->width())
+            note(g, g->title(), needed);
+    }
+    for (QTabBar* t : aWindow->findChildren<QTabBar*>()) {
+        if (!shown(t))
+            continue;
+        for (int i = 0; i < t->count(); ++i) {
+            QString text = t->tabText(i);
+            text.remove(QLatin1Char('&'));
+            const int needed = t->fontMetrics().horizontalAdvance(text) + 12;
+            if (t->isTabVisible(i) && t->tabRect(i).width() < needed)
+                note(t, text, needed);
+        }
+    }
+    // The title bar: the title in a bold face beside an icon and three
+    // buttons; the window system appends the program's name (" — Brindlecove").
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    QString title = aWindow->windowTitle();
+    const QString app = QGuiApplication::applicationDisplayName();
+    if (!app.isEmpty() && !title.endsWith(app))
+        title += QString::fromUtf8(" \u2014 ") + app;
+    const int titleNeeded = QFontMetrics(titleFont).horizontalAdvance(title) + 110;
+    if (!title.isEmpty() && titleNeeded > aWindow->width())
+        note(aWindow, title, titleNeeded);
+    return cut;
+}
+
 } // namespace
 
 class TestGallery : public QObject {
@@ -93,6 +164,7 @@ class TestGallery : public QObject {
     std::unique_ptr<TShellHost> FHost;
     QStringList FSaved;
     QStringList FDialogsSeen;
+    QStringList FCutTexts;
 
     void Save(const QImage& aImage, const QString& aName)
     {
@@ -175,6 +247,8 @@ class TestGallery : public QObject {
             ++n;
             Save(aWindow->grab().toImage(), name);
             FDialogsSeen << name;
+            for (const QString& c : CutTexts(aWindow))
+                FCutTexts << name + QStringLiteral(": ") + c;
         };
         QTimer poll;
         poll.setInterval(15);
@@ -337,11 +411,13 @@ private Q_SLOTS:
     }
 
     // Every dialog: each offered command of the table runs with the map open
-    // and a topic selected; each method of the dialog service runs once.
+    // and a topic selected; each method of the dialog service runs once. The
+    // window is as small as a person's laptop screen (1,280 x 800), and no
+    // dialog cuts a text or its title.
     void dialogs()
     {
         TShellHost& h = *FHost;
-        SetSize(QSize(1600, 1000));
+        SetSize(QSize(1280, 800));
         QElapsedTimer clock;
         clock.start();
         // Commands that end the window's state rather than open a dialog.
@@ -403,8 +479,24 @@ private Q_SLOTS:
             dialogs->ChooseCommandLink(QStringLiteral("Open the map"), QStringLiteral("How to open it?"),
                 { QStringLiteral("In a new tab"), QStringLiteral("In this tab") });
         });
+        // The boxes of the widget service, which the scripted service stands in
+        // for above: the relation caption's question (its prompt is its title),
+        // and a message box.
+        PictureDialogs(QStringLiteral("WidgetInputQuery"), [&] {
+            const QString text = GetLangStr(QStringLiteral("sInputRelationCap"));
+            QString value;
+            TKzWidgetUiService::Instance().InputQuery(text, text, value);
+        });
+        PictureDialogs(QStringLiteral("WidgetMessageBox"), [&] {
+            TKzWidgetUiService::Instance().MessageBox(
+                GetLangStrFmt(
+                    QStringLiteral("s_mtControllerU_DoYouWantToSave"), { QStringLiteral("Launch plan") }),
+                TmtHelperMsg::MsgBoxCaption(), MB_ICONQUESTION | MB_YESNOCANCEL);
+        });
         CloseMaps();
         QVERIFY2(!FDialogsSeen.isEmpty(), "no dialog was pictured");
+        QVERIFY2(FCutTexts.isEmpty(),
+            qPrintable(QStringLiteral("cut texts:\n") + FCutTexts.join(QLatin1Char('\n'))));
         qInfo("gallery: %d dialogs in %lld ms", int(FDialogsSeen.size()), clock.elapsed());
     }
 };

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -244,6 +245,56 @@ private Q_SLOTS:
         QCOMPARE(TagSelTagsOf(f.Plan), QStringList({ QStringLiteral("urgent"), QStringLiteral("Review") }));
         QCOMPARE(TagSelTagsOf(f.Budget), QStringList { QStringLiteral("Review") });
         QCOMPARE(sel->SearchBox()->text(), QString());
+    }
+
+    // Keys as the window system delivers them (to the window, and from there
+    // to whatever takes the keyboard): Enter in the search box asks once, and
+    // Enter in the dialog answers that dialog.
+    void newTagAsksOnceWithTheKeyboard()
+    {
+        TTagFixture f;
+        f.Select({ f.Budget });
+        TfrmmmTagSelector* sel = f.Open();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sel->SearchBox()));
+        for (const char c : QByteArrayLiteral("Review"))
+            QTest::keyClick(sel->windowHandle(), c);
+        QCOMPARE(sel->SearchBox()->text(), QStringLiteral("Review"));
+
+        struct TSeen {
+            QString Title, Text, Prompt;
+        };
+        QList<TSeen> seen;
+        QList<QPointer<QWidget>> answered;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<TfrmInputNewTag*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            if (answered.contains(dlg) || seen.size() >= 3) {
+                dlg->reject(); // the Enter did not reach it: leave, do not hang
+                return;
+            }
+            answered << dlg;
+            seen << TSeen { dlg->windowTitle(), dlg->TagBox()->text(), dlg->TagBox()->placeholderText() };
+            if (seen.size() == 1)
+                QVERIFY(dlg->grab().save(TagArtifact(QStringLiteral("new_tag_dialog_keys.png"))));
+            QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+        });
+        watch.start();
+        QTest::keyClick(sel->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!seen.isEmpty() && !QApplication::activeModalWidget());
+        // Anything queued by a stray key has had its turn.
+        for (int i = 0; i < 5; ++i)
+            TShellHost::Idle();
+        QVERIFY(!QApplication::activeModalWidget());
+        watch.stop();
+
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().Title, QStringLiteral("Input New Tag"));
+        QCOMPARE(seen.first().Text, QStringLiteral("Review"));
+        QCOMPARE(seen.first().Prompt, QStringLiteral("Input new tag..."));
+        QCOMPARE(TagSelTagsOf(f.Budget), QStringList { QStringLiteral("Review") });
     }
 
     void existingTagIsRefusedAndTheDialogStays()

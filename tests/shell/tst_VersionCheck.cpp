@@ -1,33 +1,69 @@
 // The new-version check against a stand-in issue server on a loopback port:
 // the dialog with the what's-new page and "Skip This Version", the skipped
 // list in Params.ini, the check on demand, a server that is down, answers
-// that name no version, and the TLS rules (a self-signed certificate trusted
-// only by the test's configuration).
+// that name no version, an answer far too large, and the TLS rules (a
+// self-signed certificate trusted only by the test's configuration). On the
+// real shell: a start with the default settings reaches nothing, the check at
+// start follows the configured server and the person's choice, "Check for
+// Update" without a server says so, and Options takes the server's address
+// (tst_AppSetting: the settings file keeps it).
 
 #include "BrcLoopbackHttp.h"
 #include "BrcTest.h"
 #include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
+#include "controller/mtControllerU.h"
+#include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
+#include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/ActionsForm.h"
+#include "shell/options/OptionsForm.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/KzVersionCheckFormU.h"
 #include "shell/support/KzVersionCheckHelperU.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSslCertificate>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
+
+const QString Advice
+    = QStringLiteral("Check the update server address in Options (Startup page), or try again later.");
+
+// The settings as the person left them before the start (the test's program
+// has read its settings already: they are set in memory).
+struct TStartSettings {
+    QString Server;
+    TAutoCheckUpdatePeriod Period;
+    TDateTime LastCheck;
+    explicit TStartSettings(const QString& aServer, int aPeriod, double aDaysSinceCheck)
+    {
+        TmmAppSetting& s = GetAppSetting();
+        Server = std::exchange(s.UpdateServerUrl, aServer);
+        Period = std::exchange(s.AutoCheckUpdates, TAutoCheckUpdatePeriod(aPeriod));
+        LastCheck = std::exchange(s.LastCheckedUpdatesOn, Now() - aDaysSinceCheck);
+    }
+    ~TStartSettings()
+    {
+        TmmAppSetting& s = GetAppSetting();
+        s.UpdateServerUrl = Server;
+        s.AutoCheckUpdates = Period;
+        s.LastCheckedUpdatesOn = LastCheck;
+    }
+};
 
 const QByteArray WhatsNewPage = "<html><body><h2>Brindlecove 9.9.9.9</h2><p>What is new: faster maps.</p>"
                                 "<p><img src=\"file:///etc/hostname\"> <a "
@@ -237,9 +273,11 @@ private Q_SLOTS:
         WatchDialog(poll, seen, [](TfrmKzVersionCheck* d) { d->reject(); });
         RunAutomaticCheck(url);
         QTRY_COMPARE_WITH_TIMEOUT(FUi.Toasts.size(), 1, 15000);
-        QVERIFY2(FUi.Toasts[0].Msg.startsWith(QStringLiteral(
-                     "Error checking new version: EMormotConnectionFailed: Connection refused")),
-            qPrintable(FUi.Toasts[0].Msg));
+        QCOMPARE(FUi.Toasts[0].Msg,
+            QStringLiteral(
+                "Error checking new version: the server 127.0.0.1 could not be reached (Connection "
+                "refused). ")
+                + Advice);
         QCOMPARE(FUi.Toasts[0].Type, ntError);
         QCOMPARE(FUi.Toasts[0].CloseTimeoutMs, 5000);
         // A second automatic check in the same run does nothing.
@@ -334,12 +372,134 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(FUi.Toasts.size(), 1, 15000);
             QVERIFY2(FUi.Toasts[0].Msg.startsWith(QStringLiteral(
-                         "Error checking new version: EMormotConnectionFailed: Certificate check failed for "
-                         "127.0.0.1")),
+                         "Error checking new version: the server 127.0.0.1 could not prove that it is the "
+                         "server of that address (Certificate check failed for 127.0.0.1: ")),
                 qPrintable(FUi.Toasts[0].Msg));
+            QVERIFY(FUi.Toasts[0].Msg.endsWith(Advice));
             QVERIFY(server->Requests.isEmpty());
             QVERIFY(!seen.Shown);
         }
+    }
+
+    // An answer far larger than a version answer is not read: one toast that
+    // says so, no dialog.
+    void hugeVersionAnswerRefused()
+    {
+        FVersionAnswer = "{\"latestVer\":\"" + QByteArray(8 * 1024 * 1024, '9') + "\"}";
+        auto server = MakeServer();
+        QVERIFY(server->Listen());
+        QTimer poll;
+        TSeenDialog seen;
+        WatchDialog(poll, seen, [](TfrmKzVersionCheck* d) { d->reject(); });
+        RunAutomaticCheck(server->BaseUrl() + QStringLiteral("/api"));
+        QTRY_COMPARE_WITH_TIMEOUT(FUi.Toasts.size(), 1, 15000);
+        QCOMPARE(FUi.Toasts[0].Msg,
+            QStringLiteral(
+                "Error checking new version: the answer of the server 127.0.0.1 was far larger than "
+                "expected, so it was not read. ")
+                + Advice);
+        QVERIFY(!seen.Shown);
+        QCOMPARE(Count(*server, QStringLiteral("/api/WhatsNew")), 0);
+    }
+
+    // The start of the real program: a check only with a configured server
+    // and when the person's choice says one is due.
+    void startupCheck_data()
+    {
+        QTest::addColumn<bool>("withServer");
+        QTest::addColumn<int>("period"); // 0 don't check, 1 every day, 2 every week
+        QTest::addColumn<double>("daysSinceCheck");
+        QTest::addColumn<bool>("asks");
+        // The defaults: no server, weekly checks, the last one long ago.
+        QTest::newRow("default settings") << false << 2 << 40000.0 << false;
+        QTest::newRow("no server, check due") << false << 1 << 30.0 << false;
+        QTest::newRow("server, check due") << true << 1 << 2.0 << true;
+        QTest::newRow("server, don't check") << true << 0 << 400.0 << false;
+        QTest::newRow("server, checked this week") << true << 2 << 1.0 << false;
+    }
+    void startupCheck()
+    {
+        QFETCH(bool, withServer);
+        QFETCH(int, period);
+        QFETCH(double, daysSinceCheck);
+        QFETCH(bool, asks);
+        qunsetenv("BRC_ISSUE_SERVER_URL");
+        auto server = MakeServer();
+        QVERIFY(server->Listen());
+        TStartSettings settings(
+            withServer ? server->BaseUrl() + QStringLiteral("/api") : QString(), period, daysSinceCheck);
+        const quint64 sentBefore = TKzHttpTransport::RequestsSent();
+        QTimer poll;
+        TSeenDialog seen;
+        WatchDialog(poll, seen, [](TfrmKzVersionCheck* d) { d->reject(); });
+        ShellTest::TShellHost h;
+        QTRY_VERIFY(h.Shell.StartupRuns() >= 1);
+        if (asks) {
+            QTRY_VERIFY_WITH_TIMEOUT(seen.Shown, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!TKzVersionCheckerHelper::GetInst().IsChecking(), 5000);
+            QCOMPARE(Count(*server, QStringLiteral("/api/HasNewVersion")), 1);
+            QVERIFY(Now() - GetAppSetting().LastCheckedUpdatesOn < 0.01);
+        } else {
+            QTest::qWait(1500); // the check would start one second after the start
+            QVERIFY(server->Requests.isEmpty());
+            QCOMPARE(TKzHttpTransport::RequestsSent(), sentBefore);
+            QVERIFY(!seen.Shown);
+        }
+        QVERIFY(h.Ui.Toasts.isEmpty());
+    }
+
+    // "Check for Update" without a server: it says so and asks nobody.
+    void checkForUpdateWithoutServer()
+    {
+        qunsetenv("BRC_ISSUE_SERVER_URL");
+        TStartSettings settings(QString(), 2, 40000.0);
+        const quint64 sentBefore = TKzHttpTransport::RequestsSent();
+        ShellTest::TShellHost h;
+        QTimer poll;
+        TSeenDialog seen;
+        WatchDialog(poll, seen, [](TfrmKzVersionCheck* d) { d->reject(); });
+        h.Act("actHelpCheckUpdate")->trigger();
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages[0].Text,
+            QStringLiteral(
+                "No update server is configured, so the program cannot check for a newer version.\n"
+                "An update server can be set in Options, on the Startup page."));
+        QTest::qWait(100);
+        QVERIFY(!seen.Shown);
+        QCOMPARE(TKzHttpTransport::RequestsSent(), sentBefore);
+    }
+
+    // Options, Startup page: an https address is kept in the settings; an
+    // address the program could never use is refused with the reason.
+    void optionsKeepUpdateServer()
+    {
+        qunsetenv("BRC_ISSUE_SERVER_URL");
+        TStartSettings settings(QString(), 2, 0);
+        ShellTest::TShellHost h;
+        TfrmOptions dlg(h.Main);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.tcOptions()->setCurrentWidget(dlg.edtUpdateServer()->parentWidget());
+        QVERIFY(dlg.edtUpdateServer()->isVisible());
+        QVERIFY(dlg.edtUpdateServer()->text().isEmpty());
+        dlg.edtUpdateServer()->setFocus();
+        QTest::keyClicks(dlg.edtUpdateServer(), QStringLiteral("http://updates.example.org/api"));
+        dlg.grab().save(ModalWatch::ShotPath(QStringLiteral("options_update_server.png")));
+        dlg.accept();
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QVERIFY2(h.Ui.Messages[0].Text.startsWith(
+                     QStringLiteral("The update server address cannot be used: Plain http is allowed only")),
+            qPrintable(h.Ui.Messages[0].Text));
+        QVERIFY(dlg.isVisible()); // still open to correct it
+        QVERIFY(GetAppSetting().UpdateServerUrl.isEmpty());
+
+        dlg.edtUpdateServer()->setText(QStringLiteral("  https://updates.example.org/api "));
+        dlg.cmbCheckUpdatesUnit()->setCurrentIndex(1);
+        dlg.accept();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(GetAppSetting().UpdateServerUrl, QStringLiteral("https://updates.example.org/api"));
+        QCOMPARE(TIssueServerConfig::ServerUrl(), QStringLiteral("https://updates.example.org/api"));
+        QCOMPARE(int(GetAppSetting().AutoCheckUpdates), int(acEveryDay));
     }
 };
 

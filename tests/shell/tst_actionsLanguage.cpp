@@ -8,6 +8,7 @@
 #include "common/MyUtilsLang.h"
 #include "kz/KzLanguageManagerU.h"
 #include "model/mtSettingU.h"
+#include "shell/chrome/mtMainMenusU.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/mtLanguageU.h"
 #include "shell/mtShellU.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -132,7 +134,12 @@ private Q_SLOTS:
         QMenu* menu = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("submiLangs"));
         QVERIFY(view && menu);
         QVERIFY(view->actions().contains(menu->menuAction()));
-        QCOMPARE(QString(menu->title()).remove(QLatin1Char('&')), QString::fromUtf8("Language (语言)"));
+        // In Chinese letters where a font draws them, else in Latin letters.
+        const bool chineseFont = !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty();
+        QCOMPARE(QString(menu->title()).remove(QLatin1Char('&')),
+            chineseFont ? QString::fromUtf8("Language (语言)") : QString::fromUtf8("Language (Yǔyán)"));
+        QCOMPARE(TmtMainMenus::LanguageMenuCaption(true), QString::fromUtf8("&Language (语言)"));
+        QCOMPARE(TmtMainMenus::LanguageMenuCaption(false), QString::fromUtf8("&Language (Yǔyán)"));
         QStringList items;
         for (QAction* a : menu->actions())
             items << (a->isSeparator() ? QStringLiteral("|") : a->text());

@@ -115,7 +115,12 @@ private Q_SLOTS:
 
     // ---- shortcut walk -------------------------------------------------------------
 
-    void oneKeyRunsTheFirstMatchOfEachMenu()
+    // One key runs one command: each menu offers the first item with the key,
+    // the menus in their order, until one has run; the formatting toolbar only
+    // when no menu item ran. (Commands of the table answer their keys even when
+    // hidden, see ctrlWClosesTheActiveMap; a plain action that is hidden is
+    // also disabled and passes the key on.)
+    void oneKeyRunsOneCommand()
     {
         TShellHost h;
         QStringList log;
@@ -126,28 +131,33 @@ private Q_SLOTS:
         QAction* hidden = Counter(h.Main, QStringLiteral("hiddenEdit"), key, &log);
         hidden->setVisible(false);
         edit->insertAction(edit->actions().first(), hidden);
-        edit->addAction(Counter(h.Main, QStringLiteral("edit1"), key, &log));
+        QAction* edit1 = Counter(h.Main, QStringLiteral("edit1"), key, &log);
+        edit->addAction(edit1);
         edit->addAction(Counter(h.Main, QStringLiteral("edit2"), key, &log));
         QMenu* sub = topic->addMenu(QStringLiteral("Sub"));
-        sub->addAction(Counter(h.Main, QStringLiteral("topicSub"), key, &log));
-        QAction* fmt = Counter(h.Main, QStringLiteral("formatBar"), key, &log);
-        h.Main->Menus()->ToolbarFormatting()->addAction(fmt);
+        QAction* topicSub = Counter(h.Main, QStringLiteral("topicSub"), key, &log);
+        sub->addAction(topicSub);
+        h.Main->Menus()->ToolbarFormatting()->addAction(
+            Counter(h.Main, QStringLiteral("formatBar"), key, &log));
 
+        // The Edit menu's first match cannot run: the key goes on to the Topic
+        // menu, not to the items after it in the Edit menu.
         h.Key(Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-        // The hidden item is passed over only as a runner: the first match of
-        // the Edit menu is that hidden item, so Edit runs nothing.
         QCOMPARE(log, QStringList { QStringLiteral("topicSub") });
 
+        // edit1 first in the Edit menu: it runs, and nothing after it.
         log.clear();
         hidden->setShortcut(QKeySequence());
         h.Key(Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(log, (QStringList { QStringLiteral("edit1"), QStringLiteral("topicSub") }));
+        QCOMPARE(log, QStringList { QStringLiteral("edit1") });
 
-        // The formatting toolbar runs only when no menu item ran.
         log.clear();
-        for (QAction* a : { edit->actions().last(), edit->actions().at(edit->actions().size() - 2),
-                 sub->actions().first() })
-            a->setEnabled(false);
+        edit1->setEnabled(false);
+        h.Key(Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(log, QStringList { QStringLiteral("topicSub") });
+
+        log.clear();
+        topicSub->setEnabled(false);
         h.Key(Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(log, QStringList { QStringLiteral("formatBar") });
     }

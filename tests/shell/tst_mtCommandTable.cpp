@@ -5,8 +5,10 @@
 #include "tst_mtMainWindowFixture.h"
 
 #include "kz/KzShellLauncherU.h"
+#include "kz/widgets/KzNotificationWindow.h"
 #include "model/AppSettingU.h"
 #include "model/mtFont.h"
+#include "shell/globals/GlobalDM.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -220,8 +222,16 @@ private Q_SLOTS:
     // F1 opens the manual in the browser. The build puts the manual beside the
     // program (build/src, like the picture libraries); this test program's data
     // folder is its own folder, so the built manual is placed there for the test.
+    // When no program takes it (no browser), the person is told where it is.
+    void manualOpensOnF1_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a browser opens it") << true;
+        QTest::newRow("no program opens it") << false;
+    }
     void manualOpensOnF1()
     {
+        QFETCH(bool, opens);
         const QString built = QDir::cleanPath(
             QCoreApplication::applicationDirPath() + QStringLiteral("/../src/BrindlecoveManual.html"));
         QVERIFY2(
@@ -235,11 +245,20 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(built, manual));
         const auto cleanup = qScopeGuard([&] { QFile::remove(manual); });
         TKzRecordingShellLauncher launcher;
+        launcher.OpenUrlResult = opens;
         TKzShellLauncherGuard guard(&launcher);
         TShellHost h;
         h.Key(Qt::Key_F1);
         QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(manual) });
-        QVERIFY(h.Ui.Messages.isEmpty());
+        if (opens) {
+            QVERIFY(h.Ui.Messages.isEmpty());
+        } else {
+            QCOMPARE(h.Ui.Messages.size(), 1);
+            QCOMPARE(h.Ui.Messages.first().Text,
+                QStringLiteral("No program could open the manual. Open the file %1 with a web browser.")
+                    .arg(manual));
+        }
+        QVERIFY(!h.Shell.GlobalData()->LastAlert()); // no word on an earlier product name
     }
 
     void manualMissingNamesTheProgram()

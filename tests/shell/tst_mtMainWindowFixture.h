@@ -49,6 +49,19 @@ inline QString Tree(const TmmTopic* aTopic)
     return s;
 }
 
+// The first topic captioned aCaption at or below aFrom (pre-order), or nullptr.
+inline TmmTopic* TopicNamed(TmmTopic* aFrom, const QString& aCaption)
+{
+    if (!aFrom)
+        return nullptr;
+    if (Caption(aFrom) == aCaption)
+        return aFrom;
+    for (TmmTopic* c = aFrom->GetFirstChild(); c; c = c->GetNextSibling())
+        if (TmmTopic* t = TopicNamed(c, aCaption))
+            return t;
+    return nullptr;
+}
+
 // Cancels every modal window that becomes active and remembers what it was.
 class TModalAnswerer : public QObject {
 public:

@@ -185,8 +185,8 @@ private Q_SLOTS:
         QCOMPARE(dlg.tcOptions()->currentIndex(), 1);
         QTest::keyClick(&dlg, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&dlg, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        // Wraps to the last visible page ("Hot Keys"; "Startup" is not shown).
-        QCOMPARE(dlg.tcOptions()->tabText(dlg.tcOptions()->currentIndex()), QStringLiteral("Hot Keys"));
+        // Wraps to the last page.
+        QCOMPARE(dlg.tcOptions()->tabText(dlg.tcOptions()->currentIndex()), QStringLiteral("Startup"));
     }
 
     void displayChangeRedrawsOpenMaps()

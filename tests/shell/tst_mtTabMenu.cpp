@@ -88,7 +88,7 @@ private Q_SLOTS:
             QStringList(
                 { QStringLiteral("Close"), QStringLiteral("Save"), QStringLiteral("Create Blank Mindmap"),
                     QStringLiteral("|"), QStringLiteral("Opened Maps"), QStringLiteral("Toggle Full Screen"),
-                    QStringLiteral("|"), QStringLiteral("Locate File in Windows Explorer"),
+                    QStringLiteral("|"), QStringLiteral("Locate File in File Manager"),
                     QStringLiteral("Copy File Path to Clipboard") }));
         QVERIFY(menu->grab().save(TabMenuShot(QStringLiteral("tab_menu.png"))));
         QVERIFY(h.Main->grab().save(TabMenuShot(QStringLiteral("tab_menu_window.png"))));

@@ -9,8 +9,11 @@
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
+#include "model/mtCommandU.h"
+#include "model/mtFont.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
+#include "panels/inbox/InboxNotesViewU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -19,6 +22,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextTable>
@@ -254,6 +259,174 @@ private Q_SLOTS:
         else
             QVERIFY(f.fontUnderline());
         QCOMPARE(edit->toPlainText(), QStringLiteral("word"));
+    }
+
+    // Ctrl+B, Ctrl+I and Ctrl+U typed in the notes panel style the selected
+    // notes text; the map's topic keeps its font, the map is not touched.
+    void notesCharacterStyleKeys_data() { docEditorCharacterStyleKeys_data(); }
+    void notesCharacterStyleKeys()
+    {
+        QFETCH(int, key);
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        TmmTopic* a = KeysChildNamed(map, QStringLiteral("A"));
+        SelectOnly(map, a);
+        h.Canvas()->setFocus();
+        TShellHost::Idle();
+        h.Key(Qt::Key_T, Qt::ControlModifier); // the notes panel takes the keys
+        auto* notes = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+        QVERIFY(notes);
+        QTest::keyClicks(notes, QStringLiteral("word"));
+        QTextCursor c = notes->textCursor();
+        c.select(QTextCursor::WordUnderCursor);
+        notes->setTextCursor(c);
+        const bool dirty = map->GetIsDirty();
+        const int steps = int(map->GetExecutedCommands()->Count());
+        const TFontStyles topicStyle = a->GetFont()->GetStyle();
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        TShellHost::Idle();
+        const QTextCharFormat f = notes->textCursor().charFormat();
+        if (key == Qt::Key_B)
+            QCOMPARE(f.fontWeight(), int(QFont::Bold));
+        else if (key == Qt::Key_I)
+            QVERIFY(f.fontItalic());
+        else
+            QVERIFY(f.fontUnderline());
+        QCOMPARE(notes->toPlainText(), QStringLiteral("word"));
+        QCOMPARE(int(map->GetExecutedCommands()->Count()), steps);
+        QCOMPARE(map->GetIsDirty(), dirty);
+        QCOMPARE(a->GetFont()->GetStyle(), topicStyle);
+    }
+
+    // One key runs one command. Ctrl+Y on the map redoes while there is
+    // something to redo and opens the document editor otherwise; in the
+    // editor it redoes the editor's text while it can and hides the editor
+    // otherwise, never redoing the map behind it.
+    void ctrlYRunsOneCommand()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
+        h.Canvas()->setFocus();
+        SelectOnly(map, KeysChildNamed(map, QStringLiteral("A")));
+        TShellHost::Idle();
+        QTest::keyClick(h.Main->windowHandle(), 'x');
+        TShellHost::Idle();
+        h.Key(Qt::Key_Return);
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+        h.Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));
+        QVERIFY(!h.Cntr()->IsDocEditorVisible());
+
+        // Nothing left to redo: the same key opens the editor, with the keys.
+        h.Key(Qt::Key_Y, Qt::ControlModifier);
+        QTRY_VERIFY(h.Cntr()->IsDocEditorVisible());
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));
+
+        // Back on the map with something to redo, then into the editor.
+        h.Cntr()->HideDocEditor(true);
+        TShellHost::Idle();
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+        h.Cntr()->ShowDocEditor(true);
+        TShellHost::Idle();
+        auto* edit = h.Cntr()->findChild<QTextEdit*>(QStringLiteral("edtDoc"));
+        QVERIFY(edit);
+        edit->setFocus();
+        TShellHost::Idle();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        TShellHost::Idle();
+        QCOMPARE(edit->toPlainText(), QString());
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        TShellHost::Idle();
+        QCOMPARE(edit->toPlainText(), QStringLiteral("abc"));
+        QVERIFY(h.Cntr()->IsDocEditorVisible());
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        TShellHost::Idle();
+        QVERIFY(!h.Cntr()->IsDocEditorVisible());
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+    }
+
+    // Ctrl+W closes the map of the active tab (the command is not in the
+    // File menu, its key still works); an untouched map closes unasked.
+    void ctrlWClosesTheActiveMap()
+    {
+        TShellHost h;
+        QVERIFY(h.NewMap());
+        QVERIFY(h.NewMap());
+        QCOMPARE(h.Main->GetTabCount(), 2);
+        h.Canvas()->setFocus();
+        TShellHost::Idle();
+        // Through the window, as the window system sends it: the key's release
+        // goes to whatever has the focus once the map's canvas is gone.
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(h.Main->GetTabCount(), 1);
+        QVERIFY(h.Ui.Messages.isEmpty());
+    }
+
+    // Escape closes a menu of the menu bar and the keys go back to the map:
+    // the next key (Insert) adds a sub-topic instead of being lost.
+    void escapeFromAMenuGivesTheKeysBack()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        SelectOnly(map, map->GetRootTopic());
+        h.Canvas()->setFocus();
+        TShellHost::Idle();
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        TShellHost::Idle();
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Insert);
+        TShellHost::Idle();
+        if (h.View()->GetIsEditingText())
+            QTest::keyClick(h.Main->windowHandle(), Qt::Key_Return);
+        TShellHost::Idle();
+        QCOMPARE(ChildCount(map), 2);
+        QVERIFY(h.Canvas()->hasFocus());
+    }
+
+    // An inbox card dropped on the map leaves the keys with the map: Down
+    // moves the map's selection, not the inbox's.
+    void inboxCardDroppedOnTheMapTakesTheKeys()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        QDockWidget* dock = h.Main->Docks()->Sidebar(QLatin1String(InboxSidebarId));
+        QVERIFY(dock);
+        dock->show();
+        TShellHost::Idle();
+        auto* tree = dock->findChild<TInboxNotesTree*>();
+        QTRY_VERIFY(tree && tree->model() && tree->model()->rowCount() >= 2);
+        tree->setFocus();
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        TShellHost::Idle();
+        const int inboxRows = tree->model()->rowCount();
+        std::unique_ptr<QMimeData> data(tree->model()->mimeData({ tree->model()->index(0, 0) }));
+        QVERIFY(data);
+
+        QWidget* vp = h.View()->sbClient()->viewport();
+        const QPointF at(vp->width() - 40, vp->height() - 40); // empty canvas
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &move);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &drop);
+        TShellHost::Idle();
+        QTRY_COMPARE(tree->model()->rowCount(), inboxRows - 1); // the card moved into the map
+        QVERIFY(h.Canvas()->hasFocus());
+        TmmTopic* selected = h.Selected();
+        QVERIFY(selected);
+        const QModelIndex inboxCurrent = tree->currentIndex();
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Down);
+        TShellHost::Idle();
+        QCOMPARE(tree->currentIndex(), inboxCurrent);
+        QVERIFY(h.Canvas()->hasFocus());
+        Q_UNUSED(map);
     }
 
     // A new table has equal columns; Tab walks its cells and adds a row after the last one.

@@ -264,6 +264,11 @@ public:
     // Deletes every row of the last FillPrepare in one batch; false without rows
     // or when the batch fails.
     bool BatchDeleteAllPreparedRows(TKzSQLRestServerDB& aDb);
+    // The same on a remote server: the delete queued on the client's pending
+    // batch (sent with its TKzRestBatch::Send), and every prepared row deleted
+    // in one remote batch.
+    void AddToBatchDeleteQueue(TKzSqlHttpClient& aDb) const;
+    bool BatchDeleteAllPreparedRows(TKzSqlHttpClient& aDb);
 
 private:
     std::unique_ptr<TKzRecordTable> FTable;

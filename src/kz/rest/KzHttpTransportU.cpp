@@ -13,6 +13,7 @@
 #include <QSslError>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -36,6 +37,8 @@ QList<QSslCertificate> ExtraCas()
 
 constexpr int MaxRedirects = 5;
 
+std::atomic<quint64> gRequestsSent { 0 };
+
 TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
 {
     TKzHttpResponse r;
@@ -44,6 +47,7 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         r.NetworkError = refused;
         return r;
     }
+    ++gRequestsSent;
 
     QNetworkAccessManager nam;
     nam.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -57,13 +61,36 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         ssl.addCaCertificates(extra);
     req.setSslConfiguration(ssl);
 
+    for (const auto& [name, value] : aRequest.Headers)
+        req.setRawHeader(name, value);
+
     QNetworkReply* reply = nullptr;
-    if (aRequest.Method == "POST") {
-        req.setHeader(QNetworkRequest::ContentTypeHeader, aRequest.ContentType);
-        reply = nam.post(req, aRequest.Body);
-    } else {
+    if (aRequest.Method == "GET") {
         reply = nam.get(req);
+    } else {
+        if (!aRequest.ContentType.isEmpty())
+            req.setHeader(QNetworkRequest::ContentTypeHeader, aRequest.ContentType);
+        reply = aRequest.Method == "POST" ? nam.post(req, aRequest.Body)
+                                          : nam.sendCustomRequest(req, aRequest.Method, aRequest.Body);
     }
+    // The body is taken as it arrives, never more than the cap: Qt's own
+    // buffer stays small and an endless answer ends the request.
+    const qint64 cap = std::max<qint64>(0, aRequest.MaxBodyBytes);
+    reply->setReadBufferSize(std::min<qint64>(cap + 1, 64 * 1024));
+    bool tooLarge = false;
+    const auto takeBody = [&r, &tooLarge, reply, cap] {
+        if (tooLarge)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (r.Body.size() + available > cap) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        r.Body += reply->read(available);
+    };
 
     QEventLoop loop;
     QString refusal;
@@ -79,6 +106,7 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
             why = QStringLiteral("Refused redirect from https to %1").arg(aTarget.toDisplayString());
         if (why.isEmpty()) {
             current = aTarget;
+            r.Body.clear(); // the redirect's own body is not the answer
             Q_EMIT reply->redirectAllowed();
         } else {
             refusal = why;
@@ -90,6 +118,14 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         for (const QSslError& e : aErrors)
             sslErrors << e.errorString();
     });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&tooLarge, reply, cap] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, takeBody);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -105,7 +141,7 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     r.Status = status.isValid() ? status.toInt() : 0;
     if (reply->isOpen())
-        r.Body = reply->readAll();
+        takeBody();
     r.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     if (timedOut) {
         r.TimedOut = true;
@@ -113,10 +149,17 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         r.NetworkError = QStringLiteral("Timed out after %1 ms: %2")
                              .arg(aRequest.TimeoutMs)
                              .arg(aRequest.Url.toDisplayString());
+    } else if (tooLarge) {
+        r.TooLarge = true;
+        r.Status = 0;
+        r.Body.clear();
+        r.NetworkError
+            = QStringLiteral("The answer of %1 is larger than %2 bytes").arg(aRequest.Url.host()).arg(cap);
     } else if (!refusal.isEmpty()) {
         r.Status = 0;
         r.NetworkError = refusal;
     } else if (!sslErrors.isEmpty()) {
+        r.CertificateFailed = true;
         r.Status = 0;
         r.NetworkError = QStringLiteral("Certificate check failed for %1: %2")
                              .arg(aRequest.Url.host(), sslErrors.join(QStringLiteral("; ")));
@@ -157,10 +200,12 @@ QString TKzHttpTransport::CheckUrlAllowed(const QUrl& aUrl)
 TKzHttpResponse TKzHttpTransport::Send(const TKzHttpRequest& aRequest)
 {
     TKzHttpResponse r = SendOnce(aRequest);
-    if (r.TimedOut && aRequest.RetryOnceOnTimeout && aRequest.Method != "POST")
+    if (r.TimedOut && aRequest.RetryOnceOnTimeout && aRequest.Method == "GET")
         r = SendOnce(aRequest);
     return r;
 }
+
+quint64 TKzHttpTransport::RequestsSent() { return gRequestsSent.load(); }
 
 void TKzHttpTransport::AddTrustedCaCertificates(const QList<QSslCertificate>& aCertificates)
 {
@@ -174,15 +219,42 @@ void TKzHttpTransport::ClearTrustedCaCertificates()
     Trust().Extra.clear();
 }
 
-QString KzDownloadHtmlPageAsString(const QUrl& aUrl, int aTimeoutMs)
+QByteArray KzDownloadBytes(const QUrl& aUrl, int aTimeoutMs, qint64 aMaxBytes)
 {
     TKzHttpRequest req;
     req.Url = aUrl;
     req.TimeoutMs = aTimeoutMs;
+    req.MaxBodyBytes = aMaxBytes;
     const TKzHttpResponse r = TKzHttpTransport::Send(req);
-    if (!r.NetworkError.isEmpty())
-        throw Exception(r.NetworkError);
     if (!r.Ok())
-        throw Exception(QStringLiteral("HTTP status %1 for %2").arg(r.Status).arg(aUrl.toDisplayString()));
-    return QString::fromUtf8(r.Body);
+        throw Exception(KzHttpFailureForPerson(r, aUrl));
+    return r.Body;
+}
+
+QString KzDownloadHtmlPageAsString(const QUrl& aUrl, int aTimeoutMs)
+{
+    return QString::fromUtf8(KzDownloadBytes(aUrl, aTimeoutMs, KzHttpMaxPageBytes));
+}
+
+QString KzHttpFailureForPerson(const TKzHttpResponse& aResponse, const QUrl& aUrl)
+{
+    const QString host = aUrl.host();
+    if (aResponse.TooLarge)
+        return QStringLiteral("the answer of the server %1 was far larger than expected, so it was not read")
+            .arg(host);
+    if (aResponse.TimedOut)
+        return QStringLiteral("the server %1 did not answer in time").arg(host);
+    if (!aResponse.NetworkError.isEmpty()) {
+        if (!TKzHttpTransport::CheckUrlAllowed(aUrl).isEmpty())
+            return TKzHttpTransport::CheckUrlAllowed(aUrl);
+        if (aResponse.CertificateFailed)
+            return QStringLiteral("the server %1 could not prove that it is the server of that address (%2)")
+                .arg(host, aResponse.NetworkError);
+        return QStringLiteral("the server %1 could not be reached (%2)").arg(host, aResponse.NetworkError);
+    }
+    if (aResponse.Status < 200 || aResponse.Status >= 300)
+        return QStringLiteral("the server %1 answered with an error (HTTP status %2)")
+            .arg(host)
+            .arg(aResponse.Status);
+    return QString();
 }

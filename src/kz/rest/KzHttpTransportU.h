@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <utility>
 
 class QSslCertificate;
 
@@ -34,14 +35,28 @@ struct TKzHttpResponse {
     // refused address, connection failure, certificate error, time-out...
     QString NetworkError;
     bool TimedOut = false;
+    bool TooLarge = false; // the answer was longer than MaxBodyBytes
+    bool CertificateFailed = false; // the server's certificate did not pass the check
     bool Ok() const { return NetworkError.isEmpty() && Status >= 200 && Status < 300; }
 };
 
+// The largest answer body read by default (bytes); a request that expects a
+// small answer sets its own, smaller cap.
+constexpr qint64 KzHttpDefaultMaxBodyBytes = 16 * 1024 * 1024;
+
 struct TKzHttpRequest {
-    QByteArray Method = "GET"; // "GET" or "POST"
+    // "GET", "POST", or a verb of the servers' own (sent with its body, e.g.
+    // "BEGIN", "END", "ABORT" of a remote transaction).
+    QByteArray Method = "GET";
     QUrl Url;
-    QByteArray Body; // POST only
-    QByteArray ContentType; // POST only, e.g. "application/json; charset=utf-8"
+    QByteArray Body; // not for GET
+    QByteArray ContentType; // with a body, e.g. "application/json; charset=utf-8"
+    // Extra request headers (name, value).
+    QList<std::pair<QByteArray, QByteArray>> Headers;
+    // The answer's body is read up to this many bytes; a longer answer (by its
+    // declared length or by what arrives) is cut off and the request fails
+    // with TooLarge, so a server cannot make the program hold an unbounded body.
+    qint64 MaxBodyBytes = KzHttpDefaultMaxBodyBytes;
     int TimeoutMs = 30000; // for the whole transfer without progress
     // A request that timed out is sent once more. Only for requests that change
     // nothing on the server (a write is never repeated behind the user's back).
@@ -63,10 +78,27 @@ public:
 
     // Certificates trusted in addition to the system's store, for this process
     // (a test's own certificate authority). Thread-safe.
+    // How many requests were sent to a server since the process began (refused
+    // addresses are not counted). Tests check that a start reaches nothing.
+    static quint64 RequestsSent();
+
     static void AddTrustedCaCertificates(const QList<QSslCertificate>& aCertificates);
     static void ClearTrustedCaCertificates();
 };
 
-// The body of aUrl as text (UTF-8) through one GET. Raises Exception with the
-// reason when the request fails or the status is not 2xx.
+// The largest web page read (bytes).
+constexpr qint64 KzHttpMaxPageBytes = 4 * 1024 * 1024;
+
+// The body of aUrl through one GET, at most aMaxBytes. Raises Exception with
+// the reason in words (KzHttpFailureForPerson) when the request fails or the
+// status is not 2xx.
+QByteArray KzDownloadBytes(
+    const QUrl& aUrl, int aTimeoutMs = 30000, qint64 aMaxBytes = KzHttpDefaultMaxBodyBytes);
+// The same for a web page (at most KzHttpMaxPageBytes), decoded as UTF-8.
 QString KzDownloadHtmlPageAsString(const QUrl& aUrl, int aTimeoutMs = 30000);
+
+// What a failed request means to a person, in words and without codes: "the
+// server <host> could not be reached (<reason>)", "the server <host> answered
+// with an error (status 500)", "the answer of <host> was too large"...
+// Empty for a successful response.
+QString KzHttpFailureForPerson(const TKzHttpResponse& aResponse, const QUrl& aUrl);

@@ -3,10 +3,12 @@
 #include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
+#include "kz/rest/KzRestOrmU.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <array>
 #include <atomic>
@@ -162,11 +164,123 @@ QUrl TKzSqlHttpClient::MethodUrl(const QString& aMethod) const
     return url;
 }
 
+QUrl TKzSqlHttpClient::RootUrl() const
+{
+    QUrl url = MethodUrl(QString());
+    url.setPath(QLatin1Char('/') + FRoot);
+    return url;
+}
+
+namespace {
+
+// {"result": "<text>"} of an answer; empty when it has none.
+QString RestResultText(const QByteArray& aBody)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(aBody);
+    return doc.isObject() ? doc.object().value(QLatin1String("result")).toString() : QString();
+}
+
+} // namespace
+
 bool TKzSqlHttpClient::SetUser(const QString& aUserName, const QString& aHashedPassword)
 {
-    Q_UNUSED(aHashedPassword);
-    SetLastError(0, QStringLiteral("The server offers no sign-in for user %1").arg(aUserName));
-    return false;
+    // A new sign-in starts without the old session.
+    FSessionUser.clear();
+    FSessionId.clear();
+    FSessionKey.clear();
+    FTransactionActive = false;
+    if (aUserName.isEmpty() || aHashedPassword.isEmpty()) {
+        SetLastError(0, QStringLiteral("A user name and a password are needed to sign in"));
+        return false;
+    }
+    QByteArray body;
+    if (CallGet(QStringLiteral("Auth"), { { QStringLiteral("UserName"), aUserName } }, body) != 200)
+        return false;
+    const QString serverNonce = RestResultText(body);
+    if (serverNonce.isEmpty()) {
+        SetLastError(200, QStringLiteral("The server's sign-in answer holds no challenge"));
+        return false;
+    }
+    const QString clientNonce
+        = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16));
+    const QString proof = KzSignInProof(FRoot, serverNonce, clientNonce, aUserName, aHashedPassword);
+    if (CallGet(QStringLiteral("Auth"),
+            { { QStringLiteral("UserName"), aUserName }, { QStringLiteral("ClientNonce"), clientNonce },
+                { QStringLiteral("Password"), proof } },
+            body)
+        != 200)
+        return false;
+    const QString session = RestResultText(body);
+    const qsizetype plus = session.indexOf(QLatin1Char('+'));
+    const QByteArray key = plus > 0 ? QByteArray::fromHex(session.mid(plus + 1).toLatin1()) : QByteArray();
+    if (key.isEmpty()) {
+        SetLastError(200, QStringLiteral("The server's sign-in answer holds no session"));
+        return false;
+    }
+    FSessionId = session.left(plus);
+    FSessionKey = key;
+    FSessionUser = aUserName;
+    FLastTicks = 0;
+    return true;
+}
+
+TKzHttpResponse TKzSqlHttpClient::Send(TKzHttpRequest& aRequest)
+{
+    if (IsSignedIn()) {
+        // Strictly growing, so that the server can refuse a replayed request.
+        FLastTicks = std::max(FLastTicks + 1, QDateTime::currentMSecsSinceEpoch());
+        const QByteArray target = aRequest.Url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+        const QByteArray sig
+            = KzSessionSignature(FSessionKey, aRequest.Method, target, FLastTicks, aRequest.Body);
+        aRequest.Headers.append({ QByteArray("X-Session-Signature"),
+            FSessionId.toLatin1() + '.' + QByteArray::number(FLastTicks) + '.' + sig });
+    }
+    const TKzHttpResponse r = TKzHttpTransport::Send(aRequest);
+    NoteResponse(r, aRequest.Url);
+    return r;
+}
+
+bool TKzSqlHttpClient::SendTransactionVerb(const QByteArray& aVerb)
+{
+    TKzHttpRequest req;
+    req.Method = aVerb;
+    req.Url = RootUrl();
+    req.TimeoutMs = FTimeoutMs;
+    req.MaxBodyBytes = 64 * 1024;
+    return Send(req).Status == 200;
+}
+
+bool TKzSqlHttpClient::TransactionBegin()
+{
+    if (FTransactionActive) {
+        SetLastError(0, QStringLiteral("A transaction is active already"));
+        return false;
+    }
+    FTransactionActive = SendTransactionVerb("BEGIN");
+    return FTransactionActive;
+}
+
+bool TKzSqlHttpClient::Commit()
+{
+    if (!FTransactionActive) {
+        SetLastError(0, QStringLiteral("No transaction is active"));
+        return false;
+    }
+    // Whatever the answer, the transaction is over: committed, or lost and
+    // rolled back by the server.
+    FTransactionActive = false;
+    return SendTransactionVerb("END");
+}
+
+bool TKzSqlHttpClient::RollBack()
+{
+    if (!FTransactionActive) {
+        SetLastError(0, QStringLiteral("No transaction is active"));
+        return false;
+    }
+    FTransactionActive = false;
+    return SendTransactionVerb("ABORT");
 }
 
 void TKzSqlHttpClient::SetLastError(int aCode, const QString& aMsg, const QString& aExceptionClass)
@@ -178,10 +292,13 @@ void TKzSqlHttpClient::SetLastError(int aCode, const QString& aMsg, const QStrin
 
 void TKzSqlHttpClient::NoteResponse(const TKzHttpResponse& aResponse, const QUrl& aUrl)
 {
+    FLastFailureForPerson = KzHttpFailureForPerson(aResponse, aUrl);
     if (!aResponse.NetworkError.isEmpty())
         SetLastError(aResponse.Status, aResponse.NetworkError);
     else if (aResponse.Status < 200 || aResponse.Status >= 300) {
-        QString msg = QString::fromUtf8(aResponse.Body.left(300)).trimmed();
+        const QJsonDocument doc = QJsonDocument::fromJson(aResponse.Body);
+        QString msg = doc.isObject() ? doc.object().value(QLatin1String("errorText")).toString()
+                                     : QString::fromUtf8(aResponse.Body.left(300)).trimmed();
         if (msg.isEmpty())
             msg = QStringLiteral("HTTP status %1 for %2").arg(aResponse.Status).arg(aUrl.toDisplayString());
         SetLastError(aResponse.Status, msg);
@@ -206,8 +323,8 @@ int TKzSqlHttpClient::CallGet(
     req.Url = url;
     req.TimeoutMs = FTimeoutMs;
     req.RetryOnceOnTimeout = true;
-    const TKzHttpResponse r = TKzHttpTransport::Send(req);
-    NoteResponse(r, url);
+    req.MaxBodyBytes = FMaxAnswerBytes;
+    const TKzHttpResponse r = Send(req);
     aBody = r.Body;
     return r.NetworkError.isEmpty() ? r.Status : 0;
 }
@@ -243,8 +360,8 @@ QJsonArray TKzSqlHttpClient::CallServiceText(
     req.Body = aParamsJson;
     req.ContentType = "application/json; charset=UTF-8";
     req.TimeoutMs = FTimeoutMs;
-    const TKzHttpResponse r = TKzHttpTransport::Send(req);
-    NoteResponse(r, url);
+    req.MaxBodyBytes = FMaxAnswerBytes;
+    const TKzHttpResponse r = Send(req);
     if (!r.NetworkError.isEmpty())
         throw EMormotConnectionFailed(QStringLiteral("Failed connecting to the server!"));
     if (r.Status != 200)

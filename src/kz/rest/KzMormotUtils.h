@@ -13,22 +13,85 @@
 //   - service: POST <root>/<Interface>.<Method> with a JSON array of the
 //              parameters -> {"result":[<out parameters...>, <return value>]}
 //
+// Remote records (servers with an ORM of the same kind as the local
+// databases of KzMormotUtils in kz/db):
+//   - sign-in, without the password on the wire:
+//       GET <root>/Auth?UserName=<u>                 -> {"result":"<server nonce>"}
+//       GET <root>/Auth?UserName=<u>&ClientNonce=<c>&Password=<proof>
+//                                                     -> {"result":"<session id>+<session key, hex>"}
+//     proof = hex SHA-256 of root, server nonce, client nonce, user name and
+//     the hashed password (UTF-8, in that order); a refusal answers 403.
+//     Every later request of a signed-in client carries the header
+//     "X-Session-Signature: <session id>.<ticks>.<hex HMAC-SHA256>" keyed
+//     with the session key over method, path and query, ticks and the hex
+//     SHA-256 of the body (one line each); ticks grow with every request.
+//   - list query: GET <root>?sql=<SELECT ...>&params=<JSON array> (values
+//     bound by the server, never spliced into the text) -> the table as
+//     {"fieldCount":n,"values":[names..., row values...],"rowCount":m}
+//   - batch: POST <root>/Batch with ["automaticTransaction",<rows per
+//     transaction>, "POST@<Table>",{record}, "PUT@<Table>",{ID and fields},
+//     "DELETE@<Table>",<id>, ...] -> 200 and one result per operation (the id
+//     of an add, the rows changed by an update or delete). The server runs all of them in
+//     one transaction: when one fails none is written, and the answer is an
+//     error status with {"errorCode":..,"errorText":".."}.
+//   - transaction of the session: verbs BEGIN, END (commit) and ABORT on <root>.
+// An error answer's "errorText" becomes the last error's message.
+//
 // A client serves one thread at a time. The process-wide pool hands ready
 // clients to threads (one slot per thread group, atomic exchanges), and the
 // last client created from an address (with its sign-in) is remembered so
 // that a thread with an empty slot can get a new one for the same server.
-//
-// Not built here: the remote ORM operations of the framework this design
-// came from (row counts, batches, the remote options table, transactions):
-// no server of this program offers them.
 
 #include "platform/mtExceptions.h"
 
 #include <QJsonArray>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
+
+class TKzBaseRecord;
+class TKzRecordClass;
+class TKzSqlHttpClient;
+struct TKzHttpRequest;
+struct TKzHttpResponse;
+
+// The rows of a remote list query: column names and, per row, one value per column.
+struct TKzRemoteTable {
+    QStringList Fields;
+    QList<QVariantList> Rows;
+    int RowCount() const { return int(Rows.size()); }
+};
+
+// Writes collected on the client and sent to the server as one request, which
+// runs them in one transaction: all of them or none.
+class TKzRestBatch {
+public:
+    explicit TKzRestBatch(TKzSqlHttpClient& aClient);
+    TKzRestBatch(const TKzRestBatch&) = delete;
+    TKzRestBatch& operator=(const TKzRestBatch&) = delete;
+
+    // Each returns the operation's index. Add sends every field, and the
+    // record's id when it is valid (else the server assigns one). Update sends
+    // the id and the named fields (empty: all).
+    int Add(const TKzBaseRecord& aRecord);
+    int Update(const TKzBaseRecord& aRecord, const QStringList& aFields = QStringList());
+    int Delete(const TKzRecordClass& aClass, qint64 aId);
+    int Count() const { return FCount; }
+
+    // Sends the queue. 200 when the server ran every operation: aResults holds
+    // one value per operation. Otherwise aResults is empty, the status is the
+    // server's (0: no answer) and the client's last error says why. The queue
+    // is emptied in every case; an empty queue sends nothing and answers 200.
+    int Send(QList<qint64>& aResults);
+
+private:
+    TKzSqlHttpClient& FClient;
+    QJsonArray FOps;
+    int FCount = 0;
+};
 
 // The base of the REST client's own exceptions.
 class EBaseMormotException : public Exception {
@@ -134,16 +197,22 @@ public:
     virtual QString GetServerRootFolder() const { return QString(); }
     // Hook for subclasses after creation; the base does not call it.
     virtual void DoAfterCreateClient() { }
-    // Signs in with a user and an already hashed password. The base class has
-    // no sign-in protocol: it records the error and returns false. A subclass
-    // for a server with accounts implements it.
+    // Signs in with a user and an already hashed password (the challenge of
+    // the wire conventions above). False when the server refuses or cannot be
+    // reached; the last error says why. A new sign-in replaces the session.
     virtual bool SetUser(const QString& aUserName, const QString& aHashedPassword);
+    bool IsSignedIn() const { return !FSessionKey.isEmpty(); }
+    const QString& SessionUser() const { return FSessionUser; }
 
     // ---- Requests (blocking; worker threads) ----------------------------------
 
     // Time-out of one request in ms (default 30000).
     int TimeoutMs() const { return FTimeoutMs; }
     void SetTimeoutMs(int aMs) { FTimeoutMs = aMs; }
+    // The largest answer body read, in bytes (default 16 MiB); a longer answer
+    // fails the request (see TKzHttpRequest::MaxBodyBytes).
+    qint64 MaxAnswerBytes() const { return FMaxAnswerBytes; }
+    void SetMaxAnswerBytes(qint64 aBytes) { FMaxAnswerBytes = aBytes; }
 
     // GET of aMethod with URL-encoded parameters (pairs name, value). The
     // answer's status (0 when none came); the body in aBody. The last error is
@@ -163,12 +232,64 @@ public:
     QJsonArray CallServiceText(
         const QString& aInterface, const QString& aMethod, const QByteArray& aParamsJson);
 
+    // ---- Remote records (blocking; the wire conventions above) -------------------
+
+    // Runs a remote list query: aSql is code's own text with "?" for each value
+    // of aParams. Nothing (and the last error) when no table came back.
+    std::optional<TKzRemoteTable> ExecuteList(const QString& aSql, const QVariantList& aParams = {});
+    // "SELECT COUNT(ID) FROM <aTableName>", with " WHERE " and aWhereClause
+    // (code's text, "?" for each value of aParams) when one is given. -1 when
+    // the query failed, the answer held no row, or aTableName is not a plain
+    // identifier.
+    qint64 QueryRowCount(
+        const QString& aTableName, const QString& aWhereClause = QString(), const QVariantList& aParams = {});
+
+    // Single-record batches (one request, one transaction each). With
+    // aGenIdBeforeSend and an invalid id the record first gets GenUID. The
+    // record's id when valid, else the id the server gave; 0 on failure.
+    qint64 BatchAddSingleRecord(TKzBaseRecord& aRecord, bool aGenIdBeforeSend);
+    // The fields named in aCustomFieldsCsv (empty: all). The records of this
+    // program have no fields the server computes, so
+    // aDoNotUpdateAutoComputedFields changes nothing they send.
+    bool BatchUpdateSingleRecord(
+        const TKzBaseRecord& aRecord, const QString& aCustomFieldsCsv, bool aDoNotUpdateAutoComputedFields);
+    // True when the server ran the batch (also when there was no such row).
+    bool BatchDeleteSingleRecord(const TKzBaseRecord& aRecord);
+    bool BatchDeleteSingleRecord(const TKzRecordClass& aClass, qint64 aId);
+    // False at once, sending nothing, for an empty aIds.
+    bool BatchDeleteMultipleRecords(const TKzRecordClass& aClass, const QList<qint64>& aIds);
+    // The client's own pending batch (see TKzBaseRecord::AddToBatchDeleteQueue).
+    TKzRestBatch& PendingBatch();
+
+    // The remote options table "KzOptionRecord" (OptionId, OptionValue).
+    bool ReadStringOption(const QString& aOptionId, QString& aValue);
+    bool ContainsOption(const QString& aOptionId);
+    // False first; when read, true exactly when the text is the integer 1.
+    bool ReadBoolOption(const QString& aOptionId, bool& aBoolValue);
+    // Always adds a new row: where the server keeps OptionId unique, an id
+    // that exists already is refused and the result is false.
+    bool SaveStringOption(const QString& aOptionKey, const QString& aValue);
+    bool SaveIntegerOption(const QString& aOptionKey, int aValue);
+    bool SaveBoolOption(const QString& aOptionKey, bool aValue);
+
+    // The session's transaction on the server. Begin fails when one is active
+    // already. After a commit or rollback, and after one that failed (no
+    // answer, or a server that no longer knows the transaction), none is
+    // active: the server rolls back a transaction it loses.
+    bool TransactionBegin();
+    bool Commit();
+    bool RollBack();
+    bool IsTransactionActive() const { return FTransactionActive; }
+
     // ---- Last error -----------------------------------------------------------
 
     bool HasLastError() const { return !FLastErrorMsg.isEmpty(); }
     int LastErrorCode() const { return FLastErrorCode; }
     const QString& LastErrorMsg() const { return FLastErrorMsg; }
     const QString& LastErrorException() const { return FLastErrorException; }
+    // The last failed request in words for a person (KzHttpFailureForPerson);
+    // empty after a success.
+    const QString& LastFailureForPerson() const { return FLastFailureForPerson; }
     // Records an error (what a request does; tests and subclasses too).
     void SetLastError(int aCode, const QString& aMsg, const QString& aExceptionClass = QString());
     void ClearLastError() { SetLastError(0, QString()); }
@@ -196,15 +317,30 @@ private:
     static std::unique_ptr<TKzSqlHttpClient> TakeFromPool();
     void InitRoot(const QString& aRootFolder);
     // Records the outcome of a request in the last error.
-    void NoteResponse(const struct TKzHttpResponse& aResponse, const QUrl& aUrl);
+    void NoteResponse(const TKzHttpResponse& aResponse, const QUrl& aUrl);
+    // Sends aRequest, signed when a session is open, and notes the outcome.
+    TKzHttpResponse Send(TKzHttpRequest& aRequest);
+    // The root's own address ("<server>/<root>").
+    QUrl RootUrl() const;
+    bool SendTransactionVerb(const QByteArray& aVerb);
+
+    friend class TKzRestBatch;
 
     QString FServer;
     int FPort = 0;
     bool FHttps = false;
     QString FRoot;
     int FTimeoutMs = 30000;
+    qint64 FMaxAnswerBytes = 16 * 1024 * 1024;
     qint64 FServerTimeOffsetMs = 0;
     int FLastErrorCode = 0;
     QString FLastErrorMsg;
     QString FLastErrorException;
+    QString FLastFailureForPerson;
+    QString FSessionUser;
+    QString FSessionId;
+    QByteArray FSessionKey;
+    qint64 FLastTicks = 0;
+    bool FTransactionActive = false;
+    std::unique_ptr<TKzRestBatch> FPendingBatch;
 };

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <memory>
@@ -44,7 +46,25 @@ void TKzBalloonHint::SetContent(const QString& aTitle, const QString& aText, int
 
 void TKzBalloonHint::ShowAt(const QPoint& aScreenPoint, int aHideAfterMs)
 {
-    move(aScreenPoint);
+    // Placed at the point, then moved back inside the screen's free area so
+    // that no part of the text runs off an edge.
+    adjustSize();
+    QRect r(aScreenPoint, size());
+    QScreen* screen = QGuiApplication::screenAt(aScreenPoint);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        if (r.right() > free.right())
+            r.moveRight(free.right());
+        if (r.bottom() > free.bottom())
+            r.moveBottom(free.bottom());
+        if (r.left() < free.left())
+            r.moveLeft(free.left());
+        if (r.top() < free.top())
+            r.moveTop(free.top());
+    }
+    move(r.topLeft());
     show();
     if (aHideAfterMs > 0)
         FHideTimer->start(aHideAfterMs);

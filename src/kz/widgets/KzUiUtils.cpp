@@ -10,11 +10,15 @@
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -127,6 +131,34 @@ bool MsgBoxYesNo(const QString& aMsg, const QString& aWindowCaption)
     return AppMessageBox(aMsg, aWindowCaption, MB_ICONQUESTION | MB_YESNO) == mrYes;
 }
 
+int KzWindowTitleWidth(const QWidget* aWindow)
+{
+    if (!aWindow)
+        return 0;
+    QString title = aWindow->windowTitle();
+    const QString app = QGuiApplication::applicationDisplayName();
+    if (!app.isEmpty() && !title.endsWith(app))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + app;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    // Icon, the gaps, and the three buttons of a common title bar.
+    constexpr int kTitleBarChrome = 110;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarChrome;
+}
+
+void KzFitWindowToTitle(QWidget* aWindow)
+{
+    if (!aWindow || !aWindow->isWindow())
+        return;
+    int need = KzWindowTitleWidth(aWindow);
+    if (const QScreen* s = aWindow->screen())
+        need = std::min(need, s->availableGeometry().width());
+    if (aWindow->width() < need)
+        aWindow->resize(need, aWindow->height());
+    if (aWindow->minimumWidth() < need)
+        aWindow->setMinimumWidth(need);
+}
+
 bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue, bool aPassword)
 {
     bool ok = false;
@@ -139,6 +171,7 @@ bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue
         dlg.setLabelText(aPrompt);
         dlg.setTextEchoMode(aPassword ? QLineEdit::Password : QLineEdit::Normal);
         dlg.setTextValue(text);
+        KzFitWindowToTitle(&dlg);
         ok = dlg.exec() == QDialog::Accepted;
         if (ok)
             text = dlg.textValue();

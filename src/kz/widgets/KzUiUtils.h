@@ -50,6 +50,14 @@ bool MsgBoxYesNo(const QString& aMsg, const QString& aWindowCaption);
 // the start text in and the entered text out; it is left unchanged when the box
 // is cancelled or cannot be shown. aPassword masks the edit field.
 bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue, bool aPassword);
+// The width in pixels a window needs so that the window manager shows its
+// whole title: the title as the window system gets it (the application's
+// name appended, as Qt does on X11, unless the title ends with it) in a bold
+// face, beside the title bar's icon and buttons.
+int KzWindowTitleWidth(const QWidget* aWindow);
+// Widens aWindow (not narrower than it is) to KzWindowTitleWidth, within the
+// screen it is on.
+void KzFitWindowToTitle(QWidget* aWindow);
 
 // A dialog of command links. Button i answers -(i + 1); Cancel and closing the
 // dialog answer mrCancel. aHints[i], when present, is the note under link i;

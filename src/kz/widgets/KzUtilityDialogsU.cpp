@@ -225,7 +225,7 @@ const QStringList& TfrmKzDateTimeSelection::Formats()
 {
     static const QStringList formats { QStringLiteral("c"), QStringLiteral("tt"),
         QStringLiteral("hh:nn:ssampm"), QStringLiteral("dddddd"), QStringLiteral("ddddd"),
-        QStringLiteral("ddd d of mmm yyyy"), QStringLiteral("dd/mm/yy"), QStringLiteral("d/m/y") };
+        QStringLiteral("ddd d mmm yyyy"), QStringLiteral("dd/mm/yy"), QStringLiteral("d/m/yyyy") };
     return formats;
 }
 
@@ -243,10 +243,19 @@ TfrmKzDateTimeSelection::TfrmKzDateTimeSelection(QWidget* aParent)
     FTreeList->setUniformRowHeights(true);
     FTreeList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTreeList->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(Scaled(28)));
-    // Each row shows now in its format, so the user picks by example.
+    // Each row shows now in its format, so the user picks by example; a
+    // format that shows the same as one above it (the locale's short date is
+    // often "dd/mm/yy") is left out.
     const TDateTime now = Now();
-    for (const QString& f : Formats())
-        new QTreeWidgetItem(FTreeList, { FormatDateTime(f, now) });
+    QStringList shown;
+    for (const QString& f : Formats()) {
+        const QString text = FormatDateTime(f, now);
+        if (shown.contains(text))
+            continue;
+        shown << text;
+        auto* item = new QTreeWidgetItem(FTreeList, { text });
+        item->setData(0, Qt::UserRole, f);
+    }
     connect(FTreeList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* aItem) {
         FSelectedRow = aItem ? FTreeList->indexOfTopLevelItem(aItem) : -1;
     });
@@ -294,7 +303,8 @@ void TfrmKzDateTimeSelection::keyPressEvent(QKeyEvent* aEvent)
 
 QString TfrmKzDateTimeSelection::SelectedFormat() const
 {
-    return FSelectedRow >= 0 && FSelectedRow < Formats().size() ? Formats().at(FSelectedRow) : QString();
+    const QTreeWidgetItem* item = FSelectedRow >= 0 ? FTreeList->topLevelItem(FSelectedRow) : nullptr;
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
 QString TfrmKzDateTimeSelection::GetSelectedDateTimeFormatString() const

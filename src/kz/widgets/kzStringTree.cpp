@@ -208,9 +208,21 @@ TKzStringTree::TKzStringTree(QWidget* aParent)
 {
     setMouseTracking(true);
     setItemDelegate(new TKzMarkupDelegate(this));
-    // A row that goes takes the hot mark with it (no notice).
-    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] {
+    // A row that goes takes the hot mark and the last pressed row with it (no
+    // notice); clear() removes every row at once through a model reset.
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this](const QModelIndex& aRowsParent, int aFirst, int aLast) {
+            FHotNode = nullptr;
+            FSelectionOrder.clear();
+            for (QModelIndex i = indexFromItem(FLastMouseDownNode); i.isValid(); i = i.parent())
+                if (i.parent() == aRowsParent && i.row() >= aFirst && i.row() <= aLast) {
+                    FLastMouseDownNode = nullptr;
+                    break;
+                }
+        });
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         FHotNode = nullptr;
+        FLastMouseDownNode = nullptr;
         FSelectionOrder.clear();
     });
     // The order rows were selected in, for GetLastSelectedEx.
@@ -222,6 +234,8 @@ TKzStringTree::TKzStringTree(QWidget* aParent)
                 FSelectionOrder.append(item);
     });
 }
+
+TKzStringTree::~TKzStringTree() { disconnect(model(), nullptr, this, nullptr); }
 
 void TKzStringTree::EnableHotNodeBackgroundColor(const QColor& aBackColor)
 {

@@ -31,6 +31,9 @@ class TKzStringTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TKzStringTree(QWidget* aParent = nullptr);
+    // The tree widget frees its rows after this class is gone: the row notices
+    // are cut first.
+    ~TKzStringTree() override;
 
     TKzTreeRowColorConditionList& RowBackgroundConditionList() { return FRowBackgroundConditionList; }
     bool EnableHtmlTags = false;

@@ -40,6 +40,26 @@ QString FilterLng(const char* aKey, const char* aDefault)
 // hot-track text colour.
 constexpr int kFilterItemRole = Qt::UserRole + 1;
 
+} // namespace
+
+QColor FilterCountColor(const QStyleOptionViewItem& aOption)
+{
+    // On a selected row the selection's text colour; elsewhere the row's text
+    // colour a third of the way to its background, set apart from the name
+    // and still readable on a light skin and a dark one alike.
+    const QPalette::ColorGroup group
+        = aOption.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    if (aOption.state & QStyle::State_Selected)
+        return aOption.palette.color(group, QPalette::HighlightedText);
+    const QColor text = aOption.palette.color(group, QPalette::Text);
+    const QColor base = aOption.palette.color(group, QPalette::Base);
+    const auto mix = [](int a, int b) { return a + (b - a) / 3; };
+    return QColor(
+        mix(text.red(), base.red()), mix(text.green(), base.green()), mix(text.blue(), base.blue()));
+}
+
+namespace {
+
 class TmtFilterRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -62,7 +82,7 @@ public:
             return;
         aPainter->save();
         aPainter->setFont(opt.font);
-        aPainter->setPen(WinColorToQColor(TAppGlobals::GetSkinHotTrackTextColor()));
+        aPainter->setPen(FilterCountColor(opt));
         aPainter->drawText(countRect, int(Qt::AlignLeft | Qt::AlignVCenter), count);
         aPainter->restore();
     }

@@ -27,6 +27,8 @@
 
 #include "controller/filter/mtMapFilterItemU.h"
 
+#include <QColor>
+#include <QStyleOptionViewItem>
 #include <QVariantList>
 
 class QAction;
@@ -41,6 +43,9 @@ class TKzStringTree;
 // The condition for aText (as typed, untrimmed; empty: no text part) and
 // aItem (nullptr: none): the text part, " or ", the item's fragment, with
 // the parameters in the same order. Both empty when neither is given.
+// The colour of the topic count painted after a filter row's name.
+QColor FilterCountColor(const QStyleOptionViewItem& aOption);
+
 void BuildFilterSidebarCondition(
     const QString& aText, const TBaseFilterItem* aItem, QString& aWhereSql, QVariantList& aParams);
 

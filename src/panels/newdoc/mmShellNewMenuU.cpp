@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
+#include "kz/KzShellRegistrationU.h"
 #include "kz/mtUiServices.h"
 #include "model/mmHyperlinkU.h"
 #include "platform/mtExceptions.h"
@@ -23,28 +24,7 @@ QStringList& FolderOverride()
 }
 
 // XDG_TEMPLATES_DIR of ~/.config/user-dirs.dirs ("$HOME/Templates").
-QString UserTemplateFolder()
-{
-    const QString home = QDir::homePath();
-    QFile f(
-        QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/user-dirs.dirs"));
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!f.atEnd()) {
-            const QString line = QString::fromUtf8(f.readLine()).trimmed();
-            if (!line.startsWith(QLatin1String("XDG_TEMPLATES_DIR=")))
-                continue;
-            QString value = line.mid(int(sizeof("XDG_TEMPLATES_DIR=")) - 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-                value = value.mid(1, value.size() - 2);
-            value.replace(QLatin1String("$HOME"), home);
-            // "$HOME/" alone means the folder is switched off.
-            if (QDir::cleanPath(value) == QDir::cleanPath(home))
-                return QString();
-            return value;
-        }
-    }
-    return home + QStringLiteral("/Templates");
-}
+QString UserTemplateFolder() { return KzUserTemplatesFolder(); }
 
 } // namespace
 

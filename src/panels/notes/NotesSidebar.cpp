@@ -561,8 +561,17 @@ QByteArray TfrmNotesSidebar::SaveToStream() const { return FEditor->SaveRtf(); }
 void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
 {
     const qsizetype selected = aMap ? aMap->GetSelectedGlyphs()->Count() : 0;
+    // A selection of relationship lines only holds no topic to take notes:
+    // the same hint as no selection (stops at the first topic it meets).
+    bool anyTopic = false;
+    if (selected > 0)
+        for (TmtGlyph* g : *aMap->GetSelectedGlyphs())
+            if (dynamic_cast<TmmTopic*>(g)) {
+                anyTopic = true;
+                break;
+            }
     const QString pad(80, u' ');
-    if (selected == 0) {
+    if (!anyTopic) {
         FEditor->ShowHintText(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
         FEditor->setEnabled(false);
     } else if (aMap->IsSingleTopicSelected()) {

@@ -252,6 +252,23 @@ QString TmtNotesEditor::UrlAt(const QPoint& aViewportPos) const
     return QString();
 }
 
+bool TmtNotesEditor::event(QEvent* e)
+{
+    // The character-style keys are the editor's own while it has the focus:
+    // claimed before any window shortcut (the map's Bold, Italic and
+    // Underline commands carry the same keys) and handled as key presses.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::ControlModifier
+            && (k->key() == Qt::Key_B || k->key() == Qt::Key_I || k->key() == Qt::Key_U)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(e);
+}
+
 void TmtNotesEditor::keyPressEvent(QKeyEvent* e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;

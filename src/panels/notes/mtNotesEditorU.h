@@ -82,6 +82,7 @@ Q_SIGNALS:
     void UrlClicked(const QString& aUrl);
 
 protected:
+    bool event(QEvent* aEvent) override; // claims its character-style keys
     void keyPressEvent(QKeyEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;

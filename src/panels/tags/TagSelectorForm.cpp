@@ -522,6 +522,10 @@ void TfrmmmTagSelector::RowCheckToggled(QTreeWidgetItem* aNode, int aColumn)
 void TfrmmmTagSelector::CreateNewTag()
 {
     const QString start = TagSelTrim(edtSearch->text());
+    // The drop-down is a pop-up, which takes every key and click while it is
+    // open: it closes before the dialog comes up, or the keys typed into the
+    // dialog (Enter) would reach the search box and ask again.
+    CloseUp(false);
     QString tag;
     if (TmtTagSelectorHooks::Get().InputNewTag)
         tag = TagSelTrim(TmtTagSelectorHooks::Get().InputNewTag(FMindMap, start));

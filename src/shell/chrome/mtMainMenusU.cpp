@@ -15,10 +15,12 @@
 #include "view/base/AppSkinsU.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHelpEvent>
@@ -196,7 +198,8 @@ void TmtMainMenus::BuildMenuBar()
         }
     });
     // The interface languages: one radio item per language file.
-    QMenu* langs = AddSubMenu(view, QString::fromUtf8("&Language (\u8BED\u8A00)"),
+    QMenu* langs = AddSubMenu(view,
+        LanguageMenuCaption(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()),
         QStringLiteral("submiLangs"), { QStringLiteral("miHelpTranslate"), Sep });
     if (FActions)
         langs->addActions(FActions->LanguageActions());
@@ -263,6 +266,44 @@ void TmtMainMenus::BuildMenuBar()
     FMiniToTray = bar->addAction(Lng("lngMiniToTray", "Minimize to Tray"));
     FMiniToTray->setObjectName(QStringLiteral("submiMiniToTray"));
     FMiniToTray->setToolTip(Lng("lngHintSystemTray", "Minimize to tray"));
+    WatchMenuEscape();
+}
+
+void TmtMainMenus::WatchMenuEscape()
+{
+    QMenuBar* bar = FWindow->menuBar();
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu()) {
+            menu->installEventFilter(this);
+            connect(menu, &QMenu::aboutToShow, this, [this, bar] {
+                QWidget* f = QApplication::focusWidget();
+                if (f && f != bar)
+                    FFocusBeforeMenu = f;
+            });
+        }
+    if (!FFocusWatch) {
+        // A menu opened from the keyboard puts the keys into the menu bar first.
+        FFocusWatch
+            = connect(qApp, &QApplication::focusChanged, this, [this, bar](QWidget* aOld, QWidget* aNow) {
+                  if (aNow == bar && aOld && aOld != bar && aOld->window() == FWindow)
+                      FFocusBeforeMenu = aOld;
+              });
+    }
+}
+
+void TmtMainMenus::GiveKeysBackAfterMenu()
+{
+    QMenuBar* bar = FWindow->menuBar();
+    // Escape closed the menu and left the menu bar waiting for menu keys,
+    // where every other key would be lost: the keys go back where they were.
+    if (!bar->hasFocus() || QApplication::activePopupWidget())
+        return;
+    if (FFocusBeforeMenu && FFocusBeforeMenu->isVisible() && FFocusBeforeMenu->isEnabled())
+        FFocusBeforeMenu->setFocus(Qt::PopupFocusReason);
+    else if (OnFocusMap)
+        OnFocusMap();
+    else
+        bar->clearFocus();
 }
 
 // ------------------------------------------------------------------ toolbars
@@ -502,13 +543,20 @@ void TmtMainMenus::EnsureUniqueAccessKeys()
             walk(top->menu());
 }
 
+QString TmtMainMenus::LanguageMenuCaption(bool aChineseFont)
+{
+    // "Language" also in Chinese, so a person who reads Chinese finds the
+    // menu; where no font of the machine draws Chinese (the caption would show
+    // two boxes) the word is written in Latin letters.
+    return aChineseFont ? QString::fromUtf8("&Language (\u8BED\u8A00)")
+                        : QString::fromUtf8("&Language (Y\u01D4y\u00E1n)");
+}
+
 // ------------------------------------------------------------------ dispatch
 
 bool TmtMainMenus::Dispatch(const QKeySequence& aKey, bool* aMatched)
 {
     const TmtShortcutWalk::TRunner run = [this](QAction* aAction) -> bool {
-        if (!aAction->isVisible())
-            return false;
         if (FActions && FActions->Action(aAction->objectName()) == aAction)
             return FActions->ExecuteAction(aAction->objectName());
         return TmtShortcutWalk::RunPlain(aAction);
@@ -660,6 +708,12 @@ bool TmtMainMenus::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aEvent->type() == QEvent::ChildPolished || aEvent->type() == QEvent::ToolTip)
         return ToolbarEvent(aWatched, aEvent);
+    if (aEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Escape
+        && qobject_cast<QMenu*>(aWatched)) {
+        // The menu closes first (and hands the keys to the menu bar).
+        QMetaObject::invokeMethod(this, &TmtMainMenus::GiveKeysBackAfterMenu, Qt::QueuedConnection);
+        return false;
+    }
     const bool zoom = FZoomBox && aWatched == FZoomBox->lineEdit();
     const bool size = FFontSizeBox && aWatched == FFontSizeBox->lineEdit();
     if (!zoom && !size)

@@ -63,6 +63,9 @@ public:
     static void MakeAccessKeysUnique(const QList<QAction*>& aItems);
     // The access key of a caption (lower case), or a null QChar.
     static QChar AccessKey(const QString& aText);
+    // The caption of the View menu's language submenu, in English and in
+    // Chinese; aChineseFont: a font of the machine draws Chinese.
+    static QString LanguageMenuCaption(bool aChineseFont);
 
     // The shortcut walk over the menus, then (when no menu item ran) over the
     // formatting toolbar. aMatched: whether any item had the key.
@@ -118,9 +121,15 @@ private:
     void AddDropButton(QToolBar* aBar, QMenu* aMenu);
     // Tooltips of the toolbar buttons (caption and shortcut).
     bool ToolbarEvent(QObject* aWatched, QEvent* aEvent);
+    // Escape in a menu of the menu bar gives the keys back to the control that
+    // had them before the menu opened (the map), not to the menu bar.
+    void WatchMenuEscape();
+    void GiveKeysBackAfterMenu();
 
     QMainWindow* FWindow;
     TfrmActions* FActions;
+    QPointer<QWidget> FFocusBeforeMenu;
+    QMetaObject::Connection FFocusWatch;
     QPointer<QToolBar> FTbStandard;
     QPointer<QToolBar> FTbFormatting;
     QPointer<QToolBar> FTbTools;

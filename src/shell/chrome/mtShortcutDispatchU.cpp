@@ -19,24 +19,26 @@ QAction* TmtShortcutWalk::FindItem(QAction* aTop, const QKeySequence& aKey)
 bool TmtShortcutWalk::Dispatch(
     const QList<QAction*>& aTops, const QKeySequence& aKey, const TRunner& aRun, bool* aMatched)
 {
-    bool result = false;
+    bool ran = false;
     bool matched = false;
     for (QAction* top : aTops) {
         QAction* item = FindItem(top, aKey);
         if (!item)
             continue;
         matched = true;
-        if ((aRun ? aRun(item) : RunPlain(item)))
-            result = true;
+        if ((aRun ? aRun(item) : RunPlain(item))) {
+            ran = true;
+            break;
+        }
     }
     if (aMatched)
         *aMatched = matched;
-    return result;
+    return ran;
 }
 
 bool TmtShortcutWalk::RunPlain(QAction* aAction)
 {
-    if (!aAction || !aAction->isVisible() || !aAction->isEnabled())
+    if (!aAction || !aAction->isEnabled())
         return false;
     aAction->trigger();
     return true;

@@ -29,7 +29,7 @@ TfrmInsertMultiTopics::TfrmInsertMultiTopics(QWidget* aParent)
     auto* lay = new QVBoxLayout(ContentArea());
     lay->setContentsMargins(0, 0, 0, 0);
     auto* info = new QLabel(tr("Paste or enter any topic captions. One topic each line.") + u'\n'
-            + tr("Indented lines will be treated as a subtopics of the above line."),
+            + tr("Indented lines will be treated as subtopics of the line above."),
         ContentArea());
     lay->addWidget(info);
     FEdtCaptions = new QPlainTextEdit(ContentArea());

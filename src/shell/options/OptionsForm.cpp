@@ -4,6 +4,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/mtUiServices.h"
+#include "kz/rest/KzHttpTransportU.h"
 #include "model/AppSettingU.h"
 #include "model/mtUpdateStatus.h"
 #include "shell/ActionsForm.h"
@@ -11,6 +12,7 @@
 #include "shell/globals/GlobalDM.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 #include "shell/options/HotKeyEditorForm.h"
+#include "shell/support/IssueUploadCommonsU.h"
 #include "view/base/mtSpellCheckerU.h"
 
 #include <QButtonGroup>
@@ -28,6 +30,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -151,9 +154,28 @@ TfrmOptions::TfrmOptions(QWidget* aParent)
     tl->addWidget(FBtnDefineHK);
     tl->addWidget(FBtnRemoveHK);
     kl->addWidget(tray);
+    // The inbox's quick capture, which a refused key's message sends the person here for.
+    auto* capture = new QGroupBox(QStringLiteral("Capture a note to the Inbox"), keys);
+    auto* cl = new QHBoxLayout(capture);
+    FEdtCaptureHK = new QLineEdit(capture);
+    FEdtCaptureHK->setObjectName(QStringLiteral("edtInboxCaptureHK"));
+    FEdtCaptureHK->setReadOnly(true);
+    auto* defineCapture = new QPushButton(QStringLiteral("..."), capture);
+    defineCapture->setObjectName(QStringLiteral("btnDefineInboxCaptureHK"));
+    auto* removeCapture = new QPushButton(QStringLiteral("Remove"), capture);
+    removeCapture->setObjectName(QStringLiteral("btnRemoveInboxCaptureHK"));
+    connect(defineCapture, &QPushButton::clicked, this, [this] {
+        if (const uint32_t key = EditHotKey(GetAppSetting().InboxNoteCaptureHotKey, this); key != 0)
+            FEdtCaptureHK->setText(TmtHotKeyManager::HotKeyToText(key));
+    });
+    connect(removeCapture, &QPushButton::clicked, FEdtCaptureHK, &QLineEdit::clear);
+    cl->addWidget(FEdtCaptureHK, 1);
+    cl->addWidget(defineCapture);
+    cl->addWidget(removeCapture);
+    kl->addWidget(capture);
     kl->addStretch(1);
 
-    // Startup (not shown).
+    // Startup: whether and where the program asks for a newer version.
     QWidget* startup = AddPage(QStringLiteral("Startup"), QStringLiteral("tsStartup"));
     auto* stl = new QFormLayout(startup);
     FCmbUpdates = new QComboBox(startup);
@@ -161,7 +183,17 @@ TfrmOptions::TfrmOptions(QWidget* aParent)
     FCmbUpdates->addItems({ QStringLiteral("Don't Check"), QStringLiteral("Every Day"),
         QStringLiteral("Every Week"), QStringLiteral("Every Month"), QStringLiteral("Every Year") });
     stl->addRow(QStringLiteral("Check for updates"), FCmbUpdates);
-    FPages->setTabVisible(FPages->indexOf(startup), false);
+    FEdtUpdateServer = new QLineEdit(startup);
+    FEdtUpdateServer->setObjectName(QStringLiteral("edtUpdateServer"));
+    FEdtUpdateServer->setPlaceholderText(QStringLiteral("None (https://server/path)"));
+    FEdtUpdateServer->setToolTip(QStringLiteral(
+        "The server asked for newer versions; it also receives the issue reports you choose to send. "
+        "Leave it empty to never contact a server."));
+    stl->addRow(QStringLiteral("Update server"), FEdtUpdateServer);
+    auto* note = new QLabel(
+        QStringLiteral("Without an update server the program never checks for updates."), startup);
+    note->setWordWrap(true);
+    stl->addRow(QString(), note);
 
     FHomemapTimer = new QTimer(this);
     FHomemapTimer->setSingleShot(true);
@@ -215,6 +247,7 @@ void TfrmOptions::LoadFromSettings()
     FCmbSpell->setCurrentIndex(index);
 
     FCmbUpdates->setCurrentIndex(int(s.AutoCheckUpdates));
+    FEdtUpdateServer->setText(s.UpdateServerUrl);
     if (!s.DefaultTopicFontName.isEmpty())
         FCmbTopicFont->setCurrentFont(QFont(s.DefaultTopicFontName));
     FChkUpper->setChecked(s.UpperCaseFirstLetter);
@@ -226,6 +259,7 @@ void TfrmOptions::LoadFromSettings()
     FEdtImgHeight->setValue(s.DefaultTopicImgDisplaySize.cy);
     (s.HorzRelationCaption ? FRbHorz : FRbAlong)->setChecked(true);
     FEdtTrayHK->setText(TmtHotKeyManager::HotKeyToText(s.TrayIconHotKey));
+    FEdtCaptureHK->setText(TmtHotKeyManager::HotKeyToText(s.InboxNoteCaptureHotKey));
     FNeedRedraw = false;
 }
 
@@ -257,6 +291,13 @@ bool TfrmOptions::ApplySettings()
         if (newKey != 0)
             global->RegisterTrayIconHotKey(newKey);
     }
+    const uint32_t newCapture = TmtHotKeyManager::TextToHotKey(FEdtCaptureHK->text());
+    if (newCapture != s.InboxNoteCaptureHotKey && global) {
+        if (s.InboxNoteCaptureHotKey != 0)
+            global->HotKeyMgr().RemoveHotKey(s.InboxNoteCaptureHotKey);
+        if (newCapture != 0)
+            global->RegisterInboxNoteCaptureHotKey(newCapture);
+    }
     // 2. The settings; a refused hot key is still stored (the next start tries again).
     const bool horz = FRbHorz->isChecked();
     const int level = FCmbAALevel->currentIndex() == 1 ? 3 : 2;
@@ -273,12 +314,16 @@ bool TfrmOptions::ApplySettings()
         AppSettingHooks.SetDefaultFontName(s.DefaultTopicFontName);
     s.UpperCaseFirstLetter = FChkUpper->isChecked();
     s.AutoCheckUpdates = TAutoCheckUpdatePeriod(FCmbUpdates->currentIndex());
+    s.UpdateServerUrl = FEdtUpdateServer->text().trimmed();
+    if (TIssueUploadGlobalSettings::Initialized())
+        TIssueUploadGlobalSettings::SetIssueServerUrl(TIssueServerConfig::ServerUrl());
     s.ShapeAntialised = FChkShapeAA->isChecked();
     s.TextAntialised = FChkTextAA->isChecked();
     s.TextAntialisingLevel = level;
     s.DefaultTopicImgDisplaySize = { FEdtImgWidth->value(), FEdtImgHeight->value() };
     s.HorzRelationCaption = horz;
     s.TrayIconHotKey = newKey;
+    s.InboxNoteCaptureHotKey = newCapture;
     s.SaveToFile();
     // 3. Every open map view draws itself again.
     FRedrawnViews = 0;
@@ -300,8 +345,23 @@ bool TfrmOptions::ApplySettings()
 
 void TfrmOptions::done(int aResult)
 {
-    if (aResult == 1)
+    if (aResult == 1) {
+        // An address the program could never use is refused here, not at the next start.
+        const QString server = FEdtUpdateServer->text().trimmed();
+        QString why = server.isEmpty() ? QString() : TKzHttpTransport::CheckUrlAllowed(QUrl(server));
+        if (!server.isEmpty() && why.isEmpty() && QUrl(server).path().remove(u'/').isEmpty())
+            why = QStringLiteral("the address names no folder of the server (such as https://server/api)");
+        if (!why.isEmpty()) {
+            FPages->setCurrentWidget(FEdtUpdateServer->parentWidget());
+            FEdtUpdateServer->setFocus();
+            UiService().MessageBox(QStringLiteral("The update server address cannot be used: %1.\nEnter an "
+                                                  "https address, or leave the field empty.")
+                                       .arg(why),
+                QStringLiteral("Options"), MB_OK | MB_ICONWARNING);
+            return;
+        }
         ApplySettings();
+    }
     TfrmBaseDlg::done(aResult);
 }
 

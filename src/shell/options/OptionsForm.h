@@ -47,7 +47,11 @@ public:
     QLineEdit* edtTrayIconHK() const { return FEdtTrayHK; }
     QPushButton* btnDefineTrayIconHK() const { return FBtnDefineHK; }
     QPushButton* btnRemoveTrayIconHK() const { return FBtnRemoveHK; }
+    QLineEdit* edtInboxCaptureHK() const { return FEdtCaptureHK; }
     QComboBox* cmbSpellCheckerLang() const { return FCmbSpell; }
+    QComboBox* cmbCheckUpdatesUnit() const { return FCmbUpdates; }
+    // The update server's address; empty: none.
+    QLineEdit* edtUpdateServer() const { return FEdtUpdateServer; }
 
 protected:
     void done(int aResult) override;
@@ -77,7 +81,9 @@ private:
     QLineEdit* FEdtTrayHK;
     QPushButton* FBtnDefineHK;
     QPushButton* FBtnRemoveHK;
+    QLineEdit* FEdtCaptureHK;
     QComboBox* FCmbUpdates;
+    QLineEdit* FEdtUpdateServer;
     QTimer* FHomemapTimer;
     QTimer* FRelationTimer;
     bool FNeedRedraw = false;

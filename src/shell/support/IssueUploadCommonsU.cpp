@@ -1,5 +1,7 @@
 #include "shell/support/IssueUploadCommonsU.h"
 
+#include "model/AppSettingU.h"
+
 #include "controller/AppGlobals.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzUIScaleHelperU.h"
@@ -273,6 +275,10 @@ void TIssueUploadGlobalSettings::SetIssueServerUrl(const QString& aValue)
 
 QString TIssueUploadGlobalSettings::GetConnectionFailedMsg()
 {
+    if (GetServerApiRoot().isEmpty())
+        return QStringLiteral(
+            "No server for bug reports is configured (Options, Startup page: Update server). "
+            "Try sending it via email.");
     return QStringLiteral("Failed connecting to the bug-report server (%1). Try sending it via email.")
         .arg(GetServerApiRoot());
 }
@@ -318,8 +324,10 @@ void TIssueUploadGlobalSettings::SetApiKey(const QString& aValue) { Set(&TSettin
 
 QString TIssueServerConfig::ServerUrl()
 {
-    return ConfigValue(
-        "BRC_ISSUE_SERVER_URL", QStringLiteral("IssueServerUrl"), TAppGlobals::GetGorvashSvrUrl());
+    const QString configured = GetAppSetting().UpdateServerUrl.trimmed();
+    if (qEnvironmentVariableIsEmpty("BRC_ISSUE_SERVER_URL") && !configured.isEmpty())
+        return configured;
+    return ConfigValue("BRC_ISSUE_SERVER_URL", QStringLiteral("IssueServerUrl"), QString());
 }
 
 QString TIssueServerConfig::ProductId()

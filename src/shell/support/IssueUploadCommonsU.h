@@ -124,14 +124,17 @@ public:
     static void SetApiKey(const QString& aValue);
 };
 
-// Where the issue server is and who the program is to it. Each value comes
-// from, in this order: an environment variable (tests point the program at
-// their stand-in server), the parameter store Params.ini (keys of section
+// Where the update and issue server is and who the program is to it. Each
+// value comes from, in this order: an environment variable (tests point the
+// program at their stand-in server), the settings (the server's address,
+// which Options shows), the parameter store Params.ini (keys of section
 // "Params"), the built-in default.
 class TIssueServerConfig {
 public:
     TIssueServerConfig() = delete;
-    // BRC_ISSUE_SERVER_URL, "IssueServerUrl"; default: the maker's server.
+    // BRC_ISSUE_SERVER_URL, the setting "UpdateServerUrl", "IssueServerUrl";
+    // empty by default: the program has no server of its own, and nothing asks
+    // for a newer version or sends a report until the person sets an address.
     static QString ServerUrl();
     // BRC_ISSUE_PRODUCT_ID, "IssueServerProductId"; default: the product id.
     static QString ProductId();

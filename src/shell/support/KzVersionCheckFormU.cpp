@@ -5,6 +5,7 @@
 #include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
+#include "kz/widgets/KzHclUtilsU.h"
 #include "shell/mtLanguageU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/KzVersionCheckHelperU.h"
@@ -128,34 +129,15 @@ void TfrmKzVersionCheck::SetSkipButtonVisible(bool aVisible) { btnSkip->setVisib
 
 void TfrmKzVersionCheck::StartLoading()
 {
-    if (FLoading)
+    if (IsLoading())
         return;
-    FLoading = true;
     SetHtmlMessage(
         KzLangStr(QStringLiteral("lngCheckingInBackground"), QStringLiteral("Checking in background..."))
         + QStringLiteral("<br>Server: ") + FServer.toHtmlEscaped());
-    const QString url = FWhatsNewUrl;
-    QPointer<TfrmKzVersionCheck> self(this);
-    KzRunAnonymousThread([self, url] {
-        QString html;
-        try {
-            html = KzDownloadHtmlPageAsString(QUrl(url));
-        } catch (const std::exception& e) {
-            QString postfix = ErrorPostfix;
-            postfix.replace(QStringLiteral("{{url}}"), url.toHtmlEscaped(), Qt::CaseInsensitive);
-            html = ErrorPrefix
-                + QStringLiteral("<p style=\"color: red\">%1</p>").arg(ExceptionToStr(e).toHtmlEscaped())
-                + postfix;
-        }
-        // A dialog closed meanwhile gets nothing.
-        TKzBaseThread::Queue([self, html] {
-            if (!self)
-                return;
-            self->SetHtmlMessage(html);
-            self->FLoading = false;
-        });
-    });
+    TKzHclPanelUtils::AsyncDownloadAndShowHtml(QUrl(FWhatsNewUrl), pnlBrowser, ErrorPrefix, ErrorPostfix);
 }
+
+bool TfrmKzVersionCheck::IsLoading() const { return TKzHclPanelUtils::IsDownloading(pnlBrowser); }
 
 void TfrmKzVersionCheck::SkipThisVersion()
 {
@@ -198,6 +180,14 @@ int TfrmKzVersionCheck::ShowVersionCheckDialog(const QString& aServer, const QSt
 
 void ShowVersionCheckOnDemand()
 {
+    if (TIssueServerConfig::ServerUrl().isEmpty()) {
+        UiService().MessageBox(KzLangStr(QStringLiteral("lngNoUpdateServer"),
+                                   QStringLiteral("No update server is configured, so the program cannot "
+                                                  "check for a newer version.\nAn update server can be set "
+                                                  "in Options, on the Startup page.")),
+            QStringLiteral("Check for Update"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     bool skip = false;
     TfrmKzVersionCheck::ShowVersionCheckDialog(TIssueServerConfig::ServerUrl(),
         TIssueServerConfig::ProductId(), TKzVersionCheckerHelper::RunningVersion(), false, QString(), true,

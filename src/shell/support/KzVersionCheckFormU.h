@@ -37,7 +37,7 @@ public:
     // Shows "Checking in background..." and downloads the page into the panel
     // on a worker thread; nothing when a download is running already.
     void StartLoading();
-    bool IsLoading() const { return FLoading; }
+    bool IsLoading() const;
 
     bool WantToSkipThisVer = false;
 
@@ -68,10 +68,9 @@ private:
     QString FProductId;
     QString FRunningVersion;
     QString FWhatsNewUrl;
-    bool FLoading = false;
 };
 
 // "Check for Update...": the dialog at once, on top of other windows, without
 // owner; it loads the page of the configured server itself, without the skip
-// button.
+// button. Without a configured server it only says so.
 void ShowVersionCheckOnDemand();

@@ -1,5 +1,6 @@
 #include "shell/support/KzVersionCheckHelperU.h"
 
+#include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzLangUtilsU.h"
 #include "kz/KzThreadUtilsU.h"
@@ -8,6 +9,7 @@
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
 #include "kz/rest/KzMormotUtils.h"
+#include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/KzVersionCheckFormU.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -26,35 +29,7 @@ QString gParamsFile;
 
 QString ParamsFile() { return gParamsFile.isEmpty() ? KzParamsIniFileName() : gParamsFile; }
 
-class TAnonymousThread : public TKzBaseThread {
-public:
-    explicit TAnonymousThread(std::function<void()> aWork)
-        : FWork(std::move(aWork))
-    {
-    }
-
-protected:
-    void DoExecute() override
-    {
-        try {
-            FWork();
-        } catch (...) {
-            KzReportCurrentException(QStringLiteral("KzRunAnonymousThread"));
-        }
-    }
-
-private:
-    std::function<void()> FWork;
-};
-
 } // namespace
-
-void KzRunAnonymousThread(std::function<void()> aWork)
-{
-    auto* t = new TAnonymousThread(std::move(aWork));
-    t->SetFreeOnTerminate(true);
-    t->Start();
-}
 
 TKzVersionCheckerHelper& TKzVersionCheckerHelper::GetInst()
 {
@@ -93,12 +68,13 @@ QString TKzVersionCheckerHelper::QueryLatestVersion(
     } catch (const Exception&) {
     }
     if (!client)
-        throw EMormotConnectionFailed(QStringLiteral("Not a usable server address: %1").arg(aServer));
+        throw EMormotConnectionFailed(QStringLiteral("\"%1\" is not a usable server address").arg(aServer));
+    client->SetMaxAnswerBytes(MaxVersionAnswerBytes);
     QByteArray body;
     const int status = client->CallGet(QStringLiteral("HasNewVersion"),
         { { QStringLiteral("ver"), aVersion }, { QStringLiteral("prod"), aProductId } }, body);
     if (status == 0)
-        throw EMormotConnectionFailed(client->LastErrorMsg());
+        throw EMormotConnectionFailed(client->LastFailureForPerson());
     if (status != 200)
         return QString();
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -168,6 +144,37 @@ void TKzVersionCheckerHelper::IgnoreVersion(const QString& aVersion)
     ini.TryUpdateFile();
 }
 
+QString TKzVersionCheckerHelper::CheckErrorMessage(const QString& aReason)
+{
+    QString reason = aReason.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return KzLangStr(QStringLiteral("lngNewVerCheckErr"), QStringLiteral("Error checking new version"))
+        + QStringLiteral(": ") + reason + QStringLiteral(". ")
+        + KzLangStr(QStringLiteral("lngNewVerCheckErrHint"),
+            QStringLiteral("Check the update server address in Options (Startup page), or try again later."));
+}
+
+bool ScheduleStartupVersionCheck(QWidget* aOwner)
+{
+    const QString server = TIssueServerConfig::ServerUrl();
+    TmmAppSetting& s = GetAppSetting();
+    if (server.isEmpty() || s.AutoCheckUpdates == acNone)
+        return false;
+    static const double periodDays[] = { 0, 1, 7, 30, 365 };
+    const TDateTime now = Now();
+    if (now - s.LastCheckedUpdatesOn < periodDays[s.AutoCheckUpdates])
+        return false;
+    s.LastCheckedUpdatesOn = now; // stored with the settings
+    const QString product = TIssueServerConfig::ProductId();
+    QPointer<QWidget> owner(aOwner);
+    QTimer::singleShot(1000, aOwner, [server, product, owner] {
+        TKzVersionCheckerHelper::GetInst().AsyncCheckNewVersion(
+            server, product, true, true, nullptr, true, owner.data());
+    });
+    return true;
+}
+
 void TKzVersionCheckerHelper::AsyncCheckNewVersion(const QString& aServer, const QString& aProductId,
     bool aShowError, bool aStayOnTop, TNewVersionCallback aCallback, bool aShowDialog, QWidget* aOwner)
 {
@@ -212,9 +219,7 @@ void TKzVersionCheckerHelper::RunCheck(bool aShowError, bool aStayOnTop, TNewVer
     } catch (const std::exception& e) {
         // The flag stays set: no second automatic check in this run.
         if (aShowError) {
-            const QString msg
-                = KzLangStr(QStringLiteral("lngNewVerCheckErr"), QStringLiteral("Error checking new version"))
-                + QStringLiteral(": ") + ExceptionClassName(e) + QStringLiteral(": ") + ExceptionMessage(e);
+            const QString msg = CheckErrorMessage(ExceptionMessage(e));
             TKzBaseThread::Queue([msg] { UiService().ShowNotification(msg, ntError, 5000); });
         }
         return;

@@ -9,6 +9,10 @@
 // that times out is asked once more); the page is GET
 // <server>/WhatsNew?ver=...&prod=... (HTML). Parameters are URL-encoded.
 //
+// The server is the one the person configured (TIssueServerConfig); with
+// none, nothing is asked: no check at start, and "Check for Update" says so.
+// The version answer is read up to MaxVersionAnswerBytes.
+//
 // The versions the user skipped are kept in the parameter store (Params.ini,
 // "KzVersionCheckerHelperSkippedVersions": the list, one version per line
 // with CR LF, as UTF-8 then Base64).
@@ -50,10 +54,15 @@ public:
     // "<server>/WhatsNew?ver=<ver>&prod=<id>", parameters URL-encoded.
     static QString WhatsNewUrl(const QString& aServer, const QString& aVersion, const QString& aProductId);
     // The latest version the server names ("" when it names none or does not
-    // answer 200). Raises EMormotConnectionFailed (with the reason) when no
-    // answer came at all. Blocking: worker threads.
+    // answer 200). Raises EMormotConnectionFailed, with the reason in words
+    // for a person, when no usable answer came. Blocking: worker threads.
     static QString QueryLatestVersion(
         const QString& aServer, const QString& aProductId, const QString& aVersion);
+
+    // The version answer is a short JSON object: anything longer is refused.
+    static constexpr qint64 MaxVersionAnswerBytes = 4096;
+    // The text of the error toast: what failed, in words, and what to do.
+    static QString CheckErrorMessage(const QString& aReason);
 
     // The Params.ini the skipped list lives in ("" : the program's).
     static void SetParamsFileForTests(const QString& aFile);
@@ -73,7 +82,8 @@ private:
     QString FLatestVersion;
 };
 
-// Runs aWork on a new worker thread of its own that frees itself when done
-// (a registered TKzBaseThread, so that the program's end asks it to stop).
-// Exceptions of aWork are reported.
-void KzRunAnonymousThread(std::function<void()> aWork);
+// The check at start: only when an update server is configured and the
+// person's choice of how often to check (AutoCheckUpdates; "Don't Check"
+// never) says one is due since the last; then one second later, over aOwner.
+// Records the time of the check in the settings. True when one was started.
+bool ScheduleStartupVersionCheck(QWidget* aOwner);

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -37,6 +38,8 @@ bool TfrmBaseDlg::event(QEvent* aEvent)
 {
     if (aEvent->type() == QEvent::Polish)
         FormPolished();
+    else if (aEvent->type() == QEvent::Show)
+        KzFitWindowToTitle(this); // the window manager shows the whole title
     return QDialog::event(aEvent);
 }
 
@@ -96,6 +99,8 @@ bool TfrmBaseDlgEx::event(QEvent* aEvent)
 {
     if (aEvent->type() == QEvent::Polish)
         FormPolished();
+    else if (aEvent->type() == QEvent::Show)
+        KzFitWindowToTitle(this); // the window manager shows the whole title
     return QDialog::event(aEvent);
 }
 

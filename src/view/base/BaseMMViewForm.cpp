@@ -7,10 +7,14 @@
 #include "model/TmmTopic.h"
 #include "model/mmIconU.h"
 #include "model/mmTopicListU.h"
+#include "model/mtBitmap32U.h"
 #include "platform/mtExceptions.h"
 #include "view/base/mtViewHooksU.h"
 
+#include <QBuffer>
 #include <QMenu>
+
+#include <algorithm>
 
 TmtIconPickerHooks& TmtIconPickerHooks::Get()
 {
@@ -146,12 +150,41 @@ bool TfrmBaseMMView::ParseIconImagePath(
     return aGroupType != igtUndefined && !aIconName.isEmpty();
 }
 
+namespace {
+// The picture of a legacy icon named aName on some topic of aMap, scaled to
+// aSize x aSize pixels, as PNG bytes; empty when no topic has one. A legacy
+// icon belongs to no icon group: its picture travels with the icon.
+QByteArray LegacyIconPng(const TMindMap* aMap, const QString& aName, int aSize)
+{
+    for (const TmtGlyph* g : *aMap->GetGlyphList()) {
+        const auto* topic = dynamic_cast<const TmmTopic*>(g);
+        const TmmIconList* icons = topic ? topic->GetIcons() : nullptr;
+        for (int i = 0; icons && i < icons->Count(); ++i) {
+            const TmmIcon* icon = icons->Items(i);
+            if (icon->UserIconGroupType() != igtLegacy || icon->IconName() != aName || !icon->Bitmap()
+                || icon->Bitmap()->Image().isNull())
+                continue;
+            const QImage img
+                = icon->Bitmap()->Image().scaled(aSize, aSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "PNG");
+            return bytes;
+        }
+    }
+    return {};
+}
+} // namespace
+
 QByteArray TfrmBaseMMView::GetIconImageForHtml(const QString& aPath) const
 {
     TmmUserIconGroupType type = igtUndefined;
     QString name;
     if (!FCurrMindMap || !ParseIconImagePath(aPath, type, name))
         return {};
+    if (type == igtLegacy)
+        return LegacyIconPng(FCurrMindMap, name, std::max(1, FCurrMindMap->GetIconSize()));
     return TAppGlobals::GetIconPngImageAsBytesByIconGroupAndName(
         FCurrMindMap->GetIconGroups(), type, name, FCurrMindMap->GetIconSize());
 }

@@ -204,6 +204,7 @@ void TfrmMMView::CanvasDrop(QDropEvent* aEvent)
             if (DropInboxNotes(map, texts) && !copy)
                 inbox->RemoveNotesFromInbox(ids);
             ClearExternalDrag();
+            TakeKeysAfterDrop(); // inbox cards come from this program only
             return;
         }
         TmtDropData d;
@@ -212,6 +213,8 @@ void TfrmMMView::CanvasDrop(QDropEvent* aEvent)
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept();
             ApplyDrop(map, d.Captions, d.Props, d.AttachAs, d.IsFiles, aEvent->modifiers());
+            if (aEvent->source())
+                TakeKeysAfterDrop();
         } else {
             aEvent->ignore();
         }
@@ -220,6 +223,15 @@ void TfrmMMView::CanvasDrop(QDropEvent* aEvent)
         throw;
     }
     ClearExternalDrag();
+}
+
+void TfrmMMView::TakeKeysAfterDrop()
+{
+    if (!FScrollBox)
+        return;
+    if (QWidget* w = FScrollBox->window(); w && !w->isActiveWindow())
+        w->activateWindow();
+    FScrollBox->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmMMView::DropInboxNotes(TMindMap* aMap, const QStringList& aTexts)

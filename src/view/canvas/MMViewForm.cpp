@@ -334,7 +334,7 @@ void TfrmMMView::OnMindMapViewStateChanged(
             || changes.Contains(ustGlyphRemoved)))
         RefreshFloatingButtons();
     if (changes.Contains(ustAfterFilter)) {
-        EnsureTopicAndChildVisible(CurrMindMap()->GetRootTopic());
+        CenterTopicAndChildInView(CurrMindMap()->GetRootTopic());
         UpdateClearFilterButton();
     }
     FIdleWorkPending = true;
@@ -437,6 +437,7 @@ void TfrmMMView::showEvent(QShowEvent* aEvent)
     if (page.height() > clientH)
         FScrollBox->SetScrollPosition(
             TmtScrollBarKind::sbkVertical, page.top() + (page.height() - clientH + 1) / 2);
+    RememberViewPlace();
     PlaceCornerControls();
     FullDrawMindMap({ ustDocModified }, true, false, false);
 }
@@ -454,6 +455,35 @@ void TfrmMMView::CanvasResized()
     if (!FFirstShown)
         return;
     FinishZoomPreview();
+    // The page point that was in the middle of the view stays there (leaving
+    // full screen, docking a sidebar): what the person looked at stays in view.
+    const QSize oldClient = FLastClientSize;
+    const QPoint oldMiddle = FLastScrollPos + QPoint(oldClient.width() / 2, oldClient.height() / 2)
+        - FScrollBox->PaintBoxRect().topLeft();
+    // A selected topic that was shown whole stays shown whole.
+    bool selectedShown = false;
+    if (const TmtGlyph* g = CurrMindMap()->GetLastSelectedGlyph(); g && oldClient.isValid()) {
+        TRect r = g->GetRect(TmtHelperGeo::PixPerInchX(), TmtHelperGeo::PixPerInchX());
+        TmtHelperGeo::ZoomRect(r, FZoomRate);
+        const QPoint o = FScrollBox->PaintBoxRect().topLeft() - FLastScrollPos;
+        selectedShown = r.Right > r.Left && r.Bottom > r.Top
+            && QRect(QPoint(0, 0), oldClient)
+                   .contains(QRect(r.Left + o.x(), r.Top + o.y(), r.Width(), r.Height()));
+    }
     LayoutPage(FZoomRate);
+    if (oldClient.isValid()) {
+        const QRect page = FScrollBox->PaintBoxRect();
+        const int clientW = FScrollBox->ClientSize(TmtScrollBarKind::sbkHorizontal);
+        const int clientH = FScrollBox->ClientSize(TmtScrollBarKind::sbkVertical);
+        if (page.width() > clientW)
+            FScrollBox->SetScrollPosition(
+                TmtScrollBarKind::sbkHorizontal, page.left() + oldMiddle.x() - clientW / 2);
+        if (page.height() > clientH)
+            FScrollBox->SetScrollPosition(
+                TmtScrollBarKind::sbkVertical, page.top() + oldMiddle.y() - clientH / 2);
+    }
+    if (selectedShown && FCurrentTool)
+        EnsureLastSelectedTopicVisible(false);
+    RememberViewPlace();
     PlaceCornerControls();
 }

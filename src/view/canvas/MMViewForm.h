@@ -140,6 +140,15 @@ public:
     void EnsureMouseOverTopicVisible();
     void Ensure_AddingExtraLinkFloatingPoint_Visible();
     void CenterMapInScrollBox();
+    // Brings the last selected topic well inside the view: when it is out of
+    // view or within a fifth of the view's size from an edge, it is centred
+    // on that axis (a found topic is shown where the eye looks for it).
+    void ShowLastSelectedTopicWellInside();
+    // Centres aTopic with its visible descendants in the view (a filtered map
+    // is shown in the middle, not wherever the scroll position left it).
+    void CenterTopicAndChildInView(TmmTopic* aTopic);
+    // Notes the client size and scroll positions (see FLastClientSize).
+    void RememberViewPlace();
     void Scroll(int XStep, int YStep) override;
     // The screen rectangle of the last selected topic; EmptyRect without one.
     TRect GetSelectedTopicScreenRect() override;
@@ -277,6 +286,11 @@ private:
         TmmTopicProp aAttachAs, bool aIsFiles, Qt::KeyboardModifiers aMods);
     // Inbox notes dropped on a topic (the user chooses how they are used) or
     // on the canvas (floating topics); True when they were used.
+    // After a drag from another part of this program (an inbox card, a
+    // project folder row) the map it was dropped on has the keys, so typing
+    // and the arrow keys go on there; a drop from another program leaves the
+    // keys where the person works.
+    void TakeKeysAfterDrop();
     bool DropInboxNotes(TMindMap* aMap, const QStringList& aTexts);
 
     // Installs a tool a handler returned (nothing for nullptr).
@@ -326,6 +340,11 @@ private:
     bool FBringMouseOverTopicIntoView = false;
     bool FMouseMoveDetached = false;
     bool FFirstShown = false;
+    // The client size and scroll positions the view had before its last
+    // resize: a resize keeps the page point that was in the middle in the
+    // middle.
+    QSize FLastClientSize;
+    QPoint FLastScrollPos;
     int FUpdateLocks = 0;
     QString FPaintBoxHint;
     // Caption editing (MMViewEdit.cpp).

@@ -319,6 +319,59 @@ void TfrmMMView::EnsureTopicAndChildVisible(TmmTopic* aTopic)
         EnsurePageRectVisible(r, true, false);
 }
 
+void TfrmMMView::RememberViewPlace()
+{
+    FLastClientSize = QSize(FScrollBox->ClientSize(TmtScrollBarKind::sbkHorizontal),
+        FScrollBox->ClientSize(TmtScrollBarKind::sbkVertical));
+    FLastScrollPos = QPoint(FScrollBox->ScrollPosition(TmtScrollBarKind::sbkHorizontal),
+        FScrollBox->ScrollPosition(TmtScrollBarKind::sbkVertical));
+}
+
+void TfrmMMView::ShowLastSelectedTopicWellInside()
+{
+    TMindMap* map = CurrMindMap();
+    TmtGlyph* g = map ? map->GetLastSelectedGlyph() : nullptr;
+    if (!g)
+        return;
+    TRect r = g->GetRect(TmtHelperGeo::PixPerInchX(), TmtHelperGeo::PixPerInchX());
+    if (IsEmptyTRect(r))
+        return;
+    TmtHelperGeo::ZoomRect(r, FZoomRate);
+    const QPoint o = FScrollBox->PaintBoxRect().topLeft();
+    auto place = [this](TmtScrollBarKind aBar, int aLow, int aHigh) {
+        const int pos = FScrollBox->ScrollPosition(aBar);
+        const int client = FScrollBox->ClientSize(aBar);
+        const int margin = client / 5;
+        if (aLow >= pos + margin && aHigh <= pos + client - margin)
+            return; // well inside already: the view stays
+        FScrollBox->SetScrollPosition(aBar, (aLow + aHigh) / 2 - client / 2);
+    };
+    TUpdateLock lock(this);
+    place(TmtScrollBarKind::sbkHorizontal, r.Left + o.x(), r.Right + o.x());
+    place(TmtScrollBarKind::sbkVertical, r.Top + o.y(), r.Bottom + o.y());
+}
+
+void TfrmMMView::CenterTopicAndChildInView(TmmTopic* aTopic)
+{
+    if (!aTopic || !FCurrentTool)
+        return;
+    TmmTopicList list(CurrMindMap(), false);
+    list.Add(aTopic);
+    aTopic->GetAllChild(&list, -1, false);
+    const int dpi = TmtHelperGeo::PixPerInchX();
+    TRect r = list.GetRect(dpi, TmtScreenDpi::PixPerInchY(), true);
+    if (IsEmptyTRect(r))
+        return;
+    TmtHelperGeo::ZoomRect(r, FZoomRate);
+    const QPoint o = FScrollBox->PaintBoxRect().topLeft();
+    TUpdateLock lock(this);
+    for (TmtScrollBarKind bar : { TmtScrollBarKind::sbkHorizontal, TmtScrollBarKind::sbkVertical }) {
+        const bool h = bar == TmtScrollBarKind::sbkHorizontal;
+        const int middle = h ? (r.Left + r.Right) / 2 + o.x() : (r.Top + r.Bottom) / 2 + o.y();
+        FScrollBox->SetScrollPosition(bar, middle - FScrollBox->ClientSize(bar) / 2);
+    }
+}
+
 void TfrmMMView::EnsureSelectionRectVisible()
 {
     const TFloatRect& s = CurrMindMap()->GetSelectionRect();

@@ -131,6 +131,12 @@ void TfrmMMView::CanvasScrolled()
     if (!FApplyingZoom && FUpdateLocks == 0)
         FinishZoomPreview();
     FScrollBox->viewport()->update();
+    // A scroll while the view keeps its size is where the person now looks.
+    if (FLastClientSize.isValid()
+        && FLastClientSize
+            == QSize(FScrollBox->ClientSize(TmtScrollBarKind::sbkHorizontal),
+                FScrollBox->ClientSize(TmtScrollBarKind::sbkVertical)))
+        RememberViewPlace();
     // The buttons are children of the viewport: they follow their topic.
     if (FBtnAddSubTopic && (FBtnAddSubTopic->isVisible() || FBtnAddSubTopicLeft->isVisible()))
         RefreshFloatingButtons();

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "BrcTest.h"
 #include "kz/widgets/KzFocusedFormChangeIntercepterU.h"
@@ -210,6 +212,31 @@ private Q_SLOTS:
         QVERIFY(!hints.ShowTooltip(&w, QStringLiteral("x"), 0, false, 3, false, 0, 0));
         QTRY_VERIFY(a.isNull() && b.isNull()); // freed 100 ms after hiding
         TKzHintModule::FreeInst();
+    }
+
+    // A balloon whose point lies near an edge of the screen stays whole on it.
+    void balloonStaysOnTheScreen_data()
+    {
+        QTest::addColumn<int>("corner");
+        QTest::newRow("bottom right") << 0;
+        QTest::newRow("top left, outside") << 1;
+    }
+    void balloonStaysOnTheScreen()
+    {
+        QFETCH(int, corner);
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        TKzBalloonHint hint;
+        hint.SetContent(QStringLiteral("Title"),
+            QStringLiteral("A hint long enough to need a fair part of the screen's width to be read whole"),
+            0);
+        hint.ShowAt(corner == 0 ? free.bottomRight() - QPoint(5, 5) : free.topLeft() - QPoint(40, 40), 0);
+        QVERIFY(hint.isVisible());
+        QVERIFY2(free.contains(hint.frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(hint.x())
+                           .arg(hint.y())
+                           .arg(hint.width())
+                           .arg(hint.height())));
     }
 
     void wheelGoesToWidgetUnderCursor()

@@ -136,6 +136,39 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 2);
     }
 
+    // clear() drops every row at once: no pointer to a freed row is kept, so
+    // selecting the hot row afterwards selects nothing, and rows built anew
+    // (possibly at the same addresses) are neither hot nor last pressed.
+    void clearForgetsTheHotAndPressedRows()
+    {
+        TTreeFixture f;
+        QTreeWidgetItem* b = f.Tree.topLevelItem(1);
+        QTest::mouseMove(f.Tree.viewport(), f.CenterOf(b));
+        QTest::mouseClick(f.Tree.viewport(), Qt::LeftButton, {}, f.CenterOf(b));
+        QCOMPARE(f.Tree.HotNode(), b);
+        QCOMPARE(f.Tree.LastMouseDownNode(), b);
+
+        f.Tree.clear();
+        QCOMPARE(f.Tree.HotNode(), nullptr);
+        QCOMPARE(f.Tree.LastMouseDownNode(), nullptr);
+        QVERIFY(!f.Tree.SelectHotNode(true));
+        for (const char* n : { "x", "y", "z" })
+            new QTreeWidgetItem(&f.Tree, { QLatin1String(n) });
+        QCOMPARE(f.Tree.HotNode(), nullptr);
+        QVERIFY(!f.Tree.SelectHotNode(true));
+        QVERIFY(f.Tree.selectedItems().isEmpty());
+
+        // Taking one row out forgets it as the last pressed row; another row
+        // going leaves the pressed one alone.
+        QTreeWidgetItem* y = f.Tree.topLevelItem(1);
+        QTest::mouseClick(f.Tree.viewport(), Qt::LeftButton, {}, f.CenterOf(y));
+        QCOMPARE(f.Tree.LastMouseDownNode(), y);
+        delete f.Tree.topLevelItem(2);
+        QCOMPARE(f.Tree.LastMouseDownNode(), y);
+        delete y;
+        QCOMPARE(f.Tree.LastMouseDownNode(), nullptr);
+    }
+
     void rowRulesPaintOnlyExactMatches()
     {
         TTreeFixture f;

@@ -9,9 +9,12 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
+#include <QSet>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -95,9 +98,10 @@ private Q_SLOTS:
     void dateTimePicker()
     {
         QFETCH(bool, confirm);
-        int rows = 0;
+        QStringList rows;
         auto guard = KzTest::OnModal<TfrmKzDateTimeSelection>([&](TfrmKzDateTimeSelection* aForm) {
-            rows = aForm->treeList()->topLevelItemCount();
+            for (int i = 0; i < aForm->treeList()->topLevelItemCount(); ++i)
+                rows << aForm->treeList()->topLevelItem(i)->text(0);
             aForm->grab().save(
                 QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("datetimepicker.png")));
             QTest::keyClick(aForm->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
@@ -105,7 +109,16 @@ private Q_SLOTS:
         const QString before = FormatDateTime(QStringLiteral("c"), Now());
         const QString result = SelectDateTimeFormat(nullptr);
         const QString after = FormatDateTime(QStringLiteral("c"), Now());
-        QCOMPARE(rows, 8);
+        // Every row reads differently (the locale's short date may equal
+        // "dd/mm/yy"); the long form reads like "Mon 14 Dec 2026".
+        QVERIFY2(rows.size() >= 7 && QSet<QString>(rows.begin(), rows.end()).size() == rows.size(),
+            qPrintable(rows.join(u'|')));
+        const QString day = QLocale::c().toString(QDate::currentDate(), QStringLiteral("ddd d MMM yyyy"));
+        QVERIFY2(rows.contains(day)
+                || rows.contains(QLocale::c().toString(
+                    QDate::currentDate().addDays(-1), QStringLiteral("ddd d MMM yyyy"))),
+            qPrintable(rows.join(u'|')));
+        QVERIFY(!rows.join(u'|').contains(QStringLiteral(" of ")));
         if (confirm)
             QVERIFY2(result == before || result == after, qPrintable(result));
         else
