@@ -67,6 +67,19 @@ wait_title() { # window, text, seconds
     return 1
 }
 
+# File > Exit in the program's window $WID, then wait up to 30 seconds for
+# the program $PID to end; fails when it does not.
+exit_by_file_menu() {
+    xdotool windowfocus --sync "$WID" 2>/dev/null
+    xdotool key --clearmodifiers alt+f
+    sleep 0.6
+    xdotool key --clearmodifiers x
+    local until=$((SECONDS + 30))
+    while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
+    kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+    return 0
+}
+
 # A picture of the whole screen into $1, when an X screenshot tool is there.
 shot() {
     if command -v import >/dev/null; then

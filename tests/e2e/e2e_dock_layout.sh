@@ -44,13 +44,7 @@ echo "main window: ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] \
     || fail "the window (${WIDTH}x${HEIGHT} at ${X},${Y}) is not inside the 1280x800 screen"
 shot dock_first_start_screen.png
-xdotool windowfocus --sync "$WID" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.6
-xdotool key --clearmodifiers x
-until=$((SECONDS + 30))
-while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
-kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+exit_by_file_menu
 PID=
 
 # 2. The same first start and the maximise-restore sequence as shell tests.

@@ -604,8 +604,11 @@ private Q_SLOTS:
         QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Icons"), IconsRoot()));
         TShellHost h;
         h.Main->resize(1200, 760);
-        // The notes panel closed: the two libraries share the right side.
-        h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId))->hide();
+        // The notes and the first-start panels closed: the two libraries
+        // share the right side.
+        for (const char* id :
+            { NotesSidebarId, DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId })
+            h.Main->Docks()->Sidebar(QLatin1String(id))->hide();
         TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), Strs({ "Ideas", "Risks" }));
         TfrmImageSidebar* images = DockImages(h);
         TfrmOldIconSidebar* icons = DockIcons(h);

@@ -123,6 +123,8 @@ private Q_SLOTS:
         TShellHost::Idle();
         QVERIFY2(name->text().contains(QStringLiteral("（布林湾思维导图）")), qPrintable(name->text()));
         QVERIFY(slogan->text().contains(QStringLiteral("整理思路，规划工作")));
+        h.Main->resize(1280, 800);
+        TShellHost::Idle();
         QVERIFY(Page(h)->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page_chinese.png"))));
 
         h.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);

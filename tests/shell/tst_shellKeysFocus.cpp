@@ -283,7 +283,8 @@ private Q_SLOTS:
         const bool dirty = map->GetIsDirty();
         const int steps = int(map->GetExecutedCommands()->Count());
         const TFontStyles topicStyle = a->GetFont()->GetStyle();
-        QTest::keyClick(h.Main->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        // The key goes to the window the notes are in (they pop up floating).
+        QTest::keyClick(notes->window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
         TShellHost::Idle();
         const QTextCharFormat f = notes->textCursor().charFormat();
         if (key == Qt::Key_B)
