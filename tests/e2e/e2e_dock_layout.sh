@@ -6,8 +6,7 @@
 #      then File > Exit;
 #   2. the shell tests of the first-start layout and of maximising and
 #      restoring a docked panel run on the same display (their window
-#      pictures go to the tests' artifacts folder); the screen after them is
-#      saved as dock_tests_screen.png.
+#      pictures go to the tests' artifacts folder).
 # Usage: e2e_dock_layout.sh <shell tests> <program> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -18,7 +17,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+command -v openbox >/dev/null && command -v xwininfo >/dev/null || { echo "openbox or xwininfo missing"; exit 77; }
 e2e_enter_xvfb_fb 1280x800 "$WORK" "$0" "$@"
 shot() { e2e_fb_shot "$WORK/$1"; }
 fail() {
@@ -39,7 +38,13 @@ sleep 1
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 sleep 3 # the window manager places and sizes the window; the layout follows
-eval "$(xdotool getwindowgeometry --shell "$WID")"
+# Where the window really is (xdotool counts the frame's title bar twice
+# under openbox).
+info=$(xwininfo -id "$WID") || fail "no geometry of the main window"
+X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
 echo "main window: ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] \
     || fail "the window (${WIDTH}x${HEIGHT} at ${X},${Y}) is not inside the 1280x800 screen"
@@ -51,7 +56,6 @@ PID=
 QT_QPA_PLATFORM=xcb "$TESTS" TestDockPanels firstStartShowsTheDesignedLayout \
     maximiseThenRestoreKeepsTheColumnWidth >"$T/tests.log" 2>&1
 rc=$?
-shot dock_tests_screen.png
 grep -E "^(PASS|FAIL|Totals)" "$T/tests.log"
 [ $rc -eq 0 ] || fail "the dock tests failed under openbox (see $T/tests.log)"
 kill "$WM" 2>/dev/null
