@@ -639,9 +639,9 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
         return;
     }
     if (dock->isFloating()) {
-        // A pop-up at the selected topic of the active map.
-        TMindMap* map = TmtApp::Instance().ActiveMindMap();
-        if (!map || !map->LastSelectedTopic())
+        // A pop-up at the selected topic of the active map (where it was
+        // last, when no topic is selected: it asks for one).
+        if (!TmtApp::Instance().ActiveMindMap())
             return;
         // An enlarged pop-up opens at its own size and zoom again.
         if (FDocks->EnlargeTag(dock->objectName()) > 0) {
