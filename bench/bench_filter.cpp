@@ -1,13 +1,15 @@
 // The map filter on generated maps (balanced, five levels) of 10,000 and
-// 100,000 topics, every 100th topic tagged "hot":
+// 100,000 topics, every 100th topic tagged "hot", every 50th a task due
+// within three weeks of today:
 //   - filtering by the tag after one edit (a tag toggled on one topic): the
 //     mirror's refresh, the one query, the visibility pass and the
 //     re-arrangement, as the filter sidebar runs them (the target: under
 //     300 ms at 100,000 topics);
 //   - the same filter applied again with no edit (no refresh);
-//   - the first application of a new filter: the tag item's condition, which
-//     the engine evaluates on the topics (no mirror), and a hand-written
-//     condition that needs the mirror (the whole mirror is written);
+//   - the first application of a new filter: the tag item's condition and a
+//     due-date range ("this week"), which the engine evaluates on the topics
+//     (no mirror), and a hand-written condition that needs the mirror (the
+//     whole mirror is written);
 //   - the phases apart: the mirror's refresh after one edit, the query alone.
 
 #include "BenchMain.h"
@@ -15,12 +17,14 @@
 
 #include "controller/filter/mtMapFilterItemU.h"
 #include "controller/filter/mtSqlMapFilterU.h"
+#include "kz/KzDateTimeUtilsU.h"
 #include "model/TmmTopic.h"
 #include "model/mmMapFilterU.h"
 #include "model/mmTopicAttrCommandsU.h"
 #include "model/mtCommonTypesU_Tags.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,6 +70,10 @@ TFilterMap& MapOf(int n)
         const std::vector<TmmTopic*> topics = Topics(*m.Map);
         for (size_t i = 0; i < topics.size(); i += 100)
             topics[i]->AddTag(kTag);
+        // Every 50th topic is a task due in the weeks around today.
+        const double today = std::floor(TKzDateTimeUtils::NowUtc());
+        for (size_t i = 25; i < topics.size(); i += 50)
+            topics[i]->SetTaskDueDate(today - 14 + double(i / 50 % 42));
         m.Toggled = topics[topics.size() / 2 + 1];
         m.Map->SetStatus(dsModified);
     }
@@ -161,6 +169,26 @@ void RunFirstApplications(benchmark::State& state, std::unique_ptr<TMapFilter> (
 
 void BM_FilterFirstApplication(benchmark::State& state) { RunFirstApplications(state, &NewTagFilter); }
 BENCHMARK(BM_FilterFirstApplication)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A due-date range ("this week") over the task dates, answered from the topics.
+std::unique_ptr<TMapFilter> NewDateFilter()
+{
+    auto filter = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
+    QString where;
+    QVariantList params;
+    BuildFilterCondition(
+        { &TmmTextDateRangeThisWeek::Instance() }, QStringLiteral("TaskDueDate"), where, params);
+    filter->SetFilterSqlWhereClause(where);
+    filter->SetFilterSqlParams(params);
+    return filter;
+}
+
+void BM_FilterFirstDateApplication(benchmark::State& state) { RunFirstApplications(state, &NewDateFilter); }
+BENCHMARK(BM_FilterFirstDateApplication)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilterFirstApplicationWithMirror(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 //
 // BM_IdleCpu: the real program (the brindlecove executable of this build)
 // started offscreen with a generated map, its own home and runtime folders;
+// BM_IdleCpuOnX the same on an X server of its own (Xvfb, openbox);
 // once it has settled, the processor time it uses in aIdleSeconds of doing
 // nothing, per second (user + system, all threads, from /proc/<pid>/stat).
 // The shell in this process also lists which objects' timers fired while it
@@ -247,8 +248,59 @@ void BM_IdleTimersInShell(benchmark::State& state)
     state.counters["cpu_ms_per_s"] = cpu;
 }
 
-// The real program started with a map, left alone.
-void BM_IdleCpu(benchmark::State& state)
+// An X server of this benchmark's own (Xvfb) with the openbox window manager
+// when it is installed; nothing when Xvfb is missing.
+class TOwnXServer {
+public:
+    TOwnXServer()
+    {
+        // Xvfb writes the display number it chose to the given descriptor.
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        FServer.setProgram(QStringLiteral("Xvfb"));
+        FServer.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]),
+            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+            QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FServer.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        FServer.start();
+        ::close(fds[1]);
+        char buf[32] = {};
+        const bool started = FServer.waitForStarted(5000);
+        const ssize_t n = started ? ::read(fds[0], buf, sizeof buf - 1) : -1;
+        ::close(fds[0]);
+        if (n <= 0)
+            return;
+        Display = QStringLiteral(":%1").arg(QString::fromLatin1(buf).trimmed());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), Display);
+        FWm.setProcessEnvironment(env);
+        FWm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FWm.start(QStringLiteral("openbox"), {});
+        if (FWm.waitForStarted(5000))
+            QThread::msleep(500);
+    }
+    ~TOwnXServer()
+    {
+        for (QProcess* p : { &FWm, &FServer })
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished(3000);
+            }
+    }
+    QString Display; // empty when the server did not start
+
+private:
+    QProcess FServer;
+    QProcess FWm;
+};
+
+// The real program started with a map, left alone. aPlatform: the Qt
+// platform it runs on ("offscreen", or "xcb" on aDisplay).
+void RunIdleProgram(benchmark::State& state, const QString& aPlatform, const QString& aDisplay)
 {
     const int topics = int(state.range(0));
     const int seconds = int(state.range(1));
@@ -268,7 +320,9 @@ void BM_IdleCpu(benchmark::State& state)
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         env.remove(QStringLiteral("XDG_CACHE_HOME"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), aPlatform);
+        if (!aDisplay.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), aDisplay);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(BRC_PROGRAM_PATH), { source });
@@ -301,8 +355,24 @@ void BM_IdleCpu(benchmark::State& state)
     state.counters["cpu_ms_per_s"] = perSecond;
     state.counters["rss_MiB"] = rss;
     state.counters["topics"] = topics;
-    std::printf("idle program with %d topics: %.2f ms of processor time per second over %d s, %.0f MiB\n",
-        topics, perSecond, seconds, rss);
+    std::printf(
+        "idle program (%s) with %d topics: %.2f ms of processor time per second over %d s, %.0f MiB\n",
+        qPrintable(aPlatform), topics, perSecond, seconds, rss);
+}
+
+void BM_IdleCpu(benchmark::State& state) { RunIdleProgram(state, QStringLiteral("offscreen"), QString()); }
+
+// The same on a real X server (Xvfb, with openbox when installed): what the
+// window system adds (events, timers of the platform plugin).
+void BM_IdleCpuOnX(benchmark::State& state)
+{
+    TOwnXServer x;
+    if (x.Display.isEmpty()) {
+        state.SkipWithError("Xvfb did not start");
+        for (auto _ : state) { }
+        return;
+    }
+    RunIdleProgram(state, QStringLiteral("xcb"), x.Display);
 }
 
 int WriteMap(const char* aPath, int aTopics)
@@ -320,6 +390,7 @@ int WriteMap(const char* aPath, int aTopics)
 BENCHMARK(BM_MemoryAfterCloseAll)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleTimersInShell)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleCpu)->Args({ 10000, 10 })->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleCpuOnX)->Args({ 10000, 10 })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

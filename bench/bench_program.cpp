@@ -16,17 +16,25 @@
 //   panels    the docked sidebars
 //   shown     services wired, saved bounds applied, window shown
 //   loop      the event loop's first pass (the window laid out and painted)
-//   parsed    map file read and its document parsed
+//   parsed    map file read and its document parsed (the map opens once the
+//             window is on screen: exposed and painted)
 //   read      topic sizes and layout of the map read
 //   view      its tab and view
 //   opened    the rest of the open (update scope closed, observers, start page)
 //   painted   the first paint of the map view, until the event loop runs again
+// "frame ms" is when the window was first painted (since the process began):
+// the person sees the window, with the progress of the opening in its status
+// bar, while the map is read. Target at 100,000 topics: under 300 ms.
 // The iteration time is the time from before the child was spawned until its
 // "painted" line arrived. "cpu ms" is the processor time the program used
 // until then (all its threads; on a loaded machine the wall time also holds
 // the waits for a processor), "peak MiB" its peak resident memory until then
 // (the program's own VmHWM: the child's ru_maxrss is no measure here, since
 // exec keeps the high-water mark of the spawning process's memory in it).
+//
+// BM_CloseMapTab closes the map's tab after that first paint, as the tab's
+// close button does (BRC_STARTUP_TRACE=close), and times it until the event
+// loop runs again ("close ms"; target at 100,000 topics: under 300 ms).
 //
 //   bash scripts/bench.sh bench_program [--benchmark_filter=/100000]
 //
@@ -112,8 +120,9 @@ struct TProgramRun {
     std::string Error;
 };
 
-// Runs the program once on aMapFile with a private session under aSession.
-TProgramRun RunProgram(const QString& aMapFile, const QString& aSession)
+// Runs the program once on aMapFile with a private session under aSession;
+// aTrace is the start-up trace's mode ("quit" or "close").
+TProgramRun RunProgram(const QString& aMapFile, const QString& aSession, const char* aTrace = "quit")
 {
     TProgramRun run;
     for (const char* sub : { "home/Documents", "config", "data", "cache", "run" })
@@ -136,7 +145,7 @@ TProgramRun RunProgram(const QString& aMapFile, const QString& aSession)
     env.push_back("XDG_CACHE_HOME=" + s + "/cache");
     env.push_back("XDG_RUNTIME_DIR=" + s + "/run");
     env.push_back(std::string("QT_QPA_PLATFORM=") + (platform && *platform ? platform : "offscreen"));
-    env.push_back("BRC_STARTUP_TRACE=quit");
+    env.push_back(std::string("BRC_STARTUP_TRACE=") + aTrace);
     env.push_back("BRC_ISSUE_SERVER_URL=http://127.0.0.1:9/api");
     std::vector<char*> envp;
     for (std::string& v : env)
@@ -224,6 +233,7 @@ void BM_StartToPainted(benchmark::State& state)
     std::map<std::string, double> stepSum;
     double peakMiB = 0;
     double cpuMs = 0;
+    double frameMs = 0;
     int runs = 0;
     for (auto _ : state) {
         TProgramRun run = RunProgram(c.MapFile, session);
@@ -242,8 +252,10 @@ void BM_StartToPainted(benchmark::State& state)
         }
         peakMiB = std::max(peakMiB, double(run.PaintedPeakMiB));
         cpuMs += run.PaintedCpuMs;
+        frameMs += run.StepMs["frame"];
         ++runs;
     }
+    state.counters["frame ms"] = frameMs / std::max(runs, 1);
     // The steps' own milliseconds (each since the one before), on average.
     for (const char* step : ProgramSteps)
         if (std::strcmp(step, "paint") != 0)
@@ -252,6 +264,28 @@ void BM_StartToPainted(benchmark::State& state)
     state.counters["painted"] += stepSum["paint"] / std::max(runs, 1);
     state.counters["peak MiB"] = peakMiB;
     state.counters["cpu ms"] = cpuMs / std::max(runs, 1);
+    state.SetLabel(QStringLiteral("%1 topics").arg(topics).toStdString());
+}
+
+// The map's tab closed after the first paint, until the event loop runs again.
+void BM_CloseMapTab(benchmark::State& state)
+{
+    const int topics = int(state.range(0));
+    TProgramCase& c = ProgramCase(topics);
+    const QString session = c.Dir.filePath(QStringLiteral("session"));
+    if (TProgramRun first = RunProgram(c.MapFile, session); !first.Ok) {
+        state.SkipWithError(first.Error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        TProgramRun run = RunProgram(c.MapFile, session, "close");
+        const auto closed = run.StepMs.find("closed");
+        if (!run.Ok || closed == run.StepMs.end()) {
+            state.SkipWithError(run.Ok ? "the tab did not close" : run.Error.c_str());
+            return;
+        }
+        state.SetIterationTime((closed->second - run.StepMs["painted"]) / 1000.0);
+    }
     state.SetLabel(QStringLiteral("%1 topics").arg(topics).toStdString());
 }
 
@@ -271,5 +305,6 @@ void BM_ReadMapInProcess(benchmark::State& state)
 
 BENCHMARK(BM_ReadMapInProcess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToPainted)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseMapTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BRC_BENCH_MAIN();

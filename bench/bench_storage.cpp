@@ -1,9 +1,10 @@
 // Saving (with its verification) and opening map files of 10,000 and 100,000
 // topics: every topic has a text and notes, one in a hundred a picture.
-// Targets at 100,000 topics: open under 1.5 s, save (with its verification)
-// under 0.7 s, peak memory under 1 GB (printed after the run); at 10,000
-// topics save under 0.2 s. "SavePhases" splits the save into writing the
-// archive, verifying it and replacing the target.
+// Targets at 100,000 topics: open under 1.0 s, save (with its verification,
+// which reads the written copy back with the map reader) under 0.8 s, peak
+// memory under 1 GB (printed after the run); at 10,000 topics save under
+// 0.12 s. "SavePhases" splits the save into writing the archive, verifying
+// it (the read-back) and replacing the target.
 //
 // The "AllPictures" cases: 100,000 topics with notes and a picture on each (a
 // thumbnail of 32 x 24 pixels; 200,001 entries, beyond what the reader once

@@ -4,6 +4,7 @@
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "export/office/KzMsWordUtils.h"
 #include "kz/KzFileUtils.h"
+#include "kz/KzProgressU.h"
 #include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
@@ -12,6 +13,10 @@
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <optional>
@@ -116,22 +121,28 @@ bool TmmInsertSplitTopicsCmd::Execute()
         // child inserted so far under its parent.
         std::unordered_map<TmmTopic*, TmmTopic*> last;
         TmmTopic* prevTop = FInsertAfter;
-        for (TNew& n : FNew) {
-            TmmTopic* parent = n.Parent ? n.Parent : FDest;
-            TmmTopic* after = n.Parent ? last[n.Parent] : prevTop;
-            n.Topic->SetSide(n.Parent ? n.Parent->GetSide() : DestSide());
-            parent->InsertSubTopicAfter(n.Topic, after);
-            // The map holds the topic now; its link joins the map with it.
-            (void)n.OwnedTopic.release();
-            TmmParentLink* link = n.OwnedLink.release();
-            if (!doc->Contains(link) && !link->IsExtracted())
-                doc->AddGlyph(link);
-            if (n.Parent)
-                last[n.Parent] = n.Topic;
-            else {
-                prevTop = n.Topic;
-                FTops.push_back(n.Topic);
+        try {
+            for (TNew& n : FNew) {
+                TmmTopic* parent = n.Parent ? n.Parent : FDest;
+                TmmTopic* after = n.Parent ? last[n.Parent] : prevTop;
+                n.Topic->SetSide(n.Parent ? n.Parent->GetSide() : DestSide());
+                parent->InsertSubTopicAfter(n.Topic, after);
+                // The map holds the topic now; its link joins the map with it.
+                (void)n.OwnedTopic.release();
+                TmmParentLink* link = n.OwnedLink.release();
+                if (!doc->Contains(link) && !link->IsExtracted())
+                    doc->AddGlyph(link);
+                if (n.Parent)
+                    last[n.Parent] = n.Topic;
+                else {
+                    prevTop = n.Topic;
+                    FTops.push_back(n.Topic);
+                }
             }
+        } catch (...) {
+            // The map takes back nothing half done: what went in comes out again.
+            TakeOutTops();
+            throw;
         }
     } else {
         // A redo: the top topics bring their parked subtrees back.
@@ -154,6 +165,12 @@ bool TmmInsertSplitTopicsCmd::Undo()
     TmtDrawingDoc* doc = FDest->GetDoc();
     TmmStructureScope scope(doc);
     FDest->EnsureAllParentIsExpanded();
+    TakeOutTops();
+    return true;
+}
+
+void TmmInsertSplitTopicsCmd::TakeOutTops()
+{
     for (auto it = FTops.rbegin(); it != FTops.rend(); ++it) {
         (*it)->Remove(true, true, true);
         if (TmmParentLink* link = (*it)->GetParentLink())
@@ -161,7 +178,6 @@ bool TmmInsertSplitTopicsCmd::Undo()
     }
     FDest->UpdateSelfAndChildNumberingString(true);
     mmArrangeBranchOf(FDest, DestSide());
-    return true;
 }
 
 // ---------------------------------------------------------------- the importer
@@ -269,36 +285,253 @@ std::unique_ptr<TSplitInfo> TSplitMsWordImporter::BuildSplitTree(
     return root;
 }
 
-void TSplitMsWordImporter::SplitPieceToTopic(
-    const TSplitInfo& aPiece, const TmmDocxDocument& aDoc, TmmTopic* aTopic)
+// Sub-topics are numbered from 0 up to MaxTopicIdx.
+int TmmSplitLimits::MaxChildren() { return MaxTopicIdx + 1; }
+int TmmSplitLimits::MaxLevel() { return MaxTopicLevel; }
+
+void MmSplitDocCounts(const QTextDocument& aDoc, int& aWords, int& aChars)
+{
+    aWords = 0;
+    aChars = 0;
+    // Every block in order, table cells included.
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        for (QChar c : text)
+            if (c != QChar::LineSeparator && c != QChar::ObjectReplacementCharacter && c.unicode() != 0xFDD0
+                && c.unicode() != 0xFDD1)
+                ++aChars;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+        qsizetype from = 0;
+        while (finder.toNextBoundary() >= 0) {
+            const qsizetype to = finder.position();
+            for (qsizetype i = from; i < to; ++i)
+                if (text[i].isLetterOrNumber()) {
+                    ++aWords;
+                    break;
+                }
+            from = to;
+            if (to >= text.size())
+                break;
+        }
+    }
+}
+
+TSplitPieceContent TSplitMsWordImporter::MakePieceContent(
+    const TSplitInfo& aPiece, const TmmDocxDocument& aDoc)
 {
     QTextDocument piece;
     QTextCursor range(&piece);
     TKzMsWordUtils::MoveToDocEnd(range);
     MmDocxInsertBlocks(aDoc, aPiece.FContentParaStart - 1, aPiece.FContentParaEnd - 1, range);
-    aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&piece)));
+    TSplitPieceContent out;
+    out.Xml = TmmDocXml::Write(&piece);
+    MmSplitDocCounts(piece, out.Words, out.Chars);
+    return out;
 }
 
-void TSplitMsWordImporter::CreateTopics(const TSplitInfo& aNode, TmmTopic* aParent,
-    const TmmDocxDocument& aDoc, TmmInsertSplitTopicsCmd& aCmd, int& aNumber, int aTotal,
+void TSplitMsWordImporter::SplitPieceToTopic(
+    const TSplitInfo& aPiece, const TmmDocxDocument& aDoc, TmmTopic* aTopic)
+{
+    TSplitPieceContent content = MakePieceContent(aPiece, aDoc);
+    aTopic->SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
+    aTopic->SetDocWordCount(content.Words);
+    aTopic->SetDocCharCount(content.Chars);
+}
+
+namespace {
+
+// Progress texts to the run's window and to a wait window.
+class TSplitReporter {
+public:
+    TSplitReporter(TKzProgress* aProgress, const TSplitMsWordImporter::TWaitWindow& aWait)
+        : FProgress(aProgress)
+        , FWait(aWait)
+    {
+    }
+    void Say(const QString& aText) const
+    {
+        if (FProgress)
+            FProgress->SetText(aText);
+        if (FWait)
+            FWait(aText);
+    }
+    void Step(qint64 aPosition, qint64 aRange) const
+    {
+        if (!FProgress)
+            return;
+        FProgress->SetRange(aRange);
+        FProgress->SetPosition(aPosition);
+        FProgress->CheckCancelled();
+    }
+
+private:
+    TKzProgress* FProgress;
+    const TSplitMsWordImporter::TWaitWindow& FWait;
+};
+
+// Refuses a split that makes more topics than a map holds, before any is made.
+void CheckSplitLimits(const TSplitInfo& aRoot, const QString& aSourceName, const TSplitDestination& aDest)
+{
+    const int maxChildren = TmmSplitLimits::MaxChildren();
+    if (aRoot.ChildCount() + aDest.Children > maxChildren)
+        throw EmmDocxError(GetLangStrFmt(QStringLiteral("lngWordImportTooManySiblings"),
+            { aSourceName, aRoot.ChildCount() + aDest.Children, maxChildren }));
+    // Depth first without recursion: a chain of headings may be long.
+    std::vector<std::pair<const TSplitInfo*, int>> stack { { &aRoot, aDest.Level } };
+    qint64 total = 0;
+    while (!stack.empty()) {
+        const auto [node, level] = stack.back();
+        stack.pop_back();
+        const int children = node->ChildCount();
+        if (node != &aRoot && children > maxChildren)
+            throw EmmDocxError(GetLangStrFmt(
+                QStringLiteral("lngWordImportTooManySiblings"), { aSourceName, children, maxChildren }));
+        if (children > 0 && level + 1 > TmmSplitLimits::MaxLevel())
+            throw EmmDocxError(GetLangStrFmt(
+                QStringLiteral("lngWordImportTooDeep"), { aSourceName, TmmSplitLimits::MaxLevel() }));
+        total += children;
+        if (total > TmmSplitLimits::MaxTopics)
+            throw EmmDocxError(GetLangStrFmt(
+                QStringLiteral("lngWordImportTooManyTopics"), { aSourceName, TmmSplitLimits::MaxTopics }));
+        for (int i = 0; i < children; ++i)
+            stack.emplace_back(node->Child(i), level + 1);
+    }
+}
+
+// The pieces of aNode's subtree in the order the topics are made.
+void PiecesInOrder(const TSplitInfo& aNode, std::vector<const TSplitInfo*>& aOut)
+{
+    std::vector<const TSplitInfo*> stack;
+    for (int i = aNode.ChildCount() - 1; i >= 0; --i)
+        stack.push_back(aNode.Child(i));
+    while (!stack.empty()) {
+        const TSplitInfo* piece = stack.back();
+        stack.pop_back();
+        aOut.push_back(piece);
+        for (int i = piece->ChildCount() - 1; i >= 0; --i)
+            stack.push_back(piece->Child(i));
+    }
+}
+
+} // namespace
+
+TSplitDestination TSplitMsWordImporter::DestinationOf(const TmmTopic* aDestParent)
+{
+    TSplitDestination d;
+    if (aDestParent) {
+        d.Level = aDestParent->GetLevel();
+        d.Children = aDestParent->GetChildCount(false);
+    }
+    return d;
+}
+
+std::unique_ptr<TSplitPlan> TSplitMsWordImporter::PrepareDocument(const TmmDocxDocument& aDoc,
+    const QString& aSourceName, const TSplitDestination& aDest, QString& aErrorText, TKzProgress* aProgress,
     const TWaitWindow& aWaitWindow)
 {
-    for (int i = 0; i < aNode.ChildCount(); ++i) {
-        const TSplitInfo& piece = *aNode.Child(i);
-        if (aWaitWindow)
-            aWaitWindow(Progress("lngSplittingXOfYFiles", { aNumber, aTotal }));
-        TmmTopic* topic = nullptr;
+    const TSplitReporter report(aProgress, aWaitWindow);
+    auto plan = std::make_unique<TSplitPlan>();
+    plan->SourceName = aSourceName;
+    plan->Tree = BuildSplitTree(aDoc, aErrorText, [&](const QString& aText) { report.Say(aText); });
+    if (!plan->Tree)
+        return nullptr;
+    CheckSplitLimits(*plan->Tree, aSourceName, aDest);
+    std::vector<const TSplitInfo*> pieces;
+    PiecesInOrder(*plan->Tree, pieces);
+    plan->Total = int(pieces.size());
+    plan->Contents.reserve(pieces.size());
+    for (const TSplitInfo* piece : pieces) {
+        const int number = int(plan->Contents.size()) + 1;
+        if (number == 1 || number % 64 == 0) {
+            report.Say(Progress("lngSplittingXOfYFiles", { number, plan->Total }));
+            report.Step(number, plan->Total);
+        }
         try {
-            topic = aCmd.AddTopic(aParent, piece.FileName);
-            SplitPieceToTopic(piece, aDoc, topic);
+            plan->Contents.push_back(MakePieceContent(*piece, aDoc));
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             throw Exception(TKzMsOfficeUtils::GetOleErrorDetails(e, false) + QStringLiteral(": File Name: ")
-                + piece.FileName);
+                + piece->FileName);
         }
-        ++aNumber;
-        if (piece.ChildCount() > 0)
-            CreateTopics(piece, topic, aDoc, aCmd, aNumber, aTotal, aWaitWindow);
     }
+    return plan;
+}
+
+std::unique_ptr<TSplitPlan> TSplitMsWordImporter::Prepare(const QString& aSourceFile,
+    const TSplitDestination& aDest, QString& aErrorText, TKzProgress* aProgress,
+    const TWaitWindow& aWaitWindow)
+{
+    aErrorText.clear();
+    const TSplitReporter report(aProgress, aWaitWindow);
+    report.Say(Progress("lngOpenSrcDoc") + QStringLiteral("..."));
+    std::unique_ptr<TmmDocxDocument> doc;
+    TKzMsWordUtils::OpenDocAsInterface(aSourceFile, doc, 500, 6);
+    if (!doc)
+        return nullptr;
+    if (aProgress)
+        aProgress->CheckCancelled();
+    return PrepareDocument(
+        *doc, QFileInfo(aSourceFile).fileName(), aDest, aErrorText, aProgress, aWaitWindow);
+}
+
+bool TSplitMsWordImporter::Commit(TSplitPlan& aPlan, TmmTopic* aDestParent, TmmTopic* aInsertAfter,
+    TKzProgressRun* aRun, const TWaitWindow& aWaitWindow)
+{
+    if (!FMindMap || !aDestParent || !aPlan.Tree || aPlan.Total <= 0)
+        return false;
+    TKzProgress* progress = aRun ? &aRun->Progress() : nullptr;
+    const TSplitReporter report(progress, aWaitWindow);
+    // Every topic is made before anything enters the map: a failure or a
+    // cancel leaves the map as it was.
+    auto cmd = std::make_unique<TmmInsertSplitTopicsCmd>(aDestParent, aInsertAfter);
+    // Depth first, as Prepare made the contents: each topic's parent is made before it.
+    struct TPending {
+        const TSplitInfo* Piece;
+        TmmTopic* Parent;
+    };
+    std::vector<TPending> stack;
+    for (int i = aPlan.Tree->ChildCount() - 1; i >= 0; --i)
+        stack.push_back({ aPlan.Tree->Child(i), nullptr });
+    size_t number = 0;
+    const auto makeSome = [&](int aBudgetMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!stack.empty()) {
+            const TPending next = stack.back();
+            stack.pop_back();
+            TSplitPieceContent& content = aPlan.Contents[number++];
+            TmmTopic* topic = nullptr;
+            try {
+                topic = cmd->AddTopic(next.Parent, next.Piece->FileName);
+                topic->SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
+                topic->SetDocWordCount(content.Words);
+                topic->SetDocCharCount(content.Chars);
+            } catch (const std::exception& e) {
+                throw Exception(TKzMsOfficeUtils::GetOleErrorDetails(e, false)
+                    + QStringLiteral(": File Name: ") + next.Piece->FileName);
+            }
+            for (int i = next.Piece->ChildCount() - 1; i >= 0; --i)
+                stack.push_back({ next.Piece->Child(i), topic });
+            if (aBudgetMs > 0 && clock.elapsed() >= aBudgetMs)
+                break;
+        }
+        report.Say(Progress("lngSplittingXOfYFiles", { int(number), aPlan.Total }));
+        if (progress) {
+            progress->SetRange(aPlan.Total);
+            progress->SetPosition(qint64(number));
+        }
+        return stack.empty();
+    };
+    if (aRun)
+        // Slices short enough that the window answers in between.
+        aRun->InSlices([&](TKzProgress&) { return makeSome(30); });
+    else
+        makeSome(0);
+    if (progress)
+        progress->CheckCancelled();
+    aPlan.Contents.clear();
+    return FMindMap->ExecuteCommand(std::move(cmd));
 }
 
 bool TSplitMsWordImporter::ImportDocument(const TmmDocxDocument& aDoc, TmmTopic* aDestParent,
@@ -307,28 +540,18 @@ bool TSplitMsWordImporter::ImportDocument(const TmmDocxDocument& aDoc, TmmTopic*
     aErrorText.clear();
     if (!FMindMap || !aDestParent)
         return false;
-    const std::unique_ptr<TSplitInfo> tree = BuildSplitTree(aDoc, aErrorText, aWaitWindow);
-    if (!tree)
-        return false;
-    const int total = tree->GetChildrenCount(true);
-    if (total <= 0)
-        return false;
-    // Every piece is made before anything enters the map: a failure leaves the map as it was.
-    auto cmd = std::make_unique<TmmInsertSplitTopicsCmd>(aDestParent, aInsertAfter);
-    int number = 1;
-    CreateTopics(*tree, nullptr, aDoc, *cmd, number, total, aWaitWindow);
-    return FMindMap->ExecuteCommand(std::move(cmd));
+    const std::unique_ptr<TSplitPlan> plan
+        = PrepareDocument(aDoc, QString(), DestinationOf(aDestParent), aErrorText, nullptr, aWaitWindow);
+    return plan && Commit(*plan, aDestParent, aInsertAfter, nullptr, aWaitWindow);
 }
 
 bool TSplitMsWordImporter::Import(const QString& aSourceFile, TmmTopic* aDestParent,
     const TWaitWindow& aWaitWindow, QString& aErrorText, TmmTopic* aInsertAfter)
 {
     aErrorText.clear();
-    if (aWaitWindow)
-        aWaitWindow(Progress("lngOpenSrcDoc") + QStringLiteral("..."));
-    std::unique_ptr<TmmDocxDocument> doc;
-    TKzMsWordUtils::OpenDocAsInterface(aSourceFile, doc, 500, 6);
-    if (!doc)
+    if (!FMindMap || !aDestParent)
         return false;
-    return ImportDocument(*doc, aDestParent, aWaitWindow, aErrorText, aInsertAfter);
+    const std::unique_ptr<TSplitPlan> plan
+        = Prepare(aSourceFile, DestinationOf(aDestParent), aErrorText, nullptr, aWaitWindow);
+    return plan && Commit(*plan, aDestParent, aInsertAfter, nullptr, aWaitWindow);
 }

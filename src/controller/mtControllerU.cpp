@@ -218,7 +218,7 @@ bool TmtApp::HasOneOrMoreShapesSelected() const
 bool TmtApp::OneOrMoreTopicsSelected() const
 {
     TMindMap* map = ActiveMindMap();
-    return map && map->GetSelectedTopicCount() > 0;
+    return map && map->HasSelectedTopic();
 }
 
 bool TmtApp::IsSingleTopicSelected() const

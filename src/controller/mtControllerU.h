@@ -616,4 +616,15 @@ private:
     // While set, the failures of opening a map are added here instead of
     // being shown one by one.
     QStringList* FCollectedOpenErrors = nullptr;
+    // The font name shared by the selected shapes, as last worked out: the
+    // toolbar asks on every update pass, and a large selection is walked
+    // only again once the selection or the document changed.
+    struct TSelectionFontName {
+        const TmtDrawingDoc* Doc = nullptr;
+        quint64 Selection = 0;
+        quint64 Changes = 0;
+        qsizetype Count = -1;
+        QString Name;
+    };
+    mutable TSelectionFontName FSelectionFontName;
 };

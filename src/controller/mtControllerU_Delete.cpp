@@ -59,7 +59,10 @@ bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
     TMindMap* map = ActiveMindMap();
     if (!map || !OneOrMoreTopicsSelected())
         return false;
-    if (map->IsRootTopicSelected()) {
+    // The central topic stays; the other selected topics go (Select All and
+    // Delete empty the map down to its central topic). Alone it cannot go.
+    TmmTopic* root = map->IsRootTopicSelected() ? map->GetRootTopic() : nullptr;
+    if (root && map->GetSelectedTopicCount() == 1) {
         mtHelper->MsgBox(GetLangStr(QStringLiteral("s_mtControllerU_CannotDelCentralTopic")));
         return false;
     }
@@ -67,6 +70,8 @@ bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
         return false;
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
+    if (root)
+        map->UnselectGlyph(root);
     map->EnsureNoChildInSelectedGlyphs();
     // The selection changes while the commands run; take it first.
     std::vector<TmmTopic*> topics;
@@ -81,6 +86,8 @@ bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
     for (TmmTopic* t : topics)
         group->Add(std::make_unique<TmmRemoveTopicCmd>(t));
     const bool ok = ExecuteCommand(std::move(group));
+    if (root && root->CanSelect())
+        map->SelectOneMoreGlyph(root);
     if (ok && aRecalcAllTaskInfo && FServices.TaskInfo)
         FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
     return ok;

@@ -210,8 +210,16 @@ bool TmtApp::OpenMapFile(const QString& aFileName)
 {
     mtctl::TBusyScope busy(*this);
     std::unique_ptr<TMindMap> map;
+    IAppMainForm* form = FServices.MainForm;
+    const auto progress = qScopeGuard([form, aFileName] {
+        if (form)
+            form->ShowLoadProgress(aFileName, -1);
+    });
     try {
         TmmXmlStorer storer;
+        if (form)
+            storer.SetProgress(
+                [form, aFileName](int aPercent) { form->ShowLoadProgress(aFileName, aPercent); });
         storer.SetShowAlerts(!FCollectedOpenErrors);
         map = storer.LoadFromFile(aFileName, QString());
         if (FCollectedOpenErrors && gCollectedOpenNotices && map

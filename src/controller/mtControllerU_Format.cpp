@@ -538,8 +538,17 @@ QString TmtApp::GetFontNameOfSelectedShapes() const
     const TmtDrawingDoc* doc = ActiveDoc();
     if (!doc)
         return {};
+    TSelectionFontName& memo = FSelectionFontName;
+    if (memo.Doc == doc && memo.Selection == doc->GetSelectionChangeCount()
+        && memo.Changes == doc->GetChangeCount() && memo.Count == doc->GetSelectedGlyphs()->Count())
+        return memo.Name;
     bool differ = false;
-    return SharedFontValue<QString>(
+    memo.Name = SharedFontValue<QString>(
         doc, [](const TmtFont& f) { return f.GetName(); }, differ)
-        .value_or(QString());
+                    .value_or(QString());
+    memo.Doc = doc;
+    memo.Selection = doc->GetSelectionChangeCount();
+    memo.Changes = doc->GetChangeCount();
+    memo.Count = doc->GetSelectedGlyphs()->Count();
+    return memo.Name;
 }

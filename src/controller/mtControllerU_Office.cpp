@@ -6,8 +6,12 @@
 #include "controller/SplitMsWordImporterU.h"
 #include "export/office/ExportPPTForm.h"
 #include "export/office/ExportWordForm.h"
+#include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "model/TmmTopic.h"
+#include "storage/docx/mmDocxReaderU.h"
+
+#include <QFileInfo>
 
 // The exchange with PowerPoint and Word files: each operation catches what
 // the work raises and shows it or hands it back, so no exception reaches the
@@ -81,12 +85,30 @@ bool TmtApp::ImportAndSplitWordDocument(
         if (!parent)
             return false;
     }
+    // The document is read and split on a worker thread under a progress
+    // window that can cancel; the topics are then made in short slices, so
+    // the window answers throughout. Nothing enters the map before the end.
+    const QString name = QFileInfo(fileName).fileName();
     try {
-        mtctl::TBusyScope busy(*this);
+        TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngWordImportTitle"), { name }),
+            GetLangStr(QStringLiteral("lngOpenSrcDoc")) + QStringLiteral("..."));
+        const TSplitDestination dest = TSplitMsWordImporter::DestinationOf(parent);
+        std::unique_ptr<TSplitPlan> plan;
+        run.OnWorker([&](TKzProgress& aProgress) {
+            plan = TSplitMsWordImporter::Prepare(fileName, dest, aErrMsg, &aProgress);
+        });
+        if (!plan)
+            return false;
         TSplitMsWordImporter importer(aMindMap);
-        return importer.Import(fileName, parent, {}, aErrMsg, after);
+        return importer.Commit(*plan, parent, after, &run);
+    } catch (const EKzCancelled&) {
+        return false;
+    } catch (const EmmDocxError& e) {
+        // Its sentence names the file.
+        aErrMsg = e.Message();
+        return false;
     } catch (const std::exception& e) {
-        aErrMsg = QString::fromUtf8(e.what());
+        aErrMsg = GetLangStrFmt(QStringLiteral("lngWordImportFailed"), { name, QString::fromUtf8(e.what()) });
         return false;
     }
 }

@@ -77,6 +77,14 @@ public:
     // when turning it on the window repaints at once, so the indicator shows
     // before the long work starts.
     virtual void ShowBusyIndicator(bool aBusy) = 0;
+    // How far the opening of aFileName has come, in percent; -1 when it is
+    // over. Called on the GUI thread while it is busy with the opening: the
+    // progress shows at once (nothing here waits for the event loop).
+    virtual void ShowLoadProgress(const QString& aFileName, int aPercent)
+    {
+        (void)aFileName;
+        (void)aPercent;
+    }
     // Raises and activates the window (another start of the program handed
     // this instance a file, or only asked it to come to the front).
     virtual void BringToFront() = 0;

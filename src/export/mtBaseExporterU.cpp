@@ -31,6 +31,13 @@ QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
     return out;
 }
 
+QString MmBesideMapFile(const TMindMap* aMindMap, const QString& aName)
+{
+    if (!aMindMap || aMindMap->GetFileName().isEmpty() || QFileInfo(aName).isAbsolute())
+        return aName;
+    return QFileInfo(aMindMap->GetFileName()).absoluteDir().filePath(aName);
+}
+
 namespace {
 
 // The descendants of aTop as a person reads the map: the central topic's

@@ -78,5 +78,9 @@ protected:
 // Exception when the folder cannot be written or the rename keeps failing.
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
 
+// aName in the folder of aMindMap's file, so the save dialogs of the exports
+// open there; aName alone for a map never saved.
+QString MmBesideMapFile(const TMindMap* aMindMap, const QString& aName);
+
 // A topic's text on one line: line breaks become aJoin, runs of blanks one blank.
 QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin);

@@ -201,8 +201,9 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
             firstBlock = c.blockNumber();
     };
 
-    const int level = aTopic->GetLevel();
-    if (level >= 1 && level <= 9 && FHeadings[size_t(level - 1)].Present) {
+    // Levels past the ninth take the ninth's heading: a deep topic is never dropped.
+    const int level = std::min(aTopic->GetLevel(), 9);
+    if (level >= 1 && FHeadings[size_t(level - 1)].Present) {
         QTextBlockFormat bf = FHeadings[size_t(level - 1)].Block;
         bf.setHeadingLevel(level);
         const QTextCharFormat cf = FHeadings[size_t(level - 1)].Char;
@@ -212,8 +213,11 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         c.insertText(MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator)), cf);
     }
 
+    // Every stored document goes in, whatever its counts say: a document
+    // made elsewhere (a Word import, an older file) may hold text, pictures
+    // or tables with a count of 0. One that reads empty adds nothing.
     if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->GetDocContent()
-        && !aTopic->GetDocContent()->isEmpty() && aTopic->GetDocCharCount() > 0) {
+        && !aTopic->GetDocContent()->isEmpty()) {
         QTextDocument part;
         if (ReadTopicDocument(*aTopic->GetDocContent(), part) && !part.isEmpty()) {
             newBlock(QTextBlockFormat(), QTextCharFormat());

@@ -2,17 +2,18 @@
 
 // The document exporters: the map as a linear document, one heading per
 // topic in the export order, each followed by the topic's own document (when
-// it has characters) and its notes, optionally preceded by a picture of the
+// it holds anything) and its notes, optionally preceded by a picture of the
 // whole map. A topic document that cannot be read is left out and counted in
 // the finish report; the export goes on. The document
 // is built as a QTextDocument and written as DOCX, RTF, plain text, Markdown
 // or HTML; the PDF exporter draws the same document.
 //
 // Headings: a topic of level n (the central topic 1, main topics 2, ...) gets
-// a paragraph of heading level n (1 to 9) in the look of the map's own
-// document styles ("heading n" templates), so an export looks like the topic
-// documents; a level whose styles have no heading template gets no heading
-// line, the topic's document and notes are still exported.
+// a paragraph of heading level n (1 to 9; deeper topics level 9) in the look
+// of the map's own document styles ("heading n" templates), so an export
+// looks like the topic documents; a level whose styles have no heading
+// template gets no heading line, the topic's document and notes are still
+// exported.
 
 #include "export/mtBaseExporterU.h"
 

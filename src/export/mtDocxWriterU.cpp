@@ -1,6 +1,7 @@
 #include "export/mtDocxWriterU.h"
 
 #include "export/mtImageExportersU.h"
+#include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmZipArchiveU.h"
 #include "storage/mmZipDeflateU.h"
 
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -25,6 +27,9 @@ const QString R = QStringLiteral("http://schemas.openxmlformats.org/officeDocume
 const QString kRelsNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString kRelBase
     = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+
+// The text width of the page the document is set on (A4, 1-inch margins), twips.
+constexpr double kTextWidthTwips = 11906 - 2 * 1440;
 
 // Document pixels (96 per inch) to EMU (914400 per inch).
 qint64 PxToEmu(double aPx) { return qint64(std::llround(aPx * 9525.0)); }
@@ -35,6 +40,177 @@ public:
         : FDoc(aDoc)
         , FX(&FBody)
     {
+    }
+
+    // ---- notes, fields and merged cells
+
+    // The text of a note as one <w:footnote> or <w:endnote> element (with its
+    // namespace declared on it), its first paragraph opening with the note's
+    // mark. Pictures and external links of a note's text are left out: they
+    // would need relationships of the notes' part.
+    static QByteArray NoteElement(const QTextDocument& aBody, bool aEndnote, int aId)
+    {
+        TDocxBuilder b(aBody);
+        b.FInNote = true;
+        b.FNoteMark = aEndnote ? QStringLiteral("endnoteRef") : QStringLiteral("footnoteRef");
+        b.FX.setAutoFormatting(false);
+        b.FX.writeNamespace(W, QStringLiteral("w"));
+        b.FX.writeStartElement(W, aEndnote ? QStringLiteral("endnote") : QStringLiteral("footnote"));
+        b.FX.writeAttribute(W, QStringLiteral("id"), QString::number(aId));
+        b.WriteFrame(aBody.rootFrame());
+        if (!b.FNoteMark.isEmpty()) {
+            // An empty note: a paragraph for its mark.
+            b.FX.writeStartElement(W, QStringLiteral("p"));
+            b.WriteNoteMark();
+            b.FX.writeEndElement();
+        }
+        b.FX.writeEndElement();
+        return b.FBody;
+    }
+
+    // The mark a note's text starts with, once.
+    void WriteNoteMark()
+    {
+        if (FNoteMark.isEmpty())
+            return;
+        FX.writeStartElement(W, QStringLiteral("r"));
+        FX.writeStartElement(W, QStringLiteral("rPr"));
+        FX.writeEmptyElement(W, QStringLiteral("vertAlign"));
+        FX.writeAttribute(W, QStringLiteral("val"), QStringLiteral("superscript"));
+        FX.writeEndElement();
+        FX.writeEmptyElement(W, FNoteMark);
+        FX.writeEndElement();
+        FNoteMark.clear();
+    }
+
+    // A note's mark or a field; false for any other fragment.
+    bool WriteDocObject(const QTextFragment& aFrag)
+    {
+        const QTextCharFormat cf = aFrag.charFormat();
+        if (!TmmDocXml::IsNote(cf) && !TmmDocXml::IsField(cf))
+            return false;
+        for (int i = 0; i < aFrag.length(); ++i) {
+            if (TmmDocXml::IsNote(cf))
+                WriteNoteReference(cf);
+            else
+                WriteField(cf, aFrag.position() + i);
+        }
+        return true;
+    }
+
+    void WriteNoteReference(const QTextCharFormat& aFormat)
+    {
+        if (FInNote)
+            return; // notes do not nest
+        const bool endnote = aFormat.intProperty(TmmDocXml::kNoteKindProperty) == dnkEndnote;
+        QList<QByteArray>& notes = endnote ? FEndnotes : FFootnotes;
+        // Ids 0 and 1 are the separators every notes part starts with.
+        const int id = int(notes.size()) + 2;
+        QTextDocument body;
+        TmmDocXml::Read(aFormat.property(TmmDocXml::kNoteBodyProperty).toByteArray(), &body);
+        notes.append(NoteElement(body, endnote, id));
+        FX.writeStartElement(W, QStringLiteral("r"));
+        FX.writeStartElement(W, QStringLiteral("rPr"));
+        FX.writeEmptyElement(W, QStringLiteral("vertAlign"));
+        FX.writeAttribute(W, QStringLiteral("val"), QStringLiteral("superscript"));
+        FX.writeEndElement();
+        FX.writeEmptyElement(
+            W, endnote ? QStringLiteral("endnoteReference") : QStringLiteral("footnoteReference"));
+        FX.writeAttribute(W, QStringLiteral("id"), QString::number(id));
+        FX.writeEndElement();
+    }
+
+    // A field as a simple field with its value now as the shown result.
+    void WriteField(const QTextCharFormat& aFormat, int aPosition)
+    {
+        if (!FNumbers)
+            FNumbers = std::make_unique<TmmDocObjectNumbers>(&FDoc);
+        QString instr;
+        switch (aFormat.intProperty(TmmDocXml::kFieldKindProperty)) {
+        case dfkPageNumber:
+            instr = QStringLiteral(" PAGE ");
+            break;
+        case dfkPageCount:
+            instr = QStringLiteral(" NUMPAGES ");
+            break;
+        default: {
+            QString name = aFormat.stringProperty(TmmDocXml::kFieldNameProperty).simplified();
+            name.replace(QLatin1Char(' '), QLatin1Char('_'));
+            const QString fmt = aFormat.stringProperty(TmmDocXml::kFieldFormatProperty);
+            const QString style = fmt == QLatin1String("a") ? QStringLiteral("alphabetic")
+                : fmt == QLatin1String("A")                 ? QStringLiteral("ALPHABETIC")
+                : fmt == QLatin1String("i")                 ? QStringLiteral("roman")
+                : fmt == QLatin1String("I")                 ? QStringLiteral("ROMAN")
+                                                            : QStringLiteral("ARABIC");
+            instr = QStringLiteral(" SEQ %1 \\* %2 ")
+                        .arg(name.isEmpty() ? QStringLiteral("Figure") : name, style);
+            break;
+        }
+        }
+        FX.writeStartElement(W, QStringLiteral("fldSimple"));
+        FX.writeAttribute(W, QStringLiteral("instr"), instr);
+        QTextCharFormat plain = aFormat;
+        plain.setObjectType(QTextFormat::NoObject);
+        WriteRun(plain, FNumbers->FieldText(aPosition, aFormat));
+        FX.writeEndElement();
+    }
+
+    // A grid place covered by a cell that starts in a column before it (in
+    // the same or an earlier row): that cell's w:gridSpan stands for it.
+    static bool CoveredFromTheLeft(const QTextTableCell& aCell, int aCol) { return aCell.column() < aCol; }
+
+    // The properties of a cell with spans: w:gridSpan for columns, w:vMerge
+    // for rows ("restart" where the merged cell starts, continued below).
+    void WriteCellSpan(const QTextTableCell& aCell, int aRow)
+    {
+        const bool starts = aCell.row() == aRow;
+        if (aCell.columnSpan() <= 1 && aCell.rowSpan() <= 1)
+            return;
+        FX.writeStartElement(W, QStringLiteral("tcPr"));
+        if (aCell.columnSpan() > 1) {
+            FX.writeEmptyElement(W, QStringLiteral("gridSpan"));
+            FX.writeAttribute(W, QStringLiteral("val"), QString::number(aCell.columnSpan()));
+        }
+        if (aCell.rowSpan() > 1) {
+            FX.writeEmptyElement(W, QStringLiteral("vMerge"));
+            if (starts)
+                FX.writeAttribute(W, QStringLiteral("val"), QStringLiteral("restart"));
+        }
+        FX.writeEndElement();
+    }
+
+    // The notes' parts, their relationships and content types (nothing
+    // without notes).
+    void AddNoteParts(TmmZipWriter& aZip, QByteArray& aContentTypes)
+    {
+        const struct {
+            const QList<QByteArray>* Notes;
+            const char* Root;
+            const char* Element;
+        } parts[] = { { &FFootnotes, "footnotes", "footnote" }, { &FEndnotes, "endnotes", "endnote" } };
+        for (const auto& part : parts) {
+            if (part.Notes->isEmpty())
+                continue;
+            const QByteArray root(part.Root);
+            const QByteArray element(part.Element);
+            QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:" + root
+                + " xmlns:w=\"" + W.toUtf8() + "\">";
+            xml += "<w:" + element
+                + " w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:separator/></w:r></w:p></w:" + element + ">";
+            xml += "<w:" + element
+                + " w:type=\"continuationSeparator\" "
+                  "w:id=\"1\"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:"
+                + element + ">";
+            for (const QByteArray& note : *part.Notes)
+                xml += note;
+            xml += "</w:" + root + ">";
+            aZip.AddEntry(QStringLiteral("word/") + QLatin1String(part.Root) + QStringLiteral(".xml"), xml);
+            AddRel(QLatin1String(part.Root), QLatin1String(part.Root) + QStringLiteral(".xml"), false);
+            const QByteArray type = "<Override PartName=\"/word/" + root
+                + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml."
+                + root + "+xml\"/></Types>";
+            aContentTypes.replace("</Types>", type);
+        }
     }
 
     void Build()
@@ -72,7 +248,9 @@ public:
     {
         TmmZipWriter zip;
         zip.SetCompressionLevel(6);
-        zip.AddEntry(QStringLiteral("[Content_Types].xml"), ContentTypes());
+        QByteArray contentTypes = ContentTypes();
+        AddNoteParts(zip, contentTypes);
+        zip.AddEntry(QStringLiteral("[Content_Types].xml"), contentTypes);
         zip.AddEntry(QStringLiteral("_rels/.rels"),
             QByteArrayLiteral(
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -125,11 +303,15 @@ private:
         }
         FX.writeEndElement(); // tblBorders
         FX.writeEndElement(); // tblPr
+        WriteTableGrid(aTable);
         for (int r = 0; r < aTable->rows(); ++r) {
             FX.writeStartElement(W, QStringLiteral("tr"));
             for (int col = 0; col < aTable->columns(); ++col) {
                 const QTextTableCell cell = aTable->cellAt(r, col);
+                if (CoveredFromTheLeft(cell, col))
+                    continue;
                 FX.writeStartElement(W, QStringLiteral("tc"));
+                WriteCellSpan(cell, r);
                 bool wrote = false;
                 // A cell covered by a span still needs its paragraph; its text is in the spanning cell.
                 if (cell.row() == r && cell.column() == col)
@@ -147,16 +329,62 @@ private:
         FX.writeEndElement(); // tbl
     }
 
+    // The table's grid, which a Word table must have: one column width
+    // (twips) per column, from the table's own widths where it has them,
+    // the rest sharing what is left of the page's text width.
+    void WriteTableGrid(QTextTable* aTable)
+    {
+        const int cols = std::max(1, aTable->columns());
+        const QList<QTextLength> constraints = aTable->format().columnWidthConstraints();
+        QList<double> widths(cols, 0.0);
+        double fixed = 0;
+        int open = 0;
+        for (int c = 0; c < cols; ++c) {
+            const QTextLength l = c < constraints.size() ? constraints[c] : QTextLength();
+            if (l.type() == QTextLength::FixedLength)
+                widths[c] = l.rawValue() * 15.0;
+            else if (l.type() == QTextLength::PercentageLength)
+                widths[c] = kTextWidthTwips * l.rawValue() / 100.0;
+            if (widths[c] > 0)
+                fixed += widths[c];
+            else
+                ++open;
+        }
+        const double share = open > 0 ? std::max(kTextWidthTwips - fixed, 360.0 * open) / open : 0;
+        FX.writeStartElement(W, QStringLiteral("tblGrid"));
+        for (int c = 0; c < cols; ++c) {
+            FX.writeEmptyElement(W, QStringLiteral("gridCol"));
+            const double w = widths[c] > 0 ? widths[c] : share;
+            FX.writeAttribute(W, QStringLiteral("w"), QString::number(std::clamp(qRound(w), 1, 31680)));
+        }
+        FX.writeEndElement(); // tblGrid
+    }
+
+    // A heading keeps with what follows it when that is its own text, not
+    // when another heading follows: a run of headings then flows over a page
+    // break like any text instead of moving to the next page as a block.
+    static bool KeepsWithNext(const QTextBlock& aBlock)
+    {
+        const int heading = aBlock.blockFormat().headingLevel();
+        if (heading < 1)
+            return false;
+        const QTextBlock next = aBlock.next();
+        return next.isValid() && next.blockFormat().headingLevel() < 1;
+    }
+
     void WriteBlock(const QTextBlock& aBlock)
     {
         const QTextBlockFormat bf = aBlock.blockFormat();
         FX.writeStartElement(W, QStringLiteral("p"));
         FX.writeStartElement(W, QStringLiteral("pPr"));
         const int heading = bf.headingLevel();
-        if (heading >= 1 && heading <= 9) {
+        if (heading >= 1) {
             FX.writeEmptyElement(W, QStringLiteral("pStyle"));
-            FX.writeAttribute(W, QStringLiteral("val"), QStringLiteral("Heading%1").arg(heading));
+            FX.writeAttribute(
+                W, QStringLiteral("val"), QStringLiteral("Heading%1").arg(std::min(heading, 9)));
         }
+        if (KeepsWithNext(aBlock))
+            FX.writeEmptyElement(W, QStringLiteral("keepNext"));
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             FX.writeEmptyElement(W, QStringLiteral("pageBreakBefore"));
         if (QTextList* list = aBlock.textList()) {
@@ -182,6 +410,7 @@ private:
                     : (al & Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("both")));
         }
         FX.writeEndElement(); // pPr
+        WriteNoteMark();
         for (auto it = aBlock.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (frag.isValid())
@@ -192,6 +421,8 @@ private:
 
     void WriteFragment(const QTextFragment& aFrag)
     {
+        if (WriteDocObject(aFrag))
+            return;
         const QTextCharFormat cf = aFrag.charFormat();
         for (const QString& name : cf.anchorNames()) {
             const QString id = QString::number(FBookmark++);
@@ -202,18 +433,20 @@ private:
             FX.writeAttribute(W, QStringLiteral("id"), id);
         }
         const QString href = cf.isAnchor() ? cf.anchorHref() : QString();
-        if (!href.isEmpty()) {
+        if (!href.isEmpty() && !(FInNote && !href.startsWith(u'#'))) {
             FX.writeStartElement(W, QStringLiteral("hyperlink"));
             if (href.startsWith(u'#'))
                 FX.writeAttribute(W, QStringLiteral("anchor"), href.mid(1));
             else
                 FX.writeAttribute(R, QStringLiteral("id"), AddRel(QStringLiteral("hyperlink"), href, true));
         }
-        if (cf.isImageFormat())
-            WriteImage(cf.toImageFormat());
-        else
+        if (cf.isImageFormat()) {
+            if (!FInNote)
+                WriteImage(cf.toImageFormat());
+        } else {
             WriteRun(cf, aFrag.text());
-        if (!href.isEmpty())
+        }
+        if (!href.isEmpty() && !(FInNote && !href.startsWith(u'#')))
             FX.writeEndElement();
     }
 
@@ -421,7 +654,6 @@ private:
             x.writeAttribute(W, QStringLiteral("val"), QStringLiteral("Normal"));
             x.writeEmptyElement(W, QStringLiteral("qFormat"));
             x.writeStartElement(W, QStringLiteral("pPr"));
-            x.writeEmptyElement(W, QStringLiteral("keepNext"));
             x.writeEmptyElement(W, QStringLiteral("spacing"));
             x.writeAttribute(W, QStringLiteral("before"), QStringLiteral("240"));
             x.writeAttribute(W, QStringLiteral("after"), QStringLiteral("60"));
@@ -493,6 +725,12 @@ private:
     QList<TRel> FRels;
     QList<QByteArray> FMedia;
     int FBookmark = 0;
+    // Notes: the texts (one element each) of the document's footnotes and endnotes.
+    QList<QByteArray> FFootnotes;
+    QList<QByteArray> FEndnotes;
+    bool FInNote = false; // writing a note's text
+    QString FNoteMark; // the mark a note's text still has to start with
+    std::unique_ptr<TmmDocObjectNumbers> FNumbers; // the fields' values
 };
 
 } // namespace

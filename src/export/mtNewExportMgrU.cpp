@@ -115,8 +115,9 @@ TExportResult TNewExportMgr::ExportMindMap(TMindMap* aMindMap, bool aShowOptions
 
     const QString filter = exporter->GetFileFiltersForFileDialogs();
     const QString allFiles = GetLangStr(QStringLiteral("lngAllFilesDesc")) + QStringLiteral(" (*)");
-    QString fileName = ExportUi().AskSaveFileName(DefaultFileName(aMindMap, aTopics),
-        filter.isEmpty() ? allFiles : filter + QStringLiteral(";;") + allFiles);
+    QString fileName
+        = ExportUi().AskSaveFileName(MmBesideMapFile(aMindMap, DefaultFileName(aMindMap, aTopics)),
+            filter.isEmpty() ? allFiles : filter + QStringLiteral(";;") + allFiles);
     if (fileName.isEmpty())
         return TExportResult::Cancelled;
     const QString ext = exporter->GetTargetFileExt();

@@ -202,7 +202,10 @@ void MmWriteDocumentPdf(
             const QRectF view(0, page * pageH, pagePx.width(), pageH);
             painter.translate(0, -view.top());
             QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.clip = view;
+            // The layout draws every line that touches the clip: a line that
+            // starts exactly where this page ends is the next page's, and
+            // drawn here it would be text hidden at the foot of this page.
+            ctx.clip = view.adjusted(0, 0.5, 0, -0.5);
             ctx.palette.setColor(QPalette::Text, Qt::black);
             painter.setClipRect(view);
             layout->draw(&painter, ctx);

@@ -46,6 +46,7 @@
 class ImmAttachOpenHandler;
 class ImmAttachmentProcess;
 class TMapFilter;
+class TMapFilterMatchRun;
 class TmmAttachment;
 class TmmBaseStyleMgr;
 class TmmExtraLink;
@@ -351,6 +352,9 @@ public:
     void SelectAllTopics();
     // Every visible topic is selected (True for none).
     bool AllTopicsSelected() const;
+    // The selection is the one SelectAllTopics made, unchanged since (no glyph
+    // joined or left it). Unlike AllTopicsSelected it does not walk the map.
+    bool IsSelectionFromSelectAll() const;
     // Selects MouseNearTopic alone unless it is the last selected glyph already.
     bool SelectMouseNearTopic();
     // The selection becomes exactly aTopics (kept ones stay, others leave).
@@ -370,6 +374,9 @@ public:
     bool IsSingleTopicSelected() const;
     TmmTopic* LastSelectedTopic() const;
     int GetSelectedTopicCount() const;
+    // A topic is selected; stops at the first one (the count walks the whole
+    // selection).
+    bool HasSelectedTopic() const;
     std::unique_ptr<TmmTopicList> GetSelectedTopics() const;
 
     // ---- Hit tests and queries (TMindMapQuery.cpp) ------------------------
@@ -489,9 +496,11 @@ public:
     // frees the filter held before.
     TMapFilter* GetCurrMapFilter() const { return FCurrMapFilter.get(); }
     void SetCurrMapFilter(std::unique_ptr<TMapFilter> aFilter);
-    // Inside one update bracket: the current filter's FilterMap; False without
-    // one. Exceptions of the filter's evaluator pass on (the bracket closes).
-    bool ApplyFilter();
+    // Inside one update bracket: the current filter's FilterMap (with the
+    // topics tested ahead by aPrepared, see TMapFilter::FilterMap); False
+    // without one. Exceptions of the filter's evaluator pass on (the bracket
+    // closes).
+    bool ApplyFilter(const TMapFilterMatchRun* aPrepared = nullptr);
     // A current filter with a condition.
     bool IsFiltered() const;
     // The attachment opener (owned; installed by the controller, nullptr until then).
@@ -581,6 +590,8 @@ private:
     int FMouseOverIconIdxOfSelectedTopic = -1;
     TmmTopicArea FMouseOverTopicArea = tapNone;
     TmmExtraLink* FSelectedExtraLink = nullptr;
+    // The selection change count right after the last SelectAllTopics.
+    quint64 FSelectAllStamp = ~quint64(0);
     int FSelectedIconIdxOfSelectedTopic = -1;
     TColor32 FTextMarkersColor = 0xFFFEF9EB;
     float FTextMarkerSpacing = 0;

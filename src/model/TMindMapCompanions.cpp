@@ -38,10 +38,10 @@ TmmTopic* FindAttachmentWhere(
 
 void TMindMap::SetCurrMapFilter(std::unique_ptr<TMapFilter> aFilter) { FCurrMapFilter = std::move(aFilter); }
 
-bool TMindMap::ApplyFilter()
+bool TMindMap::ApplyFilter(const TMapFilterMatchRun* aPrepared)
 {
     TmtUpdateScope scope(this);
-    return FCurrMapFilter ? FCurrMapFilter->FilterMap(this) : false;
+    return FCurrMapFilter ? FCurrMapFilter->FilterMap(this, aPrepared) : false;
 }
 
 bool TMindMap::IsFiltered() const { return FCurrMapFilter && FCurrMapFilter->HasCondition(); }

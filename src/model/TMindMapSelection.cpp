@@ -108,7 +108,10 @@ void TMindMap::SelectAllTopics()
     for (TmtGlyph* g : *GetGlyphList())
         if (TmmTopic* t = GlyphAsTopic(g); t && PassesVisibleOptions(t, voInFilter | voInFolding))
             SelectListedGlyph(t);
+    FSelectAllStamp = GetSelectionChangeCount();
 }
+
+bool TMindMap::IsSelectionFromSelectAll() const { return FSelectAllStamp == GetSelectionChangeCount(); }
 
 bool TMindMap::AllTopicsSelected() const
 {
@@ -226,6 +229,17 @@ int TMindMap::GetSelectedTopicCount() const
         if (ToTopic(g))
             ++n;
     return n;
+}
+
+bool TMindMap::HasSelectedTopic() const
+{
+    // The last selected glyph is nearly always a topic when any is.
+    if (TmtGlyph* last = GetLastSelectedGlyph(); ToTopic(last) && GetSelectedGlyphs()->Contains(last))
+        return true;
+    for (TmtGlyph* g : *GetSelectedGlyphs())
+        if (ToTopic(g))
+            return true;
+    return false;
 }
 
 std::unique_ptr<TmmTopicList> TMindMap::GetSelectedTopics() const

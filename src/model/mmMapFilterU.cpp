@@ -3,9 +3,12 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/mmGlyphKind.h"
 #include "model/mmTopicListU.h"
 #include "platform/mtExceptions.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -134,35 +137,21 @@ bool TMapFilter::IsTopicVisible(const TmmTopic* aTopic)
     return MatchesCondition(aTopic);
 }
 
-bool TMapFilter::PassTree(TmmTopic* aTop, const TmmTopic* aRoot, bool aHasCondition)
+bool TMapFilter::PassOrder(
+    std::vector<TMapFilterPassNode>& aOrder, const TmmTopic* aRoot, bool aHasCondition, bool aTested) const
 {
-    // The subtree in pre-order, each topic with the place of its parent.
     // Walked backwards, children come before their parent and hand it their
     // visibility as it is decided (no second walk over each topic's children).
-    struct TPassNode {
-        TmmTopic* Topic;
-        qsizetype Parent;
-        bool ChildVisible;
-    };
-    std::vector<TPassNode> order;
-    std::vector<std::pair<TmmTopic*, qsizetype>> stack { { aTop, -1 } };
-    while (!stack.empty()) {
-        const auto [t, parent] = stack.back();
-        stack.pop_back();
-        const auto self = qsizetype(order.size());
-        order.push_back({ t, parent, false });
-        for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
-            stack.emplace_back(c, self);
-    }
     bool changed = false;
-    for (auto i = qsizetype(order.size()) - 1; i >= 0; --i) {
-        const TPassNode& node = order[size_t(i)];
+    for (auto i = qsizetype(aOrder.size()) - 1; i >= 0; --i) {
+        const TMapFilterPassNode& node = aOrder[size_t(i)];
         TmmTopic* t = node.Topic;
-        const bool visible = t == aRoot || !aHasCondition || node.ChildVisible || MatchesCondition(t);
+        const bool visible = t == aRoot || !aHasCondition || node.ChildVisible
+            || (aTested ? node.Match : MatchesCondition(t));
         changed = changed || visible != t->GetVisibleInFilter();
         t->SetVisibleInFilter(visible);
         if (visible && node.Parent >= 0) {
-            TPassNode& parent = order[size_t(node.Parent)];
+            TMapFilterPassNode& parent = aOrder[size_t(node.Parent)];
             parent.ChildVisible = true;
             // Expanding the parent of each visible topic expands, step by
             // step, every ancestor of a matching topic.
@@ -192,16 +181,18 @@ void TMapFilter::MoveHiddenSelection(TMindMap* aMap)
             aMap->UnselectGlyph(t);
 }
 
-bool TMapFilter::FilterMap(TMindMap* aMap)
+bool TMapFilter::FilterMap(TMindMap* aMap, const TMapFilterMatchRun* aPrepared)
 {
     mtAssert(FFilterImplementor != nullptr && aMap != nullptr, kMapFilterUnit, __LINE__);
+    mtAssert(!aPrepared || (aPrepared->Map() == aMap && aPrepared->IsDone() && !aPrepared->IsStale()),
+        kMapFilterUnit, __LINE__);
     TmtUpdateScope scope(aMap);
     // Filtering is a way of viewing the map, not an edit: what it changes on
     // the way (visibility, expanded branches, positions) leaves a saved map
     // unmodified.
     const TmtDocStatus statusBefore = aMap->GetStatus();
     const bool hasCondition = HasCondition();
-    if (hasCondition) {
+    if (hasCondition && !aPrepared) {
         // Evaluated afresh on every application: the data may have changed.
         FMatchesValid = false;
         EnsureMatches(aMap);
@@ -209,12 +200,27 @@ bool TMapFilter::FilterMap(TMindMap* aMap)
     // The pass changes only what the evaluator does not copy (visibility,
     // folding, positions): data current now stays current.
     const bool dataCurrent = hasCondition && IsDataCurrent(aMap);
-    bool changed = false;
-    TmmTopicList top(nullptr, false);
-    aMap->GetTopLevelTopicList(&top, 0);
-    const TmmTopic* root = aMap->GetRootTopic();
-    for (TmtGlyph* g : top.ToVector())
-        changed = PassTree(static_cast<TmmTopic*>(g), root, hasCondition) || changed;
+    std::vector<TMapFilterPassNode> order;
+    if (aPrepared) {
+        order = aPrepared->Order();
+    } else {
+        // The subtrees of the central and the floating topics in pre-order.
+        TmmTopicList top(nullptr, false);
+        aMap->GetTopLevelTopicList(&top, 0);
+        std::vector<std::pair<TmmTopic*, qsizetype>> stack;
+        for (TmtGlyph* g : top.ToVector()) {
+            stack.emplace_back(static_cast<TmmTopic*>(g), -1);
+            while (!stack.empty()) {
+                const auto [t, parent] = stack.back();
+                stack.pop_back();
+                const auto self = qsizetype(order.size());
+                order.push_back({ t, parent, false, false });
+                for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
+                    stack.emplace_back(c, self);
+            }
+        }
+    }
+    const bool changed = PassOrder(order, aMap->GetRootTopic(), hasCondition, aPrepared != nullptr);
     MoveHiddenSelection(aMap);
     if (changed)
         aMap->ReArrangeTopLevelTopics();
@@ -230,4 +236,73 @@ bool TMapFilter::FilterMap(TMindMap* aMap)
     if (dataCurrent && FMindMap == aMap)
         RememberDataStamp(aMap);
     return changed;
+}
+
+// ---------------------------------------------------------------- match run
+
+struct TMapFilterMatchRun::TGlyphCursor {
+    TmtGlyphSeq::const_iterator It;
+    TmtGlyphSeq::const_iterator End;
+};
+
+TMapFilterMatchRun::TMapFilterMatchRun(TMindMap* aMap, std::function<bool(const TmmTopic*)> aMatcher)
+    : FMap(aMap)
+    , FMatcher(std::move(aMatcher))
+    , FChangeCount(aMap ? aMap->GetChangeCount() : 0)
+{
+    mtAssert(aMap != nullptr && FMatcher != nullptr, kMapFilterUnit, __LINE__);
+    // The top-level topics as GetTopLevelTopicList lists them: the central
+    // topic, then the floating topics in glyph-list order.
+    if (TmmTopic* root = aMap->GetRootTopic())
+        FTopLevel.push_back(root);
+    const TmtGlyphList* glyphs = aMap->GetGlyphList();
+    FCursor = std::make_unique<TGlyphCursor>(TGlyphCursor { glyphs->begin(), glyphs->end() });
+}
+
+TMapFilterMatchRun::~TMapFilterMatchRun() = default;
+
+bool TMapFilterMatchRun::IsStale() const { return FMap->GetChangeCount() != FChangeCount; }
+
+bool TMapFilterMatchRun::Step(int aBudgetMs)
+{
+    mtAssert(!IsStale(), kMapFilterUnit, __LINE__);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budgetNs = qint64(std::max(aBudgetMs, 1)) * 1000000;
+    // The clock is read once per batch: reading it costs more than testing
+    // a short text.
+    constexpr int kBatch = 256;
+    while (FPhase != TPhase::Done) {
+        for (int i = 0; i < kBatch && FPhase != TPhase::Done; ++i) {
+            if (FPhase == TPhase::TopLevel) {
+                if (FCursor->It == FCursor->End) {
+                    FCursor.reset();
+                    FPhase = TPhase::Walk;
+                    continue;
+                }
+                TmmTopic* t = GlyphAsTopic(*FCursor->It);
+                ++FCursor->It;
+                if (t && t->IsFloating())
+                    FTopLevel.push_back(t);
+                continue;
+            }
+            if (FStack.empty()) {
+                if (FNextTop >= qsizetype(FTopLevel.size())) {
+                    FPhase = TPhase::Done;
+                    continue;
+                }
+                FStack.emplace_back(FTopLevel[size_t(FNextTop++)], -1);
+            }
+            const auto [t, parent] = FStack.back();
+            FStack.pop_back();
+            const auto self = qsizetype(FOrder.size());
+            FOrder.push_back({ t, parent, false, FMatcher(t) });
+            ++FTested;
+            for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())
+                FStack.emplace_back(c, self);
+        }
+        if (clock.nsecsElapsed() >= budgetNs)
+            break;
+    }
+    return FPhase == TPhase::Done;
 }

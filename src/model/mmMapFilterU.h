@@ -26,6 +26,8 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TMindMap;
 class TmmTopic;
@@ -57,6 +59,18 @@ public:
     // aMindMap goes away (or another evaluator takes over): drop what is kept for it.
     virtual void ReleaseMindMap(const TMindMap* aMindMap);
 };
+
+// A topic in a filter pass: its parent's place in the pass order (-1: a
+// top-level topic), whether a child of it stays visible, and the test of
+// the condition when it was made ahead.
+struct TMapFilterPassNode {
+    TmmTopic* Topic = nullptr;
+    qsizetype Parent = -1;
+    bool ChildVisible = false;
+    bool Match = false;
+};
+
+class TMapFilterMatchRun;
 
 class TMapFilter {
 public:
@@ -95,7 +109,10 @@ public:
     // condition, moves a selection that became hidden to a visible neighbour,
     // re-arranges when a visibility changed and reports ustAfterFilter. True
     // when a visibility changed. Exceptions of the evaluator pass on.
-    bool FilterMap(TMindMap* aMap);
+    // aPrepared, a finished run of this map that is not stale, brings the
+    // topics and their tests: the condition is not evaluated again and the
+    // tree not walked for them.
+    bool FilterMap(TMindMap* aMap, const TMapFilterMatchRun* aPrepared = nullptr);
 
     // How many times this filter had its evaluator refresh the map's data.
     int GetRefreshCount() const { return FRefreshCount; }
@@ -108,9 +125,12 @@ private:
     void ForgetMindMap();
     void EnsureMatches(TMindMap* aMap);
     bool MatchesCondition(const TmmTopic* aTopic) const;
-    // The visibility pass over aTop's subtree (aRoot: the map's central
-    // topic); True when a visibility changed.
-    bool PassTree(TmmTopic* aTop, const TmmTopic* aRoot, bool aHasCondition);
+    // The visibility pass over aOrder (subtrees in pre-order, each topic with
+    // the place of its parent, -1 for a top-level topic; aRoot: the map's
+    // central topic); True when a visibility changed. The tests of aOrder
+    // are used when aTested, else the condition's.
+    bool PassOrder(std::vector<TMapFilterPassNode>& aOrder, const TmmTopic* aRoot, bool aHasCondition,
+        bool aTested) const;
     static void MoveHiddenSelection(TMindMap* aMap);
 
     TMapFilterBaseImplementor* FFilterImplementor;
@@ -130,4 +150,47 @@ private:
     std::function<bool(const TmmTopic*)> FMatcher;
     bool FMatchesValid = false;
     int FRefreshCount = 0;
+};
+
+// One evaluation of a condition over a map, done in steps, so that the GUI
+// thread handles input between them: the filter sidebar tests the topics in
+// slices and drops the run when the next key comes. A run finds the central
+// and the floating topics, walks them and their descendants in the order of
+// the filter's visibility pass and tests each; the filter then applies it
+// (TMapFilter::FilterMap) without walking or testing again.
+//
+// The run names the map's topics: once the map changed (its change count
+// moved) it is stale and must not be applied. The map must outlive the run.
+class TMapFilterMatchRun {
+public:
+    // aMatcher: the evaluator's test of one topic (GetTopicMatcher, not empty).
+    TMapFilterMatchRun(TMindMap* aMap, std::function<bool(const TmmTopic*)> aMatcher);
+    ~TMapFilterMatchRun();
+    TMapFilterMatchRun(const TMapFilterMatchRun&) = delete;
+    TMapFilterMatchRun& operator=(const TMapFilterMatchRun&) = delete;
+
+    TMindMap* Map() const { return FMap; }
+    // Works for about aBudgetMs milliseconds (at least one batch of
+    // glyphs); True when every topic has been tested.
+    bool Step(int aBudgetMs);
+    bool IsDone() const { return FPhase == TPhase::Done; }
+    bool IsStale() const;
+    int TestedCount() const { return FTested; }
+    // The topics in pass order with their tests (every one tested).
+    const std::vector<TMapFilterPassNode>& Order() const { return FOrder; }
+
+private:
+    enum class TPhase { TopLevel, Walk, Done };
+    struct TGlyphCursor;
+
+    TMindMap* FMap;
+    std::function<bool(const TmmTopic*)> FMatcher;
+    quint64 FChangeCount;
+    TPhase FPhase = TPhase::TopLevel;
+    std::unique_ptr<TGlyphCursor> FCursor; // where the search for floating topics stands
+    std::vector<TmmTopic*> FTopLevel;
+    qsizetype FNextTop = 0;
+    std::vector<std::pair<TmmTopic*, qsizetype>> FStack; // topic, its parent's place
+    std::vector<TMapFilterPassNode> FOrder;
+    int FTested = 0;
 };

@@ -64,6 +64,7 @@ void TmtDrawingDoc::EndUpdate()
     if (FUpdateCount > 0)
         --FUpdateCount;
     if (FUpdateCount == 0) {
+        FSelectionChangeAnnounced = false;
         if (FLastModifedStale)
             StampLastModified();
         BeforeNotifyObservers();
@@ -128,6 +129,7 @@ void TmtDrawingDoc::GlyphChanged(TmtGlyph* aGlyph, bool IsVisualProp)
 void TmtDrawingDoc::SelectedGlyphsChanged(TmtGlyph* aGlyph)
 {
     mtAssert(aGlyph != nullptr, kDrawingDocUnit, __LINE__);
+    ++FSelectionChangeCount;
     FChangedTypes.Include(ustTopicSelectionChanged);
     FChangedTypes.Include(
         aGlyph->GetIsSelected() ? ustTopicSelectionChangedAdded : ustTopicSelectionChangedRemoved);
@@ -161,6 +163,14 @@ void TmtDrawingDoc::UnregisterObserver(IMindMapViewObserver* obs)
 
 void TmtDrawingDoc::NotifyBeforeSelectionChange()
 {
+    // Inside a bracket the observers hear it once, before the first change:
+    // selecting every topic of a large map is one announcement, not one per
+    // topic. Outside a bracket every change is an action of its own.
+    if (FUpdateCount > 0) {
+        if (FSelectionChangeAnnounced)
+            return;
+        FSelectionChangeAnnounced = true;
+    }
     const std::vector<IMindMapViewObserver*> observers = FObservers;
     for (IMindMapViewObserver* obs : observers) {
         if (!IsObserverRegistered(obs))
@@ -256,6 +266,7 @@ void TmtDrawingDoc::SelectGlyphs(const TmtGlyphList* aGlyphList)
 {
     if (!aGlyphList || aGlyphList->IsEmpty())
         return;
+    TmtUpdateScope scope(this);
     ClearSelection();
     for (TmtGlyph* g : aGlyphList->ToVector())
         FSelectedGlyphs->Add(g);

@@ -85,7 +85,10 @@ public:
     // alive (so observers follow removals glyph by glyph).
     void GlyphRemoved(TmtGlyph* aGlyph);
     // Calls every observer at once, even inside a bracket, with
-    // {ustBeforeTopicSelectionChanged} and no glyph list; the pending set is untouched.
+    // {ustBeforeTopicSelectionChanged} and no glyph list; the pending set is
+    // untouched. Inside a bracket only the first call announces: the
+    // observers hear of a selection change once per outermost bracket, however
+    // many glyphs it touches.
     void NotifyBeforeSelectionChange();
     void NotifyBecomeActive() { AddChangedType(ustBecomeActive, true); }
     void NotifyAfterOpen() { AddChangedType(ustAfterMapOpened, true); }
@@ -199,6 +202,9 @@ public:
     // tells apart changes in one clock tick: a copy of the document's data is
     // current while the count is unchanged.
     quint64 GetChangeCount() const { return FChangeCount; }
+    // How many times a glyph joined or left the selection: the selection is
+    // the same while the count is unchanged.
+    quint64 GetSelectionChangeCount() const { return FSelectionChangeCount; }
     bool GetIsDirty() const { return FStatus == dsNew || FStatus == dsModified; }
     // Marks the document modified (every caller passes true).
     void SetIsDirty(bool aValue);
@@ -268,8 +274,11 @@ private:
     void StampLastModified() const;
 
     bool FDestroying = false;
+    // The open bracket has announced a selection change already.
+    bool FSelectionChangeAnnounced = false;
     mutable bool FLastModifedStale = false;
     quint64 FChangeCount = 0;
+    quint64 FSelectionChangeCount = 0;
 };
 
 // Holds an update bracket of a document for a scope: BeginUpdate now,

@@ -571,16 +571,21 @@ void TmtGlyphSelection::Delete(qsizetype aIndex)
 
 void TmtGlyphSelection::Clear()
 {
-    if (!FItems.IsEmpty() && FDoc) {
-        FDoc->NotifyBeforeSelectionChange();
-        for (TmtGlyph* g : FItems.ToVector()) {
-            // A glyph freed by an observer on the way has left the list already.
-            if (!FItems.Contains(g))
-                continue;
-            g->SetIsSelected(false);
-            FDoc->SelectedGlyphsChanged(g);
-        }
-        FDoc->SetLastSelectedGlyph(nullptr);
+    if (FItems.IsEmpty() || !FDoc) {
+        FItems.Clear();
+        return;
     }
+    // One notification for the whole list, also when no bracket is open; it
+    // goes out when the list is empty.
+    TmtUpdateScope scope(FDoc);
+    FDoc->NotifyBeforeSelectionChange();
+    for (TmtGlyph* g : FItems.ToVector()) {
+        // A glyph freed by an observer on the way has left the list already.
+        if (!FItems.Contains(g))
+            continue;
+        g->SetIsSelected(false);
+        FDoc->SelectedGlyphsChanged(g);
+    }
+    FDoc->SetLastSelectedGlyph(nullptr);
     FItems.Clear();
 }

@@ -79,11 +79,32 @@ void TMMPainter::DrawSelectionRectAndTopicsSelectionFrame(TmmMindMapBase* aMap, 
     if (!map || pb.IsEmpty())
         return;
     const bool hasBand = !map->IsSelectionRectEmpty();
+    // The frames that show: of the selected topics in the buffer's part of
+    // the page. A selection larger than what shows (Select All on a large
+    // map) is taken from the glyphs in view, not walked whole.
+    const QRect& view = pb.Viewport();
+    const auto inView = [&view](const TRect& r) {
+        return r.Right + 1 >= view.left() && r.Left <= view.right() + 1 && r.Bottom + 1 >= view.top()
+            && r.Top <= view.bottom() + 1;
+    };
     TmtGlyphList* selected = map->GetSelectedGlyphs();
     std::vector<TmmTopic*> topics;
-    for (TmtGlyph* g : *selected)
-        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetIsVisible())
+    const auto take = [&](TmtGlyph* g) {
+        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetIsVisible() && inView(TopicPixelRect(t, z)))
             topics.push_back(t);
+    };
+    constexpr qsizetype kWalkSelectionUpTo = 512;
+    if (selected->Count() <= kWalkSelectionUpTo || z <= 0) {
+        for (TmtGlyph* g : *selected)
+            take(g);
+    } else {
+        const auto inches = [z](int aPixels, int aDpi) { return float(aPixels) / (float(aDpi) * z); };
+        const TFloatRect viewInches { inches(view.left() - 2, FDpiX), inches(view.top() - 2, FDpiY),
+            inches(view.right() + 3, FDpiX), inches(view.bottom() + 3, FDpiY) };
+        for (TmtGlyph* g : map->GetGlyphsIntersectingRect(viewInches))
+            if (g->GetIsSelected() && selected->Contains(g))
+                take(g);
+    }
     if (!hasBand && topics.empty())
         return;
 

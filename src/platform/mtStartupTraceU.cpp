@@ -8,7 +8,7 @@
 
 namespace {
 
-enum TStartupTraceMode { stmUnread, stmOff, stmPrint, stmQuit };
+enum TStartupTraceMode { stmUnread, stmOff, stmPrint, stmQuit, stmClose };
 TStartupTraceMode gStartupTraceMode = stmUnread;
 double gStartupTraceStartMs = -1; // process start on the boot clock
 double gStartupTraceLastMs = 0;
@@ -74,7 +74,10 @@ TStartupTraceMode StartupTraceMode()
 {
     if (gStartupTraceMode == stmUnread) {
         const char* v = std::getenv("BRC_STARTUP_TRACE");
-        gStartupTraceMode = !v || !*v ? stmOff : std::strcmp(v, "quit") == 0 ? stmQuit : stmPrint;
+        gStartupTraceMode = !v || !*v      ? stmOff
+            : std::strcmp(v, "quit") == 0  ? stmQuit
+            : std::strcmp(v, "close") == 0 ? stmClose
+                                           : stmPrint;
     }
     return gStartupTraceMode;
 }
@@ -83,7 +86,12 @@ TStartupTraceMode StartupTraceMode()
 
 bool TmtStartupTrace::Enabled() { return StartupTraceMode() != stmOff; }
 
-bool TmtStartupTrace::QuitAfterPaint() { return StartupTraceMode() == stmQuit; }
+bool TmtStartupTrace::QuitAfterPaint()
+{
+    return StartupTraceMode() == stmQuit || StartupTraceMode() == stmClose;
+}
+
+bool TmtStartupTrace::CloseAfterPaint() { return StartupTraceMode() == stmClose; }
 
 double TmtStartupTrace::ElapsedMs()
 {
@@ -98,7 +106,7 @@ double TmtStartupTrace::ElapsedMs()
 
 void TmtStartupTrace::Stop()
 {
-    if (StartupTraceMode() != stmQuit)
+    if (!QuitAfterPaint())
         gStartupTraceMode = stmOff;
 }
 

@@ -14,7 +14,9 @@
 //
 // BRC_STARTUP_TRACE=quit also ends the program, the normal way, once the map
 // view named on the command line has been painted the first time (the shell
-// watches for it); any other non-empty value only prints. Without the variable
+// watches for it); BRC_STARTUP_TRACE=close first closes that map's tab and
+// marks "closed" once the event loop runs again; any other non-empty value
+// only prints. Without the variable
 // Mark costs one test of a flag.
 //
 // GUI thread only.
@@ -25,6 +27,8 @@ public:
     static bool Enabled();
     // True when the program ends after the first paint of the map view.
     static bool QuitAfterPaint();
+    // True when the map's tab is closed before the program ends.
+    static bool CloseAfterPaint();
     // Prints the line of aStep (a short word without blanks) when enabled.
     static void Mark(const char* aStep);
     // The start is over: later marks print nothing.

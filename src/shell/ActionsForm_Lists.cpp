@@ -159,7 +159,11 @@ void TfrmActions::AddEditLists()
             const TmmTopic* last = App().GetLastSelectedTopic();
             const bool partSelected = A::OneTopicOnView() && last
                 && ((last->HasImage() && last->GetIsImageSelected()) || last->GetSelectedIcon());
-            return partSelected || (A::Topics() && !rootSelected()) || A::Relation();
+            // The central topic stays when it is selected with others.
+            const TMindMap* map = App().ActiveMindMap();
+            const bool othersThanRoot
+                = A::Topics() && (!rootSelected() || (map && map->GetSelectedGlyphs()->Count() > 1));
+            return partSelected || othersThanRoot || A::Relation();
         })
         .Ex([] { App().DeleteSelected(); });
 

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,6 +50,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 TfrmMain::TfrmMain(QWidget* aParent)
     : QMainWindow(aParent)
@@ -73,6 +75,12 @@ TfrmMain::TfrmMain(QWidget* aParent)
     FBusyBar->setMaximumWidth(160);
     FBusyBar->hide();
     statusBar()->addPermanentWidget(FBusyBar);
+    FLoadBar = new QProgressBar(this);
+    FLoadBar->setObjectName(QStringLiteral("pbLoad"));
+    FLoadBar->setRange(0, 100);
+    FLoadBar->setMaximumWidth(240);
+    FLoadBar->hide();
+    statusBar()->addPermanentWidget(FLoadBar);
 
     FDocks = new TmtDockAreas(this, FPcTabs);
     connect(FDocks, &TmtDockAreas::LayoutsChanged, this, &TfrmMain::FillDesktopMenus);
@@ -320,6 +328,31 @@ void TfrmMain::ShowBusyIndicator(bool aBusy)
     FBusyBar->setVisible(aBusy);
     if (aBusy)
         repaint();
+}
+
+void TfrmMain::ShowLoadProgress(const QString& aFileName, int aPercent)
+{
+    if (aPercent < 0) {
+        if (FLoadBar->isVisible()) {
+            FLoadBar->hide();
+            statusBar()->clearMessage();
+        }
+        return;
+    }
+    const int value = std::clamp(aPercent, 0, 100);
+    if (FLoadBar->isVisible() && FLoadBar->value() == value)
+        return;
+    if (!FLoadBar->isVisible()) {
+        // This bar says more than the busy one beside it.
+        FBusyBar->hide();
+        statusBar()->showMessage(
+            GetLangStrFmt(QStringLiteral("sOpeningMap"), { QFileInfo(aFileName).fileName() }));
+        FLoadBar->show();
+    }
+    FLoadBar->setValue(value);
+    // The opening holds the event loop: the status bar is painted now.
+    if (isVisible())
+        statusBar()->repaint();
 }
 
 void TfrmMain::BringToFront()

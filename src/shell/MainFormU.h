@@ -134,6 +134,8 @@ public:
     void ShowResInfoSidebar(bool, bool) override { }
     bool IsMainFormVisible() const override { return isVisible(); }
     void ShowBusyIndicator(bool aBusy) override;
+    // A bar in the status bar, beside the name of the map being opened.
+    void ShowLoadProgress(const QString& aFileName, int aPercent) override;
     void BringToFront() override;
     // The focused control is a writable text editor of this window (caption,
     // notes, document): aText goes in at its caret.
@@ -164,6 +166,7 @@ private:
     QTabWidget* FPcTabs;
     QMenu* FOpenedMaps = nullptr;
     QProgressBar* FBusyBar;
+    QProgressBar* FLoadBar;
     QPointer<TfrmActions> FActions;
     TmtMainMenus* FMenus = nullptr;
     TmtDockAreas* FDocks = nullptr;

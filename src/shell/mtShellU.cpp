@@ -9,6 +9,7 @@
 #include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
+#include "kz/widgets/KzProgressWindowU.h"
 #include "model/AppSettingU.h"
 #include "model/mmAppUtilsU.h"
 #include "model/mmPartsHooksU.h"
@@ -48,6 +49,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <utility>
 
 TmtShell::TmtShell() = default;
 
@@ -92,6 +96,12 @@ protected:
     {
         if (aEvent->type() != QEvent::Paint || FSeen)
             return false;
+        // The first paint of the window (its frame, before the map is there).
+        if (!FFrameSeen && FMain && aWatched->isWidgetType()
+            && static_cast<QWidget*>(aWatched)->window() == FMain) {
+            FFrameSeen = true;
+            TmtStartupTrace::Mark("frame");
+        }
         auto* canvas = aWatched->parent() ? qobject_cast<TmtMapCanvas*>(aWatched->parent()) : nullptr;
         if (!canvas || canvas->viewport() != aWatched)
             return false;
@@ -101,8 +111,18 @@ protected:
             TmtStartupTrace::Mark("painted");
             TmtStartupTrace::Stop();
             qApp->removeEventFilter(this);
-            if (TmtStartupTrace::QuitAfterPaint() && FMain)
+            if (TmtStartupTrace::CloseAfterPaint() && FMain) {
+                // The map's tab closed as a person closes it, timed until the
+                // event loop runs again.
+                TmtApp::Instance().CloseActiveViewDocument();
+                QTimer::singleShot(0, FMain, [main = FMain] {
+                    TmtStartupTrace::Mark("closed");
+                    if (main)
+                        main->close();
+                });
+            } else if (TmtStartupTrace::QuitAfterPaint() && FMain) {
                 FMain->close();
+            }
             deleteLater();
         });
         return false;
@@ -111,6 +131,61 @@ protected:
 private:
     QPointer<TfrmMain> FMain;
     bool FSeen = false;
+    bool FFrameSeen = false;
+};
+
+// Runs aThen once aWindow is on screen: exposed by the window system (X11
+// maps a window some time after show()) and painted, so that long work
+// after it (opening a map holds the event loop) does not leave a black
+// window. Waits at most a second for the exposure.
+class TShellWhenShown : public QObject {
+public:
+    static void Run(QWidget* aWindow, std::function<void()> aThen)
+    {
+        QWindow* handle = aWindow->windowHandle();
+        if (!handle || handle->isExposed()) {
+            aWindow->repaint();
+            aThen();
+            return;
+        }
+        new TShellWhenShown(aWindow, handle, std::move(aThen));
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        if (aWatched == FHandle && aEvent->type() == QEvent::Expose && FHandle->isExposed())
+            // After the window system's own handling of the exposure.
+            QTimer::singleShot(0, this, [this] { Fire(); });
+        return false;
+    }
+
+private:
+    TShellWhenShown(QWidget* aWindow, QWindow* aHandle, std::function<void()> aThen)
+        : QObject(aWindow)
+        , FWindow(aWindow)
+        , FHandle(aHandle)
+        , FThen(std::move(aThen))
+    {
+        aHandle->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Fire(); });
+    }
+    void Fire()
+    {
+        if (!FThen)
+            return;
+        const std::function<void()> then = std::exchange(FThen, nullptr);
+        if (FHandle)
+            FHandle->removeEventFilter(this);
+        if (FWindow)
+            FWindow->repaint();
+        deleteLater();
+        then();
+    }
+
+    QPointer<QWidget> FWindow;
+    QPointer<QWindow> FHandle;
+    std::function<void()> FThen;
 };
 
 } // namespace
@@ -321,9 +396,8 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         FMain.get(), &TfrmMain::Closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const QString file = aCommandLineMap;
     TdmGlobal* global = FGlobal.get();
-    QTimer::singleShot(0, FMain.get(), [this, file, global] {
+    const auto start = [this, file, global] {
         try {
-            TmtStartupTrace::Mark("loop");
             OpenCommandLineMap(file);
             TmtStartupTrace::Mark("opened");
             // Nothing to wait for: the traced start of a program without a map ends here.
@@ -340,6 +414,11 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         } catch (...) {
             KzReportCurrentException(QStringLiteral("TfrmMain.Show"));
         }
+    };
+    // The map opens once the window is on screen.
+    QTimer::singleShot(0, FMain.get(), [this, start] {
+        TmtStartupTrace::Mark("loop");
+        TShellWhenShown::Run(FMain.get(), start);
     });
     return true;
 }
@@ -400,6 +479,8 @@ void TmtShell::WireServices()
     FExportUi = std::make_unique<TmtShellExportUi>(main);
     SetExportUi(FExportUi.get());
     RegisterReportPreviewHost();
+    // Long work (a Word import, a LibreOffice conversion) shows its progress and can be cancelled.
+    SetKzProgressViewFactory(TKzProgressWindow::Factory());
 
     // The link and attachment panels' histories and the finished-file report.
     TdmGlobal* global = FGlobal.get();
@@ -446,6 +527,7 @@ void TmtShell::UnwireServices()
         SetExportUi(nullptr);
         FExportUi.reset();
     }
+    SetKzProgressViewFactory({});
     if (TmtApp* app = TmtApp::AccessInstance(0))
         app->SetServices(TmtAppServices {});
     if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {

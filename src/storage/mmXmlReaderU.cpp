@@ -112,6 +112,24 @@ uint32_t ReadReference(const char*& aPos, const char* aEnd)
 
 } // namespace
 
+TmmXmlReader::TmmXmlReader(const QByteArray& aXml, bool aAtStart, bool aFinal, std::string_view aRoot)
+    : TmmXmlReader(aXml)
+{
+    FOpenEnd = !aFinal;
+    if (!aAtStart)
+        ResumeInsideRoot(Offset(), aRoot);
+}
+
+void TmmXmlReader::ResumeInsideRoot(qsizetype aOffset, std::string_view aRoot)
+{
+    FPos = FBegin + aOffset;
+    FTokenStart = FPos;
+    FStack.assign(1, aRoot);
+    FRootSeen = true;
+    FRootClosed = false;
+    FPendingEnd = false;
+}
+
 TmmXmlReader::TmmXmlReader(const QByteArray& aXml)
     : FData(aXml)
 {
@@ -308,8 +326,13 @@ TmmXmlReader::TToken TmmXmlReader::Next()
             if (FRootClosed)
                 Error("Extra content at the end of the document", FPos);
         }
-        if (FPos >= FEnd)
+        if (FPos >= FEnd) {
+            if (FOpenEnd && FStack.size() == 1) {
+                FTokenStart = FPos;
+                return FToken = tkEndPiece;
+            }
             Error("Premature end of document", FPos);
+        }
         FTokenStart = FPos;
         if (*FPos != '<') {
             if (ReadContent())
@@ -626,6 +649,26 @@ std::string_view TmmXmlAttrs::Bytes(int aIndex, std::string& aScratch) const
         return a.Raw;
     TmmXmlReader::Resolve(a.Raw, true, aScratch);
     return aScratch;
+}
+
+TmmXmlAttrs TmmXmlAttrs::Detached(QByteArray& aStorage) const
+{
+    size_t size = 0;
+    for (const TmmXmlAttr& a : FAttrs)
+        size += a.Name.size() + a.Raw.size();
+    aStorage = QByteArray(qsizetype(size), Qt::Uninitialized);
+    char* p = aStorage.data();
+    TmmXmlAttrs copy = *this;
+    copy.FHint = 0;
+    for (TmmXmlAttr& a : copy.FAttrs) {
+        std::memcpy(p, a.Name.data(), a.Name.size());
+        a.Name = std::string_view(p, a.Name.size());
+        p += a.Name.size();
+        std::memcpy(p, a.Raw.data(), a.Raw.size());
+        a.Raw = std::string_view(p, a.Raw.size());
+        p += a.Raw.size();
+    }
+    return copy;
 }
 
 QString TmmXmlAttrs::Value(int aIndex) const

@@ -86,6 +86,9 @@ public:
     // The value as UTF-8 bytes: a view into the document when it holds no
     // reference or blank to resolve, else into aScratch.
     std::string_view Bytes(int aIndex, std::string& aScratch) const;
+    // A copy whose names and values are views into aStorage (which it fills),
+    // valid after the document is gone, as long as aStorage lives unchanged.
+    TmmXmlAttrs Detached(QByteArray& aStorage) const;
 
 private:
     friend class TmmXmlReader;
@@ -102,11 +105,33 @@ private:
 
 class TmmXmlReader {
 public:
-    enum TToken { tkStartElement, tkEndElement, tkCData, tkText, tkEndDocument };
+    // tkEndPiece: the end of a piece of a document (see below) between two
+    // children of the root.
+    enum TToken { tkStartElement, tkEndElement, tkCData, tkText, tkEndDocument, tkEndPiece };
 
     // Validates the whole text at once (EmmXmlError when it is not UTF-8 made of
     // XML characters). The reader keeps its own reference to the bytes.
     explicit TmmXmlReader(const QByteArray& aXml);
+
+    // A piece of a larger document, read on its own: a run of whole children
+    // of the root. aAtStart: the piece begins the document (declaration, root
+    // start tag); else it begins inside the root, named aRoot, between two
+    // children. aFinal: the piece ends the document; else its end, when it
+    // lies between two children of the root, reads as tkEndPiece. Positions
+    // in messages count from the start of the piece.
+    TmmXmlReader(const QByteArray& aXml, bool aAtStart, bool aFinal, std::string_view aRoot);
+
+    // The whole document, read from aOffset on: there the root aRoot is open
+    // and no child is (where a piece read on its own ended).
+    void ResumeInsideRoot(qsizetype aOffset, std::string_view aRoot);
+    // The byte offset of the current token's start, and of what follows it.
+    qsizetype TokenOffset() const { return FTokenStart ? FTokenStart - FBegin : 0; }
+    qsizetype Offset() const { return FPos - FBegin; }
+    // The bytes [aFrom, aTo) of the document.
+    std::string_view Bytes(qsizetype aFrom, qsizetype aTo) const
+    {
+        return std::string_view(FBegin + aFrom, size_t(aTo - aFrom));
+    }
 
     // The next element, end tag, CDATA section or non-blank text (blank text
     // too after SetKeepBlankText(true): documents whose blanks are content).
@@ -196,4 +221,5 @@ private:
     bool FRootClosed = false;
     bool FLegacyEtx = false;
     bool FKeepBlankText = false;
+    bool FOpenEnd = false; // a piece that does not end the document
 };

@@ -7,6 +7,9 @@
 #include "storage/mmXmlReaderU.h"
 #include "storage/mmXmlStorerU.h"
 
+#include <QStringList>
+#include <exception>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -15,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,15 +102,150 @@ private:
     size_t FCount = 0;
 };
 
+// Ids kept for a whole load in blocks that never move, so that views into
+// them stay valid while documents and pieces of documents come and go.
+class TmmIdArena {
+public:
+    std::string_view Keep(std::string_view aId)
+    {
+        if (aId.empty())
+            return {};
+        if (FBlocks.empty() || FUsed + aId.size() > FSize) {
+            FSize = std::max<size_t>(BlockSize, aId.size());
+            FBlocks.push_back(std::make_unique<char[]>(FSize));
+            FUsed = 0;
+        }
+        char* at = FBlocks.back().get() + FUsed;
+        std::memcpy(at, aId.data(), aId.size());
+        FUsed += aId.size();
+        return std::string_view(at, aId.size());
+    }
+    // Takes over aOther's blocks (views into them stay valid).
+    void Adopt(TmmIdArena&& aOther)
+    {
+        for (auto& b : aOther.FBlocks)
+            FBlocks.insert(FBlocks.end() - (FBlocks.empty() ? 0 : 1), std::move(b));
+        aOther.FBlocks.clear();
+        aOther.FUsed = aOther.FSize = 0;
+    }
+
+private:
+    static constexpr size_t BlockSize = 64 << 10;
+    std::vector<std::unique_ptr<char[]>> FBlocks; // the last one is filled
+    size_t FUsed = 0;
+    size_t FSize = 0;
+};
+
+// Attributes of an element kept after its document is gone.
+struct TmmOwnedAttrs {
+    QByteArray Storage;
+    TmmXmlAttrs Attrs;
+    TmmOwnedAttrs() = default;
+    explicit TmmOwnedAttrs(const TmmXmlAttrs& aAttrs)
+        : Attrs(aAttrs.Detached(Storage))
+    {
+    }
+};
+
+// One "Topic" element read and converted, before the topic exists: what
+// ReadTopic gives the new topic, in the order it gives it. Any thread may
+// fill records (TLoad::ParseTopic); the loading thread makes the topics of
+// them (TLoad::ApplyTopic), in the order of the document.
+struct TmmTopicRecord {
+    template <class T> struct TOpt {
+        bool Has = false;
+        T Value {};
+        void Set(T aValue)
+        {
+            Has = true;
+            Value = aValue;
+        }
+    };
+    struct TIcon {
+        int Kind = 0;
+        QString Group;
+        QString Name;
+        bool Legacy = false;
+        uint32_t Alpha = 0;
+        bool HasPicture = false;
+        int64_t Entry = -1;
+    };
+    struct TLink {
+        QString Caption;
+        QString Url;
+        TOpt<bool> Default;
+    };
+    struct TAttach {
+        int64_t Entry = -1;
+        TmmOwnedAttrs Attrs;
+    };
+    // The failure of the element (with the topic named), raised when the
+    // record is applied; FailedAfterId: once the id is registered.
+    std::exception_ptr Error;
+    bool FailedAfterId = false;
+    int Clamped = 0;
+
+    TOpt<bool> Visible;
+    std::string_view Id;
+    int ZOrder = 0;
+    uint32_t BgColor = 0;
+    QString FontName;
+    int FontColor = 0;
+    int FontCharset = 0;
+    int FontSize = 0;
+    int FontStyle = 0;
+    uint32_t FrameColor = 0;
+    int FrameDashStyle = 0;
+    float FrameWidth = 0, Left = 0, Top = 0, Width = 0, Height = 0, Margin = 0;
+    int TextAlign = 0;
+    bool HasImage = false;
+    int64_t ImageEntry = -1;
+    TmmOwnedAttrs ImageAttrs;
+    bool HasIcons = false;
+    std::vector<TIcon> Icons;
+    bool HasNotes = false;
+    int64_t NotesEntry = -1;
+    QString NotesText;
+    std::vector<TAttach> Attachments;
+    bool HasDoc = false;
+    int64_t DocEntry = -1;
+    QStringList Text;
+    TOpt<float> CustomTextWidth, TextWidth, TextHeight;
+    TOpt<QString> ChildNumberingFormat, ChildNumberingPrefix, ChildNumberingSeparater, NumberingString;
+    TOpt<int> ChildNumberingType;
+    TOpt<float> NumberingStringWidth, NumberingStringHeight, TaskInfoWidth, TaskInfoHeight, IconsWidth;
+    int TextImgAlign = 0;
+    bool IsExpanded = false;
+    int FrameType = 0, IconAlign = 0, Level = 0, Idx = 0, Side = 0, ChildLinkType = 0, ChildLayout = 0;
+    float ExtraParentSpacing = 0, ExtraSiblingSpacing = 0;
+    QString Tags;
+    TOpt<int> TaskStatus, TaskPriority;
+    QString Context, TaskContext;
+    TOpt<bool> TaskIsAllDay, TaskIsMilestone;
+    TOpt<double> TaskStartDate, TaskStartDateActual, TaskDueDate, TaskDueDateActual;
+    TOpt<float> TaskDuration, TaskDurationActual;
+    TOpt<int> TaskDurationUnit;
+    bool DurationUnitConverted = false;
+    TOpt<float> TaskCost, TaskCostActual;
+    TOpt<double> CreatedDateUtc, DocEditedDateUtc, ExtraNotesEditedDateUtc;
+    TOpt<int> DocEditorSelectStart, DocEditorSelectLen, DocWordCount, DocCharCount, TargetWordCount,
+        TargetCharCount;
+    TOpt<bool> PublishOrNot;
+    TOpt<int> BreakType;
+    std::vector<TLink> Hyperlinks;
+    std::string_view First, Next, Prev;
+};
+
 struct TmmXmlStorer::TLoad {
     TMindMap* Map = nullptr;
     TmmZipReader* Zip = nullptr;
-    std::unique_ptr<TmmXmlReader> Xml;
+    // The reader of the document (or of the piece of it) being read.
+    TmmXmlReader* Xml = nullptr;
     bool SkipLayout = false;
     int DocVer = 3;
 
-    // Ids are the UTF-8 bytes of the file: views into the document (which the
-    // reader keeps) or, for an id written with references, into OwnedIds.
+    // Ids are the UTF-8 bytes of the file, kept in Arena (the document is
+    // read piece by piece and its pieces dropped).
     // Every glyph with a non-empty id, by id (a second glyph of the same id
     // makes the file corrupted); Tree is the topic's index in Tree, -1 for a link.
     struct TIdEntry {
@@ -118,7 +255,7 @@ struct TmmXmlStorer::TLoad {
     TmmIdTable<TIdEntry> Ids;
     // The entry of an id; nullptr when no glyph has it.
     const TIdEntry* FindId(std::string_view aId) const { return aId.empty() ? nullptr : Ids.Find(aId); }
-    std::deque<std::string> OwnedIds;
+    TmmIdArena Arena;
     std::string_view RootId;
     std::string_view LastSelectedId;
 
@@ -144,7 +281,7 @@ struct TmmXmlStorer::TLoad {
         TmmTopic* Topic;
         int64_t Entry; // archive index; -1 when the archive has no such part
         TmmIcon* Icon = nullptr; // pkIcon
-        TmmXmlAttrs Attrs; // pkImage, pkAttachment: the element's attributes
+        TmmOwnedAttrs Attrs; // pkImage, pkAttachment: the element's attributes
         QString NotesText; // pkNotes
     };
     std::vector<TPartRequest> Requests;
@@ -167,8 +304,6 @@ struct TmmXmlStorer::TLoad {
     // several threads for distinct entries.
     void DecodePicture(size_t aIndex, QByteArray& aData);
     bool DurationUnitsConverted = false;
-    // The attributes of the topic being read; kept to reuse their storage.
-    TmmXmlAttrs TopicAttrs;
 
     // What went wrong with a part: the part is left out of its topic, and the
     // count says so after loading (see TmmLoadReport). A strict load (the
@@ -179,16 +314,25 @@ struct TmmXmlStorer::TLoad {
     void DropPart();
 
     enum TPart { pMissing, pDamaged, pRead };
-    // The archive index of entry aName (normalised); -1 when there is none.
-    int64_t Find(const QString& aName) const;
-    // The archive index of the part entry aName ("images\id" or
-    // "images/id"); -1 when the archive has no such part.
-    int64_t PartIndex(const QString& aName) const;
-    // The same for the entry aFolder + "/" + the value of attribute aAttr,
-    // with the name put together in reused storage.
-    int64_t PartIndexNamedBy(std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr);
-    QString EntryName; // the storage
-    mutable int64_t NextEntry = 0; // the entry after the one Find found last
+    // The part entries by name; several threads may look up at once, each
+    // with a finder of its own.
+    struct TPartFinder {
+        explicit TPartFinder(const TLoad* aLoad)
+            : Load(aLoad)
+        {
+        }
+        const TLoad* Load;
+        // The archive index of entry aName (normalised); -1 when there is none.
+        int64_t Find(const QString& aName);
+        // The archive index of the part entry aName ("images\\id" or
+        // "images/id"); -1 when the archive has no such part.
+        int64_t PartIndex(const QString& aName);
+        // The same for the entry aFolder + "/" + the value of attribute aAttr,
+        // with the name put together in reused storage.
+        int64_t PartIndexNamedBy(std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr);
+        QString EntryName; // the storage
+        int64_t NextEntry = 0; // the entry after the one Find found last
+    };
     // Notes a part of aTopic (see Requests).
     TPartRequest& Request(TPartKind aKind, TmmTopic* aTopic, int64_t aEntry);
     // The bytes of a part entry once the parts are read.
@@ -199,6 +343,29 @@ struct TmmXmlStorer::TLoad {
     std::shared_ptr<TmtBitmap32> Picture(int64_t aEntry, TPart& aState);
     // The id in attribute aName (empty when missing), kept for the whole load.
     std::string_view Id(TmmAttrReader& aAttrs, std::string_view aName);
+    // What a thread needs to read "Topic" elements into records.
+    struct TTopicParse {
+        explicit TTopicParse(const TLoad* aLoad)
+            : Finder(aLoad)
+        {
+        }
+        TPartFinder Finder;
+        TmmIdArena Arena; // the ids of the records
+        TmmXmlAttrs TopicAttrs; // reused storage
+    };
+    // Reads the "Topic" element at x's start tag (up to its end tag) into
+    // aRecord; a failure of its content is kept in the record.
+    static void ParseTopic(TTopicParse& aParse, TmmXmlReader& x, TmmTopicRecord& aRecord);
+    // Makes the topic of a record (see mmXmlStorerReadTopic.cpp).
+    void ApplyTopic(TmmTopicRecord& aRecord);
+    // The records of a document read whole (its ids live as long as the load).
+    std::unique_ptr<TTopicParse> WholeParse;
+    // "mindmap.xml": its archive index, and its stored bytes when it was
+    // written in chunks that can be read side by side (else null).
+    int64_t XmlIndex = -1;
+    const char* XmlPacked = nullptr;
+    int64_t XmlPackedSize = 0;
+    std::vector<int64_t> XmlChunkStarts;
     // The glyph of that id; nullptr when none has it.
     TmtGlyph* Glyph(std::string_view aId) const;
     // Registers a glyph under aId (its id) with its index in Tree (-1 for a

@@ -26,6 +26,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QSize>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -129,24 +130,25 @@ void TmmXmlStorer::TLoad::DropPart()
     ++DroppedParts;
 }
 
-int64_t TmmXmlStorer::TLoad::Find(const QString& aName) const
+int64_t TmmXmlStorer::TLoad::TPartFinder::Find(const QString& aName)
 {
     // Topics name their parts mostly in the order the parts were written: the
     // entry after the one found last is tried before the name index.
+    const TmmZipReader* zip = Load->Zip;
     const int64_t i
-        = NextEntry < Zip->Count() && Zip->EntryName(NextEntry) == aName ? NextEntry : Zip->IndexOf(aName);
+        = NextEntry < zip->Count() && zip->EntryName(NextEntry) == aName ? NextEntry : zip->IndexOf(aName);
     if (i >= 0)
         NextEntry = i + 1;
     return i;
 }
 
-int64_t TmmXmlStorer::TLoad::PartIndex(const QString& aName) const
+int64_t TmmXmlStorer::TLoad::TPartFinder::PartIndex(const QString& aName)
 {
     const int64_t i = Find(aName);
-    return i >= 0 && IsPart[size_t(i)] ? i : -1;
+    return i >= 0 && Load->IsPart[size_t(i)] ? i : -1;
 }
 
-int64_t TmmXmlStorer::TLoad::PartIndexNamedBy(
+int64_t TmmXmlStorer::TLoad::TPartFinder::PartIndexNamedBy(
     std::string_view aFolder, TmmAttrReader& aAttrs, std::string_view aAttr)
 {
     std::string_view v;
@@ -248,9 +250,7 @@ std::string_view TmmXmlStorer::TLoad::Id(TmmAttrReader& aAttrs, std::string_view
     std::string_view v;
     if (!aAttrs.Get(aName, v) || v.empty())
         return {};
-    if (Xml->Holds(v))
-        return v;
-    return OwnedIds.emplace_back(v); // resolved into the attribute reader's scratch
+    return Arena.Keep(v);
 }
 
 TmtGlyph* TmmXmlStorer::TLoad::Glyph(std::string_view aId) const
@@ -274,6 +274,11 @@ void TmmXmlStorer::TLoad::Register(TmtGlyph* aGlyph, std::string_view aId, int a
 
 // ---- Pipeline -----------------------------------------------------------------------------
 
+namespace {
+// Documents of at least this size are read in pieces when written in chunks.
+constexpr int64_t PiecesFrom = 2 << 20;
+}
+
 TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout)
 {
     const QString xmlName = MmKeyText(K::MindMapXml);
@@ -293,35 +298,29 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     if (xmlIndex < 0)
         throw Exception(QStringLiteral("Failed extracting %1 from %2: the archive has no entry of that name")
                             .arg(xmlName, aZip.ArchiveName()));
-    QByteArray xml;
-    try {
-        xml = aZip.Extract(xmlIndex);
-    } catch (const EmmZipError&) {
-        xml.clear();
-    }
-    if (xml.isEmpty())
-        RaiseZipError(aZip, QStringLiteral("Failed extracting %1 from %2").arg(xmlName, aZip.ArchiveName()));
 
     TLoad load;
     load.Map = aMap;
     load.Zip = &aZip;
     load.SkipLayout = aSkipLayout;
     load.Strict = FStrict;
-    const auto dtd = [] {
-        MmRaiseCorrupted(
-            QStringLiteral("mindmap.xml holds a document type declaration, which no map file has"));
-    };
-    try {
-        load.Xml = std::make_unique<TmmXmlReader>(xml);
-    } catch (const EmmXmlDtdError&) {
-        dtd();
+    load.XmlIndex = xmlIndex;
+    // A document written in chunks is read chunk by chunk, several at once.
+    int method = 0;
+    if (aZip.EntrySize(xmlIndex) >= PiecesFrom
+        && aZip.ReadStored(xmlIndex, load.XmlPacked, load.XmlPackedSize, method) && method == 8) {
+        load.XmlChunkStarts = MmDeflateChunkCandidates(load.XmlPacked, load.XmlPackedSize);
+        if (load.XmlChunkStarts.size() < 2)
+            load.XmlPacked = nullptr;
+    } else {
+        load.XmlPacked = nullptr;
     }
     // A topic takes about 2 KB of the document, its parent link 300 bytes.
-    load.Ids.Reserve(size_t(xml.size() / 1024));
-    aMap->GetGlyphList()->Reserve(aMap->GetGlyphList()->Count() + xml.size() / 1024);
-    load.Tree.reserve(size_t(xml.size() / 2048));
-    load.ParentLinks.reserve(size_t(xml.size() / 2048));
-    xml.clear();
+    const int64_t xmlSize = aZip.EntrySize(xmlIndex);
+    load.Ids.Reserve(size_t(xmlSize / 1024));
+    aMap->GetGlyphList()->Reserve(aMap->GetGlyphList()->Count() + xmlSize / 1024);
+    load.Tree.reserve(size_t(xmlSize / 2048));
+    load.ParentLinks.reserve(size_t(xmlSize / 2048));
     // Which entries are parts; they are read once the document named them.
     load.PartData.resize(size_t(aZip.Count()));
     load.IsPart.assign(size_t(aZip.Count()), 0);
@@ -334,7 +333,8 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     try {
         ReadMapElement(load);
     } catch (const EmmXmlDtdError&) {
-        dtd();
+        MmRaiseCorrupted(
+            QStringLiteral("mindmap.xml holds a document type declaration, which no map file has"));
     }
     TmmLoadReport report;
     report.DroppedParts = load.DroppedParts;
@@ -343,39 +343,40 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     return report;
 }
 
+QByteArray TmmXmlStorer::ExtractMapXml(TLoad& L)
+{
+    QByteArray xml;
+    try {
+        xml = L.Zip->Extract(L.XmlIndex);
+    } catch (const EmmZipError&) {
+        xml.clear();
+    }
+    if (xml.isEmpty())
+        RaiseZipError(*L.Zip,
+            QStringLiteral("Failed extracting %1 from %2")
+                .arg(MmKeyText(K::MindMapXml), L.Zip->ArchiveName()));
+    return xml;
+}
+
 void TmmXmlStorer::ReadMapElement(TLoad& L)
 {
-    TmmXmlReader& x = *L.Xml;
     TMindMap* map = L.Map;
     // Closed on every path; after a failure the caller's loading scope decides
     // what the map's observers hear.
     TmtUpdateScope bracket(map);
-    ReadDocStyles(L);
-    if (x.Next() != TmmXmlReader::tkStartElement || !x.NameIs(K::MindMap))
-        MmRaiseCorrupted(QStringLiteral("mindmap.xml does not begin with the element \"MindMap\""));
-    ReadMapAttributes(L);
-
-    for (;;) {
-        const TmmXmlReader::TToken t = x.Next();
-        if (t == TmmXmlReader::tkEndElement && x.Depth() == 0)
-            break;
-        if (t != TmmXmlReader::tkStartElement)
-            continue;
-        if (x.NameIs(K::Topic))
-            ReadTopic(L);
-        else if (x.NameIs(K::ParentLink))
-            ReadParentLink(L);
-        else if (x.NameIs(K::ExtraLink))
-            ReadExtraLink(L);
-        else if (x.NameIs(K::IconGroups))
-            ReadIconGroups(L);
-        else
-            x.SkipElement();
+    Progress(2);
+    if (L.XmlPacked) {
+        ReadDocStyles(L);
+        ReadDocumentInPieces(L);
+    } else {
+        const QByteArray xml = ExtractMapXml(L);
+        Progress(20);
+        ReadDocStyles(L);
+        ReadDocumentWhole(L, xml, -1);
     }
-    if (x.Next() != TmmXmlReader::tkEndDocument)
-        MmRaiseCorrupted(QStringLiteral("mindmap.xml goes on after the end of the element \"MindMap\""));
-
+    Progress(60);
     ReadParts(L);
+    Progress(70);
     ResolveLinks(L);
 
     map->GetIconGroups()->SortByIconGroupType();
@@ -389,11 +390,13 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     map->SetRootTopic(root);
 
     TmtStartupTrace::Mark("parsed");
+    Progress(75);
     if (!L.SkipLayout) {
         // Stored text sizes stand, unless this machine's fonts need more room.
         MmFitTextSizesToFonts(map);
         map->ReCalcAllTopicSize(true, false);
         map->ReArrangeTopLevelTopics();
+        Progress(90);
     }
 
     TmmTopic* selected
@@ -406,10 +409,51 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     map->UpdateTagStatistics();
 }
 
-void TmmXmlStorer::ReadMapAttributes(TLoad& L)
+void TmmXmlStorer::ReadDocumentWhole(TLoad& L, const QByteArray& aXml, qsizetype aResumeAt)
+{
+    TmmXmlReader x(aXml);
+    L.Xml = &x;
+    const auto done = qScopeGuard([&L] { L.Xml = nullptr; });
+    if (aResumeAt >= 0) {
+        x.ResumeInsideRoot(aResumeAt, K::MindMap);
+    } else {
+        if (x.Next() != TmmXmlReader::tkStartElement || !x.NameIs(K::MindMap))
+            MmRaiseCorrupted(QStringLiteral("mindmap.xml does not begin with the element \"MindMap\""));
+        ReadMapAttributes(L, x.Attrs());
+    }
+    ReadRootChildren(L, x);
+    if (x.Next() != TmmXmlReader::tkEndDocument)
+        MmRaiseCorrupted(QStringLiteral("mindmap.xml goes on after the end of the element \"MindMap\""));
+}
+
+void TmmXmlStorer::ReadRootChildren(TLoad& L, TmmXmlReader& x)
+{
+    for (;;) {
+        const TmmXmlReader::TToken t = x.Next();
+        if (t == TmmXmlReader::tkEndElement && x.Depth() == 0)
+            break;
+        if (t != TmmXmlReader::tkStartElement)
+            continue;
+        if (x.NameIs(K::Topic)) {
+            ReadTopic(L);
+        } else if (x.NameIs(K::ParentLink)) {
+            ReadParentLink(L, x.Attrs());
+            x.SkipElement();
+        } else if (x.NameIs(K::ExtraLink)) {
+            ReadExtraLink(L, x.Attrs());
+            x.SkipElement();
+        } else if (x.NameIs(K::IconGroups)) {
+            ReadIconGroups(L, x);
+        } else {
+            x.SkipElement();
+        }
+    }
+}
+
+void TmmXmlStorer::ReadMapAttributes(TLoad& L, const TmmXmlAttrs& aAttrs)
 {
     TMindMap* m = L.Map;
-    TmmAttrReader a(L.Xml->Attrs(), &L.ClampedValues, "MindMap");
+    TmmAttrReader a(aAttrs, &L.ClampedValues, "MindMap");
     int docVer = 3;
     if (a.OptIntOr(K::DocVer, 3, docVer))
         L.DocVer = docVer;
@@ -543,10 +587,9 @@ void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l, std::string_view aId)
 
 } // namespace
 
-void TmmXmlStorer::ReadParentLink(TLoad& L)
+void TmmXmlStorer::ReadParentLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 {
-    TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs(), &L.ClampedValues, "ParentLink");
+    TmmAttrReader a(aAttrs, &L.ClampedValues, "ParentLink");
     auto* l = new TmmParentLink(L.Map, true, false);
     const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
@@ -554,13 +597,11 @@ void TmmXmlStorer::ReadParentLink(TLoad& L)
     const std::string_view source = L.Id(a, K::SourceGlyphObjId);
     L.ParentLinks.push_back({ l, source, L.Id(a, K::TargetGlyphObjId) });
     l->SetmmParentLinkType(a.Enum(K::mmParentLinkType, msl90Angled));
-    x.SkipElement();
 }
 
-void TmmXmlStorer::ReadExtraLink(TLoad& L)
+void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 {
-    TmmXmlReader& x = *L.Xml;
-    TmmAttrReader a(x.Attrs(), &L.ClampedValues, "ExtraLink");
+    TmmAttrReader a(aAttrs, &L.ClampedValues, "ExtraLink");
     auto* l = new TmmExtraLink(L.Map, true, false);
     const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
@@ -579,7 +620,6 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L)
     l->SetTargetCtrlPoint({ a.Geometry(K::TargetCtrlPointX), a.Geometry(K::TargetCtrlPointY) });
     const std::string_view source = L.Id(a, K::SourceGlyphObjId);
     L.ExtraLinks.push_back({ l, source, L.Id(a, K::TargetGlyphObjId) });
-    x.SkipElement();
 }
 
 // Every link named by id, checked before any is applied: ids must name
@@ -710,9 +750,8 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
 
 // ---- Icon groups --------------------------------------------------------------------------
 
-void TmmXmlStorer::ReadIconGroups(TLoad& L)
+void TmmXmlStorer::ReadIconGroups(TLoad& L, TmmXmlReader& x)
 {
-    TmmXmlReader& x = *L.Xml;
     TmmIconGroupList* groups = L.Map->GetIconGroups();
     const int depth = x.Depth();
     TmmIconGroup* group = nullptr;

@@ -122,194 +122,401 @@ QString DocEntryFileName(const QString& aName)
 
 void TmmXmlStorer::ReadTopic(TLoad& L)
 {
-    try {
-        ReadTopicElement(L);
-    } catch (const Exception&) {
-        // Which topic: its text and id as the file has them.
-        TmmAttrReader a(L.TopicAttrs);
-        QString text = a.Text(K::Text).simplified();
-        if (text.size() > 40)
-            text = text.left(39) + QChar(0x2026);
-        MmRethrowWithWhere(QStringLiteral(" in the topic \"%1\" (id %2)").arg(text, a.Plain(K::ObjId)));
-    }
+    if (!L.WholeParse)
+        L.WholeParse = std::make_unique<TLoad::TTopicParse>(&L);
+    TmmTopicRecord record;
+    TLoad::ParseTopic(*L.WholeParse, *L.Xml, record);
+    L.ApplyTopic(record);
 }
 
-void TmmXmlStorer::ReadTopicElement(TLoad& L)
+void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRecord& r)
 {
-    TmmXmlReader& x = *L.Xml;
-    x.TakeAttrs(L.TopicAttrs);
-    const TmmXmlAttrs& attrs = L.TopicAttrs;
-    TTopicChildren children;
-    GatherChildren(x, children);
+    x.TakeAttrs(P.TopicAttrs);
+    const TmmXmlAttrs& attrs = P.TopicAttrs;
+    bool idRead = false;
+    try {
+        TTopicChildren children;
+        GatherChildren(x, children);
+        TmmAttrReader a(attrs, &r.Clamped, "Topic");
 
-    auto* t = new TmmTopic(L.Map, true, false, gsLoading);
-    TmmAttrReader a(attrs, &L.ClampedValues, "Topic");
+        // 1. Visibility.
+        bool b = true;
+        if (a.OptBool(K::VisibleInFolding, b) || a.OptBool(K::IsVisible, b))
+            r.Visible.Set(b);
 
-    // 1. Visibility.
-    bool b = true;
-    if (a.OptBool(K::VisibleInFolding, b) || a.OptBool(K::IsVisible, b))
-        t->SetVisibleInFolding(b);
-
-    // 2. Identity, look and place.
-    const std::string_view id = L.Id(a, K::ObjId);
-    t->SetObjId(QString::fromUtf8(id.data(), qsizetype(id.size())));
-    L.Register(t, id, int(L.Tree.size()));
-    t->SetZOrder(a.Int(K::ZOrder));
-    t->SetBgColor(a.Color(K::BgColor));
-    {
-        TmtFont* f = t->GetFont();
-        f->SetName(a.Plain(K::FontName));
-        f->SetColor(TColor(a.Int(K::FontColor)));
-        f->SetCharset(uint8_t(a.Ranged(K::FontCharset, 0, 255)));
-        f->SetSize(a.Clamped(K::FontSize, -MmMaxFontSize, MmMaxFontSize));
+        // 2. Identity, look and place.
+        std::string_view id;
+        if (a.Get(K::ObjId, id))
+            r.Id = P.Arena.Keep(id);
+        idRead = true;
+        r.ZOrder = a.Int(K::ZOrder);
+        r.BgColor = a.Color(K::BgColor);
+        r.FontName = a.Plain(K::FontName);
+        r.FontColor = a.Int(K::FontColor);
+        r.FontCharset = a.Ranged(K::FontCharset, 0, 255);
+        r.FontSize = a.Clamped(K::FontSize, -MmMaxFontSize, MmMaxFontSize);
         a.Ranged(K::FontPitch, 0, 2);
         std::string_view style;
         a.Get(K::FontStyle, style);
-        f->SetStyle(XmlToFontStyle(style));
-    }
-    t->SetFrameColor(a.Color(K::FrameColor));
-    t->SetFrameDashStyle(a.Enum(K::FrameDashStyle, DashStyleCustom));
-    t->SetFrameWidth(a.Length(K::FrameWidth));
-    t->SetLeft(a.Geometry(K::Left));
-    t->SetTop(a.Geometry(K::Top));
-    t->SetWidth(a.Geometry(K::Width));
-    t->SetHeight(a.Geometry(K::Height));
-    t->SetMargin(a.Length(K::Margin));
-    t->SetTextAlign(a.Enum(K::TextAlign, taCenter));
+        r.FontStyle = XmlToFontStyle(style);
+        r.FrameColor = a.Color(K::FrameColor);
+        r.FrameDashStyle = a.Enum(K::FrameDashStyle, DashStyleCustom);
+        r.FrameWidth = a.Length(K::FrameWidth);
+        r.Left = a.Geometry(K::Left);
+        r.Top = a.Geometry(K::Top);
+        r.Width = a.Geometry(K::Width);
+        r.Height = a.Geometry(K::Height);
+        r.Margin = a.Length(K::Margin);
+        r.TextAlign = a.Enum(K::TextAlign, taCenter);
 
-    // 3. Parts: noted here and read once the whole document is (ReadParts).
-    // A part whose entry is missing, damaged or cannot be decoded is then
-    // left out (and counted); the rest of the topic is read as stored.
-    if (children.Image) {
-        TmmAttrReader ia(*children.Image, &L.ClampedValues, "TopicImage");
-        const QString name = MmKeyText(K::ImagesFolder) + u'/' + ia.Plain(K::Image);
-        L.Request(TLoad::pkImage, t, L.PartIndex(MmNormalizeEntryName(name))).Attrs
-            = std::move(*children.Image);
-    }
-    if (!children.Icons.empty()) {
-        t->EnsureIconListCreate();
-        for (const TmmXmlAttrs& ic : children.Icons) {
-            TmmAttrReader ca(ic, &L.ClampedValues, "TopicIcon");
-            const QString group = ca.Text(K::IconGroupName);
-            // Icons of these groups were stored by a version that kept task
-            // status and priority as icons; they end the list.
-            if (group == MmKeyText(K::TaskStatusIconGroup) || group == MmKeyText(K::TaskPriorityIconGroup))
-                break;
-            int kind = igtLegacy;
-            if (ca.OptIntOr(K::UserIconGroup, igtLegacy, kind, 0, UserIconGroupTypeCount - 1)
-                && kind == igtUndefined)
-                kind = igtLegacy;
-            auto* icon = new TmmIcon(TmmUserIconGroupType(kind));
-            t->GetIcons()->Add(icon);
-            icon->SetGroupName(group);
-            icon->SetIconName(ca.Text(K::IconName));
-            if (icon->IsLegacyIcon()) {
-                const TColor32 alpha = ca.Color(K::IconAlpha);
-                const QString iconId = ca.Plain(K::Icon);
-                // A legacy icon without a picture has an id but no entry.
-                if (!iconId.isEmpty()) {
-                    const QString name = MmKeyText(K::IconsFolder) + u'/' + iconId;
-                    L.Request(TLoad::pkIcon, t, L.PartIndex(MmNormalizeEntryName(name))).Icon = icon;
+        // 3. Parts: noted here and read once the whole document is (ReadParts).
+        if (children.Image) {
+            TmmAttrReader ia(*children.Image, &r.Clamped, "TopicImage");
+            const QString name = MmKeyText(K::ImagesFolder) + u'/' + ia.Plain(K::Image);
+            r.HasImage = true;
+            r.ImageEntry = P.Finder.PartIndex(MmNormalizeEntryName(name));
+            r.ImageAttrs = TmmOwnedAttrs(*children.Image);
+        }
+        if (!children.Icons.empty()) {
+            r.HasIcons = true;
+            for (const TmmXmlAttrs& ic : children.Icons) {
+                TmmAttrReader ca(ic, &r.Clamped, "TopicIcon");
+                TmmTopicRecord::TIcon icon;
+                icon.Group = ca.Text(K::IconGroupName);
+                // Icons of these groups were stored by a version that kept task
+                // status and priority as icons; they end the list.
+                if (icon.Group == MmKeyText(K::TaskStatusIconGroup)
+                    || icon.Group == MmKeyText(K::TaskPriorityIconGroup))
+                    break;
+                int kind = igtLegacy;
+                if (ca.OptIntOr(K::UserIconGroup, igtLegacy, kind, 0, UserIconGroupTypeCount - 1)
+                    && kind == igtUndefined)
+                    kind = igtLegacy;
+                icon.Kind = kind;
+                icon.Name = ca.Text(K::IconName);
+                icon.Legacy = kind == igtLegacy;
+                if (icon.Legacy) {
+                    icon.Alpha = ca.Color(K::IconAlpha);
+                    const QString iconId = ca.Plain(K::Icon);
+                    // A legacy icon without a picture has an id but no entry.
+                    if (!iconId.isEmpty()) {
+                        const QString name = MmKeyText(K::IconsFolder) + u'/' + iconId;
+                        icon.HasPicture = true;
+                        icon.Entry = P.Finder.PartIndex(MmNormalizeEntryName(name));
+                    }
                 }
-                icon->SetAlphaChannel(alpha);
+                r.Icons.push_back(std::move(icon));
+            }
+        }
+        if (children.Notes) {
+            TmmAttrReader na(*children.Notes, &r.Clamped, "TopicExtraNotes");
+            r.HasNotes = true;
+            r.NotesEntry = P.Finder.PartIndexNamedBy(K::NotesFolder, na, K::ExtraNotes);
+            r.NotesText = std::move(children.NotesText);
+        }
+        for (TmmXmlAttrs& at : children.Attachments) {
+            TmmAttrReader aa(at, &r.Clamped, "TopicAttach");
+            const int64_t entry = P.Finder.PartIndexNamedBy(K::AttachmentsFolder, aa, K::Attach);
+            r.Attachments.push_back({ entry, TmmOwnedAttrs(at) });
+        }
+        if (children.Doc) {
+            TmmAttrReader da(*children.Doc, &r.Clamped, "DocContent");
+            const QString name = MmKeyText(K::DocsFolder) + u'/' + DocEntryFileName(da.Plain(K::FileName));
+            r.HasDoc = true;
+            r.DocEntry = P.Finder.PartIndex(MmNormalizeEntryName(name));
+        }
+
+        // 4. Text.
+        r.Text = StringsFromText(a.Text(K::Text));
+
+        // 5. Measured sizes and numbering.
+        float f = 0;
+        if (a.OptLength(K::CustomTextWidth, f))
+            r.CustomTextWidth.Set(f);
+        if (a.OptLength(K::TextWidth, f))
+            r.TextWidth.Set(f);
+        if (a.OptLength(K::TextHeight, f))
+            r.TextHeight.Set(f);
+        if (a.Has(K::ChildNumberingFormat))
+            r.ChildNumberingFormat.Set(a.Text(K::ChildNumberingFormat));
+        TmmNumberingType numbering = nsNone;
+        if (a.OptEnum(K::ChildNumberingType, nsTraidChiNum, numbering))
+            r.ChildNumberingType.Set(numbering);
+        if (a.Has(K::ChildNumberingPrefix))
+            r.ChildNumberingPrefix.Set(a.Text(K::ChildNumberingPrefix));
+        if (a.Has(K::ChildNumberingSeparater))
+            r.ChildNumberingSeparater.Set(a.Text(K::ChildNumberingSeparater));
+        if (a.Has(K::NumberingString))
+            r.NumberingString.Set(a.Text(K::NumberingString));
+        if (a.OptLength(K::NumberingStringWidth, f))
+            r.NumberingStringWidth.Set(f);
+        if (a.OptLength(K::NumberingStringHeight, f))
+            r.NumberingStringHeight.Set(f);
+        if (a.OptLength(K::TaskInfoWidth, f))
+            r.TaskInfoWidth.Set(f);
+        if (a.OptLength(K::TaskInfoHeight, f))
+            r.TaskInfoHeight.Set(f);
+        if (a.OptLength(K::IconsWidth, f))
+            r.IconsWidth.Set(f);
+
+        // 6. Shape and place in the tree.
+        r.TextImgAlign = a.Enum(K::TextImgAlign, tiaTextBottom);
+        r.IsExpanded = a.Bool(K::IsExpanded);
+        r.FrameType = a.Enum(K::FrameType, sftWaved);
+        r.IconAlign = a.Enum(K::IconAlign, miaIconRight);
+        const int level = a.Int(K::Level);
+        const int idx = a.Int(K::Idx);
+        // Levels count from 1 (the root and floating topics); no writer makes less.
+        if (level < 1)
+            MmRaiseCorrupted(
+                QStringLiteral("The %1 holds %2; levels start at 1 (central and floating topics)")
+                    .arg(a.Named(K::Level))
+                    .arg(level));
+        if (idx < 0)
+            MmRaiseCorrupted(QStringLiteral("The %1 holds %2; places among siblings start at 0")
+                                 .arg(a.Named(K::Idx))
+                                 .arg(idx));
+        if (level > MaxTopicLevel)
+            throw Exception(QStringLiteral("Number of levels of a mind map cannot be greater than %1%2")
+                                .arg(MaxTopicLevel)
+                                .arg(a.Where(K::Level)));
+        if (idx > MaxTopicIdx)
+            throw Exception(QStringLiteral("Number of subtopics of a topic cannot be greater than %1%2")
+                                .arg(MaxTopicIdx)
+                                .arg(a.Where(K::Idx)));
+        r.Level = level;
+        r.Idx = idx;
+        r.Side = a.Enum(K::Side, msUnspecified);
+
+        // 7. Child lines and layout (older files: "Children...").
+        r.ChildLinkType
+            = a.Enum(a.Has(K::ChildLinkType) ? K::ChildLinkType : K::ChildrenLinkType, msl90Angled);
+        r.ChildLayout = MapLayoutFor(
+            a.Enum(a.Has(K::ChildLayout) ? K::ChildLayout : K::ChildrenLayout, mclFullOrgChart));
+
+        // 8. Spacing and tags.
+        r.ExtraParentSpacing = a.Length(K::ExtraParentSpacing);
+        r.ExtraSiblingSpacing = a.Length(K::ExtraSiblingSpacing);
+        r.Tags = a.Text(K::Tags);
+
+        // 9. Task attributes of older versions.
+        int legacy = 0;
+        if (a.OptInt(K::TaskStatus, legacy))
+            r.TaskStatus.Set(legacy);
+        if (a.OptInt(K::TaskPriority, legacy))
+            r.TaskPriority.Set(legacy);
+        r.Context = a.Plain(K::Context);
+        r.TaskContext = a.Plain(K::TaskContext);
+
+        // 10. Task and document data.
+        if (a.OptBool(K::TaskIsAllDay, b))
+            r.TaskIsAllDay.Set(b);
+        if (a.OptBool(K::TaskIsMilestone, b))
+            r.TaskIsMilestone.Set(b);
+        TDateTime d = 0;
+        if (a.OptDate(K::TaskStartDate, d))
+            r.TaskStartDate.Set(d);
+        if (a.OptDate(K::TaskStartDateActual, d))
+            r.TaskStartDateActual.Set(d);
+        if (a.OptDate(K::TaskDueDate, d))
+            r.TaskDueDate.Set(d);
+        if (a.OptDate(K::TaskDueDateActual, d))
+            r.TaskDueDateActual.Set(d);
+        if (a.OptFloat(K::TaskDuration, f))
+            r.TaskDuration.Set(f);
+        if (a.OptFloat(K::TaskDurationActual, f))
+            r.TaskDurationActual.Set(f);
+        TTaskDuration unit = tdDay;
+        if (a.OptEnum(K::TaskDurationUnit, tdYear, unit)) {
+            // Months and years are no longer units; one alert per load says so.
+            if (unit == tdMonth || unit == tdYear) {
+                unit = tdWeek;
+                r.DurationUnitConverted = true;
+            }
+            r.TaskDurationUnit.Set(unit);
+        }
+        if (a.OptFloat(K::TaskCost, f))
+            r.TaskCost.Set(f);
+        if (a.OptFloat(K::TaskCostActual, f))
+            r.TaskCostActual.Set(f);
+        if (a.OptDate(K::CreatedDateUtc, d))
+            r.CreatedDateUtc.Set(d);
+        if (a.OptDate(K::DocEditedDateUtc, d))
+            r.DocEditedDateUtc.Set(d);
+        if (a.OptDate(K::ExtraNotesEditedDateUtc, d))
+            r.ExtraNotesEditedDateUtc.Set(d);
+        int n = 0;
+        if (a.OptInt(K::DocEditorSelectStart, n))
+            r.DocEditorSelectStart.Set(n);
+        if (a.OptInt(K::DocEditorSelectLen, n))
+            r.DocEditorSelectLen.Set(n);
+        if (a.OptInt(K::DocWordCount, n))
+            r.DocWordCount.Set(n);
+        if (a.OptInt(K::DocCharCount, n))
+            r.DocCharCount.Set(n);
+        if (a.OptInt(K::TargetWordCount, n))
+            r.TargetWordCount.Set(n);
+        if (a.OptInt(K::TargetCharCount, n))
+            r.TargetCharCount.Set(n);
+        if (a.OptBoolOr(K::PublishOrNot, true, b))
+            r.PublishOrNot.Set(b);
+        if (a.OptIntOr(K::BreakType, 0, n, 0, dbtSectioinBreakContinuous))
+            r.BreakType.Set(n);
+
+        // 11. Hyperlinks.
+        for (const TmmXmlAttrs& h : children.Hyperlinks) {
+            TmmAttrReader ha(h, &r.Clamped, "TopicHyperlink");
+            TmmTopicRecord::TLink link;
+            link.Caption = ha.Text(K::Caption);
+            link.Url = ha.Text(K::Url);
+            if (ha.OptBool(K::Default, b))
+                link.Default.Set(b);
+            r.Hyperlinks.push_back(std::move(link));
+        }
+
+        std::string_view v;
+        if (a.Get(K::FirstChildObjId, v))
+            r.First = P.Arena.Keep(v);
+        if (a.Get(K::NextSiblingObjId, v))
+            r.Next = P.Arena.Keep(v);
+        if (a.Get(K::PrevSiblingObjId, v))
+            r.Prev = P.Arena.Keep(v);
+    } catch (const Exception&) {
+        // Which topic: its text and id as the file has them.
+        try {
+            TmmAttrReader a(attrs);
+            QString text = a.Text(K::Text).simplified();
+            if (text.size() > 40)
+                text = text.left(39) + QChar(0x2026);
+            MmRethrowWithWhere(QStringLiteral(" in the topic \"%1\" (id %2)").arg(text, a.Plain(K::ObjId)));
+        } catch (...) {
+            r.Error = std::current_exception();
+            r.FailedAfterId = idRead;
+        }
+    }
+}
+
+void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
+{
+    ClampedValues += r.Clamped;
+    if (r.Error && !r.FailedAfterId)
+        std::rethrow_exception(r.Error);
+    auto* t = new TmmTopic(Map, true, false, gsLoading);
+    if (r.Visible.Has)
+        t->SetVisibleInFolding(r.Visible.Value);
+    t->SetObjId(QString::fromUtf8(r.Id.data(), qsizetype(r.Id.size())));
+    try {
+        Register(t, r.Id, int(Tree.size()));
+    } catch (const Exception&) {
+        QString text = r.Text.join(u' ').simplified();
+        if (text.size() > 40)
+            text = text.left(39) + QChar(0x2026);
+        MmRethrowWithWhere(QStringLiteral(" in the topic \"%1\" (id %2)").arg(text, t->GetObjId()));
+    }
+    if (r.Error)
+        std::rethrow_exception(r.Error);
+    t->SetZOrder(r.ZOrder);
+    t->SetBgColor(r.BgColor);
+    {
+        TmtFont* f = t->GetFont();
+        f->SetName(r.FontName);
+        f->SetColor(TColor(r.FontColor));
+        f->SetCharset(uint8_t(r.FontCharset));
+        f->SetSize(r.FontSize);
+        f->SetStyle(TFontStyles(r.FontStyle));
+    }
+    t->SetFrameColor(r.FrameColor);
+    t->SetFrameDashStyle(TDashStyle(r.FrameDashStyle));
+    t->SetFrameWidth(r.FrameWidth);
+    t->SetLeft(r.Left);
+    t->SetTop(r.Top);
+    t->SetWidth(r.Width);
+    t->SetHeight(r.Height);
+    t->SetMargin(r.Margin);
+    t->SetTextAlign(TAlignment(r.TextAlign));
+
+    // 3. Parts, read once the whole document is (ReadParts). A part whose
+    // entry is missing, damaged or cannot be decoded is then left out (and
+    // counted); the rest of the topic is read as stored.
+    if (r.HasImage)
+        Request(pkImage, t, r.ImageEntry).Attrs = std::move(r.ImageAttrs);
+    if (r.HasIcons) {
+        t->EnsureIconListCreate();
+        for (TmmTopicRecord::TIcon& ic : r.Icons) {
+            auto* icon = new TmmIcon(TmmUserIconGroupType(ic.Kind));
+            t->GetIcons()->Add(icon);
+            icon->SetGroupName(ic.Group);
+            icon->SetIconName(ic.Name);
+            if (icon->IsLegacyIcon()) {
+                if (ic.HasPicture)
+                    Request(pkIcon, t, ic.Entry).Icon = icon;
+                icon->SetAlphaChannel(ic.Alpha);
             }
         }
     }
-    if (children.Notes) {
-        TmmAttrReader na(*children.Notes, &L.ClampedValues, "TopicExtraNotes");
-        L.Request(TLoad::pkNotes, t, L.PartIndexNamedBy(K::NotesFolder, na, K::ExtraNotes)).NotesText
-            = std::move(children.NotesText);
-    }
-    for (TmmXmlAttrs& at : children.Attachments) {
-        TmmAttrReader aa(at, &L.ClampedValues, "TopicAttach");
-        const int64_t entry = L.PartIndexNamedBy(K::AttachmentsFolder, aa, K::Attach);
-        L.Request(TLoad::pkAttachment, t, entry).Attrs = std::move(at);
-    }
-    if (children.Doc) {
-        TmmAttrReader da(*children.Doc, &L.ClampedValues, "DocContent");
-        const QString name = MmKeyText(K::DocsFolder) + u'/' + DocEntryFileName(da.Plain(K::FileName));
-        L.Request(TLoad::pkDoc, t, L.PartIndex(MmNormalizeEntryName(name)));
-    }
+    if (r.HasNotes)
+        Request(pkNotes, t, r.NotesEntry).NotesText = std::move(r.NotesText);
+    for (TmmTopicRecord::TAttach& at : r.Attachments)
+        Request(pkAttachment, t, at.Entry).Attrs = std::move(at.Attrs);
+    if (r.HasDoc)
+        Request(pkDoc, t, r.DocEntry);
 
     // 4. Text.
-    t->SetText(StringsFromText(a.Text(K::Text)));
+    t->SetText(r.Text);
 
     // 5. Measured sizes and numbering.
-    float f = 0;
-    if (a.OptLength(K::CustomTextWidth, f))
-        t->SetCustomTextWidth(f);
-    if (a.OptLength(K::TextWidth, f))
-        t->SetTextWidth_NoAutoWordWrap(f);
+    if (r.CustomTextWidth.Has)
+        t->SetCustomTextWidth(r.CustomTextWidth.Value);
+    if (r.TextWidth.Has)
+        t->SetTextWidth_NoAutoWordWrap(r.TextWidth.Value);
     else
         t->CalcTextWidth_NoAutoWordWrap();
-    if (a.OptLength(K::TextHeight, f))
-        t->SetTextHeight(f);
+    if (r.TextHeight.Has)
+        t->SetTextHeight(r.TextHeight.Value);
     else
         t->CalcTextHeight();
-    if (a.Has(K::ChildNumberingFormat))
-        t->SetChildNumberingFormat(a.Text(K::ChildNumberingFormat));
-    TmmNumberingType numbering = nsNone;
-    if (a.OptEnum(K::ChildNumberingType, nsTraidChiNum, numbering))
-        t->SetChildNumberingType(numbering);
-    if (a.Has(K::ChildNumberingPrefix))
-        t->SetChildNumberingPrefix(a.Text(K::ChildNumberingPrefix));
-    if (a.Has(K::ChildNumberingSeparater))
-        t->SetChildNumberingSeparater(a.Text(K::ChildNumberingSeparater));
-    if (a.Has(K::NumberingString))
-        t->SetNumberingString(a.Text(K::NumberingString));
-    if (a.OptLength(K::NumberingStringWidth, f))
-        t->SetNumberingStringWidth(f);
-    if (a.OptLength(K::NumberingStringHeight, f))
-        t->SetNumberingStringHeight(f);
-    if (a.OptLength(K::TaskInfoWidth, f))
-        t->SetTaskInfoWidth(f);
-    if (a.OptLength(K::TaskInfoHeight, f))
-        t->SetTaskInfoHeight(f);
-    if (a.OptLength(K::IconsWidth, f))
-        t->SetIconsWidth(f);
+    if (r.ChildNumberingFormat.Has)
+        t->SetChildNumberingFormat(r.ChildNumberingFormat.Value);
+    if (r.ChildNumberingType.Has)
+        t->SetChildNumberingType(TmmNumberingType(r.ChildNumberingType.Value));
+    if (r.ChildNumberingPrefix.Has)
+        t->SetChildNumberingPrefix(r.ChildNumberingPrefix.Value);
+    if (r.ChildNumberingSeparater.Has)
+        t->SetChildNumberingSeparater(r.ChildNumberingSeparater.Value);
+    if (r.NumberingString.Has)
+        t->SetNumberingString(r.NumberingString.Value);
+    if (r.NumberingStringWidth.Has)
+        t->SetNumberingStringWidth(r.NumberingStringWidth.Value);
+    if (r.NumberingStringHeight.Has)
+        t->SetNumberingStringHeight(r.NumberingStringHeight.Value);
+    if (r.TaskInfoWidth.Has)
+        t->SetTaskInfoWidth(r.TaskInfoWidth.Value);
+    if (r.TaskInfoHeight.Has)
+        t->SetTaskInfoHeight(r.TaskInfoHeight.Value);
+    if (r.IconsWidth.Has)
+        t->SetIconsWidth(r.IconsWidth.Value);
 
     // 6. Shape and place in the tree.
-    t->SetTextImgAlign(a.Enum(K::TextImgAlign, tiaTextBottom));
-    t->SetIsExpanded(a.Bool(K::IsExpanded));
-    t->SetFrameType(a.Enum(K::FrameType, sftWaved));
-    t->SetIconAlign(a.Enum(K::IconAlign, miaIconRight));
-    const int level = a.Int(K::Level);
-    const int idx = a.Int(K::Idx);
-    // Levels count from 1 (the root and floating topics); no writer makes less.
-    if (level < 1)
-        MmRaiseCorrupted(QStringLiteral("The %1 holds %2; levels start at 1 (central and floating topics)")
-                             .arg(a.Named(K::Level))
-                             .arg(level));
-    if (idx < 0)
-        MmRaiseCorrupted(QStringLiteral("The %1 holds %2; places among siblings start at 0")
-                             .arg(a.Named(K::Idx))
-                             .arg(idx));
-    if (level > MaxTopicLevel)
-        throw Exception(QStringLiteral("Number of levels of a mind map cannot be greater than %1%2")
-                            .arg(MaxTopicLevel)
-                            .arg(a.Where(K::Level)));
-    if (idx > MaxTopicIdx)
-        throw Exception(QStringLiteral("Number of subtopics of a topic cannot be greater than %1%2")
-                            .arg(MaxTopicIdx)
-                            .arg(a.Where(K::Idx)));
-    t->SetLevel(level);
-    t->SetIdx(idx);
-    t->SetSide(a.Enum(K::Side, msUnspecified));
+    t->SetTextImgAlign(TTextImgAlign(r.TextImgAlign));
+    t->SetIsExpanded(r.IsExpanded);
+    t->SetFrameType(TmmShapeFrameType(r.FrameType));
+    t->SetIconAlign(TmmIconAlign(r.IconAlign));
+    t->SetLevel(r.Level);
+    t->SetIdx(r.Idx);
+    t->SetSide(TmmTopicSide(r.Side));
 
-    // 7. Child lines and layout (older files: "Children...").
-    t->SetChildLinkType(
-        a.Enum(a.Has(K::ChildLinkType) ? K::ChildLinkType : K::ChildrenLinkType, msl90Angled));
-    t->SetChildLayout(
-        MapLayoutFor(a.Enum(a.Has(K::ChildLayout) ? K::ChildLayout : K::ChildrenLayout, mclFullOrgChart)));
+    // 7. Child lines and layout.
+    t->SetChildLinkType(TmmParentLinkType(r.ChildLinkType));
+    t->SetChildLayout(TmmChildLayout(r.ChildLayout));
 
     // 8. Spacing and tags.
-    t->SetExtraParentSpacing(a.Length(K::ExtraParentSpacing));
-    t->SetExtraSiblingSpacing(a.Length(K::ExtraSiblingSpacing));
-    t->GetTags()->SetText(a.Text(K::Tags));
+    t->SetExtraParentSpacing(r.ExtraParentSpacing);
+    t->SetExtraSiblingSpacing(r.ExtraSiblingSpacing);
+    t->GetTags()->SetText(r.Tags);
 
     // 9. Task attributes of older versions.
-    int legacy = 0;
-    if (a.OptInt(K::TaskStatus, legacy)) {
+    if (r.TaskStatus.Has) {
+        const int legacy = r.TaskStatus.Value;
         const char* key = nullptr;
         if (legacy == 1 || legacy == 2 || legacy == 4 || legacy == 5)
             key = "lngTaskToDo";
@@ -324,90 +531,78 @@ void TmmXmlStorer::ReadTopicElement(TLoad& L)
             icon->SetIconName(GetLangStr(QLatin1String(key)));
         }
     }
-    if (a.OptInt(K::TaskPriority, legacy) && (legacy == 4 || legacy == 3)
+    if (r.TaskPriority.Has && (r.TaskPriority.Value == 4 || r.TaskPriority.Value == 3)
         && !(t->GetIcons() && t->GetIcons()->FindIcon(igtDigit))) {
         t->EnsureIconListCreate();
         auto* icon = new TmmIcon(igtDigit);
         t->GetIcons()->Add(icon);
-        icon->SetIconName(legacy == 4 ? QStringLiteral("1") : QStringLiteral("2"));
+        icon->SetIconName(r.TaskPriority.Value == 4 ? QStringLiteral("1") : QStringLiteral("2"));
     }
-    const QString context = a.Plain(L.DocVer > 1 ? K::Context : K::TaskContext);
+    const QString& context = DocVer > 1 ? r.Context : r.TaskContext;
     if (!context.isEmpty())
         t->GetTags()->Add(QStringLiteral("C/") + context);
 
     // 10. Task and document data.
-    if (a.OptBool(K::TaskIsAllDay, b))
-        t->SetTaskIsAllDay(b);
-    if (a.OptBool(K::TaskIsMilestone, b))
-        t->SetTaskIsMilestone(b);
-    TDateTime d = 0;
-    if (a.OptDate(K::TaskStartDate, d))
-        t->SetTaskStartDate(d);
-    if (a.OptDate(K::TaskStartDateActual, d))
-        t->SetTaskStartDateActual(d);
-    if (a.OptDate(K::TaskDueDate, d))
-        t->SetTaskDueDate(d);
-    if (a.OptDate(K::TaskDueDateActual, d))
-        t->SetTaskDueDateActual(d);
-    if (a.OptFloat(K::TaskDuration, f))
-        t->SetTaskDuration(f);
-    if (a.OptFloat(K::TaskDurationActual, f))
-        t->SetTaskDurationActual(f);
-    TTaskDuration unit = tdDay;
-    if (a.OptEnum(K::TaskDurationUnit, tdYear, unit)) {
-        // Months and years are no longer units; one alert per load says so.
-        if (unit == tdMonth || unit == tdYear) {
-            unit = tdWeek;
-            L.DurationUnitsConverted = true;
-        }
-        t->SetTaskDurationUnit(unit);
-    }
-    if (a.OptFloat(K::TaskCost, f))
-        t->SetTaskCost(f);
-    if (a.OptFloat(K::TaskCostActual, f))
-        t->SetTaskCostActual(f);
-    if (a.OptDate(K::CreatedDateUtc, d))
-        t->SetCreatedDateUtc(d);
-    if (a.OptDate(K::DocEditedDateUtc, d))
-        t->SetDocEditedDateUtc(d);
-    if (a.OptDate(K::ExtraNotesEditedDateUtc, d))
-        t->SetExtraNotesEditedDateUtc(d);
-    int n = 0;
-    if (a.OptInt(K::DocEditorSelectStart, n))
-        t->SetDocEditorSelectStart(n);
-    if (a.OptInt(K::DocEditorSelectLen, n))
-        t->SetDocEditorSelectLen(n);
-    if (a.OptInt(K::DocWordCount, n))
-        t->SetDocWordCount(n);
-    if (a.OptInt(K::DocCharCount, n))
-        t->SetDocCharCount(n);
-    if (a.OptInt(K::TargetWordCount, n))
-        t->SetTargetWordCount(n);
-    if (a.OptInt(K::TargetCharCount, n))
-        t->SetTargetCharCount(n);
-    if (a.OptBoolOr(K::PublishOrNot, true, b))
-        t->SetPublishOrNot(b);
-    if (a.OptIntOr(K::BreakType, 0, n, 0, dbtSectioinBreakContinuous))
-        t->SetBreakType(TDocBreakType(n));
+    if (r.TaskIsAllDay.Has)
+        t->SetTaskIsAllDay(r.TaskIsAllDay.Value);
+    if (r.TaskIsMilestone.Has)
+        t->SetTaskIsMilestone(r.TaskIsMilestone.Value);
+    if (r.TaskStartDate.Has)
+        t->SetTaskStartDate(r.TaskStartDate.Value);
+    if (r.TaskStartDateActual.Has)
+        t->SetTaskStartDateActual(r.TaskStartDateActual.Value);
+    if (r.TaskDueDate.Has)
+        t->SetTaskDueDate(r.TaskDueDate.Value);
+    if (r.TaskDueDateActual.Has)
+        t->SetTaskDueDateActual(r.TaskDueDateActual.Value);
+    if (r.TaskDuration.Has)
+        t->SetTaskDuration(r.TaskDuration.Value);
+    if (r.TaskDurationActual.Has)
+        t->SetTaskDurationActual(r.TaskDurationActual.Value);
+    if (r.TaskDurationUnit.Has)
+        t->SetTaskDurationUnit(TTaskDuration(r.TaskDurationUnit.Value));
+    DurationUnitsConverted = DurationUnitsConverted || r.DurationUnitConverted;
+    if (r.TaskCost.Has)
+        t->SetTaskCost(r.TaskCost.Value);
+    if (r.TaskCostActual.Has)
+        t->SetTaskCostActual(r.TaskCostActual.Value);
+    if (r.CreatedDateUtc.Has)
+        t->SetCreatedDateUtc(r.CreatedDateUtc.Value);
+    if (r.DocEditedDateUtc.Has)
+        t->SetDocEditedDateUtc(r.DocEditedDateUtc.Value);
+    if (r.ExtraNotesEditedDateUtc.Has)
+        t->SetExtraNotesEditedDateUtc(r.ExtraNotesEditedDateUtc.Value);
+    if (r.DocEditorSelectStart.Has)
+        t->SetDocEditorSelectStart(r.DocEditorSelectStart.Value);
+    if (r.DocEditorSelectLen.Has)
+        t->SetDocEditorSelectLen(r.DocEditorSelectLen.Value);
+    if (r.DocWordCount.Has)
+        t->SetDocWordCount(r.DocWordCount.Value);
+    if (r.DocCharCount.Has)
+        t->SetDocCharCount(r.DocCharCount.Value);
+    if (r.TargetWordCount.Has)
+        t->SetTargetWordCount(r.TargetWordCount.Value);
+    if (r.TargetCharCount.Has)
+        t->SetTargetCharCount(r.TargetCharCount.Value);
+    if (r.PublishOrNot.Has)
+        t->SetPublishOrNot(r.PublishOrNot.Value);
+    if (r.BreakType.Has)
+        t->SetBreakType(TDocBreakType(r.BreakType.Value));
 
     // 11. Hyperlinks; the first becomes the default when none is.
-    for (const TmmXmlAttrs& h : children.Hyperlinks) {
-        TmmAttrReader ha(h, &L.ClampedValues, "TopicHyperlink");
-        // Held here until the topic takes it: reading an attribute can throw.
+    for (TmmTopicRecord::TLink& l : r.Hyperlinks) {
         auto link = std::make_unique<TmmHyperLink>();
-        link->SetCaption(ha.Text(K::Caption));
-        link->SetUrl(ha.Text(K::Url));
-        if (ha.OptBool(K::Default, b))
-            link->SetIsDefault(b);
+        link->SetCaption(l.Caption);
+        link->SetUrl(l.Url);
+        if (l.Default.Has)
+            link->SetIsDefault(l.Default.Value);
         t->AddHyperlink(link.release(), false);
     }
     if (t->HasHyperlinkList() && t->GetHyperlinkList()->Count() > 0 && !t->FindDefaultLink(false))
         t->SetDefaultLink(t->GetHyperlinkList()->Items(0), false);
     t->UpdateHyperlinkIndicatorIcon(false);
 
-    const std::string_view first = L.Id(a, K::FirstChildObjId);
-    const std::string_view next = L.Id(a, K::NextSiblingObjId);
-    L.Tree.push_back({ t, first, next, L.Id(a, K::PrevSiblingObjId) });
+    Tree.push_back({ t, r.First, r.Next, r.Prev });
     t->SetGlyphStatus(gsUnspecified);
 }
 
@@ -500,7 +695,7 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                     L.DropPart();
                     break;
                 }
-                TmmAttrReader ia(r.Attrs, &L.ClampedValues, "TopicImage");
+                TmmAttrReader ia(r.Attrs.Attrs, &L.ClampedValues, "TopicImage");
                 auto img = std::make_unique<TmmTopicImage>();
                 auto pixels = std::make_unique<TmtBitmap32>();
                 pixels->Assign(*bmp);
@@ -540,7 +735,7 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                     L.DropPart();
                     break;
                 }
-                TmmAttrReader aa(r.Attrs, &L.ClampedValues, "TopicAttach");
+                TmmAttrReader aa(r.Attrs.Attrs, &L.ClampedValues, "TopicAttach");
                 // Held here until the topic takes it: reading an attribute can throw.
                 auto att = std::make_unique<TmmAttachment>();
                 att->LoadFromBytes(data);

@@ -484,8 +484,16 @@ void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& a
             || (!zip.IsEncrypted(i) && zip.EntryCrc(i) != w.Crc))
             throw Exception(QStringLiteral("the entry \"%1\" is not the one written").arg(zip.EntryName(i)));
     }
-    // Every entry decompresses to its size and CRC.
-    zip.CheckAll();
+    // The map reader reads the file into a map of its own, as an open does
+    // but without laying it out, and every part must read (strict); the map
+    // is then dropped.
+    {
+        TMindMap map(true, false);
+        const TFlagScope strict(FStrict, true);
+        ReadInto(&map, zip, true, aTempFileName);
+    }
+    // Whatever the reader did not read whole still decompresses to its size and CRC.
+    zip.CheckUnread();
 }
 
 std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, const QString& aPassword)

@@ -42,6 +42,7 @@
 #include <vector>
 
 class TMindMap;
+class TmmXmlAttrs;
 class TmmXmlReader;
 class TmmXmlWriter;
 
@@ -68,6 +69,9 @@ class TmmXmlStorer : public TmmBaseStorer {
 public:
     TmmXmlStorer();
     ~TmmXmlStorer() override;
+
+    // The state of one load; internal to the storer's files.
+    struct TLoad;
 
     // Reads a map file. With a password every entry is test-read first; when
     // that fails the error box "Wrong password!" is shown and nullptr returned.
@@ -112,6 +116,10 @@ public:
     void ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, const QString& aDisplayName,
         const QString& aPassword, bool aSkipLayout);
 
+    // Told how far a load has come, in percent (0 to 100), on the loading
+    // thread between its steps; a caller shows it while the thread is busy.
+    void SetProgress(std::function<void(int aPercent)> aProgress) { FProgress = std::move(aProgress); }
+
     // When true (the default), a load that repaired the map (see
     // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
@@ -123,22 +131,25 @@ public:
 
 protected:
     bool SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName);
-    // Proves that the freshly written temporary file holds what was written:
-    // the file is opened anew and read back from the file system through the
-    // loader's archive reader (end record, directory, limits, names); its
-    // directory must list exactly the entries written, in order, with their
-    // names, sizes and the CRCs computed from the bytes before they were
-    // packed; and every entry must decompress to that size and CRC. The
-    // document itself is not parsed again: it is the writer's output, whose
-    // escaping admits no text that breaks it, and the topic tree was checked
-    // in memory before writing (see WriteToZip). Raises when anything differs.
+    // Proves that the freshly written temporary file reads back: the file is
+    // opened anew and read from the file system through the loader's archive
+    // reader (end record, directory, limits, names); its directory must list
+    // exactly the entries written, in order, with their names, sizes and the
+    // CRCs computed from the bytes before they were packed; then the map
+    // reader reads it into a map of its own, as an open does but without the
+    // layout, every part included (a part that does not read fails it), and
+    // drops that map; an entry the reader did not read must still decompress
+    // to its size and CRC. Raises when anything differs or fails.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
     // Runs right before the verified temporary file is renamed over the
     // target (tests delay it to widen the window of concurrent saves).
     virtual void BeforeReplace(const QString& aTempFileName, const QString& aTargetFileName);
+    // Writes further elements into "mindmap.xml", inside the root after the
+    // icon groups; nothing here. Tests write what the reader refuses, to see
+    // the verification stop the save.
+    virtual void WriteMapExtension(TmmXmlWriter& aWriter);
 
 private:
-    struct TLoad;
     // ---- Writing (mmXmlStorerWrite.cpp) ----
     // Checks in memory what the reader checks of the topic tree (unique ids,
     // references that name topics, one forest); raises, naming aMapFile,
@@ -153,13 +164,24 @@ private:
     void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
     TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
     void ReadMapElement(TLoad& aLoad);
-    void ReadMapAttributes(TLoad& aLoad);
+    // "mindmap.xml" whole, checked against its size and CRC; raises the
+    // archive's failure.
+    static QByteArray ExtractMapXml(TLoad& aLoad);
+    // "mindmap.xml" whole, from the start or (aResumeAt >= 0) from that
+    // offset on, inside the root, where a piece read on its own ended.
+    void ReadDocumentWhole(TLoad& aLoad, const QByteArray& aXml, qsizetype aResumeAt);
+    // "mindmap.xml" written in chunks (see MmDeflateChunk), each inflated and
+    // read into records on a thread of its own while this thread makes the
+    // map of the records in order.
+    void ReadDocumentInPieces(TLoad& aLoad);
+    // The root's children from x's position to the root's end tag.
+    void ReadRootChildren(TLoad& aLoad, TmmXmlReader& x);
+    void ReadMapAttributes(TLoad& aLoad, const TmmXmlAttrs& aAttrs);
     void ReadDocStyles(TLoad& aLoad);
     void ReadTopic(TLoad& aLoad);
-    void ReadTopicElement(TLoad& aLoad);
-    void ReadParentLink(TLoad& aLoad);
-    void ReadExtraLink(TLoad& aLoad);
-    void ReadIconGroups(TLoad& aLoad);
+    void ReadParentLink(TLoad& aLoad, const TmmXmlAttrs& aAttrs);
+    void ReadExtraLink(TLoad& aLoad, const TmmXmlAttrs& aAttrs);
+    void ReadIconGroups(TLoad& aLoad, TmmXmlReader& x);
     // Reads the parts the topics named and gives them to their topics.
     void ReadParts(TLoad& aLoad);
     void ResolveLinks(TLoad& aLoad);
@@ -170,6 +192,12 @@ private:
     // The entries of the archive written last, for its verification.
     std::vector<TmmZipWriter::TWrittenEntry> FWritten;
     bool FShowAlerts = true;
+    std::function<void(int)> FProgress;
+    void Progress(int aPercent) const
+    {
+        if (FProgress)
+            FProgress(aPercent);
+    }
     // Parts that cannot be read fail the load (verification and cloning).
     bool FStrict = false;
     TmmLoadReport FLastLoadReport;

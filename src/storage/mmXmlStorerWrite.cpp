@@ -4,6 +4,7 @@
 
 #if __has_include("model/TMindMap.h")
 
+#include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzUtils.h"
@@ -29,6 +30,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -70,7 +74,12 @@ public:
         W.AttrAscii(aName, std::string_view(buf, size_t(n)));
     }
     // Escaped with the map file's attribute escaping.
-    void Text(std::string_view aName, const QString& aValue) { W.Attr(aName, EscapeAttrText(aValue)); }
+    // The escaping would drop control characters: they are marked first.
+    void Text(std::string_view aName, const QString& aValue)
+    {
+        W.CheckText(aValue);
+        W.Attr(aName, EscapeAttrText(aValue));
+    }
     void Plain(std::string_view aName, const QString& aValue) { W.Attr(aName, aValue); }
     void Font(const TmtFont* aFont)
     {
@@ -97,16 +106,79 @@ QString PartName(std::string_view aFolder, const QString& aName)
     return MmKeyText(aFolder) + u'\\' + aName;
 }
 
+// "mindmap.xml" as it is written: compressed chunks of whole elements, each
+// decodable on its own, that join into one deflate stream (stored pieces at
+// level 0). The document is never held whole: each writer fills a small
+// buffer and packs it whenever it holds a chunk's worth.
+class TXmlChunks {
+public:
+    explicit TXmlChunks(int aLevel)
+        : FLevel(aLevel)
+    {
+    }
+    // Packs what aW holds (at an element boundary) and empties it; aLast ends the stream.
+    void Pack(TmmXmlWriter& aW, bool aLast)
+    {
+        const int64_t n = aW.Size();
+        if (n == 0 && !aLast)
+            return;
+        const uint32_t crc = MmCrc32(aW.Data(), n);
+        FCrc = FSize == 0 ? crc : MmCrc32Combine(FCrc, crc, n);
+        FSize += n;
+        FPieces.append(
+            FLevel > 0 ? MmDeflateChunk(aW.Data(), n, FLevel, aLast) : QByteArray(aW.Data(), qsizetype(n)));
+        aW.Clear();
+    }
+    // Packs aW when it holds a chunk's worth.
+    void PackWhenFull(TmmXmlWriter& aW)
+    {
+        if (aW.Size() >= ChunkText)
+            Pack(aW, false);
+    }
+    void Append(TXmlChunks&& aOther)
+    {
+        if (aOther.FSize > 0) {
+            FCrc = FSize == 0 ? aOther.FCrc : MmCrc32Combine(FCrc, aOther.FCrc, aOther.FSize);
+            FSize += aOther.FSize;
+        }
+        FPieces.append(std::move(aOther.FPieces));
+        aOther = TXmlChunks(FLevel);
+    }
+    TmmPackedData Take()
+    {
+        TmmPackedData d;
+        d.Method = FLevel > 0 ? 8 : 0;
+        d.Crc = FSize == 0 ? MmCrc32(nullptr, 0) : FCrc;
+        d.Size = FSize;
+        if (!FPieces.isEmpty())
+            d.Data = FPieces.takeFirst();
+        d.Tail = std::move(FPieces);
+        return d;
+    }
+
+    // The XML text of one chunk: large enough to compress well, small enough
+    // that a reader inflates and parses many of them side by side.
+    static constexpr qsizetype ChunkText = 1 << 20;
+
+private:
+    int FLevel;
+    QList<QByteArray> FPieces;
+    uint32_t FCrc = 0;
+    int64_t FSize = 0;
+};
+
 class TMapWriter {
 public:
-    TMapWriter(TMindMap* aMap, TmmZipWriter& aZip)
+    TMapWriter(TMindMap* aMap, TmmZipWriter& aZip, const std::function<void(TmmXmlWriter&)>& aExtension)
         : FMap(aMap)
         , FZip(aZip)
+        , FExtension(aExtension)
     {
     }
 
-    // "mindmap.xml" in pieces that joined are the document.
-    QList<QByteArray> Run()
+    // "mindmap.xml", packed at the archive's level; the part entries are
+    // added to the archive in the order of their topics.
+    TmmPackedData Run()
     {
         std::vector<TmmTopic*> topics;
         std::vector<TmmParentLink*> parentLinks;
@@ -119,85 +191,140 @@ public:
             else if (auto* e = dynamic_cast<TmmExtraLink*>(g))
                 extraLinks.push_back(e);
         }
-        // About 2 KB of XML per topic.
-        TmmXmlWriter w(qsizetype(topics.size()) * 2200 + 4096);
+        const int level = FZip.CompressionLevel();
+        TXmlChunks xml(level);
+        // The declaration and the root's start tag: a chunk of their own.
+        TmmXmlWriter w(64 << 10);
         w.StartElement(K::MindMap);
         WriteMap(w);
-        QList<QByteArray> pieces;
-        WriteInRanges(
-            w, topics, &TMapWriter::WriteTopic, 2200, qsizetype(parentLinks.size()) * 400 + 4096, pieces);
-        WriteInRanges(w, parentLinks, &TMapWriter::WriteParentLink, 400,
-            qsizetype(extraLinks.size()) * 1024 + 65536, pieces);
-        for (TmmExtraLink* l : extraLinks)
+        FailOnInvalid(w, [] { return QStringLiteral("the settings of the map"); });
+        w.CloseStartTag();
+        xml.Pack(w, false);
+        WriteInRanges(xml, topics, &TMapWriter::WriteTopic);
+        WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink);
+        for (TmmExtraLink* l : extraLinks) {
             WriteExtraLink(w, l);
+            FailOnInvalid(
+                w, [l] { return QStringLiteral("the relationship line \"%1\"").arg(l->GetCaption()); });
+            xml.PackWhenFull(w);
+        }
         WriteIconGroups(w);
-        w.EndElement();
+        FailOnInvalid(w, [] { return QStringLiteral("the icon groups of the map"); });
+        if (FExtension)
+            FExtension(w);
+        w.CloseOuter(K::MindMap);
+        xml.Pack(w, true);
         WriteDocStyles();
-        pieces.append(w.Finish());
-        return pieces;
+        return xml.Take();
     }
 
 private:
-    // A part entry of a topic, queued in topic order.
+    // A part entry of a topic, packed where it was written and added to the
+    // archive in topic order.
     struct TPart {
         QString Name;
-        QByteArray Data;
+        TmmPackedData Packed;
     };
 
+    // The message of a text that XML cannot hold: what holds it, as
+    // aWhat() names it, with each such character shown as U+FFFD.
+    template <class TWhat> static void FailOnInvalid(TmmXmlWriter& w, const TWhat& aWhat)
+    {
+        if (!w.TakeInvalid())
+            return;
+        throw Exception(
+            GetLangStr(QStringLiteral("sInvalidXMLChar")) + QStringLiteral(" (") + aWhat() + u')');
+    }
+    static QString Readable(const QString& aText)
+    {
+        QString s;
+        s.reserve(aText.size());
+        for (qsizetype i = 0; i < aText.size(); ++i) {
+            const QChar c = aText[i];
+            if (c.isHighSurrogate() && i + 1 < aText.size() && aText[i + 1].isLowSurrogate()) {
+                s += c;
+                s += aText[++i];
+            } else if (TmmXmlWriter::IsXmlText(QStringView(&c, 1)) && c != u'\r' && c != u'\n'
+                && c != u'\t') {
+                s += c;
+            } else {
+                s += c == u'\r' || c == u'\n' || c == u'\t' ? QChar(u' ') : QChar(0xFFFD);
+            }
+        }
+        if (s.size() > 60)
+            s = s.left(59) + QChar(0x2026);
+        return s;
+    }
+    static QString TopicWhat(const TmmTopic* aTopic)
+    {
+        return QStringLiteral("the topic \"%1\"")
+            .arg(Readable(aTopic->GetText().join(QLatin1String("\r\n"))));
+    }
+
     // Elements of many glyphs (topics, parent links) in list order. Large maps
-    // are written in a few ranges on several threads (writing only reads the
-    // map); the ranges' XML and part entries are then joined in order, so the
-    // file is the one a single pass writes. aBytesEach is about what one
-    // element takes; aReserveAfter what the document's own buffer needs next.
+    // are written in ranges on several threads (writing only reads the map),
+    // each range into its own small buffer packed chunk by chunk; the ranges'
+    // chunks and part entries are then joined in order, so the file holds the
+    // document a single pass writes.
     template <typename TGlyph>
-    void WriteInRanges(TmmXmlWriter& w, const std::vector<TGlyph*>& aGlyphs,
-        void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*), qsizetype aBytesEach, qsizetype aReserveAfter,
-        QList<QByteArray>& aPieces)
+    void WriteInRanges(TXmlChunks& aXml, const std::vector<TGlyph*>& aGlyphs,
+        void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*))
     {
         const int64_t n = int64_t(aGlyphs.size());
-        const int64_t ranges = n < ParallelGlyphs ? 1 : std::min<int64_t>(8, n / (ParallelGlyphs / 2));
-        if (ranges <= 1) {
-            std::vector<TPart> parts;
-            FParts = &parts;
-            for (TGlyph* g : aGlyphs)
-                (this->*aWrite)(w, g);
-            FParts = nullptr;
-            AddParts(parts);
-            return;
-        }
-        std::vector<QByteArray> xml(static_cast<size_t>(ranges));
-        std::vector<std::vector<TPart>> parts(static_cast<size_t>(ranges));
+        const int64_t ranges = n < ParallelGlyphs ? 1 : std::min<int64_t>(64, n / (ParallelGlyphs / 2));
+        struct TRange {
+            TXmlChunks Xml;
+            std::vector<TPart> Parts;
+            std::exception_ptr Error;
+            explicit TRange(int aLevel)
+                : Xml(aLevel)
+            {
+            }
+        };
+        std::vector<TRange> out;
+        out.reserve(size_t(ranges));
+        for (int64_t r = 0; r < ranges; ++r)
+            out.emplace_back(FZip.CompressionLevel());
         const TMapWriter& self = *this;
-        MmParallelFor(ranges, [&](int64_t r) {
-            const int64_t from = n * r / ranges;
-            const int64_t to = n * (r + 1) / ranges;
-            // At least 40 MB reserved (untouched pages cost nothing): blocks that
-            // large are given back to the system as soon as they are joined.
-            TmmXmlWriter fragment(std::max<qsizetype>(qsizetype(to - from) * aBytesEach, 40 << 20), false);
-            TMapWriter writer(self.FMap, self.FZip);
-            writer.FParts = &parts[size_t(r)];
-            for (int64_t i = from; i < to; ++i)
-                (writer.*aWrite)(fragment, aGlyphs[size_t(i)]);
-            xml[size_t(r)] = fragment.Finish();
-        });
-        // The ranges stay pieces of their own (joining them would copy the
-        // whole document once more).
-        aPieces.append(w.TakeBytes(aReserveAfter));
-        for (int64_t r = 0; r < ranges; ++r) {
-            aPieces.append(std::move(xml[size_t(r)]));
-            AddParts(parts[size_t(r)]);
+        const auto run = [&](int64_t r) {
+            TRange& range = out[size_t(r)];
+            try {
+                TmmXmlWriter w(TXmlChunks::ChunkText + (64 << 10), false);
+                TMapWriter writer(self.FMap, self.FZip, {});
+                writer.FParts = &range.Parts;
+                for (int64_t i = n * r / ranges; i < n * (r + 1) / ranges; ++i) {
+                    TGlyph* g = aGlyphs[size_t(i)];
+                    (writer.*aWrite)(w, g);
+                    if constexpr (std::is_same_v<TGlyph, TmmTopic>)
+                        FailOnInvalid(w, [g] { return TopicWhat(g); });
+                    range.Xml.PackWhenFull(w);
+                }
+                range.Xml.Pack(w, false);
+            } catch (...) {
+                range.Error = std::current_exception();
+            }
+        };
+        if (ranges == 1)
+            run(0);
+        else
+            MmParallelFor(ranges, run);
+        // The first failure in the order of the map.
+        for (TRange& range : out)
+            if (range.Error)
+                std::rethrow_exception(range.Error);
+        for (TRange& range : out) {
+            aXml.Append(std::move(range.Xml));
+            for (TPart& p : range.Parts)
+                FZip.AddPackedEntry(p.Name, std::move(p.Packed));
+            range.Parts = {};
         }
     }
 
-    void AddParts(std::vector<TPart>& aParts)
+    // Packs a part where its topic is written (beside the other writers).
+    void AddEntry(const QString& aName, const QByteArray& aData)
     {
-        for (TPart& p : aParts) {
-            FZip.AddEntry(p.Name, p.Data);
-            p = TPart();
-        }
+        FParts->push_back({ aName, MmDeflate(aData, FZip.CompressionLevel(), false) });
     }
-
-    void AddEntry(const QString& aName, const QByteArray& aData) { FParts->push_back({ aName, aData }); }
 
     void WriteMap(TmmXmlWriter& w)
     {
@@ -502,6 +629,7 @@ private:
 
     TMindMap* FMap;
     TmmZipWriter& FZip;
+    std::function<void(TmmXmlWriter&)> FExtension;
     std::vector<TPart>* FParts = nullptr;
 };
 
@@ -593,11 +721,10 @@ void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
 
 void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
 {
-    TMapWriter writer(aMap, aZip);
-    QList<QByteArray> xml = writer.Run();
-    TmmPackedData packed = MmDeflatePieces(xml, aZip.CompressionLevel());
-    xml.clear();
-    aZip.AddPackedEntry(MmKeyText(K::MindMapXml), std::move(packed));
+    TMapWriter writer(aMap, aZip, [this](TmmXmlWriter& w) { WriteMapExtension(w); });
+    aZip.AddPackedEntry(MmKeyText(K::MindMapXml), writer.Run());
 }
+
+void TmmXmlStorer::WriteMapExtension(TmmXmlWriter&) { }
 
 #endif

@@ -103,8 +103,44 @@ void TmmXmlWriter::CData(QStringView aText)
     Put("]]>", 3);
 }
 
+void TmmXmlWriter::CloseOuter(std::string_view aName)
+{
+    CloseStartTag();
+    Put("</", 2);
+    Put(aName);
+    Put('>');
+}
+
+bool TmmXmlWriter::IsXmlText(QStringView aText)
+{
+    const char16_t* p = aText.utf16();
+    const char16_t* const e = p + aText.size();
+    for (; p < e; ++p) {
+        const char16_t c = *p;
+        if (c < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r')
+                return false;
+        } else if (c >= 0xD800) {
+            if (c <= 0xDBFF) {
+                if (p + 1 >= e || p[1] < 0xDC00 || p[1] > 0xDFFF)
+                    return false;
+                ++p;
+            } else if (c <= 0xDFFF || c == 0xFFFE || c == 0xFFFF) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TmmXmlWriter::CheckText(QStringView aText)
+{
+    if (!IsXmlText(aText))
+        FInvalid = true;
+}
+
 // UTF-16 to UTF-8. In attributes & < > " and TAB, LF, CR become references (so
-// that a reader returns them unchanged); in CDATA only the dropped characters
+// that a reader returns them unchanged); in CDATA only the characters left out
 // differ from the text.
 void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
 {
@@ -122,8 +158,10 @@ void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
         const char16_t c = *p++;
         if (c < 0x80) {
             if (c < 0x20) {
-                if (c != u'\t' && c != u'\n' && c != u'\r')
-                    continue; // not an XML character
+                if (c != u'\t' && c != u'\n' && c != u'\r') {
+                    FInvalid = FInvalid || aAttribute; // not an XML character
+                    continue;
+                }
                 if (aAttribute) {
                     const char* ref = c == u'\t' ? "&#9;" : c == u'\n' ? "&#10;" : "&#13;";
                     const int len = c == u'\t' ? 4 : 5;
@@ -151,8 +189,11 @@ void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
                 buf[n++] = char(0x80 | ((cp >> 12) & 0x3F));
                 buf[n++] = char(0x80 | ((cp >> 6) & 0x3F));
                 buf[n++] = char(0x80 | (cp & 0x3F));
+            } else {
+                FInvalid = true;
             }
         } else if (c == 0xFFFE || c == 0xFFFF) {
+            FInvalid = true;
             continue;
         } else {
             buf[n++] = char(0xE0 | (c >> 12));

@@ -1,11 +1,15 @@
 #pragma once
 
-// The writer of "mindmap.xml": XML 1.0 in UTF-8, built in memory. Attribute
-// values and CDATA text are escaped here (after the map file's own attribute
-// escaping, which callers apply); characters that XML 1.0 cannot hold (control
-// characters other than TAB, LF and CR, U+FFFE, U+FFFF, unpaired surrogates)
-// are dropped, so that no text of a map can make a save fail. A CDATA text that
-// holds "]]>" is split into two sections at that point.
+// The writer of "mindmap.xml": XML 1.0 in UTF-8, written into a buffer that
+// the caller may empty between elements (the map writer compresses it chunk
+// by chunk, so the whole document is never held). Attribute values and CDATA
+// text are escaped here (after the map file's own attribute escaping, which
+// callers apply). A character that XML 1.0 cannot hold (a control character
+// other than TAB, LF and CR, U+FFFE, U+FFFF, an unpaired surrogate) is left
+// out and marked (see TakeInvalid), so that the caller can refuse to save a
+// text it would change; in CDATA text the control characters are left out
+// without a mark (the notes text, a copy of the notes, drops them). A CDATA
+// text that holds "]]>" is split into two sections at that point.
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TmmXmlWriter {
@@ -32,6 +37,22 @@ public:
     void AttrUInt(std::string_view aName, uint64_t aValue);
     // A CDATA section as content of the current element.
     void CData(QStringView aText);
+    // Writes the end tag of aName, an element opened outside this writer
+    // (the root of a document written in pieces).
+    void CloseOuter(std::string_view aName);
+    // Marks aText when it holds a character XML cannot hold (for a text that
+    // an escaping step would otherwise change before it reaches Attr).
+    void CheckText(QStringView aText);
+    // True when a character was left out or marked since the last call.
+    bool TakeInvalid() { return std::exchange(FInvalid, false); }
+    // True when aText holds only characters XML 1.0 can hold.
+    static bool IsXmlText(QStringView aText);
+
+    // What is written so far (an open start tag not closed), and emptying it;
+    // the buffer keeps its room.
+    qsizetype Size() const { return FLen; }
+    const char* Data() const { return FOut.constData(); }
+    void Clear() { FLen = 0; }
 
     // Closes every open element and hands over the document.
     QByteArray Finish();
@@ -40,8 +61,11 @@ public:
     // still open. The pieces joined are the document.
     QByteArray TakeBytes(qsizetype aReserve = 0);
 
-private:
+    // Closes the start tag just written with ">" (it stays open for
+    // attributes until then).
     void CloseStartTag();
+
+private:
     void AppendEscaped(QStringView aText, bool aAttribute);
     // Room for aCount more bytes at FOut.data() + FLen.
     char* Room(qsizetype aCount)
@@ -68,4 +92,5 @@ private:
     qsizetype FLen = 0;
     std::vector<std::string_view> FOpen;
     bool FStartTagOpen = false;
+    bool FInvalid = false;
 };

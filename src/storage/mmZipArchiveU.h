@@ -82,6 +82,20 @@ private:
     int FSysCode;
 };
 
+// An archive whose directory declares more than TmmZipLimits admit: the
+// entry whose declared size broke a limit, and that size (libzip code
+// ZIP_ER_INCONS). Lets a reader of another kind of archive say it its way.
+class EmmZipLimitError : public EmmZipError {
+public:
+    EmmZipLimitError(const QString& aMessage, const QString& aEntry, int64_t aDeclaredSize);
+    const QString& Entry() const { return FEntry; }
+    int64_t DeclaredSize() const { return FDeclaredSize; }
+
+private:
+    QString FEntry;
+    int64_t FDeclaredSize;
+};
+
 // What reader and writer share: the error state of the current operation.
 class TmmZipBase {
 public:
@@ -174,6 +188,16 @@ public:
     // declared size and CRC, several at once, keeping none of the bytes.
     // Raises like Extract at the first entry that fails.
     void CheckAll();
+    // The same for the entries that were not read whole since the archive
+    // was opened (Extract, ExtractMany and the checks read them whole).
+    void CheckUnread();
+    // Notes that entry aIndex was read whole and matched its size and CRC
+    // (by a reader that took its stored bytes through ReadStored).
+    void MarkRead(int64_t aIndex) { FRead[size_t(aIndex)] = 1; }
+    // The stored bytes of an entry that this layer can inflate in place
+    // (not encrypted, stored or deflated, its data found in the archive):
+    // a view into the archive's bytes; false for any other entry.
+    bool ReadStored(int64_t aIndex, const char*& aData, int64_t& aLength, int& aMethod) const;
     // The entry whose reading raised last; -1 when none did.
     int64_t LastFailedEntry() const { return FLastFailedEntry; }
 
@@ -190,6 +214,7 @@ private:
     };
     void Close();
     void CheckEndRecord(const QByteArray& aBytes);
+    void CheckEntries(bool aUnreadOnly);
     // The archive through libzip (raises as OpenBytes does).
     void OpenLibzip();
     // libzip opened on demand for an archive whose directory was read here.
@@ -216,6 +241,7 @@ private:
     QByteArray FPassword;
     std::vector<TEntry> FEntries;
     QHash<QString, int64_t> FIndex;
+    std::vector<char> FRead; // entries read whole, by index
     bool FHasDuplicates = false;
     QString FDuplicateName;
     int64_t FLastFailedEntry = -1;

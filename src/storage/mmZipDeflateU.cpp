@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <sys/mman.h>
 #include <vector>
 #include <zlib.h>
@@ -91,6 +92,32 @@ uint32_t MmCrc32(const char* aData, int64_t aLength)
         aLength -= step;
     }
     return uint32_t(crc);
+}
+
+uint32_t MmCrc32Combine(uint32_t aFirst, uint32_t aSecond, int64_t aSecondLength)
+{
+    return uint32_t(crc32_combine(aFirst, aSecond, z_off_t(aSecondLength)));
+}
+
+int64_t MmPackedSize(const TmmPackedData& aPacked)
+{
+    int64_t n = aPacked.Data.size();
+    for (const QByteArray& p : aPacked.Tail)
+        n += p.size();
+    return n;
+}
+
+QByteArray MmDeflateChunk(const char* aData, int64_t aLength, int aLevel, bool aLast)
+{
+    // One compressor per thread and level, reset after every chunk: a chunk
+    // then needs nothing from the one before.
+    thread_local std::unique_ptr<TDeflater> deflater;
+    thread_local int level = -1;
+    if (!deflater || level != aLevel) {
+        deflater = std::make_unique<TDeflater>(aLevel);
+        level = aLevel;
+    }
+    return deflater->Run(aData, aLength, nullptr, 0, aLast);
 }
 
 namespace {
@@ -207,83 +234,180 @@ private:
     z_stream FStream {};
 };
 
-// Inflates one chunk of a stream written by MmDeflate: [aData, aData + aLength)
-// must be one whole deflate sequence that needs no earlier bytes and gives
-// exactly aSize bytes into aOut, ending at a block boundary (aLast: at the end
-// of the stream). False when it is not such a chunk.
-bool InflateChunk(const char* aData, int64_t aLength, char* aOut, int64_t aSize, bool aLast)
+} // namespace
+
+namespace {
+
+// Where an inflated chunk goes: a buffer that grows (aFixed null) or a fixed
+// run of aFixedSize bytes, which the chunk must fill exactly.
+struct TChunkOut {
+    QByteArray* Grow = nullptr;
+    char* Fixed = nullptr;
+    int64_t FixedSize = 0;
+    int64_t MaxSize = 0;
+    int64_t Capacity() const { return Grow ? Grow->size() : FixedSize; }
+    char* Data() { return Grow ? Grow->data() : Fixed; }
+    // More room; false when the chunk would exceed what it may be.
+    bool More()
+    {
+        if (!Grow || Grow->size() > MaxSize)
+            return false;
+        Grow->resize(qsizetype(std::min<int64_t>(MaxSize + 1, 2 * int64_t(Grow->size()))));
+        return true;
+    }
+};
+
+bool InflateChunkInto(const char* aData, int64_t aLength, const std::vector<int64_t>& aStarts, size_t aFirst,
+    TChunkOut& aOut, int64_t& aDone, int64_t& aEnd, bool& aFinal)
 {
-    TInflater inflater;
+    thread_local TInflater inflater;
     z_stream& s = inflater.Stream();
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData));
-    s.avail_in = uInt(aLength);
-    s.next_out = reinterpret_cast<Bytef*>(aOut);
-    s.avail_out = uInt(aSize);
-    int rc = inflate(&s, Z_SYNC_FLUSH);
-    if (s.avail_in != 0 || s.avail_out != 0)
+    if (inflateReset(&s) != Z_OK)
         return false;
-    if (aLast)
-        return rc == Z_STREAM_END;
-    // All input taken and the decoder waits for the next block header with no
-    // bits left over (zlib: 128 = at a block boundary, not in the last block):
-    // the chunk ended exactly where the next one starts.
-    return (rc == Z_OK || rc == Z_BUF_ERROR) && s.data_type == 128;
+    int64_t done = 0;
+    aFinal = false;
+    int64_t inPos = aStarts[aFirst];
+    const auto finish = [&](int64_t aAt, bool aIsFinal) {
+        aDone = done;
+        aEnd = aAt;
+        aFinal = aIsFinal;
+        return !aOut.Fixed || done == aOut.FixedSize;
+    };
+    for (size_t next = aFirst + 1;; ++next) {
+        const int64_t stop = next < aStarts.size() ? aStarts[next] : aLength;
+        while (inPos < stop) {
+            const int64_t inStep = std::min(stop - inPos, MaxStep);
+            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aData + inPos));
+            s.avail_in = uInt(inStep);
+            int rc = Z_OK;
+            do {
+                if (done == aOut.Capacity() && !aOut.More()) {
+                    // Full: only the end of the stream may still come.
+                    char spare = 0;
+                    s.next_out = reinterpret_cast<Bytef*>(&spare);
+                    s.avail_out = 1;
+                    rc = inflate(&s, Z_SYNC_FLUSH);
+                    if (s.avail_out == 0 || (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR))
+                        return false;
+                    break;
+                }
+                const int64_t room = std::min<int64_t>(aOut.Capacity() - done, MaxStep);
+                s.next_out = reinterpret_cast<Bytef*>(aOut.Data() + done);
+                s.avail_out = uInt(room);
+                rc = inflate(&s, Z_SYNC_FLUSH);
+                done += room - s.avail_out;
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                    return false;
+                if (rc == Z_BUF_ERROR && s.avail_out != 0)
+                    break; // all input taken
+            } while (rc != Z_STREAM_END && (s.avail_in > 0 || s.avail_out == 0));
+            inPos += inStep - s.avail_in;
+            if (rc == Z_STREAM_END) {
+                // The end of the stream: nothing may follow it.
+                return inPos == aLength && finish(aLength, true);
+            }
+            if (s.avail_in > 0)
+                return false;
+        }
+        if (stop >= aLength)
+            return false; // the data ended inside the stream
+        // At a block boundary with no bits left over: the chunk ends here.
+        if (s.data_type == 128)
+            return finish(stop, false);
+    }
 }
 
-// Inflates a stream that MmDeflate cut into independent chunks of ChunkSize
-// bytes, each but the last ended by a sync flush (the bytes 00 00 FF FF), on
-// several threads. False, with aOut in an unspecified state, when the stream
-// is not of that shape (any other writer's, or damaged): the caller then
-// inflates it in one piece, which finds the fault if there is one. With aOut
-// null the bytes are only checked: each chunk goes into a scratch buffer of
-// its thread and is dropped.
+} // namespace
+
+bool MmInflateChunkAt(const char* aData, int64_t aLength, const std::vector<int64_t>& aStarts, size_t aFirst,
+    int64_t aMaxSize, QByteArray& aOut, int64_t& aEnd, bool& aFinal)
+{
+    // About 8 : 1 for the XML of a map; grown when it needs more.
+    const int64_t packed = (aFirst + 1 < aStarts.size() ? aStarts[aFirst + 1] : aLength) - aStarts[aFirst];
+    aOut.resize(qsizetype(std::min<int64_t>(aMaxSize + 1, std::max<int64_t>(64 << 10, 8 * packed))));
+    TChunkOut out;
+    out.Grow = &aOut;
+    out.MaxSize = aMaxSize;
+    int64_t done = 0;
+    if (!InflateChunkInto(aData, aLength, aStarts, aFirst, out, done, aEnd, aFinal) || done > aMaxSize)
+        return false;
+    aOut.resize(qsizetype(done));
+    return true;
+}
+
+namespace {
+
+// Inflates a stream that its writer cut into independent chunks (see
+// MmDeflateChunk), on several threads: a decoder starts at every place where a
+// chunk may start, measuring what it gives in a buffer of its thread; the
+// chunks are then taken in order from the start of the stream, and (with
+// aOut) inflated a second time straight into their place. False, with aOut
+// in an unspecified state, when the stream is not of that shape (any other
+// writer's, or damaged) or differs from the declared size or CRC: the caller
+// then inflates it in one piece, which finds the fault if there is one.
 bool InflateChunks(
     const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc, char* aOut)
 {
-    const int64_t chunks = (aExpectedSize + ChunkSize - 1) / ChunkSize;
-    if (chunks < 2 || aLength < 4)
+    if (aExpectedSize < 2 * ChunkSize || aLength < 8)
         return false;
-    static constexpr char Marker[4] = { 0, 0, char(0xFF), char(0xFF) };
-    std::vector<int64_t> starts { 0 };
-    starts.reserve(size_t(chunks + 1));
-    const char* p = aData;
-    const char* const end = aData + aLength;
-    while (int64_t(starts.size()) <= chunks) {
-        const void* hit = memmem(p, size_t(end - p), Marker, sizeof Marker);
-        if (!hit)
-            break;
-        p = static_cast<const char*>(hit) + sizeof Marker;
-        starts.push_back(p - aData);
-    }
-    if (int64_t(starts.size()) != chunks)
+    const std::vector<int64_t> starts = MmDeflateChunkCandidates(aData, aLength);
+    if (starts.size() < 2)
         return false;
-    starts.push_back(aLength);
-    std::vector<uint32_t> crcs(static_cast<size_t>(chunks));
-    std::atomic<bool> ok { true };
-    MmParallelFor(chunks, [&](int64_t i) {
-        if (!ok.load(std::memory_order_relaxed))
-            return;
-        const int64_t from = starts[size_t(i)];
-        const int64_t length = starts[size_t(i) + 1] - from;
-        const int64_t outPos = i * ChunkSize;
-        const int64_t size = std::min(ChunkSize, aExpectedSize - outPos);
-        thread_local std::vector<char> scratch;
-        if (!aOut && scratch.size() < size_t(ChunkSize))
-            scratch.resize(size_t(ChunkSize));
-        char* out = aOut ? aOut + outPos : scratch.data();
-        if (length > MaxStep || !InflateChunk(aData + from, length, out, size, i == chunks - 1)) {
-            ok = false;
-            return;
+    struct TChunk {
+        int64_t Size = 0;
+        int64_t End = 0;
+        uint32_t Crc = 0;
+        bool Final = false;
+        bool Ok = false;
+    };
+    std::vector<TChunk> chunks(starts.size());
+    MmParallelFor(int64_t(starts.size()), [&](int64_t i) {
+        thread_local QByteArray scratch;
+        TChunk& c = chunks[size_t(i)];
+        c.Ok = MmInflateChunkAt(aData, aLength, starts, size_t(i), aExpectedSize, scratch, c.End, c.Final);
+        if (c.Ok) {
+            c.Size = scratch.size();
+            c.Crc = MmCrc32(scratch.constData(), c.Size);
         }
-        crcs[size_t(i)] = MmCrc32(out, size);
+        if (scratch.capacity() > 8 * ChunkSize)
+            scratch = QByteArray();
     });
-    if (!ok)
+    std::vector<std::pair<size_t, int64_t>> chain; // chunk, its place in the output
+    int64_t pos = 0;
+    int64_t outPos = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    for (;;) {
+        const auto at = std::lower_bound(starts.begin(), starts.end(), pos);
+        if (at == starts.end() || *at != pos)
+            return false;
+        const size_t k = size_t(at - starts.begin());
+        const TChunk& c = chunks[k];
+        if (!c.Ok || outPos + c.Size > aExpectedSize)
+            return false;
+        chain.push_back({ k, outPos });
+        crc = crc32_combine(crc, c.Crc, z_off_t(c.Size));
+        outPos += c.Size;
+        if (c.Final)
+            break;
+        pos = c.End;
+    }
+    if (outPos != aExpectedSize || uint32_t(crc) != aExpectedCrc)
         return false;
-    uLong crc = crcs[0];
-    for (int64_t i = 1; i < chunks; ++i)
-        crc = crc32_combine(
-            crc, crcs[size_t(i)], z_off_t(std::min(ChunkSize, aExpectedSize - i * ChunkSize)));
-    return uint32_t(crc) == aExpectedCrc;
+    if (!aOut)
+        return true;
+    std::atomic<bool> ok { true };
+    MmParallelFor(int64_t(chain.size()), [&](int64_t j) {
+        const auto [k, place] = chain[size_t(j)];
+        TChunkOut out;
+        out.Fixed = aOut + place;
+        out.FixedSize = chunks[k].Size;
+        int64_t done = 0;
+        int64_t end = 0;
+        bool final = false;
+        if (!InflateChunkInto(aData, aLength, starts, k, out, done, end, final))
+            ok = false;
+    });
+    return ok;
 }
 
 } // namespace
@@ -357,6 +481,23 @@ void InflateWhole(
 }
 
 } // namespace
+
+std::vector<int64_t> MmDeflateChunkCandidates(const char* aData, int64_t aLength)
+{
+    static constexpr char Marker[4] = { 0, 0, char(0xFF), char(0xFF) };
+    std::vector<int64_t> starts { 0 };
+    const char* p = aData;
+    const char* const end = aData + aLength;
+    for (;;) {
+        const void* hit = memmem(p, size_t(end - p), Marker, sizeof Marker);
+        if (!hit)
+            break;
+        p = static_cast<const char*>(hit) + sizeof Marker;
+        if (p < end)
+            starts.push_back(p - aData);
+    }
+    return starts;
+}
 
 QByteArray MmInflate(const char* aData, int64_t aLength, int64_t aExpectedSize, uint32_t aExpectedCrc)
 {

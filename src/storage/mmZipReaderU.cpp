@@ -116,6 +116,13 @@ EmmZipError::EmmZipError(const QString& aMessage, int aZipCode, int aSysCode)
 {
 }
 
+EmmZipLimitError::EmmZipLimitError(const QString& aMessage, const QString& aEntry, int64_t aDeclaredSize)
+    : EmmZipError(aMessage, ZIP_ER_INCONS, 0)
+    , FEntry(aEntry)
+    , FDeclaredSize(aDeclaredSize)
+{
+}
+
 void TmmZipBase::ClearError()
 {
     FLastZipMessage.clear();
@@ -159,6 +166,7 @@ void TmmZipReader::Close()
     FOpen = false;
     FEntries.clear();
     FIndex.clear();
+    FRead.clear();
     FHasDuplicates = false;
     FDuplicateName.clear();
     FBytes.clear();
@@ -193,11 +201,13 @@ void TmmZipReader::OpenBytes(const QByteArray& aBytes, const QString& aDisplayNa
         Fail(ZipErrorText(ZIP_ER_NOZIP, 0), ZIP_ER_NOZIP);
     CheckEndRecord(FBytes);
     if (ReadOwnDirectory()) {
+        FRead.assign(FEntries.size(), 0);
         FOpen = true;
         return;
     }
     OpenLibzip();
     ReadDirectory();
+    FRead.assign(FEntries.size(), 0);
 }
 
 void TmmZipReader::OpenLibzip()
@@ -289,8 +299,12 @@ void TmmZipReader::ReadDirectory()
         e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
         e.Encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        if (const QString breach = LimitBreach(e, total); !breach.isEmpty())
-            Fail(breach, ZIP_ER_INCONS);
+        if (const QString breach = LimitBreach(e, total); !breach.isEmpty()) {
+            FLastZipMessage = breach;
+            FErrorCode = ZIP_ER_INCONS;
+            FSysCode = 0;
+            throw EmmZipLimitError(breach, e.Name, e.Size);
+        }
         IndexName(i);
     }
     LocateData();
@@ -688,14 +702,19 @@ QByteArray TmmZipReader::Extract(int64_t aIndex)
     if (!FOpen || aIndex < 0 || aIndex >= Count())
         Fail(ZipErrorText(ZIP_ER_INVAL, 0), ZIP_ER_INVAL);
     const TEntry& e = FEntries[size_t(aIndex)];
-    if (!CanInflateHere(e))
-        return ReadThroughLibzip(aIndex);
+    if (!CanInflateHere(e)) {
+        QByteArray data = ReadThroughLibzip(aIndex);
+        FRead[size_t(aIndex)] = 1;
+        return data;
+    }
     FLastFailedEntry = aIndex;
     const QByteArray raw = e.DataOffset >= 0
         ? QByteArray::fromRawData(FBytes.constData() + e.DataOffset, qsizetype(e.CompSize))
         : ReadRaw(aIndex);
     try {
-        return Unpack(e, raw.constData(), raw.size());
+        QByteArray data = Unpack(e, raw.constData(), raw.size());
+        FRead[size_t(aIndex)] = 1;
+        return data;
     } catch (const EmmZipError&) {
         throw;
     } catch (const Exception& x) {
@@ -739,6 +758,7 @@ QList<QByteArray> TmmZipReader::ExtractMany(
         } else {
             failed(k, [&] {
                 out[k] = ReadThroughLibzip(i);
+                FRead[size_t(i)] = 1;
                 if (aThen)
                     aThen(k, out[k]);
             });
@@ -753,6 +773,7 @@ QList<QByteArray> TmmZipReader::ExtractMany(
         const int64_t rawSize = inPlace ? e.CompSize : out[k].size();
         try {
             out[k] = Unpack(e, raw, rawSize);
+            FRead[size_t(aIndexes[k])] = 1;
             if (aThen)
                 aThen(k, out[k]);
         } catch (const Exception& x) {
@@ -766,12 +787,29 @@ QList<QByteArray> TmmZipReader::ExtractMany(
     return out;
 }
 
-void TmmZipReader::CheckAll()
+void TmmZipReader::CheckAll() { CheckEntries(false); }
+
+void TmmZipReader::CheckUnread() { CheckEntries(true); }
+
+bool TmmZipReader::ReadStored(int64_t aIndex, const char*& aData, int64_t& aLength, int& aMethod) const
+{
+    if (!FOpen || aIndex < 0 || aIndex >= Count())
+        return false;
+    const TEntry& e = FEntries[size_t(aIndex)];
+    if (!CanInflateHere(e) || e.DataOffset < 0)
+        return false;
+    aData = FBytes.constData() + e.DataOffset;
+    aLength = e.CompSize;
+    aMethod = e.Method;
+    return true;
+}
+
+void TmmZipReader::CheckEntries(bool aUnreadOnly)
 {
     std::vector<int64_t> here;
     for (int64_t i = 0; i < Count(); ++i) {
         const TEntry& e = FEntries[size_t(i)];
-        if (IsDirectory(i))
+        if (IsDirectory(i) || (aUnreadOnly && FRead[size_t(i)]))
             continue;
         if (CanInflateHere(e) && e.DataOffset >= 0)
             here.push_back(i);

@@ -325,7 +325,7 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
         names[i] = aQueue[i].Name.toUtf8();
         if (names[i].size() > 0xFFFF)
             return false;
-        end += 30 + 46 + 2 * uint64_t(names[i].size()) + uint64_t(aQueue[i].Packed.Data.size());
+        end += 30 + 46 + 2 * uint64_t(names[i].size()) + uint64_t(MmPackedSize(aQueue[i].Packed));
         if (uint64_t(aQueue[i].Packed.Size) >= 0xFFFFFFFFu)
             return false;
     }
@@ -360,6 +360,7 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
         const uint16_t flags = ascii ? 0 : 0x0800; // UTF-8 names say so
         const uint16_t method = q.Packed.Method == 8 ? 8 : 0;
         const uint16_t needed = method == 8 ? 20 : 10;
+        const int64_t packedSize = MmPackedSize(q.Packed);
         // Entries without a time of their own (nearly all) share the time of writing.
         uint16_t date = nowDate;
         uint16_t clock = nowClock;
@@ -371,7 +372,7 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
             Put16(aOut, clock);
             Put16(aOut, date);
             Put32(aOut, q.Packed.Crc);
-            Put32(aOut, uint32_t(q.Packed.Data.size()));
+            Put32(aOut, uint32_t(packedSize));
             Put32(aOut, uint32_t(q.Packed.Size));
             Put16(aOut, uint32_t(name.size()));
             Put16(aOut, 0); // no extra field
@@ -383,6 +384,8 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
         header.append(name.constData(), size_t(name.size()));
         write(header);
         writeBytes(q.Packed.Data);
+        for (const QByteArray& piece : q.Packed.Tail)
+            writeBytes(piece);
 
         Put32(central, 0x02014b50);
         Put16(central, (3 << 8) | 63); // made on Unix by zip 6.3
@@ -394,7 +397,7 @@ bool TmmZipWriter::WriteHere(std::vector<TQueued>& aQueue, void* aSink)
         Put32(central, 0100644u << 16); // a regular file, rw-r--r--
         Put32(central, uint32_t(offset));
         central.append(name.constData(), size_t(name.size()));
-        offset += 30 + uint64_t(name.size()) + uint64_t(q.Packed.Data.size());
+        offset += 30 + uint64_t(name.size()) + uint64_t(packedSize);
     }
     const uint64_t cdOffset = offset;
     const uint64_t cdSize = central.size();
@@ -517,6 +520,12 @@ void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQu
     if (FPassword.isEmpty() && FComment.isEmpty() && WriteHere(aQueue, &sink))
         return;
 
+    // libzip reads each entry from one buffer.
+    for (TQueued& q : aQueue) {
+        for (const QByteArray& piece : q.Packed.Tail)
+            q.Packed.Data.append(piece);
+        q.Packed.Tail.clear();
+    }
     // Declared before the archive: libzip calls them until it is discarded.
     std::vector<TPackedSource> sources(aQueue.size());
     struct TError {

@@ -13,6 +13,8 @@
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -74,6 +76,52 @@ TmmTopic* ChildNamed(const TmmTopic* aParent, const QString& aText)
         if (WordCaption(c) == aText)
             return c;
     return nullptr;
+}
+
+// A zip archive of one deflated entry aName whose directory declares aSize
+// bytes for it (its data is a few bytes only).
+QByteArray ZipDeclaring(const QString& aName, qint64 aSize)
+{
+    const QByteArray name = aName.toUtf8();
+    const QByteArray data("\x03\x00", 2); // an empty deflate stream
+    const auto le16 = [](QByteArray& b, quint16 v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    const auto le32 = [&](QByteArray& b, quint32 v) {
+        le16(b, quint16(v & 0xFFFF));
+        le16(b, quint16(v >> 16));
+    };
+    QByteArray zip("PK\x03\x04", 4);
+    for (quint16 v : { 20, 0, 8, 0, 0 })
+        le16(zip, v);
+    le32(zip, 0); // CRC
+    le32(zip, quint32(data.size()));
+    le32(zip, quint32(aSize));
+    le16(zip, quint16(name.size()));
+    le16(zip, 0);
+    zip += name + data;
+    const quint32 cdOffset = quint32(zip.size());
+    QByteArray cd("PK\x01\x02", 4);
+    for (quint16 v : { 20, 20, 0, 8, 0, 0 })
+        le16(cd, v);
+    le32(cd, 0);
+    le32(cd, quint32(data.size()));
+    le32(cd, quint32(aSize));
+    le16(cd, quint16(name.size()));
+    for (quint16 v : { 0, 0, 0, 0 })
+        le16(cd, v);
+    le32(cd, 0);
+    le32(cd, 0); // the local header's offset
+    cd += name;
+    zip += cd;
+    zip += QByteArray("PK\x05\x06", 4);
+    for (quint16 v : { 0, 0, 1, 1 })
+        le16(zip, v);
+    le32(zip, quint32(cd.size()));
+    le32(zip, cdOffset);
+    le16(zip, 0);
+    return zip;
 }
 
 // Answers the insert-position dialog with a set position and records the proposal.
@@ -217,6 +265,12 @@ private Q_SLOTS:
         QTextDocument docB;
         QVERIFY(DocOf(b, docB));
         QCOMPARE(docB.toPlainText(), QStringLiteral("Section B\nText of B"));
+        // Counted as the document editor counts: "Section B" and "Text of B".
+        QCOMPARE(b->GetDocCharCount(), 18);
+        QCOMPARE(b->GetDocWordCount(), 5);
+        // "Chapter A", "Text of A", the cells "cell 1" and "cell 2"; the picture counts nothing.
+        QCOMPARE(a->GetDocCharCount(), 9 + 9 + 6 + 6);
+        QCOMPARE(a->GetDocWordCount(), 2 + 3 + 2 + 2);
     }
 
     void oneUndoRemovesTheBranch()
@@ -331,6 +385,63 @@ private Q_SLOTS:
         QVERIFY(!map->GetRootTopic()->GetFirstChild());
         QVERIFY(map->GetExecutedCommands()->IsEmpty());
         QCOMPARE(map->GetIsDirty(), modified);
+    }
+
+    // A document that would make more topics than a map holds, or is larger
+    // than the reader reads, is refused before anything is made: the message
+    // names the Word file, the map and its undo stay as they were.
+    void tooLargeDocumentsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        {
+            TDocxTestBuilder d;
+            d.Styles = TDocxTestBuilder::HeadingStyles();
+            // Sub-topics are numbered from 0 to 10,000: one more does not fit.
+            for (int i = 0; i < 10002; ++i)
+                d.Body += TDocxTestBuilder::H(1, QStringLiteral("H"));
+            QTest::newRow("10,002 headings side by side")
+                << QStringLiteral("wide.docx") << d.Bytes()
+                << QStringLiteral(
+                       "The Word file \"wide.docx\" would put 10002 topics under one topic; a topic "
+                       "holds at most 10001 sub-topics. Nothing was imported.");
+        }
+        {
+            TDocxTestBuilder d;
+            d.Body = QByteArray("<w:p/>").repeated(2000000);
+            QTest::newRow("two million paragraphs")
+                << QStringLiteral("paras.docx") << d.Bytes()
+                << QStringLiteral("The Word file \"paras.docx\" is too large to read: it has more than %1 "
+                                  "paragraphs.")
+                       .arg(QLocale::system().toString(TmmDocxLimits::MaxBlocks));
+        }
+        QTest::newRow("a document part of 2 GiB")
+            << QStringLiteral("huge.docx") << ZipDeclaring(QStringLiteral("word/document.xml"), 1LL << 31)
+            << QStringLiteral(
+                   "The Word file \"huge.docx\" is too large to read: its part \"word/document.xml\" "
+                   "holds 2.0 GiB, and this program reads parts of up to 256 MiB.");
+    }
+    void tooLargeDocumentsChangeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = FDir.filePath(name);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        const qsizetype glyphs = map->GetGlyphList()->Count();
+        QString error;
+        QVERIFY(!ImportAt(shell, map, map->GetRootTopic(), path, error));
+        QCOMPARE(error, message);
+        QVERIFY(!map->GetRootTopic()->GetFirstChild());
+        QCOMPARE(map->GetGlyphList()->Count(), glyphs);
+        QVERIFY(map->GetExecutedCommands()->IsEmpty());
     }
 
     void cancellingTheFileDialogDoesNothing()

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(TmtApp::Instance().CloseAllDocuments(), closedAll);
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(ui.Messages.first().Text,
-            QStringLiteral("Content or status has been changed. Do you want to save [closeall] ?"));
+            QStringLiteral("Content or status has been changed. Do you want to save [closeall]?"));
         QCOMPARE(shell.Main.GetTabCount(), tabsLeft);
         QCOMPARE(shell.Actions.Calls, saved ? 1 : 0);
     }

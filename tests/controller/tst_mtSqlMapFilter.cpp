@@ -3,6 +3,7 @@
 // more than select) and the filter items.
 
 #include "BrcTest.h"
+#include "controller/filter/mtDirectFilterConditionU.h"
 #include "controller/filter/mtMapFilterItemU.h"
 #include "controller/filter/mtSqlMapFilterU.h"
 #include "kz/KzDateTimeUtilsU.h"
@@ -18,7 +19,9 @@
 #include "model/mtShapeCommands.h"
 #include "platform/mtExceptions.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -151,6 +154,33 @@ public:
                 Seen.Include(TUpdateStatusType(k));
     }
 };
+
+// A moment as TDateTime (days since 1899-12-30, local as the topics keep it).
+double FilterDay(int aYear, int aMonth, int aDay, int aHour = 0, int aMinute = 0)
+{
+    return double(QDate(aYear, aMonth, aDay).toJulianDay() - QDate(1899, 12, 30).toJulianDay())
+        + (aHour * 60 + aMinute) / 1440.0;
+}
+
+// Milliseconds since 1970-01-01 00:00 UTC.
+qint64 FilterNowMs(int aYear, int aMonth, int aDay, int aHour = 0, int aMinute = 0)
+{
+    return QDateTime(QDate(aYear, aMonth, aDay), QTime(aHour, aMinute), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// The date-range item with the given description's fragment over aColumn.
+QString DateFragment(const QString& aRange, const QString& aColumn)
+{
+    const QList<const TBaseFilterItem*> items { &TmmTextDateRangeToday::Instance(),
+        &TmmTextDateRangeTomorrow::Instance(), &TmmTextDateRangeNext3Days::Instance(),
+        &TmmTextDateRangeThisWeek::Instance(), &TmmTextDateRangeNextWeek::Instance(),
+        &TmmTextDateRangeThisMonth::Instance(), &TmmTextDateRangeNextMonth::Instance(),
+        &TmmTextDateRangeOverDue::Instance() };
+    for (const TBaseFilterItem* item : items)
+        if (item->GetDesc() == aRange)
+            return item->GetTopicVisibilityCheckSqlWhereClause(aColumn);
+    return QString();
+}
 
 } // namespace
 
@@ -337,6 +367,44 @@ private Q_SLOTS:
             f.Map->GetCurrMapFilter()->GetFilterSqlParams());
         QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 1);
         QCOMPARE(f.Visible(), visible);
+    }
+
+    // The sidebar tests the topics ahead, in steps, and hands the results to
+    // the filter: the map shows what one application shows. A run that saw
+    // the map change is stale.
+    void matchesComputedAheadShowTheSameMap()
+    {
+        TFilterFixture f;
+        f.T("A1")->SetShapeText(QStringLiteral("The PLAN"));
+        f.T("B")->SetShapeText(QStringLiteral("Plain"));
+        QString where;
+        QVariantList params;
+        where = QString::fromLatin1(kTextLikeSqlFragment);
+        params << QStringLiteral("%plan%");
+        TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+        TMapFilterMatchRun run(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), where, params));
+        while (!run.Step(1)) { }
+        QCOMPARE(run.TestedCount(), 7); // Root, A, A1, A2, A2a, B, F
+        QVERIFY(!run.IsStale());
+        QStringList matched;
+        for (const TMapFilterPassNode& n : run.Order())
+            if (n.Match)
+                matched << n.Topic->GetText().join(u' ');
+        QCOMPARE(matched, QStringList { QStringLiteral("The PLAN") }); // not "Plain"
+        f.Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&engine));
+        TMapFilter* filter = f.Map->GetCurrMapFilter();
+        filter->SetFilterSqlWhereClause(where);
+        filter->SetFilterSqlParams(params);
+        f.Map->ApplyFilter(&run);
+        QCOMPARE(f.Visible(), Names({ "A", "A1", "Root" }));
+        // Asked later, the filter tests the topic itself again.
+        f.T("A2a")->SetShapeText(QStringLiteral("plan b"));
+        QVERIFY(filter->IsTopicVisible(f.T("A2a")));
+
+        TMapFilterMatchRun stale(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), where, params));
+        QVERIFY(!stale.IsStale());
+        f.T("B")->SetShapeText(QStringLiteral("Plan B"));
+        QVERIFY(stale.IsStale());
     }
 
     void editsBetweenFiltersAreSeen()
@@ -543,6 +611,147 @@ private Q_SLOTS:
         QVERIFY(f.T("B")->GetVisibleInFilter());
         QVERIFY(!f.T("A1")->GetVisibleInFilter());
         QCOMPARE(TmmTextDateRangeNextWeek::Instance().GetDesc(), QStringLiteral("Next Week"));
+    }
+
+    // A date range is answered from the topics: on Wednesday 15 May 2024,
+    // 10:00 UTC, the ranges hold these task dates.
+    void dateRangesAnsweredFromTheTopics_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("date");
+        QTest::addColumn<bool>("shown");
+        const qint64 wed = FilterNowMs(2024, 5, 15, 10);
+        const QString due = QStringLiteral("TaskDueDate");
+        QTest::newRow("today, evening") << wed << "Today" << due << FilterDay(2024, 5, 15, 18) << true;
+        QTest::newRow("today, not yesterday night")
+            << wed << "Today" << due << FilterDay(2024, 5, 14, 23) << false;
+        QTest::newRow("today, by start date")
+            << wed << "Today" << QStringLiteral("TaskStartDate") << FilterDay(2024, 5, 15) << true;
+        QTest::newRow("tomorrow") << wed << "Tomorrow" << due << FilterDay(2024, 5, 16, 9) << true;
+        QTest::newRow("tomorrow, not the day after")
+            << wed << "Tomorrow" << due << FilterDay(2024, 5, 17) << false;
+        QTest::newRow("next 3 days, first") << wed << "Next 3 Days" << due << FilterDay(2024, 5, 16) << true;
+        QTest::newRow("next 3 days, last evening")
+            << wed << "Next 3 Days" << due << FilterDay(2024, 5, 18, 23, 58) << true;
+        QTest::newRow("next 3 days, not the fourth")
+            << wed << "Next 3 Days" << due << FilterDay(2024, 5, 19) << false;
+        QTest::newRow("next 3 days, not today")
+            << wed << "Next 3 Days" << due << FilterDay(2024, 5, 15, 12) << false;
+        QTest::newRow("this week, Sunday before")
+            << wed << "This Week" << due << FilterDay(2024, 5, 12) << true;
+        QTest::newRow("this week, Saturday")
+            << wed << "This Week" << due << FilterDay(2024, 5, 18, 12) << true;
+        QTest::newRow("this week, not the coming Sunday")
+            << wed << "This Week" << due << FilterDay(2024, 5, 19) << false;
+        QTest::newRow("this week, not Saturday before")
+            << wed << "This Week" << due << FilterDay(2024, 5, 11) << false;
+        QTest::newRow("next week, the coming Sunday")
+            << wed << "Next Week" << due << FilterDay(2024, 5, 19) << true;
+        QTest::newRow("next week, its Saturday")
+            << wed << "Next Week" << due << FilterDay(2024, 5, 25) << true;
+        QTest::newRow("next week, not the Sunday after")
+            << wed << "Next Week" << due << FilterDay(2024, 5, 26) << false;
+        QTest::newRow("this month, last day")
+            << wed << "This Month" << due << FilterDay(2024, 5, 31, 12) << true;
+        QTest::newRow("this month, not June") << wed << "This Month" << due << FilterDay(2024, 6, 1) << false;
+        QTest::newRow("this month, not April")
+            << wed << "This Month" << due << FilterDay(2024, 4, 30) << false;
+        QTest::newRow("next month") << wed << "Next Month" << due << FilterDay(2024, 6, 30) << true;
+        QTest::newRow("next month, not July") << wed << "Next Month" << due << FilterDay(2024, 7, 1) << false;
+        QTest::newRow("next month over the year's end")
+            << FilterNowMs(2024, 12, 20) << "Next Month" << due << FilterDay(2025, 1, 15) << true;
+        QTest::newRow("overdue, yesterday") << wed << "Overdue" << due << FilterDay(2024, 5, 14, 20) << true;
+        QTest::newRow("overdue, not this morning")
+            << wed << "Overdue" << due << FilterDay(2024, 5, 15) << false;
+        // As the database has it: no date is 1 January 1980, long past.
+        QTest::newRow("overdue, no date") << wed << "Overdue" << due << 29221.0 << true;
+    }
+    void dateRangesAnsweredFromTheTopics()
+    {
+        QFETCH(qint64, now);
+        QFETCH(QString, range);
+        QFETCH(QString, column);
+        QFETCH(double, date);
+        QFETCH(bool, shown);
+        TFilterFixture f;
+        TmmTopic* t = f.T("A1");
+        if (column == QLatin1String("TaskDueDate"))
+            t->SetTaskDueDate(date);
+        else
+            t->SetTaskStartDate(date);
+        const QString where = DateFragment(range, column);
+        QVERIFY(!where.isEmpty());
+        const auto cond = TDirectFilterCondition::Parse(where, {}, now);
+        QVERIFY(cond.has_value());
+        QCOMPARE(cond->Matches(t), shown);
+        // The engine takes it without a mirror.
+        QVERIFY(!TMapFilterSqlImplementor::Instance().NeedsTopicData(where, {}));
+    }
+
+    // The ranges give what the database gives for the same moment, across
+    // month, year and week boundaries and a leap day.
+    void dateRangesGiveWhatTheDatabaseGives()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("date-oracle"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        {
+            TFilterFixture f;
+            TmmTopic* t = f.T("A1");
+            const QStringList ranges { QStringLiteral("Today"), QStringLiteral("Tomorrow"),
+                QStringLiteral("Next 3 Days"), QStringLiteral("This Week"), QStringLiteral("Next Week"),
+                QStringLiteral("This Month"), QStringLiteral("Next Month"), QStringLiteral("Overdue") };
+            const QList<qint64> moments { FilterNowMs(2024, 2, 29, 23, 59), FilterNowMs(2024, 1, 31, 12),
+                FilterNowMs(2023, 12, 31, 0, 1), FilterNowMs(2024, 5, 19), FilterNowMs(2024, 5, 18, 23, 59),
+                FilterNowMs(2025, 3, 1, 6) };
+            int compared = 0;
+            for (const qint64 now : moments) {
+                // 'now' as the Julian day number the database would take.
+                const double jd = 2440587.5 + double(now) / 86400000.0;
+                const double nowDay = FilterDay(1970, 1, 1) + double(now) / 86400000.0;
+                for (const QString& range : ranges) {
+                    const QString where = DateFragment(range, QStringLiteral("TaskDueDate"));
+                    const auto cond = TDirectFilterCondition::Parse(where, {}, now);
+                    QVERIFY(cond.has_value());
+                    QString sql = where;
+                    sql.replace(QStringLiteral("'now'"), QString::number(jd, 'f', 9));
+                    sql.replace(QStringLiteral("TaskDueDate"), QStringLiteral("?"));
+                    QSqlQuery q(db);
+                    QVERIFY(q.prepare(QStringLiteral("select ") + sql));
+                    for (double offset = -40; offset <= 70; offset += 0.25) {
+                        const double date = std::floor(nowDay) + offset;
+                        t->SetTaskDueDate(date);
+                        // As the mirror stores it.
+                        for (int i = 0; i < sql.count(u'?'); ++i)
+                            q.bindValue(i, date + 2415018.5);
+                        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+                        QVERIFY2(cond->Matches(t) == q.value(0).toBool(),
+                            qPrintable(QStringLiteral("%1 at %2, date %3").arg(range).arg(now).arg(date)));
+                        ++compared;
+                    }
+                }
+            }
+            QVERIFY(compared > 1000);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("date-oracle"));
+    }
+
+    // Applied to the map, a date range hides and shows as the mirror would,
+    // and writes no mirror.
+    void dateRangeFilterNeedsNoMirror()
+    {
+        TFilterFixture f;
+        const double today = std::floor(TKzDateTimeUtils::NowUtc());
+        f.T("A1")->SetTaskDueDate(today - 3);
+        f.T("B")->SetTaskDueDate(today + 1.5);
+        f.Apply(DateFragment(QStringLiteral("Tomorrow"), QStringLiteral("TaskDueDate")));
+        QCOMPARE(f.Visible(), Names({ "B", "Root" }));
+        QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(f.Map.get()).isEmpty());
+        QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 0);
     }
 
     void singletons()

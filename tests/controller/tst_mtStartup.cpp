@@ -206,10 +206,8 @@ private Q_SLOTS:
         QCOMPARE(shell.Created, 0);
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(ui.Messages.first().Text,
-            QStringLiteral(
-                "Brindlecove uses the \"No Such Icon Font\" font for icon displaying but the font is "
-                "MISSING.\r\n\r\nPlease re-install Brindlecove.\r\n\r\nTips: On Windows 10/11 you might "
-                "need to turn on the Firewall to install a font."));
+            QStringLiteral("Brindlecove uses the \"No Such Icon Font\" font to show icons but the font is "
+                           "missing.\r\n\r\nPlease install Brindlecove again."));
         QVERIFY(ui.Messages.first().Flags & MB_ICONERROR);
         QVERIFY(!AppSetting); // the globals are gone again
     }

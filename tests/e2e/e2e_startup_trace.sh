@@ -19,7 +19,8 @@ e2e_private_session "$WORK" e2e_trace
 MAP="$T/traced.vbrk"
 "$CHECK" --make-large "$MAP" 300 >/dev/null || fail "cannot write $MAP"
 
-STEPS="main application settings window panels shown loop parsed read view opened paint painted"
+# The window is painted ("frame") before the map is read.
+STEPS="main application settings window panels shown loop frame parsed read view opened paint painted"
 
 # The steps of a trace file, one line: "step step ...".
 steps_of() { sed -n 's/^startup: \([a-z]*\) .*/\1/p' "$1" | tr '\n' ' ' | sed 's/ $//'; }
@@ -56,7 +57,7 @@ BRC_STARTUP_TRACE=quit timeout 300 "$BIN" >"$T/out3.log" 2>"$T/trace3.log"
 rc=$?
 [ $rc -eq 2 ] || fail "the traced start without a map ended with $rc, expected 2"
 got=$(steps_of "$T/trace3.log")
-[ "$got" = "main application settings window panels shown loop opened" ] || fail "steps without a map: \"$got\""
+[ "$got" = "main application settings window panels shown loop frame opened" ] || fail "steps without a map: \"$got\""
 
 echo "e2e: startup trace passed"
 rm -rf "$T"

@@ -38,8 +38,9 @@ struct TOfficeFixture {
     }
 };
 
-// One slide as shown: its title (empty without one), body paragraphs with
-// their indent levels, whether it shows a picture, its speaker notes.
+// One slide as shown: its title (empty without one; its lines separated by
+// '\n'), body paragraphs with their indent levels, whether it shows a
+// picture, its speaker notes.
 struct TShownSlide {
     QString Title;
     bool HasTitle = false;
@@ -90,7 +91,8 @@ inline QList<TShownSlide> ReadPresentation(const QString& aFileName)
                 else if (x.name() == u"t" && !out.isEmpty()) {
                     out.last().first += x.readElementText();
                     --depth;
-                }
+                } else if (x.name() == u"br" && !out.isEmpty())
+                    out.last().first += u'\n';
             } else if (t == QXmlStreamReader::EndElement) {
                 --depth;
             }

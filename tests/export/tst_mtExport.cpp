@@ -10,6 +10,8 @@
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
+#include "export/office/mtOfficeExportFlowU.h"
+#include "kz/mtUiServices.h"
 #include "model/mmIconU.h"
 #include "model/mtCommonTypesU_Icons.h"
 #include "platform/mtExceptions.h"
@@ -19,6 +21,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -165,6 +168,31 @@ private Q_SLOTS:
         QCOMPARE(TNewExportMgr::DefaultFileName(map.get(), {}), QStringLiteral("Plan Q1"));
         QCOMPARE(TNewExportMgr::DefaultFileName(map.get(), { map->GetRootTopic(), map->GetRootTopic() }),
             QStringLiteral("Plan Q1"));
+    }
+
+    // The save dialog of an export opens in the folder of the map's file
+    // (the document exports and the Office exports alike); a map never saved
+    // proposes the name alone.
+    void saveDialogOpensBesideTheMap()
+    {
+        QTemporaryDir dir;
+        TFixture fix;
+        TScriptedExportUi ui;
+        TExportUiGuard guard(&ui);
+        TmtScriptedUiService files;
+        TmtUiServiceGuard fguard(&files);
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netDocx, true, fix.Whole()),
+            TExportResult::Cancelled);
+        QCOMPARE(ui.ProposedName, QStringLiteral("Plan"));
+        fix.Map->SetFileName(dir.filePath(QStringLiteral("maps/plan.vbrk")));
+        QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netDocx, true, fix.Whole()),
+            TExportResult::Cancelled);
+        QCOMPARE(ui.ProposedName, dir.filePath(QStringLiteral("maps/Plan")));
+        QCOMPARE(
+            MmAskOfficeExportFile(fix.Map.get(), { u".pptx"_qs, u"P"_qs, u".ppt"_qs, u"O"_qs }), QString());
+        QCOMPARE(files.FileDialogDirs.size(), 1);
+        QCOMPARE(QFileInfo(files.FileDialogDirs[0]).absolutePath(), dir.filePath(QStringLiteral("maps")));
+        QVERIFY(QFileInfo(files.FileDialogDirs[0]).fileName().startsWith(QStringLiteral("Plan.ppt")));
     }
 
     void extensionIsForcedAndOverwriteAsked()
@@ -416,6 +444,35 @@ private Q_SLOTS:
         }
     }
 
+    // A document with content is exported whatever its counts say: a Word
+    // import or an older file leaves them at 0.
+    void documentsWithoutCountsAreExported_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("docx") << int(netDocx) << QStringLiteral("c.docx");
+        QTest::newRow("rtf") << int(netRtf) << QStringLiteral("c.rtf");
+        QTest::newRow("text") << int(netText) << QStringLiteral("c.txt");
+        QTest::newRow("html") << int(netHtml) << QStringLiteral("c.html");
+    }
+    void documentsWithoutCountsAreExported()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        TFixture fix(true);
+        fix.A->SetDocCharCount(0);
+        fix.A->SetDocWordCount(0);
+        fix.B->SetDocCharCount(0);
+        const QString path = dir.filePath(file);
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(TNewExportType(type), fix.Map.get());
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        QVERIFY(exporter->PerformExport(fix.Whole(), path, true, options.get()));
+        const QString text = ExportedText(TNewExportType(type), path);
+        QVERIFY2(InOrder(text, Expected(fix)), qPrintable(text));
+    }
+
     // An unreadable document is left out and counted; an empty one and
     // documents the options leave out never appear.
     void unreadableAndEmptyDocumentsAreLeftOut()
@@ -423,7 +480,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TFixture fix(true);
         fix.A->SetDocContent(std::make_unique<QByteArray>("<rvxml version=\"1\"><p><t>half read"));
-        fix.B->SetDocCharCount(0);
+        {
+            QTextDocument empty;
+            fix.B->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&empty)));
+        }
         const QString file = dir.filePath(QStringLiteral("d.docx"));
         auto exporter = TNewExportMgr::GetInst().CreateExporter(netDocx, fix.Map.get());
         auto options = exporter->CreateExportOptionsObject();
@@ -435,6 +495,8 @@ private Q_SLOTS:
         fix.DocA.clear();
         fix.DocB.clear();
         QVERIFY2(InOrder(text, Expected(fix)), qPrintable(text));
+        // Beta's empty document adds no paragraph: Beta is the last one.
+        QVERIFY2(text.trimmed().endsWith(QStringLiteral("Beta")), qPrintable(text));
         QCOMPARE(exporter->Remarks(),
             QStringList { GetLangStrFmt(QStringLiteral("lngExportDocsUnreadable"), { 1 }) });
         QVERIFY(exporter->Remarks().constFirst().startsWith(u'1'));

@@ -6,6 +6,7 @@
 
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
+#include "ReaderTestSupport.h"
 
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
@@ -23,8 +24,12 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextTable>
+#include <QUrl>
 #include <QXmlStreamReader>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -83,16 +88,7 @@ const QStringList kReadingOneLine = { QStringLiteral("Project Plan 2024"), QStri
     QStringLiteral("Costs"), QStringLiteral("Income"), QStringLiteral("Team and roles"),
     QStringLiteral("Risks"), QStringLiteral("Schedule"), QStringLiteral("End"), QStringLiteral("Start") };
 
-QStringList Lines(const QString& aText)
-{
-    QStringList out;
-    for (QString line : aText.split(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029\f]+")))) {
-        line = line.trimmed();
-        if (!line.isEmpty())
-            out << line;
-    }
-    return out;
-}
+QStringList Lines(const QString& aText) { return ReaderLines(aText); }
 
 // Runs aProgram; its standard output, or a null string when it fails.
 QString Run(const QString& aProgram, const QStringList& aArgs)
@@ -128,14 +124,10 @@ QString DocxByUnzip(const QString& aFile)
 // The text LibreOffice reads from aFile; a null string without LibreOffice.
 QString ByLibreOffice(const QString& aFile, const QString& aWork)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (!ReaderHas(QStringLiteral("soffice")))
         return QString();
-    const QString out = aWork + QStringLiteral("/lo-out");
-    Run(soffice,
-        { QStringLiteral("-env:UserInstallation=file://") + aWork + QStringLiteral("/lo-profile"),
-            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), out, aFile });
+    const QString out = ReaderLibreOffice(
+        { aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork + QStringLiteral("/lo"));
     QFile f(out + u'/' + QFileInfo(aFile).completeBaseName() + QStringLiteral(".txt"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<no output>");
 }
@@ -157,6 +149,59 @@ QString ExportForReading(
     options->IncludeMapAtBeginning = false;
     exporter->PerformExport(aTops, aFile, true, options.get());
     return aFile;
+}
+
+// The text of a file as its reader shows it: "docx" and "rtf" through
+// LibreOffice, "pdf" through pdftotext, "md" through cmark, "txt" as UTF-16.
+// A null string when the reader is missing.
+QString ReadBack(const QString& aFile, const QString& aWork)
+{
+    const QString ext = QFileInfo(aFile).suffix();
+    if (ext == u"docx" || ext == u"rtf")
+        return ByLibreOffice(aFile, aWork);
+    if (ext == u"pdf")
+        return Run(QStringLiteral("pdftotext"), { aFile, QStringLiteral("-") });
+    if (ext == u"md" && ReaderHas(QStringLiteral("cmark")))
+        return ByCmark(aFile);
+    if (ext == u"md") {
+        // Without a CommonMark reader: the text as it reads, headings without their marks.
+        QStringList lines;
+        for (QString line : QString::fromUtf8(ReadAll(aFile)).split(u'\n')) {
+            while (line.startsWith(u'#'))
+                line.remove(0, 1);
+            lines << line.trimmed();
+        }
+        return lines.join(u'\n');
+    }
+    auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+    return dec.decode(ReadAll(aFile).mid(2));
+}
+
+// The headings of an OpenDocument text (content.xml): outline level and text,
+// a line break inside one read as a blank.
+QList<std::pair<int, QString>> OdtHeadings(const QString& aOdt)
+{
+    QList<std::pair<int, QString>> out;
+    QXmlStreamReader x(ReaderZipPart(aOdt, QStringLiteral("content.xml")));
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"h")
+            continue;
+        const int level = x.attributes().value(QLatin1String("text:outline-level")).toInt();
+        QString text;
+        for (int depth = 1; depth > 0 && !x.atEnd();) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (x.name() == u"line-break" || x.name() == u"s")
+                    text += u' ';
+            } else if (t == QXmlStreamReader::EndElement)
+                --depth;
+            else if (t == QXmlStreamReader::Characters)
+                text += x.text();
+        }
+        out.append({ level, text.simplified() });
+    }
+    return out;
 }
 
 } // namespace
@@ -313,6 +358,150 @@ private Q_SLOTS:
                 qPrintable(QString::fromUtf8(part) + u'\n' + html + md));
         // The table as a pipe table: its text, the bar in a cell escaped.
         QVERIFY2(md.contains(QStringLiteral("| Head |  |\n| --- | --- |\n|  | a\\|b |")), qPrintable(md));
+    }
+
+    // A chain of thirteen levels keeps every caption: past the ninth level a
+    // topic takes the ninth level's heading.
+    void deepLevelsAreKept_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("docx/libreoffice") << int(netDocx) << QStringLiteral("deep.docx");
+        QTest::newRow("markdown") << int(netMarkdown) << QStringLiteral("deep.md");
+        QTest::newRow("pdf/pdftotext") << int(netPdf) << QStringLiteral("deep.pdf");
+        QTest::newRow("text") << int(netText) << QStringLiteral("deep.txt");
+    }
+    void deepLevelsAreKept()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, file);
+        auto map = ExportTestMap(QStringLiteral("Level 1"));
+        TmmTopic* t = map->GetRootTopic();
+        for (int level = 2; level <= 13; ++level)
+            t = Insert(*map, t, QStringLiteral("Level %1").arg(level));
+        ExportTestArrange(*map);
+        const QString path = ExportForReading(
+            map.get(), ExportTestTopLevel(*map), TNewExportType(type), FDir.filePath(file));
+        const QString text = ReadBack(path, FDir.path());
+        if (text.isNull())
+            QSKIP("the reader of this format is not installed");
+        QStringList expected;
+        for (int level = 1; level <= 13; ++level)
+            expected << QStringLiteral("Level %1").arg(level);
+        QCOMPARE(Lines(text), expected);
+        if (type == netDocx) {
+            // The deepest ones in Word's deepest heading style.
+            const QString xml = QString::fromUtf8(ReaderZipPart(path, QStringLiteral("word/document.xml")));
+            QCOMPARE(xml.count(QStringLiteral("w:val=\"Heading9\"")), 5);
+        }
+    }
+
+    // Every line of a PDF is on one page only: the first line of a page is
+    // not also at the foot of the page before, where search and copy would
+    // find it twice.
+    void pdfLinesAreOnOnePage()
+    {
+        if (!ReaderHas(QStringLiteral("pdftotext")) || !ReaderHas(QStringLiteral("pdfinfo")))
+            QSKIP("pdftotext and pdfinfo (poppler-utils) are not installed");
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* root = map->GetRootTopic();
+        QStringList captions;
+        for (int i = 1; i <= 160; ++i) {
+            captions << QStringLiteral("Topic %1").arg(i, 3, 10, QLatin1Char('0'));
+            ExportTestAddChild(*map, root, captions.last());
+        }
+        ExportTestArrange(*map);
+        const QString path
+            = ExportForReading(map.get(), { root }, netPdf, FDir.filePath(QStringLiteral("pages.pdf")));
+        const int pages = ReaderPdfPages(path);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QStringList all;
+        for (int page = 1; page <= pages; ++page) {
+            const QStringList lines = Lines(ReaderPdfText(path, page));
+            QVERIFY2(!lines.isEmpty(), qPrintable(QString::number(page)));
+            all += lines;
+        }
+        QCOMPARE(all, QStringList { QStringLiteral("Plan") } + captions);
+    }
+
+    // The RTF export's headings are headings to a word processor: LibreOffice
+    // gives each its outline level (its navigator and table of contents).
+    void rtfHeadingsHaveOutlineLevels()
+    {
+        if (!ReaderHas(QStringLiteral("soffice")))
+            QSKIP("LibreOffice (soffice) is not installed");
+        TReadingMap fix;
+        const QString rtf = ExportForReading(
+            fix.Map.get(), fix.Whole(), netRtf, FDir.filePath(QStringLiteral("levels.rtf")));
+        const QString out
+            = ReaderLibreOffice({ rtf }, QStringLiteral("odt"), FDir.filePath(QStringLiteral("rtf")));
+        const QList<std::pair<int, QString>> expected = { { 1, u"Project Plan 2024"_qs }, { 2, u"Budget"_qs },
+            { 3, u"Costs"_qs }, { 3, u"Income"_qs }, { 2, u"Team and roles"_qs }, { 2, u"Risks"_qs },
+            { 2, u"Schedule"_qs }, { 3, u"End"_qs }, { 3, u"Start"_qs } };
+        QCOMPARE(OdtHeadings(out + QStringLiteral("/levels.odt")), expected);
+    }
+
+    // A Word table has the grid the schema asks for, before its rows.
+    void docxTablesFollowTheSchema()
+    {
+        if (!ReaderHas(QStringLiteral("xmllint")))
+            QSKIP("xmllint (libxml2-utils) is not installed");
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        ExportTestSetDocument(
+            Insert(*map, map->GetRootTopic(), QStringLiteral("Budget")), QStringLiteral("B"));
+        const QString path = ExportForReading(
+            map.get(), ExportTestTopLevel(*map), netDocx, FDir.filePath(QStringLiteral("table.docx")));
+        const QByteArray xml = ReaderZipPart(path, QStringLiteral("word/document.xml"));
+        QVERIFY(xml.contains("<w:tbl>"));
+        QCOMPARE(ReaderSchemaErrors(xml, QStringLiteral("wml-tables.xsd")), QString());
+    }
+
+    // A run of headings without text between them flows over the page break
+    // like any text: only the heading right before a picture that no longer
+    // fits moves with it to the next page, the page before is not left half
+    // empty.
+    void docxHeadingRunsFillThePage()
+    {
+        if (!ReaderHas(QStringLiteral("soffice")) || !ReaderHas(QStringLiteral("pdftotext")))
+            QSKIP("LibreOffice (soffice) or pdftotext is not installed");
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* root = map->GetRootTopic();
+        const auto setDocument = [](TmmTopic* aTopic, const std::function<void(QTextCursor&)>& aFill) {
+            QTextDocument doc;
+            QTextCursor c(&doc);
+            aFill(c);
+            aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+            aTopic->SetDocCharCount(doc.characterCount());
+        };
+        // Half a page of text under the central topic.
+        setDocument(root, [](QTextCursor& c) {
+            for (int i = 1; i <= 18; ++i) {
+                if (i > 1)
+                    c.insertBlock();
+                c.insertText(QStringLiteral("Line %1 of the plan's own text.").arg(i));
+            }
+        });
+        for (int i = 1; i <= 12; ++i)
+            ExportTestAddChild(*map, root, QStringLiteral("Heading %1").arg(i, 2, 10, QLatin1Char('0')));
+        // Then a topic whose document is a picture of a third of a page.
+        setDocument(ExportTestAddChild(*map, root, QStringLiteral("Chart")), [](QTextCursor& c) {
+            QImage chart(400, 300, QImage::Format_RGB32);
+            chart.fill(Qt::darkCyan);
+            c.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart.png")), chart);
+            QTextImageFormat img;
+            img.setName(QStringLiteral("chart.png"));
+            c.insertImage(img);
+        });
+        ExportTestArrange(*map);
+        const QString docx
+            = ExportForReading(map.get(), { root }, netDocx, FDir.filePath(QStringLiteral("run.docx")));
+        const QString out
+            = ReaderLibreOffice({ docx }, QStringLiteral("pdf"), FDir.filePath(QStringLiteral("run")));
+        const QStringList first = Lines(ReaderPdfText(out + QStringLiteral("/run.pdf"), 1));
+        // The page holds the text and the headings after it, up to the one before the chart.
+        QVERIFY2(
+            first.contains(QStringLiteral("Line 18 of the plan's own text.")), qPrintable(first.join(u'|')));
+        QVERIFY2(first.contains(QStringLiteral("Heading 08")), qPrintable(first.join(u'|')));
     }
 
     // Markdown into a missing folder fails as every export does: nothing is created.

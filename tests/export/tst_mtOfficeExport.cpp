@@ -6,6 +6,7 @@
 
 #include "BrcTest.h"
 #include "OfficeTestSupport.h"
+#include "ReaderTestSupport.h"
 #include "common/MyUtilsFiles.h"
 #include "export/office/ExportPPTForm.h"
 #include "export/office/ExportWordForm.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -82,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(fx.Goals->GetIsExpanded());
     }
 
-    void aFullBodyContinuesWithoutTitle()
+    void aFullBodyContinuesUnderItsTitle()
     {
         auto map = ExportTestMap(QStringLiteral("Plan"));
         TmmTopic* many = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Many"));
@@ -99,7 +101,8 @@ private Q_SLOTS:
         QStringList items;
         int i = 1;
         for (; i < slides.size() && slides[i].Title != u"Next"; ++i) {
-            QCOMPARE(slides[i].HasTitle, i == 1);
+            QVERIFY(slides[i].HasTitle);
+            QCOMPARE(slides[i].Title, QStringLiteral("Many"));
             QVERIFY(!slides[i].Body.isEmpty());
             for (const auto& [text, level] : slides[i].Body) {
                 items << text;
@@ -123,10 +126,85 @@ private Q_SLOTS:
         const QString file = Path(QStringLiteral("deep.pptx"));
         TfrmExportPPT::WritePresentation(map.get(), 1.0f, file);
         const QList<TShownSlide> slides = ReadPresentation(file);
-        QCOMPARE(slides[1].Title, QStringLiteral("Main topic"));
+        // A title keeps the caption's lines; a body line holds them with a blank between.
+        QCOMPARE(slides[1].Title, QStringLiteral("Main\ntopic"));
         QCOMPARE(slides[1].Body,
             (TBody { { u"L3 first second"_qs, 0 }, { u"L4 first second"_qs, 1 }, { u"L5 first second"_qs, 2 },
                 { u"L6 first second"_qs, 3 }, { u"L7 first second"_qs, 4 }, { u"L8 first second"_qs, 4 } }));
+    }
+
+    // Every slide's shapes follow the schema (no negative sizes, text sizes
+    // and levels in range), also with a caption of sixty words: its title is
+    // set smaller and the body keeps most of the slide. The bodies carry
+    // bullets, not numbers the map does not have.
+    void slidesFollowTheSchema()
+    {
+        if (!ReaderHas(QStringLiteral("xmllint")))
+            QSKIP("xmllint (libxml2-utils) is not installed");
+        auto map = ExportTestMap(QStringLiteral("Plan\r\n2025"));
+        QStringList words;
+        for (int i = 1; i <= 60; ++i)
+            words << QStringLiteral("word%1").arg(i);
+        TmmTopic* big = ExportTestAddChild(*map, map->GetRootTopic(), words.join(u' '));
+        for (int i = 1; i <= 30; ++i)
+            ExportTestAddChild(*map, big, QStringLiteral("Sub-topic %1").arg(i));
+        TmmTopic* small = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Small"));
+        ExportTestAddChild(*map, small, QStringLiteral("Deep"));
+        ExportTestAddChild(*map, small, QStringLiteral("Other"));
+        ExportTestArrange(*map);
+        const QString file = Path(QStringLiteral("schema.pptx"));
+        TfrmExportPPT::WritePresentation(map.get(), 1.0f, file);
+        const QList<TShownSlide> slides = ReadPresentation(file);
+        QVERIFY(slides.size() >= 4);
+        for (int i = 1; i <= slides.size(); ++i) {
+            const QByteArray xml = ReaderZipPart(file, QStringLiteral("ppt/slides/slide%1.xml").arg(i));
+            QCOMPARE(ReaderSchemaErrors(xml, QStringLiteral("pml-slide.xsd")), QString());
+            QVERIFY2(!xml.contains("buAutoNum"), xml.constData());
+        }
+        QVERIFY(
+            !ReaderZipPart(file, QStringLiteral("ppt/slideMasters/slideMaster1.xml")).contains("buAutoNum"));
+        // The long caption's slides: its whole title, and the body below it
+        // with at least half the slide's height.
+        QCOMPARE(slides[1].Title, words.join(u' '));
+        const QByteArray slide2 = ReaderZipPart(file, QStringLiteral("ppt/slides/slide2.xml"));
+        const QRegularExpression ext(QStringLiteral("<a:ext cx=\"(\\d+)\" cy=\"(\\d+)\"/>"));
+        QList<qint64> heights;
+        for (auto it = ext.globalMatch(QString::fromUtf8(slide2)); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1).toLongLong() > 0) // not the slide's shape tree itself
+                heights << m.captured(2).toLongLong();
+        }
+        QCOMPARE(heights.size(), 2); // the title and the body
+        QVERIFY2(
+            heights[1] >= TmtPptxWriter::SlideHeight * 12700 / 2, qPrintable(QString::number(heights[1])));
+        QVERIFY2(heights[0] + heights[1] <= TmtPptxWriter::SlideHeight * 12700,
+            qPrintable(QString::number(heights[0])));
+    }
+
+    // A body shows the numbers the map gives its topics, and no others:
+    // numbered topics carry their number as text, the rest a bullet.
+    void numbersAreTheMapsOwn()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* steps = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Steps"));
+        for (const char* step : { "Design", "Build", "Ship" })
+            ExportTestAddChild(*map, steps, QString::fromLatin1(step));
+        TmmTopic* notes = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Notes"));
+        ExportTestAddChild(*map, notes, QStringLiteral("Loose"));
+        steps->SetChildNumberingType(ns123);
+        steps->UpdateSelfAndChildNumberingString(false);
+        ExportTestArrange(*map);
+        const QString file = Path(QStringLiteral("numbers.pptx"));
+        TfrmExportPPT::WritePresentation(map.get(), 1.0f, file);
+        const QList<TShownSlide> slides = ReadPresentation(file);
+        QCOMPARE(
+            slides[1].Body, (TBody { { u"1. Design"_qs, 0 }, { u"2. Build"_qs, 0 }, { u"3. Ship"_qs, 0 } }));
+        QCOMPARE(slides[2].Body, (TBody { { u"Loose"_qs, 0 } }));
+        const QByteArray numbered = ReaderZipPart(file, QStringLiteral("ppt/slides/slide2.xml"));
+        const QByteArray bulleted = ReaderZipPart(file, QStringLiteral("ppt/slides/slide3.xml"));
+        QCOMPARE(numbered.count("<a:buNone/>"), 3);
+        QVERIFY(!numbered.contains("buAutoNum") && !bulleted.contains("buAutoNum"));
+        QCOMPARE(bulleted.count("<a:buChar "), 1);
     }
 
     void centralTopicOnly()

@@ -7,6 +7,7 @@
 
 #include "BrcTest.h"
 #include "OfficeTestSupport.h"
+#include "ReaderTestSupport.h"
 #include "export/office/ExportPPTForm.h"
 #include "export/office/ExportWordForm.h"
 #include "export/office/KzMsOfficeUtilsU.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -81,9 +83,35 @@ private Q_SLOTS:
                     : QStringLiteral("Item %1").arg(i));
         TfrmExportPPT::WritePresentation(map.get(), 1.5f, Path(QStringLiteral("many.pptx")));
         FManySlides = int(ReadPresentation(Path(QStringLiteral("many.pptx"))).size());
+        // A caption of sixty words over six sub-topics; a central topic of two lines.
+        auto wordy = ExportTestMap(QStringLiteral("Plan\r\n2025"));
+        QStringList words;
+        for (int i = 1; i <= 60; ++i)
+            words << QStringLiteral("word%1").arg(i);
+        TmmTopic* big = ExportTestAddChild(*wordy, wordy->GetRootTopic(), words.join(u' '));
+        for (int i = 1; i <= 6; ++i)
+            ExportTestAddChild(*wordy, big, QStringLiteral("Sub-topic %1").arg(i));
+        ExportTestArrange(*wordy);
+        TfrmExportPPT::WritePresentation(wordy.get(), 1.0f, Path(QStringLiteral("wordy.pptx")));
         Convert({ Path(QStringLiteral("plan.pptx")), Path(QStringLiteral("many.pptx")),
-                    Path(QStringLiteral("plandoc.docx")) },
+                    Path(QStringLiteral("plandoc.docx")), Path(QStringLiteral("wordy.pptx")) },
             QStringLiteral("pdf"));
+    }
+
+    // The words of page aPage of a PDF with their top edges, as pdftotext lays them out.
+    QList<std::pair<QString, double>> Words(const QString& aPdf, int aPage)
+    {
+        const QString html = ReaderRun(QStringLiteral("pdftotext"),
+            { QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(aPage), QStringLiteral("-l"),
+                QString::number(aPage), aPdf, QStringLiteral("-") });
+        QList<std::pair<QString, double>> out;
+        static const QRegularExpression re(
+            QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        for (auto it = re.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            out.append({ m.captured(2), m.captured(1).toDouble() });
+        }
+        return out;
     }
 
     void presentationOpensInImpress()
@@ -108,6 +136,47 @@ private Q_SLOTS:
             QSKIP("pdftoppm (poppler-utils) is not installed: the pages are not counted");
         QVERIFY(FManySlides >= 4);
         QCOMPARE(pages, FManySlides);
+    }
+
+    // Continuation slides keep their main topic's title; the lines of a
+    // two-line central topic stay two lines.
+    void titlesAsImpressShowsThem()
+    {
+        if (!ReaderHas(QStringLiteral("pdftotext")))
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString many = Out(QStringLiteral("many.pdf"));
+        QVERIFY(FManySlides >= 4);
+        for (int page = 2; page < FManySlides; ++page)
+            QVERIFY2(ReaderLines(ReaderPdfText(many, page)).value(0) == u"Many",
+                qPrintable(QString::number(page)));
+        const QStringList first = ReaderLines(ReaderPdfText(Out(QStringLiteral("wordy.pdf")), 1));
+        QCOMPARE(first.mid(0, 2), (QStringList { u"Plan"_qs, u"2025"_qs }));
+    }
+
+    // A caption of sixty words leaves its sub-topics a readable body: all
+    // six below the title, a line of body text apart.
+    void aLongCaptionLeavesTheBodyRoom()
+    {
+        if (!ReaderHas(QStringLiteral("pdftotext")))
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        Pages(Out(QStringLiteral("wordy.pdf")), QStringLiteral("wordy-pptx"));
+        const QList<std::pair<QString, double>> words = Words(Out(QStringLiteral("wordy.pdf")), 2);
+        double titleBottom = -1;
+        QList<double> items;
+        for (const auto& [word, top] : words) {
+            if (word == u"word60")
+                titleBottom = top;
+            else if (word == u"Sub-topic")
+                items << top;
+        }
+        QVERIFY2(titleBottom >= 0, "the title's last word is not on the slide");
+        QCOMPARE(items.size(), 6);
+        for (int i = 0; i < items.size(); ++i) {
+            QVERIFY2(items[i] > titleBottom, qPrintable(QString::number(items[i])));
+            // Body text is 24 points: its lines stand at least 20 points apart.
+            if (i > 0)
+                QVERIFY2(items[i] - items[i - 1] >= 20, qPrintable(QString::number(items[i] - items[i - 1])));
+        }
     }
 
     void wordDocumentOpensInWriter()

@@ -53,58 +53,40 @@ private Q_SLOTS:
         FUi.Messages.clear();
     }
 
-    void pageOfPicture_data()
+    // Scale mode prints one sheet of the printer's paper (the picture
+    // plus margins is no paper): a picture that fits at its own size, a
+    // larger one scaled down; landscape when wider than high.
+    void scaleModePrintsOnThePaper_data()
     {
         QTest::addColumn<double>("w");
         QTest::addColumn<double>("h");
         QTest::addColumn<bool>("landscape");
-        QTest::addColumn<double>("wmm");
-        QTest::addColumn<double>("hmm");
-        QTest::newRow("wide") << 10.0 << 7.5 << true << 274.0 << 210.5;
-        QTest::newRow("tall") << 5.0 << 8.0 << false << 147.0 << 223.2;
-        QTest::newRow("square is portrait") << 4.0 << 4.0 << false << 121.6 << 121.6;
+        QTest::newRow("small and wide") << 5.0 << 4.0 << true;
+        QTest::newRow("small and tall") << 3.0 << 4.0 << false;
+        QTest::newRow("large and wide") << 40.0 << 20.0 << true;
     }
-    void pageOfPicture()
+    void scaleModePrintsOnThePaper()
     {
         QFETCH(double, w);
         QFETCH(double, h);
         QFETCH(bool, landscape);
-        QFETCH(double, wmm);
-        QFETCH(double, hmm);
-        const TmtMapPrintPage p = MmMapPrintPage(w, h);
-        QCOMPARE(p.Landscape, landscape);
-        QVERIFY(qAbs(p.WidthMm - wmm) < 1e-9);
-        QVERIFY(qAbs(p.HeightMm - hmm) < 1e-9);
-    }
-
-    // Scale mode prints one sheet of the picture's size plus margins.
-    void scaleModePrintsOneSheet_data()
-    {
-        QTest::addColumn<double>("w");
-        QTest::addColumn<double>("h");
-        QTest::newRow("landscape") << 10.0 << 7.5;
-        QTest::newRow("portrait") << 5.0 << 8.0;
-    }
-    void scaleModePrintsOneSheet()
-    {
-        QFETCH(double, w);
-        QFETCH(double, h);
         const QString file = Path(QStringLiteral("scale.pdf"));
+        QSizeF paper;
         {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
+            paper = printer.pageLayout().pageSize().size(QPageSize::Point);
             QCOMPARE(
                 TmtPrintMM::PrintTo(&printer, Picture(int(w * 50), int(h * 50)), u"Plan"_qs, pmScale, h, w),
                 1);
         }
         const QList<QSizeF> boxes = MediaBoxes(ReadAll(file));
         QCOMPARE(boxes.size(), 1);
-        const TmtMapPrintPage p = MmMapPrintPage(w, h);
-        QVERIFY2(qAbs(boxes[0].width() - p.WidthMm / 25.4 * 72) < 1.0,
-            qPrintable(QString::number(boxes[0].width())));
-        QVERIFY2(qAbs(boxes[0].height() - p.HeightMm / 25.4 * 72) < 1.0,
-            qPrintable(QString::number(boxes[0].height())));
+        const QSizeF expected = landscape ? paper.transposed() : paper;
+        QVERIFY2(qAbs(boxes[0].width() - expected.width()) < 1.0
+                && qAbs(boxes[0].height() - expected.height()) < 1.0,
+            qPrintable(QStringLiteral("%1 x %2").arg(boxes[0].width()).arg(boxes[0].height())));
     }
 
     // Split mode cuts a large picture at its own size over sheets of the printer's paper.
@@ -122,6 +104,73 @@ private Q_SLOTS:
         // 20 x 14 in on landscape A4 less 10 mm margins (10.9 x 7.48 in): 2 x 2 sheets.
         QCOMPARE(sheets, 4);
         QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
+    }
+
+    // A map of 10,000 topics prints at every offered resolution: scaled down
+    // onto one sheet of the paper, without the not-enough-resources message
+    // after the PDF file was asked for; the sheet is the paper's.
+    void aLargeMapPrintsAtEveryResolution_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("150 dpi") << 150;
+        QTest::newRow("200 dpi") << 200;
+        QTest::newRow("400 dpi") << 400;
+    }
+    void aLargeMapPrintsAtEveryResolution()
+    {
+        QFETCH(int, dpi);
+        static std::unique_ptr<TMindMap> map;
+        if (!map) {
+            map = ExportTestMap(QStringLiteral("Plan"));
+            {
+                TmtUpdateScope scope(map.get());
+                for (int i = 0; i < 100; ++i) {
+                    TmmTopic* main
+                        = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main %1").arg(i));
+                    for (int k = 0; k < 99; ++k)
+                        ExportTestAddChild(*map, main, QStringLiteral("Topic %1.%2").arg(i).arg(k));
+                }
+            }
+            ExportTestArrange(*map);
+        }
+        TmtPrintMM::SetHasPrinterOverride(0);
+        const QString pdf = Path(QStringLiteral("large-%1.pdf").arg(dpi));
+        FUi.MessageAnswers = { mrYes };
+        FUi.FileAnswers = { pdf };
+        QVERIFY(TmtPrintMM::PrintMindMap(map.get(), pmScale, dpi, false, true, true));
+        QCOMPARE(FUi.Messages.size(), 1); // the question for the PDF file only
+        const QList<QSizeF> boxes = MediaBoxes(ReadAll(pdf));
+        QCOMPARE(boxes.size(), 1);
+        const QSizeF paper
+            = QPrinter(QPrinter::HighResolution).pageLayout().pageSize().size(QPageSize::Point);
+        QVERIFY2(qAbs(std::max(boxes[0].width(), boxes[0].height()) - std::max(paper.width(), paper.height()))
+                < 1.0,
+            qPrintable(QString::number(boxes[0].height())));
+        FUi.MessageAnswers.clear();
+        FUi.FileAnswers.clear();
+    }
+
+    // Split mode draws the map a sheet at a time: as many sheets of the
+    // paper as the map needs at the resolution, each holding its part.
+    void splitModeDrawsSheetBySheet()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        for (int i = 0; i < 120; ++i)
+            ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Topic %1").arg(i));
+        ExportTestArrange(*map);
+        const QString pdf = Path(QStringLiteral("split-map.pdf"));
+        QVERIFY(TmtPrintMM::PrintMindMap(map.get(), pmSplit, 150, false, true, true, pdf));
+        const QRectF area = MmMapPictureArea(map.get(), true);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        printer.setPageOrientation(
+            area.width() > area.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QSizeF sheet = printer.pageLayout().paintRect(QPageLayout::Inch).size();
+        const int expected = int(std::ceil(area.width() / sheet.width() - 1e-9))
+            * int(std::ceil(area.height() / sheet.height() - 1e-9));
+        QVERIFY(expected > 1);
+        QCOMPARE(MediaBoxes(ReadAll(pdf)).size(), expected);
+        QVERIFY(FUi.Messages.isEmpty());
     }
 
     // With blank margins kept the content is centred on the page first and the

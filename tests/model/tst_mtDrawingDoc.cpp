@@ -140,6 +140,78 @@ private Q_SLOTS:
         doc->UnregisterObserver(&o);
     }
 
+    // However many glyphs a selection change touches, the observers hear one
+    // announcement before it and one pass after it; the next change is
+    // announced again.
+    void aSelectionChangeOfManyGlyphsIsAnnouncedOnce_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("one more glyph at a time, in a bracket") << 0 << 50;
+        QTest::newRow("a list of glyphs") << 1 << 50;
+        QTest::newRow("a rubber band") << 2 << 50;
+        QTest::newRow("clearing without a bracket") << 3 << 0;
+        QTest::newRow("unselecting one at a time, in a bracket") << 4 << 0;
+    }
+    void aSelectionChangeOfManyGlyphsIsAnnouncedOnce()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, selectedAfter);
+        std::vector<TmtGlyph*> g;
+        auto doc = MakeDoc(50, g); // glyph i spans [i, i+0.5] x [1, 1.5]
+        TRecordingObserver o;
+        doc->RegisterObserver(&o);
+        const auto count = [&o](TUpdateStatusType aKind) {
+            int n = 0;
+            for (const auto& c : o.Calls)
+                n += c.Status.Contains(aKind) ? 1 : 0;
+            return n;
+        };
+        // Twice from the same start: the second change is announced as well.
+        for (int round = 1; round <= 2; ++round) {
+            doc->SetSelectionRect({});
+            doc->ClearSelection();
+            if (operation >= 3) {
+                TmtUpdateScope scope(doc.get());
+                for (TmtGlyph* x : g)
+                    doc->SelectOneMoreGlyph(x);
+            }
+            o.Calls.clear();
+            switch (operation) {
+            case 0: {
+                TmtUpdateScope scope(doc.get());
+                for (TmtGlyph* x : g)
+                    doc->SelectOneMoreGlyph(x);
+                break;
+            }
+            case 1: {
+                TmtGlyphList list(doc.get(), false);
+                for (TmtGlyph* x : g)
+                    list.Add(x);
+                doc->SelectGlyphs(&list);
+                break;
+            }
+            case 2:
+                doc->SetSelectionRect({ -0.5f, 0.5f, 60, 2 });
+                break;
+            case 3:
+                doc->GetSelectedGlyphs()->Clear();
+                break;
+            default: {
+                TmtUpdateScope scope(doc.get());
+                for (TmtGlyph* x : g)
+                    doc->UnselectGlyph(x);
+                break;
+            }
+            }
+            QCOMPARE(doc->GetSelectedGlyphs()->Count(), qsizetype(selectedAfter));
+            QCOMPARE(count(ustBeforeTopicSelectionChanged), 1);
+            QCOMPARE(count(ustTopicSelectionChanged), 1);
+            QVERIFY(o.Calls.front().Status.Contains(ustBeforeTopicSelectionChanged));
+        }
+        doc->UnregisterObserver(&o);
+    }
+
     void observersMayLeaveDuringAPass()
     {
         std::vector<TmtGlyph*> g;

@@ -1,4 +1,5 @@
 #include "BrcTest.h"
+#include "DocEditorFixture.h"
 
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
@@ -28,42 +29,12 @@
 
 namespace {
 
-// A write-back timer that never fires: the tests write explicitly.
-class TIdleTimer : public TmtDocSaveTimer {
-public:
-    void Start() override { FActive = true; }
-    void Stop() override { FActive = false; }
-    bool IsActive() const override { return FActive; }
-
-private:
-    bool FActive = false;
-};
-
-struct TFixture {
-    std::unique_ptr<TMindMap> Map = std::make_unique<TMindMap>(true, true);
-    TdmEditorMapScopeObjects Scope;
-    TmmTopic* Topic = nullptr;
-    std::unique_ptr<TfrmDocEditor> Editor;
-
+struct TFixture : TDocEditorFixture {
     TFixture()
+        : TDocEditorFixture(QSize(1100, 600))
     {
-        {
-            TmtUpdateScope scope(Map.get());
-            TmmTopic* root = Map->AddRootTopic();
-            root->SetShapeText(QStringLiteral("Central"));
-            Topic = new TmmTopic(Map.get());
-            Topic->SetShapeText(QStringLiteral("Plan"));
-            root->InsertSubTopicBefore(Topic, nullptr);
-        }
-        Editor = std::make_unique<TfrmDocEditor>(&Scope, nullptr);
-        Editor->SetSaveTimer(std::make_unique<TIdleTimer>());
-        Editor->resize(1100, 600);
-        Editor->show();
-        QApplication::setActiveWindow(Editor.get());
-        Editor->LoadFromTopic(Map.get(), Topic);
         Edit()->setFocus();
     }
-    QTextEdit* Edit() const { return Editor->Editor(); }
     QTextDocument* Doc() const { return Edit()->document(); }
     TmtDocEditorCommands* Cmd() const { return Editor->Commands(); }
     void Select(int aFrom, int aTo)

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void manyRowsLandInTheirCells_data();
     void manyRowsLandInTheirCells();
     void cellParagraphKeepsItsFormatAtTheEnd();
+    void textBeforeIntblIsInTheCell_data();
+    void textBeforeIntblIsInTheCell();
     void hostileInput_data();
     void hostileInput();
     void tooManyColumnsAreCapped();
@@ -475,6 +477,40 @@ void TestRtfReader::simpleTable()
     QCOMPARE(cellText(1, 0), QStringLiteral("A2\u2029second line"));
     QCOMPARE(cellText(1, 1), QString());
     QVERIFY(!QTextCursor(BlockOf(doc, QStringLiteral("After"))).currentTable());
+}
+
+// A paragraph's \\intbl holds for the whole paragraph, wherever it stands in
+// it: the text before it is the table's (as Word and LibreOffice read it).
+void TestRtfReader::textBeforeIntblIsInTheCell_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text, then \\intbl") << QByteArray(
+        R"({\rtf1 Before\par\trowd\cellx2000\cellx4000\pard Cell A1\intbl\cell Cell B1\cell\row)"
+        R"(\pard After\par})") << QStringLiteral("Before\nCell A1\nCell B1\nAfter");
+    QTest::newRow("\\intbl inside the text") << QByteArray(
+        R"({\rtf1 Before\par\trowd\cellx2000\cellx4000\pard Cell \intbl A1\cell Cell B1\cell\row)"
+        R"(\pard After\par})") << QStringLiteral("Before\nCell A1\nCell B1\nAfter");
+    QTest::newRow("at the start of the document") << QByteArray(
+        R"({\rtf1\trowd\cellx2000\cellx4000\pard Cell A1\intbl\cell Cell B1\cell\row\pard After\par})")
+                                                  << QStringLiteral("\nCell A1\nCell B1\nAfter");
+}
+
+void TestRtfReader::textBeforeIntblIsInTheCell()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QVERIFY(TmtRtfReader::Read(rtf, &doc).Ok);
+    QTextCursor c(BlockOf(doc, QStringLiteral("Cell B1")));
+    QTextTable* t = c.currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 1);
+    QCOMPARE(t->columns(), 2);
+    QTextCursor first = t->cellAt(0, 0).firstCursorPosition();
+    first.setPosition(t->cellAt(0, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    QCOMPARE(first.selectedText(), QStringLiteral("Cell A1"));
+    QCOMPARE(doc.toPlainText(), text);
 }
 
 void TestRtfReader::tableRowsMatchTheStream()

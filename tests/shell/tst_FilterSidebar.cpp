@@ -231,6 +231,30 @@ private Q_SLOTS:
         QCOMPARE(f.Shown(), QStringLiteral("Projects(Plan,Misc(plan),Budget(PLAN))"));
     }
 
+    // A key that comes while a run is under way drops it: the map shows
+    // only the result for the whole text, once.
+    void aKeyDuringARunDropsTheRun()
+    {
+        TFilterSidebarFixture f;
+        const int applied = f.Bar->AppliedCount();
+        const int dropped = f.Bar->DroppedRunCount();
+        int started = 0;
+        // The next key comes as soon as the first run has begun, before
+        // any of its slices.
+        const QMetaObject::Connection c = QObject::connect(f.Bar, &TfrmFilterSidebar::RunStarted, f.Bar, [&] {
+            if (++started == 1)
+                QTest::keyClicks(f.Bar->TextBox(), QStringLiteral("n"));
+        });
+        QTest::keyClicks(f.Bar->TextBox(), QStringLiteral("pla"));
+        QTRY_VERIFY_WITH_TIMEOUT(started == 2 && !f.Bar->IsApplyPending(), 3000);
+        QObject::disconnect(c);
+        TShellHost::Idle();
+        QCOMPARE(f.Bar->TextBox()->text(), QStringLiteral("plan"));
+        QCOMPARE(f.Bar->DroppedRunCount(), dropped + 1);
+        QCOMPARE(f.Bar->AppliedCount(), applied + 1);
+        QCOMPARE(f.Shown(), QStringLiteral("Projects(Plan,Misc(plan),Budget(PLAN))"));
+    }
+
     void escClearsTheTextThenGoesBackToTheMap()
     {
         TFilterSidebarFixture f;

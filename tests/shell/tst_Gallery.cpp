@@ -147,7 +147,10 @@ QStringList CutTexts(QWidget* aWindow)
     if (!app.isEmpty() && !title.endsWith(app))
         title += QString::fromUtf8(" \u2014 ") + app;
     const int titleNeeded = QFontMetrics(titleFont).horizontalAdvance(title) + 110;
-    if (!title.isEmpty() && titleNeeded > aWindow->width())
+    // A pop-up or frameless window has no title bar to cut the title.
+    const bool hasTitleBar = !(aWindow->windowFlags() & Qt::FramelessWindowHint)
+        && aWindow->windowType() != Qt::Popup && aWindow->windowType() != Qt::ToolTip;
+    if (hasTitleBar && !title.isEmpty() && titleNeeded > aWindow->width())
         note(aWindow, title, titleNeeded);
     return cut;
 }

@@ -75,23 +75,26 @@ private Q_SLOTS:
         h.Key(Qt::Key_Z, Qt::ControlModifier); // Beta itself
         QCOMPARE(Tree(root), rootCaption + QStringLiteral("(Alpha)"));
         // Ctrl+Y is Redo (Edit menu) and Document (Topic menu): one press runs
-        // both, so the document editor opens with the focus; there Ctrl+Y with
-        // nothing to redo hides it and gives the focus back to the map.
+        // one of them. It redoes while there is something to redo; then it
+        // opens the document editor with the focus, where Ctrl+Y with nothing
+        // to redo hides it and gives the focus back to the map.
         auto* page = h.Main->ActiveViewCntr();
         QVERIFY(page);
         h.Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(root->GetChildCount(false), 2);
         const QString afterOneRedo = Tree(root);
         QVERIFY(afterOneRedo != full);
+        QVERIFY(!page->IsDocEditorVisible());
+        h.Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Tree(root), full);
+        QVERIFY(!page->IsDocEditorVisible());
+        h.Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Tree(root), full);
         QVERIFY(page->IsDocEditorVisible());
         QTRY_VERIFY(page->IsDocEditorFocused());
         h.Key(Qt::Key_Y, Qt::ControlModifier);
         QTRY_VERIFY(!page->IsDocEditorVisible());
-        QCOMPARE(Tree(root), afterOneRedo);
-        h.Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(Tree(root), full);
-        h.Key(Qt::Key_Y, Qt::ControlModifier);
-        QTRY_VERIFY(!page->IsDocEditorVisible());
 
         const QString file = Path(QStringLiteral("session.vbrk"));
         h.Ui.FileAnswers << Path(QStringLiteral("session")); // Save As adds the extension

@@ -17,6 +17,8 @@
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmXmlValuesU.h"
+#include "storage/mmXmlWriterU.h"
+#include "storage/mmZipDeflateU.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -406,6 +408,45 @@ private Q_SLOTS:
         QVERIFY(TmmXmlStorer().SaveToFile(back.get(), again, 5));
         CompareMapFiles(file, again);
 
+        // The document cut into chunks elsewhere than between two topics (as
+        // another writer may cut it) reads the same: the pieces that read on
+        // their own, then the rest whole from where they end.
+        {
+            TmmZipReader r;
+            r.OpenFile(file);
+            TmmZipWriter w;
+            for (int64_t i = 0; i < r.Count(); ++i) {
+                const QByteArray data = r.Extract(i);
+                if (r.EntryName(i) != QLatin1String("mindmap.xml")) {
+                    w.AddEntry(r.EntryName(i), data);
+                    continue;
+                }
+                QVERIFY(data.size() > 4 * 1000003);
+                TmmPackedData packed;
+                packed.Method = 8;
+                packed.Size = data.size();
+                packed.Crc = MmCrc32(data.constData(), data.size());
+                // The first cut between two topics, the next ones anywhere.
+                std::vector<qsizetype> cuts { data.indexOf("<Topic ", 1000000) };
+                while (cuts.back() + 1000003 < data.size())
+                    cuts.push_back(cuts.back() + 1000003);
+                cuts.push_back(data.size());
+                qsizetype at = 0;
+                for (const qsizetype end : cuts) {
+                    packed.Tail.append(
+                        MmDeflateChunk(data.constData() + at, end - at, 2, end == data.size()));
+                    at = end;
+                }
+                w.AddPackedEntry(r.EntryName(i), packed);
+            }
+            const QString cut = Path(QStringLiteral("large-cut.vbrk"));
+            w.Commit(cut);
+            std::unique_ptr<TMindMap> fromCut = TmmXmlStorer().LoadFromFile(cut, QString());
+            const QString third = Path(QStringLiteral("large3.vbrk"));
+            QVERIFY(TmmXmlStorer().SaveToFile(fromCut.get(), third, 5));
+            CompareMapFiles(file, third);
+        }
+
         const QString xml = QString::fromUtf8(MindMapXml(file));
         QStringList named;
         static const QRegularExpression ref(
@@ -596,15 +637,110 @@ private Q_SLOTS:
                 "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name"));
     }
 
-    void invalidCharactersDropped()
+    // A text that XML cannot hold is not saved changed: the save fails,
+    // names the topic, and the old file and the map stay as they were. The
+    // text copy of the notes only loses its control characters (the notes
+    // themselves keep them).
+    void invalidCharacterFailsSave_data()
     {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("notesText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("control character in a caption")
+            << QString::fromUtf16(u"Plan\u0001B") << QString()
+            << u"Invalid XML characters found within the mind map! (the topic \"Plan\uFFFDB\")"_qs;
+        QTest::newRow("noncharacter in a caption")
+            << QString::fromUtf16(u"Budget \uFFFF 2025") << QString()
+            << u"Invalid XML characters found within the mind map! (the topic \"Budget \uFFFD 2025\")"_qs;
+        QTest::newRow("unpaired surrogate in a caption")
+            << QString::fromUtf16(u"Half \xD800 pair") << QString()
+            << u"Invalid XML characters found within the mind map! (the topic \"Half \uFFFD pair\")"_qs;
+        QTest::newRow("noncharacter in the notes text")
+            << u"Plain"_qs << QString::fromUtf16(u"note \uFFFE")
+            << u"Invalid XML characters found within the mind map! (the topic \"Plain\")"_qs;
+        QTest::newRow("control character in the notes text")
+            << u"Plain"_qs << QString::fromUtf16(u"bell\u0007 rings") << QString();
+    }
+    void invalidCharacterFailsSave()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, notesText);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = RichMap();
-        map->GetRootTopic()->SetShapeText(QString::fromUtf16(u"a\u0001b\uFFFFc\xD800"
-                                                             u"d"));
-        const QString file = Path(QStringLiteral("chars.vbrk"));
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
-        QCOMPARE(back->GetRootTopic()->GetText().join(QString()), QStringLiteral("abcd"));
+        const QByteArray before = FileBytes(file);
+        TmmTopic* topic = GlyphsOf<TmmTopic>(map.get()).at(2); // "Folded"
+        topic->SetShapeText(caption);
+        if (!notesText.isEmpty())
+            topic->AddExtraNotes(QByteArray("{\\rtf1 kept}"), notesText);
+        const TmtDocStatus status = map->GetStatus();
+        QString got;
+        try {
+            TmmXmlStorer().SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        QCOMPARE(got, message);
+        if (message.isEmpty()) {
+            std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+            QCOMPARE(GlyphsOf<TmmTopic>(back.get()).at(2)->GetExtraNotesText(), u"bell rings"_qs);
+            return;
+        }
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
+        QCOMPARE(topic->GetText().join(QString()), caption);
+        QCOMPARE(map->GetStatus(), status);
+    }
+
+    // The verification reads the written copy with the map reader: a copy the
+    // reader refuses (here an element the writer was made to add) is not put
+    // in place of the good file.
+    void unreadableCopyIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("topic without its required values") << QByteArray(
+            "Topic") << u"'' is not a valid integer value (attribute \"ZOrder\" of element \"Topic\")"_qs;
+        QTest::newRow("parent link to nothing")
+            << QByteArray("ParentLink")
+            << u"'' is not a valid integer value (attribute \"StartCap\" of element \"ParentLink\")"_qs;
+    }
+    void unreadableCopyIsNotKept()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, why);
+        struct TRefusedStorer : TmmXmlStorer {
+            QByteArray Element;
+            void WriteMapExtension(TmmXmlWriter& aWriter) override
+            {
+                aWriter.StartElement(std::string_view(Element.constData(), size_t(Element.size())));
+                aWriter.AttrAscii("ObjId", "ExtraExtraExtraExtra01");
+                aWriter.EndElement();
+            }
+        };
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = RichMap();
+        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        const QByteArray before = FileBytes(file);
+        map->GetRootTopic()->SetShapeText(QStringLiteral("Changed after the first save"));
+        TRefusedStorer storer;
+        storer.Element = element;
+        QString message;
+        try {
+            storer.SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Failed saving the map file %1: the written copy does not read back (")
+                         .arg(file)),
+            qPrintable(message));
+        QVERIFY2(message.contains(why), qPrintable(message));
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
     }
 
     void password()

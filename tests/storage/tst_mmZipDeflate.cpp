@@ -66,6 +66,18 @@ QByteArray DeflatePieces(const QByteArray& aData, qsizetype aPiece)
     return out;
 }
 
+// Independent pieces that end at aEnds, at aLevel, joined as the chunked writer joins them.
+QByteArray DeflatePiecesAt(const QByteArray& aData, const std::vector<qsizetype>& aEnds, int aLevel)
+{
+    QByteArray out;
+    qsizetype pos = 0;
+    for (size_t k = 0; k < aEnds.size(); ++k) {
+        out += MmDeflateChunk(aData.constData() + pos, aEnds[k] - pos, aLevel, k + 1 == aEnds.size());
+        pos = aEnds[k];
+    }
+    return out;
+}
+
 uint32_t Crc(const QByteArray& aData) { return MmCrc32(aData.constData(), aData.size()); }
 
 } // namespace
@@ -92,6 +104,17 @@ private Q_SLOTS:
         QTest::newRow("one stream, flushed elsewhere")
             << text << DeflateWithFlushes(text, { 1000, MiB + 7, 2 * MiB, 3 * MiB - 1, 5 * MiB + 10 });
         QTest::newRow("independent pieces of another size") << text << DeflatePieces(text, MiB / 2);
+        QTest::newRow("independent pieces of varying size")
+            << text << DeflatePiecesAt(text, { 100, 100 + MiB + 333, 2 * MiB, 4 * MiB + 5, text.size() }, 2);
+        // Stored blocks carry the bytes of the chunk marker as data: a chunk
+        // must not be taken to start there.
+        QByteArray marked = text;
+        for (qsizetype i = 500; i + 4 < marked.size(); i += 20000)
+            marked.replace(i, 4, QByteArray("\0\0\xFF\xFF", 4));
+        QTest::newRow("marker bytes inside stored pieces")
+            << marked << DeflatePiecesAt(marked, { MiB / 3, 2 * MiB, 3 * MiB + 1, marked.size() }, 0);
+        QTest::newRow("marker bytes inside compressed pieces")
+            << marked << DeflatePiecesAt(marked, { MiB + 1, 3 * MiB, marked.size() }, 2);
         const QByteArray exact = Text(3 * MiB);
         QTest::newRow("whole chunks only") << exact << MmDeflate(exact, 2, true).Data;
         QTest::newRow("own writer, pieces below one chunk")

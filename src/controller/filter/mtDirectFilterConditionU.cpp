@@ -7,6 +7,10 @@
 #include "model/mmTopicListU.h"
 #include "model/mtCommonTypesU_Tags.h"
 
+#include <QDateTime>
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // SQLite refuses longer LIKE patterns (bytes of UTF-8).
@@ -44,10 +48,142 @@ QStringView DirectFilterUpToNul(QStringView aText)
 
 bool DirectFilterIsString(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
+// ---- SQLite's date arithmetic, for the modifiers the date ranges use. A
+// moment is a Julian day number in milliseconds, as SQLite keeps it.
+
+constexpr qint64 kSqlDayMs = 86400000;
+// 1970-01-01 00:00 UTC.
+constexpr qint64 kSqlUnixEpochMs = 210866760000000;
+// TDateTime to Julian day number, as the engine stores task dates.
+constexpr double kSqlJulianOffset = 2415018.5;
+
+struct TSqlYmd {
+    int Y = 2000;
+    int M = 1;
+    int D = 1;
+};
+
+bool SqlValidMoment(qint64 aMs) { return aMs >= 0 && aMs <= 464269060799999; }
+
+TSqlYmd SqlYmdOf(qint64 aMs)
+{
+    const int z = int((aMs + 43200000) / kSqlDayMs);
+    int a = int((z - 1867216.25) / 36524.25);
+    a = z + 1 + a - (a / 4);
+    const int b = a + 1524;
+    const int c = int((b - 122.1) / 365.25);
+    const int d = (36525 * (c & 32767)) / 100;
+    const int e = int((b - d) / 30.6001);
+    const int x1 = int(30.6001 * e);
+    TSqlYmd r;
+    r.D = b - d - x1;
+    r.M = e < 14 ? e - 1 : e - 13;
+    r.Y = r.M > 2 ? c - 4716 : c - 4715;
+    return r;
+}
+
+// The start of the day aYmd (the day may run past the month's end).
+qint64 SqlMomentOf(TSqlYmd aYmd)
+{
+    int y = aYmd.Y;
+    int m = aYmd.M;
+    if (m <= 2) {
+        --y;
+        m += 12;
+    }
+    const int a = y / 100;
+    const int b = 2 - a + (a / 4);
+    const int x1 = 36525 * (y + 4716) / 100;
+    const int x2 = 306001 * (m + 1) / 10000;
+    return qint64((x1 + x2 + aYmd.D + b - 1524.5) * kSqlDayMs);
+}
+
+qint64 SqlStartOfDay(qint64 aMs) { return SqlMomentOf(SqlYmdOf(aMs)); }
+
+qint64 SqlStartOfMonth(qint64 aMs)
+{
+    TSqlYmd ymd = SqlYmdOf(aMs);
+    ymd.D = 1;
+    return SqlMomentOf(ymd);
+}
+
+// "+N month" on a moment at the start of a month.
+qint64 SqlAddMonths(qint64 aMs, int aMonths)
+{
+    TSqlYmd ymd = SqlYmdOf(aMs);
+    ymd.M += aMonths;
+    const int x = ymd.M > 0 ? (ymd.M - 1) / 12 : (ymd.M - 12) / 12;
+    ymd.Y += x;
+    ymd.M -= x * 12;
+    return SqlMomentOf(ymd);
+}
+
+// "weekday 0": forward to the next Sunday, or stay on a Sunday.
+qint64 SqlNextSunday(qint64 aMs)
+{
+    qint64 z = ((aMs + 129600000) / kSqlDayMs) % 7;
+    if (z > 0)
+        z -= 7;
+    return aMs - z * kSqlDayMs;
+}
+
+// Julianday(<task date>) in milliseconds; nullopt where SQLite gives NULL.
+std::optional<qint64> SqlMomentOfTaskDate(TDateTime aDate)
+{
+    const double r = aDate + kSqlJulianOffset;
+    if (!(r >= 0.0 && r < 5373484.5))
+        return std::nullopt;
+    const auto ms = qint64(r * double(kSqlDayMs) + 0.5);
+    if (!SqlValidMoment(ms))
+        return std::nullopt;
+    return ms;
+}
+
+// The date-range fragments the engine takes directly: each item's
+// expression over the two task-date columns.
+struct TDateFragment {
+    QString Sql;
+    bool DueDate;
+    int Range;
+};
+
+template <class Item> QString DateFragmentSql(const char* aColumn)
+{
+    return u'('
+        + QString::fromLatin1(Item::Expression).replace(QStringLiteral("%s"), QLatin1StringView(aColumn))
+        + u')';
+}
+
+const std::vector<TDateFragment>& DateFragments()
+{
+    static const std::vector<TDateFragment> fragments = [] {
+        std::vector<TDateFragment> v;
+        for (const bool due : { false, true }) {
+            const char* column = due ? "TaskDueDate" : "TaskStartDate";
+            v.push_back({ DateFragmentSql<TmmTextDateRangeToday>(column), due, 0 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeTomorrow>(column), due, 1 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeNext3Days>(column), due, 2 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeThisWeek>(column), due, 3 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeNextWeek>(column), due, 4 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeThisMonth>(column), due, 5 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeNextMonth>(column), due, 6 });
+            v.push_back({ DateFragmentSql<TmmTextDateRangeOverDue>(column), due, 7 });
+        }
+        return v;
+    }();
+    return fragments;
+}
+
 } // namespace
 
 std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
     const QString& aWhereSql, const QVariantList& aParams)
+{
+    return Parse(aWhereSql, aParams, QDateTime::currentMSecsSinceEpoch());
+}
+
+std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
+    const QString& aWhereSql, const QVariantList& aParams, qint64 aNowUtcMs)
 {
     if (aWhereSql.isEmpty())
         return std::nullopt;
@@ -99,7 +235,7 @@ std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
             alt.Group = aParams[param].toInt();
             alt.Value = aParams[param + 1].toString();
             param += 2;
-        } else {
+        } else if (!ParseDateRange(piece, aNowUtcMs, alt)) {
             return std::nullopt;
         }
         cond.FAlternatives.push_back(std::move(alt));
@@ -108,6 +244,60 @@ std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
     if (param != aParams.size())
         return std::nullopt;
     return cond;
+}
+
+bool TDirectFilterCondition::ParseDateRange(const QString& aPiece, qint64 aNowUtcMs, TAlternative& aAlt)
+{
+    const auto& fragments = DateFragments();
+    const auto it = std::find_if(
+        fragments.begin(), fragments.end(), [&](const TDateFragment& f) { return f.Sql == aPiece; });
+    if (it == fragments.end())
+        return false;
+    const qint64 now = kSqlUnixEpochMs + aNowUtcMs;
+    if (!SqlValidMoment(now))
+        return false;
+    aAlt.Kind = TKind::Date;
+    aAlt.DueDate = it->DueDate;
+    const qint64 today = SqlStartOfDay(now);
+    const qint64 sunday = SqlNextSunday(today);
+    const qint64 month = SqlStartOfMonth(now);
+    constexpr qint64 second = 1000;
+    aAlt.StartOfDay = false;
+    switch (it->Range) {
+    case 0: // today
+        aAlt.StartOfDay = true;
+        aAlt.DateLow = aAlt.DateHigh = today;
+        break;
+    case 1: // tomorrow
+        aAlt.StartOfDay = true;
+        aAlt.DateLow = aAlt.DateHigh = today + kSqlDayMs;
+        break;
+    case 2: // the next three days
+        aAlt.DateLow = today + kSqlDayMs;
+        aAlt.DateHigh = today + 4 * kSqlDayMs - second;
+        break;
+    case 3: // this week: the seven days before the coming Sunday
+        aAlt.DateLow = sunday - 7 * kSqlDayMs;
+        aAlt.DateHigh = sunday - second;
+        break;
+    case 4: // next week: the seven days from the coming Sunday
+        aAlt.DateLow = sunday;
+        aAlt.DateHigh = sunday + 7 * kSqlDayMs - second;
+        break;
+    case 5: // this month
+        aAlt.DateLow = month;
+        aAlt.DateHigh = SqlAddMonths(month, 1) - second;
+        break;
+    case 6: // next month
+        aAlt.DateLow = SqlAddMonths(month, 1);
+        aAlt.DateHigh = SqlAddMonths(month, 2) - second;
+        break;
+    default: // overdue: before today
+        aAlt.DateLow = std::numeric_limits<qint64>::min();
+        aAlt.DateHigh = today - 1;
+        break;
+    }
+    return true;
 }
 
 bool TDirectFilterCondition::Like(QStringView aPattern, QStringView aText)
@@ -228,6 +418,16 @@ bool TDirectFilterCondition::Matches(const TmmTopic* aTopic) const
                         return true;
                 }
             break;
+        case TKind::Date: {
+            const std::optional<qint64> date
+                = SqlMomentOfTaskDate(alt.DueDate ? aTopic->GetTaskDueDate() : aTopic->GetTaskStartDate());
+            if (!date)
+                break;
+            const qint64 v = alt.StartOfDay ? SqlStartOfDay(*date) : *date;
+            if (v >= alt.DateLow && v <= alt.DateHigh)
+                return true;
+            break;
+        }
         }
     }
     return false;

@@ -14,6 +14,11 @@
 //         compared without case, every other character exactly; no escape;
 //   tag   one of the topic's tags equal to the value, ASCII case ignored;
 //   icon  one of the topic's icons of that group kind with exactly that name.
+//   date  a date-range item's fragment (mtMapFilterItemU.h) over the column
+//         TaskStartDate or TaskDueDate: the topic's task date, as the Julian
+//         day number the engine stores (29221.0, no date, included), against
+//         the range computed as SQLite computes it: from the current UTC
+//         time ('now'), taken once per condition, as once per query.
 // A NULL value matches nothing, as in SQL. Anything else (other fragments,
 // other joins, values of other types, a pattern SQLite would refuse as too
 // long) is not taken: Parse gives nothing and the engine runs the query.
@@ -52,6 +57,10 @@ public:
     // The condition for aWhereSql with aParams, when it is one of the forms
     // above; std::nullopt otherwise.
     static std::optional<TDirectFilterCondition> Parse(const QString& aWhereSql, const QVariantList& aParams);
+    // The same with the current time given: aNowUtcMs milliseconds since
+    // 1970-01-01 00:00 UTC (for a date range; the other forms ignore it).
+    static std::optional<TDirectFilterCondition> Parse(
+        const QString& aWhereSql, const QVariantList& aParams, qint64 aNowUtcMs);
 
     // Whether the condition holds for aTopic.
     bool Matches(const TmmTopic* aTopic) const;
@@ -66,9 +75,16 @@ public:
     static bool EqualsNoCase(QStringView a, QStringView b);
 
 private:
-    enum class TKind { Text, Tag, Icon };
+    enum class TKind { Text, Tag, Icon, Date };
     struct TAlternative {
         TKind Kind = TKind::Text;
+        // A date range: the task date (due or start), taken to the start of
+        // its day or not, lies in DateLow..DateHigh (Julian day numbers in
+        // milliseconds, both included).
+        bool DueDate = false;
+        bool StartOfDay = false;
+        qint64 DateLow = 0;
+        qint64 DateHigh = 0;
         QString Value; // the pattern, the tag or the icon name
         int Group = 0; // the icon group kind
         bool Never = false; // a NULL value
@@ -79,6 +95,8 @@ private:
         bool CoreHasLetter = false;
     };
     static bool LineContains(QStringView aLine, const TAlternative& aAlt);
+    // A date-range fragment (False for anything else) as of aNowUtcMs.
+    static bool ParseDateRange(const QString& aPiece, qint64 aNowUtcMs, TAlternative& aAlt);
     std::vector<TAlternative> FAlternatives;
     mutable QString FTextBuffer;
 };

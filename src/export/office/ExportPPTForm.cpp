@@ -5,6 +5,7 @@
 #include "export/mtBaseExporterU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
+#include "kz/KzProgressU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -62,12 +63,39 @@ private:
     double FLine = 0;
 };
 
-// A title at the top left whose box fits its text.
-QRectF TitleRect(const TTextMeasure& aTitle, const QString& aText)
+// A title takes at most this share of the slide's height: the body always keeps room.
+constexpr double kTitleMaxHeight = (kSlideH - 2 * kMargin) * 0.4;
+
+// A title at the top left whose box fits its lines (separated by '\n'):
+// the largest size up to the title size at which the text fits into the
+// height a title may take, the smallest when none does.
+void FitTitle(TmtPptxSlide& aSlide)
 {
     const double w = kSlideW - 2 * kMargin;
-    const double h = aTitle.Height(aText, w - 2 * TmtPptxStyle::InsetX) + 2 * TmtPptxStyle::InsetY;
-    return QRectF(kMargin, kMargin, w, h);
+    static constexpr double kSizes[] = { TmtPptxStyle::TitleSize, 32, 28, 24, 20, 18, 16, 14, 12, 10 };
+    for (const double size : kSizes) {
+        const TTextMeasure measure(size);
+        double h = 2 * TmtPptxStyle::InsetY;
+        for (const QString& line : aSlide.Title.split(u'\n'))
+            h += measure.Height(line, w - 2 * TmtPptxStyle::InsetX);
+        aSlide.TitleSize = size;
+        aSlide.TitleRect = QRectF(kMargin, kMargin, w, std::min(h, kTitleMaxHeight));
+        if (h <= kTitleMaxHeight)
+            return;
+    }
+}
+
+// The body of a slide below its title, down to the slide's margin.
+QRectF BodyRect(const TmtPptxSlide& aSlide)
+{
+    const double top = aSlide.TitleRect.bottom() + kGap;
+    return QRectF(kMargin, top, kSlideW - 2 * kMargin, kSlideH - kMargin - top);
+}
+
+// A caption's lines as a title shows them.
+QString TitleText(const TmmTopic* aTopic)
+{
+    return MmTopicTextOneLine(aTopic, QStringLiteral("\n")).trimmed();
 }
 
 // aImage fitted into aBox keeping its proportions, centred across, at the box's top.
@@ -138,17 +166,14 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
     TmmTopic* root = aMindMap ? aMindMap->GetRootTopic() : nullptr;
     if (!root)
         return slides;
-    const TTextMeasure title(TmtPptxStyle::TitleSize);
     const TTextMeasure body(TmtPptxStyle::BodySize);
 
     TmtPptxSlide first;
     first.HasTitle = true;
-    first.Title = MmTopicTextOneLine(root, QStringLiteral(" "));
-    first.TitleRect = TitleRect(title, first.Title);
+    first.Title = TitleText(root);
+    FitTitle(first);
     first.Picture = TopOfTreePicture(aMindMap, aZoom);
-    first.PictureRect = FitPicture(first.Picture,
-        QRectF(kMargin, first.TitleRect.bottom() + kGap, kSlideW - 2 * kMargin,
-            kSlideH - 2 * kMargin - first.TitleRect.height()));
+    first.PictureRect = FitPicture(first.Picture, BodyRect(first));
     if (first.PictureRect.isEmpty())
         first.Picture = QImage();
     slides.append(std::move(first));
@@ -163,15 +188,13 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
         const int level = t->GetLevel();
         if (level <= 1)
             continue;
-        const QString text = MmTopicTextOneLine(t, QStringLiteral(" "));
         if (level == 2) {
             TmtPptxSlide s;
             s.HasTitle = true;
-            s.Title = text;
-            s.TitleRect = TitleRect(title, text);
+            s.Title = TitleText(t);
+            FitTitle(s);
             s.HasBody = true;
-            const double top = s.TitleRect.bottom() + kGap;
-            s.BodyRect = QRectF(kMargin, top, kSlideW - 2 * kMargin, kSlideH - kMargin - top);
+            s.BodyRect = BodyRect(s);
             s.Notes = t->GetExtraNotesText();
             slides.append(std::move(s));
             current = slides.size() - 1;
@@ -180,20 +203,30 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
         }
         if (current < 0)
             continue; // below a floating topic's own children there is no slide
+        // A numbered topic shows its number as the map does; others get a bullet.
+        const QString number = t->GetNumberingString().trimmed();
+        QString text = MmTopicTextOneLine(t, QStringLiteral(" "));
+        if (!number.isEmpty())
+            text = number + u' ' + text;
         // Levels 3 to 6 indent 0 to 3 steps, deeper ones 4.
         const int indent = std::min(level - 3, 4);
         const double width
             = kSlideW - 2 * kMargin - 2 * TmtPptxStyle::InsetX - TmtPptxStyle::LevelIndent * (indent + 1);
         const double height = TmtPptxStyle::BodySpaceBefore + body.Height(text, width);
         if (used + height > slides[current].BodyRect.height() && !slides[current].Body.isEmpty()) {
+            // The body goes on on a slide of the same title.
             TmtPptxSlide s;
+            s.HasTitle = true;
+            s.Title = slides[current].Title;
+            s.TitleRect = slides[current].TitleRect;
+            s.TitleSize = slides[current].TitleSize;
             s.HasBody = true;
-            s.BodyRect = QRectF(kMargin, kMargin, kSlideW - 2 * kMargin, kSlideH - 2 * kMargin);
+            s.BodyRect = slides[current].BodyRect;
             slides.append(std::move(s));
             current = slides.size() - 1;
             used = 2 * TmtPptxStyle::InsetY;
         }
-        slides[current].Body.append({ text, indent });
+        slides[current].Body.append({ text, indent, number.isEmpty() });
         used += height;
     }
     return slides;
@@ -208,7 +241,7 @@ void TfrmExportPPT::WritePresentation(TMindMap* aMindMap, float aZoom, const QSt
         QTemporaryDir work;
         const QString pptx = work.filePath(QStringLiteral("presentation.pptx"));
         writer.Write(pptx);
-        TKzMsOfficeUtils::ConvertWithOffice(
+        TKzMsOfficeUtils::ConvertWithOfficeInBackground(
             pptx, aFileName, QStringLiteral("ppt"), QStringLiteral("libreoffice-impress-nogui"));
         return;
     }
@@ -225,9 +258,11 @@ bool TfrmExportPPT::ExportToPPT(TMindMap* aMindMap, float aZoom, const TmtBusySw
     const QString fileName = MmAskOfficeExportFile(aMindMap, types);
     if (fileName.isEmpty())
         return false;
-    {
+    try {
         TmtBusySwitchScope busy(aBusy);
         WritePresentation(aMindMap, aZoom, fileName);
+    } catch (const EKzCancelled&) {
+        return false; // the person stopped LibreOffice: no file
     }
     ExportUi().ShowFinishExportDlg(fileName, {});
     return true;

@@ -6,6 +6,7 @@
 #include "export/mtNewExportMgrU.h"
 #include "export/mtOutlinedRtfExporterU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
+#include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 
 #include <QFileInfo>
@@ -51,7 +52,7 @@ void TfrmExportWord::WriteWordDocument(TMindMap* aMindMap, bool aWithNotes, cons
         QTemporaryDir work;
         const QString docx = work.filePath(QStringLiteral("document.docx"));
         MmWriteDocx(doc, docx);
-        TKzMsOfficeUtils::ConvertWithOffice(
+        TKzMsOfficeUtils::ConvertWithOfficeInBackground(
             docx, aFileName, QStringLiteral("doc"), QStringLiteral("libreoffice-writer-nogui"));
         return;
     }
@@ -71,9 +72,11 @@ bool TfrmExportWord::ExportToWord(TMindMap* aMindMap, const TmtBusySwitch& aBusy
     const bool notes = UiService().MessageBox(GetLangStr(QStringLiteral("sIfExportNotes")), QString(),
                            MB_OKCANCEL | MB_ICONWARNING)
         == mrOk;
-    {
+    try {
         TmtBusySwitchScope busy(aBusy);
         WriteWordDocument(aMindMap, notes, fileName);
+    } catch (const EKzCancelled&) {
+        return false; // the person stopped LibreOffice: no file
     }
     ExportUi().ShowFinishExportDlg(fileName, {});
     return true;

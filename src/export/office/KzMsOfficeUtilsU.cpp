@@ -3,9 +3,11 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
+#include "kz/KzProgressU.h"
 #include "storage/mmZipArchiveU.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -88,9 +90,18 @@ void TKzMsOfficeUtils::ConvertWithOffice(
     if (!p.waitForStarted(30000))
         throw EKzOfficeError(
             GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"), { p.errorString() }), -1, office);
-    if (!p.waitForFinished(kConvertTimeoutMs)) {
+    // Waited for in short steps: the person may cancel the work meanwhile.
+    TKzProgress* progress = KzCurrentProgress();
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(100)) {
+        const bool cancelled = progress && progress->Cancelled();
+        if (!cancelled && clock.elapsed() < kConvertTimeoutMs)
+            continue;
         p.kill();
         p.waitForFinished(5000);
+        if (cancelled)
+            throw EKzCancelled();
         throw EKzOfficeError(
             GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"), { QStringLiteral("timeout") }), -1,
             office);
@@ -110,4 +121,13 @@ void TKzMsOfficeUtils::ConvertWithOffice(
                 -1);
         return true;
     });
+}
+
+void TKzMsOfficeUtils::ConvertWithOfficeInBackground(
+    const QString& aSource, const QString& aTarget, const QString& aFilter, const QString& aPackage)
+{
+    const QString name = QFileInfo(aTarget).fileName();
+    TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngOfficeConvertTitle"), { name }),
+        GetLangStrFmt(QStringLiteral("lngOfficeConverting"), { name }));
+    run.OnWorker([&](TKzProgress&) { ConvertWithOffice(aSource, aTarget, aFilter, aPackage); });
 }

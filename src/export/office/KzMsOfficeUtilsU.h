@@ -8,8 +8,10 @@
 // LibreOffice runs headless as its own process with a profile of the
 // program's own (one per run, removed at exit), on an argument list (never a
 // shell line); a running LibreOffice of the user neither blocks nor takes the
-// job. Conversions run one at a time, on the GUI thread. Documents are converted, not
-// opened for editing: their macros do not run.
+// job. A conversion runs on the thread that asks for it (a worker under a
+// progress window, see kz/KzProgressU.h), which waits for LibreOffice and
+// stops it when the work is cancelled. Documents are converted, not opened
+// for editing: their macros do not run.
 
 #include "platform/mtExceptions.h"
 
@@ -47,7 +49,14 @@ public:
     // leaves no file behind and an existing target as it was. Without
     // LibreOffice raises EKzOfficeError with the text of key
     // "lngNeedLibreOffice" naming aPackage (the Debian package to install);
-    // a failed conversion raises EKzOfficeError with LibreOffice's output.
+    // a failed conversion raises EKzOfficeError with LibreOffice's output;
+    // a conversion cancelled through the calling thread's progress
+    // (KzCurrentProgress) stops LibreOffice and raises EKzCancelled.
     static void ConvertWithOffice(
+        const QString& aSource, const QString& aTarget, const QString& aFilter, const QString& aPackage);
+    // ConvertWithOffice on a worker thread under a progress window that can
+    // cancel it (called on the GUI thread; elsewhere it simply converts).
+    // Cancelled: EKzCancelled, no file written.
+    static void ConvertWithOfficeInBackground(
         const QString& aSource, const QString& aTarget, const QString& aFilter, const QString& aPackage);
 };

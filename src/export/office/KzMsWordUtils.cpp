@@ -25,7 +25,7 @@ TmmDocxDocument ReadOnce(const QString& aPath)
     const QString docx = work.filePath(QStringLiteral("converted.docx"));
     TKzMsOfficeUtils::ConvertWithOffice(
         aPath, docx, QStringLiteral("docx:MS Word 2007 XML"), QStringLiteral("libreoffice-writer-nogui"));
-    TmmDocxDocument doc = TmmDocxReader::ReadFile(docx);
+    TmmDocxDocument doc = TmmDocxReader::ReadFile(docx, QFileInfo(aPath).fileName());
     return doc;
 }
 

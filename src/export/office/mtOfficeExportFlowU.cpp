@@ -21,7 +21,8 @@ QString MmAskOfficeExportFile(TMindMap* aMindMap, const TmtOfficeExportTypes& aT
     if (!aMindMap || !aMindMap->GetRootTopic())
         return {};
     const bool office = !TKzMsOfficeUtils::FindOffice().isEmpty();
-    const QString proposed = MmOfficeDefaultFileName(aMindMap) + (office ? aTypes.OldExt : aTypes.NewExt);
+    const QString proposed = MmBesideMapFile(
+        aMindMap, MmOfficeDefaultFileName(aMindMap) + (office ? aTypes.OldExt : aTypes.NewExt));
     const QString newFilter = aTypes.NewDesc + QStringLiteral(" (*") + aTypes.NewExt + u')';
     const QString oldFilter = aTypes.OldDesc + QStringLiteral(" (*") + aTypes.OldExt + u')';
     QString fileName = UiService().GetSaveFileName(QString(), proposed,

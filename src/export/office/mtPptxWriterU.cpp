@@ -4,6 +4,8 @@
 #include "storage/mmZipArchiveU.h"
 #include "storage/mmZipDeflateU.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,8 +60,10 @@ QByteArray Esc(const QString& aText)
 
 QByteArray Xfrm(const QRectF& r)
 {
+    // A size is never negative (the file format forbids it).
     return "<a:xfrm><a:off x=\"" + Num(Emu(r.left())) + "\" y=\"" + Num(Emu(r.top())) + "\"/><a:ext cx=\""
-        + Num(Emu(r.width())) + "\" cy=\"" + Num(Emu(r.height())) + "\"/></a:xfrm>";
+        + Num(std::max<qint64>(0, Emu(r.width()))) + "\" cy=\"" + Num(std::max<qint64>(0, Emu(r.height())))
+        + "\"/></a:xfrm>";
 }
 
 QByteArray GroupProps()
@@ -92,8 +96,24 @@ QByteArray Run(const QString& aText, double aSize)
     return "<a:r><a:rPr lang=\"en-US\" sz=\"" + sz + "\" dirty=\"0\"/><a:t>" + Esc(aText) + "</a:t></a:r>";
 }
 
-// Paragraph properties of a body level: the number hangs in the level's indent.
-QByteArray LevelProps(const char* aTag, int aLevel, bool aNumbered)
+// Runs of the lines of aText (separated by '\n') with line breaks between them.
+QByteArray Lines(const QString& aText, double aSize)
+{
+    const QByteArray sz = Num(qint64(std::lround(aSize * 100)));
+    QByteArray out;
+    const QStringList lines = aText.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "<a:br><a:rPr lang=\"en-US\" sz=\"" + sz + "\" dirty=\"0\"/></a:br>";
+        if (!lines[i].isEmpty())
+            out += Run(lines[i], aSize);
+    }
+    return out + "<a:endParaRPr lang=\"en-US\" sz=\"" + sz + "\" dirty=\"0\"/>";
+}
+
+// Paragraph properties of a body level: the bullet hangs in the level's
+// indent; a paragraph without a bullet starts where the bullet would.
+QByteArray LevelProps(const char* aTag, int aLevel, bool aBullet)
 {
     const qint64 marL = Emu(TmtPptxStyle::LevelIndent * (aLevel + 1));
     const qint64 indent = -Emu(TmtPptxStyle::LevelIndent);
@@ -102,8 +122,7 @@ QByteArray LevelProps(const char* aTag, int aLevel, bool aNumbered)
         s += " lvl=\"" + Num(aLevel) + "\"";
     s += " algn=\"l\"><a:spcBef><a:spcPts val=\"" + Num(qint64(TmtPptxStyle::BodySpaceBefore * 100))
         + "\"/></a:spcBef>";
-    s += aNumbered ? "<a:buFont typeface=\"+mj-lt\"/><a:buAutoNum type=\"arabicPeriod\"/>"
-                   : "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/>";
+    s += aBullet ? "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/>" : "<a:buNone/>";
     if (QByteArray(aTag) != "pPr")
         s += "<a:defRPr sz=\"" + Num(qint64(TmtPptxStyle::BodySize * 100))
             + "\" kern=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
@@ -121,12 +140,12 @@ QByteArray SlideXml(const TmtPptxSlide& s)
         x += Placeholder(id++, "Title", "<p:ph type=\"title\"/>",
             "<p:spPr>" + Xfrm(s.TitleRect) + "</p:spPr>",
             "<a:bodyPr" + Insets() + " anchor=\"t\"><a:noAutofit/></a:bodyPr>",
-            "<a:p><a:pPr algn=\"l\"/>" + Run(s.Title, TmtPptxStyle::TitleSize) + "</a:p>");
+            "<a:p><a:pPr algn=\"l\"/>" + Lines(s.Title, s.TitleSize) + "</a:p>");
     }
     if (s.HasBody) {
         QByteArray paras;
         for (const TmtPptxParagraph& p : s.Body)
-            paras += "<a:p>" + LevelProps("pPr", std::clamp(p.Level, 0, 8), true)
+            paras += "<a:p>" + LevelProps("pPr", std::clamp(p.Level, 0, 8), p.Bullet)
                 + Run(p.Text, TmtPptxStyle::BodySize) + "</a:p>";
         if (s.Body.isEmpty())
             paras = "<a:p><a:pPr><a:buNone/></a:pPr>" + Run(QString(), TmtPptxStyle::BodySize) + "</a:p>";
@@ -207,7 +226,7 @@ QByteArray MasterXml()
           "<p:bodyStyle>";
     for (int lvl = 0; lvl < 9; ++lvl) {
         const QByteArray tag = "lvl" + Num(lvl + 1) + "pPr";
-        x += LevelProps(tag.constData(), lvl, false);
+        x += LevelProps(tag.constData(), lvl, true);
     }
     x += "</p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr "
          "val=\"tx1\"/>"

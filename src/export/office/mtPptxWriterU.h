@@ -2,9 +2,10 @@
 
 // Writes a PowerPoint presentation (Office Open XML, PresentationML in a zip
 // archive) from slides laid out by the caller: one slide master with one
-// layout (a title and a body placeholder), a theme, and per slide a title, a
-// picture, a body of paragraphs (numbered, each at an indent level) and the
-// speaker notes. Positions and sizes are points (1/72 inch).
+// layout (a title and a body placeholder), a theme, and per slide a title
+// (its lines kept), a picture, a body of paragraphs (bulleted or not, each
+// at an indent level) and the speaker notes. Positions and sizes are points
+// (1/72 inch); a box is never given a negative size.
 
 #include <QByteArray>
 #include <QImage>
@@ -15,12 +16,14 @@
 struct TmtPptxParagraph {
     QString Text; // one line: line breaks are the caller's to replace
     int Level = 0; // indent level, 0 (first) to 8
+    bool Bullet = true; // false: the text carries its own number
 };
 
 struct TmtPptxSlide {
     bool HasTitle = false;
-    QString Title;
+    QString Title; // lines separated by '\n'
     QRectF TitleRect;
+    double TitleSize = 36; // points
     bool HasBody = false;
     QList<TmtPptxParagraph> Body;
     QRectF BodyRect;

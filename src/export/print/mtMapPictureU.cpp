@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPointF>
 #include <algorithm>
 #include <cmath>
 
@@ -17,18 +18,14 @@ namespace {
 constexpr double BorderInch = 0.2;
 }
 
-TmtMapPicture MmRenderMapPicture(
-    TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin, int aShrinkToSide)
+QRectF MmMapPictureArea(TMindMap* aMap, bool aIgnoreBlankMargin)
 {
-    TmtMapPicture out;
     // The whole page is drawn: the content goes to its middle first.
     if (!aIgnoreBlankMargin && aMap->GetPageWidth() > 0 && aMap->GetPageHeight() > 0)
         aMap->CenterMapContent();
-    const int sx = TmtScreenDpi::PixPerInchX(), sy = TmtScreenDpi::PixPerInchY();
-    float z = float(std::max(aDpi, sx)) / float(sx);
-    // The area in inches: the visible topics with a border, joined by the
-    // whole page unless blank margins are left out. Topics may lie left of or
-    // above the page's origin (a map made elsewhere): they are drawn too.
+    // The visible topics with a border, joined by the whole page unless blank
+    // margins are left out. Topics may lie left of or above the page's origin
+    // (a map made elsewhere): they are drawn too.
     const auto topics = aMap->GetTopicList(voInFilter | voInFolding, false, true, true, false, false, false);
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -54,32 +51,49 @@ TmtMapPicture MmRenderMapPicture(
         bottom = any ? std::max(bottom, pageH) : pageH;
     } else if (!any)
         throw Exception(QStringLiteral("The map has nothing to draw"));
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
 
-    // A picture for a page (the cover) needs no more pixels than the page can show.
-    const double largest = std::max((right - left) * sx * double(z), (bottom - top) * sy * double(z));
-    if (aShrinkToSide > 0 && largest > aShrinkToSide)
-        z = float(double(z) * aShrinkToSide / largest);
+QImage MmDrawMapArea(TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg)
+{
+    // The painter draws at a zoom of the screen's resolution.
+    const int sx = TmtScreenDpi::PixPerInchX(), sy = TmtScreenDpi::PixPerInchY();
+    const float z = float(aPxPerInch / sx);
     const double px = sx * double(z), py = sy * double(z);
-    const int l = int(std::floor(left * px)), t = int(std::floor(top * py));
-    const int r = int(std::ceil(right * px)), b = int(std::ceil(bottom * py));
+    const int l = int(std::floor(aAreaInch.left() * px)), t = int(std::floor(aAreaInch.top() * py));
+    const int r = int(std::ceil(aAreaInch.right() * px)), b = int(std::ceil(aAreaInch.bottom() * py));
     if (r - l <= 0 || b - t <= 0 || r - l > MapPictureMaxSide || b - t > MapPictureMaxSide)
         throw Exception(
             QStringLiteral("The picture of %1 x %2 pixels cannot be drawn").arg(r - l).arg(b - t));
-
-    out.Image = QImage(r - l, b - t, QImage::Format_RGB32);
-    if (out.Image.isNull())
+    QImage image(r - l, b - t, QImage::Format_RGB32);
+    if (image.isNull())
         throw Exception(QStringLiteral("The picture could not be drawn"));
-    out.Image.fill(Qt::white);
-    {
-        QPainter canvas(&out.Image);
-        canvas.setRenderHint(QPainter::Antialiasing);
-        canvas.setRenderHint(QPainter::TextAntialiasing);
-        canvas.translate(-l, -t);
-        TMMPainter painter;
-        painter.DrawMapOnDevice(canvas, aMap, z, QRect(l, t, r - l, b - t), aWhiteBg);
-    }
-    out.WidthInch = out.Image.width() / px;
-    out.HeightInch = out.Image.height() / py;
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.translate(-l, -t);
+    TMMPainter painter;
+    painter.DrawMapOnDevice(canvas, aMap, z, QRect(l, t, r - l, b - t), aWhiteBg);
+    return image;
+}
+
+TmtMapPicture MmRenderMapPicture(
+    TMindMap* aMap, int aDpi, bool aWhiteBg, bool aIgnoreBlankMargin, int aShrinkToSide)
+{
+    const QRectF area = MmMapPictureArea(aMap, aIgnoreBlankMargin);
+    const int sx = TmtScreenDpi::PixPerInchX();
+    double ppi = std::max(aDpi, sx);
+    // A picture for a page (the cover) needs no more pixels than the page can show.
+    const double largest
+        = std::max(area.width(), area.height() * TmtScreenDpi::PixPerInchY() / double(sx)) * ppi;
+    if (aShrinkToSide > 0 && largest > aShrinkToSide)
+        ppi = ppi * aShrinkToSide / largest;
+    TmtMapPicture out;
+    out.Image = MmDrawMapArea(aMap, area, ppi, aWhiteBg);
+    const float z = float(ppi / sx);
+    out.WidthInch = out.Image.width() / (sx * double(z));
+    out.HeightInch = out.Image.height() / (TmtScreenDpi::PixPerInchY() * double(z));
     return out;
 }
 

@@ -5,6 +5,7 @@
 // white, either the whole page or only the part the visible topics use.
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 class TMindMap;
@@ -20,6 +21,18 @@ inline constexpr int MapPictureMaxSide = 30000;
 // The longest side of the cover picture of the topic-list report: an A4 page
 // at twice print resolution needs no more.
 inline constexpr int CoverPictureMaxSide = 6000;
+
+// The part of aMap a picture of it shows, in inches of the map: the visible
+// topics with a 0.2 inch border, or (without aIgnoreBlankMargin) the whole
+// page, the content first centred on it, joined by whatever lies outside it.
+// Raises Exception for a map with nothing to draw.
+QRectF MmMapPictureArea(TMindMap* aMap, bool aIgnoreBlankMargin);
+
+// Draws aAreaInch of aMap into a new picture of aPxPerInch pixels per inch of
+// the map (the map's topics hidden by the filter or a folded branch are not
+// drawn), on white when asked. Raises Exception when the picture would be
+// larger than MapPictureMaxSide on a side.
+QImage MmDrawMapArea(TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg);
 
 // Draws aMap at aDpi (never below the screen's resolution: the map is drawn at
 // zoom aDpi / screen DPI). aIgnoreBlankMargin: only the area of the visible

@@ -10,6 +10,7 @@
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "platform/mtExceptions.h"
+#include "platform/mtScreenDpi.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,14 +23,30 @@
 #include <QPrinterInfo>
 #include <cmath>
 
-TmtMapPrintPage MmMapPrintPage(double aWidthInch, double aHeightInch)
+namespace {
+
+// Sets up aPrinter for a picture of aWidthInch x aHeightInch on its own paper:
+// landscape when the picture is wider than high, 10 mm margins. The printable
+// area in device pixels, from its top left.
+QRectF SetUpSheet(QPrinter* aPrinter, const QString& aCaption, double aWidthInch, double aHeightInch)
 {
-    TmtMapPrintPage p;
-    p.Landscape = aWidthInch > aHeightInch;
-    p.WidthMm = aWidthInch * 25.4 + 2 * TmtMapPrintPage::MarginMm;
-    p.HeightMm = aHeightInch * 25.4 + 2 * TmtMapPrintPage::MarginMm;
-    return p;
+    aPrinter->setDocName(aCaption);
+    const QMarginsF margins(TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm,
+        TmtMapPrintPage::MarginMm);
+    aPrinter->setPageMargins(margins, QPageLayout::Millimeter);
+    aPrinter->setPageOrientation(aWidthInch > aHeightInch ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QRectF area = aPrinter->pageLayout().paintRectPixels(aPrinter->resolution());
+    return QRectF(0, 0, area.width(), area.height());
 }
+
+// How many sheets of aPaint a picture of aFull takes, across and down.
+QSize SheetGrid(const QSizeF& aFull, const QSizeF& aPaint)
+{
+    return QSize(std::max(1, int(std::ceil(aFull.width() / aPaint.width() - 1e-9))),
+        std::max(1, int(std::ceil(aFull.height() / aPaint.height() - 1e-9))));
+}
+
+} // namespace
 
 bool TmtPrintMM::HasPrinter()
 {
@@ -41,40 +58,26 @@ bool TmtPrintMM::HasPrinter()
 int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
     TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch)
 {
-    aPrinter->setDocName(aCaption);
-    const QMarginsF margins(TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm,
-        TmtMapPrintPage::MarginMm);
-    if (aPrintMode == pmScale) {
-        const TmtMapPrintPage page = MmMapPrintPage(aWidthInch, aHeightInch);
-        // Page sizes are defined upright; the orientation turns the sheet.
-        const QSizeF upright(std::min(page.WidthMm, page.HeightMm), std::max(page.WidthMm, page.HeightMm));
-        aPrinter->setPageLayout(
-            QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
-                QPageLayout::Millimeter));
-    } else {
-        aPrinter->setPageMargins(margins, QPageLayout::Millimeter);
-        aPrinter->setPageOrientation(
-            aWidthInch > aHeightInch ? QPageLayout::Landscape : QPageLayout::Portrait);
-    }
+    const QRectF paint = SetUpSheet(aPrinter, aCaption, aWidthInch, aHeightInch);
     QPainter painter;
     if (!painter.begin(aPrinter))
         throw Exception(QStringLiteral("The printer could not be started"));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area = aPrinter->pageLayout().paintRectPixels(aPrinter->resolution());
-    const QRectF paint(0, 0, area.width(), area.height());
+    const double dpi = aPrinter->resolution();
+    const QSizeF full(aWidthInch * dpi, aHeightInch * dpi);
     int sheets = 1;
     if (aPrintMode == pmScale) {
-        const QSizeF s = QSizeF(aImage.size()).scaled(paint.size(), Qt::KeepAspectRatio);
+        // Down to the paper when larger, at its own size when it fits; centred.
+        const QSizeF s = full.width() <= paint.width() && full.height() <= paint.height()
+            ? full
+            : full.scaled(paint.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(paint.left() + (paint.width() - s.width()) / 2,
                               paint.top() + (paint.height() - s.height()) / 2, s.width(), s.height()),
             aImage);
     } else {
         // The picture at its own size, cut into sheets row by row.
-        const double dpi = aPrinter->resolution();
-        const QSizeF full(aWidthInch * dpi, aHeightInch * dpi);
-        const int cols = std::max(1, int(std::ceil(full.width() / paint.width() - 1e-9)));
-        const int rows = std::max(1, int(std::ceil(full.height() / paint.height() - 1e-9)));
+        const QSize grid = SheetGrid(full, paint.size());
+        const int cols = grid.width(), rows = grid.height();
         const double sx = aImage.width() / full.width(), sy = aImage.height() / full.height();
         sheets = cols * rows;
         for (int r = 0; r < rows; ++r)
@@ -90,6 +93,45 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
     }
     painter.end();
     return sheets;
+}
+
+int TmtPrintMM::PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
+    const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg)
+{
+    const QRectF paint = SetUpSheet(aPrinter, aCaption, aAreaInch.width(), aAreaInch.height());
+    QPainter painter;
+    if (!painter.begin(aPrinter))
+        throw Exception(QStringLiteral("The printer could not be started"));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double device = aPrinter->resolution();
+    const QSizeF paintInch(paint.width() / device, paint.height() / device);
+    const double dpi = std::max(aDpi, TmtScreenDpi::PixPerInchX());
+    if (aPrintMode == pmScale) {
+        // Scaled down to the paper when larger: drawn with the resolution's
+        // pixels per inch of paper, so a map of any size costs one sheet's picture.
+        const double scale = std::min(
+            { 1.0, paintInch.width() / aAreaInch.width(), paintInch.height() / aAreaInch.height() });
+        const QImage image = MmDrawMapArea(aMap, aAreaInch, dpi * scale, aWhiteBg);
+        const QSizeF s(aAreaInch.width() * scale * device, aAreaInch.height() * scale * device);
+        painter.drawImage(QRectF(paint.left() + (paint.width() - s.width()) / 2,
+                              paint.top() + (paint.height() - s.height()) / 2, s.width(), s.height()),
+            image);
+        return 1;
+    }
+    // At its own size, a sheet at a time, row by row: each sheet's part of the map drawn for it.
+    const QSize grid = SheetGrid(aAreaInch.size(), paintInch);
+    for (int r = 0; r < grid.height(); ++r)
+        for (int c = 0; c < grid.width(); ++c) {
+            if (r > 0 || c > 0)
+                aPrinter->newPage();
+            const QRectF part(aAreaInch.left() + c * paintInch.width(),
+                aAreaInch.top() + r * paintInch.height(),
+                std::min(paintInch.width(), aAreaInch.width() - c * paintInch.width()),
+                std::min(paintInch.height(), aAreaInch.height() - r * paintInch.height()));
+            const QImage image = MmDrawMapArea(aMap, part, dpi, aWhiteBg);
+            painter.drawImage(QRectF(0, 0, part.width() * device, part.height() * device), image);
+        }
+    return grid.width() * grid.height();
 }
 
 QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder)
@@ -180,6 +222,15 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
     const QString caption = aMap->GetRootTopic()
         ? aMap->GetRootTopic()->GetTextNoLineBreak(QStringLiteral(" "), false).trimmed()
         : QString();
+    // What is drawn is settled before anything is asked.
+    QRectF area;
+    try {
+        area = MmMapPictureArea(aMap, aIgnoreBlankMargin);
+    } catch (const std::exception&) {
+        UiService().MessageBox(
+            GetLangStr(QStringLiteral("NotEnoughMem4Print")), QString(), MB_OK | MB_ICONERROR);
+        return false;
+    }
     QString pdf = aPdfFile;
     if (!aPreview && pdf.isEmpty() && !HasPrinter()) {
         pdf = AskPdfInsteadOfPrinter(caption,
@@ -187,22 +238,29 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
         if (pdf.isEmpty())
             return false;
     }
-    QString file;
-    TmtMapPicture pic;
+    const auto print = [=](QPrinter* aPrinter, TmtPrintMode aMode) {
+        PrintMapTo(aPrinter, aMap, area, caption, aMode, aDpi, aForceWhiteBg);
+    };
     try {
-        pic = MmRenderMapPicture(aMap, aDpi, aForceWhiteBg, aIgnoreBlankMargin);
-        file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
-        if (!pic.Image.save(file, "PNG"))
-            throw Exception(QStringLiteral("Cannot write the picture"));
-    } catch (const std::exception&) {
-        if (!file.isEmpty())
-            QFile::remove(file);
-        UiService().MessageBox(
-            GetLangStr(QStringLiteral("NotEnoughMem4Print")), QString(), MB_OK | MB_ICONERROR);
+        if (aPreview) {
+            // The split form has no preview: the dialog disables it.
+            TmtReportExporter::PreviewHostCall(caption, [=](QPrinter* aPrinter) {
+                try {
+                    print(aPrinter, pmScale);
+                } catch (const std::exception&) {
+                }
+            });
+            return true;
+        }
+        PrintOn(pdf, [&](QPrinter* aPrinter) { print(aPrinter, aPrintMode); });
+    } catch (const std::exception& e) {
+        UiService().MessageBox(pdf.isEmpty()
+                ? GetLangStr(QStringLiteral("NotEnoughMem4Print"))
+                : GetLangStrFmt(QStringLiteral("lngExportFailed"), { QString::fromUtf8(e.what()) }),
+            QString(), MB_OK | MB_ICONERROR);
         return false;
     }
-    const bool ok
-        = TmtPrintMM().PrintMMBmp(file, caption, aPreview, aPrintMode, pic.HeightInch, pic.WidthInch, pdf);
-    QFile::remove(file);
-    return ok;
+    if (!pdf.isEmpty())
+        ExportUi().ShowFinishExportDlg(pdf, {});
+    return true;
 }

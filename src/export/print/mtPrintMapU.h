@@ -1,13 +1,18 @@
 #pragma once
 
-// Printing the map picture: one picture (the map drawn at the print
-// resolution) either scaled onto one sheet whose size is the picture plus
-// 10 mm margins, or split at its own size over as many sheets of the
-// printer's paper as it needs. The scaled form can be previewed.
+// Printing the map picture: the map drawn at the print resolution, either
+// scaled down onto one sheet of the printer's paper (a picture that fits is
+// printed at its own size), or split at its own size over as many sheets of
+// that paper as it needs; 10 mm margins, landscape when the picture is wider
+// than high. The scaled form can be previewed. A large map is never drawn
+// into one picture: the scaled sheet needs no more pixels than the paper
+// holds at the resolution, and the split sheets are drawn one at a time, so
+// any map prints at any of the offered resolutions.
 //
 // GUI thread only.
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -18,16 +23,10 @@ class TMindMap;
 // The print modes, with the report engine's values.
 enum TmtPrintMode : int { pmSplit = 1, pmScale = 3 };
 
-// The sheet of a picture printed in scale mode: the picture plus 10 mm on
-// every side; landscape when the picture is wider than high. Millimetres,
-// width and height as the sheet lies.
+// The margins of every sheet.
 struct TmtMapPrintPage {
-    bool Landscape = false;
-    double WidthMm = 0;
-    double HeightMm = 0;
     static constexpr double MarginMm = 10;
 };
-TmtMapPrintPage MmMapPrintPage(double aWidthInch, double aHeightInch);
 
 class TmtPrintMM {
 public:
@@ -54,13 +53,18 @@ public:
     // number of sheets. Raises Exception when the printer cannot start.
     static int PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
         TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch);
+    // Prints aAreaInch of aMap (see MmMapPictureArea) drawn at aDpi on
+    // aPrinter in aPrintMode, drawing each sheet's part of the map when it is
+    // printed; the number of sheets. Raises Exception when the printer
+    // cannot start.
+    static int PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
+        const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg);
 
     // Prints (or previews) aMap's picture: without a printer the offer of a
     // PDF file first (nothing happens when declined); then the map drawn at
-    // aDpi (see MmRenderMapPicture) into a temporary PNG file, printed through
-    // PrintMMBmp with the central topic's text as caption, and the file
-    // removed. A picture that cannot be drawn gives the not-enough-resources
-    // message.
+    // aDpi (never below the screen's resolution) through PrintMapTo, with
+    // the central topic's text as caption. A failure of the printer gives
+    // the not-enough-resources message, one of the PDF file says why.
     // aPdfFile: print into that file (already chosen) instead.
     static bool PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi, bool aPreview,
         bool aIgnoreBlankMargin, bool aForceWhiteBg, const QString& aPdfFile = QString());

@@ -10,6 +10,7 @@
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -146,6 +147,32 @@ int KzWindowTitleWidth(const QWidget* aWindow)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarChrome;
 }
 
+namespace {
+// Fits its window to the title again when the window is shown: a dialog lays
+// itself out at its first show, which can take back a width given before.
+class TKzTitleFitter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* aObj, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::Show && aObj->isWidgetType())
+            KzFitWindowToTitle(static_cast<QWidget*>(aObj));
+        return false;
+    }
+};
+} // namespace
+
+void KzFitWindowToTitleWhenShown(QWidget* aWindow)
+{
+    static const QString kName = QStringLiteral("brcTitleFitter");
+    if (!aWindow || aWindow->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+        return;
+    auto* fitter = new TKzTitleFitter(aWindow);
+    fitter->setObjectName(kName);
+    aWindow->installEventFilter(fitter);
+    KzFitWindowToTitle(aWindow);
+}
+
 void KzFitWindowToTitle(QWidget* aWindow)
 {
     if (!aWindow || !aWindow->isWindow())
@@ -171,7 +198,7 @@ bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue
         dlg.setLabelText(aPrompt);
         dlg.setTextEchoMode(aPassword ? QLineEdit::Password : QLineEdit::Normal);
         dlg.setTextValue(text);
-        KzFitWindowToTitle(&dlg);
+        KzFitWindowToTitleWhenShown(&dlg);
         ok = dlg.exec() == QDialog::Accepted;
         if (ok)
             text = dlg.textValue();

@@ -58,6 +58,8 @@ int KzWindowTitleWidth(const QWidget* aWindow);
 // Widens aWindow (not narrower than it is) to KzWindowTitleWidth, within the
 // screen it is on.
 void KzFitWindowToTitle(QWidget* aWindow);
+// KzFitWindowToTitle now and each time aWindow is shown.
+void KzFitWindowToTitleWhenShown(QWidget* aWindow);
 
 // A dialog of command links. Button i answers -(i + 1); Cancel and closing the
 // dialog answer mrCancel. aHints[i], when present, is the note under link i;

@@ -10,6 +10,9 @@
 #include "model/TmmTopic.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
+#include "panels/docedit/mtDocNoteEditorU.h"
+#include "panels/docedit/mtDocObjectsU.h"
+#include "panels/docedit/mtDocRulerU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
@@ -17,10 +20,12 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,6 +33,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +67,49 @@ bool TmtDocTextEdit::event(QEvent* aEvent)
         aEvent->accept();
         return true;
     }
+    if (aEvent->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(aEvent);
+        const QString tip = FForm->ObjectToolTip(viewport()->mapFrom(this, help->pos()));
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+    }
     return QTextEdit::event(aEvent);
+}
+
+void TmtDocTextEdit::paintEvent(QPaintEvent* aEvent)
+{
+    {
+        QPainter p(viewport());
+        TmtDocObjectPainter::PaintBackground(p, this);
+    }
+    QTextEdit::paintEvent(aEvent);
+    QPainter p(viewport());
+    TmtDocObjectPainter::PaintOverlay(p, this, FForm->Commands()->ShowGridLines());
+}
+
+void TmtDocTextEdit::mouseDoubleClickEvent(QMouseEvent* aEvent)
+{
+    QTextEdit::mouseDoubleClickEvent(aEvent);
+    // A picture or a note's mark under the mouse: its properties, its text.
+    const QTextCursor at = cursorForPosition(aEvent->position().toPoint());
+    for (const int pos : { at.position(), at.position() - 1 }) {
+        if (pos < 0 || document()->characterAt(pos) != QChar::ObjectReplacementCharacter)
+            continue;
+        QTextCursor c(document());
+        c.setPosition(pos);
+        c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat f = c.charFormat();
+        if (!f.isImageFormat() && !TmmDocXml::IsNote(f))
+            continue;
+        setTextCursor(c);
+        const QString command
+            = f.isImageFormat() ? QStringLiteral("actObjectProperties") : QStringLiteral("actEditNote");
+        if (QAction* a = FForm->Action(command); a && a->isEnabled())
+            a->trigger();
+        return;
+    }
 }
 
 void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
@@ -80,11 +128,21 @@ void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
 bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
     return aSource->hasUrls() || aSource->hasFormat(QStringLiteral("text/rtf"))
-        || QTextEdit::canInsertFromMimeData(aSource);
+        || aSource->hasFormat(TfrmDocEditor::DocXmlMimeType()) || QTextEdit::canInsertFromMimeData(aSource);
+}
+
+QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
+{
+    QMimeData* mime = QTextEdit::createMimeDataFromSelection();
+    mime->setData(TfrmDocEditor::DocXmlMimeType(), FForm->SelectionAsDocXml());
+    return mime;
 }
 
 void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
+    if (aSource->hasFormat(TfrmDocEditor::DocXmlMimeType())
+        && FForm->PasteDocXml(aSource->data(TfrmDocEditor::DocXmlMimeType())))
+        return;
     if (aSource->hasUrls()) {
         bool any = false;
         for (const QUrl& url : aSource->urls()) {
@@ -135,12 +193,32 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     FLblMessage->hide();
     layout->addWidget(FLblMessage);
     edtDoc = new TmtDocTextEdit(this);
+    FObjects = new TmtDocObjectPainter(edtDoc->document());
+    FRuler = new TmtDocRuler(edtDoc, this);
+    FRuler->hide(); // shown by "Ruler" of the Tools menu
+    layout->addWidget(FRuler);
     layout->addWidget(edtDoc, 1);
+    FNoteEditor = new TmtDocNoteEditor(edtDoc->document(), FSheetView.get(), this);
+    layout->addWidget(FNoteEditor);
 
     SetSaveTimer(std::make_unique<TmtQtDocSaveTimer>());
-    FCommands
-        = new TmtDocEditorCommands(this, edtDoc, aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr);
-    BuildActions();
+    FCommands = new TmtDocEditorCommands(
+        this, edtDoc, aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr, MakeHost());
+    FCommands->BuildMenusAndToolbars(FMenuBar, FToolbarStandard, FToolbarFormatting);
+    if (QAction* hide = FCommands->Action(QStringLiteral("actHide")))
+        hide->setToolTip(LangOr("sDocEditorHideHint", "Hide document editor.")
+                             .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    connect(FCommands, &TmtDocEditorCommands::ViewOptionsChanged, edtDoc->viewport(),
+        qOverload<>(&QWidget::update));
+    FRuler->OnIndentsChanged = [this](double aLeft, double aFirst, double aRight) {
+        FCommands->SetIndents(aLeft, aFirst, aRight);
+    };
+    FNoteEditor->OnCommit
+        = [this](int aPosition, const QByteArray& aBody) { FCommands->SetNoteBody(aPosition, aBody); };
+    FNoteEditor->OnClosed = [this] {
+        if (edtDoc->isVisible())
+            edtDoc->setFocus(Qt::OtherFocusReason);
+    };
     connect(edtDoc->document(), &QTextDocument::contentsChanged, this, [this] { DoChange(); });
     connect(edtDoc, &QTextEdit::cursorPositionChanged, this, [this] { DoSelectionChange(); });
     connect(edtDoc, &QTextEdit::selectionChanged, this, [this] { DoSelectionChange(); });
@@ -168,33 +246,34 @@ void TfrmDocEditor::SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer)
 
 QAction* TfrmDocEditor::Action(const QString& aName) const { return FCommands->Action(aName); }
 
-void TfrmDocEditor::BuildActions()
+TmtDocEditorHost TfrmDocEditor::MakeHost()
 {
-    using namespace RichTextUi;
-    QAction* hide = FCommands->AddAction(QStringLiteral("actHide"), 0, QKeySequence(), [this] {
+    TmtDocEditorHost host;
+    host.Hide = [this] {
         if (OnHideRequest)
             OnHideRequest();
-    });
-    hide->setToolTip(LangOr("sDocEditorHideHint", "Hide document editor.")
-                         .replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    FCommands->AddAction(
-        QStringLiteral("actInsertDateTime"), icDateTime, QKeySequence(), [this] { ChooseDateTime(); });
-    FCommands->AddAction(
-        QStringLiteral("actInsertFile"), icOpen, QKeySequence(), [this] { ChooseInsertFile(); });
-    FCommands->AddAction(
-        QStringLiteral("actLiveSpelling"), icSpell, QKeySequence(),
-        [this] {
-            GetAppSetting().EnableDocLiveSpelling = !GetAppSetting().EnableDocLiveSpelling;
-            ApplyLiveSpelling();
-        },
-        true);
-    FCommands->AddAction(QStringLiteral("actImportHint"), icHelp, QKeySequence(), [] {
+    };
+    host.ImportHint = [] {
         UiService().MessageBox(LangOr("lngDocContentEditorImportHint",
                                    "Drag-and-drop a Word document, RTF, HTML webpage, Markdown or plain "
                                    "text file into the editor."),
             QString(), MB_OK | MB_ICONINFORMATION);
-    });
-    FCommands->BuildMenusAndToolbars(FMenuBar, FToolbarStandard, FToolbarFormatting);
+    };
+    host.InsertFile = [this] { ChooseInsertFile(); };
+    host.InsertDateTime = [this] { ChooseDateTime(); };
+    host.ToggleLiveSpelling = [this] {
+        GetAppSetting().EnableDocLiveSpelling = !GetAppSetting().EnableDocLiveSpelling;
+        ApplyLiveSpelling();
+    };
+    host.LiveSpellingOn = [] { return GetAppSetting().EnableDocLiveSpelling; };
+    host.CheckSpelling = [this] { CheckSpelling(); };
+    host.EditNote = [this] { EditNoteAtCaret(); };
+    host.ToggleRuler = [this] {
+        FRuler->setVisible(!FRuler->isVisible());
+        FRuler->Follow();
+    };
+    host.RulerShown = [this] { return FRuler && FRuler->isVisibleTo(this); };
+    return host;
 }
 
 void TfrmDocEditor::ChooseInsertFile()
@@ -212,6 +291,8 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
 {
     if (aTopic == FTopic)
         return false;
+    // A note being edited goes back into the document it belongs to first.
+    FNoteEditor->CloseEditor();
     TfrmBaseDocEditor::LoadFromTopic(aMindMap, aTopic);
     if (!aTopic)
         return false;
@@ -337,6 +418,7 @@ bool TfrmDocEditor::IsModified() const { return edtDoc->document()->isModified()
 
 bool TfrmDocEditor::SaveToTopic(bool aForced)
 {
+    FNoteEditor->Commit();
     if (!FTopic || FUnreadable || (!IsModified() && !aForced))
         return false;
     FSaveTimer->Stop();
@@ -420,166 +502,6 @@ void TfrmDocEditor::EditorFocusEntered()
         OnEnsureTopicVisible();
 }
 
-// ------------------------------------------------------------------ keys
-
-bool TfrmDocEditor::EditorWantsKey(const QKeyEvent* aEvent) const
-{
-    const Qt::KeyboardModifiers mods = aEvent->modifiers()
-        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const int key = aEvent->key();
-    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & Qt::ControlModifier))
-        return edtDoc->textCursor().currentTable() != nullptr;
-    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) || key == Qt::Key_Control || key == Qt::Key_Shift
-        || key == Qt::Key_Alt || key == Qt::Key_Meta)
-        return false;
-    // Ctrl+Y stays the window's while there is nothing to redo (it hides the editor).
-    if (key == Qt::Key_Y && mods == Qt::ControlModifier && !edtDoc->document()->isRedoAvailable())
-        return false;
-    return FCommands->HasShortcut(QKeySequence(QKeyCombination(mods, Qt::Key(key))));
-}
-
-bool TfrmDocEditor::MoveToNextTableCell(bool aBack)
-{
-    QTextCursor c = edtDoc->textCursor();
-    QTextTable* table = c.currentTable();
-    if (!table)
-        return false;
-    const QTextTableCell cell = table->cellAt(c);
-    int row = cell.row();
-    int col = cell.column() + (aBack ? -1 : std::max(1, cell.columnSpan()));
-    if (col >= table->columns()) {
-        col = 0;
-        ++row;
-    } else if (col < 0) {
-        col = table->columns() - 1;
-        --row;
-    }
-    if (row < 0)
-        return true; // the first cell: Shift+Tab stays
-    if (row >= table->rows()) {
-        if (edtDoc->isReadOnly() || table->rows() >= int(TmmDocXml::kMaxTableRows))
-            return true;
-        table->appendRows(1);
-    }
-    edtDoc->setTextCursor(table->cellAt(row, col).firstCursorPosition());
-    return true;
-}
-
-bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
-{
-    const Qt::KeyboardModifiers mods = aEvent->modifiers()
-        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    // Ctrl+Y: Redo while there is something to redo, else hide the editor.
-    if (aEvent->key() == Qt::Key_Y && mods == Qt::ControlModifier) {
-        if (edtDoc->document()->isRedoAvailable()) {
-            edtDoc->redo();
-            return true;
-        }
-        return HandleFormKey(aEvent);
-    }
-    // The commands' keys, when they arrive as key presses (a main window may
-    // keep its menu keys from the shortcut system while the editor is focused).
-    if (mods & (Qt::ControlModifier | Qt::AltModifier)
-        || (aEvent->key() >= Qt::Key_F1 && aEvent->key() <= Qt::Key_F35)) {
-        const QKeySequence seq(QKeyCombination(mods, Qt::Key(aEvent->key())));
-        if (FCommands->TriggerShortcut(seq))
-            return true;
-    }
-    if ((aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) && !(mods & Qt::ControlModifier)) {
-        const bool back = aEvent->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
-        if (ChangeListLevel(back ? -1 : 1) || MoveToNextTableCell(back))
-            return true;
-    }
-    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
-        DetectUrlBeforeCaret();
-        return false;
-    }
-    const QString text = aEvent->text();
-    if (text == QLatin1String(" ") || text == QLatin1String(",") || text == QLatin1String(";")
-        || text == QLatin1String("\t"))
-        DetectUrlBeforeCaret();
-    return false;
-}
-
-bool TfrmDocEditor::ChangeListLevel(int aDelta)
-{
-    QTextCursor c = edtDoc->textCursor();
-    QTextList* list = c.block().textList();
-    if (c.hasSelection() || c.positionInBlock() != 0 || !list || edtDoc->isReadOnly())
-        return false;
-    const QTextListFormat fmt = list->format();
-    const int level = fmt.indent() + aDelta;
-    c.beginEditBlock();
-    if (level < 1) {
-        QTextBlockFormat bf = c.blockFormat();
-        list->remove(c.block());
-        bf.setObjectIndex(-1);
-        bf.setIndent(0);
-        c.setBlockFormat(bf);
-    } else {
-        // Join the list of that level just above, when the items run on from it.
-        QTextList* target = nullptr;
-        for (QTextBlock b = c.block().previous(); b.isValid() && b.textList(); b = b.previous()) {
-            const int indent = b.textList()->format().indent();
-            if (indent == level) {
-                target = b.textList();
-                break;
-            }
-            if (indent < level)
-                break;
-        }
-        if (target) {
-            target->add(c.block());
-        } else {
-            QTextListFormat next = fmt;
-            next.setIndent(level);
-            static const QTextListFormat::Style bullets[]
-                = { QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare };
-            static const QTextListFormat::Style numbers[] = { QTextListFormat::ListDecimal,
-                QTextListFormat::ListLowerAlpha, QTextListFormat::ListLowerRoman };
-            // Qt numbers its list styles downwards: decimal and below are numbered.
-            const bool numbered = fmt.style() <= QTextListFormat::ListDecimal;
-            next.setStyle(numbered ? numbers[(level - 1) % 3] : bullets[(level - 1) % 3]);
-            c.createList(next);
-        }
-    }
-    c.endEditBlock();
-    return true;
-}
-
-bool TfrmDocEditor::DetectUrlBeforeCaret()
-{
-    QTextCursor c = edtDoc->textCursor();
-    if (c.hasSelection() || edtDoc->isReadOnly())
-        return false;
-    const QString before = c.block().text().left(c.positionInBlock());
-    qsizetype start = before.size();
-    while (start > 0 && !before.at(start - 1).isSpace())
-        --start;
-    const QString word = before.mid(start);
-    static const QRegularExpression url(
-        QStringLiteral("^(?:(?:https?|ftp)://[^\\s]+|www\\.[^\\s]+\\.[^\\s]+|mailto:[^\\s]+@[^\\s]+)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (word.isEmpty() || !url.match(word).hasMatch())
-        return false;
-    QTextCursor range(edtDoc->document());
-    range.setPosition(c.block().position() + int(start));
-    range.setPosition(c.position(), QTextCursor::KeepAnchor);
-    if (range.charFormat().isAnchor())
-        return false;
-    const QTextCharFormat plain = c.charFormat();
-    range.mergeCharFormat(FCommands->LinkFormat(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
-            ? QStringLiteral("http://") + word
-            : word));
-    // Typing goes on after the link in plain text.
-    QTextCharFormat after = plain;
-    after.setAnchor(false);
-    after.clearProperty(QTextFormat::AnchorHref);
-    edtDoc->setTextCursor(c);
-    edtDoc->setCurrentCharFormat(after);
-    return true;
-}
-
 void TfrmDocEditor::InsertDateTimeText(const QString& aText)
 {
     if (aText.isEmpty() || edtDoc->isReadOnly())
@@ -595,9 +517,8 @@ void TfrmDocEditor::ChooseDateTime()
 
 void TfrmDocEditor::ApplyLiveSpelling()
 {
+    FCommands->UpdateState();
     const bool on = GetAppSetting().EnableDocLiveSpelling && TdmEditorGlobals::Instance();
-    if (QAction* a = Action(QStringLiteral("actLiveSpelling")))
-        a->setChecked(GetAppSetting().EnableDocLiveSpelling);
     if (on && !FSpellHighlighter) {
         FSpellHighlighter = new TmtDocSpellHighlighter(edtDoc->document(), [](const QString& aWord) {
             TdmEditorGlobals* g = TdmEditorGlobals::Instance();

@@ -7,8 +7,10 @@
 // and character counts. The caret selection travels with the topic
 // (DocEditorSelectStart/Len) and marks the map's MustSaveDataChanged, never
 // the map as modified. Typed web addresses become links; Tab and Shift+Tab at
-// the start of a list item change its level; dropped RTF, HTML, Markdown and
-// text files are imported.
+// the start of a list item change its level; dropped Word, RTF, HTML,
+// Markdown and text files are imported. Notes and fields, which Qt's layout
+// does not know, are drawn by the editor (TmtDocObjectPainter); a note's text
+// is edited in the note editor below the document.
 //
 // Content the reader cannot read (damaged, or another program's format) is
 // shown read-only, as far as it could be read, with a message; the topic's
@@ -18,6 +20,7 @@
 // is reported, never passed to the event loop.
 
 #include "panels/docedit/BaseDocEditorFormU.h"
+#include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocSaveTimerU.h"
 
 #include <QHash>
@@ -32,6 +35,9 @@ class QMimeData;
 class QToolBar;
 class TfrmDocEditor;
 class TmtDocEditorCommands;
+class TmtDocNoteEditor;
+class TmtDocObjectPainter;
+class TmtDocRuler;
 class TmtDocSpellHighlighter;
 class TmtDocSheetView;
 
@@ -45,7 +51,10 @@ protected:
     bool event(QEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void focusInEvent(QFocusEvent* aEvent) override;
+    void paintEvent(QPaintEvent* aEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* aSource) override;
 
 private:
@@ -85,9 +94,17 @@ public:
     // Makes the word before the caret a link when it is a web or mail address;
     // typing then goes on in plain text. True when a link was made.
     bool DetectUrlBeforeCaret();
-    // Inserts a file's content at the caret by its kind (RTF, HTML, Markdown,
-    // text); false (after telling the user) when it cannot.
+    // Inserts a file's content at the caret by its kind (Word .docx, and .doc
+    // through LibreOffice; RTF, HTML, Markdown, text); false (after telling
+    // the user) when it cannot.
     bool ImportFile(const QString& aFileName);
+    bool ImportWord(const QString& aFileName);
+    // The selection in stored form, with its pictures (the editor's own
+    // clipboard format, which keeps notes, fields and bookmarks), and the
+    // pasting of it at the caret (one undo step; false when unreadable).
+    QByteArray SelectionAsDocXml() const;
+    bool PasteDocXml(const QByteArray& aXml);
+    static QString DocXmlMimeType() { return QStringLiteral("application/x-brindlecove-docxml"); }
     // Inserts RTF at the caret through the program's RTF reader.
     bool ImportRtf(const QByteArray& aRtf);
     // Live spelling on or off (the setting EnableDocLiveSpelling).
@@ -96,6 +113,14 @@ public:
     QAction* Action(const QString& aName) const;
     // The command set (formatting, styles, insert and table commands).
     TmtDocEditorCommands* Commands() const { return FCommands; }
+    // The note editor below the document, the ruler, the object painter.
+    TmtDocNoteEditor* NoteEditor() const { return FNoteEditor; }
+    TmtDocRuler* Ruler() const { return FRuler; }
+    TmtDocObjectPainter* Objects() const { return FObjects; }
+    // Opens the note at the caret in the note editor; false when there is none.
+    bool EditNoteAtCaret();
+    // "Check Spelling Now": the spelling dialog over the document.
+    void CheckSpelling();
 
     // Called when the editor's control takes the focus and has selected its
     // topic on the map: the container scrolls the topic into view.
@@ -103,7 +128,7 @@ public:
 
 private:
     friend class TmtDocTextEdit;
-    void BuildActions();
+    TmtDocEditorHost MakeHost();
     void ChooseInsertFile();
     void DoChange();
     void DoSelectionChange();
@@ -121,7 +146,13 @@ private:
     // The number and format of the "Normal" text style of the sheet (style 0 without one).
     int NormalTextStyle(QTextCharFormat* aFormat) const;
 
+    // The tooltip of the note or field under aPos of the viewport ("" for none).
+    QString ObjectToolTip(const QPoint& aPos) const;
+
     TmtDocTextEdit* edtDoc;
+    TmtDocObjectPainter* FObjects = nullptr;
+    TmtDocNoteEditor* FNoteEditor = nullptr;
+    TmtDocRuler* FRuler = nullptr;
     QMenuBar* FMenuBar;
     QToolBar* FToolbarStandard;
     QToolBar* FToolbarFormatting;

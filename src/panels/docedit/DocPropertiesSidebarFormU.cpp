@@ -1,9 +1,11 @@
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
 
 #include "kz/KzDateTimeUtilsU.h"
+#include "kz/KzExceptionReportU.h"
 #include "kz/KzStrUtils.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/TmmTopicWalk.h"
 #include "model/mtColorU.h"
 #include "view/base/AppSkinsU.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +53,16 @@ TfrmDocPropertiesSidebar::TfrmDocPropertiesSidebar()
 {
     setObjectName(QStringLiteral("frmDocPropertiesSidebar"));
     setWindowTitle(QStringLiteral("Metadata"));
+    FTotalsTimer = new QTimer(this);
+    FTotalsTimer->setSingleShot(true);
+    FTotalsTimer->setInterval(0);
+    connect(FTotalsTimer, &QTimer::timeout, this, [this] {
+        try {
+            UpdateTotals();
+        } catch (...) {
+            KzReportCurrentException(QStringLiteral("TfrmDocPropertiesSidebar.Totals"));
+        }
+    });
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(6);
@@ -165,21 +178,42 @@ void TfrmDocPropertiesSidebar::OnMindMapViewStateChanged(
     }
     if (aStatus.ContainsAny({ ustTopicSelectionChanged, ustGlyphVisualPropModified, ustBecomeActive,
             ustAfterMapOpened, ustDocContentChanged })) {
-        ShowTopicMetadata(map->LastSelectedTopic());
-        const bool any = map->GetSelectedTopicCount() > 0;
-        edtTargetWords->setReadOnly(!any);
-        edtTargetChars->setReadOnly(!any);
-        chkPublish->setEnabled(any);
-        chkPageBreakBefore->setEnabled(any);
-        cmbBreakBefore->setEnabled(any);
+        // Hidden, the sidebar shows nothing: it reads the topic (and sums
+        // its branch) when it shows again.
+        if (!isVisible()) {
+            FStale = true;
+            return;
+        }
+        ShowSelection(map);
     } else if (aStatus.Contains(ustAfterClose)) {
         ClearSidebar();
     }
 }
 
+void TfrmDocPropertiesSidebar::ShowSelection(TMindMap* aMap)
+{
+    FStale = false;
+    ShowTopicMetadata(aMap->LastSelectedTopic());
+    const bool any = aMap->HasSelectedTopic();
+    edtTargetWords->setReadOnly(!any);
+    edtTargetChars->setReadOnly(!any);
+    chkPublish->setEnabled(any);
+    chkPageBreakBefore->setEnabled(any);
+    cmbBreakBefore->setEnabled(any);
+}
+
+void TfrmDocPropertiesSidebar::showEvent(QShowEvent* aEvent)
+{
+    TfrmBaseSidebar::showEvent(aEvent);
+    if (FStale)
+        if (TMindMap* map = CurrentMindMap())
+            ShowSelection(map);
+}
+
 void TfrmDocPropertiesSidebar::ClearSidebar()
 {
     FTopic = nullptr;
+    FTotalsTimer->stop();
     for (QLineEdit* e : { edtCreatedDate, edtEditedDate, edtWords, edtTargetWords, edtChars, edtTargetChars,
              edtTotalWords, edtTotalTargetWords, edtTotalChars, edtTotalTargetChars }) {
         const QSignalBlocker block(e);
@@ -189,6 +223,11 @@ void TfrmDocPropertiesSidebar::ClearSidebar()
 
 void TfrmDocPropertiesSidebar::ShowTopicMetadata(TmmTopic* aTopic)
 {
+    // The totals walk the topic's whole branch (the whole map for the
+    // central topic). A new topic shows them at once; the same topic again
+    // (one action notifies several times: the change, the re-arrangement)
+    // sums once, when the event loop comes back.
+    const bool sameTopic = aTopic && aTopic == FTopic;
     FTopic = aTopic;
     if (!aTopic) {
         ClearSidebar();
@@ -207,7 +246,10 @@ void TfrmDocPropertiesSidebar::ShowTopicMetadata(TmmTopic* aTopic)
             aTopic->GetTargetCharCount() < 1 ? QString() : FormatThousands(aTopic->GetTargetCharCount()));
     }
     UpdateCountColors();
-    UpdateTotals();
+    if (sameTopic)
+        FTotalsTimer->start();
+    else
+        UpdateTotals();
     const QSignalBlocker b3(chkPublish);
     const QSignalBlocker b4(chkPageBreakBefore);
     const QSignalBlocker b5(cmbBreakBefore);
@@ -227,15 +269,23 @@ void TfrmDocPropertiesSidebar::UpdateCountColors()
 
 void TfrmDocPropertiesSidebar::UpdateTotals()
 {
+    FTotalsTimer->stop();
     if (!FTopic || !FTopic->GetFirstChild()) {
         for (QLineEdit* e : { edtTotalWords, edtTotalTargetWords, edtTotalChars, edtTotalTargetChars })
             e->clear();
         return;
     }
-    const qint64 words = FTopic->CalcChildrenTotalWordCount(true);
-    const qint64 targetWords = FTopic->CalcChildrenTotalTargetWordCount(true);
-    const qint64 chars = FTopic->CalcChildrenTotalCharCount(true);
-    const qint64 targetChars = FTopic->CalcChildrenTotalTargetCharCount(true);
+    // The four sums of the topic and its whole branch, in one walk.
+    qint64 words = FTopic->GetDocWordCount();
+    qint64 targetWords = FTopic->GetTargetWordCount();
+    qint64 chars = FTopic->GetDocCharCount();
+    qint64 targetChars = FTopic->GetTargetCharCount();
+    MmForEachDescendant(FTopic, true, [&](const TmmTopic* t) {
+        words += t->GetDocWordCount();
+        targetWords += t->GetTargetWordCount();
+        chars += t->GetDocCharCount();
+        targetChars += t->GetTargetCharCount();
+    });
     edtTotalWords->setText(FormatThousands(words));
     edtTotalTargetWords->setText(FormatThousands(targetWords));
     edtTotalChars->setText(FormatThousands(chars));

@@ -16,6 +16,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QShowEvent;
+class QTimer;
+class TMindMap;
 class TmmTopic;
 
 class TfrmDocPropertiesSidebar : public TfrmBaseSidebar, public TmtSidebarInstance<TfrmDocPropertiesSidebar> {
@@ -36,15 +39,23 @@ public:
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    // Shows what changed while the sidebar was hidden.
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     TfrmDocPropertiesSidebar();
+    // The facts of aMap's last selected topic, the edits open when a topic is selected.
+    void ShowSelection(TMindMap* aMap);
     void UpdateCountColors();
     void UpdateTotals();
     void TargetEdited(bool aWords);
     void ReportChange();
 
     TmmTopic* FTopic = nullptr;
+    // The map's selection changed while the sidebar was hidden.
+    bool FStale = false;
+    // Sums the totals again once the event loop comes back.
+    QTimer* FTotalsTimer = nullptr;
     QLineEdit* edtCreatedDate;
     QLineEdit* edtEditedDate;
     QLineEdit* edtWords;

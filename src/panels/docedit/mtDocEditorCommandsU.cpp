@@ -1,48 +1,40 @@
+// The command table of the document editor, its menus and toolbars, and the
+// one pass that sets the commands' enabled and checked states.
+
 #include "panels/docedit/mtDocEditorCommandsU.h"
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocEditorDialogsU.h"
+#include "panels/docedit/mtDocInspectStylesU.h"
 #include "panels/notes/NotesFindDialog.h"
-#include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontComboBox>
-#include <QFontDialog>
-#include <QImage>
-#include <QImageReader>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
-#include <algorithm>
-#include <cmath>
 
 using namespace RichTextUi;
 
 namespace {
 
-// One indent step: 360 twips (a quarter inch) in document pixels.
-constexpr double kIndentStep = 24.0;
 constexpr double kMinFontSize = 1;
 constexpr double kMaxFontSize = 1638;
 
@@ -54,19 +46,53 @@ const QList<double>& FontSizes()
 
 enum TColorTarget : int { ctText = 0, ctTextBack = 1, ctParaBack = 2 };
 
-bool IsCharacterTemplate(const QString& aName)
+// Checked rules over the state.
+using TCheck = std::function<bool(const TmtDocEditState&)>;
+
+TCheck AlignIs(Qt::Alignment aAlign, bool aDistribute)
 {
-    const TmtStyleTemplateKind kind = KzRichViewUtils::StyleTemplateKindOfName(aName);
-    return kind == rvstkHyperlink || kind == rvstkFootnoteReference || kind == rvstkEndnoteReference;
+    return [aAlign, aDistribute](const TmtDocEditState& s) {
+        const Qt::Alignment h = s.Block.alignment() & Qt::AlignHorizontal_Mask;
+        const bool distribute = s.Block.boolProperty(TmmDocXml::kDistributeProperty);
+        if (aDistribute || distribute)
+            return aDistribute == distribute;
+        if (aAlign == Qt::AlignJustify)
+            return bool(h & Qt::AlignJustify);
+        if (aAlign == Qt::AlignHCenter)
+            return bool(h & Qt::AlignHCenter);
+        if (aAlign == Qt::AlignRight)
+            return !(h & (Qt::AlignJustify | Qt::AlignHCenter)) && (h & (Qt::AlignRight | Qt::AlignTrailing));
+        return !(h & (Qt::AlignJustify | Qt::AlignHCenter | Qt::AlignRight | Qt::AlignTrailing));
+    };
+}
+
+TCheck CellAlignIs(QTextCharFormat::VerticalAlignment aAlign)
+{
+    return [aAlign](const TmtDocEditState& s) {
+        return s.Table
+            && (s.Cell.hasProperty(QTextFormat::TextVerticalAlignment) ? s.Cell.verticalAlignment()
+                                                                       : QTextCharFormat::AlignNormal)
+            == aAlign;
+    };
+}
+
+TCheck CellBorderIs(int aProperty)
+{
+    // A side without a width of its own shows the table's border.
+    return [aProperty](const TmtDocEditState& s) {
+        return s.Table && (!s.Cell.hasProperty(aProperty) || s.Cell.doubleProperty(aProperty) > 0);
+    };
 }
 
 } // namespace
 
-TmtDocEditorCommands::TmtDocEditorCommands(QWidget* aForm, QTextEdit* aEdit, TmtDocStyleSheet* aSheet)
+TmtDocEditorCommands::TmtDocEditorCommands(
+    QWidget* aForm, QTextEdit* aEdit, TmtDocStyleSheet* aSheet, TmtDocEditorHost aHost)
     : QObject(aForm)
     , FForm(aForm)
     , FEdit(aEdit)
     , FSheet(aSheet)
+    , FHost(std::move(aHost))
 {
     FLastColor[ctText] = Qt::red;
     FLastColor[ctTextBack] = Qt::yellow;
@@ -77,10 +103,27 @@ TmtDocEditorCommands::TmtDocEditorCommands(QWidget* aForm, QTextEdit* aEdit, Tmt
     connect(FEdit, &QTextEdit::cursorPositionChanged, this, update);
     connect(FEdit, &QTextEdit::selectionChanged, this, update);
     connect(FEdit, &QTextEdit::currentCharFormatChanged, this, update);
-    connect(FEdit, &QTextEdit::undoAvailable, this, update);
-    connect(FEdit, &QTextEdit::redoAvailable, this, update);
     connect(FEdit, &QTextEdit::copyAvailable, this, update);
+    // The undo signals come in the middle of an edit, while the document's
+    // tables may be half changed: the state is read once the edit is done.
+    const auto later = [this] {
+        if (FUpdatePosted)
+            return;
+        FUpdatePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FUpdatePosted = false;
+                UpdateState();
+            },
+            Qt::QueuedConnection);
+    };
+    connect(FEdit, &QTextEdit::undoAvailable, this, later);
+    connect(FEdit, &QTextEdit::redoAvailable, this, later);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, later);
 }
+
+TmtDocEditorCommands::~TmtDocEditorCommands() = default;
 
 QString TmtDocEditorCommands::Caption(const QString& aName)
 {
@@ -88,164 +131,387 @@ QString TmtDocEditorCommands::Caption(const QString& aName)
     return s.isEmpty() ? aName : s;
 }
 
-QAction* TmtDocEditorCommands::AddAction(const QString& aName, int aIcon, const QKeySequence& aShortcut,
-    std::function<void()> aRun, bool aCheckable)
+QAction* TmtDocEditorCommands::Add(TCommand aCommand)
 {
-    auto* a = new QAction(Icon(aIcon), Caption(aName), FForm);
-    a->setObjectName(aName);
-    a->setShortcut(aShortcut);
+    auto* a = new QAction(Icon(aCommand.Glyph), Caption(aCommand.Name), FForm);
+    a->setObjectName(aCommand.Name);
+    a->setShortcut(aCommand.Key);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    a->setCheckable(aCheckable);
-    connect(a, &QAction::triggered, this, [this, aRun = std::move(aRun)] {
-        aRun();
+    a->setCheckable(bool(aCommand.Checked));
+    connect(a, &QAction::triggered, this, [this, run = aCommand.Run] {
+        // A checkable action flips its check mark before the handler runs;
+        // the state pass sets it from the document again.
+        if (run)
+            run();
         UpdateState();
     });
     FForm->addAction(a);
-    FActions.insert(aName, a);
+    FActions.insert(aCommand.Name, a);
+    FCommands.append(std::move(aCommand));
     return a;
 }
 
 bool TmtDocEditorCommands::Editable() const { return !FEdit->isReadOnly(); }
 
-// ------------------------------------------------------------------ commands
+// ------------------------------------------------------------------ the table
 
 void TmtDocEditorCommands::CreateCommands()
 {
-    // Edit
-    AddAction(QStringLiteral("actUndo"), icUndo, QKeySequence::Undo, [this] { FEdit->undo(); });
+    // The glyphs are those of the main window's commands where it has the
+    // same command; the comment names each glyph.
+    Add({ QStringLiteral("actHide"), 0, {}, TmtDocRule::Always, {}, [this] {
+             if (FHost.Hide)
+                 FHost.Hide();
+         } });
+    Add({ QStringLiteral("actImportHint"), 0xF0625 /* help-circle-outline */, {}, TmtDocRule::Always, {},
+        [this] {
+            if (FHost.ImportHint)
+                FHost.ImportHint();
+        } });
+    CreateEditCommands();
+    CreateFormatCommands();
+    CreateInsertCommands();
+    CreateTableCommands();
+    Add({ QStringLiteral("actCheckSpelling"), 0xF04C6 /* spellcheck */, QKeySequence(Qt::Key_F7),
+        TmtDocRule::Edit, {}, [this] {
+            if (FHost.CheckSpelling)
+                FHost.CheckSpelling();
+        } });
+    Add({ QStringLiteral("actLiveSpelling"), 0xF0EA7 /* text-box-check-outline */, {}, TmtDocRule::Always,
+        [this](const TmtDocEditState&) { return FHost.LiveSpellingOn && FHost.LiveSpellingOn(); },
+        [this] {
+            if (FHost.ToggleLiveSpelling)
+                FHost.ToggleLiveSpelling();
+        } });
+    Add({ QStringLiteral("actRuler"), 0xF046D /* ruler */, {}, TmtDocRule::Always,
+        [this](const TmtDocEditState&) { return FHost.RulerShown && FHost.RulerShown(); },
+        [this] {
+            if (FHost.ToggleRuler)
+                FHost.ToggleRuler();
+        } });
+}
+
+void TmtDocEditorCommands::CreateEditCommands()
+{
+    Add({ QStringLiteral("actUndo"), 0xF054C /* undo */, QKeySequence::Undo, TmtDocRule::Undo, {},
+        [this] { FEdit->undo(); } });
     // Ctrl+Y redoes while there is something to redo; otherwise the key
     // reaches the editor and hides it.
-    AddAction(
-        QStringLiteral("actRedo"), icRedo, QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { FEdit->redo(); });
-    AddAction(QStringLiteral("actCut"), icCut, QKeySequence::Cut, [this] { FEdit->cut(); });
-    AddAction(QStringLiteral("actCopy"), icCopy, QKeySequence::Copy, [this] { FEdit->copy(); });
-    AddAction(QStringLiteral("actPaste"), icPaste, QKeySequence::Paste, [this] { FEdit->paste(); });
-    AddAction(QStringLiteral("actPasteAsText"), 0, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-        [this] { PasteAsText(); });
-    AddAction(QStringLiteral("actInsertPageBreak"), icPageBreak, QKeySequence(Qt::CTRL | Qt::Key_Return),
-        [this] { InsertPageBreak(); });
-    AddAction(QStringLiteral("actRemovePageBreak"), 0, QKeySequence(), [this] { RemovePageBreak(); });
-    AddAction(
-        QStringLiteral("actSelectAll"), icSelectAll, QKeySequence::SelectAll, [this] { FEdit->selectAll(); });
+    Add({ QStringLiteral("actRedo"), 0xF044E /* redo */, QKeySequence(Qt::CTRL | Qt::Key_Y), TmtDocRule::Redo,
+        {}, [this] { FEdit->redo(); } });
+    Add({ QStringLiteral("actCut"), 0xF0190 /* content-cut */, QKeySequence::Cut, TmtDocRule::EditSel, {},
+        [this] { FEdit->cut(); } });
+    Add({ QStringLiteral("actCopy"), 0xF018F /* content-copy */, QKeySequence::Copy, TmtDocRule::Sel, {},
+        [this] { FEdit->copy(); } });
+    Add({ QStringLiteral("actPaste"), 0xF0192 /* content-paste */, QKeySequence::Paste, TmtDocRule::Paste, {},
+        [this] { FEdit->paste(); } });
+    Add({ QStringLiteral("actPasteAsText"), 0xF0A38 /* clipboard-text-outline */,
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), TmtDocRule::PasteText, {},
+        [this] { PasteAsText(); } });
+    Add({ QStringLiteral("actPasteSpecial"), 0xF0192 /* content-paste */, {}, TmtDocRule::Paste, {},
+        [this] { RunPasteSpecialDialog(); } });
+    Add({ QStringLiteral("actFind"), 0xF0349 /* magnify */, QKeySequence(Qt::CTRL | Qt::Key_F),
+        TmtDocRule::Always, {}, [this] { ShowFind(false); } });
+    Add({ QStringLiteral("actFindNext"), 0xF13B8 /* text-search */, QKeySequence(Qt::Key_F3),
+        TmtDocRule::Always, {}, [this] { FindNext(); } });
+    Add({ QStringLiteral("actReplace"), 0xF06D4 /* find-replace */, QKeySequence(Qt::CTRL | Qt::Key_H),
+        TmtDocRule::Edit, {}, [this] { ShowFind(true); } });
+    Add({ QStringLiteral("actCharCase"), 0xF0B34 /* format-letter-case */,
+        QKeySequence(Qt::SHIFT | Qt::Key_F3), TmtDocRule::Edit, {}, [this] { CycleCharacterCase(); } });
+    Add({ QStringLiteral("actInsertPageBreak"), 0xF06D7 /* format-page-break */,
+        QKeySequence(Qt::CTRL | Qt::Key_Return), TmtDocRule::Edit, {}, [this] { InsertPageBreak(); } });
+    Add({ QStringLiteral("actRemovePageBreak"), 0xF1917 /* format-page-split */, {}, TmtDocRule::PageBreak,
+        {}, [this] { RemovePageBreak(); } });
+    Add({ QStringLiteral("actSelectAll"), 0xF0486 /* select-all */, QKeySequence::SelectAll,
+        TmtDocRule::Always, {}, [this] { FEdit->selectAll(); } });
+}
 
+void TmtDocEditorCommands::CreateFormatCommands()
+{
     // Font
-    AddAction(QStringLiteral("actFont"), icFont, QKeySequence(), [this] { RunFontDialog(); });
-    const auto charToggle = [this](const char* aName, int aIcon, const QKeySequence& aKey,
+    Add({ QStringLiteral("actFont"), 0xF06D6 /* format-font */, {}, TmtDocRule::Edit, {},
+        [this] { RunFontDialog(); } });
+    const auto charToggle = [this](const char* aName, int aGlyph, const QKeySequence& aKey, TCheck aChecked,
                                 std::function<void(QTextCharFormat&, bool)> aSet) {
         const QString name = QLatin1String(aName);
-        AddAction(
-            name, aIcon, aKey,
-            [this, name, aSet] {
-                if (!Editable())
-                    return;
-                QTextCharFormat f;
-                aSet(f, FActions.value(name)->isChecked());
-                FEdit->mergeCurrentCharFormat(f);
-            },
-            true);
+        Add({ name, aGlyph, aKey, TmtDocRule::Edit, aChecked, [this, aChecked, aSet] {
+                 const bool on = !aChecked(CurrentState());
+                 ModifyCharFormats([&](QTextCharFormat& f) { aSet(f, on); });
+             } });
     };
-    charToggle("actBold", icBold, QKeySequence::Bold,
+    charToggle(
+        "actBold", 0xF0264 /* format-bold */, QKeySequence::Bold,
+        [](const TmtDocEditState& s) { return s.Char.fontWeight() >= QFont::Bold; },
         [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    charToggle("actItalic", icItalic, QKeySequence::Italic,
+    charToggle(
+        "actItalic", 0xF0277 /* format-italic */, QKeySequence::Italic,
+        [](const TmtDocEditState& s) { return s.Char.fontItalic(); },
         [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
-    charToggle("actUnderline", icUnderline, QKeySequence::Underline,
+    charToggle(
+        "actUnderline", 0xF0287 /* format-underline */, QKeySequence::Underline,
+        [](const TmtDocEditState& s) { return s.Char.fontUnderline(); },
         [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
-    charToggle("actStrikeOut", icStrikeOut, QKeySequence(),
+    charToggle(
+        "actStrikeOut", 0xF0281 /* format-strikethrough-variant */, {},
+        [](const TmtDocEditState& s) { return s.Char.fontStrikeOut(); },
         [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); });
-    charToggle("actAllCaps", 0, QKeySequence(), [](QTextCharFormat& f, bool on) {
-        f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
-    });
-    charToggle("actOverline", icOverline, QKeySequence(),
+    charToggle(
+        "actAllCaps", 0xF0B36 /* format-letter-case-upper */, {},
+        [](const TmtDocEditState& s) { return s.Char.fontCapitalization() == QFont::AllUppercase; },
+        [](QTextCharFormat& f, bool on) {
+            f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
+        });
+    charToggle(
+        "actOverline", icOverline, {}, [](const TmtDocEditState& s) { return s.Char.fontOverline(); },
         [](QTextCharFormat& f, bool on) { f.setFontOverline(on); });
-    charToggle("actSubscript", icSubscript, QKeySequence(), [](QTextCharFormat& f, bool on) {
-        f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
-    });
-    charToggle("actSuperscript", icSuperscript, QKeySequence(), [](QTextCharFormat& f, bool on) {
-        f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
-    });
-    AddAction(QStringLiteral("actShrinkFont"), 0, QKeySequence(), [this] { StepFontSize(-1, false); });
-    AddAction(QStringLiteral("actGrowFont"), 0, QKeySequence(), [this] { StepFontSize(1, false); });
-    AddAction(QStringLiteral("actShrinkFontOnePoint"), icShrinkFont, QKeySequence(),
-        [this] { StepFontSize(-1, true); });
-    AddAction(
-        QStringLiteral("actGrowFontOnePoint"), icGrowFont, QKeySequence(), [this] { StepFontSize(1, true); });
-    AddAction(
-        QStringLiteral("actTextColor"), icFontColor, QKeySequence(), [this] { RunColorDialog(ctText); });
-    AddAction(QStringLiteral("actTextBackColor"), icHighlight, QKeySequence(),
-        [this] { RunColorDialog(ctTextBack); });
+    charToggle(
+        "actSubscript", icSubscript, {},
+        [](const TmtDocEditState& s) {
+            return s.Char.verticalAlignment() == QTextCharFormat::AlignSubScript;
+        },
+        [](QTextCharFormat& f, bool on) {
+            f.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+        });
+    charToggle(
+        "actSuperscript", icSuperscript, {},
+        [](const TmtDocEditState& s) {
+            return s.Char.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+        },
+        [](QTextCharFormat& f, bool on) {
+            f.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
+        });
+    Add({ QStringLiteral("actShrinkFont"), 0xF09F3 /* format-font-size-decrease */, {}, TmtDocRule::Edit, {},
+        [this] { StepFontSize(-1, false); } });
+    Add({ QStringLiteral("actGrowFont"), 0xF09F4 /* format-font-size-increase */, {}, TmtDocRule::Edit, {},
+        [this] { StepFontSize(1, false); } });
+    Add({ QStringLiteral("actShrinkFontOnePoint"), icShrinkFont, {}, TmtDocRule::Edit, {},
+        [this] { StepFontSize(-1, true); } });
+    Add({ QStringLiteral("actGrowFontOnePoint"), icGrowFont, {}, TmtDocRule::Edit, {},
+        [this] { StepFontSize(1, true); } });
+    Add({ QStringLiteral("actTextColor"), 0xF069E /* format-color-text */, {}, TmtDocRule::Edit, {},
+        [this] { RunColorDialog(ctText); } });
+    Add({ QStringLiteral("actTextBackColor"), 0xF0E31 /* format-color-highlight */, {}, TmtDocRule::Edit, {},
+        [this] { RunColorDialog(ctTextBack); } });
 
     // Paragraph
-    AddAction(QStringLiteral("actParagraph"), 0, QKeySequence(), [this] { RunParagraphDialog(); });
-    FAlignGroup = new QActionGroup(this);
-    const auto align = [this](const char* aName, int aIcon, Qt::Alignment aAlign, const QKeySequence& aKey) {
-        QAction* a = AddAction(
-            QLatin1String(aName), aIcon, aKey, [this, aAlign] { SetAlignment(aAlign); }, true);
-        a->setData(int(aAlign));
-        FAlignGroup->addAction(a);
+    Add({ QStringLiteral("actParagraph"), 0xF027D /* format-paragraph */, {}, TmtDocRule::Edit, {},
+        [this] { RunParagraphDialog(); } });
+    Add({ QStringLiteral("actParaBorders"), 0xF00CE /* border-outside */, {}, TmtDocRule::Edit, {},
+        [this] { RunBordersDialog(); } });
+    const auto align = [this](const char* aName, int aGlyph, Qt::Alignment aAlign, const QKeySequence& aKey,
+                           bool aDistribute = false) {
+        Add({ QLatin1String(aName), aGlyph, aKey, TmtDocRule::Edit, AlignIs(aAlign, aDistribute),
+            [this, aAlign, aDistribute] { SetAlignment(aAlign, aDistribute); } });
     };
-    align("actAlignLeft", icAlignLeft, Qt::AlignLeft, QKeySequence(Qt::CTRL | Qt::Key_L));
-    align("actAlignCenter", icAlignCenter, Qt::AlignHCenter, QKeySequence(Qt::CTRL | Qt::Key_E));
-    align("actAlignRight", icAlignRight, Qt::AlignRight, QKeySequence(Qt::CTRL | Qt::Key_R));
-    align("actAlignJustify", icAlignJustify, Qt::AlignJustify, QKeySequence(Qt::CTRL | Qt::Key_J));
-    AddAction(
-        QStringLiteral("actBullets"), icBullets, QKeySequence(), [this] { ToggleList(false); }, true);
-    AddAction(
-        QStringLiteral("actNumbering"), icNumbering, QKeySequence(), [this] { ToggleList(true); }, true);
-    AddAction(
-        QStringLiteral("actDecreaseIndent"), icIndentDecrease, QKeySequence(), [this] { ChangeIndent(-1); });
-    AddAction(
-        QStringLiteral("actIncreaseIndent"), icIndentIncrease, QKeySequence(), [this] { ChangeIndent(1); });
-    FSpacingGroup = new QActionGroup(this);
-    const auto spacing = [this](const char* aName, int aPercent) {
-        QAction* a = AddAction(
-            QLatin1String(aName), 0, QKeySequence(), [this, aPercent] { SetLineSpacing(aPercent); }, true);
-        a->setData(aPercent);
-        FSpacingGroup->addAction(a);
-    };
-    spacing("actLineSpacing100", 100);
-    spacing("actLineSpacing150", 150);
-    spacing("actLineSpacing200", 200);
-    AddAction(QStringLiteral("actParaBackColor"), icBackColor, QKeySequence(),
-        [this] { RunColorDialog(ctParaBack); });
+    align("actAlignLeft", 0xF0262 /* format-align-left */, Qt::AlignLeft, QKeySequence(Qt::CTRL | Qt::Key_L));
+    align("actAlignCenter", 0xF0260 /* format-align-center */, Qt::AlignHCenter,
+        QKeySequence(Qt::CTRL | Qt::Key_E));
+    align("actAlignRight", 0xF0263 /* format-align-right */, Qt::AlignRight,
+        QKeySequence(Qt::CTRL | Qt::Key_R));
+    align("actAlignJustify", 0xF0261 /* format-align-justify */, Qt::AlignJustify,
+        QKeySequence(Qt::CTRL | Qt::Key_J));
+    align("actAlignDistribute", 0xF11C9 /* distribute-horizontal-center */, Qt::AlignJustify, {}, true);
+    Add({ QStringLiteral("actBulletsNumbering"), 0xF027A /* format-list-bulleted-type */, {},
+        TmtDocRule::Edit, {}, [this] { RunBulletsDialog(); } });
+    Add({ QStringLiteral("actBullets"), 0xF0279 /* format-list-bulleted */, {}, TmtDocRule::Edit,
+        [](const TmtDocEditState& s) {
+            return s.ListStyle != 0 && s.ListStyle > QTextListFormat::ListDecimal;
+        },
+        [this] { ToggleList(false); } });
+    Add({ QStringLiteral("actNumbering"), 0xF027B /* format-list-numbered */, {}, TmtDocRule::Edit,
+        [](const TmtDocEditState& s) {
+            return s.ListStyle != 0 && s.ListStyle <= QTextListFormat::ListDecimal;
+        },
+        [this] { ToggleList(true); } });
+    Add({ QStringLiteral("actWordWrap"), 0xF05B6 /* wrap */, {}, TmtDocRule::Edit,
+        [](const TmtDocEditState& s) { return !s.Block.nonBreakableLines(); },
+        [this] { SetWordWrap(CurrentState().Block.nonBreakableLines()); } });
+    Add({ QStringLiteral("actDecreaseIndent"), 0xF0275 /* format-indent-decrease */, {}, TmtDocRule::Edit, {},
+        [this] { ChangeIndent(-1); } });
+    Add({ QStringLiteral("actIncreaseIndent"), 0xF0276 /* format-indent-increase */, {}, TmtDocRule::Edit, {},
+        [this] { ChangeIndent(1); } });
+    for (const int percent : { 100, 150, 200 })
+        Add({ QStringLiteral("actLineSpacing%1").arg(percent), 0xF0278 /* format-line-spacing */, {},
+            TmtDocRule::Edit,
+            [percent](const TmtDocEditState& s) {
+                const int cur = s.Block.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                    ? int(s.Block.lineHeight())
+                    : 100;
+                return cur == percent;
+            },
+            [this, percent] { SetLineSpacing(percent); } });
+    const struct {
+        const char* Name;
+        int Glyph;
+        int Clear;
+    } flows[] = { { "actTextFlowLeft", 0xF0268 /* format-float-left */, dclLeft },
+        { "actTextFlowRight", 0xF026A /* format-float-right */, dclRight },
+        { "actTextFlowBoth", 0xF0267 /* format-float-center */, dclBoth },
+        { "actTextFlowNormal", 0xF0269 /* format-float-none */, dclNone } };
+    for (const auto& flow : flows)
+        Add({ QLatin1String(flow.Name), flow.Glyph, {}, TmtDocRule::Edit,
+            [clear = flow.Clear](
+                const TmtDocEditState& s) { return s.Block.intProperty(TmmDocXml::kClearProperty) == clear; },
+            [this, clear = flow.Clear] { SetTextFlow(clear); } });
+    Add({ QStringLiteral("actParaBackColor"), 0xF0266 /* format-color-fill */, {}, TmtDocRule::Edit, {},
+        [this] { RunColorDialog(ctParaBack); } });
 
     // Format
-    AddAction(QStringLiteral("actClearFormat"), icClearFormat, QKeySequence(), [this] { ClearFormat(); });
-    AddAction(QStringLiteral("actClearTextFormat"), 0, QKeySequence(Qt::CTRL | Qt::Key_Space),
-        [this] { ClearTextFormat(); });
-    AddAction(QStringLiteral("actRemoveHyperlinks"), 0, QKeySequence(), [this] { RemoveHyperlinks(); });
+    Add({ QStringLiteral("actAddStyle"), 0xF0EAB /* text-box-plus-outline */, {}, TmtDocRule::Edit, {},
+        [this] { RunAddStyleDialog(); } });
+    Add({ QStringLiteral("actClearFormat"), 0xF0265 /* format-clear */, {}, TmtDocRule::Edit, {},
+        [this] { ClearFormat(); } });
+    Add({ QStringLiteral("actClearTextFormat"), 0xF1313 /* format-color-marker-cancel */,
+        QKeySequence(Qt::CTRL | Qt::Key_Space), TmtDocRule::Edit, {}, [this] { ClearTextFormat(); } });
+    Add({ QStringLiteral("actInspectStyles"), 0xF0EAF /* text-box-search-outline */, {}, TmtDocRule::Always,
+        [this](const TmtDocEditState&) { return !FInspector.isNull() && FInspector->isVisible(); },
+        [this] { ToggleInspectStyles(); } });
+    Add({ QStringLiteral("actBackground"), 0xF050C /* texture */, {}, TmtDocRule::Edit, {},
+        [this] { RunBackgroundDialog(); } });
+    Add({ QStringLiteral("actBackgroundColor"), 0xF0E0C /* palette-outline */, {}, TmtDocRule::Edit, {},
+        [this] { RunBackgroundColorDialog(); } });
+    Add({ QStringLiteral("actFillColor"), 0xF0266 /* format-color-fill */, {}, TmtDocRule::Edit, {},
+        [this] { RunFillColorDialog(); } });
+    Add({ QStringLiteral("actRemoveHyperlinks"), 0xF0338 /* link-off */, {}, TmtDocRule::Link, {},
+        [this] { RemoveHyperlinks(); } });
+    Add({ QStringLiteral("actObjectPosition"), 0xF0289 /* format-wrap-square */, {}, TmtDocRule::Picture, {},
+        [this] { RunObjectPositionDialog(); } });
+    Add({ QStringLiteral("actInsertCaption"), 0xF0A17 /* subtitles-outline */, {}, TmtDocRule::Object, {},
+        [this] { RunInsertCaptionDialog(); } });
+    Add({ QStringLiteral("actObjectProperties"), 0xF0E49 /* image-frame */,
+        QKeySequence(Qt::ALT | Qt::Key_Return), TmtDocRule::Object, {},
+        [this] { RunObjectPropertiesDialog(); } });
+}
 
-    // Insert
-    AddAction(QStringLiteral("actInsertPicture"), icPicture, QKeySequence(), [this] { RunInsertPicture(); });
-    AddAction(QStringLiteral("actInsertHLine"), icHorizontalLine, QKeySequence(),
-        [this] { InsertHorizontalLine(); });
-    AddAction(QStringLiteral("actInsertHyperlink"), icLink, QKeySequence(Qt::CTRL | Qt::Key_K),
-        [this] { RunInsertHyperlink(); });
-
-    // Table
-    AddAction(QStringLiteral("actInsertTable"), icTable, QKeySequence(), [this] { RunInsertTableDialog(); });
-    AddAction(QStringLiteral("actInsertColumnLeft"), icColumnLeft, QKeySequence(),
-        [this] { InsertColumns(false); });
-    AddAction(QStringLiteral("actInsertColumnRight"), icColumnRight, QKeySequence(),
-        [this] { InsertColumns(true); });
-    AddAction(QStringLiteral("actInsertRowAbove"), icRowAbove, QKeySequence(), [this] { InsertRows(false); });
-    AddAction(QStringLiteral("actInsertRowBelow"), icRowBelow, QKeySequence(), [this] { InsertRows(true); });
-    AddAction(QStringLiteral("actDeleteRows"), icDeleteRows, QKeySequence(), [this] { DeleteRows(); });
-    AddAction(
-        QStringLiteral("actDeleteColumns"), icDeleteColumns, QKeySequence(), [this] { DeleteColumns(); });
-    AddAction(QStringLiteral("actDeleteTable"), icDeleteTable, QKeySequence(), [this] { DeleteTable(); });
-    AddAction(QStringLiteral("actSelectTable"), 0, QKeySequence(), [this] { SelectTablePart(0); });
-    AddAction(QStringLiteral("actSelectRows"), 0, QKeySequence(), [this] { SelectTablePart(1); });
-    AddAction(QStringLiteral("actSelectColumns"), 0, QKeySequence(), [this] { SelectTablePart(2); });
-    AddAction(QStringLiteral("actSelectCell"), 0, QKeySequence(), [this] { SelectTablePart(3); });
-    const auto cellAlign = [this](const char* aName, int aIcon, QTextCharFormat::VerticalAlignment aAlign) {
-        AddAction(QLatin1String(aName), aIcon, QKeySequence(), [this, aAlign] { SetCellAlignment(aAlign); });
+void TmtDocEditorCommands::CreateInsertCommands()
+{
+    Add({ QStringLiteral("actInsertFile"), 0xF102F /* file-import-outline */, {}, TmtDocRule::Edit, {},
+        [this] {
+            if (FHost.InsertFile)
+                FHost.InsertFile();
+        } });
+    Add({ QStringLiteral("actInsertPicture"), 0xF0EB0 /* file-image-outline */, {}, TmtDocRule::Edit, {},
+        [this] { RunInsertPicture(); } });
+    Add({ QStringLiteral("actInsertHLine"), 0xF0374 /* minus */, {}, TmtDocRule::Edit, {},
+        [this] { InsertHorizontalLine(); } });
+    Add({ QStringLiteral("actInsertHyperlink"), 0xF0C94 /* link-plus */, QKeySequence(Qt::CTRL | Qt::Key_K),
+        TmtDocRule::Edit, {}, [this] { RunInsertHyperlink(); } });
+    Add({ QStringLiteral("actInsertBookmark"), 0xF00C4 /* bookmark-plus-outline */, {}, TmtDocRule::Edit, {},
+        [this] { RunBookmarkDialog(); } });
+    Add({ QStringLiteral("actInsertSymbol"), 0xF03C9 /* omega */, {}, TmtDocRule::Edit, {},
+        [this] { RunSymbolDialog(); } });
+    Add({ QStringLiteral("actInsertNumber"), 0xF03A0 /* numeric */, {}, TmtDocRule::Edit, {},
+        [this] { RunNumberDialog(); } });
+    Add({ QStringLiteral("actInsertPageNumber"), 0xF0423 /* pound */, {}, TmtDocRule::Edit, {},
+        [this] { InsertField(dfkPageNumber); } });
+    Add({ QStringLiteral("actInsertPageCount"), 0xF0199 /* counter */, {}, TmtDocRule::Edit, {},
+        [this] { InsertField(dfkPageCount); } });
+    Add({ QStringLiteral("actInsertDateTime"), 0xF16E1 /* calendar-clock-outline */, {}, TmtDocRule::Edit, {},
+        [this] {
+            if (FHost.InsertDateTime)
+                FHost.InsertDateTime();
+        } });
+    const auto note = [this](int aKind) {
+        InsertNote(aKind, QByteArray());
+        if (FHost.EditNote)
+            FHost.EditNote();
     };
-    cellAlign("actCellAlignTop", icCellTop, QTextCharFormat::AlignTop);
-    cellAlign("actCellAlignMiddle", icCellMiddle, QTextCharFormat::AlignMiddle);
-    cellAlign("actCellAlignBottom", icCellBottom, QTextCharFormat::AlignBottom);
-    cellAlign("actCellAlignDefault", 0, QTextCharFormat::AlignNormal);
-    AddAction(QStringLiteral("actSplitCells"), icSplitCells, QKeySequence(), [this] { SplitCells(); });
-    AddAction(QStringLiteral("actMergeCells"), icMergeCells, QKeySequence(), [this] { MergeCells(); });
+    Add({ QStringLiteral("actInsertFootnote"), 0xF039D /* note-plus-outline */, {}, TmtDocRule::Edit, {},
+        [note] { note(dnkFootnote); } });
+    Add({ QStringLiteral("actInsertEndnote"), 0xF0646 /* format-annotation-plus */, {}, TmtDocRule::Edit, {},
+        [note] { note(dnkEndnote); } });
+    Add({ QStringLiteral("actEditNote"), 0xF1782 /* note-edit-outline */, {}, TmtDocRule::Note, {}, [this] {
+             if (FHost.EditNote)
+                 FHost.EditNote();
+         } });
+}
+
+void TmtDocEditorCommands::CreateTableCommands()
+{
+    const auto table = [this](const char* aName, int aGlyph, std::function<void()> aRun,
+                           TmtDocRule aRule = TmtDocRule::Table, TCheck aChecked = {}) {
+        Add({ QLatin1String(aName), aGlyph, {}, aRule, std::move(aChecked), std::move(aRun) });
+    };
+    table(
+        "actInsertTable", 0xF04EB /* table-plus */, [this] { RunInsertTableDialog(); }, TmtDocRule::Edit);
+    table("actInsertColumnLeft", 0xF04ED /* table-column-plus-before */, [this] { InsertColumns(false); });
+    table("actInsertColumnRight", 0xF04EC /* table-column-plus-after */, [this] { InsertColumns(true); });
+    table("actInsertRowAbove", 0xF04F4 /* table-row-plus-before */, [this] { InsertRows(false); });
+    table("actInsertRowBelow", 0xF04F3 /* table-row-plus-after */, [this] { InsertRows(true); });
+    table("actDeleteRows", 0xF04F5 /* table-row-remove */, [this] { DeleteRows(); });
+    table("actDeleteColumns", 0xF04EE /* table-column-remove */, [this] { DeleteColumns(); });
+    table("actDeleteTable", 0xF0A76 /* table-remove */, [this] { DeleteTable(); });
+    table("actTableToText", 0xF09AA /* text-long */, [this] { ConvertTableToText(); });
+    table("actSelectTable", 0xF0485 /* select */, [this] { SelectTablePart(0); });
+    table("actSelectColumns", 0xF0835 /* table-column */, [this] { SelectTablePart(2); });
+    table("actSelectRows", 0xF0837 /* table-row */, [this] { SelectTablePart(1); });
+    table("actSelectCell", 0xF0131 /* checkbox-blank-outline */, [this] { SelectTablePart(3); });
+    const struct {
+        const char* Name;
+        int Glyph;
+        QTextCharFormat::VerticalAlignment Align;
+    } cellAligns[] = { { "actCellAlignTop", 0xF0755 /* format-align-top */, QTextCharFormat::AlignTop },
+        { "actCellAlignMiddle", 0xF0754 /* format-align-middle */, QTextCharFormat::AlignMiddle },
+        { "actCellAlignBottom", 0xF0753 /* format-align-bottom */, QTextCharFormat::AlignBottom },
+        { "actCellAlignDefault", 0xF0622 /* format-vertical-align-center */, QTextCharFormat::AlignNormal } };
+    for (const auto& c : cellAligns)
+        table(
+            c.Name, c.Glyph, [this, a = c.Align] { SetCellAlignment(a); }, TmtDocRule::Table,
+            CellAlignIs(c.Align));
+    for (const int degrees : { 0, 90, 180, 270 })
+        table(
+            degrees == 0         ? "actCellRotationNone"
+                : degrees == 90  ? "actCellRotation90"
+                : degrees == 180 ? "actCellRotation180"
+                                 : "actCellRotation270",
+            degrees == 0 ? 0xF0D74 /* format-text-rotation-none */ : 0xF06AA /* format-rotate-90 */,
+            [this, degrees] { SetCellRotation(degrees); }, TmtDocRule::Table,
+            [degrees](const TmtDocEditState& s) {
+                return s.Table && s.Cell.intProperty(TmmDocXml::kCellRotationProperty) == degrees;
+            });
+    table(
+        "actCellVerticalFont", 0xF0FBF /* format-text-rotation-vertical */,
+        [this] { ToggleCellFlag(TmmDocXml::kCellVerticalProperty); }, TmtDocRule::Table,
+        [](const TmtDocEditState& s) { return s.Cell.boolProperty(TmmDocXml::kCellVerticalProperty); });
+    table(
+        "actCellReverseLines", 0xF084D /* arrow-collapse-vertical */,
+        [this] { ToggleCellFlag(TmmDocXml::kCellReverseProperty); }, TmtDocRule::Table,
+        [](const TmtDocEditState& s) { return s.Cell.boolProperty(TmmDocXml::kCellReverseProperty); });
+    const struct {
+        const char* Name;
+        int Glyph;
+        int Side;
+        int Property;
+    } borders[] = {
+        { "actCellBorderLeft", 0xF00CC /* border-left */, dsLeft, QTextFormat::TableCellLeftBorder },
+        { "actCellBorderTop", 0xF00D1 /* border-top */, dsTop, QTextFormat::TableCellTopBorder },
+        { "actCellBorderRight", 0xF00CF /* border-right */, dsRight, QTextFormat::TableCellRightBorder },
+        { "actCellBorderBottom", 0xF00C8 /* border-bottom */, dsBottom, QTextFormat::TableCellBottomBorder }
+    };
+    for (const auto& b : borders)
+        table(
+            b.Name, b.Glyph,
+            [this, side = b.Side, prop = b.Property] {
+                SetCellBorders(side, !CellBorderIs(prop)(CurrentState()));
+            },
+            TmtDocRule::Table, CellBorderIs(b.Property));
+    table("actCellBorderAll", 0xF00C7 /* border-all */, [this] { SetCellBorders(dsAll, true); });
+    table("actCellBorderNone", 0xF00CD /* border-none */, [this] { SetCellBorders(dsAll, false); });
+    table(
+        "actSplitTable", 0xF13BB /* table-arrow-down */, [this] { SplitTable(); }, TmtDocRule::SplitRow);
+    table(
+        "actSplitCells", 0xF142A /* table-split-cell */, [this] { SplitCells(); }, TmtDocRule::Merged);
+    table(
+        "actMergeCells", 0xF09A6 /* table-merge-cells */, [this] { MergeCells(); }, TmtDocRule::CellSel);
+    table(
+        "actShowGridLines", 0xF02C1 /* grid */,
+        [this] {
+            FShowGridLines = !FShowGridLines;
+            Q_EMIT ViewOptionsChanged();
+        },
+        TmtDocRule::Always, [this](const TmtDocEditState&) { return FShowGridLines; });
+    table("actSortTable", 0xF04BA /* sort */, [this] { RunSortDialog(); });
+    table("actTableProperties", 0xF04F0 /* table-edit */, [this] { RunTablePropertiesDialog(); });
 }
 
 void TmtDocEditorCommands::CreateBoxes()
@@ -322,6 +588,8 @@ QToolButton* TmtDocEditorCommands::ColorButton(const QString& aName, int aIcon, 
     return btn;
 }
 
+// ------------------------------------------------------------------ menus
+
 void TmtDocEditorCommands::BuildMenusAndToolbars(
     QMenuBar* aMenuBar, QToolBar* aStandard, QToolBar* aFormatting)
 {
@@ -342,41 +610,66 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
         m->setObjectName(QLatin1String(aName));
         return m;
     };
+    const auto sub = [&](QMenu* aParent, const char* aName) {
+        QMenu* m = aParent->addMenu(Caption(QLatin1String(aName)));
+        m->setObjectName(QLatin1String(aName));
+        return m;
+    };
     add(aMenuBar, "actHide");
     addAll(menu("mnuFile"), { "actImportHint" });
     addAll(menu("mnuEdit"),
-        { "actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "actPasteAsText", "-",
-            "actInsertPageBreak", "actRemovePageBreak", "-", "actSelectAll" });
+        { "actUndo", "actRedo", "-", "actCut", "actCopy", "actPaste", "actPasteAsText", "actPasteSpecial",
+            "-", "actFind", "actFindNext", "actReplace", "-", "actCharCase", "-", "actInsertPageBreak",
+            "actRemovePageBreak", "-", "actSelectAll" });
     QMenu* font = menu("mnuFont");
     add(font, "actFont");
-    QMenu* style = font->addMenu(Caption(QStringLiteral("mnuFontStyle")));
-    addAll(style,
+    addAll(sub(font, "mnuFontStyle"),
         { "actBold", "actItalic", "actUnderline", "actStrikeOut", "actAllCaps", "actOverline", "actSubscript",
             "actSuperscript" });
-    QMenu* size = font->addMenu(Caption(QStringLiteral("mnuFontSize")));
-    addAll(size, { "actShrinkFont", "actGrowFont", "actShrinkFontOnePoint", "actGrowFontOnePoint" });
+    addAll(sub(font, "mnuFontSize"),
+        { "actShrinkFont", "actGrowFont", "actShrinkFontOnePoint", "actGrowFontOnePoint" });
     font->addSeparator();
     addAll(font, { "actTextColor", "actTextBackColor" });
-    addAll(menu("mnuParagraph"),
-        { "actParagraph", "-", "actAlignLeft", "actAlignCenter", "actAlignRight", "actAlignJustify", "-",
-            "actBullets", "actNumbering", "-", "actDecreaseIndent", "actIncreaseIndent", "-",
-            "actLineSpacing100", "actLineSpacing150", "actLineSpacing200", "-", "actParaBackColor" });
+    QMenu* para = menu("mnuParagraph");
+    addAll(para,
+        { "actParagraph", "actParaBorders", "-", "actAlignLeft", "actAlignCenter", "actAlignRight",
+            "actAlignJustify", "actAlignDistribute", "-", "actBulletsNumbering", "actBullets", "actNumbering",
+            "-", "actWordWrap", "-", "actDecreaseIndent", "actIncreaseIndent", "-", "actLineSpacing100",
+            "actLineSpacing150", "actLineSpacing200", "-" });
+    addAll(sub(para, "mnuTextFlow"),
+        { "actTextFlowLeft", "actTextFlowRight", "actTextFlowBoth", "actTextFlowNormal" });
+    addAll(para, { "-", "actParaBackColor" });
     QMenu* format = menu("mnuFormat");
-    QMenu* styles = format->addMenu(Caption(QStringLiteral("mnuStyles")));
-    styles->setObjectName(QStringLiteral("mnuStyles"));
+    QMenu* styles = sub(format, "mnuStyles");
     connect(styles, &QMenu::aboutToShow, this, [this, styles] { FillStyleMenu(styles); });
     FillStyleMenu(styles);
-    addAll(format, { "-", "actClearFormat", "actClearTextFormat", "-", "actRemoveHyperlinks" });
+    addAll(format,
+        { "actAddStyle", "-", "actClearFormat", "actClearTextFormat", "-", "actInspectStyles", "-",
+            "actBackground", "actBackgroundColor", "actFillColor", "-", "actRemoveHyperlinks", "-",
+            "actObjectPosition", "actInsertCaption", "actObjectProperties" });
     addAll(menu("mnuInsert"),
-        { "actInsertFile", "actInsertPicture", "actInsertHLine", "actInsertHyperlink", "-",
-            "actInsertDateTime" });
-    addAll(menu("mnuTable"),
+        { "actInsertFile", "actInsertPicture", "actInsertHLine", "actInsertHyperlink", "actInsertBookmark",
+            "-", "actInsertSymbol", "actInsertNumber", "actInsertPageNumber", "actInsertPageCount",
+            "actInsertDateTime", "-", "actInsertFootnote", "actInsertEndnote", "actEditNote" });
+    QMenu* tbl = menu("mnuTable");
+    addAll(tbl,
         { "actInsertTable", "-", "actInsertColumnLeft", "actInsertColumnRight", "actInsertRowAbove",
             "actInsertRowBelow", "-", "actDeleteRows", "actDeleteColumns", "actDeleteTable", "-",
-            "actSelectTable", "actSelectColumns", "actSelectRows", "actSelectCell", "-", "actCellAlignTop",
-            "actCellAlignMiddle", "actCellAlignBottom", "actCellAlignDefault", "-", "actSplitCells",
-            "actMergeCells" });
-    addAll(menu("mnuTools"), { "actLiveSpelling" });
+            "actTableToText", "-" });
+    addAll(sub(tbl, "mnuTableSelect"),
+        { "actSelectTable", "actSelectColumns", "actSelectRows", "actSelectCell" });
+    addAll(sub(tbl, "mnuCellAlign"),
+        { "actCellAlignTop", "actCellAlignMiddle", "actCellAlignBottom", "actCellAlignDefault" });
+    addAll(sub(tbl, "mnuCellRotation"),
+        { "actCellRotationNone", "actCellRotation90", "actCellRotation180", "actCellRotation270", "-",
+            "actCellVerticalFont", "actCellReverseLines" });
+    addAll(sub(tbl, "mnuCellBorders"),
+        { "actCellBorderLeft", "actCellBorderTop", "actCellBorderRight", "actCellBorderBottom", "-",
+            "actCellBorderAll", "actCellBorderNone" });
+    addAll(tbl,
+        { "-", "actSplitTable", "actSplitCells", "actMergeCells", "-", "actShowGridLines", "-",
+            "actSortTable", "-", "actTableProperties" });
+    addAll(menu("mnuTools"), { "actCheckSpelling", "actLiveSpelling", "-", "actRuler" });
 
     aStandard->setWindowTitle(Caption(QStringLiteral("toolbarStandard")));
     aStandard->addWidget(FStyleBox);
@@ -394,8 +687,8 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
     for (const char* n : { "actBold", "actItalic", "actUnderline", "actStrikeOut", "actOverline",
              "actSubscript", "actSuperscript", "-", "actGrowFontOnePoint", "actShrinkFontOnePoint", "-" })
         n[0] == '-' ? (void)aFormatting->addSeparator() : add(aFormatting, n);
-    aFormatting->addWidget(ColorButton(QStringLiteral("btnTextColor"), icFontColor, ctText));
-    aFormatting->addWidget(ColorButton(QStringLiteral("btnTextBackColor"), icHighlight, ctTextBack));
+    aFormatting->addWidget(ColorButton(QStringLiteral("btnTextColor"), 0xF069E, ctText));
+    aFormatting->addWidget(ColorButton(QStringLiteral("btnTextBackColor"), 0xF0E31, ctTextBack));
     aFormatting->addSeparator();
     for (const char* n : { "actAlignLeft", "actAlignCenter", "actAlignRight", "actAlignJustify", "-",
              "actBullets", "actNumbering", "actIncreaseIndent", "actDecreaseIndent" })
@@ -405,97 +698,136 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
 
 // ------------------------------------------------------------------ state
 
+TmtDocEditState TmtDocEditorCommands::CurrentState() const
+{
+    TmtDocEditState s;
+    const QTextCursor c = FEdit->textCursor();
+    QTextDocument* doc = FEdit->document();
+    s.Edit = Editable();
+    s.Sel = c.hasSelection();
+    s.Char = FEdit->currentCharFormat();
+    s.Font = FEdit->currentFont();
+    s.Block = c.blockFormat();
+    if (const QTextList* list = c.currentList())
+        s.ListStyle = int(list->format().style());
+    s.Root = doc->rootFrame()->frameFormat();
+    const TCellRange cells = CellRangeAt(c);
+    s.Table = cells.Table != nullptr;
+    if (cells.Table) {
+        const QTextTableCell cell
+            = c.hasComplexSelection() ? cells.Table->cellAt(cells.Row, cells.Col) : cells.Table->cellAt(c);
+        s.Cell = cell.format();
+        s.CellSel = c.hasComplexSelection() && cells.Rows * cells.Cols > 1;
+        s.Merged = !c.hasComplexSelection() && (cell.rowSpan() > 1 || cell.columnSpan() > 1);
+        s.SplitRow = !c.hasComplexSelection() && cell.row() > 0;
+    }
+    s.Picture = SelectedPicture() >= 0;
+    s.Note = NoteAtCaret() >= 0;
+    s.Link = s.Char.isAnchor() && !s.Char.anchorHref().isEmpty();
+    if (!s.Link && s.Sel) {
+        for (QTextBlock b = doc->findBlock(c.selectionStart());
+             b.isValid() && b.position() < c.selectionEnd() && !s.Link; b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (f.position() + f.length() > c.selectionStart() && f.position() < c.selectionEnd()
+                    && f.charFormat().isAnchor() && !f.charFormat().anchorHref().isEmpty()) {
+                    s.Link = true;
+                    break;
+                }
+            }
+    }
+    for (QTextBlock b = doc->findBlock(c.selectionStart()); b.isValid() && b.position() <= c.selectionEnd();
+         b = b.next())
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            s.PageBreak = true;
+            break;
+        }
+    s.Undo = doc->isUndoAvailable();
+    s.Redo = doc->isRedoAvailable();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    s.Paste = data && (FEdit->canPaste() || data->hasImage());
+    s.PasteText = data && data->hasText();
+    return s;
+}
+
+bool TmtDocEditorCommands::RuleHolds(TmtDocRule aRule, const TmtDocEditState& s)
+{
+    switch (aRule) {
+    case TmtDocRule::Always:
+        return true;
+    case TmtDocRule::Edit:
+        return s.Edit;
+    case TmtDocRule::EditSel:
+        return s.Edit && s.Sel;
+    case TmtDocRule::Sel:
+        return s.Sel;
+    case TmtDocRule::Undo:
+        return s.Edit && s.Undo;
+    case TmtDocRule::Redo:
+        return s.Edit && s.Redo;
+    case TmtDocRule::Paste:
+        return s.Edit && s.Paste;
+    case TmtDocRule::PasteText:
+        return s.Edit && s.PasteText;
+    case TmtDocRule::PageBreak:
+        return s.Edit && s.PageBreak;
+    case TmtDocRule::Table:
+        return s.Edit && s.Table;
+    case TmtDocRule::SplitRow:
+        return s.Edit && s.SplitRow;
+    case TmtDocRule::CellSel:
+        return s.Edit && s.CellSel;
+    case TmtDocRule::Merged:
+        return s.Edit && s.Merged;
+    case TmtDocRule::Picture:
+        return s.Edit && s.Picture;
+    case TmtDocRule::Object:
+        return s.Edit && (s.Picture || s.Table);
+    case TmtDocRule::Note:
+        return s.Edit && s.Note;
+    case TmtDocRule::Link:
+        return s.Edit && s.Link;
+    }
+    return false;
+}
+
 void TmtDocEditorCommands::UpdateState()
 {
     if (FUpdating)
         return;
     FUpdating = true;
-    const QTextCursor c = FEdit->textCursor();
-    const QTextCharFormat f = FEdit->currentCharFormat();
-    const QTextBlockFormat bf = c.blockFormat();
-    const bool edit = Editable();
-    const auto set = [this](const char* aName, bool aEnabled, int aChecked = -1) {
-        if (QAction* a = FActions.value(QLatin1String(aName))) {
-            a->setEnabled(aEnabled);
-            if (aChecked >= 0)
-                a->setChecked(aChecked != 0);
-        }
-    };
-    set("actBold", edit, f.fontWeight() >= QFont::Bold);
-    set("actItalic", edit, f.fontItalic());
-    set("actUnderline", edit, f.fontUnderline());
-    set("actStrikeOut", edit, f.fontStrikeOut());
-    set("actOverline", edit, f.fontOverline());
-    set("actAllCaps", edit, f.fontCapitalization() == QFont::AllUppercase);
-    set("actSubscript", edit, f.verticalAlignment() == QTextCharFormat::AlignSubScript);
-    set("actSuperscript", edit, f.verticalAlignment() == QTextCharFormat::AlignSuperScript);
-    const Qt::Alignment h = bf.alignment() & Qt::AlignHorizontal_Mask;
-    const char* alignName = (h & Qt::AlignJustify)   ? "actAlignJustify"
-        : (h & Qt::AlignHCenter)                     ? "actAlignCenter"
-        : (h & (Qt::AlignRight | Qt::AlignTrailing)) ? "actAlignRight"
-                                                     : "actAlignLeft";
-    for (QAction* a : FAlignGroup->actions())
-        set(a->objectName().toLatin1().constData(), edit, a->objectName() == QLatin1String(alignName));
-    const int spacing
-        = bf.lineHeightType() == QTextBlockFormat::ProportionalHeight ? int(bf.lineHeight()) : 100;
-    for (QAction* a : FSpacingGroup->actions())
-        set(a->objectName().toLatin1().constData(), edit, a->data().toInt() == spacing);
-    const QTextList* list = c.currentList();
-    const bool numbered = list && list->format().style() <= QTextListFormat::ListDecimal;
-    set("actBullets", edit, list && !numbered);
-    set("actNumbering", edit, list && numbered);
-
-    set("actReplace", edit);
-    for (const char* n : { "actPasteAsText", "actInsertPageBreak", "actFont", "actShrinkFont", "actGrowFont",
-             "actShrinkFontOnePoint", "actGrowFontOnePoint", "actTextColor", "actTextBackColor",
-             "actParagraph", "actDecreaseIndent", "actIncreaseIndent", "actParaBackColor", "actClearFormat",
-             "actClearTextFormat", "actRemoveHyperlinks", "actInsertPicture", "actInsertHLine",
-             "actInsertHyperlink", "actInsertTable" })
-        set(n, edit);
-    set("actUndo", edit && FEdit->document()->isUndoAvailable());
-    set("actRedo", edit && FEdit->document()->isRedoAvailable());
-    set("actCut", edit && c.hasSelection());
-    set("actCopy", c.hasSelection());
-    set("actPaste", edit && FEdit->canPaste());
-    set("actRemovePageBreak", edit && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
-
-    const TCellRange cells = CellRangeAt(c);
-    const bool inTable = edit && cells.Table;
-    for (const char* n : { "actInsertColumnLeft", "actInsertColumnRight", "actInsertRowAbove",
-             "actInsertRowBelow", "actDeleteRows", "actDeleteColumns", "actDeleteTable", "actSelectTable",
-             "actSelectRows", "actSelectColumns", "actSelectCell", "actCellAlignTop", "actCellAlignMiddle",
-             "actCellAlignBottom", "actCellAlignDefault" })
-        set(n, inTable);
-    set("actMergeCells", inTable && c.hasComplexSelection() && cells.Rows * cells.Cols > 1);
-    bool split = false;
-    if (inTable && !c.hasComplexSelection()) {
-        const QTextTableCell cell = cells.Table->cellAt(c);
-        split = cell.rowSpan() > 1 || cell.columnSpan() > 1;
+    const TmtDocEditState s = CurrentState();
+    for (const TCommand& cmd : std::as_const(FCommands)) {
+        QAction* a = FActions.value(cmd.Name);
+        a->setEnabled(RuleHolds(cmd.Rule, s));
+        if (cmd.Checked)
+            a->setChecked(cmd.Checked(s));
     }
-    set("actSplitCells", split);
 
     for (QWidget* w : { static_cast<QWidget*>(FStyleBox), static_cast<QWidget*>(FFontBox),
              static_cast<QWidget*>(FSizeBox) })
         if (w)
-            w->setEnabled(edit);
+            w->setEnabled(s.Edit);
     if (FFontBox && !FFontBox->hasFocus()) {
-        const QStringList families = f.fontFamilies().toStringList();
+        const QStringList families = s.Char.fontFamilies().toStringList();
         const QString family
             = families.isEmpty() ? FEdit->document()->defaultFont().family() : families.first();
         const QSignalBlocker block(FFontBox);
         FFontBox->setCurrentFont(QFont(family));
     }
     if (FSizeBox && !FSizeBox->hasFocus()) {
-        const double pt
-            = f.fontPointSize() > 0 ? f.fontPointSize() : FEdit->document()->defaultFont().pointSizeF();
+        const double pt = s.Char.fontPointSize() > 0 ? s.Char.fontPointSize()
+                                                     : FEdit->document()->defaultFont().pointSizeF();
         const QSignalBlocker block(FSizeBox);
         FSizeBox->setEditText(QString::number(pt));
     }
     if (FStyleBox && FSheet) {
         const QSignalBlocker block(FStyleBox);
+        if (FStyleBox->count() != FSheet->StyleTemplates.size())
+            RefreshStyleBox();
         int index = -1;
-        const int paraNo = bf.hasProperty(TmmDocXml::kParaStyleNoProperty)
-            ? bf.intProperty(TmmDocXml::kParaStyleNoProperty)
+        const int paraNo = s.Block.hasProperty(TmmDocXml::kParaStyleNoProperty)
+            ? s.Block.intProperty(TmmDocXml::kParaStyleNoProperty)
             : -1;
         if (paraNo >= 0 && paraNo < FSheet->ParaStyles.size()) {
             if (const TmtDocStyleTemplate* t
@@ -513,7 +845,8 @@ bool TmtDocEditorCommands::TriggerShortcut(const QKeySequence& aKey)
 {
     if (aKey.isEmpty())
         return false;
-    for (QAction* a : std::as_const(FActions)) {
+    for (const TCommand& cmd : std::as_const(FCommands)) {
+        QAction* a = FActions.value(cmd.Name);
         if (a->isEnabled() && a->shortcuts().contains(aKey)) {
             a->trigger();
             return true;
@@ -532,11 +865,14 @@ bool TmtDocEditorCommands::HasShortcut(const QKeySequence& aKey) const
     return false;
 }
 
+// ------------------------------------------------------------------ find
+
 TfrmNotesFindDialog* TmtDocEditorCommands::FindDialog()
 {
     if (!FFindDialog) {
         // Owned by the form: it works on this form's editor and goes with it.
         FFindDialog = new TfrmNotesFindDialog(FEdit, FForm);
+        FFindDialog->setObjectName(QStringLiteral("frmDocFind"));
         connect(FFindDialog, &TfrmNotesFindDialog::NotFound, this, [](const QString& aText, bool aEver) {
             UiService().MessageBox(aEver
                     ? GetLangStr(QStringLiteral("s_NotesSidebar_NoMoreMatchIsFound"))
@@ -548,404 +884,22 @@ TfrmNotesFindDialog* TmtDocEditorCommands::FindDialog()
     return FFindDialog;
 }
 
-// ------------------------------------------------------------------ character
-
-void TmtDocEditorCommands::ModifyCharFormats(const std::function<void(QTextCharFormat&)>& aChange)
+void TmtDocEditorCommands::ShowFind(bool aReplace)
 {
-    if (!Editable())
-        return;
-    QTextCursor c = FEdit->textCursor();
-    if (!c.hasSelection()) {
-        QTextCharFormat f = FEdit->currentCharFormat();
-        aChange(f);
-        FEdit->setCurrentCharFormat(f);
-        return;
-    }
-    QTextDocument* doc = FEdit->document();
-    // The runs of the selection, cut at the selection's ends. A cell
-    // selection covers whole cells, taken cell by cell.
-    QList<QPair<int, int>> ranges;
-    if (c.hasComplexSelection()) {
-        int r0 = 0, nr = 0, c0 = 0, nc = 0;
-        c.selectedTableCells(&r0, &nr, &c0, &nc);
-        QTextTable* t = c.currentTable();
-        for (int r = r0; t && r < r0 + nr; ++r)
-            for (int col = c0; col < c0 + nc; ++col) {
-                const QTextTableCell cell = t->cellAt(r, col);
-                if (cell.row() == r && cell.column() == col)
-                    ranges.append({ cell.firstPosition(), cell.lastPosition() });
-            }
-    } else {
-        ranges.append({ c.selectionStart(), c.selectionEnd() });
-    }
-    // The runs are collected first: changing a format merges and splits the
-    // fragments being walked.
-    struct TRun {
-        int Start, End;
-        QTextCharFormat Format;
-    };
-    QList<TRun> runs;
-    for (const auto& [from, to] : ranges) {
-        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
-            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-                const QTextFragment frag = it.fragment();
-                const int s = std::max(from, frag.position());
-                const int e = std::min(to, frag.position() + frag.length());
-                if (s < e)
-                    runs.append({ s, e, frag.charFormat() });
-            }
-        }
-    }
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (TRun& run : runs) {
-        aChange(run.Format);
-        QTextCursor part(doc);
-        part.setPosition(run.Start);
-        part.setPosition(run.End, QTextCursor::KeepAnchor);
-        part.setCharFormat(run.Format);
-    }
-    edit.endEditBlock();
+    TfrmNotesFindDialog* dlg = FindDialog();
+    const QTextCursor c = FEdit->textCursor();
+    // A selection within one paragraph seeds the search.
+    const QString seed = c.hasSelection() && !c.selectedText().contains(QChar::ParagraphSeparator)
+        ? c.selectedText()
+        : QString();
+    dlg->Start(aReplace && Editable(), seed);
 }
 
-void TmtDocEditorCommands::SetFontFamily(const QString& aFamily)
+void TmtDocEditorCommands::FindNext()
 {
-    if (aFamily.isEmpty())
-        return;
-    ModifyCharFormats([&](QTextCharFormat& f) { f.setFontFamilies({ aFamily }); });
-}
-
-void TmtDocEditorCommands::SetFontSize(double aPoints)
-{
-    const double size = std::clamp(aPoints, kMinFontSize, kMaxFontSize);
-    ModifyCharFormats([size](QTextCharFormat& f) { f.setFontPointSize(size); });
-}
-
-void TmtDocEditorCommands::StepFontSize(int aDelta, bool aByOnePoint)
-{
-    const double base = FEdit->document()->defaultFont().pointSizeF();
-    ModifyCharFormats([&](QTextCharFormat& f) {
-        const double cur = f.fontPointSize() > 0 ? f.fontPointSize() : base;
-        double next = cur;
-        if (aByOnePoint) {
-            next = std::round(cur) + aDelta;
-        } else if (aDelta > 0) {
-            const auto it = std::upper_bound(FontSizes().cbegin(), FontSizes().cend(), cur);
-            next = it != FontSizes().cend() ? *it : cur + 10;
-        } else {
-            const auto it = std::lower_bound(FontSizes().cbegin(), FontSizes().cend(), cur);
-            next = it != FontSizes().cbegin() ? *(it - 1) : cur - 1;
-        }
-        f.setFontPointSize(std::clamp(next, kMinFontSize, kMaxFontSize));
-    });
-}
-
-void TmtDocEditorCommands::SetTextColor(const QColor& aColor)
-{
-    const QColor normal = NormalCharFormat().foreground().color();
-    ModifyCharFormats([&](QTextCharFormat& f) { f.setForeground(aColor.isValid() ? aColor : normal); });
-}
-
-void TmtDocEditorCommands::SetTextBackColor(const QColor& aColor)
-{
-    ModifyCharFormats([&](QTextCharFormat& f) {
-        if (aColor.isValid())
-            f.setBackground(aColor);
-        else
-            f.clearBackground();
-    });
-}
-
-void TmtDocEditorCommands::ClearTextFormat()
-{
-    const QTextCharFormat normal = NormalCharFormat();
-    ModifyCharFormats([&](QTextCharFormat& f) {
-        QTextCharFormat n = normal;
-        if (f.isAnchor()) {
-            n.merge(LinkFormat(f.anchorHref()));
-        }
-        f = n;
-    });
-}
-
-void TmtDocEditorCommands::RemoveHyperlinks()
-{
-    const QTextCharFormat normal = NormalCharFormat();
-    ModifyCharFormats([&](QTextCharFormat& f) {
-        if (!f.isAnchor())
-            return;
-        f.clearProperty(QTextFormat::IsAnchor);
-        f.clearProperty(QTextFormat::AnchorHref);
-        f.clearProperty(QTextFormat::AnchorName);
-        f.setForeground(normal.foreground());
-        f.setFontUnderline(normal.fontUnderline());
-    });
-}
-
-QTextCharFormat TmtDocEditorCommands::NormalCharFormat() const
-{
-    QTextCharFormat f;
-    int no = 0;
-    if (FSheet) {
-        no = std::max(0, KzRichViewUtils::FindTextStyleIndexByKind(*FSheet, rvstkNormal, 0));
-        FSheet->TextStyleOrDefault(no).ApplyToCharFormat(f);
-    }
-    f.setProperty(TmmDocXml::kTextStyleNoProperty, no);
-    return f;
-}
-
-QTextCharFormat TmtDocEditorCommands::LinkFormat(const QString& aUrl) const
-{
-    QTextCharFormat f;
-    const TmtDocTextStyle* style
-        = FSheet ? KzRichViewUtils::FindTextStyleByKind(*FSheet, rvstkHyperlink, 0) : nullptr;
-    if (style) {
-        f.setForeground(WinColorToQColor(style->Color));
-        f.setFontUnderline(style->Underline);
-    } else {
-        f.setForeground(QColor(0x00, 0x00, 0xFF));
-        f.setFontUnderline(true);
-    }
-    f.setAnchor(true);
-    f.setAnchorHref(aUrl);
-    return f;
-}
-
-// ------------------------------------------------------------------ paragraph
-
-void TmtDocEditorCommands::ForEachBlock(const std::function<void(QTextCursor&)>& aWork)
-{
-    if (!Editable())
-        return;
-    const QTextCursor sel = FEdit->textCursor();
-    QTextDocument* doc = FEdit->document();
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    const QTextBlock last = doc->findBlock(sel.selectionEnd());
-    for (QTextBlock b = doc->findBlock(sel.selectionStart()); b.isValid(); b = b.next()) {
-        QTextCursor bc(b);
-        aWork(bc);
-        if (b == last)
-            break;
-    }
-    edit.endEditBlock();
-}
-
-void TmtDocEditorCommands::SetAlignment(Qt::Alignment aAlign)
-{
-    ForEachBlock([aAlign](QTextCursor& c) {
-        QTextBlockFormat f;
-        f.setAlignment(aAlign);
-        c.mergeBlockFormat(f);
-    });
-}
-
-void TmtDocEditorCommands::ChangeIndent(int aDelta)
-{
-    ForEachBlock([aDelta](QTextCursor& c) {
-        QTextBlockFormat f = c.blockFormat();
-        f.setLeftMargin(std::max(0.0, f.leftMargin() + aDelta * kIndentStep));
-        c.setBlockFormat(f);
-    });
-}
-
-void TmtDocEditorCommands::SetLineSpacing(int aPercent)
-{
-    ForEachBlock([aPercent](QTextCursor& c) {
-        QTextBlockFormat f;
-        f.setLineHeight(aPercent, QTextBlockFormat::ProportionalHeight);
-        c.mergeBlockFormat(f);
-    });
-}
-
-void TmtDocEditorCommands::SetParagraphBackColor(const QColor& aColor)
-{
-    ForEachBlock([&aColor](QTextCursor& c) {
-        QTextBlockFormat f = c.blockFormat();
-        if (aColor.isValid())
-            f.setBackground(aColor);
-        else
-            f.clearBackground();
-        c.setBlockFormat(f);
-    });
-}
-
-void TmtDocEditorCommands::SetParagraphSpacing(
-    double aLeft, double aRight, double aFirst, double aBefore, double aAfter)
-{
-    ForEachBlock([=](QTextCursor& c) {
-        QTextBlockFormat f;
-        f.setLeftMargin(std::max(0.0, aLeft));
-        f.setRightMargin(std::max(0.0, aRight));
-        f.setTextIndent(aFirst);
-        f.setTopMargin(std::max(0.0, aBefore));
-        f.setBottomMargin(std::max(0.0, aAfter));
-        c.mergeBlockFormat(f);
-    });
-}
-
-void TmtDocEditorCommands::ToggleList(bool aNumbered)
-{
-    if (!Editable())
-        return;
-    QTextCursor c = FEdit->textCursor();
-    c.beginEditBlock();
-    QTextList* list = c.block().textList();
-    const bool sameKind = list && ((list->format().style() <= QTextListFormat::ListDecimal) == aNumbered);
-    if (list && sameKind) {
-        // Off: the selected items leave the list.
-        for (QTextBlock b = c.document()->findBlock(c.selectionStart());
-             b.isValid() && b.position() <= c.selectionEnd(); b = b.next()) {
-            if (QTextList* l = b.textList()) {
-                l->remove(b);
-                QTextCursor bc(b);
-                QTextBlockFormat bf = bc.blockFormat();
-                bf.setIndent(0);
-                bc.setBlockFormat(bf);
-            }
-        }
-    } else if (list) {
-        // The other kind: the list changes its markers.
-        QTextListFormat f = list->format();
-        f.setStyle(aNumbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
-        list->setFormat(f);
-    } else {
-        QTextListFormat f;
-        f.setStyle(aNumbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
-        f.setIndent(1);
-        c.createList(f);
-    }
-    c.endEditBlock();
-}
-
-void TmtDocEditorCommands::ClearFormat()
-{
-    if (!Editable())
-        return;
-    QTextCursor c = FEdit->textCursor();
-    c.beginEditBlock();
-    QTextBlockFormat para;
-    if (FSheet)
-        FSheet->ParaStyleOrDefault(0).ApplyToBlockFormat(para);
-    para.setProperty(TmmDocXml::kParaStyleNoProperty, 0);
-    ForEachBlock([&para](QTextCursor& bc) {
-        QTextBlockFormat f = para;
-        const QTextBlockFormat old = bc.blockFormat();
-        if (old.objectIndex() >= 0)
-            f.setObjectIndex(old.objectIndex());
-        bc.setBlockFormat(f);
-    });
-    ClearTextFormat();
-    c.endEditBlock();
-}
-
-// ------------------------------------------------------------------ styles
-
-void TmtDocEditorCommands::RefreshStyleBox()
-{
-    if (!FStyleBox)
-        return;
-    const QSignalBlocker block(FStyleBox);
-    FStyleBox->clear();
-    if (!FSheet)
-        return;
-    for (const TmtDocStyleTemplate& t : FSheet->StyleTemplates)
-        FStyleBox->addItem(t.Name);
-}
-
-void TmtDocEditorCommands::FillStyleMenu(QMenu* aMenu)
-{
-    aMenu->clear();
-    if (!FSheet)
-        return;
-    for (const TmtDocStyleTemplate& t : FSheet->StyleTemplates) {
-        const QString name = t.Name;
-        QAction* a = aMenu->addAction(name, this, [this, name] { ApplyStyleTemplate(name); });
-        a->setEnabled(Editable());
-    }
-}
-
-bool TmtDocEditorCommands::ApplyStyleTemplate(const QString& aName)
-{
-    if (!FSheet || !Editable())
-        return false;
-    const auto it = std::find_if(FSheet->StyleTemplates.cbegin(), FSheet->StyleTemplates.cend(),
-        [&](const TmtDocStyleTemplate& t) { return t.Name == aName; });
-    if (it == FSheet->StyleTemplates.cend())
-        return false;
-    // A copy: finding the styles may add to the sheet that holds the template.
-    const TmtDocStyleTemplate tmpl = *it;
-    const int textNo = KzRichViewUtils::GetTextStyleNoForStyleTemplate(
-        *FSheet, tmpl, nullptr, TmtStylePropMask(), clBlack, QString());
-    QTextCharFormat text = FSheet->TextStyleOrDefault(textNo).ToCharFormat();
-    text.setProperty(TmmDocXml::kTextStyleNoProperty, textNo);
-    if (IsCharacterTemplate(aName)) {
-        ModifyCharFormats([&](QTextCharFormat& f) { f.merge(text); });
-        UpdateState();
-        return true;
-    }
-    const int paraNo
-        = KzRichViewUtils::GetParaStyleNoForStyleTemplate(*FSheet, tmpl, rvaLeft, TmtStylePropMask());
-    int level = 0;
-    const bool heading = KzRichViewUtils::StyleTemplateKindOfName(aName, &level) == rvstkHeading;
-    QTextBlockFormat para;
-    FSheet->ParaStyleOrDefault(paraNo).ApplyToBlockFormat(para);
-    para.setProperty(TmmDocXml::kParaStyleNoProperty, paraNo);
-    para.setHeadingLevel(heading && level <= 6 ? level : 0);
-    QTextCursor c = FEdit->textCursor();
-    c.beginEditBlock();
-    ForEachBlock([&](QTextCursor& bc) {
-        QTextBlockFormat f = bc.blockFormat();
-        f.merge(para);
-        if (!heading)
-            f.setHeadingLevel(0);
-        bc.setBlockFormat(f);
-        QTextCursor whole(bc.block());
-        whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        whole.mergeCharFormat(text);
-        whole.mergeBlockCharFormat(text);
-    });
-    c.endEditBlock();
-    UpdateState();
-    return true;
-}
-
-// ------------------------------------------------------------------ dialogs
-
-void TmtDocEditorCommands::ApplyColor(int aWhich, const QColor& aColor)
-{
-    if (aColor.isValid())
-        FLastColor[aWhich] = aColor;
-    if (aWhich == ctText)
-        SetTextColor(aColor);
-    else if (aWhich == ctTextBack)
-        SetTextBackColor(aColor);
+    TfrmNotesFindDialog* dlg = FindDialog();
+    if (dlg->FindText().isEmpty())
+        ShowFind(false);
     else
-        SetParagraphBackColor(aColor);
-    UpdateState();
-}
-
-void TmtDocEditorCommands::RunColorDialog(int aWhich)
-{
-    TdmEditorGlobals::PrepareColorDialog(nullptr);
-    const QColor c = QColorDialog::getColor(FLastColor[aWhich], FForm);
-    if (c.isValid())
-        ApplyColor(aWhich, c);
-}
-
-void TmtDocEditorCommands::RunFontDialog()
-{
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FEdit->currentFont(), FForm);
-    if (!ok)
-        return;
-    ModifyCharFormats([&](QTextCharFormat& f) {
-        f.setFontFamilies({ font.family() });
-        if (font.pointSizeF() > 0)
-            f.setFontPointSize(font.pointSizeF());
-        f.setFontWeight(font.weight());
-        f.setFontItalic(font.italic());
-        f.setFontUnderline(font.underline());
-        f.setFontStrikeOut(font.strikeOut());
-    });
+        dlg->FindNext();
 }

@@ -1,22 +1,22 @@
-// The insert and table commands of the document editor and the dialogs
-// that ask for their values.
+// The insert commands of the document editor: tables, pictures, links, lines,
+// page breaks, pasting, symbols, notes, fields, bookmarks and captions.
 
-#include "common/MyUtilsLang.h"
-#include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
-#include "panels/docedit/mtDocEditorDialogsU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
+#include "platform/rtf/mtRtfReader.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextTable>
 #include <QUrl>
@@ -26,27 +26,32 @@ namespace {
 
 constexpr int kPictureMaxWidth = 600;
 
-} // namespace
-
-TmtDocEditorCommands::TCellRange TmtDocEditorCommands::CellRangeAt(const QTextCursor& aCursor)
+// The format of one character at aPosition (a cursor's format is the one
+// before it).
+QTextCharFormat FormatAt(QTextDocument* aDoc, int aPosition)
 {
-    TCellRange r;
-    r.Table = aCursor.currentTable();
-    if (!r.Table)
-        return r;
-    if (aCursor.hasComplexSelection()) {
-        aCursor.selectedTableCells(&r.Row, &r.Rows, &r.Col, &r.Cols);
-        return r;
+    const QTextBlock b = aDoc->findBlock(aPosition);
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.position() <= aPosition && aPosition < f.position() + f.length())
+            return f.charFormat();
     }
-    const QTextTableCell cell = r.Table->cellAt(aCursor);
-    r.Row = cell.row();
-    r.Col = cell.column();
-    r.Rows = std::max(1, cell.rowSpan());
-    r.Cols = std::max(1, cell.columnSpan());
-    return r;
+    return QTextCharFormat();
 }
 
-// ------------------------------------------------------------------ insert
+// A character format for new objects at the caret: its look, no link.
+QTextCharFormat PlainAt(const QTextCursor& aCursor)
+{
+    QTextCharFormat f = aCursor.charFormat();
+    f.clearProperty(QTextFormat::IsAnchor);
+    f.clearProperty(QTextFormat::AnchorHref);
+    f.clearProperty(QTextFormat::AnchorName);
+    f.clearProperty(QTextFormat::ObjectType);
+    f.clearProperty(QTextFormat::ObjectIndex);
+    return f;
+}
+
+} // namespace
 
 void TmtDocEditorCommands::InsertTable(int aRows, int aColumns)
 {
@@ -67,9 +72,7 @@ void TmtDocEditorCommands::InsertTable(int aRows, int aColumns)
     c.beginEditBlock();
     c.removeSelectedText();
     // The cells start in the text format at the caret.
-    QTextCharFormat chars = c.charFormat();
-    chars.clearProperty(QTextFormat::IsAnchor);
-    chars.clearProperty(QTextFormat::AnchorHref);
+    const QTextCharFormat chars = PlainAt(c);
     QTextTable* t = c.insertTable(std::min(aRows, int(TmmDocXml::kMaxTableRows)), columns, f);
     for (int r = 0; r < t->rows(); ++r)
         for (int col = 0; col < t->columns(); ++col)
@@ -104,21 +107,6 @@ void TmtDocEditorCommands::InsertHyperlink(const QString& aUrl, const QString& a
     QTextCursor c = FEdit->textCursor();
     const QString url = aUrl.trimmed();
     if (url.isEmpty()) {
-        if (!c.hasSelection() && c.charFormat().isAnchor()) {
-            // The whole link at the caret.
-            const QString href = c.charFormat().anchorHref();
-            const QTextBlock b = c.block();
-            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-                const QTextFragment frag = it.fragment();
-                if (frag.charFormat().anchorHref() == href && frag.position() <= c.position()
-                    && c.position() <= frag.position() + frag.length()) {
-                    c.setPosition(frag.position());
-                    c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-                    break;
-                }
-            }
-            FEdit->setTextCursor(c);
-        }
         RemoveHyperlinks();
         return;
     }
@@ -127,18 +115,15 @@ void TmtDocEditorCommands::InsertHyperlink(const QString& aUrl, const QString& a
         ModifyCharFormats([&](QTextCharFormat& f) { f.merge(link); });
         return;
     }
-    const QTextCharFormat plain = c.charFormat();
+    const QTextCharFormat plain = PlainAt(c);
     QTextCharFormat f = plain;
     f.merge(link);
     c.beginEditBlock();
     c.insertText(aText.isEmpty() ? url : aText, f);
     c.endEditBlock();
     // Typing goes on after the link in plain text.
-    QTextCharFormat after = plain;
-    after.setAnchor(false);
-    after.clearProperty(QTextFormat::AnchorHref);
     FEdit->setTextCursor(c);
-    FEdit->setCurrentCharFormat(after);
+    FEdit->setCurrentCharFormat(plain);
 }
 
 void TmtDocEditorCommands::InsertHorizontalLine()
@@ -193,161 +178,302 @@ void TmtDocEditorCommands::RemovePageBreak()
 
 void TmtDocEditorCommands::PasteAsText()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!Editable() || !data || !data->hasText())
+    PasteAs(QApplication::clipboard()->mimeData(), QStringLiteral("text/plain"));
+}
+
+bool TmtDocEditorCommands::PasteAs(const QMimeData* aData, const QString& aFormat)
+{
+    if (!Editable() || !aData)
+        return false;
+    QTextCursor c = FEdit->textCursor();
+    c.beginEditBlock();
+    bool done = false;
+    if (aFormat == QLatin1String("text/html") && aData->hasHtml()) {
+        c.insertFragment(QTextDocumentFragment::fromHtml(aData->html(), FEdit->document()));
+        done = true;
+    } else if (aFormat == QLatin1String("text/rtf")) {
+        for (const QString& mime : { QStringLiteral("text/rtf"), QStringLiteral("application/rtf") })
+            if (aData->hasFormat(mime)) {
+                done = TmtRtfReader::Insert(aData->data(mime), c).Ok;
+                break;
+            }
+    } else if (aFormat == QLatin1String("image") && aData->hasImage()) {
+        c.endEditBlock();
+        FEdit->setTextCursor(c);
+        InsertPicture(qvariant_cast<QImage>(aData->imageData()));
+        return true;
+    } else if (aData->hasText()) {
+        c.insertText(aData->text(), PlainAt(c));
+        done = true;
+    }
+    c.endEditBlock();
+    FEdit->setTextCursor(c);
+    return done;
+}
+
+void TmtDocEditorCommands::InsertSymbol(const QString& aText)
+{
+    if (!Editable() || aText.isEmpty())
         return;
     QTextCursor c = FEdit->textCursor();
-    c.insertText(data->text());
+    c.insertText(aText, PlainAt(c));
     FEdit->setTextCursor(c);
 }
 
-// ------------------------------------------------------------------ table
+// ------------------------------------------------------------------ notes and fields
 
-void TmtDocEditorCommands::InsertRows(bool aBelow)
+void TmtDocEditorCommands::InsertObject(const std::function<QTextCharFormat(const QTextCharFormat&)>& aFormat)
 {
-    const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (!Editable() || !r.Table)
+    if (!Editable())
         return;
-    r.Table->insertRows(aBelow ? r.Row + r.Rows : r.Row, r.Rows);
-}
-
-void TmtDocEditorCommands::InsertColumns(bool aRight)
-{
-    const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (!Editable() || !r.Table)
-        return;
-    const int count = std::min(r.Cols, int(TmmDocXml::kMaxTableColumns) - r.Table->columns());
-    if (count > 0)
-        r.Table->insertColumns(aRight ? r.Col + r.Cols : r.Col, count);
-}
-
-void TmtDocEditorCommands::DeleteRows()
-{
-    const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (Editable() && r.Table)
-        r.Table->removeRows(r.Row, r.Rows);
-}
-
-void TmtDocEditorCommands::DeleteColumns()
-{
-    const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (Editable() && r.Table)
-        r.Table->removeColumns(r.Col, r.Cols);
-}
-
-void TmtDocEditorCommands::DeleteTable()
-{
-    const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (Editable() && r.Table)
-        r.Table->removeRows(0, r.Table->rows());
-}
-
-void TmtDocEditorCommands::MergeCells()
-{
-    const QTextCursor c = FEdit->textCursor();
-    QTextTable* t = c.currentTable();
-    if (!Editable() || !t || !c.hasComplexSelection())
-        return;
-    t->mergeCells(c);
-}
-
-void TmtDocEditorCommands::SplitCells()
-{
-    const QTextCursor c = FEdit->textCursor();
-    QTextTable* t = c.currentTable();
-    if (!Editable() || !t)
-        return;
-    const QTextTableCell cell = t->cellAt(c);
-    if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
-        t->splitCell(cell.row(), cell.column(), 1, 1);
-}
-
-void TmtDocEditorCommands::SelectTablePart(int aWhat)
-{
     QTextCursor c = FEdit->textCursor();
-    const TCellRange r = CellRangeAt(c);
-    if (!r.Table)
-        return;
-    int r0 = r.Row, r1 = r.Row + r.Rows - 1, c0 = r.Col, c1 = r.Col + r.Cols - 1;
-    if (aWhat == 0 || aWhat == 2) {
-        r0 = 0;
-        r1 = r.Table->rows() - 1;
-    }
-    if (aWhat == 0 || aWhat == 1) {
-        c0 = 0;
-        c1 = r.Table->columns() - 1;
-    }
-    c.setPosition(r.Table->cellAt(r0, c0).firstPosition());
-    c.setPosition(r.Table->cellAt(r1, c1).lastPosition(), QTextCursor::KeepAnchor);
+    c.beginEditBlock();
+    c.removeSelectedText();
+    c.insertText(QString(QChar::ObjectReplacementCharacter), aFormat(PlainAt(c)));
+    c.endEditBlock();
     FEdit->setTextCursor(c);
 }
 
-void TmtDocEditorCommands::SetCellAlignment(QTextCharFormat::VerticalAlignment aAlign)
+void TmtDocEditorCommands::InsertNote(int aKind, const QByteArray& aBody)
 {
-    const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (!Editable() || !r.Table)
+    InsertObject([&](const QTextCharFormat& aBase) {
+        return TmmDocXml::NoteFormat(aKind == dnkEndnote ? dnkEndnote : dnkFootnote, aBody, aBase);
+    });
+}
+
+int TmtDocEditorCommands::NoteAtCaret() const
+{
+    const QTextCursor c = FEdit->textCursor();
+    QTextDocument* doc = FEdit->document();
+    int pos = -1;
+    if (c.hasSelection() && c.selectionEnd() - c.selectionStart() == 1)
+        pos = c.selectionStart();
+    else if (!c.hasSelection() && c.position() > 0)
+        pos = c.position() - 1;
+    if (pos < 0 || doc->characterAt(pos) != QChar::ObjectReplacementCharacter)
+        return -1;
+    return TmmDocXml::IsNote(FormatAt(doc, pos)) ? pos : -1;
+}
+
+void TmtDocEditorCommands::SetNoteBody(int aPosition, const QByteArray& aBody)
+{
+    QTextDocument* doc = FEdit->document();
+    QTextCharFormat f = FormatAt(doc, aPosition);
+    if (!Editable() || !TmmDocXml::IsNote(f)
+        || f.property(TmmDocXml::kNoteBodyProperty).toByteArray() == aBody)
         return;
-    QTextCursor edit(FEdit->document());
+    f.setProperty(TmmDocXml::kNoteBodyProperty, aBody);
+    QTextCursor c(doc);
+    c.setPosition(aPosition);
+    c.setPosition(aPosition + 1, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+}
+
+void TmtDocEditorCommands::InsertField(int aKind, const QString& aName, const QString& aNumberFormat)
+{
+    InsertObject([&](const QTextCharFormat& aBase) {
+        return TmmDocXml::FieldFormat(
+            TmmDocFieldKind(std::clamp(aKind, 0, 2)), aName.trimmed().left(64), aNumberFormat, aBase);
+    });
+}
+
+// ------------------------------------------------------------------ bookmarks
+
+bool TmtDocEditorCommands::InsertBookmark(const QString& aName)
+{
+    // The names Word takes: a letter first, then letters, digits and "_".
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,39}$"));
+    if (!Editable() || !valid.match(aName).hasMatch())
+        return false;
+    QTextDocument* doc = FEdit->document();
+    QTextCursor c = FEdit->textCursor();
+    QTextCursor edit(doc);
     edit.beginEditBlock();
-    for (int row = r.Row; row < r.Row + r.Rows; ++row)
-        for (int col = r.Col; col < r.Col + r.Cols; ++col) {
-            QTextTableCell cell = r.Table->cellAt(row, col);
-            if (cell.row() != row || cell.column() != col)
-                continue; // covered by a merged cell
-            QTextTableCellFormat f = cell.format().toTableCellFormat();
-            if (aAlign == QTextCharFormat::AlignNormal)
-                f.clearProperty(QTextFormat::TextVerticalAlignment);
-            else
-                f.setVerticalAlignment(aAlign);
-            cell.setFormat(f);
+    DeleteBookmark(aName); // a name marks one place
+    int pos = c.selectionStart();
+    if (!c.hasSelection()) {
+        if (c.block().length() <= 1) {
+            // An empty paragraph: a zero-width character carries the mark.
+            QTextCursor ins(doc);
+            ins.setPosition(pos);
+            ins.insertText(QString(QChar(0x200B)), PlainAt(c));
+        } else if (c.atBlockEnd()) {
+            pos = c.position() - 1;
         }
+    }
+    QTextCharFormat f = FormatAt(doc, pos);
+    QStringList names = f.anchorNames();
+    names.append(aName);
+    f.setAnchorNames(names);
+    QTextCursor mark(doc);
+    mark.setPosition(pos);
+    mark.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    mark.setCharFormat(f);
+    edit.endEditBlock();
+    return true;
+}
+
+void TmtDocEditorCommands::DeleteBookmark(const QString& aName)
+{
+    if (!Editable())
+        return;
+    QTextDocument* doc = FEdit->document();
+    QList<QPair<int, int>> places;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(aName))
+                places.append({ it.fragment().position(), it.fragment().length() });
+    if (places.isEmpty())
+        return;
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (const auto& [pos, len] : places) {
+        QTextCharFormat f = FormatAt(doc, pos);
+        QStringList names = f.anchorNames();
+        names.removeAll(aName);
+        if (names.isEmpty())
+            f.clearProperty(QTextFormat::AnchorName);
+        else
+            f.setAnchorNames(names);
+        QTextCursor c(doc);
+        c.setPosition(pos);
+        c.setPosition(pos + len, QTextCursor::KeepAnchor);
+        c.setCharFormat(f);
+    }
     edit.endEditBlock();
 }
 
-// ------------------------------------------------------------------ dialogs
-
-void TmtDocEditorCommands::RunParagraphDialog()
+QList<QPair<QString, int>> TmtDocEditorCommands::Bookmarks() const
 {
-    const QTextBlockFormat f = FEdit->textCursor().blockFormat();
-    TmtParagraphValues v { f.leftMargin(), f.rightMargin(), f.textIndent(), f.topMargin(), f.bottomMargin() };
-    if (RunParagraphValuesDialog(FForm, v))
-        SetParagraphSpacing(v.Left, v.Right, v.First, v.Before, v.After);
+    QList<QPair<QString, int>> out;
+    QSet<QString> seen;
+    const QTextDocument* doc = FEdit->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& n : it.fragment().charFormat().anchorNames())
+                if (!seen.contains(n)) {
+                    seen.insert(n);
+                    out.append({ n, it.fragment().position() });
+                }
+    return out;
 }
 
-void TmtDocEditorCommands::RunInsertTableDialog()
-{
-    int rows = 2, cols = 3;
-    if (RunTableSizeDialog(FForm, rows, cols))
-        InsertTable(rows, cols);
-}
+// ------------------------------------------------------------------ objects
 
-void TmtDocEditorCommands::RunInsertPicture()
-{
-    const QString file = UiService().GetOpenFileName(Caption(QStringLiteral("actInsertPicture")), QString(),
-        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)"));
-    if (file.isEmpty())
-        return;
-    QImageReader reader(file);
-    const QSize size = reader.size();
-    QImage img;
-    // The limits of the stored form, checked before the pixels are decoded.
-    if (size.width() <= TmmDocXml::kMaxPictureSide && size.height() <= TmmDocXml::kMaxPictureSide
-        && qint64(size.width()) * size.height() <= TmmDocXml::kMaxPicturePixels)
-        img = reader.read();
-    if (img.isNull()) {
-        UiService().MessageBox(GetLangStrFmt(QStringLiteral("sDocEditorPictureFailed"), { file }), QString(),
-            MB_OK | MB_ICONERROR);
-        return;
-    }
-    InsertPicture(img);
-}
-
-void TmtDocEditorCommands::RunInsertHyperlink()
+int TmtDocEditorCommands::SelectedPicture() const
 {
     const QTextCursor c = FEdit->textCursor();
-    QString url = c.charFormat().isAnchor() ? c.charFormat().anchorHref() : QString();
-    if (!UiService().InputQuery(Caption(QStringLiteral("actInsertHyperlink")).remove(QLatin1Char('&')),
-            GetLangStr(QStringLiteral("sDocEditorLinkPrompt")), url))
+    if (!c.hasSelection() || c.selectionEnd() - c.selectionStart() != 1)
+        return -1;
+    return FormatAt(FEdit->document(), c.selectionStart()).isImageFormat() ? c.selectionStart() : -1;
+}
+
+void TmtDocEditorCommands::SetPictureProperties(double aWidth, double aHeight)
+{
+    const int pos = SelectedPicture();
+    if (!Editable() || pos < 0)
         return;
-    InsertHyperlink(url);
+    QTextImageFormat f = FormatAt(FEdit->document(), pos).toImageFormat();
+    if (aWidth > 0)
+        f.setWidth(std::min(aWidth, double(TmmDocXml::kMaxPictureSide)));
+    else
+        f.clearProperty(QTextFormat::ImageWidth);
+    if (aHeight > 0)
+        f.setHeight(std::min(aHeight, double(TmmDocXml::kMaxPictureSide)));
+    else
+        f.clearProperty(QTextFormat::ImageHeight);
+    QTextCursor c(FEdit->document());
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+}
+
+void TmtDocEditorCommands::SetPicturePosition(int aPosition, int aVAlign)
+{
+    const int pos = SelectedPicture();
+    if (!Editable() || pos < 0)
+        return;
+    QTextDocument* doc = FEdit->document();
+    const QTextCharFormat old = FormatAt(doc, pos);
+    QTextImageFormat f = old.toImageFormat();
+    f.setObjectIndex(-1);
+    f.clearProperty(QTextFormat::ObjectIndex);
+    if (aVAlign == QTextCharFormat::AlignNormal)
+        f.clearProperty(QTextFormat::TextVerticalAlignment);
+    else
+        f.setVerticalAlignment(QTextCharFormat::VerticalAlignment(aVAlign));
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    if (aPosition == QTextFrameFormat::FloatLeft || aPosition == QTextFrameFormat::FloatRight)
+        c.insertImage(f, QTextFrameFormat::Position(aPosition));
+    else
+        c.insertImage(f);
+    c.endEditBlock();
+    QTextCursor sel(doc);
+    sel.setPosition(pos);
+    sel.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    FEdit->setTextCursor(sel);
+}
+
+void TmtDocEditorCommands::InsertCaption(const QString& aLabel, const QString& aText, bool aAbove)
+{
+    if (!Editable())
+        return;
+    QTextDocument* doc = FEdit->document();
+    const int picture = SelectedPicture();
+    QTextTable* table = picture < 0 ? FEdit->textCursor().currentTable() : nullptr;
+    if (picture < 0 && !table)
+        return;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    if (picture >= 0) {
+        c.setPosition(picture);
+        c.movePosition(aAbove ? QTextCursor::StartOfBlock : QTextCursor::EndOfBlock);
+        c.insertBlock();
+        if (aAbove)
+            c.movePosition(QTextCursor::PreviousBlock);
+    } else if (aAbove) {
+        // The paragraph Qt keeps in front of a table: a new one at its end.
+        c.setPosition(table->firstPosition() - 1);
+        if (c.block().length() > 1)
+            c.insertBlock();
+    } else {
+        c.setPosition(table->lastPosition() + 1);
+        c.insertBlock();
+        c.movePosition(QTextCursor::PreviousBlock);
+    }
+    // The "caption" template of the sheet when it has one.
+    QTextBlockFormat bf;
+    QTextCharFormat cf;
+    if (FSheet) {
+        if (const TmtDocStyleTemplate* t
+            = KzRichViewUtils::FindStyleTemplateByKind(*FSheet, rvstkCaption, 0)) {
+            const TmtDocStyleTemplate tmpl = *t;
+            const int textNo = KzRichViewUtils::GetTextStyleNoForStyleTemplate(
+                *FSheet, tmpl, nullptr, TmtStylePropMask(), clBlack, QString());
+            const int paraNo
+                = KzRichViewUtils::GetParaStyleNoForStyleTemplate(*FSheet, tmpl, rvaLeft, TmtStylePropMask());
+            cf = FSheet->TextStyleOrDefault(textNo).ToCharFormat();
+            cf.setProperty(TmmDocXml::kTextStyleNoProperty, textNo);
+            FSheet->ParaStyleOrDefault(paraNo).ApplyToBlockFormat(bf);
+            bf.setProperty(TmmDocXml::kParaStyleNoProperty, paraNo);
+        }
+    }
+    if (!cf.hasProperty(TmmDocXml::kTextStyleNoProperty)) {
+        cf.setFontItalic(true);
+        cf.setFontWeight(QFont::Bold);
+    }
+    c.setBlockFormat(bf);
+    c.setBlockCharFormat(cf);
+    const QString label = aLabel.trimmed().isEmpty() ? QStringLiteral("Figure") : aLabel.trimmed().left(64);
+    c.insertText(label + QLatin1Char(' '), cf);
+    c.insertText(QString(QChar::ObjectReplacementCharacter),
+        TmmDocXml::FieldFormat(dfkSequence, label, QStringLiteral("1"), cf));
+    if (!aText.trimmed().isEmpty())
+        c.insertText(QLatin1Char(' ') + aText.trimmed(), cf);
+    c.endEditBlock();
+    FEdit->setTextCursor(c);
 }

@@ -160,9 +160,20 @@ TfrmFilterSidebar::TfrmFilterSidebar()
     FTypingTimer->setInterval(TypingDelayMs);
     connect(FTypingTimer, &QTimer::timeout, this, [this] {
         try {
-            ApplyNow();
+            StartRun();
         } catch (...) {
             KzReportCurrentException(QStringLiteral("TfrmFilterSidebar.edtTextChange"));
+        }
+    });
+    FSliceTimer = new QTimer(this);
+    FSliceTimer->setSingleShot(true);
+    FSliceTimer->setInterval(0);
+    connect(FSliceTimer, &QTimer::timeout, this, [this] {
+        try {
+            RunSlice();
+        } catch (...) {
+            DropRun();
+            KzReportCurrentException(QStringLiteral("TfrmFilterSidebar.RunSlice"));
         }
     });
 
@@ -183,13 +194,14 @@ TfrmFilterSidebar::~TfrmFilterSidebar()
 {
     // Emptying the list must not apply anything: the map may be gone already.
     FTypingTimer->stop();
+    DropRun();
     treeList->blockSignals(true);
     treeList->clear();
     FItems.Clear();
     Forget(this);
 }
 
-bool TfrmFilterSidebar::IsApplyPending() const { return FTypingTimer->isActive(); }
+bool TfrmFilterSidebar::IsApplyPending() const { return FTypingTimer->isActive() || FRun; }
 
 const TBaseFilterItem* TfrmFilterSidebar::SelectedItem() const
 {
@@ -203,8 +215,63 @@ const TBaseFilterItem* TfrmFilterSidebar::SelectedItem() const
 void TfrmFilterSidebar::TextChanged()
 {
     // The run takes the text as it is when the delay ends: a newer keystroke
-    // restarts the delay and so drops the run an older one would have started.
+    // drops the run under way and restarts the delay.
+    DropRun();
     FTypingTimer->start();
+}
+
+void TfrmFilterSidebar::DropRun()
+{
+    FSliceTimer->stop();
+    if (FRun)
+        ++FDroppedRuns;
+    FRun.reset();
+}
+
+void TfrmFilterSidebar::StartRun()
+{
+    FTypingTimer->stop();
+    DropRun();
+    TMindMap* map = CurrentMindMap();
+    if (!map)
+        return;
+    QString where;
+    QVariantList params;
+    BuildFilterSidebarCondition(edtText->text(), SelectedItem(), where, params);
+    TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+    std::function<bool(const TmmTopic*)> matcher;
+    if (!where.isEmpty() && !engine.NeedsTopicData(where, params))
+        matcher = engine.GetTopicMatcher(map, where, params);
+    if (!matcher) {
+        ApplyCondition(where, params);
+        return;
+    }
+    FRun = std::make_unique<TMapFilterMatchRun>(map, std::move(matcher));
+    FRunWhere = where;
+    FRunParams = params;
+    FSliceTimer->start();
+    Q_EMIT RunStarted();
+}
+
+void TfrmFilterSidebar::RunSlice()
+{
+    if (!FRun)
+        return;
+    if (FRun->Map() != CurrentMindMap()) {
+        DropRun();
+        return;
+    }
+    // The map changed under the run: its topics are tested again.
+    if (FRun->IsStale()) {
+        StartRun();
+        return;
+    }
+    if (!FRun->Step(SliceMs)) {
+        FSliceTimer->start();
+        return;
+    }
+    const std::unique_ptr<TMapFilterMatchRun> run = std::move(FRun);
+    ApplyCondition(FRunWhere, FRunParams, run.get());
 }
 
 void TfrmFilterSidebar::SelectionChanged()
@@ -219,13 +286,15 @@ void TfrmFilterSidebar::SelectionChanged()
 void TfrmFilterSidebar::ApplyNow()
 {
     FTypingTimer->stop();
+    DropRun();
     QString where;
     QVariantList params;
     BuildFilterSidebarCondition(edtText->text(), SelectedItem(), where, params);
     ApplyCondition(where, params);
 }
 
-void TfrmFilterSidebar::ApplyCondition(const QString& aWhereSql, const QVariantList& aParams)
+void TfrmFilterSidebar::ApplyCondition(
+    const QString& aWhereSql, const QVariantList& aParams, const TMapFilterMatchRun* aPrepared)
 {
     TMindMap* map = CurrentMindMap();
     if (!map)
@@ -240,7 +309,7 @@ void TfrmFilterSidebar::ApplyCondition(const QString& aWhereSql, const QVariantL
         TMapFilter* filter = map->GetCurrMapFilter();
         filter->SetFilterSqlWhereClause(aWhereSql);
         filter->SetFilterSqlParams(aParams);
-        map->ApplyFilter();
+        map->ApplyFilter(aPrepared && aPrepared->Map() == map ? aPrepared : nullptr);
     } catch (const std::exception& e) {
         // A condition the engine refuses leaves the map as it was; the person
         // reads why.
@@ -259,6 +328,7 @@ void TfrmFilterSidebar::ApplyCondition(const QString& aWhereSql, const QVariantL
 void TfrmFilterSidebar::ClearActiveMapFilter()
 {
     FTypingTimer->stop();
+    DropRun();
     {
         const QSignalBlocker block(edtText);
         edtText->clear();
@@ -361,6 +431,7 @@ void TfrmFilterSidebar::OnMindMapViewStateChanged(
     if (before && !CurrentMindMap()) {
         // The bound map closed: its items point into it.
         FTypingTimer->stop();
+        DropRun();
         RefreshFilterItems();
     } else if (aDoc
         && changes.ContainsAny({ ustTopicIconAdded, ustTopicIconChanged, ustTopicIconRemoved,

@@ -16,7 +16,10 @@
 // Typing never waits for a filter run: each change of the text box restarts
 // a short delay (TypingDelayMs), and the run takes the box's text as it is
 // when the delay ends, so the runs that older keystrokes would have started
-// are dropped. Choosing a list row applies at once.
+// are dropped. A run tests the topics in slices of about SliceMs on the event
+// loop (keys are handled between them) and only then shows the result on the
+// map; the next key drops a run that has not finished. Choosing a list row
+// applies at once.
 //
 // Keys in the text box: Esc empties it (the filter is applied again without
 // the text); Esc in an empty box gives the focus back to the map.
@@ -30,6 +33,7 @@
 #include <QColor>
 #include <QStyleOptionViewItem>
 #include <QVariantList>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -39,6 +43,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
 class TKzStringTree;
+class TMapFilterMatchRun;
 
 // The condition for aText (as typed, untrimmed; empty: no text part) and
 // aItem (nullptr: none): the text part, " or ", the item's fragment, with
@@ -58,6 +63,8 @@ public:
 
     // The delay after the last change of the text box before the filter runs.
     static constexpr int TypingDelayMs = 120;
+    // How long one slice of a run tests topics before the event loop goes on.
+    static constexpr int SliceMs = 8;
 
     // Empties the text box and the list's selection (without reacting to
     // either) and shows every topic of the active map again.
@@ -67,8 +74,8 @@ public:
     void RefreshFilterItems();
     // The list waits to be refilled until the sidebar shows (it changed while hidden).
     bool IsListStale() const { return FItemsStale; }
-    // Applies the current text and selected row to the active map now (what
-    // the end of the typing delay does).
+    // Applies the current text and selected row to the active map now, in
+    // one go (the end of the typing delay starts a run in slices instead).
     void ApplyNow();
 
     void SetFocus() override;
@@ -85,12 +92,16 @@ public:
     const TFilterItemList& Items() const { return FItems; }
     // How many times a condition was applied to a map (for tests and benchmarks).
     int AppliedCount() const { return FAppliedCount; }
-    // A run is waiting for the typing delay to end.
+    // A run is waiting for the typing delay to end, or under way.
     bool IsApplyPending() const;
+    // How many runs were dropped before they showed (for tests and benchmarks).
+    int DroppedRunCount() const { return FDroppedRuns; }
 
 Q_SIGNALS:
     // A condition was applied to the active map.
     void FilterApplied();
+    // A run in slices began (the end of the typing delay).
+    void RunStarted();
 
 protected:
     TfrmFilterSidebar();
@@ -102,8 +113,16 @@ protected:
 private:
     void TextChanged();
     void SelectionChanged();
-    // Applies aWhereSql with aParams to the bound map (nothing without one).
-    void ApplyCondition(const QString& aWhereSql, const QVariantList& aParams);
+    // The end of the typing delay: a run in slices of the current condition
+    // (or the condition applied at once when the engine cannot test topics
+    // one by one).
+    void StartRun();
+    void RunSlice();
+    void DropRun();
+    // Applies aWhereSql with aParams to the bound map (nothing without one);
+    // aPrepared, when given, is a finished run of that condition.
+    void ApplyCondition(
+        const QString& aWhereSql, const QVariantList& aParams, const TMapFilterMatchRun* aPrepared = nullptr);
     void UpdateClearAction();
     void UpdateEmptyLabel();
     // While the sidebar is hidden the list is not refilled on every change
@@ -120,6 +139,11 @@ private:
     TKzStringTree* treeList;
     QLabel* FEmptyLabel;
     QTimer* FTypingTimer;
+    QTimer* FSliceTimer;
+    std::unique_ptr<TMapFilterMatchRun> FRun;
+    QString FRunWhere;
+    QVariantList FRunParams;
+    int FDroppedRuns = 0;
     TFilterItemList FItems;
     bool FItemsStale = false;
     int FAppliedCount = 0;

@@ -4,7 +4,9 @@
 #include "common/MyUtilsText.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
+#include "model/TmmTopic.h"
 #include "model/mmAppUtilsU.h"
+#include "model/mmIconU.h"
 #include "model/mmTopicListU.h"
 #include "model/mtCommonTypesU_Icons.h"
 #include "model/mtIconFontImageListU.h"
@@ -27,6 +29,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -427,11 +430,63 @@ TfraIconGroup* TfrmIconGroupsSidebar::FrameOf(TmmUserIconGroupType aKind) const
 
 void TfrmIconGroupsSidebar::DisplayIconForAllIconGroupsForSelectedTopics(TMindMap* aMindMap)
 {
-    if (!aMindMap || aMindMap->GetSelectedTopicCount() == 0)
+    if (!aMindMap || !aMindMap->HasSelectedTopic())
         return;
-    const std::unique_ptr<TmmTopicList> selected = aMindMap->GetSelectedTopics();
-    for (TfraIconGroup* f : FFrames)
-        f->SetSelectedIconName(selected->GetIconNameIfSameInAllTopics(f->SupportedUserIconGroupType()));
+    // Each group's icon when all selected topics have the same one (else
+    // none), in one walk over the selection that ends once every group has
+    // met a difference.
+    struct TShared {
+        QString Name;
+        bool Same = true;
+    };
+    std::vector<TShared> shared(size_t(FFrames.size()));
+    bool first = true;
+    qsizetype stillSame = FFrames.size();
+    for (TmtGlyph* g : *aMindMap->GetSelectedGlyphs()) {
+        const auto* t = dynamic_cast<const TmmTopic*>(g);
+        if (!t)
+            continue;
+        const TmmIconList* icons = t->GetIcons();
+        for (qsizetype i = 0; i < FFrames.size(); ++i) {
+            TShared& s = shared[size_t(i)];
+            if (!s.Same)
+                continue;
+            const QString name = icons
+                ? icons->FindIconNameByIconGroupType(FFrames[i]->SupportedUserIconGroupType())
+                : QString();
+            if (first) {
+                s.Name = name;
+            } else if (name != s.Name) {
+                s.Same = false;
+                s.Name.clear();
+                --stillSame;
+            }
+        }
+        first = false;
+        if (stillSame == 0)
+            break;
+    }
+    for (qsizetype i = 0; i < FFrames.size(); ++i)
+        FFrames[i]->SetSelectedIconName(shared[size_t(i)].Name);
+}
+
+void TfrmIconGroupsSidebar::ShowSelection(TMindMap* aMap)
+{
+    FStale = false;
+    if (!aMap->HasSelectedTopic())
+        ClearSidebar();
+    else
+        DisplayIconForAllIconGroupsForSelectedTopics(aMap);
+}
+
+void TfrmIconGroupsSidebar::showEvent(QShowEvent* aEvent)
+{
+    TfrmBaseSidebar::showEvent(aEvent);
+    if (FLanguagePending)
+        HandleLanguageSwtich();
+    if (FStale)
+        if (TMindMap* map = CurrentMindMap())
+            ShowSelection(map);
 }
 
 void TfrmIconGroupsSidebar::UpdateAllIconGroupFramesForCurrentMap()
@@ -492,13 +547,6 @@ void TfrmIconGroupsSidebar::changeEvent(QEvent* aEvent)
         HandleLanguageSwtich();
 }
 
-void TfrmIconGroupsSidebar::showEvent(QShowEvent* aEvent)
-{
-    TfrmBaseSidebar::showEvent(aEvent);
-    if (FLanguagePending)
-        HandleLanguageSwtich();
-}
-
 void TfrmIconGroupsSidebar::UIThemeSwitched()
 {
     TfrmBaseSidebar::UIThemeSwitched();
@@ -527,10 +575,13 @@ void TfrmIconGroupsSidebar::OnMindMapViewStateChanged(
             ustTopicIconRemoved, ustBecomeActive, ustAfterMapOpened })) {
         if (!map || map != CurrentMindMap())
             return;
-        if (map->GetSelectedTopicCount() == 0)
-            ClearSidebar();
-        else
-            DisplayIconForAllIconGroupsForSelectedTopics(map);
+        // Hidden, the sidebar shows nothing: it reads the selection when it
+        // shows again.
+        if (!isVisible()) {
+            FStale = true;
+            return;
+        }
+        ShowSelection(map);
     } else if (aStatus.Contains(ustMindMapIconGroupPropsChanged)) {
         if (!map || map != CurrentMindMap())
             return;

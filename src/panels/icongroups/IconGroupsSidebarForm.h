@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QShowEvent;
 class QTimer;
 class TmmIconGroup;
 
@@ -150,14 +151,19 @@ protected:
     // Another interface language renames the frames at once while the
     // sidebar shows, else when it shows next.
     void changeEvent(QEvent* aEvent) override;
+    // Shows the icons of a selection that changed while the sidebar was hidden.
     void showEvent(QShowEvent* aEvent) override;
 
 private:
     TfrmIconGroupsSidebar();
     bool FLanguagePending = false;
+    // The selected topics' shared icons, or nothing when none is selected.
+    void ShowSelection(TMindMap* aMap);
 
     QWidget* FPnlClient;
     TfraIconGroupList FFrames;
+    // The map's selection changed while the sidebar was hidden.
+    bool FStale = false;
 };
 
 // The sidebar's widget for its panel in the main window.

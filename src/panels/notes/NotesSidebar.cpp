@@ -560,20 +560,19 @@ QByteArray TfrmNotesSidebar::SaveToStream() const { return FEditor->SaveRtf(); }
 
 void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
 {
-    const qsizetype selected = aMap ? aMap->GetSelectedGlyphs()->Count() : 0;
     // A selection of relationship lines only holds no topic to take notes:
     // the same hint as no selection (stops at the first topic it meets).
-    bool anyTopic = false;
-    if (selected > 0)
-        for (TmtGlyph* g : *aMap->GetSelectedGlyphs())
-            if (dynamic_cast<TmmTopic*>(g)) {
-                anyTopic = true;
-                break;
-            }
+    const bool anyTopic = aMap && aMap->HasSelectedTopic();
     const QString pad(80, u' ');
-    if (!anyTopic) {
-        FEditor->ShowHintText(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
+    // A hint that shows already stays: every notification of the map comes
+    // here, and setting the text lays the editor out again.
+    const auto showHint = [this](const QString& aHint) {
+        if (FEditor->isEnabled() || FEditor->toPlainText() != aHint)
+            FEditor->ShowHintText(aHint);
         FEditor->setEnabled(false);
+    };
+    if (!anyTopic) {
+        showHint(GetLangStr(QStringLiteral("SelATopicFirst")) + pad);
     } else if (aMap->IsSingleTopicSelected()) {
         FEditor->setEnabled(true);
         if (!FTopic) {
@@ -581,8 +580,7 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
             FEditor->document()->setModified(false);
         }
     } else {
-        FEditor->ShowHintText(GetLangStr(QStringLiteral("sMultiTopicSelected")) + pad);
-        FEditor->setEnabled(false);
+        showHint(GetLangStr(QStringLiteral("sMultiTopicSelected")) + pad);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 
@@ -199,8 +200,18 @@ void TRtfDocBuilder::AddCellBoundary(int twips)
 
 void TRtfDocBuilder::StartTable()
 {
-    if (FBlockUsed && !FPending)
-        ApplyBlock(FLastPara, FLastChar);
+    // A paragraph's properties hold for all of it: text that came before its
+    // \intbl belongs to the table's first cell, as word processors read it.
+    // The paragraph it had begun goes away with it.
+    QTextDocumentFragment carried;
+    if (FBlockUsed && !FPending) {
+        QTextCursor text(FCur);
+        text.setPosition(FCur.block().position(), QTextCursor::KeepAnchor);
+        carried = text.selection();
+        text.removeSelectedText();
+        if (FCur.block().length() <= 1 && FCur.block().previous().isValid())
+            FCur.deletePreviousChar();
+    }
     const int cols = qBound(1, int(FCellX.size()), TmtRtfReader::kMaxTableColumns);
     QTextTableFormat tf;
     tf.setBorder(FRowHasBorders ? 1 : 0);
@@ -224,6 +235,10 @@ void TRtfDocBuilder::StartTable()
     FPending = false;
     FBlockUsed = false;
     FCur = FTable->cellAt(0, 0).firstCursorPosition();
+    if (!carried.isEmpty()) {
+        FCur.insertFragment(carried);
+        FBlockUsed = true;
+    }
 }
 
 void TRtfDocBuilder::EnsureCell()

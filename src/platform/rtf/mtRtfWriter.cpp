@@ -290,6 +290,12 @@ void TRtfWriterImpl::WriteParagraphProps(const QTextBlock& block, bool inTable)
 {
     const QTextBlockFormat bf = block.blockFormat();
     Word("pard");
+    // A heading paragraph: its style and outline level (levels past 9 as 9).
+    if (const int heading = std::min(bf.headingLevel(), 9); heading >= 1) {
+        FHeadings |= 1 << heading;
+        Word("s", heading);
+        Word("outlinelevel", heading - 1);
+    }
     if (inTable)
         Word("intbl");
     const QTextList* list = block.textList();
@@ -497,6 +503,7 @@ QByteArray TRtfWriterImpl::Header()
         Raw(";");
     }
     Raw("}\r\n");
+    WriteStyleSheet();
     WriteListTable();
     Raw("{\\*");
     Word("generator");
@@ -510,6 +517,33 @@ QByteArray TRtfWriterImpl::Header()
     header.swap(FOut);
     FOut.swap(body);
     return header;
+}
+
+void TRtfWriterImpl::WriteStyleSheet()
+{
+    // Only a document with headings has styles: "heading N" with its outline
+    // level, which word processors show in their navigator and table of
+    // contents (the paragraphs carry their look themselves).
+    if (!FHeadings)
+        return;
+    Raw("{");
+    Word("stylesheet");
+    Raw("{");
+    Word("s", 0);
+    Text(u"Normal;");
+    Raw("}");
+    for (int level = 1; level <= 9; ++level) {
+        if (!(FHeadings & (1 << level)))
+            continue;
+        Raw("{");
+        Word("s", level);
+        Word("outlinelevel", level - 1);
+        Word("sbasedon", 0);
+        Word("snext", 0);
+        Text(QStringLiteral("heading %1;").arg(level));
+        Raw("}");
+    }
+    Raw("}\r\n");
 }
 
 void TRtfWriterImpl::WriteListTable()

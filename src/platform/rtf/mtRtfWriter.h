@@ -9,7 +9,9 @@ class QTextDocument;
 // text, character formats (font, size, bold, italic, underline, strike-out,
 // colours, super/subscript), paragraph formats (alignment, indents, spacing,
 // line height, tabs, page breaks), lists, simple tables, links and pictures,
-// and that word processors and the Windows rich-edit control open.
+// and that word processors and the Windows rich-edit control open. Heading
+// paragraphs get the style "heading N" and its outline level, which word
+// processors list in their navigator and table of contents.
 //
 // The output is 7-bit ASCII: characters of Windows-1252 above 0x7F as \'hh,
 // all others as \uN? with a '?' for readers without Unicode. Lists are

@@ -60,6 +60,7 @@ private:
     void OpenLink(const QString& href);
 
     QByteArray Header();
+    void WriteStyleSheet();
     void WriteListTable();
 
     int FontIndex(const QString& family);
@@ -75,6 +76,7 @@ private:
     QByteArray FOut; // the body while it is written; the header is put in front at the end
     bool FNeedDelim = false;
 
+    int FHeadings = 0; // bit N: a paragraph of heading level N was written
     QStringList FFonts;
     QHash<QString, int> FFontIdx;
     QList<QColor> FColors;

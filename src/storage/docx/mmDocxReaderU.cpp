@@ -4,6 +4,7 @@
 #include "storage/docx/mmDocxReaderU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzProgressU.h"
 #include "storage/docx/mmDocxXmlU.h"
 #include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmZipArchiveU.h"
@@ -13,12 +14,27 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QLocale>
 #include <cstring>
 #include <optional>
 
 using namespace MmDocxXml;
 
 namespace {
+
+// A size for a sentence: "2.0 GiB", "256 MiB".
+QString SizeText(qint64 aBytes)
+{
+    if (aBytes >= (1LL << 30))
+        return QString::number(double(aBytes) / double(1LL << 30), 'f', 1) + QStringLiteral(" GiB");
+    return QString::number((aBytes + (1LL << 20) - 1) >> 20) + QStringLiteral(" MiB");
+}
+
+QString FileTooLargeText(const QString& aName, qint64 aSize)
+{
+    return GetLangStrFmt(QStringLiteral("lngDocxFileTooLarge"),
+        { aName, SizeText(aSize), SizeText(TmmDocxLimits::MaxFileSize) });
+}
 
 // Twentieths of a point to pixels at 96 per inch.
 double TwipsToPx(double aTwips) { return aTwips / 15.0; }
@@ -263,6 +279,8 @@ public:
     {
         try {
             FZip.OpenBytes(aBytes, aDisplayName);
+        } catch (const EmmZipLimitError& e) {
+            throw EmmDocxError(MmDocxPartTooLargeText(FName, e.Entry(), e.DeclaredSize()));
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }
@@ -307,7 +325,7 @@ private:
             return {};
         }
         if (FZip.EntrySize(idx) > TmmDocxLimits::MaxXmlPartSize)
-            Fail(LangText("lngDocxTooLarge"));
+            throw EmmDocxError(MmDocxPartTooLargeText(FName, aName, FZip.EntrySize(idx)));
         try {
             return FZip.Extract(idx);
         } catch (const std::exception& e) {
@@ -487,7 +505,12 @@ private:
 
     void ReadDocument(const QString& aPart)
     {
-        Parse(Part(aPart, true), [&](TReader& x) {
+        const QByteArray xml = Part(aPart, true);
+        // A document of more paragraphs than are read is refused before it is
+        // parsed: a few hundred kilobytes can hold millions of empty ones.
+        if (MmDocxCountParagraphTags(xml) > TmmDocxLimits::MaxBlocks)
+            throw EmmDocxError(TooManyParagraphsText());
+        Parse(xml, [&](TReader& x) {
             if (!x.Is(nsW, "document"))
                 Fail(LangText("lngDocxNoDocumentPart"));
             x.ForEachChild([&] {
@@ -499,10 +522,20 @@ private:
         });
     }
 
+    QString TooManyParagraphsText() const
+    {
+        return GetLangStrFmt(QStringLiteral("lngDocxTooManyParagraphs"),
+            { FName, QLocale::system().toString(TmmDocxLimits::MaxBlocks) });
+    }
+
     void AddBlock(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
     {
         if (++FBlockCount > TmmDocxLimits::MaxBlocks)
-            Fail(LangText("lngDocxTooLarge"));
+            throw EmmDocxError(TooManyParagraphsText());
+        // A long document can be stopped while it is read.
+        if ((FBlockCount & 4095) == 0)
+            if (const TKzProgress* progress = KzCurrentProgress())
+                progress->CheckCancelled();
         aOut.append(std::move(aBlock));
     }
 
@@ -747,6 +780,7 @@ private:
     void ReadPicture(TReader& x, TmmDocxBlock& aBlock, const QTextCharFormat& aFormat)
     {
         QString relId;
+        QString linkId; // a picture kept outside the file ("r:link")
         double w = 0, h = 0;
         const int d = x.Depth();
         while (x.Inside(d)) {
@@ -758,6 +792,8 @@ private:
                 h = ToInt(x.AttrOr(MmDocxXml::nsNone, "cy"), 0) / 9525.0;
             } else if (x.Is(nsA, "blip") && relId.isEmpty() && x.Attr(nsR, "embed", v)) {
                 relId = v;
+            } else if (x.Is(nsA, "blip") && linkId.isEmpty() && x.Attr(nsR, "link", v)) {
+                linkId = v;
             } else if (x.Is(nsV, "shape") && w == 0) {
                 VmlSize(x.AttrOr(MmDocxXml::nsNone, "style"), w, h);
             } else if (x.Is(nsV, "imagedata") && relId.isEmpty() && x.Attr(nsR, "id", v)) {
@@ -768,8 +804,10 @@ private:
             // Other elements are looked into for the reference.
         }
         const int index = Picture(relId);
-        if (index < 0)
+        if (index < 0) {
+            LinkedPicture(relId.isEmpty() ? linkId : relId, aBlock, aFormat);
             return;
+        }
         if (++FRunCount > TmmDocxLimits::MaxRuns)
             Fail(LangText("lngDocxTooLarge"));
         TmmDocxRun r;
@@ -781,6 +819,23 @@ private:
             r.PictureHeight = h;
         }
         aBlock.Runs.append(std::move(r));
+    }
+
+    // A picture that the document links to instead of holding it: it is not
+    // fetched, its address is kept as a link named after the file.
+    void LinkedPicture(const QString& aRelId, TmmDocxBlock& aBlock, const QTextCharFormat& aFormat)
+    {
+        const TRel rel = FDocRels.value(aRelId);
+        if (!rel.External || rel.Target.trimmed().isEmpty())
+            return;
+        const QString target = rel.Target.trimmed().left(4096);
+        QString name = target.section(u'/', -1).section(u'\\', -1);
+        if (name.isEmpty())
+            name = target;
+        QTextCharFormat f = aFormat;
+        f.setAnchor(true);
+        f.setAnchorHref(target);
+        AppendText(aBlock, f, name);
     }
 
     // "width:120pt;height:3in" of a VML shape, in pixels.
@@ -1031,18 +1086,16 @@ bool TmmDocxBlock::IsBlank() const
 TmmDocxDocument TmmDocxReader::ReadBytes(const QByteArray& aBytes, const QString& aDisplayName)
 {
     if (aBytes.size() > TmmDocxLimits::MaxFileSize)
-        throw EmmDocxError(GetLangStrFmt(QStringLiteral("lngDocxDamaged"),
-            { aDisplayName, GetLangStr(QStringLiteral("lngDocxTooLarge")) }));
+        throw EmmDocxError(FileTooLargeText(aDisplayName, aBytes.size()));
     TDocxReader reader(aBytes, aDisplayName);
     return reader.Read();
 }
 
-TmmDocxDocument TmmDocxReader::ReadFile(const QString& aFileName)
+TmmDocxDocument TmmDocxReader::ReadFile(const QString& aFileName, const QString& aDisplayName)
 {
-    const QString name = QFileInfo(aFileName).fileName();
+    const QString name = aDisplayName.isEmpty() ? QFileInfo(aFileName).fileName() : aDisplayName;
     if (QFileInfo(aFileName).size() > TmmDocxLimits::MaxFileSize)
-        throw EmmDocxError(GetLangStrFmt(
-            QStringLiteral("lngDocxDamaged"), { name, GetLangStr(QStringLiteral("lngDocxTooLarge")) }));
+        throw EmmDocxError(FileTooLargeText(name, QFileInfo(aFileName).size()));
     int err = 0;
     bool notRegular = false;
     const QByteArray bytes = MmReadRegularFile(aFileName, err, notRegular);
@@ -1052,4 +1105,33 @@ TmmDocxDocument TmmDocxReader::ReadFile(const QString& aFileName)
                 notRegular ? GetLangStr(QStringLiteral("lngDocxNotAFile"))
                            : QString::fromLocal8Bit(std::strerror(err)) }));
     return ReadBytes(bytes, name);
+}
+
+QString MmDocxPartTooLargeText(const QString& aFileName, const QString& aPart, qint64 aDeclaredSize)
+{
+    return GetLangStrFmt(QStringLiteral("lngDocxPartTooLarge"),
+        { aFileName, aPart, SizeText(aDeclaredSize), SizeText(TmmDocxLimits::MaxXmlPartSize) });
+}
+
+qint64 MmDocxCountParagraphTags(const QByteArray& aXml)
+{
+    // Start tags named "p" in any namespace prefix: "<p", "<w:p", "<x:p"
+    // followed by a blank, "/" or ">". Drawing paragraphs ("<a:p>") count
+    // too: an upper bound is all a limit needs.
+    qint64 count = 0;
+    const char* p = aXml.constData();
+    const char* const end = p + aXml.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        ++p;
+        const char* name = p;
+        while (p < end && *p != '>' && *p != '/' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n'
+            && p - name < 64)
+            ++p;
+        if (p >= end)
+            break;
+        const qsizetype len = p - name;
+        if ((len == 1 && name[0] == 'p') || (len >= 2 && name[len - 1] == 'p' && name[len - 2] == ':'))
+            ++count;
+    }
+    return count;
 }

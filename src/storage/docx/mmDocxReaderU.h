@@ -10,7 +10,8 @@
 // formatting (document defaults, paragraph style, character style and the
 // run's own properties, in that order), tabs and line breaks, hyperlinks
 // (addresses only: nothing is ever fetched or opened) and pictures (PNG,
-// JPEG, GIF and BMP parts of the archive; linked pictures are not followed);
+// JPEG, GIF and BMP parts of the archive; a linked picture is not fetched,
+// it becomes a link to its address named after its file);
 // tables with their merged cells, nested to a bounded depth. Content controls,
 // smart tags, inserted revisions and field results are read as text; deleted
 // revisions, field codes, hidden text, text boxes, footnotes, comments,
@@ -122,10 +123,20 @@ class TmmDocxReader {
 public:
     // Reads the Word document in aFileName. Raises EmmDocxFileError when the
     // file cannot be read, EmmDocxError when it is no readable document.
-    static TmmDocxDocument ReadFile(const QString& aFileName);
+    // aDisplayName names it in messages (default: its file name), for a
+    // document converted from another file.
+    static TmmDocxDocument ReadFile(const QString& aFileName, const QString& aDisplayName = QString());
     // The same for a document held in memory; aDisplayName names it in messages.
     static TmmDocxDocument ReadBytes(const QByteArray& aBytes, const QString& aDisplayName);
 };
+
+// The sentence that refuses part aPart of Word file aFileName, which
+// declares aDeclaredSize bytes, more than the reader reads.
+QString MmDocxPartTooLargeText(const QString& aFileName, const QString& aPart, qint64 aDeclaredSize);
+
+// An upper bound of the paragraphs of a document part, counted without
+// parsing it (start tags named "p" in any namespace).
+qint64 MmDocxCountParagraphTags(const QByteArray& aXml);
 
 class QTextCursor;
 

@@ -76,7 +76,7 @@ inline QString AlignText(Qt::Alignment aAlign)
 
 inline Qt::Alignment ParseAlign(QStringView aText)
 {
-    if (aText == u"j")
+    if (aText == u"j" || aText == u"d")
         return Qt::AlignJustify;
     if (aText == u"c")
         return Qt::AlignHCenter;

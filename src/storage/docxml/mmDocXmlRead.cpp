@@ -26,14 +26,25 @@ QString Text(const char* aKey, const char* aDefault)
     return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
 }
 
+// Counts over a whole stored document, notes included.
+struct TDocXmlCounts {
+    int Notes = 0;
+    int Fields = 0;
+    int Pictures = 0;
+};
+
 class TDocXmlReader {
 public:
-    TDocXmlReader(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
-        : FX(aXml)
+    // aNoteDepth: 0 for the document, 1 for the text of a note in it.
+    TDocXmlReader(QXmlStreamReader& aX, const QByteArray& aXml, QTextDocument* aDoc,
+        const ImmDocStyleSheet* aSheet, TDocXmlCounts& aCounts, int aNoteDepth = 0)
+        : FX(aX)
         , FData(aXml)
         , FDoc(aDoc)
         , FSheet(aSheet)
         , FCur(aDoc)
+        , FCounts(aCounts)
+        , FNoteDepth(aNoteDepth)
     {
     }
 
@@ -86,12 +97,36 @@ private:
                 ok = Table(aDepth);
             else if (name == u"list")
                 ok = ListDef();
+            else if (name == u"background" && aDepth == 0 && FNoteDepth == 0)
+                ok = Background();
             else
                 FX.skipCurrentElement(); // written by a later version
             if (!ok)
                 return false;
         }
         return !FX.hasError();
+    }
+
+    bool Background()
+    {
+        const QXmlStreamAttributes a = FX.attributes();
+        QTextFrameFormat ff = FDoc->rootFrame()->frameFormat();
+        QColor color;
+        if (a.hasAttribute(QLatin1String("color")) && ParseColor(a.value(QLatin1String("color")), color))
+            ff.setBackground(color);
+        const QStringView style = a.value(QLatin1String("style"));
+        ff.setProperty(TmmDocXml::kBackgroundStyleProperty,
+            style == u"center"        ? int(dbsCenter)
+                : style == u"stretch" ? int(dbsStretch)
+                                      : int(dbsTile));
+        const QString data = FX.readElementText(QXmlStreamReader::SkipChildElements);
+        if (FX.hasError())
+            return false;
+        const QImage image = Decode(data);
+        if (!image.isNull())
+            ff.setProperty(TmmDocXml::kBackgroundPictureProperty, image);
+        FDoc->rootFrame()->setFrameFormat(ff);
+        return true;
     }
 
     bool ListDef()
@@ -122,8 +157,21 @@ private:
                 FSheet->ParaStyle(no, bf, unused);
             bf.setProperty(TmmDocXml::kParaStyleNoProperty, no);
         }
-        if (a.hasAttribute(QLatin1String("align")))
+        if (a.hasAttribute(QLatin1String("align"))) {
             bf.setAlignment(ParseAlign(a.value(QLatin1String("align"))));
+            if (a.value(QLatin1String("align")) == u"d")
+                bf.setProperty(TmmDocXml::kDistributeProperty, true);
+        }
+        if (a.hasAttribute(QLatin1String("wrap")))
+            bf.setNonBreakableLines(a.value(QLatin1String("wrap")) == u"0");
+        if (a.hasAttribute(QLatin1String("clear"))) {
+            const QStringView clear = a.value(QLatin1String("clear"));
+            bf.setProperty(TmmDocXml::kClearProperty,
+                clear == u"l"       ? int(dclLeft)
+                    : clear == u"r" ? int(dclRight)
+                                    : int(dclBoth));
+        }
+        ParaBorder(a, bf);
         if (a.hasAttribute(QLatin1String("heading")))
             bf.setHeadingLevel(ParseInt(a.value(QLatin1String("heading")), 0, 6, 0));
         if (a.hasAttribute(QLatin1String("indent")))
@@ -184,11 +232,86 @@ private:
             } else if (name == u"img") {
                 if (!Image())
                     return false;
+            } else if (name == u"note") {
+                if (!Note())
+                    return false;
+            } else if (name == u"field") {
+                if (!Field())
+                    return false;
             } else {
                 FX.skipCurrentElement();
             }
         }
         return !FX.hasError();
+    }
+
+    void ParaBorder(const QXmlStreamAttributes& a, QTextBlockFormat& bf) const
+    {
+        bool ok = false;
+        const double width = ParseNum(a.value(QLatin1String("bd")), 100, 0, &ok);
+        if (!ok || width <= 0)
+            return;
+        bf.setProperty(TmmDocXml::kBorderWidthProperty, width);
+        QColor color(Qt::black);
+        if (a.hasAttribute(QLatin1String("bdc")))
+            ParseColor(a.value(QLatin1String("bdc")), color);
+        bf.setProperty(TmmDocXml::kBorderColorProperty, color.isValid() ? color : QColor(Qt::black));
+        bf.setProperty(TmmDocXml::kBorderStyleProperty,
+            ParseInt(a.value(QLatin1String("bds")), Qt::SolidLine, Qt::DashDotDotLine, Qt::SolidLine));
+        bf.setProperty(TmmDocXml::kBorderPaddingProperty, ParseNum(a.value(QLatin1String("bdp")), 1000, 0));
+        int sides = 0;
+        const QStringView text = a.value(QLatin1String("bdsides"));
+        for (const QChar c : text)
+            sides |= c == u'l' ? dsLeft : c == u't' ? dsTop : c == u'r' ? dsRight : c == u'b' ? dsBottom : 0;
+        bf.setProperty(
+            TmmDocXml::kBorderSidesProperty, a.hasAttribute(QLatin1String("bdsides")) ? sides : int(dsAll));
+    }
+
+    bool Note()
+    {
+        const QXmlStreamAttributes a = FX.attributes();
+        if (FNoteDepth > 0) {
+            FX.skipCurrentElement(); // a note inside a note's text: left out
+            return !FX.hasError();
+        }
+        if (++FCounts.Notes > TmmDocXml::kMaxNotes)
+            return Fail(QStringLiteral("too many notes"));
+        const QTextCharFormat base = CharFormat(a);
+        const TmmDocNoteKind kind = a.value(QLatin1String("kind")) == u"e" ? dnkEndnote : dnkFootnote;
+        QTextDocument body;
+        TDocXmlReader inner(FX, FData, &body, FSheet, FCounts, FNoteDepth + 1);
+        if (!inner.Blocks(0)) {
+            FError = inner.FError;
+            return false;
+        }
+        FCur.insertText(QString(QChar::ObjectReplacementCharacter),
+            TmmDocXml::NoteFormat(kind, TmmDocXml::Write(&body, FSheet), base));
+        return true;
+    }
+
+    bool Field()
+    {
+        const QXmlStreamAttributes a = FX.attributes();
+        if (++FCounts.Fields > TmmDocXml::kMaxFields)
+            return Fail(QStringLiteral("too many fields"));
+        const QStringView kindText = a.value(QLatin1String("kind"));
+        const TmmDocFieldKind kind = kindText == u"pages" ? dfkPageCount
+            : kindText == u"seq"                          ? dfkSequence
+                                                          : dfkPageNumber;
+        const QString format = a.value(QLatin1String("fmt")).toString();
+        const QString name = CleanText(a.value(QLatin1String("name")).toString()).left(64);
+        const QTextCharFormat f = TmmDocXml::FieldFormat(kind, name,
+            QStringList({ QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("i"),
+                            QStringLiteral("I") })
+                    .contains(format)
+                ? format
+                : QString(),
+            CharFormat(a));
+        FX.skipCurrentElement();
+        if (FX.hasError())
+            return false;
+        FCur.insertText(QString(QChar::ObjectReplacementCharacter), f);
+        return true;
     }
 
     QTextCharFormat CharFormat(const QXmlStreamAttributes& a) const
@@ -237,6 +360,14 @@ private:
                 cf.setAnchorHref(href);
             }
         }
+        if (a.hasAttribute(QLatin1String("bm"))) {
+            QStringList names;
+            for (QStringView n : a.value(QLatin1String("bm")).split(u' ', Qt::SkipEmptyParts))
+                if (names.size() < 64)
+                    names.append(CleanText(n.toString()).left(64));
+            if (!names.isEmpty())
+                cf.setAnchorNames(names);
+        }
         return cf;
     }
 
@@ -251,7 +382,7 @@ private:
             return false;
         QString name = FPictureNames.value(stored);
         if (name.isEmpty()) {
-            if (FPictureNames.size() >= TmmDocXml::kMaxPictures)
+            if (++FCounts.Pictures > TmmDocXml::kMaxPictures)
                 return Fail(QStringLiteral("too many pictures"));
             // Our own name: a name from the input never reaches a file or URL lookup.
             name = QStringLiteral("docxml:") + QString::number(++FPictureCount);
@@ -268,7 +399,11 @@ private:
         const double h = ParseNum(a.value(QLatin1String("ih")), TmmDocXml::kMaxPictureSide, 0, &ok);
         if (ok && h > 0)
             f.setHeight(h);
-        FCur.insertImage(f);
+        const QStringView pos = a.value(QLatin1String("pos"));
+        if (pos == u"l" || pos == u"r")
+            FCur.insertImage(f, pos == u"l" ? QTextFrameFormat::FloatLeft : QTextFrameFormat::FloatRight);
+        else
+            FCur.insertImage(f);
         return true;
     }
 
@@ -326,6 +461,10 @@ private:
             tf.setBackground(color);
         if (a.hasAttribute(QLatin1String("align")))
             tf.setAlignment(ParseAlign(a.value(QLatin1String("align"))));
+        if (a.hasAttribute(QLatin1String("bdc")) && ParseColor(a.value(QLatin1String("bdc")), color))
+            tf.setBorderBrush(color);
+        if (a.hasAttribute(QLatin1String("collapse")))
+            tf.setBorderCollapse(a.value(QLatin1String("collapse")) == u"1");
 
         // The table goes after the paragraph read last (or into the empty one
         // the cursor stands in, which Qt keeps in front of it).
@@ -346,15 +485,18 @@ private:
             const int cs = ParseInt(ca.value(QLatin1String("cs")), 1, cols - c, 1);
             const bool hasBg
                 = ca.hasAttribute(QLatin1String("bg")) && ParseColor(ca.value(QLatin1String("bg")), color);
-            if (hasBg || ca.hasAttribute(QLatin1String("va"))) {
+            {
                 // Before merging: a cell's format carries its spans.
                 QTextTableCell plain = table->cellAt(r, c);
-                QTextCharFormat cellFormat = plain.format();
+                QTextTableCellFormat cellFormat = plain.format().toTableCellFormat();
+                const QTextTableCellFormat was = cellFormat;
                 if (hasBg)
                     cellFormat.setBackground(color);
                 if (ca.hasAttribute(QLatin1String("va")))
                     cellFormat.setVerticalAlignment(ParseVAlign(ca.value(QLatin1String("va"))));
-                plain.setFormat(cellFormat);
+                CellAttrs(ca, cellFormat);
+                if (cellFormat != was)
+                    plain.setFormat(cellFormat);
             }
             if (rs > 1 || cs > 1)
                 table->mergeCells(r, c, rs, cs);
@@ -372,11 +514,36 @@ private:
         return true;
     }
 
-    QXmlStreamReader FX;
+    static void CellAttrs(const QXmlStreamAttributes& ca, QTextTableCellFormat& aFormat)
+    {
+        bool ok = false;
+        const int rot = ParseInt(ca.value(QLatin1String("rot")), 0, 270, 0, &ok);
+        if (ok && (rot == 90 || rot == 180 || rot == 270))
+            aFormat.setProperty(TmmDocXml::kCellRotationProperty, rot);
+        if (ca.value(QLatin1String("vf")) == u"1")
+            aFormat.setProperty(TmmDocXml::kCellVerticalProperty, true);
+        if (ca.value(QLatin1String("rl")) == u"1")
+            aFormat.setProperty(TmmDocXml::kCellReverseProperty, true);
+        const struct {
+            const char* Name;
+            void (QTextTableCellFormat::*Set)(qreal);
+        } sides[] = { { "bl", &QTextTableCellFormat::setLeftBorder },
+            { "bt", &QTextTableCellFormat::setTopBorder }, { "br", &QTextTableCellFormat::setRightBorder },
+            { "bb", &QTextTableCellFormat::setBottomBorder } };
+        for (const auto& side : sides) {
+            const double w = ParseNum(ca.value(QLatin1String(side.Name)), 100, -1, &ok);
+            if (ok && w >= 0)
+                (aFormat.*side.Set)(w);
+        }
+    }
+
+    QXmlStreamReader& FX;
     const QByteArray& FData;
     QTextDocument* FDoc;
     const ImmDocStyleSheet* FSheet;
     QTextCursor FCur;
+    TDocXmlCounts& FCounts;
+    int FNoteDepth;
     // The cursor's paragraph is empty and unused: the next paragraph read goes into it.
     bool FFresh = true;
     QString FError;
@@ -395,7 +562,9 @@ TmmDocXmlReadResult TmmDocXml::Read(
     if (!aDoc)
         return result;
     aDoc->clear();
-    TDocXmlReader reader(aXml, aDoc, aSheet);
+    QXmlStreamReader x(aXml);
+    TDocXmlCounts counts;
+    TDocXmlReader reader(x, aXml, aDoc, aSheet, counts);
     return reader.Run();
 }
 

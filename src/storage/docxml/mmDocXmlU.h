@@ -15,19 +15,42 @@
 //           | <table rows="R" cols="C" TABLE> <cell r="" c="" [rs="" cs=""]
 //                         [bg=""] [va=""]> block* </cell>* </table>
 //   run    := <t CHAR>text</t>
-//           | <img CHAR name="K" [iw="" ih=""]>base64 PNG</img>
+//           | <img CHAR name="K" [iw="" ih=""] [pos="l|r"]>base64 PNG</img>
 //                         the picture's bytes follow only at the first use of
-//                         name K in the document; later uses carry the name only
+//                         name K in the document; later uses carry the name only;
+//                         pos: the picture floats at the left or right
+//           | <note kind="f|e" CHAR> block* </note>
+//                         a footnote or endnote: its mark here, its text inside
+//           | <field kind="page|pages|seq" [name="counter"] [fmt="1|a|A|i|I"] CHAR/>
+//                         the page number, the page count, or the next number
+//                         of a named counter ("Figure"); drawn with its value
 //
-//   PARA   := [ps="N" psn="name"] [align="l|r|c|j"] [heading="1..6"]
+//   PARA   := [ps="N" psn="name"] [align="l|r|c|j|d"] [heading="1..6"]
 //             [indent="N"] [lm rm tm bm ti="px"] [lh="px|%" lht="type"]
-//             [bg="#AARRGGBB"] [pb="policy"] [hr="1"] [list="N"]
-//                         hr: the paragraph is a horizontal line
+//             [bg="#AARRGGBB"] [pb="policy"] [hr="1"] [list="N"] [wrap="0"]
+//             [clear="l|r|b"] [bd="px" bdc="#AARRGGBB" bds="style" bdp="px"
+//             bdsides="ltrb"]
+//                         hr: the paragraph is a horizontal line; d: distributed
+//                         (justified to both edges, its last line too); wrap="0":
+//                         the lines do not wrap; clear: the paragraph starts below
+//                         pictures floating at that side; bd...: a border of that
+//                         width, colour, pen style and distance on those sides
 //   CHAR   := [s="N" sn="name"] [font="family"] [size="pt"] [w="weight"]
 //             [i="1"] [u="style"] [so="1"] [ov="1"] [caps="N"] [va="sub|super"]
-//             [fg="#AARRGGBB"] [bg="#AARRGGBB"] [href="target"]
+//             [fg="#AARRGGBB"] [bg="#AARRGGBB"] [href="target"] [bm="name ..."]
+//                         bm: the bookmarks that start at this text
 //   TABLE  := [border="px"] [pad="px"] [sp="px"] [width="px|N%"]
-//             [colw="w,w,..."] [bg=""] [align="l|r|c"]
+//             [colw="w,w,..."] [bg=""] [align="l|r|c"] [bdc="#AARRGGBB"]
+//             [collapse="1"]
+//   CELL   := [bg=""] [va=""] [rot="90|180|270"] [vf="1"] [rl="1"]
+//             [bl bt br bb="px"]
+//                         rot: the cell's text turned by that angle; vf: its
+//                         characters stacked upright; rl: its lines in reverse
+//                         order; bl..bb: the cell's own borders (0: none)
+//
+//   The first child of the root may be <background [color="#AARRGGBB"]
+//   [style="tile|center|stretch"]>[base64 PNG]</background>: the page's colour
+//   and picture.
 //
 // Lengths are pixels at 96 per inch, font sizes points. "s" and "ps" are the
 // numbers of the text and paragraph style of the map-wide style sheet that a
@@ -45,6 +68,8 @@
 // document holding what was read so far.
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QTextFormat>
 
@@ -60,6 +85,12 @@ public:
     virtual bool ParaStyle(int aNo, QTextBlockFormat& aFormat, QString& aName) const = 0;
 };
 
+enum TmmDocNoteKind : int { dnkFootnote = 0, dnkEndnote = 1 };
+enum TmmDocFieldKind : int { dfkPageNumber = 0, dfkPageCount = 1, dfkSequence = 2 };
+enum TmmDocClear : int { dclNone = 0, dclLeft = 1, dclRight = 2, dclBoth = 3 };
+enum TmmDocSides : int { dsLeft = 1, dsTop = 2, dsRight = 4, dsBottom = 8, dsAll = 15 };
+enum TmmDocBackgroundStyle : int { dbsTile = 0, dbsCenter = 1, dbsStretch = 2 };
+
 struct TmmDocXmlReadResult {
     bool Ok = false;
     // A sentence for the user when !Ok.
@@ -72,6 +103,43 @@ public:
     static constexpr int kTextStyleNoProperty = QTextFormat::UserProperty + 0x5201;
     static constexpr int kParaStyleNoProperty = QTextFormat::UserProperty + 0x5202;
 
+    // Inline objects that Qt's layout does not know: each is one U+FFFC
+    // character whose format's ObjectType names it. The document editor draws
+    // them (their numbers, their values); other readers see the character.
+    static constexpr int kNoteObject = QTextFormat::UserObject + 0x521;
+    static constexpr int kFieldObject = QTextFormat::UserObject + 0x522;
+    // A note: its kind (TmmDocNoteKind) and its text, a whole document in
+    // stored form (QByteArray).
+    static constexpr int kNoteKindProperty = QTextFormat::UserProperty + 0x5210;
+    static constexpr int kNoteBodyProperty = QTextFormat::UserProperty + 0x5211;
+    // A field: its kind (TmmDocFieldKind), the counter's name and its number
+    // format ("1", "a", "A", "i", "I").
+    static constexpr int kFieldKindProperty = QTextFormat::UserProperty + 0x5220;
+    static constexpr int kFieldNameProperty = QTextFormat::UserProperty + 0x5221;
+    static constexpr int kFieldFormatProperty = QTextFormat::UserProperty + 0x5222;
+    // Paragraph properties Qt's layout does not have (kept, drawn by the editor
+    // where it can): distributed alignment (bool; the block is justified as
+    // well), text flow (TmmDocClear), and a border: width in pixels (0 or
+    // absent: none), colour (QColor), Qt::PenStyle, distance from the text in
+    // pixels, sides (TmmDocSides bits).
+    static constexpr int kDistributeProperty = QTextFormat::UserProperty + 0x5230;
+    static constexpr int kClearProperty = QTextFormat::UserProperty + 0x5231;
+    static constexpr int kBorderWidthProperty = QTextFormat::UserProperty + 0x5232;
+    static constexpr int kBorderColorProperty = QTextFormat::UserProperty + 0x5233;
+    static constexpr int kBorderStyleProperty = QTextFormat::UserProperty + 0x5234;
+    static constexpr int kBorderPaddingProperty = QTextFormat::UserProperty + 0x5235;
+    static constexpr int kBorderSidesProperty = QTextFormat::UserProperty + 0x5236;
+    // Table cell properties: text rotation in degrees (0, 90, 180, 270),
+    // characters stacked upright (bool), lines in reverse order (bool).
+    static constexpr int kCellRotationProperty = QTextFormat::UserProperty + 0x5240;
+    static constexpr int kCellVerticalProperty = QTextFormat::UserProperty + 0x5241;
+    static constexpr int kCellReverseProperty = QTextFormat::UserProperty + 0x5242;
+    // The page background on the root frame's format: the picture (QImage)
+    // and how it is laid (TmmDocBackgroundStyle); its colour is the frame's
+    // background brush.
+    static constexpr int kBackgroundPictureProperty = QTextFormat::UserProperty + 0x5250;
+    static constexpr int kBackgroundStyleProperty = QTextFormat::UserProperty + 0x5251;
+
     // Upper limits on hostile input.
     static constexpr int kMaxTableDepth = 8;
     static constexpr int kMaxTableRows = 4096;
@@ -81,6 +149,8 @@ public:
     static constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
     static constexpr int kMaxPictures = 4096;
     static constexpr int kMaxLists = 65536;
+    static constexpr int kMaxNotes = 4096;
+    static constexpr int kMaxFields = 65536;
 
     // The document in stored form. Pictures are embedded as PNG; picture
     // resources the document cannot supply are left out (their place stays
@@ -92,4 +162,39 @@ public:
     // True when the bytes look like the stored form (an XML document whose
     // root element is "rvxml"); a quick check that reads only the start.
     static bool LooksLikeDocXml(const QByteArray& aData);
+
+    // ---- inline objects
+    static bool IsNote(const QTextFormat& aFormat);
+    static bool IsField(const QTextFormat& aFormat);
+    // The format of a new note or field (aBase gives its text look).
+    static QTextCharFormat NoteFormat(
+        TmmDocNoteKind aKind, const QByteArray& aBody, const QTextCharFormat& aBase = QTextCharFormat());
+    static QTextCharFormat FieldFormat(TmmDocFieldKind aKind, const QString& aName = QString(),
+        const QString& aNumberFormat = QString(), const QTextCharFormat& aBase = QTextCharFormat());
+    // The text of a note (the plain text of its body).
+    static QString NotePlainText(const QTextFormat& aFormat);
+    // aNumber (from 1) in a number format: "1" 1 2 3, "a" a b c, "A", "i" i ii
+    // iii, "I"; unknown formats count in digits.
+    static QString FormatNumber(int aNumber, const QString& aNumberFormat);
+};
+
+// What the editor and the writers know about the objects of a document:
+// the number each note and counter field shows and the page of each field,
+// counted in document order (table cells included). Pages are what the
+// document's page breaks make of it (a page break before a paragraph starts
+// a new page); a reader that lays out pages of its own counts its own.
+class TmmDocObjectNumbers {
+public:
+    explicit TmmDocObjectNumbers(const QTextDocument* aDoc);
+    // The number of the note or field at aPosition (0 when there is none).
+    int NumberAt(int aPosition) const;
+    // The page of aPosition (from 1) and the document's page count.
+    int PageAt(int aPosition) const;
+    int PageCount() const { return int(FPageStarts.size()) + 1; }
+    // The text a field at aPosition shows.
+    QString FieldText(int aPosition, const QTextFormat& aFormat) const;
+
+private:
+    QHash<int, int> FNumbers;
+    QList<int> FPageStarts; // positions where a new page begins, ascending
 };

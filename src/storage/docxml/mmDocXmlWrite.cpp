@@ -21,14 +21,14 @@ using namespace MmDocXmlPriv;
 
 class TDocXmlWriter {
 public:
-    TDocXmlWriter(const QTextDocument* aDoc, const ImmDocStyleSheet* aSheet, QByteArray* aOut)
+    // aNoteDepth: 0 for the document, 1 for the text of a note in it.
+    TDocXmlWriter(
+        const QTextDocument* aDoc, const ImmDocStyleSheet* aSheet, QXmlStreamWriter& aW, int aNoteDepth = 0)
         : FDoc(aDoc)
         , FSheet(aSheet)
-        , FBuffer(aOut)
+        , FW(aW)
+        , FNoteDepth(aNoteDepth)
     {
-        FBuffer.open(QIODevice::WriteOnly);
-        FW.setDevice(&FBuffer);
-        FW.setAutoFormatting(false);
     }
 
     void Run()
@@ -36,12 +36,40 @@ public:
         FW.writeStartDocument();
         FW.writeStartElement(QStringLiteral("rvxml"));
         FW.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+        Background();
         Frame(FDoc->rootFrame(), 0);
         FW.writeEndElement();
         FW.writeEndDocument();
     }
 
+    // The blocks of the document, for the text of a note.
+    void Body() { Frame(FDoc->rootFrame(), 0); }
+
 private:
+    void Background()
+    {
+        const QTextFrameFormat ff = FDoc->rootFrame()->frameFormat();
+        const bool color
+            = ff.hasProperty(QTextFormat::BackgroundBrush) && ff.background().style() != Qt::NoBrush;
+        const QImage picture = ff.property(TmmDocXml::kBackgroundPictureProperty).value<QImage>();
+        if (!color && picture.isNull())
+            return;
+        FW.writeStartElement(QStringLiteral("background"));
+        if (color)
+            WriteColor(QStringLiteral("color"), ff.background());
+        if (!picture.isNull()) {
+            const int style = ff.intProperty(TmmDocXml::kBackgroundStyleProperty);
+            FW.writeAttribute(QStringLiteral("style"),
+                style == dbsCenter        ? QStringLiteral("center")
+                    : style == dbsStretch ? QStringLiteral("stretch")
+                                          : QStringLiteral("tile"));
+            const QByteArray png = PngOf(picture);
+            if (!png.isEmpty())
+                FW.writeCharacters(QString::fromLatin1(png.toBase64()));
+        }
+        FW.writeEndElement();
+    }
+
     void Frame(const QTextFrame* aFrame, int aDepth)
     {
         QTextFrame::iterator it = aFrame->begin();
@@ -97,6 +125,12 @@ private:
             WriteColor(QStringLiteral("bg"), tf.background());
         if (tf.hasProperty(QTextFormat::BlockAlignment))
             FW.writeAttribute(QStringLiteral("align"), AlignText(tf.alignment()));
+        // Qt gives every frame a dark grey border brush: only another colour is written.
+        if (tf.hasProperty(QTextFormat::FrameBorderBrush) && tf.borderBrush().color() != QColor(Qt::darkGray))
+            WriteColor(QStringLiteral("bdc"), tf.borderBrush());
+        if (tf.hasProperty(QTextFormat::TableBorderCollapse))
+            FW.writeAttribute(
+                QStringLiteral("collapse"), tf.borderCollapse() ? QStringLiteral("1") : QStringLiteral("0"));
         for (int r = 0; r < aTable->rows(); ++r) {
             for (int c = 0; c < aTable->columns(); ++c) {
                 const QTextTableCell cell = aTable->cellAt(r, c);
@@ -114,6 +148,7 @@ private:
                     WriteColor(QStringLiteral("bg"), cf.background());
                 if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
                     FW.writeAttribute(QStringLiteral("va"), VAlignText(cf.verticalAlignment()));
+                CellAttrs(cf);
                 for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
                     if (const QTextFrame* child = it.currentFrame()) {
                         const auto* inner = qobject_cast<const QTextTable*>(child);
@@ -131,6 +166,88 @@ private:
         FW.writeEndElement();
     }
 
+    void CellAttrs(const QTextCharFormat& aFormat)
+    {
+        const int rot = aFormat.intProperty(TmmDocXml::kCellRotationProperty);
+        if (rot == 90 || rot == 180 || rot == 270)
+            FW.writeAttribute(QStringLiteral("rot"), QString::number(rot));
+        if (aFormat.boolProperty(TmmDocXml::kCellVerticalProperty))
+            FW.writeAttribute(QStringLiteral("vf"), QStringLiteral("1"));
+        if (aFormat.boolProperty(TmmDocXml::kCellReverseProperty))
+            FW.writeAttribute(QStringLiteral("rl"), QStringLiteral("1"));
+        const struct {
+            const char* Name;
+            int Property;
+        } sides[] = { { "bl", QTextFormat::TableCellLeftBorder }, { "bt", QTextFormat::TableCellTopBorder },
+            { "br", QTextFormat::TableCellRightBorder }, { "bb", QTextFormat::TableCellBottomBorder } };
+        for (const auto& side : sides)
+            if (aFormat.hasProperty(side.Property))
+                FW.writeAttribute(QLatin1String(side.Name), Num(aFormat.doubleProperty(side.Property)));
+    }
+
+    void ParaAttrs(const QTextBlockFormat& bf)
+    {
+        if (bf.hasProperty(QTextFormat::BlockNonBreakableLines) && bf.nonBreakableLines())
+            FW.writeAttribute(QStringLiteral("wrap"), QStringLiteral("0"));
+        const int clear = bf.intProperty(TmmDocXml::kClearProperty);
+        if (clear >= dclLeft && clear <= dclBoth)
+            FW.writeAttribute(QStringLiteral("clear"),
+                clear == dclLeft        ? QStringLiteral("l")
+                    : clear == dclRight ? QStringLiteral("r")
+                                        : QStringLiteral("b"));
+        const double border = bf.doubleProperty(TmmDocXml::kBorderWidthProperty);
+        if (border > 0) {
+            FW.writeAttribute(QStringLiteral("bd"), Num(border));
+            const QColor color = bf.colorProperty(TmmDocXml::kBorderColorProperty);
+            FW.writeAttribute(
+                QStringLiteral("bdc"), (color.isValid() ? color : QColor(Qt::black)).name(QColor::HexArgb));
+            FW.writeAttribute(
+                QStringLiteral("bds"), QString::number(bf.intProperty(TmmDocXml::kBorderStyleProperty)));
+            FW.writeAttribute(
+                QStringLiteral("bdp"), Num(bf.doubleProperty(TmmDocXml::kBorderPaddingProperty)));
+            const int sides = bf.intProperty(TmmDocXml::kBorderSidesProperty);
+            QString text;
+            for (const auto& [bit, c] :
+                { std::pair { dsLeft, u'l' }, { dsTop, u't' }, { dsRight, u'r' }, { dsBottom, u'b' } })
+                if (sides & bit)
+                    text += QChar(c);
+            FW.writeAttribute(QStringLiteral("bdsides"), text);
+        }
+    }
+
+    void Note(const QTextCharFormat& aFormat)
+    {
+        if (FNoteDepth > 0)
+            return; // a note inside a note's text is not kept
+        FW.writeStartElement(QStringLiteral("note"));
+        FW.writeAttribute(QStringLiteral("kind"),
+            aFormat.intProperty(TmmDocXml::kNoteKindProperty) == dnkEndnote ? QStringLiteral("e")
+                                                                            : QStringLiteral("f"));
+        CharAttrs(aFormat);
+        QTextDocument body;
+        if (TmmDocXml::Read(aFormat.property(TmmDocXml::kNoteBodyProperty).toByteArray(), &body, FSheet).Ok)
+            TDocXmlWriter(&body, FSheet, FW, FNoteDepth + 1).Body();
+        FW.writeEndElement();
+    }
+
+    void Field(const QTextCharFormat& aFormat)
+    {
+        FW.writeStartElement(QStringLiteral("field"));
+        const int kind = aFormat.intProperty(TmmDocXml::kFieldKindProperty);
+        FW.writeAttribute(QStringLiteral("kind"),
+            kind == dfkPageCount      ? QStringLiteral("pages")
+                : kind == dfkSequence ? QStringLiteral("seq")
+                                      : QStringLiteral("page"));
+        if (kind == dfkSequence) {
+            FW.writeAttribute(
+                QStringLiteral("name"), CleanText(aFormat.stringProperty(TmmDocXml::kFieldNameProperty)));
+            FW.writeAttribute(
+                QStringLiteral("fmt"), CleanText(aFormat.stringProperty(TmmDocXml::kFieldFormatProperty)));
+        }
+        CharAttrs(aFormat);
+        FW.writeEndElement();
+    }
+
     void Block(const QTextBlock& aBlock)
     {
         if (QTextList* list = aBlock.textList())
@@ -145,7 +262,9 @@ private:
             if (FSheet && FSheet->ParaStyle(no, unused, name))
                 FW.writeAttribute(QStringLiteral("psn"), name);
         }
-        if (bf.hasProperty(QTextFormat::BlockAlignment))
+        if (bf.boolProperty(TmmDocXml::kDistributeProperty))
+            FW.writeAttribute(QStringLiteral("align"), QStringLiteral("d"));
+        else if (bf.hasProperty(QTextFormat::BlockAlignment))
             FW.writeAttribute(QStringLiteral("align"), AlignText(bf.alignment()));
         if (bf.headingLevel() > 0)
             FW.writeAttribute(QStringLiteral("heading"), QString::number(bf.headingLevel()));
@@ -173,6 +292,7 @@ private:
             FW.writeAttribute(QStringLiteral("hr"), QStringLiteral("1"));
         if (QTextList* list = aBlock.textList())
             FW.writeAttribute(QStringLiteral("list"), QString::number(FLists.value(list)));
+        ParaAttrs(bf);
 
         for (QTextBlock::iterator it = aBlock.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -183,6 +303,11 @@ private:
             if (cf.isImageFormat()) {
                 for (qsizetype i = 0; i < text.size(); ++i)
                     Image(cf.toImageFormat());
+                continue;
+            }
+            if (TmmDocXml::IsNote(cf) || TmmDocXml::IsField(cf)) {
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    TmmDocXml::IsNote(cf) ? Note(cf) : Field(cf);
                 continue;
             }
             const QString clean = CleanText(text);
@@ -233,6 +358,12 @@ private:
             FW.writeAttribute(QStringLiteral("iw"), Num(aFormat.width()));
         if (aFormat.hasProperty(QTextFormat::ImageHeight))
             FW.writeAttribute(QStringLiteral("ih"), Num(aFormat.height()));
+        if (const QTextObject* object = FDoc->objectForFormat(aFormat)) {
+            const QTextFrameFormat::Position pos = object->format().toFrameFormat().position();
+            if (pos == QTextFrameFormat::FloatLeft || pos == QTextFrameFormat::FloatRight)
+                FW.writeAttribute(QStringLiteral("pos"),
+                    pos == QTextFrameFormat::FloatLeft ? QStringLiteral("l") : QStringLiteral("r"));
+        }
         if (!png.isEmpty())
             FW.writeCharacters(QString::fromLatin1(png.toBase64()));
         FW.writeEndElement();
@@ -297,6 +428,16 @@ private:
             WriteColor(QStringLiteral("bg"), aFormat.background());
         if (aFormat.isAnchor() && !aFormat.anchorHref().isEmpty())
             FW.writeAttribute(QStringLiteral("href"), CleanText(aFormat.anchorHref()));
+        if (aFormat.hasProperty(QTextFormat::AnchorName)) {
+            QStringList names;
+            for (const QString& n : aFormat.anchorNames()) {
+                const QString clean = CleanText(n).simplified().replace(QLatin1Char(' '), QLatin1Char('_'));
+                if (!clean.isEmpty())
+                    names.append(clean);
+            }
+            if (!names.isEmpty())
+                FW.writeAttribute(QStringLiteral("bm"), names.join(QLatin1Char(' ')));
+        }
     }
 
     void WriteColor(const QString& aName, const QBrush& aBrush)
@@ -307,8 +448,8 @@ private:
 
     const QTextDocument* FDoc;
     const ImmDocStyleSheet* FSheet;
-    QBuffer FBuffer;
-    QXmlStreamWriter FW;
+    QXmlStreamWriter& FW;
+    int FNoteDepth;
     QHash<QTextList*, int> FLists;
     QHash<QString, QString> FPictures; // resource name in the document -> name written
 };
@@ -320,7 +461,11 @@ QByteArray TmmDocXml::Write(const QTextDocument* aDoc, const ImmDocStyleSheet* a
     QByteArray out;
     if (!aDoc)
         return out;
-    TDocXmlWriter(aDoc, aSheet, &out).Run();
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter w(&buffer);
+    w.setAutoFormatting(false);
+    TDocXmlWriter(aDoc, aSheet, w).Run();
     if (out.endsWith('\n'))
         out.chop(1); // the stream writer ends the document with a line break
     return out;

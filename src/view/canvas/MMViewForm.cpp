@@ -302,7 +302,7 @@ void TfrmMMView::OnMindMapViewStateChanged(
         const bool selectionOrPage
             = changes.Contains(ustTopicSelectionChanged) || changes.Contains(ustPageSizeChanged);
         if (selectionOrPage && changes.Contains(ustTopicSelectionChangedAdded)
-            && !CurrMindMap()->AllTopicsSelected())
+            && !CurrMindMap()->IsSelectionFromSelectAll())
             EnsureLastSelectedTopicVisible(true);
         FullDrawMindMap(changes, true, false, false);
         if (!FBuffer.IsEmpty())

@@ -1,0 +1,149 @@
+#include "kz/KzProgressU.h"
+
+#include "kz/KzLangUtilsU.h"
+#include "kz/KzMainThreadCallU.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutexLocker>
+#include <QThread>
+#include <exception>
+#include <thread>
+
+namespace {
+
+TKzProgressViewFactory& ViewFactory()
+{
+    static TKzProgressViewFactory factory;
+    return factory;
+}
+
+thread_local TKzProgress* tCurrentProgress = nullptr;
+
+// aProgress is the calling thread's current progress for the scope's lifetime.
+class TCurrentProgressScope {
+public:
+    explicit TCurrentProgressScope(TKzProgress* aProgress)
+        : FPrev(tCurrentProgress)
+    {
+        tCurrentProgress = aProgress;
+    }
+    ~TCurrentProgressScope() { tCurrentProgress = FPrev; }
+    TCurrentProgressScope(const TCurrentProgressScope&) = delete;
+    TCurrentProgressScope& operator=(const TCurrentProgressScope&) = delete;
+
+private:
+    TKzProgress* FPrev;
+};
+
+} // namespace
+
+TKzProgress* KzCurrentProgress() { return tCurrentProgress; }
+
+EKzCancelled::EKzCancelled()
+    : EAbort(KzLangStr(QStringLiteral("lngOperationCancelled"), QStringLiteral("Cancelled")))
+{
+}
+
+void TKzProgress::SetText(const QString& aText)
+{
+    QMutexLocker lock(&FLock);
+    FText = aText;
+}
+
+void TKzProgress::SetRange(qint64 aMaximum)
+{
+    QMutexLocker lock(&FLock);
+    FRange = std::max<qint64>(0, aMaximum);
+}
+
+void TKzProgress::SetPosition(qint64 aPosition)
+{
+    QMutexLocker lock(&FLock);
+    FPosition = aPosition;
+}
+
+void TKzProgress::CheckCancelled() const
+{
+    if (Cancelled())
+        throw EKzCancelled();
+}
+
+TKzProgress::TState TKzProgress::State() const
+{
+    QMutexLocker lock(&FLock);
+    return { FText, FRange, FPosition, Cancelled() };
+}
+
+TKzProgressViewFactory SetKzProgressViewFactory(TKzProgressViewFactory aFactory)
+{
+    TKzProgressViewFactory prev = std::move(ViewFactory());
+    ViewFactory() = std::move(aFactory);
+    return prev;
+}
+
+TKzProgressRun::TKzProgressRun(const QString& aTitle, const QString& aText)
+{
+    FProgress.SetText(aText);
+    if (Responsive() && ViewFactory())
+        FView = ViewFactory()(aTitle, FProgress);
+}
+
+TKzProgressRun::~TKzProgressRun() = default;
+
+bool TKzProgressRun::Responsive() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void TKzProgressRun::OnWorker(const std::function<void(TKzProgress&)>& aWork)
+{
+    FProgress.CheckCancelled();
+    if (!Responsive()) {
+        TCurrentProgressScope current(&FProgress);
+        aWork(FProgress);
+        return;
+    }
+    std::exception_ptr error;
+    QEventLoop loop;
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        try {
+            TCurrentProgressScope current(&FProgress);
+            aWork(FProgress);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done.store(true);
+        // Wakes the loop below; queued, so it also ends a loop not yet started.
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    while (!done.load())
+        loop.exec();
+    {
+        // The worker has nothing left to ask of this thread.
+        TKzMainThreadBlockedScope blocked;
+        worker.join();
+    }
+    // The quit posted last may still be queued for the loop that is gone.
+    QCoreApplication::removePostedEvents(&loop);
+    if (error)
+        std::rethrow_exception(error);
+    FProgress.CheckCancelled();
+}
+
+void TKzProgressRun::InSlices(const std::function<bool(TKzProgress&)>& aSlice)
+{
+    for (;;) {
+        FProgress.CheckCancelled();
+        {
+            TCurrentProgressScope current(&FProgress);
+            if (aSlice(FProgress))
+                return;
+        }
+        if (Responsive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}

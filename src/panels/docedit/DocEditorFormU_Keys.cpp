@@ -1,0 +1,174 @@
+// The keys of the document editor: its commands' shortcuts, Ctrl+Y, Tab in
+// lists and tables, and the web addresses typed before a blank or Enter.
+
+#include "model/TMindMap.h"
+#include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/mtDocEditorCommandsU.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+bool TfrmDocEditor::EditorWantsKey(const QKeyEvent* aEvent) const
+{
+    const Qt::KeyboardModifiers mods = aEvent->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = aEvent->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & Qt::ControlModifier))
+        return edtDoc->textCursor().currentTable() != nullptr;
+    const bool function = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    if ((!(mods & (Qt::ControlModifier | Qt::AltModifier)) && !function) || key == Qt::Key_Control
+        || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta)
+        return false;
+    // Ctrl+Y stays the window's while there is nothing to redo (it hides the editor).
+    if (key == Qt::Key_Y && mods == Qt::ControlModifier && !edtDoc->document()->isRedoAvailable())
+        return false;
+    return FCommands->HasShortcut(QKeySequence(QKeyCombination(mods, Qt::Key(key))));
+}
+
+bool TfrmDocEditor::MoveToNextTableCell(bool aBack)
+{
+    QTextCursor c = edtDoc->textCursor();
+    QTextTable* table = c.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell cell = table->cellAt(c);
+    int row = cell.row();
+    int col = cell.column() + (aBack ? -1 : std::max(1, cell.columnSpan()));
+    if (col >= table->columns()) {
+        col = 0;
+        ++row;
+    } else if (col < 0) {
+        col = table->columns() - 1;
+        --row;
+    }
+    if (row < 0)
+        return true; // the first cell: Shift+Tab stays
+    if (row >= table->rows()) {
+        if (edtDoc->isReadOnly() || table->rows() >= int(TmmDocXml::kMaxTableRows))
+            return true;
+        table->appendRows(1);
+    }
+    edtDoc->setTextCursor(table->cellAt(row, col).firstCursorPosition());
+    return true;
+}
+
+bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
+{
+    const Qt::KeyboardModifiers mods = aEvent->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // Ctrl+Y: Redo while there is something to redo, else hide the editor.
+    if (aEvent->key() == Qt::Key_Y && mods == Qt::ControlModifier) {
+        if (edtDoc->document()->isRedoAvailable()) {
+            edtDoc->redo();
+            return true;
+        }
+        return HandleFormKey(aEvent);
+    }
+    // The commands' keys, when they arrive as key presses (a main window may
+    // keep its menu keys from the shortcut system while the editor is focused).
+    if (mods & (Qt::ControlModifier | Qt::AltModifier)
+        || (aEvent->key() >= Qt::Key_F1 && aEvent->key() <= Qt::Key_F35)) {
+        const QKeySequence seq(QKeyCombination(mods, Qt::Key(aEvent->key())));
+        if (FCommands->TriggerShortcut(seq))
+            return true;
+    }
+    if ((aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) && !(mods & Qt::ControlModifier)) {
+        const bool back = aEvent->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        if (ChangeListLevel(back ? -1 : 1) || MoveToNextTableCell(back))
+            return true;
+    }
+    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
+        DetectUrlBeforeCaret();
+        return false;
+    }
+    const QString text = aEvent->text();
+    if (text == QLatin1String(" ") || text == QLatin1String(",") || text == QLatin1String(";")
+        || text == QLatin1String("\t"))
+        DetectUrlBeforeCaret();
+    return false;
+}
+
+bool TfrmDocEditor::ChangeListLevel(int aDelta)
+{
+    QTextCursor c = edtDoc->textCursor();
+    QTextList* list = c.block().textList();
+    if (c.hasSelection() || c.positionInBlock() != 0 || !list || edtDoc->isReadOnly())
+        return false;
+    const QTextListFormat fmt = list->format();
+    const int level = fmt.indent() + aDelta;
+    c.beginEditBlock();
+    if (level < 1) {
+        QTextBlockFormat bf = c.blockFormat();
+        list->remove(c.block());
+        bf.setObjectIndex(-1);
+        bf.setIndent(0);
+        c.setBlockFormat(bf);
+    } else {
+        // Join the list of that level just above, when the items run on from it.
+        QTextList* target = nullptr;
+        for (QTextBlock b = c.block().previous(); b.isValid() && b.textList(); b = b.previous()) {
+            const int indent = b.textList()->format().indent();
+            if (indent == level) {
+                target = b.textList();
+                break;
+            }
+            if (indent < level)
+                break;
+        }
+        if (target) {
+            target->add(c.block());
+        } else {
+            QTextListFormat next = fmt;
+            next.setIndent(level);
+            static const QTextListFormat::Style bullets[]
+                = { QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare };
+            static const QTextListFormat::Style numbers[] = { QTextListFormat::ListDecimal,
+                QTextListFormat::ListLowerAlpha, QTextListFormat::ListLowerRoman };
+            // Qt numbers its list styles downwards: decimal and below are numbered.
+            const bool numbered = fmt.style() <= QTextListFormat::ListDecimal;
+            next.setStyle(numbered ? numbers[(level - 1) % 3] : bullets[(level - 1) % 3]);
+            c.createList(next);
+        }
+    }
+    c.endEditBlock();
+    return true;
+}
+
+bool TfrmDocEditor::DetectUrlBeforeCaret()
+{
+    QTextCursor c = edtDoc->textCursor();
+    if (c.hasSelection() || edtDoc->isReadOnly())
+        return false;
+    const QString before = c.block().text().left(c.positionInBlock());
+    qsizetype start = before.size();
+    while (start > 0 && !before.at(start - 1).isSpace())
+        --start;
+    const QString word = before.mid(start);
+    static const QRegularExpression url(
+        QStringLiteral("^(?:(?:https?|ftp)://[^\\s]+|www\\.[^\\s]+\\.[^\\s]+|mailto:[^\\s]+@[^\\s]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (word.isEmpty() || !url.match(word).hasMatch())
+        return false;
+    QTextCursor range(edtDoc->document());
+    range.setPosition(c.block().position() + int(start));
+    range.setPosition(c.position(), QTextCursor::KeepAnchor);
+    if (range.charFormat().isAnchor())
+        return false;
+    const QTextCharFormat plain = c.charFormat();
+    range.mergeCharFormat(FCommands->LinkFormat(word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+            ? QStringLiteral("http://") + word
+            : word));
+    // Typing goes on after the link in plain text.
+    QTextCharFormat after = plain;
+    after.setAnchor(false);
+    after.clearProperty(QTextFormat::AnchorHref);
+    edtDoc->setTextCursor(c);
+    edtDoc->setCurrentCharFormat(after);
+    return true;
+}

@@ -1,0 +1,306 @@
+#include "panels/docedit/mtDocObjectsU.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+namespace {
+
+// A note's mark is drawn at this share of the text size, raised.
+constexpr double kNoteScale = 0.7;
+
+// The lines of a paragraph in document coordinates. (The layout's
+// bounding rectangle of a block starts at the block's origin, while its
+// lines start after the indents.)
+QRectF TextRect(const QAbstractTextDocumentLayout* aLayout, const QTextBlock& aBlock)
+{
+    if (!aBlock.layout())
+        return QRectF();
+    return aBlock.layout()->boundingRect().translated(aLayout->blockBoundingRect(aBlock).topLeft());
+}
+
+// The rectangle of a table cell's content in document coordinates: the
+// union of its paragraphs.
+QRectF CellContentRect(const QTextDocument* aDoc, const QTextTableCell& aCell)
+{
+    QRectF r;
+    QAbstractTextDocumentLayout* layout = aDoc->documentLayout();
+    for (QTextFrame::iterator it = aCell.begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* inner = it.currentFrame())
+            r = r.united(layout->frameBoundingRect(inner));
+        else if (it.currentBlock().isValid())
+            r = r.united(TextRect(layout, it.currentBlock()));
+    }
+    return r;
+}
+
+// Every table of the document, nested ones too.
+void CollectTables(QTextFrame* aFrame, QList<QTextTable*>& aOut)
+{
+    for (QTextFrame* child : aFrame->childFrames()) {
+        if (auto* t = qobject_cast<QTextTable*>(child))
+            aOut.append(t);
+        CollectTables(child, aOut);
+    }
+}
+
+void DrawTurnedCell(QPainter& aPainter, const QRectF& aRect, const QTextTableCell& aCell, const QFont& aFont,
+    const QBrush& aBack)
+{
+    const int rotation = aCell.format().intProperty(TmmDocXml::kCellRotationProperty);
+    const bool vertical = aCell.format().boolProperty(TmmDocXml::kCellVerticalProperty);
+    const bool reverse = aCell.format().boolProperty(TmmDocXml::kCellReverseProperty);
+    QTextCursor c = aCell.firstCursorPosition();
+    c.setPosition(aCell.lastPosition(), QTextCursor::KeepAnchor);
+    QStringList lines
+        = c.selectedText().remove(QChar::ObjectReplacementCharacter).split(QChar::ParagraphSeparator);
+    if (vertical) {
+        // Every character on a line of its own, the lines side by side.
+        QStringList stacked;
+        for (const QString& line : lines)
+            stacked << QStringList(line.split(QString(), Qt::SkipEmptyParts)).join(QLatin1Char('\n'));
+        lines = stacked;
+    }
+    if (reverse)
+        std::reverse(lines.begin(), lines.end());
+    aPainter.save();
+    aPainter.setClipRect(aRect);
+    aPainter.fillRect(aRect, aBack);
+    aPainter.translate(aRect.center());
+    aPainter.rotate(rotation == 90 ? -90 : rotation == 270 ? 90 : rotation);
+    const bool across = rotation == 90 || rotation == 270;
+    const QSizeF box = across ? QSizeF(aRect.height(), aRect.width()) : aRect.size();
+    aPainter.setFont(aFont);
+    aPainter.setPen(aCell.format().foreground().style() != Qt::NoBrush ? aCell.format().foreground().color()
+                                                                       : QColor(Qt::black));
+    const QRectF target(-box.width() / 2, -box.height() / 2, box.width(), box.height());
+    if (vertical) {
+        const double step = target.width() / std::max<qsizetype>(1, lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            aPainter.drawText(QRectF(target.left() + i * step, target.top(), step, target.height()),
+                Qt::AlignHCenter | Qt::AlignTop, lines[i]);
+    } else {
+        aPainter.drawText(
+            target, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines.join(QLatin1Char('\n')));
+    }
+    aPainter.restore();
+}
+
+} // namespace
+
+TmtDocObjectPainter::TmtDocObjectPainter(QTextDocument* aDoc)
+    : QObject(aDoc)
+    , FDoc(aDoc)
+{
+    aDoc->documentLayout()->registerHandler(TmmDocXml::kNoteObject, this);
+    aDoc->documentLayout()->registerHandler(TmmDocXml::kFieldObject, this);
+}
+
+TmtDocObjectPainter::~TmtDocObjectPainter() = default;
+
+const TmmDocObjectNumbers& TmtDocObjectPainter::Numbers() const
+{
+    // Counted again after a change: the layout asks for sizes while an edit
+    // is still being finished, before any signal of the document, so the
+    // document's own counters tell that it changed.
+    const std::array<int, 3> key = { FDoc->revision(), FDoc->characterCount(), FDoc->blockCount() };
+    if (!FNumbers || key != FNumbersKey) {
+        FNumbers = std::make_unique<TmmDocObjectNumbers>(FDoc);
+        FNumbersKey = key;
+    }
+    return *FNumbers;
+}
+
+QString TmtDocObjectPainter::ObjectText(int aPosition, const QTextFormat& aFormat) const
+{
+    if (TmmDocXml::IsNote(aFormat)) {
+        const int n = Numbers().NumberAt(aPosition);
+        return aFormat.intProperty(TmmDocXml::kNoteKindProperty) == dnkEndnote
+            ? TmmDocXml::FormatNumber(n, QStringLiteral("i"))
+            : QString::number(n);
+    }
+    if (TmmDocXml::IsField(aFormat))
+        return Numbers().FieldText(aPosition, aFormat);
+    return QString();
+}
+
+QFont TmtDocObjectPainter::FontOf(const QTextFormat& aFormat) const
+{
+    QFont f = aFormat.toCharFormat().font().resolve(FDoc->defaultFont());
+    if (TmmDocXml::IsNote(aFormat))
+        f.setPointSizeF(std::max(1.0, f.pointSizeF() * kNoteScale));
+    return f;
+}
+
+QSizeF TmtDocObjectPainter::intrinsicSize(QTextDocument* aDoc, int aPosInDocument, const QTextFormat& aFormat)
+{
+    const QFont font = FontOf(aFormat);
+    QPaintDevice* device = aDoc->documentLayout()->paintDevice();
+    const QFontMetricsF fm = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    // As high as the text above the baseline: a field sits on the line like
+    // text, a note's smaller mark at the top of it.
+    const QFont full = aFormat.toCharFormat().font().resolve(aDoc->defaultFont());
+    const QFontMetricsF fullMetrics = device ? QFontMetricsF(full, device) : QFontMetricsF(full);
+    const QString text = ObjectText(aPosInDocument, aFormat);
+    return QSizeF(
+        fm.horizontalAdvance(text.isEmpty() ? QStringLiteral("0") : text) + 1, fullMetrics.ascent());
+}
+
+void TmtDocObjectPainter::drawObject(
+    QPainter* aPainter, const QRectF& aRect, QTextDocument*, int aPosInDocument, const QTextFormat& aFormat)
+{
+    const QTextCharFormat cf = aFormat.toCharFormat();
+    const QFont font = FontOf(aFormat);
+    aPainter->save();
+    aPainter->setFont(font);
+    aPainter->setPen(
+        cf.foreground().style() != Qt::NoBrush ? cf.foreground().color() : aPainter->pen().color());
+    const QString text = ObjectText(aPosInDocument, aFormat);
+    if (TmmDocXml::IsNote(aFormat)) {
+        const QFontMetricsF fm(font, aPainter->device());
+        aPainter->drawText(QPointF(aRect.left(), aRect.top() + fm.ascent()), text);
+    } else {
+        if (cf.background().style() != Qt::NoBrush)
+            aPainter->fillRect(aRect, cf.background());
+        // A field is shaded so that it reads as a value, not as typed text.
+        aPainter->fillRect(aRect, QColor(0xE0, 0xE0, 0xE0, 110));
+        aPainter->drawText(QPointF(aRect.left(), aRect.bottom()), text);
+    }
+    aPainter->restore();
+}
+
+// ------------------------------------------------------------------ overlay
+
+void TmtDocObjectPainter::PaintBackground(QPainter& aPainter, const QTextEdit* aEdit)
+{
+    const QTextFrameFormat f = aEdit->document()->rootFrame()->frameFormat();
+    const QRect view = aEdit->viewport()->rect();
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        aPainter.fillRect(view, f.background().color());
+    const QImage picture = f.property(TmmDocXml::kBackgroundPictureProperty).value<QImage>();
+    if (picture.isNull())
+        return;
+    const QPoint scroll(aEdit->horizontalScrollBar()->value(), aEdit->verticalScrollBar()->value());
+    switch (f.intProperty(TmmDocXml::kBackgroundStyleProperty)) {
+    case dbsCenter:
+        aPainter.drawImage(view.center() - QPoint(picture.width() / 2, picture.height() / 2), picture);
+        break;
+    case dbsStretch:
+        aPainter.drawImage(view, picture);
+        break;
+    default: {
+        // Tiled from the document's corner: the tiles move with the text.
+        QBrush brush(picture);
+        brush.setTransform(QTransform::fromTranslate(-scroll.x(), -scroll.y()));
+        aPainter.fillRect(view, brush);
+        break;
+    }
+    }
+}
+
+void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdit, bool aGridLines)
+{
+    const QTextDocument* doc = aEdit->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const QPointF offset(-aEdit->horizontalScrollBar()->value(), -aEdit->verticalScrollBar()->value());
+    const QRectF visible = QRectF(aEdit->viewport()->rect()).translated(-offset);
+    const double textWidth = doc->textWidth() > 0 ? doc->textWidth() : aEdit->viewport()->width();
+    aPainter.save();
+    aPainter.translate(offset);
+
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF origin = layout->blockBoundingRect(b);
+        const QRectF r = TextRect(layout, b);
+        if (r.bottom() < visible.top() - 40 || r.top() > visible.bottom() + 40)
+            continue;
+        const QTextBlockFormat bf = b.blockFormat();
+        if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && b.position() > 0) {
+            // A page break: a dashed line across the page above the paragraph.
+            QPen pen(QColor(0x70, 0x70, 0x70), 1, Qt::DashLine);
+            aPainter.setPen(pen);
+            const double y = origin.top() + 1;
+            aPainter.drawLine(
+                QPointF(doc->documentMargin(), y), QPointF(textWidth - doc->documentMargin(), y));
+        }
+        const double border = bf.doubleProperty(TmmDocXml::kBorderWidthProperty);
+        if (border > 0) {
+            const double pad = bf.doubleProperty(TmmDocXml::kBorderPaddingProperty);
+            const QRectF box = r.adjusted(-pad, -pad, pad, pad);
+            QPen pen(bf.colorProperty(TmmDocXml::kBorderColorProperty), border,
+                Qt::PenStyle(std::clamp(bf.intProperty(TmmDocXml::kBorderStyleProperty), 1, 5)));
+            aPainter.setPen(pen);
+            const int sides = bf.intProperty(TmmDocXml::kBorderSidesProperty);
+            if (sides & dsLeft)
+                aPainter.drawLine(box.topLeft(), box.bottomLeft());
+            if (sides & dsTop)
+                aPainter.drawLine(box.topLeft(), box.topRight());
+            if (sides & dsRight)
+                aPainter.drawLine(box.topRight(), box.bottomRight());
+            if (sides & dsBottom)
+                aPainter.drawLine(box.bottomLeft(), box.bottomRight());
+        }
+        // Bookmarks: a small green flag where each starts.
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (frag.charFormat().anchorNames().isEmpty() || !b.layout())
+                continue;
+            const QTextLine line = b.layout()->lineForTextPosition(frag.position() - b.position());
+            if (!line.isValid())
+                continue;
+            const double x = origin.left() + line.cursorToX(frag.position() - b.position());
+            const double top = origin.top() + line.y();
+            aPainter.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 1));
+            aPainter.drawLine(QPointF(x, top), QPointF(x, top + line.height()));
+            QPainterPath flag;
+            flag.moveTo(x, top);
+            flag.lineTo(x + 5, top + 2.5);
+            flag.lineTo(x, top + 5);
+            flag.closeSubpath();
+            aPainter.fillPath(flag, QColor(0x2E, 0x7D, 0x32));
+        }
+    }
+
+    QList<QTextTable*> tables;
+    CollectTables(doc->rootFrame(), tables);
+    for (QTextTable* t : std::as_const(tables)) {
+        const QRectF tr = layout->frameBoundingRect(t);
+        if (tr.bottom() < visible.top() || tr.top() > visible.bottom())
+            continue;
+        const QTextTableFormat tf = t->format();
+        const double pad = tf.cellPadding();
+        for (int row = 0; row < t->rows(); ++row)
+            for (int col = 0; col < t->columns(); ++col) {
+                const QTextTableCell cell = t->cellAt(row, col);
+                if (cell.row() != row || cell.column() != col)
+                    continue;
+                const QTextCharFormat cf = cell.format();
+                const QRectF content = CellContentRect(doc, cell);
+                if (cf.intProperty(TmmDocXml::kCellRotationProperty) != 0
+                    || cf.boolProperty(TmmDocXml::kCellVerticalProperty)
+                    || cf.boolProperty(TmmDocXml::kCellReverseProperty)) {
+                    const QBrush back = cf.background().style() != Qt::NoBrush ? cf.background()
+                        : tf.background().style() != Qt::NoBrush               ? tf.background()
+                                                                               : aEdit->palette().base();
+                    QTextCursor first = cell.firstCursorPosition();
+                    DrawTurnedCell(
+                        aPainter, content, cell, first.charFormat().font().resolve(doc->defaultFont()), back);
+                }
+                const bool noBorder = tf.border() <= 0
+                    || (cf.hasProperty(QTextFormat::TableCellLeftBorder)
+                        && cf.doubleProperty(QTextFormat::TableCellLeftBorder) <= 0);
+                if (aGridLines && noBorder) {
+                    aPainter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
+                    aPainter.drawRect(content.adjusted(-pad, -pad, pad, pad));
+                }
+            }
+    }
+    aPainter.restore();
+}
