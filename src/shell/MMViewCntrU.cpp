@@ -16,6 +16,8 @@
 #include "view/canvas/MMViewForm.h"
 #include "view/outline/OutlineViewFormU.h"
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -270,8 +272,12 @@ bool TfrmMMViewCntr::SwitchToMindMapView()
 
 void TfrmMMViewCntr::FocusActiveView()
 {
-    if (FActiveView && FActiveView->isVisible() && FActiveView->isEnabled())
-        FActiveView->SetFocus();
+    if (!FActiveView || !FActiveView->isVisible() || !FActiveView->isEnabled())
+        return;
+    // The keys may be in a floating panel (a pop-up): the map's window takes them back.
+    if (qobject_cast<QDockWidget*>(QApplication::activeWindow()) && !window()->isActiveWindow())
+        window()->activateWindow();
+    FActiveView->SetFocus();
 }
 
 void TfrmMMViewCntr::EnsureLastSelectedTopicVisibleInCurrentView()

@@ -644,7 +644,9 @@ void TfrmMain::FillDesktopMenus()
             a->setData(name);
             connect(a, &QAction::triggered, this, [this, name] { SetCurrentDesktopName(name); });
         }
-        if (menu == FMenus->DesktopMenu() && FActions) {
+        // Both menus offer saving and deleting layouts too (so the Layout
+        // menu is never empty).
+        if (FActions) {
             menu->addSeparator();
             for (const char* n : { "actViewSaveDesktop", "actViewDeleteDesktop" })
                 if (QAction* a = FActions->Action(QString::fromLatin1(n)))
@@ -670,9 +672,9 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
         return;
     }
     if (dock->isFloating()) {
-        // A pop-up at the selected topic of the active map.
-        TMindMap* map = TmtApp::Instance().ActiveMindMap();
-        if (!map || !map->LastSelectedTopic())
+        // A pop-up at the selected topic of the active map (where it was
+        // last, when no topic is selected: it asks for one).
+        if (!TmtApp::Instance().ActiveMindMap())
             return;
         // An enlarged pop-up opens at its own size and zoom again.
         if (FDocks->EnlargeTag(dock->objectName()) > 0) {

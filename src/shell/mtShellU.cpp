@@ -5,6 +5,7 @@
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/KzOneTimeExec.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
@@ -305,6 +306,9 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // The saved skin, then the interface language (before the menus are built).
     TAppSkinManager::Inst().RegisterSkins();
     TAppSkinManager::Inst().ApplySavedSkin();
+    // The utility library's texts (icon group names, file filters, dates)
+    // come from the interface language too.
+    InstallDkLangStrLookup();
     FLanguages = std::make_unique<TmtLanguages>();
     FLanguages->ScanLanguageFiles(TmtApp::GetLangFolder());
     FLanguages->ChooseStartupLanguage(GetAppSetting(), TmtLanguages::SystemIsSimplifiedChinese());
@@ -319,13 +323,9 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // the first show, so that the saved layout places them).
     EnsureEditorGlobalsCreated();
     FSidebars = std::make_unique<TmtAppSidebars>();
-    // The notes sidebar starts 260 pixels wide, not as wide as its toolbar
-    // would like (which left the map a narrow strip in a small window).
-    if (QDockWidget* notes
-        = FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
-            CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
-        notes && !QFileInfo::exists(TmtApp::GetDesktopIniFile()))
-        FMain->resizeDocks({ notes }, { 260 }, Qt::Horizontal);
+    // The notes pop up at the selected topic (docked again, on the right).
+    FMain->AddSidebar(QLatin1String(NotesSidebarId), GetLangStr(QStringLiteral("s_NotesPanelCaption")),
+        CreateNotesSidebarWidget(), Qt::RightDockWidgetArea);
     // The other sidebars' forms are made when their panel first shows.
     TmtDockAreas* docks = FMain->Docks();
     if (QDockWidget* meta = docks->AddLazySidebar(QLatin1String(DocPropertiesSidebarId),
@@ -638,6 +638,12 @@ void TmtShell::LanguageChanged()
         FMain->UpdateWindowTitle();
     TAppSkinManager::Inst().RegisterSkins();
     UpdateImageCategoryNames();
+    // Every window hears of it (its widgets retranslate in changeEvent): the
+    // panels' captions, the Icons and Filter sidebars, the start page.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            QApplication::sendEvent(w, &change);
 }
 
 void TmtShell::OpenCommandLineMap(const QString& aFileName)

@@ -9,6 +9,30 @@ e2e_enter_xvfb() {
     exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$@"
 }
 
+# Like e2e_enter_xvfb, with a screen of $1 (WIDTHxHEIGHT) whose picture the
+# X server keeps in a folder under $2 (BRC_E2E_FB), so that e2e_fb_shot can
+# save it. Call: e2e_enter_xvfb_fb 1280x800 "$WORK" "$0" "$@"; exits with the
+# inner run's code.
+e2e_enter_xvfb_fb() {
+    [ "${BRC_E2E_INNER:-}" = 1 ] && return 0
+    local size=$1 work=$2
+    shift 2
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+    mkdir -p "$work" || exit 1
+    local fb
+    fb=$(mktemp -d "$work/fb.XXXXXX")
+    export BRC_E2E_INNER=1 BRC_E2E_FB="$fb"
+    xvfb-run -a -s "-screen 0 ${size}x24 -fbdir $fb" bash "$@"
+    local rc=$?
+    rm -rf "$fb"
+    exit $rc
+}
+
+# The screen of an e2e_enter_xvfb_fb run as the PNG $1.
+e2e_fb_shot() {
+    [ -f "${BRC_E2E_FB:-}/Xvfb_screen0" ] && python3 "$(dirname "${BASH_SOURCE[0]}")/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$1"
+}
+
 fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
 
 # A new folder T under the work folder $1 with a home, XDG folders and a
@@ -41,6 +65,19 @@ wait_title() { # window, text, seconds
         sleep 0.3
     done
     return 1
+}
+
+# File > Exit in the program's window $WID, then wait up to 30 seconds for
+# the program $PID to end; fails when it does not.
+exit_by_file_menu() {
+    xdotool windowfocus --sync "$WID" 2>/dev/null
+    xdotool key --clearmodifiers alt+f
+    sleep 0.6
+    xdotool key --clearmodifiers x
+    local until=$((SECONDS + 30))
+    while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
+    kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+    return 0
 }
 
 # A picture of the whole screen into $1, when an X screenshot tool is there.

@@ -86,13 +86,7 @@ xdotool search --onlyvisible --name 'Send A Note To Inbox' >/dev/null 2>&1 && fa
 sleep 1
 shot inbox_capture_screen.png
 
-xdotool windowfocus --sync "$WID" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.6
-xdotool key --clearmodifiers x
-until=$((SECONDS + 30))
-while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
-kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"
+exit_by_file_menu
 wait "$PID"
 rc=$?
 PID=

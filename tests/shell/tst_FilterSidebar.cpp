@@ -363,11 +363,16 @@ private Q_SLOTS:
         f.ClickRow(QStringLiteral("later"));
         QPushButton* btn = f.H.View()->btnClearFilter();
         TShellHost::Idle();
-        QEXPECT_FAIL(
-            "", "the map view does not show its Clear Filter button after a filter is applied", Continue);
-        QVERIFY(!btn->isHidden());
+        QCOMPARE(f.Shown(), QStringLiteral("Projects(Plan,Travel(Hotel),Misc(plan),Budget(PLAN))"));
+        // Shown at the top of the map, centred.
+        QVERIFY(btn->isVisible());
+        QVERIFY(btn->geometry().top() < 20);
+        QVERIFY(qAbs(btn->geometry().center().x() - f.H.View()->width() / 2) <= 2);
+        QVERIFY(f.H.View()->grab().save(FilterArtifact(QStringLiteral("map_view_clear_filter_button.png"))));
         QTest::mouseClick(btn, Qt::LeftButton);
         TShellHost::Idle();
+        QVERIFY(btn->isHidden());
+        QVERIFY(!f.H.Map()->IsFiltered());
         QCOMPARE(f.Bar->TextBox()->text(), QString());
         QVERIFY(f.Bar->List()->selectedItems().isEmpty());
         QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));

@@ -156,10 +156,10 @@ private Q_SLOTS:
             QStringLiteral("<a href = 'https://issues.example.org/api'>https://issues.example.org/api</a> "
                            "<b>encrypted</b>")));
         QVERIFY(w.lblSupportEmail->text().contains(QStringLiteral("mailto:support@example.org")));
-        // The screenshot is shown, and off until ticked.
+        // The screenshot is shown beside its box, which starts ticked.
         QVERIFY(w.lblScreenshot->isVisible());
         QVERIFY(w.chkIncludeScreenshot->isEnabled());
-        QVERIFY(!w.chkIncludeScreenshot->isChecked());
+        QVERIFY(w.chkIncludeScreenshot->isChecked());
         QVERIFY(w.grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_window.png"))));
 
         // Copy puts the marked report on the clipboard, the support address first.
@@ -182,21 +182,21 @@ private Q_SLOTS:
     void uploadToStandIn_data()
     {
         QTest::addColumn<QString>("emailAnswer"); // null: the box is cancelled
-        QTest::addColumn<bool>("tickScreenshot");
+        QTest::addColumn<bool>("sendScreenshot");
         QTest::addColumn<QString>("sentEmail");
         QTest::addColumn<QString>("storedEmail");
         QTest::newRow("address typed, no screenshot")
             << QStringLiteral(" ann@example.org ") << false << "ann@example.org"
             << "ann@example.org";
-        QTest::newRow("box cancelled, screenshot ticked") << QString() << true << ""
-                                                          << "old@example.org";
+        QTest::newRow("box cancelled, screenshot kept") << QString() << true << ""
+                                                        << "old@example.org";
         QTest::newRow("empty address forgets the stored one") << QStringLiteral("") << false << ""
                                                               << "";
     }
     void uploadToStandIn()
     {
         QFETCH(QString, emailAnswer);
-        QFETCH(bool, tickScreenshot);
+        QFETCH(bool, sendScreenshot);
         QFETCH(QString, sentEmail);
         QFETCH(QString, storedEmail);
         BrcTest::TLoopbackHttpServer server;
@@ -214,9 +214,10 @@ private Q_SLOTS:
 
         TfrmIssueUpload w(CaughtReport());
         w.show();
-        if (tickScreenshot)
+        // The box starts ticked: a person who wants no screenshot unticks it.
+        if (!sendScreenshot)
             QTest::mouseClick(w.chkIncludeScreenshot, Qt::LeftButton);
-        QCOMPARE(w.chkIncludeScreenshot->isChecked(), tickScreenshot);
+        QCOMPARE(w.chkIncludeScreenshot->isChecked(), sendScreenshot);
         QTest::mouseClick(w.btnUpload, Qt::LeftButton);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         // The box proposed the stored address.
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(bug.value(QLatin1String("IssueType")).toInt(-1), 0);
         QCOMPARE(bug.value(QLatin1String("UserEmail")).toString(), sentEmail);
         const QString shot = bug.value(QLatin1String("ScreenshotPngBase64")).toString();
-        if (tickScreenshot) {
+        if (sendScreenshot) {
             const QImage img = QImage::fromData(QByteArray::fromBase64(shot.toLatin1()), "PNG");
             QCOMPARE(img.size(), FMainWindow->size() * FMainWindow->devicePixelRatio());
         } else {
@@ -377,7 +378,7 @@ private Q_SLOTS:
         ModalWatch::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
             seenMsg = w->lblErrorMsg->text();
             seenDetails = w->memDetails->toPlainText();
-            shotShown = w->lblScreenshot->isVisible() && !w->chkIncludeScreenshot->isChecked();
+            shotShown = w->lblScreenshot->isVisible() && w->chkIncludeScreenshot->isChecked();
             QTest::mouseClick(w->btnIgnore, Qt::LeftButton);
         });
         bool later = false;

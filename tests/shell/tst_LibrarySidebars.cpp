@@ -660,8 +660,11 @@ private Q_SLOTS:
         QVERIFY(TmtLibraryFolders::CopyLibrary(built + QStringLiteral("Icons"), IconsRoot()));
         TShellHost h;
         h.Main->resize(1200, 760);
-        // The notes panel closed: the two libraries share the right side.
-        h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId))->hide();
+        // The notes and the first-start panels closed: the two libraries
+        // share the right side.
+        for (const char* id :
+            { NotesSidebarId, DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId })
+            h.Main->Docks()->Sidebar(QLatin1String(id))->hide();
         TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), Strs({ "Ideas", "Risks" }));
         TfrmImageSidebar* images = DockImages(h);
         TfrmOldIconSidebar* icons = DockIcons(h);
@@ -738,13 +741,15 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
             TShellHost::Idle();
         };
-        // Beside the notes on the right, the key shows the panel again ...
-        QDockWidget* notes = main->Docks()->Sidebar(QLatin1String(NotesSidebarId));
-        QVERIFY(notes->isVisible() && main->dockWidgetArea(notes) == Qt::RightDockWidgetArea);
+        // Beside the first-start panels on the right, the key shows the panel again ...
+        QDockWidget* meta = main->Docks()->Sidebar(QLatin1String(DocPropertiesSidebarId));
+        QVERIFY(meta->isVisible() && main->dockWidgetArea(meta) == Qt::RightDockWidgetArea);
         ctrlM();
         QVERIFY(images->isVisible());
         // ... alone on its side, it hides it.
-        notes->hide();
+        for (const char* id : { DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId })
+            main->Docks()->Sidebar(QLatin1String(id))->hide();
+        TShellHost::Idle();
         ctrlM();
         QVERIFY(!images->isVisible());
         ctrlM();

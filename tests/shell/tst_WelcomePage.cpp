@@ -10,10 +10,12 @@
 
 #include "ModalWatchSupport.h"
 
+#include "kz/KzLanguageManagerU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/mtDrawingDocU.h"
 #include "shell/chrome/mtRecentMapsU.h"
+#include "shell/mtLanguageU.h"
 #include "shell/start/DemoPlayerU.h"
 #include "shell/start/WelcomeForm.h"
 #include "storage/mmXmlStorerU.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -95,6 +98,40 @@ class TestWelcomePage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    // The product name is followed by its Chinese name in full-width brackets
+    // when the interface is Chinese (the translation that ships with the
+    // program), and by nothing in English.
+    void productNameShowsTheChineseNameInChinese()
+    {
+        const auto english = qScopeGuard([] {
+            TKzLanguageManager::Instance().ClearTranslation();
+            TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
+        });
+        TShellHost h;
+        QVERIFY(PageShown(h));
+        auto* name = Page(h)->findChild<QLabel*>(QStringLiteral("lblProductName"));
+        auto* slogan = Page(h)->findChild<QLabel*>(QStringLiteral("lblSlogan"));
+        QVERIFY(name && slogan);
+        QVERIFY(name->text().contains(QStringLiteral("Brind<span style=\"color:#99ccff\">lecove</span>")));
+        QVERIFY(!name->text().contains(QStringLiteral("（")));
+        QVERIFY(slogan->text().contains(QStringLiteral("Map your thoughts, plan your work")));
+
+        h.Shell.Languages()->ScanLanguageFiles(QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang"));
+        QVERIFY(h.Shell.Languages()->IsLoaded(TmtLanguages::SimplifiedChineseLangId));
+        h.Shell.ChooseLanguage(TmtLanguages::SimplifiedChineseLangId);
+        TShellHost::Idle();
+        QVERIFY2(name->text().contains(QStringLiteral("（布林湾思维导图）")), qPrintable(name->text()));
+        QVERIFY(slogan->text().contains(QStringLiteral("整理思路，规划工作")));
+        h.Main->resize(1280, 800);
+        TShellHost::Idle();
+        QVERIFY(Page(h)->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page_chinese.png"))));
+
+        h.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);
+        TShellHost::Idle();
+        QVERIFY(!name->text().contains(QStringLiteral("（")));
+        QVERIFY(slogan->text().contains(QStringLiteral("Map your thoughts, plan your work")));
+    }
 
     void shownWithoutMapsAndAfterTheLastMapCloses()
     {

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void filteredMapStandsInTheMiddle()
     {
         TShellHost h;
+        h.Main->resize(1200, 700); // room for the filtered map beside the sidebars
         TMindMap* map = h.NewMapWith(QStringLiteral("Center"), PlacementTopics(60));
         QVERIFY(QTest::qWaitForWindowActive(h.Main));
         // The view was scrolled to the top-left corner of the page.

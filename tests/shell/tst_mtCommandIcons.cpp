@@ -63,21 +63,27 @@ class TestCommandIcons : public QObject {
 private Q_SLOTS:
     void cleanup() { TAppSkinManager::Inst().SetSkin(LightSkinName()); }
 
-    // No saved layout yet: the notes sidebar takes a quarter of the window
-    // (the inbox a fifth), also when the window is sized right after showing.
-    void firstStartGivesTheNotesAQuarter()
+    // No saved layout yet: the sides keep their first-start width (the Icons
+    // panel on the right, the inbox on the left), also when the window is
+    // sized right after showing.
+    void firstStartKeepsTheSidesWidths()
     {
         QVERIFY(!QFileInfo::exists(TmtApp::GetDesktopIniFile()));
         TShellHost h;
         h.Main->resize(1600, 1000);
-        TShellHost::Idle();
-        QTest::qWait(30);
-        TShellHost::Idle();
-        QDockWidget* notes = h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId));
+        QDockWidget* icons = h.Main->Docks()->Sidebar(QLatin1String(IconGroupsSidebarId));
         QDockWidget* inbox = h.Main->Docks()->Sidebar(QLatin1String(InboxSidebarId));
-        QVERIFY(notes && notes->isVisible() && inbox && inbox->isVisible());
-        QVERIFY2(qAbs(notes->width() - 400) <= 12, qPrintable(QString::number(notes->width())));
-        QVERIFY2(qAbs(inbox->width() - 320) <= 12, qPrintable(QString::number(inbox->width())));
+        QVERIFY(icons && inbox);
+        // Both sides open 250 pixels wide, whatever the window's size.
+        QTRY_VERIFY2(icons->isVisible() && qAbs(icons->width() - 250) <= 4,
+            qPrintable(QString::number(icons->width())));
+        QTRY_VERIFY2(inbox->isVisible() && qAbs(inbox->width() - 250) <= 4,
+            qPrintable(QString::number(inbox->width())));
+        // ... and keep it once the window has settled.
+        QTRY_COMPARE(h.Main->width(), 1600);
+        TShellHost::Idle();
+        QVERIFY2(qAbs(icons->width() - 250) <= 4, qPrintable(QString::number(icons->width())));
+        QVERIFY2(qAbs(inbox->width() - 250) <= 4, qPrintable(QString::number(inbox->width())));
     }
 
     void everyCommandHasAGlyphOfTheIconFont()

@@ -11,6 +11,8 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/mtDockablePanel.h"
+
 #include "ModalWatchSupport.h"
 
 #include "common/MyUtilsGeo.h"
@@ -429,8 +431,12 @@ class TestCommandModel : public QObject {
                  .arg(h.Main->FullScreen());
         QStringList docks;
         for (QDockWidget* d : h.Main->findChildren<QDockWidget*>())
-            if (d->isVisible())
-                docks << d->objectName();
+            if (d->isVisible()) {
+                // A panel shown minimised or maximised differs.
+                const auto* panel = qobject_cast<TmtDockablePanel*>(d);
+                docks << d->objectName()
+                        + (panel ? QStringLiteral(":%1").arg(int(panel->PanelState())) : QString());
+            }
         docks.sort();
         o << QStringLiteral("docks=") + docks.join(QLatin1Char(','));
         QStringList tops;

@@ -1,27 +1,45 @@
-// The docked panels of the real window with their real sidebars: the sidebars
-// find their panel, the panel menu moves a panel between the sides and out to
+// The docked panels of the real window with their real sidebars: the
+// first-start layout, showing a panel maximises it, maximise and restore keep
+// their column's width, every panel shown at once keeps the window on the
+// screen, a collapsed side shows a strip of its captions, the sidebars find
+// their panel, the panel menu moves a panel between the sides and out to
 // float, the title bar minimises and maximises, a floating pop-up panel goes
 // to the selected topic and hides on a click into the map (writing the notes
-// into the topic), and the keyboard focus entering and leaving a sidebar
-// reaches it.
+// into the topic), the keyboard focus entering and leaving a sidebar reaches
+// it, and another interface language renames the panels.
+//
+// The tests that depend on the screen's size also run in a child process on
+// an offscreen screen of 1,280 x 800 and of 1,600 x 1,000 (onScreenSizes).
 
 #include "tst_mtMainWindowFixture.h"
 
 #include "common/MyUtilsGeo.h"
+#include "kz/KzLanguageManagerU.h"
+#include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/AppSettingU.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/filter/FilterSidebar.h"
+#include "panels/icongroups/IconGroupsSidebarForm.h"
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/chrome/mtDockAreasU.h"
+#include "shell/chrome/mtMainMenusU.h"
+#include "shell/mtLanguageU.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -71,6 +89,102 @@ TmmTopic* TicketsWithFloatingNotes(TShellHost& aHost)
     return map->GetRootTopic()->GetFirstChild();
 }
 
+// The notes panel docked on the right ("Dock as a Sidebar"), shown.
+TmtDockablePanel* DockedNotes(TShellHost& aHost)
+{
+    TmtDockablePanel* notes = Panel(aHost, NotesSidebarId);
+    notes->DockItem()->trigger();
+    TShellHost::Idle();
+    aHost.Main->activateWindow();
+    (void)QTest::qWaitForWindowActive(aHost.Main);
+    return notes;
+}
+
+// Docks a floating pop-up panel with its title bar's dock button.
+void DockWithTitleButton(TmtDockablePanel* aPanel)
+{
+    aPanel->show();
+    TShellHost::Idle();
+    if (aPanel->isFloating())
+        QTest::mouseClick(aPanel->TitleButton(QStringLiteral("btnPanelFloat")), Qt::LeftButton);
+    TShellHost::Idle();
+}
+
+// Metadata and Filter side by side in the bottom dock, shown.
+void MetadataAndFilterAtTheBottom(TShellHost& aHost)
+{
+    TmtDockablePanel* meta = Panel(aHost, DocPropertiesSidebarId);
+    TmtDockablePanel* filter = Panel(aHost, FilterSidebarId);
+    aHost.Main->addDockWidget(Qt::BottomDockWidgetArea, meta);
+    aHost.Main->splitDockWidget(meta, filter, Qt::Horizontal);
+    meta->show();
+    filter->show();
+    TShellHost::Idle();
+}
+
+// The visible panels docked in aArea, top to bottom.
+QList<TmtDockablePanel*> Column(TShellHost& aHost, Qt::DockWidgetArea aArea)
+{
+    QList<TmtDockablePanel*> panels;
+    for (QDockWidget* d : aHost.Main->Docks()->Sidebars())
+        if (auto* p = qobject_cast<TmtDockablePanel*>(d);
+            p && !p->isFloating() && !p->isHidden() && aHost.Main->dockWidgetArea(p) == aArea)
+            panels << p;
+    std::sort(panels.begin(), panels.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    return panels;
+}
+
+QStringList Ids(const QList<TmtDockablePanel*>& aPanels)
+{
+    QStringList ids;
+    for (const TmtDockablePanel* p : aPanels)
+        ids << p->objectName();
+    return ids;
+}
+
+// The window fills the screen's work area, its frame included.
+void FillScreen(TShellHost& aHost)
+{
+    const QRect work = aHost.Main->screen()->availableGeometry();
+    const QRect frame = aHost.Main->frameGeometry();
+    const QRect inner = aHost.Main->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    aHost.Main->setGeometry(work.marginsRemoved(margins));
+    TShellHost::Idle();
+}
+
+bool InsideTheScreen(TShellHost& aHost)
+{
+    return aHost.Main->screen()->availableGeometry().contains(aHost.Main->frameGeometry());
+}
+
+// Every visible panel at least 120 pixels in its long direction; the names
+// of those that are not.
+QStringList TooSmallPanels(TShellHost& aHost)
+{
+    QStringList small;
+    for (QDockWidget* d : aHost.Main->Docks()->Sidebars())
+        if (d->isVisible() && std::max(d->width(), d->height()) < 120)
+            small << QStringLiteral("%1 %2x%3").arg(d->objectName()).arg(d->width()).arg(d->height());
+    return small;
+}
+
+// The built-in English again, whatever a test switched to.
+struct TEnglishAfter {
+    ~TEnglishAfter()
+    {
+        TKzLanguageManager::Instance().ClearTranslation();
+        TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
+    }
+};
+
+// The tests that depend on the screen's size: they run again on the screens
+// of onScreenSizes.
+const char* const ScreenTests[] = { "firstStartShowsTheDesignedLayout", "showingAPanelMaximisesIt",
+    "maximiseThenRestoreKeepsTheColumnWidth", "everyPanelShownAtOnceStaysOnTheScreen",
+    "collapsedSideShowsItsCaptions" };
+
 } // namespace
 
 class TestDockPanels : public QObject {
@@ -85,6 +199,413 @@ private Q_SLOTS:
         QFile::remove(TmtApp::GetDesktopIniFile());
     }
     void cleanupTestCase() { QFile::remove(TmtApp::GetDesktopIniFile()); }
+    // Every test starts as a first start.
+    void init() { QFile::remove(TmtApp::GetDesktopIniFile()); }
+
+    // ---- the screen's size -------------------------------------------------------------------
+
+    // The tests of ScreenTests again, each screen in a child process of its own.
+    void onScreenSizes_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    }
+    void onScreenSizes()
+    {
+        QFETCH(QSize, screen);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        {
+            QFile f(config);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QJsonObject one { { QStringLiteral("name"), QStringLiteral("screen") },
+                { QStringLiteral("x"), 0 }, { QStringLiteral("y"), 0 },
+                { QStringLiteral("width"), screen.width() }, { QStringLiteral("height"), screen.height() },
+                { QStringLiteral("logicalDpi"), 96 }, { QStringLiteral("logicalBaseDpi"), 96 },
+                { QStringLiteral("dpr"), 1.0 } };
+            f.write(
+                QJsonDocument(QJsonObject { { QStringLiteral("screens"), QJsonArray { one } } }).toJson());
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("BRC_DOCK_SCREEN_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args = BrcTest::SelfArguments();
+        for (const char* test : ScreenTests)
+            args << QString::fromLatin1(test);
+        child.start(QCoreApplication::applicationFilePath(), args);
+        QVERIFY(child.waitForFinished(240000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+        QVERIFY2(
+            out.contains(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())), qPrintable(out));
+    }
+
+    // First start: the inbox on the left; on the right Icons maximised above
+    // Metadata and Filter (title bars); the pop-ups float, hidden; both sides
+    // as wide on every first start.
+    void firstStartShowsTheDesignedLayout()
+    {
+        int firstWidths[2] = { 0, 0 };
+        for (int start = 0; start < 2; ++start) {
+            QFile::remove(TmtApp::GetDesktopIniFile());
+            TShellHost h;
+            if (qEnvironmentVariableIsSet("BRC_DOCK_SCREEN_CHILD"))
+                qInfo("screen %dx%d", h.Main->screen()->size().width(), h.Main->screen()->size().height());
+            FillScreen(h);
+            TShellHost::Idle();
+            if (start == 0)
+                QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("first_start_%1x%2.png")
+                                                         .arg(h.Main->screen()->size().width())
+                                                         .arg(h.Main->screen()->size().height()))));
+            QCOMPARE(Ids(Column(h, Qt::LeftDockWidgetArea)), QStringList { QStringLiteral("pnlInbox") });
+            QCOMPARE(Ids(Column(h, Qt::RightDockWidgetArea)),
+                (QStringList { QStringLiteral("pnlIconGroups"), QStringLiteral("pnlDocProperties"),
+                    QStringLiteral("pnlFilter") }));
+            TmtDockablePanel* icons = Panel(h, IconGroupsSidebarId);
+            QCOMPARE(icons->PanelState(), TmtDockablePanel::dpsMaximized);
+            QVERIFY(icons->widget() && icons->widget()->isVisible());
+            for (const char* id : { DocPropertiesSidebarId, FilterSidebarId }) {
+                QCOMPARE(Panel(h, id)->PanelState(), TmtDockablePanel::dpsMinimized);
+                QVERIFY(Panel(h, id)->height() <= 30);
+            }
+            // Icons has most of its column.
+            QVERIFY(icons->height() > h.Main->centralWidget()->height() - 90);
+            for (const char* id :
+                { NotesSidebarId, HyperlinksSidebarId, AttachSidebarId, ProjectFolderSidebarId }) {
+                QVERIFY2(Panel(h, id)->isFloating(), id);
+                QVERIFY2(Panel(h, id)->isHidden(), id);
+            }
+            QVERIFY(Panel(h, ImagesSidebarId)->isHidden());
+            QVERIFY(InsideTheScreen(h));
+            const int widths[2] = { Panel(h, InboxSidebarId)->width(), icons->width() };
+            for (int w : widths)
+                QVERIFY(qAbs(w - TmtDockAreas::DefaultSideWidth) <= 4);
+            if (start == 0) {
+                std::copy(std::begin(widths), std::end(widths), std::begin(firstWidths));
+            } else {
+                QCOMPARE(widths[0], firstWidths[0]);
+                QCOMPARE(widths[1], firstWidths[1]);
+            }
+        }
+    }
+
+    // The show keys maximise their panel; the other panels of its column keep
+    // their title bars.
+    void showingAPanelMaximisesIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("Metadata") << int(Qt::Key_M) << int(Qt::ControlModifier | Qt::AltModifier)
+                                  << QStringLiteral("pnlDocProperties");
+        QTest::newRow("Filter") << int(Qt::Key_K) << int(Qt::ControlModifier) << QStringLiteral("pnlFilter");
+        QTest::newRow("Images") << int(Qt::Key_M) << int(Qt::ControlModifier) << QStringLiteral("pnlImages");
+        QTest::newRow("Icons") << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                               << QStringLiteral("pnlIconGroups");
+    }
+    void showingAPanelMaximisesIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, id);
+        TShellHost h;
+        FillScreen(h);
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        // Icons shows maximised at first: Metadata takes its place first (a
+        // double click on its caption).
+        auto* metaCaption
+            = Panel(h, DocPropertiesSidebarId)->findChild<QLabel*>(QStringLiteral("lblPanelCaption"));
+        QTest::mouseDClick(metaCaption, Qt::LeftButton, Qt::NoModifier, QPoint(6, metaCaption->height() / 2));
+        TShellHost::Idle();
+        QCOMPARE(Panel(h, DocPropertiesSidebarId)->PanelState(), TmtDockablePanel::dpsMaximized);
+        QCOMPARE(Panel(h, IconGroupsSidebarId)->PanelState(), TmtDockablePanel::dpsMinimized);
+        const int columnWidth = Panel(h, IconGroupsSidebarId)->width();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        TShellHost::Idle();
+        auto* panel = qobject_cast<TmtDockablePanel*>(h.Main->Docks()->Sidebar(id));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->PanelState(), TmtDockablePanel::dpsMaximized);
+        QVERIFY(panel->widget() && panel->widget()->isVisible());
+        const QList<TmtDockablePanel*> column = Column(h, Qt::RightDockWidgetArea);
+        QVERIFY(column.contains(panel));
+        int titles = 0;
+        for (TmtDockablePanel* other : column)
+            if (other != panel) {
+                QCOMPARE(other->PanelState(), TmtDockablePanel::dpsMinimized);
+                titles += other->height();
+            }
+        // The rest of the column is the panel's, as wide as before.
+        QVERIFY(panel->height() >= h.Main->centralWidget()->height() - titles - 24);
+        QVERIFY(qAbs(panel->width() - columnWidth) <= 2);
+        QVERIFY(InsideTheScreen(h));
+    }
+
+    // Hyperlinks beside Notes, Attachments and Filter: maximised and restored
+    // again, the column keeps its width and the captions stay whole.
+    void maximiseThenRestoreKeepsTheColumnWidth()
+    {
+        TShellHost h;
+        FillScreen(h);
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        Panel(h, IconGroupsSidebarId)->hide();
+        Panel(h, DocPropertiesSidebarId)->hide();
+        DockedNotes(h);
+        for (const char* id : { HyperlinksSidebarId, AttachSidebarId })
+            DockWithTitleButton(Panel(h, id));
+        Panel(h, FilterSidebarId)->SetPanelState(TmtDockablePanel::dpsRestored);
+        TShellHost::Idle();
+        TmtDockablePanel* links = Panel(h, HyperlinksSidebarId);
+        QCOMPARE(Column(h, Qt::RightDockWidgetArea).size(), 4);
+        h.Main->resizeDocks({ links }, { 300 }, Qt::Horizontal);
+        TShellHost::Idle();
+        const int width = links->width();
+        QVERIFY(qAbs(width - 300) <= 2);
+        QToolButton* maximise = links->TitleButton(QStringLiteral("btnPanelMaximize"));
+        QTest::mouseClick(maximise, Qt::LeftButton);
+        TShellHost::Idle();
+        QCOMPARE(links->PanelState(), TmtDockablePanel::dpsMaximized);
+        for (TmtDockablePanel* p : Column(h, Qt::RightDockWidgetArea)) {
+            QVERIFY2(qAbs(p->width() - width) <= 2, qPrintable(p->objectName()));
+            // The caption is not cut.
+            auto* caption = p->findChild<QLabel*>(QStringLiteral("lblPanelCaption"));
+            QVERIFY(caption->width() > caption->fontMetrics().horizontalAdvance(caption->text()));
+        }
+        QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("hyperlinks_maximised.png"))));
+        QTest::mouseClick(maximise, Qt::LeftButton);
+        TShellHost::Idle();
+        QCOMPARE(links->PanelState(), TmtDockablePanel::dpsRestored);
+        QVERIFY(qAbs(links->width() - width) <= 2);
+        // The width comes back after a restart too.
+        QVERIFY(h.Main->Docks()->SaveLayout(TmtDockAreas::LastLayoutName));
+        GetAppSetting().SavedUILayoutVersion = TmmAppSetting::CurrentUILayoutVersion;
+        {
+            TShellHost again;
+            FillScreen(again);
+            TShellHost::Idle();
+            QTRY_VERIFY(Panel(again, HyperlinksSidebarId)->isVisible());
+            QVERIFY(qAbs(Panel(again, HyperlinksSidebarId)->width() - width) <= 2);
+        }
+        GetAppSetting().SavedUILayoutVersion = 0;
+    }
+
+    // Every panel docked and shown at once, maximised by its show step or
+    // restored: the window stays on the screen and no panel is too small to use.
+    void everyPanelShownAtOnceStaysOnTheScreen()
+    {
+        TShellHost h;
+        FillScreen(h);
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        DockedNotes(h);
+        for (const char* id : { HyperlinksSidebarId, AttachSidebarId, ProjectFolderSidebarId })
+            DockWithTitleButton(Panel(h, id));
+        Panel(h, OldIconsSidebarId)->toggleViewAction()->trigger();
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        using TKey = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+        for (const auto& [key, mods] :
+            { TKey { Qt::Key_M, Qt::ControlModifier }, TKey { Qt::Key_K, Qt::ControlModifier },
+                TKey { Qt::Key_M, Qt::ControlModifier | Qt::AltModifier },
+                TKey { Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier } }) {
+            h.Canvas()->setFocus();
+            h.Key(key, mods);
+            TShellHost::Idle();
+            QVERIFY2(InsideTheScreen(h),
+                qPrintable(QStringLiteral("%1x%2")
+                               .arg(h.Main->frameGeometry().width())
+                               .arg(h.Main->frameGeometry().height())));
+        }
+        for (QDockWidget* d : h.Main->Docks()->Sidebars())
+            QVERIFY2(d->isVisible(), qPrintable(d->objectName()));
+        QVERIFY2(TooSmallPanels(h).isEmpty(), qPrintable(TooSmallPanels(h).join(QStringLiteral(", "))));
+        QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("every_panel_maximised_%1x%2.png")
+                                                 .arg(h.Main->screen()->size().width())
+                                                 .arg(h.Main->screen()->size().height()))));
+        // Every panel restored (none minimised): still on the screen.
+        for (QDockWidget* d : h.Main->Docks()->Sidebars())
+            if (auto* p = qobject_cast<TmtDockablePanel*>(d); p && !p->isFloating())
+                p->SetPanelState(TmtDockablePanel::dpsRestored);
+        TShellHost::Idle();
+        QVERIFY(InsideTheScreen(h));
+        QVERIFY2(TooSmallPanels(h).isEmpty(), qPrintable(TooSmallPanels(h).join(QStringLiteral(", "))));
+        QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("every_panel_restored_%1x%2.png")
+                                                 .arg(h.Main->screen()->size().width())
+                                                 .arg(h.Main->screen()->size().height()))));
+    }
+
+    // A collapsed side shows a strip of its panels' captions; a click on a
+    // caption opens the side with that panel maximised.
+    void collapsedSideShowsItsCaptions()
+    {
+        TShellHost h;
+        FillScreen(h);
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        TmtDockAreas* docks = h.Main->Docks();
+        const int width = Panel(h, IconGroupsSidebarId)->width();
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_F12, Qt::ShiftModifier);
+        TShellHost::Idle();
+        QVERIFY(docks->SideCollapsed(false));
+        QVERIFY(Column(h, Qt::RightDockWidgetArea).isEmpty());
+        TmtDockCaptionStrip* strip = docks->CaptionStrip(Qt::RightDockWidgetArea);
+        QVERIFY(strip && strip->isVisible());
+        QStringList captions;
+        for (TmtDockCaptionButton* b : strip->Buttons()) {
+            captions << b->text();
+            QVERIFY(b->isVisible());
+            QVERIFY(b->height() > b->width()); // upright
+            QVERIFY(b->height() >= b->fontMetrics().horizontalAdvance(b->text()));
+        }
+        QCOMPARE(captions,
+            (QStringList { QStringLiteral("Icons"), QStringLiteral("Metadata"), QStringLiteral("Filter") }));
+        // Along the window's right edge.
+        QVERIFY(strip->geometry().right() >= h.Main->width() - 4);
+        QVERIFY(strip->width() <= 40);
+        QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("right_side_collapsed_%1x%2.png")
+                                                 .arg(h.Main->screen()->size().width())
+                                                 .arg(h.Main->screen()->size().height()))));
+        QVERIFY(InsideTheScreen(h));
+
+        QTest::mouseClick(strip->ButtonOf(Panel(h, FilterSidebarId)), Qt::LeftButton);
+        TShellHost::Idle();
+        QVERIFY(!docks->SideCollapsed(false));
+        QVERIFY(strip->isHidden());
+        QCOMPARE(Panel(h, FilterSidebarId)->PanelState(), TmtDockablePanel::dpsMaximized);
+        QCOMPARE(Ids(Column(h, Qt::RightDockWidgetArea)),
+            (QStringList { QStringLiteral("pnlIconGroups"), QStringLiteral("pnlDocProperties"),
+                QStringLiteral("pnlFilter") }));
+        QVERIFY(qAbs(Panel(h, FilterSidebarId)->width() - width) <= 2);
+
+        // The left side, with the keys.
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_F12);
+        TShellHost::Idle();
+        TmtDockCaptionStrip* left = docks->CaptionStrip(Qt::LeftDockWidgetArea);
+        QVERIFY(left && left->isVisible());
+        QCOMPARE(left->Buttons().size(), 1);
+        QCOMPARE(left->Buttons().first()->text(), QStringLiteral("Inbox"));
+        QVERIFY(left->geometry().left() <= 4);
+        QTest::mouseClick(left->Buttons().first(), Qt::LeftButton);
+        TShellHost::Idle();
+        QVERIFY(Panel(h, InboxSidebarId)->isVisible());
+        QVERIFY(left->isHidden());
+    }
+
+    // The bottom side collapses into a strip of captions lying side by side;
+    // a collapsed side comes back collapsed after a restart.
+    void bottomSideCollapsesAndCollapsedSidesAreKept()
+    {
+        {
+            TShellHost h;
+            TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
+            TmtDockablePanel* filter = Panel(h, FilterSidebarId);
+            MetadataAndFilterAtTheBottom(h);
+            QVERIFY(h.Main->Docks()->ToggleSide(Qt::BottomDockWidgetArea));
+            TShellHost::Idle();
+            TmtDockCaptionStrip* strip = h.Main->Docks()->CaptionStrip(Qt::BottomDockWidgetArea);
+            QVERIFY(strip && strip->isVisible());
+            QCOMPARE(strip->Buttons().size(), 2);
+            QCOMPARE(strip->Buttons()[0]->text(), QStringLiteral("Metadata"));
+            QCOMPARE(strip->Buttons()[1]->text(), QStringLiteral("Filter"));
+            QVERIFY(strip->Buttons()[0]->width() > strip->Buttons()[0]->height()); // lying
+            QVERIFY(meta->isHidden() && filter->isHidden());
+            QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("bottom_side_collapsed.png"))));
+            // The right side collapsed too, and the window closed.
+            QVERIFY(h.Main->ToggleDockedSidebars(false));
+            QVERIFY(h.Main->Docks()->SaveLayout(TmtDockAreas::LastLayoutName));
+        }
+        GetAppSetting().SavedUILayoutVersion = TmmAppSetting::CurrentUILayoutVersion;
+        TShellHost h;
+        TShellHost::Idle();
+        QTRY_VERIFY(h.Main->Docks()->SideCollapsed(false));
+        TmtDockCaptionStrip* right = h.Main->Docks()->CaptionStrip(Qt::RightDockWidgetArea);
+        QVERIFY(right && right->isVisible());
+        QCOMPARE(right->Buttons().size(), 1);
+        QCOMPARE(right->Buttons().first()->text(), QStringLiteral("Icons"));
+        TmtDockCaptionStrip* bottom = h.Main->Docks()->CaptionStrip(Qt::BottomDockWidgetArea);
+        QVERIFY(bottom && bottom->isVisible());
+        QCOMPARE(bottom->Buttons().size(), 2);
+        QTest::mouseClick(bottom->Buttons().last(), Qt::LeftButton);
+        TShellHost::Idle();
+        QVERIFY(Panel(h, FilterSidebarId)->isVisible());
+        QVERIFY(Panel(h, DocPropertiesSidebarId)->isVisible());
+        QCOMPARE(h.Main->dockWidgetArea(Panel(h, FilterSidebarId)), Qt::BottomDockWidgetArea);
+        GetAppSetting().SavedUILayoutVersion = 0;
+    }
+
+    // Another interface language renames the panels, the Icons sidebar's
+    // groups and the filter's texts at once.
+    void languageSwitchRenamesPanelsIconsAndFilter()
+    {
+        TEnglishAfter english;
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_K, Qt::ControlModifier); // the filter opens
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); // the icons again
+        TShellHost::Idle();
+        auto* icons = TfrmIconGroupsSidebar::AccessInstance(0);
+        auto* filter = TfrmFilterSidebar::AccessInstance(0);
+        QVERIFY(icons && filter);
+        QCOMPARE(icons->FrameOf(igtFlag)->IconGroupName(), QStringLiteral("Flag"));
+        QCOMPARE(filter->TextBox()->placeholderText(), QStringLiteral("by text..."));
+        h.Main->Docks()->ToggleSide(Qt::RightDockWidgetArea);
+
+        h.Shell.Languages()->ScanLanguageFiles(QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang"));
+        h.Shell.ChooseLanguage(TmtLanguages::SimplifiedChineseLangId);
+        TShellHost::Idle();
+        QCOMPARE(Panel(h, IconGroupsSidebarId)->windowTitle(), QStringLiteral("图标"));
+        QCOMPARE(Panel(h, FilterSidebarId)->windowTitle(), QStringLiteral("筛选"));
+        QCOMPARE(Panel(h, NotesSidebarId)->windowTitle(), QStringLiteral("备注"));
+        QCOMPARE(Panel(h, InboxSidebarId)->windowTitle(), QStringLiteral("收件箱"));
+        // The collapsed side's strip reads the new captions.
+        TmtDockCaptionStrip* strip = h.Main->Docks()->CaptionStrip(Qt::RightDockWidgetArea);
+        QCOMPARE(strip->Buttons().first()->text(), QStringLiteral("图标"));
+        h.Main->Docks()->ToggleSide(Qt::RightDockWidgetArea);
+        TShellHost::Idle();
+        QCOMPARE(icons->FrameOf(igtFlag)->IconGroupName(), QStringLiteral("旗帜"));
+        QCOMPARE(icons->FrameOf(igtDigit)->IconGroupName(), QStringLiteral("优先级"));
+        QCOMPARE(filter->TextBox()->placeholderText(), QStringLiteral("按文字..."));
+        QCOMPARE(filter->EmptyListLabel()->text(), QStringLiteral("当前导图中没有图标..."));
+        QVERIFY(h.Main->grab().save(DockShot(QStringLiteral("panels_in_chinese.png"))));
+
+        h.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);
+        TShellHost::Idle();
+        QCOMPARE(Panel(h, IconGroupsSidebarId)->windowTitle(), QStringLiteral("Icons"));
+        QCOMPARE(icons->FrameOf(igtFlag)->IconGroupName(), QStringLiteral("Flag"));
+        QCOMPARE(filter->TextBox()->placeholderText(), QStringLiteral("by text..."));
+    }
+
+    // The Layout menu offers the saved layouts and the commands that save and
+    // delete them; File > Properties is not offered.
+    void layoutMenuAndFileProperties()
+    {
+        TShellHost h;
+        QMenu* layout = h.Main->Menus()->LayoutMenu();
+        QVERIFY(layout);
+        QStringList items;
+        for (QAction* a : layout->actions())
+            items << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        QCOMPARE(items,
+            (QStringList { QStringLiteral("|"), QStringLiteral("&Save..."), QStringLiteral("&Delete...") }));
+        QVERIFY(h.Main->Docks()->SaveLayout(QStringLiteral("Writing")));
+        TShellHost::Idle();
+        QCOMPARE(layout->actions().first()->text(), QStringLiteral("Writing"));
+        QFile::remove(TmtApp::GetDesktopIniFile());
+        QMenu* file = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("menuFile"));
+        QVERIFY(file);
+        for (QAction* a : file->actions())
+            QVERIFY(a->objectName() != QLatin1String("actFileProperties") || !a->isVisible());
+    }
 
     void sidebarsKnowTheirPanel()
     {
@@ -92,7 +613,8 @@ private Q_SLOTS:
         TmtDockablePanel* notes = Panel(h, NotesSidebarId);
         QVERIFY(notes);
         QCOMPARE(TfrmNotesSidebar::Instance()->GetParentPanel(), notes);
-        QVERIFY(!TfrmNotesSidebar::Instance()->IsParentPanelFloating());
+        // The notes pop up at the selected topic: their panel floats.
+        QVERIFY(TfrmNotesSidebar::Instance()->IsParentPanelFloating());
         // A hidden panel gets its form when it first shows.
         TmtDockablePanel* links = Panel(h, HyperlinksSidebarId);
         QVERIFY(links->isHidden());
@@ -110,41 +632,42 @@ private Q_SLOTS:
     {
         TShellHost h;
         h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
-        for (const char* id : { DocPropertiesSidebarId, FilterSidebarId, IconGroupsSidebarId,
-                 ProjectFolderSidebarId, AttachSidebarId })
+        // Hidden, or shown minimised at first start (no room for a form).
+        for (const char* id : { ProjectFolderSidebarId, AttachSidebarId, HyperlinksSidebarId,
+                 DocPropertiesSidebarId, FilterSidebarId })
             QVERIFY2(!Panel(h, id)->widget() && h.Main->Docks()->SidebarFormPending(QLatin1String(id)), id);
-        // The metadata key.
-        h.View()->sbClient()->setFocus();
-        h.Key(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(Panel(h, IconGroupsSidebarId)->widget());
+        // Opened from its title bar, Metadata gets its form.
         TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
-        QVERIFY(meta->isVisible());
+        QTest::mouseClick(meta->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
+        TShellHost::Idle();
         QVERIFY(qobject_cast<TfrmDocPropertiesSidebar*>(meta->widget()));
-        QCOMPARE(qobject_cast<TfrmDocPropertiesSidebar*>(meta->widget())->GetParentPanel(), meta);
         QVERIFY(meta->widget()->isVisible());
-        // Shown some other way (the window's panel list), a panel still gets its form.
-        TmtDockablePanel* filter = Panel(h, FilterSidebarId);
-        filter->toggleViewAction()->trigger();
+        // Shown some other way (the window's panel list), a panel gets its form.
+        TmtDockablePanel* links = Panel(h, HyperlinksSidebarId);
+        links->toggleViewAction()->trigger();
         TShellHost::Idle();
-        QVERIFY(filter->isVisible());
-        QVERIFY(filter->widget() && filter->widget()->isVisible());
-        QVERIFY(!h.Main->Docks()->SidebarFormPending(QLatin1String(FilterSidebarId)));
+        QVERIFY(links->isVisible());
+        QVERIFY(links->widget() && links->widget()->isVisible());
+        QCOMPARE(qobject_cast<TfrmHyperlinkSidebar*>(links->widget())->GetParentPanel(), links);
+        QVERIFY(!h.Main->Docks()->SidebarFormPending(QLatin1String(HyperlinksSidebarId)));
         // A panel shown minimised waits until it opens.
-        TmtDockablePanel* icons = Panel(h, IconGroupsSidebarId);
-        icons->SetPanelState(TmtDockablePanel::dpsMinimized);
-        icons->show();
+        TmtDockablePanel* attach = Panel(h, AttachSidebarId);
+        attach->setFloating(false);
+        h.Main->addDockWidget(Qt::RightDockWidgetArea, attach);
+        attach->SetPanelState(TmtDockablePanel::dpsMinimized);
+        attach->show();
         TShellHost::Idle();
-        QVERIFY(!icons->widget());
-        QTest::mouseClick(icons->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
+        QVERIFY(!attach->widget());
+        QTest::mouseClick(attach->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
         TShellHost::Idle();
-        QVERIFY(icons->widget() && icons->widget()->isVisible());
+        QVERIFY(attach->widget() && attach->widget()->isVisible());
     }
 
     void panelMenuMovesThePanel()
     {
         TShellHost h;
-        TmtDockablePanel* notes = Panel(h, NotesSidebarId);
-        h.Main->ShowNotesPanel(true, false);
-        TShellHost::Idle();
+        TmtDockablePanel* notes = DockedNotes(h);
         QCOMPARE(h.Main->dockWidgetArea(notes), Qt::RightDockWidgetArea);
         // The title bar's menu button opens the panel menu.
         QToolButton* menuButton = notes->TitleButton(QStringLiteral("btnPanelMenu"));
@@ -184,12 +707,16 @@ private Q_SLOTS:
     void titleBarMinimisesAndMaximises()
     {
         TShellHost h;
-        TmtDockablePanel* notes = Panel(h, NotesSidebarId);
+        // Notes and Metadata alone on the right.
+        Panel(h, IconGroupsSidebarId)->hide();
+        Panel(h, FilterSidebarId)->hide();
+        TmtDockablePanel* notes = DockedNotes(h);
         TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
-        notes->show();
         meta->show();
+        meta->SetPanelState(TmtDockablePanel::dpsRestored);
         TShellHost::Idle();
         QCOMPARE(h.Main->dockWidgetArea(meta), Qt::RightDockWidgetArea);
+        QVERIFY(meta->widget());
         QTest::mouseClick(notes->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
         TShellHost::Idle();
         QCOMPARE(notes->PanelState(), TmtDockablePanel::dpsMaximized);
@@ -309,6 +836,7 @@ private Q_SLOTS:
     {
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
+        DockedNotes(h);
         h.Main->ShowNotesPanel(true, false);
         TShellHost::Idle();
         ClickTopic(h, map->GetRootTopic()->GetFirstChild());
@@ -323,32 +851,18 @@ private Q_SLOTS:
         QVERIFY(notes->ActionsSuspended());
     }
 
-    // A dock's only visible panel is maximised; a second one shares the dock,
-    // and the Metadata key hides the maximised only panel and brings back a
-    // minimised one maximised.
+    // A dock's only visible panel is maximised; the Metadata key hides the
+    // maximised only panel and brings back a minimised one maximised; with
+    // two panels showing, the Images key always shows Images.
     void onlyPanelOfADockIsMaximised()
     {
         TShellHost h;
         h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
-        TmtDockablePanel* notes = Panel(h, NotesSidebarId);
         TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
-        h.Main->ShowNotesPanel(true, false);
+        Panel(h, IconGroupsSidebarId)->hide();
+        Panel(h, FilterSidebarId)->hide();
         TShellHost::Idle();
-        QCOMPARE(h.Main->dockWidgetArea(notes), Qt::RightDockWidgetArea);
-        QVERIFY(meta->isHidden());
-        QCOMPARE(notes->PanelState(), TmtDockablePanel::dpsMaximized);
-
-        h.View()->sbClient()->setFocus();
-        h.Key(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-        TShellHost::Idle();
-        QVERIFY(meta->isVisible());
-        QCOMPARE(notes->PanelState(), TmtDockablePanel::dpsRestored);
-        QCOMPARE(meta->PanelState(), TmtDockablePanel::dpsRestored);
-        QVERIFY(notes->widget()->isVisible() && meta->widget()->isVisible());
-
-        // The notes leave: the metadata panel has the dock to itself.
-        notes->hide();
-        TShellHost::Idle();
+        QCOMPARE(Column(h, Qt::RightDockWidgetArea), QList<TmtDockablePanel*> { meta });
         QCOMPARE(meta->PanelState(), TmtDockablePanel::dpsMaximized);
         h.View()->sbClient()->setFocus();
         h.Key(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
@@ -368,6 +882,22 @@ private Q_SLOTS:
         QVERIFY(meta->isVisible());
         QCOMPARE(meta->PanelState(), TmtDockablePanel::dpsMaximized);
         QVERIFY(meta->widget()->isVisible());
+
+        // Two panels: Images shows whatever its state, and is maximised.
+        TmtDockablePanel* images = Panel(h, ImagesSidebarId);
+        for (int i = 0; i < 2; ++i) {
+            h.View()->sbClient()->setFocus();
+            h.Key(Qt::Key_M, Qt::ControlModifier);
+            TShellHost::Idle();
+            QVERIFY(images->isVisible());
+            QCOMPARE(images->PanelState(), TmtDockablePanel::dpsMaximized);
+            QCOMPARE(meta->PanelState(), TmtDockablePanel::dpsMinimized);
+        }
+        // Restored, then alone in its dock: maximised again.
+        images->SetPanelState(TmtDockablePanel::dpsRestored);
+        meta->hide();
+        TShellHost::Idle();
+        QCOMPARE(images->PanelState(), TmtDockablePanel::dpsMaximized);
     }
 
     void captionSpacerClickMaximises_data()
@@ -383,13 +913,19 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(bool, maximises);
         TShellHost h;
-        TmtDockablePanel* notes = Panel(h, NotesSidebarId);
+        Panel(h, IconGroupsSidebarId)->hide();
+        Panel(h, FilterSidebarId)->hide();
+        if (id != QLatin1String(DocPropertiesSidebarId))
+            Panel(h, DocPropertiesSidebarId)->hide();
+        TmtDockablePanel* notes = DockedNotes(h);
         auto* panel = qobject_cast<TmtDockablePanel*>(h.Main->Docks()->Sidebar(id));
         QVERIFY(panel);
         panel->setFloating(false);
         h.Main->addDockWidget(Qt::RightDockWidgetArea, panel);
-        notes->show();
         panel->show();
+        TShellHost::Idle();
+        notes->SetPanelState(TmtDockablePanel::dpsRestored);
+        panel->SetPanelState(TmtDockablePanel::dpsRestored);
         TShellHost::Idle();
         QCOMPARE(panel->PanelState(), TmtDockablePanel::dpsRestored);
         auto* caption = panel->findChild<QLabel*>(QStringLiteral("lblPanelCaption"));
@@ -418,10 +954,9 @@ private Q_SLOTS:
         TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
         TmtDockablePanel* filter = Panel(h, FilterSidebarId);
         TmtDockablePanel* images = Panel(h, ImagesSidebarId);
-        h.Main->addDockWidget(Qt::BottomDockWidgetArea, meta);
-        h.Main->splitDockWidget(meta, filter, Qt::Horizontal);
-        meta->show();
-        filter->show();
+        MetadataAndFilterAtTheBottom(h);
+        meta->SetPanelState(TmtDockablePanel::dpsRestored);
+        filter->SetPanelState(TmtDockablePanel::dpsRestored);
         TShellHost::Idle();
         h.Main->resizeDocks({ meta }, { 220 }, Qt::Vertical);
         TShellHost::Idle();

@@ -5,6 +5,8 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "kz/widgets/mtDockablePanel.h"
+
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "model/mtCommandU.h"
@@ -57,6 +59,17 @@ void SelectOnly(TMindMap* aMap, TmmTopic* aTopic)
 }
 
 QDockWidget* NotesDock(TShellHost& h) { return h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId)); }
+
+// The notes panel docked on the right (it pops up floating at first).
+QDockWidget* DockedNotes(TShellHost& h)
+{
+    auto* notes = qobject_cast<TmtDockablePanel*>(NotesDock(h));
+    if (notes && notes->isFloating())
+        notes->DockItem()->trigger();
+    notes->hide();
+    TShellHost::Idle();
+    return notes;
+}
 
 bool FocusInside(const QWidget* aWidget)
 {
@@ -176,7 +189,7 @@ private Q_SLOTS:
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         TmmTopic* a = KeysChildNamed(map, QStringLiteral("A"));
         SelectOnly(map, a);
-        QDockWidget* dock = NotesDock(h);
+        QDockWidget* dock = DockedNotes(h);
         QVERIFY(dock);
         for (int round = 0; round < 2; ++round) {
             h.Canvas()->setFocus();
@@ -213,7 +226,7 @@ private Q_SLOTS:
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         KeysChildNamed(map, QStringLiteral("A"))->SetExtraNotesText(QStringLiteral("Some notes"));
         SelectOnly(map, map->GetRootTopic());
-        QDockWidget* dock = NotesDock(h);
+        QDockWidget* dock = DockedNotes(h);
         h.Main->ShowNotesPanel(true, false);
         TShellHost::Idle();
         QVERIFY(dock->isVisible());
@@ -310,7 +323,8 @@ private Q_SLOTS:
         const bool dirty = map->GetIsDirty();
         const int steps = int(map->GetExecutedCommands()->Count());
         const TFontStyles topicStyle = a->GetFont()->GetStyle();
-        QTest::keyClick(h.Main->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        // The key goes to the window the notes are in (they pop up floating).
+        QTest::keyClick(notes->window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
         TShellHost::Idle();
         const QTextCharFormat f = notes->textCursor().charFormat();
         if (key == Qt::Key_B)

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void ganttMoveIsUndoneWithCtrlZ()
     {
         TShellHost h;
+        h.Main->resize(1200, 700); // room for the chart beside the sidebars
         TMindMap* map
             = h.NewMapWith(QStringLiteral("Project"), { QStringLiteral("Plan"), QStringLiteral("Build") });
         TTasks tasks(map);

@@ -107,6 +107,7 @@ private Q_SLOTS:
         h.Main->resize(1200, 650);
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         h.Main->ShowNotesPanel(false, false);
+        h.Main->ToggleDockedSidebars(false); // the right side's room goes to the map
         TShellHost::Idle();
         auto* split = h.Cntr()->findChild<QSplitter*>(QStringLiteral("splitDocEditor"));
         auto* body = h.Cntr()->findChild<QStackedWidget*>(QStringLiteral("pcBody"));

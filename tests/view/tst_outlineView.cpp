@@ -4,6 +4,7 @@
 
 #include "ViewTestHost.h"
 
+#include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -11,16 +12,15 @@
 #include "view/outline/OutlineViewFormU.h"
 #include "view/outline/mtOutlineDelegate.h"
 #include "view/outline/mtOutlineModel.h"
-#include "view/outline/mtOutlineRowHtml.h"
+#include "view/outline/mtOutlineRow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextFragment>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -130,14 +130,33 @@ public:
     void CloseViews() override { }
 };
 
-// The character format at the first occurrence of aText in aDoc.
-QTextCharFormat FormatOf(QTextDocument* aDoc, const QString& aText)
+// The first piece of aKind in aTopic's row as the view paints it (a
+// default piece when there is none).
+TmtOutlineRow::TPiece PieceOf(TOutlineHost& aHost, TmmTopic* aTopic, TmtOutlineRow::TPieceKind aKind)
 {
-    QTextCursor c = aDoc->find(aText);
-    if (c.isNull())
-        return {};
-    c.setPosition(c.selectionStart() + 1);
-    return c.charFormat();
+    for (const TmtOutlineRow::TPiece& p : aHost.View->Delegate()->RowFor(aTopic)->Pieces())
+        if (p.Kind == aKind)
+            return p;
+    return {};
+}
+
+bool HasPiece(TOutlineHost& aHost, TmmTopic* aTopic, TmtOutlineRow::TPieceKind aKind)
+{
+    const QList<TmtOutlineRow::TPiece>& pieces = aHost.View->Delegate()->RowFor(aTopic)->Pieces();
+    return std::any_of(pieces.begin(), pieces.end(), [aKind](const auto& p) { return p.Kind == aKind; });
+}
+
+// The row of aText in viewport pixels, and the cell it is painted into.
+QRect CellOf(TOutlineHost& aHost, const QString& aText)
+{
+    return aHost.View->Delegate()->CellRect(aHost.IndexOf(aText));
+}
+
+QString OutlineShot(const QString& aName)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + aName;
 }
 
 } // namespace
@@ -190,13 +209,14 @@ private Q_SLOTS:
         QCOMPARE(v.FontWeight, QStringLiteral("bold"));
         QCOMPARE(v.TextDecoration, QStringLiteral(" underline"));
         QCOMPARE(v.FontStyle, QStringLiteral("normal"));
-        // The row document draws the title that way.
-        const QTextCharFormat f = FormatOf(host.View->Delegate()->DocFor(t), QStringLiteral("R1"));
-        QVERIFY(f.fontFamilies().toStringList().contains(QStringLiteral("Arial")));
-        QCOMPARE(qRound(f.fontPointSize()), 17);
-        QCOMPARE(f.fontWeight(), int(QFont::Bold));
-        QVERIFY(f.fontUnderline());
-        QVERIFY(!f.fontItalic());
+        // The row paints the title that way.
+        const TmtOutlineRow::TPiece title = PieceOf(host, t, TmtOutlineRow::pkTitle);
+        QCOMPARE(title.Text, QStringLiteral("R1"));
+        QCOMPARE(title.Font.families(), (QStringList { QStringLiteral("Arial"), QStringLiteral("Verdana") }));
+        QCOMPARE(title.Font.pointSize(), 17);
+        QVERIFY(title.Font.bold());
+        QVERIFY(title.Font.underline());
+        QVERIFY(!title.Font.italic());
     }
 
     void wordCount_data()
@@ -213,12 +233,144 @@ private Q_SLOTS:
         TOutlineHost host(BuildMap(1, 0, 0));
         TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
         t->SetDocWordCount(words);
-        QTextDocument* doc = host.View->Delegate()->DocFor(t);
-        const QString count = QStringLiteral("(%1w)").arg(words);
-        QCOMPARE(doc->toPlainText().contains(count), shown);
-        QCOMPARE(doc->toPlainText().contains(QStringLiteral("w)")), shown);
-        if (shown)
-            QCOMPARE(FormatOf(doc, count).foreground().color(), QColor(0x80, 0x80, 0x80)); // CSS grey
+        QCOMPARE(HasPiece(host, t, TmtOutlineRow::pkCount), shown);
+        if (!shown)
+            return;
+        const TmtOutlineRow::TPiece count = PieceOf(host, t, TmtOutlineRow::pkCount);
+        QCOMPARE(count.Text, QStringLiteral("(250w)"));
+        QCOMPARE(count.Color, QColor(0x80, 0x80, 0x80)); // CSS grey
+        // After the title.
+        QVERIFY(count.Rect.left() > PieceOf(host, t, TmtOutlineRow::pkTitle).Rect.right());
+    }
+
+    // A caption wider than its column ends in an ellipsis inside the cell;
+    // the word count goes first, and a caption that fits is whole.
+    void longCaptionEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("countShown");
+        const QString longCaption
+            = QStringLiteral("Book the train tickets to the mountains for the whole family");
+        QTest::newRow("long caption") << longCaption << 0 << "cut" << false;
+        QTest::newRow("long caption with a count") << longCaption << 250 << "cut" << false;
+        QTest::newRow("short caption") << QStringLiteral("Tickets") << 250 << "Tickets" << true;
+    }
+    void longCaptionEndsInAnEllipsis()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, words);
+        QFETCH(QString, shown);
+        QFETCH(bool, countShown);
+        TOutlineHost host(BuildMap(2, 0, 0));
+        host.Window->resize(220, 200);
+        TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
+        {
+            TmtUpdateScope scope(host.Map.get());
+            t->SetShapeText(caption);
+            t->SetDocWordCount(words);
+        }
+        QApplication::processEvents();
+        const QRect cell = CellOf(host, caption);
+        QVERIFY(cell.width() < 220);
+        const TmtOutlineRow::TPiece title = PieceOf(host, t, TmtOutlineRow::pkTitle);
+        if (shown == QLatin1String("cut")) {
+            QVERIFY2(title.Text.endsWith(QStringLiteral("…")), qPrintable(title.Text));
+            QVERIFY(title.Text.startsWith(QStringLiteral("Book the")));
+            QVERIFY(title.Text.size() < caption.size());
+        } else {
+            QCOMPARE(title.Text, shown);
+        }
+        QCOMPARE(HasPiece(host, t, TmtOutlineRow::pkCount), countShown);
+        QVERIFY(title.Rect.right() < cell.width());
+        // Nothing of the row is drawn past its cell.
+        host.Tree()->viewport()->repaint();
+        const QImage shot = host.Tree()->viewport()->grab().toImage();
+        shot.save(OutlineShot(QStringLiteral("outline_long_caption_%1.png")
+                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                  .replace(QLatin1Char(' '), QLatin1Char('_'))));
+        // Ink: pixels of the row that differ from its background at its right end.
+        const auto ink = [&](int aFrom, int aTo) {
+            int n = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left() + aFrom; x <= std::min(cell.left() + aTo, cell.right()); ++x)
+                    n += shot.pixelColor(x, y) != shot.pixelColor(cell.right(), y);
+            return n;
+        };
+        QVERIFY(ink(title.Rect.left(), title.Rect.right()) > 20);
+        // A cut caption ends with its ellipsis: the rest of the row is empty.
+        if (shown == QLatin1String("cut")) {
+            QVERIFY(ink(title.Rect.right() - 6, title.Rect.right()) > 0);
+            QCOMPARE(ink(title.Rect.right() + 2, cell.width()), 0);
+        }
+    }
+
+    // Tags are light grey labels with rounded corners.
+    void tagLabelsHaveRoundedCorners()
+    {
+        TOutlineHost host(BuildMap(1, 0, 0));
+        TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
+        t->GetTags()->Add(QStringLiteral("urgent"));
+        host.Tree()->viewport()->repaint();
+        const QImage shot = host.Tree()->viewport()->grab().toImage();
+        const QRect cell = CellOf(host, QStringLiteral("R1"));
+        const QRect tag = PieceOf(host, t, TmtOutlineRow::pkTag).Rect.translated(cell.topLeft());
+        QVERIFY(tag.width() > 10);
+        // Grey along the label's edges (above the lower-case text; the
+        // smoothed border may differ by a shade), not in its corners.
+        const auto greyness = [&](const QPoint& aPt) {
+            const QColor c = shot.pixelColor(aPt);
+            const QColor g = OutlineTagColor();
+            return std::abs(c.red() - g.red()) + std::abs(c.green() - g.green())
+                + std::abs(c.blue() - g.blue());
+        };
+        for (const QPoint& edge : { QPoint(tag.center().x(), tag.top()), QPoint(tag.left(), tag.top() + 3),
+                 QPoint(tag.right(), tag.top() + 3) })
+            QVERIFY2(greyness(edge) <= 12, qPrintable(QStringLiteral("%1,%2").arg(edge.x()).arg(edge.y())));
+        for (const QPoint& corner : { tag.topLeft(), tag.topRight(), tag.bottomLeft(), tag.bottomRight() })
+            QVERIFY2(
+                greyness(corner) > 30, qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+    }
+
+    // Over an icon the mouse shows the pointing hand and the icon fades;
+    // elsewhere the row keeps the tree's cursor.
+    void hoveredIconFadesWithAPointingHand()
+    {
+        // The icon pictures come from the program's shared icon cache.
+        TAppGlobals::Init();
+        const auto done = qScopeGuard([] { TAppGlobals::Finalize(); });
+        TOutlineHost host(BuildMap(1, 0, 0));
+        TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
+        TmtApp::Instance().SetIconForTopic(t, igtFlag, QStringLiteral("Blue Flag"));
+        QApplication::processEvents();
+        QVERIFY(HasPiece(host, t, TmtOutlineRow::pkUserIcon));
+        const QRect cell = CellOf(host, QStringLiteral("R1"));
+        const QRect icon = PieceOf(host, t, TmtOutlineRow::pkUserIcon).Rect.translated(cell.topLeft());
+        QVERIFY(icon.width() > 4);
+        QWidget* viewport = host.Tree()->viewport();
+        const auto darkest = [&] {
+            viewport->repaint();
+            const QImage shot = viewport->grab().toImage();
+            int d = 255;
+            for (int y = icon.top(); y <= icon.bottom(); ++y)
+                for (int x = icon.left(); x <= icon.right(); ++x)
+                    d = std::min(d, qGray(shot.pixel(x, y)));
+            return d;
+        };
+        const int plain = darkest();
+        QTest::mouseMove(viewport, icon.center());
+        QTRY_COMPARE(host.View->Delegate()->HotTopic(), t);
+        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+        const int faded = darkest();
+        QVERIFY2(faded > plain + 20, qPrintable(QStringLiteral("%1 -> %2").arg(plain).arg(faded)));
+        viewport->grab().save(OutlineShot(QStringLiteral("outline_hovered_icon.png")));
+        // On the title: no fading, the tree's own cursor.
+        const QRect title = PieceOf(host, t, TmtOutlineRow::pkTitle).Rect.translated(cell.topLeft());
+        QTest::mouseMove(viewport, title.center());
+        QTRY_VERIFY(!host.View->Delegate()->HotTopic());
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(darkest(), plain);
     }
 
     void emptyMapShowsTheHint()

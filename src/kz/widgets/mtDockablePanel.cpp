@@ -1,5 +1,7 @@
 #include "kz/widgets/mtDockablePanel.h"
 
+#include "kz/KzLangUtilsU.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -116,12 +119,75 @@ constexpr int PanelTitleMaxHeight = 26;
 
 } // namespace
 
+void DivideDock(QMainWindow* aWindow, Qt::DockWidgetArea aArea)
+{
+    if (!aWindow || aArea == Qt::NoDockWidgetArea)
+        return;
+    const bool across = aArea == Qt::TopDockWidgetArea || aArea == Qt::BottomDockWidgetArea;
+    QList<TmtDockablePanel*> panels;
+    for (auto* p : aWindow->findChildren<TmtDockablePanel*>(Qt::FindDirectChildrenOnly))
+        if (!p->isFloating() && !p->isHidden() && aWindow->dockWidgetArea(p) == aArea)
+            panels << p;
+    // Panels tabbed together take one place: the dock is left as it is.
+    for (TmtDockablePanel* p : panels)
+        if (!aWindow->tabifiedDockWidgets(p).isEmpty())
+            return;
+    if (panels.size() < 2)
+        return;
+    const auto along = [across](const QWidget* w) { return across ? w->width() : w->height(); };
+    int total = 0;
+    int strips = 0;
+    int open = 0;
+    for (const TmtDockablePanel* p : panels) {
+        total += along(p);
+        if (p->IsMinimized())
+            strips += along(p) > 0 ? std::min(along(p), across ? p->maximumWidth() : p->maximumHeight()) : 0;
+        else
+            ++open;
+    }
+    if (open == 0)
+        return;
+    // A minimised panel keeps its title bar; the others share the rest alike.
+    const int share = std::max(1, (total - strips) / open);
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (TmtDockablePanel* p : panels) {
+        docks << p;
+        sizes << (p->IsMinimized()
+                ? std::max(1, std::min(share, across ? p->maximumWidth() : p->maximumHeight()))
+                : share);
+    }
+    aWindow->resizeDocks(docks, sizes, across ? Qt::Horizontal : Qt::Vertical);
+}
+
+void RefitDocks(QMainWindow* aWindow)
+{
+    QLayout* layout = aWindow ? aWindow->layout() : nullptr;
+    if (!layout)
+        return;
+    // A panel shown again keeps its old size for one layout pass, even past
+    // its maximum (a minimised panel would leave a gap): that pass first,
+    // then one that heeds every panel's limits.
+    layout->activate();
+    layout->invalidate();
+    layout->activate();
+}
+
 TmtDockablePanel::TmtDockablePanel(const QString& aTitle, QWidget* aParent)
     : QDockWidget(aTitle, aParent)
 {
     BuildTitleBar();
     connect(this, &QWidget::windowTitleChanged, this, [this] { UpdateTitleBar(); });
-    connect(this, &QDockWidget::topLevelChanged, this, [this] {
+    connect(this, &QDockWidget::topLevelChanged, this, [this](bool aFloating) {
+        // A floating panel is a window of its own: it shows its content, and
+        // docked again it starts restored.
+        if (aFloating && FPanelState != dpsRestored) {
+            FPanelState = dpsRestored;
+            SetVerticalTitle(false);
+            CollapseContent(false, false);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            Q_EMIT PanelStateChanged();
+        }
         UpdateStrip();
         UpdateTitleBar();
         Q_EMIT PanelMoved();
@@ -311,10 +377,76 @@ void TmtDockablePanel::leaveEvent(QEvent* aEvent)
     Q_EMIT MouseLeave();
 }
 
-void TmtDockablePanel::ShowContent(bool aShow)
+QSize TmtDockablePanel::sizeHint() const
 {
-    if (QWidget* w = widget())
-        w->setVisible(aShow);
+    QSize hint = QDockWidget::sizeHint();
+    if (!widget() && FTitleBar) {
+        const QSize title = FTitleBar->sizeHint();
+        hint = QSize(std::max(hint.width(), title.width()), std::max(hint.height(), title.height()));
+    }
+    return hint;
+}
+
+void TmtDockablePanel::changeEvent(QEvent* aEvent)
+{
+    QDockWidget::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::LanguageChange && !FCaptionKey.isEmpty())
+        setWindowTitle(KzLangStr(FCaptionKey, windowTitle()));
+}
+
+void TmtDockablePanel::LimitContentMinimum(const QSize& aCap)
+{
+    QWidget* w = widget();
+    if (!w)
+        return;
+    // A collapsed content gets the limit back when it opens.
+    const QSize own = FSaved.Widget == w ? FSaved.MinSize : w->minimumSize();
+    const QSize hint = w->minimumSizeHint();
+    QSize min(own.width() > 0 ? own.width() : hint.width(), own.height() > 0 ? own.height() : hint.height());
+    min = min.boundedTo(aCap).expandedTo(QSize(0, 0));
+    if (FSaved.Widget == w)
+        FSaved.MinSize = min;
+    else
+        w->setMinimumSize(min);
+}
+
+void TmtDockablePanel::CollapseContent(bool aCollapse, bool aVertical)
+{
+    QWidget* w = widget();
+    if (FSaved.Widget && FSaved.Widget != w)
+        FSaved = TSavedContent {}; // another content since: nothing to give back
+    if (!w)
+        return;
+    if (FSaved.Widget) {
+        // The content's own constraints first, then those of the strip.
+        w->setMinimumSize(FSaved.MinSize);
+        w->setMaximumSize(FSaved.MaxSize);
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(FSaved.RetainSize);
+        w->setSizePolicy(policy);
+    }
+    if (!aCollapse) {
+        FSaved = TSavedContent {};
+        w->show();
+        return;
+    }
+    if (!FSaved.Widget)
+        FSaved
+            = TSavedContent { w, w->minimumSize(), w->maximumSize(), w->sizePolicy().retainSizeWhenHidden() };
+    // Hidden, the content still counts as an item of no height (or, upright,
+    // no width): a hidden item would count as no width at all, and the dock
+    // column would shrink to the narrowest title bar.
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+    if (aVertical) {
+        w->setMinimumWidth(0);
+        w->setMaximumWidth(0);
+    } else {
+        w->setMinimumHeight(0);
+        w->setMaximumHeight(0);
+    }
+    w->hide();
 }
 
 void TmtDockablePanel::SetPanelState(TPanelState aState)
@@ -338,11 +470,12 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
         }
         return;
     }
-    ShowContent(aState != dpsMinimized);
     // A minimised panel keeps its title bar only, so that the others of its
     // dock take the room: a strip across the dock, or, beside other panels
     // with vertical captions on, a narrow upright strip.
-    SetVerticalTitle(aState == dpsMinimized && FVerticalCaption && SideBySide());
+    const bool upright = aState == dpsMinimized && FVerticalCaption && SideBySide();
+    SetVerticalTitle(upright);
+    CollapseContent(aState == dpsMinimized, upright);
     if (aState != dpsMinimized || !FTitleBar) {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else if (FVerticalTitle) {
@@ -354,6 +487,26 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
     if (!main)
         return;
     const Qt::DockWidgetArea area = main->dockWidgetArea(this);
+    // An open panel takes the room its minimised neighbours leave along its
+    // dock; a minimised one never does.
+    const bool across = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    const QSizePolicy::Policy along = aState == dpsMinimized ? QSizePolicy::Fixed : QSizePolicy::Expanding;
+    if (upright)
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    else if (across)
+        setSizePolicy(along, QSizePolicy::Preferred);
+    else
+        setSizePolicy(QSizePolicy::Preferred, along);
+    // Once the others follow (the outermost change only), the dock is
+    // divided anew and laid out.
+    static int nesting = 0;
+    ++nesting;
+    const auto divide = qScopeGuard([main, area] {
+        if (--nesting == 0) {
+            DivideDock(main, area);
+            RefitDocks(main);
+        }
+    });
     // Panels tabbed together with this one share its place: they stay as they are.
     const QList<QDockWidget*> tabbed = main->tabifiedDockWidgets(this);
     QList<TmtDockablePanel*> others;
@@ -421,18 +574,6 @@ void TmtDockablePanel::SetVerticalTitle(bool aOn)
         aOn ? QSize(PanelTitleMaxHeight, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, PanelTitleMaxHeight));
     if (auto* caption = FTitleBar->findChild<TmtPanelCaption*>(QStringLiteral("lblPanelCaption")))
         caption->SetVertical(aOn);
-    // The strip keeps its content in place at no width: a hidden content
-    // would let the dock cut the strip down to the length of its buttons.
-    if (QWidget* w = widget()) {
-        if (aOn) {
-            FContentMaxWidth = w->maximumWidth();
-            w->setMaximumWidth(0);
-            w->show();
-        } else {
-            w->setMaximumWidth(FContentMaxWidth);
-            w->setVisible(FPanelState != dpsMinimized);
-        }
-    }
     setFeatures(aOn ? features() | DockWidgetVerticalTitleBar : features() & ~DockWidgetVerticalTitleBar);
 }
 
@@ -445,9 +586,11 @@ void TmtDockablePanel::UpdateStrip()
     if (strip == FVerticalTitle)
         return;
     SetVerticalTitle(strip);
-    if (FPanelState == dpsMinimized && !isFloating() && FTitleBar)
+    if (FPanelState == dpsMinimized && !isFloating() && FTitleBar) {
+        CollapseContent(true, strip);
         setMaximumSize(strip ? FTitleBar->sizeHint().width() + 2 : QWIDGETSIZE_MAX,
             strip ? QWIDGETSIZE_MAX : FTitleBar->sizeHint().height() + 2);
-    else
+    } else {
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }

@@ -11,6 +11,12 @@
 // it on that side. A double click on the caption maximises a docked panel;
 // with SetCaptionClickMaximizes a single click right of the caption's text
 // does too.
+//
+// A minimised docked panel keeps its title bar only; its content is hidden
+// but keeps no say in the width of its dock (a dock column keeps its width
+// whatever its panels' states). The content's minimum size is limited
+// (LimitContentMinimum), so a column of many panels never asks more room than
+// a screen has.
 
 #include <QDockWidget>
 #include <QPointer>
@@ -28,6 +34,14 @@ public:
     virtual ~IDockablePanelObserver() = default;
     virtual void NotifyDockablePanelMsg(TDockablePanelNotifyMsg aMsg) = 0;
 };
+
+// Lays out the docks of aWindow now, each panel within its size limits
+// (a panel just shown again would keep its old size for one layout pass).
+void RefitDocks(QMainWindow* aWindow);
+// Divides a dock area among its visible panels: a minimised panel keeps its
+// title bar, the open ones share the rest alike (nothing for panels tabbed
+// together).
+void DivideDock(QMainWindow* aWindow, Qt::DockWidgetArea aArea);
 
 class TmtDockablePanel : public QDockWidget {
     Q_OBJECT
@@ -81,6 +95,17 @@ public:
     bool VerticalCaptionShown() const { return FVerticalTitle; }
     // Minimise is offered only while the panel floats (in its own window).
     void SetMinimizeOnlyFloating(bool aOn);
+    // The content may shrink to aCap (pixels) even where its own layout asks
+    // more; a smaller minimum of its own stays. Called once a content is set.
+    void LimitContentMinimum(const QSize& aCap);
+    // The language key of the caption: another interface language gives the
+    // panel that key's text (the current caption when the key has none).
+    void SetCaptionKey(const QString& aKey) { FCaptionKey = aKey; }
+    const QString& CaptionKey() const { return FCaptionKey; }
+
+    // Without a content yet (a sidebar made on first show), the title bar's
+    // size: never the invalid size a dock column cannot share space with.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void MouseEnter();
@@ -91,12 +116,16 @@ Q_SIGNALS:
     void PanelStateChanged();
 
 protected:
+    void changeEvent(QEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
     void enterEvent(QEnterEvent* aEvent) override;
     void leaveEvent(QEvent* aEvent) override;
 
 private:
-    void ShowContent(bool aShow);
+    // Minimised: the content hides and takes no room across its dock
+    // (aVertical: an upright strip, else a strip across); else it shows as
+    // before.
+    void CollapseContent(bool aCollapse, bool aVertical);
     void BuildTitleBar();
     void UpdateTitleBar();
     QMainWindow* MainWindow() const;
@@ -116,5 +145,12 @@ private:
     bool FVerticalCaption = false;
     bool FVerticalTitle = false;
     bool FMinimizeOnlyFloating = false;
-    int FContentMaxWidth = QWIDGETSIZE_MAX;
+    QString FCaptionKey;
+    // The content's own constraints while it is collapsed.
+    struct TSavedContent {
+        QPointer<QWidget> Widget;
+        QSize MinSize;
+        QSize MaxSize;
+        bool RetainSize = false;
+    } FSaved;
 };

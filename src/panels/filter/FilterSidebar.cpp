@@ -115,12 +115,8 @@ TfrmFilterSidebar::TfrmFilterSidebar()
     , FItems(true)
 {
     setObjectName(QStringLiteral("frmFilterSidebar"));
-    setWindowTitle(FilterLng("s_FilterSidebar_Caption", "Mind Map Filter"));
-
     actClearFilter = new QAction(this);
     actClearFilter->setObjectName(QStringLiteral("actClearFilter"));
-    actClearFilter->setText(FilterLng("s_FilterSidebar_ClearHint", "Clear filter"));
-    actClearFilter->setToolTip(actClearFilter->text());
     actClearFilter->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
     actClearFilter->setEnabled(false);
     connect(actClearFilter, &QAction::triggered, this, [this] {
@@ -138,11 +134,6 @@ TfrmFilterSidebar::TfrmFilterSidebar()
 
     edtText = new QLineEdit(this);
     edtText->setObjectName(QStringLiteral("edtText"));
-    edtText->setPlaceholderText(FilterLng("s_FilterSidebar_TextHint", "by text..."));
-    edtText->setToolTip(FilterLng("s_FilterSidebar_TextTip",
-        "Enter a text filter.\r\nPress <Esc> to clear the text.\r\nPress <Esc> again to jump back to the "
-        "map.")
-                            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     edtText->setClearButtonEnabled(false);
     edtText->installEventFilter(this);
     connect(edtText, &QLineEdit::textChanged, this, [this] { TextChanged(); });
@@ -157,12 +148,12 @@ TfrmFilterSidebar::TfrmFilterSidebar()
     treeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeList->setItemDelegate(new TmtFilterRowDelegate(treeList));
     connect(treeList, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    FEmptyLabel
-        = new QLabel(FilterLng("s_FilterSidebar_NoItems", "No icon in current map..."), treeList->viewport());
+    FEmptyLabel = new QLabel(treeList->viewport());
     FEmptyLabel->setObjectName(QStringLiteral("lblNoItems"));
     FEmptyLabel->setAlignment(Qt::AlignCenter);
     FEmptyLabel->setEnabled(false);
     treeList->viewport()->installEventFilter(this);
+    RetranslateTexts();
 
     FTypingTimer = new QTimer(this);
     FTypingTimer->setSingleShot(true);
@@ -473,11 +464,28 @@ bool TfrmFilterSidebar::eventFilter(QObject* aWatched, QEvent* aEvent)
     return TfrmBaseSidebar::eventFilter(aWatched, aEvent);
 }
 
+void TfrmFilterSidebar::RetranslateTexts()
+{
+    setWindowTitle(FilterLng("s_FilterSidebar_Caption", "Mind Map Filter"));
+    actClearFilter->setText(FilterLng("s_FilterSidebar_ClearHint", "Clear filter"));
+    actClearFilter->setToolTip(actClearFilter->text());
+    edtText->setPlaceholderText(FilterLng("s_FilterSidebar_TextHint", "by text..."));
+    edtText->setToolTip(FilterLng("s_FilterSidebar_TextTip",
+        "Enter a text filter.\r\nPress <Esc> to clear the text.\r\nPress <Esc> again to jump back to the "
+        "map.")
+                            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FEmptyLabel->setText(FilterLng("s_FilterSidebar_NoItems", "No icon in current map..."));
+}
+
 void TfrmFilterSidebar::changeEvent(QEvent* aEvent)
 {
     TfrmBaseSidebar::changeEvent(aEvent);
-    if (aEvent->type() == QEvent::LanguageChange)
+    // Another interface language: its texts, and the list filled again while
+    // it shows (a hidden list is filled when it shows next).
+    if (aEvent->type() == QEvent::LanguageChange) {
+        RetranslateTexts();
         ListChanged();
+    }
 }
 
 void TfrmFilterSidebar::SetFocus()

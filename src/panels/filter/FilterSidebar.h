@@ -129,6 +129,8 @@ private:
     // (each refill counts every topic of the map): it is emptied and refilled
     // when the sidebar shows again.
     void ListChanged();
+    // The texts of the sidebar in the current interface language.
+    void RetranslateTexts();
     const TBaseFilterItem* SelectedItem() const;
 
     QToolButton* btnClear;

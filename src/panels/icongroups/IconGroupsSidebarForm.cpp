@@ -482,6 +482,8 @@ void TfrmIconGroupsSidebar::ShowSelection(TMindMap* aMap)
 void TfrmIconGroupsSidebar::showEvent(QShowEvent* aEvent)
 {
     TfrmBaseSidebar::showEvent(aEvent);
+    if (FLanguagePending)
+        HandleLanguageSwtich();
     if (FStale)
         if (TMindMap* map = CurrentMindMap())
             ShowSelection(map);
@@ -527,10 +529,22 @@ void TfrmIconGroupsSidebar::ClearPromptTextForAllIconFrames()
 
 void TfrmIconGroupsSidebar::HandleLanguageSwtich()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        FLanguagePending = true;
         return;
+    }
+    FLanguagePending = false;
+    setWindowTitle(GetLangStr(QStringLiteral("s_IconGroupsPanelCaption")));
     for (TfraIconGroup* f : FFrames)
         f->HandleLanguageSwtich();
+    UpdateAllIconGroupNameCaptionWidths(GetMaxIconGroupNameCaptionWidth(true));
+}
+
+void TfrmIconGroupsSidebar::changeEvent(QEvent* aEvent)
+{
+    TfrmBaseSidebar::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::LanguageChange)
+        HandleLanguageSwtich();
 }
 
 void TfrmIconGroupsSidebar::UIThemeSwitched()

@@ -148,11 +148,15 @@ public:
     void ClearSidebar() override;
 
 protected:
+    // Another interface language renames the frames at once while the
+    // sidebar shows, else when it shows next.
+    void changeEvent(QEvent* aEvent) override;
     // Shows the icons of a selection that changed while the sidebar was hidden.
     void showEvent(QShowEvent* aEvent) override;
 
 private:
     TfrmIconGroupsSidebar();
+    bool FLanguagePending = false;
     // The selected topics' shared icons, or nothing when none is selected.
     void ShowSelection(TMindMap* aMap);
 

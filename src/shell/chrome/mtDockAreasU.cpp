@@ -3,8 +3,11 @@
 #include "common/MyUtilsLang.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "controller/mtViewIntfU.h"
+#include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/AppSettingU.h"
+#include "model/mtCommonTypesU_Misc.h"
 #include "platform/mtIniFileU.h"
 #include "view/base/BaseForm.h"
 
@@ -36,7 +39,68 @@ const QString KeyGeometry = QStringLiteral("MainWindowGeometry");
 const QString KeyTabPos = QStringLiteral("TabPos");
 const QString KeyRPos = QStringLiteral("RSpliterRestorePos");
 const QString KeyLPos = QStringLiteral("LSpliterRestorePos");
-constexpr int DefaultSideWidth = 250;
+const QString KeyCollapsed[3] = { QStringLiteral("LCollapsedPanels"), QStringLiteral("RCollapsedPanels"),
+    QStringLiteral("BCollapsedPanels") };
+
+// How the program's own panels start: the language key of the caption, and
+// whether the panel floats (hidden, a pop-up) with its floating size at the
+// 130 dpi design basis.
+struct TPanelDesign {
+    const char* Id;
+    const char* CaptionKey; // nullptr: the caption is the panel's own (the project folder names its folder)
+    bool Floats;
+    int FloatWidth;
+    int FloatHeight;
+};
+constexpr TPanelDesign PanelDesigns[] = {
+    { "pnlNotes", "s_NotesPanelCaption", true, 460, 350 },
+    { "pnlHyperlinks", "s_HyperlinkSidebar_Caption", true, 400, 150 },
+    { "pnlAttach", "s_AttachSidebar_Caption", true, 350, 150 },
+    { "pnlProjectFolder", nullptr, true, 0, 0 },
+    { "pnlInbox", "s_InboxSidebar_Caption", false, 0, 0 },
+    { "pnlImages", "s_ImagesPanelCaption", false, 0, 0 },
+    { "pnlIconGroups", "s_IconGroupsPanelCaption", false, 0, 0 },
+    { "pnlDocProperties", "s_DocPropertiesPanelCaption", false, 0, 0 },
+    { "pnlFilter", "s_FilterSidebar_PanelCaption", false, 0, 0 },
+    { "pnlOldIcons", "s_OldIconsPanelCaption", false, 0, 0 },
+};
+
+const TPanelDesign* DesignOf(const QString& aId)
+{
+    for (const TPanelDesign& d : PanelDesigns)
+        if (aId == QLatin1String(d.Id))
+            return &d;
+    return nullptr;
+}
+
+// The project folder floats here until it was placed.
+const QPoint ProjectFolderFloatPos(400, 300);
+
+// The first-start right column, top to bottom.
+const char* const FirstStartRightColumn[] = { "pnlImages", "pnlIconGroups", "pnlDocProperties", "pnlFilter" };
+
+// Index of a side in the per-side arrays; -1 for no side.
+int SideIndex(Qt::DockWidgetArea aArea)
+{
+    switch (aArea) {
+    case Qt::LeftDockWidgetArea:
+        return 0;
+    case Qt::RightDockWidgetArea:
+        return 1;
+    case Qt::BottomDockWidgetArea:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+constexpr Qt::DockWidgetArea SideAreas[3]
+    = { Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::BottomDockWidgetArea };
+
+Qt::Orientation AcrossSide(Qt::DockWidgetArea aArea)
+{
+    return aArea == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+}
 
 QString Lng(const char* aKey, const char* aDefault)
 {
@@ -111,6 +175,20 @@ QDockWidget* TmtDockAreas::AddSidebar(
             panel->SetMinimizeOnlyFloating(true);
         if (aId == QLatin1String("pnlDocProperties") || aId == QLatin1String("pnlFilter"))
             panel->SetVerticalCaption(true);
+        if (const TPanelDesign* design = DesignOf(aId)) {
+            if (design->CaptionKey)
+                panel->SetCaptionKey(QString::fromLatin1(design->CaptionKey));
+            if (design->Floats) {
+                // A pop-up: floating and hidden until asked for.
+                panel->setFloating(true);
+                if (design->FloatWidth > 0)
+                    panel->resize(
+                        ScaleForScreenDpi(design->FloatWidth), ScaleForScreenDpi(design->FloatHeight));
+                if (panel->pos().x() <= 0 && panel->pos().y() <= 0 && !design->CaptionKey)
+                    panel->move(ProjectFolderFloatPos);
+                panel->hide();
+            }
+        }
         connect(panel, &QDockWidget::visibilityChanged, this, [this, panel] {
             // An enlarged floating panel gets its size back when it shows or hides.
             UndoEnlarge(panel);
@@ -136,6 +214,8 @@ QDockWidget* TmtDockAreas::AddSidebar(
         dock->setWidget(aWidget);
         if (old && old != aWidget)
             old->deleteLater();
+        if (auto* panel = qobject_cast<TmtDockablePanel*>(dock))
+            panel->LimitContentMinimum(ContentMinimumCap);
     }
     return dock;
 }
@@ -176,6 +256,8 @@ bool TmtDockAreas::EnsureSidebarForm(QDockWidget* aDock)
     if (!form)
         return false;
     aDock->setWidget(form);
+    if (panel)
+        panel->LimitContentMinimum(ContentMinimumCap);
     form->show();
     Q_EMIT SidebarFormCreated(aDock->objectName(), form);
     return true;
@@ -208,90 +290,172 @@ QList<QDockWidget*> TmtDockAreas::DocksIn(Qt::DockWidgetArea aArea, bool aVisibl
     return docks;
 }
 
-int TmtDockAreas::SideWidth(bool aLeft) const
+QList<QDockWidget*> TmtDockAreas::InSideOrder(QList<QDockWidget*> aDocks) const
+{
+    std::stable_sort(aDocks.begin(), aDocks.end(), [](const QDockWidget* a, const QDockWidget* b) {
+        const QPoint pa = a->geometry().topLeft();
+        const QPoint pb = b->geometry().topLeft();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return aDocks;
+}
+
+int TmtDockAreas::SideWidth(Qt::DockWidgetArea aArea) const
 {
     int width = 0;
-    for (QDockWidget* d : DocksIn(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true))
-        width = std::max(width, d->width());
+    for (QDockWidget* d : DocksIn(aArea, true))
+        width = std::max(width, aArea == Qt::BottomDockWidgetArea ? d->height() : d->width());
     return width;
 }
 
-void TmtDockAreas::ShowSidebar(const QString& aId, bool aToggle)
+bool TmtDockAreas::SideCollapsed(Qt::DockWidgetArea aArea) const
+{
+    const int side = SideIndex(aArea);
+    return side >= 0 && !FCollapsed[side].isEmpty();
+}
+
+TmtDockCaptionStrip* TmtDockAreas::CaptionStrip(Qt::DockWidgetArea aArea) const
+{
+    const int side = SideIndex(aArea);
+    return side >= 0 ? FStrips[side].data() : nullptr;
+}
+
+TmtDockCaptionStrip* TmtDockAreas::EnsureCaptionStrip(Qt::DockWidgetArea aArea)
+{
+    const int side = SideIndex(aArea);
+    if (side < 0)
+        return nullptr;
+    if (!FStrips[side]) {
+        FStrips[side] = new TmtDockCaptionStrip(FWindow, aArea);
+        // A caption opens its side with that panel maximised.
+        connect(FStrips[side], &TmtDockCaptionStrip::PanelClicked, this,
+            [this](QDockWidget* aPanel) { ShowSidebar(aPanel->objectName(), false, true); });
+    }
+    return FStrips[side];
+}
+
+void TmtDockAreas::SyncCaptionStrips()
+{
+    for (int side = 0; side < 3; ++side) {
+        QList<QDockWidget*> panels;
+        for (const QPointer<QDockWidget>& d : FCollapsed[side])
+            if (d)
+                panels << d;
+        if (panels.isEmpty()) {
+            FCollapsed[side].clear();
+            if (FStrips[side])
+                FStrips[side]->hide();
+            continue;
+        }
+        TmtDockCaptionStrip* strip = EnsureCaptionStrip(SideAreas[side]);
+        strip->SetPanels(panels);
+        strip->show();
+    }
+}
+
+void TmtDockAreas::ShowSidebar(const QString& aId, bool aToggle, bool aMaximize)
 {
     QDockWidget* dock = Sidebar(aId);
     if (!dock)
         return;
     // A dock that just lost or gained a panel is settled first.
     RunDockCheck();
-    const Qt::DockWidgetArea area = FWindow->dockWidgetArea(dock);
-    const bool left = area == Qt::LeftDockWidgetArea;
-    if (!dock->isFloating() && (left || area == Qt::RightDockWidgetArea) && SideCollapsed(left))
-        OpenSide(left);
     auto* panel = qobject_cast<TmtDockablePanel*>(dock);
-    // The only panel of its dock: hidden when it shows maximised, else it
-    // comes up maximised.
+    const Qt::DockWidgetArea area = FWindow->dockWidgetArea(dock);
+    if (!dock->isFloating() && SideCollapsed(area))
+        OpenSide(area);
+    // The only visible panel of its side, shown maximised: the toggle hides it.
     if (aToggle && !dock->isFloating() && !dock->isHidden()
-        && DocksIn(area, true) == QList<QDockWidget*> { dock }) {
-        if (!panel || panel->PanelState() == TmtDockablePanel::dpsMaximized) {
-            dock->hide();
-            return;
-        }
-        panel->SetPanelState(TmtDockablePanel::dpsMaximized);
+        && DocksIn(area, true) == QList<QDockWidget*> { dock }
+        && (!panel || panel->PanelState() == TmtDockablePanel::dpsMaximized)) {
+        dock->hide();
+        return;
     }
     dock->show();
     dock->raise();
-    if (panel && !dock->isFloating() && panel->IsMinimized())
-        panel->SetPanelState(TmtDockablePanel::dpsRestored);
-    EnsureSidebarForm(dock);
     if (dock->isFloating()) {
+        if (dock->isMinimized())
+            dock->showNormal();
         dock->resize(std::max(dock->width(), 150), std::max(dock->height(), 150));
+        EnsureSidebarForm(dock);
         return;
     }
     // A side narrower than usable gets its restore position back.
-    if ((left || area == Qt::RightDockWidgetArea) && dock->width() < 30) {
-        const int pos = FRestorePos[left ? 0 : 1];
-        FWindow->resizeDocks({ dock }, { pos > 0 ? pos : DefaultSideWidth }, Qt::Horizontal);
+    const int side = SideIndex(area);
+    if (side >= 0 && SideWidth(area) < 30) {
+        const int pos = FRestorePos[side];
+        FWindow->resizeDocks({ dock }, { pos > 0 ? pos : DefaultSideWidth }, AcrossSide(area));
     }
+    if (panel) {
+        if (aMaximize)
+            panel->SetPanelState(TmtDockablePanel::dpsMaximized);
+        else if (panel->IsMinimized())
+            panel->SetPanelState(TmtDockablePanel::dpsRestored);
+    }
+    EnsureSidebarForm(dock);
+    DivideDock(FWindow, area);
+    RefitDocks(FWindow);
+    // The map keeps its selected topic in sight in the room that is left.
+    QTimer::singleShot(0, this, [] {
+        if (TmtApp* app = TmtApp::AccessInstance(0))
+            if (IMMView* view = app->ActiveMindMapView())
+                view->EnsureLastSelectedTopicVisible(false);
+    });
 }
 
-void TmtDockAreas::CollapseSide(bool aLeft)
+void TmtDockAreas::CollapseSide(Qt::DockWidgetArea aArea)
 {
-    const int side = aLeft ? 0 : 1;
-    FRestorePos[side] = SideWidth(aLeft);
+    const int side = SideIndex(aArea);
+    if (side < 0)
+        return;
+    FRestorePos[side] = SideWidth(aArea);
     FCollapsed[side].clear();
-    for (QDockWidget* d : DocksIn(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true)) {
+    for (QDockWidget* d : InSideOrder(DocksIn(aArea, true)))
         FCollapsed[side] << d;
+    for (const QPointer<QDockWidget>& d : FCollapsed[side])
         d->hide();
-    }
+    SyncCaptionStrips();
 }
 
-void TmtDockAreas::OpenSide(bool aLeft)
+void TmtDockAreas::OpenSide(Qt::DockWidgetArea aArea)
 {
-    const int side = aLeft ? 0 : 1;
+    const int side = SideIndex(aArea);
+    if (side < 0)
+        return;
     QList<QDockWidget*> shown;
-    for (const QPointer<QDockWidget>& d : FCollapsed[side])
-        if (d) {
+    const QList<QPointer<QDockWidget>> collapsed = FCollapsed[side];
+    FCollapsed[side].clear();
+    for (const QPointer<QDockWidget>& d : collapsed)
+        if (d && !d->isFloating() && FWindow->dockWidgetArea(d) == aArea) {
             d->show();
             shown << d;
         }
-    FCollapsed[side].clear();
+    SyncCaptionStrips();
     if (shown.isEmpty())
         return;
+    RefitDocks(FWindow);
     const int width = FRestorePos[side] >= 1 ? FRestorePos[side] : DefaultSideWidth;
-    FWindow->resizeDocks({ shown.first() }, { width }, Qt::Horizontal);
+    FWindow->resizeDocks({ shown.first() }, { width }, AcrossSide(aArea));
 }
 
 bool TmtDockAreas::ToggleDockedSidebars(bool aLeft)
 {
-    if (SideCollapsed(aLeft)) {
-        OpenSide(aLeft);
+    return ToggleSide(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
+}
+
+bool TmtDockAreas::ToggleSide(Qt::DockWidgetArea aArea)
+{
+    if (SideIndex(aArea) < 0)
+        return false;
+    if (SideCollapsed(aArea)) {
+        OpenSide(aArea);
         return true;
     }
-    if (DocksIn(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true).isEmpty()) {
+    if (DocksIn(aArea, true).isEmpty()) {
         Info(Lng("lngNoDockedPanels", "No docked panels on this side"));
         return false;
     }
-    CollapseSide(aLeft);
+    CollapseSide(aArea);
     TmtApp::Instance().FocusWorkingMap();
     return true;
 }
@@ -319,6 +483,28 @@ void TmtDockAreas::CheckDocks(bool aPanelsChanged)
 {
     if (!FWindow->isVisible())
         return;
+    // A panel of a collapsed side shown some other way (the window's panel
+    // list, a saved layout) opens its side; one that left the side leaves its strip.
+    for (int side = 0; side < 3; ++side) {
+        bool reopen = false;
+        bool changed = false;
+        for (const QPointer<QDockWidget>& d : FCollapsed[side]) {
+            if (!d || d->isFloating() || FWindow->dockWidgetArea(d) != SideAreas[side])
+                changed = true;
+            else if (!d->isHidden())
+                reopen = true;
+        }
+        if (reopen)
+            OpenSide(SideAreas[side]);
+        else if (changed) {
+            QList<QPointer<QDockWidget>> kept;
+            for (const QPointer<QDockWidget>& d : FCollapsed[side])
+                if (d && !d->isFloating() && FWindow->dockWidgetArea(d) == SideAreas[side])
+                    kept << d;
+            FCollapsed[side] = kept;
+            SyncCaptionStrips();
+        }
+    }
     // Panels with room get their sidebar forms first.
     EnsureEmbeddedFormIsVisibleForVisibleDockablePanels();
     if (!aPanelsChanged)
@@ -352,6 +538,7 @@ void TmtDockAreas::CheckDocks(bool aPanelsChanged)
                 alone->SetPanelState(TmtDockablePanel::dpsRestored);
         }
     }
+    RefitDocks(FWindow);
 }
 
 void TmtDockAreas::FocusFloatingPanels()
@@ -460,6 +647,14 @@ bool TmtDockAreas::SaveLayout(const QString& aName)
     const int lpos = SideCollapsed(true) ? FRestorePos[0] : std::max(SideWidth(true), FRestorePos[0]);
     ini.WriteInteger(name, KeyRPos, rpos);
     ini.WriteInteger(name, KeyLPos, lpos);
+    for (int side = 0; side < 3; ++side) {
+        QStringList ids;
+        for (const QPointer<QDockWidget>& d : FCollapsed[side])
+            if (d)
+                ids << d->objectName();
+        if (!ids.isEmpty())
+            ini.WriteString(name, KeyCollapsed[side], ids.join(QLatin1Char(',')));
+    }
     if (!ini.TryUpdateFile())
         return false;
     if (name != LastLayoutName && name != FullScreenLayoutName)
@@ -478,14 +673,25 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (state.isEmpty())
         return false;
     // Sides collapsed now come back first, so that the state decides.
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < 3; ++side) {
         for (const QPointer<QDockWidget>& d : FCollapsed[side])
             if (d)
                 d->show();
         FCollapsed[side].clear();
     }
-    if (!FWindow->restoreState(state, StateVersion))
+    const bool restored = FWindow->restoreState(state, StateVersion);
+    // The layout's collapsed sides: their panels are hidden in the state.
+    if (restored)
+        for (int side = 0; side < 3; ++side)
+            for (const QString& id : ini.ReadString(aName, KeyCollapsed[side], QString())
+                                         .split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (QDockWidget* d = Sidebar(id);
+                    d && !d->isFloating() && d->isHidden() && FWindow->dockWidgetArea(d) == SideAreas[side])
+                    FCollapsed[side] << d;
+    SyncCaptionStrips();
+    if (!restored)
         return false;
+    RefitDocks(FWindow);
     if (FTabs)
         FTabs->setTabPosition(
             ini.ReadInteger(aName, KeyTabPos, 0) == 1 ? QTabWidget::South : QTabWidget::North);
@@ -526,11 +732,33 @@ void TmtDockAreas::LoadStartLayout()
     if (outdated && QFileInfo::exists(FDesktopIni))
         Info(Lng("lngWontLoadSavedUILayout",
             "User-saved main window layout won't be loaded because new features were added"));
-    if (outdated || !QFileInfo::exists(FDesktopIni)) {
-        ApplyDefaultWidths();
-        return;
+    if (outdated || !QFileInfo::exists(FDesktopIni) || !LoadLayout(LastLayoutName))
+        ApplyFirstStartLayout();
+}
+
+void TmtDockAreas::ApplyFirstStartLayout()
+{
+    // The right column in its designed order; Filter and Metadata show,
+    // Icons above them maximised (they keep their title bars).
+    QList<QDockWidget*> right;
+    for (const char* id : FirstStartRightColumn)
+        if (QDockWidget* d = Sidebar(QLatin1String(id)); d && !d->isFloating())
+            right << d;
+    // Taken out first: added again, a dock would hold the panel twice.
+    for (QDockWidget* d : right) {
+        const bool hidden = d->isHidden();
+        FWindow->removeDockWidget(d);
+        FWindow->addDockWidget(Qt::RightDockWidgetArea, d);
+        d->setHidden(hidden);
     }
-    LoadLayout(LastLayoutName);
+    for (const char* id : { "pnlDocProperties", "pnlFilter", "pnlIconGroups" })
+        if (QDockWidget* d = Sidebar(QLatin1String(id)); d && !d->isFloating())
+            d->show();
+    if (auto* icons = qobject_cast<TmtDockablePanel*>(Sidebar(QStringLiteral("pnlIconGroups")));
+        icons && !icons->isFloating())
+        icons->SetPanelState(TmtDockablePanel::dpsMaximized);
+    RefitDocks(FWindow);
+    ApplyDefaultWidths();
 }
 
 void TmtDockAreas::ApplyDefaultWidths()
@@ -550,14 +778,14 @@ void TmtDockAreas::ApplyDefaultWidths()
 
 void TmtDockAreas::SetDefaultWidths()
 {
-    const int width = FWindow->width();
+    // Fixed widths, whatever size the window has got by now: every first
+    // start looks the same.
     QList<QDockWidget*> docks;
     QList<int> sizes;
-    for (const auto& [area, share] :
-        { std::pair { Qt::RightDockWidgetArea, 4 }, std::pair { Qt::LeftDockWidgetArea, 5 } })
+    for (Qt::DockWidgetArea area : { Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea })
         for (QDockWidget* d : DocksIn(area, true)) {
             docks << d;
-            sizes << std::max(DefaultSideWidth * 4 / 5, width / share);
+            sizes << DefaultSideWidth;
         }
     if (!docks.isEmpty())
         FWindow->resizeDocks(docks, sizes, Qt::Horizontal);
@@ -580,12 +808,12 @@ void TmtDockAreas::SetFullScreen(bool aOn)
     FFullScreen = aOn;
     if (aOn) {
         SaveLayout(FullScreenLayoutName);
-        for (bool left : { true, false })
-            if (!SideCollapsed(left)
-                && !DocksIn(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, true).isEmpty())
-                CollapseSide(left);
+        for (Qt::DockWidgetArea area : { Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea })
+            if (!SideCollapsed(area) && !DocksIn(area, true).isEmpty())
+                CollapseSide(area);
         for (QToolBar* bar : FWindow->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-            bar->hide();
+            if (!qobject_cast<TmtDockCaptionStrip*>(bar))
+                bar->hide();
         FWindow->showFullScreen();
         TmmAppSetting& s = GetAppSetting();
         if (s.FullScreenHotKeyHintShowCount < 3) {
@@ -600,10 +828,11 @@ void TmtDockAreas::SetFullScreen(bool aOn)
         if (!LoadLayout(FullScreenLayoutName)) {
             // Without the saved layout the toolbars and sides still come back.
             for (QToolBar* bar : FWindow->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
-                bar->show();
-            for (bool left : { true, false })
-                if (SideCollapsed(left))
-                    OpenSide(left);
+                if (!qobject_cast<TmtDockCaptionStrip*>(bar))
+                    bar->show();
+            for (Qt::DockWidgetArea area : { Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea })
+                if (SideCollapsed(area))
+                    OpenSide(area);
         }
         if (!geometry.isEmpty())
             FWindow->restoreGeometry(geometry);

@@ -5,14 +5,30 @@
 // layouts kept in desktop.ini, full-screen mode and the tray icon.
 //
 // Sidebars: AddSidebar puts a widget into a dock widget of the given area (one
-// per id; the caption is the dock's title). Collapsing a side
-// (ToggleDockedSidebars) hides its docks and remembers the side's width (its
-// restore position); opening it again gives the width back.
+// per id; the caption is the dock's title). The program's own panels start as
+// designed: Notes, Hyperlinks, Attachments and the Project Folder float,
+// hidden, as pop-ups (the first three with their designed sizes); the others
+// dock. A panel's caption follows the interface language.
+//
+// Showing a sidebar (ShowSidebar) opens its side when that is collapsed,
+// gives a side narrower than usable its width back and maximises the panel
+// (the others of its column keep their title bars). Collapsing a side
+// (ToggleDockedSidebars, ToggleSide) hides its panels and shows a strip of
+// their captions along the window's edge; a click on a caption opens the side
+// with that panel maximised. The side's width (its restore position) comes
+// back when it opens. A panel's content never asks more than
+// ContentMinimumCap, so that no column of panels pushes the window past the
+// screen.
+//
+// First start (no saved layout): Inbox on the left; on the right Icons
+// maximised above Metadata and Filter; both sides DefaultSideWidth wide.
 //
 // Layouts: a layout is the window's toolbar and dock state
 // (QMainWindow::saveState) plus "TabPos" (0 tabs on top, 1 at the bottom),
-// "RSpliterRestorePos" and "LSpliterRestorePos", in one section of desktop.ini
-// named after the layout. "LastLayout" (the state at exit) and
+// "RSpliterRestorePos" and "LSpliterRestorePos", and the panels of a
+// collapsed side ("LCollapsedPanels", "RCollapsedPanels",
+// "BCollapsedPanels": their ids, comma-separated), in one section of
+// desktop.ini named after the layout. "LastLayout" (the state at exit) and
 // "FullScreenLayout~Internal" (the state before full screen) are internal and
 // never listed. A layout that is missing, from an older version or damaged is
 // ignored: the window keeps what it has.
@@ -42,6 +58,7 @@ class QDockWidget;
 class QMainWindow;
 class QRect;
 class TmtDockablePanel;
+class TmtDockCaptionStrip;
 class QSystemTrayIcon;
 class QTabWidget;
 class QWidget;
@@ -55,6 +72,10 @@ public:
     static constexpr int StateVersion = 25;
     // How long the tray balloon shows.
     static constexpr int TrayMessageMs = 5000;
+    // The width of a side at first start and when it has no width of its own.
+    static constexpr int DefaultSideWidth = 250;
+    // The most a panel's content asks of its column (pixels).
+    static constexpr QSize ContentMinimumCap { 180, 48 };
 
     // aDesktopIni empty: TmtApp::GetDesktopIniFile().
     TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QString& aDesktopIni = QString());
@@ -78,17 +99,30 @@ public:
     void EnsureEmbeddedFormIsVisibleForVisibleDockablePanels();
     QDockWidget* Sidebar(const QString& aId) const;
     QList<QDockWidget*> Sidebars() const;
-    // Shows a sidebar (opening its side when it is collapsed); with aToggle a
-    // showing sidebar that is the only one of its side is hidden instead.
-    void ShowSidebar(const QString& aId, bool aToggle);
+    // Shows a sidebar: a docked one opens its collapsed side, gets a usable
+    // width and is maximised (aMaximize) or at least restored; a floating one
+    // is restored and at least 150 x 150. With aToggle a docked sidebar that
+    // is the only one of its side and shows maximised is hidden instead.
+    void ShowSidebar(const QString& aId, bool aToggle, bool aMaximize = true);
     // Collapses or opens one side; False (with the alert "No docked panels on
     // this side") when the side has no docked sidebar to show.
     bool ToggleDockedSidebars(bool aLeft);
-    bool SideCollapsed(bool aLeft) const { return !FCollapsed[aLeft ? 0 : 1].isEmpty(); }
+    bool ToggleSide(Qt::DockWidgetArea aArea);
+    bool SideCollapsed(bool aLeft) const
+    {
+        return SideCollapsed(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
+    }
+    bool SideCollapsed(Qt::DockWidgetArea aArea) const;
+    // The caption strip of a side (nullptr before the side first collapsed).
+    TmtDockCaptionStrip* CaptionStrip(Qt::DockWidgetArea aArea) const;
     // The width the side gets back when opened (0: none remembered).
     int RestorePos(bool aLeft) const { return FRestorePos[aLeft ? 0 : 1]; }
-    // Current width of a side's docks (0 when none shows).
-    int SideWidth(bool aLeft) const;
+    // Current width of a side's docks (0 when none shows); the bottom side's height.
+    int SideWidth(bool aLeft) const
+    {
+        return SideWidth(aLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
+    }
+    int SideWidth(Qt::DockWidgetArea aArea) const;
     // Hides the floating sidebars except aKeep and those of NonAutoHideIds.
     void HideFloatingPanels(QDockWidget* aKeep = nullptr);
     // Places a floating panel at a topic (screen rectangle aTopic): below its
@@ -123,11 +157,12 @@ public:
     void SetCurrentDesktopName(const QString& aName);
     // Start: loads "LastLayout" unless the saved layouts are of an older
     // version (then an alert says so) or desktop.ini does not exist; then the
-    // default layout stays with ApplyDefaultWidths.
+    // first-start layout is made (see above).
     void LoadStartLayout();
-    // The default widths of the shown docked sidebars: a quarter of the
-    // window on the right, a fifth on the left, at least 200 pixels (kept
-    // while the window gets its first size from the window manager).
+    // The first-start layout.
+    void ApplyFirstStartLayout();
+    // Both sides DefaultSideWidth wide (kept while the window gets its first
+    // size from the window manager).
     void ApplyDefaultWidths();
     // Exit: saves "LastLayout" and marks the layouts as current.
     void SaveExitLayout();
@@ -161,8 +196,13 @@ protected:
 private:
     void SetDefaultWidths();
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
-    void OpenSide(bool aLeft);
-    void CollapseSide(bool aLeft);
+    // Panels of a side in their order along the side (top to bottom, left to right).
+    QList<QDockWidget*> InSideOrder(QList<QDockWidget*> aDocks) const;
+    void OpenSide(Qt::DockWidgetArea aArea);
+    void CollapseSide(Qt::DockWidgetArea aArea);
+    TmtDockCaptionStrip* EnsureCaptionStrip(Qt::DockWidgetArea aArea);
+    // The strips show exactly for the collapsed sides.
+    void SyncCaptionStrips();
     // Docks that gained or lost a panel: the only visible panel of a dock is
     // maximised; when all of a dock's panels are minimised, the last opens.
     // aPanelsChanged: a panel showed, hid or moved (else only forms are due).
@@ -175,8 +215,10 @@ private:
     QTabWidget* FTabs;
     QString FDesktopIni;
     QMap<QString, QPointer<QDockWidget>> FDocks;
-    QList<QPointer<QDockWidget>> FCollapsed[2];
-    int FRestorePos[2] = { 0, 0 };
+    // Per side: left, right, bottom.
+    QList<QPointer<QDockWidget>> FCollapsed[3];
+    int FRestorePos[3] = { 0, 0, 0 };
+    QPointer<TmtDockCaptionStrip> FStrips[3];
     QString FCurrentDesktopName;
     bool FFullScreen = false;
     bool FInTray = false;

@@ -144,8 +144,8 @@ void TmtMainMenus::BuildMenuBar()
         { QStringLiteral("actFileImportText"), QStringLiteral("actSplitAndImportWordDocOutline") });
     AddItems(file,
         { QStringLiteral("actBackup"), QStringLiteral("actFilePackEmail"), QStringLiteral("actFileEmail"),
-            QStringLiteral("actFilePrint"), Sep, QStringLiteral("actFileSecurity"),
-            QStringLiteral("actFileProperties"), Sep, QStringLiteral("actFileExit") });
+            QStringLiteral("actFilePrint"), Sep, QStringLiteral("actFileSecurity"), Sep,
+            QStringLiteral("actFileExit") });
 
     QMenu* exportMenu = AddMenu(QStringLiteral("E&xport"), QStringLiteral("menuExport"),
         { QStringLiteral("actExportToWordDocx"), QStringLiteral("actExportToRtf"),

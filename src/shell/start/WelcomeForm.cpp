@@ -235,10 +235,18 @@ void TfrmWelcome::ScaleControlsForCurrentDpi()
     const int half = name.size() / 2;
     const QString font
         = TmtApp::IsSimplifiedChineseUI() ? QStringLiteral("宋体") : QStringLiteral("Helvetica");
-    FLblProductName->setText(QStringLiteral("<p style=\"font-size: %1pt; font-family: %2\">%3"
-                                            "<span style=\"color:#99ccff\">%4</span></p>")
-                                 .arg(ScaleFontSize(32))
-                                 .arg(font, name.left(half).toHtmlEscaped(), name.mid(half).toHtmlEscaped()));
+    // The product's Chinese name follows in full-width brackets; a language
+    // without one gives a blank (or no) text, and nothing shows.
+    QString chinese = GetLangStr(QStringLiteral("lngChineseProdName"));
+    if (chinese.trimmed().isEmpty())
+        chinese.clear();
+    else
+        chinese = QStringLiteral("（") + chinese.toHtmlEscaped() + QStringLiteral("）");
+    FLblProductName->setText(
+        QStringLiteral("<p style=\"font-size: %1pt; font-family: %2\">%3"
+                       "<span style=\"color:#99ccff\">%4</span>%5</p>")
+            .arg(ScaleFontSize(32))
+            .arg(font, name.left(half).toHtmlEscaped(), name.mid(half).toHtmlEscaped(), chinese));
     FLblSlogan->setText(QStringLiteral("<p style=\"font-size: %1pt; font-family: %2\">%3</p>")
                             .arg(ScaleFontSize(17))
                             .arg(font, GetLangStr(QStringLiteral("lngProdSloganHtml"))));
@@ -247,6 +255,16 @@ void TfrmWelcome::ScaleControlsForCurrentDpi()
         f.setPointSize(ScaleFontSize(9, 9));
         l->setFont(f);
         l->setIconSize(QSize(ScaleControlSize(22, 16), ScaleControlSize(22, 16)));
+    }
+}
+
+void TfrmWelcome::changeEvent(QEvent* aEvent)
+{
+    TfrmBase::changeEvent(aEvent);
+    // Another interface language: the labels and links in its words.
+    if (aEvent->type() == QEvent::LanguageChange) {
+        ScaleControlsForCurrentDpi();
+        UpdateControlVisibilities();
     }
 }
 

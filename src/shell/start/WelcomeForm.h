@@ -74,6 +74,7 @@ public:
     void UIThemeSwitched() override;
 
 protected:
+    void changeEvent(QEvent* aEvent) override;
     void dragEnterEvent(QDragEnterEvent* aEvent) override;
     void dragMoveEvent(QDragMoveEvent* aEvent) override;
     void dropEvent(QDropEvent* aEvent) override;

@@ -194,19 +194,21 @@ TfrmIssueUpload::TfrmIssueUpload(std::unique_ptr<TEndUserBug> aBug, QWidget* aPa
     });
     body->addWidget(memDetails, 1);
 
-    // The screenshot: shown here, sent only when ticked.
+    // The screenshot: shown here beside its box, ticked, so the person sees
+    // what would be sent and unticks it for a private map.
     auto* shotRow = new QHBoxLayout;
     chkIncludeScreenshot = new QCheckBox(QStringLiteral("Screenshot"), this);
     chkIncludeScreenshot->setObjectName(QStringLiteral("chkIncludeScreenshot"));
     chkIncludeScreenshot->setToolTip(
         QStringLiteral("Include screenshot of the program (not your entire desktop)"));
-    chkIncludeScreenshot->setChecked(false);
+    chkIncludeScreenshot->setChecked(true);
     lblScreenshot = new QLabel(this);
     lblScreenshot->setObjectName(QStringLiteral("lblScreenshot"));
     QPixmap shot;
     if (!FBug->ScreenshotPngBase64.isEmpty())
         shot.loadFromData(QByteArray::fromBase64(FBug->ScreenshotPngBase64.toLatin1()), "PNG");
     if (shot.isNull()) {
+        chkIncludeScreenshot->setChecked(false);
         chkIncludeScreenshot->setEnabled(false);
         lblScreenshot->hide();
     } else {

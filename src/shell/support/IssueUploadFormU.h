@@ -11,8 +11,8 @@
 //     crash hook writes CrashReport.txt in the per-user data folder, and the
 //     next start shows the window for it once (ShowPendingCrashReport).
 //
-// The screenshot is shown in the window and sent only when the user ticks
-// "Screenshot" (a map can be private). The e-mail address typed for an upload
+// The screenshot is shown in the window and sent while "Screenshot" stays
+// ticked (it starts ticked; a person with a private map unticks it). The e-mail address typed for an upload
 // is kept in the per-user store (owner-only); confirming an empty address
 // forgets it.
 

@@ -45,9 +45,8 @@ constexpr TUpdateStatusTypes RedrawKinds { ustTopicSelectionChanged, ustMouseOve
 constexpr TUpdateStatusTypes HintKinds { ustSelectedTopicIconIdxChanged, ustMouseOverTopicIconIdxChanged,
     ustMouseOverTopicAreaChanged, ustGlyphVisualPropModified };
 
-// The map's filter state. The model keeps no map filter yet, so no map is
-// filtered and "Clear Filter" stays hidden.
-bool IsMapFiltered(const TMindMap*) { return false; }
+// "Clear Filter" shows while the map's filter hides topics (a condition is set).
+bool IsMapFiltered(const TMindMap* aMap) { return aMap && aMap->IsFiltered(); }
 
 int ScreenWidth()
 {

@@ -13,7 +13,7 @@
 #include "view/base/mtViewKeysU.h"
 #include "view/outline/mtOutlineDelegate.h"
 #include "view/outline/mtOutlineModel.h"
-#include "view/outline/mtOutlineRowHtml.h"
+#include "view/outline/mtOutlineRow.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -138,7 +138,7 @@ void TfrmOutlineView::BuildTree()
     const int scroll = FTree->verticalScrollBar()->value();
     ++FSyncing;
     FSelectionTimer->stop();
-    FDelegate->ClearDocs();
+    FDelegate->ClearRows();
     FRootTopic = map->GetRootTopic();
     FModel->SetRootTopic(FRootTopic);
     QPalette pal = FTree->palette();
@@ -324,7 +324,7 @@ TRect TfrmOutlineView::GetSelectedTopicScreenRect()
 
 int TfrmOutlineView::GetTopicTextShiftDistance(TmmTopic* aTopic) const
 {
-    return aTopic ? FDelegate->DocFor(aTopic)->TitleLeft() : 0;
+    return aTopic ? FDelegate->RowFor(aTopic)->TitleLeft() : 0;
 }
 
 TmmTopic* TfrmOutlineView::TopicAt(const QPoint& aViewportPos) const
@@ -341,11 +341,9 @@ TmmTopicArea TfrmOutlineView::HitTestRow(
     TmmTopic* topic = TmtOutlineModel::TopicOf(idx);
     if (!topic)
         return tapNone;
-    const QRect cell = FTree->visualRect(idx);
-    TmtOutlineRowDoc* doc = FDelegate->DocFor(topic);
-    const qreal top = cell.top() + std::max<qreal>(0, (cell.height() - doc->size().height()) / 2);
-    const TmmTopicArea area = doc->HitTest(
-        QPointF(aViewportPos.x() - cell.left(), aViewportPos.y() - top), aIconPath, aIconIndex);
+    const QRect cell = FDelegate->CellRect(idx);
+    const TmmTopicArea area
+        = FDelegate->RowFor(topic)->HitTest(aViewportPos - cell.topLeft(), aIconPath, aIconIndex);
     if (area != tapNone || aIconPath.isEmpty())
         return area;
     // An indicator icon: which one.
@@ -623,6 +621,27 @@ QMenu* TfrmOutlineView::pmOutline()
     return FPmOutline;
 }
 
+void TfrmOutlineView::HoverAt(const QPoint& aViewportPos)
+{
+    const QModelIndex idx = FTree->indexAt(aViewportPos);
+    TmmTopic* topic = TmtOutlineModel::TopicOf(idx);
+    int piece = -1;
+    bool onIcon = false;
+    if (topic) {
+        TmtOutlineRow* row = FDelegate->RowFor(topic);
+        piece = row->PieceAt(aViewportPos - FDelegate->CellRect(idx).topLeft());
+        onIcon = piece >= 0
+            && (row->Pieces()[piece].Kind == TmtOutlineRow::pkUserIcon
+                || row->Pieces()[piece].Kind == TmtOutlineRow::pkIndicator);
+    }
+    // Only icons react to the mouse: they fade, and the hand says they can be clicked.
+    FDelegate->SetHotPiece(onIcon ? topic : nullptr, onIcon ? piece : -1);
+    if (onIcon)
+        FTree->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        FTree->viewport()->unsetCursor();
+}
+
 void TfrmOutlineView::HandleMouseRelease(Qt::MouseButton aButton, const QPoint& aViewportPos)
 {
     TMindMap* map = CurrMindMap();
@@ -709,6 +728,18 @@ void TmtOutlineTree::mousePressEvent(QMouseEvent* aEvent)
             setCurrentIndex(i);
     }
     QTreeView::mousePressEvent(aEvent);
+}
+
+void TmtOutlineTree::mouseMoveEvent(QMouseEvent* aEvent)
+{
+    QTreeView::mouseMoveEvent(aEvent);
+    FView->HoverAt(aEvent->position().toPoint());
+}
+
+void TmtOutlineTree::leaveEvent(QEvent* aEvent)
+{
+    QTreeView::leaveEvent(aEvent);
+    FView->HoverAt(QPoint(-1000, -1000));
 }
 
 void TmtOutlineTree::mouseReleaseEvent(QMouseEvent* aEvent)

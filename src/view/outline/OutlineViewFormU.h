@@ -1,7 +1,7 @@
 #pragma once
 
 // TfrmOutlineView: a map shown as an indented tree, one row per topic below
-// the central topic, each row drawn with the topic's tags, icons, formatted
+// the central topic, each row painted with the topic's tags, icons, formatted
 // title, word count and indicator icons (TmtOutlineDelegate). It is the
 // second kind of view of a map; the view container creates it on first use.
 //
@@ -40,6 +40,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseMoveEvent(QMouseEvent* aEvent) override;
+    void leaveEvent(QEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     void dragEnterEvent(QDragEnterEvent* aEvent) override;
@@ -110,9 +112,12 @@ public:
 
     // The topic of the row at aViewportPos; nullptr for none.
     TmmTopic* TopicAt(const QPoint& aViewportPos) const;
-    // What lies at aViewportPos in its row (see TmtOutlineRowDoc::HitTest).
+    // What lies at aViewportPos in its row (see TmtOutlineRow::HitTest).
     TmmTopicArea HitTestRow(const QPoint& aViewportPos, QString& aIconPath, int& aIconIndex) const;
     void HandleMouseRelease(Qt::MouseButton aButton, const QPoint& aViewportPos);
+    // The mouse moved to aViewportPos: an icon under it fades and shows the
+    // pointing hand; elsewhere the cursor is the tree's own.
+    void HoverAt(const QPoint& aViewportPos);
 
 protected:
     void showEvent(QShowEvent* aEvent) override;

@@ -3,7 +3,7 @@
 #include "model/TmmTopic.h"
 #include "model/mtCommonTypesU_Misc.h"
 #include "view/outline/mtOutlineModel.h"
-#include "view/outline/mtOutlineRowHtml.h"
+#include "view/outline/mtOutlineRow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -55,24 +55,54 @@ QImage TmtOutlineDelegate::IconImage(const QString& aPath) const
     return img;
 }
 
-TmtOutlineRowDoc* TmtOutlineDelegate::DocFor(TmmTopic* aTopic) const
+TmtOutlineRow* TmtOutlineDelegate::RowIn(TmmTopic* aTopic, const QSize& aCell) const
 {
-    auto it = FDocs.find(aTopic);
-    if (it == FDocs.end()) {
-        if (FDocs.size() >= MaxCachedDocs)
-            FDocs.clear();
-        auto doc = std::make_shared<TmtOutlineRowDoc>(
+    auto it = FRows.find(aTopic);
+    if (it == FRows.end()) {
+        if (FRows.size() >= MaxCachedRows)
+            FRows.clear();
+        auto row = std::make_shared<TmtOutlineRow>(
             FTree->font(), [this](const QString& aPath) { return IconImage(aPath); });
-        it = FDocs.insert(aTopic, std::move(doc));
+        it = FRows.insert(aTopic, std::move(row));
     }
-    it.value()->SetRowHtml(OutlineRowHtml(aTopic));
+    it.value()->SetValues(OutlineRowValues(aTopic));
+    it.value()->Layout(aCell.width(), aCell.height() > 0 ? aCell.height() : RowHeight());
     return it.value().get();
 }
 
-void TmtOutlineDelegate::ClearDocs()
+TmtOutlineRow* TmtOutlineDelegate::RowFor(TmmTopic* aTopic) const
 {
-    FDocs.clear();
+    return RowIn(aTopic, CellRect(static_cast<TmtOutlineModel*>(FTree->model())->IndexOf(aTopic)).size());
+}
+
+QRect TmtOutlineDelegate::CellRect(const QModelIndex& aIndex) const
+{
+    // A little room at the right edge, as the style leaves.
+    const QRect r = FTree->visualRect(aIndex);
+    return r.isValid() ? r.adjusted(0, 0, -2, 0) : QRect(0, 0, FTree->viewport()->width(), RowHeight());
+}
+
+void TmtOutlineDelegate::ClearRows()
+{
+    FRows.clear();
     FIcons.clear();
+    FHotTopic = nullptr;
+    FHotPiece = -1;
+}
+
+void TmtOutlineDelegate::SetHotPiece(TmmTopic* aTopic, int aPiece)
+{
+    if (aTopic == FHotTopic && aPiece == FHotPiece)
+        return;
+    auto* model = static_cast<TmtOutlineModel*>(FTree->model());
+    const auto repaint = [this, model](TmmTopic* aRowTopic) {
+        if (aRowTopic)
+            FTree->viewport()->update(FTree->visualRect(model->IndexOf(aRowTopic)));
+    };
+    repaint(FHotTopic);
+    FHotTopic = aTopic;
+    FHotPiece = aTopic ? aPiece : -1;
+    repaint(FHotTopic);
 }
 
 void TmtOutlineDelegate::paint(
@@ -89,15 +119,8 @@ void TmtOutlineDelegate::paint(
     QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, aPainter, opt.widget);
 
-    TmtOutlineRowDoc* doc = DocFor(topic);
     const QRect cell = aOption.rect.adjusted(0, 0, -2, 0);
-    const qreal docHeight = doc->size().height();
-    const qreal top = cell.top() + std::max<qreal>(0, (cell.height() - docHeight) / 2);
-    aPainter->save();
-    aPainter->setClipRect(cell);
-    aPainter->translate(cell.left(), top);
-    doc->drawContents(aPainter, QRectF(0, 0, cell.width(), cell.height()));
-    aPainter->restore();
+    RowIn(topic, cell.size())->Paint(aPainter, cell, topic == FHotTopic ? FHotPiece : -1);
 }
 
 QSize TmtOutlineDelegate::sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex&) const
@@ -149,7 +172,7 @@ void TmtOutlineDelegate::updateEditorGeometry(
     QWidget* aEditor, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const
 {
     TmmTopic* topic = TmtOutlineModel::TopicOf(aIndex);
-    const int shift = topic ? DocFor(topic)->TitleLeft() : 0;
+    const int shift = topic ? RowFor(topic)->TitleLeft() : 0;
     QRect r = aOption.rect;
     r.setLeft(std::min(r.right() - 20, r.left() + shift));
     aEditor->setGeometry(r);

@@ -3,11 +3,14 @@
 // TmtOutlineDelegate paints the outline's rows and makes their in-place
 // editor.
 //
-// Painting: each row is drawn by its topic's row document (TmtOutlineRowDoc),
-// made on first need and parsed again only when the row's HTML changed; the
-// tree's own text drawing does not run. The documents are kept per topic
-// until ClearDocs (the view calls it when it rebuilds the rows, so no
-// document outlives its topic) or until more than MaxCachedDocs exist.
+// Painting: the delegate paints each row itself (TmtOutlineRow): tags,
+// icons, the title in the topic's font ending in "…" when the cell is too
+// narrow, the word count and the indicator icons; the icon under the mouse
+// (SetHotPiece) at reduced opacity. The tree's own text drawing does not
+// run. The rows are kept per topic, laid out again only when the topic's
+// values or the cell's size changed, until ClearRows (the view calls it when
+// it rebuilds the rows, so no row outlives its topic) or until more than
+// MaxCachedRows exist.
 //
 // Editing: TOutlineEditLink, a one-line editor of at most 2,048 characters
 // placed from the title's left edge to the cell's right edge. Enter stores,
@@ -26,7 +29,7 @@
 
 class QAbstractItemView;
 class TmmTopic;
-class TmtOutlineRowDoc;
+class TmtOutlineRow;
 
 // The in-place editor of an outline row.
 class TOutlineEditLink : public QLineEdit {
@@ -44,16 +47,23 @@ protected:
 class TmtOutlineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int MaxCachedDocs = 4096;
+    static constexpr int MaxCachedRows = 4096;
     using TImageProvider = std::function<QImage(const QString& aPath)>;
 
     TmtOutlineDelegate(QAbstractItemView* aTree, TImageProvider aImages);
     ~TmtOutlineDelegate() override;
 
-    // The row document of aTopic holding its current HTML.
-    TmtOutlineRowDoc* DocFor(TmmTopic* aTopic) const;
-    void ClearDocs();
-    int CachedDocCount() const { return int(FDocs.size()); }
+    // The row of aTopic with its current values, laid out for its cell.
+    TmtOutlineRow* RowFor(TmmTopic* aTopic) const;
+    // The cell the row of aIndex is painted into (viewport pixels).
+    QRect CellRect(const QModelIndex& aIndex) const;
+    void ClearRows();
+    int CachedRowCount() const { return int(FRows.size()); }
+    // The piece of aTopic's row under the mouse (-1: none); the old and the
+    // new row are painted again.
+    void SetHotPiece(TmmTopic* aTopic, int aPiece);
+    TmmTopic* HotTopic() const { return FHotTopic; }
+    int HotPiece() const { return FHotPiece; }
     // Row height in pixels (26 at the 130 dpi design basis).
     static int RowHeight();
 
@@ -80,10 +90,14 @@ protected:
 
 private:
     QImage IconImage(const QString& aPath) const;
+    // aTopic's row laid out for a cell of aCell pixels.
+    TmtOutlineRow* RowIn(TmmTopic* aTopic, const QSize& aCell) const;
 
     QAbstractItemView* FTree;
     TImageProvider FImages;
-    mutable QHash<const TmmTopic*, std::shared_ptr<TmtOutlineRowDoc>> FDocs;
+    mutable QHash<const TmmTopic*, std::shared_ptr<TmtOutlineRow>> FRows;
     mutable QHash<QString, QImage> FIcons;
     mutable QPointer<TOutlineEditLink> FEditor;
+    TmmTopic* FHotTopic = nullptr;
+    int FHotPiece = -1;
 };

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The docked panels under a real window manager (openbox) on a private X
+# server of 1,280 x 800:
+#   1. the program's first start: its window lies inside the screen; the
+#      screen is saved as dock_first_start_screen.png in the work folder,
+#      then File > Exit;
+#   2. the shell tests of the first-start layout and of maximising and
+#      restoring a docked panel run on the same display (their window
+#      pictures go to the tests' artifacts folder).
+# Usage: e2e_dock_layout.sh <shell tests> <program> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+TESTS=$1
+BIN=$2
+WORK=$3
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_common.sh
+source "$HERE/e2e_common.sh"
+command -v openbox >/dev/null && command -v xwininfo >/dev/null || { echo "openbox or xwininfo missing"; exit 77; }
+e2e_enter_xvfb_fb 1280x800 "$WORK" "$0" "$@"
+shot() { e2e_fb_shot "$WORK/$1"; }
+fail() {
+    echo "e2e dock: FAILED: $*" >&2
+    shot dock_failed.png
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
+    exit 1
+}
+
+e2e_private_session "$WORK" e2e_dock
+openbox --sm-disable >"$T/openbox.log" 2>&1 &
+WM=$!
+sleep 1
+
+# 1. The first start.
+"$BIN" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+sleep 3 # the window manager places and sizes the window; the layout follows
+# Where the window really is (xdotool counts the frame's title bar twice
+# under openbox).
+info=$(xwininfo -id "$WID") || fail "no geometry of the main window"
+X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+echo "main window: ${WIDTH}x${HEIGHT} at ${X},${Y}"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] \
+    || fail "the window (${WIDTH}x${HEIGHT} at ${X},${Y}) is not inside the 1280x800 screen"
+shot dock_first_start_screen.png
+exit_by_file_menu
+PID=
+
+# 2. The same first start and the maximise-restore sequence as shell tests.
+QT_QPA_PLATFORM=xcb "$TESTS" TestDockPanels firstStartShowsTheDesignedLayout \
+    maximiseThenRestoreKeepsTheColumnWidth >"$T/tests.log" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL|Totals)" "$T/tests.log"
+[ $rc -eq 0 ] || fail "the dock tests failed under openbox (see $T/tests.log)"
+kill "$WM" 2>/dev/null
+echo "e2e dock: passed"
+exit 0
