@@ -106,7 +106,7 @@ public:
         }
         const int e = errno;
         FName.clear();
-        throw Exception(QStringLiteral("Failed saving the %1 %2: no temporary file can be made in %3 (%4)")
+        throw Exception(QStringLiteral("Failed saving the %1 %2: the folder %3 cannot be written to (%4)")
                             .arg(KindFile(aKind), aFileName, FFolder, ErrnoText(e)));
     }
     ~TTempFile()
@@ -145,7 +145,7 @@ public:
                 break;
         }
         const int e = errno;
-        throw Exception(QStringLiteral("Failed saving the %1 %2: no temporary file can be made in %3 (%4)")
+        throw Exception(QStringLiteral("Failed saving the %1 %2: the folder %3 cannot be written to (%4)")
                             .arg(KindFile(aKind), aFileName, FFolder, ErrnoText(e)));
     }
     void Keep() { FKeep = true; }

@@ -15,6 +15,8 @@ set -uo pipefail
 BIN=$1
 WORK=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e_common.sh
+source "$HERE/e2e_common.sh" # exit_by_file_menu; shot and fail are this script's own
 
 if [ "${BRC_E2E_INNER:-}" != 1 ]; then
     command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sqlite3 >/dev/null \

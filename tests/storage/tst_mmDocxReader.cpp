@@ -225,11 +225,15 @@ private Q_SLOTS:
         d.Body = TDocxTestBuilder::Picture(1) + linked + emf + item(QStringLiteral("one"), 0)
             + item(QStringLiteral("sub"), 1) + item(QStringLiteral("two"), 0);
         const TmmDocxDocument doc = Read(d);
-        // The embedded PNG is read; the linked one and the EMF are left out.
+        // The embedded PNG is read; the linked one is not fetched but kept as
+        // a link named after its file; the EMF is left out.
         QCOMPARE(doc.Pictures.size(), 1);
         QCOMPARE(doc.Pictures[0].Size, QSize(8, 6));
         QVERIFY(!doc.Blocks[0].IsBlank());
-        QVERIFY(doc.Blocks[1].IsBlank());
+        QCOMPARE(doc.Blocks[1].Runs.size(), 1);
+        QCOMPARE(doc.Blocks[1].Runs.first().Text, QStringLiteral("tracker.png"));
+        QCOMPARE(
+            doc.Blocks[1].Runs.first().Format.anchorHref(), QStringLiteral("http://example.org/tracker.png"));
         QCOMPARE(doc.Blocks[0].Runs.first().PictureWidth, 100.0); // 952500 EMU
         QCOMPARE(doc.Blocks[3].ListId, 3);
         QCOMPARE(doc.Blocks[3].ListStyle, QTextListFormat::ListDecimal);

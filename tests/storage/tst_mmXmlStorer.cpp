@@ -706,11 +706,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<QString>("why");
-        QTest::newRow("topic without its required values") << QByteArray(
-            "Topic") << u"'' is not a valid integer value (attribute \"ZOrder\" of element \"Topic\")"_qs;
+        QTest::newRow("topic without its required values")
+            << QByteArray("Topic")
+            << u"The attribute \"ZOrder\" of element \"Topic\" is missing; it must hold an integer value"_qs;
         QTest::newRow("parent link to nothing")
             << QByteArray("ParentLink")
-            << u"'' is not a valid integer value (attribute \"StartCap\" of element \"ParentLink\")"_qs;
+            << u"The attribute \"StartCap\" of element \"ParentLink\" is missing; it must hold an integer value"_qs;
     }
     void unreadableCopyIsNotKept()
     {

@@ -79,7 +79,9 @@ TKzProgressWindow::~TKzProgressWindow() = default;
 TKzProgressViewFactory TKzProgressWindow::Factory()
 {
     return [](const QString& aTitle, TKzProgress& aProgress) -> std::unique_ptr<IKzProgressView> {
+        QWidget* active = QApplication::activeWindow();
         auto* w = new TKzProgressWindow(ProgressOwner(), aTitle, aProgress);
+        w->FHandBack = active;
         w->show();
         return std::make_unique<TKzProgressViewHolder>(w);
     };
@@ -89,7 +91,10 @@ void TKzProgressWindow::Finish()
 {
     FEnding = true;
     FTimer.stop();
+    const bool hadKeys = isActiveWindow() || !QApplication::activeWindow();
     hide();
+    if (hadKeys && FHandBack && FHandBack->isVisible() && QApplication::activeWindow() != FHandBack)
+        FHandBack->activateWindow();
 }
 
 void TKzProgressWindow::Refresh()

@@ -9,6 +9,7 @@
 #include "kz/KzProgressU.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 class QLabel;
@@ -40,4 +41,7 @@ private:
     TKzProgress& FProgress;
     QTimer FTimer;
     bool FEnding = false;
+    // The window that was active when this one came up: it gets the keys back
+    // when the work ends (without a window manager nobody else hands them on).
+    QPointer<QWidget> FHandBack;
 };
