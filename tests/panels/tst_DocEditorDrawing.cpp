@@ -35,7 +35,7 @@ struct TDrawFixture : TDocEditorFixture {
         (void)QTest::qWaitForWindowExposed(Editor.get());
     }
     // The editor's viewport as drawn now.
-    QImage Shot() const { return Edit()->viewport()->grab().toImage(); }
+    QImage DrawingShot() const { return Edit()->viewport()->grab().toImage(); }
     QRect CursorRectAt(int aPosition) const
     {
         QTextCursor c(Edit()->document());
@@ -69,7 +69,7 @@ int CountDark(const QImage& aImage, const QRect& aRect)
     return n;
 }
 
-QString Shot(const QString& aName)
+QString DrawingShot(const QString& aName)
 {
     QDir dir(QCoreApplication::applicationDirPath());
     dir.mkpath(QStringLiteral("artifacts"));
@@ -106,8 +106,8 @@ private Q_SLOTS:
     void overlaysAreDrawn()
     {
         TDrawFixture f(DrawingDoc());
-        const QImage shot = f.Shot();
-        shot.save(Shot(QStringLiteral("docedit_drawing.png")));
+        const QImage shot = f.DrawingShot();
+        shot.save(DrawingShot(QStringLiteral("docedit_drawing.png")));
         // The page colour fills the editor's empty area.
         QCOMPARE(shot.pixelColor(shot.width() - 5, shot.height() - 5), kPage);
         // The red box around its paragraph: red pixels above and below the text.
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QApplication::sendEvent(ruler, &move);
         QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(left + 96, y));
         QCOMPARE(f.Edit()->document()->lastBlock().blockFormat().leftMargin(), 96.0);
-        f.Editor->grab().save(Shot(QStringLiteral("docedit_ruler.png")));
+        f.Editor->grab().save(DrawingShot(QStringLiteral("docedit_ruler.png")));
         f.Edit()->undo();
         QCOMPARE(f.Edit()->document()->lastBlock().blockFormat().leftMargin(), 0.0);
     }
@@ -163,12 +163,12 @@ private Q_SLOTS:
         QVERIFY(notes->isVisible());
         QCOMPARE(notes->Editor()->toPlainText(), QStringLiteral("The note's text"));
         QCOMPARE(notes->findChild<QLabel*>(QStringLiteral("lblNote"))->text(), QStringLiteral("Footnote 1"));
-        f.Editor->grab().save(Shot(QStringLiteral("docedit_note_editor.png")));
+        f.Editor->grab().save(DrawingShot(QStringLiteral("docedit_note_editor.png")));
         notes->CloseEditor();
         f.Editor->Action(QStringLiteral("actInspectStyles"))->trigger();
         auto* inspector = f.Editor->findChild<TfrmDocInspectStyles*>();
         QVERIFY(inspector && inspector->isVisible());
-        inspector->grab().save(Shot(QStringLiteral("docedit_inspect_styles.png")));
+        inspector->grab().save(DrawingShot(QStringLiteral("docedit_inspect_styles.png")));
         // The caret stands in plain text of the first paragraph: aligned left.
         QVERIFY2(inspector->Lines().contains(QStringLiteral("Alignment: Align Left")),
             qPrintable(inspector->Lines().join(QLatin1Char('|'))));

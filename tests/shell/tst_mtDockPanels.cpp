@@ -171,8 +171,8 @@ QStringList TooSmallPanels(TShellHost& aHost)
 }
 
 // The built-in English again, whatever a test switched to.
-struct TEnglishAfter {
-    ~TEnglishAfter()
+struct TDockEnglishAfter {
+    ~TDockEnglishAfter()
     {
         TKzLanguageManager::Instance().ClearTranslation();
         TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
@@ -544,7 +544,7 @@ private Q_SLOTS:
     // groups and the filter's texts at once.
     void languageSwitchRenamesPanelsIconsAndFilter()
     {
-        TEnglishAfter english;
+        TDockEnglishAfter english;
         TShellHost h;
         h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("Child") });
         QVERIFY(QTest::qWaitForWindowActive(h.Main));

@@ -61,7 +61,7 @@ void SelectOnly(TMindMap* aMap, TmmTopic* aTopic)
 QDockWidget* NotesDock(TShellHost& h) { return h.Main->Docks()->Sidebar(QLatin1String(NotesSidebarId)); }
 
 // The notes panel docked on the right (it pops up floating at first).
-QDockWidget* DockedNotes(TShellHost& h)
+QDockWidget* NotesDockedForKeys(TShellHost& h)
 {
     auto* notes = qobject_cast<TmtDockablePanel*>(NotesDock(h));
     if (notes && notes->isFloating())
@@ -189,7 +189,7 @@ private Q_SLOTS:
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         TmmTopic* a = KeysChildNamed(map, QStringLiteral("A"));
         SelectOnly(map, a);
-        QDockWidget* dock = DockedNotes(h);
+        QDockWidget* dock = NotesDockedForKeys(h);
         QVERIFY(dock);
         for (int round = 0; round < 2; ++round) {
             h.Canvas()->setFocus();
@@ -226,7 +226,7 @@ private Q_SLOTS:
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         KeysChildNamed(map, QStringLiteral("A"))->SetExtraNotesText(QStringLiteral("Some notes"));
         SelectOnly(map, map->GetRootTopic());
-        QDockWidget* dock = DockedNotes(h);
+        QDockWidget* dock = NotesDockedForKeys(h);
         h.Main->ShowNotesPanel(true, false);
         TShellHost::Idle();
         QVERIFY(dock->isVisible());

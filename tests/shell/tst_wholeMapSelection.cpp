@@ -104,7 +104,7 @@ void MoveHeld(QWidget* aViewport, const QPoint& aPos)
 }
 
 // The viewport pixel of a point of the page (inches) at the view's zoom.
-QPoint ViewportPointOf(TShellHost& h, const TFloatPoint& aInches)
+QPoint SelectionViewportPointOf(TShellHost& h, const TFloatPoint& aInches)
 {
     const float z = h.View()->ZoomRate();
     return h.View()->sbClient()->PageToViewport(
@@ -197,8 +197,8 @@ void TestWholeMapSelection::rubberBandOverManyTopicsNotifiesOnce()
     // The band from empty canvas above the grid's top left to past its
     // bottom right (two inches are 19 pixels at this zoom).
     QWidget* viewport = h.View()->sbClient()->viewport();
-    const QPoint from = ViewportPointOf(h, { left - 2, top - 2 });
-    const QPoint to = ViewportPointOf(h, { left + 100 * 0.6f + 2, top + 100 * 0.4f + 2 });
+    const QPoint from = SelectionViewportPointOf(h, { left - 2, top - 2 });
+    const QPoint to = SelectionViewportPointOf(h, { left + 100 * 0.6f + 2, top + 100 * 0.4f + 2 });
     QVERIFY2(viewport->rect().contains(from) && viewport->rect().contains(to), "the grid shows whole");
     TCountedMap counted(map);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
