@@ -17,6 +17,7 @@
 
 #include "common/MyUtilsGeo.h"
 #include "kz/KzShellLauncherU.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/AppSettingU.h"
 #include "model/TmmExtraLink.h"
 #include "model/mmExtraLinkCommandsU.h"
@@ -723,6 +724,11 @@ private Q_SLOTS:
             TShellHost::Idle();
             h.Actions->UpdateActions();
         }
+        // A toast of an earlier command goes by itself after its time, which
+        // may fall within this one: only this command's toasts are seen.
+        if (TNotificationWindowHelper::HasInst())
+            TNotificationWindowHelper::Inst().CloseAllWindows(false);
+        TShellHost::Idle();
         const QStringList before = Observe(h);
         const QString mapBefore = MapState(h.Map());
         const qsizetype undo = h.Map()->GetExecutedCommands()->Count();
