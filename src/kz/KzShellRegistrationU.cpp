@@ -23,8 +23,8 @@ bool WriteFileAtomically(const QString& aFileName, const QByteArray& aContent)
     return f.commit();
 }
 
-// A value of a desktop entry's Exec key: the program quoted as the
-// specification asks (so blanks and special characters stay part of it).
+// A value of a desktop entry's Exec key: the program quoted as the desktop
+// entry format asks (so blanks and special characters stay part of it).
 QString QuotedExecArgument(const QString& aProgram)
 {
     QString q;

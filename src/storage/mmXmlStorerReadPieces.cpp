@@ -79,7 +79,7 @@ public:
     TPieceReaders& operator=(const TPieceReaders&) = delete;
 
     // The piece at candidate aIndex, once read; the readers go on past it.
-    TPiece& Wait(size_t aIndex)
+    TPiece& TakeWhenRead(size_t aIndex)
     {
         std::unique_lock<std::mutex> lock(FLock);
         FWanted = aIndex;
@@ -220,7 +220,7 @@ void TmmXmlStorer::ReadDocumentInPieces(TLoad& L)
             return readOnWhole(nullptr);
         const size_t index = size_t(at - starts.begin());
         readers.Drop(index);
-        TPiece& p = readers.Wait(index);
+        TPiece& p = readers.TakeWhenRead(index);
         if (!p.Ok || total + p.Size > declared)
             return readOnWhole(nullptr);
         try {
