@@ -51,20 +51,33 @@ void PaintFirstPage(TfrmInboxSidebar* aSide)
     vp->render(&frame);
 }
 
+// The inbox sidebar and its database gone, as before the first show.
+void CloseInbox()
+{
+    TfrmInboxSidebar::FreeInst();
+    TfrmInboxSidebar::WaitForBackgroundLoad();
+    FreeInboxDb();
+}
+
+// The sidebar made, shown at a fixed size and its notes loaded.
+TfrmInboxSidebar* ShowInbox()
+{
+    TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
+    side->resize(320, 900);
+    side->show();
+    TfrmInboxSidebar::WaitForBackgroundLoad();
+    return side;
+}
+
 void BM_OpenInbox(benchmark::State& state)
 {
     FillInbox();
     double takeOverMs = 0;
     for (auto _ : state) {
-        TfrmInboxSidebar::FreeInst();
-        TfrmInboxSidebar::WaitForBackgroundLoad();
-        FreeInboxDb();
+        CloseInbox();
         QElapsedTimer t;
         t.start();
-        TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
-        side->resize(320, 900);
-        side->show();
-        TfrmInboxSidebar::WaitForBackgroundLoad();
+        TfrmInboxSidebar* side = ShowInbox();
         const qint64 loaded = t.nsecsElapsed();
         PaintFirstPage(side);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
@@ -91,10 +104,7 @@ void BM_LoadNoteList(benchmark::State& state)
 void BM_FindByText(benchmark::State& state)
 {
     FillInbox();
-    TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
-    side->resize(320, 900);
-    side->show();
-    TfrmInboxSidebar::WaitForBackgroundLoad();
+    TfrmInboxSidebar* side = ShowInbox();
     TInboxNotesTree* tree = side->NotesTree();
     // Newest first: note 12345 is row Notes - 1 - 12345; "Note 99" matches at
     // once, "Nothing" nowhere (every row is compared).
@@ -122,15 +132,10 @@ void BM_OpenInboxWithHugeNote(benchmark::State& state)
         QStringLiteral("INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) "
                        "VALUES (printf('%.*c', 100000000, 'x'), 0, '2999-01-01T00:00:00', '')"));
     for (auto _ : state) {
-        TfrmInboxSidebar::FreeInst();
-        TfrmInboxSidebar::WaitForBackgroundLoad();
-        FreeInboxDb();
+        CloseInbox();
         QElapsedTimer t;
         t.start();
-        TfrmInboxSidebar* side = TfrmInboxSidebar::GetInst();
-        side->resize(320, 900);
-        side->show();
-        TfrmInboxSidebar::WaitForBackgroundLoad();
+        TfrmInboxSidebar* side = ShowInbox();
         PaintFirstPage(side);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }

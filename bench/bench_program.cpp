@@ -220,16 +220,23 @@ TProgramRun RunProgram(const QString& aMapFile, const QString& aSession, const c
     return run;
 }
 
+// A first start, not measured (it writes the session's settings); False
+// when the program did not paint, which skips the benchmark with its output.
+bool FirstStart(benchmark::State& state, const TProgramCase& aCase, const QString& aSession)
+{
+    const TProgramRun first = RunProgram(aCase.MapFile, aSession);
+    if (!first.Ok)
+        state.SkipWithError(first.Error.c_str());
+    return first.Ok;
+}
+
 void BM_StartToPainted(benchmark::State& state)
 {
     const int topics = int(state.range(0));
     TProgramCase& c = ProgramCase(topics);
     const QString session = c.Dir.filePath(QStringLiteral("session"));
-    // A first start, not measured.
-    if (TProgramRun first = RunProgram(c.MapFile, session); !first.Ok) {
-        state.SkipWithError(first.Error.c_str());
+    if (!FirstStart(state, c, session))
         return;
-    }
     std::map<std::string, double> stepSum;
     double peakMiB = 0;
     double cpuMs = 0;
@@ -273,10 +280,8 @@ void BM_CloseMapTab(benchmark::State& state)
     const int topics = int(state.range(0));
     TProgramCase& c = ProgramCase(topics);
     const QString session = c.Dir.filePath(QStringLiteral("session"));
-    if (TProgramRun first = RunProgram(c.MapFile, session); !first.Ok) {
-        state.SkipWithError(first.Error.c_str());
+    if (!FirstStart(state, c, session))
         return;
-    }
     for (auto _ : state) {
         TProgramRun run = RunProgram(c.MapFile, session, "close");
         const auto closed = run.StepMs.find("closed");
