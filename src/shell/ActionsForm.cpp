@@ -258,75 +258,122 @@ void TfrmActions::SetPaletteColor(TmtPalette aPalette, TColor aColor)
 void TfrmActions::AddFileLists()
 {
     using L = TmtActionList;
+    using M = TmtMenu;
     const auto notSaving = [] { return HasTabs() && !Saving(); };
 
     Add(L::File, QStringLiteral("actFileNewBlankProject"), QStringLiteral("Create Blank &Project"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N) })
+        .Icon(0xF0B9D /* folder-plus-outline */)
+        .In(M::FileNew, 20)
+        .In(M::NewDrop, 20)
         .Hide();
     Add(L::File, QStringLiteral("actFileNewBlank"), QStringLiteral("Create Bla&nk Mindmap"),
         { QKeySequence(Qt::CTRL | Qt::Key_N) })
+        .Icon(0xF0EED /* file-plus-outline */)
+        .In(M::FileNew, 10)
+        .In(M::NewDrop, 10)
         .Ex([] { App().AddNewBlankDoc(true, QString(), true); });
-    Add(L::File, QStringLiteral("actFileNewFromTemp"), QStringLiteral("&From Template...")).Hide();
+    Add(L::File, QStringLiteral("actFileNewFromTemp"), QStringLiteral("&From Template..."))
+        .Icon(0xF103B /* file-star-outline */)
+        .In(M::FileNew, 30)
+        .In(M::NewDrop, 30)
+        .Hide();
     Add(L::File, QStringLiteral("actFileOpen"), QStringLiteral("&Open..."),
         { QKeySequence(Qt::CTRL | Qt::Key_O) }, QStringLiteral("Open|Opens an existing file"))
+        .Icon(0xF0DCF /* folder-open-outline */)
+        .In(M::File, 20)
+        .In(M::StandardBar, 10)
         .Ex([this] { FileOpen(); });
     Add(L::File, QStringLiteral("actFileSave"), QStringLiteral("&Save"),
         { QKeySequence(Qt::CTRL | Qt::Key_S) })
+        .Icon(0xF0818 /* content-save-outline */)
+        .In(M::File, 110)
+        .In(M::StandardBar, 15)
         .En(notSaving)
         .Ex([this] { SaveMap(App().ActiveMindMap()); });
     Add(L::File, QStringLiteral("actFileSaveAs"), QStringLiteral("Save &As..."), {},
         QStringLiteral("Save As|Saves the active mind map with a new name"))
+        .Icon(0xF0CFC /* content-save-edit-outline */)
+        .In(M::File, 120)
         .En(notSaving)
         .Ex([this] { SaveMapAs(App().ActiveMindMap()); });
-    Add(L::File, QStringLiteral("actFileSaveAll"), QStringLiteral("Save A&ll")).En(notSaving).Ex([this] {
-        SaveAll();
-    });
+    Add(L::File, QStringLiteral("actFileSaveAll"), QStringLiteral("Save A&ll"))
+        .Icon(0xF0F44 /* content-save-all-outline */)
+        .In(M::File, 130)
+        .En(notSaving)
+        .Ex([this] { SaveAll(); });
     Add(L::File, QStringLiteral("actFileClose"), QStringLiteral("&Close"),
         { QKeySequence(Qt::CTRL | Qt::Key_W) })
+        .Icon(0xF0158 /* close-box-outline */)
+        .In(M::File, 140)
         .Hide()
         .En(HasMap)
         .Ex([] { App().CloseActiveViewDocument(); });
-    Add(L::File, QStringLiteral("actFileCloseAll"), QStringLiteral("Clos&e All")).En(HasTabs).Ex([] {
-        App().CloseAllDocuments();
-    });
-    Add(L::File, QStringLiteral("actFilePreview"), QStringLiteral("Print Pre&vew")).Hide().En(HasTabs);
+    Add(L::File, QStringLiteral("actFileCloseAll"), QStringLiteral("Clos&e All"))
+        .Icon(0xF0C5E /* close-box-multiple-outline */)
+        .In(M::File, 150)
+        .En(HasTabs)
+        .Ex([] { App().CloseAllDocuments(); });
+    Add(L::File, QStringLiteral("actFilePreview"), QStringLiteral("Print Pre&vew"))
+        .Icon(0xF0DCB /* file-eye-outline */)
+        .In(M::StandardBar, 25)
+        .Hide()
+        .En(HasTabs);
     Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."),
         { QKeySequence(Qt::CTRL | Qt::Key_P) })
+        .Icon(0xF1786 /* printer-outline */)
+        .In(M::File, 250)
         .En(HasMap)
         .Ex([] {
             if (IAppDialogs* dialogs = App().Services().Dialogs)
                 dialogs->ShowPrintMMOptionsDlg();
         });
-    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&Email...")).En(HasCntr).Ex([] {
-        App().EmailActiveMindMap();
-    });
+    Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&Email..."))
+        .Icon(0xF01F0 /* email-outline */)
+        .In(M::File, 240)
+        .En(HasCntr)
+        .Ex([] { App().EmailActiveMindMap(); });
     Add(L::File, QStringLiteral("actFilePackEmail"), QStringLiteral("Pac&k and Email"))
+        .Icon(0xF10DD /* email-arrow-right-outline */)
+        .In(M::File, 230)
         .En(HasCntr)
         .Ex([this] { PackAndEmail(); });
-    Add(L::File, QStringLiteral("actFileSecurity"), QStringLiteral("Pass&word Protect")).Hide();
-    Add(L::File, QStringLiteral("actFileProperties"), QStringLiteral("Propert&ies..."));
+    Add(L::File, QStringLiteral("actFileSecurity"), QStringLiteral("Pass&word Protect"))
+        .Icon(0xF0341 /* lock-outline */)
+        .In(M::File, 310)
+        .Hide();
+    Add(L::File, QStringLiteral("actFileProperties"), QStringLiteral("Propert&ies..."))
+        .Icon(0xF02FD /* information-outline */);
     Add(L::File, QStringLiteral("actFileExit"), QStringLiteral("E&xit"), {},
         QStringLiteral("Exit|Quits the application"))
+        .Icon(0xF0206 /* exit-to-app */)
+        .In(M::File, 410)
         .Ex([this] {
             if (FHost.CloseWindow)
                 FHost.CloseWindow();
         });
-    Add(L::File, QStringLiteral("actFileImportText"), QStringLiteral("Import Indented Text File")).Ex([] {
-        App().InsertMultiSubtopicsFromFile();
-    });
+    Add(L::File, QStringLiteral("actFileImportText"), QStringLiteral("Import Indented Text File"))
+        .Icon(0xF102F /* file-import-outline */)
+        .In(M::FileImport, 10)
+        .Ex([] { App().InsertMultiSubtopicsFromFile(); });
     Add(L::File, QStringLiteral("actFileLocateInExplorer"), QStringLiteral("Locate File in File Manager"))
+        .Icon(0xF0969 /* folder-search-outline */)
         .En(HasCntr)
         .Ex([] {
             if (TMindMap* map = App().ActiveMindMap(); map && !map->GetFileName().isEmpty())
                 TmtHelperFiles::SelectFileInExplorer(map->GetFileName());
         });
     Add(L::File, QStringLiteral("actFileCopyPath"), QStringLiteral("Copy File Path to Clipboard"))
+        .Icon(0xF1266 /* clipboard-file-outline */)
         .En(HasCntr)
         .Ex([this] { CopyFilePath(); });
 
     // The New list.
     Add(L::New, QStringLiteral("actDocEditor"), QStringLiteral("&Document"),
         { QKeySequence(Qt::CTRL | Qt::Key_Y) }, QStringLiteral("Advanced document content for the topic"))
+        .Icon(0xF0DC9 /* file-document-edit-outline */)
+        .In(M::Topic, 5)
+        .In(M::ToolsBar, 55)
         .En(HasCntr)
         .Ex([] {
             if (IMMViewCntr* cntr = App().ActiveViewCntr())
@@ -340,40 +387,61 @@ void TfrmActions::AddFileLists()
         });
     Add(L::New, QStringLiteral("actDocProperties"), QStringLiteral("Metadata"),
         { QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M) }, QStringLiteral("Document Properties (Metadata)"))
+        .Icon(0xF0B78 /* card-text-outline */)
+        .In(M::Topic, 10)
+        .In(M::ToolsBar, 60)
         .En(Topics)
         .Ex([this] {
             if (FHost.ShowDocProperties)
                 FHost.ShowDocProperties();
         });
     Add(L::New, QStringLiteral("actExportToSimpleHtml"), QStringLiteral("&Simple Web Page (*.html)"))
+        .Icon(0xF031D /* language-html5 */)
+        .In(M::Export, 30)
         .En(HasCntr)
         .Ex([this] { ExportStep(netHtml); });
     Add(L::New, QStringLiteral("actExportToRtf"), QStringLiteral("Rich Text Format (*.rtf)"))
+        .Icon(0xF09EE /* file-document-outline */)
+        .In(M::Export, 20)
         .En(HasCntr)
         .Ex([this] { ExportStep(netRtf); });
     Add(L::New, QStringLiteral("actExportToPlainText"), QStringLiteral("Plain &Text (.txt)"))
+        .Icon(0xF09ED /* text-box-outline */)
+        .In(M::Export, 40)
         .En(HasCntr)
         .Ex([this] { ExportStep(netText); });
     Add(L::New, QStringLiteral("actExportToMarkdown"), QStringLiteral("&Markdown (*.md)"))
+        .Icon(0xF0F5B /* language-markdown-outline */)
+        .In(M::Export, 50)
         .En(HasCntr)
         .Ex([this] { ExportStep(netMarkdown); });
     Add(L::New, QStringLiteral("actExportToWordDocx"), QStringLiteral("&Word Document (*.docx)"))
+        .Icon(0xF103E /* file-word-outline */)
+        .In(M::Export, 10)
         .En(HasCntr)
         .Ex([this] { ExportStep(netDocx); });
     Add(L::New, QStringLiteral("actBackup"), QStringLiteral("&Backup"), {},
         QStringLiteral("Make a backup of the map"))
+        .Icon(0xF006F /* backup-restore */)
+        .In(M::File, 220)
+        .In(M::StandardBar, 20)
         .En(HasCntr)
         .Ex([this] { Backup(); });
     Add(L::New, QStringLiteral("actLocateBackupArchive"), QStringLiteral("&Locate Backup Archive (.zip)..."),
         {}, QStringLiteral("Locate the backup file (.zip) in the file manager"))
+        .Icon(0xF07B9 /* folder-zip-outline */)
         .En(HasMap)
         .Ex([this] { LocateBackupArchive(); });
     Add(L::New, QStringLiteral("actExportToPdf"), QStringLiteral("&PDF With TOC (Table Of Content) (*.pdf)"),
         {}, QStringLiteral("Export to PDF and generate TOC (navigation tree on the left)"))
+        .Icon(0xF0226 /* file-pdf-box */)
+        .In(M::Export, 310)
         .En(HasCntr)
         .Ex([this] { ExportStep(netPdf); });
     Add(L::New, QStringLiteral("actAbsPathsRel"),
         QStringLiteral("Absolute Paths to Relative Paths for Hyperlinks"))
+        .Icon(0xF0339 /* link-variant */)
+        .In(M::Tools, 20)
         .En(MapView)
         .Ex([this] { AbsPathsToRel(); });
     const auto lastViewType = [](TMapViewType aType) {
@@ -382,11 +450,17 @@ void TfrmActions::AddFileLists()
     };
     Add(L::New, QStringLiteral("actMindMapView"), QStringLiteral("&Mind Map"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M) })
+        .Icon(0xF199C /* sitemap-outline */)
+        .In(M::View, 10)
+        .In(M::ViewTypeDrop, 10)
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtMindMap); })
         .Ex([] { App().SwitchToMindMapView(); });
     Add(L::New, QStringLiteral("actOutlineView"), QStringLiteral("&Outline"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) })
+        .Icon(0xF027A /* format-list-bulleted-type */)
+        .In(M::View, 20)
+        .In(M::ViewTypeDrop, 20)
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtOutline); })
         .Ex([] { App().SwitchToOutlineView(); });
@@ -396,17 +470,25 @@ void TfrmActions::AddFileLists()
     };
     Add(L::New, QStringLiteral("actMoveUpSelected"), QStringLiteral("Move &Up"),
         { QKeySequence(Qt::ALT | Qt::Key_Up) })
+        .Icon(0xF09C7 /* arrow-up-bold-outline */)
+        .In(M::Edit, 210)
         .En(hasLastSelected)
         .Ex([] { App().MoveUpSelectedTopic(); });
     Add(L::New, QStringLiteral("actMoveDownSelected"), QStringLiteral("Move &Down"),
         { QKeySequence(Qt::ALT | Qt::Key_Down) })
+        .Icon(0xF09BF /* arrow-down-bold-outline */)
+        .In(M::Edit, 220)
         .En(hasLastSelected)
         .Ex([] { App().MoveDownSelectedTopic(); });
     Add(L::New, QStringLiteral("actInsertDateTime"), QStringLiteral("&Insert &Date Time..."))
+        .Icon(0xF16E1 /* calendar-clock-outline */)
+        .In(M::Insert, 330)
         .En(OneTopic)
         .Ex([this] { InsertDateTime(); });
     Add(L::New, QStringLiteral("actSplitAndImportWordDocOutline"),
         QStringLiteral("&Split and Import Word Outline"))
+        .Icon(0xF13D2 /* file-tree-outline */)
+        .In(M::FileImport, 20)
         .En(HasMap)
         .Ex([] {
             // Into the last selected topic's place (above it by default), or
@@ -428,6 +510,9 @@ void TfrmActions::AddFileLists()
         });
     Add(L::New, QStringLiteral("actTags"), QStringLiteral("&Tags"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) })
+        .Icon(0xF12F7 /* tag-multiple-outline */)
+        .In(M::Topic, 15)
+        .In(M::ToolsBar, 65)
         .Ex([] { ShowTagsListAtScreenCenter(); });
 }
 

@@ -8,7 +8,8 @@
 // are the Window list of the same table.
 //
 // An action is described by a TmtActionSpec: caption ("&" marks the access
-// key), shortcut(s), hint, visibility, an update rule and an execute handler.
+// key), shortcut(s), hint, visibility, its icon glyph, its places in the main
+// window's menus and toolbars, an update rule and an execute handler.
 // The rules of the enabled state:
 //   - an update rule sets the enabled (and checked, and for a few actions
 //     visible) state from the active map;
@@ -21,15 +22,18 @@
 // After each pass the table emits ActionsUpdated, so that controls that are
 // not actions (the zoom, font and size boxes) follow in the same pass.
 //
-// Adding a command: one Add(...) line in the list's Add...Lists function with
-// .En(rule) and .Ex(handler) (ActionsForm_Lists.cpp, ActionsForm_Tools.cpp,
-// ActionsForm_Window.cpp, or the File and New lists in ActionsForm.cpp); the
-// menus and toolbars name it (chrome/mtMainMenusU.cpp), the canvas popup menus
-// in the view. A
-// handler that needs the main window reaches it through the controller's
-// services (TmtApp::Services().MainForm, .Dialogs) or a TmtActionsHost
-// function. Every command has a row in tests/shell/tst_mtCommandModel.cpp with
-// its enabled states, and running it must change something a person sees.
+// Adding a command: one Add(...) statement in the list's Add...Lists function
+// (ActionsForm_Lists.cpp, ActionsForm_Tools.cpp, ActionsForm_Window.cpp, or
+// the File and New lists in ActionsForm.cpp) declares all of it: caption,
+// shortcuts and hint, .Icon(glyph), .In(menu, rank) for each menu or toolbar
+// it stands in, .En(rule) and .Ex(handler). The menus, the toolbars and the
+// icons are built from these entries (chrome/mtMainMenusU.cpp holds only the
+// menus' own items: submenus, boxes, the palette grids); the canvas popup
+// menus are the view's. A handler that needs the main window reaches it
+// through the controller's services (TmtApp::Services().MainForm, .Dialogs)
+// or a TmtActionsHost function. Every command has a row in
+// tests/shell/tst_mtCommandModel.cpp with its enabled states, and running it
+// must change something a person sees.
 //
 // The table serves the controller as IAppActions (saving a map that is being
 // closed). GUI thread only.
@@ -73,6 +77,52 @@ enum class TmtActionList : int {
     Window
 };
 
+// The menus, submenus, toolbars and toolbar drop-down menus of the main
+// window that hold commands of the table (chrome/mtMainMenusU.cpp builds them).
+enum class TmtMenu : int {
+    File,
+    FileNew,
+    FileImport,
+    Export,
+    LegacyExport,
+    Edit,
+    PasteSpecial,
+    View,
+    Languages,
+    Zoom,
+    Insert,
+    Topic,
+    TopicImage,
+    Format,
+    Navigate,
+    Tools,
+    Help,
+    StandardBar, // the standard toolbar
+    NewDrop, // its New button's menu
+    FormattingBar,
+    FrameTypeDrop,
+    BranchLineDrop,
+    ArrowStyleDrop,
+    ImagePositionDrop,
+    FontPalette, // the colour palettes' menus
+    LinePalette,
+    FillPalette,
+    ToolsBar,
+    RelationDrop,
+    ViewTypeDrop,
+    ImageDrop,
+    Count
+};
+
+// A command's place in a menu or toolbar. The rank orders the items of the
+// container (the table's and the container's own); the hundreds are groups:
+// a separator stands between two items whose ranks differ in the hundreds.
+// Items of one rank keep the order of the table.
+struct TmtActionPlace {
+    TmtMenu Menu;
+    int Rank;
+};
+
 // The three colour palettes of the formatting toolbar.
 enum class TmtPalette : int { Font, Line, Fill };
 
@@ -88,6 +138,19 @@ struct TmtActionSpec {
     bool Visible = true;
     std::function<bool()> Shown; // empty: Visible holds; else the update pass shows the action by this rule
     QString CaptionKey; // not empty: the caption is this language text (looked up again on a language change)
+    int Glyph = 0; // code point of the icon font (Material Design Icons); 0: none
+    std::vector<TmtActionPlace> Places; // where the menus and toolbars show it
+
+    TmtActionSpec& Icon(int aCode)
+    {
+        Glyph = aCode;
+        return *this;
+    }
+    TmtActionSpec& In(TmtMenu aMenu, int aRank)
+    {
+        Places.push_back({ aMenu, aRank });
+        return *this;
+    }
 
     TmtActionSpec& En(std::function<bool()> aRule)
     {

@@ -17,6 +17,8 @@ void TfrmActions::AddLanguageActions(TmtLanguages* aLanguages, std::function<voi
     for (const TmtLanguageInfo& info : aLanguages->Languages()) {
         const int id = info.LangId;
         Add(TmtActionList::Window, QStringLiteral("actLanguage_%1").arg(id), info.Name)
+            .Icon(0xF05CA /* translate */)
+            .In(TmtMenu::Languages, 110)
             .Chk([aLanguages, id] { return aLanguages->CurrentLangId() == id; })
             .Ex([aChoose, id] {
                 if (aChoose)

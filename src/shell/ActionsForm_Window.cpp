@@ -59,58 +59,98 @@ QString PictureFilter()
 void TfrmActions::AddWindowList()
 {
     using L = TmtActionList;
+    using M = TmtMenu;
     const auto topicsOnMapView = [] { return A::MapView() && A::TopicsOnView(); };
-    const std::pair<const char*, std::pair<const char*, TmmShapeFrameType>> frames[] = {
-        { "actShapeNoFrame", { "No Frame", sftNoFrame } },
-        { "actShapeUnderline", { "Under Line", sftUnderLine } },
-        { "actShapeRectangle", { "Rectangle", sftRect } },
-        { "actShapeRoundedRect", { "Rounded Rectangle", sftRoundedRect } },
-        { "actShapeEllipse", { "Ellipse", sftEllipse } },
-        { "actShapeRound", { "Round", sftRound } },
+    // The formatting toolbar's Frame Type, Branch Line and Arrow Style menus.
+    struct TFrame {
+        const char* Name;
+        const char* Caption;
+        TmmShapeFrameType Type;
+        int Glyph;
     };
-    for (const auto& [name, f] : frames) {
-        const TmmShapeFrameType type = f.second;
-        Add(L::Window, QString::fromLatin1(name), QString::fromLatin1(f.first))
+    const TFrame frames[] = {
+        { "actShapeNoFrame", "No Frame", sftNoFrame, 0xF08A4 /* border-none-variant */ },
+        { "actShapeUnderline", "Under Line", sftUnderLine, 0xF08A2 /* border-bottom-variant */ },
+        { "actShapeRectangle", "Rectangle", sftRect, 0xF0E5F /* rectangle-outline */ },
+        { "actShapeRoundedRect", "Rounded Rectangle", sftRoundedRect, 0xF14FC /* square-rounded-outline */ },
+        { "actShapeEllipse", "Ellipse", sftEllipse, 0xF0EA1 /* ellipse-outline */ },
+        { "actShapeRound", "Round", sftRound, 0xF0766 /* circle-outline */ },
+    };
+    int rank = 0;
+    for (const TFrame& f : frames) {
+        const TmmShapeFrameType type = f.Type;
+        Add(L::Window, QString::fromLatin1(f.Name), QString::fromLatin1(f.Caption))
+            .Icon(f.Glyph)
+            .In(M::FrameTypeDrop, rank += 10)
             .En(topicsOnMapView)
             .Ex([type] { WindowApp().SetTopicFrame(type); });
     }
-    const std::pair<const char*, std::pair<const char*, TmmParentLinkType>> links[] = {
-        { "actLinkStraightLine", { "Straight Line", mslStraight } },
-        { "actLinkCurvedLine", { "Curved Line", mslCurve } },
-        { "actAngledLine", { "Angled Line", mslAngled } },
-        { "act90AngledLine", { "90\u00B0 Angled Line", msl90Angled } },
-        { "actStraightTaper", { "Straight Taper", mslStraightTapered } },
-        { "actCurvedTaper", { "Curved Taper", mslCurveTapered } },
+    struct TLink {
+        const char* Name;
+        const char* Caption;
+        TmmParentLinkType Type;
+        int Glyph;
+        int Rank; // 0: in no menu
     };
-    for (const auto& [name, l] : links) {
-        const TmmParentLinkType type = l.second;
-        Add(L::Window, QString::fromLatin1(name), QString::fromUtf8(l.first)).En(topicsOnMapView).Ex([type] {
-            WindowApp().SetTopicChildLinkType(type);
-        });
+    const TLink links[] = {
+        { "actLinkStraightLine", "Straight Line", mslStraight, 0xF055E /* vector-line */, 10 },
+        { "actLinkCurvedLine", "Curved Line", mslCurve, 0xF0559 /* vector-curve */, 20 },
+        { "actAngledLine", "Angled Line", mslAngled, 0xF0561 /* vector-polyline */, 0 },
+        { "act90AngledLine", "90\u00B0 Angled Line", msl90Angled, 0xF17A9 /* arrow-right-bottom */, 30 },
+        { "actStraightTaper", "Straight Taper", mslStraightTapered, 0xF0E00 /* slope-uphill */, 40 },
+        { "actCurvedTaper", "Curved Taper", mslCurveTapered, 0xF0FA7 /* chart-bell-curve-cumulative */, 50 },
+    };
+    for (const TLink& l : links) {
+        const TmmParentLinkType type = l.Type;
+        TmtActionSpec& spec = Add(L::Window, QString::fromLatin1(l.Name), QString::fromUtf8(l.Caption))
+                                  .Icon(l.Glyph)
+                                  .En(topicsOnMapView)
+                                  .Ex([type] { WindowApp().SetTopicChildLinkType(type); });
+        if (l.Rank > 0)
+            spec.In(M::BranchLineDrop, l.Rank);
     }
     const char* const arrows[] = { "No arrow", "Arrow at end", "Arrow at beginning", "Two end arrows" };
+    const int arrowGlyphs[] = { 0xF0374 /* minus */, 0xF0054 /* arrow-right */, 0xF004D /* arrow-left */,
+        0xF0E73 /* arrow-left-right */ };
     for (int i = 0; i < 4; ++i)
         Add(L::Window, QStringLiteral("miArrowStyle%1").arg(i), QString::fromLatin1(arrows[i]))
+            .Icon(arrowGlyphs[i])
+            .In(M::ArrowStyleDrop, 10 * (i + 1))
             .En(A::Relation)
             .Ex([i] { WindowApp().SetExtraLinkArrowStyle(i); });
 
     // The Export menu's pictures and outlined RTF.
-    const std::pair<const char*, const char*> exports[] = {
-        { "miExportJpg", "Jpeg Image (*.jpg)" },
-        { "miExportPng", "PNG - Portable Network Graphic Image (*.png)" },
-        { "miExportGif", "GIF Image (*.gif)" },
-        { "miExportBmp", "Bitmap Image (*.Bmp)" },
-        { "miExportRtf", "MS Word Compatible RTF Format (*.rtf)" },
+    struct TExport {
+        const char* Name;
+        const char* Caption;
+        int Glyph;
+        TmtActionPlace Place;
     };
-    for (const auto& [name, caption] : exports) {
+    const TExport exports[] = {
+        { "miExportJpg", "Jpeg Image (*.jpg)", 0xF0225 /* file-jpg-box */, { M::Export, 110 } },
+        { "miExportPng", "PNG - Portable Network Graphic Image (*.png)", 0xF0E2D /* file-png-box */,
+            { M::Export, 120 } },
+        { "miExportGif", "GIF Image (*.gif)", 0xF0D78 /* file-gif-box */, { M::Export, 130 } },
+        { "miExportBmp", "Bitmap Image (*.Bmp)", 0xF0EB0 /* file-image-outline */, { M::Export, 140 } },
+        { "miExportRtf", "MS Word Compatible RTF Format (*.rtf)", 0xF09EE /* file-document-outline */,
+            { M::LegacyExport, 20 } },
+    };
+    for (const auto& [name, caption, glyph, place] : exports) {
         const QString id = QString::fromLatin1(name);
-        Add(L::Window, id, QString::fromLatin1(caption)).En(A::HasMap).Ex([this, id] { ExportPicture(id); });
+        Add(L::Window, id, QString::fromLatin1(caption))
+            .Icon(glyph)
+            .In(place.Menu, place.Rank)
+            .En(A::HasMap)
+            .Ex([this, id] { ExportPicture(id); });
     }
 
     // The Zoom menu: the last three characters of the name are the percentage.
+    rank = 0;
     for (const char* z : { "025", "050", "075", "100", "125", "150", "200", "300" }) {
         const QString code = QString::fromLatin1(z);
         Add(L::Window, QStringLiteral("miZoom") + code, QString::number(code.toInt()) + QLatin1Char('%'))
+            .Icon(0xF0349 /* magnify */)
+            .In(M::Zoom, rank += 10)
             .En(A::MapView)
             .Ex([this, code] {
                 WindowApp().SetActiveViewZoom(code);
@@ -131,45 +171,68 @@ void TfrmActions::AddWindowList()
     };
     Add(L::Window, QStringLiteral("actNextTab"), QStringLiteral("Next Map"),
         { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) })
+        .Icon(0xF0736 /* arrow-right-bold-box-outline */)
         .En(moreTabs)
         .Ex([stepTab] { stepTab(1); });
     Add(L::Window, QStringLiteral("actPrevTab"), QStringLiteral("Previous Map"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp) })
+        .Icon(0xF0733 /* arrow-left-bold-box-outline */)
         .En(moreTabs)
         .Ex([stepTab] { stepTab(-1); });
-    Add(L::Window, QStringLiteral("actRestoreMainForm"), QStringLiteral("&Restore")).Ex([this] {
-        if (FHost.RestoreMainForm)
-            FHost.RestoreMainForm();
-    });
-    Add(L::Window, QStringLiteral("miHelpTranslate"), QStringLiteral("Help to translate...")).Ex([] {
-        mtHelper->MsgBox(
-            GetLangStrFmt(QStringLiteral("s_MainForm_HelpTranslate"), { TmtApp::GetSupportEmail() }));
-    });
+    Add(L::Window, QStringLiteral("actRestoreMainForm"), QStringLiteral("&Restore"))
+        .Icon(0xF05B2 /* window-restore */)
+        .Ex([this] {
+            if (FHost.RestoreMainForm)
+                FHost.RestoreMainForm();
+        });
+    Add(L::Window, QStringLiteral("miHelpTranslate"), QStringLiteral("Help to translate..."))
+        .Icon(0xF05CA /* translate */)
+        .In(M::Languages, 10)
+        .Ex([] {
+            mtHelper->MsgBox(
+                GetLangStrFmt(QStringLiteral("s_MainForm_HelpTranslate"), { TmtApp::GetSupportEmail() }));
+        });
 
     // The palettes' fixed items.
     const auto fontOrLine = [] { return A::TopicsOnView() || A::Relation(); };
-    Add(L::Window, QStringLiteral("miFontColorDefault"), QStringLiteral("Default")).En(fontOrLine).Ex([this] {
-        SetPaletteColor(TmtPalette::Font, clWindowText);
-        ApplyPaletteColor(TmtPalette::Font);
-    });
+    Add(L::Window, QStringLiteral("miFontColorDefault"), QStringLiteral("Default"))
+        .Icon(0xF069E /* format-color-text */)
+        .In(M::FontPalette, 10)
+        .En(fontOrLine)
+        .Ex([this] {
+            SetPaletteColor(TmtPalette::Font, clWindowText);
+            ApplyPaletteColor(TmtPalette::Font);
+        });
     Add(L::Window, QStringLiteral("miFontColorMore"), QStringLiteral("More Colors..."))
+        .Icon(0xF0E0C /* palette-outline */)
+        .In(M::FontPalette, 210)
         .En(fontOrLine)
         .Ex([this] { ChoosePaletteColor(TmtPalette::Font); });
-    Add(L::Window, QStringLiteral("miLineColorDefault"), QStringLiteral("Default")).En(fontOrLine).Ex([this] {
-        SetPaletteColor(TmtPalette::Line, clBlack);
-        ApplyPaletteColor(TmtPalette::Line);
-    });
+    Add(L::Window, QStringLiteral("miLineColorDefault"), QStringLiteral("Default"))
+        .Icon(0xF00C9 /* border-color */)
+        .In(M::LinePalette, 10)
+        .En(fontOrLine)
+        .Ex([this] {
+            SetPaletteColor(TmtPalette::Line, clBlack);
+            ApplyPaletteColor(TmtPalette::Line);
+        });
     Add(L::Window, QStringLiteral("miLineColorMore"), QStringLiteral("More Colors..."))
+        .Icon(0xF0E0C /* palette-outline */)
+        .In(M::LinePalette, 210)
         .En(fontOrLine)
         .Ex([this] { ChoosePaletteColor(TmtPalette::Line); });
     Add(L::Window, QStringLiteral("miFillColorTransparent"), QStringLiteral("Transparent"))
+        .Icon(0xF013A /* checkerboard */)
+        .In(M::FillPalette, 10)
         .En(A::TopicsOnView)
         .Ex([this] {
             SetPaletteColor(TmtPalette::Fill, PaletteNoColor);
             ApplyPaletteColor(TmtPalette::Fill);
         });
     Add(L::Window, QStringLiteral("miFillColorMore"), QStringLiteral("More Colors..."))
+        .Icon(0xF0E0C /* palette-outline */)
+        .In(M::FillPalette, 210)
         .En(A::TopicsOnView)
         .Ex([this] { ChoosePaletteColor(TmtPalette::Fill); });
 }

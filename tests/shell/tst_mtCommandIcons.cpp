@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <functional>
 
 using namespace ShellTest;
 
@@ -89,17 +91,15 @@ private Q_SLOTS:
     void everyCommandHasAGlyphOfTheIconFont()
     {
         TShellHost h;
-        // A command added to the table needs its row in mtCommandIconsU.cpp.
+        // A command added to the table needs its glyph (.Icon) in its entry.
         QCOMPARE(TmtCommandIcons::Missing(h.Actions), QStringList());
         QVERIFY(TmtIconFont::IsRegistered());
         const QFontMetrics fm { QFont(TmtIconFont::FamilyName()) };
         for (const TmtActionSpec& s : h.Actions->Specs()) {
-            const int code = TmtCommandIcons::Glyph(s.Name);
-            QVERIFY2(fm.inFontUcs4(uint(code)), qPrintable(s.Name));
+            QVERIFY2(fm.inFontUcs4(uint(s.Glyph)), qPrintable(s.Name));
             QVERIFY2(!h.Actions->Action(s.Name)->icon().isNull(), qPrintable(s.Name));
         }
-        QCOMPARE(TmtCommandIcons::Glyph(QStringLiteral("actNoSuchCommand")), 0);
-        QVERIFY(TmtCommandIcons::IconFor(QStringLiteral("actNoSuchCommand")).isNull());
+        QVERIFY(TmtCommandIcons::Icon(0).isNull());
     }
 
     void menusShowTheIcons()

@@ -8,12 +8,14 @@
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/AppSettingU.h"
 #include "model/mtFont.h"
+#include "shell/chrome/mtMainMenusU.h"
 #include "shell/globals/GlobalDM.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QSet>
@@ -50,6 +52,17 @@ private Q_SLOTS:
         QVERIFY(edit);
         QVERIFY(edit->actions().contains(h.Act("actEditUndo")));
         QVERIFY(!edit->actions().contains(h.Act("actInsertTask")));
+    }
+
+    // A command's entry names the menus and toolbars it stands in; a place in
+    // a menu the window does not build would lose the command, so it is named.
+    void everyPlacedCommandIsShown()
+    {
+        TShellHost h;
+        QCOMPARE(h.Main->Menus()->Unplaced(), QStringList());
+        QMainWindow window;
+        TmtMainMenus unbuilt(&window, h.Actions);
+        QVERIFY(unbuilt.Unplaced().contains(QStringLiteral("actFileSave")));
     }
 
     void disabledShortcutDoesNothing()

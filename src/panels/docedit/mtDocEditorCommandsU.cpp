@@ -597,12 +597,17 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
         if (QAction* a = FActions.value(QLatin1String(aName)))
             aTo->addAction(a);
     };
-    const auto addAll = [&](QMenu* aMenu, std::initializer_list<const char*> aNames) {
+    // aNames: command names, "-" for a separator (made as QMenu::addSeparator
+    // and QToolBar::addSeparator make it).
+    const auto addAll = [&](QWidget* aTo, std::initializer_list<const char*> aNames) {
         for (const char* n : aNames) {
-            if (n[0] == '-')
-                aMenu->addSeparator();
-            else
-                add(aMenu, n);
+            if (n[0] == '-') {
+                auto* separator = new QAction(aTo);
+                separator->setSeparator(true);
+                aTo->addAction(separator);
+            } else {
+                add(aTo, n);
+            }
         }
     };
     const auto menu = [&](const char* aName) {
@@ -676,23 +681,19 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
     aStandard->addWidget(FFontBox);
     aStandard->addWidget(FSizeBox);
     aStandard->addSeparator();
-    for (const char* n : { "actCut", "actCopy", "actPaste", "-", "actUndo", "actRedo", "-",
-             "actInsertPicture", "actInsertHyperlink", "actInsertTable" }) {
-        if (n[0] == '-')
-            aStandard->addSeparator();
-        else
-            add(aStandard, n);
-    }
+    addAll(aStandard,
+        { "actCut", "actCopy", "actPaste", "-", "actUndo", "actRedo", "-", "actInsertPicture",
+            "actInsertHyperlink", "actInsertTable" });
     aFormatting->setWindowTitle(Caption(QStringLiteral("toolbarFormatting")));
-    for (const char* n : { "actBold", "actItalic", "actUnderline", "actStrikeOut", "actOverline",
-             "actSubscript", "actSuperscript", "-", "actGrowFontOnePoint", "actShrinkFontOnePoint", "-" })
-        n[0] == '-' ? (void)aFormatting->addSeparator() : add(aFormatting, n);
+    addAll(aFormatting,
+        { "actBold", "actItalic", "actUnderline", "actStrikeOut", "actOverline", "actSubscript",
+            "actSuperscript", "-", "actGrowFontOnePoint", "actShrinkFontOnePoint", "-" });
     aFormatting->addWidget(ColorButton(QStringLiteral("btnTextColor"), 0xF069E, ctText));
     aFormatting->addWidget(ColorButton(QStringLiteral("btnTextBackColor"), 0xF0E31, ctTextBack));
     aFormatting->addSeparator();
-    for (const char* n : { "actAlignLeft", "actAlignCenter", "actAlignRight", "actAlignJustify", "-",
-             "actBullets", "actNumbering", "actIncreaseIndent", "actDecreaseIndent" })
-        n[0] == '-' ? (void)aFormatting->addSeparator() : add(aFormatting, n);
+    addAll(aFormatting,
+        { "actAlignLeft", "actAlignCenter", "actAlignRight", "actAlignJustify", "-", "actBullets",
+            "actNumbering", "actIncreaseIndent", "actDecreaseIndent" });
     UpdateState();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// TmtCommandIcons: the picture of every command. One table, here, gives each
-// action of the command table (and each drop-down menu of the toolbars, by its
-// object name) a glyph of the program's icon font (Material Design Icons);
-// Apply hands the icons to the actions, so the menus show them beside the
-// captions and the toolbars show them as their buttons (whose tooltips,
-// ToolTip, carry the caption and the shortcut).
+// TmtCommandIcons: the picture of every command. Each entry of the command
+// table names its glyph of the program's icon font (Material Design Icons;
+// TmtActionSpec::Glyph), as each submenu and toolbar drop-down menu does
+// where the main menus declare it; Apply hands the icons to the actions, so
+// the menus show them beside the captions and the toolbars show them as their
+// buttons (whose tooltips, ToolTip, carry the caption and the shortcut).
 //
 // The icons are drawn on demand at the size and device pixel ratio they are
 // asked for, in the text colour of the application palette: they follow the
@@ -13,8 +13,7 @@
 // items get the palette's disabled text colour, highlighted menu items its
 // highlighted-text colour.
 //
-// A command without a row has no icon: add its row to the table in
-// mtCommandIconsU.cpp (the command table's test lists such commands).
+// A command without a glyph has no icon (Missing lists such commands).
 //
 // GUI thread only.
 
@@ -31,17 +30,12 @@ class TmtCommandIcons {
 public:
     TmtCommandIcons() = delete;
 
-    // The glyph (code point) of a command or toolbar menu name; 0 when the
-    // table has none.
-    static int Glyph(const QString& aName);
     // An icon that draws aCode (see above); a null icon for 0.
     static QIcon Icon(int aCode);
-    // The icon of aName's glyph; a null icon when the table has none.
-    static QIcon IconFor(const QString& aName);
     // aCode over a bar of aBar (the colour a palette button applies); with
     // aNoColor a white bar crossed out.
     static QIcon IconWithColorBar(int aCode, const QColor& aBar, bool aNoColor = false);
-    // Gives every action of the table that has no icon yet its icon.
+    // Gives every action of the table that has no icon yet the icon of its glyph.
     static void Apply(TfrmActions* aActions);
     // The tooltip of a toolbar button: the caption without access key and
     // "...", then the shortcut ("Save (Ctrl+S)"), then on a second line the

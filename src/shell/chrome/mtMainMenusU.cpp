@@ -37,12 +37,11 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWidgetAction>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
-const QString Sep = QStringLiteral("|");
-
 TmtApp& App() { return TmtApp::Instance(); }
 
 QString Lng(const char* aKey, const char* aDefault)
@@ -66,37 +65,68 @@ QAction* TmtMainMenus::TableAction(const QString& aName) const
     return FActions ? FActions->Action(aName) : nullptr;
 }
 
-void TmtMainMenus::AddItems(QMenu* aMenu, const QStringList& aItems)
+void TmtMainMenus::Fill(QWidget* aContainer, TmtMenu aMenu, const std::vector<TOwnItem>& aOwn)
 {
-    for (const QString& name : aItems) {
-        if (name == Sep) {
-            aMenu->addSeparator();
-            continue;
+    struct TEntry {
+        int Rank;
+        QAction* Action; // nullptr: an own item
+        const TOwnItem* Own;
+    };
+    std::vector<TEntry> entries;
+    for (const TOwnItem& o : aOwn)
+        entries.push_back({ o.Rank, nullptr, &o });
+    if (FActions)
+        for (const TmtActionSpec& s : FActions->Specs())
+            for (const TmtActionPlace& p : s.Places)
+                if (p.Menu == aMenu)
+                    if (QAction* a = FActions->Action(s.Name))
+                        entries.push_back({ p.Rank, a, nullptr });
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const TEntry& aLeft, const TEntry& aRight) { return aLeft.Rank < aRight.Rank; });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].Rank / 100 != entries[i - 1].Rank / 100) {
+            // As QMenu::addSeparator and QToolBar::addSeparator make it.
+            auto* separator = new QAction(aContainer);
+            separator->setSeparator(true);
+            aContainer->addAction(separator);
         }
-        if (QAction* a = TableAction(name))
-            aMenu->addAction(a);
+        if (entries[i].Action)
+            aContainer->addAction(entries[i].Action);
+        else
+            entries[i].Own->Add();
     }
+    FFilled.at(static_cast<std::size_t>(aMenu)) = true;
 }
 
-QMenu* TmtMainMenus::AddMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems)
+QStringList TmtMainMenus::Unplaced() const
+{
+    QStringList names;
+    if (FActions)
+        for (const TmtActionSpec& s : FActions->Specs())
+            for (const TmtActionPlace& p : s.Places)
+                if (static_cast<std::size_t>(p.Menu) >= FFilled.size()
+                    || !FFilled[static_cast<std::size_t>(p.Menu)])
+                    names << s.Name;
+    return names;
+}
+
+QMenu* TmtMainMenus::AddMenu(const QString& aCaption, const QString& aObjectName)
 {
     QMenu* menu = FWindow->menuBar()->addMenu(aCaption);
     menu->setObjectName(aObjectName);
     if (FActions)
         connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
-    AddItems(menu, aItems);
     return menu;
 }
 
 QMenu* TmtMainMenus::AddSubMenu(
-    QMenu* aParent, const QString& aCaption, const QString& aObjectName, const QStringList& aItems)
+    QMenu* aParent, const QString& aCaption, const QString& aObjectName, int aGlyph)
 {
     QMenu* sub = aParent->addMenu(aCaption);
     sub->setObjectName(aObjectName);
-    sub->setIcon(TmtCommandIcons::IconFor(aObjectName));
+    sub->setIcon(TmtCommandIcons::Icon(aGlyph));
     if (FActions)
         connect(sub, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
-    AddItems(sub, aItems);
     return sub;
 }
 
@@ -122,143 +152,118 @@ void TmtMainMenus::Build()
 
 // ------------------------------------------------------------------ menu bar
 
+// The menu bar's own items: the submenus (with their glyphs) and the hidden
+// copies of the samples (TmtSamplesMenus fills them), at their ranks among
+// the table's commands (TmtActionSpec::In).
 void TmtMainMenus::BuildMenuBar()
 {
+    using M = TmtMenu;
     QMenuBar* bar = FWindow->menuBar();
     bar->clear();
     // Menus of an earlier build go with their actions.
     qDeleteAll(bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    FFilled.assign(static_cast<std::size_t>(TmtMenu::Count), false);
+    const auto hiddenSamples = [](QMenu* aParent) {
+        aParent->addMenu(QStringLiteral("&Samples"))->menuAction()->setVisible(false);
+    };
+    const auto subMenu
+        = [this](QMenu* aParent, const QString& aCaption, const char* aName, int aGlyph, TmtMenu aMenu) {
+              QMenu* sub = AddSubMenu(aParent, aCaption, QString::fromLatin1(aName), aGlyph);
+              Fill(sub, aMenu);
+              return sub;
+          };
 
-    QMenu* file = AddMenu(QStringLiteral("&File"), QStringLiteral("menuFile"), {});
-    QMenu* fileNew = AddSubMenu(file, QStringLiteral("Ne&w"), QStringLiteral("submiFileNew"),
-        { QStringLiteral("actFileNewBlank"), QStringLiteral("actFileNewBlankProject"),
-            QStringLiteral("actFileNewFromTemp"), Sep });
-    fileNew->addMenu(QStringLiteral("&Samples"))->menuAction()->setVisible(false);
-    AddItems(file, { QStringLiteral("actFileOpen") });
-    FMruMenu = AddSubMenu(file, QStringLiteral("&Recently Opened Maps"), QStringLiteral("miFileMruList"), {});
-    AddItems(file,
-        { Sep, QStringLiteral("actFileSave"), QStringLiteral("actFileSaveAs"),
-            QStringLiteral("actFileSaveAll"), QStringLiteral("actFileClose"),
-            QStringLiteral("actFileCloseAll"), Sep });
-    AddSubMenu(file, QStringLiteral("&Import"), QStringLiteral("submiFileImport"),
-        { QStringLiteral("actFileImportText"), QStringLiteral("actSplitAndImportWordDocOutline") });
-    AddItems(file,
-        { QStringLiteral("actBackup"), QStringLiteral("actFilePackEmail"), QStringLiteral("actFileEmail"),
-            QStringLiteral("actFilePrint"), Sep, QStringLiteral("actFileSecurity"), Sep,
-            QStringLiteral("actFileExit") });
+    QMenu* file = AddMenu(QStringLiteral("&File"), QStringLiteral("menuFile"));
+    Fill(file, M::File,
+        { { 10,
+              [&] {
+                  QMenu* fileNew = AddSubMenu(file, QStringLiteral("Ne&w"), QStringLiteral("submiFileNew"),
+                      0xF0EED /* file-plus-outline */);
+                  Fill(fileNew, M::FileNew, { { 110, [&] { hiddenSamples(fileNew); } } });
+              } },
+            { 30,
+                [&] {
+                    FMruMenu = AddSubMenu(file, QStringLiteral("&Recently Opened Maps"),
+                        QStringLiteral("miFileMruList"), 0xF02DA /* history */);
+                } },
+            { 210, [&] {
+                 subMenu(
+                     file, QStringLiteral("&Import"), "submiFileImport", 0xF02FA /* import */, M::FileImport);
+             } } });
 
-    QMenu* exportMenu = AddMenu(QStringLiteral("E&xport"), QStringLiteral("menuExport"),
-        { QStringLiteral("actExportToWordDocx"), QStringLiteral("actExportToRtf"),
-            QStringLiteral("actExportToSimpleHtml"), QStringLiteral("actExportToPlainText"),
-            QStringLiteral("actExportToMarkdown"), Sep, QStringLiteral("miExportJpg"),
-            QStringLiteral("miExportPng"), QStringLiteral("miExportGif"), QStringLiteral("miExportBmp"),
-            Sep });
-    QMenu* legacy = AddSubMenu(exportMenu, QStringLiteral("&Legacy Export Functions"),
-        QStringLiteral("submiLegacyExport"),
-        { QStringLiteral("actExportPDF"), QStringLiteral("miExportRtf"), QStringLiteral("actExportHtml"),
-            QStringLiteral("actExportOdt"), QStringLiteral("actExportOds"), QStringLiteral("actExportDoc"),
-            QStringLiteral("actExportXls"), QStringLiteral("actExportTxt") });
-    legacy->menuAction()->setVisible(false);
-    AddItems(exportMenu, { Sep, QStringLiteral("actExportToPdf"), QStringLiteral("actExportPPT") });
+    QMenu* exportMenu = AddMenu(QStringLiteral("E&xport"), QStringLiteral("menuExport"));
+    Fill(exportMenu, M::Export, { { 210, [&] {
+                                       subMenu(exportMenu, QStringLiteral("&Legacy Export Functions"),
+                                           "submiLegacyExport", 0, M::LegacyExport)
+                                           ->menuAction()
+                                           ->setVisible(false);
+                                   } } });
 
-    QMenu* edit = AddMenu(QStringLiteral("&Edit"), QStringLiteral("menuEdit"),
-        { QStringLiteral("actEditUndo"), QStringLiteral("actEditRedo"), Sep, QStringLiteral("actEditCut"),
-            QStringLiteral("actEditCopy"), QStringLiteral("actEditPaste") });
-    AddSubMenu(edit, QStringLiteral("Paste &Special"), QStringLiteral("submiPasteSpecial"),
-        { QStringLiteral("actEditPasteAsText"), QStringLiteral("actEditPasteAsNotes"),
-            QStringLiteral("actEditPasteAsImage"), QStringLiteral("actEditPasteAsHyperlink"),
-            QStringLiteral("actEditPasteAsAttach") });
-    AddItems(edit,
-        { Sep, QStringLiteral("actMoveUpSelected"), QStringLiteral("actMoveDownSelected"), Sep,
-            QStringLiteral("actEditDeleteSelected"), Sep, QStringLiteral("actEditText"),
-            QStringLiteral("actEditSelectAll"), QStringLiteral("actEditFilter"), Sep,
-            QStringLiteral("actEditFind"), QStringLiteral("actEditFindNext") });
+    QMenu* edit = AddMenu(QStringLiteral("&Edit"), QStringLiteral("menuEdit"));
+    Fill(edit, M::Edit, { { 140, [&] {
+                               subMenu(edit, QStringLiteral("Paste &Special"), "submiPasteSpecial",
+                                   0xF0192 /* content-paste */, M::PasteSpecial);
+                           } } });
 
-    QMenu* view = AddMenu(QStringLiteral("&View"), QStringLiteral("menuView"),
-        { QStringLiteral("actMindMapView"), QStringLiteral("actOutlineView"), Sep,
-            QStringLiteral("actViewToggleLeftSidebars"), QStringLiteral("actViewToggleRightSidebars"),
-            QStringLiteral("actViewToggleFullScreen") });
-    QMenu* toolbars = AddSubMenu(view, QStringLiteral("&Toolbars"), QStringLiteral("submiToolbars"), {});
-    FDesktopMenu = AddSubMenu(view, QStringLiteral("&Desktop"), QStringLiteral("submiDesktop"), {});
-    AddItems(view,
-        { Sep, QStringLiteral("actShowProjectFolder"), QStringLiteral("actViewWelcomePage"),
-            QStringLiteral("actViewHomemap"), QStringLiteral("actViewShowFloatingAddRemoveBtns"),
-            QStringLiteral("actViewShowPanBtn"), Sep });
-    // The registered skins, listed when the submenu opens.
-    QMenu* themes
-        = AddSubMenu(view, QStringLiteral("User Interface &Theme"), QStringLiteral("submiThemes"), {});
-    connect(themes, &QMenu::aboutToShow, this, [themes] {
-        themes->clear();
-        TAppSkinManager& skins = TAppSkinManager::Inst();
-        for (const QString& name : skins.SkinNames()) {
-            QAction* a = themes->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            a->setCheckable(true);
-            a->setChecked(name == skins.CurrentSkinName());
-            connect(a, &QAction::triggered, themes, [name] { TAppSkinManager::Inst().SetSkin(name); });
-        }
-    });
-    // The interface languages: one radio item per language file.
-    QMenu* langs = AddSubMenu(view,
-        LanguageMenuCaption(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()),
-        QStringLiteral("submiLangs"), { QStringLiteral("miHelpTranslate"), Sep });
-    if (FActions)
-        langs->addActions(FActions->LanguageActions());
-    AddItems(
-        view, { QStringLiteral("actViewShowTaskInfoInMap"), QStringLiteral("actViewShowTaskRelationInMap") });
-    FZoomMenu = AddSubMenu(view, QStringLiteral("&Zoom"), QStringLiteral("submiZoom"),
-        { QStringLiteral("miZoom025"), QStringLiteral("miZoom050"), QStringLiteral("miZoom075"),
-            QStringLiteral("miZoom100"), QStringLiteral("miZoom125"), QStringLiteral("miZoom150"),
-            QStringLiteral("miZoom200"), QStringLiteral("miZoom300") });
+    QMenu* view = AddMenu(QStringLiteral("&View"), QStringLiteral("menuView"));
+    QMenu* toolbars = nullptr;
+    Fill(view, M::View,
+        { { 140,
+              [&] {
+                  toolbars = AddSubMenu(view, QStringLiteral("&Toolbars"), QStringLiteral("submiToolbars"),
+                      0xF09AD /* toolbox-outline */);
+              } },
+            { 150,
+                [&] {
+                    FDesktopMenu = AddSubMenu(view, QStringLiteral("&Desktop"),
+                        QStringLiteral("submiDesktop"), 0xF1489 /* view-dashboard-variant-outline */);
+                } },
+            { 310,
+                [&] {
+                    // The registered skins, listed when the submenu opens.
+                    QMenu* themes = AddSubMenu(view, QStringLiteral("User Interface &Theme"),
+                        QStringLiteral("submiThemes"), 0xF050E /* theme-light-dark */);
+                    connect(themes, &QMenu::aboutToShow, this, [themes] {
+                        themes->clear();
+                        TAppSkinManager& skins = TAppSkinManager::Inst();
+                        for (const QString& name : skins.SkinNames()) {
+                            QAction* a = themes->addAction(
+                                QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                            a->setCheckable(true);
+                            a->setChecked(name == skins.CurrentSkinName());
+                            connect(a, &QAction::triggered, themes,
+                                [name] { TAppSkinManager::Inst().SetSkin(name); });
+                        }
+                    });
+                } },
+            // The interface languages: one radio item per language file.
+            { 320,
+                [&] {
+                    subMenu(view,
+                        LanguageMenuCaption(
+                            !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()),
+                        "submiLangs", 0xF05CA /* translate */, M::Languages);
+                } },
+            { 350, [&] {
+                 FZoomMenu
+                     = subMenu(view, QStringLiteral("&Zoom"), "submiZoom", 0xF0349 /* magnify */, M::Zoom);
+             } } });
     // The toolbar items come when the toolbars exist.
     toolbars->setProperty("brcPending", true);
 
-    AddMenu(QStringLiteral("&Insert"), QStringLiteral("menuInsert"),
-        { QStringLiteral("actInsertSubTopic"), QStringLiteral("actInsertTask"),
-            QStringLiteral("actInsert_StartInsertFloatTopic"),
-            QStringLiteral("actInsert_StartInsertFloatingText"), Sep, QStringLiteral("actInsertParentTopic"),
-            QStringLiteral("actInsertTopicBefore"), QStringLiteral("actInsertTopicAfter"),
-            QStringLiteral("actInsertMultiSubTopics"), Sep, QStringLiteral("actInsertAnnotation"),
-            QStringLiteral("actInsertRelation"), QStringLiteral("actInsertRelationStraight"),
-            QStringLiteral("actInsertBoundary"), Sep, QStringLiteral("actTopicImgFromFile"),
-            QStringLiteral("actInsertLinkedMap"), QStringLiteral("actInsertDateTime") });
+    Fill(AddMenu(QStringLiteral("&Insert"), QStringLiteral("menuInsert")), M::Insert);
 
-    QMenu* topic = AddMenu(QStringLiteral("T&opic"), QStringLiteral("menuTopic"),
-        { QStringLiteral("actDocEditor"), QStringLiteral("actDocProperties"), QStringLiteral("actTags"),
-            QStringLiteral("actTopicIconGroups") });
-    AddSubMenu(topic, QStringLiteral("I&mage"), QStringLiteral("submiTopicImage"),
-        { QStringLiteral("actTopicImgFromLib"), QStringLiteral("actTopicImgFromFile"),
-            QStringLiteral("actTopicDrawImage"), QStringLiteral("actTopicResetImgSize"), Sep,
-            QStringLiteral("actTopicClearImage") });
-    AddItems(topic,
-        { QStringLiteral("actTopicNotes"), QStringLiteral("actTopicClearNotes"),
-            QStringLiteral("actTopicHyperlink"), QStringLiteral("actTopicShowHyperlinks"),
-            QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("actTopicAttachment"),
-            QStringLiteral("actTopicShowAttachments"), QStringLiteral("actTopicOthers") });
+    QMenu* topic = AddMenu(QStringLiteral("T&opic"), QStringLiteral("menuTopic"));
+    Fill(topic, M::Topic, { { 25, [&] {
+                                 subMenu(topic, QStringLiteral("I&mage"), "submiTopicImage",
+                                     0xF0976 /* image-outline */, M::TopicImage);
+                             } } });
 
-    AddMenu(QStringLiteral("Fo&rmat"), QStringLiteral("menuFormat"),
-        { QStringLiteral("actFormatMapProperties"), QStringLiteral("actFormatShowHintForTopicFormatToolbar"),
-            QStringLiteral("actFormatCenterMap"), QStringLiteral("actFormatResetTopicsPositions"),
-            QStringLiteral("actFormatReversChildOrder"), Sep, QStringLiteral("actFormatNumbering"),
-            QStringLiteral("actFormatAlignVertically") });
-    AddMenu(QStringLiteral("&Navigate"), QStringLiteral("menuNavigate"),
-        { QStringLiteral("actNavShowLevel1BaseOnSelected"), QStringLiteral("actNavShowLevel2BaseOnSelected"),
-            QStringLiteral("actNavShowLevel3BaseOnSelected"),
-            QStringLiteral("actNavShowAllLevelBaseOnSelected"),
-            QStringLiteral("actNavToggleExpandingBaseOnSelected"), Sep,
-            QStringLiteral("actNavGotoCentralTopic"), QStringLiteral("actNavGotoLastTopic"),
-            QStringLiteral("actNavFocusMap") });
-    AddMenu(QStringLiteral("&Tools"), QStringLiteral("menuTools"),
-        { QStringLiteral("actToolCheckSpell"), QStringLiteral("actAbsPathsRel"), Sep,
-            QStringLiteral("actToolCustomize"), QStringLiteral("actToolOptions"), Sep,
-            QStringLiteral("actHelpCheckUpdate"), QStringLiteral("actHelpUpdaterProxySettings") });
-    QMenu* help = AddMenu(QStringLiteral("&Help"), QStringLiteral("menuHelp"),
-        { QStringLiteral("actHelpContents"), QStringLiteral("actHelpOnlineQuickStart"),
-            QStringLiteral("actHelpIntro"), QStringLiteral("actHelpTutorial") });
-    help->addMenu(QStringLiteral("&Samples"))->menuAction()->setVisible(false);
-    AddItems(help,
-        { Sep, QStringLiteral("actHelpWebsite"), Sep, QStringLiteral("actHelpFeedback"),
-            QStringLiteral("actHelpTellFriend"), QStringLiteral("actHelpSubscribeNewsLetter"), Sep,
-            QStringLiteral("actHelpAbout") });
+    Fill(AddMenu(QStringLiteral("Fo&rmat"), QStringLiteral("menuFormat")), M::Format);
+    Fill(AddMenu(QStringLiteral("&Navigate"), QStringLiteral("menuNavigate")), M::Navigate);
+    Fill(AddMenu(QStringLiteral("&Tools"), QStringLiteral("menuTools")), M::Tools);
+    QMenu* help = AddMenu(QStringLiteral("&Help"), QStringLiteral("menuHelp"));
+    Fill(help, M::Help, { { 50, [&] { hiddenSamples(help); } } });
 
     // At the right end: the saved layouts and the tray item.
     FLayoutMenu = bar->addMenu(QStringLiteral("La&yout"));
@@ -308,14 +313,14 @@ void TmtMainMenus::GiveKeysBackAfterMenu()
 
 // ------------------------------------------------------------------ toolbars
 
-QMenu* TmtMainMenus::DropMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems)
+QMenu* TmtMainMenus::DropMenu(const QString& aCaption, const QString& aObjectName, int aGlyph, TmtMenu aMenu)
 {
     auto* menu = new QMenu(aCaption, FWindow);
     menu->setObjectName(aObjectName);
-    menu->setIcon(TmtCommandIcons::IconFor(aObjectName));
+    menu->setIcon(TmtCommandIcons::Icon(aGlyph));
     if (FActions)
         connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
-    AddItems(menu, aItems);
+    Fill(menu, aMenu);
     return menu;
 }
 
@@ -327,8 +332,12 @@ void TmtMainMenus::AddDropButton(QToolBar* aBar, QMenu* aMenu)
         b->setPopupMode(QToolButton::InstantPopup);
 }
 
+// The toolbars' own items: the drop-down buttons (with their glyphs), the
+// zoom, font and size boxes and the palette buttons, at their ranks among the
+// table's commands (TmtActionSpec::In).
 void TmtMainMenus::BuildToolbars()
 {
+    using M = TmtMenu;
     const auto makeBar = [this](const QString& aCaption, const QString& aName) {
         auto* bar = new QToolBar(aCaption, FWindow);
         bar->setObjectName(aName);
@@ -340,119 +349,74 @@ void TmtMainMenus::BuildToolbars()
         FWindow->addToolBar(Qt::TopToolBarArea, bar);
         return bar;
     };
+    const auto dropButton
+        = [this](QToolBar* aBar, const QString& aCaption, const char* aName, int aGlyph, TmtMenu aMenu) {
+              QMenu* menu = DropMenu(aCaption, QString::fromLatin1(aName), aGlyph, aMenu);
+              AddDropButton(aBar, menu);
+              return menu;
+          };
+    // A drop-down button as an own item of aBar at aRank.
+    const auto drop = [dropButton](int aRank, QToolBar* aBar, const char* aCaption, const char* aName,
+                          int aGlyph, TmtMenu aMenu) {
+        return TOwnItem { aRank,
+            [=] { dropButton(aBar, QString::fromLatin1(aCaption), aName, aGlyph, aMenu); } };
+    };
     FTbStandard = makeBar(QStringLiteral("Standard Toolbar"), QStringLiteral("ToolbarStandard"));
-    QMenu* newMenu = DropMenu(QStringLiteral("New"), QStringLiteral("tiFileNew"),
-        { QStringLiteral("actFileNewBlank"), QStringLiteral("actFileNewBlankProject"),
-            QStringLiteral("actFileNewFromTemp") });
-    AddDropButton(FTbStandard, newMenu);
-    FTbMruMenu = DropMenu(QStringLiteral("Open"), QStringLiteral("tiFileMruList"), {});
-    if (QAction* open = TableAction(QStringLiteral("actFileOpen"))) {
-        FTbStandard->addAction(open);
+    QMenu* newMenu = DropMenu(
+        QStringLiteral("New"), QStringLiteral("tiFileNew"), 0xF0EED /* file-plus-outline */, M::NewDrop);
+    FTbMruMenu = new QMenu(QStringLiteral("Open"), FWindow);
+    FTbMruMenu->setObjectName(QStringLiteral("tiFileMruList"));
+    if (FActions)
+        connect(FTbMruMenu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
+    Fill(FTbStandard, M::StandardBar, { { 5, [&] { AddDropButton(FTbStandard, newMenu); } } });
+    // Open's button drops the recent maps down.
+    if (QAction* open = TableAction(QStringLiteral("actFileOpen")))
         if (auto* b = qobject_cast<QToolButton*>(FTbStandard->widgetForAction(open))) {
             b->setMenu(FTbMruMenu);
             b->setPopupMode(QToolButton::MenuButtonPopup);
         }
-    }
-    for (const char* n : { "actFileSave", "actBackup", "actFilePreview", "actEditDeleteSelected",
-             "actEditCut", "actEditCopy", "actEditPaste", "actEditUndo", "actEditRedo" })
-        if (QAction* a = TableAction(QString::fromLatin1(n)))
-            FTbStandard->addAction(a);
 
     // The standard and the formatting toolbar share the first row (with
     // icons they fit 1280 pixels); the tools toolbar has the second one.
     FTbFormatting = makeBar(QStringLiteral("Formatting Toolbar"), QStringLiteral("ToolbarFormatting"));
-    if (QAction* a = TableAction(QStringLiteral("actViewZoomIn"))) {
-        FTbFormatting->addAction(a);
-        a->setToolTip(QStringLiteral("Ctrl + +"));
-    }
-    FZoomBox = new QComboBox(FTbFormatting);
-    FZoomBox->setObjectName(QStringLiteral("cmbZoom"));
-    FZoomBox->setEditable(true);
-    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
-    FZoomBox->addItems(
-        { QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-            QStringLiteral("125%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%") });
-    FZoomBox->setMinimumContentsLength(5);
-    FZoomBox->lineEdit()->installEventFilter(this);
-    connect(FZoomBox, &QComboBox::activated, this,
-        [this](int aIndex) { ApplyZoomText(FZoomBox->itemText(aIndex)); });
-    FTbFormatting->addWidget(FZoomBox);
-    if (QAction* a = TableAction(QStringLiteral("actViewZoomOut"))) {
-        FTbFormatting->addAction(a);
-        a->setToolTip(QStringLiteral("Ctrl + -"));
-    }
-    FTbFormatting->addSeparator();
-    AddDropButton(FTbFormatting,
-        DropMenu(QStringLiteral("Frame Type"), QStringLiteral("tiFrameType"),
-            { QStringLiteral("actShapeNoFrame"), QStringLiteral("actShapeUnderline"),
-                QStringLiteral("actShapeRectangle"), QStringLiteral("actShapeRoundedRect"),
-                QStringLiteral("actShapeEllipse"), QStringLiteral("actShapeRound") }));
-    AddDropButton(FTbFormatting,
-        DropMenu(QStringLiteral("Branch Line"), QStringLiteral("tiChildLine"),
-            // The angled line's item is hidden.
-            { QStringLiteral("actLinkStraightLine"), QStringLiteral("actLinkCurvedLine"),
-                QStringLiteral("act90AngledLine"), QStringLiteral("actStraightTaper"),
-                QStringLiteral("actCurvedTaper") }));
-    AddDropButton(FTbFormatting,
-        DropMenu(QStringLiteral("Arrow Style"), QStringLiteral("tiArrowStyle"),
-            { QStringLiteral("miArrowStyle0"), QStringLiteral("miArrowStyle1"),
-                QStringLiteral("miArrowStyle2"), QStringLiteral("miArrowStyle3") }));
-    const QStringList aligns = FActions ? FActions->Names(TmtActionList::ImgAlign) : QStringList();
-    AddDropButton(
-        FTbFormatting, DropMenu(QStringLiteral("Image Position"), QStringLiteral("tiImagePosition"), aligns));
-    FTbFormatting->addSeparator();
-    FFontBox = new QFontComboBox(FTbFormatting);
-    FFontBox->setObjectName(QStringLiteral("cmbFontsNew"));
-    FFontBox->setMaximumWidth(180);
-    connect(FFontBox, &QFontComboBox::activated, this,
-        [this](int aIndex) { ApplyFontName(FFontBox->itemText(aIndex)); });
-    FTbFormatting->addWidget(FFontBox);
-    FFontSizeBox = new QComboBox(FTbFormatting);
-    FFontSizeBox->setObjectName(QStringLiteral("cmbFontSizeNew"));
-    FFontSizeBox->setEditable(true);
-    FFontSizeBox->setInsertPolicy(QComboBox::NoInsert);
-    for (int s : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
-        FFontSizeBox->addItem(QString::number(s));
-    FFontSizeBox->setMinimumContentsLength(3);
-    FFontSizeBox->lineEdit()->installEventFilter(this);
-    connect(FFontSizeBox, &QComboBox::activated, this,
-        [this](int aIndex) { ApplyFontSizeText(FFontSizeBox->itemText(aIndex)); });
-    FTbFormatting->addWidget(FFontSizeBox);
-    for (const char* n : { "actFormatBold", "actFormatItalic", "actFormatUnderline", "actFormatStrike" })
-        if (QAction* a = TableAction(QString::fromLatin1(n)))
-            FTbFormatting->addAction(a);
-    AddPaletteButton(TmtPalette::Font, QStringLiteral("tiFontColorPalete"),
-        QStringLiteral("miFontColorDefault"), QStringLiteral("miFontColorMore"));
-    AddPaletteButton(TmtPalette::Line, QStringLiteral("tiFrameColorPalete"),
-        QStringLiteral("miLineColorDefault"), QStringLiteral("miLineColorMore"));
-    AddPaletteButton(TmtPalette::Fill, QStringLiteral("tiFillColorPalete"),
-        QStringLiteral("miFillColorTransparent"), QStringLiteral("miFillColorMore"));
+    Fill(FTbFormatting, M::FormattingBar,
+        { { 20, [&] { AddZoomBox(); } },
+            drop(110, FTbFormatting, "Frame Type", "tiFrameType", 0xF0832 /* shape-outline */,
+                M::FrameTypeDrop),
+            drop(120, FTbFormatting, "Branch Line", "tiChildLine", 0xF0561 /* vector-polyline */,
+                M::BranchLineDrop),
+            drop(130, FTbFormatting, "Arrow Style", "tiArrowStyle", 0xF0443 /* ray-start-arrow */,
+                M::ArrowStyleDrop),
+            drop(140, FTbFormatting, "Image Position", "tiImagePosition", 0xF160D /* image-text */,
+                M::ImagePositionDrop),
+            { 210, [&] { AddFontBox(); } }, { 220, [&] { AddFontSizeBox(); } },
+            { 270,
+                [&] {
+                    AddPaletteButton(TmtPalette::Font, QStringLiteral("tiFontColorPalete"), M::FontPalette);
+                } },
+            { 280,
+                [&] {
+                    AddPaletteButton(TmtPalette::Line, QStringLiteral("tiFrameColorPalete"), M::LinePalette);
+                } },
+            { 290, [&] {
+                 AddPaletteButton(TmtPalette::Fill, QStringLiteral("tiFillColorPalete"), M::FillPalette);
+             } } });
+    const std::pair<const char*, const char*> zoomTips[]
+        = { { "actViewZoomIn", "Ctrl + +" }, { "actViewZoomOut", "Ctrl + -" } };
+    for (const auto& [name, tip] : zoomTips)
+        if (QAction* a = TableAction(QString::fromLatin1(name)))
+            a->setToolTip(QString::fromLatin1(tip));
 
     FWindow->addToolBarBreak(Qt::TopToolBarArea);
     FTbTools = makeBar(QStringLiteral("Tools Toolbar"), QStringLiteral("ToolbarTools"));
-    const auto addTools = [this](const QStringList& aNames) {
-        for (const QString& n : aNames)
-            if (QAction* a = TableAction(n))
-                FTbTools->addAction(a);
-    };
-    addTools({ QStringLiteral("actViewWelcomePage"), QStringLiteral("actEditFind"),
-        QStringLiteral("actEditFilter"), QStringLiteral("actToolMouseTool"),
-        QStringLiteral("actToolHandTool"), QStringLiteral("actInsertSubTopic"),
-        QStringLiteral("actInsertTopicAfter"), QStringLiteral("actInsert_StartInsertFloatTopic") });
-    AddDropButton(FTbTools,
-        DropMenu(QStringLiteral("Relation"), QStringLiteral("tiRelation"),
-            { QStringLiteral("actInsertRelation"), QStringLiteral("actInsertRelationStraight") }));
-    AddDropButton(FTbTools,
-        DropMenu(QStringLiteral("View Type"), QStringLiteral("tiViewType"),
-            { QStringLiteral("actMindMapView"), QStringLiteral("actOutlineView") }));
-    addTools({ QStringLiteral("actDocEditor"), QStringLiteral("actDocProperties"), QStringLiteral("actTags"),
-        QStringLiteral("actTopicIconGroups"), QStringLiteral("actTopicNotes"),
-        QStringLiteral("actTopicHyperlink"), QStringLiteral("actTopicAttachment") });
-    QMenu* image = DropMenu(QStringLiteral("Image"), QStringLiteral("tiImage"),
-        { QStringLiteral("actTopicImgFromLib"), QStringLiteral("actTopicImgFromFile"),
-            QStringLiteral("actTopicDrawImage"), QStringLiteral("actTopicClearImage") });
-    image->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    AddDropButton(FTbTools, image);
+    Fill(FTbTools, M::ToolsBar,
+        { drop(45, FTbTools, "Relation", "tiRelation", 0xF0559 /* vector-curve */, M::RelationDrop),
+            drop(50, FTbTools, "View Type", "tiViewType", 0xF06D0 /* eye-outline */, M::ViewTypeDrop),
+            { 90, [&] {
+                 QMenu* image = dropButton(
+                     FTbTools, QStringLiteral("Image"), "tiImage", 0xF0976 /* image-outline */, M::ImageDrop);
+                 image->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+             } } });
 
     // View > Toolbars: one checkable item per toolbar.
     if (QMenu* toolbars = Menu(QStringLiteral("submiToolbars"))) {
@@ -465,6 +429,47 @@ void TmtMainMenus::BuildToolbars()
             toolbars->addAction(t);
         }
     }
+}
+
+void TmtMainMenus::AddZoomBox()
+{
+    FZoomBox = new QComboBox(FTbFormatting);
+    FZoomBox->setObjectName(QStringLiteral("cmbZoom"));
+    FZoomBox->setEditable(true);
+    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBox->addItems(
+        { QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+            QStringLiteral("125%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%") });
+    FZoomBox->setMinimumContentsLength(5);
+    FZoomBox->lineEdit()->installEventFilter(this);
+    connect(FZoomBox, &QComboBox::activated, this,
+        [this](int aIndex) { ApplyZoomText(FZoomBox->itemText(aIndex)); });
+    FTbFormatting->addWidget(FZoomBox);
+}
+
+void TmtMainMenus::AddFontBox()
+{
+    FFontBox = new QFontComboBox(FTbFormatting);
+    FFontBox->setObjectName(QStringLiteral("cmbFontsNew"));
+    FFontBox->setMaximumWidth(180);
+    connect(FFontBox, &QFontComboBox::activated, this,
+        [this](int aIndex) { ApplyFontName(FFontBox->itemText(aIndex)); });
+    FTbFormatting->addWidget(FFontBox);
+}
+
+void TmtMainMenus::AddFontSizeBox()
+{
+    FFontSizeBox = new QComboBox(FTbFormatting);
+    FFontSizeBox->setObjectName(QStringLiteral("cmbFontSizeNew"));
+    FFontSizeBox->setEditable(true);
+    FFontSizeBox->setInsertPolicy(QComboBox::NoInsert);
+    for (int s : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
+        FFontSizeBox->addItem(QString::number(s));
+    FFontSizeBox->setMinimumContentsLength(3);
+    FFontSizeBox->lineEdit()->installEventFilter(this);
+    connect(FFontSizeBox, &QComboBox::activated, this,
+        [this](int aIndex) { ApplyFontSizeText(FFontSizeBox->itemText(aIndex)); });
+    FTbFormatting->addWidget(FFontSizeBox);
 }
 
 // ------------------------------------------------------------------ access keys
@@ -756,8 +761,35 @@ QIcon SwatchIcon(const QColor& aColor, bool aNone)
 
 } // namespace
 
-void TmtMainMenus::AddPaletteButton(
-    TmtPalette aPalette, const QString& aObjectName, const QString& aFirstItem, const QString& aMoreItem)
+void TmtMainMenus::AddPaletteGrid(QMenu* aMenu, TmtPalette aPalette, QAction* aApply)
+{
+    // Choosing a colour makes it the palette's and sets it on the selection.
+    auto* grid = new QWidget(aMenu);
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    for (int i = 0; i < int(std::size(PaletteGrid)); ++i) {
+        const TColor c = PaletteGrid[i];
+        auto* b = new QToolButton(grid);
+        b->setObjectName(QStringLiteral("%1Color%2").arg(aMenu->objectName()).arg(i));
+        b->setAutoRaise(true);
+        b->setIcon(SwatchIcon(WinColorToQColor(c), false));
+        b->setToolTip(WinColorToQColor(c).name());
+        connect(b, &QToolButton::clicked, this, [this, aMenu, aPalette, c] {
+            aMenu->close();
+            FActions->SetPaletteColor(aPalette, c);
+            FActions->ExecuteAction(TfrmActions::PaletteActionName(aPalette));
+        });
+        layout->addWidget(b, i / 8, i % 8);
+    }
+    auto* gridAction = new QWidgetAction(aMenu);
+    gridAction->setDefaultWidget(grid);
+    aMenu->addAction(gridAction);
+    // The grid is there exactly when the palette's colour action may run.
+    connect(aApply, &QAction::changed, grid, [grid, aApply] { grid->setEnabled(aApply->isEnabled()); });
+}
+
+void TmtMainMenus::AddPaletteButton(TmtPalette aPalette, const QString& aObjectName, TmtMenu aMenu)
 {
     QAction* apply = FActions ? FActions->Action(TfrmActions::PaletteActionName(aPalette)) : nullptr;
     if (!apply)
@@ -765,32 +797,7 @@ void TmtMainMenus::AddPaletteButton(
     auto* menu = new QMenu(apply->text(), FWindow);
     menu->setObjectName(aObjectName);
     connect(menu, &QMenu::aboutToShow, FActions, &TfrmActions::UpdateActions);
-    AddItems(menu, { aFirstItem, Sep });
-    // The grid: choosing a colour makes it the palette's and sets it on the selection.
-    auto* grid = new QWidget(menu);
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(2);
-    for (int i = 0; i < int(std::size(PaletteGrid)); ++i) {
-        const TColor c = PaletteGrid[i];
-        auto* b = new QToolButton(grid);
-        b->setObjectName(QStringLiteral("%1Color%2").arg(aObjectName).arg(i));
-        b->setAutoRaise(true);
-        b->setIcon(SwatchIcon(WinColorToQColor(c), false));
-        b->setToolTip(WinColorToQColor(c).name());
-        connect(b, &QToolButton::clicked, this, [this, menu, aPalette, c] {
-            menu->close();
-            FActions->SetPaletteColor(aPalette, c);
-            FActions->ExecuteAction(TfrmActions::PaletteActionName(aPalette));
-        });
-        layout->addWidget(b, i / 8, i % 8);
-    }
-    auto* gridAction = new QWidgetAction(menu);
-    gridAction->setDefaultWidget(grid);
-    menu->addAction(gridAction);
-    // The grid is there exactly when the palette's colour action may run.
-    connect(apply, &QAction::changed, grid, [grid, apply] { grid->setEnabled(apply->isEnabled()); });
-    AddItems(menu, { Sep, aMoreItem });
+    Fill(menu, aMenu, { { 110, [&] { AddPaletteGrid(menu, aPalette, apply); } } });
 
     auto* button = new QToolButton(FTbFormatting);
     button->setObjectName(aObjectName + QStringLiteral("Button"));
@@ -810,7 +817,7 @@ void TmtMainMenus::UpdatePaletteIcon(TmtPalette aPalette)
     if (!apply)
         return;
     const TColor c = FActions->PaletteColor(aPalette);
-    apply->setIcon(TmtCommandIcons::IconWithColorBar(TmtCommandIcons::Glyph(apply->objectName()),
+    apply->setIcon(TmtCommandIcons::IconWithColorBar(FActions->Spec(apply->objectName())->Glyph,
         WinColorToQColor(c), aPalette == TmtPalette::Fill && c == 0x1FFFFFFF));
 }
 

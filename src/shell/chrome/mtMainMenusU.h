@@ -1,11 +1,12 @@
 #pragma once
 
 // TmtMainMenus: the main window's menu bar and its three toolbars, built from
-// the command table by action name (an action the table does not have is left
-// out). Every item is an action of the table (the window's own commands are
-// its Window list); besides them the formatting toolbar holds the zoom, font
-// and font-size boxes and the three colour palettes, which follow the
-// table's update pass.
+// the command table: each command names its places (TmtActionSpec::In, a
+// TmtMenu and a rank), and each menu and toolbar lists the commands that name
+// it, by rank, among its own items (submenus, drop-down buttons, boxes). The
+// window's own commands are the table's Window list; besides them the
+// formatting toolbar holds the zoom, font and font-size boxes and the three
+// colour palettes, which follow the table's update pass.
 //
 // Shortcuts: the table's actions keep their shortcuts for display only; the
 // window runs them through Dispatch (see TmtShortcutWalk), first over the
@@ -18,7 +19,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -31,6 +34,7 @@ class QToolButton;
 class QWidget;
 #include <QToolBar>
 class TfrmActions;
+enum class TmtMenu : int;
 enum class TmtPalette : int;
 
 class TmtMainMenus : public QObject {
@@ -43,6 +47,9 @@ public:
     void Build();
 
     QMenu* Menu(const QString& aObjectName) const;
+    // The commands with a place in a menu or toolbar that Build did not make
+    // (a TmtMenu nobody builds); empty when every place is shown.
+    QStringList Unplaced() const;
     QToolBar* ToolbarStandard() const { return FTbStandard; }
     QToolBar* ToolbarFormatting() const { return FTbFormatting; }
     QToolBar* ToolbarTools() const { return FTbTools; }
@@ -106,19 +113,30 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
-    // aItems: action names, "|" for a separator.
-    void AddItems(QMenu* aMenu, const QStringList& aItems);
-    QMenu* AddMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems);
-    QMenu* AddSubMenu(
-        QMenu* aParent, const QString& aCaption, const QString& aObjectName, const QStringList& aItems);
+    // An item of a menu or toolbar of its own (a submenu, a box, a button),
+    // made by Add at its rank among the table's commands.
+    struct TOwnItem {
+        int Rank;
+        std::function<void()> Add;
+    };
+    // Adds to aContainer (a QMenu or QToolBar) the commands placed in aMenu
+    // and aOwn, by rank, with a separator where the hundreds of the rank change.
+    void Fill(QWidget* aContainer, TmtMenu aMenu, const std::vector<TOwnItem>& aOwn = {});
+    QMenu* AddMenu(const QString& aCaption, const QString& aObjectName);
+    // aGlyph: the submenu's icon (0: none).
+    QMenu* AddSubMenu(QMenu* aParent, const QString& aCaption, const QString& aObjectName, int aGlyph);
     QAction* TableAction(const QString& aName) const;
     void BuildMenuBar();
-    void AddPaletteButton(
-        TmtPalette aPalette, const QString& aObjectName, const QString& aFirstItem, const QString& aMoreItem);
+    void AddPaletteButton(TmtPalette aPalette, const QString& aObjectName, TmtMenu aMenu);
+    void AddPaletteGrid(QMenu* aMenu, TmtPalette aPalette, QAction* aApply);
     void UpdatePaletteIcon(TmtPalette aPalette);
     void BuildToolbars();
-    QMenu* DropMenu(const QString& aCaption, const QString& aObjectName, const QStringList& aItems);
+    QMenu* DropMenu(const QString& aCaption, const QString& aObjectName, int aGlyph, TmtMenu aMenu);
     void AddDropButton(QToolBar* aBar, QMenu* aMenu);
+    // The formatting toolbar's boxes.
+    void AddZoomBox();
+    void AddFontBox();
+    void AddFontSizeBox();
     // Tooltips of the toolbar buttons (caption and shortcut).
     bool ToolbarEvent(QObject* aWatched, QEvent* aEvent);
     // Escape in a menu of the menu bar gives the keys back to the control that
@@ -143,4 +161,6 @@ private:
     QFontComboBox* FFontBox = nullptr;
     QComboBox* FFontSizeBox = nullptr;
     QToolButton* FPaletteButtons[3] = {};
+    // Which TmtMenu values (by number) the last build filled.
+    std::vector<bool> FFilled;
 };
