@@ -84,11 +84,7 @@ std::unique_ptr<TMapFilter> NewTagFilter()
 {
     auto filter = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
     TTagFilterItem item(kTag, 0);
-    QString where;
-    QVariantList params;
-    BuildFilterCondition({ &item }, QString(), where, params);
-    filter->SetFilterSqlWhereClause(where);
-    filter->SetFilterSqlParams(params);
+    filter->SetCondition(BuildFilterCondition({ &item }, TmmFilterField::TaskDueDate));
     return filter;
 }
 
@@ -174,12 +170,8 @@ BENCHMARK(BM_FilterFirstApplication)->Arg(10000)->Arg(100000)->Iterations(3)->Un
 std::unique_ptr<TMapFilter> NewDateFilter()
 {
     auto filter = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
-    QString where;
-    QVariantList params;
-    BuildFilterCondition(
-        { &TmmTextDateRangeThisWeek::Instance() }, QStringLiteral("TaskDueDate"), where, params);
-    filter->SetFilterSqlWhereClause(where);
-    filter->SetFilterSqlParams(params);
+    filter->SetCondition(
+        BuildFilterCondition({ &TmmTextDateRangeThisWeek::Instance() }, TmmFilterField::TaskDueDate));
     return filter;
 }
 
@@ -223,10 +215,7 @@ void BM_QueryByTag(benchmark::State& state)
     TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
     qsizetype matched = 0;
     for (auto _ : state)
-        matched = engine
-                      .GetMatchingTopicIds(
-                          m.Map.get(), filter->GetFilterSqlWhereClause(), filter->GetFilterSqlParams())
-                      .size();
+        matched = engine.GetMatchingTopicIds(m.Map.get(), filter->GetCondition()).size();
     state.counters["topics"] = double(state.range(0));
     state.counters["matched"] = double(matched);
 }

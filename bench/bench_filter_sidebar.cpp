@@ -136,14 +136,12 @@ void BM_SidebarRunQueryAlone(benchmark::State& state)
 {
     TSidebarBench& b = Bench();
     Reset(b);
-    QString where;
-    QVariantList params;
-    BuildFilterSidebarCondition(kTyped, nullptr, where, params);
+    const TmmFilterCondition condition = BuildFilterSidebarCondition(kTyped, nullptr);
     TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
     engine.InitFilterImplementor(b.Map.get());
     qsizetype matched = 0;
     for (auto _ : state)
-        matched = engine.GetMatchingTopicIds(b.Map.get(), where, params).size();
+        matched = engine.GetMatchingTopicIds(b.Map.get(), condition).size();
     state.counters["matched"] = double(matched);
 }
 BENCHMARK(BM_SidebarRunQueryAlone)->Unit(benchmark::kMillisecond);

@@ -317,17 +317,14 @@ void BM_FirstDateFilter(benchmark::State& state)
         h->Map->SetCurrMapFilter(nullptr);
         TMapFilterSqlImplementor::ReleaseInstance();
         DrainEvents();
-        QString where;
-        QVariantList params;
-        BuildFilterCondition(
-            { &TmmTextDateRangeThisWeek::Instance() }, QStringLiteral("TaskDueDate"), where, params);
+        const TmmFilterCondition condition
+            = BuildFilterCondition({ &TmmTextDateRangeThisWeek::Instance() }, TmmFilterField::TaskDueDate);
         state.ResumeTiming();
         PerfControl("enable\n");
         {
             TmtUpdateScope scope(h->Map);
             auto filter = std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance());
-            filter->SetFilterSqlWhereClause(where);
-            filter->SetFilterSqlParams(params);
+            filter->SetCondition(condition);
             h->Map->SetCurrMapFilter(std::move(filter));
             h->Map->ApplyFilter();
         }

@@ -15,16 +15,76 @@ namespace {
 const char* const kMapFilterUnit = "src/model/mmMapFilterU";
 } // namespace
 
+// ---------------------------------------------------------------- typed conditions
+
+TmmFilterTerm TmmFilterCondition::TextLike(const QString& aPattern)
+{
+    return { TmmFilterField::Text, TmmFilterOp::Like, aPattern, 0, TmmFilterDateRange::Today };
+}
+
+TmmFilterTerm TmmFilterCondition::TagEquals(const QString& aTag)
+{
+    return { TmmFilterField::Tag, TmmFilterOp::Equals, aTag, 0, TmmFilterDateRange::Today };
+}
+
+TmmFilterTerm TmmFilterCondition::IconEquals(int aGroupKind, const QString& aIconName)
+{
+    return { TmmFilterField::Icon, TmmFilterOp::Equals, aIconName, aGroupKind, TmmFilterDateRange::Today };
+}
+
+TmmFilterTerm TmmFilterCondition::DateIn(TmmFilterField aDateField, TmmFilterDateRange aRange)
+{
+    return { aDateField, TmmFilterOp::InDateRange, QString(), 0, aRange };
+}
+
+TmmFilterCondition& TmmFilterCondition::Or(const TmmFilterTerm& aTerm)
+{
+    FTerms.push_back(aTerm);
+    return *this;
+}
+
+QString TmmFilterCondition::RefusalMessage() const
+{
+    // For each field, in the order of TmmFilterField: the one operator that
+    // applies to it, and its name in a message.
+    struct TFieldRule {
+        TmmFilterOp Fits;
+        const char* Name;
+    };
+    static constexpr TFieldRule kRules[]
+        = { { TmmFilterOp::Like, "the text" }, { TmmFilterOp::Equals, "the tags" },
+              { TmmFilterOp::Equals, "the icons" }, { TmmFilterOp::InDateRange, "the task start date" },
+              { TmmFilterOp::InDateRange, "the task due date" } };
+    static constexpr const char* kOpNames[] = { "like", "equals", "in a date range" };
+    for (const TmmFilterTerm& t : FTerms) {
+        const TFieldRule& rule = kRules[size_t(t.Field)];
+        if (t.Op != rule.Fits)
+            return QStringLiteral("A filter cannot test %1 with \"%2\"")
+                .arg(QString::fromLatin1(rule.Name), QString::fromLatin1(kOpNames[size_t(t.Op)]));
+    }
+    return QString();
+}
+
+void TmmFilterCondition::CheckExpressible() const
+{
+    const QString message = RefusalMessage();
+    if (!message.isEmpty())
+        throw Exception(message);
+}
+
 // ---------------------------------------------------------------- evaluator
 
 void TMapFilterBaseImplementor::InitFilterImplementor(TMindMap*) { }
 
-bool TMapFilterBaseImplementor::NeedsTopicData(const QString&, const QVariantList&) const { return true; }
-
 std::function<bool(const TmmTopic*)> TMapFilterBaseImplementor::GetTopicMatcher(
-    TMindMap*, const QString&, const QVariantList&)
+    TMindMap*, const TmmFilterCondition&)
 {
     return {};
+}
+
+QSet<QString> TMapFilterBaseImplementor::GetMatchingTopicIds(TMindMap*, const TmmFilterCondition&)
+{
+    throw Exception(QStringLiteral("This filter evaluator takes conditions written in SQL only"));
 }
 
 void TMapFilterBaseImplementor::ReleaseMindMap(const TMindMap*) { }
@@ -61,9 +121,10 @@ void TMapFilter::SetFilterImplementor(TMapFilterBaseImplementor* aValue)
 
 void TMapFilter::SetFilterSqlWhereClause(const QString& aValue)
 {
-    if (aValue == FFilterSqlWhereClause)
+    if (aValue == FFilterSqlWhereClause && FCondition.IsEmpty())
         return;
     FFilterSqlWhereClause = aValue;
+    FCondition = TmmFilterCondition();
     FMatchesValid = false;
 }
 
@@ -75,13 +136,27 @@ void TMapFilter::SetFilterSqlParams(const QVariantList& aValue)
     FMatchesValid = false;
 }
 
+void TMapFilter::SetCondition(const TmmFilterCondition& aValue)
+{
+    aValue.CheckExpressible();
+    if (aValue == FCondition && FFilterSqlWhereClause.isEmpty() && FFilterSqlParams.isEmpty())
+        return;
+    FCondition = aValue;
+    FFilterSqlWhereClause.clear();
+    FFilterSqlParams.clear();
+    FMatchesValid = false;
+}
+
 void TMapFilter::SetMapFilterName(const QString& aValue)
 {
     if (aValue != FMapFilterName)
         FMapFilterName = aValue;
 }
 
-bool TMapFilter::HasCondition() const { return !FFilterSqlWhereClause.trimmed().isEmpty(); }
+bool TMapFilter::HasCondition() const
+{
+    return !FCondition.IsEmpty() || !FFilterSqlWhereClause.trimmed().isEmpty();
+}
 
 bool TMapFilter::IsDataCurrent(TMindMap* aMap) const
 {
@@ -102,17 +177,22 @@ void TMapFilter::EnsureMatches(TMindMap* aMap)
         ForgetMindMap();
         FMindMap = aMap;
     }
-    if (FFilterImplementor->NeedsTopicData(FFilterSqlWhereClause, FFilterSqlParams) && !IsDataCurrent(aMap)) {
-        FFilterImplementor->InitFilterImplementor(aMap);
-        ++FRefreshCount;
-        FFilterInitialziedAt = TKzDateTimeUtils::NowUtc();
-        RememberDataStamp(aMap);
+    // A typed condition the evaluator tests on the topics needs no copy of
+    // their data: it is neither refreshed nor checked.
+    const bool typed = !FCondition.IsEmpty();
+    FMatcher = typed ? FFilterImplementor->GetTopicMatcher(aMap, FCondition) : nullptr;
+    FMatchedIds.clear();
+    if (!FMatcher) {
+        if (!IsDataCurrent(aMap)) {
+            FFilterImplementor->InitFilterImplementor(aMap);
+            ++FRefreshCount;
+            FFilterInitialziedAt = TKzDateTimeUtils::NowUtc();
+            RememberDataStamp(aMap);
+        }
+        FMatchedIds = typed
+            ? FFilterImplementor->GetMatchingTopicIds(aMap, FCondition)
+            : FFilterImplementor->GetMatchingTopicIds(aMap, FFilterSqlWhereClause, FFilterSqlParams);
     }
-    FMatcher = FFilterImplementor->GetTopicMatcher(aMap, FFilterSqlWhereClause, FFilterSqlParams);
-    if (FMatcher)
-        FMatchedIds.clear();
-    else
-        FMatchedIds = FFilterImplementor->GetMatchingTopicIds(aMap, FFilterSqlWhereClause, FFilterSqlParams);
     FMatchesValid = true;
 }
 

@@ -6,14 +6,23 @@
 // selection that would be hidden to a visible neighbour and re-arranges the
 // map.
 //
-// The condition is the text of an SQL boolean expression over the tables of
-// the evaluator (TMapFilterBaseImplementor), with positional parameters ("?")
-// whose values travel beside it and are bound, never pasted into the text. The
-// evaluator keeps its own copy of the map's topic data; a filter asks it to
-// refresh that copy only when the map's change count moved since the copy was
-// known current (the evaluator rewrites only what differs, so a refresh after
-// nothing but the filter's own re-arrangement writes nothing), and runs the
-// condition once per application into a set of topic ids.
+// A filter holds one of two kinds of condition:
+//   - a typed condition (TmmFilterCondition): terms over the topic's text,
+//     tags, icons and task dates, any of which lets a topic pass. This is what
+//     the filter sidebar builds; the evaluator tests it on the topics
+//     themselves where it can (GetTopicMatcher), so it needs no copy of the
+//     topic data;
+//   - the text of an SQL boolean expression over the tables of the
+//     evaluator's copy of the topic data, with positional parameters ("?")
+//     whose values travel beside it and are bound, never pasted into the text.
+// Setting one clears the other.
+//
+// The evaluator keeps its own copy of the map's topic data for the conditions
+// it answers from it; a filter asks it to refresh that copy only when the
+// map's change count moved since the copy was known current (the evaluator
+// rewrites only what differs, so a refresh after nothing but the filter's own
+// re-arrangement writes nothing), and runs the condition once per application
+// into a set of topic ids.
 //
 // Ownership: the map owns its current filter (TMindMap::SetCurrMapFilter); the
 // evaluator is shared and outlives every filter that names it. A filter that
@@ -26,11 +35,78 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class TMindMap;
 class TmmTopic;
+
+// ---------------------------------------------------------------- typed conditions
+
+// What a term of a typed condition tests on a topic.
+enum class TmmFilterField { Text, Tag, Icon, TaskStartDate, TaskDueDate };
+// How a term compares: Like (the text's lines, each ended by CR LF, against a
+// LIKE pattern: "%" any run of characters, "_" one character, ASCII letters
+// without case, no escape character), Equals (a tag, ASCII case ignored; an
+// icon of a group kind with exactly that name), InDateRange (the task date in
+// a named range as of the moment of evaluation; "no date", 29221.0, is
+// 1 January 1980).
+enum class TmmFilterOp { Like, Equals, InDateRange };
+// The named ranges of a task date, as the date-range filter items name them.
+enum class TmmFilterDateRange {
+    Today,
+    Tomorrow,
+    Next3Days,
+    ThisWeek,
+    NextWeek,
+    ThisMonth,
+    NextMonth,
+    OverDue
+};
+
+// One term. Only these pairs can be expressed: Text Like, Tag Equals, Icon
+// Equals, TaskStartDate or TaskDueDate InDateRange (build terms with the
+// factories of TmmFilterCondition).
+struct TmmFilterTerm {
+    TmmFilterField Field = TmmFilterField::Text;
+    TmmFilterOp Op = TmmFilterOp::Like;
+    QString Value; // the pattern, the tag or the icon name
+    int IconGroup = 0; // an icon's group kind (0-11)
+    TmmFilterDateRange Range = TmmFilterDateRange::Today;
+    friend bool operator==(const TmmFilterTerm&, const TmmFilterTerm&) = default;
+};
+
+// A typed condition: a topic passes when any of its terms holds for it. No
+// terms: no condition (every topic shows).
+class TmmFilterCondition {
+public:
+    static TmmFilterTerm TextLike(const QString& aPattern);
+    static TmmFilterTerm TagEquals(const QString& aTag);
+    static TmmFilterTerm IconEquals(int aGroupKind, const QString& aIconName);
+    static TmmFilterTerm DateIn(TmmFilterField aDateField, TmmFilterDateRange aRange);
+
+    TmmFilterCondition() = default;
+    TmmFilterCondition(std::initializer_list<TmmFilterTerm> aTerms)
+        : FTerms(aTerms)
+    {
+    }
+    // Adds aTerm as one more alternative.
+    TmmFilterCondition& Or(const TmmFilterTerm& aTerm);
+    const std::vector<TmmFilterTerm>& Terms() const { return FTerms; }
+    bool IsEmpty() const { return FTerms.empty(); }
+    // Why the condition cannot be expressed (the first term whose field and
+    // operator do not go together); empty when it can.
+    QString RefusalMessage() const;
+    // Raises Exception with RefusalMessage when there is one.
+    void CheckExpressible() const;
+    friend bool operator==(const TmmFilterCondition&, const TmmFilterCondition&) = default;
+
+private:
+    std::vector<TmmFilterTerm> FTerms;
+};
+
+// ---------------------------------------------------------------- evaluator
 
 // The evaluator of filter conditions.
 class TMapFilterBaseImplementor {
@@ -46,16 +122,17 @@ public:
     virtual QSet<QString> GetMatchingTopicIds(
         TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams)
         = 0;
-    // Whether GetMatchingTopicIds needs the copy of the topic data for this
-    // condition; an evaluator that can answer it from the map itself says no,
-    // and the filter then neither refreshes nor checks the copy.
-    virtual bool NeedsTopicData(const QString& aWhereSql, const QVariantList& aParams) const;
-    // For a condition it answers from the map itself: a test of the condition
-    // on one topic of aMindMap, which the filter's visibility pass calls
-    // instead of asking for the set of ids (one walk over the map, not two).
-    // Empty when the condition needs the copy.
+    // For a typed condition (not empty, expressible) it answers from the map
+    // itself: a test of the condition on one topic of aMindMap, which the
+    // filter's visibility pass calls (one walk over the map, no copy of the
+    // topic data). Empty when the condition needs the copy; none here.
     virtual std::function<bool(const TmmTopic*)> GetTopicMatcher(
-        TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams);
+        TMindMap* aMindMap, const TmmFilterCondition& aCondition);
+    // The object ids of aMindMap's topics that satisfy a typed condition (not
+    // empty, expressible) that GetTopicMatcher does not answer, as of the last
+    // InitFilterImplementor of that map. Raises Exception for a condition that
+    // cannot run; here always.
+    virtual QSet<QString> GetMatchingTopicIds(TMindMap* aMindMap, const TmmFilterCondition& aCondition);
     // aMindMap goes away (or another evaluator takes over): drop what is kept for it.
     virtual void ReleaseMindMap(const TMindMap* aMindMap);
 };
@@ -84,14 +161,22 @@ public:
     // A different evaluator (not nullptr, assertion) drops the data the old one
     // kept; the next application refreshes the new one.
     void SetFilterImplementor(TMapFilterBaseImplementor* aValue);
+    // The condition written in SQL (empty while a typed condition is set).
+    // Setting it clears the typed condition.
     const QString& GetFilterSqlWhereClause() const { return FFilterSqlWhereClause; }
     void SetFilterSqlWhereClause(const QString& aValue);
-    // The values of the condition's "?" parameters, in order.
+    // The values of the SQL condition's "?" parameters, in order.
     const QVariantList& GetFilterSqlParams() const { return FFilterSqlParams; }
     void SetFilterSqlParams(const QVariantList& aValue);
+    // The typed condition (empty while an SQL condition is set). Setting it
+    // clears the SQL condition and its parameters; a condition that cannot
+    // be expressed raises Exception (TmmFilterCondition::RefusalMessage) and
+    // leaves the filter as it was.
+    const TmmFilterCondition& GetCondition() const { return FCondition; }
+    void SetCondition(const TmmFilterCondition& aValue);
     const QString& GetMapFilterName() const { return FMapFilterName; }
     void SetMapFilterName(const QString& aValue);
-    // The condition is not blank.
+    // A typed condition with a term, or an SQL condition that is not blank.
     bool HasCondition() const;
 
     // True for the central topic and a topic with a child visible in the
@@ -136,6 +221,7 @@ private:
     TMapFilterBaseImplementor* FFilterImplementor;
     QString FFilterSqlWhereClause;
     QVariantList FFilterSqlParams;
+    TmmFilterCondition FCondition;
     QString FMapFilterName;
     // The map whose data the evaluator keeps for this filter (nullptr: none).
     TMindMap* FMindMap = nullptr;

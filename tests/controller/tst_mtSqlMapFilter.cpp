@@ -27,6 +27,9 @@
 #include <cmath>
 #include <map>
 
+Q_DECLARE_METATYPE(TmmFilterField)
+Q_DECLARE_METATYPE(TmmFilterOp)
+
 namespace {
 
 QStringList Names(std::initializer_list<const char*> aNames)
@@ -89,29 +92,27 @@ struct TFilterFixture {
         return Apply(
             QStringLiteral("(ObjId in (select TopicId from TopicTags where TagName = ?))"), { aTag });
     }
+    // Sets the map's filter to the typed aCondition and applies it.
+    bool ApplyTyped(const TmmFilterCondition& aCondition)
+    {
+        if (!Map->GetCurrMapFilter())
+            Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&TMapFilterSqlImplementor::Instance()));
+        Map->GetCurrMapFilter()->SetCondition(aCondition);
+        return Map->ApplyFilter();
+    }
     // The sidebar's condition for aText typed and aItem chosen.
     bool ApplySidebar(const QString& aText, const TBaseFilterItem* aItem = nullptr)
     {
-        QString where;
-        QVariantList params;
-        if (!aText.isEmpty()) {
-            where = QString::fromLatin1(kTextLikeSqlFragment);
-            params << QVariant(u'%' + aText + u'%');
-        }
-        if (aItem) {
-            if (!where.isEmpty())
-                where += QStringLiteral(" or ");
-            where += aItem->GetTopicVisibilityCheckSqlWhereClause(QString());
-            params += aItem->GetSqlParams();
-        }
-        return Apply(where, params);
+        TmmFilterCondition condition;
+        if (!aText.isEmpty())
+            condition.Or(TmmFilterCondition::TextLike(u'%' + aText + u'%'));
+        if (aItem)
+            condition.Or(*aItem->GetFilterTerm(TmmFilterField::TaskDueDate));
+        return ApplyTyped(condition);
     }
     bool ApplyItem(const TBaseFilterItem& aItem)
     {
-        QString where;
-        QVariantList params;
-        BuildFilterCondition({ &aItem }, QString(), where, params);
-        return Apply(where, params);
+        return ApplyTyped(BuildFilterCondition({ &aItem }, TmmFilterField::TaskDueDate));
     }
     // The texts of the topics visible in the filter, sorted.
     QStringList Visible()
@@ -168,8 +169,8 @@ qint64 FilterNowMs(int aYear, int aMonth, int aDay, int aHour = 0, int aMinute =
     return QDateTime(QDate(aYear, aMonth, aDay), QTime(aHour, aMinute), Qt::UTC).toMSecsSinceEpoch();
 }
 
-// The date-range item with the given description's fragment over aColumn.
-QString DateFragment(const QString& aRange, const QString& aColumn)
+// The date-range item with the given description (nullptr when none).
+const TBaseFilterItem* DateItem(const QString& aRange)
 {
     const QList<const TBaseFilterItem*> items { &TmmTextDateRangeToday::Instance(),
         &TmmTextDateRangeTomorrow::Instance(), &TmmTextDateRangeNext3Days::Instance(),
@@ -178,8 +179,17 @@ QString DateFragment(const QString& aRange, const QString& aColumn)
         &TmmTextDateRangeOverDue::Instance() };
     for (const TBaseFilterItem* item : items)
         if (item->GetDesc() == aRange)
-            return item->GetTopicVisibilityCheckSqlWhereClause(aColumn);
-    return QString();
+            return item;
+    return nullptr;
+}
+
+// That item's typed condition over the task date named by aColumn.
+TmmFilterCondition DateCondition(const QString& aRange, const QString& aColumn)
+{
+    const TBaseFilterItem* item = DateItem(aRange);
+    return BuildFilterCondition({ item },
+        aColumn == QLatin1String("TaskDueDate") ? TmmFilterField::TaskDueDate
+                                                : TmmFilterField::TaskStartDate);
 }
 
 } // namespace
@@ -362,11 +372,67 @@ private Q_SLOTS:
         QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(f.Map.get()).isEmpty());
         QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 0);
 
-        // The same condition in other brackets runs on the mirror: same topics.
-        f.Apply(QStringLiteral("(") + f.Map->GetCurrMapFilter()->GetFilterSqlWhereClause() + u')',
-            f.Map->GetCurrMapFilter()->GetFilterSqlParams());
+        // The same condition written in SQL runs on the mirror: same topics.
+        QString where;
+        QVariantList params;
+        WriteFilterConditionSql(f.Map->GetCurrMapFilter()->GetCondition(), where, params);
+        f.Apply(QStringLiteral("(") + where + u')', params);
         QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 1);
         QCOMPARE(f.Visible(), visible);
+    }
+
+    // A term whose field and operator do not go together cannot be
+    // expressed: the filter refuses the whole condition with the reason and
+    // keeps the one it had; it is neither written in SQL nor evaluated.
+    void inexpressibleConditionIsRefused_data()
+    {
+        QTest::addColumn<TmmFilterField>("field");
+        QTest::addColumn<TmmFilterOp>("op");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text equals") << TmmFilterField::Text << TmmFilterOp::Equals
+                                     << QStringLiteral("A filter cannot test the text with \"equals\"");
+        QTest::newRow("tag like") << TmmFilterField::Tag << TmmFilterOp::Like
+                                  << QStringLiteral("A filter cannot test the tags with \"like\"");
+        QTest::newRow("icon in a date range")
+            << TmmFilterField::Icon << TmmFilterOp::InDateRange
+            << QStringLiteral("A filter cannot test the icons with \"in a date range\"");
+        QTest::newRow("due date like")
+            << TmmFilterField::TaskDueDate << TmmFilterOp::Like
+            << QStringLiteral("A filter cannot test the task due date with \"like\"");
+        QTest::newRow("start date equals")
+            << TmmFilterField::TaskStartDate << TmmFilterOp::Equals
+            << QStringLiteral("A filter cannot test the task start date with \"equals\"");
+    }
+    void inexpressibleConditionIsRefused()
+    {
+        QFETCH(TmmFilterField, field);
+        QFETCH(TmmFilterOp, op);
+        QFETCH(QString, message);
+        TFilterFixture f;
+        f.T("B")->AddTag(QStringLiteral("x"));
+        f.ApplyItem(TTagFilterItem(QStringLiteral("x"), 0));
+        TMapFilter* filter = f.Map->GetCurrMapFilter();
+        const TmmFilterCondition before = filter->GetCondition();
+        TmmFilterTerm bad;
+        bad.Field = field;
+        bad.Op = op;
+        bad.Value = QStringLiteral("x");
+        // After a term that can be expressed.
+        const TmmFilterCondition condition { TmmFilterCondition::TextLike(QStringLiteral("%A%")), bad };
+        QCOMPARE(condition.RefusalMessage(), message);
+        try {
+            filter->SetCondition(condition);
+            QFAIL("the condition must be refused");
+        } catch (const Exception& e) {
+            QCOMPARE(e.Message(), message);
+        }
+        QVERIFY(filter->GetCondition() == before);
+        QVERIFY(!f.Map->ApplyFilter());
+        QCOMPARE(f.Visible(), Names({ "B", "Root" }));
+        QString where;
+        QVariantList params;
+        QVERIFY_THROWS_EXCEPTION(Exception, WriteFilterConditionSql(condition, where, params));
+        QVERIFY_THROWS_EXCEPTION(Exception, TDirectFilterCondition::Compile(condition));
     }
 
     // The sidebar tests the topics ahead, in steps, and hands the results to
@@ -377,12 +443,9 @@ private Q_SLOTS:
         TFilterFixture f;
         f.T("A1")->SetShapeText(QStringLiteral("The PLAN"));
         f.T("B")->SetShapeText(QStringLiteral("Plain"));
-        QString where;
-        QVariantList params;
-        where = QString::fromLatin1(kTextLikeSqlFragment);
-        params << QStringLiteral("%plan%");
+        const TmmFilterCondition condition { TmmFilterCondition::TextLike(QStringLiteral("%plan%")) };
         TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
-        TMapFilterMatchRun run(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), where, params));
+        TMapFilterMatchRun run(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), condition));
         while (!run.Step(1)) { }
         QCOMPARE(run.TestedCount(), 7); // Root, A, A1, A2, A2a, B, F
         QVERIFY(!run.IsStale());
@@ -393,15 +456,14 @@ private Q_SLOTS:
         QCOMPARE(matched, QStringList { QStringLiteral("The PLAN") }); // not "Plain"
         f.Map->SetCurrMapFilter(std::make_unique<TMapFilter>(&engine));
         TMapFilter* filter = f.Map->GetCurrMapFilter();
-        filter->SetFilterSqlWhereClause(where);
-        filter->SetFilterSqlParams(params);
+        filter->SetCondition(condition);
         f.Map->ApplyFilter(&run);
         QCOMPARE(f.Visible(), Names({ "A", "A1", "Root" }));
         // Asked later, the filter tests the topic itself again.
         f.T("A2a")->SetShapeText(QStringLiteral("plan b"));
         QVERIFY(filter->IsTopicVisible(f.T("A2a")));
 
-        TMapFilterMatchRun stale(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), where, params));
+        TMapFilterMatchRun stale(f.Map.get(), engine.GetTopicMatcher(f.Map.get(), condition));
         QVERIFY(!stale.IsStale());
         f.T("B")->SetShapeText(QStringLiteral("Plan B"));
         QVERIFY(stale.IsStale());
@@ -561,7 +623,8 @@ private Q_SLOTS:
                                  << QVariantList();
         QString both;
         QVariantList bothParams;
-        BuildFilterCondition({ &icon, &tag }, QString(), both, bothParams);
+        WriteFilterConditionSql(
+            BuildFilterCondition({ &icon, &tag }, TmmFilterField::TaskDueDate), both, bothParams);
         QTest::newRow("joined") << both << bothParams
                                 << icon.GetTopicVisibilityCheckSqlWhereClause(QString())
                 + QStringLiteral(" or ") + tag.GetTopicVisibilityCheckSqlWhereClause(QString())
@@ -681,13 +744,13 @@ private Q_SLOTS:
             t->SetTaskDueDate(date);
         else
             t->SetTaskStartDate(date);
-        const QString where = DateFragment(range, column);
-        QVERIFY(!where.isEmpty());
-        const auto cond = TDirectFilterCondition::Parse(where, {}, now);
+        const TmmFilterCondition condition = DateCondition(range, column);
+        QVERIFY(!condition.IsEmpty());
+        const auto cond = TDirectFilterCondition::Compile(condition, now);
         QVERIFY(cond.has_value());
         QCOMPARE(cond->Matches(t), shown);
         // The engine takes it without a mirror.
-        QVERIFY(!TMapFilterSqlImplementor::Instance().NeedsTopicData(where, {}));
+        QVERIFY(TMapFilterSqlImplementor::Instance().GetTopicMatcher(f.Map.get(), condition));
     }
 
     // The ranges give what the database gives for the same moment, across
@@ -712,9 +775,14 @@ private Q_SLOTS:
                 const double jd = 2440587.5 + double(now) / 86400000.0;
                 const double nowDay = FilterDay(1970, 1, 1) + double(now) / 86400000.0;
                 for (const QString& range : ranges) {
-                    const QString where = DateFragment(range, QStringLiteral("TaskDueDate"));
-                    const auto cond = TDirectFilterCondition::Parse(where, {}, now);
+                    // Evaluated on the topics, and written in SQL for the database.
+                    const TmmFilterCondition condition = DateCondition(range, QStringLiteral("TaskDueDate"));
+                    const auto cond = TDirectFilterCondition::Compile(condition, now);
                     QVERIFY(cond.has_value());
+                    QString where;
+                    QVariantList none;
+                    WriteFilterConditionSql(condition, where, none);
+                    QVERIFY(none.isEmpty());
                     QString sql = where;
                     sql.replace(QStringLiteral("'now'"), QString::number(jd, 'f', 9));
                     sql.replace(QStringLiteral("TaskDueDate"), QStringLiteral("?"));
@@ -748,7 +816,7 @@ private Q_SLOTS:
         const double today = std::floor(TKzDateTimeUtils::NowUtc());
         f.T("A1")->SetTaskDueDate(today - 3);
         f.T("B")->SetTaskDueDate(today + 1.5);
-        f.Apply(DateFragment(QStringLiteral("Tomorrow"), QStringLiteral("TaskDueDate")));
+        f.ApplyTyped(DateCondition(QStringLiteral("Tomorrow"), QStringLiteral("TaskDueDate")));
         QCOMPARE(f.Visible(), Names({ "B", "Root" }));
         QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(f.Map.get()).isEmpty());
         QCOMPARE(f.Map->GetCurrMapFilter()->GetRefreshCount(), 0);

@@ -1,6 +1,5 @@
 #include "controller/filter/mtDirectFilterConditionU.h"
 
-#include "controller/filter/mtMapFilterItemU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmIconU.h"
@@ -8,7 +7,6 @@
 #include "model/mtCommonTypesU_Tags.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -45,8 +43,6 @@ QStringView DirectFilterUpToNul(QStringView aText)
     const qsizetype nul = aText.indexOf(QChar(u'\0'));
     return nul < 0 ? aText : aText.first(nul);
 }
-
-bool DirectFilterIsString(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 
 // ---- SQLite's date arithmetic, for the modifiers the date ranges use. A
 // moment is a Julian day number in milliseconds, as SQLite keeps it.
@@ -139,69 +135,29 @@ std::optional<qint64> SqlMomentOfTaskDate(TDateTime aDate)
     return ms;
 }
 
-// The date-range fragments the engine takes directly: each item's
-// expression over the two task-date columns.
-struct TDateFragment {
-    QString Sql;
-    bool DueDate;
-    int Range;
-};
-
-template <class Item> QString DateFragmentSql(const char* aColumn)
-{
-    return u'('
-        + QString::fromLatin1(Item::Expression).replace(QStringLiteral("%s"), QLatin1StringView(aColumn))
-        + u')';
-}
-
-const std::vector<TDateFragment>& DateFragments()
-{
-    static const std::vector<TDateFragment> fragments = [] {
-        std::vector<TDateFragment> v;
-        for (const bool due : { false, true }) {
-            const char* column = due ? "TaskDueDate" : "TaskStartDate";
-            v.push_back({ DateFragmentSql<TmmTextDateRangeToday>(column), due, 0 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeTomorrow>(column), due, 1 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeNext3Days>(column), due, 2 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeThisWeek>(column), due, 3 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeNextWeek>(column), due, 4 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeThisMonth>(column), due, 5 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeNextMonth>(column), due, 6 });
-            v.push_back({ DateFragmentSql<TmmTextDateRangeOverDue>(column), due, 7 });
-        }
-        return v;
-    }();
-    return fragments;
-}
-
 } // namespace
 
-std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
-    const QString& aWhereSql, const QVariantList& aParams)
+std::optional<TDirectFilterCondition> TDirectFilterCondition::Compile(const TmmFilterCondition& aCondition)
 {
-    return Parse(aWhereSql, aParams, QDateTime::currentMSecsSinceEpoch());
+    return Compile(aCondition, QDateTime::currentMSecsSinceEpoch());
 }
 
-std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
-    const QString& aWhereSql, const QVariantList& aParams, qint64 aNowUtcMs)
+std::optional<TDirectFilterCondition> TDirectFilterCondition::Compile(
+    const TmmFilterCondition& aCondition, qint64 aNowUtcMs)
 {
-    if (aWhereSql.isEmpty())
+    aCondition.CheckExpressible();
+    if (aCondition.IsEmpty())
         return std::nullopt;
     TDirectFilterCondition cond;
-    qsizetype param = 0;
-    const QStringList pieces = aWhereSql.split(QStringLiteral(" or "));
-    for (const QString& piece : pieces) {
+    for (const TmmFilterTerm& term : aCondition.Terms()) {
         TAlternative alt;
-        if (piece == QLatin1StringView(kTextLikeSqlFragment)) {
-            if (param + 1 > aParams.size() || !DirectFilterIsString(aParams[param]))
-                return std::nullopt;
+        alt.Value = term.Value;
+        switch (term.Field) {
+        case TmmFilterField::Text: {
             alt.Kind = TKind::Text;
-            alt.Never = aParams[param].isNull();
-            alt.Value = aParams[param].toString();
             if (alt.Value.toUtf8().size() > kDirectFilterMaxLikePattern)
                 return std::nullopt;
             alt.Value = DirectFilterUpToNul(alt.Value).toString();
-            param += 1;
             const QString& v = alt.Value;
             if (v.size() >= 2 && v.front() == u'%' && v.back() == u'%') {
                 alt.Contains = true;
@@ -219,80 +175,68 @@ std::optional<TDirectFilterCondition> TDirectFilterCondition::Parse(
                         alt.Core += c;
                 }
             }
-        } else if (piece == QLatin1StringView(kTagSqlFragment)) {
-            if (param + 1 > aParams.size() || !DirectFilterIsString(aParams[param]))
-                return std::nullopt;
+            break;
+        }
+        case TmmFilterField::Tag:
             alt.Kind = TKind::Tag;
-            alt.Never = aParams[param].isNull();
-            alt.Value = aParams[param].toString();
-            param += 1;
-        } else if (piece == QLatin1StringView(kIconSqlFragment)) {
-            if (param + 2 > aParams.size() || aParams[param].typeId() != QMetaType::Int
-                || !DirectFilterIsString(aParams[param + 1]))
-                return std::nullopt;
+            break;
+        case TmmFilterField::Icon:
             alt.Kind = TKind::Icon;
-            alt.Never = aParams[param].isNull() || aParams[param + 1].isNull();
-            alt.Group = aParams[param].toInt();
-            alt.Value = aParams[param + 1].toString();
-            param += 2;
-        } else if (!ParseDateRange(piece, aNowUtcMs, alt)) {
-            return std::nullopt;
+            alt.Group = term.IconGroup;
+            break;
+        case TmmFilterField::TaskStartDate:
+        case TmmFilterField::TaskDueDate:
+            alt.Kind = TKind::Date;
+            alt.DueDate = term.Field == TmmFilterField::TaskDueDate;
+            if (!SetDateRange(term.Range, aNowUtcMs, alt))
+                return std::nullopt;
+            break;
         }
         cond.FAlternatives.push_back(std::move(alt));
     }
-    // Every value is used: a count that does not match is the engine's error to report.
-    if (param != aParams.size())
-        return std::nullopt;
     return cond;
 }
 
-bool TDirectFilterCondition::ParseDateRange(const QString& aPiece, qint64 aNowUtcMs, TAlternative& aAlt)
+bool TDirectFilterCondition::SetDateRange(TmmFilterDateRange aRange, qint64 aNowUtcMs, TAlternative& aAlt)
 {
-    const auto& fragments = DateFragments();
-    const auto it = std::find_if(
-        fragments.begin(), fragments.end(), [&](const TDateFragment& f) { return f.Sql == aPiece; });
-    if (it == fragments.end())
-        return false;
     const qint64 now = kSqlUnixEpochMs + aNowUtcMs;
     if (!SqlValidMoment(now))
         return false;
-    aAlt.Kind = TKind::Date;
-    aAlt.DueDate = it->DueDate;
     const qint64 today = SqlStartOfDay(now);
     const qint64 sunday = SqlNextSunday(today);
     const qint64 month = SqlStartOfMonth(now);
     constexpr qint64 second = 1000;
     aAlt.StartOfDay = false;
-    switch (it->Range) {
-    case 0: // today
+    switch (aRange) {
+    case TmmFilterDateRange::Today:
         aAlt.StartOfDay = true;
         aAlt.DateLow = aAlt.DateHigh = today;
         break;
-    case 1: // tomorrow
+    case TmmFilterDateRange::Tomorrow:
         aAlt.StartOfDay = true;
         aAlt.DateLow = aAlt.DateHigh = today + kSqlDayMs;
         break;
-    case 2: // the next three days
+    case TmmFilterDateRange::Next3Days:
         aAlt.DateLow = today + kSqlDayMs;
         aAlt.DateHigh = today + 4 * kSqlDayMs - second;
         break;
-    case 3: // this week: the seven days before the coming Sunday
+    case TmmFilterDateRange::ThisWeek: // the seven days before the coming Sunday
         aAlt.DateLow = sunday - 7 * kSqlDayMs;
         aAlt.DateHigh = sunday - second;
         break;
-    case 4: // next week: the seven days from the coming Sunday
+    case TmmFilterDateRange::NextWeek: // the seven days from the coming Sunday
         aAlt.DateLow = sunday;
         aAlt.DateHigh = sunday + 7 * kSqlDayMs - second;
         break;
-    case 5: // this month
+    case TmmFilterDateRange::ThisMonth:
         aAlt.DateLow = month;
         aAlt.DateHigh = SqlAddMonths(month, 1) - second;
         break;
-    case 6: // next month
+    case TmmFilterDateRange::NextMonth:
         aAlt.DateLow = SqlAddMonths(month, 1);
         aAlt.DateHigh = SqlAddMonths(month, 2) - second;
         break;
-    default: // overdue: before today
+    case TmmFilterDateRange::OverDue: // before today
         aAlt.DateLow = std::numeric_limits<qint64>::min();
         aAlt.DateHigh = today - 1;
         break;
@@ -380,8 +324,6 @@ bool TDirectFilterCondition::Matches(const TmmTopic* aTopic) const
 {
     bool textBuilt = false;
     for (const TAlternative& alt : FAlternatives) {
-        if (alt.Never)
-            continue;
         switch (alt.Kind) {
         case TKind::Text:
             if (alt.Contains) {

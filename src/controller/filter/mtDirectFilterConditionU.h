@@ -1,36 +1,33 @@
 #pragma once
 
-// A filter condition evaluated on the topics themselves, without the SQL
-// mirror: one made of nothing but the text, tag and icon fragments
-// (mtMapFilterItemU.h) joined with " or ", which is what the filter sidebar
-// and the tag and icon items build. Typing into the sidebar or choosing a tag
-// then costs one walk over the map instead of writing (or comparing) a
-// database copy of every topic.
+// A typed filter condition (TmmFilterCondition, model/mmMapFilterU.h)
+// evaluated on the topics themselves, without the SQL mirror: typing into the
+// filter sidebar or choosing a tag then costs one walk over the map instead
+// of writing (or comparing) a database copy of every topic.
 //
-// Each alternative gives exactly what the engine's query gives for the same
-// text and values:
+// Each term gives exactly what the engine's query of its SQL fragment
+// (WriteFilterConditionSql, mtMapFilterItemU.h) gives on the mirror:
 //   text  the topic's lines, each ended by CR LF, against the LIKE pattern:
 //         "%" any run of characters, "_" one character, ASCII letters
 //         compared without case, every other character exactly; no escape;
+//         text and pattern read up to a NUL, as the database reads them;
 //   tag   one of the topic's tags equal to the value, ASCII case ignored;
-//   icon  one of the topic's icons of that group kind with exactly that name.
-//   date  a date-range item's fragment (mtMapFilterItemU.h) over the column
-//         TaskStartDate or TaskDueDate: the topic's task date, as the Julian
-//         day number the engine stores (29221.0, no date, included), against
-//         the range computed as SQLite computes it: from the current UTC
-//         time ('now'), taken once per condition, as once per query.
-// A NULL value matches nothing, as in SQL. Anything else (other fragments,
-// other joins, values of other types, a pattern SQLite would refuse as too
-// long) is not taken: Parse gives nothing and the engine runs the query.
+//   icon  one of the topic's icons of that group kind with exactly that name;
+//   date  the topic's task start or due date, as the Julian day number the
+//         engine stores (29221.0, no date, included), against the range
+//         computed as SQLite computes it: from the current UTC time
+//         ('now'), taken once per condition, as once per query.
+// A LIKE pattern SQLite would refuse as too long is not taken: Compile gives
+// nothing and the engine runs the query, which reports it.
 
 #include <QSet>
 #include <QString>
-#include <QVariantList>
 #include <optional>
 #include <vector>
 
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
+#include "model/mmMapFilterU.h"
 #include "model/mmTopicListU.h"
 
 // Calls aVisit for each of aMap's topics the filter engine knows: the central
@@ -54,13 +51,14 @@ template <class F> void ForEachFilterTreeTopic(const TMindMap* aMap, F&& aVisit)
 
 class TDirectFilterCondition {
 public:
-    // The condition for aWhereSql with aParams, when it is one of the forms
-    // above; std::nullopt otherwise.
-    static std::optional<TDirectFilterCondition> Parse(const QString& aWhereSql, const QVariantList& aParams);
+    // aCondition (not empty) ready to test topics as of now; std::nullopt
+    // when it cannot be taken (above). Raises Exception for a condition that
+    // cannot be expressed (TmmFilterCondition::RefusalMessage).
+    static std::optional<TDirectFilterCondition> Compile(const TmmFilterCondition& aCondition);
     // The same with the current time given: aNowUtcMs milliseconds since
-    // 1970-01-01 00:00 UTC (for a date range; the other forms ignore it).
-    static std::optional<TDirectFilterCondition> Parse(
-        const QString& aWhereSql, const QVariantList& aParams, qint64 aNowUtcMs);
+    // 1970-01-01 00:00 UTC (for a date range; the other terms ignore it).
+    static std::optional<TDirectFilterCondition> Compile(
+        const TmmFilterCondition& aCondition, qint64 aNowUtcMs);
 
     // Whether the condition holds for aTopic.
     bool Matches(const TmmTopic* aTopic) const;
@@ -87,7 +85,6 @@ private:
         qint64 DateHigh = 0;
         QString Value; // the pattern, the tag or the icon name
         int Group = 0; // the icon group kind
-        bool Never = false; // a NULL value
         // For a text pattern "%<core>%" whose core holds no wildcard, line
         // break, surrogate or U+FFFD: a match is the core found in one line.
         bool Contains = false;
@@ -95,8 +92,9 @@ private:
         bool CoreHasLetter = false;
     };
     static bool LineContains(QStringView aLine, const TAlternative& aAlt);
-    // A date-range fragment (False for anything else) as of aNowUtcMs.
-    static bool ParseDateRange(const QString& aPiece, qint64 aNowUtcMs, TAlternative& aAlt);
+    // The bounds of aRange as of aNowUtcMs; False when the moment is out of
+    // the database's range of dates.
+    static bool SetDateRange(TmmFilterDateRange aRange, qint64 aNowUtcMs, TAlternative& aAlt);
     std::vector<TAlternative> FAlternatives;
     mutable QString FTextBuffer;
 };

@@ -5,9 +5,13 @@
 #include "model/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 
+#include <array>
+
 // ---------------------------------------------------------------- base
 
 QString TBaseFilterItem::GetTopicVisibilityCheckSqlWhereClause(const QString&) const { return QString(); }
+
+std::optional<TmmFilterTerm> TBaseFilterItem::GetFilterTerm(TmmFilterField) const { return std::nullopt; }
 
 // ---------------------------------------------------------------- icons
 
@@ -25,9 +29,16 @@ QString TIconFilterItem::GetTopicVisibilityCheckSqlWhereClause(const QString&) c
     return QString::fromLatin1(kIconSqlFragment);
 }
 
-QVariantList TIconFilterItem::GetSqlParams() const
+int TIconFilterItem::GroupKind() const
 {
-    return { FIconGroup ? int(FIconGroup->GroupType()) : int(igtUndefined), GetDesc() };
+    return FIconGroup ? int(FIconGroup->GroupType()) : int(igtUndefined);
+}
+
+QVariantList TIconFilterItem::GetSqlParams() const { return { GroupKind(), GetDesc() }; }
+
+std::optional<TmmFilterTerm> TIconFilterItem::GetFilterTerm(TmmFilterField) const
+{
+    return TmmFilterCondition::IconEquals(GroupKind(), GetDesc());
 }
 
 TmtIconFontImageList* TIconFilterItem::GetImages() const
@@ -73,6 +84,11 @@ QString TTagFilterItem::GetTopicVisibilityCheckSqlWhereClause(const QString&) co
     return QString::fromLatin1(kTagSqlFragment);
 }
 
+std::optional<TmmFilterTerm> TTagFilterItem::GetFilterTerm(TmmFilterField) const
+{
+    return TmmFilterCondition::TagEquals(FTag);
+}
+
 int TTagFilterItem::CheckMatchdTopicCount(const TmtGlyphList* aTopicList, const QString& aTagName)
 {
     int count = 0;
@@ -87,19 +103,60 @@ int TTagFilterItem::CheckMatchdTopicCount(const TmtGlyphList* aTopicList, const 
 
 // ---------------------------------------------------------------- joining
 
-void BuildFilterCondition(const QList<const TBaseFilterItem*>& aItems, const QString& aFieldName,
-    QString& aWhereSql, QVariantList& aParams)
+TmmFilterCondition BuildFilterCondition(
+    const QList<const TBaseFilterItem*>& aItems, TmmFilterField aDateField)
 {
+    TmmFilterCondition condition;
+    for (const TBaseFilterItem* item : aItems)
+        if (const std::optional<TmmFilterTerm> term = item ? item->GetFilterTerm(aDateField) : std::nullopt)
+            condition.Or(*term);
+    return condition;
+}
+
+namespace {
+
+// The date-range items' expressions, indexed by their TmmFilterDateRange.
+template <class... Items> constexpr std::array<const char*, sizeof...(Items)> DateRangeExpressions()
+{
+    std::array<const char*, sizeof...(Items)> expressions {};
+    ((expressions[size_t(Items::Range)] = Items::Expression), ...);
+    return expressions;
+}
+
+constexpr auto kDateRangeExpressions = DateRangeExpressions<TmmTextDateRangeToday, TmmTextDateRangeTomorrow,
+    TmmTextDateRangeNext3Days, TmmTextDateRangeThisWeek, TmmTextDateRangeNextWeek, TmmTextDateRangeThisMonth,
+    TmmTextDateRangeNextMonth, TmmTextDateRangeOverDue>();
+
+} // namespace
+
+void WriteFilterConditionSql(const TmmFilterCondition& aCondition, QString& aWhereSql, QVariantList& aParams)
+{
+    aCondition.CheckExpressible();
     aWhereSql.clear();
     aParams.clear();
-    for (const TBaseFilterItem* item : aItems) {
-        const QString fragment = item ? item->GetTopicVisibilityCheckSqlWhereClause(aFieldName) : QString();
-        if (fragment.isEmpty())
-            continue;
+    for (const TmmFilterTerm& term : aCondition.Terms()) {
         if (!aWhereSql.isEmpty())
             aWhereSql += QStringLiteral(" or ");
-        aWhereSql += fragment;
-        aParams += item->GetSqlParams();
+        switch (term.Field) {
+        case TmmFilterField::Text:
+            aWhereSql += QLatin1StringView(kTextLikeSqlFragment);
+            aParams << term.Value;
+            break;
+        case TmmFilterField::Tag:
+            aWhereSql += QLatin1StringView(kTagSqlFragment);
+            aParams << term.Value;
+            break;
+        case TmmFilterField::Icon:
+            aWhereSql += QLatin1StringView(kIconSqlFragment);
+            aParams << term.IconGroup << term.Value;
+            break;
+        case TmmFilterField::TaskStartDate:
+        case TmmFilterField::TaskDueDate:
+            aWhereSql += TBaseDateFilterItem::DateRangeSql(kDateRangeExpressions[size_t(term.Range)],
+                term.Field == TmmFilterField::TaskDueDate ? QStringLiteral("TaskDueDate")
+                                                          : QStringLiteral("TaskStartDate"));
+            break;
+        }
     }
 }
 
@@ -109,6 +166,11 @@ void TBaseDateFilterItem::RaiseDirectCreation(const char* aClassName)
 {
     throw Exception(
         QStringLiteral("Access class %1 through Instance only").arg(QString::fromLatin1(aClassName)));
+}
+
+QString TBaseDateFilterItem::DateRangeSql(const char* aExpression, const QString& aFieldName)
+{
+    return u'(' + QString::fromLatin1(aExpression).replace(QStringLiteral("%s"), aFieldName) + u')';
 }
 
 void ReleaseDateRangeFilterItems()

@@ -2,15 +2,17 @@
 
 // Filter items: the choices a user can filter a map by. An item describes
 // itself (text, image, the number of topics it matches) and expresses itself
-// as a fragment of a filter condition over the tables of the SQL filter engine
-// (mtSqlMapFilterU.h). Names and tags are never written into the fragment: it
-// holds "?" parameters, and GetSqlParams gives their values in order, so a
-// name with a quote in it is matched literally and cannot change the query.
+// as a term of a typed condition (GetFilterTerm, model/mmMapFilterU.h), and,
+// for the SQL filter engine's database copy (mtSqlMapFilterU.h), as the same
+// test written as a fragment of an SQL condition. Names and tags are never
+// written into the fragment: it holds "?" parameters, and GetSqlParams gives
+// their values in order, so a name with a quote in it is matched literally
+// and cannot change the query.
 //
 // The filter sidebar lists icon and tag items (owned by a TFilterItemList and
 // rebuilt whenever the map's icons, groups or tags change: icon items point
-// into the map's icon groups) and joins the fragments of the chosen ones with
-// " or " (BuildFilterCondition).
+// into the map's icon groups) and joins the terms of the chosen ones as
+// alternatives (BuildFilterCondition).
 //
 // The eight date-range items each say that a date column (its name given by
 // the caller, holding Julian day numbers) falls in a named range. Each is a
@@ -19,20 +21,20 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzObjectList.h"
+#include "model/mmMapFilterU.h"
 #include "model/mmSingletonU.h"
 #include "model/mtCommonTypesU_Icons.h"
 
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 class TmtGlyphList;
 class TmtIconFontImageList;
 
-// The condition fragments of the text box of the filter sidebar (one
-// parameter: the LIKE pattern), of a tag item (the tag) and of an icon item
-// (the group kind, the icon name). The SQL filter engine evaluates a condition
-// made of nothing but these, joined with " or ", on the topics themselves
-// (mtDirectFilterConditionU.h).
+// The SQL condition fragments of the typed terms Text Like (one parameter:
+// the LIKE pattern), Tag Equals (the tag) and Icon Equals (the group kind,
+// the icon name); a tag item and an icon item write theirs.
 inline constexpr char kTextLikeSqlFragment[] = "((Text like ?))";
 inline constexpr char kTagSqlFragment[]
     = "(ObjId in (select distinct TopicId from TopicTags where (TagName = ?)))";
@@ -56,6 +58,10 @@ public:
     virtual QString GetTopicVisibilityCheckSqlWhereClause(const QString& aFieldName) const;
     // The values of the fragment's "?" parameters, in order; none here.
     virtual QVariantList GetSqlParams() const { return QVariantList(); }
+    // The term of a typed condition that tests what the fragment tests; none
+    // here. aDateField (TaskStartDate or TaskDueDate) is the date a date item
+    // tests; other items ignore it.
+    virtual std::optional<TmmFilterTerm> GetFilterTerm(TmmFilterField aDateField) const;
     // The image list of the row image (not owned) and the image's index; none
     // and -1 here.
     virtual TmtIconFontImageList* GetImages() const { return nullptr; }
@@ -80,6 +86,8 @@ public:
     // and (IconName = ?)))" with the group's kind number (0-11) and the icon name.
     QString GetTopicVisibilityCheckSqlWhereClause(const QString& aFieldName) const override;
     QVariantList GetSqlParams() const override;
+    // Icon Equals with the group's kind number and the icon name.
+    std::optional<TmmFilterTerm> GetFilterTerm(TmmFilterField aDateField) const override;
     // The group's small icon-font image list; the icon's position in the group
     // (name compared ignoring case), -1 without a group.
     TmtIconFontImageList* GetImages() const override;
@@ -92,6 +100,9 @@ public:
         const TmtGlyphList* aTopicList, TmmUserIconGroupType aIconGroupType, const QString& aIconName);
 
 private:
+    // The group's kind number; igtUndefined without a group.
+    int GroupKind() const;
+
     TmmIconGroup* FIconGroup;
     TmmIconItem* FIconItem;
 };
@@ -110,6 +121,8 @@ public:
     // keep them).
     QString GetTopicVisibilityCheckSqlWhereClause(const QString& aFieldName) const override;
     QVariantList GetSqlParams() const override { return { FTag }; }
+    // Tag Equals with the tag.
+    std::optional<TmmFilterTerm> GetFilterTerm(TmmFilterField aDateField) const override;
 
     // The topics of aTopicList that carry the tag.
     static int CheckMatchdTopicCount(const TmtGlyphList* aTopicList, const QString& aTagName);
@@ -124,10 +137,17 @@ public:
     using TKzObjectList::TKzObjectList;
 };
 
-// The fragments of aItems joined with " or ", and their parameters in the
-// same order; both empty for no item.
-void BuildFilterCondition(const QList<const TBaseFilterItem*>& aItems, const QString& aFieldName,
-    QString& aWhereSql, QVariantList& aParams);
+// The terms of aItems (those that have one), in order, as alternatives;
+// aDateField as for GetFilterTerm. Empty for no item.
+TmmFilterCondition BuildFilterCondition(
+    const QList<const TBaseFilterItem*>& aItems, TmmFilterField aDateField);
+
+// aCondition (expressible, else Exception) written for the SQL filter
+// engine's database copy: each term's fragment (the items' fragments; a date
+// range over the column TaskStartDate or TaskDueDate) joined with " or ", and
+// the values of their parameters in the same order. Both empty for an empty
+// condition.
+void WriteFilterConditionSql(const TmmFilterCondition& aCondition, QString& aWhereSql, QVariantList& aParams);
 
 // ---------------------------------------------------------------- date ranges
 
@@ -136,11 +156,18 @@ protected:
     TBaseDateFilterItem() = default;
     // Raises Exception "Access class <aClassName> through Instance only".
     [[noreturn]] static void RaiseDirectCreation(const char* aClassName);
+
+public:
+    // The fragment of a range's SQLite date expression aExpression over the
+    // column aFieldName: every "%s" replaced, the whole in one pair of
+    // parentheses.
+    static QString DateRangeSql(const char* aExpression, const QString& aFieldName);
 };
 
 // The single-instance scheme and the condition of one date range. Derived
-// supplies ClassName, LangKey (its text is the description) and Expression,
-// an SQLite date expression in which every "%s" stands for the column.
+// supplies ClassName, LangKey (its text is the description), Range (its
+// typed term's range) and Expression, an SQLite date expression in which
+// every "%s" stands for the column.
 template <class Derived> class TmmTextDateRange : public TBaseDateFilterItem {
 public:
     // Always raises (the instance comes from Instance).
@@ -164,8 +191,12 @@ public:
     QString GetDesc() const override { return GetLangStr(QString::fromLatin1(Derived::LangKey)); }
     QString GetTopicVisibilityCheckSqlWhereClause(const QString& aFieldName) const override
     {
-        return u'(' + QString::fromLatin1(Derived::Expression).replace(QStringLiteral("%s"), aFieldName)
-            + u')';
+        return DateRangeSql(Derived::Expression, aFieldName);
+    }
+    // aDateField InDateRange Range.
+    std::optional<TmmFilterTerm> GetFilterTerm(TmmFilterField aDateField) const override
+    {
+        return TmmFilterCondition::DateIn(aDateField, Derived::Range);
     }
 
 protected:
@@ -176,11 +207,12 @@ private:
     static inline Derived* FInstance = nullptr;
 };
 
-#define BRC_DATE_RANGE_ITEM(Name, Key, Expr)                                                                 \
+#define BRC_DATE_RANGE_ITEM(Name, Id, Key, Expr)                                                             \
     class Name final : public TmmTextDateRange<Name> {                                                       \
     public:                                                                                                  \
         static constexpr const char* ClassName = #Name;                                                      \
         static constexpr const char* LangKey = Key;                                                          \
+        static constexpr TmmFilterDateRange Range = TmmFilterDateRange::Id;                                  \
         static constexpr const char* Expression = Expr;                                                      \
         /* Always raises: the instance comes from Instance. */                                               \
         Name() = default;                                                                                    \
@@ -193,26 +225,27 @@ private:
         }                                                                                                    \
     };
 
-BRC_DATE_RANGE_ITEM(
-    TmmTextDateRangeToday, "drToday", "Julianday(%s, 'start of day') = Julianday('now', 'start of day')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeTomorrow, "drTomorrow",
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeToday, Today, "drToday",
+    "Julianday(%s, 'start of day') = Julianday('now', 'start of day')")
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeTomorrow, Tomorrow, "drTomorrow",
     "Julianday(%s, 'start of day') = Julianday('now', 'start of day', '1 day')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeNext3Days, "drNext3Days",
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeNext3Days, Next3Days, "drNext3Days",
     "Julianday(%s) between Julianday('now', 'start of day', '1 day') and Julianday('now', 'start of day', "
     "'4 day', '-1 seconds')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeThisWeek, "drThisWeek",
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeThisWeek, ThisWeek, "drThisWeek",
     "Julianday(%s) between Julianday('now', 'start of day', 'weekday 0', '-7 day') and Julianday('now', "
     "'start of day', 'weekday 0', '-1 seconds')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeNextWeek, "drNextWeek",
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeNextWeek, NextWeek, "drNextWeek",
     "Julianday(%s) between Julianday('now', 'start of day', 'weekday 0') and Julianday('now', 'start of "
     "day', 'weekday 0', '7 day', '-1 seconds')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeThisMonth, "drThisMonth",
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeThisMonth, ThisMonth, "drThisMonth",
     "Julianday(%s) between Julianday('now', 'start of month') and Julianday('now', 'start of month', "
     "'1 month', '-1 seconds')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeNextMonth, "drNextMonth",
+BRC_DATE_RANGE_ITEM(TmmTextDateRangeNextMonth, NextMonth, "drNextMonth",
     "Julianday(%s) between Julianday('now', 'start of month', '1 month') and Julianday('now', 'start of "
     "month', '2 month', '-1 seconds')")
-BRC_DATE_RANGE_ITEM(TmmTextDateRangeOverDue, "drOverDue", "Julianday(%s) < Julianday('now', 'start of day')")
+BRC_DATE_RANGE_ITEM(
+    TmmTextDateRangeOverDue, OverDue, "drOverDue", "Julianday(%s) < Julianday('now', 'start of day')")
 
 #undef BRC_DATE_RANGE_ITEM
 

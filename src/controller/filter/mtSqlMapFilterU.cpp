@@ -72,15 +72,10 @@ void TMapFilterSqlImplementor::InitFilterImplementor(TMindMap* aMindMap)
         MirrorOf(aMindMap).Refresh(aMindMap);
 }
 
-bool TMapFilterSqlImplementor::NeedsTopicData(const QString& aWhereSql, const QVariantList& aParams) const
-{
-    return !TDirectFilterCondition::Parse(aWhereSql, aParams).has_value();
-}
-
 std::function<bool(const TmmTopic*)> TMapFilterSqlImplementor::GetTopicMatcher(
-    TMindMap*, const QString& aWhereSql, const QVariantList& aParams)
+    TMindMap*, const TmmFilterCondition& aCondition)
 {
-    auto direct = TDirectFilterCondition::Parse(aWhereSql, aParams);
+    auto direct = TDirectFilterCondition::Compile(aCondition);
     if (!direct)
         return {};
     return [cond = std::move(*direct)](const TmmTopic* aTopic) { return cond.Matches(aTopic); };
@@ -91,12 +86,23 @@ QSet<QString> TMapFilterSqlImplementor::GetMatchingTopicIds(
 {
     if (!aMindMap || aWhereSql.trimmed().isEmpty())
         return {};
-    if (const auto direct = TDirectFilterCondition::Parse(aWhereSql, aParams))
-        return direct->MatchingIds(aMindMap);
     TMapFilterMirror& mirror = MirrorOf(aMindMap);
     if (!mirror.IsFilled())
         mirror.Refresh(aMindMap);
     return mirror.Query(aWhereSql, aParams);
+}
+
+QSet<QString> TMapFilterSqlImplementor::GetMatchingTopicIds(
+    TMindMap* aMindMap, const TmmFilterCondition& aCondition)
+{
+    if (!aMindMap || aCondition.IsEmpty())
+        return {};
+    if (const auto direct = TDirectFilterCondition::Compile(aCondition))
+        return direct->MatchingIds(aMindMap);
+    QString where;
+    QVariantList params;
+    WriteFilterConditionSql(aCondition, where, params);
+    return GetMatchingTopicIds(aMindMap, where, params);
 }
 
 void TMapFilterSqlImplementor::ReleaseMindMap(const TMindMap* aMindMap) { FMirrors.erase(aMindMap); }

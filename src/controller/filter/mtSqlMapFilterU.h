@@ -13,19 +13,21 @@
 //   TopicIcons  TopicId, IconGroup (kind 0-11), IconName    one row per icon
 //   TopicTags   TopicId, TagName (ASCII case ignored)       one row per tag
 //
-// A condition is the text of an SQL boolean expression over these tables, its
-// values bound to "?" parameters. It runs once per filter pass as
+// A condition written in SQL is the text of an SQL boolean expression over
+// these tables, its values bound to "?" parameters. It runs once per filter
+// pass as
 //   select ObjId from topics where (<condition>)
-// into a set of ids. Because the condition may be text the user typed, it runs
+// into a set of ids. Because the condition may be text someone typed, it runs
 // as exactly one statement (a second one is refused) on a connection switched
 // to read-only for the query (PRAGMA query_only), so it can select rows and
 // nothing else: no writes, no schema changes, no attached databases, no
 // pragma statements.
 //
-// A condition made of nothing but the sidebar's text fragment and the tag and
-// icon items' fragments joined with " or " needs no mirror: it is evaluated
+// A typed condition (the filter sidebar's) needs no mirror: it is evaluated
 // on the topics themselves (TDirectFilterCondition, same results), so typing
 // into the sidebar or choosing a tag neither builds nor compares a mirror.
+// Only one it cannot take there (a LIKE pattern too long for the database)
+// is written in SQL (WriteFilterConditionSql) and run on the mirror.
 //
 // Refreshing the mirror compares every topic with the row it wrote last time
 // and rewrites only the topics that changed (and drops the rows of topics that
@@ -58,17 +60,19 @@ public:
 
     // Creates aMindMap's mirror when missing and brings it up to date.
     void InitFilterImplementor(TMindMap* aMindMap) override;
-    // False for a condition evaluated on the topics themselves.
-    bool NeedsTopicData(const QString& aWhereSql, const QVariantList& aParams) const override;
-    // The test of such a condition on one topic; empty for the others.
+    // The test of a typed condition on one topic, evaluated on the topics
+    // themselves; empty for one that needs the mirror.
     std::function<bool(const TmmTopic*)> GetTopicMatcher(
-        TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams) override;
-    // The ids of the topics for which aWhereSql holds (a condition that needs
-    // the mirror fills it first when the map has none). Raises Exception with the database's
+        TMindMap* aMindMap, const TmmFilterCondition& aCondition) override;
+    // The ids of the topics for which aWhereSql holds, on the mirror (filled
+    // first when the map has none). Raises Exception with the database's
     // message for a condition that cannot run, a second statement or a
     // parameter count that does not match.
     QSet<QString> GetMatchingTopicIds(
         TMindMap* aMindMap, const QString& aWhereSql, const QVariantList& aParams) override;
+    // The ids of the topics for which a typed condition holds: evaluated on
+    // the topics where it can be, else written in SQL and run as above.
+    QSet<QString> GetMatchingTopicIds(TMindMap* aMindMap, const TmmFilterCondition& aCondition) override;
     void ReleaseMindMap(const TMindMap* aMindMap) override;
 
     // What the last refresh of aMindMap's mirror wrote: topics written

@@ -90,24 +90,15 @@ public:
 
 } // namespace
 
-void BuildFilterSidebarCondition(
-    const QString& aText, const TBaseFilterItem* aItem, QString& aWhereSql, QVariantList& aParams)
+TmmFilterCondition BuildFilterSidebarCondition(const QString& aText, const TBaseFilterItem* aItem)
 {
-    aWhereSql.clear();
-    aParams.clear();
-    if (!aText.isEmpty()) {
-        aWhereSql = QString::fromLatin1(kTextLikeSqlFragment);
-        aParams << QVariant(u'%' + aText + u'%');
-    }
-    if (aItem) {
-        const QString fragment = aItem->GetTopicVisibilityCheckSqlWhereClause(QString());
-        if (!fragment.isEmpty()) {
-            if (!aWhereSql.isEmpty())
-                aWhereSql += QStringLiteral(" or ");
-            aWhereSql += fragment;
-            aParams << aItem->GetSqlParams();
-        }
-    }
+    TmmFilterCondition condition;
+    if (!aText.isEmpty())
+        condition.Or(TmmFilterCondition::TextLike(u'%' + aText + u'%'));
+    if (aItem)
+        if (const std::optional<TmmFilterTerm> term = aItem->GetFilterTerm(TmmFilterField::TaskDueDate))
+            condition.Or(*term);
+    return condition;
 }
 
 TfrmFilterSidebar::TfrmFilterSidebar()
@@ -235,20 +226,16 @@ void TfrmFilterSidebar::StartRun()
     TMindMap* map = CurrentMindMap();
     if (!map)
         return;
-    QString where;
-    QVariantList params;
-    BuildFilterSidebarCondition(edtText->text(), SelectedItem(), where, params);
-    TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+    TmmFilterCondition condition = BuildFilterSidebarCondition(edtText->text(), SelectedItem());
     std::function<bool(const TmmTopic*)> matcher;
-    if (!where.isEmpty() && !engine.NeedsTopicData(where, params))
-        matcher = engine.GetTopicMatcher(map, where, params);
+    if (!condition.IsEmpty())
+        matcher = TMapFilterSqlImplementor::Instance().GetTopicMatcher(map, condition);
     if (!matcher) {
-        ApplyCondition(where, params);
+        ApplyCondition(condition);
         return;
     }
     FRun = std::make_unique<TMapFilterMatchRun>(map, std::move(matcher));
-    FRunWhere = where;
-    FRunParams = params;
+    FRunCondition = std::move(condition);
     FSliceTimer->start();
     Q_EMIT RunStarted();
 }
@@ -271,7 +258,7 @@ void TfrmFilterSidebar::RunSlice()
         return;
     }
     const std::unique_ptr<TMapFilterMatchRun> run = std::move(FRun);
-    ApplyCondition(FRunWhere, FRunParams, run.get());
+    ApplyCondition(FRunCondition, run.get());
 }
 
 void TfrmFilterSidebar::SelectionChanged()
@@ -287,14 +274,11 @@ void TfrmFilterSidebar::ApplyNow()
 {
     FTypingTimer->stop();
     DropRun();
-    QString where;
-    QVariantList params;
-    BuildFilterSidebarCondition(edtText->text(), SelectedItem(), where, params);
-    ApplyCondition(where, params);
+    ApplyCondition(BuildFilterSidebarCondition(edtText->text(), SelectedItem()));
 }
 
 void TfrmFilterSidebar::ApplyCondition(
-    const QString& aWhereSql, const QVariantList& aParams, const TMapFilterMatchRun* aPrepared)
+    const TmmFilterCondition& aCondition, const TMapFilterMatchRun* aPrepared)
 {
     TMindMap* map = CurrentMindMap();
     if (!map)
@@ -306,9 +290,7 @@ void TfrmFilterSidebar::ApplyCondition(
             filter->SetFilterImplementor(&engine);
         else
             map->SetCurrMapFilter(std::make_unique<TMapFilter>(&engine));
-        TMapFilter* filter = map->GetCurrMapFilter();
-        filter->SetFilterSqlWhereClause(aWhereSql);
-        filter->SetFilterSqlParams(aParams);
+        map->GetCurrMapFilter()->SetCondition(aCondition);
         map->ApplyFilter(aPrepared && aPrepared->Map() == map ? aPrepared : nullptr);
     } catch (const std::exception& e) {
         // A condition the engine refuses leaves the map as it was; the person
@@ -338,7 +320,7 @@ void TfrmFilterSidebar::ClearActiveMapFilter()
         treeList->clearSelection();
         treeList->setCurrentItem(nullptr);
     }
-    ApplyCondition(QString(), QVariantList());
+    ApplyCondition(TmmFilterCondition());
 }
 
 void TfrmFilterSidebar::UpdateClearAction()

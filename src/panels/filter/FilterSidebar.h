@@ -4,14 +4,15 @@
 // topics whose text matches what the person types, or that carry the icon or
 // tag chosen in the list below the text box. The list shows the tags, then
 // the icons, that occur in the map, each with the number of topics carrying
-// it. The sidebar builds the condition for the SQL filter engine
-// (controller/filter/mtSqlMapFilterU.h) and has the map apply it; the map's
-// filter hides the rest and keeps the ancestors of matches visible.
+// it. The sidebar builds a typed condition (model/mmMapFilterU.h) and has
+// the map apply it with the SQL filter engine
+// (controller/filter/mtSqlMapFilterU.h); the map's filter hides the rest and
+// keeps the ancestors of matches visible.
 //
-// The condition is "((Text like ?))" for the text, joined with " or " to the
-// chosen item's fragment. Every value (the typed text between "%" wildcards,
-// the icon name, the tag) travels as a bound parameter, so a quote is plain
-// data; "%" and "_" typed by the person keep their LIKE meaning.
+// The condition is: the text LIKE the typed text between "%" wildcards, or
+// the chosen item's term (the tag, or the icon). A value is data, never
+// condition text, so a quote is plain data; "%" and "_" typed by the person
+// keep their LIKE meaning.
 //
 // Typing never waits for a filter run: each change of the text box restarts
 // a short delay (TypingDelayMs), and the run takes the box's text as it is
@@ -32,7 +33,6 @@
 
 #include <QColor>
 #include <QStyleOptionViewItem>
-#include <QVariantList>
 #include <memory>
 
 class QAction;
@@ -45,14 +45,13 @@ class QTreeWidgetItem;
 class TKzStringTree;
 class TMapFilterMatchRun;
 
-// The condition for aText (as typed, untrimmed; empty: no text part) and
-// aItem (nullptr: none): the text part, " or ", the item's fragment, with
-// the parameters in the same order. Both empty when neither is given.
 // The colour of the topic count painted after a filter row's name.
 QColor FilterCountColor(const QStyleOptionViewItem& aOption);
 
-void BuildFilterSidebarCondition(
-    const QString& aText, const TBaseFilterItem* aItem, QString& aWhereSql, QVariantList& aParams);
+// The condition for aText (as typed, untrimmed; empty: no text part) and
+// aItem (nullptr: none): the text part, then the item's term, as
+// alternatives. Empty when neither is given.
+TmmFilterCondition BuildFilterSidebarCondition(const QString& aText, const TBaseFilterItem* aItem);
 
 class TfrmFilterSidebar : public TfrmBaseSidebar, public TmtSidebarInstance<TfrmFilterSidebar> {
     Q_OBJECT
@@ -119,10 +118,9 @@ private:
     void StartRun();
     void RunSlice();
     void DropRun();
-    // Applies aWhereSql with aParams to the bound map (nothing without one);
-    // aPrepared, when given, is a finished run of that condition.
-    void ApplyCondition(
-        const QString& aWhereSql, const QVariantList& aParams, const TMapFilterMatchRun* aPrepared = nullptr);
+    // Applies aCondition to the bound map (nothing without one); aPrepared,
+    // when given, is a finished run of that condition.
+    void ApplyCondition(const TmmFilterCondition& aCondition, const TMapFilterMatchRun* aPrepared = nullptr);
     void UpdateClearAction();
     void UpdateEmptyLabel();
     // While the sidebar is hidden the list is not refilled on every change
@@ -141,8 +139,7 @@ private:
     QTimer* FTypingTimer;
     QTimer* FSliceTimer;
     std::unique_ptr<TMapFilterMatchRun> FRun;
-    QString FRunWhere;
-    QVariantList FRunParams;
+    TmmFilterCondition FRunCondition;
     int FDroppedRuns = 0;
     TFilterItemList FItems;
     bool FItemsStale = false;
