@@ -5,13 +5,15 @@
 // once: one announcement before it and one notification after it, whatever
 // the number of topics; the panels show the state of the whole selection.
 // Delete after Ctrl+A leaves the central topic and removes the rest; Ctrl+Z
-// brings it back.
+// brings it back. Ctrl+A in the outline selects what Ctrl+A on the canvas
+// selects, whatever rows the tree has laid out.
 
 #include "tst_mtMainWindowFixture.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/mmTopicListU.h"
 #include "panels/notes/NotesSidebar.h"
+#include "view/outline/OutlineViewFormU.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -72,6 +74,17 @@ TMindMap* MapWithLongBranch(TShellHost& h, int aCount)
 
 int SelectedTopics(const TMindMap* aMap) { return aMap->GetSelectedTopicCount(); }
 
+// The captions of the selected topics, sorted.
+QStringList SelectedCaptions(const TMindMap* aMap)
+{
+    QStringList captions;
+    const std::unique_ptr<TmmTopicList> topics = aMap->GetSelectedTopics();
+    for (qsizetype i = 0; i < topics->Count(); ++i)
+        captions << Caption(topics->Items(i));
+    captions.sort();
+    return captions;
+}
+
 // The captions of the floating topics.
 QStringList Floating(const TMindMap* aMap)
 {
@@ -121,6 +134,7 @@ private Q_SLOTS:
     void shiftEndOverManySiblingsNotifiesOnce();
     void rubberBandOverManyTopicsNotifiesOnce();
     void deleteAfterSelectAllKeepsTheCentralTopic();
+    void selectAllInTheOutlineSelectsAsOnTheCanvas();
 };
 
 void TestWholeMapSelection::selectAllNotifiesOnce()
@@ -252,6 +266,58 @@ void TestWholeMapSelection::deleteAfterSelectAllKeepsTheCentralTopic()
     h.Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Tree(map->GetRootTopic()), before);
     QCOMPARE(Floating(map), QStringList { QStringLiteral("F") });
+}
+
+void TestWholeMapSelection::selectAllInTheOutlineSelectsAsOnTheCanvas()
+{
+    TShellHost h;
+    TMindMap* map = h.NewMapWith(QStringLiteral("Root"), {});
+    QVERIFY(map);
+    h.Ui.MessageAnswers << mrNo; // not the first line as the central topic
+    QVERIFY(TmtApp::Instance().InsertMultiSubtopicsFromString({ QStringLiteral("A"), QStringLiteral("\tA1"),
+        QStringLiteral("\tA2"), QStringLiteral("B"), QStringLiteral("\tB1"), QStringLiteral("\tB2"),
+        QStringLiteral("\t\tB21"), QStringLiteral("C") }));
+    TmmTopic* root = map->GetRootTopic();
+    {
+        TmtUpdateScope scope(map);
+        QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(
+            root->GetRectF().Left, root->GetRectF().Bottom + 3, QStringLiteral("F")));
+        TopicNamed(root, QStringLiteral("B"))->SetIsExpanded(false);
+        map->SelectSingleGlyph(TopicNamed(root, QStringLiteral("A1")));
+    }
+    QCOMPARE(Tree(root), QStringLiteral("Root(A(A1,A2),B(B1,B2(B21)),C)"));
+    h.Canvas()->setFocus();
+    TShellHost::Idle();
+    QVERIFY(QTest::qWaitForWindowActive(h.Main));
+    // Shown: the central topic, A with its two, B folded, C and the floating F.
+    const QStringList shown { QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A2"),
+        QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("Root") };
+
+    h.Key(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(h.Cntr()->IsOutlineViewActive());
+    TfrmOutlineView* outline = h.Cntr()->GetOutlineView();
+    QCOMPARE(QApplication::focusWidget(), outline->treeList());
+    TCountedMap counted(map);
+    h.Key(Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE(SelectedCaptions(map), shown);
+    // The rows show it: the tree's selection is the map's, and the tree does
+    // not hand it back (that would be a second change).
+    QCOMPARE(outline->treeList()->selectionModel()->selectedRows().size(), 5); // A, A1, A2, B, C
+    QTest::qWait(200);
+    QCOMPARE(counted.Counter.Changes, 1);
+    QCOMPARE(SelectedCaptions(map), shown);
+
+    // Back on the canvas the selection stays, and it is what Ctrl+A selects there.
+    h.Key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(h.Cntr()->IsMindMapViewActive());
+    QCOMPARE(SelectedCaptions(map), shown);
+    {
+        TmtUpdateScope scope(map);
+        map->SelectSingleGlyph(TopicNamed(root, QStringLiteral("C")));
+    }
+    h.Canvas()->setFocus();
+    h.Key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(SelectedCaptions(map), shown);
 }
 
 BRC_TEST_MAIN_WIDGETS(TestWholeMapSelection)

@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -232,16 +234,34 @@ void TfrmOutlineView::CopyMapSelectionToTree()
         return;
     ++FSyncing;
     FSelectionTimer->stop();
-    QItemSelection sel;
     QModelIndex first;
+    std::vector<QModelIndex> rows;
     const std::unique_ptr<TmmTopicList> topics = map->GetSelectedTopics();
+    rows.reserve(size_t(topics->Count()));
     for (qsizetype i = 0; i < topics->Count(); ++i) {
         const QModelIndex idx = FModel->IndexOf(topics->Items(i));
         if (!idx.isValid())
             continue;
-        sel.select(idx, idx);
+        rows.push_back(idx);
         if (!first.isValid())
             first = idx;
+    }
+    // Each run of selected siblings is one range: the tree tests every range
+    // for every row it paints, and a whole map is then one range per parent.
+    const auto key = [](const QModelIndex& aIdx) {
+        return std::make_pair(
+            reinterpret_cast<quintptr>(TmtOutlineModel::TopicOf(aIdx)->GetParentTopic()), aIdx.row());
+    };
+    std::sort(rows.begin(), rows.end(),
+        [&](const QModelIndex& a, const QModelIndex& b) { return key(a) < key(b); });
+    QItemSelection sel;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size()
+            && key(rows[end]) == std::make_pair(key(rows[i]).first, rows[i].row() + int(end - i)))
+            ++end;
+        sel.append(QItemSelectionRange(rows[i], rows[end - 1]));
+        i = end;
     }
     QItemSelectionModel* sm = FTree->selectionModel();
     sm->select(sel, QItemSelectionModel::ClearAndSelect);
@@ -262,6 +282,17 @@ void TfrmOutlineView::SendTreeSelectionToMap()
     ++FSyncing;
     map->UpdateTopicSelection(&list);
     --FSyncing;
+}
+
+void TfrmOutlineView::SelectAllTopics()
+{
+    TMindMap* map = CurrMindMap();
+    if (!map)
+        return;
+    // A change of the tree's selection still waiting is superseded.
+    FSelectionTimer->stop();
+    TmtUpdateScope scope(map);
+    map->SelectAllTopics();
 }
 
 void TfrmOutlineView::FlushTreeSelection()
@@ -687,6 +718,17 @@ TmtOutlineTree::TmtOutlineTree(TfrmOutlineView* aView, QWidget* aParent)
     , FView(aView)
 {
     setContextMenuPolicy(Qt::PreventContextMenu); // pmOutline opens on release
+}
+
+void TmtOutlineTree::selectAll() { FView->SelectAllTopics(); }
+
+QRegion TmtOutlineTree::visualRegionForSelection(const QItemSelection& aSelection) const
+{
+    // About a screenful of rows: each is looked up at its own cost.
+    constexpr qsizetype kMaxRangesLookedUp = 64;
+    if (aSelection.size() > kMaxRangesLookedUp)
+        return QRegion(viewport()->rect());
+    return QTreeView::visualRegionForSelection(aSelection);
 }
 
 void TmtOutlineTree::keyPressEvent(QKeyEvent* aEvent)

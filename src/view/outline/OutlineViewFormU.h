@@ -36,8 +36,14 @@ public:
     TmtOutlineTree(TfrmOutlineView* aView, QWidget* aParent);
     // The text shown while there are no rows.
     QString EmptyListMessage;
+    // Ctrl+A: Select All of the map (TfrmOutlineView::SelectAllTopics), not
+    // the tree's own, which knows only the rows laid out below open rows.
+    void selectAll() override;
 
 protected:
+    // A selection of many ranges (a whole map) repaints the viewport: the
+    // tree would look each range's rows up among all laid-out rows.
+    QRegion visualRegionForSelection(const QItemSelection& aSelection) const override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseMoveEvent(QMouseEvent* aEvent) override;
@@ -109,6 +115,10 @@ public:
     void ApplyFilter();
     // Sends a pending change of the tree's selection to the map now.
     void FlushTreeSelection();
+    // Every topic the map shows is selected, as Select All does on the
+    // canvas (the central and floating topics too, none that folding or the
+    // filter hides); the map notifies once and the tree copies its selection.
+    void SelectAllTopics();
 
     // The topic of the row at aViewportPos; nullptr for none.
     TmmTopic* TopicAt(const QPoint& aViewportPos) const;
