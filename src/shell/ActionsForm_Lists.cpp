@@ -480,7 +480,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicShowAttachments"), QStringLiteral("Sho&w Attachments"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
-            return A::Topics() && t && t->HasAttachments();
+            return A::Topics() && t && t->Attachments().HasAttachments();
         })
         .Ex([this] {
             if (FHost.ShowAttachPanel)
@@ -617,7 +617,7 @@ void TfrmActions::InsertSubTopic()
         if (map->GetSelectedGlyphs()->Count() == 0 && map->GetRootTopic())
             map->SelectSingleGlyph(map->GetRootTopic());
         const TmmTopic* last = App().GetLastSelectedTopic();
-        asTask = last && !last->IsRoot() && !last->IsFloating() && last->IsTask();
+        asTask = last && !last->IsRoot() && !last->IsFloating() && last->Task().IsTask();
     }
     App().InsertSubTopicBaseOnSelected(asTask, msUnspecified, true);
 }
