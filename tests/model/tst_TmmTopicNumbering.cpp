@@ -126,9 +126,9 @@ private Q_SLOTS:
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"));
         TmmTopic* s = map.AddChild(m, QStringLiteral("s"));
         root->Numbering().SetChildNumberingType(ns123);
-        m->SetChildNumberingType(nsSimpChiNum);
+        m->Numbering().SetChildNumberingType(nsSimpChiNum);
         root->Numbering().UpdateSelfAndChildNumberingString(false);
-        QCOMPARE(m->GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(m->Numbering().GetNumberingString(), QStringLiteral("1. "));
         QCOMPARE(s->Numbering().GetNumberingString(), QStringLiteral("1.. "));
     }
 
@@ -139,14 +139,14 @@ private Q_SLOTS:
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"), msLeft);
         for (int i = 0; i < 4; ++i)
             map.AddChild(m, QStringLiteral("s"), msLeft);
-        m->SetChildNumberingType(ns123);
-        m->UpdateSelfAndChildNumberingString(false);
+        m->Numbering().SetChildNumberingType(ns123);
+        m->Numbering().UpdateSelfAndChildNumberingString(false);
         QCOMPARE(m->GetChildByIndex(2, true)->Numbering().GetIdxForNumbering(), QStringLiteral("2"));
         QCOMPARE(m->GetChildByIndex(2, true)->Numbering().GetNumberingString(), QStringLiteral("2. "));
         QCOMPARE(m->GetChildByIndex(0, true)->Numbering().GetNumberingString(), QStringLiteral("4. "));
         // Main topics count on from the right side into the left side.
         root->Numbering().SetChildNumberingType(ns123);
-        QCOMPARE(m->GetIdxForNumbering(), QStringLiteral("1"));
+        QCOMPARE(m->Numbering().GetIdxForNumbering(), QStringLiteral("1"));
     }
 
     void moveUnderAnUnnumberedParentDropsTheNumber()
@@ -179,7 +179,7 @@ private Q_SLOTS:
         s->Numbering().SetNumberingString(QStringLiteral("1. "));
         QVERIFY(root->Numbering().CheckIsNumbering(false));
         s->Numbering().SetNumberingString(QString());
-        m->SetChildNumberingType(nsABC);
+        m->Numbering().SetChildNumberingType(nsABC);
         QVERIFY(!root->Numbering().CheckIsNumbering(false));
         QVERIFY(root->Numbering().CheckIsNumbering(true));
     }
@@ -194,8 +194,8 @@ private Q_SLOTS:
         root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)"));
         root->Numbering().GetChildNumberingPropertiesFromAncestors();
         root->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
-        QCOMPARE(m->GetChildNumberingType(), nsABC);
-        QCOMPARE(m->GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(m->Numbering().GetChildNumberingType(), nsABC);
+        QCOMPARE(m->Numbering().GetNumberingString(), QStringLiteral("1. "));
         QCOMPARE(m->GetFirstChild()->Numbering().GetNumberingString(), QString());
     }
 };
