@@ -43,9 +43,9 @@ TBenchMap MakeMap(int aMapTopics, bool aNumbered)
                 brc::bench::AddStyledChild(map, child, msRight, QStringLiteral("Leaf %1").arg(g));
         }
         if (aNumbered) {
-            map.GetRootTopic()->SetChildNumberingType(ns123);
-            b.Branch->SetChildNumberingType(ns123);
-            map.GetRootTopic()->UpdateSelfAndChildNumberingString(false);
+            map.GetRootTopic()->Numbering().SetChildNumberingType(ns123);
+            b.Branch->Numbering().SetChildNumberingType(ns123);
+            map.GetRootTopic()->Numbering().UpdateSelfAndChildNumberingString(false);
         }
         brc::bench::ArrangeWholeMap(map);
     }

@@ -73,7 +73,7 @@ TFilterMap& MapOf(int n)
         // Every 50th topic is a task due in the weeks around today.
         const double today = std::floor(TKzDateTimeUtils::NowUtc());
         for (size_t i = 25; i < topics.size(); i += 50)
-            topics[i]->SetTaskDueDate(today - 14 + double(i / 50 % 42));
+            topics[i]->Task().SetTaskDueDate(today - 14 + double(i / 50 % 42));
         m.Toggled = topics[topics.size() / 2 + 1];
         m.Map->SetStatus(dsModified);
     }

@@ -46,8 +46,8 @@ TMindMap& BenchMap()
         TmtUpdateScope scope(m.get());
         for (TmtGlyph* g : *m->GetGlyphList())
             if (auto* t = dynamic_cast<TmmTopic*>(g); t && !t->IsRoot()) {
-                t->SetTaskStartDate(first + (i % 180));
-                t->SetTaskDueDate(first + (i % 180) + 1 + (i % 5));
+                t->Task().SetTaskStartDate(first + (i % 180));
+                t->Task().SetTaskDueDate(first + (i % 180) + 1 + (i % 5));
                 ++i;
             }
         return m;

@@ -92,11 +92,11 @@ void BM_Renumber(benchmark::State& state)
 {
     auto map = MakeMap(int(state.range(0)));
     map->SetStatus(dsLoading); // numbers only, no measuring
-    map->Root->SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)\r\n3;3;;."));
+    map->Root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)\r\n3;3;;."));
     for (auto _ : state) {
-        map->Root->GetChildNumberingPropertiesFromAncestors();
-        map->Root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
-        map->Root->UpdateSelfAndChildNumberingString(false);
+        map->Root->Numbering().GetChildNumberingPropertiesFromAncestors();
+        map->Root->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        map->Root->Numbering().UpdateSelfAndChildNumberingString(false);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -154,7 +154,7 @@ bool TmmInsertSplitTopicsCmd::Execute()
         }
     }
     holdNumbers.reset();
-    FDest->UpdateSelfAndChildNumberingString(false);
+    FDest->Numbering().UpdateSelfAndChildNumberingString(false);
     mmArrangeBranchOf(FDest, DestSide());
     return true;
 }
@@ -176,7 +176,7 @@ void TmmInsertSplitTopicsCmd::TakeOutTops()
         if (TmmParentLink* link = (*it)->GetParentLink())
             link->SetTargetGlyph(nullptr);
     }
-    FDest->UpdateSelfAndChildNumberingString(true);
+    FDest->Numbering().UpdateSelfAndChildNumberingString(true);
     mmArrangeBranchOf(FDest, DestSide());
 }
 
@@ -333,9 +333,9 @@ void TSplitMsWordImporter::SplitPieceToTopic(
     const TSplitInfo& aPiece, const TmmDocxDocument& aDoc, TmmTopic* aTopic)
 {
     TSplitPieceContent content = MakePieceContent(aPiece, aDoc);
-    aTopic->SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
-    aTopic->SetDocWordCount(content.Words);
-    aTopic->SetDocCharCount(content.Chars);
+    aTopic->Document().SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
+    aTopic->Document().SetDocWordCount(content.Words);
+    aTopic->Document().SetDocCharCount(content.Chars);
 }
 
 namespace {
@@ -504,9 +504,9 @@ bool TSplitMsWordImporter::Commit(TSplitPlan& aPlan, TmmTopic* aDestParent, TmmT
             TmmTopic* topic = nullptr;
             try {
                 topic = cmd->AddTopic(next.Parent, next.Piece->FileName);
-                topic->SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
-                topic->SetDocWordCount(content.Words);
-                topic->SetDocCharCount(content.Chars);
+                topic->Document().SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
+                topic->Document().SetDocWordCount(content.Words);
+                topic->Document().SetDocCharCount(content.Chars);
             } catch (const std::exception& e) {
                 throw Exception(TKzMsOfficeUtils::GetOleErrorDetails(e, false)
                     + QStringLiteral(": File Name: ") + next.Piece->FileName);

@@ -113,7 +113,7 @@ TmmAttachOpenHandler::~TmmAttachOpenHandler()
             if (app->FindViewCntrByMindMap(dynamic_cast<TMindMap*>(doc)))
                 doc->UnregisterObserver(this);
     for (const QString& copy : std::as_const(FShellCopies))
-        TmmTopic::RemoveAttachmentTempCopy(copy);
+        TmmTopicAttachments::RemoveAttachmentTempCopy(copy);
 }
 
 TmmAttachOpenHandler* TmmAttachOpenHandler::EnsureFor(TMindMap* aMap)
@@ -131,7 +131,7 @@ void TmmAttachOpenHandler::Abandon(TmmAttachment* aAttach)
     aAttach->FreeOpenProcess();
     aAttach->ResetStatusFields();
     if (!copy.isEmpty())
-        TmmTopic::RemoveAttachmentTempCopy(copy);
+        TmmTopicAttachments::RemoveAttachmentTempCopy(copy);
 }
 
 bool TmmAttachOpenHandler::OpenAttachment(TmmAttachment* aAttach, bool MustFindAssociatedExe)
@@ -140,7 +140,7 @@ bool TmmAttachOpenHandler::OpenAttachment(TmmAttachment* aAttach, bool MustFindA
         return false;
     int idx = -1;
     TmmTopic* topic = FOwnerMindMap->FindAttachment(aAttach, idx);
-    if (!topic || !topic->SaveAttachmentToTempFile(idx))
+    if (!topic || !topic->Attachments().SaveAttachmentToTempFile(idx))
         return false;
     const QString copy = aAttach->TempFileName();
     // Only the owner reads and writes the copy; nothing in it runs.
@@ -161,7 +161,7 @@ bool TmmAttachOpenHandler::OpenAttachment(TmmAttachment* aAttach, bool MustFindA
         if (ShellOpen(copy, true, false) > 32)
             FShellCopies << copy;
         else
-            TmmTopic::RemoveAttachmentTempCopy(copy);
+            TmmTopicAttachments::RemoveAttachmentTempCopy(copy);
         return false;
     } catch (...) {
         if (aAttach->IsOpened())
@@ -214,7 +214,7 @@ TmmTopic* TmmAttachOpenHandler::FindByTempFile(const QString& aTempFileName, int
 
 void TmmAttachOpenHandler::TakeBack(TmmTopic* aTopic, int aIdx)
 {
-    TmmAttachment* a = aTopic->GetAttachList()->Items(aIdx);
+    TmmAttachment* a = aTopic->Attachments().GetAttachList()->Items(aIdx);
     const QString copy = a->TempFileName();
     FWatcher.removePath(copy);
     bool keepCopy = false;
@@ -229,7 +229,7 @@ void TmmAttachOpenHandler::TakeBack(TmmTopic* aTopic, int aIdx)
     // A copy whose content is back in the map is of no more use; a changed
     // one that could not be read stays on disk.
     if (!keepCopy && !copy.isEmpty() && QFileInfo::exists(copy) && !TmtHelperFiles::IsFileLocked(copy))
-        TmmTopic::RemoveAttachmentTempCopy(copy);
+        TmmTopicAttachments::RemoveAttachmentTempCopy(copy);
 }
 
 void TmmAttachOpenHandler::OpenProcessTerminate(const ImmAttachmentProcess* aProcess)
@@ -247,7 +247,7 @@ void TmmAttachOpenHandler::TempFileChanged(const QString& aPath)
     TmmTopic* topic = FindByTempFile(aPath, idx);
     if (!topic)
         return;
-    TmmAttachment* a = topic->GetAttachList()->Items(idx);
+    TmmAttachment* a = topic->Attachments().GetAttachList()->Items(idx);
     if (QFileInfo::exists(aPath)) {
         if (CopyDiffers(*a, aPath) && !TmtHelperFiles::IsFileLocked(aPath)) {
             TmtUpdateScope scope(FOwnerMindMap);

@@ -171,7 +171,7 @@ std::unique_ptr<TmtCommand> TmtApp::GetInsertNewFloatingTopicCmd(float X, float&
     topic->SetIdx(0);
     topic->SetShapeText(aCaption.isEmpty() ? GetLangStr(QStringLiteral("s_FloatingTopicCaption")) : aCaption);
     if (aAttach)
-        topic->AddAttachment(aAttach.release());
+        topic->Attachments().AddAttachment(aAttach.release());
     if (aLink)
         topic->AddHyperlink(aLink.release(), true);
     if (aImage)
@@ -362,7 +362,7 @@ bool TmtApp::InsertSubTopicList(const QStringList& aTopicCaptionList, const QStr
         else if (AttachAs == tpLink)
             topic->AddHyperlink(prop, caption, true);
         else if (AttachAs == tpAttachment)
-            topic->AddAttachment(caption, prop);
+            topic->Attachments().AddAttachment(caption, prop);
     }
     return ExecuteCommand(std::make_unique<TmmPasteTopicListCmd>(target, std::move(list), false));
 }

@@ -231,7 +231,7 @@ bool TmtApp::ShowAddAttachDlg(TmmTopic* aTopic)
     bool ok = false;
     {
         TmtUpdateScope scope(map);
-        ok = aTopic->AddAttachment(attach.release());
+        ok = aTopic->Attachments().AddAttachment(attach.release());
     }
     if (ok && chosen.EditNow) {
         TmmAttachOpenHandler::EnsureFor(map);
@@ -263,7 +263,7 @@ bool TmtApp::AddAttachmentList(const QStringList& aTopicCaptionList, const QStri
             // Without a caption of its own the attachment is named after the file.
             const QString caption
                 = !file.isEmpty() && i < aTopicCaptionList.size() ? aTopicCaptionList[i] : QString();
-            attachAdded = target->AddAttachment(caption, file) || attachAdded;
+            attachAdded = target->Attachments().AddAttachment(caption, file) || attachAdded;
         }
     }
     if (ShowPanel && attachAdded) {
@@ -280,11 +280,12 @@ void TmtApp::OpenAttachment(int aIdx)
         return;
     TMindMap* map = ActiveMindMap();
     TmmTopic* topic = map->LastSelectedTopic();
-    if (!topic || !topic->HasAttachList() || aIdx < 0 || aIdx >= topic->GetAttachList()->Count())
+    if (!topic || !topic->Attachments().HasAttachList() || aIdx < 0
+        || aIdx >= topic->Attachments().GetAttachList()->Count())
         return;
     mtctl::TBusyScope busy(*this);
     TmmAttachOpenHandler::EnsureFor(map);
-    map->OpenAttachment(topic->GetAttachList()->Items(aIdx), false);
+    map->OpenAttachment(topic->Attachments().GetAttachList()->Items(aIdx), false);
 }
 
 // ------------------------------------------------------------------ notes

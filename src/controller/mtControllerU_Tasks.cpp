@@ -42,7 +42,7 @@ bool TmtApp::SetChildNumberingFormat(const QString& aFmtStr)
 bool TmtApp::ClearChildNumbering()
 {
     return mtctl::RunGroupOnSelectedTopics(*this, [](TmtCommandGroup& aGroup, TmmTopic* t) {
-        if (!t->CheckIsNumbering(true))
+        if (!t->Numbering().CheckIsNumbering(true))
             return;
         aGroup.Add(std::make_unique<TmmClearNumberingCmd>(t));
         for (TmmTopic* d : AllDescendants(t))
@@ -70,7 +70,7 @@ void TmtApp::UpdateAllParentDependentTaskDate(TmmTopic* aTopic)
     TmtGlyphList dependents(map, false);
     for (TmmTopic* t = aTopic; t; t = t->GetParentTopic()) {
         dependents.Clear();
-        t->GetAllDependentTasks(&dependents);
+        t->Task().GetAllDependentTasks(&dependents);
         for (TmtGlyph* g : dependents.ToVector())
             if (auto* task = dynamic_cast<TmmTopic*>(g))
                 gantt->UpdateSuccessorTaskDate(task, true);

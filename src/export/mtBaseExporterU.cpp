@@ -168,7 +168,7 @@ std::vector<TmmTopic*> TBaseExporter::ExportOrder(
     }
     const bool singleBranchAlone = aTopLevelTopics.size() == 1 && !aIncludeSubtopics;
     if (!singleBranchAlone)
-        std::erase_if(order, [](const TmmTopic* t) { return !t->GetPublishOrNot(); });
+        std::erase_if(order, [](const TmmTopic* t) { return !t->Document().GetPublishOrNot(); });
     return order;
 }
 

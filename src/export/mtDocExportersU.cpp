@@ -216,10 +216,10 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
     // Every stored document goes in, whatever its counts say: a document
     // made elsewhere (a Word import, an older file) may hold text, pictures
     // or tables with a count of 0. One that reads empty adds nothing.
-    if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->GetDocContent()
-        && !aTopic->GetDocContent()->isEmpty()) {
+    if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->Document().GetDocContent()
+        && !aTopic->Document().GetDocContent()->isEmpty()) {
         QTextDocument part;
-        if (ReadTopicDocument(*aTopic->GetDocContent(), part) && !part.isEmpty()) {
+        if (ReadTopicDocument(*aTopic->Document().GetDocContent(), part) && !part.isEmpty()) {
             newBlock(QTextBlockFormat(), QTextCharFormat());
             const int first = c.blockNumber();
             c.insertFragment(QTextDocumentFragment(&part));
@@ -249,7 +249,7 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
 
     // A page break before a topic that asks for one, unless it comes first.
     if (aIndex > 0 && !docWasEmpty && firstBlock >= 0 && FDoc->characterCount() > startChars
-        && aTopic->GetBreakType() == dbtPageBreak) {
+        && aTopic->Document().GetBreakType() == dbtPageBreak) {
         QTextCursor b(FDoc->findBlockByNumber(firstBlock));
         QTextBlockFormat bf = b.blockFormat();
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);

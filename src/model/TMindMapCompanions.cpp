@@ -20,9 +20,9 @@ TmmTopic* FindAttachmentWhere(
     AttachmentIdx = -1;
     for (TmtGlyph* g : *aMap->GetGlyphList()) {
         auto* t = dynamic_cast<TmmTopic*>(g);
-        if (!t || !t->HasAttachList())
+        if (!t || !t->Attachments().HasAttachList())
             continue;
-        const TmmAttachList* list = t->GetAttachList();
+        const TmmAttachList* list = t->Attachments().GetAttachList();
         for (int i = 0; i < list->Count(); ++i)
             if (aMatch(list->Items(i))) {
                 AttachmentIdx = i;

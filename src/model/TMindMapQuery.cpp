@@ -242,7 +242,7 @@ std::unique_ptr<TmmTopicList> TMindMap::GetTopicList(TmmVisibleOptions aVisibleO
             return false;
         if (!IncludeFloatingTopics && t->IsFloating())
             return false;
-        return !TasksOnly || t->IsTask();
+        return !TasksOnly || t->Task().IsTask();
     };
     if (!aInBuzanMMOrder) {
         for (TmtGlyph* g : *GetGlyphList())

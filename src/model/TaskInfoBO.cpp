@@ -42,7 +42,7 @@ TBOTaskInfo::~TBOTaskInfo()
 bool TBOTaskInfo::SetTaskStartDate(
     TmmTopic* aTopic, TDateTime aStartDate, bool aRollUp, bool aRecalcTaskInfoBox, bool aReArrangeLayout)
 {
-    if (!aTopic || aTopic->GetTaskStartDate() == aStartDate)
+    if (!aTopic || aTopic->Task().GetTaskStartDate() == aStartDate)
         return false;
     struct TTopicUpdate {
         TmmTopic* Topic;
@@ -53,11 +53,12 @@ bool TBOTaskInfo::SetTaskStartDate(
         }
         ~TTopicUpdate() { Topic->EndUpdate(); }
     } update(aTopic);
-    aTopic->SetTaskStartDate(aStartDate);
+    aTopic->Task().SetTaskStartDate(aStartDate);
     if (aRollUp)
         CalcTaskStartDateFromSubTasks(aTopic->GetTopLevelAncestor(true), false, true);
-    if (aTopic->GetTaskDueDate() < aTopic->GetTaskStartDate())
-        SetTaskDueDate(aTopic, aTopic->GetTaskStartDate() + 1, aRollUp, aRecalcTaskInfoBox, aReArrangeLayout);
+    if (aTopic->Task().GetTaskDueDate() < aTopic->Task().GetTaskStartDate())
+        SetTaskDueDate(
+            aTopic, aTopic->Task().GetTaskStartDate() + 1, aRollUp, aRecalcTaskInfoBox, aReArrangeLayout);
     if (aRecalcTaskInfoBox)
         RecalcTaskInfoBox(aTopic);
     if (aReArrangeLayout)
@@ -69,7 +70,7 @@ bool TBOTaskInfo::SetTaskStartDate(
 bool TBOTaskInfo::SetTaskDueDate(TmmTopic* aTopic, TDateTime aDueDate, bool, bool, bool)
 {
     if (aTopic)
-        aTopic->SetTaskDueDate(aDueDate);
+        aTopic->Task().SetTaskDueDate(aDueDate);
     return false;
 }
 

@@ -51,25 +51,25 @@ TmmTopic::TmmTopic(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
     SetFrameType(sftRoundedRect);
     SetChildLinkType(mslCurve);
     SetChildLayout(mclFullMap);
-    FTaskStartDate = EmptyTaskDate;
-    FTaskDueDate = EmptyTaskDate;
-    FTaskStartDateActual = EmptyTaskDate;
-    FTaskDueDateActual = EmptyTaskDate;
-    FTaskDurationUnit = tdDay;
-    FTaskIsAllDay = true;
-    FTaskIsMilestone = false;
-    FTaskDuration = 1;
-    FChildNumberingPrefix.clear();
-    FChildNumberingType = nsNone;
-    FChildNumberingSeparater = QStringLiteral(".");
+    FTask.FTaskStartDate = EmptyTaskDate;
+    FTask.FTaskDueDate = EmptyTaskDate;
+    FTask.FTaskStartDateActual = EmptyTaskDate;
+    FTask.FTaskDueDateActual = EmptyTaskDate;
+    FTask.FTaskDurationUnit = tdDay;
+    FTask.FTaskIsAllDay = true;
+    FTask.FTaskIsMilestone = false;
+    FTask.FTaskDuration = 1;
+    FNumbering.FChildNumberingPrefix.clear();
+    FNumbering.FChildNumberingType = nsNone;
+    FNumbering.FChildNumberingSeparater = QStringLiteral(".");
     FIndicatorIcons = std::make_unique<TmmIconList>(true, this);
-    FSchedulerPropsLastModified = Now();
+    FTask.FSchedulerPropsLastModified = Now();
     const TDateTime nowUtc = TKzDateTimeUtils::NowUtc();
     FCreatedDateUtc = nowUtc;
-    FDocEditedDateUtc = nowUtc;
+    FDocument.FDocEditedDateUtc = nowUtc;
     FExtraNotesEditedDateUtc = nowUtc;
-    FDocEditorSelectStart = -1;
-    FDocEditorSelectLen = -1;
+    FDocument.FDocEditorSelectStart = -1;
+    FDocument.FDocEditorSelectLen = -1;
 }
 
 namespace {
@@ -90,11 +90,11 @@ void TmmTopic::operator delete(void* aPtr, std::size_t aSize) noexcept { TopicPo
 
 TmmTopic::~TmmTopic()
 {
-    if (FNumberingCounted) {
-        FChildNumberingFormat.clear();
-        FChildNumberingType = nsNone;
-        FNumberingString.clear();
-        NumberingStateChanged();
+    if (FNumbering.FNumberingCounted) {
+        FNumbering.FChildNumberingFormat.clear();
+        FNumbering.FChildNumberingType = nsNone;
+        FNumbering.FNumberingString.clear();
+        FNumbering.NumberingStateChanged();
     }
     // When the whole document goes, the neighbours and links may be freed
     // already and nobody reads them again: nothing to unhook.
@@ -117,9 +117,9 @@ TmmTopic::~TmmTopic()
     FParentLink = nullptr;
     FTagSizeList.clear();
     FTags.reset();
-    FDocContent.reset();
+    FDocument.FDocContent.reset();
     FIndicatorIcons.reset();
-    FAttachList.reset();
+    FAttachments.FAttachList.reset();
     FExtraLinks.reset();
     FHyperlinkList.reset();
     FIcons.reset();
@@ -190,17 +190,7 @@ void TmmTopic::Assign(const TmtGlyph* Source)
     SetIconsWidth(src->FIconsWidth);
     SetIndicatorIconsWidth(src->FIndicatorIconsWidth);
 
-    FTaskCost = src->FTaskCost;
-    FTaskCostActual = src->FTaskCostActual;
-    FTaskDueDate = src->FTaskDueDate;
-    FTaskDueDateActual = src->FTaskDueDateActual;
-    FTaskDuration = src->FTaskDuration;
-    FTaskDurationActual = src->FTaskDurationActual;
-    FTaskDurationUnit = src->FTaskDurationUnit;
-    FTaskStartDate = src->FTaskStartDate;
-    FTaskStartDateActual = src->FTaskStartDateActual;
-    FTaskIsMilestone = src->FTaskIsMilestone;
-    FTaskIsAllDay = src->FTaskIsAllDay;
+    FTask.AssignTaskData(src->FTask);
 
     // The notes text travels only with a notes stream.
     if (src->FExtraNotes) {
@@ -248,15 +238,16 @@ void TmmTopic::Assign(const TmtGlyph* Source)
             FHyperlinkList->Add(link.release());
         }
     }
-    if (src->FAttachList) {
-        if (FAttachList)
-            FAttachList->Clear();
+    if (TmmAttachList* from = src->FAttachments.FAttachList.get()) {
+        std::unique_ptr<TmmAttachList>& list = FAttachments.FAttachList;
+        if (list)
+            list->Clear();
         else
-            FAttachList = std::make_unique<TmmAttachList>(true);
-        for (int i = 0; i < src->FAttachList->Count(); ++i) {
+            list = std::make_unique<TmmAttachList>(true);
+        for (int i = 0; i < from->Count(); ++i) {
             auto a = std::make_unique<TmmAttachment>();
-            a->Assign(*src->FAttachList->Items(i));
-            FAttachList->Add(a.release());
+            a->Assign(*from->Items(i));
+            list->Add(a.release());
         }
     }
 
@@ -275,24 +266,9 @@ void TmmTopic::Assign(const TmtGlyph* Source)
     }
 
     FExtraNotesEditedDateUtc = src->FExtraNotesEditedDateUtc;
-    FDocEditedDateUtc = src->FDocEditedDateUtc;
     FCreatedDateUtc = TKzDateTimeUtils::NowUtc();
-
-    FDocWordCount = src->FDocWordCount;
-    FDocCharCount = src->FDocCharCount;
-    FTargetWordCount = src->FTargetWordCount;
-    FTargetCharCount = src->FTargetCharCount;
     FCountInfoSize = src->FCountInfoSize;
-    FPublishOrNot = src->FPublishOrNot;
-    FExportTopicAsHeading = src->FExportTopicAsHeading;
-    FBreakType = src->FBreakType;
-
-    if (src->FDocContent) {
-        if (FDocContent)
-            *FDocContent = *src->FDocContent;
-        else
-            FDocContent = std::make_unique<QByteArray>(*src->FDocContent);
-    }
+    FDocument.AssignDocument(src->FDocument);
 
     FTags->Assign(*src->FTags);
 
@@ -345,7 +321,7 @@ void TmmTopic::SetShapeText(const QString& aText)
     if (StringsText(FText) == aText)
         return;
     TmtShape::SetShapeText(aText);
-    FSchedulerPropsLastModified = Now();
+    FTask.FSchedulerPropsLastModified = Now();
 }
 
 // ---------------------------------------------------------------- identity
@@ -444,8 +420,6 @@ void TmmTopic::SetHyperlinkList(std::unique_ptr<TmmHyperlinkList> aValue)
 {
     FHyperlinkList = std::move(aValue);
 }
-
-void TmmTopic::SetAttachList(std::unique_ptr<TmmAttachList> aValue) { FAttachList = std::move(aValue); }
 
 void TmmTopic::SetIdx(int aValue)
 {
@@ -580,22 +554,6 @@ void TmmTopic::SetNestedMindMap(TmmMindMapBase* aValue)
     Changed(true);
 }
 
-void TmmTopic::SetNumberingStringWidth(float aValue)
-{
-    if (aValue == FNumberingStringWidth)
-        return;
-    FNumberingStringWidth = aValue;
-    Changed(true);
-}
-
-void TmmTopic::SetNumberingStringHeight(float aValue)
-{
-    if (aValue == FNumberingStringHeight)
-        return;
-    FNumberingStringHeight = aValue;
-    Changed(true);
-}
-
 void TmmTopic::SetOleObject(std::unique_ptr<TmmOleObject> aValue) { FOleObject = std::move(aValue); }
 
 void TmmTopic::SetTopicImgResizingRectF(const TFloatRect& aValue)
@@ -605,12 +563,4 @@ void TmmTopic::SetTopicImgResizingRectF(const TFloatRect& aValue)
     FTopicImgResizingRect = aValue;
     if (FDoc)
         FDoc->AddChangedType(ustTopicImgResizingRectChanged, true);
-}
-
-void TmmTopic::SetTaskIsMilestone(bool aValue)
-{
-    if (aValue == FTaskIsMilestone)
-        return;
-    FTaskIsMilestone = aValue;
-    Changed(true);
 }

@@ -25,8 +25,15 @@
 //   TmmTopicTree.cpp        child and sibling links, insertion, removal
 //   TmmTopicTreeQuery.cpp   tree queries and collections
 //   and the files named in the sections below.
+// Its task data, numbering, document and attachments are parts held by value,
+// each a class with a header of its own, reached through Task(), Numbering(),
+// Document() and Attachments().
 
 #include "kz/KzTypes.h"
+#include "model/TmmTopicAttachments.h"
+#include "model/TmmTopicDocument.h"
+#include "model/TmmTopicNumbering.h"
+#include "model/TmmTopicTask.h"
 #include "model/mmBasicTypes.h"
 #include "model/mtGlyphLinkU.h"
 #include "model/mtShapeU.h"
@@ -38,7 +45,6 @@
 #include <memory>
 #include <vector>
 
-class TmmAttachList;
 class TmmExtraLink;
 class TmmExtraLinkList;
 class TmmHyperlinkList;
@@ -59,9 +65,6 @@ class THashedTagList;
 inline constexpr int MaxTopicLevel = 10000;
 inline constexpr int MaxTopicIdx = 10000;
 
-// A task date at or below this value is unset.
-inline constexpr TDateTime EmptyTaskDate = 29221.0;
-
 // The measured size of each tag of a topic, inches.
 class TTagSizeList : public std::vector<TSizeF> {
 public:
@@ -74,7 +77,6 @@ public:
 TmmLayoutMgr* mmLayoutMgrForChildLayout(TmmChildLayout aLayout);
 
 // Used by the geometry, contents and hit-test operations below.
-class TmmAttachment;
 class TmmHyperLink;
 enum TmmTopicArea : int;
 enum TmmUserIconGroupType : int;
@@ -126,7 +128,6 @@ public:
     QString GetMindMapFilePath() const;
     bool HasNotesList() const { return FNotesList != nullptr; }
     bool HasHyperlinkList() const { return FHyperlinkList != nullptr; }
-    bool HasAttachList() const { return FAttachList != nullptr; }
     bool HasExtraLinks() const { return FExtraLinks != nullptr; }
     bool HasTextMarker() const { return FTextMarkers != nullptr; }
     bool HasImage() const { return FImage != nullptr; }
@@ -165,8 +166,6 @@ public:
     void SetIconAlign(TmmIconAlign aValue) { FIconAlign = aValue; }
     TmmHyperlinkList* GetHyperlinkList() const { return FHyperlinkList.get(); }
     void SetHyperlinkList(std::unique_ptr<TmmHyperlinkList> aValue);
-    TmmAttachList* GetAttachList() const { return FAttachList.get(); }
-    void SetAttachList(std::unique_ptr<TmmAttachList> aValue);
     int GetIdx() const { return FIdx; }
     // Above MaxTopicIdx raises "Number of subtopics of a topic cannot greater
     // than 10000" and keeps the old value.
@@ -208,10 +207,6 @@ public:
     // A map nested in the topic (not owned).
     TmmMindMapBase* GetNestedMindMap() const { return FNestedMindMap; }
     void SetNestedMindMap(TmmMindMapBase* aValue);
-    float GetNumberingStringWidth() const { return FNumberingStringWidth; }
-    void SetNumberingStringWidth(float aValue);
-    float GetNumberingStringHeight() const { return FNumberingStringHeight; }
-    void SetNumberingStringHeight(float aValue);
     TmmOleObject* GetOleObject() const { return FOleObject.get(); }
     // Takes the object over (the topic owns its embedded object).
     void SetOleObject(std::unique_ptr<TmmOleObject> aValue);
@@ -225,31 +220,15 @@ public:
     const TSizeF& GetCountInfoSize() const { return FCountInfoSize; }
     void SetCountInfoSize(const TSizeF& aValue) { FCountInfoSize = aValue; }
 
-    // The topic document and its counts. Written directly by the document
-    // editor, the document properties panel and the file loader, which report.
+    // Creation and notes edit times (UTC). Written directly by the file loader.
     TDateTime GetCreatedDateUtc() const { return FCreatedDateUtc; }
     void SetCreatedDateUtc(TDateTime aValue) { FCreatedDateUtc = aValue; }
-    TDateTime GetDocEditedDateUtc() const { return FDocEditedDateUtc; }
-    void SetDocEditedDateUtc(TDateTime aValue) { FDocEditedDateUtc = aValue; }
     TDateTime GetExtraNotesEditedDateUtc() const { return FExtraNotesEditedDateUtc; }
     void SetExtraNotesEditedDateUtc(TDateTime aValue) { FExtraNotesEditedDateUtc = aValue; }
-    // The document in the document editor's format; nullptr when there is none.
-    QByteArray* GetDocContent() const { return FDocContent.get(); }
-    void SetDocContent(std::unique_ptr<QByteArray> aValue) { FDocContent = std::move(aValue); }
-    int GetDocWordCount() const { return FDocWordCount; }
-    void SetDocWordCount(int aValue) { FDocWordCount = aValue; }
-    int GetDocCharCount() const { return FDocCharCount; }
-    void SetDocCharCount(int aValue) { FDocCharCount = aValue; }
-    int GetTargetWordCount() const { return FTargetWordCount; }
-    void SetTargetWordCount(int aValue) { FTargetWordCount = aValue; }
-    int GetTargetCharCount() const { return FTargetCharCount; }
-    void SetTargetCharCount(int aValue) { FTargetCharCount = aValue; }
-    bool GetPublishOrNot() const { return FPublishOrNot; }
-    void SetPublishOrNot(bool aValue) { FPublishOrNot = aValue; }
-    bool GetExportTopicAsHeading() const { return FExportTopicAsHeading; }
-    void SetExportTopicAsHeading(bool aValue) { FExportTopicAsHeading = aValue; }
-    TDocBreakType GetBreakType() const { return FBreakType; }
-    void SetBreakType(TDocBreakType aValue) { FBreakType = aValue; }
+
+    // ---- Topic document (TmmTopicDocument.h) -------------------------------
+    TmmTopicDocument& Document() { return FDocument; }
+    const TmmTopicDocument& Document() const { return FDocument; }
 
     // Kept and copied by nothing; read and written by the file loader only.
     bool GetIsSyncWithOLCallendar() const { return FIsSyncWithOLCallendar; }
@@ -260,14 +239,6 @@ public:
     void SetIsSyncWithOLTask(bool aValue) { FIsSyncWithOLTask = aValue; }
     const QString& GetSourceMapId() const { return FSourceMapId; }
     void SetSourceMapId(const QString& aValue) { FSourceMapId = aValue; }
-
-    // Caret start and selection length in the topic document editor; -1 for none.
-    int FDocEditorSelectStart = -1;
-    int FDocEditorSelectLen = -1;
-    int GetDocEditorSelectStart() const { return FDocEditorSelectStart; }
-    void SetDocEditorSelectStart(int aValue) { FDocEditorSelectStart = aValue; }
-    int GetDocEditorSelectLen() const { return FDocEditorSelectLen; }
-    void SetDocEditorSelectLen(int aValue) { FDocEditorSelectLen = aValue; }
 
     // ---- Tree: links (TmmTopicTree.cpp) ------------------------------------
     // The plain accessors store and read the links and keep no invariant:
@@ -523,39 +494,9 @@ public:
     void SetDefaultLink(TmmHyperLink* aLink, bool UpdateIndicatorIcon);
     TmmHyperLink* FindDefaultLink(bool ReturnFirstIfNoDefault) const;
 
-    // Attachments. The list owns its attachments.
-    bool HasAttachments() const;
-    // Takes anAttach over; refreshes the indicators unless loading; reports. True.
-    bool AddAttachment(TmmAttachment* anAttach);
-    // Attaches the file at aFullPath named aFileNameNoFolder (the file's own
-    // name when empty) when the attachment check accepts it; else False.
-    bool AddAttachment(const QString& aFileNameNoFolder, const QString& aFullPath);
-    // Removes and frees anAttachment; False when it is not the topic's.
-    bool RemoveAttachment(TmmAttachment* anAttachment);
-    // Writes attachment AttachIdx to a new private temporary folder (owner-only
-    // access) under a safe base name of its FileName, and records the file
-    // and its time in the attachment. False when the index is invalid, the
-    // attachment is already open, or the file could not be written (nothing is
-    // left behind then).
-    bool SaveAttachmentToTempFile(int AttachIdx);
-    // SaveAttachmentToTempFile, then hands the copy to the desktop (ShellOpen:
-    // programs and scripts open only after the user confirmed). True when it
-    // was opened; otherwise the open state is reset and the copy removed.
-    bool OpenAttachmentInShell(int AttachIdx);
-    // Takes back an attachment edited in another program: when its temporary
-    // file changed and is not locked, reloads the bytes (non-visual report) and
-    // removes the file and its private folder. The open state is reset in
-    // every case. False for an invalid index.
-    bool LoadAttachmentFromTempFile(int AttachIdx);
-    // The attachment names separated by CR LF, at most aMax + 1 of them.
-    QString GetAttachmentsNameLines(int aMax) const;
-    // A name safe to join to a folder: the last part of aName (after any "/"
-    // or "\"), characters a file name may not hold replaced by "_", cut to the
-    // length a name may have; "attachment" for an empty name, "." or "..".
-    static QString SafeAttachmentBaseName(const QString& aName);
-    // Removes a temporary copy written by SaveAttachmentToTempFile and its
-    // private folder; a file outside such a folder is left alone.
-    static void RemoveAttachmentTempCopy(const QString& aTempFileName);
+    // Attachments (TmmTopicAttachments.h).
+    TmmTopicAttachments& Attachments() { return FAttachments; }
+    const TmmTopicAttachments& Attachments() const { return FAttachments; }
 
     // Icons.
     void EnsureIconListCreate();
@@ -590,131 +531,18 @@ public:
     bool AddTag(const QString& aTag);
     bool RemoveTag(const QString& aTag);
 
-    // Topic document.
-    void EnsureDocContentObjectIsCreated();
-    bool TargetWordCountIsSetButNotAchieved() const;
-    bool TargetCharCountIsSetButNotAchieved() const;
-
     // A filled topic that is neither root nor floating takes its frame colour
     // as background with alpha aTransparency (clamped to 0..255); with an
     // underline frame the map's background instead.
     void SetTransparentBgColorByFrameColor(int aTransparency);
 
-    // ---- Numbering — TmmTopicNumbering.cpp ---------------------------------
-    const QString& GetChildNumberingFormat() const { return FChildNumberingFormat; }
-    // Lines "level;type;prefix;separator"; stores a differing text, no report.
-    void SetChildNumberingFormat(const QString& aValue);
-    const QString& GetChildNumberingPrefix() const { return FChildNumberingPrefix; }
-    void SetChildNumberingPrefix(const QString& aValue);
-    TmmNumberingType GetChildNumberingType() const { return FChildNumberingType; }
-    void SetChildNumberingType(TmmNumberingType aValue);
-    // True while a live topic of any map holds a numbering format, a child
-    // numbering type other than nsNone or a number.
-    static bool AnyTopicNumbered();
-    // "." while the stored separator is empty.
-    QString GetChildNumberingSeparater() const;
-    // ";" is an assertion failure.
-    void SetChildNumberingSeparater(const QString& aValue);
-    // The number shown before the text, with a trailing blank; empty when the
-    // topic is not numbered.
-    const QString& GetNumberingString() const { return FNumberingString; }
-    // Stores a differing text (no measuring, no report).
-    void SetNumberingString(const QString& aValue);
-    // Applies the first line of aFmtStr for aRelativeLevel (>= 1); False when
-    // no line matches (the properties stay).
-    bool ParseNumberingFormatString(const QString& aFmtStr, int aRelativeLevel);
-    // The nearest format (this topic's, then its ancestors') with a line for
-    // this topic's children.
-    bool GetChildNumberingPropertiesFromAncestors();
-    void ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberingString);
-    // The index part of the number by the parent's style.
-    QString GetIdxForNumbering() const;
-    void GenNumberingString();
-    void UpdateSelfAndChildNumberingString(bool aUpdateSelf);
-    bool CheckIsNumbering(bool aCheckChild) const;
-    // After a child came or went: regenerates the numbers of the children from
-    // aFrom on (nullptr: none) and, where a number changed, of their subtrees.
-    // Left-side children below the main level count from the bottom of the
-    // chain, so with such children every number is regenerated. Nothing when
-    // this topic does not number its children, or while a
-    // TmmHoldChildRenumbering is open on this thread.
-    void RenumberChildrenFrom(TmmTopic* aFrom);
+    // ---- Numbering (TmmTopicNumbering.h) -----------------------------------
+    TmmTopicNumbering& Numbering() { return FNumbering; }
+    const TmmTopicNumbering& Numbering() const { return FNumbering; }
 
-    // ---- Task data — TmmTopicTask.cpp --------------------------------------
-    // Dates are TDateTime; a date counts as set above EmptyTaskDate. Setters
-    // store a differing value only. No topic is a task in this system.
-    float GetTaskCost() const { return FTaskCost; }
-    void SetTaskCost(float aValue);
-    float GetTaskCostActual() const { return FTaskCostActual; }
-    void SetTaskCostActual(float aValue);
-    TDateTime GetTaskStartDate() const { return FTaskStartDate; }
-    // Stamps SchedulerPropsLastModified; no report.
-    void SetTaskStartDate(TDateTime aValue);
-    TDateTime GetTaskDueDate() const { return FTaskDueDate; }
-    void SetTaskDueDate(TDateTime aValue);
-    TDateTime GetTaskStartDateActual() const { return FTaskStartDateActual; }
-    // A start after the actual due date moves that date along.
-    void SetTaskStartDateActual(TDateTime aValue);
-    TDateTime GetTaskDueDateActual() const { return FTaskDueDateActual; }
-    void SetTaskDueDateActual(TDateTime aValue);
-    float GetTaskDuration() const { return FTaskDuration; }
-    void SetTaskDuration(float aValue);
-    float GetTaskDurationActual() const { return FTaskDurationActual; }
-    void SetTaskDurationActual(float aValue);
-    TTaskDuration GetTaskDurationUnit() const { return FTaskDurationUnit; }
-    void SetTaskDurationUnit(TTaskDuration aValue);
-    bool GetTaskIsAllDay() const { return FTaskIsAllDay; }
-    void SetTaskIsAllDay(bool aValue);
-    bool GetTaskIsMilestone() const { return FTaskIsMilestone; }
-    // Reports a visual change.
-    void SetTaskIsMilestone(bool aValue);
-    TDateTime GetSchedulerPropsLastModified() const { return FSchedulerPropsLastModified; }
-    void SetSchedulerPropsLastModified(TDateTime aValue) { FSchedulerPropsLastModified = aValue; }
-    float GetTaskInfoWidth() const { return FTaskInfoWidth; }
-    // The task information's size takes part in the layout (no report).
-    void SetTaskInfoWidth(float aValue);
-    float GetTaskInfoHeight() const { return FTaskInfoHeight; }
-    void SetTaskInfoHeight(float aValue);
-    // Re-measures the task info when the map shows it (and re-arranges the
-    // selected topics with automatic arrangement on); nothing while loading.
-    void RefreshTaskInfo();
-
-    // False for every topic unless a task test is installed
-    // (TopicHooks.IsTask, mmTopicMapServicesU.h).
-    bool IsTask() const;
-    bool IsTaskCompleted() const { return false; }
-    bool HasTaskStartDate() const { return FTaskStartDate > EmptyTaskDate; }
-    bool HasTaskDueDate() const { return FTaskDueDate > EmptyTaskDate; }
-    bool HasTaskStartDateActual() const { return FTaskStartDateActual > EmptyTaskDate; }
-    bool HasTaskDueDateActual() const { return FTaskDueDateActual > EmptyTaskDate; }
-    bool HasDates() const { return HasTaskStartDate() || HasTaskDueDate(); }
-    // The due date of a task in the short date format; empty for non-tasks.
-    QString GetTaskInfoStrings() const;
-    bool HasSubtask(bool IncompletedOnly, bool CheckRecursively) const;
-    bool IsAllSubtaskCompleted(bool CheckRecursively) const;
-    bool IsLeafSubtask() const;
-    bool IsAnyAncestorTask(bool aCheckRoot) const;
-    // aTopicList must not own its items (assertion).
-    bool GetAllDependentTasks(TmtGlyphList* aTopicList) const;
-    bool GetAllResourcesOfAllLeafSubtasks(TmtGlyphList* aList) const;
-    bool GetAllLeafResourcesAssignedTasks(TmtGlyphList* aList) const;
-    int GetResourceAssignedTaskCount(bool CheckRecursively) const;
-    bool CanSetTaskStatus(int aStatus, QString& aErrMsg) const;
-    // All day when start and due date are at least 1440 whole minutes apart.
-    void DetermineIfIsAllDayTask();
-    // The map's values (0 there means the default), 8 and 5 without a map.
-    float GetWorkingHoursPerDay() const;
-    float GetWorkingDaysPerWeek() const;
-    // Durations converted from TaskDurationUnit (hours, days, weeks); tdMonth
-    // and tdYear are assertion failures.
-    float GetTaskDurationInHours() const;
-    float GetTaskDurationInDays() const;
-    float GetTaskDurationInWeeks() const;
-    float GetTaskActualDurationInHours() const;
-    float GetTaskActualDurationInDays() const;
-    float GetTaskActualDurationInWeeks() const;
-    float GetTaskDurationInUnit(TTaskDuration aUnit) const;
-    float GetTaskActualDurationInUnit(TTaskDuration aUnit) const;
+    // ---- Task data (TmmTopicTask.h) ----------------------------------------
+    TmmTopicTask& Task() { return FTask; }
+    const TmmTopicTask& Task() const { return FTask; }
 
     // ---- Hit tests, indicators, counts — TmmTopicHitTest.cpp ---------------
     // The part of the topic at aPt (inches): folding button (with children),
@@ -746,7 +574,6 @@ public:
     // The area around the topic in which the small floating buttons show;
     // areas of neighbouring siblings meet halfway.
     TFloatRect GetMouseNearRectF(bool VisibleOnly) const;
-    bool HasDocContentCountInfo() const { return FDocCharCount > 0 || FDocWordCount > 0; }
     // "(120w) ", or "(700字) " in a Chinese interface; empty without counts.
     QString GetCountInfoStringForDrawing() const;
     // Sums over the topic (with aIncludeSelf) and all its descendants.
@@ -835,12 +662,15 @@ protected:
 
 private:
     friend class TmmParentLink;
+    friend class TmmTopicAttachments;
     friend class TmmExtraLink;
     friend class TmmLayoutEngine;
     friend class TmmGlyphIndex;
     friend class TmmTopicLink;
     friend class TmmTopicNotes;
     friend class TmmTopicNotesLink;
+    friend class TmmTopicNumbering;
+    friend class TmmTopicTask;
 
     // Splices aNewTopic into the chain of children before aNextSibling (or at
     // the end) / after aPrevSibling (or at the head).
@@ -915,12 +745,6 @@ private:
     // entry in the map's index when it has no anchor.
     void MarkPlacementBoxDirty();
 
-    // Keeps the count of live topics that hold a numbering format, a child
-    // numbering type or a number up to date after any of the three changed
-    // (TmmTopicNumbering.cpp). While that count is zero every renumbering walk
-    // would change nothing and is skipped.
-    void NumberingStateChanged();
-
     TTextImgAlign FTextImgAlign = tiaTextLeft;
     TmmLayoutMgr* FChildLayoutMgr = nullptr;
     TmmParentLink* FParentLink = nullptr;
@@ -935,21 +759,19 @@ private:
     TmmShapeFrameType FFrameType = sftNoneStandard;
     TmmIconAlign FIconAlign = miaIconLeft;
     std::unique_ptr<TmmHyperlinkList> FHyperlinkList;
-    std::unique_ptr<TmmAttachList> FAttachList;
+    TmmTopicAttachments FAttachments { *this };
     int FIdx = 0;
     int FLevel = 0;
     TmmTopicSide FSide = msLeft;
     TmmParentLinkType FChildLinkType = mslNoneStandard;
     TmmChildLayout FChildLayout = mclLeftMap;
-    QString FChildNumberingFormat;
     QString FExtraNotesText;
     float FExtraParentSpacing = 0;
     float FExtraSiblingSpacing = 0;
     float FIconsWidth = 0;
     bool FIsImageSelected = false;
-    QString FChildNumberingPrefix;
-    TmmNumberingType FChildNumberingType = nsNone;
-    QString FChildNumberingSeparater = QStringLiteral(".");
+    bool FIsSyncWithOLTask = false;
+    bool FVisibleInFilter = true;
     std::unique_ptr<TmmIcon> FIndicatorIconHyperlink;
     std::unique_ptr<TmmIcon> FIndicatorIconAttach;
     float FIndicatorIconsWidth = 0;
@@ -960,43 +782,16 @@ private:
     int FIsSyncWithGCalendar = 0;
     TmmMindMapBase* FMindMap = nullptr;
     TmmMindMapBase* FNestedMindMap = nullptr;
-    QString FNumberingString;
-    // Counted among the numbered topics (see NumberingStateChanged).
-    bool FNumberingCounted = false;
-    float FNumberingStringWidth = 0;
-    float FNumberingStringHeight = 0;
+    TmmTopicNumbering FNumbering { *this };
     std::unique_ptr<TmmOleObject> FOleObject;
     QString FSourceMapId;
-    bool FIsSyncWithOLTask = false;
-    bool FVisibleInFilter = true;
-    float FTaskCost = 0;
-    float FTaskCostActual = 0;
-    TDateTime FTaskDueDate = EmptyTaskDate;
-    TDateTime FTaskDueDateActual = EmptyTaskDate;
-    float FTaskDuration = 1;
-    float FTaskDurationActual = 0;
-    TTaskDuration FTaskDurationUnit = tdDay;
-    float FTaskInfoWidth = 0;
-    float FTaskInfoHeight = 0;
-    TDateTime FSchedulerPropsLastModified = 0;
-    bool FTaskIsAllDay = true;
-    bool FTaskIsMilestone = false;
-    TDateTime FTaskStartDate = EmptyTaskDate;
-    TDateTime FTaskStartDateActual = EmptyTaskDate;
+    TmmTopicTask FTask { *this };
     TFloatRect FTopicImgResizingRect;
     TTagSizeList FTagSizeList;
     TDateTime FCreatedDateUtc = 0;
-    TDateTime FDocEditedDateUtc = 0;
     TDateTime FExtraNotesEditedDateUtc = 0;
-    std::unique_ptr<QByteArray> FDocContent;
-    int FDocWordCount = 0;
-    int FDocCharCount = 0;
-    int FTargetWordCount = 0;
-    int FTargetCharCount = 0;
+    TmmTopicDocument FDocument;
     TSizeF FCountInfoSize;
-    bool FPublishOrNot = true;
-    bool FExportTopicAsHeading = true;
-    TDocBreakType FBreakType = dbtNoBreak;
     std::unique_ptr<THashedTagList> FTags;
 
     // Position: FLeft and FTop are relative to FPosAnchor's page position
@@ -1056,16 +851,4 @@ private:
     // aTopic is being destroyed: drop the ends that name it, silently (no change
     // report: the document itself may be going).
     void TopicDestroyed(const TmmTopic* aTopic);
-};
-
-// While open on a thread, inserting and removing topics there leaves the
-// numbers of the siblings alone (RenumberChildrenFrom does nothing): a command
-// that inserts many topics under one parent renumbers once when it is done,
-// instead of once per topic.
-class TmmHoldChildRenumbering {
-public:
-    TmmHoldChildRenumbering();
-    ~TmmHoldChildRenumbering();
-    TmmHoldChildRenumbering(const TmmHoldChildRenumbering&) = delete;
-    TmmHoldChildRenumbering& operator=(const TmmHoldChildRenumbering&) = delete;
 };

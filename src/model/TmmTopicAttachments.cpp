@@ -62,7 +62,7 @@ void RemoveTempCopy(const QString& aTempFileName)
 
 } // namespace
 
-QString TmmTopic::SafeAttachmentBaseName(const QString& aName)
+QString TmmTopicAttachments::SafeAttachmentBaseName(const QString& aName)
 {
     QString leaf = aName;
     const qsizetype cut = std::max(leaf.lastIndexOf(u'/'), leaf.lastIndexOf(u'\\'));
@@ -77,7 +77,10 @@ QString TmmTopic::SafeAttachmentBaseName(const QString& aName)
     return leaf;
 }
 
-void TmmTopic::RemoveAttachmentTempCopy(const QString& aTempFileName) { RemoveTempCopy(aTempFileName); }
+void TmmTopicAttachments::RemoveAttachmentTempCopy(const QString& aTempFileName)
+{
+    RemoveTempCopy(aTempFileName);
+}
 
 // ---------------------------------------------------------------- hyperlinks
 
@@ -142,20 +145,32 @@ TmmHyperLink* TmmTopic::FindDefaultLink(bool ReturnFirstIfNoDefault) const
 
 // ---------------------------------------------------------------- attachments
 
-bool TmmTopic::HasAttachments() const { return FAttachList && FAttachList->Count() > 0; }
+TmmTopicAttachments::TmmTopicAttachments(TmmTopic& aTopic)
+    : FTopic(aTopic)
+{
+}
 
-bool TmmTopic::AddAttachment(TmmAttachment* anAttach)
+TmmTopicAttachments::~TmmTopicAttachments() = default;
+
+void TmmTopicAttachments::SetAttachList(std::unique_ptr<TmmAttachList> aValue)
+{
+    FAttachList = std::move(aValue);
+}
+
+bool TmmTopicAttachments::HasAttachments() const { return FAttachList && FAttachList->Count() > 0; }
+
+bool TmmTopicAttachments::AddAttachment(TmmAttachment* anAttach)
 {
     if (!FAttachList)
         FAttachList = std::make_unique<TmmAttachList>(true);
     FAttachList->Add(anAttach);
-    if (!IsLoading())
-        UpdateIndicatorIcons(true);
-    Changed(true);
+    if (!FTopic.IsLoading())
+        FTopic.UpdateIndicatorIcons(true);
+    FTopic.Changed(true);
     return true;
 }
 
-bool TmmTopic::AddAttachment(const QString& aFileNameNoFolder, const QString& aFullPath)
+bool TmmTopicAttachments::AddAttachment(const QString& aFileNameNoFolder, const QString& aFullPath)
 {
     if (!TmmAttachment::CheckCanLoadFile(aFullPath, true, true))
         return false;
@@ -167,19 +182,19 @@ bool TmmTopic::AddAttachment(const QString& aFileNameNoFolder, const QString& aF
     return AddAttachment(a.release());
 }
 
-bool TmmTopic::RemoveAttachment(TmmAttachment* anAttachment)
+bool TmmTopicAttachments::RemoveAttachment(TmmAttachment* anAttachment)
 {
     if (!FAttachList || FAttachList->Remove(anAttachment) < 0)
         return false;
     if (FAttachList->Count() == 0)
         FAttachList.reset();
-    if (!IsLoading())
-        UpdateIndicatorIcons(true);
-    Changed(true);
+    if (!FTopic.IsLoading())
+        FTopic.UpdateIndicatorIcons(true);
+    FTopic.Changed(true);
     return true;
 }
 
-bool TmmTopic::SaveAttachmentToTempFile(int AttachIdx)
+bool TmmTopicAttachments::SaveAttachmentToTempFile(int AttachIdx)
 {
     if (!FAttachList || AttachIdx < 0 || AttachIdx >= FAttachList->Count())
         return false;
@@ -199,7 +214,7 @@ bool TmmTopic::SaveAttachmentToTempFile(int AttachIdx)
     return true;
 }
 
-bool TmmTopic::OpenAttachmentInShell(int AttachIdx)
+bool TmmTopicAttachments::OpenAttachmentInShell(int AttachIdx)
 {
     if (!SaveAttachmentToTempFile(AttachIdx))
         return false;
@@ -213,7 +228,7 @@ bool TmmTopic::OpenAttachmentInShell(int AttachIdx)
     return false;
 }
 
-bool TmmTopic::LoadAttachmentFromTempFile(int AttachIdx)
+bool TmmTopicAttachments::LoadAttachmentFromTempFile(int AttachIdx)
 {
     if (!FAttachList || AttachIdx < 0 || AttachIdx >= FAttachList->Count())
         return false;
@@ -224,7 +239,7 @@ bool TmmTopic::LoadAttachmentFromTempFile(int AttachIdx)
         && !TmtHelperFiles::IsFileLocked(temp)) {
         // The copy goes only once its bytes are safely back in the map.
         if (a->LoadFromFile(temp)) {
-            Changed(false);
+            FTopic.Changed(false);
             RemoveTempCopy(temp);
         }
     }
@@ -232,7 +247,7 @@ bool TmmTopic::LoadAttachmentFromTempFile(int AttachIdx)
     return true;
 }
 
-QString TmmTopic::GetAttachmentsNameLines(int aMax) const
+QString TmmTopicAttachments::GetAttachmentsNameLines(int aMax) const
 {
     QString s;
     if (!FAttachList)

@@ -243,20 +243,38 @@ bool TmmTopic::RemoveTag(const QString& aTag)
 
 // ---------------------------------------------------------------- topic document
 
-void TmmTopic::EnsureDocContentObjectIsCreated()
+void TmmTopicDocument::EnsureDocContentObjectIsCreated()
 {
     if (!FDocContent)
         FDocContent = std::make_unique<QByteArray>();
 }
 
-bool TmmTopic::TargetWordCountIsSetButNotAchieved() const
+bool TmmTopicDocument::TargetWordCountIsSetButNotAchieved() const
 {
     return FTargetWordCount > 0 && FDocWordCount < FTargetWordCount;
 }
 
-bool TmmTopic::TargetCharCountIsSetButNotAchieved() const
+bool TmmTopicDocument::TargetCharCountIsSetButNotAchieved() const
 {
     return FTargetCharCount > 0 && FDocCharCount < FTargetCharCount;
+}
+
+void TmmTopicDocument::AssignDocument(const TmmTopicDocument& aSource)
+{
+    FDocEditedDateUtc = aSource.FDocEditedDateUtc;
+    FDocWordCount = aSource.FDocWordCount;
+    FDocCharCount = aSource.FDocCharCount;
+    FTargetWordCount = aSource.FTargetWordCount;
+    FTargetCharCount = aSource.FTargetCharCount;
+    FPublishOrNot = aSource.FPublishOrNot;
+    FExportTopicAsHeading = aSource.FExportTopicAsHeading;
+    FBreakType = aSource.FBreakType;
+    if (aSource.FDocContent) {
+        if (FDocContent)
+            *FDocContent = *aSource.FDocContent;
+        else
+            FDocContent = std::make_unique<QByteArray>(*aSource.FDocContent);
+    }
 }
 
 // ---------------------------------------------------------------- background

@@ -121,8 +121,8 @@ void TmmTopic::CalcIndicatorIconsWidth()
 {
     float w = 0;
     if (FMindMap) {
-        const int slots
-            = int(HasExtraNotes()) + int(HasHyperlinkList()) + int(HasAttachList()) + int(HasNestedMindMap());
+        const int slots = int(HasExtraNotes()) + int(HasHyperlinkList()) + int(FAttachments.HasAttachList())
+            + int(HasNestedMindMap());
         w = float(slots) * (float(FMindMap->GetIconSize()) / float(GetDpiX()) + FMindMap->GetIconSpacing());
     }
     SetIndicatorIconsWidth(w);
@@ -130,23 +130,25 @@ void TmmTopic::CalcIndicatorIconsWidth()
 
 void TmmTopic::CalcNumberingStringWidth()
 {
-    SetNumberingStringWidth(FNumberingString.isEmpty()
+    FNumbering.SetNumberingStringWidth(FNumbering.FNumberingString.isEmpty()
             ? 0
-            : float(mtHelper->GetTextWidth(FNumberingString, FFont->ToQFont())) / float(GetDpiX()));
+            : float(mtHelper->GetTextWidth(FNumbering.FNumberingString, FFont->ToQFont()))
+                / float(GetDpiX()));
 }
 
 void TmmTopic::CalcNumberingStringHeight()
 {
-    SetNumberingStringHeight(FNumberingString.isEmpty()
+    FNumbering.SetNumberingStringHeight(FNumbering.FNumberingString.isEmpty()
             ? 0
-            : float(mtHelper->GetTextHeight(FNumberingString, FFont->ToQFont())) / float(GetDpiY()));
+            : float(mtHelper->GetTextHeight(FNumbering.FNumberingString, FFont->ToQFont()))
+                / float(GetDpiY()));
 }
 
 void TmmTopic::CalcTaskInfoWidthHeight()
 {
     float width = 0;
     float height = 0;
-    const QString info = FMindMap ? GetTaskInfoStrings() : QString();
+    const QString info = FMindMap ? FTask.GetTaskInfoStrings() : QString();
     if (!info.isEmpty()) {
         float w = 0;
         float h = 0;
@@ -155,8 +157,8 @@ void TmmTopic::CalcTaskInfoWidthHeight()
         width = w + 2.0f / float(GetDpiX());
         height = h + 2.0f / float(GetDpiY());
     }
-    SetTaskInfoWidth(width);
-    SetTaskInfoHeight(height);
+    FTask.SetTaskInfoWidth(width);
+    FTask.SetTaskInfoHeight(height);
 }
 
 void TmmTopic::CalcCountInfoSize()
@@ -261,7 +263,7 @@ float TmmTopic::CalcContentWidth() const
     const TShown shown = Shown(this);
     float w = GetTextWidth();
     if (shown.Numbering)
-        w += FNumberingStringWidth;
+        w += FNumbering.FNumberingStringWidth;
     if (shown.Icons)
         w += FIconsWidth;
     if (shown.Indicators)
@@ -337,12 +339,12 @@ float TmmTopic::GetNumberingStringLeft() const
 
 float TmmTopic::GetNumberingStringTop() const
 {
-    return (GetHeight() - FNumberingStringHeight) / 2 + GetTop();
+    return (GetHeight() - FNumbering.FNumberingStringHeight) / 2 + GetTop();
 }
 
 float TmmTopic::GetTagsLeftF() const
 {
-    return GetNumberingStringLeft() + (Shown(this).Numbering ? FNumberingStringWidth : 0);
+    return GetNumberingStringLeft() + (Shown(this).Numbering ? FNumbering.FNumberingStringWidth : 0);
 }
 
 float TmmTopic::GetTagsTopF() const { return (GetTextHeight() - TagHeightOf(this)) / 2 + GetTextTop(); }
@@ -372,7 +374,7 @@ float TmmTopic::GetTextTop() const
         }
     }
     if (HasText()) {
-        if (HasAnyTextTags() || HasDates())
+        if (HasAnyTextTags() || FTask.HasDates())
             return CalcContentTop();
         float y = (GetHeight() - th * GetAppSetting().Defaults().TextHeightShrinkFactor) / 2 + GetTop();
         if (FFrameType == sftUnderLine)
@@ -395,7 +397,8 @@ float TmmTopic::GetIconsLeft() const
 {
     float x = InnerLeft(this);
     if (FIconAlign == miaIconRight)
-        x += GetTextWidth() + (Shown(this).Numbering ? FNumberingStringWidth : 0) + IconSpacingOf(this);
+        x += GetTextWidth() + (Shown(this).Numbering ? FNumbering.FNumberingStringWidth : 0)
+            + IconSpacingOf(this);
     if (Shown(this).Image && FTextImgAlign == tiaTextRight)
         x += GetImageWidth() + TxtImgSpacingOf(this);
     return x;
@@ -534,7 +537,7 @@ TFloatRect TmmTopic::GetTaskInfoRectF() const
 {
     const float l = GetTaskInfoLeft();
     const float t = GetTaskInfoTop();
-    return { l, t, l + FTaskInfoWidth, t + FTaskInfoHeight };
+    return { l, t, l + FTask.FTaskInfoWidth, t + FTask.FTaskInfoHeight };
 }
 
 TFloatRect TmmTopic::GetFoldingRectF() const

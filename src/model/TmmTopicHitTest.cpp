@@ -173,7 +173,7 @@ void TmmTopic::UpdateIndicatorIcons(bool aReCalcSize)
         FIndicatorIcons->Add(CreateNewIndicatorIcon(names.Notes).release());
     if (HasHyperlinkList())
         FIndicatorIcons->Add(CreateNewIndicatorIcon(names.Hyperlinks).release());
-    if (HasAttachList())
+    if (FAttachments.HasAttachList())
         FIndicatorIcons->Add(CreateNewIndicatorIcon(names.Attachments).release());
     if (aReCalcSize) {
         CalcIndicatorIconsWidth();
@@ -190,7 +190,7 @@ bool TmmTopic::IndicatorIconsCurrent() const
         wanted[n++] = &names.Notes;
     if (HasHyperlinkList())
         wanted[n++] = &names.Hyperlinks;
-    if (HasAttachList())
+    if (FAttachments.HasAttachList())
         wanted[n++] = &names.Attachments;
     if (!FIndicatorIcons || FIndicatorIcons->Count() != n)
         return false;
@@ -242,7 +242,8 @@ TmmIcon* TmmTopic::GetIndicatorIconHyperlinkIfShown() const
 
 TmmIcon* TmmTopic::GetIndicatorIconAttachIfShown() const
 {
-    return FAttachList && FAttachList->Count() == 1 ? FIndicatorIconAttach.get() : nullptr;
+    return FAttachments.FAttachList && FAttachments.FAttachList->Count() == 1 ? FIndicatorIconAttach.get()
+                                                                              : nullptr;
 }
 
 // ---------------------------------------------------------------- near area
@@ -296,29 +297,31 @@ TFloatRect TmmTopic::GetMouseNearRectF(bool VisibleOnly) const
 
 QString TmmTopic::GetCountInfoStringForDrawing() const
 {
-    if (!HasDocContentCountInfo())
+    if (!FDocument.HasDocContentCountInfo())
         return QString();
     if (MmIsChineseUI())
-        return u'(' + QString::number(FDocCharCount) + QChar(0x5B57) + QStringLiteral(") ");
-    return u'(' + QString::number(FDocWordCount) + QStringLiteral("w) ");
+        return u'(' + QString::number(FDocument.FDocCharCount) + QChar(0x5B57) + QStringLiteral(") ");
+    return u'(' + QString::number(FDocument.FDocWordCount) + QStringLiteral("w) ");
 }
 
 qint64 TmmTopic::CalcChildrenTotalWordCount(bool aIncludeSelf) const
 {
-    return SumOverSubtree(this, aIncludeSelf, [](const TmmTopic* t) { return t->FDocWordCount; });
+    return SumOverSubtree(this, aIncludeSelf, [](const TmmTopic* t) { return t->FDocument.FDocWordCount; });
 }
 
 qint64 TmmTopic::CalcChildrenTotalCharCount(bool aIncludeSelf) const
 {
-    return SumOverSubtree(this, aIncludeSelf, [](const TmmTopic* t) { return t->FDocCharCount; });
+    return SumOverSubtree(this, aIncludeSelf, [](const TmmTopic* t) { return t->FDocument.FDocCharCount; });
 }
 
 qint64 TmmTopic::CalcChildrenTotalTargetWordCount(bool aIncludeSelf) const
 {
-    return SumOverSubtree(this, aIncludeSelf, [](const TmmTopic* t) { return t->FTargetWordCount; });
+    return SumOverSubtree(
+        this, aIncludeSelf, [](const TmmTopic* t) { return t->FDocument.FTargetWordCount; });
 }
 
 qint64 TmmTopic::CalcChildrenTotalTargetCharCount(bool aIncludeSelf) const
 {
-    return SumOverSubtree(this, aIncludeSelf, [](const TmmTopic* t) { return t->FTargetCharCount; });
+    return SumOverSubtree(
+        this, aIncludeSelf, [](const TmmTopic* t) { return t->FDocument.FTargetCharCount; });
 }

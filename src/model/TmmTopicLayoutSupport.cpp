@@ -184,10 +184,10 @@ float TmmTopic::GetParentWidth(float aDefault) const
 
 float TmmTopic::GetHeightEx(bool includeTaskInfoHeight) const
 {
-    return GetHeight() + (includeTaskInfoHeight ? FTaskInfoHeight : 0);
+    return GetHeight() + (includeTaskInfoHeight ? FTask.FTaskInfoHeight : 0);
 }
 
-float TmmTopic::GetMaxElementWidth() const { return std::max(GetWidth(), FTaskInfoWidth); }
+float TmmTopic::GetMaxElementWidth() const { return std::max(GetWidth(), FTask.FTaskInfoWidth); }
 
 float TmmTopic::GetHeightIncludeChild(bool includeExtraParentSpacing, bool includeExtraSiblingSpacing,
     bool includeHidden, bool includeTaskInfoHeight) const
@@ -204,12 +204,12 @@ float TmmTopic::GetHeightIncludeChild(bool includeExtraParentSpacing, bool inclu
         case msLeft:
         case msRight:
             h += includeExtraSiblingSpacing ? t->GetExtraSiblingSpacing() : 0;
-            h += includeTaskInfoHeight ? t->GetTaskInfoHeight() : 0;
+            h += includeTaskInfoHeight ? t->FTask.GetTaskInfoHeight() : 0;
             break;
         case msTop:
         case msBottom:
             h += includeExtraParentSpacing ? t->GetExtraParentSpacing() : 0;
-            h += includeTaskInfoHeight ? t->GetTaskInfoHeight() : 0;
+            h += includeTaskInfoHeight ? t->FTask.GetTaskInfoHeight() : 0;
             break;
         default:
             break;

@@ -10,6 +10,8 @@
 // each format once and count a parent's children once, only when its children
 // are numbered, so renumbering is linear in the subtree.
 
+#include "model/TmmTopicNumbering.h"
+
 #include "model/TmmTopic.h"
 
 #include "common/MyUtils.h"
@@ -51,13 +53,13 @@ int FieldToInt(const QString& aField)
 // The index part of aTopic's number, given its parent's child count.
 QString IdxText(const TmmTopic* aTopic, const TmmTopic* aParent, int aParentChildCount)
 {
-    if (!aParent || aParent->GetChildNumberingType() == nsNone)
+    if (!aParent || aParent->Numbering().GetChildNumberingType() == nsNone)
         return QString();
     // Left-side subtopics are chained from the bottom up: count from the top.
     const int v = aTopic->GetSide() == msLeft && aTopic->GetLevel() >= 3
         ? aParentChildCount - aTopic->GetIdx()
         : aTopic->GetIdx() + 1;
-    switch (aParent->GetChildNumberingType()) {
+    switch (aParent->Numbering().GetChildNumberingType()) {
     case ns123:
         return QString::number(v);
     case nsABC:
@@ -77,23 +79,23 @@ QString IdxText(const TmmTopic* aTopic, const TmmTopic* aParent, int aParentChil
 // known (-1: count it when the number needs it).
 void GenNumberingFor(TmmTopic* aTopic, const TmmTopic* aParent, int aParentChildCount)
 {
-    if (!aParent || aParent->GetChildNumberingType() == nsNone) {
+    if (!aParent || aParent->Numbering().GetChildNumberingType() == nsNone) {
         // A number that goes away gives its room back.
-        if (!aTopic->GetNumberingString().isEmpty()) {
-            aTopic->SetNumberingString(QString());
+        if (!aTopic->Numbering().GetNumberingString().isEmpty()) {
+            aTopic->Numbering().SetNumberingString(QString());
             aTopic->CalcSize(true, true);
         }
         return;
     }
-    QString base = TrimRight(aParent->GetNumberingString());
+    QString base = TrimRight(aParent->Numbering().GetNumberingString());
     if (base.isEmpty())
-        base = aParent->GetChildNumberingPrefix();
+        base = aParent->Numbering().GetChildNumberingPrefix();
     if (aParentChildCount < 0)
         aParentChildCount = aParent->GetChildCount(false);
-    const QString text
-        = base + IdxText(aTopic, aParent, aParentChildCount) + aParent->GetChildNumberingSeparater() + u' ';
-    if (text != aTopic->GetNumberingString()) {
-        aTopic->SetNumberingString(text);
+    const QString text = base + IdxText(aTopic, aParent, aParentChildCount)
+        + aParent->Numbering().GetChildNumberingSeparater() + u' ';
+    if (text != aTopic->Numbering().GetNumberingString()) {
+        aTopic->Numbering().SetNumberingString(text);
         aTopic->CalcSize(true, true);
     }
 }
@@ -147,7 +149,7 @@ const TFormatLine* FindFormatLine(const std::vector<TFormatLine>& aLines, int aR
 
 // ---------------------------------------------------------------- properties
 
-void TmmTopic::NumberingStateChanged()
+void TmmTopicNumbering::NumberingStateChanged()
 {
     const bool numbered
         = !FChildNumberingFormat.isEmpty() || FChildNumberingType != nsNone || !FNumberingString.isEmpty();
@@ -157,9 +159,9 @@ void TmmTopic::NumberingStateChanged()
     gNumberedTopics.fetch_add(numbered ? 1 : -1, std::memory_order_relaxed);
 }
 
-bool TmmTopic::AnyTopicNumbered() { return gNumberedTopics.load(std::memory_order_relaxed) > 0; }
+bool TmmTopicNumbering::AnyTopicNumbered() { return gNumberedTopics.load(std::memory_order_relaxed) > 0; }
 
-void TmmTopic::SetChildNumberingFormat(const QString& aValue)
+void TmmTopicNumbering::SetChildNumberingFormat(const QString& aValue)
 {
     if (aValue == FChildNumberingFormat)
         return;
@@ -167,39 +169,39 @@ void TmmTopic::SetChildNumberingFormat(const QString& aValue)
     NumberingStateChanged();
 }
 
-void TmmTopic::SetChildNumberingPrefix(const QString& aValue)
+void TmmTopicNumbering::SetChildNumberingPrefix(const QString& aValue)
 {
     if (aValue == FChildNumberingPrefix)
         return;
     FChildNumberingPrefix = aValue;
-    Changed(true);
+    FTopic.Changed(true);
 }
 
-void TmmTopic::SetChildNumberingType(TmmNumberingType aValue)
+void TmmTopicNumbering::SetChildNumberingType(TmmNumberingType aValue)
 {
     if (aValue == FChildNumberingType)
         return;
     FChildNumberingType = aValue;
     NumberingStateChanged();
-    Changed(true);
+    FTopic.Changed(true);
 }
 
-QString TmmTopic::GetChildNumberingSeparater() const
+QString TmmTopicNumbering::GetChildNumberingSeparater() const
 {
     return FChildNumberingSeparater.isEmpty() ? QStringLiteral(".") : FChildNumberingSeparater;
 }
 
-void TmmTopic::SetChildNumberingSeparater(const QString& aValue)
+void TmmTopicNumbering::SetChildNumberingSeparater(const QString& aValue)
 {
     // ";" separates the fields of the format lines.
     mtAssert(!aValue.contains(u';'), kTopicNumberingUnit, __LINE__);
     if (aValue == FChildNumberingSeparater)
         return;
     FChildNumberingSeparater = aValue;
-    Changed(true);
+    FTopic.Changed(true);
 }
 
-void TmmTopic::SetNumberingString(const QString& aValue)
+void TmmTopicNumbering::SetNumberingString(const QString& aValue)
 {
     if (aValue == FNumberingString)
         return;
@@ -209,7 +211,7 @@ void TmmTopic::SetNumberingString(const QString& aValue)
 
 // ---------------------------------------------------------------- formats
 
-bool TmmTopic::ParseNumberingFormatString(const QString& aFmtStr, int aRelativeLevel)
+bool TmmTopicNumbering::ParseNumberingFormatString(const QString& aFmtStr, int aRelativeLevel)
 {
     mtAssert(aRelativeLevel >= 1, kTopicNumberingUnit, __LINE__);
     const std::vector<TFormatLine> lines = ParseFormatLines(aFmtStr);
@@ -223,16 +225,16 @@ bool TmmTopic::ParseNumberingFormatString(const QString& aFmtStr, int aRelativeL
     return true;
 }
 
-bool TmmTopic::GetChildNumberingPropertiesFromAncestors()
+bool TmmTopicNumbering::GetChildNumberingPropertiesFromAncestors()
 {
-    for (const TmmTopic* x = this; x; x = x->GetParentTopic())
-        if (!x->FChildNumberingFormat.isEmpty()
-            && ParseNumberingFormatString(x->FChildNumberingFormat, FLevel - x->FLevel + 1))
+    for (const TmmTopic* x = &FTopic; x; x = x->GetParentTopic())
+        if (!x->FNumbering.FChildNumberingFormat.isEmpty()
+            && ParseNumberingFormatString(x->FNumbering.FChildNumberingFormat, FTopic.FLevel - x->FLevel + 1))
             return true;
     return false;
 }
 
-void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberingString)
+void TmmTopicNumbering::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberingString)
 {
     // Without a format, a numbering type or a number anywhere, no topic takes
     // properties and every number stays empty.
@@ -246,17 +248,18 @@ void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberi
         std::vector<TFormatLine> Lines;
     };
     std::vector<THolder> holders;
-    for (const TmmTopic* x = this; x; x = x->GetParentTopic())
-        if (!x->FChildNumberingFormat.isEmpty())
-            holders.insert(holders.begin(), { x->FLevel, ParseFormatLines(x->FChildNumberingFormat) });
+    for (const TmmTopic* x = &FTopic; x; x = x->GetParentTopic())
+        if (!x->FNumbering.FChildNumberingFormat.isEmpty())
+            holders.insert(
+                holders.begin(), { x->FLevel, ParseFormatLines(x->FNumbering.FChildNumberingFormat) });
 
     auto apply = [](TmmTopic* aTopic, const TFormatLine* aLine) {
         if (!aLine)
             return false;
-        aTopic->FChildNumberingType = aLine->Type;
-        aTopic->FChildNumberingPrefix = aLine->Prefix;
-        aTopic->FChildNumberingSeparater = aLine->Separater;
-        aTopic->NumberingStateChanged();
+        aTopic->FNumbering.FChildNumberingType = aLine->Type;
+        aTopic->FNumbering.FChildNumberingPrefix = aLine->Prefix;
+        aTopic->FNumbering.FChildNumberingSeparater = aLine->Separater;
+        aTopic->FNumbering.NumberingStateChanged();
         return true;
     };
 
@@ -267,7 +270,7 @@ void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberi
         bool PushedHolder;
     };
     std::vector<TFrame> stack;
-    stack.push_back({ this, GetFirstChildEx(true), -1, false });
+    stack.push_back({ &FTopic, FTopic.GetFirstChildEx(true), -1, false });
     while (!stack.empty()) {
         TFrame& f = stack.back();
         TmmTopic* c = f.Child;
@@ -280,19 +283,19 @@ void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberi
         f.Child = c->GetNextSiblingEx(true);
         // The topic's own format, else the nearest holder's line for its level.
         std::vector<TFormatLine> own;
-        if (!c->FChildNumberingFormat.isEmpty())
-            own = ParseFormatLines(c->FChildNumberingFormat);
+        if (!c->FNumbering.FChildNumberingFormat.isEmpty())
+            own = ParseFormatLines(c->FNumbering.FChildNumberingFormat);
         if (!apply(c, FindFormatLine(own, 1)))
             for (auto it = holders.rbegin(); it != holders.rend(); ++it)
                 if (apply(c, FindFormatLine(it->Lines, c->FLevel - it->Level + 1)))
                     break;
         if (aGenNumberingString) {
-            if (f.Count < 0 && f.Parent->FChildNumberingType != nsNone)
+            if (f.Count < 0 && f.Parent->FNumbering.FChildNumberingType != nsNone)
                 f.Count = f.Parent->GetChildCount(false);
             GenNumberingFor(c, f.Parent, f.Count);
         }
         if (c->FFirstChild) {
-            const bool holder = !c->FChildNumberingFormat.isEmpty();
+            const bool holder = !c->FNumbering.FChildNumberingFormat.isEmpty();
             if (holder)
                 holders.push_back({ c->FLevel, std::move(own) });
             // f is not used past this point: the push may move the stack.
@@ -303,23 +306,23 @@ void TmmTopic::ForceAllChildGetNumberingPropertiesFromAncestors(bool aGenNumberi
 
 // ---------------------------------------------------------------- numbers
 
-QString TmmTopic::GetIdxForNumbering() const
+QString TmmTopicNumbering::GetIdxForNumbering() const
 {
-    const TmmTopic* p = GetParentTopic();
-    return p ? IdxText(this, p, p->GetChildCount(false)) : QString();
+    const TmmTopic* p = FTopic.GetParentTopic();
+    return p ? IdxText(&FTopic, p, p->GetChildCount(false)) : QString();
 }
 
-void TmmTopic::GenNumberingString() { GenNumberingFor(this, -1); }
+void TmmTopicNumbering::GenNumberingString() { GenNumberingFor(&FTopic, -1); }
 
-void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
+void TmmTopicNumbering::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
 {
     // Only children of a parent with a numbering type get a number.
     if (!AnyTopicNumbered())
         return;
     if (aUpdateSelf) {
-        const TmmTopic* p = GetParentTopic();
-        if (p && p->FChildNumberingType != nsNone)
-            GenNumberingFor(this, -1);
+        const TmmTopic* p = FTopic.GetParentTopic();
+        if (p && p->FNumbering.FChildNumberingType != nsNone)
+            GenNumberingFor(&FTopic, -1);
     }
     // Pre-order: a parent's number is ready before its children use it. Each
     // entry carries its parent's child count, counted once per parent.
@@ -338,32 +341,33 @@ void TmmTopic::UpdateSelfAndChildNumberingString(bool aUpdateSelf)
         for (size_t i = mark; i < stack.size(); ++i)
             stack[i].ParentChildCount = count;
     };
-    pushChildren(this);
+    pushChildren(&FTopic);
     while (!stack.empty()) {
         const TEntry e = stack.back();
         stack.pop_back();
-        if (e.Parent->FChildNumberingType != nsNone)
+        if (e.Parent->FNumbering.FChildNumberingType != nsNone)
             GenNumberingFor(e.Topic, e.Parent, e.ParentChildCount);
         pushChildren(e.Topic);
     }
 }
 
-void TmmTopic::RenumberChildrenFrom(TmmTopic* aFrom)
+void TmmTopicNumbering::RenumberChildrenFrom(TmmTopic* aFrom)
 {
-    if (gChildRenumberingHeld > 0 || !AnyTopicNumbered() || FChildNumberingType == nsNone || !FFirstChild)
+    if (gChildRenumberingHeld > 0 || !AnyTopicNumbered() || FChildNumberingType == nsNone
+        || !FTopic.FFirstChild)
         return;
     int count = 0;
     bool countsFromBottom = false;
-    for (const TmmTopic* c = FFirstChild; c; c = c->FNextSibling) {
+    for (const TmmTopic* c = FTopic.FFirstChild; c; c = c->FNextSibling) {
         ++count;
         countsFromBottom = countsFromBottom || (c->FSide == msLeft && c->FLevel >= 3);
     }
-    for (TmmTopic* c = countsFromBottom ? FFirstChild : aFrom; c; c = c->FNextSibling) {
-        const QString before = c->FNumberingString;
-        GenNumberingFor(c, this, count);
+    for (TmmTopic* c = countsFromBottom ? FTopic.FFirstChild : aFrom; c; c = c->FNextSibling) {
+        const QString before = c->FNumbering.FNumberingString;
+        GenNumberingFor(c, &FTopic, count);
         // The children's numbers start with this one.
-        if (c->FNumberingString != before && c->FFirstChild)
-            c->UpdateSelfAndChildNumberingString(false);
+        if (c->FNumbering.FNumberingString != before && c->FFirstChild)
+            c->FNumbering.UpdateSelfAndChildNumberingString(false);
     }
 }
 
@@ -371,13 +375,14 @@ TmmHoldChildRenumbering::TmmHoldChildRenumbering() { ++gChildRenumberingHeld; }
 
 TmmHoldChildRenumbering::~TmmHoldChildRenumbering() { --gChildRenumberingHeld; }
 
-bool TmmTopic::CheckIsNumbering(bool aCheckChild) const
+bool TmmTopicNumbering::CheckIsNumbering(bool aCheckChild) const
 {
-    std::vector<const TmmTopic*> stack { this };
+    std::vector<const TmmTopic*> stack { &FTopic };
     while (!stack.empty()) {
         const TmmTopic* t = stack.back();
         stack.pop_back();
-        if (!t->FNumberingString.isEmpty() || (aCheckChild && t->FChildNumberingType != nsNone))
+        if (!t->FNumbering.FNumberingString.isEmpty()
+            || (aCheckChild && t->FNumbering.FChildNumberingType != nsNone))
             return true;
         const size_t mark = stack.size();
         for (const TmmTopic* c = t->FFirstChild; c; c = c->FNextSibling)
@@ -385,4 +390,20 @@ bool TmmTopic::CheckIsNumbering(bool aCheckChild) const
         std::reverse(stack.begin() + qsizetype(mark), stack.end());
     }
     return false;
+}
+
+void TmmTopicNumbering::SetNumberingStringWidth(float aValue)
+{
+    if (aValue == FNumberingStringWidth)
+        return;
+    FNumberingStringWidth = aValue;
+    FTopic.Changed(true);
+}
+
+void TmmTopicNumbering::SetNumberingStringHeight(float aValue)
+{
+    if (aValue == FNumberingStringHeight)
+        return;
+    FNumberingStringHeight = aValue;
+    FTopic.Changed(true);
 }

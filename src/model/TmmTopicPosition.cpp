@@ -331,22 +331,22 @@ void TmmTopic::MarkPlacementBoxDirty()
         FMindMap->TopicIndexRootChanged(this);
 }
 
-void TmmTopic::SetTaskInfoWidth(float aValue)
+void TmmTopicTask::SetTaskInfoWidth(float aValue)
 {
     if (aValue == FTaskInfoWidth)
         return;
     FTaskInfoWidth = aValue;
-    MarkLayout(kLayRelayRight | kLayRelayLeft | kLayRecalc);
-    MarkParentLayout();
-    MarkBoxDirty();
+    FTopic.MarkLayout(TmmTopic::kLayRelayRight | TmmTopic::kLayRelayLeft | TmmTopic::kLayRecalc);
+    FTopic.MarkParentLayout();
+    FTopic.MarkBoxDirty();
 }
 
-void TmmTopic::SetTaskInfoHeight(float aValue)
+void TmmTopicTask::SetTaskInfoHeight(float aValue)
 {
     if (aValue == FTaskInfoHeight)
         return;
     FTaskInfoHeight = aValue;
-    MarkLayout(kLayRelayRight | kLayRelayLeft | kLayRecalc);
-    MarkParentLayout();
-    MarkBoxDirty();
+    FTopic.MarkLayout(TmmTopic::kLayRelayRight | TmmTopic::kLayRelayLeft | TmmTopic::kLayRecalc);
+    FTopic.MarkParentLayout();
+    FTopic.MarkBoxDirty();
 }

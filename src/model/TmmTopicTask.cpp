@@ -7,6 +7,8 @@
 // kept, copied and saved. Changes that would roll up into parent tasks go to
 // the task rules (MmTaskRules), whose default rules do nothing.
 
+#include "model/TmmTopicTask.h"
+
 #include "model/TmmTopic.h"
 
 #include "common/MyUtils.h"
@@ -59,7 +61,7 @@ float ConvertDuration(float D, TTaskDuration aUnit, TTaskDuration aTarget, float
 
 // ---------------------------------------------------------------- setters
 
-void TmmTopic::SetTaskStartDate(TDateTime aValue)
+void TmmTopicTask::SetTaskStartDate(TDateTime aValue)
 {
     if (aValue == FTaskStartDate)
         return;
@@ -67,7 +69,7 @@ void TmmTopic::SetTaskStartDate(TDateTime aValue)
     FSchedulerPropsLastModified = Now();
 }
 
-void TmmTopic::SetTaskDueDate(TDateTime aValue)
+void TmmTopicTask::SetTaskDueDate(TDateTime aValue)
 {
     if (aValue == FTaskDueDate)
         return;
@@ -75,72 +77,72 @@ void TmmTopic::SetTaskDueDate(TDateTime aValue)
     FSchedulerPropsLastModified = Now();
 }
 
-void TmmTopic::SetTaskStartDateActual(TDateTime aValue)
+void TmmTopicTask::SetTaskStartDateActual(TDateTime aValue)
 {
     if (aValue == FTaskStartDateActual)
         return;
     FTaskStartDateActual = aValue;
     if (aValue > FTaskDueDateActual)
         SetTaskDueDateActual(aValue);
-    RollUp(this, TRollUpSwitch::DurationAndDates, &ImmTaskRules::CalcTaskActualStartDateFromSubTasks);
-    Changed(true);
+    RollUp(&FTopic, TRollUpSwitch::DurationAndDates, &ImmTaskRules::CalcTaskActualStartDateFromSubTasks);
+    FTopic.Changed(true);
 }
 
-void TmmTopic::SetTaskDueDateActual(TDateTime aValue)
+void TmmTopicTask::SetTaskDueDateActual(TDateTime aValue)
 {
     if (aValue == FTaskDueDateActual)
         return;
     FTaskDueDateActual = aValue;
-    RollUp(this, TRollUpSwitch::DurationAndDates, &ImmTaskRules::CalcTaskActualDueDateFromSubTasks);
-    Changed(true);
+    RollUp(&FTopic, TRollUpSwitch::DurationAndDates, &ImmTaskRules::CalcTaskActualDueDateFromSubTasks);
+    FTopic.Changed(true);
 }
 
-void TmmTopic::SetTaskDuration(float aValue)
+void TmmTopicTask::SetTaskDuration(float aValue)
 {
     if (aValue == FTaskDuration)
         return;
     FTaskDuration = aValue;
-    Changed(false);
+    FTopic.Changed(false);
 }
 
-void TmmTopic::SetTaskDurationActual(float aValue)
+void TmmTopicTask::SetTaskDurationActual(float aValue)
 {
     if (aValue == FTaskDurationActual)
         return;
     FTaskDurationActual = aValue;
-    RollUp(this, TRollUpSwitch::DurationAndDates, &ImmTaskRules::AccumulateSubTaskActualDuraton);
-    Changed(true);
+    RollUp(&FTopic, TRollUpSwitch::DurationAndDates, &ImmTaskRules::AccumulateSubTaskActualDuraton);
+    FTopic.Changed(true);
 }
 
-void TmmTopic::SetTaskDurationUnit(TTaskDuration aValue)
+void TmmTopicTask::SetTaskDurationUnit(TTaskDuration aValue)
 {
     if (aValue == FTaskDurationUnit)
         return;
     FTaskDurationUnit = aValue;
-    RollUp(this, TRollUpSwitch::DurationAndDates, &ImmTaskRules::AccumulateSubTaskDuraton);
-    RollUp(this, TRollUpSwitch::DurationAndDates, &ImmTaskRules::AccumulateSubTaskActualDuraton);
+    RollUp(&FTopic, TRollUpSwitch::DurationAndDates, &ImmTaskRules::AccumulateSubTaskDuraton);
+    RollUp(&FTopic, TRollUpSwitch::DurationAndDates, &ImmTaskRules::AccumulateSubTaskActualDuraton);
     RefreshTaskInfo();
 }
 
-void TmmTopic::SetTaskCost(float aValue)
+void TmmTopicTask::SetTaskCost(float aValue)
 {
     if (aValue == FTaskCost)
         return;
     FTaskCost = aValue;
-    RollUp(this, TRollUpSwitch::Costs, &ImmTaskRules::AccumulateSubTaskCosts);
+    RollUp(&FTopic, TRollUpSwitch::Costs, &ImmTaskRules::AccumulateSubTaskCosts);
     RefreshTaskInfo();
 }
 
-void TmmTopic::SetTaskCostActual(float aValue)
+void TmmTopicTask::SetTaskCostActual(float aValue)
 {
     if (aValue == FTaskCostActual)
         return;
     FTaskCostActual = aValue;
-    RollUp(this, TRollUpSwitch::Costs, &ImmTaskRules::AccumulateSubTaskCostsActual);
-    Changed(true);
+    RollUp(&FTopic, TRollUpSwitch::Costs, &ImmTaskRules::AccumulateSubTaskCostsActual);
+    FTopic.Changed(true);
 }
 
-void TmmTopic::SetTaskIsAllDay(bool aValue)
+void TmmTopicTask::SetTaskIsAllDay(bool aValue)
 {
     if (aValue == FTaskIsAllDay)
         return;
@@ -149,58 +151,58 @@ void TmmTopic::SetTaskIsAllDay(bool aValue)
     FSchedulerPropsLastModified = Now();
 }
 
-void TmmTopic::RefreshTaskInfo()
+void TmmTopicTask::RefreshTaskInfo()
 {
-    if (IsLoading())
+    if (FTopic.IsLoading())
         return;
-    if (!FMindMap || FMindMap->IsTaskInfoVisible()) {
-        CalcTaskInfoWidthHeight();
-        if (FMindMap && FMindMap->GetEnableAutoArrangeLayout())
-            FMindMap->ReArrangeSelectedTopics();
-        Changed(true);
+    if (!FTopic.FMindMap || FTopic.FMindMap->IsTaskInfoVisible()) {
+        FTopic.CalcTaskInfoWidthHeight();
+        if (FTopic.FMindMap && FTopic.FMindMap->GetEnableAutoArrangeLayout())
+            FTopic.FMindMap->ReArrangeSelectedTopics();
+        FTopic.Changed(true);
     } else {
-        Changed(false);
+        FTopic.Changed(false);
     }
 }
 
 // ---------------------------------------------------------------- queries
 
-bool TmmTopic::IsTask() const { return TopicHooks.IsTask && TopicHooks.IsTask(this); }
+bool TmmTopicTask::IsTask() const { return TopicHooks.IsTask && TopicHooks.IsTask(&FTopic); }
 
 bool TmmTopic::HasSubTaskVisibleInFilter() const
 {
     for (const TmmTopic* c = FFirstChild; c; c = c->FNextSibling)
-        if (c->GetVisibleInFilter() && c->IsTask())
+        if (c->GetVisibleInFilter() && c->FTask.IsTask())
             return true;
     return false;
 }
 
-QString TmmTopic::GetTaskInfoStrings() const
+QString TmmTopicTask::GetTaskInfoStrings() const
 {
     if (IsTask() && HasTaskDueDate())
         return FormatDateTime(TmtHelperText::GetCurrThreadShortDateFmt(), FTaskDueDate);
     return QString();
 }
 
-bool TmmTopic::HasSubtask(bool IncompletedOnly, bool CheckRecursively) const
+bool TmmTopicTask::HasSubtask(bool IncompletedOnly, bool CheckRecursively) const
 {
-    for (const TmmTopic* c = FFirstChild; c; c = c->FNextSibling) {
-        if (c->IsTask() && (!IncompletedOnly || !c->IsTaskCompleted()))
+    for (const TmmTopic* c = FTopic.FFirstChild; c; c = c->FNextSibling) {
+        if (c->FTask.IsTask() && (!IncompletedOnly || !c->FTask.IsTaskCompleted()))
             return true;
-        if (CheckRecursively && c->HasSubtask(IncompletedOnly, true))
+        if (CheckRecursively && c->FTask.HasSubtask(IncompletedOnly, true))
             return true;
     }
     return false;
 }
 
-bool TmmTopic::IsAllSubtaskCompleted(bool CheckRecursively) const
+bool TmmTopicTask::IsAllSubtaskCompleted(bool CheckRecursively) const
 {
     bool anyTask = false;
-    for (const TmmTopic* c = FFirstChild; c; c = c->FNextSibling) {
-        if (CheckRecursively && !c->IsAllSubtaskCompleted(true))
+    for (const TmmTopic* c = FTopic.FFirstChild; c; c = c->FNextSibling) {
+        if (CheckRecursively && !c->FTask.IsAllSubtaskCompleted(true))
             return false;
-        if (c->IsTask()) {
-            if (!c->IsTaskCompleted())
+        if (c->FTask.IsTask()) {
+            if (!c->FTask.IsTaskCompleted())
                 return false;
             anyTask = true;
         }
@@ -208,36 +210,36 @@ bool TmmTopic::IsAllSubtaskCompleted(bool CheckRecursively) const
     return anyTask;
 }
 
-bool TmmTopic::IsLeafSubtask() const { return IsTask() && !HasSubtask(false, false); }
+bool TmmTopicTask::IsLeafSubtask() const { return IsTask() && !HasSubtask(false, false); }
 
-bool TmmTopic::IsAnyAncestorTask(bool aCheckRoot) const
+bool TmmTopicTask::IsAnyAncestorTask(bool aCheckRoot) const
 {
-    for (const TmmTopic* p = GetParentTopic(); p; p = p->GetParentTopic())
-        if ((aCheckRoot || !p->IsRoot()) && p->IsTask())
+    for (const TmmTopic* p = FTopic.GetParentTopic(); p; p = p->GetParentTopic())
+        if ((aCheckRoot || !p->IsRoot()) && p->FTask.IsTask())
             return true;
     return false;
 }
 
-bool TmmTopic::GetAllDependentTasks(TmtGlyphList* aTopicList) const
+bool TmmTopicTask::GetAllDependentTasks(TmtGlyphList* aTopicList) const
 {
     mtAssert(aTopicList != nullptr && !aTopicList->OwnsObjects(), kTopicTaskUnit, __LINE__);
     // Only tasks have dependants, and no topic is a task.
     return false;
 }
 
-bool TmmTopic::GetAllResourcesOfAllLeafSubtasks(TmtGlyphList* /*aList*/) const { return false; }
+bool TmmTopicTask::GetAllResourcesOfAllLeafSubtasks(TmtGlyphList* /*aList*/) const { return false; }
 
-bool TmmTopic::GetAllLeafResourcesAssignedTasks(TmtGlyphList* /*aList*/) const { return false; }
+bool TmmTopicTask::GetAllLeafResourcesAssignedTasks(TmtGlyphList* /*aList*/) const { return false; }
 
-int TmmTopic::GetResourceAssignedTaskCount(bool /*CheckRecursively*/) const { return 0; }
+int TmmTopicTask::GetResourceAssignedTaskCount(bool /*CheckRecursively*/) const { return 0; }
 
-bool TmmTopic::CanSetTaskStatus(int aStatus, QString& aErrMsg) const
+bool TmmTopicTask::CanSetTaskStatus(int aStatus, QString& aErrMsg) const
 {
     aErrMsg.clear();
-    return MmTaskRules().CanSetTaskStatus(this, aStatus, aErrMsg);
+    return MmTaskRules().CanSetTaskStatus(&FTopic, aStatus, aErrMsg);
 }
 
-void TmmTopic::DetermineIfIsAllDayTask()
+void TmmTopicTask::DetermineIfIsAllDayTask()
 {
     // Whole minutes, counted on the millisecond-rounded span so that two
     // clock times a day apart are not a fraction short of it.
@@ -247,35 +249,58 @@ void TmmTopic::DetermineIfIsAllDayTask()
 
 // ---------------------------------------------------------------- durations
 
-float TmmTopic::GetWorkingHoursPerDay() const
+float TmmTopicTask::GetWorkingHoursPerDay() const
 {
-    const float h = FMindMap ? FMindMap->GetWorkingHoursPerDay() : 0;
+    const float h = FTopic.FMindMap ? FTopic.FMindMap->GetWorkingHoursPerDay() : 0;
     return h != 0 ? h : 8;
 }
 
-float TmmTopic::GetWorkingDaysPerWeek() const
+float TmmTopicTask::GetWorkingDaysPerWeek() const
 {
-    const float d = FMindMap ? FMindMap->GetWorkingDaysPerWeek() : 0;
+    const float d = FTopic.FMindMap ? FTopic.FMindMap->GetWorkingDaysPerWeek() : 0;
     return d != 0 ? d : 5;
 }
 
-float TmmTopic::GetTaskDurationInUnit(TTaskDuration aUnit) const
+float TmmTopicTask::GetTaskDurationInUnit(TTaskDuration aUnit) const
 {
     mtAssert(aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek, kTopicTaskUnit, __LINE__);
     return ConvertDuration(
         FTaskDuration, FTaskDurationUnit, aUnit, GetWorkingHoursPerDay(), GetWorkingDaysPerWeek());
 }
 
-float TmmTopic::GetTaskActualDurationInUnit(TTaskDuration aUnit) const
+float TmmTopicTask::GetTaskActualDurationInUnit(TTaskDuration aUnit) const
 {
     mtAssert(aUnit == tdHour || aUnit == tdDay || aUnit == tdWeek, kTopicTaskUnit, __LINE__);
     return ConvertDuration(
         FTaskDurationActual, FTaskDurationUnit, aUnit, GetWorkingHoursPerDay(), GetWorkingDaysPerWeek());
 }
 
-float TmmTopic::GetTaskDurationInHours() const { return GetTaskDurationInUnit(tdHour); }
-float TmmTopic::GetTaskDurationInDays() const { return GetTaskDurationInUnit(tdDay); }
-float TmmTopic::GetTaskDurationInWeeks() const { return GetTaskDurationInUnit(tdWeek); }
-float TmmTopic::GetTaskActualDurationInHours() const { return GetTaskActualDurationInUnit(tdHour); }
-float TmmTopic::GetTaskActualDurationInDays() const { return GetTaskActualDurationInUnit(tdDay); }
-float TmmTopic::GetTaskActualDurationInWeeks() const { return GetTaskActualDurationInUnit(tdWeek); }
+float TmmTopicTask::GetTaskDurationInHours() const { return GetTaskDurationInUnit(tdHour); }
+float TmmTopicTask::GetTaskDurationInDays() const { return GetTaskDurationInUnit(tdDay); }
+float TmmTopicTask::GetTaskDurationInWeeks() const { return GetTaskDurationInUnit(tdWeek); }
+float TmmTopicTask::GetTaskActualDurationInHours() const { return GetTaskActualDurationInUnit(tdHour); }
+float TmmTopicTask::GetTaskActualDurationInDays() const { return GetTaskActualDurationInUnit(tdDay); }
+float TmmTopicTask::GetTaskActualDurationInWeeks() const { return GetTaskActualDurationInUnit(tdWeek); }
+
+void TmmTopicTask::SetTaskIsMilestone(bool aValue)
+{
+    if (aValue == FTaskIsMilestone)
+        return;
+    FTaskIsMilestone = aValue;
+    FTopic.Changed(true);
+}
+
+void TmmTopicTask::AssignTaskData(const TmmTopicTask& aSource)
+{
+    FTaskCost = aSource.FTaskCost;
+    FTaskCostActual = aSource.FTaskCostActual;
+    FTaskDueDate = aSource.FTaskDueDate;
+    FTaskDueDateActual = aSource.FTaskDueDateActual;
+    FTaskDuration = aSource.FTaskDuration;
+    FTaskDurationActual = aSource.FTaskDurationActual;
+    FTaskDurationUnit = aSource.FTaskDurationUnit;
+    FTaskStartDate = aSource.FTaskStartDate;
+    FTaskStartDateActual = aSource.FTaskStartDateActual;
+    FTaskIsMilestone = aSource.FTaskIsMilestone;
+    FTaskIsAllDay = aSource.FTaskIsAllDay;
+}

@@ -174,10 +174,10 @@ bool TmmTopic::InsertSubTopic(TmmTopic* aNewTopic, TmmTopic* aSibling, bool aBef
         FLastChildHint = aNewTopic;
     aNewTopic->EnsureSideOrder();
     RenumberSiblingsFrom(aNewTopic);
-    aNewTopic->GetChildNumberingPropertiesFromAncestors();
-    aNewTopic->GenNumberingString();
+    aNewTopic->FNumbering.GetChildNumberingPropertiesFromAncestors();
+    aNewTopic->FNumbering.GenNumberingString();
     // The siblings after it moved down one place.
-    RenumberChildrenFrom(aNewTopic->GetNextSibling());
+    FNumbering.RenumberChildrenFrom(aNewTopic->GetNextSibling());
     return true;
 }
 
@@ -278,7 +278,7 @@ bool TmmTopic::Remove(bool aCanUndo, bool aExtractExtraLinks, bool AdjustSelecti
 
     if (parent) {
         parent->RenumberSiblingsFrom(renumberFrom);
-        parent->RenumberChildrenFrom(renumberFrom);
+        parent->FNumbering.RenumberChildrenFrom(renumberFrom);
     }
     if (TmmTopic* near = map->GetMouseNearTopic(); near && (near == this || IsAncestorOf(near)))
         map->SetMouseNearTopic(nullptr);
@@ -339,7 +339,7 @@ void TmmTopic::ReverseChildOrder(bool Recursively)
         p->SetChildIdxBaseOnSiblingChain();
     }
     // One pass over the subtree regenerates every number of the new order.
-    UpdateSelfAndChildNumberingString(false);
+    FNumbering.UpdateSelfAndChildNumberingString(false);
 }
 
 void TmmTopic::SetChildIdxBaseOnSiblingChain() { RenumberSiblingsFrom(GetFirstChild()); }

@@ -91,16 +91,16 @@ void TmmAppUtils::UpdateImageListByIconGroup(TmtIconFontImageList& aImgList, con
 
 TColor TmmAppUtils::GetFontColorForWordCount(const TmmTopic* aTopic)
 {
-    if (aTopic && aTopic->GetTargetWordCount() > 0
-        && aTopic->GetDocWordCount() < aTopic->GetTargetWordCount())
+    if (aTopic && aTopic->Document().GetTargetWordCount() > 0
+        && aTopic->Document().GetDocWordCount() < aTopic->Document().GetTargetWordCount())
         return AppUtilsHooks.SkinErrorTextColor ? AppUtilsHooks.SkinErrorTextColor() : TColor(0x0000FF);
     return AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : clWindowText;
 }
 
 TColor TmmAppUtils::GetFontColorForCharCount(const TmmTopic* aTopic)
 {
-    if (aTopic && aTopic->GetTargetCharCount() > 0
-        && aTopic->GetDocCharCount() < aTopic->GetTargetCharCount())
+    if (aTopic && aTopic->Document().GetTargetCharCount() > 0
+        && aTopic->Document().GetDocCharCount() < aTopic->Document().GetTargetCharCount())
         return AppUtilsHooks.SkinErrorTextColor ? AppUtilsHooks.SkinErrorTextColor() : TColor(0x0000FF);
     return AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : clWindowText;
 }
@@ -109,14 +109,14 @@ QString TmmAppUtils::GetTopicCountInfoHint(const TmmTopic* aTopic)
 {
     if (!aTopic)
         return {};
-    const QString words
-        = QStringLiteral("%1 of %2 %3")
-              .arg(FormatThousands(aTopic->GetDocWordCount()), FormatThousands(aTopic->GetTargetWordCount()),
-                  GetLangStr(QStringLiteral("lngTargetWords")));
-    const QString chars
-        = QStringLiteral("%1 of %2 %3")
-              .arg(FormatThousands(aTopic->GetDocCharCount()), FormatThousands(aTopic->GetTargetCharCount()),
-                  GetLangStr(QStringLiteral("lngTargetCharacters")));
+    const QString words = QStringLiteral("%1 of %2 %3")
+                              .arg(FormatThousands(aTopic->Document().GetDocWordCount()),
+                                  FormatThousands(aTopic->Document().GetTargetWordCount()),
+                                  GetLangStr(QStringLiteral("lngTargetWords")));
+    const QString chars = QStringLiteral("%1 of %2 %3")
+                              .arg(FormatThousands(aTopic->Document().GetDocCharCount()),
+                                  FormatThousands(aTopic->Document().GetTargetCharCount()),
+                                  GetLangStr(QStringLiteral("lngTargetCharacters")));
     return words + QStringLiteral("\r\n") + chars;
 }
 

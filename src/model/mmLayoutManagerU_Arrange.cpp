@@ -144,7 +144,7 @@ private:
     // The topic's own height with its task information when shown.
     float OwnHeight(const TmmTopic* t) const
     {
-        return FTaskInfo ? t->GetHeight() + t->GetTaskInfoHeight() : t->GetHeight();
+        return FTaskInfo ? t->GetHeight() + t->Task().GetTaskInfoHeight() : t->GetHeight();
     }
     // The own height counted in a subtree height: with the task information
     // beside a left, right, top or bottom side.
@@ -153,10 +153,13 @@ private:
         const TmmTopicSide side = t->GetSide();
         float own = t->GetHeight();
         if (FTaskInfo && (side == msLeft || side == msRight || side == msTop || side == msBottom))
-            own += t->GetTaskInfoHeight();
+            own += t->Task().GetTaskInfoHeight();
         return own;
     }
-    static float MaxElementWidth(const TmmTopic* t) { return std::max(t->GetWidth(), t->GetTaskInfoWidth()); }
+    static float MaxElementWidth(const TmmTopic* t)
+    {
+        return std::max(t->GetWidth(), t->Task().GetTaskInfoWidth());
+    }
     float StdSiblingSpacing(const TmmTopic* t) const
     {
         return t->IsMainTopic() ? FMap->GetMainTopicStdSiblingSpacing()

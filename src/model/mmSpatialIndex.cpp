@@ -66,9 +66,9 @@ TFloatRect InflateTopicRect(TFloatRect r, const TmmTopic* aTopic)
 {
     const float b = std::max(GetAppSetting().TopicFoldingRectSize, 0.0f);
     r.Left -= b;
-    r.Right = std::max(r.Right, r.Left + b + aTopic->GetTaskInfoWidth()) + b;
+    r.Right = std::max(r.Right, r.Left + b + aTopic->Task().GetTaskInfoWidth()) + b;
     r.Top -= b;
-    r.Bottom += b + aTopic->GetTaskInfoHeight() + 0.1f;
+    r.Bottom += b + aTopic->Task().GetTaskInfoHeight() + 0.1f;
     return r;
 }
 
@@ -147,7 +147,7 @@ void TmmGlyphIndex::EnsureBoxes(TmmTopic* aTopic)
             const TFloatRect plain { 0, 0, w == 0 ? 0.02f : w, h == 0 ? 0.02f : h };
             boxes.Plain = plain;
             boxes.Index = InflateTopicRect(plain, topic);
-            boxes.Page = { 0, 0, std::max(w, topic->GetTaskInfoWidth()), h };
+            boxes.Page = { 0, 0, std::max(w, topic->Task().GetTaskInfoWidth()), h };
             boxes.Any = true;
         }
         if (topic->IsPlaced()) {
@@ -468,7 +468,7 @@ void TmmGlyphIndex::Describe(TSlot& aSlot) const
     if (!IsEmptyFloat(left) && !IsEmptyFloat(width)) {
         aSlot.HasX = true;
         aSlot.L = left;
-        aSlot.R = left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width);
+        aSlot.R = left + (topic ? std::max(width, topic->Task().GetTaskInfoWidth()) : width);
     }
     if (!IsEmptyFloat(top) && !IsEmptyFloat(height)) {
         aSlot.HasY = true;
@@ -834,7 +834,7 @@ TmmGlyphIndex::TBox TmmGlyphIndex::ContentBox(bool aVisibleOnly)
         const float height = g->GetHeight();
         const bool hasX = !IsEmptyFloat(left) && !IsEmptyFloat(width);
         const bool hasY = !IsEmptyFloat(top) && !IsEmptyFloat(height);
-        take(left, left + (topic ? std::max(width, topic->GetTaskInfoWidth()) : width), hasX, top,
+        take(left, left + (topic ? std::max(width, topic->Task().GetTaskInfoWidth()) : width), hasX, top,
             top + height, hasY);
     }
     return box;

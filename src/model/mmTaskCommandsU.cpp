@@ -22,9 +22,9 @@ TmmTaskSchedule TmmTaskScheduleCmd::ScheduleOf(const TmmTopic* aTopic)
 {
     TmmTaskSchedule s;
     s.Caption = TextOf(aTopic);
-    s.Start = aTopic->GetTaskStartDate();
-    s.Due = aTopic->GetTaskDueDate();
-    s.AllDay = aTopic->GetTaskIsAllDay();
+    s.Start = aTopic->Task().GetTaskStartDate();
+    s.Due = aTopic->Task().GetTaskDueDate();
+    s.AllDay = aTopic->Task().GetTaskIsAllDay();
     return s;
 }
 
@@ -37,7 +37,7 @@ bool TmmTaskScheduleCmd::Execute()
     if (FNew.Caption != FOld.Caption)
         topic->SetShapeText(FNew.Caption);
     TBOTaskInfo* rules = TBOTaskInfo::Instance();
-    if (topic->IsLeafSubtask()) {
+    if (topic->Task().IsLeafSubtask()) {
         rules->SetTaskStartDate(topic, FNew.Start, true, true, true);
         rules->SetTaskDueDate(topic, FNew.Due, true, true, true);
     } else if (FNew.Start != FOld.Start && FNew.Due != FOld.Due) {
@@ -47,7 +47,7 @@ bool TmmTaskScheduleCmd::Execute()
         rules->CalcTaskStartDateFromSubTasks(topic->GetTopLevelAncestor(true), false, true);
         rules->CalcTaskDueDateFromSubTasks(topic->GetTopLevelAncestor(true), true);
     }
-    topic->SetTaskIsAllDay(FNew.AllDay);
+    topic->Task().SetTaskIsAllDay(FNew.AllDay);
     mmReportTopicChanged(topic);
     return result;
 }
@@ -59,9 +59,9 @@ bool TmmTaskScheduleCmd::Undo()
     TmtUpdateScope scope(topic->GetDoc());
     if (TextOf(topic) != FOld.Caption)
         topic->SetShapeText(FOld.Caption);
-    topic->SetTaskStartDate(FOld.Start);
-    topic->SetTaskDueDate(FOld.Due);
-    topic->SetTaskIsAllDay(FOld.AllDay);
+    topic->Task().SetTaskStartDate(FOld.Start);
+    topic->Task().SetTaskDueDate(FOld.Due);
+    topic->Task().SetTaskIsAllDay(FOld.AllDay);
     mmReportTopicChanged(topic);
     return result;
 }

@@ -104,11 +104,11 @@ void TmmTopicImgSizeTraits::Refresh(TmmTopic& aTopic) { aTopic.CalcSize(true, tr
 
 QString TmmChildNumberingFormatTraits::Get(const TmmTopic& aTopic)
 {
-    return aTopic.GetChildNumberingFormat();
+    return aTopic.Numbering().GetChildNumberingFormat();
 }
 void TmmChildNumberingFormatTraits::Set(TmmTopic& aTopic, const TValue& aValue)
 {
-    aTopic.SetChildNumberingFormat(aValue);
+    aTopic.Numbering().SetChildNumberingFormat(aValue);
 }
 
 float TmmTopicCustomTextWidthTraits::Get(const TmmTopic& aTopic) { return aTopic.GetCustomTextWidth(); }

@@ -7,9 +7,9 @@ namespace {
 // Puts back a number the topic showed; re-measures only when it differs.
 void RestoreNumberingString(TmmTopic* aTopic, const QString& aNumberingString)
 {
-    if (aTopic->GetNumberingString() == aNumberingString)
+    if (aTopic->Numbering().GetNumberingString() == aNumberingString)
         return;
-    aTopic->SetNumberingString(aNumberingString);
+    aTopic->Numbering().SetNumberingString(aNumberingString);
     aTopic->CalcSize(true, true);
 }
 }
@@ -21,12 +21,12 @@ bool TmmParseChildNumberingFormatCmd::Execute()
     const bool result = TmmTopicCmd::Execute();
     TmmTopic* topic = GetTopic();
     TmtUpdateScope scope(topic->GetDoc());
-    FOldPrefix = topic->GetChildNumberingPrefix();
-    FOldSeparater = topic->GetChildNumberingSeparater();
-    FOldType = topic->GetChildNumberingType();
-    FOldNumberingString = topic->GetNumberingString();
-    topic->GetChildNumberingPropertiesFromAncestors();
-    topic->GenNumberingString();
+    FOldPrefix = topic->Numbering().GetChildNumberingPrefix();
+    FOldSeparater = topic->Numbering().GetChildNumberingSeparater();
+    FOldType = topic->Numbering().GetChildNumberingType();
+    FOldNumberingString = topic->Numbering().GetNumberingString();
+    topic->Numbering().GetChildNumberingPropertiesFromAncestors();
+    topic->Numbering().GenNumberingString();
     mmReportTopicChanged(topic);
     return result;
 }
@@ -36,9 +36,9 @@ bool TmmParseChildNumberingFormatCmd::Undo()
     const bool result = TmmTopicCmd::Undo();
     TmmTopic* topic = GetTopic();
     TmtUpdateScope scope(topic->GetDoc());
-    topic->SetChildNumberingPrefix(FOldPrefix);
-    topic->SetChildNumberingSeparater(FOldSeparater);
-    topic->SetChildNumberingType(FOldType);
+    topic->Numbering().SetChildNumberingPrefix(FOldPrefix);
+    topic->Numbering().SetChildNumberingSeparater(FOldSeparater);
+    topic->Numbering().SetChildNumberingType(FOldType);
     RestoreNumberingString(topic, FOldNumberingString);
     mmReportTopicChanged(topic);
     return result;
@@ -51,14 +51,14 @@ bool TmmClearNumberingCmd::Execute()
     const bool result = TmmTopicCmd::Execute();
     TmmTopic* topic = GetTopic();
     TmtUpdateScope scope(topic->GetDoc());
-    FOldType = topic->GetChildNumberingType();
-    FOldPrefix = topic->GetChildNumberingPrefix();
-    FOldSeparater = topic->GetChildNumberingSeparater();
-    FOldNumberingString = topic->GetNumberingString();
-    FOldFormat = topic->GetChildNumberingFormat();
-    topic->SetChildNumberingType(nsNone);
-    topic->SetChildNumberingPrefix(QString());
-    topic->SetChildNumberingSeparater(QString());
+    FOldType = topic->Numbering().GetChildNumberingType();
+    FOldPrefix = topic->Numbering().GetChildNumberingPrefix();
+    FOldSeparater = topic->Numbering().GetChildNumberingSeparater();
+    FOldNumberingString = topic->Numbering().GetNumberingString();
+    FOldFormat = topic->Numbering().GetChildNumberingFormat();
+    topic->Numbering().SetChildNumberingType(nsNone);
+    topic->Numbering().SetChildNumberingPrefix(QString());
+    topic->Numbering().SetChildNumberingSeparater(QString());
     RestoreNumberingString(topic, QString());
     mmReportTopicChanged(topic);
     return result;
@@ -69,10 +69,10 @@ bool TmmClearNumberingCmd::Undo()
     const bool result = TmmTopicCmd::Undo();
     TmmTopic* topic = GetTopic();
     TmtUpdateScope scope(topic->GetDoc());
-    topic->SetChildNumberingType(FOldType);
-    topic->SetChildNumberingPrefix(FOldPrefix);
-    topic->SetChildNumberingSeparater(FOldSeparater);
-    topic->SetChildNumberingFormat(FOldFormat);
+    topic->Numbering().SetChildNumberingType(FOldType);
+    topic->Numbering().SetChildNumberingPrefix(FOldPrefix);
+    topic->Numbering().SetChildNumberingSeparater(FOldSeparater);
+    topic->Numbering().SetChildNumberingFormat(FOldFormat);
     RestoreNumberingString(topic, FOldNumberingString);
     mmReportTopicChanged(topic);
     return result;

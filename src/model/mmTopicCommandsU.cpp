@@ -346,7 +346,7 @@ bool TmmRemoveTopicCmd::Execute()
     TmmTopic* parent = topic->GetParentTopic();
     const bool result = topic->Remove(true, true, true);
     if (parent)
-        parent->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        parent->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
     // The removed topic keeps its parent link, so its branch is still found.
     mmArrangeBranchOf(topic, topic->GetSide());
     return result;
@@ -367,7 +367,7 @@ bool TmmRemoveTopicCmd::Undo()
     if (topic->CanSelect())
         doc->SelectSingleGlyph(topic, false);
     if (parent)
-        parent->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        parent->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
     mmArrangeBranchOf(topic, topic->GetSide());
     return result;
 }

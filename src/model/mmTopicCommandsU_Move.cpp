@@ -23,7 +23,7 @@ void NeedReArrange(TMindMap* aMap, TmmTopicSide aSide)
 void UpdateNumbering(TmmTopic* aParent)
 {
     if (aParent)
-        aParent->UpdateSelfAndChildNumberingString(true);
+        aParent->Numbering().UpdateSelfAndChildNumberingString(true);
 }
 }
 

@@ -156,7 +156,7 @@ bool TmmPasteTopicListCmd::Execute()
     }
 
     hold.reset();
-    FParent->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+    FParent->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
     for (qsizetype i = 0; i < FTopicList->Count(); ++i)
         FTopicList->Items(i)->CalcMarginAndSize();
 
@@ -189,7 +189,7 @@ bool TmmPasteTopicListCmd::Undo()
                 link->SetTargetGlyph(nullptr);
         }
     }
-    FParent->UpdateSelfAndChildNumberingString(true);
+    FParent->Numbering().UpdateSelfAndChildNumberingString(true);
     if (FParent->CanSelect())
         doc->SelectSingleGlyph(FParent, false);
     mmArrangeBranchOf(FParent, FParent->GetSide());

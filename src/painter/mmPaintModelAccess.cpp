@@ -97,16 +97,16 @@ float TopicTagsTopF(const TmmTopic* t) { return t->GetTagsTopF(); }
 bool TopicHasIndicatorIcons(const TmmTopic* t) { return t->HasIndicatorIcons(); }
 bool TopicHasChildVisibleInFilter(const TmmTopic* t) { return t->HasChildVisibleInFilter(); }
 bool TopicHasAnyTextTags(const TmmTopic* t) { return t->HasAnyTextTags(); }
-bool TopicHasDocContentCountInfo(const TmmTopic* t) { return t->HasDocContentCountInfo(); }
+bool TopicHasDocContentCountInfo(const TmmTopic* t) { return t->Document().HasDocContentCountInfo(); }
 bool TopicTargetWordCountIsSetButNotAchieved(const TmmTopic* t)
 {
-    return t->TargetWordCountIsSetButNotAchieved();
+    return t->Document().TargetWordCountIsSetButNotAchieved();
 }
 bool TopicTargetCharCountIsSetButNotAchieved(const TmmTopic* t)
 {
-    return t->TargetCharCountIsSetButNotAchieved();
+    return t->Document().TargetCharCountIsSetButNotAchieved();
 }
 QString TopicCountInfoStringForDrawing(const TmmTopic* t) { return t->GetCountInfoStringForDrawing(); }
-QString TopicTaskInfoString(const TmmTopic* t) { return t->GetTaskInfoStrings(); }
-bool TopicIsTaskCompleted(const TmmTopic* t) { return t->IsTaskCompleted(); }
+QString TopicTaskInfoString(const TmmTopic* t) { return t->Task().GetTaskInfoStrings(); }
+bool TopicIsTaskCompleted(const TmmTopic* t) { return t->Task().IsTaskCompleted(); }
 bool PaintIsChineseUI() { return MmIsChineseUI(); }

@@ -52,7 +52,7 @@ const TmmTextBlock* TMMPainter::TopicTextBlock(
 
 void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)
 {
-    const QString& number = t->GetNumberingString();
+    const QString& number = t->Numbering().GetNumberingString();
     if (number.isEmpty())
         return;
     QFont font;

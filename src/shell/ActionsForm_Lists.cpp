@@ -643,7 +643,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .In(M::Topic, 60)
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
-            return A::Topics() && t && t->HasAttachments();
+            return A::Topics() && t && t->Attachments().HasAttachments();
         })
         .Ex([this] {
             if (FHost.ShowAttachPanel)
@@ -822,7 +822,7 @@ void TfrmActions::InsertSubTopic()
         if (map->GetSelectedGlyphs()->Count() == 0 && map->GetRootTopic())
             map->SelectSingleGlyph(map->GetRootTopic());
         const TmmTopic* last = App().GetLastSelectedTopic();
-        asTask = last && !last->IsRoot() && !last->IsFloating() && last->IsTask();
+        asTask = last && !last->IsRoot() && !last->IsFloating() && last->Task().IsTask();
     }
     App().InsertSubTopicBaseOnSelected(asTask, msUnspecified, true);
 }

@@ -514,23 +514,23 @@ void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
     else
         t->CalcTextHeight();
     if (r.ChildNumberingFormat.Has)
-        t->SetChildNumberingFormat(r.ChildNumberingFormat.Value);
+        t->Numbering().SetChildNumberingFormat(r.ChildNumberingFormat.Value);
     if (r.ChildNumberingType.Has)
-        t->SetChildNumberingType(TmmNumberingType(r.ChildNumberingType.Value));
+        t->Numbering().SetChildNumberingType(TmmNumberingType(r.ChildNumberingType.Value));
     if (r.ChildNumberingPrefix.Has)
-        t->SetChildNumberingPrefix(r.ChildNumberingPrefix.Value);
+        t->Numbering().SetChildNumberingPrefix(r.ChildNumberingPrefix.Value);
     if (r.ChildNumberingSeparater.Has)
-        t->SetChildNumberingSeparater(r.ChildNumberingSeparater.Value);
+        t->Numbering().SetChildNumberingSeparater(r.ChildNumberingSeparater.Value);
     if (r.NumberingString.Has)
-        t->SetNumberingString(r.NumberingString.Value);
+        t->Numbering().SetNumberingString(r.NumberingString.Value);
     if (r.NumberingStringWidth.Has)
-        t->SetNumberingStringWidth(r.NumberingStringWidth.Value);
+        t->Numbering().SetNumberingStringWidth(r.NumberingStringWidth.Value);
     if (r.NumberingStringHeight.Has)
-        t->SetNumberingStringHeight(r.NumberingStringHeight.Value);
+        t->Numbering().SetNumberingStringHeight(r.NumberingStringHeight.Value);
     if (r.TaskInfoWidth.Has)
-        t->SetTaskInfoWidth(r.TaskInfoWidth.Value);
+        t->Task().SetTaskInfoWidth(r.TaskInfoWidth.Value);
     if (r.TaskInfoHeight.Has)
-        t->SetTaskInfoHeight(r.TaskInfoHeight.Value);
+        t->Task().SetTaskInfoHeight(r.TaskInfoHeight.Value);
     if (r.IconsWidth.Has)
         t->SetIconsWidth(r.IconsWidth.Value);
 
@@ -582,50 +582,50 @@ void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
 
     // 10. Task and document data.
     if (r.TaskIsAllDay.Has)
-        t->SetTaskIsAllDay(r.TaskIsAllDay.Value);
+        t->Task().SetTaskIsAllDay(r.TaskIsAllDay.Value);
     if (r.TaskIsMilestone.Has)
-        t->SetTaskIsMilestone(r.TaskIsMilestone.Value);
+        t->Task().SetTaskIsMilestone(r.TaskIsMilestone.Value);
     if (r.TaskStartDate.Has)
-        t->SetTaskStartDate(r.TaskStartDate.Value);
+        t->Task().SetTaskStartDate(r.TaskStartDate.Value);
     if (r.TaskStartDateActual.Has)
-        t->SetTaskStartDateActual(r.TaskStartDateActual.Value);
+        t->Task().SetTaskStartDateActual(r.TaskStartDateActual.Value);
     if (r.TaskDueDate.Has)
-        t->SetTaskDueDate(r.TaskDueDate.Value);
+        t->Task().SetTaskDueDate(r.TaskDueDate.Value);
     if (r.TaskDueDateActual.Has)
-        t->SetTaskDueDateActual(r.TaskDueDateActual.Value);
+        t->Task().SetTaskDueDateActual(r.TaskDueDateActual.Value);
     if (r.TaskDuration.Has)
-        t->SetTaskDuration(r.TaskDuration.Value);
+        t->Task().SetTaskDuration(r.TaskDuration.Value);
     if (r.TaskDurationActual.Has)
-        t->SetTaskDurationActual(r.TaskDurationActual.Value);
+        t->Task().SetTaskDurationActual(r.TaskDurationActual.Value);
     if (r.TaskDurationUnit.Has)
-        t->SetTaskDurationUnit(TTaskDuration(r.TaskDurationUnit.Value));
+        t->Task().SetTaskDurationUnit(TTaskDuration(r.TaskDurationUnit.Value));
     DurationUnitsConverted = DurationUnitsConverted || r.DurationUnitConverted;
     if (r.TaskCost.Has)
-        t->SetTaskCost(r.TaskCost.Value);
+        t->Task().SetTaskCost(r.TaskCost.Value);
     if (r.TaskCostActual.Has)
-        t->SetTaskCostActual(r.TaskCostActual.Value);
+        t->Task().SetTaskCostActual(r.TaskCostActual.Value);
     if (r.CreatedDateUtc.Has)
         t->SetCreatedDateUtc(r.CreatedDateUtc.Value);
     if (r.DocEditedDateUtc.Has)
-        t->SetDocEditedDateUtc(r.DocEditedDateUtc.Value);
+        t->Document().SetDocEditedDateUtc(r.DocEditedDateUtc.Value);
     if (r.ExtraNotesEditedDateUtc.Has)
         t->SetExtraNotesEditedDateUtc(r.ExtraNotesEditedDateUtc.Value);
     if (r.DocEditorSelectStart.Has)
-        t->SetDocEditorSelectStart(r.DocEditorSelectStart.Value);
+        t->Document().SetDocEditorSelectStart(r.DocEditorSelectStart.Value);
     if (r.DocEditorSelectLen.Has)
-        t->SetDocEditorSelectLen(r.DocEditorSelectLen.Value);
+        t->Document().SetDocEditorSelectLen(r.DocEditorSelectLen.Value);
     if (r.DocWordCount.Has)
-        t->SetDocWordCount(r.DocWordCount.Value);
+        t->Document().SetDocWordCount(r.DocWordCount.Value);
     if (r.DocCharCount.Has)
-        t->SetDocCharCount(r.DocCharCount.Value);
+        t->Document().SetDocCharCount(r.DocCharCount.Value);
     if (r.TargetWordCount.Has)
-        t->SetTargetWordCount(r.TargetWordCount.Value);
+        t->Document().SetTargetWordCount(r.TargetWordCount.Value);
     if (r.TargetCharCount.Has)
-        t->SetTargetCharCount(r.TargetCharCount.Value);
+        t->Document().SetTargetCharCount(r.TargetCharCount.Value);
     if (r.PublishOrNot.Has)
-        t->SetPublishOrNot(r.PublishOrNot.Value);
+        t->Document().SetPublishOrNot(r.PublishOrNot.Value);
     if (r.BreakType.Has)
-        t->SetBreakType(TDocBreakType(r.BreakType.Value));
+        t->Document().SetBreakType(TDocBreakType(r.BreakType.Value));
 
     // 11. Hyperlinks; the first becomes the default when none is.
     for (TmmTopicRecord::TLink& l : r.Hyperlinks) {
@@ -782,15 +782,15 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 auto att = std::make_unique<TmmAttachment>();
                 att->LoadFromBytes(data);
                 att->SetFileName(aa.Text(K::AttachFileName));
-                t->AddAttachment(att.release());
+                t->Attachments().AddAttachment(att.release());
                 break;
             }
             case TLoad::pkDoc:
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
                     L.DropPart();
                 } else if (!data.isEmpty()) {
-                    t->EnsureDocContentObjectIsCreated();
-                    *t->GetDocContent() = data;
+                    t->Document().EnsureDocContentObjectIsCreated();
+                    *t->Document().GetDocContent() = data;
                 }
                 break;
             }

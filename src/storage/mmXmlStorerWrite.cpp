@@ -395,19 +395,19 @@ private:
         a.Length(K::Margin, t->GetMargin());
         a.Int(K::TextAlign, t->GetTextAlign());
         a.Text(K::Text, t->GetText().join(QLatin1String("\r\n")));
-        a.Text(K::ChildNumberingFormat, t->GetChildNumberingFormat());
-        a.Text(K::ChildNumberingPrefix, t->GetChildNumberingPrefix());
-        a.Text(K::ChildNumberingSeparater, t->GetChildNumberingSeparater());
-        a.Text(K::NumberingString, t->GetNumberingString());
-        a.Length(K::NumberingStringWidth, t->GetNumberingStringWidth());
-        a.Length(K::NumberingStringHeight, t->GetNumberingStringHeight());
-        a.Int(K::ChildNumberingType, t->GetChildNumberingType());
+        a.Text(K::ChildNumberingFormat, t->Numbering().GetChildNumberingFormat());
+        a.Text(K::ChildNumberingPrefix, t->Numbering().GetChildNumberingPrefix());
+        a.Text(K::ChildNumberingSeparater, t->Numbering().GetChildNumberingSeparater());
+        a.Text(K::NumberingString, t->Numbering().GetNumberingString());
+        a.Length(K::NumberingStringWidth, t->Numbering().GetNumberingStringWidth());
+        a.Length(K::NumberingStringHeight, t->Numbering().GetNumberingStringHeight());
+        a.Int(K::ChildNumberingType, t->Numbering().GetChildNumberingType());
         a.Length(K::CustomTextWidth, t->GetCustomTextWidth());
         a.Length(K::TextWidth, t->GetTextWidth_NoAutoWordWrap());
         a.Length(K::TextHeight, t->GetTextHeight());
         a.Length(K::IconsWidth, t->GetIconsWidth());
-        a.Length(K::TaskInfoWidth, t->GetTaskInfoWidth());
-        a.Length(K::TaskInfoHeight, t->GetTaskInfoHeight());
+        a.Length(K::TaskInfoWidth, t->Task().GetTaskInfoWidth());
+        a.Length(K::TaskInfoHeight, t->Task().GetTaskInfoHeight());
         a.Int(K::TextImgAlign, t->GetTextImgAlign());
         a.Bool(K::IsExpanded, t->GetIsExpanded());
         a.Int(K::FrameType, t->GetFrameType());
@@ -419,28 +419,28 @@ private:
         a.Int(K::ChildLayout, t->GetChildLayout());
         a.Length(K::ExtraParentSpacing, t->GetExtraParentSpacing());
         a.Length(K::ExtraSiblingSpacing, t->GetExtraSiblingSpacing());
-        a.Bool(K::TaskIsAllDay, t->GetTaskIsAllDay());
-        a.Bool(K::TaskIsMilestone, t->GetTaskIsMilestone());
-        a.Date(K::TaskStartDate, t->GetTaskStartDate());
-        a.Date(K::TaskStartDateActual, t->GetTaskStartDateActual());
-        a.Date(K::TaskDueDate, t->GetTaskDueDate());
-        a.Date(K::TaskDueDateActual, t->GetTaskDueDateActual());
-        a.Float(K::TaskDuration, t->GetTaskDuration());
-        a.Float(K::TaskDurationActual, t->GetTaskDurationActual());
-        a.Int(K::TaskDurationUnit, t->GetTaskDurationUnit());
-        a.Float(K::TaskCost, t->GetTaskCost());
-        a.Float(K::TaskCostActual, t->GetTaskCostActual());
+        a.Bool(K::TaskIsAllDay, t->Task().GetTaskIsAllDay());
+        a.Bool(K::TaskIsMilestone, t->Task().GetTaskIsMilestone());
+        a.Date(K::TaskStartDate, t->Task().GetTaskStartDate());
+        a.Date(K::TaskStartDateActual, t->Task().GetTaskStartDateActual());
+        a.Date(K::TaskDueDate, t->Task().GetTaskDueDate());
+        a.Date(K::TaskDueDateActual, t->Task().GetTaskDueDateActual());
+        a.Float(K::TaskDuration, t->Task().GetTaskDuration());
+        a.Float(K::TaskDurationActual, t->Task().GetTaskDurationActual());
+        a.Int(K::TaskDurationUnit, t->Task().GetTaskDurationUnit());
+        a.Float(K::TaskCost, t->Task().GetTaskCost());
+        a.Float(K::TaskCostActual, t->Task().GetTaskCostActual());
         a.Date(K::CreatedDateUtc, t->GetCreatedDateUtc());
-        a.Date(K::DocEditedDateUtc, t->GetDocEditedDateUtc());
+        a.Date(K::DocEditedDateUtc, t->Document().GetDocEditedDateUtc());
         a.Date(K::ExtraNotesEditedDateUtc, t->GetExtraNotesEditedDateUtc());
-        a.Int(K::DocEditorSelectStart, t->GetDocEditorSelectStart());
-        a.Int(K::DocEditorSelectLen, t->GetDocEditorSelectLen());
-        a.Int(K::DocCharCount, t->GetDocCharCount());
-        a.Int(K::DocWordCount, t->GetDocWordCount());
-        a.Int(K::TargetWordCount, t->GetTargetWordCount());
-        a.Int(K::TargetCharCount, t->GetTargetCharCount());
-        a.Bool(K::PublishOrNot, t->GetPublishOrNot());
-        a.Int(K::BreakType, t->GetBreakType());
+        a.Int(K::DocEditorSelectStart, t->Document().GetDocEditorSelectStart());
+        a.Int(K::DocEditorSelectLen, t->Document().GetDocEditorSelectLen());
+        a.Int(K::DocCharCount, t->Document().GetDocCharCount());
+        a.Int(K::DocWordCount, t->Document().GetDocWordCount());
+        a.Int(K::TargetWordCount, t->Document().GetTargetWordCount());
+        a.Int(K::TargetCharCount, t->Document().GetTargetCharCount());
+        a.Bool(K::PublishOrNot, t->Document().GetPublishOrNot());
+        a.Int(K::BreakType, t->Document().GetBreakType());
         a.Plain(K::FirstChildObjId, IdOf(t->GetFirstChild()));
         a.Plain(K::NextSiblingObjId, IdOf(t->GetNextSibling()));
         a.Plain(K::PrevSiblingObjId, IdOf(t->GetPrevSibling()));
@@ -503,14 +503,14 @@ private:
             AddEntry(PartName(K::NotesFolder, id), *notes);
             w.CData(TmtHelperText::RemoveXmlUnsupportedCtrlChar(t->GetExtraNotesText()));
         }
-        if (const QByteArray* doc = t->GetDocContent()) {
+        if (const QByteArray* doc = t->Document().GetDocContent()) {
             const QString name = NewPartId() + QStringLiteral(".xml");
             w.StartElement(K::DocContent);
             a.Plain(K::FileName, name);
             w.EndElement();
             AddEntry(PartName(K::DocsFolder, name), *doc);
         }
-        if (TmmAttachList* list = t->GetAttachList(); list && list->Count() > 0) {
+        if (TmmAttachList* list = t->Attachments().GetAttachList(); list && list->Count() > 0) {
             w.StartElement(K::TopicAttachList);
             for (int i = 0; i < list->Count(); ++i) {
                 const TmmAttachment* att = list->Items(i);

@@ -64,7 +64,7 @@ TDocxTestBuilder Outline(const QStringList& aParas)
 
 QTextDocument* DocOf(const TmmTopic* aTopic, QTextDocument& aDoc)
 {
-    const QByteArray* bytes = aTopic->GetDocContent();
+    const QByteArray* bytes = aTopic->Document().GetDocContent();
     if (!bytes || !TmmDocXml::Read(*bytes, &aDoc).Ok)
         return nullptr;
     return &aDoc;
@@ -266,11 +266,11 @@ private Q_SLOTS:
         QVERIFY(DocOf(b, docB));
         QCOMPARE(docB.toPlainText(), QStringLiteral("Section B\nText of B"));
         // Counted as the document editor counts: "Section B" and "Text of B".
-        QCOMPARE(b->GetDocCharCount(), 18);
-        QCOMPARE(b->GetDocWordCount(), 5);
+        QCOMPARE(b->Document().GetDocCharCount(), 18);
+        QCOMPARE(b->Document().GetDocWordCount(), 5);
         // "Chapter A", "Text of A", the cells "cell 1" and "cell 2"; the picture counts nothing.
-        QCOMPARE(a->GetDocCharCount(), 9 + 9 + 6 + 6);
-        QCOMPARE(a->GetDocWordCount(), 2 + 3 + 2 + 2);
+        QCOMPARE(a->Document().GetDocCharCount(), 9 + 9 + 6 + 6);
+        QCOMPARE(a->Document().GetDocWordCount(), 2 + 3 + 2 + 2);
     }
 
     void oneUndoRemovesTheBranch()

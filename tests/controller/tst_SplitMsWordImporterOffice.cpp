@@ -130,14 +130,14 @@ class TestSplitMsWordImporterOffice : public QObject {
             OfficeSplitTree(map.GetRootTopic()), QStringLiteral("Project plan(Scope(Details)) Schedule"));
         TmmTopic* scope = map.GetRootTopic()->GetFirstChild()->GetFirstChild();
         QTextDocument doc;
-        QVERIFY(TmmDocXml::Read(*scope->GetDocContent(), &doc).Ok);
+        QVERIFY(TmmDocXml::Read(*scope->Document().GetDocContent(), &doc).Ok);
         const QString text = doc.toPlainText();
         QVERIFY2(text.startsWith(QStringLiteral("Scope\nWhat is in and out.")), qPrintable(text));
         for (const char* cell : { "In", "Out", "Web", "Mobile" })
             QVERIFY2(text.contains(QString::fromLatin1(cell)), cell);
         TmmTopic* details = scope->GetFirstChild();
         QTextDocument doc2;
-        QVERIFY(TmmDocXml::Read(*details->GetDocContent(), &doc2).Ok);
+        QVERIFY(TmmDocXml::Read(*details->Document().GetDocContent(), &doc2).Ok);
         bool picture = false;
         for (QTextBlock b = doc2.begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)

@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(pasted.size(), size_t(3));
         for (const TmmTopic* t : pasted) {
             QVERIFY(!t->HasHyperlinks());
-            QVERIFY(!t->HasAttachments());
+            QVERIFY(!t->Attachments().HasAttachments());
             QVERIFY(!t->HasImage());
         }
         QCOMPARE(Caption(pasted[0]), QStringLiteral("file:///bin/sh"));

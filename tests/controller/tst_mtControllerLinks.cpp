@@ -55,7 +55,7 @@ TmmAttachment* Attach(TmmTopic* aTopic, const QString& aName, const QByteArray& 
     auto* a = new TmmAttachment;
     a->SetFileName(aName);
     a->LoadFromBytes(aBytes);
-    aTopic->AddAttachment(a);
+    aTopic->Attachments().AddAttachment(a);
     return a;
 }
 
@@ -308,13 +308,13 @@ private Q_SLOTS:
         QVERIFY(Ctl().AddAttachmentList({ QStringLiteral("first"), QStringLiteral("picture") },
             { Path("one.txt"), Path("pic.png"), Path("two.txt") }, false, true, true));
         QVERIFY(b->HasImage());
-        QCOMPARE(b->GetAttachList()->Count(), 2);
-        QCOMPARE(b->GetAttachList()->Items(0)->FileName(), QStringLiteral("first"));
-        QCOMPARE(b->GetAttachList()->Items(1)->FileName(), QStringLiteral("two.txt"));
+        QCOMPARE(b->Attachments().GetAttachList()->Count(), 2);
+        QCOMPARE(b->Attachments().GetAttachList()->Items(0)->FileName(), QStringLiteral("first"));
+        QCOMPARE(b->Attachments().GetAttachList()->Items(1)->FileName(), QStringLiteral("two.txt"));
         QCOMPARE(map->GetSelectedTopicCount(), 1);
         QCOMPARE(map->LastSelectedTopic(), b);
         QCOMPARE(shell.Main.AttachPanel, 1);
-        QVERIFY(!a->HasAttachments());
+        QVERIFY(!a->Attachments().HasAttachments());
     }
 
     void attachingThroughTheDialog()
@@ -328,8 +328,8 @@ private Q_SLOTS:
         shell.Dialogs.Attach.FileName = QStringLiteral("renamed.txt");
         shell.Dialogs.Attach.IsNewFile = true;
         QVERIFY(Ctl().ShowAddAttachDlg(a));
-        QCOMPARE(a->GetAttachList()->Items(0)->FileName(), QStringLiteral("renamed.txt"));
-        QCOMPARE(a->GetAttachList()->Items(0)->DataStream(), QByteArray("fresh"));
+        QCOMPARE(a->Attachments().GetAttachList()->Items(0)->FileName(), QStringLiteral("renamed.txt"));
+        QCOMPARE(a->Attachments().GetAttachList()->Items(0)->DataStream(), QByteArray("fresh"));
         QVERIFY(!QFileInfo::exists(Path("new.txt"))); // its content lives in the map now
     }
 

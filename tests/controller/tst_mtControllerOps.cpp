@@ -226,17 +226,17 @@ private Q_SLOTS:
         const qsizetype undo = StepCount(map);
         QVERIFY(App().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;1;;.\r\n3;1;;.")));
         QCOMPARE(StepCount(map), undo + 1);
-        QCOMPARE(a1->GetNumberingString().trimmed(), QStringLiteral("1."));
-        QCOMPARE(a2->GetNumberingString().trimmed(), QStringLiteral("2."));
-        QVERIFY(!a1x->GetNumberingString().isEmpty());
-        QVERIFY(!a1x1->GetNumberingString().isEmpty());
+        QCOMPARE(a1->Numbering().GetNumberingString().trimmed(), QStringLiteral("1."));
+        QCOMPARE(a2->Numbering().GetNumberingString().trimmed(), QStringLiteral("2."));
+        QVERIFY(!a1x->Numbering().GetNumberingString().isEmpty());
+        QVERIFY(!a1x1->Numbering().GetNumberingString().isEmpty());
         QVERIFY(App().Undo());
         for (TmmTopic* t : { a1, a2, a1x, a1x1 })
-            QVERIFY2(t->GetNumberingString().isEmpty(), qPrintable(t->GetText().join(QString())));
+            QVERIFY2(t->Numbering().GetNumberingString().isEmpty(), qPrintable(t->GetText().join(QString())));
         QVERIFY(App().Redo());
         QVERIFY(App().ClearChildNumbering());
         for (TmmTopic* t : { a1, a2, a1x, a1x1 })
-            QVERIFY(t->GetNumberingString().isEmpty());
+            QVERIFY(t->Numbering().GetNumberingString().isEmpty());
         QVERIFY(!App().ClearChildNumbering());
     }
 

@@ -503,7 +503,7 @@ private Q_SLOTS:
         TmmTopic* a = f.T("A");
         a->AddHyperlink(QStringLiteral("https://example.org"), QStringLiteral("site"), false);
         a->AddHyperlink(QStringLiteral("mailto:me@example.org"), QString(), false);
-        a->SetTaskStartDate(45000.25);
+        a->Task().SetTaskStartDate(45000.25);
         a->SetShapeText(QStringLiteral("two\nlines"));
         AddFilterIcon(a, igtFlag, QStringLiteral("Flags"), QStringLiteral("Red"));
         f.Apply(QStringLiteral("1"));
@@ -662,8 +662,8 @@ private Q_SLOTS:
     {
         TFilterFixture f;
         const double today = std::floor(TKzDateTimeUtils::NowUtc());
-        f.T("A1")->SetTaskDueDate(today - 3);
-        f.T("B")->SetTaskDueDate(today + 1.5);
+        f.T("A1")->Task().SetTaskDueDate(today - 3);
+        f.T("B")->Task().SetTaskDueDate(today + 1.5);
         f.Apply(TmmTextDateRangeOverDue::Instance().GetTopicVisibilityCheckSqlWhereClause(
                     QStringLiteral("TaskDueDate"))
             + QStringLiteral(" and TaskDueDate > 2444239.5"));
@@ -741,9 +741,9 @@ private Q_SLOTS:
         TFilterFixture f;
         TmmTopic* t = f.T("A1");
         if (column == QLatin1String("TaskDueDate"))
-            t->SetTaskDueDate(date);
+            t->Task().SetTaskDueDate(date);
         else
-            t->SetTaskStartDate(date);
+            t->Task().SetTaskStartDate(date);
         const TmmFilterCondition condition = DateCondition(range, column);
         QVERIFY(!condition.IsEmpty());
         const auto cond = TDirectFilterCondition::Compile(condition, now);
@@ -790,7 +790,7 @@ private Q_SLOTS:
                     QVERIFY(q.prepare(QStringLiteral("select ") + sql));
                     for (double offset = -40; offset <= 70; offset += 0.25) {
                         const double date = std::floor(nowDay) + offset;
-                        t->SetTaskDueDate(date);
+                        t->Task().SetTaskDueDate(date);
                         // As the mirror stores it.
                         for (int i = 0; i < sql.count(u'?'); ++i)
                             q.bindValue(i, date + 2415018.5);
@@ -814,8 +814,8 @@ private Q_SLOTS:
     {
         TFilterFixture f;
         const double today = std::floor(TKzDateTimeUtils::NowUtc());
-        f.T("A1")->SetTaskDueDate(today - 3);
-        f.T("B")->SetTaskDueDate(today + 1.5);
+        f.T("A1")->Task().SetTaskDueDate(today - 3);
+        f.T("B")->Task().SetTaskDueDate(today + 1.5);
         f.ApplyTyped(DateCondition(QStringLiteral("Tomorrow"), QStringLiteral("TaskDueDate")));
         QCOMPARE(f.Visible(), Names({ "B", "Root" }));
         QVERIFY(TMapFilterSqlImplementor::Instance().ConnectionNameOf(f.Map.get()).isEmpty());

@@ -163,8 +163,8 @@ inline QStringList ExportTestSetDocument(TmmTopic* aTopic, const QString& aTag)
     link.setAnchor(true);
     link.setAnchorHref(QStringLiteral("https://example.org"));
     c.insertText(QStringLiteral("link ") + aTag, link);
-    aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
-    aTopic->SetDocCharCount(doc.characterCount());
+    aTopic->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+    aTopic->Document().SetDocCharCount(doc.characterCount());
     return { QStringLiteral("Doc heading of ") + aTag, QStringLiteral("bold ") + aTag,
         QStringLiteral("item ") + aTag, QStringLiteral("cell ") + aTag, QStringLiteral("last cell ") + aTag,
         QStringLiteral("link ") + aTag };

@@ -48,8 +48,8 @@ struct TFixture {
         A1 = ExportTestAddChild(*Map, A, QStringLiteral("Alpha one"));
         B = ExportTestAddChild(*Map, root, QStringLiteral("Beta"));
         C = ExportTestAddChild(*Map, root, QStringLiteral("Hidden gamma"));
-        C->SetPublishOrNot(false);
-        B->SetBreakType(dbtPageBreak);
+        C->Document().SetPublishOrNot(false);
+        B->Document().SetBreakType(dbtPageBreak);
         A->AddExtraNotes(QByteArrayLiteral("{\\rtf1\\ansi Note of Alpha}"), QStringLiteral("Note of Alpha"));
         if (aDocuments) {
             DocA = ExportTestSetDocument(A, QStringLiteral("A"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
             QStringList { QStringLiteral("Hidden gamma") });
         // With its sub-topics the filter applies again.
         QVERIFY(TBaseExporter::ExportOrder({ fix.C }, true).empty());
-        fix.A->SetPublishOrNot(false);
+        fix.A->Document().SetPublishOrNot(false);
         QCOMPARE(TextsOf(TBaseExporter::ExportOrder({ fix.A }, true)),
             QStringList { QStringLiteral("Alpha one") });
     }
@@ -495,9 +495,9 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QTemporaryDir dir;
         TFixture fix(true);
-        fix.A->SetDocCharCount(0);
-        fix.A->SetDocWordCount(0);
-        fix.B->SetDocCharCount(0);
+        fix.A->Document().SetDocCharCount(0);
+        fix.A->Document().SetDocWordCount(0);
+        fix.B->Document().SetDocCharCount(0);
         const QString path = dir.filePath(file);
         auto exporter = TNewExportMgr::GetInst().CreateExporter(TNewExportType(type), fix.Map.get());
         auto options = exporter->CreateExportOptionsObject();
@@ -513,10 +513,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         TFixture fix(true);
-        fix.A->SetDocContent(std::make_unique<QByteArray>("<rvxml version=\"1\"><p><t>half read"));
+        fix.A->Document().SetDocContent(std::make_unique<QByteArray>("<rvxml version=\"1\"><p><t>half read"));
         {
             QTextDocument empty;
-            fix.B->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&empty)));
+            fix.B->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&empty)));
         }
         const QString file = dir.filePath(QStringLiteral("d.docx"));
         auto exporter = TNewExportMgr::GetInst().CreateExporter(netDocx, fix.Map.get());

@@ -333,8 +333,8 @@ private Q_SLOTS:
             QTextTable* table = c.insertTable(2, 2);
             table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Head"));
             table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("a|b"));
-            rich->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
-            rich->SetDocCharCount(doc.characterCount());
+            rich->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+            rich->Document().SetDocCharCount(doc.characterCount());
         }
         typed->AddExtraNotes(QByteArrayLiteral("{\\rtf1\\ansi {\\b Note }with \\'26amp; and 2 * 3}"),
             QStringLiteral("Note with &amp; and 2 * 3"));
@@ -470,8 +470,8 @@ private Q_SLOTS:
             QTextDocument doc;
             QTextCursor c(&doc);
             aFill(c);
-            aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
-            aTopic->SetDocCharCount(doc.characterCount());
+            aTopic->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+            aTopic->Document().SetDocCharCount(doc.characterCount());
         };
         // Half a page of text under the central topic.
         setDocument(root, [](QTextCursor& c) {

@@ -191,8 +191,8 @@ private Q_SLOTS:
             ExportTestAddChild(*map, steps, QString::fromLatin1(step));
         TmmTopic* notes = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Notes"));
         ExportTestAddChild(*map, notes, QStringLiteral("Loose"));
-        steps->SetChildNumberingType(ns123);
-        steps->UpdateSelfAndChildNumberingString(false);
+        steps->Numbering().SetChildNumberingType(ns123);
+        steps->Numbering().UpdateSelfAndChildNumberingString(false);
         ExportTestArrange(*map);
         const QString file = Path(QStringLiteral("numbers.pptx"));
         TfrmExportPPT::WritePresentation(map.get(), 1.0f, file);

@@ -48,7 +48,7 @@ struct TReportMap {
         Root = Map->AddRootTopic();
         Root->SetShapeText(QStringLiteral("Plan\r\n2025"));
         A = Add(Root, QStringLiteral("Scope"));
-        A->SetNumberingString(QStringLiteral("1.2"));
+        A->Numbering().SetNumberingString(QStringLiteral("1.2"));
         A1 = Add(A, QStringLiteral("Two\r\nlines  and   blanks"));
         A1->AddExtraNotes(QByteArray(), QStringLiteral("first note line\nsecond"));
         A1a = Add(A1, QStringLiteral("Deep <b>&amp;</b>"));

@@ -40,7 +40,7 @@ private Q_SLOTS:
         a->SetSide(msRight);
         root->InsertSubTopicBefore(a, nullptr);
         a->SetShapeText(QStringLiteral("Scope & <goals>"));
-        a->SetNumberingString(QStringLiteral("1.2"));
+        a->Numbering().SetNumberingString(QStringLiteral("1.2"));
     }
 
     void xlsThroughLibreOffice()

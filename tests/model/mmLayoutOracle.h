@@ -76,9 +76,12 @@ private:
     }
     float OwnHeight(const TmmTopic* t) const
     {
-        return FTaskInfo ? t->GetHeight() + t->GetTaskInfoHeight() : t->GetHeight();
+        return FTaskInfo ? t->GetHeight() + t->Task().GetTaskInfoHeight() : t->GetHeight();
     }
-    static float MaxElementWidth(const TmmTopic* t) { return std::max(t->GetWidth(), t->GetTaskInfoWidth()); }
+    static float MaxElementWidth(const TmmTopic* t)
+    {
+        return std::max(t->GetWidth(), t->Task().GetTaskInfoWidth());
+    }
     float StdSibling(const TmmTopic* t) const
     {
         return t->IsMainTopic() ? FMap->GetMainTopicStdSiblingSpacing()
@@ -124,7 +127,7 @@ private:
             const TmmTopicSide side = n.Topic->GetSide();
             float own = n.Topic->GetHeight();
             if (FTaskInfo && (side == msLeft || side == msRight || side == msTop || side == msBottom))
-                own += n.Topic->GetTaskInfoHeight();
+                own += n.Topic->Task().GetTaskInfoHeight();
             float children = 0;
             for (int c = n.FirstChild; c >= 0; c = FNodes[size_t(c)].NextSibling) {
                 children += FNodes[size_t(c)].H;

@@ -24,7 +24,7 @@ TScan BruteForceScan(TMindMap& aMap, float e)
         if (!g->GetIsVisible() || (!dynamic_cast<TmtShape*>(g) && !dynamic_cast<TmmExtraLink*>(g)))
             continue;
         const auto* t = dynamic_cast<TmmTopic*>(g);
-        const float w = t ? std::max(g->GetWidth(), t->GetTaskInfoWidth()) : g->GetWidth();
+        const float w = t ? std::max(g->GetWidth(), t->Task().GetTaskInfoWidth()) : g->GetWidth();
         s.MinX = std::min(s.MinX, g->GetLeft() - e);
         s.MaxX = std::max(s.MaxX, g->GetLeft() + w + e);
         s.MinY = std::min(s.MinY, g->GetTop() - e);

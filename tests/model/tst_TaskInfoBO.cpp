@@ -28,8 +28,8 @@ private Q_SLOTS:
         FMap = std::make_unique<TMindMap>(true, true);
         TmtUpdateScope scope(FMap.get());
         FTopic = FMap->AddRootTopic();
-        FTopic->SetTaskStartDate(At(10, 9));
-        FTopic->SetTaskDueDate(At(12, 17));
+        FTopic->Task().SetTaskStartDate(At(10, 9));
+        FTopic->Task().SetTaskDueDate(At(12, 17));
     }
     void cleanup() { FMap.reset(); }
 
@@ -50,22 +50,22 @@ private Q_SLOTS:
         QFETCH(TDateTime, newStart);
         QFETCH(bool, result);
         QFETCH(TDateTime, expectedDue);
-        const TDateTime stamped = FTopic->GetSchedulerPropsLastModified();
+        const TDateTime stamped = FTopic->Task().GetSchedulerPropsLastModified();
         QTest::qWait(2);
         QCOMPARE(TBOTaskInfo::Instance()->SetTaskStartDate(FTopic, newStart, true, true, true), result);
-        QCOMPARE(FTopic->GetTaskStartDate(), newStart);
-        QCOMPARE(FTopic->GetTaskDueDate(), expectedDue);
+        QCOMPARE(FTopic->Task().GetTaskStartDate(), newStart);
+        QCOMPARE(FTopic->Task().GetTaskDueDate(), expectedDue);
         // Nothing changed, nothing stamped.
         if (!result)
-            QCOMPARE(FTopic->GetSchedulerPropsLastModified(), stamped);
+            QCOMPARE(FTopic->Task().GetSchedulerPropsLastModified(), stamped);
     }
 
     void dueDateRuleSetsOnlyTheDueDate()
     {
         TBOTaskInfo::Instance()->SetTaskDueDate(FTopic, At(8), true, true, true);
         // A due date before the start is taken as it is: the start rule alone pulls dates.
-        QCOMPARE(FTopic->GetTaskDueDate(), At(8));
-        QCOMPARE(FTopic->GetTaskStartDate(), At(10, 9));
+        QCOMPARE(FTopic->Task().GetTaskDueDate(), At(8));
+        QCOMPARE(FTopic->Task().GetTaskStartDate(), At(10, 9));
     }
 
     void answersAndHooks_data()
@@ -119,7 +119,7 @@ private Q_SLOTS:
                 r.RollUpAllTaskInfoFromSubtasks(nullptr);
                 r.UpdateTaskStatusFromSubTasks(t);
                 r.UpdateTaskInfoFromSubtasks(t);
-                return t->GetTaskStartDate() != At(10, 9) || t->GetTaskDueDate() != At(12, 17);
+                return t->Task().GetTaskStartDate() != At(10, 9) || t->Task().GetTaskDueDate() != At(12, 17);
             }) << false << false;
     }
     void answersAndHooks()

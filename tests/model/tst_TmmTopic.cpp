@@ -27,32 +27,32 @@ private Q_SLOTS:
         const TDateTime before = TKzDateTimeUtils::NowUtc();
         TmmTopic* t = map.NewTopic(QStringLiteral("A"));
         const TDateTime after = TKzDateTimeUtils::NowUtc();
-        QCOMPARE(t->GetTaskStartDate(), 29221.0);
-        QCOMPARE(t->GetTaskDueDate(), 29221.0);
-        QCOMPARE(t->GetTaskStartDateActual(), 29221.0);
-        QCOMPARE(t->GetTaskDueDateActual(), 29221.0);
-        QCOMPARE(t->GetTaskDuration(), 1.0f);
-        QCOMPARE(t->GetTaskDurationUnit(), tdDay);
-        QVERIFY(t->GetTaskIsAllDay());
-        QVERIFY(!t->GetTaskIsMilestone());
-        QCOMPARE(t->GetChildNumberingSeparater(), QStringLiteral("."));
-        QCOMPARE(t->GetChildNumberingType(), nsNone);
-        QCOMPARE(t->GetDocEditorSelectStart(), -1);
-        QCOMPARE(t->GetDocEditorSelectLen(), -1);
+        QCOMPARE(t->Task().GetTaskStartDate(), 29221.0);
+        QCOMPARE(t->Task().GetTaskDueDate(), 29221.0);
+        QCOMPARE(t->Task().GetTaskStartDateActual(), 29221.0);
+        QCOMPARE(t->Task().GetTaskDueDateActual(), 29221.0);
+        QCOMPARE(t->Task().GetTaskDuration(), 1.0f);
+        QCOMPARE(t->Task().GetTaskDurationUnit(), tdDay);
+        QVERIFY(t->Task().GetTaskIsAllDay());
+        QVERIFY(!t->Task().GetTaskIsMilestone());
+        QCOMPARE(t->Numbering().GetChildNumberingSeparater(), QStringLiteral("."));
+        QCOMPARE(t->Numbering().GetChildNumberingType(), nsNone);
+        QCOMPARE(t->Document().GetDocEditorSelectStart(), -1);
+        QCOMPARE(t->Document().GetDocEditorSelectLen(), -1);
         QCOMPARE(t->GetMargin(), 0.04f);
         QCOMPARE(t->GetFrameType(), sftRoundedRect);
         QCOMPARE(t->GetChildLinkType(), mslCurve);
         QCOMPARE(t->GetChildLayout(), mclFullMap);
         QCOMPARE(t->GetZOrder(), 2);
-        QVERIFY(t->GetPublishOrNot());
-        QVERIFY(t->GetExportTopicAsHeading());
-        QCOMPARE(t->GetBreakType(), dbtNoBreak);
+        QVERIFY(t->Document().GetPublishOrNot());
+        QVERIFY(t->Document().GetExportTopicAsHeading());
+        QCOMPARE(t->Document().GetBreakType(), dbtNoBreak);
         QVERIFY(
             t->GetIsExpanded() && t->GetVisibleInFolding() && t->GetVisibleInFilter() && t->GetIsVisible());
         QVERIFY(t->GetIndicatorIcons() && t->GetIndicatorIcons()->Count() == 0);
         QVERIFY(t->GetTags() && t->GetTags()->IsEmpty());
         QVERIFY(t->GetCreatedDateUtc() >= before && t->GetCreatedDateUtc() <= after);
-        QCOMPARE(t->GetDocEditedDateUtc(), t->GetCreatedDateUtc());
+        QCOMPARE(t->Document().GetDocEditedDateUtc(), t->GetCreatedDateUtc());
         QCOMPARE(t->GetMindMap(), static_cast<TmmMindMapBase*>(&map));
         QVERIFY(t->IsFloating());
     }
@@ -157,12 +157,12 @@ private Q_SLOTS:
     {
         TTestMindMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("A"));
-        const TDateTime stamped = t->GetSchedulerPropsLastModified();
+        const TDateTime stamped = t->Task().GetSchedulerPropsLastModified();
         QTest::qWait(5);
         t->SetShapeText(QStringLiteral("A\r\n"));
-        QCOMPARE(t->GetSchedulerPropsLastModified(), stamped);
+        QCOMPARE(t->Task().GetSchedulerPropsLastModified(), stamped);
         t->SetShapeText(QStringLiteral("B"));
-        QVERIFY(t->GetSchedulerPropsLastModified() > stamped);
+        QVERIFY(t->Task().GetSchedulerPropsLastModified() > stamped);
     }
 
     void isCaptionEdited_data()
@@ -255,10 +255,10 @@ private Q_SLOTS:
         att->SetFileName(QStringLiteral("a.txt"));
         att->LoadFromBytes("abc");
         attachments->Add(att);
-        src->SetAttachList(std::move(attachments));
+        src->Attachments().SetAttachList(std::move(attachments));
         src->GetTags()->Add(QStringLiteral("urgent"));
-        src->SetDocContent(std::make_unique<QByteArray>("doc"));
-        src->SetDocWordCount(12);
+        src->Document().SetDocContent(std::make_unique<QByteArray>("doc"));
+        src->Document().SetDocWordCount(12);
 
         TmmTopic* copy = map.NewTopic(QString());
         copy->Assign(src);
@@ -269,11 +269,11 @@ private Q_SLOTS:
         QCOMPARE(copy->GetHyperlinkList()->Count(), 1);
         QVERIFY(copy->GetHyperlinkList()->Items(0) != src->GetHyperlinkList()->Items(0));
         QVERIFY(copy->GetHyperlinkList()->Items(0)->IsDefault());
-        QCOMPARE(copy->GetAttachList()->Items(0)->DataStream(), QByteArray("abc"));
+        QCOMPARE(copy->Attachments().GetAttachList()->Items(0)->DataStream(), QByteArray("abc"));
         QVERIFY(copy->GetTags()->ContainsTag(QStringLiteral("URGENT")));
-        QCOMPARE(*copy->GetDocContent(), QByteArray("doc"));
-        QVERIFY(copy->GetDocContent() != src->GetDocContent());
-        QCOMPARE(copy->GetDocWordCount(), 12);
+        QCOMPARE(*copy->Document().GetDocContent(), QByteArray("doc"));
+        QVERIFY(copy->Document().GetDocContent() != src->Document().GetDocContent());
+        QCOMPARE(copy->Document().GetDocWordCount(), 12);
     }
 
     void settersReportChanges_data()
@@ -301,10 +301,10 @@ private Q_SLOTS:
                 t->SetExtraSiblingSpacing(0.5f);
                 break;
             case 2:
-                t->SetNumberingStringWidth(0.5f);
+                t->Numbering().SetNumberingStringWidth(0.5f);
                 break;
             default:
-                t->SetTaskIsMilestone(true);
+                t->Task().SetTaskIsMilestone(true);
             }
         };
         set();
@@ -400,7 +400,7 @@ private Q_SLOTS:
     // sanitizer), and its numbered topics no longer count once it is gone.
     void destroyedMapLeavesNoNumberedTopicCounted()
     {
-        QVERIFY(!TmmTopic::AnyTopicNumbered());
+        QVERIFY(!TmmTopicNumbering::AnyTopicNumbered());
         auto map = std::make_unique<TTestMindMap>();
         // Made before the topics it joins, so freed after them.
         auto* early = new TmmExtraLink(map.get());
@@ -431,13 +431,13 @@ private Q_SLOTS:
         note->SetTargetTopicLink(pointer);
         a1->SetNotesList(std::make_unique<TmmTopicNotesList>(false));
         a1->GetNotesList()->Add(note);
-        root->SetChildNumberingType(ns123);
-        a->SetChildNumberingFormat(QStringLiteral("1;1;;."));
-        root->UpdateSelfAndChildNumberingString(true);
-        b1->SetNumberingString(QStringLiteral("9"));
-        QVERIFY(TmmTopic::AnyTopicNumbered());
+        root->Numbering().SetChildNumberingType(ns123);
+        a->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;."));
+        root->Numbering().UpdateSelfAndChildNumberingString(true);
+        b1->Numbering().SetNumberingString(QStringLiteral("9"));
+        QVERIFY(TmmTopicNumbering::AnyTopicNumbered());
         map.reset();
-        QVERIFY(!TmmTopic::AnyTopicNumbered());
+        QVERIFY(!TmmTopicNumbering::AnyTopicNumbered());
     }
 };
 

@@ -170,24 +170,25 @@ private Q_SLOTS:
     {
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        QVERIFY(!t->AddAttachment(QStringLiteral("x"), FBase.filePath(QStringLiteral("missing.bin"))));
-        QVERIFY(!t->AddAttachment(QStringLiteral("x"), FBase.path()));
-        QVERIFY(!t->HasAttachList());
+        QVERIFY(!t->Attachments().AddAttachment(
+            QStringLiteral("x"), FBase.filePath(QStringLiteral("missing.bin"))));
+        QVERIFY(!t->Attachments().AddAttachment(QStringLiteral("x"), FBase.path()));
+        QVERIFY(!t->Attachments().HasAttachList());
         const QString file = FBase.filePath(QStringLiteral("data.bin"));
         QVERIFY(WriteContentsFile(file, "bytes"));
-        QVERIFY(t->AddAttachment(QString(), file));
-        QVERIFY(t->AddAttachment(QStringLiteral("b.txt"), file));
-        QVERIFY(t->AddAttachment(NewAttachment(QStringLiteral("c.txt"), "c")));
-        QCOMPARE(t->GetAttachList()->Items(0)->FileName(), QStringLiteral("data.bin"));
-        QCOMPARE(t->GetAttachList()->Items(0)->DataStream(), QByteArray("bytes"));
-        QCOMPARE(t->GetAttachmentsNameLines(0), QStringLiteral("data.bin"));
-        QCOMPARE(t->GetAttachmentsNameLines(1), QStringLiteral("data.bin\r\nb.txt"));
-        QCOMPARE(t->GetAttachmentsNameLines(9), QStringLiteral("data.bin\r\nb.txt\r\nc.txt"));
+        QVERIFY(t->Attachments().AddAttachment(QString(), file));
+        QVERIFY(t->Attachments().AddAttachment(QStringLiteral("b.txt"), file));
+        QVERIFY(t->Attachments().AddAttachment(NewAttachment(QStringLiteral("c.txt"), "c")));
+        QCOMPARE(t->Attachments().GetAttachList()->Items(0)->FileName(), QStringLiteral("data.bin"));
+        QCOMPARE(t->Attachments().GetAttachList()->Items(0)->DataStream(), QByteArray("bytes"));
+        QCOMPARE(t->Attachments().GetAttachmentsNameLines(0), QStringLiteral("data.bin"));
+        QCOMPARE(t->Attachments().GetAttachmentsNameLines(1), QStringLiteral("data.bin\r\nb.txt"));
+        QCOMPARE(t->Attachments().GetAttachmentsNameLines(9), QStringLiteral("data.bin\r\nb.txt\r\nc.txt"));
         QCOMPARE(t->GetIndicatorIcons()->Items(0)->IconName(), QStringLiteral("Attachments"));
-        while (t->HasAttachments())
-            QVERIFY(t->RemoveAttachment(t->GetAttachList()->Items(0)));
-        QVERIFY(!t->HasAttachList());
-        QVERIFY(!t->RemoveAttachment(nullptr));
+        while (t->Attachments().HasAttachments())
+            QVERIFY(t->Attachments().RemoveAttachment(t->Attachments().GetAttachList()->Items(0)));
+        QVERIFY(!t->Attachments().HasAttachList());
+        QVERIFY(!t->Attachments().RemoveAttachment(nullptr));
     }
 
     void safeBaseNames_data()
@@ -206,7 +207,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, base);
-        QCOMPARE(TmmTopic::SafeAttachmentBaseName(name), base);
+        QCOMPARE(TmmTopicAttachments::SafeAttachmentBaseName(name), base);
     }
 
     void hostileAttachmentNamesStayInThePrivateFolder_data()
@@ -223,11 +224,11 @@ private Q_SLOTS:
         const QStringList before = Tree(FBase.path());
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->AddAttachment(NewAttachment(name, "original"));
+        t->Attachments().AddAttachment(NewAttachment(name, "original"));
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
-        QVERIFY(t->OpenAttachmentInShell(0));
-        TmmAttachment* a = t->GetAttachList()->Items(0);
+        QVERIFY(t->Attachments().OpenAttachmentInShell(0));
+        TmmAttachment* a = t->Attachments().GetAttachList()->Items(0);
         QVERIFY(a->IsOpened());
         const QFileInfo temp(a->TempFileName());
         QCOMPARE(temp.fileName(), base);
@@ -240,12 +241,12 @@ private Q_SLOTS:
         QCOMPARE(launcher.OpenedUrls.size(), 1);
         QCOMPARE(launcher.OpenedUrls[0].toLocalFile(), temp.filePath());
         // Opened once at a time.
-        QVERIFY(!t->SaveAttachmentToTempFile(0));
+        QVERIFY(!t->Attachments().SaveAttachmentToTempFile(0));
 
         // The other program saves its changes: they come back, and the copy goes.
         QVERIFY(WriteContentsFile(temp.filePath(), "edited"));
         Touch(temp.filePath(), 10);
-        QVERIFY(t->LoadAttachmentFromTempFile(0));
+        QVERIFY(t->Attachments().LoadAttachmentFromTempFile(0));
         QCOMPARE(a->DataStream(), QByteArray("edited"));
         QVERIFY(!a->IsOpened());
         QVERIFY(!QFileInfo::exists(folder.filePath()));
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QFETCH(int, answer);
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->AddAttachment(NewAttachment(name, "#!/bin/sh\ntouch /tmp/pwned\n"));
+        t->Attachments().AddAttachment(NewAttachment(name, "#!/bin/sh\ntouch /tmp/pwned\n"));
         TmtScriptedUiService ui;
         ui.MessageAnswers << answer;
         TmtUiServiceGuard uiGuard(&ui);
@@ -276,12 +277,12 @@ private Q_SLOTS:
         TKzShellLauncherGuard guard(&launcher);
         const QStringList before = Tree(FTmp);
 
-        const bool opened = t->OpenAttachmentInShell(0);
+        const bool opened = t->Attachments().OpenAttachmentInShell(0);
 
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(ui.Messages[0].Text.contains(name));
         QVERIFY(launcher.Started.isEmpty()); // never run as a program
-        TmmAttachment* a = t->GetAttachList()->Items(0);
+        TmmAttachment* a = t->Attachments().GetAttachList()->Items(0);
         if (answer == mrNo) {
             QVERIFY(!opened);
             QVERIFY(launcher.OpenedUrls.isEmpty());
@@ -301,15 +302,15 @@ private Q_SLOTS:
     {
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->AddAttachment(NewAttachment(QStringLiteral("a.txt"), "same"));
-        QVERIFY(t->SaveAttachmentToTempFile(0));
-        TmmAttachment* a = t->GetAttachList()->Items(0);
+        t->Attachments().AddAttachment(NewAttachment(QStringLiteral("a.txt"), "same"));
+        QVERIFY(t->Attachments().SaveAttachmentToTempFile(0));
+        TmmAttachment* a = t->Attachments().GetAttachList()->Items(0);
         const QString temp = a->TempFileName();
-        QVERIFY(t->LoadAttachmentFromTempFile(0));
+        QVERIFY(t->Attachments().LoadAttachmentFromTempFile(0));
         QVERIFY(!a->IsOpened());
         QVERIFY(QFileInfo::exists(temp));
         QCOMPARE(a->DataStream(), QByteArray("same"));
-        QVERIFY(!t->LoadAttachmentFromTempFile(1));
+        QVERIFY(!t->Attachments().LoadAttachmentFromTempFile(1));
         QDir(QFileInfo(temp).absolutePath()).removeRecursively();
     }
 
@@ -323,11 +324,11 @@ private Q_SLOTS:
         QVERIFY(WriteContentsFile(file, "edited elsewhere"));
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->AddAttachment(NewAttachment(QStringLiteral("doc.txt"), "old"));
-        TmmAttachment* a = t->GetAttachList()->Items(0);
+        t->Attachments().AddAttachment(NewAttachment(QStringLiteral("doc.txt"), "old"));
+        TmmAttachment* a = t->Attachments().GetAttachList()->Items(0);
         a->SetTempFileName(file);
         a->SetTempFileDateTime(1);
-        QVERIFY(t->LoadAttachmentFromTempFile(0));
+        QVERIFY(t->Attachments().LoadAttachmentFromTempFile(0));
         QCOMPARE(a->DataStream(), QByteArray("edited elsewhere"));
         QVERIFY(QFileInfo::exists(file));
     }

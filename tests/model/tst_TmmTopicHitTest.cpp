@@ -90,7 +90,7 @@ private Q_SLOTS:
         TmmTopic* root = map.AddRoot();
         TmmTopic* t = Measured(map, root, 0);
         t->AddExtraNotes(QByteArray("{\\rtf1 x}"), QStringLiteral("x"));
-        t->AddAttachment(new TmmAttachment);
+        t->Attachments().AddAttachment(new TmmAttachment);
         QCOMPARE(t->GetIndicatorIcons()->Count(), 2);
         QCOMPARE(t->GetIndicatorIcons()->Items(0)->IconName(), QStringLiteral("Notes"));
         QCOMPARE(t->GetIndicatorIcons()->Items(1)->IconName(), QStringLiteral("Attachments"));
@@ -144,8 +144,8 @@ private Q_SLOTS:
         TopicHooks.IsChineseUI = chinese ? &ChineseUI : nullptr;
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("T"));
-        t->SetDocWordCount(words);
-        t->SetDocCharCount(chars);
+        t->Document().SetDocWordCount(words);
+        t->Document().SetDocCharCount(chars);
         QCOMPARE(t->GetCountInfoStringForDrawing(), text);
         t->CalcSize(true, true);
         QCOMPARE(t->GetCountInfoSize().cx > 0, !text.isEmpty());
@@ -158,15 +158,15 @@ private Q_SLOTS:
     {
         TTopicTestMap map;
         TmmTopic* root = map.AddRoot();
-        root->SetDocWordCount(10);
-        root->SetTargetWordCount(100);
+        root->Document().SetDocWordCount(10);
+        root->Document().SetTargetWordCount(100);
         TmmTopic* a = map.AddChild(root, QStringLiteral("a"));
-        a->SetDocWordCount(5);
+        a->Document().SetDocWordCount(5);
         TmmTopic* b = map.AddChild(root, QStringLiteral("b"));
-        b->SetDocWordCount(7);
+        b->Document().SetDocWordCount(7);
         TmmTopic* deep = map.AddChild(b, QStringLiteral("deep"));
-        deep->SetDocCharCount(3);
-        deep->SetTargetWordCount(1);
+        deep->Document().SetDocCharCount(3);
+        deep->Document().SetTargetWordCount(1);
         root->SetIsExpanded(false);
         QCOMPARE(root->CalcChildrenTotalWordCount(true), 22);
         QCOMPARE(root->CalcChildrenTotalCharCount(true), 3);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         TmmTopic* t = Measured(map, root, 0);
         auto* kept = new TmmAttachment;
         if (attachBeforeLoading)
-            t->AddAttachment(kept);
+            t->Attachments().AddAttachment(kept);
         else
             delete kept;
         map.SetStatus(dsLoading);
@@ -239,9 +239,9 @@ private Q_SLOTS:
             t->AddHyperlink(
                 new TmmHyperLink(QStringLiteral("https://example.org/a"), QString(), false), false);
         if (attach)
-            t->AddAttachment(new TmmAttachment);
+            t->Attachments().AddAttachment(new TmmAttachment);
         if (dropAttachment)
-            t->RemoveAttachment(kept);
+            t->Attachments().RemoveAttachment(kept);
         for (int pass = 0; pass < 2; ++pass) {
             t->UpdateHyperlinkIndicatorIcon(false);
             QStringList names;

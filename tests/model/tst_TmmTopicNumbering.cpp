@@ -17,18 +17,18 @@ private Q_SLOTS:
         TmmTopic* m2 = map.AddChild(root, QStringLiteral("m2"));
         TmmTopic* s1 = map.AddChild(m1, QStringLiteral("s1"));
         TmmTopic* s2 = map.AddChild(m1, QStringLiteral("s2"));
-        root->SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)\r\n"));
-        QVERIFY(root->GetChildNumberingPropertiesFromAncestors());
-        root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
-        QCOMPARE(root->GetNumberingString(), QString());
-        QCOMPARE(m1->GetNumberingString(), QStringLiteral("1. "));
-        QCOMPARE(m2->GetNumberingString(), QStringLiteral("2. "));
-        QCOMPARE(s1->GetNumberingString(), QStringLiteral("1.A) "));
-        QCOMPARE(s2->GetNumberingString(), QStringLiteral("1.B) "));
-        QVERIFY(m1->GetNumberingStringWidth() > 0);
+        root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)\r\n"));
+        QVERIFY(root->Numbering().GetChildNumberingPropertiesFromAncestors());
+        root->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        QCOMPARE(root->Numbering().GetNumberingString(), QString());
+        QCOMPARE(m1->Numbering().GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(m2->Numbering().GetNumberingString(), QStringLiteral("2. "));
+        QCOMPARE(s1->Numbering().GetNumberingString(), QStringLiteral("1.A) "));
+        QCOMPARE(s2->Numbering().GetNumberingString(), QStringLiteral("1.B) "));
+        QVERIFY(m1->Numbering().GetNumberingStringWidth() > 0);
         // A topic inserted later takes its style and number.
         TmmTopic* s3 = map.AddChild(m1, QStringLiteral("s3"));
-        QCOMPARE(s3->GetNumberingString(), QStringLiteral("1.C) "));
+        QCOMPARE(s3->Numbering().GetNumberingString(), QStringLiteral("1.C) "));
     }
 
     void formatLines_data()
@@ -67,15 +67,15 @@ private Q_SLOTS:
         QFETCH(QString, separator);
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->SetChildNumberingPrefix(QStringLiteral("keep"));
-        QCOMPARE(t->ParseNumberingFormatString(format, 1), matches);
+        t->Numbering().SetChildNumberingPrefix(QStringLiteral("keep"));
+        QCOMPARE(t->Numbering().ParseNumberingFormatString(format, 1), matches);
         if (matches) {
-            QCOMPARE(int(t->GetChildNumberingType()), type);
-            QCOMPARE(t->GetChildNumberingPrefix(), prefix);
-            QCOMPARE(t->GetChildNumberingSeparater(), separator);
+            QCOMPARE(int(t->Numbering().GetChildNumberingType()), type);
+            QCOMPARE(t->Numbering().GetChildNumberingPrefix(), prefix);
+            QCOMPARE(t->Numbering().GetChildNumberingSeparater(), separator);
         } else {
-            QCOMPARE(t->GetChildNumberingType(), nsNone);
-            QCOMPARE(t->GetChildNumberingPrefix(), QStringLiteral("keep"));
+            QCOMPARE(t->Numbering().GetChildNumberingType(), nsNone);
+            QCOMPARE(t->Numbering().GetChildNumberingPrefix(), QStringLiteral("keep"));
         }
     }
 
@@ -96,13 +96,13 @@ private Q_SLOTS:
         QFETCH(QString, fourth);
         TTopicTestMap map;
         TmmTopic* root = map.AddRoot();
-        root->SetChildNumberingPrefix(QStringLiteral("P"));
+        root->Numbering().SetChildNumberingPrefix(QStringLiteral("P"));
         for (int i = 0; i < 4; ++i)
             map.AddChild(root, QStringLiteral("c"));
-        root->SetChildNumberingType(TmmNumberingType(type));
-        root->UpdateSelfAndChildNumberingString(false);
+        root->Numbering().SetChildNumberingType(TmmNumberingType(type));
+        root->Numbering().UpdateSelfAndChildNumberingString(false);
         const QString expected = type == nsSimpChiNum ? fourth : QStringLiteral("P") + fourth;
-        QCOMPARE(root->GetLastChild(false)->GetNumberingString(), expected);
+        QCOMPARE(root->GetLastChild(false)->Numbering().GetNumberingString(), expected);
     }
 
     void emptySeparatorReadsAsDot()
@@ -110,12 +110,13 @@ private Q_SLOTS:
         TTopicTestMap map;
         TmmTopic* root = map.AddRoot();
         TmmTopic* c = map.AddChild(root, QStringLiteral("c"));
-        root->SetChildNumberingType(ns123);
-        root->SetChildNumberingSeparater(QString());
-        QCOMPARE(root->GetChildNumberingSeparater(), QStringLiteral("."));
-        c->GenNumberingString();
-        QCOMPARE(c->GetNumberingString(), QStringLiteral("1. "));
-        QVERIFY_THROWS_EXCEPTION(EAssertionFailed, root->SetChildNumberingSeparater(QStringLiteral("a;b")));
+        root->Numbering().SetChildNumberingType(ns123);
+        root->Numbering().SetChildNumberingSeparater(QString());
+        QCOMPARE(root->Numbering().GetChildNumberingSeparater(), QStringLiteral("."));
+        c->Numbering().GenNumberingString();
+        QCOMPARE(c->Numbering().GetNumberingString(), QStringLiteral("1. "));
+        QVERIFY_THROWS_EXCEPTION(
+            EAssertionFailed, root->Numbering().SetChildNumberingSeparater(QStringLiteral("a;b")));
     }
 
     void chineseStyleUnderANumberedParent()
@@ -124,11 +125,11 @@ private Q_SLOTS:
         TmmTopic* root = map.AddRoot();
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"));
         TmmTopic* s = map.AddChild(m, QStringLiteral("s"));
-        root->SetChildNumberingType(ns123);
-        m->SetChildNumberingType(nsSimpChiNum);
-        root->UpdateSelfAndChildNumberingString(false);
-        QCOMPARE(m->GetNumberingString(), QStringLiteral("1. "));
-        QCOMPARE(s->GetNumberingString(), QStringLiteral("1.. "));
+        root->Numbering().SetChildNumberingType(ns123);
+        m->Numbering().SetChildNumberingType(nsSimpChiNum);
+        root->Numbering().UpdateSelfAndChildNumberingString(false);
+        QCOMPARE(m->Numbering().GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(s->Numbering().GetNumberingString(), QStringLiteral("1.. "));
     }
 
     void leftSideSubtopicsCountFromTheTop()
@@ -138,14 +139,14 @@ private Q_SLOTS:
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"), msLeft);
         for (int i = 0; i < 4; ++i)
             map.AddChild(m, QStringLiteral("s"), msLeft);
-        m->SetChildNumberingType(ns123);
-        m->UpdateSelfAndChildNumberingString(false);
-        QCOMPARE(m->GetChildByIndex(2, true)->GetIdxForNumbering(), QStringLiteral("2"));
-        QCOMPARE(m->GetChildByIndex(2, true)->GetNumberingString(), QStringLiteral("2. "));
-        QCOMPARE(m->GetChildByIndex(0, true)->GetNumberingString(), QStringLiteral("4. "));
+        m->Numbering().SetChildNumberingType(ns123);
+        m->Numbering().UpdateSelfAndChildNumberingString(false);
+        QCOMPARE(m->GetChildByIndex(2, true)->Numbering().GetIdxForNumbering(), QStringLiteral("2"));
+        QCOMPARE(m->GetChildByIndex(2, true)->Numbering().GetNumberingString(), QStringLiteral("2. "));
+        QCOMPARE(m->GetChildByIndex(0, true)->Numbering().GetNumberingString(), QStringLiteral("4. "));
         // Main topics count on from the right side into the left side.
-        root->SetChildNumberingType(ns123);
-        QCOMPARE(m->GetIdxForNumbering(), QStringLiteral("1"));
+        root->Numbering().SetChildNumberingType(ns123);
+        QCOMPARE(m->Numbering().GetIdxForNumbering(), QStringLiteral("1"));
     }
 
     void moveUnderAnUnnumberedParentDropsTheNumber()
@@ -154,18 +155,18 @@ private Q_SLOTS:
         TmmTopic* root = map.AddRoot();
         TmmTopic* numbered = map.AddChild(root, QStringLiteral("numbered"));
         TmmTopic* plain = map.AddChild(root, QStringLiteral("plain"));
-        numbered->SetChildNumberingType(ns123);
+        numbered->Numbering().SetChildNumberingType(ns123);
         TmmTopic* c = map.AddChild(numbered, QStringLiteral("c"));
-        QCOMPARE(c->GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(c->Numbering().GetNumberingString(), QStringLiteral("1. "));
         c->CalcSize(true, true);
         const float numberedWidth = c->GetWidth();
         c->Remove(true, false, false);
         plain->InsertSubTopicBefore(c, nullptr);
-        c->GenNumberingString();
-        QCOMPARE(c->GetNumberingString(), QString());
+        c->Numbering().GenNumberingString();
+        QCOMPARE(c->Numbering().GetNumberingString(), QString());
         // The number's room goes with it.
         QVERIFY(c->GetWidth() < numberedWidth);
-        QCOMPARE(c->GetNumberingStringWidth(), 0.0f);
+        QCOMPARE(c->Numbering().GetNumberingStringWidth(), 0.0f);
     }
 
     void checkIsNumberingLooksDown()
@@ -174,13 +175,13 @@ private Q_SLOTS:
         TmmTopic* root = map.AddRoot();
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"));
         TmmTopic* s = map.AddChild(m, QStringLiteral("s"));
-        QVERIFY(!root->CheckIsNumbering(true));
-        s->SetNumberingString(QStringLiteral("1. "));
-        QVERIFY(root->CheckIsNumbering(false));
-        s->SetNumberingString(QString());
-        m->SetChildNumberingType(nsABC);
-        QVERIFY(!root->CheckIsNumbering(false));
-        QVERIFY(root->CheckIsNumbering(true));
+        QVERIFY(!root->Numbering().CheckIsNumbering(true));
+        s->Numbering().SetNumberingString(QStringLiteral("1. "));
+        QVERIFY(root->Numbering().CheckIsNumbering(false));
+        s->Numbering().SetNumberingString(QString());
+        m->Numbering().SetChildNumberingType(nsABC);
+        QVERIFY(!root->Numbering().CheckIsNumbering(false));
+        QVERIFY(root->Numbering().CheckIsNumbering(true));
     }
 
     void hiddenBranchesKeepTheirStyleWhenForced()
@@ -190,12 +191,12 @@ private Q_SLOTS:
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"));
         map.AddChild(m, QStringLiteral("s"));
         m->SetIsExpanded(false);
-        root->SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)"));
-        root->GetChildNumberingPropertiesFromAncestors();
-        root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
-        QCOMPARE(m->GetChildNumberingType(), nsABC);
-        QCOMPARE(m->GetNumberingString(), QStringLiteral("1. "));
-        QCOMPARE(m->GetFirstChild()->GetNumberingString(), QString());
+        root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;2;;)"));
+        root->Numbering().GetChildNumberingPropertiesFromAncestors();
+        root->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        QCOMPARE(m->Numbering().GetChildNumberingType(), nsABC);
+        QCOMPARE(m->Numbering().GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(m->GetFirstChild()->Numbering().GetNumberingString(), QString());
     }
 };
 

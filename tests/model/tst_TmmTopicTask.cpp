@@ -38,11 +38,11 @@ private Q_SLOTS:
     {
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        QCOMPARE(t->GetTaskStartDate(), EmptyTaskDate);
-        QCOMPARE(t->GetTaskDuration(), 1.0f);
-        QCOMPARE(t->GetTaskDurationUnit(), tdDay);
-        QVERIFY(t->GetTaskIsAllDay());
-        QVERIFY(!t->IsTask() && !t->HasDates());
+        QCOMPARE(t->Task().GetTaskStartDate(), EmptyTaskDate);
+        QCOMPARE(t->Task().GetTaskDuration(), 1.0f);
+        QCOMPARE(t->Task().GetTaskDurationUnit(), tdDay);
+        QVERIFY(t->Task().GetTaskIsAllDay());
+        QVERIFY(!t->Task().IsTask() && !t->Task().HasDates());
     }
 
     void durations_data()
@@ -74,23 +74,23 @@ private Q_SLOTS:
         map.HoursPerDay = hoursPerDay;
         map.DaysPerWeek = daysPerWeek;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->SetTaskDurationUnit(TTaskDuration(unit));
-        t->SetTaskDuration(duration);
-        t->SetTaskDurationActual(duration);
-        QCOMPARE(t->GetTaskDurationInHours(), hours);
-        QCOMPARE(t->GetTaskDurationInDays(), days);
-        QCOMPARE(t->GetTaskDurationInWeeks(), weeks);
-        QCOMPARE(t->GetTaskActualDurationInUnit(tdHour), hours);
-        QCOMPARE(t->GetTaskActualDurationInDays(), days);
+        t->Task().SetTaskDurationUnit(TTaskDuration(unit));
+        t->Task().SetTaskDuration(duration);
+        t->Task().SetTaskDurationActual(duration);
+        QCOMPARE(t->Task().GetTaskDurationInHours(), hours);
+        QCOMPARE(t->Task().GetTaskDurationInDays(), days);
+        QCOMPARE(t->Task().GetTaskDurationInWeeks(), weeks);
+        QCOMPARE(t->Task().GetTaskActualDurationInUnit(tdHour), hours);
+        QCOMPARE(t->Task().GetTaskActualDurationInDays(), days);
     }
 
     void monthsAreNotConverted()
     {
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        QVERIFY_THROWS_EXCEPTION(EAssertionFailed, t->GetTaskDurationInUnit(tdMonth));
-        t->SetTaskDurationUnit(tdYear);
-        QVERIFY_THROWS_EXCEPTION(EAssertionFailed, t->GetTaskDurationInHours());
+        QVERIFY_THROWS_EXCEPTION(EAssertionFailed, t->Task().GetTaskDurationInUnit(tdMonth));
+        t->Task().SetTaskDurationUnit(tdYear);
+        QVERIFY_THROWS_EXCEPTION(EAssertionFailed, t->Task().GetTaskDurationInHours());
     }
 
     void allDay_data()
@@ -110,26 +110,26 @@ private Q_SLOTS:
         QFETCH(bool, allDay);
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->SetTaskIsAllDay(!allDay);
-        t->SetTaskStartDate(start);
-        t->SetTaskDueDate(due);
-        t->DetermineIfIsAllDayTask();
-        QCOMPARE(t->GetTaskIsAllDay(), allDay);
+        t->Task().SetTaskIsAllDay(!allDay);
+        t->Task().SetTaskStartDate(start);
+        t->Task().SetTaskDueDate(due);
+        t->Task().DetermineIfIsAllDayTask();
+        QCOMPARE(t->Task().GetTaskIsAllDay(), allDay);
     }
 
     void datesCountAsSetAboveTheSentinel()
     {
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->SetTaskDueDate(29221.0);
-        QVERIFY(!t->HasTaskDueDate());
-        t->SetTaskDueDate(29221.000001);
-        QVERIFY(t->HasTaskDueDate());
-        QVERIFY(t->HasDates());
+        t->Task().SetTaskDueDate(29221.0);
+        QVERIFY(!t->Task().HasTaskDueDate());
+        t->Task().SetTaskDueDate(29221.000001);
+        QVERIFY(t->Task().HasTaskDueDate());
+        QVERIFY(t->Task().HasDates());
         // No topic is a task: no task info.
-        QCOMPARE(t->GetTaskInfoStrings(), QString());
+        QCOMPARE(t->Task().GetTaskInfoStrings(), QString());
         t->CalcSize(true, true);
-        QCOMPARE(t->GetTaskInfoWidth(), 0.0f);
+        QCOMPARE(t->Task().GetTaskInfoWidth(), 0.0f);
     }
 
     void plannedDatesStampWithoutReporting()
@@ -139,14 +139,14 @@ private Q_SLOTS:
         TRecordingObserver obs;
         map.RegisterObserver(&obs);
         obs.Calls.clear();
-        t->SetSchedulerPropsLastModified(0);
-        t->SetTaskDueDate(At(0, 9, 0));
-        QVERIFY(t->GetSchedulerPropsLastModified() > 45000);
+        t->Task().SetSchedulerPropsLastModified(0);
+        t->Task().SetTaskDueDate(At(0, 9, 0));
+        QVERIFY(t->Task().GetSchedulerPropsLastModified() > 45000);
         QVERIFY(obs.Calls.empty());
-        t->SetSchedulerPropsLastModified(0);
-        t->SetTaskDueDate(At(0, 9, 0));
-        QCOMPARE(t->GetSchedulerPropsLastModified(), 0.0);
-        t->SetTaskDuration(3);
+        t->Task().SetSchedulerPropsLastModified(0);
+        t->Task().SetTaskDueDate(At(0, 9, 0));
+        QCOMPARE(t->Task().GetSchedulerPropsLastModified(), 0.0);
+        t->Task().SetTaskDuration(3);
         QCOMPARE(obs.Passes().size(), size_t(1));
         map.UnregisterObserver(&obs);
     }
@@ -155,11 +155,11 @@ private Q_SLOTS:
     {
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("t"));
-        t->SetTaskDueDateActual(At(1, 0, 0));
-        t->SetTaskStartDateActual(At(0, 0, 0));
-        QCOMPARE(t->GetTaskDueDateActual(), At(1, 0, 0));
-        t->SetTaskStartDateActual(At(5, 12, 0));
-        QCOMPARE(t->GetTaskDueDateActual(), At(5, 12, 0));
+        t->Task().SetTaskDueDateActual(At(1, 0, 0));
+        t->Task().SetTaskStartDateActual(At(0, 0, 0));
+        QCOMPARE(t->Task().GetTaskDueDateActual(), At(1, 0, 0));
+        t->Task().SetTaskStartDateActual(At(5, 12, 0));
+        QCOMPARE(t->Task().GetTaskDueDateActual(), At(5, 12, 0));
     }
 
     void rollUpsGoToTheTopLevelAncestor()
@@ -170,19 +170,19 @@ private Q_SLOTS:
         TmmTopic* root = map.AddRoot(QStringLiteral("root"));
         TmmTopic* m = map.AddChild(root, QStringLiteral("m"));
         TmmTopic* s = map.AddChild(m, QStringLiteral("s"));
-        s->SetTaskCost(5);
-        s->SetTaskDurationUnit(tdHour);
+        s->Task().SetTaskCost(5);
+        s->Task().SetTaskDurationUnit(tdHour);
         QCOMPARE(rules.Calls,
             QStringList({ QStringLiteral("costs:root"), QStringLiteral("duration:root"),
                 QStringLiteral("actualDuration:root") }));
         rules.Calls.clear();
         // Nothing rolls up while the map loads.
         map.SetStatus(dsLoading);
-        s->SetTaskCostActual(3);
-        s->SetTaskDurationActual(2);
+        s->Task().SetTaskCostActual(3);
+        s->Task().SetTaskDurationActual(2);
         map.SetStatus(dsModified);
         QVERIFY(rules.Calls.isEmpty());
-        s->SetTaskDueDateActual(At(2, 0, 0));
+        s->Task().SetTaskDueDateActual(At(2, 0, 0));
         QCOMPARE(rules.Calls, QStringList { QStringLiteral("due:root") });
         SetMmTaskRules(prev);
     }

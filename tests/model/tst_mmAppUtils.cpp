@@ -143,10 +143,10 @@ void TestAppUtils::countHintAndColours()
 {
     TMap m;
     TmmTopic* t = m.Child(m.Root, msRight);
-    t->SetDocWordCount(1200);
-    t->SetTargetWordCount(2000);
-    t->SetDocCharCount(9000);
-    t->SetTargetCharCount(0);
+    t->Document().SetDocWordCount(1200);
+    t->Document().SetTargetWordCount(2000);
+    t->Document().SetDocCharCount(9000);
+    t->Document().SetTargetCharCount(0);
     QCOMPARE(TmmAppUtils::GetTopicCountInfoHint(t),
         QStringLiteral("1,200 of 2,000 target words\r\n9,000 of 0 target characters"));
     AppUtilsHooks.SkinErrorTextColor = [] { return TColor(0x0000FE); };

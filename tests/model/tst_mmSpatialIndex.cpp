@@ -32,7 +32,7 @@ TmmGlyphIndex::TBox BoxFromScratch(TMindMap* aMap)
             continue;
         const float l = g->GetLeft(), t = g->GetTop(), w = g->GetWidth(), h = g->GetHeight();
         if (!IsEmptyFloat(l) && !IsEmptyFloat(w)) {
-            const float r = l + (topic ? std::max(w, topic->GetTaskInfoWidth()) : w);
+            const float r = l + (topic ? std::max(w, topic->Task().GetTaskInfoWidth()) : w);
             box.MinLeft = box.HasX ? std::min(box.MinLeft, l) : l;
             box.MaxRight = box.HasX ? std::max(box.MaxRight, r) : r;
             box.HasX = true;

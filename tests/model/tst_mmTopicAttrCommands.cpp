@@ -131,11 +131,11 @@ private Q_SLOTS:
     {
         TMap m;
         TmmTopic* a = m.Child(m.Root, msRight);
-        const QString old = a->GetChildNumberingFormat();
+        const QString old = a->Numbering().GetChildNumberingFormat();
         QVERIFY(m.Map->ExecuteCommand(std::make_unique<TmmChildNumberingFormatCmd>(a, QStringLiteral("1."))));
-        QCOMPARE(a->GetChildNumberingFormat(), QStringLiteral("1."));
+        QCOMPARE(a->Numbering().GetChildNumberingFormat(), QStringLiteral("1."));
         QVERIFY(m.Map->Undo());
-        QCOMPARE(a->GetChildNumberingFormat(), old);
+        QCOMPARE(a->Numbering().GetChildNumberingFormat(), old);
     }
 
     void clearingNotesAndUndoRestoresThem()

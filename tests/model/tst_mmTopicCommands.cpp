@@ -244,25 +244,26 @@ private Q_SLOTS:
         }
         switch (numbering) {
         case 1:
-            m.Root->SetChildNumberingType(ns123);
+            m.Root->Numbering().SetChildNumberingType(ns123);
             break;
         case 2:
-            m.Root->SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;3;;)\r\n3;5;;-"));
+            m.Root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;3;;)\r\n3;5;;-"));
             break;
         case 3:
-            m.Root->SetChildNumberingFormat(QStringLiteral("1;1;;.\n2;2;;)"));
-            byText[QStringLiteral("R0")]->SetChildNumberingFormat(QStringLiteral("1;4;S;:\n2;1;;."));
-            byText[QStringLiteral("L0")]->SetChildNumberingFormat(QStringLiteral("2;2;x;-"));
+            m.Root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;.\n2;2;;)"));
+            byText[QStringLiteral("R0")]->Numbering().SetChildNumberingFormat(
+                QStringLiteral("1;4;S;:\n2;1;;."));
+            byText[QStringLiteral("L0")]->Numbering().SetChildNumberingFormat(QStringLiteral("2;2;x;-"));
             break;
         case 4:
-            byText[QStringLiteral("L0")]->SetChildNumberingType(ns123);
-            byText[QStringLiteral("L0.1")]->SetChildNumberingType(nsabc_);
+            byText[QStringLiteral("L0")]->Numbering().SetChildNumberingType(ns123);
+            byText[QStringLiteral("L0.1")]->Numbering().SetChildNumberingType(nsabc_);
             break;
         default:
             break;
         }
-        m.Root->GetChildNumberingPropertiesFromAncestors();
-        m.Root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        m.Root->Numbering().GetChildNumberingPropertiesFromAncestors();
+        m.Root->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
         const QStringList before = TreeState(m.Root);
         if (numbering != 0)
             QVERIFY(before.join(u'\n').contains(QStringLiteral("num=1")));
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(m.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(x)));
         QVERIFY(!m.Map->Contains(x));
         const QStringList removed = TreeState(m.Root);
-        m.Root->ForceAllChildGetNumberingPropertiesFromAncestors(true);
+        m.Root->Numbering().ForceAllChildGetNumberingPropertiesFromAncestors(true);
         QCOMPARE(removed, TreeState(m.Root));
 
         QVERIFY(m.Map->Undo());
@@ -287,13 +288,13 @@ private Q_SLOTS:
         TmmTopic* kids[3];
         for (int i = 0; i < 3; ++i)
             kids[i] = m.Child(m.Root, msRight, 0.5f, 1, QString(QChar(u'A' + i)));
-        m.Root->SetChildNumberingType(ns123);
-        m.Root->UpdateSelfAndChildNumberingString(false);
-        QCOMPARE(kids[2]->GetNumberingString(), QStringLiteral("3. "));
-        m.Root->SetChildNumberingType(nsNone);
+        m.Root->Numbering().SetChildNumberingType(ns123);
+        m.Root->Numbering().UpdateSelfAndChildNumberingString(false);
+        QCOMPARE(kids[2]->Numbering().GetNumberingString(), QStringLiteral("3. "));
+        m.Root->Numbering().SetChildNumberingType(nsNone);
         QVERIFY(m.Map->ExecuteCommand(std::make_unique<TmmRemoveTopicCmd>(kids[0])));
-        QCOMPARE(kids[1]->GetNumberingString(), QString());
-        QCOMPARE(kids[2]->GetNumberingString(), QString());
+        QCOMPARE(kids[1]->Numbering().GetNumberingString(), QString());
+        QCOMPARE(kids[2]->Numbering().GetNumberingString(), QString());
     }
 
     void removeFloatingTopicComesBackFloating()
@@ -504,9 +505,10 @@ private:
                          .arg(t->GetIdx())
                          .arg(t->GetLevel())
                          .arg(int(t->GetSide()))
-                         .arg(t->GetNumberingString())
-                         .arg(int(t->GetChildNumberingType()))
-                         .arg(t->GetChildNumberingPrefix(), t->GetChildNumberingSeparater())
+                         .arg(t->Numbering().GetNumberingString())
+                         .arg(int(t->Numbering().GetChildNumberingType()))
+                         .arg(t->Numbering().GetChildNumberingPrefix(),
+                             t->Numbering().GetChildNumberingSeparater())
                     + QStringLiteral(" size=%1x%2").arg(t->GetWidth()).arg(t->GetHeight());
             const size_t mark = stack.size();
             for (TmmTopic* c = t->GetFirstChild(); c; c = c->GetNextSibling())

@@ -44,8 +44,8 @@ struct TDocEditorFixture {
             Topic->SetShapeText(QStringLiteral("Plan"));
             root->InsertSubTopicBefore(Topic, nullptr);
             if (!aXml.isEmpty()) {
-                Topic->EnsureDocContentObjectIsCreated();
-                *Topic->GetDocContent() = aXml;
+                Topic->Document().EnsureDocContentObjectIsCreated();
+                *Topic->Document().GetDocContent() = aXml;
             }
         }
         Editor = std::make_unique<TfrmDocEditor>(&Scope, nullptr);

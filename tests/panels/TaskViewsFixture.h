@@ -53,9 +53,9 @@ inline TmmTopic* AddTask(
     TMindMap& aMap, TmmTopic* aParent, const QString& aText, TDateTime aStart, TDateTime aDue)
 {
     TmmTopic* t = ViewTest::AddChild(aMap, aParent, msRight, aText);
-    t->SetTaskStartDate(aStart);
-    t->SetTaskDueDate(aDue);
-    t->SetTaskIsAllDay(aDue - aStart >= 1);
+    t->Task().SetTaskStartDate(aStart);
+    t->Task().SetTaskDueDate(aDue);
+    t->Task().SetTaskIsAllDay(aDue - aStart >= 1);
     Tasks().insert(t);
     return t;
 }
@@ -68,8 +68,8 @@ inline std::unique_ptr<TMindMap> BuildTaskMap(int aCount, bool aSubTasks = false
         TmmAutoArrangeOff off(map.get());
         TmmTopic* root = map->AddRootTopic();
         root->SetShapeText(QStringLiteral("Project"));
-        root->SetTaskStartDate(Day(0));
-        root->SetTaskDueDate(Day(aCount + 1));
+        root->Task().SetTaskStartDate(Day(0));
+        root->Task().SetTaskDueDate(Day(aCount + 1));
         Tasks().insert(root);
         for (int i = 1; i <= aCount; ++i) {
             TmmTopic* t = AddTask(*map, root, QStringLiteral("Task %1").arg(i), Day(i - 1), Day(i + 1));

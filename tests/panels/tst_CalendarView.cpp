@@ -221,11 +221,11 @@ private Q_SLOTS:
         QTest::mouseMove(h.S()->Surface(), from + QPoint(column, 0));
         QTest::mouseRelease(h.S()->Surface(), Qt::LeftButton, Qt::NoModifier, from + QPoint(column, 0));
         h.Idle();
-        QCOMPARE(t->GetTaskStartDate(), Day(1));
-        QCOMPARE(t->GetTaskDueDate(), Day(3));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(1));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(3));
         QVERIFY(h.Map()->Undo());
         h.Idle();
-        QCOMPARE(t->GetTaskStartDate(), Day(0));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(0));
         QCOMPARE(h.CellsOf(QStringLiteral("Task 1")).front().Bounds, r);
     }
 

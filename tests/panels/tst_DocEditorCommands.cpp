@@ -55,7 +55,10 @@ struct TFixture : TDocEditorFixture {
         QVERIFY2(a->isEnabled(), aName);
         a->trigger();
     }
-    QByteArray Stored() const { return Topic->GetDocContent() ? *Topic->GetDocContent() : QByteArray(); }
+    QByteArray Stored() const
+    {
+        return Topic->Document().GetDocContent() ? *Topic->Document().GetDocContent() : QByteArray();
+    }
     // The topic's stored document read back through the map's sheet.
     std::unique_ptr<QTextDocument> ReadBack() const
     {
@@ -532,8 +535,8 @@ private Q_SLOTS:
         {
             TmtUpdateScope scope(f.Map.get());
             f.Map->GetRootTopic()->InsertSubTopicBefore(other, nullptr);
-            other->EnsureDocContentObjectIsCreated();
-            *other->GetDocContent() = QByteArrayLiteral("PK\x03\x04 not a document");
+            other->Document().EnsureDocContentObjectIsCreated();
+            *other->Document().GetDocContent() = QByteArrayLiteral("PK\x03\x04 not a document");
         }
         f.Editor->LoadFromTopic(f.Map.get(), other);
         QVERIFY(f.Editor->IsContentUnreadable());

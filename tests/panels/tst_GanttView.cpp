@@ -89,14 +89,14 @@ private Q_SLOTS:
         const qsizetype undoBefore = h.Map()->GetExecutedCommands()->Count();
         h.Drag(bar.center(), 40);
         // 3 March -> 4 March, due 5 March -> 6 March.
-        QCOMPARE(t->GetTaskStartDate(), Day(2));
-        QCOMPARE(t->GetTaskDueDate(), Day(4));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(2));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(4));
         QCOMPARE(h.Map()->GetExecutedCommands()->Count(), undoBefore + 1);
         QCOMPARE(h.Bar(QStringLiteral("Task 2")).left(), bar.left() + 40);
         QVERIFY(h.Map()->Undo());
         h.Idle();
-        QCOMPARE(t->GetTaskStartDate(), Day(1));
-        QCOMPARE(t->GetTaskDueDate(), Day(3));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(1));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(3));
         QCOMPARE(h.Bar(QStringLiteral("Task 2")), bar);
     }
 
@@ -107,8 +107,8 @@ private Q_SLOTS:
         // Three days later: the start passes the old due date; the due date
         // ends as the event's finish, not start + 1 day.
         h.Drag(h.Bar(QStringLiteral("Task 1")).center(), 120);
-        QCOMPARE(t->GetTaskStartDate(), Day(3));
-        QCOMPARE(t->GetTaskDueDate(), Day(5));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(3));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(5));
     }
 
     void resizingChangesTheDuration_data()
@@ -132,8 +132,8 @@ private Q_SLOTS:
         const QRect bar = h.Bar(QStringLiteral("Task 1"));
         const QPoint grip(rightEnd ? bar.right() - 1 : bar.left() + 1, bar.center().y());
         h.Drag(grip, dx);
-        QCOMPARE(t->GetTaskStartDate(), start);
-        QCOMPARE(t->GetTaskDueDate(), due);
+        QCOMPARE(t->Task().GetTaskStartDate(), start);
+        QCOMPARE(t->Task().GetTaskDueDate(), due);
         QCOMPARE(h.Bar(QStringLiteral("Task 1")).width(), int(std::lround((due - start) * 40)));
     }
 
@@ -143,11 +143,11 @@ private Q_SLOTS:
         TmmTopic* t = h.Topic(QStringLiteral("Task 1"));
         const QRect bar = h.Bar(QStringLiteral("Task 1"));
         h.Drag(QPoint(bar.right() - 1, bar.center().y()), 80);
-        QCOMPARE(t->GetTaskDueDate(), Day(2));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(2));
         // Nor by keys.
         h.S()->SelectEvent(h.View->EventOfTopic(t));
         QTest::keyClick(h.S(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(t->GetTaskDueDate(), Day(2));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(2));
     }
 
     void keysMoveAndResizeTheSelectedBar()
@@ -157,11 +157,11 @@ private Q_SLOTS:
         QTest::mouseClick(
             h.Surface(), Qt::LeftButton, Qt::NoModifier, h.Bar(QStringLiteral("Task 2")).center());
         QTest::keyClick(h.S(), Qt::Key_Right, Qt::ControlModifier);
-        QCOMPARE(t->GetTaskStartDate(), Day(2));
-        QCOMPARE(t->GetTaskDueDate(), Day(4));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(2));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(4));
         QTest::keyClick(h.S(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(t->GetTaskStartDate(), Day(2));
-        QCOMPARE(t->GetTaskDueDate(), Day(5));
+        QCOMPARE(t->Task().GetTaskStartDate(), Day(2));
+        QCOMPARE(t->Task().GetTaskDueDate(), Day(5));
         QTest::keyClick(h.S(), Qt::Key_Up);
         QCOMPARE(h.Map()->LastSelectedTopic(), h.Topic(QStringLiteral("Task 1")));
     }
@@ -322,7 +322,7 @@ private Q_SLOTS:
         TmmTopic* t = h.Topic(QStringLiteral("Task 1"));
         {
             TmtUpdateScope scope(h.Map());
-            t->SetTaskDueDate(Day(0) + 2.5);
+            t->Task().SetTaskDueDate(Day(0) + 2.5);
             t->SetShapeText(QString());
         }
         h.View->RebuildEvents();

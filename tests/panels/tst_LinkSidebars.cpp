@@ -160,7 +160,7 @@ class TestLinkSidebars : public QObject {
         auto* a = new TmmAttachment;
         a->SetFileName(QStringLiteral("report.txt"));
         a->LoadFromBytes("hello");
-        t->GetNextSibling()->GetNextSibling()->GetNextSibling()->AddAttachment(a);
+        t->GetNextSibling()->GetNextSibling()->GetNextSibling()->Attachments().AddAttachment(a);
         TmmXmlStorer storer;
         return storer.SaveToFile(&map, MapFile(), 0);
     }
@@ -448,15 +448,16 @@ private Q_SLOTS:
         QCOMPARE(FUi.Messages.size(), 1);
         QCOMPARE(FUi.Messages[0].Text,
             QStringLiteral("Cannot insert the current mind map itself as an attachment!"));
-        QCOMPARE(FAttached->GetAttachList()->Count(), 1);
+        QCOMPARE(FAttached->Attachments().GetAttachList()->Count(), 1);
         // Another file is attached under its own name, with its bytes.
         const QString other = FDir.filePath(QStringLiteral("elsewhere/budget.csv"));
         QVERIFY(WriteFile(other, "1;2"));
         auto* data = Files({ other });
         QVERIFY(Drop(Attach(), data));
-        QCOMPARE(FAttached->GetAttachList()->Count(), 2);
-        QCOMPARE(FAttached->GetAttachList()->Items(1)->FileName(), QStringLiteral("budget.csv"));
-        QCOMPARE(FAttached->GetAttachList()->Items(1)->DataStream(), QByteArray("1;2"));
+        QCOMPARE(FAttached->Attachments().GetAttachList()->Count(), 2);
+        QCOMPARE(
+            FAttached->Attachments().GetAttachList()->Items(1)->FileName(), QStringLiteral("budget.csv"));
+        QCOMPARE(FAttached->Attachments().GetAttachList()->Items(1)->DataStream(), QByteArray("1;2"));
         QCOMPARE(Attach()->Model()->rowCount(), 2);
         Select(FNone);
         QCOMPARE(Attach()->Model()->rowCount(), 0);
@@ -472,7 +473,8 @@ private Q_SLOTS:
         FUi.InputAnswers << QStringLiteral("summary");
         Attach()->actRename->trigger();
         QCOMPARE(FUi.InputPrompts.last().isEmpty(), false);
-        QCOMPARE(FAttached->GetAttachList()->Items(0)->FileName(), QStringLiteral("summary.txt"));
+        QCOMPARE(
+            FAttached->Attachments().GetAttachList()->Items(0)->FileName(), QStringLiteral("summary.txt"));
         QCOMPARE(Attach()->Model()->index(0, TmtAttachModel::colFileName).data().toString(),
             QStringLiteral("summary.txt"));
     }
@@ -486,7 +488,7 @@ private Q_SLOTS:
         Attach()->actDelete->trigger();
         QCOMPARE(FUi.Messages.last().Text,
             QStringLiteral("Are you sure you want to delete the attachment: report.txt"));
-        QVERIFY(!FAttached->HasAttachments());
+        QVERIFY(!FAttached->Attachments().HasAttachments());
         QVERIFY(!FAttachPanel->isVisible());
         // Nothing selected: the commands on a row are off.
         QVERIFY(!Attach()->actDelete->isEnabled() && !Attach()->actOpenSelected->isEnabled());
@@ -495,9 +497,10 @@ private Q_SLOTS:
     void hostileNameWritesOnlyWhereThePersonChose()
     {
         FAttachPanel->show();
-        FAttached->GetAttachList()->Items(0)->SetFileName(QStringLiteral("../../../../.bashrc"));
+        FAttached->Attachments().GetAttachList()->Items(0)->SetFileName(
+            QStringLiteral("../../../../.bashrc"));
         Select(FAttached);
-        TmmAttachment* a = FAttached->GetAttachList()->Items(0);
+        TmmAttachment* a = FAttached->Attachments().GetAttachList()->Items(0);
         Attach()->Grid()->setCurrentIndex(Attach()->Model()->index(0, TmtAttachModel::colFileName));
 
         // Save As proposes the bare name; the person keeps it in a folder of their choice.

@@ -61,8 +61,8 @@ std::unique_ptr<TMindMap> DocStyMap()
 
 void DocStySetDocument(TmmTopic* aTopic, QTextDocument& aDoc)
 {
-    aTopic->SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&aDoc)));
-    aTopic->SetDocCharCount(aDoc.characterCount());
+    aTopic->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&aDoc)));
+    aTopic->Document().SetDocCharCount(aDoc.characterCount());
 }
 
 // The first block of aDoc whose text is aText (invalid when none).

@@ -83,10 +83,10 @@ struct TMapFixture {
     }
     QString DocText(TmmTopic* aTopic) const
     {
-        if (!aTopic->GetDocContent())
+        if (!aTopic->Document().GetDocContent())
             return QStringLiteral("<none>");
         QTextDocument d;
-        TmmDocXml::Read(*aTopic->GetDocContent(), &d);
+        TmmDocXml::Read(*aTopic->Document().GetDocContent(), &d);
         return d.toPlainText();
     }
 };
@@ -128,7 +128,7 @@ private Q_SLOTS:
         editor.resize(400, 300);
         editor.show();
         QVERIFY(!editor.LoadFromTopic(f.Map.get(), f.A));
-        QVERIFY(!f.A->GetDocContent()); // nothing until a change is written
+        QVERIFY(!f.A->Document().GetDocContent()); // nothing until a change is written
         f.Map->SetStatus(dsUnmodified);
 
         Type(editor.Editor(), QStringLiteral("one"));
@@ -144,9 +144,9 @@ private Q_SLOTS:
         QCOMPARE(f.DocText(f.A), QStringLiteral("one two"));
         QCOMPARE(timer->Starts, 1);
         QVERIFY(f.Map->GetIsDirty());
-        QCOMPARE(f.A->GetDocWordCount(), 2);
-        QCOMPARE(f.A->GetDocCharCount(), 7);
-        QVERIFY(f.A->GetDocEditedDateUtc() > 0);
+        QCOMPARE(f.A->Document().GetDocWordCount(), 2);
+        QCOMPARE(f.A->Document().GetDocCharCount(), 7);
+        QVERIFY(f.A->Document().GetDocEditedDateUtc() > 0);
 
         FNow = 1600;
         Type(editor.Editor(), QStringLiteral(" three"));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         FNow = 3100;
         timer->Check();
         QCOMPARE(f.DocText(f.A), QStringLiteral("one two three"));
-        QCOMPARE(f.A->GetDocWordCount(), 3);
+        QCOMPARE(f.A->Document().GetDocWordCount(), 3);
     }
 
     void tabCaption_data()
@@ -185,8 +185,8 @@ private Q_SLOTS:
     void caretMoveIsSaveDataNotAModification()
     {
         TMapFixture f;
-        f.A->EnsureDocContentObjectIsCreated();
-        *f.A->GetDocContent() = "<rvxml version=\"1\"><p><t>hello world</t></p></rvxml>";
+        f.A->Document().EnsureDocContentObjectIsCreated();
+        *f.A->Document().GetDocContent() = "<rvxml version=\"1\"><p><t>hello world</t></p></rvxml>";
         TfrmDocEditor editor(nullptr, nullptr);
         ManualTimer(&editor);
         editor.show();
@@ -195,8 +195,8 @@ private Q_SLOTS:
         f.Map->SetStatus(dsUnmodified);
         QTest::keyClick(editor.Editor(), Qt::Key_End);
         QTest::keyClick(editor.Editor(), Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(f.A->GetDocEditorSelectStart(), 10);
-        QCOMPARE(f.A->GetDocEditorSelectLen(), 1);
+        QCOMPARE(f.A->Document().GetDocEditorSelectStart(), 10);
+        QCOMPARE(f.A->Document().GetDocEditorSelectLen(), 1);
         QVERIFY(f.Map->GetMustSaveDataChanged());
         QVERIFY(!f.Map->GetIsDirty());
         QVERIFY(!editor.IsModified());
@@ -261,8 +261,8 @@ private Q_SLOTS:
     {
         TMapFixture f;
         const QByteArray foreign = QByteArrayLiteral("PK\x03\x04 a word document");
-        f.A->EnsureDocContentObjectIsCreated();
-        *f.A->GetDocContent() = foreign;
+        f.A->Document().EnsureDocContentObjectIsCreated();
+        *f.A->Document().GetDocContent() = foreign;
         TfrmDocEditor editor(nullptr, nullptr);
         ManualTimer(&editor);
         editor.resize(400, 200);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         Type(editor.Editor(), QStringLiteral("typed"));
         editor.AppendStringToEditor(QStringLiteral("appended"));
         QVERIFY(!editor.SaveToTopic(true));
-        QCOMPARE(*f.A->GetDocContent(), foreign);
+        QCOMPARE(*f.A->Document().GetDocContent(), foreign);
         editor.grab().save(ShotPath(QStringLiteral("docedit_unreadable.png")));
         // Another topic is editable again.
         editor.LoadFromTopic(f.Map.get(), f.B);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         editor.AppendStringToEditor(QStringLiteral("first\r\nsecond"));
         QCOMPARE(f.DocText(f.A), QStringLiteral("first\nsecond"));
         QVERIFY(!editor.IsModified());
-        QCOMPARE(f.A->GetDocCharCount(), 11);
+        QCOMPARE(f.A->Document().GetDocCharCount(), 11);
     }
 
     void tabChangesListLevels()
@@ -444,11 +444,11 @@ private Q_SLOTS:
     void metadataShowsCountsAndTotals()
     {
         TMapFixture f;
-        f.Root->SetDocWordCount(12345);
-        f.Root->SetDocCharCount(70000);
-        f.Root->SetTargetWordCount(20000);
-        f.A->SetDocWordCount(5);
-        f.A->SetTargetCharCount(100);
+        f.Root->Document().SetDocWordCount(12345);
+        f.Root->Document().SetDocCharCount(70000);
+        f.Root->Document().SetTargetWordCount(20000);
+        f.A->Document().SetDocWordCount(5);
+        f.A->Document().SetTargetCharCount(100);
         TfrmDocPropertiesSidebar* bar = TfrmDocPropertiesSidebar::GetInst();
         bar->resize(300, 400);
         bar->show();
@@ -477,12 +477,12 @@ private Q_SLOTS:
         // A target typed with a separator is no number; a plain one is taken.
         edit("edtTargetWords")->setFocus();
         QTest::keyClicks(edit("edtTargetWords"), FormatThousands(1500));
-        QCOMPARE(f.B->GetTargetWordCount(), 0);
+        QCOMPARE(f.B->Document().GetTargetWordCount(), 0);
         edit("edtTargetWords")->clear();
         QTest::keyClicks(edit("edtTargetWords"), QStringLiteral("250"));
-        QCOMPARE(f.B->GetTargetWordCount(), 250);
+        QCOMPARE(f.B->Document().GetTargetWordCount(), 250);
         bar->findChild<QCheckBox*>(QStringLiteral("chkPageBreakBefore"))->click();
-        QCOMPARE(f.B->GetBreakType(), dbtPageBreak);
+        QCOMPARE(f.B->Document().GetBreakType(), dbtPageBreak);
 
         f.Select(nullptr);
         QVERIFY(edit("edtTargetWords")->isReadOnly());

@@ -81,8 +81,8 @@ public:
         ShellTest::TShellHost::Idle();
         {
             TmtUpdateScope scope(Map);
-            B->EnsureDocContentObjectIsCreated();
-            *B->GetDocContent() = aXml;
+            B->Document().EnsureDocContentObjectIsCreated();
+            *B->Document().GetDocContent() = aXml;
         }
         Select(B);
         ShellTest::TShellHost::Idle();
@@ -101,7 +101,7 @@ public:
     QByteArray Saved() const
     {
         Editor()->SaveToTopic(true);
-        return B->GetDocContent() ? *B->GetDocContent() : QByteArray();
+        return B->Document().GetDocContent() ? *B->Document().GetDocContent() : QByteArray();
     }
 
     // A real key press on the editor.

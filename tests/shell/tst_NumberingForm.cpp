@@ -39,7 +39,10 @@ void NumberingTypeLevels(TfrmNumbering& aDlg, int aLevels)
     QTest::keyClicks(aDlg.spinLevel(), QString::number(aLevels));
 }
 
-QString NumberOf(const TmmTopic* aTopic) { return aTopic ? aTopic->GetNumberingString() : QString(); }
+QString NumberOf(const TmmTopic* aTopic)
+{
+    return aTopic ? aTopic->Numbering().GetNumberingString() : QString();
+}
 
 } // namespace
 

@@ -190,9 +190,9 @@ private Q_SLOTS:
         h.Key(Qt::Key_J, Qt::ControlModifier);
         QTRY_VERIFY(adding.Seen);
         h.Idle();
-        QVERIFY(a->HasAttachments());
-        QCOMPARE(a->GetAttachList()->Items(0)->FileName(), QStringLiteral("plan.txt"));
-        QCOMPARE(a->GetAttachList()->Items(0)->DataStream(), QByteArray("step one"));
+        QVERIFY(a->Attachments().HasAttachments());
+        QCOMPARE(a->Attachments().GetAttachList()->Items(0)->FileName(), QStringLiteral("plan.txt"));
+        QCOMPARE(a->Attachments().GetAttachList()->Items(0)->DataStream(), QByteArray("step one"));
         QDockWidget* dock = h.Main->Docks()->Sidebar(QLatin1String(AttachSidebarId));
         QVERIFY(dock && dock->isVisible());
         QCOMPARE(TfrmAttachSidebar::Instance()->Model()->rowCount(), 1);

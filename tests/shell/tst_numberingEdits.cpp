@@ -26,7 +26,7 @@ namespace {
 // brackets.
 QString NumberedTree(const TmmTopic* aTopic)
 {
-    QString s = aTopic->GetNumberingString() + ShellTest::Caption(aTopic);
+    QString s = aTopic->Numbering().GetNumberingString() + ShellTest::Caption(aTopic);
     QStringList kids;
     for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
         kids << NumberedTree(c);

@@ -30,13 +30,13 @@ struct TTasks {
         // The project itself is the task over all others.
         TmmTopic* root = aMap->GetRootTopic();
         gTasks.insert(root);
-        root->SetTaskStartDate(EncodeDate(2026, 3, 2));
-        root->SetTaskDueDate(EncodeDate(2026, 3, 20));
+        root->Task().SetTaskStartDate(EncodeDate(2026, 3, 2));
+        root->Task().SetTaskDueDate(EncodeDate(2026, 3, 20));
         int i = 0;
         for (TmmTopic* t = aMap->GetRootTopic()->GetFirstChild(); t; t = t->GetNextSibling(), ++i) {
             gTasks.insert(t);
-            t->SetTaskStartDate(EncodeDate(2026, 3, 2) + i);
-            t->SetTaskDueDate(EncodeDate(2026, 3, 4) + i);
+            t->Task().SetTaskStartDate(EncodeDate(2026, 3, 2) + i);
+            t->Task().SetTaskDueDate(EncodeDate(2026, 3, 4) + i);
         }
     }
     ~TTasks()
@@ -89,13 +89,13 @@ private Q_SLOTS:
         QTest::mouseMove(s->Surface(), bar.center() + QPoint(40, 0));
         QTest::mouseRelease(s->Surface(), Qt::LeftButton, Qt::NoModifier, bar.center() + QPoint(40, 0));
         TShellHost::Idle();
-        QCOMPARE(build->GetTaskStartDate(), EncodeDate(2026, 3, 4));
-        QCOMPARE(build->GetTaskDueDate(), EncodeDate(2026, 3, 6));
+        QCOMPARE(build->Task().GetTaskStartDate(), EncodeDate(2026, 3, 4));
+        QCOMPARE(build->Task().GetTaskDueDate(), EncodeDate(2026, 3, 6));
         QCOMPARE(map->LastSelectedTopic(), build);
         // Ctrl+Z through the main window's shortcuts.
         h.Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(build->GetTaskStartDate(), EncodeDate(2026, 3, 3));
-        QCOMPARE(build->GetTaskDueDate(), EncodeDate(2026, 3, 5));
+        QCOMPARE(build->Task().GetTaskStartDate(), EncodeDate(2026, 3, 3));
+        QCOMPARE(build->Task().GetTaskDueDate(), EncodeDate(2026, 3, 5));
         QCOMPARE(s->EventRect(gantt->EventOfTopic(build)), bar);
         // The map keeps its last view type: the Gantt view is not one.
         QCOMPARE(map->GetLastViewType(), mvtMindMap);

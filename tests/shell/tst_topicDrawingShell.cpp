@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         TDrawingFixture f;
         TmmTopic* goals = f.Map->GetRootTopic()->GetFirstChild();
-        QCOMPARE(goals->GetNumberingString(), QStringLiteral("1. "));
+        QCOMPARE(goals->Numbering().GetNumberingString(), QStringLiteral("1. "));
         const QImage screen = f.Screen();
         QVERIFY(screen.save(DrawingShot("numbered_topic.png")));
         const QColor ink = WinColorToQColor(goals->GetFont()->GetColor());

@@ -368,15 +368,15 @@ private Q_SLOTS:
             TmtUpdateScope scope(map.get());
             root = map->AddRootTopic();
         }
-        root->EnsureDocContentObjectIsCreated();
-        *root->GetDocContent() = xml;
+        root->Document().EnsureDocContentObjectIsCreated();
+        *root->Document().GetDocContent() = xml;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("doc.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
         std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
         QVERIFY(back);
-        QVERIFY(back->GetRootTopic()->GetDocContent());
-        QCOMPARE(*back->GetRootTopic()->GetDocContent(), xml);
+        QVERIFY(back->GetRootTopic()->Document().GetDocContent());
+        QCOMPARE(*back->GetRootTopic()->Document().GetDocContent(), xml);
     }
 };
 

@@ -251,9 +251,9 @@ struct TFixture {
             B->SetTags({ QStringLiteral("old"), QStringLiteral("kept") });
             B->CalcMarginAndSize();
 
-            C->SetChildNumberingFormat(QStringLiteral("1;1;;."));
-            C->SetChildNumberingType(ns123);
-            C->UpdateSelfAndChildNumberingString(false);
+            C->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;;."));
+            C->Numbering().SetChildNumberingType(ns123);
+            C->Numbering().UpdateSelfAndChildNumberingString(false);
 
             F = new TmmTopic(&m);
             F->SetLevel(1);
@@ -388,7 +388,7 @@ const std::vector<TCase>& Cases()
         { "TmmParseChildNumberingFormatCmd",
             [](TFixture& f) {
                 // A format of A1's own that it has not taken yet.
-                f.A1->SetChildNumberingFormat(QStringLiteral("1;3;(;)"));
+                f.A1->Numbering().SetChildNumberingFormat(QStringLiteral("1;3;(;)"));
                 return std::make_unique<TmmParseChildNumberingFormatCmd>(f.A1);
             } },
         { "TmmClearNumberingCmd", [](TFixture& f) { return std::make_unique<TmmClearNumberingCmd>(f.C); } },

@@ -181,7 +181,7 @@ class TestXmlStorer : public QObject {
 
         TmmTopic* root = map->AddRootTopic();
         root->SetShapeText(QStringLiteral("Central\r\n  two  lines & <tags> \"q\" 'a'\tend"));
-        root->SetChildNumberingFormat(QStringLiteral("1;1;(;)"));
+        root->Numbering().SetChildNumberingFormat(QStringLiteral("1;1;(;)"));
         auto* a = new TmmTopic(map.get());
         a->SetSide(msRight);
         root->InsertSubTopicBefore(a, nullptr);
@@ -219,12 +219,12 @@ class TestXmlStorer : public QObject {
         a->GetIcons()->Add(flag);
         flag->SetIconName(QStringLiteral("Red"));
         a->AddExtraNotes(QByteArray("{\\rtf1 notes ]]> here}"), QStringLiteral("notes ]]> here\r\nline 2"));
-        a->EnsureDocContentObjectIsCreated();
-        *a->GetDocContent() = QByteArray("<rvxml>document</rvxml>");
+        a->Document().EnsureDocContentObjectIsCreated();
+        *a->Document().GetDocContent() = QByteArray("<rvxml>document</rvxml>");
         auto* att = new TmmAttachment();
         att->LoadFromBytes(QByteArray("attached\0bytes", 14));
         att->SetFileName(QStringLiteral("report 1.pdf"));
-        a->AddAttachment(att);
+        a->Attachments().AddAttachment(att);
         a->AddHyperlink(
             new TmmHyperLink(QStringLiteral("https://example.org/?a=1&b=2"), QStringLiteral("Site"), false),
             false);
@@ -232,17 +232,17 @@ class TestXmlStorer : public QObject {
             new TmmHyperLink(QStringLiteral(".\\docs\\x.txt"), QStringLiteral("File"), true), false);
         a->GetTags()->Add(QStringLiteral("C/@Office"));
         a->GetTags()->Add(QStringLiteral("urgent"));
-        a->SetTaskStartDate(45001);
-        a->SetTaskDueDate(45003.75);
-        a->SetTaskDuration(2.5f);
-        a->SetTaskDurationUnit(tdWeek);
-        a->SetTaskCost(1234567.0f);
-        a->SetTaskIsMilestone(true);
-        a->SetDocWordCount(12);
-        a->SetTargetWordCount(500);
-        a->SetPublishOrNot(false);
-        a->SetBreakType(dbtPageBreak);
-        a->SetDocEditorSelectStart(4);
+        a->Task().SetTaskStartDate(45001);
+        a->Task().SetTaskDueDate(45003.75);
+        a->Task().SetTaskDuration(2.5f);
+        a->Task().SetTaskDurationUnit(tdWeek);
+        a->Task().SetTaskCost(1234567.0f);
+        a->Task().SetTaskIsMilestone(true);
+        a->Document().SetDocWordCount(12);
+        a->Document().SetTargetWordCount(500);
+        a->Document().SetPublishOrNot(false);
+        a->Document().SetBreakType(dbtPageBreak);
+        a->Document().SetDocEditorSelectStart(4);
         a->SetFrameType(sftEllipse);
         a->SetFrameDashStyle(DashStyleDot);
         a->SetTextImgAlign(tiaTextRight);
@@ -251,17 +251,17 @@ class TestXmlStorer : public QObject {
         a->SetExtraSiblingSpacing(-0.1f);
         a->GetFont()->SetStyle(fsBold | fsItalic);
         a->GetFont()->SetColor(0x0000FF);
-        a->SetTaskStartDateActual(45002);
-        a->SetTaskDueDateActual(45004.5);
-        a->SetTaskDurationActual(3.25f);
-        a->SetTaskCostActual(99.5f);
-        a->SetTaskIsAllDay(false);
+        a->Task().SetTaskStartDateActual(45002);
+        a->Task().SetTaskDueDateActual(45004.5);
+        a->Task().SetTaskDurationActual(3.25f);
+        a->Task().SetTaskCostActual(99.5f);
+        a->Task().SetTaskIsAllDay(false);
         a->SetCreatedDateUtc(44000.25);
-        a->SetDocEditedDateUtc(44100.5);
+        a->Document().SetDocEditedDateUtc(44100.5);
         a->SetExtraNotesEditedDateUtc(44200.75);
-        a->SetDocEditorSelectLen(3);
-        a->SetDocCharCount(70);
-        a->SetTargetCharCount(900);
+        a->Document().SetDocEditorSelectLen(3);
+        a->Document().SetDocCharCount(70);
+        a->Document().SetTargetCharCount(900);
         a->SetTextAlign(taRightJustify);
         a->SetIconAlign(miaIconRight);
         a->SetMargin(0.06f);
@@ -271,9 +271,9 @@ class TestXmlStorer : public QObject {
         a->SetZOrder(7);
         a->SetChildLinkType(mslAngled);
         a->SetChildLayout(mclRightMap);
-        root->SetChildNumberingType(nsABC);
-        root->SetChildNumberingPrefix(QStringLiteral("Part "));
-        root->SetChildNumberingSeparater(QStringLiteral("-"));
+        root->Numbering().SetChildNumberingType(nsABC);
+        root->Numbering().SetChildNumberingPrefix(QStringLiteral("Part "));
+        root->Numbering().SetChildNumberingSeparater(QStringLiteral("-"));
         if (TmmParentLink* link = a->GetParentLink()) {
             link->SetColor(0xFF00AA00u);
             link->SetStartCap(20);
@@ -586,8 +586,8 @@ private Q_SLOTS:
     {
         std::unique_ptr<TMindMap> map
             = LoadXml(SimpleMapXml({ { "TaskDurationUnit", "4" } }, { { "TaskDurationUnit", "3" } }));
-        QCOMPARE(map->GetRootTopic()->GetTaskDurationUnit(), tdWeek);
-        QCOMPARE(map->GetRootTopic()->GetFirstChild()->GetTaskDurationUnit(), tdWeek);
+        QCOMPARE(map->GetRootTopic()->Task().GetTaskDurationUnit(), tdWeek);
+        QCOMPARE(map->GetRootTopic()->GetFirstChild()->Task().GetTaskDurationUnit(), tdWeek);
         QCOMPARE(FUi.Toasts.size(), 1);
         QCOMPARE(FUi.Toasts[0].Msg,
             QStringLiteral(
@@ -927,7 +927,7 @@ private Q_SLOTS:
         random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         att->LoadFromBytes(noise);
         att->SetFileName(QStringLiteral("big.bin"));
-        map->GetRootTopic()->AddAttachment(att);
+        map->GetRootTopic()->Attachments().AddAttachment(att);
 
         QString message;
         if (diskFull) {
@@ -1227,9 +1227,9 @@ private Q_SLOTS:
                 auto* att = new TmmAttachment();
                 att->LoadFromBytes(QByteArray::number(i));
                 att->SetFileName(QStringLiteral("a%1.txt").arg(i));
-                t->AddAttachment(att);
-                t->EnsureDocContentObjectIsCreated();
-                *t->GetDocContent() = "<rvxml>" + QByteArray::number(i) + "</rvxml>";
+                t->Attachments().AddAttachment(att);
+                t->Document().EnsureDocContentObjectIsCreated();
+                *t->Document().GetDocContent() = "<rvxml>" + QByteArray::number(i) + "</rvxml>";
             }
         }
         struct TRestore {
@@ -1244,8 +1244,8 @@ private Q_SLOTS:
         for (TmmTopic* t : GlyphsOf<TmmTopic>(back.get())) {
             notes += t->GetExtraNotes() ? 1 : 0;
             pictures += t->GetImage() ? 1 : 0;
-            attachments += t->GetAttachList() ? t->GetAttachList()->Count() : 0;
-            documents += t->GetDocContent() ? 1 : 0;
+            attachments += t->Attachments().GetAttachList() ? t->Attachments().GetAttachList()->Count() : 0;
+            documents += t->Document().GetDocContent() ? 1 : 0;
         }
         QCOMPARE(notes, topics);
         QCOMPARE(pictures, topics);
@@ -1253,9 +1253,15 @@ private Q_SLOTS:
         QCOMPARE(documents, topics);
         QVERIFY(FUi.Messages.isEmpty());
 
-        map->GetRootTopic()->AddAttachment(new TmmAttachment());
+        map->GetRootTopic()->Attachments().AddAttachment(new TmmAttachment());
         QVERIFY_THROWS_EXCEPTION(Exception, TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        QCOMPARE(TmmXmlStorer().LoadFromFile(file, QString())->GetRootTopic()->GetAttachList()->Count(), 1);
+        QCOMPARE(TmmXmlStorer()
+                     .LoadFromFile(file, QString())
+                     ->GetRootTopic()
+                     ->Attachments()
+                     .GetAttachList()
+                     ->Count(),
+            1);
     }
 
     // An archive with more entries than the reader once took (a map of

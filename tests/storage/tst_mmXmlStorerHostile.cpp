@@ -150,11 +150,12 @@ QString Parts(TMindMap* aMap)
         }
         if (const QByteArray* notes = t->GetExtraNotes())
             s += QStringLiteral(" | notes ") + QString::fromUtf8(*notes) + u' ' + t->GetExtraNotesText();
-        if (const QByteArray* doc = t->GetDocContent())
+        if (const QByteArray* doc = t->Document().GetDocContent())
             s += QStringLiteral(" | document ") + QString::fromUtf8(*doc);
-        for (int i = 0; t->GetAttachList() && i < t->GetAttachList()->Count(); ++i)
-            s += QStringLiteral(" | attachment ") + t->GetAttachList()->Items(i)->FileName() + u' '
-                + QString::fromUtf8(t->GetAttachList()->Items(i)->DataStream());
+        for (int i = 0; t->Attachments().GetAttachList() && i < t->Attachments().GetAttachList()->Count();
+             ++i)
+            s += QStringLiteral(" | attachment ") + t->Attachments().GetAttachList()->Items(i)->FileName()
+                + u' ' + QString::fromUtf8(t->Attachments().GetAttachList()->Items(i)->DataStream());
         lines << s;
     }
     lines << QStringLiteral("styles ") + aMap->DocStyles().join(u' ');
@@ -487,7 +488,7 @@ private Q_SLOTS:
             TMindMap map(true, false);
             try {
                 TmmXmlStorer().ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
-                const TmmAttachList* list = map.GetRootTopic()->GetAttachList();
+                const TmmAttachList* list = map.GetRootTopic()->Attachments().GetAttachList();
                 size = list && list->Count() > 0 ? list->Items(0)->DataStream().size() : -1;
             } catch (const Exception& e) {
                 message = e.Message();

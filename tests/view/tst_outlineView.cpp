@@ -182,7 +182,7 @@ private Q_SLOTS:
         TmmTopic* r2 = FindTopic(*host.Map, QStringLiteral("R2"));
         r2->GetTags()->Add(QStringLiteral("urgent"));
         r2->GetTags()->Add(QStringLiteral("home"));
-        r2->SetDocWordCount(250);
+        r2->Document().SetDocWordCount(250);
         r2->GetFont()->SetStyle(fsItalic);
         host.Tree()->viewport()->repaint();
         const QImage shot = host.Window->grab().toImage();
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         TOutlineHost host(BuildMap(1, 0, 0));
         TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
-        t->SetDocWordCount(words);
+        t->Document().SetDocWordCount(words);
         QCOMPARE(HasPiece(host, t, TmtOutlineRow::pkCount), shown);
         if (!shown)
             return;
@@ -269,7 +269,7 @@ private Q_SLOTS:
         {
             TmtUpdateScope scope(host.Map.get());
             t->SetShapeText(caption);
-            t->SetDocWordCount(words);
+            t->Document().SetDocWordCount(words);
         }
         QApplication::processEvents();
         const QRect cell = CellOf(host, caption);

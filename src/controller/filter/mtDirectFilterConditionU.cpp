@@ -361,8 +361,8 @@ bool TDirectFilterCondition::Matches(const TmmTopic* aTopic) const
                 }
             break;
         case TKind::Date: {
-            const std::optional<qint64> date
-                = SqlMomentOfTaskDate(alt.DueDate ? aTopic->GetTaskDueDate() : aTopic->GetTaskStartDate());
+            const std::optional<qint64> date = SqlMomentOfTaskDate(
+                alt.DueDate ? aTopic->Task().GetTaskDueDate() : aTopic->Task().GetTaskStartDate());
             if (!date)
                 break;
             const qint64 v = alt.StartOfDay ? SqlStartOfDay(*date) : *date;

@@ -68,8 +68,9 @@ QString LinkDisplayCaption(const TmmHyperLink* aLink)
 bool RowMatches(const TmmTopic* aTopic, const TMapFilterMirror::TRow& aRow)
 {
     if (aTopic->GetText() != aRow.Text || aTopic->GetExtraNotesText() != aRow.Notes
-        || aTopic->GetTaskIsMilestone() != aRow.Milestone || aTopic->GetTaskStartDate() != aRow.StartDate
-        || aTopic->GetTaskDueDate() != aRow.DueDate)
+        || aTopic->Task().GetTaskIsMilestone() != aRow.Milestone
+        || aTopic->Task().GetTaskStartDate() != aRow.StartDate
+        || aTopic->Task().GetTaskDueDate() != aRow.DueDate)
         return false;
     const TmmIconList* icons = aTopic->GetIcons();
     if ((icons ? icons->Count() : 0) != aRow.Icons.size())
@@ -93,7 +94,7 @@ bool RowMatches(const TmmTopic* aTopic, const TMapFilterMirror::TRow& aRow)
         if (LinkDisplayCaption(link) != aRow.Links[i].first || link->Url() != aRow.Links[i].second)
             return false;
     }
-    const TmmAttachList* files = aTopic->GetAttachList();
+    const TmmAttachList* files = aTopic->Attachments().GetAttachList();
     if ((files ? files->Count() : 0) != aRow.Attachments.size())
         return false;
     for (int i = 0; i < aRow.Attachments.size(); ++i)
@@ -107,9 +108,9 @@ TMapFilterMirror::TRow RowOf(const TmmTopic* aTopic)
     TMapFilterMirror::TRow row;
     row.Text = aTopic->GetText();
     row.Notes = aTopic->GetExtraNotesText();
-    row.Milestone = aTopic->GetTaskIsMilestone();
-    row.StartDate = aTopic->GetTaskStartDate();
-    row.DueDate = aTopic->GetTaskDueDate();
+    row.Milestone = aTopic->Task().GetTaskIsMilestone();
+    row.StartDate = aTopic->Task().GetTaskStartDate();
+    row.DueDate = aTopic->Task().GetTaskDueDate();
     if (const TmmIconList* icons = aTopic->GetIcons())
         for (int i = 0; i < icons->Count(); ++i)
             row.Icons.append({ int(icons->Items(i)->UserIconGroupType()), icons->Items(i)->IconName() });
@@ -119,7 +120,7 @@ TMapFilterMirror::TRow RowOf(const TmmTopic* aTopic)
     if (const TmmHyperlinkList* links = aTopic->GetHyperlinkList())
         for (int i = 0; i < links->Count(); ++i)
             row.Links.append({ LinkDisplayCaption(links->Items(i)), links->Items(i)->Url() });
-    if (const TmmAttachList* files = aTopic->GetAttachList())
+    if (const TmmAttachList* files = aTopic->Attachments().GetAttachList())
         for (int i = 0; i < files->Count(); ++i)
             row.Attachments.append(files->Items(i)->FileName());
     return row;

@@ -204,7 +204,7 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
         if (current < 0)
             continue; // below a floating topic's own children there is no slide
         // A numbered topic shows its number as the map does; others get a bullet.
-        const QString number = t->GetNumberingString().trimmed();
+        const QString number = t->Numbering().GetNumberingString().trimmed();
         QString text = MmTopicTextOneLine(t, QStringLiteral(" "));
         if (!number.isEmpty())
             text = number + u' ' + text;

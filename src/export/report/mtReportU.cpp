@@ -52,7 +52,7 @@ QImage IconImage(TmmPaintCache& aCache, const TMindMap* aMap, const TmmIcon* aIc
 QString MmReportCaption(const TmmTopic* aTopic)
 {
     const QString text = OneLine(TopicText(aTopic));
-    const QString numbering = OneLine(aTopic->GetNumberingString());
+    const QString numbering = OneLine(aTopic->Numbering().GetNumberingString());
     return numbering.isEmpty() ? text : numbering + u' ' + text;
 }
 

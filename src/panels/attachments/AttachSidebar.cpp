@@ -71,16 +71,17 @@ void TmtAttachModel::Reset(TmmTopic* aTopic)
 
 TmmAttachment* TmtAttachModel::Attachment(int aRow) const
 {
-    if (!FTopic || !FTopic->GetAttachList() || aRow < 0 || aRow >= FTopic->GetAttachList()->Count())
+    if (!FTopic || !FTopic->Attachments().GetAttachList() || aRow < 0
+        || aRow >= FTopic->Attachments().GetAttachList()->Count())
         return nullptr;
-    return FTopic->GetAttachList()->Items(aRow);
+    return FTopic->Attachments().GetAttachList()->Items(aRow);
 }
 
 int TmtAttachModel::rowCount(const QModelIndex& aParent) const
 {
-    if (aParent.isValid() || !FTopic || !FTopic->GetAttachList())
+    if (aParent.isValid() || !FTopic || !FTopic->Attachments().GetAttachList())
         return 0;
-    return FTopic->GetAttachList()->Count();
+    return FTopic->Attachments().GetAttachList()->Count();
 }
 
 int TmtAttachModel::columnCount(const QModelIndex& aParent) const
@@ -287,7 +288,7 @@ void TfrmAttachSidebar::ExecSaveAs()
     if (!a)
         return;
     // The name from the map is only a proposal, reduced to a bare file name.
-    const QString proposed = TmmTopic::SafeAttachmentBaseName(a->FileName());
+    const QString proposed = TmmTopicAttachments::SafeAttachmentBaseName(a->FileName());
     const QString ext = QFileInfo(proposed).suffix();
     QString filter = ext.isEmpty() ? QString() : QStringLiteral("*.%1 (*.%1);;").arg(ext);
     filter += GetLangStr(QStringLiteral("s_AllFilesFilter"));
@@ -346,10 +347,10 @@ void TfrmAttachSidebar::ExecDelete()
     bool removed = false;
     if (TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc())) {
         TmtUpdateScope scope(map);
-        removed = Topic()->RemoveAttachment(a);
+        removed = Topic()->Attachments().RemoveAttachment(a);
     }
     ShowAttachmentListForSelectedTopic(true);
-    if (removed && !Topic()->HasAttachments())
+    if (removed && !Topic()->Attachments().HasAttachments())
         HidePanel();
 }
 
@@ -372,7 +373,7 @@ bool TfrmAttachSidebar::AddFile(const QString& aPath)
     if (!map)
         return false;
     TmtUpdateScope scope(map);
-    return Topic()->AddAttachment(attach.release());
+    return Topic()->Attachments().AddAttachment(attach.release());
 }
 
 bool TfrmAttachSidebar::DropFiles(const QStringList& aPaths)

@@ -313,7 +313,7 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
     FUnreadable = false;
     FLblMessage->hide();
     edtDoc->setReadOnly(false);
-    if (const QByteArray* content = aTopic->GetDocContent()) {
+    if (const QByteArray* content = aTopic->Document().GetDocContent()) {
         QTextDocument* doc = edtDoc->document();
         const TmmDocXmlReadResult r = TmmDocXml::Read(*content, doc, FSheetView.get());
         if (!r.Ok) {
@@ -324,8 +324,8 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
                 msg = r.Error + QStringLiteral(" It is kept unchanged in the map and shown read-only.");
             ShowContentMessage(msg);
         }
-        const int start = aTopic->GetDocEditorSelectStart();
-        const int len = aTopic->GetDocEditorSelectLen();
+        const int start = aTopic->Document().GetDocEditorSelectStart();
+        const int len = aTopic->Document().GetDocEditorSelectLen();
         if (start >= 0 && len >= 0) {
             QTextCursor c(doc);
             const int last = doc->characterCount() - 1;
@@ -423,15 +423,15 @@ bool TfrmDocEditor::SaveToTopic(bool aForced)
         return false;
     FSaveTimer->Stop();
     QTextDocument* doc = edtDoc->document();
-    FTopic->EnsureDocContentObjectIsCreated();
-    *FTopic->GetDocContent() = TmmDocXml::Write(doc, FSheetView.get());
+    FTopic->Document().EnsureDocContentObjectIsCreated();
+    *FTopic->Document().GetDocContent() = TmmDocXml::Write(doc, FSheetView.get());
     TmtUpdateScope scope(FMindMap ? static_cast<TmtDrawingDoc*>(FMindMap) : nullptr);
     doc->setModified(false);
-    FTopic->SetDocEditedDateUtc(TKzDateTimeUtils::NowUtc());
-    const int oldChars = FTopic->GetDocCharCount();
-    FTopic->SetDocWordCount(KzRichViewUtils::GetWordCount(doc));
-    FTopic->SetDocCharCount(KzRichViewUtils::GetCharCount(doc));
-    if (FTopic->GetDocCharCount() != oldChars)
+    FTopic->Document().SetDocEditedDateUtc(TKzDateTimeUtils::NowUtc());
+    const int oldChars = FTopic->Document().GetDocCharCount();
+    FTopic->Document().SetDocWordCount(KzRichViewUtils::GetWordCount(doc));
+    FTopic->Document().SetDocCharCount(KzRichViewUtils::GetCharCount(doc));
+    if (FTopic->Document().GetDocCharCount() != oldChars)
         FTopic->CalcSize(true, true);
     FTopic->Changed(true);
     return true;
@@ -444,10 +444,11 @@ void TfrmDocEditor::DoSelectionChange()
     const QTextCursor c = edtDoc->textCursor();
     const int start = c.selectionStart();
     const int len = c.selectionEnd() - start;
-    if (start == FTopic->GetDocEditorSelectStart() && len == FTopic->GetDocEditorSelectLen())
+    if (start == FTopic->Document().GetDocEditorSelectStart()
+        && len == FTopic->Document().GetDocEditorSelectLen())
         return;
-    FTopic->SetDocEditorSelectStart(start);
-    FTopic->SetDocEditorSelectLen(len);
+    FTopic->Document().SetDocEditorSelectStart(start);
+    FTopic->Document().SetDocEditorSelectLen(len);
     if (FMindMap)
         FMindMap->SetMustSaveDataChanged(true);
 }

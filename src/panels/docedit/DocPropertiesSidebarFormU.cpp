@@ -131,19 +131,19 @@ TfrmDocPropertiesSidebar::TfrmDocPropertiesSidebar()
     connect(chkPublish, &QCheckBox::clicked, this, [this](bool aOn) {
         if (!FTopic)
             return;
-        FTopic->SetPublishOrNot(aOn);
+        FTopic->Document().SetPublishOrNot(aOn);
         ReportChange();
     });
     connect(chkPageBreakBefore, &QCheckBox::clicked, this, [this](bool aOn) {
         if (!FTopic)
             return;
-        FTopic->SetBreakType(aOn ? dbtPageBreak : dbtNoBreak);
+        FTopic->Document().SetBreakType(aOn ? dbtPageBreak : dbtNoBreak);
         ReportChange();
     });
     connect(cmbBreakBefore, &QComboBox::activated, this, [this](int aIndex) {
         if (!FTopic || aIndex < 0)
             return;
-        FTopic->SetBreakType(TDocBreakType(aIndex));
+        FTopic->Document().SetBreakType(TDocBreakType(aIndex));
         ReportChange();
     });
     ShowTopicMetadata(nullptr);
@@ -234,16 +234,18 @@ void TfrmDocPropertiesSidebar::ShowTopicMetadata(TmmTopic* aTopic)
         return;
     }
     edtCreatedDate->setText(DateText(aTopic->GetCreatedDateUtc()));
-    edtEditedDate->setText(DateText(aTopic->GetDocEditedDateUtc()));
-    edtWords->setText(FormatThousands(aTopic->GetDocWordCount()));
-    edtChars->setText(FormatThousands(aTopic->GetDocCharCount()));
+    edtEditedDate->setText(DateText(aTopic->Document().GetDocEditedDateUtc()));
+    edtWords->setText(FormatThousands(aTopic->Document().GetDocWordCount()));
+    edtChars->setText(FormatThousands(aTopic->Document().GetDocCharCount()));
     {
         const QSignalBlocker b1(edtTargetWords);
         const QSignalBlocker b2(edtTargetChars);
-        edtTargetWords->setText(
-            aTopic->GetTargetWordCount() < 1 ? QString() : FormatThousands(aTopic->GetTargetWordCount()));
-        edtTargetChars->setText(
-            aTopic->GetTargetCharCount() < 1 ? QString() : FormatThousands(aTopic->GetTargetCharCount()));
+        edtTargetWords->setText(aTopic->Document().GetTargetWordCount() < 1
+                ? QString()
+                : FormatThousands(aTopic->Document().GetTargetWordCount()));
+        edtTargetChars->setText(aTopic->Document().GetTargetCharCount() < 1
+                ? QString()
+                : FormatThousands(aTopic->Document().GetTargetCharCount()));
     }
     UpdateCountColors();
     if (sameTopic)
@@ -253,18 +255,18 @@ void TfrmDocPropertiesSidebar::ShowTopicMetadata(TmmTopic* aTopic)
     const QSignalBlocker b3(chkPublish);
     const QSignalBlocker b4(chkPageBreakBefore);
     const QSignalBlocker b5(cmbBreakBefore);
-    chkPublish->setChecked(aTopic->GetPublishOrNot());
-    chkPageBreakBefore->setChecked(aTopic->GetBreakType() == dbtPageBreak);
+    chkPublish->setChecked(aTopic->Document().GetPublishOrNot());
+    chkPageBreakBefore->setChecked(aTopic->Document().GetBreakType() == dbtPageBreak);
     if (cmbBreakBefore->isVisibleTo(this))
-        cmbBreakBefore->setCurrentIndex(int(aTopic->GetBreakType()));
+        cmbBreakBefore->setCurrentIndex(int(aTopic->Document().GetBreakType()));
 }
 
 void TfrmDocPropertiesSidebar::UpdateCountColors()
 {
     if (!FTopic)
         return;
-    SetFontColor(edtWords, FTopic->TargetWordCountIsSetButNotAchieved());
-    SetFontColor(edtChars, FTopic->TargetCharCountIsSetButNotAchieved());
+    SetFontColor(edtWords, FTopic->Document().TargetWordCountIsSetButNotAchieved());
+    SetFontColor(edtChars, FTopic->Document().TargetCharCountIsSetButNotAchieved());
 }
 
 void TfrmDocPropertiesSidebar::UpdateTotals()
@@ -276,15 +278,15 @@ void TfrmDocPropertiesSidebar::UpdateTotals()
         return;
     }
     // The four sums of the topic and its whole branch, in one walk.
-    qint64 words = FTopic->GetDocWordCount();
-    qint64 targetWords = FTopic->GetTargetWordCount();
-    qint64 chars = FTopic->GetDocCharCount();
-    qint64 targetChars = FTopic->GetTargetCharCount();
+    qint64 words = FTopic->Document().GetDocWordCount();
+    qint64 targetWords = FTopic->Document().GetTargetWordCount();
+    qint64 chars = FTopic->Document().GetDocCharCount();
+    qint64 targetChars = FTopic->Document().GetTargetCharCount();
     MmForEachDescendant(FTopic, true, [&](const TmmTopic* t) {
-        words += t->GetDocWordCount();
-        targetWords += t->GetTargetWordCount();
-        chars += t->GetDocCharCount();
-        targetChars += t->GetTargetCharCount();
+        words += t->Document().GetDocWordCount();
+        targetWords += t->Document().GetTargetWordCount();
+        chars += t->Document().GetDocCharCount();
+        targetChars += t->Document().GetTargetCharCount();
     });
     edtTotalWords->setText(FormatThousands(words));
     edtTotalTargetWords->setText(FormatThousands(targetWords));
@@ -301,9 +303,9 @@ void TfrmDocPropertiesSidebar::TargetEdited(bool aWords)
     // Only the currency symbol is removed: a thousand separator makes the text no number (0).
     const int value = CurrencyStrToIntDef((aWords ? edtTargetWords : edtTargetChars)->text());
     if (aWords)
-        FTopic->SetTargetWordCount(value);
+        FTopic->Document().SetTargetWordCount(value);
     else
-        FTopic->SetTargetCharCount(value);
+        FTopic->Document().SetTargetCharCount(value);
     ReportChange();
     UpdateCountColors();
     UpdateTotals();

@@ -89,7 +89,7 @@ TfrmBaseCalendarView::TfrmBaseCalendarView(QWidget* aParent, TMindMap* aMindMap,
     };
     FScheduler->OnBeforeSizing = [this](TmtSchedulerEvent* aEvent) {
         const TmmTopic* t = TopicOfEvent(aEvent);
-        if (t && t->HasSubtask(false, false)) {
+        if (t && t->Task().HasSubtask(false, false)) {
             ShowInfo(GetLangStr(QStringLiteral("NotLeafTask")));
             return false;
         }
@@ -344,12 +344,12 @@ void TfrmBaseCalendarView::FillEventFromTopic(
     const QString location = ContextTag(aTopic);
     if (aEvent->Location != location)
         aEvent->Location = location;
-    if (aEvent->Start != aTopic->GetTaskStartDate())
-        aEvent->Start = aTopic->GetTaskStartDate();
-    if (aEvent->Finish != aTopic->GetTaskDueDate())
-        aEvent->Finish = aTopic->GetTaskDueDate();
-    if (aEvent->AllDay != aTopic->GetTaskIsAllDay())
-        aEvent->AllDay = aTopic->GetTaskIsAllDay();
+    if (aEvent->Start != aTopic->Task().GetTaskStartDate())
+        aEvent->Start = aTopic->Task().GetTaskStartDate();
+    if (aEvent->Finish != aTopic->Task().GetTaskDueDate())
+        aEvent->Finish = aTopic->Task().GetTaskDueDate();
+    if (aEvent->AllDay != aTopic->Task().GetTaskIsAllDay())
+        aEvent->AllDay = aTopic->Task().GetTaskIsAllDay();
     if (aCreating) {
         aEvent->SetCustomFieldValue(FTopicField, QVariant::fromValue(quintptr(aTopic)));
         FEventOfTopic[aTopic] = aEvent;
@@ -376,7 +376,7 @@ void TfrmBaseCalendarView::RebuildEvents()
             TmmTopic* topic = tasks->Items(i);
             // The list may hold the descendants of a top-level topic that is
             // no task without testing them: only tasks get events.
-            if (!topic->IsTask())
+            if (!topic->Task().IsTask())
                 continue;
             TmtSchedulerEvent* ev = FStorage->CreateEvent();
             FillEventFromTopic(ev, topic, true, index++);
@@ -437,7 +437,7 @@ void TfrmBaseCalendarView::StoreEventModified(TmtSchedulerEvent* aEvent)
     // Only a leaf task takes dates from its event; an edit that changes
     // nothing the topic keeps leaves no undo step.
     const TmmTaskSchedule old = TmmTaskScheduleCmd::ScheduleOf(topic);
-    const bool datesApply = topic->IsLeafSubtask() && (s.Start != old.Start || s.Due != old.Due);
+    const bool datesApply = topic->Task().IsLeafSubtask() && (s.Start != old.Start || s.Due != old.Due);
     if (!datesApply && s.Caption == old.Caption && s.AllDay == old.AllDay) {
         ++FRebuilding;
         FillEventFromTopic(aEvent, topic, false, -1);

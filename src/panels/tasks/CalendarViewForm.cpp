@@ -145,7 +145,8 @@ bool TfrmCalendarView::IsActiveView() const { return isVisibleTo(window()) || !p
 
 bool TfrmCalendarView::IsTopicEventShown(const TmmTopic* aTopic) const
 {
-    return aTopic->GetVisibleInFilter() && aTopic->GetVisibleInFolding() && !aTopic->HasSubtask(false, false);
+    return aTopic->GetVisibleInFilter() && aTopic->GetVisibleInFolding()
+        && !aTopic->Task().HasSubtask(false, false);
 }
 
 TfrmCalendarView::TCalendarType TfrmCalendarView::CalendarType() const

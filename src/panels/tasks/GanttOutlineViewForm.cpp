@@ -173,7 +173,7 @@ void TfrmGanttOutlineView::AddChildRows(QTreeWidgetItem* aParentRow, TmmTopic* a
             children.push_back(c);
     }
     for (TmmTopic* c : children) {
-        if (!c->GetVisibleInFilter() || !c->IsTask())
+        if (!c->GetVisibleInFilter() || !c->Task().IsTask())
             continue;
         QTreeWidgetItem* row = MakeRow(c, aMap);
         aParentRow->addChild(row);
@@ -201,7 +201,7 @@ void TfrmGanttOutlineView::UpdateGridWithCurrMindMap()
     QList<QTreeWidgetItem*> rows;
     for (qsizetype i = 0; i < top.Count(); ++i) {
         TmmTopic* t = top.Items(i);
-        if (!t->IsTask())
+        if (!t->Task().IsTask())
             continue;
         QTreeWidgetItem* row = MakeRow(t, map);
         if (t == lastSelected)

@@ -298,12 +298,12 @@ void TfrmGanttView::StoreEventDeleted(TmtSchedulerEvent* aEvent, bool& aHandled)
 
 void TfrmGanttView::UpdateSuccessorTaskDate(TmmTopic* aSuccessorTask, bool aUpdateSchedulerDataFirst)
 {
-    if (!aSuccessorTask || !aSuccessorTask->IsTask())
+    if (!aSuccessorTask || !aSuccessorTask->Task().IsTask())
         return;
     if (aUpdateSchedulerDataFirst)
         RebuildEvents();
     TmtSchedulerEvent* ev = EventOfTopic(aSuccessorTask);
-    if (!ev || ev->Start == aSuccessorTask->GetTaskStartDate())
+    if (!ev || ev->Start == aSuccessorTask->Task().GetTaskStartDate())
         return;
     // The event's dates go to the topic as a user's edit would.
     TmtSchedulerEvent edited;

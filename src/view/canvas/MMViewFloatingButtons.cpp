@@ -63,7 +63,7 @@ void TfrmMMView::UpdateFloatingButtons(TFloatingBtnsRefresh aMode)
                 if (FCurrentTool)
                     FCurrentTool->ResetLeftBtnState(map);
                 EndEditTopicCaption(true);
-                const bool asTask = !(t->IsRoot() || t->IsFloating()) && t->IsTask();
+                const bool asTask = !(t->IsRoot() || t->IsFloating()) && t->Task().IsTask();
                 TmtApp::Instance().InsertSubTopicBaseOnMouseNearTopic(asTask, aSide, true, true);
                 RefreshFloatingButtons();
             } catch (...) {

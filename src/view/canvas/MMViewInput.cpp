@@ -224,7 +224,7 @@ void TfrmMMView::UpdatePaintBoxHint()
                 hint = GetLangStr(QStringLiteral("sHyperlinkHint"));
             break;
         case tapAttachIcon:
-            if (t->HasAttachList())
+            if (t->Attachments().HasAttachList())
                 hint = GetLangStr(QStringLiteral("sAttachHint"));
             break;
         case tapCountInfo:

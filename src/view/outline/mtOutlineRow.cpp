@@ -63,7 +63,7 @@ TmtOutlineRowValues OutlineRowValues(const TmmTopic* aTopic)
         v.TextDecoration += QStringLiteral(" underline");
     if (style & fsStrikeOut)
         v.TextDecoration += QStringLiteral(" line-through");
-    v.CountInfo = aTopic->GetDocWordCount();
+    v.CountInfo = aTopic->Document().GetDocWordCount();
     return v;
 }
 
