@@ -2,7 +2,7 @@
 // duration unit and the all-day and milestone flags.
 //
 // No topic is a task in this system (IsTask is False unless a task test is
-// installed in TopicHooks), so every task query
+// registered as TmtAppServices::Topics), so every task query
 // answers False or empty and the task-info text is empty; the data is still
 // kept, copied and saved. Changes that would roll up into parent tasks go to
 // the task rules (MmTaskRules), whose default rules do nothing.
@@ -10,6 +10,7 @@
 #include "model/TmmTopic.h"
 
 #include "common/MyUtils.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/mmMindMapBaseU.h"
 #include "model/mmTopicMapServicesU.h"
@@ -165,7 +166,11 @@ void TmmTopic::RefreshTaskInfo()
 
 // ---------------------------------------------------------------- queries
 
-bool TmmTopic::IsTask() const { return TopicHooks.IsTask && TopicHooks.IsTask(this); }
+bool TmmTopic::IsTask() const
+{
+    ImmTopicServices* topics = AppServices().Topics;
+    return topics && topics->IsTask(this);
+}
 
 bool TmmTopic::HasSubTaskVisibleInFilter() const
 {

@@ -5,6 +5,7 @@
 #include "model/mmAppUtilsU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzStrUtils.h"
 #include "model/AppSettingU.h"
@@ -14,9 +15,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-TmmAppUtilsHooks AppUtilsHooks;
-
 namespace {
+TColor CountShortColor()
+{
+    ImmAppUtilsServices* skin = AppServices().AppUtils;
+    return skin ? skin->SkinErrorTextColor() : TColor(0x0000FF);
+}
+TColor CountReachedColor()
+{
+    ImmAppUtilsServices* skin = AppServices().AppUtils;
+    return skin ? skin->SkinToolbarItemTextColor() : clWindowText;
+}
 TmmTopic* TopicOfGlyph(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 
 // A file path that does not depend on the current folder: a drive path
@@ -93,16 +102,16 @@ TColor TmmAppUtils::GetFontColorForWordCount(const TmmTopic* aTopic)
 {
     if (aTopic && aTopic->GetTargetWordCount() > 0
         && aTopic->GetDocWordCount() < aTopic->GetTargetWordCount())
-        return AppUtilsHooks.SkinErrorTextColor ? AppUtilsHooks.SkinErrorTextColor() : TColor(0x0000FF);
-    return AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : clWindowText;
+        return CountShortColor();
+    return CountReachedColor();
 }
 
 TColor TmmAppUtils::GetFontColorForCharCount(const TmmTopic* aTopic)
 {
     if (aTopic && aTopic->GetTargetCharCount() > 0
         && aTopic->GetDocCharCount() < aTopic->GetTargetCharCount())
-        return AppUtilsHooks.SkinErrorTextColor ? AppUtilsHooks.SkinErrorTextColor() : TColor(0x0000FF);
-    return AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : clWindowText;
+        return CountShortColor();
+    return CountReachedColor();
 }
 
 QString TmmAppUtils::GetTopicCountInfoHint(const TmmTopic* aTopic)
