@@ -10,6 +10,7 @@
 #include "shell/globals/GlobalDM.h"
 #include "shell/mtShellDialogsU.h"
 #include "view/base/AppSkinsU.h"
+#include "view/canvas/MMViewForm.h"
 
 #include <QApplication>
 #include <QPalette>
