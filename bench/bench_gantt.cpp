@@ -12,6 +12,7 @@
 #include "BenchMain.h"
 #include "MapGenerator.h"
 
+#include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/mmTopicMapServicesU.h"
 #include "panels/tasks/GanttOutlineViewForm.h"
@@ -34,7 +35,11 @@ constexpr int ViewHeight = 1080;
 constexpr int Topics = 10001; // the central topic and 10,000 tasks
 
 // Every topic but the central one is a task here.
-bool IsBenchTask(const TmmTopic* aTopic) { return !aTopic->IsRoot(); }
+// Every topic but the central one is a task.
+struct TBenchTasks : ImmTopicServices {
+    bool IsChineseUI() override { return false; }
+    bool IsTask(const TmmTopic* aTopic) override { return !aTopic->IsRoot(); }
+};
 
 TMindMap& BenchMap()
 {
@@ -140,7 +145,8 @@ int main(int argc, char** argv)
     }
     argc = kept;
     QApplication app(argc, argv);
-    TopicHooks.IsTask = &IsBenchTask;
+    TBenchTasks tasks;
+    const TmtServiceScope<ImmTopicServices> taskScope(&TmtAppServices::Topics, &tasks);
     if (png) {
         TGanttWindow w;
         if (!w.Window->grab().save(QString::fromLocal8Bit(png)))
@@ -150,6 +156,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("peak memory: %ld MiB\n", BrcPeakRssMiB());
-    TopicHooks.IsTask = nullptr;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "common/mtChipersU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzGr32AndIconFontsImageListUtilsU.h"
@@ -21,7 +22,6 @@ TKzUIScaleHelper* AppUIScale = nullptr;
 TIconBitmap32Cache* AppIconBitmap32Cache = nullptr;
 TIconPngImageCache* AppIconPngCache = nullptr;
 QPointer<QObject> KnownExceptionReceiver;
-TAppGlobalsHooks AppGlobalsHooks;
 
 namespace {
 
@@ -93,9 +93,9 @@ TColor TAppGlobals::GetSkinHotTrackTextColor()
     constexpr TColor clGrayText = TColor(0xFF000011);
     TColor hot = 0;
     TColor normal = 0;
-    if (AppGlobalsHooks.SkinHotTrackTextColor && AppGlobalsHooks.SkinMenuItemTextColor) {
-        hot = AppGlobalsHooks.SkinHotTrackTextColor();
-        normal = AppGlobalsHooks.SkinMenuItemTextColor();
+    if (IAppGlobalsServices* skin = AppServices().AppGlobals) {
+        hot = skin->SkinHotTrackTextColor();
+        normal = skin->SkinMenuItemTextColor();
     } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QPalette pal = QGuiApplication::palette();
         hot = ToTColor(pal.color(QPalette::HighlightedText));

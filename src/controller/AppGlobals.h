@@ -33,14 +33,15 @@ extern TIconPngImageCache* AppIconPngCache;
 // The window that is told of known exceptions; nullptr (nobody sets one).
 extern QPointer<QObject> KnownExceptionReceiver;
 
-// What the values need from the skin, which lives in the shell. The shell
-// installs its own; without them the menu colours are the palette's.
-struct TAppGlobalsHooks {
+// What the values need from the skin, which lives in the shell
+// (TmtAppServices::AppGlobals); without it the menu colours are the palette's.
+class IAppGlobalsServices {
+public:
+    virtual ~IAppGlobalsServices() = default;
     // Text colour of hot-tracked / normal menu items (0x00BBGGRR).
-    TColor (*SkinHotTrackTextColor)() = nullptr;
-    TColor (*SkinMenuItemTextColor)() = nullptr;
+    virtual TColor SkinHotTrackTextColor() = 0;
+    virtual TColor SkinMenuItemTextColor() = 0;
 };
-extern TAppGlobalsHooks AppGlobalsHooks;
 
 class TAppGlobals {
 public:

@@ -3,6 +3,8 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
+#include "controller/mtModelServicesU.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
@@ -29,25 +31,37 @@ TmtApp* gInstance = nullptr;
 
 // The message-box title and the model's application title.
 QString AppTitleHook() { return TmtApp::AppTitle(); }
-QString DefaultHomemapHook() { return TmtApp::GetDefaultHomemapFileName(); }
-QString GetDefaultFontNameHook() { return DefaultFontName; }
-void SetDefaultFontNameHook(const QString& aName)
-{
-    if (!aName.isEmpty())
-        DefaultFontName = aName;
-}
-void SetBusyHook(bool aBusy)
-{
-    if (TmtApp* app = TmtApp::AccessInstance(0))
-        app->SetBusy(aBusy);
-}
-bool IsChineseUIHook() { return TmtApp::IsChineseUI(); }
-void ResetToolLeftBtnUpTimesHook()
-{
-    if (TmtApp* app = TmtApp::AccessInstance(0))
-        if (IMMView* view = app->ActiveMindMapView())
-            view->ResetCurrentToolLeftBtnUpTimes();
-}
+
+class TmtControllerModelServices : public ImmAppSettingServices,
+                                   public ImmPartsServices,
+                                   public ImmTopicServices,
+                                   public ImmTopicCommandServices {
+public:
+    QString GetDefaultHomemapFileName() override { return TmtApp::GetDefaultHomemapFileName(); }
+    QString GetDefaultFontName() override { return DefaultFontName; }
+    void SetDefaultFontName(const QString& aName) override
+    {
+        if (!aName.isEmpty())
+            DefaultFontName = aName;
+    }
+    QString AppTitle() override { return TmtApp::AppTitle(); }
+    void SetBusy(bool aBusy) override
+    {
+        if (TmtApp* app = TmtApp::AccessInstance(0))
+            app->SetBusy(aBusy);
+    }
+    bool IsChineseUI() override { return TmtApp::IsChineseUI(); }
+    // No topic is a task in this program.
+    bool IsTask(const TmmTopic*) override { return false; }
+    // A paste outside the clipboard's own (which answers for itself) holds topics.
+    TmmPastedContent PastedContent() override { return pcTopics; }
+    void ResetToolLeftBtnUpTimes() override
+    {
+        if (TmtApp* app = TmtApp::AccessInstance(0))
+            if (IMMView* view = app->ActiveMindMapView())
+                view->ResetCurrentToolLeftBtnUpTimes();
+    }
+};
 
 } // namespace
 
@@ -392,14 +406,28 @@ void TmtApp::DeterminDefaultFont(int aLcid)
         DefaultFontName = QStringLiteral("Verdana");
 }
 
+void TmtApp::SetServices(const TmtAppServices& aServices)
+{
+    FServices.MainForm = aServices.MainForm;
+    FServices.Actions = aServices.Actions;
+    FServices.Dialogs = aServices.Dialogs;
+    FServices.GlobalData = aServices.GlobalData;
+    FServices.Sidebars = aServices.Sidebars;
+    FServices.TaskInfo = aServices.TaskInfo;
+}
+
+void FillControllerModelServices(TmtAppServices& aServices)
+{
+    static TmtControllerModelServices services;
+    aServices.AppSettings = &services;
+    aServices.Parts = &services;
+    aServices.Topics = &services;
+    aServices.TopicCommands = &services;
+}
+
 void TmtApp::InstallModelHooks()
 {
-    AppSettingHooks.GetDefaultHomemapFileName = &DefaultHomemapHook;
-    AppSettingHooks.GetDefaultFontName = &GetDefaultFontNameHook;
-    AppSettingHooks.SetDefaultFontName = &SetDefaultFontNameHook;
-    PartsHooks.AppTitle = &AppTitleHook;
-    PartsHooks.SetBusy = &SetBusyHook;
-    TopicHooks.IsChineseUI = &IsChineseUIHook;
-    TopicCommandHooks.ResetToolLeftBtnUpTimes = &ResetToolLeftBtnUpTimesHook;
+    // Before the shell registers the rest: the settings ask for their defaults when they are created.
+    FillControllerModelServices(AppServices());
     TmtHelperMsg::SetMsgBoxTitleProvider(&AppTitleHook);
 }

@@ -53,6 +53,7 @@
 // Included by most of the program, so it includes only the small headers of
 // the types it takes by value; everything named by pointer or reference is
 // declared below, and a file that uses one of those includes its header.
+#include "common/mtAppServicesU.h"
 #include "export/NewExportInterfaceU.h"
 #include "kz/KzTypes.h"
 #include "model/mmBasicTypes.h"
@@ -67,12 +68,7 @@
 // controller/mtViewIntfU.h, mtShellIntfU.h, mtPanelIntfU.h
 class IMMView;
 class IMMViewCntr;
-class IAppMainForm;
-class IAppActions;
-class IAppDialogs;
-class IAppGlobalData;
-class IAppSidebars;
-class IAppTaskInfo;
+// (IAppMainForm and the other services: common/mtAppServicesU.h)
 enum TmtViewToolKind : int;
 enum TInsertPosition : int;
 // export/mtNewExportMgrU.h, export/mtImageExportersU.h
@@ -105,19 +101,6 @@ struct TmtArrowStyle {
     int EndCap = 18;
 };
 
-// The services of the upper layers (none owned). Any of them may be nullptr:
-// the controller then behaves as when the user cancels (dialogs), shows its
-// messages through the user-interface service (alerts), or does without
-// (panels, task rules).
-struct TmtAppServices {
-    IAppMainForm* MainForm = nullptr;
-    IAppActions* Actions = nullptr;
-    IAppDialogs* Dialogs = nullptr;
-    IAppGlobalData* GlobalData = nullptr;
-    IAppSidebars* Sidebars = nullptr;
-    IAppTaskInfo* TaskInfo = nullptr;
-};
-
 // The map file extension, lower case with its dot.
 inline constexpr const char* MindMapFileExt = ".vbrk";
 
@@ -140,9 +123,15 @@ public:
     TmtApp& operator=(const TmtApp&) = delete;
 
     // ---- Services of the upper layers ----
+    // The program's one set (AppServices()). Any of the controller's may be
+    // nullptr: it then behaves as when the user cancels (dialogs), shows its
+    // messages through the user-interface service (alerts), or does without
+    // (panels, task rules).
     TmtAppServices& Services() { return FServices; }
     const TmtAppServices& Services() const { return FServices; }
-    void SetServices(const TmtAppServices& aServices) { FServices = aServices; }
+    // Registers the controller's own services of aServices (MainForm, Actions,
+    // Dialogs, GlobalData, Sidebars, TaskInfo); the others stay as they are.
+    void SetServices(const TmtAppServices& aServices);
 
     // ---- Fields ----
     // The program's version text, read once at construction.
@@ -607,7 +596,7 @@ private:
     // the new-topic hint on success.
     bool InsertNewTopic(TmmTopic* aParent, TmmTopic* aNextSibling, TmmTopicSide aSide);
 
-    TmtAppServices FServices;
+    TmtAppServices& FServices = AppServices();
     QString FAppVer;
     bool FBusy = false;
     std::array<TmtArrowStyle, 4> FArrowStyles;

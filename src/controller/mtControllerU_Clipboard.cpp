@@ -10,6 +10,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -37,30 +38,27 @@ TmtCbMgr& CbMgr()
 
 // What the paste command about to be built is made of: the paste command asks
 // at construction (its layout rules differ for copied topics and for text).
-// The answer holds for the scope only, so other users of the paste command
-// keep theirs.
-class TPastedContentScope {
+// The scope stands in for the registered TopicCommands service and answers for
+// the scope only, so other users of the paste command keep theirs; the view
+// reset still goes to the registered service.
+class TPastedContentScope : public ImmTopicCommandServices {
 public:
     explicit TPastedContentScope(TmmPastedContent aContent)
-        : FOldHook(TopicCommandHooks.PastedContent)
-        , FOldContent(FContent)
+        : FContent(aContent)
+        , FScope(&TmtAppServices::TopicCommands, this)
     {
-        FContent = aContent;
-        TopicCommandHooks.PastedContent = &Answer;
     }
-    ~TPastedContentScope()
+
+    TmmPastedContent PastedContent() override { return FContent; }
+    void ResetToolLeftBtnUpTimes() override
     {
-        TopicCommandHooks.PastedContent = FOldHook;
-        FContent = FOldContent;
+        if (ImmTopicCommandServices* registered = FScope.Previous())
+            registered->ResetToolLeftBtnUpTimes();
     }
-    TPastedContentScope(const TPastedContentScope&) = delete;
-    TPastedContentScope& operator=(const TPastedContentScope&) = delete;
 
 private:
-    static TmmPastedContent Answer() { return FContent; }
-    static inline TmmPastedContent FContent = pcTopics;
-    TmmPastedContent (*FOldHook)();
-    TmmPastedContent FOldContent;
+    TmmPastedContent FContent;
+    TmtServiceScope<ImmTopicCommandServices> FScope;
 };
 
 // Text as lines (a line break at the end starts no line).

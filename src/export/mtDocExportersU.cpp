@@ -1,6 +1,7 @@
 #include "export/mtDocExportersU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "export/mtDocxWriterU.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtMarkdownWriterU.h"
@@ -38,12 +39,6 @@ namespace {
 
 // Point sizes of the heading levels 1 to 9 without the map's styles.
 constexpr double kDocExpHeadingPt[9] = { 20, 16, 14, 13, 12, 11, 11, 10, 10 };
-
-TmtDocExportHooks& DocExpHooksStore()
-{
-    static TmtDocExportHooks hooks;
-    return hooks;
-}
 
 // The plain look of the headings when no styles are at hand.
 TmtDocHeadingFormats DocExpPlainHeadings()
@@ -83,15 +78,6 @@ QImage PictureOf(const QTextDocument& aDoc, const QString& aName)
 
 } // namespace
 
-TmtDocExportHooks SetDocExportHooks(TmtDocExportHooks aHooks)
-{
-    TmtDocExportHooks prev = std::move(DocExpHooksStore());
-    DocExpHooksStore() = std::move(aHooks);
-    return prev;
-}
-
-const TmtDocExportHooks& DocExportHooks() { return DocExpHooksStore(); }
-
 // ---------------------------------------------------------------- base
 
 TBaseTextDocExporter::TBaseTextDocExporter(TMindMap* aMindMap)
@@ -113,9 +99,8 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
     FDoc->setDefaultFont(f);
     FUnreadableDocs = 0;
     FDocsRead = 0;
-    FHeadings = DocExportHooks().HeadingFormats && FMindMap
-        ? DocExportHooks().HeadingFormats(FMindMap->DocStyles())
-        : DocExpPlainHeadings();
+    ImtDocExportServices* styles = AppServices().DocExport;
+    FHeadings = styles && FMindMap ? styles->HeadingFormats(FMindMap->DocStyles()) : DocExpPlainHeadings();
     const bool written
         = TBaseExporter::PerformExport(aTopLevelTopics, aFileName, aIncludeSubtopics, aOptions);
     if (FUnreadableDocs > 0)

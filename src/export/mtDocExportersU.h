@@ -39,15 +39,14 @@ using TmtDocHeadingFormats = std::array<TmtDocHeadingFormat, 9>;
 // What the document exporters take from the rich-text editing layer, which
 // owns the document style sheet: the heading formats made from a map's style
 // lines (TMindMap::DocStyles), and the shrinking of pictures wider than a
-// page's text. Installed once at start-up; without them headings get a plain
+// page's text (TmtAppServices::DocExport). Without it headings get a plain
 // bold look of fixed sizes and pictures keep their size.
-struct TmtDocExportHooks {
-    std::function<TmtDocHeadingFormats(const QStringList& aDocStyles)> HeadingFormats;
-    std::function<void(QTextDocument* aDoc)> FitPicturesToPageWidth;
+class ImtDocExportServices {
+public:
+    virtual ~ImtDocExportServices() = default;
+    virtual TmtDocHeadingFormats HeadingFormats(const QStringList& aDocStyles) = 0;
+    virtual void FitPicturesToPageWidth(QTextDocument* aDoc) = 0;
 };
-// Installs aHooks and returns the previous ones.
-TmtDocExportHooks SetDocExportHooks(TmtDocExportHooks aHooks);
-const TmtDocExportHooks& DocExportHooks();
 
 class TBaseTextDocExporter : public TBaseExporter {
 public:

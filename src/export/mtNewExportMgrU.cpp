@@ -1,4 +1,5 @@
 #include "export/mtNewExportMgrU.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzWaitCursorU.h"
 
 #include "common/MyUtilsLang.h"
@@ -40,7 +41,6 @@ public:
 };
 
 THeadlessExportUi gHeadlessUi;
-ImtExportUi* gExportUi = nullptr;
 
 template <class T> std::function<std::unique_ptr<TBaseExporter>(TMindMap*)> Maker()
 {
@@ -49,12 +49,16 @@ template <class T> std::function<std::unique_ptr<TBaseExporter>(TMindMap*)> Make
 
 } // namespace
 
-ImtExportUi& ExportUi() { return gExportUi ? *gExportUi : gHeadlessUi; }
+ImtExportUi& ExportUi()
+{
+    ImtExportUi* ui = AppServices().ExportUi;
+    return ui ? *ui : gHeadlessUi;
+}
 
 ImtExportUi* SetExportUi(ImtExportUi* aUi)
 {
-    ImtExportUi* old = gExportUi;
-    gExportUi = aUi;
+    ImtExportUi* old = AppServices().ExportUi;
+    AppServices().ExportUi = aUi;
     return old;
 }
 

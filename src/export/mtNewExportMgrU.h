@@ -36,7 +36,8 @@ public:
     virtual void ShowFinishExportDlg(const QString& aFileName, const QStringList& aRemarks) = 0;
 };
 
-// The registered export UI (never null: the headless default when none is set).
+// The registered export UI, TmtAppServices::ExportUi (never null: the
+// headless default when none is set).
 ImtExportUi& ExportUi();
 // Registers aUi (not owned; nullptr restores the default). Returns the previous one.
 ImtExportUi* SetExportUi(ImtExportUi* aUi);

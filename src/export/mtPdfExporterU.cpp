@@ -1,5 +1,6 @@
 #include "export/mtPdfExporterU.h"
 
+#include "common/mtAppServicesU.h"
 #include "export/mtPdfOutlineU.h"
 
 #include "common/MyUtilsLang.h"
@@ -127,8 +128,8 @@ void MmWriteDocumentPdf(
     doc->setDocumentMargin(0);
     doc->setPageSize(pagePx);
     // A picture wider than the page's text is shrunk to it, its aspect kept.
-    if (DocExportHooks().FitPicturesToPageWidth)
-        DocExportHooks().FitPicturesToPageWidth(doc.get());
+    if (ImtDocExportServices* styles = AppServices().DocExport)
+        styles->FitPicturesToPageWidth(doc.get());
 
     QList<THeading> headings;
     QList<TLinkArea> links;

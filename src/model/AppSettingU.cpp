@@ -1,5 +1,6 @@
 #include "model/AppSettingU.h"
 
+#include "common/mtAppServicesU.h"
 #include "model/mtCommonTypesU_Misc.h"
 #include "model/mtGlyphU.h"
 #include "platform/mtIniFileU.h"
@@ -9,7 +10,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-TmmAppSettingHooks AppSettingHooks;
 TmmAppSetting* AppSetting = nullptr;
 
 namespace {
@@ -18,15 +18,16 @@ QString Sec() { return QString::fromLatin1(AppSettingSection); }
 
 QString DefaultHomemapFileName()
 {
-    if (AppSettingHooks.GetDefaultHomemapFileName)
-        return AppSettingHooks.GetDefaultHomemapFileName();
+    if (ImmAppSettingServices* services = AppServices().AppSettings)
+        return services->GetDefaultHomemapFileName();
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
         .filePath(QStringLiteral("Homemap.vbrk"));
 }
 
 QString CurrentDefaultFontName()
 {
-    return AppSettingHooks.GetDefaultFontName ? AppSettingHooks.GetDefaultFontName() : QString();
+    ImmAppSettingServices* services = AppServices().AppSettings;
+    return services ? services->GetDefaultFontName() : QString();
 }
 
 int ScreenWidth()
@@ -133,8 +134,8 @@ void TmmAppSetting::LoadFromIni(const TmtIniFile& aIni)
     DefaultNoteFontName = rStr("DefaultNoteFontName", QStringLiteral("Arial"));
     DefaultNoteFontSize = rInt("DefaultNoteFontSize", 9);
 
-    if (AppSettingHooks.SetDefaultFontName)
-        AppSettingHooks.SetDefaultFontName(DefaultTopicFontName);
+    if (ImmAppSettingServices* services = AppServices().AppSettings)
+        services->SetDefaultFontName(DefaultTopicFontName);
 }
 
 void TmmAppSetting::SaveToIni(TmtIniFile& aIni)

@@ -39,17 +39,19 @@ public:
     float TopicIconSpacing = 0;
 };
 
-// What the settings need from the controller, which is built above the model.
-// The controller replaces these at start-up; the defaults serve tests and tools.
-struct TmmAppSettingHooks {
-    // Default of HomemapFileName: <documents>/Homemap.vbrk.
-    QString (*GetDefaultHomemapFileName)() = nullptr;
+// What the settings need from the controller, which is built above the model
+// (TmtAppServices::AppSettings). Without it the home map is
+// <documents>/Homemap.vbrk and the default font name is empty and ignored.
+class ImmAppSettingServices {
+public:
+    virtual ~ImmAppSettingServices() = default;
+    // Default of HomemapFileName.
+    virtual QString GetDefaultHomemapFileName() = 0;
     // The program-wide default topic font name, read as the default of
-    // DefaultTopicFontName and set from it after loading (empty and ignored by default).
-    QString (*GetDefaultFontName)() = nullptr;
-    void (*SetDefaultFontName)(const QString& aName) = nullptr;
+    // DefaultTopicFontName and set from it after loading.
+    virtual QString GetDefaultFontName() = 0;
+    virtual void SetDefaultFontName(const QString& aName) = 0;
 };
-extern TmmAppSettingHooks AppSettingHooks;
 
 class TmmAppSetting : public TmtSettingBase {
 public:

@@ -2,7 +2,7 @@
 // duration unit and the all-day and milestone flags.
 //
 // No topic is a task in this system (IsTask is False unless a task test is
-// installed in TopicHooks), so every task query
+// registered as TmtAppServices::Topics), so every task query
 // answers False or empty and the task-info text is empty; the data is still
 // kept, copied and saved. Changes that would roll up into parent tasks go to
 // the task rules (MmTaskRules), whose default rules do nothing.
@@ -12,6 +12,7 @@
 #include "model/TmmTopic.h"
 
 #include "common/MyUtils.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/mmMindMapBaseU.h"
 #include "model/mmTopicMapServicesU.h"
@@ -167,7 +168,11 @@ void TmmTopicTask::RefreshTaskInfo()
 
 // ---------------------------------------------------------------- queries
 
-bool TmmTopicTask::IsTask() const { return TopicHooks.IsTask && TopicHooks.IsTask(&FTopic); }
+bool TmmTopicTask::IsTask() const
+{
+    ImmTopicServices* topics = AppServices().Topics;
+    return topics && topics->IsTask(&FTopic);
+}
 
 bool TmmTopic::HasSubTaskVisibleInFilter() const
 {

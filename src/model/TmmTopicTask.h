@@ -67,7 +67,7 @@ public:
     void RefreshTaskInfo();
 
     // False for every topic unless a task test is installed
-    // (TopicHooks.IsTask, mmTopicMapServicesU.h).
+    // (ImmTopicServices::IsTask, mmTopicMapServicesU.h).
     bool IsTask() const;
     bool IsTaskCompleted() const { return false; }
     bool HasTaskStartDate() const { return FTaskStartDate > EmptyTaskDate; }

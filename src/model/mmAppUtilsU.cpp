@@ -5,6 +5,7 @@
 #include "model/mmAppUtilsU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzStrUtils.h"
 #include "model/AppSettingU.h"
@@ -14,9 +15,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-TmmAppUtilsHooks AppUtilsHooks;
-
 namespace {
+TColor CountShortColor()
+{
+    ImmAppUtilsServices* skin = AppServices().AppUtils;
+    return skin ? skin->SkinErrorTextColor() : TColor(0x0000FF);
+}
+TColor CountReachedColor()
+{
+    ImmAppUtilsServices* skin = AppServices().AppUtils;
+    return skin ? skin->SkinToolbarItemTextColor() : clWindowText;
+}
 TmmTopic* TopicOfGlyph(TmtGlyph* g) { return dynamic_cast<TmmTopic*>(g); }
 
 // A file path that does not depend on the current folder: a drive path
@@ -93,30 +102,30 @@ TColor TmmAppUtils::GetFontColorForWordCount(const TmmTopic* aTopic)
 {
     if (aTopic && aTopic->Document().GetTargetWordCount() > 0
         && aTopic->Document().GetDocWordCount() < aTopic->Document().GetTargetWordCount())
-        return AppUtilsHooks.SkinErrorTextColor ? AppUtilsHooks.SkinErrorTextColor() : TColor(0x0000FF);
-    return AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : clWindowText;
+        return CountShortColor();
+    return CountReachedColor();
 }
 
 TColor TmmAppUtils::GetFontColorForCharCount(const TmmTopic* aTopic)
 {
     if (aTopic && aTopic->Document().GetTargetCharCount() > 0
         && aTopic->Document().GetDocCharCount() < aTopic->Document().GetTargetCharCount())
-        return AppUtilsHooks.SkinErrorTextColor ? AppUtilsHooks.SkinErrorTextColor() : TColor(0x0000FF);
-    return AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : clWindowText;
+        return CountShortColor();
+    return CountReachedColor();
 }
 
 QString TmmAppUtils::GetTopicCountInfoHint(const TmmTopic* aTopic)
 {
     if (!aTopic)
         return {};
-    const QString words = QStringLiteral("%1 of %2 %3")
-                              .arg(FormatThousands(aTopic->Document().GetDocWordCount()),
-                                  FormatThousands(aTopic->Document().GetTargetWordCount()),
-                                  GetLangStr(QStringLiteral("lngTargetWords")));
-    const QString chars = QStringLiteral("%1 of %2 %3")
-                              .arg(FormatThousands(aTopic->Document().GetDocCharCount()),
-                                  FormatThousands(aTopic->Document().GetTargetCharCount()),
-                                  GetLangStr(QStringLiteral("lngTargetCharacters")));
+    const QString words
+        = QStringLiteral("%1 of %2 %3")
+              .arg(FormatThousands(aTopic->Document().GetDocWordCount()), FormatThousands(aTopic->Document().GetTargetWordCount()),
+                  GetLangStr(QStringLiteral("lngTargetWords")));
+    const QString chars
+        = QStringLiteral("%1 of %2 %3")
+              .arg(FormatThousands(aTopic->Document().GetDocCharCount()), FormatThousands(aTopic->Document().GetTargetCharCount()),
+                  GetLangStr(QStringLiteral("lngTargetCharacters")));
     return words + QStringLiteral("\r\n") + chars;
 }
 

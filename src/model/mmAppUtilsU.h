@@ -15,15 +15,16 @@
 class TMindMap;
 class TmmTopic;
 
-// What the count colours need from the skin, which lives above the model. The
-// shell installs its own at start-up; the defaults serve tests and tools.
-struct TmmAppUtilsHooks {
-    // The skin's error text colour (0x00BBGGRR); nullptr: red.
-    TColor (*SkinErrorTextColor)() = nullptr;
-    // The skin's text colour of toolbar items in the normal state; nullptr: window text.
-    TColor (*SkinToolbarItemTextColor)() = nullptr;
+// What the count colours need from the skin, which lives above the model
+// (TmtAppServices::AppUtils). Without it: red and window text.
+class ImmAppUtilsServices {
+public:
+    virtual ~ImmAppUtilsServices() = default;
+    // The skin's error text colour (0x00BBGGRR).
+    virtual TColor SkinErrorTextColor() = 0;
+    // The skin's text colour of toolbar items in the normal state.
+    virtual TColor SkinToolbarItemTextColor() = 0;
 };
-extern TmmAppUtilsHooks AppUtilsHooks;
 
 class TmmAppUtils {
 public:

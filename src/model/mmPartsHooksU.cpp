@@ -1,24 +1,24 @@
 #include "model/mmPartsHooksU.h"
 
-#include <QCoreApplication>
+#include "common/mtAppServicesU.h"
 
-TmmPartsHooks PartsHooks;
+#include <QCoreApplication>
 
 QString PartsAppTitle()
 {
-    if (PartsHooks.AppTitle)
-        return PartsHooks.AppTitle();
+    if (ImmPartsServices* parts = AppServices().Parts)
+        return parts->AppTitle();
     return QCoreApplication::applicationName();
 }
 
 TmmBusyScope::TmmBusyScope()
 {
-    if (PartsHooks.SetBusy)
-        PartsHooks.SetBusy(true);
+    if (ImmPartsServices* parts = AppServices().Parts)
+        parts->SetBusy(true);
 }
 
 TmmBusyScope::~TmmBusyScope()
 {
-    if (PartsHooks.SetBusy)
-        PartsHooks.SetBusy(false);
+    if (ImmPartsServices* parts = AppServices().Parts)
+        parts->SetBusy(false);
 }

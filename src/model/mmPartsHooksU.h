@@ -2,18 +2,20 @@
 
 // What the topic parts need from the controller (TmtApp), which is built above
 // the model: the application title for message-box captions and the busy state
-// shown while a file is read. The controller installs its own at start-up; the
-// defaults serve tests and tools.
+// shown while a file is read.
 
 #include <QString>
 
-struct TmmPartsHooks {
-    // Caption of message boxes; nullptr: the application name.
-    QString (*AppTitle)() = nullptr;
-    // Shows (true) or ends (false) the busy state; nullptr: nothing.
-    void (*SetBusy)(bool aBusy) = nullptr;
+// Registered as TmtAppServices::Parts. Without it the caption is the
+// application name and there is no busy state.
+class ImmPartsServices {
+public:
+    virtual ~ImmPartsServices() = default;
+    // Caption of message boxes.
+    virtual QString AppTitle() = 0;
+    // Shows (true) or ends (false) the busy state.
+    virtual void SetBusy(bool aBusy) = 0;
 };
-extern TmmPartsHooks PartsHooks;
 
 QString PartsAppTitle();
 

@@ -109,8 +109,6 @@ void CopyBranchLook(TmmTopic* aTo, const TmmTopic* aFrom)
 }
 }
 
-TmmTopicCommandHooks TopicCommandHooks;
-
 // ---------------------------------------------------------------- base
 
 TmmTopicCmd::TmmTopicCmd(TmmTopic* aTopic)

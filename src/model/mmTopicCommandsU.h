@@ -43,17 +43,18 @@ class TmmTopicList;
 // text (each line a topic). The clipboard manager knows; it is above the model.
 enum TmmPastedContent : int { pcTopics, pcText, pcOther };
 
-// What the topic commands need from the layers above the model. The
-// controller installs its own at start-up; the defaults serve tests and tools.
-struct TmmTopicCommandHooks {
-    // What the clipboard holds; nullptr: the program's own topics.
-    TmmPastedContent (*PastedContent)() = nullptr;
+// What the topic commands need from the layers above the model
+// (TmtAppServices::TopicCommands). Without it a paste holds the program's own
+// topics and there is no view to reset.
+class ImmTopicCommandServices {
+public:
+    virtual ~ImmTopicCommandServices() = default;
+    // What the clipboard holds (the clipboard answers for the paste it builds).
+    virtual TmmPastedContent PastedContent() = 0;
     // Resets the active view's count of left-button releases of its current
-    // tool (so a click right after a paste is not taken as a double click);
-    // nullptr: no view.
-    void (*ResetToolLeftBtnUpTimes)() = nullptr;
+    // tool (so a click right after a paste is not taken as a double click).
+    virtual void ResetToolLeftBtnUpTimes() = 0;
 };
-extern TmmTopicCommandHooks TopicCommandHooks;
 
 // The base of every topic command: the glyph is the topic the command works on.
 class TmmTopicCmd : public TmtGlyphCmd {

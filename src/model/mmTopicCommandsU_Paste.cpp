@@ -1,5 +1,6 @@
 // Topic commands: pasting a list of copied topics under a parent.
 
+#include "common/mtAppServicesU.h"
 #include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"
@@ -46,7 +47,8 @@ TmmPasteTopicListCmd::TmmPasteTopicListCmd(
 {
     mtAssert(aParent && aParent->GetDoc(), kTopicCommandsPasteUnit, __LINE__);
     mtAssert(FTopicList && !FTopicList->OwnsObjects(), kTopicCommandsPasteUnit, __LINE__);
-    FContent = TopicCommandHooks.PastedContent ? TopicCommandHooks.PastedContent() : pcTopics;
+    ImmTopicCommandServices* services = AppServices().TopicCommands;
+    FContent = services ? services->PastedContent() : pcTopics;
 
     // The sides are remembered in the tags, for undo. The topics and their
     // parent links are parked with the document until the paste runs, so a
@@ -163,8 +165,8 @@ bool TmmPasteTopicListCmd::Execute()
     doc->ClearSelection();
     for (qsizetype i = 0; i < FTopicList->Count(); ++i)
         doc->SelectOneMoreGlyph(FTopicList->Items(i));
-    if (TopicCommandHooks.ResetToolLeftBtnUpTimes)
-        TopicCommandHooks.ResetToolLeftBtnUpTimes();
+    if (ImmTopicCommandServices* services = AppServices().TopicCommands)
+        services->ResetToolLeftBtnUpTimes();
 
     mmArrangeBranchOf(FParent, FParent->GetSide());
     return true;

@@ -1,6 +1,7 @@
 #include "model/mmTopicMapServicesU.h"
 
 #include "common/MyUtils.h"
+#include "common/mtAppServicesU.h"
 #include "model/AppSettingU.h"
 #include "model/mtDrawingDocU.h"
 #include "model/mtFont.h"
@@ -129,8 +130,10 @@ ImmTaskRules* SetMmTaskRules(ImmTaskRules* aRules)
     return prev;
 }
 
-// ---------------------------------------------------------------- hooks
+// ---------------------------------------------------------------- services
 
-TmmTopicHooks TopicHooks;
-
-bool MmIsChineseUI() { return TopicHooks.IsChineseUI && TopicHooks.IsChineseUI(); }
+bool MmIsChineseUI()
+{
+    ImmTopicServices* topics = AppServices().Topics;
+    return topics && topics->IsChineseUI();
+}

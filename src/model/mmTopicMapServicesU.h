@@ -106,16 +106,18 @@ ImmTaskRules& MmTaskRules();
 // Registers aRules (not owned; nullptr restores the default); returns the previous one.
 ImmTaskRules* SetMmTaskRules(ImmTaskRules* aRules);
 
-// What topics need from the controller, which is built above the model. The
-// controller installs its own at start-up; the defaults serve tests and tools.
-struct TmmTopicHooks {
-    // The interface language is Chinese (simplified or traditional); nullptr: False.
-    bool (*IsChineseUI)() = nullptr;
-    // Whether aTopic counts as a task; nullptr: no topic is one (the program
-    // installs none; tests of the task views do).
-    bool (*IsTask)(const TmmTopic* aTopic) = nullptr;
+// What topics need from the controller, which is built above the model
+// (TmtAppServices::Topics). Without it the interface is not Chinese and no
+// topic is a task.
+class ImmTopicServices {
+public:
+    virtual ~ImmTopicServices() = default;
+    // The interface language is Chinese (simplified or traditional).
+    virtual bool IsChineseUI() = 0;
+    // Whether aTopic counts as a task (the program's answer is False for
+    // every topic; tests of the task views register their own).
+    virtual bool IsTask(const TmmTopic* aTopic) = 0;
 };
-extern TmmTopicHooks TopicHooks;
 bool MmIsChineseUI();
 
 // The layout managers' side of a topic's arrangement (supplied by the layout

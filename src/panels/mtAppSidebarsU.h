@@ -20,6 +20,7 @@ public:
 
 // The notes sidebar's widget for the main window's notes panel.
 class QWidget;
+class ImtIconPickerServices;
 QWidget* CreateNotesSidebarWidget();
 // The document metadata sidebar's widget for its panel.
 QWidget* CreateDocPropertiesSidebarWidget();
@@ -48,5 +49,5 @@ void FocusFilterSidebar();
 // The icon groups sidebar's widget for its panel; the icon pickers of the
 // views (drop-down list, group editors; aParent: the editors' parent window).
 QWidget* CreateIconGroupsSidebarWidget();
-void InstallIconPickerHooks(QWidget* aParent);
-void RemoveIconPickerHooks();
+ImtIconPickerServices* IconPickerServices(QWidget* aParent);
+void ReleaseIconPickers();

@@ -1,9 +1,11 @@
 #include "shell/mtShellU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtModelServicesU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/KzOneTimeExec.h"
@@ -33,6 +35,7 @@
 #include "shell/globals/GlobalDM.h"
 #include "shell/mtLanguageU.h"
 #include "shell/mtShellDialogsU.h"
+#include "shell/mtShellServicesU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/IssueUploadFormU.h"
 #include "shell/support/KzVersionCheckHelperU.h"
@@ -58,24 +61,6 @@ TmtShell::TmtShell() = default;
 TmtShell::~TmtShell() { DestroyShell(); }
 
 namespace {
-
-// The skin's colours for the model's count colours and the menu colours.
-TColor SkinErrorTextColor() { return TAppSkin::Inst().GetFontColorForErrorMessage(); }
-TColor SkinToolbarItemTextColor()
-{
-    return QColorToWinColor(QApplication::palette().color(QPalette::Active, QPalette::ButtonText));
-}
-TColor SkinHotTrackTextColor()
-{
-    return QColorToWinColor(QApplication::palette().color(QPalette::HighlightedText));
-}
-TColor SkinMenuItemTextColor()
-{
-    return QColorToWinColor(QApplication::palette().color(QPalette::WindowText));
-}
-
-// The main window's active map view (nullptr unless the mind-map view is active).
-TfrmMMViewCntr* ActiveCntr(TfrmMain* aMain) { return aMain ? aMain->ActiveViewCntr() : nullptr; }
 
 // For the start-up trace: the first paint of a map view's canvas is reported
 // ("paint" as it begins, "painted" once the event loop runs again, the
@@ -427,82 +412,47 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
 
 void TmtShell::WireServices()
 {
-    // The model's hooks into the controller, and the message boxes' title.
-    TmtApp::InstallModelHooks();
-    // The document exporters take the map's document styles from the editors' sheet.
-    MmInstallDocExportStyles();
-    // The skin's colours for the model and the menus.
-    AppUtilsHooks.SkinErrorTextColor = &SkinErrorTextColor;
-    AppUtilsHooks.SkinToolbarItemTextColor = &SkinToolbarItemTextColor;
-    AppGlobalsHooks.SkinHotTrackTextColor = &SkinHotTrackTextColor;
-    AppGlobalsHooks.SkinMenuItemTextColor = &SkinMenuItemTextColor;
-
-    // The views' hooks: the command table, the main window and the active tab.
     TfrmActions* actions = FActions.get();
     TfrmMain* main = FMain.get();
-    TmtViewHooks& view = TmtViewHooks::Get();
-    view.ExecuteAction = [actions](const QString& aName) { return actions->ExecuteAction(aName); };
-    view.FindAction = [actions](const QString& aName) { return actions->Action(aName); };
-    view.UpdateActions = [actions] { actions->UpdateActions(); };
-    view.ViewZoomRateChanged = [main](TfrmBaseMMView* aView) {
-        TfrmMMViewCntr* cntr = ActiveCntr(main);
-        if (cntr && cntr->IsMindMapViewActive() && aView == cntr->GetMindMapView() && main->Menus())
-            main->Menus()->UpdateZoomPercentComboBoxTexts();
-    };
-    view.ToggleDocEditor = [main](bool aFocusMap) {
-        if (TfrmMMViewCntr* cntr = ActiveCntr(main))
-            cntr->ToggleDocEditor(aFocusMap);
-    };
-    view.ClearActiveMapFilter = [] { ClearActiveMapFilter(); };
-    // The tag selector's new-tag dialog runs through the dialog service.
-    TmtShellDialogs* dialogs = FDialogs.get();
-    TmtTagSelectorHooks::Get().InputNewTag
-        = [dialogs](TMindMap* aMap, const QString& aTag) { return dialogs->InputNewTag(aMap, aTag); };
-    view.IsDocEditorFocused = [main] {
-        TfrmMMViewCntr* cntr = ActiveCntr(main);
-        return cntr && cntr->IsDocEditorFocused();
-    };
-    // The icon pickers: the drop-down list and the icon group editors.
-    InstallIconPickerHooks(main);
+    TdmGlobal* global = FGlobal.get();
+    FViewServices = std::make_unique<TmtShellViewServices>(actions, main);
+    FLinkPanelServices = std::make_unique<TmtShellLinkPanelServices>(global, main);
+    FTagSelectorServices = std::make_unique<TmtShellTagSelectorServices>(FDialogs.get());
+    static TmtAppTaskInfo taskInfo;
 
-    // The controller's services.
+    // Every service of the lower layers, in one struct.
     TmtAppServices services;
+    // The controller's: the main window, the command table, the dialogs and panels.
     services.MainForm = main;
     services.Sidebars = FSidebars.get();
     services.Actions = actions;
     services.Dialogs = FDialogs.get();
-    services.GlobalData = FGlobal.get();
-    static TmtAppTaskInfo taskInfo;
+    services.GlobalData = global;
     services.TaskInfo = &taskInfo;
-    TmtApp::Instance().SetServices(services);
-    // Exports ask through the export dialogs; report and print previews show in a window.
+    // The model's services of the controller (and the message boxes' title).
+    TmtApp::InstallModelHooks();
+    FillControllerModelServices(services);
+    // The skin's colours for the model and the menus.
+    services.AppUtils = &TmtShellSkinColors::Inst();
+    services.AppGlobals = &TmtShellSkinColors::Inst();
+    // The document exporters take the map's document styles from the editors' sheet.
+    services.DocExport = DocExportStylesServices();
+    // The views': the command table, the main window and the active tab; the icon pickers.
+    services.View = FViewServices.get();
+    services.IconPicker = IconPickerServices(main);
+    // The link and attachment panels' histories and the finished-file report.
+    services.LinkPanel = FLinkPanelServices.get();
+    // The tag selector's new-tag dialog runs through the dialog service.
+    services.TagSelector = FTagSelectorServices.get();
+    // Exports ask through the export dialogs.
     FExportUi = std::make_unique<TmtShellExportUi>(main);
-    SetExportUi(FExportUi.get());
-    RegisterReportPreviewHost();
+    services.ExportUi = FExportUi.get();
+    // Report and print previews show in a window.
+    services.ReportPreview = ReportPreviewHost();
+    AppServices() = services;
+
     // Long work (a Word import, a LibreOffice conversion) shows its progress and can be cancelled.
     SetKzProgressViewFactory(TKzProgressWindow::Factory());
-
-    // The link and attachment panels' histories and the finished-file report.
-    TdmGlobal* global = FGlobal.get();
-    TmtLinkPanelHooks& links = TmtLinkPanelHooks::Get();
-    const auto history = [global](TmtLinkPanelHooks::THistory aKind) -> TmtMruList& {
-        return aKind == TmtLinkPanelHooks::hHyperlinks ? global->MruHyperlink() : global->MruAttach();
-    };
-    links.HistoryItems = [history](TmtLinkPanelHooks::THistory aKind) { return history(aKind).Items(); };
-    links.AddHistory = [global](TmtLinkPanelHooks::THistory aKind, const QString& aEntry) {
-        if (aKind == TmtLinkPanelHooks::hHyperlinks)
-            global->AddHperlinkMruItem(aEntry, true);
-        else
-            global->AddAttachMruItem(aEntry, true);
-    };
-    links.ClearHistory = [global, history](TmtLinkPanelHooks::THistory aKind) {
-        history(aKind).Clear();
-        if (aKind == TmtLinkPanelHooks::hHyperlinks)
-            global->SaveHyperlinkMru();
-        else
-            global->SaveAttachMru();
-    };
-    links.FileWritten = [main](const QString& aFile) { ShowFinishExportDlg(main, aFile, {}); };
 
     // The paste commands follow what the clipboard offers.
     TmtCbMgr::Instance().OpenClipboard();
@@ -519,17 +469,26 @@ void TmtShell::WireServices()
 
 void TmtShell::UnwireServices()
 {
-    RemoveIconPickerHooks();
-    TmtViewHooks::Get() = TmtViewHooks {};
-    TmtLinkPanelHooks::Get() = TmtLinkPanelHooks {};
-    TmtTagSelectorHooks::Get() = TmtTagSelectorHooks {};
-    if (FExportUi) {
-        SetExportUi(nullptr);
-        FExportUi.reset();
-    }
+    // The services made of the shell's objects go with them; the stateless
+    // ones (the model's, the skin's colours, the document styles) stay.
+    TmtAppServices& services = AppServices();
+    services.MainForm = nullptr;
+    services.Actions = nullptr;
+    services.Dialogs = nullptr;
+    services.GlobalData = nullptr;
+    services.Sidebars = nullptr;
+    services.TaskInfo = nullptr;
+    services.View = nullptr;
+    services.IconPicker = nullptr;
+    services.LinkPanel = nullptr;
+    services.TagSelector = nullptr;
+    services.ExportUi = nullptr;
+    ReleaseIconPickers();
+    FViewServices.reset();
+    FLinkPanelServices.reset();
+    FTagSelectorServices.reset();
+    FExportUi.reset();
     SetKzProgressViewFactory({});
-    if (TmtApp* app = TmtApp::AccessInstance(0))
-        app->SetServices(TmtAppServices {});
     if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {
         cb->OnClipboardDataChanged = nullptr;
         cb->CloseClipboard();
@@ -550,44 +509,13 @@ QStringList TmtShell::MissingServices()
     for (const QString& p : PendingServices())
         pendingNames << p.section(QLatin1Char(':'), 0, 0);
     QStringList missing;
-    const auto need = [&](const char* aName, bool aThere) {
-        const QString name = QString::fromLatin1(aName);
-        if (!aThere && !pendingNames.contains(name))
-            missing << name;
+    const auto need = [&](const QString& aName, bool aThere) {
+        if (!aThere && !pendingNames.contains(aName))
+            missing << aName;
     };
-    const TmtAppServices none;
-    const TmtAppServices& s = TmtApp::AccessInstance(0) ? TmtApp::Instance().Services() : none;
-    need("TmtAppServices.MainForm", s.MainForm);
-    need("TmtAppServices.Actions", s.Actions);
-    need("TmtAppServices.Dialogs", s.Dialogs);
-    need("TmtAppServices.GlobalData", s.GlobalData);
-    need("TmtAppServices.Sidebars", s.Sidebars);
-    need("TmtAppServices.TaskInfo", s.TaskInfo);
-    const TmtViewHooks& v = TmtViewHooks::Get();
-    need("TmtViewHooks.ExecuteAction", bool(v.ExecuteAction));
-    need("TmtViewHooks.FindAction", bool(v.FindAction));
-    need("TmtViewHooks.UpdateActions", bool(v.UpdateActions));
-    need("TmtViewHooks.ViewZoomRateChanged", bool(v.ViewZoomRateChanged));
-    need("TmtViewHooks.ClearActiveMapFilter", bool(v.ClearActiveMapFilter));
-    need("TmtViewHooks.ToggleDocEditor", bool(v.ToggleDocEditor));
-    need("TmtViewHooks.IsDocEditorFocused", bool(v.IsDocEditorFocused));
-    need("TmtTagSelectorHooks.InputNewTag", bool(TmtTagSelectorHooks::Get().InputNewTag));
-    const TmtIconPickerHooks& icons = TmtIconPickerHooks::Get();
-    need("TmtIconPickerHooks.ShowIconDropDown", bool(icons.ShowIconDropDown));
-    need("TmtIconPickerHooks.EditIconGroup", bool(icons.EditIconGroup));
-    need("TmmAppUtilsHooks.SkinErrorTextColor", AppUtilsHooks.SkinErrorTextColor);
-    need("TmmAppUtilsHooks.SkinToolbarItemTextColor", AppUtilsHooks.SkinToolbarItemTextColor);
-    need("TmmTopicHooks.IsChineseUI", TopicHooks.IsChineseUI);
-    need("TmmPartsHooks.AppTitle", PartsHooks.AppTitle);
-    need("TmmPartsHooks.SetBusy", PartsHooks.SetBusy);
-    // TmmTopicCommandHooks.PastedContent is set by the clipboard for one paste only.
-    need("TmmTopicCommandHooks.ResetToolLeftBtnUpTimes", TopicCommandHooks.ResetToolLeftBtnUpTimes);
-    need("TmmAppSettingHooks.GetDefaultHomemapFileName", AppSettingHooks.GetDefaultHomemapFileName);
-    need("TmmAppSettingHooks.GetDefaultFontName", AppSettingHooks.GetDefaultFontName);
-    need("TmmAppSettingHooks.SetDefaultFontName", AppSettingHooks.SetDefaultFontName);
-    need("TAppGlobalsHooks.SkinHotTrackTextColor", AppGlobalsHooks.SkinHotTrackTextColor);
-    need("TAppGlobalsHooks.SkinMenuItemTextColor", AppGlobalsHooks.SkinMenuItemTextColor);
-    need("ExportUi", dynamic_cast<TmtShellExportUi*>(&ExportUi()) != nullptr);
+    AppServices().ForEach([&](const char* aMember, bool aThere) {
+        need(QStringLiteral("TmtAppServices.") + QLatin1String(aMember), aThere);
+    });
     return missing;
 }
 

@@ -10,17 +10,14 @@
 // start-up timer (10 ms) then repaints the window. DestroyShell unregisters
 // the services and frees everything in the reverse order.
 //
-// The services: the controller's (TmtAppServices: main window, command table,
-// dialogs, global data module, sidebars, task information), the export
-// layer's dialogs and print preview, and the hook structs through which the
-// model, the views and the panels reach the layers above them (TmtViewHooks,
-// TmtIconPickerHooks, TmmAppUtilsHooks, TmmTopicHooks, TmmPartsHooks,
-// TmmTopicCommandHooks, TmmAppSettingHooks, TAppGlobalsHooks). They are
-// registered in WireServices only, and MissingServices() names each one that
-// is not there. A service whose panel or dialog is not part of the program
-// yet is listed by PendingServices() instead: it stays empty, and the commands
-// that need it wait (TfrmActions, Wait()). A panel that comes adds its
-// registration to WireServices and leaves PendingServices.
+// The services: every interface through which the model, the controller,
+// the views and the panels reach the layers above them is a member of
+// TmtAppServices (common/mtAppServicesU.h), plus the export layer's dialogs
+// and print preview. They are registered in WireServices only, and
+// MissingServices() walks the struct and names each one that is not there. A service whose panel or dialog is
+// not part of the program yet is listed by PendingServices() instead: it stays empty, and the commands that
+// need it wait (TfrmActions, Wait()). A panel that comes adds its registration to WireServices and leaves
+// PendingServices.
 //
 // GUI thread only.
 
@@ -36,6 +33,9 @@ class TmtShellDialogs;
 class TmtShellExportUi;
 class TmtLanguages;
 class TmtAppSidebars;
+class TmtShellLinkPanelServices;
+class TmtShellTagSelectorServices;
+class TmtShellViewServices;
 class QTimer;
 
 class TmtShell : public IAppShell {
@@ -68,7 +68,7 @@ public:
     static void OpenCommandLineMap(const QString& aFileName);
 
     // The services of the lower layers that are not registered now, as
-    // "Struct.Member" ("TmtViewHooks.ExecuteAction", "TmtAppServices.Dialogs");
+    // "Struct.Member" ("TmtAppServices.View", "TmtAppServices.Dialogs");
     // the pending ones are not counted. Empty while a shell is wired.
     static QStringList MissingServices();
     // The services (and the dialog-service methods) whose panel or dialog is
@@ -86,6 +86,9 @@ private:
     std::unique_ptr<TmtShellDialogs> FDialogs;
     std::unique_ptr<TmtShellExportUi> FExportUi;
     std::unique_ptr<TmtLanguages> FLanguages;
+    std::unique_ptr<TmtShellViewServices> FViewServices;
+    std::unique_ptr<TmtShellLinkPanelServices> FLinkPanelServices;
+    std::unique_ptr<TmtShellTagSelectorServices> FTagSelectorServices;
     QTimer* FTimerStartupRun = nullptr; // owned by the main window
     int FStartupRuns = 0;
 

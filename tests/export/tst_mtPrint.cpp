@@ -1,6 +1,7 @@
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
 
+#include "common/mtAppServicesU.h"
 #include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
@@ -36,7 +37,23 @@ QImage Picture(int aWidth, int aHeight)
     img.fill(Qt::blue);
     return img;
 }
-}
+
+// A print preview host that prints into the PDF file File.
+struct TPdfPreview : ImtReportPreviewHost {
+    QString File;
+    QString Title;
+    int Painted = 0;
+    void Preview(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) override
+    {
+        Title = aTitle;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(File);
+        aPaint(&printer);
+        ++Painted;
+    }
+};
+} // namespace
 
 class TestmtPrint : public QObject {
     Q_OBJECT
@@ -233,17 +250,13 @@ private Q_SLOTS:
         TmtPrintMM::SetHasPrinterOverride(0);
         QVERIFY(!TmtPrintMM::PrintMindMap(&map, pmScale, 200, false, true, true));
         QCOMPARE(FUi.Messages.size(), 1);
-        int painted = 0;
-        TmtReportExporter::SetPreviewHost([&](const QString&, const std::function<void(QPrinter*)>& aPaint) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(Path(QStringLiteral("map.pdf")));
-            aPaint(&printer);
-            ++painted;
-        });
-        QVERIFY(TmtPrintMM::PrintMindMap(&map, pmScale, 200, true, true, true));
-        TmtReportExporter::SetPreviewHost({});
-        QCOMPARE(painted, 1);
+        TPdfPreview preview;
+        preview.File = Path(QStringLiteral("map.pdf"));
+        {
+            const TmtServiceScope<ImtReportPreviewHost> scope(&TmtAppServices::ReportPreview, &preview);
+            QVERIFY(TmtPrintMM::PrintMindMap(&map, pmScale, 200, true, true, true));
+        }
+        QCOMPARE(preview.Painted, 1);
         QCOMPARE(MediaBoxes(ReadAll(Path(QStringLiteral("map.pdf")))).size(), 1);
     }
 
@@ -347,18 +360,13 @@ private Q_SLOTS:
         const QString png = Path(QStringLiteral("map2.png"));
         QVERIFY(Picture(100, 80).save(png));
         const QString file = Path(QStringLiteral("preview.pdf"));
-        QString title;
-        TmtReportExporter::SetPreviewHost(
-            [&](const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) {
-                title = aTitle;
-                QPrinter printer(QPrinter::HighResolution);
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(file);
-                aPaint(&printer);
-            });
-        QVERIFY(TmtPrintMM().PrintMMBmp(png, u"Plan 2025"_qs, true, pmScale, 0.8, 1.0));
-        TmtReportExporter::SetPreviewHost({});
-        QCOMPARE(title, u"Plan 2025"_qs);
+        TPdfPreview preview;
+        preview.File = file;
+        {
+            const TmtServiceScope<ImtReportPreviewHost> scope(&TmtAppServices::ReportPreview, &preview);
+            QVERIFY(TmtPrintMM().PrintMMBmp(png, u"Plan 2025"_qs, true, pmScale, 0.8, 1.0));
+        }
+        QCOMPARE(preview.Title, u"Plan 2025"_qs);
         QCOMPARE(MediaBoxes(ReadAll(file)).size(), 1);
         QVERIFY(FUi.Messages.isEmpty());
     }

@@ -1,9 +1,12 @@
 #include "BrcTest.h"
 
+#include "common/mtAppServicesU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -285,14 +288,21 @@ private Q_SLOTS:
 
     void defaultFontNameHooks()
     {
-        static QString font = QStringLiteral("Noto Sans");
-        AppSettingHooks.GetDefaultFontName = [] { return font; };
-        AppSettingHooks.SetDefaultFontName = [](const QString& n) { font = n; };
+        struct TFontServices : ImmAppSettingServices {
+            QString Font = QStringLiteral("Noto Sans");
+            QString GetDefaultHomemapFileName() override
+            {
+                return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                    .filePath(QStringLiteral("Homemap.vbrk"));
+            }
+            QString GetDefaultFontName() override { return Font; }
+            void SetDefaultFontName(const QString& aName) override { Font = aName; }
+        } fonts;
+        const TmtServiceScope<ImmAppSettingServices> scope(&TmtAppServices::AppSettings, &fonts);
         const QString file = Path("font.ini");
         WriteFile(file, "[TmmAppSetting]\nDefaultTopicFontName=Liberation Serif\n");
         TmmAppSetting s(file);
-        QCOMPARE(font, QStringLiteral("Liberation Serif"));
-        AppSettingHooks = TmmAppSettingHooks();
+        QCOMPARE(fonts.Font, QStringLiteral("Liberation Serif"));
     }
 };
 

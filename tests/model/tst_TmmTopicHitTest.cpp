@@ -5,6 +5,7 @@
 #include "mmTestTopicMap.h"
 
 #include "common/MyUtils.h"
+#include "common/mtAppServicesU.h"
 #include "model/AppSettingU.h"
 #include "model/mmAttachmentU.h"
 #include "model/mmHyperlinkU.h"
@@ -29,7 +30,11 @@ TmmTopic* Measured(TTopicTestMap& map, TmmTopic* root, int aIcons)
 
 TFloatPoint Mid(const TFloatRect& r) { return { (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 }; }
 
-bool ChineseUI() { return true; }
+// The interface is Chinese; no topic is a task.
+struct TChineseUI : ImmTopicServices {
+    bool IsChineseUI() override { return true; }
+    bool IsTask(const TmmTopic*) override { return false; }
+};
 } // namespace
 
 class TestTopicHitTest : public QObject {
@@ -141,7 +146,9 @@ private Q_SLOTS:
         QFETCH(int, chars);
         QFETCH(bool, chinese);
         QFETCH(QString, text);
-        TopicHooks.IsChineseUI = chinese ? &ChineseUI : nullptr;
+        TChineseUI chineseUI;
+        const TmtServiceScope<ImmTopicServices> scope(
+            &TmtAppServices::Topics, chinese ? &chineseUI : nullptr);
         TTopicTestMap map;
         TmmTopic* t = map.NewTopic(QStringLiteral("T"));
         t->Document().SetDocWordCount(words);
@@ -151,7 +158,6 @@ private Q_SLOTS:
         QCOMPARE(t->GetCountInfoSize().cx > 0, !text.isEmpty());
         if (!text.isEmpty())
             QCOMPARE(t->GetAreaPartAtPt(Mid(t->GetCountInfoRectF())), tapCountInfo);
-        TopicHooks.IsChineseUI = nullptr;
     }
 
     void totalsOverTheSubtree()

@@ -4,6 +4,7 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
+#include "common/mtAppServicesU.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "model/AppSettingU.h"
 #include "model/mmAppUtilsU.h"
@@ -149,11 +150,13 @@ void TestAppUtils::countHintAndColours()
     t->Document().SetTargetCharCount(0);
     QCOMPARE(TmmAppUtils::GetTopicCountInfoHint(t),
         QStringLiteral("1,200 of 2,000 target words\r\n9,000 of 0 target characters"));
-    AppUtilsHooks.SkinErrorTextColor = [] { return TColor(0x0000FE); };
-    AppUtilsHooks.SkinToolbarItemTextColor = [] { return TColor(0x111111); };
+    struct TSkin : ImmAppUtilsServices {
+        TColor SkinErrorTextColor() override { return TColor(0x0000FE); }
+        TColor SkinToolbarItemTextColor() override { return TColor(0x111111); }
+    } skin;
+    const TmtServiceScope<ImmAppUtilsServices> scope(&TmtAppServices::AppUtils, &skin);
     QCOMPARE(TmmAppUtils::GetFontColorForWordCount(t), TColor(0x0000FE));
     QCOMPARE(TmmAppUtils::GetFontColorForCharCount(t), TColor(0x111111));
-    AppUtilsHooks = TmmAppUtilsHooks();
 }
 
 void TestAppUtils::indicatorIconAndImageList()

@@ -2,7 +2,7 @@
 
 // Task topics for the widget tests of the task views. No topic counts as a
 // task in the program; these tests mark topics as tasks through the model's
-// one task test (TopicHooks.IsTask) for as long as a TTaskSeam lives.
+// one task test (ImmTopicServices::IsTask) for as long as a TTaskSeam lives.
 //
 // BuildTaskMap makes a central topic "Project", a task over all others (2
 // March 2026 to the day after the last task ends), and aCount main topics
@@ -12,6 +12,7 @@
 
 #include "../view/ViewTestHost.h"
 
+#include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "model/mmTopicMapServicesU.h"
@@ -33,17 +34,13 @@ inline std::unordered_set<const TmmTopic*>& Tasks()
     return tasks;
 }
 
-inline bool IsTaskHook(const TmmTopic* aTopic) { return Tasks().count(aTopic) > 0; }
+// The topics of Tasks() are tasks; the language is the registered service's.
+struct TTaskSeam : ImmTopicServices {
+    TmtServiceScope<ImmTopicServices> FScope { &TmtAppServices::Topics, this };
 
-struct TTaskSeam {
-    TTaskSeam() { TopicHooks.IsTask = &IsTaskHook; }
-    ~TTaskSeam()
-    {
-        TopicHooks.IsTask = nullptr;
-        Tasks().clear();
-    }
-    TTaskSeam(const TTaskSeam&) = delete;
-    TTaskSeam& operator=(const TTaskSeam&) = delete;
+    ~TTaskSeam() override { Tasks().clear(); }
+    bool IsChineseUI() override { return FScope.Previous() && FScope.Previous()->IsChineseUI(); }
+    bool IsTask(const TmmTopic* aTopic) override { return Tasks().count(aTopic) > 0; }
 };
 
 // 2 March 2026 (a Monday) plus aDays, at aHour.

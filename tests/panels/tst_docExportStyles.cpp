@@ -4,6 +4,7 @@
 // than a page are shrunk to it.
 
 #include "BrcTest.h"
+#include "common/mtAppServicesU.h"
 
 #include "export/mtPdfExporterU.h"
 #include "model/TMindMap.h"
@@ -91,15 +92,15 @@ QString DocStyOutline(std::vector<QPDFOutlineObjectHelper> aNodes)
 
 class TestDocExportStyles : public QObject {
     Q_OBJECT
-    TmtDocExportHooks FPrev;
+    ImtDocExportServices* FPrev = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        FPrev = SetDocExportHooks({});
-        MmInstallDocExportStyles();
+        FPrev = AppServices().DocExport;
+        AppServices().DocExport = DocExportStylesServices();
     }
-    void cleanup() { SetDocExportHooks(FPrev); }
+    void cleanup() { AppServices().DocExport = FPrev; }
 
     // A map whose sheet makes "heading 2" 22 pt green and has no "heading 3".
     void headingsTakeTheMapsStyles()

@@ -16,6 +16,7 @@
 #include "ModalWatchSupport.h"
 
 #include "common/MyUtilsGeo.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/AppSettingU.h"
@@ -777,12 +778,21 @@ private Q_SLOTS:
             TShellHost h;
             QCOMPARE(TmtShell::MissingServices(), QStringList());
             QVERIFY(dynamic_cast<TmtShellDialogs*>(App().Services().Dialogs));
-            QVERIFY(TmtViewHooks::Get().ExecuteAction);
+            QVERIFY(AppServices().View);
+            // Any one service of the list left out is named, and only that one.
+#define BRC_LEAVE_OUT(aType, aName)                                                                          \
+    {                                                                                                        \
+        const TmtServiceScope<aType> leftOut(&TmtAppServices::aName, nullptr);                               \
+        QCOMPARE(TmtShell::MissingServices(), QStringList(QStringLiteral("TmtAppServices." #aName)));        \
+    }
+            MT_APP_SERVICES(BRC_LEAVE_OUT)
+#undef BRC_LEAVE_OUT
+            QCOMPARE(TmtShell::MissingServices(), QStringList());
         }
         // Without a shell they are missing, and the check names them.
         const QStringList missing = TmtShell::MissingServices();
         QVERIFY(missing.contains(QStringLiteral("TmtAppServices.Dialogs")));
-        QVERIFY(missing.contains(QStringLiteral("TmtViewHooks.ExecuteAction")));
+        QVERIFY(missing.contains(QStringLiteral("TmtAppServices.View")));
         // What is pending names the part that brings it.
         for (const QString& p : TmtShell::PendingServices())
             QVERIFY2(p.contains(QLatin1String(": the ")), qPrintable(p));

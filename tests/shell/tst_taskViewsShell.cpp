@@ -5,6 +5,7 @@
 
 #include "tst_mtMainWindowFixture.h"
 
+#include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/mmTopicMapServicesU.h"
@@ -18,14 +19,16 @@ using namespace ShellTest;
 namespace {
 
 std::unordered_set<const TmmTopic*> gTasks;
-bool IsTestTask(const TmmTopic* aTopic) { return gTasks.count(aTopic) > 0; }
 
 // Marks the main topics of the active map as tasks on consecutive days from
 // 2 March 2026 (two days each), for as long as it lives.
-struct TTasks {
+struct TTasks : ImmTopicServices {
+    TmtServiceScope<ImmTopicServices> FScope { &TmtAppServices::Topics, this };
+
+    bool IsChineseUI() override { return FScope.Previous() && FScope.Previous()->IsChineseUI(); }
+    bool IsTask(const TmmTopic* aTopic) override { return gTasks.count(aTopic) > 0; }
     explicit TTasks(TMindMap* aMap)
     {
-        TopicHooks.IsTask = &IsTestTask;
         TmtUpdateScope scope(aMap);
         // The project itself is the task over all others.
         TmmTopic* root = aMap->GetRootTopic();
@@ -39,11 +42,7 @@ struct TTasks {
             t->Task().SetTaskDueDate(EncodeDate(2026, 3, 4) + i);
         }
     }
-    ~TTasks()
-    {
-        TopicHooks.IsTask = nullptr;
-        gTasks.clear();
-    }
+    ~TTasks() override { gTasks.clear(); }
 };
 
 QStringList CsvNames(const char* aCsv) { return QString::fromUtf8(aCsv).split(QLatin1Char(',')); }

@@ -11,6 +11,7 @@
 #include "MapViewHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
@@ -18,6 +19,7 @@
 #include "model/mmLayoutManagerU.h"
 #include "model/mmStyleManagerU.h"
 #include "model/mtCommandU.h"
+#include "view/base/mtViewHooksU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
@@ -87,6 +89,22 @@ inline std::unique_ptr<TMindMap> BuildMap(int aMainRight, int aMainLeft, int aSu
 }
 
 // The topic whose caption is aText; nullptr when none.
+// The views' service for as long as it lives, answering as when there is none
+// (no action, no notice); a test overrides what it watches.
+class TViewServicesStub : public ImtViewServices {
+public:
+    bool ExecuteAction(const QString&) override { return false; }
+    QAction* FindAction(const QString&) override { return nullptr; }
+    void UpdateActions() override { }
+    void ViewZoomRateChanged(TfrmBaseMMView*) override { }
+    void ClearActiveMapFilter() override { }
+    void ToggleDocEditor(bool) override { }
+    bool IsDocEditorFocused() override { return false; }
+
+private:
+    TmtServiceScope<ImtViewServices> FScope { &TmtAppServices::View, this };
+};
+
 inline TmmTopic* FindTopic(TMindMap& aMap, const QString& aText)
 {
     for (TmtGlyph* g : *aMap.GetGlyphList())

@@ -71,8 +71,6 @@ bool IsBlack(const QColor& c) { return c.red() < 20 && c.green() < 20 && c.blue(
 class TestMMViewCanvas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { TmtViewHooks::Get() = TmtViewHooks {}; }
-    void cleanup() { TmtViewHooks::Get() = TmtViewHooks {}; }
 
     void zoomIsNormalised_data();
     void zoomIsNormalised();
@@ -123,13 +121,15 @@ void TestMMViewCanvas::zoomIsNormalised()
 void TestMMViewCanvas::sameZoomSendsNoNotice()
 {
     auto host = THost::Create(MapWithPage(20, 10));
-    int notices = 0;
-    TmtViewHooks::Get().ViewZoomRateChanged = [&notices](TfrmBaseMMView*) { ++notices; };
+    struct TZoomNotices : ViewTest::TViewServicesStub {
+        int Count = 0;
+        void ViewZoomRateChanged(TfrmBaseMMView*) override { ++Count; }
+    } notices;
     host->View->SetZoomRate(3.0f);
-    QCOMPARE(notices, 1);
+    QCOMPARE(notices.Count, 1);
     host->View->SetZoomRate(3.0f); // normalises to the same cap
     host->View->SetZoomRate(host->View->ZoomRate());
-    QCOMPARE(notices, 1);
+    QCOMPARE(notices.Count, 1);
 }
 
 void TestMMViewCanvas::smallPageIsCentredWithShadows()

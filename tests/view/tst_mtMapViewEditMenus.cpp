@@ -23,20 +23,17 @@ std::unique_ptr<THost> MakeMenusHost()
 using ViewTest::T;
 
 // A stand-in command table: one action per name asked for.
-class TActions {
+class TActions : public ViewTest::TViewServicesStub {
 public:
-    TActions()
+    QAction* FindAction(const QString& aName) override
     {
-        TmtViewHooks::Get().FindAction = [this](const QString& aName) {
-            QAction*& a = FActions[aName];
-            if (!a) {
-                a = new QAction(aName, &FOwner);
-                a->setObjectName(aName);
-            }
-            return a;
-        };
+        QAction*& a = FActions[aName];
+        if (!a) {
+            a = new QAction(aName, &FOwner);
+            a->setObjectName(aName);
+        }
+        return a;
     }
-    ~TActions() { TmtViewHooks::Get().FindAction = nullptr; }
 
 private:
     QObject FOwner;

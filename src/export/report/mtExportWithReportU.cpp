@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "export/mtBaseExporterU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/print/mtPrintMapU.h"
@@ -26,11 +27,6 @@
 #include <QUrl>
 
 namespace {
-TmtReportExporter::TPreviewHost& PreviewHost()
-{
-    static TmtReportExporter::TPreviewHost h;
-    return h;
-}
 std::function<void(const QString&)>& FinishedHandler()
 {
     static std::function<void(const QString&)> h;
@@ -83,16 +79,15 @@ void ConvertToXls(const QString& aOds, const QString& aXls)
 }
 }
 
-void TmtReportExporter::SetPreviewHost(TPreviewHost aHost) { PreviewHost() = std::move(aHost); }
-
 bool TmtReportExporter::PreviewHostCall(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint)
 {
-    if (!PreviewHost()) {
+    ImtReportPreviewHost* host = AppServices().ReportPreview;
+    if (!host) {
         UiService().MessageBox(
             GetLangStr(QStringLiteral("s_ReportNoPreview")), QString(), MB_OK | MB_ICONERROR);
         return false;
     }
-    PreviewHost()(aTitle, aPaint);
+    host->Preview(aTitle, aPaint);
     return true;
 }
 

@@ -19,14 +19,17 @@
 
 class QPrinter;
 
+// Shows a print preview that calls aPaint to draw onto the printer it is
+// given; the shell's is a window (TmtAppServices::ReportPreview). Without one,
+// a preview shows an error.
+class ImtReportPreviewHost {
+public:
+    virtual ~ImtReportPreviewHost() = default;
+    virtual void Preview(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) = 0;
+};
+
 class TmtReportExporter {
 public:
-    // Shows a print preview that calls aPaint to draw onto the printer it is
-    // given; set by the shell (the preview is a window). Without one, a preview
-    // shows an error.
-    using TPreviewHost
-        = std::function<void(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint)>;
-    static void SetPreviewHost(TPreviewHost aHost);
     // Runs the preview host; without one shows the no-preview error and returns false.
     static bool PreviewHostCall(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint);
     // Called with the written file after every export into a file; when not

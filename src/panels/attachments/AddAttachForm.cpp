@@ -199,7 +199,7 @@ void TfrmAddAttach::TakeExistingFile(const QString& aPath)
         return;
     }
     edtExistingFile->setText(aPath);
-    TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hAttachments, aPath);
+    AddLinkHistory(ImtLinkPanelServices::hAttachments, aPath);
 }
 
 void TfrmAddAttach::ChooseExistingFile()
@@ -213,7 +213,7 @@ void TfrmAddAttach::ChooseExistingFile()
 
 void TfrmAddAttach::FillHistoryMenu()
 {
-    ::FillHistoryMenu(pmHistory, TmtLinkPanelHooks::hAttachments,
+    ::FillHistoryMenu(pmHistory, ImtLinkPanelServices::hAttachments,
         [this](const QString& aEntry) { edtExistingFile->setText(aEntry); });
 }
 

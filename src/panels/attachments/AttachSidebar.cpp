@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtAttachOpenHandlerU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
@@ -301,8 +302,8 @@ void TfrmAttachSidebar::ExecSaveAs()
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_AttachSidebar_CantSave"), { target }));
         return;
     }
-    if (TmtLinkPanelHooks::Get().FileWritten)
-        TmtLinkPanelHooks::Get().FileWritten(target);
+    if (ImtLinkPanelServices* links = AppServices().LinkPanel)
+        links->FileWritten(target);
 }
 
 void TfrmAttachSidebar::ExecAdd()
@@ -368,7 +369,7 @@ bool TfrmAttachSidebar::AddFile(const QString& aPath)
     attach->SetFileName(QFileInfo(aPath).fileName());
     if (!attach->LoadFromFile(aPath))
         return false;
-    TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hAttachments, aPath);
+    AddLinkHistory(ImtLinkPanelServices::hAttachments, aPath);
     TMindMap* map = dynamic_cast<TMindMap*>(Topic()->GetDoc());
     if (!map)
         return false;

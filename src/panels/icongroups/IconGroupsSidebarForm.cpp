@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -313,8 +314,8 @@ void TfraIconGroup::HandleLanguageSwtich()
 void TfraIconGroup::UIThemeSwitched()
 {
     QPalette pal = FLblCaption->palette();
-    const TColor c
-        = AppUtilsHooks.SkinToolbarItemTextColor ? AppUtilsHooks.SkinToolbarItemTextColor() : 0x808080;
+    ImmAppUtilsServices* skin = AppServices().AppUtils;
+    const TColor c = skin ? skin->SkinToolbarItemTextColor() : 0x808080;
     pal.setColor(QPalette::WindowText, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     FLblCaption->setPalette(pal);
 }
@@ -596,12 +597,14 @@ void TfrmIconGroupsSidebar::OnMindMapViewStateChanged(
 
 QWidget* CreateIconGroupsSidebarWidget() { return TfrmIconGroupsSidebar::GetInst(); }
 
-void InstallIconPickerHooks(QWidget* aParent)
-{
-    QPointer<QWidget> parent(aParent);
-    TmtIconPickerHooks& hooks = TmtIconPickerHooks::Get();
-    hooks.ShowIconDropDown = [](IIconDropDownListClient* aClient, TmmIconGroup* aGroup, QWidget* aAnchor,
-                                 const QPoint& aScreenPoint, int aMinWidth) {
+namespace {
+class TmtIconPickers : public ImtIconPickerServices {
+public:
+    QPointer<QWidget> FParent;
+
+    void ShowIconDropDown(IIconDropDownListClient* aClient, TmmIconGroup* aGroup, QWidget* aAnchor,
+        const QPoint& aScreenPoint, int aMinWidth) override
+    {
         if (!aGroup)
             return;
         TfrmIconDropdownList* list = TfrmIconDropdownList::GetInst();
@@ -610,16 +613,19 @@ void InstallIconPickerHooks(QWidget* aParent)
         aGroup->EnsureImageListItemsAreCreated(TfrmBase::GetScaledIconSize(), true, false);
         list->DropDowIconListView(aClient, aGroup, &aGroup->SmallImageList(), aAnchor, QString(),
             aScreenPoint.x(), aScreenPoint.y(), true, false, aMinWidth, false);
-    };
-    hooks.EditIconGroup = [parent](TMindMap* aMap, TmmIconGroup* aGroup) {
-        return ShowIconGroupsEditorForMap(parent, aMap, aGroup);
-    };
+    }
+    bool EditIconGroup(TMindMap* aMap, TmmIconGroup* aGroup) override
+    {
+        return ShowIconGroupsEditorForMap(FParent, aMap, aGroup);
+    }
+};
+TmtIconPickers gIconPickers;
+} // namespace
+
+ImtIconPickerServices* IconPickerServices(QWidget* aParent)
+{
+    gIconPickers.FParent = aParent;
+    return &gIconPickers;
 }
 
-void RemoveIconPickerHooks()
-{
-    TmtIconPickerHooks& hooks = TmtIconPickerHooks::Get();
-    hooks.ShowIconDropDown = nullptr;
-    hooks.EditIconGroup = nullptr;
-    TfrmIconDropdownList::FreeInstance();
-}
+void ReleaseIconPickers() { TfrmIconDropdownList::FreeInstance(); }

@@ -168,8 +168,9 @@ private:
 
 // The sidebar's widget for its panel in the main window.
 QWidget* CreateIconGroupsSidebarWidget();
-// Installs the icon pickers for the views (the drop-down list and the group
-// editors, reached through TmtIconPickerHooks); aParent: the parent of the
-// editors' dialog (the main window).
-void InstallIconPickerHooks(QWidget* aParent);
-void RemoveIconPickerHooks();
+// The icon pickers for the views (the drop-down list and the group editors),
+// to register as TmtAppServices::IconPicker; aParent: the parent of the
+// editors' dialog (the main window). The object lives as long as the program;
+// ReleaseIconPickers frees the drop-down list.
+ImtIconPickerServices* IconPickerServices(QWidget* aParent);
+void ReleaseIconPickers();

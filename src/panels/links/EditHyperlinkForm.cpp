@@ -185,7 +185,7 @@ void TfrmEditHyperlink::SetPath(const QString& aPath, const QString& aCaption)
 {
     edtCaption->setText(aCaption);
     edtUrl->setPlainText(LinkPathRelativeToMap(aPath, MapFile()));
-    TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hHyperlinks, aPath);
+    AddLinkHistory(ImtLinkPanelServices::hHyperlinks, aPath);
 }
 
 void TfrmEditHyperlink::ChooseFile()
@@ -212,7 +212,7 @@ void TfrmEditHyperlink::ChooseFolder()
 
 void TfrmEditHyperlink::FillHistoryMenu()
 {
-    ::FillHistoryMenu(pmHistory, TmtLinkPanelHooks::hHyperlinks, [this](const QString& aEntry) {
+    ::FillHistoryMenu(pmHistory, ImtLinkPanelServices::hHyperlinks, [this](const QString& aEntry) {
         edtCaption->setText(LeafOf(aEntry));
         edtUrl->setPlainText(LinkPathRelativeToMap(aEntry, MapFile()));
     });
@@ -231,7 +231,7 @@ bool TfrmEditHyperlink::TakeDrop(const QMimeData* aData)
             const QString address = url.toString();
             edtUrl->setPlainText(address);
             edtCaption->setText(DroppedTitle(aData));
-            TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hHyperlinks, address);
+            AddLinkHistory(ImtLinkPanelServices::hHyperlinks, address);
         }
         return true;
     }

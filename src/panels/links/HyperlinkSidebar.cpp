@@ -385,7 +385,7 @@ bool TfrmHyperlinkSidebar::AddPathLink(const QString& aPath)
     link->SetUrl(LinkPathRelativeToMap(path, Topic()->GetMindMapFilePath()));
     const bool added = Topic()->AddHyperlink(link, true);
     if (added)
-        TmtLinkPanelHooks::Get().Add(TmtLinkPanelHooks::hHyperlinks, path);
+        AddLinkHistory(ImtLinkPanelServices::hHyperlinks, path);
     return added;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "kz/KzFileUtils.h"
 #include "model/mmHyperlinkU.h"
 
@@ -10,10 +11,16 @@
 #include <QIcon>
 #include <QMenu>
 
-TmtLinkPanelHooks& TmtLinkPanelHooks::Get()
+QStringList LinkHistoryItems(ImtLinkPanelServices::THistory aKind)
 {
-    static TmtLinkPanelHooks hooks;
-    return hooks;
+    ImtLinkPanelServices* links = AppServices().LinkPanel;
+    return links ? links->HistoryItems(aKind) : QStringList();
+}
+
+void AddLinkHistory(ImtLinkPanelServices::THistory aKind, const QString& aEntry)
+{
+    if (ImtLinkPanelServices* links = AppServices().LinkPanel; links && !aEntry.isEmpty())
+        links->AddHistory(aKind, aEntry);
 }
 
 QString LinkPathRelativeToMap(const QString& aPath, const QString& aMapFile)
@@ -36,18 +43,18 @@ QString WithoutLineBreaks(const QString& aText)
 }
 
 void FillHistoryMenu(
-    QMenu* aMenu, TmtLinkPanelHooks::THistory aKind, std::function<void(const QString&)> aPick)
+    QMenu* aMenu, ImtLinkPanelServices::THistory aKind, std::function<void(const QString&)> aPick)
 {
     aMenu->clear();
-    const QStringList items = TmtLinkPanelHooks::Get().Items(aKind);
+    const QStringList items = LinkHistoryItems(aKind);
     QAction* clear = aMenu->addAction(
         GetLangStr(items.isEmpty() ? QStringLiteral("s_NoHistory") : QStringLiteral("s_ClearHistFiles")));
     clear->setObjectName(QStringLiteral("miClear"));
     clear->setEnabled(!items.isEmpty());
     QObject::connect(clear, &QAction::triggered, aMenu, [aKind] {
-        if (mtHelper->MsgBoxConfirm(GetLangStr(QStringLiteral("s_CmfClearHistFiles")))
-            && TmtLinkPanelHooks::Get().ClearHistory)
-            TmtLinkPanelHooks::Get().ClearHistory(aKind);
+        ImtLinkPanelServices* links = AppServices().LinkPanel;
+        if (mtHelper->MsgBoxConfirm(GetLangStr(QStringLiteral("s_CmfClearHistFiles"))) && links)
+            links->ClearHistory(aKind);
     });
     if (!items.isEmpty())
         aMenu->addSeparator();

@@ -2,8 +2,8 @@
 
 // What the hyperlink and attachment panels need of the shell above them: the
 // recent-file histories of the global data module and the dialog that reports
-// a file written. The shell fills these at start-up; without them a history is
-// empty and nothing is reported.
+// a file written (TmtAppServices::LinkPanel). Without it a history is empty
+// and nothing is reported.
 //
 // GUI thread only.
 
@@ -11,26 +11,24 @@
 #include <QStringList>
 #include <functional>
 
-struct TmtLinkPanelHooks {
+class ImtLinkPanelServices {
+public:
     enum THistory { hHyperlinks, hAttachments };
+    virtual ~ImtLinkPanelServices() = default;
     // Entries of a history, newest first.
-    std::function<QStringList(THistory)> HistoryItems;
+    virtual QStringList HistoryItems(THistory aKind) = 0;
     // Adds an entry and saves the history at once.
-    std::function<void(THistory, const QString&)> AddHistory;
+    virtual void AddHistory(THistory aKind, const QString& aEntry) = 0;
     // Empties a history and saves it.
-    std::function<void(THistory)> ClearHistory;
+    virtual void ClearHistory(THistory aKind) = 0;
     // The "Export/Save Finished" report for a file written by the user.
-    std::function<void(const QString&)> FileWritten;
-
-    static TmtLinkPanelHooks& Get();
-
-    QStringList Items(THistory aKind) const { return HistoryItems ? HistoryItems(aKind) : QStringList(); }
-    void Add(THistory aKind, const QString& aEntry) const
-    {
-        if (AddHistory && !aEntry.isEmpty())
-            AddHistory(aKind, aEntry);
-    }
+    virtual void FileWritten(const QString& aFile) = 0;
 };
+
+// The entries of a history through the registered service (none without it).
+QStringList LinkHistoryItems(ImtLinkPanelServices::THistory aKind);
+// Adds a non-empty entry to a history through the registered service.
+void AddLinkHistory(ImtLinkPanelServices::THistory aKind, const QString& aEntry);
 
 class QMenu;
 
@@ -38,7 +36,7 @@ class QMenu;
 // Files", disabled, when empty), then up to 20 entries with their icons;
 // choosing an entry runs aPick with it.
 void FillHistoryMenu(
-    QMenu* aMenu, TmtLinkPanelHooks::THistory aKind, std::function<void(const QString&)> aPick);
+    QMenu* aMenu, ImtLinkPanelServices::THistory aKind, std::function<void(const QString&)> aPick);
 
 // Paths a link keeps: aPath relative to the folder of aMapFile (".\sub\a.txt")
 // when the map has a file name and aPath lies in that folder or below it;

@@ -30,10 +30,22 @@ TmtDocHeadingFormats MmDocHeadingFormats(const QStringList& aDocStyles)
     return out;
 }
 
-void MmInstallDocExportStyles()
+namespace {
+class TmtDocExportStyles : public ImtDocExportServices {
+public:
+    TmtDocHeadingFormats HeadingFormats(const QStringList& aDocStyles) override
+    {
+        return MmDocHeadingFormats(aDocStyles);
+    }
+    void FitPicturesToPageWidth(QTextDocument* aDoc) override
+    {
+        KzRichViewUtils::FitPicturesToPageWidth(aDoc);
+    }
+};
+} // namespace
+
+ImtDocExportServices* DocExportStylesServices()
 {
-    TmtDocExportHooks hooks;
-    hooks.HeadingFormats = &MmDocHeadingFormats;
-    hooks.FitPicturesToPageWidth = [](QTextDocument* aDoc) { KzRichViewUtils::FitPicturesToPageWidth(aDoc); };
-    SetDocExportHooks(std::move(hooks));
+    static TmtDocExportStyles styles;
+    return &styles;
 }

@@ -11,5 +11,6 @@
 // formats a document paragraph gets from that template in the editor.
 TmtDocHeadingFormats MmDocHeadingFormats(const QStringList& aDocStyles);
 
-// Installs the two hooks of the document exporters (once at start-up).
-void MmInstallDocExportStyles();
+// The service of the document exporters made of the two above, to register
+// as TmtAppServices::DocExport (lives as long as the program).
+ImtDocExportServices* DocExportStylesServices();

@@ -1,6 +1,7 @@
 #include "panels/tags/TagSelectorForm.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
@@ -149,12 +150,6 @@ template <class F> void TagSelQueue(TfrmmmTagSelector* aForm, const char* aConte
 }
 
 } // namespace
-
-TmtTagSelectorHooks& TmtTagSelectorHooks::Get()
-{
-    static TmtTagSelectorHooks hooks;
-    return hooks;
-}
 
 // ------------------------------------------------------------------ selector
 
@@ -527,8 +522,8 @@ void TfrmmmTagSelector::CreateNewTag()
     // dialog (Enter) would reach the search box and ask again.
     CloseUp(false);
     QString tag;
-    if (TmtTagSelectorHooks::Get().InputNewTag)
-        tag = TagSelTrim(TmtTagSelectorHooks::Get().InputNewTag(FMindMap, start));
+    if (ImtTagSelectorServices* dialogs = AppServices().TagSelector)
+        tag = TagSelTrim(dialogs->InputNewTag(FMindMap, start));
     edtSearch->clear();
     if (tag.isEmpty())
         return;

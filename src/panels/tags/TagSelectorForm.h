@@ -7,7 +7,7 @@
 // and closes; ticking a check box adds or removes and keeps the window open.
 // A search box narrows the list (deferred: the step filters by the box's text
 // when it runs); Enter in it, or "Create New", asks for a new tag through the
-// new-tag dialog (TfrmInputNewTag, reached through TmtTagSelectorHooks so the
+// new-tag dialog (TfrmInputNewTag, reached through ImtTagSelectorServices so the
 // shell's dialog service runs it). Every change goes through the controller
 // as one undoable command on the selected topics. Esc closes.
 //
@@ -32,12 +32,14 @@ class TKzStringTree;
 class TMindMap;
 class TmmTopicList;
 
-// How the selector reaches the layers above it.
-struct TmtTagSelectorHooks {
+// How the selector reaches the layers above it (TmtAppServices::TagSelector);
+// without it no tag is added.
+class ImtTagSelectorServices {
+public:
+    virtual ~ImtTagSelectorServices() = default;
     // Runs the new-tag dialog for aMindMap starting with aTag; the confirmed
     // text (trimmed), empty when cancelled.
-    std::function<QString(TMindMap* aMindMap, const QString& aTag)> InputNewTag;
-    static TmtTagSelectorHooks& Get();
+    virtual QString InputNewTag(TMindMap* aMindMap, const QString& aTag) = 0;
 };
 
 class TfrmmmTagSelector : public TfrmBase {

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/AppSettingU.h"
@@ -300,8 +301,8 @@ void TfrmBaseCalendarView::BuildForm()
 
 void TfrmBaseCalendarView::AddTableAction(QMenu* aMenu, const QString& aName)
 {
-    const auto& find = TmtViewHooks::Get().FindAction;
-    if (QAction* a = find ? find(aName) : nullptr)
+    ImtViewServices* view = AppServices().View;
+    if (QAction* a = view ? view->FindAction(aName) : nullptr)
         aMenu->addAction(a);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -36,8 +37,8 @@ struct TFlagScope {
 // Runs the command-table action of that name; False when there is none.
 bool TriggerTableAction(const QString& aName)
 {
-    const auto& find = TmtViewHooks::Get().FindAction;
-    QAction* a = find ? find(aName) : nullptr;
+    ImtViewServices* view = AppServices().View;
+    QAction* a = view ? view->FindAction(aName) : nullptr;
     if (!a)
         return false;
     a->trigger();
@@ -85,9 +86,9 @@ TfrmGanttOutlineView::TfrmGanttOutlineView(
     FPmGrid->addAction(FActRenameTask);
     FPmGrid->addAction(FActDelete);
     FPmGrid->addSeparator();
-    const auto& find = TmtViewHooks::Get().FindAction;
+    ImtViewServices* view = AppServices().View;
     auto add = [&](const QString& aName) {
-        if (QAction* a = find ? find(aName) : nullptr)
+        if (QAction* a = view ? view->FindAction(aName) : nullptr)
             FPmGrid->addAction(a);
     };
     add(QStringLiteral("actTopicTaskInfo"));

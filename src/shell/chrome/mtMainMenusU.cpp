@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
@@ -650,8 +651,8 @@ bool TmtMainMenus::ApplyFontName(const QString& aName)
             g->ShowErr(GetLangStrFmt(QStringLiteral("s_MainForm_NotTrueTypeFont"), { aName }), QString(), 4);
         return false;
     }
-    if (AppSettingHooks.SetDefaultFontName)
-        AppSettingHooks.SetDefaultFontName(aName);
+    if (ImmAppSettingServices* services = AppServices().AppSettings)
+        services->SetDefaultFontName(aName);
     return App().SetFontName(aName);
 }
 

@@ -6,16 +6,24 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-void RegisterReportPreviewHost()
+namespace {
+class TmtPrintPreviewWindow : public ImtReportPreviewHost {
+public:
+    void Preview(const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(aTitle);
+        QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
+        dlg.setWindowTitle(aTitle);
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+            [&aPaint](QPrinter* aPrinter) { aPaint(aPrinter); });
+        dlg.exec();
+    }
+};
+} // namespace
+
+ImtReportPreviewHost* ReportPreviewHost()
 {
-    TmtReportExporter::SetPreviewHost(
-        [](const QString& aTitle, const std::function<void(QPrinter*)>& aPaint) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setDocName(aTitle);
-            QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
-            dlg.setWindowTitle(aTitle);
-            QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                [&aPaint](QPrinter* aPrinter) { aPaint(aPrinter); });
-            dlg.exec();
-        });
+    static TmtPrintPreviewWindow host;
+    return &host;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-// The print preview window of the report and the map picture: registers a
-// QPrintPreviewDialog as TmtReportExporter's preview host.
+// The print preview window of the report and the map picture: a
+// QPrintPreviewDialog as the report exporter's preview host.
 
-void RegisterReportPreviewHost();
+class ImtReportPreviewHost;
+
+// The host to register as TmtAppServices::ReportPreview (lives as long as the program).
+ImtReportPreviewHost* ReportPreviewHost();

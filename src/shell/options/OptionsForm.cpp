@@ -1,6 +1,7 @@
 #include "shell/options/OptionsForm.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/mtUiServices.h"
@@ -310,8 +311,8 @@ bool TfrmOptions::ApplySettings()
     if (FCmbSpell->currentIndex() >= 0)
         s.HunSpellCheckDict = FCmbSpell->currentText();
     s.DefaultTopicFontName = FCmbTopicFont->currentFont().family();
-    if (AppSettingHooks.SetDefaultFontName)
-        AppSettingHooks.SetDefaultFontName(s.DefaultTopicFontName);
+    if (ImmAppSettingServices* services = AppServices().AppSettings)
+        services->SetDefaultFontName(s.DefaultTopicFontName);
     s.UpperCaseFirstLetter = FChkUpper->isChecked();
     s.AutoCheckUpdates = TAutoCheckUpdatePeriod(FCmbUpdates->currentIndex());
     s.UpdateServerUrl = FEdtUpdateServer->text().trimmed();

@@ -1,6 +1,7 @@
 #include "view/base/BaseMMViewForm.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
@@ -15,12 +16,6 @@
 #include <QMenu>
 
 #include <algorithm>
-
-TmtIconPickerHooks& TmtIconPickerHooks::Get()
-{
-    static TmtIconPickerHooks hooks;
-    return hooks;
-}
 
 bool TMMViewStatus::Navigate()
 {
@@ -57,8 +52,8 @@ void TfrmBaseMMView::ConfigureIconGroup(TmmIconGroup* aGroup)
 {
     if (!FCurrMindMap)
         return;
-    const auto& edit = TmtIconPickerHooks::Get().EditIconGroup;
-    if (edit && edit(FCurrMindMap, aGroup)) {
+    ImtIconPickerServices* pickers = AppServices().IconPicker;
+    if (pickers && pickers->EditIconGroup(FCurrMindMap, aGroup)) {
         FCurrMindMap->SetIsDirty(true);
         FCurrMindMap->AddChangedType(ustMindMapIconGroupPropsChanged, false);
     }
@@ -111,8 +106,8 @@ TmmTopic* TfrmBaseMMView::GetUnderneathTopicFromUserPOV(TmmTopic* aTopic, bool a
 
 bool TfrmBaseMMView::CanProcessMainFormActionsNow() const
 {
-    const auto& focused = TmtViewHooks::Get().IsDocEditorFocused;
-    return !(focused && focused());
+    ImtViewServices* view = AppServices().View;
+    return !(view && view->IsDocEditorFocused());
 }
 
 void TfrmBaseMMView::ShowIconMenu(const QPoint& aScreenPoint, QWidget* aControl)
@@ -128,11 +123,12 @@ void TfrmBaseMMView::ShowIconMenu(const QPoint& aScreenPoint, QWidget* aControl)
     }
     TmmIconGroupList* groups = FCurrMindMap->GetIconGroups();
     TmmIconGroup* group = groups ? groups->FindByGroupType(icon->UserIconGroupType()) : nullptr;
-    const auto& show = TmtIconPickerHooks::Get().ShowIconDropDown;
-    if (!group || !show)
+    ImtIconPickerServices* pickers = AppServices().IconPicker;
+    if (!group || !pickers)
         return;
     const TRect r = GetSelectedTopicScreenRect();
-    show(this, group, aControl, QPoint(aScreenPoint.x(), r.Bottom), ScaleControlSize(220));
+    pickers->ShowIconDropDown(
+        this, group, aControl, QPoint(aScreenPoint.x(), r.Bottom), ScaleControlSize(220));
 }
 
 bool TfrmBaseMMView::ParseIconImagePath(

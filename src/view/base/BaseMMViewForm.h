@@ -49,18 +49,18 @@ public:
     virtual void RemoveAllIcons() = 0;
 };
 
-// What the views need of the icon pickers, which live above them. Installed
-// by the panels when they start; empty functions mean no picker.
-struct TmtIconPickerHooks {
+// What the views need of the icon pickers, which live above them
+// (TmtAppServices::IconPicker). Without it there is no picker.
+class ImtIconPickerServices {
+public:
+    virtual ~ImtIconPickerServices() = default;
     // Shows the icon drop-down list of aGroup for aClient at aScreenPoint
     // (anchored to aAnchor, at least aMinWidth pixels wide).
-    std::function<void(IIconDropDownListClient* aClient, TmmIconGroup* aGroup, QWidget* aAnchor,
-        const QPoint& aScreenPoint, int aMinWidth)>
-        ShowIconDropDown;
+    virtual void ShowIconDropDown(IIconDropDownListClient* aClient, TmmIconGroup* aGroup, QWidget* aAnchor,
+        const QPoint& aScreenPoint, int aMinWidth)
+        = 0;
     // Runs the icon-group editor for aMap and aGroup; True on OK.
-    std::function<bool(TMindMap* aMap, TmmIconGroup* aGroup)> EditIconGroup;
-
-    static TmtIconPickerHooks& Get();
+    virtual bool EditIconGroup(TMindMap* aMap, TmmIconGroup* aGroup) = 0;
 };
 
 // Which kind of view a view is.

@@ -1,38 +1,35 @@
 #pragma once
 
 // What the map views need of the layers above them (the command table, the
-// main window, the sidebars, the view container's document editor). Those
-// layers install the functions when they start; until then, and in tests,
-// an empty function means the service is not there and the view goes without
-// it (a key that would run an action is not handled, no notice is sent).
+// main window, the sidebars, the view container's document editor),
+// registered as TmtAppServices::View. Until then, and in tests, the service
+// is not there and the view goes without it (a key that would run an action
+// is not handled, no notice is sent, no popup item is added).
 // GUI thread only.
 
 #include <QString>
-#include <functional>
 
 class QAction;
 class TfrmBaseMMView;
-class TmmTopic;
 
-struct TmtViewHooks {
+class ImtViewServices {
+public:
+    virtual ~ImtViewServices() = default;
     // Runs the command-table action of that name (its enabled rule applies);
     // True when it ran.
-    std::function<bool(const QString& aActionName)> ExecuteAction;
+    virtual bool ExecuteAction(const QString& aActionName) = 0;
     // The command-table action of that name for a popup menu item (nullptr
     // when there is none; the item is then left out).
-    std::function<QAction*(const QString& aActionName)> FindAction;
+    virtual QAction* FindAction(const QString& aActionName) = 0;
     // Runs the command table's update pass now (before a popup menu shows).
-    std::function<void()> UpdateActions;
+    virtual void UpdateActions() = 0;
     // The view's zoom changed (the main window shows the zoom of the active view).
-    std::function<void(TfrmBaseMMView* aView)> ViewZoomRateChanged;
+    virtual void ViewZoomRateChanged(TfrmBaseMMView* aView) = 0;
     // The filter sidebar clears the active map's filter.
-    std::function<void()> ClearActiveMapFilter;
+    virtual void ClearActiveMapFilter() = 0;
     // The active view container toggles its document editor (aFocusMap: the
     // map keeps the focus).
-    std::function<void(bool aFocusMap)> ToggleDocEditor;
+    virtual void ToggleDocEditor(bool aFocusMap) = 0;
     // True while the active view container's document editor has the focus.
-    std::function<bool()> IsDocEditorFocused;
-
-    // The hooks in force (one set per program).
-    static TmtViewHooks& Get();
+    virtual bool IsDocEditorFocused() = 0;
 };

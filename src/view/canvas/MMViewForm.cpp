@@ -5,6 +5,7 @@
 
 #include "common/MyUtilsGeo.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/widgets/KzHintModuleU.h"
@@ -108,8 +109,8 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
     FBtnClearFilter->hide();
     connect(FBtnClearFilter, &QPushButton::clicked, this, [this] {
         try {
-            if (TmtViewHooks::Get().ClearActiveMapFilter)
-                TmtViewHooks::Get().ClearActiveMapFilter();
+            if (ImtViewServices* view = AppServices().View)
+                view->ClearActiveMapFilter();
             UpdateClearFilterButton();
         } catch (...) {
             KzReportCurrentException(QStringLiteral("TfrmMMView.ClearFilter"));

@@ -3,6 +3,7 @@
 #include "view/canvas/MMViewForm.h"
 
 #include "common/MyUtilsGeo.h"
+#include "common/mtAppServicesU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -129,8 +130,8 @@ void TfrmMMView::ApplyZoomRate(float x, bool aStep)
         FullDrawMindMap({ ustDocModified }, true, false, false);
     }
     RefreshFloatingButtons();
-    if (TmtViewHooks::Get().ViewZoomRateChanged)
-        TmtViewHooks::Get().ViewZoomRateChanged(this);
+    if (ImtViewServices* view = AppServices().View)
+        view->ViewZoomRateChanged(this);
 }
 
 bool TfrmMMView::StartZoomPreview()

@@ -5,6 +5,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "model/TMindMap.h"
@@ -343,8 +344,8 @@ void TfrmMMView::CanvasKeyUp(QKeyEvent* aEvent)
 
 void TfrmMMView::ToggleDocEditor(bool aFocusMap)
 {
-    if (TmtViewHooks::Get().ToggleDocEditor)
-        TmtViewHooks::Get().ToggleDocEditor(aFocusMap);
+    if (ImtViewServices* view = AppServices().View)
+        view->ToggleDocEditor(aFocusMap);
 }
 
 void TfrmMMView::SetCanvasCursor(const QCursor& aCursor) { FScrollBox->viewport()->setCursor(aCursor); }

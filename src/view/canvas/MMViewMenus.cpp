@@ -8,6 +8,7 @@
 
 #include "view/canvas/MMViewForm.h"
 
+#include "common/mtAppServicesU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "view/base/mtViewHooksU.h"
@@ -115,8 +116,8 @@ QAction* MenuItemFor(QAction* aSource, QMenu* aMenu)
 
 void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
 {
-    const auto& find = TmtViewHooks::Get().FindAction;
-    if (!find)
+    ImtViewServices* view = AppServices().View;
+    if (!view)
         return; // no command table: nothing to offer
     for (const TmtMenuItem& item : aItems) {
         const QString name = QString::fromLatin1(item.Name);
@@ -126,7 +127,7 @@ void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
             QMenu* sub = aMenu->addMenu(QString::fromLatin1(item.Submenu));
             sub->menuAction()->setObjectName(name);
             Fill(sub, item.Items);
-        } else if (QAction* a = find(name)) {
+        } else if (QAction* a = view->FindAction(name)) {
             aMenu->addAction(MenuItemFor(a, aMenu));
         }
     }
@@ -157,8 +158,8 @@ QMenu* TfrmMMView::ContextMenu(const QString& aName)
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         if (menu->actions().isEmpty())
             Fill(menu, MenuItems(menu->objectName()));
-        if (const auto& update = TmtViewHooks::Get().UpdateActions)
-            update();
+        if (ImtViewServices* view = AppServices().View)
+            view->UpdateActions();
         if (menu->objectName() == QStringLiteral("pmPaintBox")) {
             const bool any = CurrMindMap() && CurrMindMap()->GetSelectedTopicCount() > 0;
             for (const char* n : SelectionItems)

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtPanelIntfU.h"
 #include "model/TMindMap.h"
@@ -621,14 +622,14 @@ QMenu* TfrmOutlineView::pmOutline()
     connect(FPmOutline, &QMenu::aboutToShow, this, [this] {
         if (!FPmOutline->actions().isEmpty())
             return;
-        const auto& find = TmtViewHooks::Get().FindAction;
-        if (!find)
+        ImtViewServices* view = AppServices().View;
+        if (!view)
             return;
         const auto add = [&](QMenu* aMenu, std::initializer_list<const char*> aNames) {
             for (const char* n : aNames) {
                 if (QLatin1String(n) == QLatin1String("-"))
                     aMenu->addSeparator();
-                else if (QAction* a = find(QLatin1String(n)))
+                else if (QAction* a = view->FindAction(QLatin1String(n)))
                     aMenu->addAction(a);
             }
         };

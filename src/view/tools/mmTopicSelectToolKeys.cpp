@@ -2,6 +2,7 @@
 
 #include "view/tools/mmTopicSelectTool.h"
 
+#include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -302,8 +303,8 @@ bool TmmTopicSelectTool::ExtendToFirstSibling(TmtDrawingDoc* aDoc, uint16_t&, TS
 
 bool TmmTopicSelectTool::InsertTopicAfter(TmtDrawingDoc*, uint16_t&, TShiftState)
 {
-    return TmtViewHooks::Get().ExecuteAction
-        && TmtViewHooks::Get().ExecuteAction(QStringLiteral("actInsertTopicAfter"));
+    ImtViewServices* view = AppServices().View;
+    return view && view->ExecuteAction(QStringLiteral("actInsertTopicAfter"));
 }
 
 // ------------------------------------------------------------------ Alt moves

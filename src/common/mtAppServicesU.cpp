@@ -1,0 +1,7 @@
+#include "common/mtAppServicesU.h"
+
+TmtAppServices& AppServices()
+{
+    static TmtAppServices services;
+    return services;
+}

@@ -1,7 +1,0 @@
-#include "view/base/mtViewHooksU.h"
-
-TmtViewHooks& TmtViewHooks::Get()
-{
-    static TmtViewHooks hooks;
-    return hooks;
-}
