@@ -7,7 +7,7 @@
 // Delete after Ctrl+A leaves the central topic and removes the rest; Ctrl+Z
 // brings it back.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/mmTopicListU.h"
