@@ -145,7 +145,8 @@ public:
                 return w && (!aVisibleOnly || w->isVisible()) ? w : nullptr;
             },
             [this](QWidget* w) {
-                Seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle();
+                Seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':')
+                        + w->windowTitle();
                 if (Before)
                     Before(w);
                 if (auto* d = qobject_cast<QDialog*>(w))
