@@ -7,6 +7,8 @@
 // action and dialogs that answer from queues. TFakeShell bundles them and
 // registers them with the controller for the lifetime of a test.
 
+#include "../support/BrcFakeMainForm.h"
+
 #include "controller/mtControllerU.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -144,88 +146,20 @@ public:
     void CloseViews() override { ++CloseViewsCalls; }
 };
 
-class TFakeMainForm : public IAppMainForm {
+// The shared fake main window whose tabs are TFakeViewCntr containers.
+class TFakeMainForm : public BrcTest::TFakeMainForm {
 public:
-    std::vector<std::unique_ptr<TFakeViewCntr>> Tabs;
-    int Active = -1;
-    bool Visible = true;
-    bool RefuseNewTabs = false;
-    QStringList Mru;
-    QStringList TabCaptions;
-    std::vector<bool> BusyIndicator;
-    int WelcomeShown = 0;
-    int BroughtToFront = 0;
-    int TitleUpdates = 0;
-
-    TFakeViewCntr* Cntr(int i) const { return Tabs.at(size_t(i)).get(); }
+    TFakeViewCntr* Cntr(int i) const { return static_cast<TFakeViewCntr*>(Tabs.at(size_t(i)).get()); }
 
     // The container of a new tab; fakes with a richer container override it.
     virtual std::unique_ptr<TFakeViewCntr> MakeCntr(std::unique_ptr<TMindMap> aDoc)
     {
         return std::make_unique<TFakeViewCntr>(std::move(aDoc));
     }
-    bool AddDocToPageControl(TMindMap* aDoc) override
+    std::unique_ptr<IMMViewCntr> NewTab(TMindMap* aDoc) override
     {
-        if (RefuseNewTabs)
-            return false;
-        Tabs.push_back(MakeCntr(std::unique_ptr<TMindMap>(aDoc)));
-        TabCaptions << QString();
-        Active = int(Tabs.size()) - 1;
-        return true;
+        return MakeCntr(std::unique_ptr<TMindMap>(aDoc));
     }
-    int GetTabCount() const override { return int(Tabs.size()); }
-    IMMViewCntr* GetTabViewCntr(int aIndex) const override
-    {
-        return aIndex >= 0 && aIndex < int(Tabs.size()) ? Tabs[size_t(aIndex)].get() : nullptr;
-    }
-    int GetActiveTabIndex() const override { return Active; }
-    void SetActiveTabIndex(int aIndex) override { Active = aIndex; }
-    int FindTab(const IMMViewCntr* aViewCntr) const override
-    {
-        for (size_t i = 0; i < Tabs.size(); ++i)
-            if (Tabs[i].get() == aViewCntr)
-                return int(i);
-        return -1;
-    }
-    void RemoveMapTab(IMMViewCntr* aViewCntr) override
-    {
-        const int i = FindTab(aViewCntr);
-        if (i < 0)
-            return;
-        Tabs.erase(Tabs.begin() + i);
-        TabCaptions.removeAt(i);
-        if (Active >= int(Tabs.size()))
-            Active = int(Tabs.size()) - 1;
-    }
-    bool SetTabCaption(IMMViewCntr* aViewCntr, const QString& aCaption) override
-    {
-        const int i = FindTab(aViewCntr);
-        if (i < 0)
-            return false;
-        TabCaptions[i] = aCaption;
-        return true;
-    }
-    void UpdateWindowTitle() override { ++TitleUpdates; }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString& aFileName) override
-    {
-        Mru.removeAll(aFileName);
-        Mru.prepend(aFileName);
-    }
-    void ShowHideWelcomePage(bool aShow, bool) override
-    {
-        if (aShow || Tabs.empty())
-            ++WelcomeShown;
-    }
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return Visible; }
-    void ShowBusyIndicator(bool aBusy) override { BusyIndicator.push_back(aBusy); }
-    void BringToFront() override { ++BroughtToFront; }
 };
 
 // Records the notifications of one sidebar kind: every call, and the

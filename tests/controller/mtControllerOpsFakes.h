@@ -6,6 +6,7 @@
 // window that records the panels it shows; dialogs and a notes sidebar that
 // answer from fields. TOpsShell registers them for the lifetime of a test.
 
+#include "BrcMapBuilder.h"
 #include "model/mmHyperlinkU.h"
 #include "model/mmTopicCommandsU.h"
 #include "mtControllerFakes.h"
@@ -16,10 +17,7 @@
 // A new last child of aParent on the right, added as the insert command adds it.
 inline TmmTopic* AddSubTopic(TMindMap* aMap, TmmTopic* aParent, const QString& aText)
 {
-    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, nullptr, msRight, aText);
-    TmmTopic* topic = cmd->GetNewTopic();
-    aMap->ExecuteCommand(std::move(cmd));
-    return topic;
+    return BrcTest::InsertChild(*aMap, aParent, nullptr, msRight, aText);
 }
 
 class TFakeGantt : public IGanttView {

@@ -5,6 +5,7 @@
 // the model's commands, selecting them, reading the tree back, and fakes of
 // the notes sidebar and of the dialogs that answer from what the test sets.
 
+#include "BrcMapBuilder.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -20,14 +21,7 @@ namespace opstest {
 
 // A new child of aParent on aSide with caption aText (right-side children go
 // before the left-side run), through the insert command; not selected after.
-inline TmmTopic* AddChild(TMindMap* aMap, TmmTopic* aParent, TmmTopicSide aSide, const QString& aText)
-{
-    TmmTopic* next = aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr;
-    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, next, aSide, aText);
-    TmmTopic* topic = cmd->GetNewTopic();
-    aMap->ExecuteCommand(std::move(cmd));
-    return topic;
-}
+using BrcTest::AddChild;
 
 inline std::vector<TmmTopic*> Children(const TmmTopic* aParent)
 {

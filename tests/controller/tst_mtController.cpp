@@ -2,6 +2,7 @@
 // default font, and inserting and deleting topics, against fakes of the
 // views, the shell and the panels.
 
+#include "BrcMapBuilder.h"
 #include "BrcTest.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
@@ -27,15 +28,7 @@ public:
     ~TCountedCmd() override { --Alive; }
 };
 
-// A child of aParent on aSide (right-side children before the left-side run).
-TmmTopic* AddTopicChild(TMindMap* aMap, TmmTopic* aParent, TmmTopicSide aSide, const QString& aText)
-{
-    TmmTopic* next = aSide == msRight ? aParent->GetFirstChildOfSide(msLeft, false) : nullptr;
-    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, next, aSide, aText);
-    TmmTopic* topic = cmd->GetNewTopic();
-    aMap->ExecuteCommand(std::move(cmd));
-    return topic;
-}
+using BrcTest::AddChild;
 
 std::vector<TmmTopic*> ChildList(const TmmTopic* aParent)
 {
@@ -202,9 +195,9 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
         for (int i = 0; i < right; ++i)
-            AddTopicChild(map, root, msRight, QStringLiteral("R%1").arg(i));
+            AddChild(map, root, msRight, QStringLiteral("R%1").arg(i));
         for (int i = 0; i < left; ++i)
-            AddTopicChild(map, root, msLeft, QStringLiteral("L%1").arg(i));
+            AddChild(map, root, msLeft, QStringLiteral("L%1").arg(i));
         SelectOnly(map, root);
         const qsizetype undo = map->GetExecutedCommands()->Count();
         const int passes = TotalPasses(shell);
@@ -231,11 +224,11 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        TmmTopic* leftMain = AddTopicChild(map, root, msLeft, QStringLiteral("L"));
-        AddTopicChild(map, leftMain, msLeft, QStringLiteral("a"));
-        AddTopicChild(map, leftMain, msLeft, QStringLiteral("b"));
-        TmmTopic* rightMain = AddTopicChild(map, root, msRight, QStringLiteral("R"));
-        AddTopicChild(map, rightMain, msRight, QStringLiteral("c"));
+        TmmTopic* leftMain = AddChild(map, root, msLeft, QStringLiteral("L"));
+        AddChild(map, leftMain, msLeft, QStringLiteral("a"));
+        AddChild(map, leftMain, msLeft, QStringLiteral("b"));
+        TmmTopic* rightMain = AddChild(map, root, msRight, QStringLiteral("R"));
+        AddChild(map, rightMain, msRight, QStringLiteral("c"));
 
         SelectOnly(map, leftMain);
         QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
@@ -266,7 +259,7 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
         QVERIFY(!TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
-        TmmTopic* a = AddTopicChild(map, root, msRight, QStringLiteral("A"));
+        TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
         SelectOnly(map, a);
         QVERIFY(TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
         QCOMPARE(a->GetNextSibling(), map->LastSelectedTopic());
@@ -360,7 +353,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        TmmTopic* main = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("M"));
+        TmmTopic* main = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("M"));
         SelectOnly(map, main);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("lines.txt"));
@@ -383,7 +376,7 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* target = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("T"));
+        TmmTopic* target = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("T"));
         QVERIFY(!TmtApp::Instance().InsertSubTopicList({ QStringLiteral("a") }, {}, tpLink, false, false));
         map->SetExternalDragOverTopic(target);
         QVERIFY(TmtApp::Instance().InsertSubTopicList({ QStringLiteral("site"), QStringLiteral("mail") },
@@ -403,8 +396,8 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
-        TmmTopic* b = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("B"));
+        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* b = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("B"));
         QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic());
         map->SetMouseNearTopic(map->GetRootTopic());
         QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic()); // never the central topic
@@ -435,7 +428,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         SelectOnly(map, map->GetRootTopic());
         const qsizetype glyphs = map->GetGlyphList()->Count();
         QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, true));
@@ -449,10 +442,10 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        TmmTopic* a = AddTopicChild(map, root, msRight, QStringLiteral("A"));
-        TmmTopic* a1 = AddTopicChild(map, a, msRight, QStringLiteral("A1"));
-        AddTopicChild(map, a1, msRight, QStringLiteral("A11"));
-        TmmTopic* b = AddTopicChild(map, root, msRight, QStringLiteral("B"));
+        TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
+        TmmTopic* a1 = AddChild(map, a, msRight, QStringLiteral("A1"));
+        AddChild(map, a1, msRight, QStringLiteral("A11"));
+        TmmTopic* b = AddChild(map, root, msRight, QStringLiteral("B"));
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(a1);
@@ -476,7 +469,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         SelectOnly(map, a);
         ui.MessageAnswers << mrCancel;
         QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, false));
@@ -488,12 +481,12 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        TmmTopic* a = AddTopicChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
+        TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         TmmTopic* parent = a;
         {
             TmtUpdateScope scope(map);
             for (int i = 0; i < 2000; ++i) {
-                TmmTopic* t = AddTopicChild(map, (i % 3 == 0) ? a : parent, msRight, QString::number(i));
+                TmmTopic* t = AddChild(map, (i % 3 == 0) ? a : parent, msRight, QString::number(i));
                 if (i % 5 == 0)
                     parent = t;
             }

@@ -1,6 +1,7 @@
 // Documents (new, open, save, close, rename) and program folders, against
 // fakes of the shell; maps are written to and read from real files.
 
+#include "BrcMapBuilder.h"
 #include "BrcTest.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
@@ -22,7 +23,7 @@ QString DocCaption(const TmmTopic* aTopic) { return aTopic->GetText().join(QStri
 void AddDocChild(TMindMap* aMap, const QString& aText)
 {
     TmtUpdateScope scope(aMap);
-    aMap->ExecuteCommand(std::make_unique<TmmAddNewTopicCmd>(aMap->GetRootTopic(), nullptr, msRight, aText));
+    BrcTest::InsertChild(*aMap, aMap->GetRootTopic(), nullptr, msRight, aText);
 }
 
 } // namespace

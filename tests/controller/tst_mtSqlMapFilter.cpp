@@ -2,6 +2,7 @@
 // filter engine (its tables, bound values, a user condition that tries to do
 // more than select) and the filter items.
 
+#include "BrcMapBuilder.h"
 #include "BrcTest.h"
 #include "controller/filter/mtDirectFilterConditionU.h"
 #include "controller/filter/mtMapFilterItemU.h"
@@ -68,9 +69,7 @@ struct TFilterFixture {
 
     TmmTopic* Add(TmmTopic* aParent, const QString& aText)
     {
-        auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, nullptr, msRight, aText);
-        TmmTopic* t = cmd->GetNewTopic();
-        Map->ExecuteCommand(std::move(cmd));
+        TmmTopic* t = BrcTest::InsertChild(*Map, aParent, nullptr, msRight, aText);
         Topics[aText] = t;
         return t;
     }

@@ -4,6 +4,7 @@
 // is read back by the reader Debian has for it: LibreOffice (DOCX, RTF,
 // HTML, when installed), unzip for the Word archive, pdftotext, cmark.
 
+#include "BrcMapBuilder.h"
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
 #include "ReaderTestSupport.h"
@@ -47,10 +48,7 @@ TmmTopic* Insert(TMindMap& aMap, TmmTopic* aParent, const QString& aCaption)
         if (side == msRight)
             next = aParent->GetFirstChildOfSide(msLeft, false);
     }
-    auto cmd = std::make_unique<TmmAddNewTopicCmd>(aParent, next, side, aCaption);
-    TmmTopic* topic = cmd->GetNewTopic();
-    aMap.ExecuteCommand(std::move(cmd));
-    return topic;
+    return BrcTest::InsertChild(aMap, aParent, next, side, aCaption);
 }
 
 // "Project / Plan 2024" in the middle; Budget (Costs, Income) and "Team / and

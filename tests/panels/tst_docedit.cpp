@@ -1,3 +1,4 @@
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
 
 #include "kz/KzStrUtils.h"
@@ -393,27 +394,20 @@ private Q_SLOTS:
         editor.LoadFromTopic(f.Map.get(), f.A);
         Type(editor.Editor(), QStringLiteral("ab"));
         QTest::keyClick(editor.Editor(), Qt::Key_Left);
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, &poll, [&] {
-            auto* picker = qobject_cast<TfrmKzDateTimeSelection*>(QApplication::activeModalWidget());
-            if (!picker || !picker->isVisible())
-                return;
-            poll.stop();
-            seen = true;
-            QCOMPARE(picker->parentWidget(), static_cast<QWidget*>(&editor));
-            // The row that reads as dd/mm/yy.
-            const QString shortDate = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
-            for (int i = 0; i < picker->treeList()->topLevelItemCount(); ++i)
-                if (picker->treeList()->topLevelItem(i)->text(0) == shortDate)
-                    picker->treeList()->setCurrentItem(picker->treeList()->topLevelItem(i));
-            QTest::keyClick(picker->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        poll.start();
+        BrcTest::TWhenModal<TfrmKzDateTimeSelection> picking(
+            [&](TfrmKzDateTimeSelection* picker) {
+                QCOMPARE(picker->parentWidget(), static_cast<QWidget*>(&editor));
+                // The row that reads as dd/mm/yy.
+                const QString shortDate = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+                for (int i = 0; i < picker->treeList()->topLevelItemCount(); ++i)
+                    if (picker->treeList()->topLevelItem(i)->text(0) == shortDate)
+                        picker->treeList()->setCurrentItem(picker->treeList()->topLevelItem(i));
+                QTest::keyClick(picker->treeList(), confirm ? Qt::Key_Return : Qt::Key_Escape);
+            },
+            10);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
         editor.Action(QStringLiteral("actInsertDateTime"))->trigger();
-        QVERIFY(seen);
+        QVERIFY(picking.Seen);
         const QString text = editor.Editor()->toPlainText();
         if (confirm)
             QVERIFY2(text == QStringLiteral("a") + today + QStringLiteral("b")

@@ -3,9 +3,9 @@
 // of the libraries, closing on any key and on a click outside the links; and
 // the splash window of the start, which the start-up timer closes.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
-#include "ModalWatchSupport.h"
+#include "BrcModalWatch.h"
 
 #include "kz/KzShellLauncherU.h"
 #include "shell/about/AboutForm.h"
@@ -23,7 +23,7 @@ class TestAboutBox : public QObject {
     {
         QTimer poll;
         bool seen = false;
-        ModalWatch::WhenShown<TfrmAbout>(
+        BrcTest::WhenShown<TfrmAbout>(
             poll, [] { return qobject_cast<TfrmAbout*>(QApplication::activeModalWidget()); },
             [&](TfrmAbout* w) {
                 seen = true;
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QString version, credits;
         bool resellerShown = true, closeShown = false;
         QVERIFY(RunAbout(h, [&](TfrmAbout* w) {
-            w->grab().save(ModalWatch::ShotPath(QStringLiteral("about_box.png")));
+            w->grab().save(BrcTest::ShotPath(QStringLiteral("about_box.png")));
             version = w->lblVersion()->text();
             resellerShown = w->lblResellerDesc()->isVisible();
             closeShown = w->btnClose()->isVisible();
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(splash && splash->isVisible());
         QVERIFY(splash->fraProgress()->isVisible());
         QVERIFY(!splash->btnClose()->isVisible());
-        splash->grab().save(ModalWatch::ShotPath(QStringLiteral("splash.png")));
+        splash->grab().save(BrcTest::ShotPath(QStringLiteral("splash.png")));
         TShellHost h;
         QTRY_COMPARE(h.Shell.StartupRuns(), 1);
         QTRY_VERIFY(!TfrmAbout::Splash());

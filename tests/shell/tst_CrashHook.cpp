@@ -9,8 +9,8 @@
 // hands it back to that handler, which then prints its report and ends the
 // child; the file is written either way.
 
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
-#include "ModalWatchSupport.h"
 
 #include "kz/KzUIScaleHelperU.h"
 #include "shell/support/IssueCrashHookU.h"
@@ -142,11 +142,11 @@ private Q_SLOTS:
         QString seenMsg, seenDetails;
         bool screenshotOffered = true;
         QTimer poll;
-        ModalWatch::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
+        BrcTest::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
             seenMsg = w->lblErrorMsg->text();
             seenDetails = w->memDetails->toPlainText();
             screenshotOffered = w->chkIncludeScreenshot->isEnabled() || w->lblScreenshot->isVisible();
-            w->grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_after_crash.png")));
+            w->grab().save(BrcTest::ShotPath(QStringLiteral("issue_report_after_crash.png")));
             QTest::mouseClick(w->btnIgnore, Qt::LeftButton);
         });
         QVERIFY(ShowPendingCrashReport());

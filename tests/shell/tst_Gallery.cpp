@@ -8,7 +8,7 @@
 // dialog added to the program appears here without a change to this test.
 // Each dialog is pictured and cancelled as soon as it shows.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsMsg.h"
@@ -253,23 +253,12 @@ class TestGallery : public QObject {
             for (const QString& c : CutTexts(aWindow))
                 FCutTexts << name + QStringLiteral(": ") + c;
         };
-        QTimer poll;
-        poll.setInterval(15);
-        connect(&poll, &QTimer::timeout, &poll, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible())
-                return;
-            picture(w);
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-            else
-                w->close();
-        });
-        poll.start();
+        BrcTest::TModalAnswerer poll(15, true);
+        poll.Before = picture;
         aRun();
         TShellHost::Idle();
         QTest::qWait(30);
-        poll.stop();
+        poll.Stop();
         // Windows that are not modal.
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (before.contains(w) || !w->isVisible() || w == h.Main || qobject_cast<QMenu*>(w)

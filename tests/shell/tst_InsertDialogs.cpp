@@ -6,9 +6,8 @@
 // nothing.
 
 #include "../storage/mmDocxTestBuilder.h"
-#include "DialogWhenModalSupport.h"
-#include "ModalWatchSupport.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "shell/dialogs/InsertMultiTopicsForm.h"
@@ -28,7 +27,7 @@ using namespace ShellTest;
 
 namespace {
 
-template <class T> using TInsertDlgWhenModal = DialogWatch::TWhenModal<T>;
+template <class T> using TInsertDlgWhenModal = BrcTest::TWhenModal<T>;
 
 // Clicks the link of a link label.
 void InsertDlgClickLink(QLabel* aLabel)
@@ -76,7 +75,7 @@ private Q_SLOTS:
                     seenChecked = b->text();
             seenLabel = d->lblDestNode()->text();
             if (proposed == ipUnderneathAsSibling)
-                d->grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_insert_position.png")));
+                d->grab().save(BrcTest::ShotPath(QStringLiteral("dialog_insert_position.png")));
             QTest::mouseClick(d->btnCancel(), Qt::LeftButton);
         });
         const TInsertPosition result
@@ -185,7 +184,7 @@ private Q_SLOTS:
             InsertDlgClickLink(d->lblExample());
             editorText = d->edtCaptions()->toPlainText();
             selected = d->edtCaptions()->textCursor().selectedText();
-            d->grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_insert_multi_topics.png")));
+            d->grab().save(BrcTest::ShotPath(QStringLiteral("dialog_insert_multi_topics.png")));
             QTest::mouseClick(d->btnOK(), Qt::LeftButton);
         });
         h.Canvas()->setFocus();
@@ -198,7 +197,7 @@ private Q_SLOTS:
                 "\t\tSubtopicB_1_second\n\tSubtopicB_2\nTopicC\n\tSubtopicC_1\n\tSubtopicC_2\n"));
         QCOMPARE(selected.size(), editorText.size()); // all of it selected
         QCOMPARE(Tree(map->GetRootTopic()), QString::fromLatin1(kInsertDlgExampleTree));
-        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shell_multi_topics_inserted.png")));
+        h.Main->grab().save(BrcTest::ShotPath(QStringLiteral("shell_multi_topics_inserted.png")));
         QCOMPARE(QApplication::activeWindow(), h.Main);
         h.Canvas()->setFocus();
         h.Key(Qt::Key_Z, Qt::ControlModifier);

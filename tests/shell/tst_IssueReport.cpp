@@ -4,8 +4,8 @@
 // and the window a caught exception opens.
 
 #include "BrcLoopbackHttp.h"
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
-#include "ModalWatchSupport.h"
 
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzOneTimeExec.h"
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(w.lblScreenshot->isVisible());
         QVERIFY(w.chkIncludeScreenshot->isEnabled());
         QVERIFY(w.chkIncludeScreenshot->isChecked());
-        QVERIFY(w.grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_window.png"))));
+        QVERIFY(w.grab().save(BrcTest::ShotPath(QStringLiteral("issue_report_window.png"))));
 
         // Copy puts the marked report on the clipboard, the support address first.
         QTest::mouseClick(w.btnCopy, Qt::LeftButton);
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(box->text().contains(QStringLiteral("Press Copy")));
         QVERIFY(box->text().contains(Support));
         if (mode == QLatin1String("stopped"))
-            QVERIFY(box->grab().save(ModalWatch::ShotPath(QStringLiteral("issue_report_copy_offer.png"))));
+            QVERIFY(box->grab().save(BrcTest::ShotPath(QStringLiteral("issue_report_copy_offer.png"))));
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
         const QString clip = QGuiApplication::clipboard()->text();
         QVERIFY(clip.startsWith(
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QString seenMsg, seenDetails;
         bool shotShown = false;
         QTimer poll;
-        ModalWatch::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
+        BrcTest::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
             seenMsg = w->lblErrorMsg->text();
             seenDetails = w->memDetails->toPlainText();
             shotShown = w->lblScreenshot->isVisible() && w->chkIncludeScreenshot->isChecked();

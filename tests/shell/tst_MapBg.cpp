@@ -4,9 +4,8 @@
 // track bar follow each other; Format > Canvas Properties applies the
 // choice with one undo step for the colour, and Cancel changes nothing.
 
-#include "DialogWhenModalSupport.h"
-#include "ModalWatchSupport.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "shell/dialogs/MapBg.h"
@@ -24,7 +23,7 @@ using namespace ShellTest;
 
 namespace {
 
-using TMapBgWhenModal = DialogWatch::TWhenModal<TfrmMapBg>;
+using TMapBgWhenModal = BrcTest::TWhenModal<TfrmMapBg>;
 
 // Clicks the picker's cell of aColor.
 bool MapBgClickColor(TfrmMapBg* aDlg, const QColor& aColor)
@@ -104,7 +103,7 @@ private Q_SLOTS:
         TMapBgWhenModal answer([&](TfrmMapBg* d) {
             QVERIFY(MapBgClickColor(d, QColor(255, 0, 0)));
             afterRed = d->spinOpacity()->value();
-            d->grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_map_background.png")));
+            d->grab().save(BrcTest::ShotPath(QStringLiteral("dialog_map_background.png")));
             QVERIFY(MapBgClickColor(d, Qt::white));
             afterWhite = d->spinOpacity()->value();
             // The track bar's Page Down takes 10 off; the spin edit follows.
@@ -146,7 +145,7 @@ private Q_SLOTS:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* b = qobject_cast<TKzBalloonHint*>(w); b && b->isVisible())
                     hint = b->Text();
-            d->grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_map_background_hint.png")));
+            d->grab().save(BrcTest::ShotPath(QStringLiteral("dialog_map_background_hint.png")));
             QTest::keyClick(d->edtIconSize(), Qt::Key_Escape);
         });
         TmtMapBgResult result;
@@ -206,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(map->GetStoredBgColor(), 0x1EFF0000u); // alpha trunc(0.12 x 255) = 30
         QCOMPARE(int(map->GetGraidentType()), int(gtHorz));
         QVERIFY(map->GetShowShadow());
-        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shell_map_background_red.png")));
+        h.Main->grab().save(BrcTest::ShotPath(QStringLiteral("shell_map_background_red.png")));
 
         // One Ctrl+Z gives the white canvas back.
         h.Main->activateWindow();

@@ -4,10 +4,9 @@
 // the real shell numbers the selected topic's sub-topics, or removes the
 // numbering, each as one undo step.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
-#include "DialogWhenModalSupport.h"
-#include "ModalWatchSupport.h"
+#include "BrcModalWatch.h"
 
 #include "shell/dialogs/NumberingForm.h"
 
@@ -21,7 +20,7 @@ using namespace ShellTest;
 
 namespace {
 
-using TNumberingWhenModal = DialogWatch::TWhenModal<TfrmNumbering>;
+using TNumberingWhenModal = BrcTest::TWhenModal<TfrmNumbering>;
 
 // Chooses the predefined scheme at aIndex with the Down key from the empty list.
 void NumberingChooseScheme(TfrmNumbering& aDlg, int aIndex)
@@ -58,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(dlg.grdSettings()->rowCount(), 1);
         QCOMPARE(dlg.TypeText(0), QStringLiteral("1, 2, 3"));
         QCOMPARE(dlg.SeparatorText(0), QStringLiteral(". Period"));
-        dlg.grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_numbering_open.png")));
+        dlg.grab().save(BrcTest::ShotPath(QStringLiteral("dialog_numbering_open.png")));
         QTest::mouseClick(dlg.btnOK(), Qt::LeftButton);
         QCOMPARE(dlg.result(), 1);
         QVERIFY(!dlg.IsRemoveNumbering());
@@ -111,7 +110,7 @@ private Q_SLOTS:
             QCOMPARE(dlg.TypeText(row), QStringLiteral("i, ii, iii "));
             QCOMPARE(dlg.SeparatorText(row), QStringLiteral(") Right parenthesis"));
         }
-        dlg.grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_numbering_scheme.png")));
+        dlg.grab().save(BrcTest::ShotPath(QStringLiteral("dialog_numbering_scheme.png")));
         // More levels again: the new rows start as "1, 2, 3" with a period.
         NumberingTypeLevels(dlg, 3);
         QCOMPARE(dlg.grdSettings()->rowCount(), 3);
@@ -150,7 +149,7 @@ private Q_SLOTS:
             QTest::keyClick(editor, Qt::Key_Down);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(dlg.TypeText(1), QStringLiteral("I, II, III"));
-        dlg.grab().save(ModalWatch::ShotPath(QStringLiteral("dialog_numbering_cells.png")));
+        dlg.grab().save(BrcTest::ShotPath(QStringLiteral("dialog_numbering_cells.png")));
         // Four fields on every line, the empty separator included.
         QCOMPARE(dlg.GetNumberingFormatString(), QStringLiteral("1;1;;\r\n2;4;;.\r\n"));
     }
@@ -212,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(NumberOf(alpha), QStringLiteral("i) "));
         QCOMPARE(NumberOf(alpha->GetNextSibling()), QStringLiteral("ii) "));
         QCOMPARE(NumberOf(alpha->GetNextSibling()->GetNextSibling()), QStringLiteral("iii) "));
-        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shell_numbering_roman.png")));
+        h.Main->grab().save(BrcTest::ShotPath(QStringLiteral("shell_numbering_roman.png")));
 
         // Remove Numbering: the numbers go away; one Ctrl+Z brings them back.
         TNumberingWhenModal remove([](TfrmNumbering* d) { d->btnRemoveNumbering()->click(); });

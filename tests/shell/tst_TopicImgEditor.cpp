@@ -5,9 +5,9 @@
 // the topic as one step that Ctrl+Z takes back; a program that exits without
 // saving, and Esc while the program still runs (confirmed), change nothing.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
-#include "ModalWatchSupport.h"
+#include "BrcModalWatch.h"
 
 #include "model/AppSettingU.h"
 #include "model/mmTopicImageU.h"
@@ -179,10 +179,10 @@ private Q_SLOTS:
         QTimer poll;
         QString shot;
         QString status;
-        ModalWatch::WhenShown<TfrmTopicImgEditor>(
+        BrcTest::WhenShown<TfrmTopicImgEditor>(
             poll, [] { return qobject_cast<TfrmTopicImgEditor*>(QApplication::activeModalWidget()); },
             [&](TfrmTopicImgEditor* w) {
-                shot = ModalWatch::ShotPath(QStringLiteral("topic_image_editor.png"));
+                shot = BrcTest::ShotPath(QStringLiteral("topic_image_editor.png"));
                 w->grab().save(shot);
                 status = w->lblStatus()->text();
                 QTest::keyClick(w, Qt::Key_Escape);

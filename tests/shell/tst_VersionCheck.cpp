@@ -9,9 +9,9 @@
 // (tst_AppSetting: the settings file keeps it).
 
 #include "BrcLoopbackHttp.h"
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 #include "BrcTest.h"
-#include "ModalWatchSupport.h"
-#include "tst_mtMainWindowFixture.h"
 
 #include "controller/mtControllerU.h"
 #include "kz/KzDateTimeUtilsU.h"
@@ -117,7 +117,7 @@ class TestVersionCheck : public QObject {
     void WatchDialog(QTimer& aPoll, TSeenDialog& aSeen, std::function<void(TfrmKzVersionCheck*)> aAct,
         bool aWaitForPage = false)
     {
-        ModalWatch::WhenShown<TfrmKzVersionCheck>(
+        BrcTest::WhenShown<TfrmKzVersionCheck>(
             aPoll, &TfrmKzVersionCheck::Current,
             [&aSeen, aAct](TfrmKzVersionCheck* d) {
                 aSeen.Shown = true;
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QTimer poll;
         TSeenDialog seen;
         WatchDialog(poll, seen, [](TfrmKzVersionCheck* d) {
-            d->grab().save(ModalWatch::ShotPath(QStringLiteral("version_check_dialog.png")));
+            d->grab().save(BrcTest::ShotPath(QStringLiteral("version_check_dialog.png")));
             QTest::mouseClick(d->btnSkip, Qt::LeftButton);
         });
         RunAutomaticCheck(url);
@@ -331,7 +331,7 @@ private Q_SLOTS:
             poll, seen,
             [&html](TfrmKzVersionCheck* d) {
                 html = d->HtmlMessage();
-                d->grab().save(ModalWatch::ShotPath(QStringLiteral("version_check_error.png")));
+                d->grab().save(BrcTest::ShotPath(QStringLiteral("version_check_error.png")));
                 d->reject();
             },
             true);
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QVERIFY(dlg.edtUpdateServer()->text().isEmpty());
         dlg.edtUpdateServer()->setFocus();
         QTest::keyClicks(dlg.edtUpdateServer(), QStringLiteral("http://updates.example.org/api"));
-        dlg.grab().save(ModalWatch::ShotPath(QStringLiteral("options_update_server.png")));
+        dlg.grab().save(BrcTest::ShotPath(QStringLiteral("options_update_server.png")));
         dlg.accept();
         QCOMPARE(h.Ui.Messages.size(), 1);
         QVERIFY2(h.Ui.Messages[0].Text.startsWith(

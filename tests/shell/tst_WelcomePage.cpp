@@ -6,9 +6,9 @@
 // files open while other files are named in a message; Esc hides the page
 // while a map is open.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
-#include "ModalWatchSupport.h"
+#include "BrcModalWatch.h"
 
 #include "kz/KzLanguageManagerU.h"
 #include "kz/KzShellLauncherU.h"
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(slogan->text().contains(QStringLiteral("整理思路，规划工作")));
         h.Main->resize(1280, 800);
         TShellHost::Idle();
-        QVERIFY(Page(h)->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page_chinese.png"))));
+        QVERIFY(Page(h)->grab().save(BrcTest::ShotPath(QStringLiteral("start_page_chinese.png"))));
 
         h.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);
         TShellHost::Idle();
@@ -143,7 +143,7 @@ private Q_SLOTS:
         const QSize tabs = h.Main->pcTabs()->size();
         QVERIFY(panel.left() > 0 && panel.top() > 0);
         QVERIFY(panel.right() < tabs.width() - 1 && panel.bottom() < tabs.height() - 1);
-        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page.png")));
+        h.Main->grab().save(BrcTest::ShotPath(QStringLiteral("start_page.png")));
 
         h.NewMap();
         QVERIFY(!PageShown(h));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(Rows(page->grdTutorials()),
             QStringList({ QStringLiteral("Introduction"), QStringLiteral("Adding topics"),
                 QStringLiteral("Exporting") }));
-        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("start_page_tutorials.png")));
+        h.Main->grab().save(BrcTest::ShotPath(QStringLiteral("start_page_tutorials.png")));
         // The hint points at the videos.
         QCOMPARE(TakeHints(), QStringList({ QStringLiteral("Click any of these tutorial videos.") }));
 

@@ -2,7 +2,7 @@
 // the export dialogs: the scope question, the options dialog, the finish
 // dialog and its buttons; the spell check of a whole map.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "shell/globals/GlobalDM.h"
@@ -27,14 +27,10 @@ namespace {
 
 // Runs aDo on the next modal dialog of type T once it shows (polled from
 // the event loop the dialog runs).
-template <class T> void WhenModal(std::function<void(T*)> aDo, int aTries = 300)
+template <class T> void WhenModal(std::function<void(T*)> aDo)
 {
-    QTimer::singleShot(10, qApp, [aDo, aTries] {
-        if (T* dlg = qobject_cast<T*>(QApplication::activeModalWidget()))
-            aDo(dlg);
-        else if (aTries > 0)
-            WhenModal<T>(aDo, aTries - 1);
-    });
+    BrcTest::WhenFoundWithin<T>(
+        301, 10, [] { return qobject_cast<T*>(QApplication::activeModalWidget()); }, aDo);
 }
 
 // A left click on a button; check boxes and radio buttons on their indicator.

@@ -3,7 +3,7 @@
 // the chosen language; the shell's start-up (saved skin, languages, export
 // dialogs, start-up timer).
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzLanguageManagerU.h"

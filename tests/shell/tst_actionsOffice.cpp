@@ -5,8 +5,8 @@
 
 #include "../export/OfficeTestSupport.h"
 #include "../storage/mmDocxTestBuilder.h"
-#include "ModalWatchSupport.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 
 #include "model/AppSettingU.h"
 #include "shell/export/frmExportDialogsU.h"
@@ -51,7 +51,7 @@ class TestActionsOffice : public QObject {
     {
         QString finished;
         QTimer poll;
-        ModalWatch::WhenShown<TfrmFinishExportDlg>(
+        BrcTest::WhenShown<TfrmFinishExportDlg>(
             poll, [] { return qobject_cast<TfrmFinishExportDlg*>(QApplication::activeModalWidget()); },
             [&](TfrmFinishExportDlg* fin) {
                 finished = fin->lblFileName->text();
@@ -136,7 +136,7 @@ private Q_SLOTS:
         h.Act("actDocEditor")->trigger();
         TShellHost::Idle();
         QTest::qWait(50);
-        h.Main->grab().save(ModalWatch::ShotPath(QStringLiteral("shot_word_import.png")));
+        h.Main->grab().save(BrcTest::ShotPath(QStringLiteral("shot_word_import.png")));
 
         // One Ctrl+Z on the canvas takes the whole branch away.
         if (h.Canvas())

@@ -4,7 +4,7 @@
 // picture was drawn once for the insertion (at the place the view scrolled
 // to, not first where it was), and Esc and Ctrl+Z bring the map back.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "painter/mmPainterU.h"

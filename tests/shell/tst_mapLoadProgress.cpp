@@ -2,7 +2,7 @@
 // status bar names the file and a bar fills while the map is read, and both
 // go once the map's tab is there.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "storage/mmXmlStorerU.h"
 

@@ -4,7 +4,7 @@
 // window that becomes smaller (leaving full screen) keeps the topic that was
 // in the middle in view, uncut.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/mmTopicListU.h"

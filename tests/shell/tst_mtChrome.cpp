@@ -4,7 +4,7 @@
 // and the Zoom menu, recent maps, dock sides, named layouts across a restart,
 // full screen and the tray fallback.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"

@@ -3,7 +3,7 @@
 // caption and shortcut, the icons follow the skin and the screen's scale, and
 // no toolbar overflows into its extension menu at 1280 pixels wide.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "platform/mtIconFont.h"
 #include "shell/chrome/mtCommandIconsU.h"

@@ -9,11 +9,11 @@
 // the shell. Real keys and mouse: Space, F2 on a relationship line, a right
 // click on empty canvas, Esc and Delete, Export > PNG, View > Language.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/mtDockablePanel.h"
 
-#include "ModalWatchSupport.h"
+#include "BrcModalWatch.h"
 
 #include "common/MyUtilsGeo.h"
 #include "common/mtAppServicesU.h"
@@ -304,7 +304,7 @@ const TRow kRows[] = {
 
 QString Num(double aValue) { return QString::number(aValue, 'f', 2); }
 
-QString Shot(const QString& aName) { return ModalWatch::ShotPath(aName); }
+QString Shot(const QString& aName) { return BrcTest::ShotPath(aName); }
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // Insert commands' placement rules; keys that run commands. (Every action's
 // enabled states and effect: tst_mtCommandModel.)
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzNotificationWindow.h"

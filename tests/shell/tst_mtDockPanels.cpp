@@ -11,7 +11,7 @@
 // The tests that depend on the screen's size also run in a child process on
 // an offscreen screen of 1,280 x 800 and of 1,600 x 1,000 (onScreenSizes).
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "kz/KzLanguageManagerU.h"

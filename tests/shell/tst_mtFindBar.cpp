@@ -2,7 +2,7 @@
 // character, wrapping with its alerts, the error colour of a failed search,
 // the keys that belong to the box, closing.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "shell/globals/GlobalDM.h"

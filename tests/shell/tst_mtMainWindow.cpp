@@ -3,7 +3,7 @@
 // redo, save, close, open again), the title, switching tabs, opening a map
 // that is open, the hand-over of another start, and closing with unsaved maps.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"

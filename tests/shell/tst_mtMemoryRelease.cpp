@@ -5,7 +5,7 @@
 // closed; the copied topics stay for a paste until another program takes the
 // clipboard.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "model/mmSlotPoolU.h"
 

@@ -3,7 +3,7 @@
 // file's order), that Cancel writes nothing, the redraw after a display
 // setting, the tray hot key's refusal, and the dialogs' rules for OK.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindow.h"

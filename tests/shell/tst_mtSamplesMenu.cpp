@@ -3,7 +3,7 @@
 // choosing one opens it without putting it on the recent maps. The Format
 // menu's hint points the user to the formatting toolbar.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"

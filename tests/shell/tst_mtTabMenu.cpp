@@ -2,7 +2,7 @@
 // tab (which tab it acts on, its items, Close and Copy File Path), and tabs
 // reordered by dragging.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "model/AppSettingU.h"
 #include "shell/chrome/mtTabMenuU.h"

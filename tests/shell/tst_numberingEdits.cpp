@@ -11,7 +11,7 @@
 // Ctrl+S and reads the numbers back from the saved file.
 
 #include "../storage/mmDocxTestBuilder.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "storage/mmXmlStorerU.h"
 

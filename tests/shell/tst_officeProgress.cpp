@@ -6,8 +6,8 @@
 
 #include "../export/OfficeTestSupport.h"
 #include "../storage/mmDocxTestBuilder.h"
-#include "ModalWatchSupport.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzProgressWindowU.h"
 #include "model/AppSettingU.h"
@@ -163,11 +163,11 @@ private Q_SLOTS:
         QTimer poll;
         TGuiWatch watch;
         // From the moment the window is up to the end of the import.
-        ModalWatch::WhenShown<TKzProgressWindow>(
+        BrcTest::WhenShown<TKzProgressWindow>(
             poll, [] { return ProgressWindow(); },
             [&](TKzProgressWindow* w) {
                 shown = w->windowTitle();
-                w->grab().save(ModalWatch::ShotPath(QStringLiteral("shot_import_progress.png")));
+                w->grab().save(BrcTest::ShotPath(QStringLiteral("shot_import_progress.png")));
                 watch.Start();
             });
         h.Act("actSplitAndImportWordDocOutline")->trigger();
@@ -212,10 +212,10 @@ private Q_SLOTS:
         QTimer poll;
         TGuiWatch watch;
         // The window up: the loop watched while LibreOffice works, then Cancel.
-        ModalWatch::WhenShown<TKzProgressWindow>(
+        BrcTest::WhenShown<TKzProgressWindow>(
             poll, [] { return ProgressWindow(); },
             [&](TKzProgressWindow* w) {
-                w->grab().save(ModalWatch::ShotPath(QStringLiteral("shot_office_progress.png")));
+                w->grab().save(BrcTest::ShotPath(QStringLiteral("shot_office_progress.png")));
                 watch.Start();
             });
         QTimer cancel;

@@ -2,7 +2,7 @@
 // is missing or cannot be written is reported in a message box and nothing
 // is left behind.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "model/AppSettingU.h"
 #include "shell/chrome/mtMainMenusU.h"

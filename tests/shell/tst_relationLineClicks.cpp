@@ -4,7 +4,7 @@
 // line; a double click on the caption makes no floating topic; a click well
 // away from both selects nothing.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/TmmExtraLink.h"

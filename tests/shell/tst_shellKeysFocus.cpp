@@ -3,7 +3,7 @@
 // outline, and the document editor's own keys (character styles, Tab in a
 // table). Every key is a key event sent the way the window system sends it.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/mtDockablePanel.h"
 

@@ -2,7 +2,7 @@
 // whose topics lie outside its stored page, and the floating buttons and hover
 // frame once their topic is deleted or the mouse has left the canvas.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "kz/widgets/KzHintModuleU.h"

@@ -3,7 +3,7 @@
 // the indented-text import and what each answer does, and the Options page
 // that a refused hot key's message sends the person to.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "model/AppSettingU.h"
 #include "model/TmmExtraLink.h"

@@ -3,7 +3,7 @@
 // caption stands in the middle of its topic, and a legacy (picture) icon is
 // drawn at the map's icon size in the outline as on the canvas.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/mmIconU.h"

@@ -3,7 +3,7 @@
 // view type, a right click on a legacy icon offers to remove it, the canvas
 // menu's Paste Special submenu, and the floating buttons' menu.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/AppSettingU.h"

@@ -8,7 +8,7 @@
 // brings it back. Ctrl+A in the outline selects what Ctrl+A on the canvas
 // selects, whatever rows the tree has laid out.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
 #include "model/mmTopicListU.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 // A map hosted the way the application hosts it, for the view tests and the
-// benchmarks: a minimal main window with one tab whose container holds the
-// map and, when one is shown, a TfrmMMView in a plain top-level window.
+// benchmarks: the tests' fake main window whose one tab is this host, a
+// container holding the map and, when one is shown, a TfrmMMView in a plain
+// top-level window.
 // Registered with the controller (Register), so the controller sees the map
 // as the active map and the mind-map view, if any, as the active view.
 //
@@ -11,6 +12,8 @@
 // then the map is freed.
 //
 // No Qt Test here: the benchmarks include this header too.
+
+#include "../support/BrcFakeMainForm.h"
 
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
@@ -24,11 +27,12 @@
 
 namespace MapViewHost {
 
-class TMainForm : public IAppMainForm, public IMMViewCntr {
+class TMainForm : public BrcTest::TFakeMainForm, public IMMViewCntr {
 public:
     explicit TMainForm(std::unique_ptr<TMindMap> aMap)
         : Map(std::move(aMap))
     {
+        AddTab(this);
     }
     ~TMainForm() override
     {
@@ -43,7 +47,6 @@ public:
     QWidget* Window = nullptr;
     TfrmMMView* View = nullptr; // nullptr: the tab shows no mind-map view
     bool MindMapViewActive = true;
-    bool MainFormVisible = true;
 
     // Makes this the application's main window.
     void Register()
@@ -66,32 +69,6 @@ public:
         Window->show();
         QApplication::processEvents();
     }
-
-    // IAppMainForm: one tab holding this container.
-    bool AddDocToPageControl(TMindMap*) override { return false; }
-    int GetTabCount() const override { return 1; }
-    IMMViewCntr* GetTabViewCntr(int aIndex) const override
-    {
-        return aIndex == 0 ? const_cast<TMainForm*>(this) : nullptr;
-    }
-    int GetActiveTabIndex() const override { return 0; }
-    void SetActiveTabIndex(int) override { }
-    int FindTab(const IMMViewCntr* aViewCntr) const override { return aViewCntr == this ? 0 : -1; }
-    void RemoveMapTab(IMMViewCntr*) override { }
-    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
-    void UpdateWindowTitle() override { }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
-    void ShowHideWelcomePage(bool, bool) override { }
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return MainFormVisible; }
-    void ShowBusyIndicator(bool) override { }
-    void BringToFront() override { }
 
     // IMMViewCntr.
     TMindMap* MindMapPtr() const override { return Map.get(); }

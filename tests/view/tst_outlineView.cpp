@@ -30,11 +30,12 @@ using ViewTest::BuildMap;
 using ViewTest::FindTopic;
 
 // One tab of a main window holding an outline view as its active view.
-class TOutlineHost : public IAppMainForm, public IMMViewCntr {
+class TOutlineHost : public BrcTest::TFakeMainForm, public IMMViewCntr {
 public:
     explicit TOutlineHost(std::unique_ptr<TMindMap> aMap)
         : Map(std::move(aMap))
     {
+        AddTab(this);
         TmtAppServices services;
         services.MainForm = this;
         TmtApp::Instance().SetServices(services);
@@ -76,32 +77,6 @@ public:
     std::unique_ptr<TMindMap> Map;
     QWidget* Window = nullptr;
     TfrmOutlineView* View = nullptr;
-
-    // IAppMainForm.
-    bool AddDocToPageControl(TMindMap*) override { return false; }
-    int GetTabCount() const override { return 1; }
-    IMMViewCntr* GetTabViewCntr(int aIndex) const override
-    {
-        return aIndex == 0 ? const_cast<TOutlineHost*>(this) : nullptr;
-    }
-    int GetActiveTabIndex() const override { return 0; }
-    void SetActiveTabIndex(int) override { }
-    int FindTab(const IMMViewCntr* aViewCntr) const override { return aViewCntr == this ? 0 : -1; }
-    void RemoveMapTab(IMMViewCntr*) override { }
-    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
-    void UpdateWindowTitle() override { }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
-    void ShowHideWelcomePage(bool, bool) override { }
-    void ShowNotesPanel(bool, bool) override { }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { }
-    void ShowAttachPanel() override { }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return true; }
-    void ShowBusyIndicator(bool) override { }
-    void BringToFront() override { }
 
     // IMMViewCntr: the outline is the active view.
     TMindMap* MindMapPtr() const override { return Map.get(); }

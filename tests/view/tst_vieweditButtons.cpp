@@ -49,42 +49,6 @@ QRect FrameOf(THost& aHost, TmmTopic* aTopic)
 
 int ChildCount(TmmTopic* aTopic) { return aTopic->GetChildCount(false); }
 
-// The host's main window, counting the sidebars asked for.
-class TRecordingMain : public IAppMainForm {
-public:
-    explicit TRecordingMain(THost& aHost)
-        : H(aHost)
-    {
-    }
-    bool AddDocToPageControl(TMindMap* m) override { return H.AddDocToPageControl(m); }
-    int GetTabCount() const override { return H.GetTabCount(); }
-    IMMViewCntr* GetTabViewCntr(int i) const override { return H.GetTabViewCntr(i); }
-    int GetActiveTabIndex() const override { return H.GetActiveTabIndex(); }
-    void SetActiveTabIndex(int i) override { H.SetActiveTabIndex(i); }
-    int FindTab(const IMMViewCntr* c) const override { return H.FindTab(c); }
-    void RemoveMapTab(IMMViewCntr*) override { }
-    bool SetTabCaption(IMMViewCntr*, const QString&) override { return true; }
-    void UpdateWindowTitle() override { }
-    void LoadMruList(bool) override { }
-    void AddToMruList(const QString&) override { }
-    void ShowHideWelcomePage(bool, bool) override { }
-    void ShowNotesPanel(bool aShow, bool) override { Notes += aShow ? 1 : 0; }
-    void HideNotesPanel_WhenFloating() override { }
-    void ShowHyperlinksPanel() override { ++Links; }
-    void ShowAttachPanel() override { ++Attachments; }
-    void ShowTaskInfoSidebar(bool, bool) override { }
-    void ShowResInfoSidebar(bool, bool) override { }
-    bool IsMainFormVisible() const override { return true; }
-    void ShowBusyIndicator(bool) override { }
-    void BringToFront() override { }
-    int Notes = 0;
-    int Links = 0;
-    int Attachments = 0;
-
-private:
-    THost& H;
-};
-
 struct TShowButtons {
     TShowButtons() { GetAppSetting().ShowSmallFloatingButtons = true; }
     ~TShowButtons() { GetAppSetting().ShowSmallFloatingButtons = Saved; }
@@ -197,10 +161,7 @@ void TestViewEditButtons::notesIndicatorClickOpensTheNotesSidebar()
     }
     ViewTest::ArrangeAll(*map);
     auto host = THost::Create(std::move(map), QSize(1000, 700));
-    TRecordingMain main(*host);
-    TmtAppServices services;
-    services.MainForm = &main;
-    TmtApp::Instance().SetServices(services);
+    const BrcTest::TFakeMainForm& main = *host;
 
     const TFloatRect icons = r1->GetIndicatorIconsRectF();
     const float side = icons.Bottom - icons.Top;
@@ -211,10 +172,10 @@ void TestViewEditButtons::notesIndicatorClickOpensTheNotesSidebar()
         QPoint(TmtHelperGeo::CanvasXToScreen(onNotes.X, z), TmtHelperGeo::CanvasYToScreen(onNotes.Y, z)));
     // A press on the caption opens nothing; a press on the notes icon does.
     QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, host->ViewportPointOf(r1));
-    QCOMPARE(main.Notes, 0);
+    QCOMPARE(main.NotesShown, 0);
     QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    QCOMPARE(main.Notes, 1);
-    QCOMPARE(main.Links + main.Attachments, 0);
+    QCOMPARE(main.NotesShown, 1);
+    QCOMPARE(main.LinksShown + main.AttachmentsShown, 0);
 }
 
 BRC_TEST_MAIN_WIDGETS(TestViewEditButtons)

@@ -1,7 +1,7 @@
 #include <QApplication>
 
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
-#include "KzWidgetsTestSupport.h"
 #include "kz/KzFastRttiUtilsU.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/widgets/KzUiUtils.h"
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(int, result);
         QString seenCaption;
-        auto driver = KzTest::OnModal<QMessageBox>([&](QMessageBox* box) {
+        auto driver = BrcTest::OnModal<QMessageBox>([&](QMessageBox* box) {
             seenCaption = box->windowTitle();
             if (button == 0)
                 box->close();
@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Brindlecove"));
         QString seen;
-        auto driver = KzTest::OnModal<QMessageBox>([&](QMessageBox* box) {
+        auto driver = BrcTest::OnModal<QMessageBox>([&](QMessageBox* box) {
             seen = box->windowTitle();
             box->close();
         });
@@ -74,7 +74,7 @@ private Q_SLOTS:
     {
         // The worker waits while the GUI thread shows the box and answers.
         auto driver
-            = KzTest::OnModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+            = BrcTest::OnModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
         std::atomic<int> result { -1 };
         std::atomic<bool> wasMain { true };
         std::thread worker([&] {
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(bool, fromWorker);
         QLineEdit::EchoMode echo = QLineEdit::Normal;
         QString startText;
-        auto driver = KzTest::OnModal<QInputDialog>([&](QInputDialog* dlg) {
+        auto driver = BrcTest::OnModal<QInputDialog>([&](QInputDialog* dlg) {
             echo = dlg->textEchoMode();
             startText = dlg->textValue();
             dlg->setTextValue(QStringLiteral("typed"));
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(int, result);
         QStringList notes;
         bool defaultOk = false;
-        auto driver = KzTest::OnModal<QDialog>([&](QDialog* dlg) {
+        auto driver = BrcTest::OnModal<QDialog>([&](QDialog* dlg) {
             const auto links = dlg->findChildren<QCommandLinkButton*>();
             for (auto* l : links)
                 notes << l->description();
@@ -247,7 +247,7 @@ private Q_SLOTS:
         child.setObjectName(QStringLiteral("child"));
         child.resize(100, 80);
         QPoint childPos;
-        auto driver = KzTest::OnModal<QDialog>(
+        auto driver = BrcTest::OnModal<QDialog>(
             [&](QDialog* dlg) {
                 childPos = dlg->pos();
                 dlg->reject();

@@ -1,8 +1,8 @@
 // The utility dialogs: the HTML message box (caption, icon, style sheet,
 // links, copying), the text viewer and the date-time picker.
 
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
-#include "KzWidgetsTestSupport.h"
 
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/widgets/KzUtilityDialogsU.h"
@@ -37,7 +37,7 @@ private Q_SLOTS:
         TfrmKzHtmlMsgBox box(nullptr);
         QString seen;
         bool iconShown = false;
-        auto guard = KzTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
+        auto guard = BrcTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
             seen = aBox->windowTitle();
             iconShown = !aBox->imgShowIcon()->pixmap().isNull();
             aBox->grab().save(
@@ -55,7 +55,7 @@ private Q_SLOTS:
     {
         TfrmKzHtmlMsgBox box(nullptr);
         QStringList clicked;
-        auto guard = KzTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
+        auto guard = BrcTest::OnModal<TfrmKzHtmlMsgBox>([&](TfrmKzHtmlMsgBox* aBox) {
             Q_EMIT aBox->pnlMsg()->anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
             aBox->accept();
         });
@@ -84,7 +84,7 @@ private Q_SLOTS:
 
     void textViewerClosesWithEscape()
     {
-        auto guard = KzTest::OnModal<TfrmKzModalTextEditor>(
+        auto guard = BrcTest::OnModal<TfrmKzModalTextEditor>(
             [](TfrmKzModalTextEditor* aForm) { QTest::keyClick(aForm, Qt::Key_Escape); });
         QCOMPARE(ShowModalTextEditor(QStringLiteral("text")), int(QDialog::Rejected));
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, confirm);
         QStringList rows;
-        auto guard = KzTest::OnModal<TfrmKzDateTimeSelection>([&](TfrmKzDateTimeSelection* aForm) {
+        auto guard = BrcTest::OnModal<TfrmKzDateTimeSelection>([&](TfrmKzDateTimeSelection* aForm) {
             for (int i = 0; i < aForm->treeList()->topLevelItemCount(); ++i)
                 rows << aForm->treeList()->topLevelItem(i)->text(0);
             aForm->grab().save(

@@ -1,12 +1,13 @@
 #include <QApplication>
 
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
-#include "KzWidgetsTestSupport.h"
 #include "kz/widgets/KzWaitFormU.h"
 #include "platform/mtExceptions.h"
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QThread>
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
     void exceptionIsShownAndStartReturns()
     {
         QString shown;
-        auto driver = KzTest::OnModal<QMessageBox>([&](QMessageBox* box) {
+        auto driver = BrcTest::OnModal<QMessageBox>([&](QMessageBox* box) {
             shown = box->text();
             box->close();
         });

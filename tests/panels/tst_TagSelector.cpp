@@ -3,14 +3,13 @@
 // urgent, "Hotel" tagged later), used with real keys and mouse clicks; the
 // dialog comes from the shell's dialog service.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/kzStringTree.h"
 #include "model/mtCommandU.h"
 #include "model/mtCommonTypesU_Tags.h"
 #include "panels/tags/TagSelectorForm.h"
-#include "shell/globals/GlobalDM.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -266,22 +265,21 @@ private Q_SLOTS:
         QList<TSeen> seen;
         QList<QPointer<QWidget>> answered;
         QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<TfrmInputNewTag*>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
-            if (answered.contains(dlg) || seen.size() >= 3) {
-                dlg->reject(); // the Enter did not reach it: leave, do not hang
-                return;
-            }
-            answered << dlg;
-            seen << TSeen { dlg->windowTitle(), dlg->TagBox()->text(), dlg->TagBox()->placeholderText() };
-            if (seen.size() == 1)
-                QVERIFY(dlg->grab().save(TagArtifact(QStringLiteral("new_tag_dialog_keys.png"))));
-            QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
-        });
-        watch.start();
+        BrcTest::Watch(
+            watch, BrcTest::TWatchMode::Every,
+            [] { return qobject_cast<TfrmInputNewTag*>(QApplication::activeModalWidget()); },
+            [&](QWidget* w) {
+                auto* dlg = static_cast<TfrmInputNewTag*>(w);
+                if (answered.contains(dlg) || seen.size() >= 3) {
+                    dlg->reject(); // the Enter did not reach it: leave, do not hang
+                    return;
+                }
+                answered << dlg;
+                seen << TSeen { dlg->windowTitle(), dlg->TagBox()->text(), dlg->TagBox()->placeholderText() };
+                if (seen.size() == 1)
+                    QVERIFY(dlg->grab().save(TagArtifact(QStringLiteral("new_tag_dialog_keys.png"))));
+                QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+            });
         QTest::keyClick(sel->windowHandle(), Qt::Key_Return);
         QTRY_VERIFY(!seen.isEmpty() && !QApplication::activeModalWidget());
         // Anything queued by a stray key has had its turn.

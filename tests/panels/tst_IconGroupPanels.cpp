@@ -7,7 +7,7 @@
 // flag) and Delta (no icon); its miscellaneous group holds only Flag, Star,
 // Stop and Best.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/AppSettingU.h"
@@ -18,8 +18,6 @@
 #include "panels/icongroups/IconDropdownListForm.h"
 #include "panels/icongroups/IconGroupsEditorForm.h"
 #include "panels/icongroups/IconGroupsSidebarForm.h"
-#include "shell/chrome/mtDockAreasU.h"
-#include "shell/globals/GlobalDM.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -93,29 +91,24 @@ int IgpUndoSteps(TMindMap* aMap) { return int(aMap->GetExecutedCommands()->Count
 // up; the dialog is found as the active modal widget.
 template <class F> void IgpWhenModal(F aAnswer)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, aAnswer] {
-        TfrmIconGroupsEditor* dlg = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<TfrmIconGroupsEditor*>(w); d && d->isVisible())
-                dlg = d;
-        if (!dlg && ++*tries < 250)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (!dlg)
-            return;
-        // A dialog that a failed check left open does not hold the test up.
-        QPointer<TfrmIconGroupsEditor> guard(dlg);
-        QTimer::singleShot(5000, [guard] {
-            if (guard)
-                guard->CancelClicked();
+    BrcTest::WhenFoundWithin<TfrmIconGroupsEditor>(
+        250, 20,
+        [] {
+            TfrmIconGroupsEditor* dlg = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TfrmIconGroupsEditor*>(w); d && d->isVisible())
+                    dlg = d;
+            return dlg;
+        },
+        [aAnswer](TfrmIconGroupsEditor* dlg) {
+            // A dialog that a failed check left open does not hold the test up.
+            QPointer<TfrmIconGroupsEditor> guard(dlg);
+            QTimer::singleShot(5000, [guard] {
+                if (guard)
+                    guard->CancelClicked();
+            });
+            aAnswer(dlg);
         });
-        aAnswer(dlg);
-    });
-    poll->start();
 }
 
 } // namespace

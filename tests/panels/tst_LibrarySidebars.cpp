@@ -4,7 +4,7 @@
 
 #include "BrcIcoBuilder.h"
 #include "BrcImageLibFixture.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/AppSettingU.h"
@@ -16,9 +16,6 @@
 #include "panels/imagelib/ImgKeywordMgrU.h"
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
-#include "shell/chrome/mtDockAreasU.h"
-#include "shell/globals/GlobalDM.h"
-#include "shell/mtShellU.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -37,7 +37,7 @@ void WriteWordFile(const QString& aFile)
     MmWriteDocx(doc, aFile);
 }
 
-void Drop(QTextEdit* aEdit, const QString& aFile)
+void DropWordFile(QTextEdit* aEdit, const QString& aFile)
 {
     QMimeData mime;
     mime.setUrls({ QUrl::fromLocalFile(aFile) });
@@ -91,7 +91,7 @@ private Q_SLOTS:
                               "and after</t></p></rvxml>"));
         const QByteArray before = h.Saved();
         h.Caret(7);
-        Drop(h.Edit(), file);
+        DropWordFile(h.Edit(), file);
         QTRY_VERIFY2(h.Doc()->toPlainText().contains(QStringLiteral("Word paragraph")),
             qPrintable(h.Doc()->toPlainText() + h.H.Ui.Messages.value(0).Text));
         const QString text = h.Doc()->toPlainText();

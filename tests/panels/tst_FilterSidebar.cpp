@@ -14,14 +14,12 @@
 //       PLAN
 //     Don't forget
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/kzStringTree.h"
 #include "model/mmMapFilterU.h"
 #include "panels/filter/FilterSidebar.h"
-#include "shell/chrome/mtDockAreasU.h"
-#include "shell/globals/GlobalDM.h"
 #include "view/base/AppSkinsU.h"
 
 #include <QDockWidget>

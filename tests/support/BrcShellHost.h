@@ -7,7 +7,12 @@
 // key events to the widget that has the focus (the map view's canvas once a
 // map is open), so the view sees every key before the window's shortcuts, as
 // in the program.
+//
+// The tests of the sidebars and editors that need the running program (the
+// panels' tests) reach the docks and the global data module through this
+// host, which is why it includes them.
 
+#include "BrcModalWatch.h"
 #include "BrcTest.h"
 
 #include "controller/mtControllerU.h"
@@ -17,6 +22,8 @@
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"
 #include "shell/MainFormU.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/globals/GlobalDM.h"
 #include "shell/mtShellU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -25,7 +32,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 namespace ShellTest {
@@ -62,30 +68,8 @@ inline TmmTopic* TopicNamed(TmmTopic* aFrom, const QString& aCaption)
     return nullptr;
 }
 
-// Cancels every modal window that becomes active and remembers what it was.
-class TModalAnswerer : public QObject {
-public:
-    QStringList Seen;
-    bool Accept = false;
-    TModalAnswerer()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            Seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle();
-            if (auto* d = qobject_cast<QDialog*>(w))
-                Accept ? d->accept() : d->reject();
-            else
-                w->close();
-        });
-        FTimer.start();
-    }
-
-private:
-    QTimer FTimer;
-};
+// Cancels (or accepts) every modal window that becomes active.
+using BrcTest::TModalAnswerer;
 
 class TShellHost {
 public:

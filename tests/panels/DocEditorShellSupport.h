@@ -5,7 +5,7 @@
 // loaded from stored form by selecting that topic, as a person does. Keys go
 // to the editor as real key events once its window is active.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
@@ -151,21 +151,17 @@ class TDialogAnswer {
 public:
     explicit TDialogAnswer(std::function<void(QWidget*)> aAnswer)
     {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this, aAnswer] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible())
-                return;
-            FTimer.stop();
-            Seen = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                             : w->objectName();
-            w->grab().save(ArtifactPath(QStringLiteral("docedit_") + Seen + QStringLiteral(".png")));
-            if (aAnswer)
-                aAnswer(w);
-            else if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-        });
-        FTimer.start();
+        BrcTest::Watch(
+            FTimer, BrcTest::TWatchMode::Once, [] { return BrcTest::ActiveModal<QWidget>(); },
+            [this, aAnswer](QWidget* w) {
+                Seen = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                 : w->objectName();
+                w->grab().save(ArtifactPath(QStringLiteral("docedit_") + Seen + QStringLiteral(".png")));
+                if (aAnswer)
+                    aAnswer(w);
+                else if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+            });
     }
     QString Seen;
 

@@ -173,7 +173,7 @@ QString CellText(QTextTable* aTable, int aRow, int aCol)
 QString TodayText() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yy")); }
 
 // Every command of the editor's command table, in the table's order.
-const QList<TCommandRow>& Rows()
+const QList<TCommandRow>& CommandRows()
 {
     static const QList<TCommandRow> rows = {
         { "actHide", true, true, true, cxWord, efHidden, {}, {}, {} },
@@ -485,7 +485,7 @@ private Q_SLOTS:
     void everyCommandIsInTheTableAndAMenu()
     {
         QStringList inTable;
-        for (const TCommandRow& r : Rows())
+        for (const TCommandRow& r : CommandRows())
             inTable << QLatin1String(r.Name);
         QStringList commands;
         for (const TmtDocEditorCommands::TCommand& c : FHost->Editor()->Commands()->Commands())
@@ -508,13 +508,13 @@ private Q_SLOTS:
     void command_data()
     {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < Rows().size(); ++i)
-            QTest::newRow(Rows().at(i).Name) << i;
+        for (int i = 0; i < CommandRows().size(); ++i)
+            QTest::newRow(CommandRows().at(i).Name) << i;
     }
     void command()
     {
         QFETCH(int, index);
-        const TCommandRow& row = Rows().at(index);
+        const TCommandRow& row = CommandRows().at(index);
         TEditorHost& h = *FHost;
         QAction* action = h.Act(QLatin1String(row.Name));
         QVERIFY(action);

@@ -3,7 +3,7 @@
 // edit, a topic deleted through the command table leaves the chart, and
 // without task topics the views show their no-tasks bar.
 
-#include "tst_mtMainWindowFixture.h"
+#include "BrcShellHost.h"
 
 #include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"

@@ -3,8 +3,8 @@
 // docks, and the sidebar's edit column opens the hyperlink dialog with
 // "Is Default" locked. Modal dialogs are answered from a polling timer.
 
-#include "DialogWhenModalSupport.h"
-#include "tst_mtMainWindowFixture.h"
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 
 #include "kz/KzShellLauncherU.h"
 #include "model/mmAttachmentU.h"
@@ -14,7 +14,6 @@
 #include "panels/links/EditHyperlinkForm.h"
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/links/mtLinkGridU.h"
-#include "shell/chrome/mtDockAreasU.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -29,7 +28,7 @@ using namespace ShellTest;
 
 namespace {
 
-using DialogWatch::TWhenModal;
+using BrcTest::TWhenModal;
 
 QString LinkShot(const QString& aName) { return QCoreApplication::applicationDirPath() + u'/' + aName; }
 
