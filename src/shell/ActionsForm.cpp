@@ -9,6 +9,11 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
@@ -218,7 +223,7 @@ bool TfrmActions::OneTopic() { return App().IsSingleTopicSelected(); }
 bool TfrmActions::TopicsOnView() { return App().OneOrMoreTopicsSelectedOnMindMapView(); }
 bool TfrmActions::OneTopicOnView() { return App().IsSingleTopicSelectedOnMindMapView(); }
 bool TfrmActions::Relation() { return MapView() && App().IsSingleExtraLinkSelected(); }
-bool TfrmActions::Saving() { return App().GetSavingVbrkFile(); }
+bool TfrmActions::Saving() { return App().Docs().GetSavingVbrkFile(); }
 
 // ------------------------------------------------------------------ lists and palettes
 
@@ -265,7 +270,7 @@ void TfrmActions::AddFileLists()
         .Hide();
     Add(L::File, QStringLiteral("actFileNewBlank"), QStringLiteral("Create Bla&nk Mindmap"),
         { QKeySequence(Qt::CTRL | Qt::Key_N) })
-        .Ex([] { App().AddNewBlankDoc(true, QString(), true); });
+        .Ex([] { App().Docs().AddNewBlankDoc(true, QString(), true); });
     Add(L::File, QStringLiteral("actFileNewFromTemp"), QStringLiteral("&From Template...")).Hide();
     Add(L::File, QStringLiteral("actFileOpen"), QStringLiteral("&Open..."),
         { QKeySequence(Qt::CTRL | Qt::Key_O) }, QStringLiteral("Open|Opens an existing file"))
@@ -285,9 +290,9 @@ void TfrmActions::AddFileLists()
         { QKeySequence(Qt::CTRL | Qt::Key_W) })
         .Hide()
         .En(HasMap)
-        .Ex([] { App().CloseActiveViewDocument(); });
+        .Ex([] { App().Docs().CloseActiveViewDocument(); });
     Add(L::File, QStringLiteral("actFileCloseAll"), QStringLiteral("Clos&e All")).En(HasTabs).Ex([] {
-        App().CloseAllDocuments();
+        App().Docs().CloseAllDocuments();
     });
     Add(L::File, QStringLiteral("actFilePreview"), QStringLiteral("Print Pre&vew")).Hide().En(HasTabs);
     Add(L::File, QStringLiteral("actFilePrint"), QStringLiteral("&Print..."),
@@ -298,7 +303,7 @@ void TfrmActions::AddFileLists()
                 dialogs->ShowPrintMMOptionsDlg();
         });
     Add(L::File, QStringLiteral("actFileEmail"), QStringLiteral("&Email...")).En(HasCntr).Ex([] {
-        App().EmailActiveMindMap();
+        App().Output().EmailActiveMindMap();
     });
     Add(L::File, QStringLiteral("actFilePackEmail"), QStringLiteral("Pac&k and Email"))
         .En(HasCntr)
@@ -312,7 +317,7 @@ void TfrmActions::AddFileLists()
                 FHost.CloseWindow();
         });
     Add(L::File, QStringLiteral("actFileImportText"), QStringLiteral("Import Indented Text File")).Ex([] {
-        App().InsertMultiSubtopicsFromFile();
+        App().Edits().InsertMultiSubtopicsFromFile();
     });
     Add(L::File, QStringLiteral("actFileLocateInExplorer"), QStringLiteral("Locate File in File Manager"))
         .En(HasCntr)
@@ -384,12 +389,12 @@ void TfrmActions::AddFileLists()
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M) })
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtMindMap); })
-        .Ex([] { App().SwitchToMindMapView(); });
+        .Ex([] { App().Views().SwitchToMindMapView(); });
     Add(L::New, QStringLiteral("actOutlineView"), QStringLiteral("&Outline"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) })
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtOutline); })
-        .Ex([] { App().SwitchToOutlineView(); });
+        .Ex([] { App().Views().SwitchToOutlineView(); });
     const auto hasLastSelected = [] {
         TMindMap* map = App().ActiveMindMap();
         return map && App().GetLastSelectedTopic();
@@ -397,11 +402,11 @@ void TfrmActions::AddFileLists()
     Add(L::New, QStringLiteral("actMoveUpSelected"), QStringLiteral("Move &Up"),
         { QKeySequence(Qt::ALT | Qt::Key_Up) })
         .En(hasLastSelected)
-        .Ex([] { App().MoveUpSelectedTopic(); });
+        .Ex([] { App().Edits().MoveUpSelectedTopic(); });
     Add(L::New, QStringLiteral("actMoveDownSelected"), QStringLiteral("Move &Down"),
         { QKeySequence(Qt::ALT | Qt::Key_Down) })
         .En(hasLastSelected)
-        .Ex([] { App().MoveDownSelectedTopic(); });
+        .Ex([] { App().Edits().MoveDownSelectedTopic(); });
     Add(L::New, QStringLiteral("actInsertDateTime"), QStringLiteral("&Insert &Date Time..."))
         .En(OneTopic)
         .Ex([this] { InsertDateTime(); });
@@ -421,7 +426,7 @@ void TfrmActions::AddFileLists()
             QString error;
             {
                 TmtUpdateScope scope(map);
-                App().ImportAndSplitWordDocument(map, target, pos, error);
+                App().Output().ImportAndSplitWordDocument(map, target, pos, error);
             }
             if (!error.isEmpty())
                 mtHelper->MsgBoxErr(error);
@@ -436,12 +441,12 @@ void TfrmActions::AddFileLists()
 void TfrmActions::FileOpen()
 {
     QString name = UiService().GetOpenFileName(
-        QString(TmtApp::AppTitle()), TmtApp::GetUserDocFolder(false), MapFileFilter());
+        QString(TmtAppPaths::AppTitle()), TmtAppPaths::GetUserDocFolder(false), MapFileFilter());
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(MindMapFileExt);
-    App().LoadDocFromFile(name, true, true);
+    App().Docs().LoadDocFromFile(name, true, true);
 }
 
 bool TfrmActions::ExecuteSaveAction(TMindMap* aMap) { return SaveMap(aMap); }
@@ -461,7 +466,7 @@ bool TfrmActions::SaveMap(TMindMap* aMap)
             return SaveMapAs(aMap);
         return false;
     }
-    FSaveAccepted = App().SaveToFile(aMap, QString(), true);
+    FSaveAccepted = App().Docs().SaveToFile(aMap, QString(), true);
     return FSaveAccepted;
 }
 
@@ -484,7 +489,7 @@ QString TfrmActions::ProposedFileName(const TMindMap* aMap)
 bool TfrmActions::SaveMapAs(TMindMap* aMap)
 {
     FSaveAccepted = false;
-    QString dir = TmtApp::GetUserDocFolder(false);
+    QString dir = TmtAppPaths::GetUserDocFolder(false);
     if (aMap && !aMap->GetFileName().isEmpty())
         dir = QFileInfo(aMap->GetFileName()).absolutePath();
     const QString proposed = ProposedFileName(aMap);
@@ -504,7 +509,7 @@ bool TfrmActions::SaveMapAs(TMindMap* aMap)
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { name }));
         return false;
     }
-    FSaveAccepted = App().SaveToFile(aMap, name, true);
+    FSaveAccepted = App().Docs().SaveToFile(aMap, name, true);
     return FSaveAccepted;
 }
 
@@ -532,7 +537,7 @@ void TfrmActions::SaveAll()
         EndCaptionEditing();
         TMindMap* map = cntr->MindMapPtr();
         if (!map->GetFileName().isEmpty())
-            App().SaveToFile(map, QString(), true);
+            App().Docs().SaveToFile(map, QString(), true);
         else
             SaveMapAs(map);
     }

@@ -6,6 +6,14 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppClipboardU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppLinksU.h"
+#include "controller/mtAppTasksU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
@@ -44,9 +52,9 @@ bool ActiveViewReversesOrder(const TmmTopic* aTopic)
 }
 
 // Every selected topic has aStyle (True when none is selected).
-bool AllHave(TFontStyle aStyle) { return App().AllSelectedShapesHaveFontStyle(aStyle); }
+bool AllHave(TFontStyle aStyle) { return App().Format().AllSelectedShapesHaveFontStyle(aStyle); }
 
-void ToggleStyle(TFontStyle aStyle) { App().SetShapeIncludeFontStyle(aStyle, !AllHave(aStyle)); }
+void ToggleStyle(TFontStyle aStyle) { App().Format().SetShapeIncludeFontStyle(aStyle, !AllHave(aStyle)); }
 
 } // namespace
 
@@ -58,7 +66,7 @@ void TfrmActions::AddEditLists()
         .En([] { return A::HasCntr() && !A::Editing() && (A::OneTopic() || A::Relation()); })
         .Ex([] {
             if (App().ActiveMindMap())
-                App().EditTopicCaption();
+                App().Format().EditTopicCaption();
         });
     Add(L::Edit, QStringLiteral("actEditUndo"), QStringLiteral("&Undo"),
         { QKeySequence(Qt::CTRL | Qt::Key_Z) })
@@ -97,7 +105,7 @@ void TfrmActions::AddEditLists()
             return (A::Topics() && !rootSelected() && !A::Editing())
                 || (A::MapView() && A::OneTopicOnView() && A::Editing() && editorCanCopy());
         })
-        .Ex([] { App().Cut(); });
+        .Ex([] { App().Clipboard().Cut(); });
     Add(L::Edit, QStringLiteral("actEditCopy"), QStringLiteral("&Copy"),
         { QKeySequence(Qt::CTRL | Qt::Key_C) })
         .En([=] {
@@ -105,7 +113,7 @@ void TfrmActions::AddEditLists()
             return (A::Topics() && !A::Editing()) || (A::Editing() && editorCanCopy())
                 || (last && last->HasImage() && last->GetIsImageSelected());
         })
-        .Ex([] { App().Copy(); });
+        .Ex([] { App().Clipboard().Copy(); });
     const auto text
         = [] { return TmtCbMgr::Instance().HasWideString() || TmtCbMgr::Instance().HasAnsiString(); };
     Add(L::Edit, QStringLiteral("actEditPaste"), QStringLiteral("&Paste"),
@@ -116,28 +124,28 @@ void TfrmActions::AddEditLists()
             return A::OneTopic() && (cb.HasTopics() || text() || cb.HasBitmap())
                 && (!A::Editing() || (v && v->TopicCaptionEditorCanPaste()));
         })
-        .Ex([] { App().Paste(); });
+        .Ex([] { App().Clipboard().Paste(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsText"), QStringLiteral("Paste as &Caption"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) })
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Ex([] { App().PasteAsText(); });
+        .Ex([] { App().Clipboard().PasteAsText(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsImage"), QStringLiteral("Paste as &Image"))
         .En([] { return A::OneTopic() && !A::Editing() && TmtCbMgr::Instance().HasBitmap(); })
-        .Ex([] { App().PasteAsImage(); });
+        .Ex([] { App().Clipboard().PasteAsImage(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsHyperlink"), QStringLiteral("Paste as &Hyperlink"))
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Ex([] { App().PasteAsHyperlink(); });
+        .Ex([] { App().Clipboard().PasteAsHyperlink(); });
     // The clipboard manager never reports a file, so this stays disabled.
     Add(L::Edit, QStringLiteral("actEditPasteAsAttach"), QStringLiteral("Paste as &Attachment")).En([] {
         return A::OneTopic() && !A::Editing() && TmtCbMgr::Instance().HasFile();
     });
     Add(L::Edit, QStringLiteral("actEditPasteAsNotes"), QStringLiteral("Paste as &Notes"))
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Ex([] { App().PasteAsNotes(); });
+        .Ex([] { App().Clipboard().PasteAsNotes(); });
     Add(L::Edit, QStringLiteral("actEditSelectAll"), QStringLiteral("&Select All"),
         { QKeySequence(Qt::CTRL | Qt::Key_A) })
         .En(A::MapView)
-        .Ex([] { App().SelectAll(); });
+        .Ex([] { App().Views().SelectAll(); });
     Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"),
         { QKeySequence(Qt::CTRL | Qt::Key_K) }, QStringLiteral("Quick Topic Filter"))
         .En(A::HasCntr)
@@ -148,11 +156,11 @@ void TfrmActions::AddEditLists()
     Add(L::Edit, QStringLiteral("actEditFind"), QStringLiteral("&Find"),
         { QKeySequence(Qt::CTRL | Qt::Key_F) }, QStringLiteral("Find in mind map"))
         .En(A::HasCntr)
-        .Ex([] { App().SearchMap(); });
+        .Ex([] { App().Views().SearchMap(); });
     Add(L::Edit, QStringLiteral("actEditFindNext"), QStringLiteral("Find &Next"),
         { QKeySequence(Qt::Key_F3) })
         .En(A::HasCntr)
-        .Ex([] { App().SearchMapFindNext(); });
+        .Ex([] { App().Views().SearchMapFindNext(); });
     Add(L::Edit, QStringLiteral("actEditDeleteSelected"), QStringLiteral("&Delete Selected"),
         { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) })
         .En([=] {
@@ -165,7 +173,7 @@ void TfrmActions::AddEditLists()
                 = A::Topics() && (!rootSelected() || (map && map->GetSelectedGlyphs()->Count() > 1));
             return partSelected || othersThanRoot || A::Relation();
         })
-        .Ex([] { App().DeleteSelected(); });
+        .Ex([] { App().Edits().DeleteSelected(); });
 
     // View list.
     Add(L::View, QStringLiteral("actViewZoomIn"), QStringLiteral("Zoom In(Ctrl + +)"))
@@ -228,7 +236,7 @@ void TfrmActions::AddEditLists()
         .Ex([] { GetAppSetting().ShowSmallFloatingButtons = !GetAppSetting().ShowSmallFloatingButtons; });
     Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"),
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
-        .Ex([] { App().ShowHomemap(false); });
+        .Ex([] { App().Docs().ShowHomemap(false); });
     Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
         .En([] { return true; })
         .Ex([this] {
@@ -247,16 +255,16 @@ void TfrmActions::AddEditLists()
 
     // Navigate list.
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel1"), QStringLiteral("Expand &1 Level")).Ex([] {
-        App().ExpandMouseNearTopic(1);
+        App().Views().ExpandMouseNearTopic(1);
     });
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel2"), QStringLiteral("Expand &2 Levels")).Ex([] {
-        App().ExpandMouseNearTopic(2);
+        App().Views().ExpandMouseNearTopic(2);
     });
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel3"), QStringLiteral("Expand &3 Levels")).Ex([] {
-        App().ExpandMouseNearTopic(3);
+        App().Views().ExpandMouseNearTopic(3);
     });
     Add(L::Navigate, QStringLiteral("actFoldingShowAllLevel"), QStringLiteral("Expand &All Levels")).Ex([] {
-        App().ExpandMouseNearTopic(-1);
+        App().Views().ExpandMouseNearTopic(-1);
     });
     Add(L::Navigate, QStringLiteral("actFoldingToggle"), QStringLiteral("&Toggle Expanding")).Ex([this] {
         ToggleExpandingOfTopic();
@@ -264,11 +272,11 @@ void TfrmActions::AddEditLists()
     Add(L::Navigate, QStringLiteral("actNavGotoCentralTopic"), QStringLiteral("Goto Central Topic"),
         { QKeySequence(Qt::CTRL | Qt::Key_Home) })
         .En(A::MapView)
-        .Ex([] { App().GotoRootTopic(); });
+        .Ex([] { App().Views().GotoRootTopic(); });
     Add(L::Navigate, QStringLiteral("actNavGotoLastTopic"), QStringLiteral("Goto &Last Inserted Topic"),
         { QKeySequence(Qt::CTRL | Qt::Key_End) })
         .En(A::MapView)
-        .Ex([] { App().GotoLastInsertedTopic(); });
+        .Ex([] { App().Views().GotoLastInsertedTopic(); });
     const std::pair<int, const char*> levels[] = { { 1, "Expand &1 Level" }, { 2, "Expand &2 Levels" },
         { 3, "Expand &3 Levels" }, { -1, "Expand &All Levels" } };
     const char* const levelNames[] = { "actNavShowLevel1BaseOnSelected", "actNavShowLevel2BaseOnSelected",
@@ -279,16 +287,16 @@ void TfrmActions::AddEditLists()
         Add(L::Navigate, QString::fromLatin1(levelNames[i]), QString::fromLatin1(levels[i].second),
             { QKeySequence(Qt::SHIFT | Qt::ALT | levelKeys[i]) })
             .En(A::OneTopic)
-            .Ex([level] { App().ExpandSelectedTopic(level); });
+            .Ex([level] { App().Views().ExpandSelectedTopic(level); });
     }
     Add(L::Navigate, QStringLiteral("actNavToggleExpandingBaseOnSelected"),
         QStringLiteral("&Toggle Expanding"), { QKeySequence(Qt::CTRL | Qt::Key_D) })
         .En(A::OneTopic)
-        .Ex([] { App().ToggleExpanding(); });
+        .Ex([] { App().Views().ToggleExpanding(); });
     Add(L::Navigate, QStringLiteral("actNavFocusMap"), QStringLiteral("&Focus Working Area"),
         { QKeySequence(Qt::CTRL | Qt::Key_F12) })
         .En(A::HasCntr)
-        .Ex([] { App().FocusWorkingMap(); });
+        .Ex([] { App().Views().FocusWorkingMap(); });
 }
 
 void TfrmActions::ToggleExpandingOfTopic()
@@ -343,7 +351,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En(A::OneTopicOnView)
         .Ex([] {
             if (A::MapView() && !A::Editing() && A::Topics())
-                App().InsertMultiSubtopicsFromWindow();
+                App().Edits().InsertMultiSubtopicsFromWindow();
         });
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
         { QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) },
@@ -358,7 +366,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsertParentTopic"), QStringLiteral("Insert &Parent Topic"),
         { QKeySequence(Qt::CTRL | Qt::Key_Insert) })
         .En(A::Topics)
-        .Ex([] { App().InsertParentTopic(); });
+        .Ex([] { App().Edits().InsertParentTopic(); });
     const auto nothingSelected = [] {
         TMindMap* map = App().ActiveMindMap();
         return map && map->GetSelectedGlyphs()->Count() == 0;
@@ -370,11 +378,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatingText"),
         QStringLiteral("Insert Floating T&ext"), {}, QStringLiteral("Insert a floating text"))
         .En(A::MapView)
-        .Ex([] { App().StartInsertFloatingText(); });
+        .Ex([] { App().Views().StartInsertFloatingText(); });
     Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatTopic"),
         QStringLiteral("Insert &Floating Topic"), {}, QStringLiteral("Insert a floating topic"))
         .En(A::MapView)
-        .Ex([] { App().StartInsertFloatingTopic(); });
+        .Ex([] { App().Views().StartInsertFloatingTopic(); });
     Add(L::Insert, QStringLiteral("actInsertFloatTopic"), QStringLiteral("Insert &Floating Topic"))
         .En(nothingSelected)
         .Ex([this] { InsertAtMouse(false); });
@@ -382,11 +390,11 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Insert, QStringLiteral("actInsertRelationStraight"), QStringLiteral("&Straight Relation"), {},
         QStringLiteral("Insert a topic relation - straight"))
         .En(A::MapView)
-        .Ex([] { App().StartInsertExtraLink(eltStraight); });
+        .Ex([] { App().Views().StartInsertExtraLink(eltStraight); });
     Add(L::Insert, QStringLiteral("actInsertRelation"), QStringLiteral("&Curved Relation"), {},
         QStringLiteral("Insert a topic relation - Bezier curve"))
         .En(A::MapView)
-        .Ex([] { App().StartInsertExtraLink(eltBezier); });
+        .Ex([] { App().Views().StartInsertExtraLink(eltBezier); });
     Add(L::Insert, QStringLiteral("actInsertBoundary"), QStringLiteral("Insert &Boundary")).Hide();
     Add(L::Insert, QStringLiteral("actInsertLinkedMap"), QStringLiteral("Create &Linked Map From Here..."),
         {}, QStringLiteral("Create a new mind map and link to it from current topic"))
@@ -429,12 +437,13 @@ void TfrmActions::AddInsertTopicFormatLists()
         });
     Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
         .En(A::TopicsOnView)
-        .Ex([] { App().ClearIconsOfSelectedTopics(); });
+        .Ex([] { App().Icons().ClearIconsOfSelectedTopics(); });
     Add(L::Topic, QStringLiteral("actTopicDeleteSelectedIcon"), QStringLiteral("Remove Legacy Icon"))
         .En(A::Topics)
         .Ex([] {
-            if (!App().DeleteSelectedIconOfSelectedTopic() && !App().DeleteRightBtnClickedIcon())
-                App().DeleteLeftBtnClickedIcon();
+            if (!App().Icons().DeleteSelectedIconOfSelectedTopic()
+                && !App().Icons().DeleteRightBtnClickedIcon())
+                App().Icons().DeleteLeftBtnClickedIcon();
         });
     Add(L::Topic, QStringLiteral("actTopicNotes"), QStringLiteral("Text No&tes"),
         { QKeySequence(Qt::CTRL | Qt::Key_T) }, QStringLiteral("Show/edit text notes for selected topic"))
@@ -444,7 +453,7 @@ void TfrmActions::AddInsertTopicFormatLists()
                 FHost.ShowNotes(true);
         });
     Add(L::Topic, QStringLiteral("actTopicClearNotes"), QStringLiteral("&Clear Notes")).En(A::Topics).Ex([] {
-        App().ClearTopicNotes();
+        App().Links().ClearTopicNotes();
     });
     Add(L::Topic, QStringLiteral("actTopicImgFromLib"), QStringLiteral("Toggle &Image Library"),
         { QKeySequence(Qt::CTRL | Qt::Key_M) },
@@ -462,19 +471,19 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Ex([this] { TopicImageFromFile(); });
     Add(L::Topic, QStringLiteral("actTopicClearImage"), QStringLiteral("&Clear Image"))
         .En(A::TopicsOnView)
-        .Ex([] { App().ClearImage(); });
+        .Ex([] { App().Icons().ClearImage(); });
     Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size"))
         .En(A::TopicsOnView)
-        .Ex([] { App().ResetTopicImageSize(true); });
+        .Ex([] { App().Format().ResetTopicImageSize(true); });
     Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)"))
         .En(A::OneTopicOnView)
-        .Ex([] { App().DrawTopicImage(); });
+        .Ex([] { App().Icons().DrawTopicImage(); });
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .En(A::Topics)
         .Ex([this] {
             TmmTopic* t = App().GetLastSelectedTopic();
-            if (t && App().ShowAddAttachDlg(t) && FHost.ShowAttachPanel)
+            if (t && App().Links().ShowAddAttachDlg(t) && FHost.ShowAttachPanel)
                 FHost.ShowAttachPanel();
         });
     Add(L::Topic, QStringLiteral("actTopicShowAttachments"), QStringLiteral("Sho&w Attachments"))
@@ -491,7 +500,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En(A::OneTopic)
         .Ex([this] {
             TmmTopic* t = App().GetLastSelectedTopic();
-            if (t && App().ShowAddHyperlinkDlg(t) && FHost.ShowHyperlinksPanel)
+            if (t && App().Links().ShowAddHyperlinkDlg(t) && FHost.ShowHyperlinksPanel)
                 FHost.ShowHyperlinksPanel();
         });
     Add(L::Topic, QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("Open &Default Hyperlink"))
@@ -499,7 +508,7 @@ void TfrmActions::AddInsertTopicFormatLists()
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::OneTopicOnView() && t && t->HasHyperlinks();
         })
-        .Ex([] { App().OpenDefaultHyperlink(); });
+        .Ex([] { App().Links().OpenDefaultHyperlink(); });
     Add(L::Topic, QStringLiteral("actTopicShowHyperlinks"), QStringLiteral("&Show Hyperlinks"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
@@ -512,14 +521,14 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicTaskInfo"), QStringLiteral("Edit T&ask Info"),
         { QKeySequence(Qt::Key_F9) }, QStringLiteral("Show/edit task info for selected topic"))
         .En(A::MapView)
-        .Ex([] { App().ShowTaskInfoSidebar(true, false); });
+        .Ex([] { App().Views().ShowTaskInfoSidebar(true, false); });
     Add(L::Topic, QStringLiteral("actTopicResource"), QStringLiteral("Edit &Resource Info"),
         { QKeySequence(Qt::Key_F8) })
         .Hide();
     Add(L::Topic, QStringLiteral("actTopicOthers"), QStringLiteral("&Others...")).Hide();
     Add(L::Topic, QStringLiteral("actTopicEmailRes"), QStringLiteral("Send &Email to Resource"))
         .Hide()
-        .Ex([] { App().SendEmailToSelectedResource(); });
+        .Ex([] { App().Tasks().SendEmailToSelectedResource(); });
 
     // Format list.
     Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
@@ -531,9 +540,9 @@ void TfrmActions::AddInsertTopicFormatLists()
             if (!dialogs || !dialogs->ShowNumberingDlg(format, remove))
                 return;
             if (remove)
-                App().ClearChildNumbering();
+                App().Tasks().ClearChildNumbering();
             else
-                App().SetChildNumberingFormat(format);
+                App().Tasks().SetChildNumberingFormat(format);
         });
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"));
     Add(L::Format, QStringLiteral("actTextCenterAlign"), QStringLiteral("Align Center"));
@@ -576,29 +585,29 @@ void TfrmActions::AddInsertTopicFormatLists()
     }
     Add(L::Format, QStringLiteral("actFormatMapProperties"), QStringLiteral("Canvas &Properties"))
         .En(A::MapView)
-        .Ex([] { App().ShowMapPropDlg(false); });
+        .Ex([] { App().Format().ShowMapPropDlg(false); });
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .En([] {
             return A::TopicsOnView()
-                && (App().CanAlignSelectedFloatingTopicsVertically()
-                    || App().CanAlignSelectedSubtopicsVertically());
+                && (App().Edits().CanAlignSelectedFloatingTopicsVertically()
+                    || App().Edits().CanAlignSelectedSubtopicsVertically());
         })
-        .Ex([] { App().AlignTopicsVertically(); });
+        .Ex([] { App().Edits().AlignTopicsVertically(); });
     Add(L::Format, QStringLiteral("actFormatCenterMap"), QStringLiteral("&Center Map In Canvas"))
         .En(A::MapView)
         .Ex([this] { CenterMap(); });
     Add(L::Format, QStringLiteral("actFormatResetTopicsPositions"),
         QStringLiteral("&Reset All Topic Positions"))
         .En(A::MapView)
-        .Ex([] { App().ResetAllTopicPositions(); });
+        .Ex([] { App().Edits().ResetAllTopicPositions(); });
     Add(L::Format, QStringLiteral("actFormatArrowStyles"), QStringLiteral("Arrow Styles")).En(A::Relation);
     Add(L::Format, QStringLiteral("actFormatReversChildOrder"), QStringLiteral("Reverse Subtopic &Order"))
         .En([] {
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::TopicsOnView() && t && t->HasParent();
         })
-        .Ex([] { App().ReverseChildOrder(); });
+        .Ex([] { App().Edits().ReverseChildOrder(); });
     Add(L::Format, QStringLiteral("actFormatShowHintForTopicFormatToolbar"), QStringLiteral("Topic Formats"))
         .Ex([this] {
             if (FHost.ShowTopicFormatToolbarHint)
@@ -619,7 +628,7 @@ void TfrmActions::InsertSubTopic()
         const TmmTopic* last = App().GetLastSelectedTopic();
         asTask = last && !last->IsRoot() && !last->IsFloating() && last->IsTask();
     }
-    App().InsertSubTopicBaseOnSelected(asTask, msUnspecified, true);
+    App().Edits().InsertSubTopicBaseOnSelected(asTask, msUnspecified, true);
 }
 
 void TfrmActions::InsertTopicBefore()
@@ -629,9 +638,9 @@ void TfrmActions::InsertTopicBefore()
     if (!map || A::Editing() || !last)
         return;
     if (ActiveViewReversesOrder(last))
-        App().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
+        App().Edits().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
     else
-        App().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
+        App().Edits().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
 }
 
 void TfrmActions::InsertTopicAfter()
@@ -651,11 +660,11 @@ void TfrmActions::InsertTopicAfter()
     TmmTopic* parent = last->GetParentTopic();
     if (parent && parent->IsRoot() && last->GetSide() == msRight && parent->GetChildCount(msRight, true) >= 4
         && parent->GetChildCount(msLeft, true) == 0) {
-        App().InsertNextSiblingTopicBaseOnSelected(msLeft, false);
+        App().Edits().InsertNextSiblingTopicBaseOnSelected(msLeft, false);
         return;
     }
     if (ActiveViewReversesOrder(last))
-        App().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
+        App().Edits().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
     else
-        App().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
+        App().Edits().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
 }

@@ -6,6 +6,12 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppLinksU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "export/report/mtReportU.h"
 #include "kz/mtUiServices.h"
@@ -47,7 +53,7 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Tool, QStringLiteral("actToolCheckSpell"), QStringLiteral("Spellcheck"),
         { QKeySequence(Qt::Key_F7) }, QStringLiteral("Check spelling for current map"))
         .En(A::MapView)
-        .Ex([] { App().SpellCheckMindMap(true); });
+        .Ex([] { App().Output().SpellCheckMindMap(true); });
     Add(L::Tool, QStringLiteral("actToolCustomize"), QStringLiteral("C&ustomize Menu && Toolbars..."))
         .Ex([this] {
             if (FHost.CustomizeToolbars)
@@ -67,7 +73,7 @@ void TfrmActions::AddToolHelpLists()
         QStringLiteral("Switch to normal edit mode"))
         .En(A::MapView)
         .Chk([] { return !PanToolActive(); })
-        .Ex([] { App().SwitchActiveViewCurrentTool(vtkSelect, true); });
+        .Ex([] { App().Views().SwitchActiveViewCurrentTool(vtkSelect, true); });
     Add(L::Tool, QStringLiteral("actToolHandTool"), QStringLiteral("Hand (Pan) Tool"), {},
         QStringLiteral("Switch to pan mode\nOr drag the canvas with right button"))
         .En(A::MapView)
@@ -80,7 +86,7 @@ void TfrmActions::AddToolHelpLists()
     // Exporter list: only the PowerPoint item is visible.
     Add(L::Exporter, QStringLiteral("actExportPPT"), QStringLiteral("PowerPoint Presentation (*.ppt)"))
         .En(A::HasCntr)
-        .Ex([] { App().ExportToPPT(); });
+        .Ex([] { App().Output().ExportToPPT(); });
     struct TReport {
         const char* Name;
         const char* Key;
@@ -105,9 +111,9 @@ void TfrmActions::AddToolHelpLists()
         if (key)
             spec.CaptionKey = QString::fromLatin1(key);
         if (type == etUndefined)
-            spec.Ex([] { App().OldExportToWordDoc(); });
+            spec.Ex([] { App().Output().OldExportToWordDoc(); });
         else
-            spec.Ex([type] { App().ExportActiveMindMapWithFastReport(type); });
+            spec.Ex([type] { App().Output().ExportActiveMindMapWithFastReport(type); });
     }
 
     // Help list (no update rules: enabled whenever they have a handler).
@@ -143,10 +149,10 @@ void TfrmActions::AddToolHelpLists()
         QStringLiteral("Tell a friend about Brindlecove ( was Vantlebrookery) via email"))
         .Ex([this] { HelpMail(false); });
     Add(L::Others, QStringLiteral("actHelpWebsite"), QStringLiteral("&Visit Website")).Ex([] {
-        TmtHelperFiles::ShellOpenUrl(TmtApp::GetWebsite(), true, false);
+        TmtHelperFiles::ShellOpenUrl(TmtAppPaths::GetWebsite(), true, false);
     });
     Add(L::Others, QStringLiteral("actHelpSubscribeNewsLetter"), QStringLiteral("&Newsletter")).Ex([] {
-        TmtHelperFiles::ShellOpenUrl(TmtApp::GetNewsletterSubscriptionUrl(), true, false);
+        TmtHelperFiles::ShellOpenUrl(TmtAppPaths::GetNewsletterSubscriptionUrl(), true, false);
     });
 
     // Picture alignment: one rule for the whole list.
@@ -157,7 +163,7 @@ void TfrmActions::AddToolHelpLists()
         const TTextImgAlign align = aligns[i].second;
         Add(L::ImgAlign, QString::fromLatin1(aligns[i].first), QString::fromLatin1(alignCaptions[i]))
             .En(A::TopicsOnView)
-            .Ex([align] { App().SetTopicTextImgAlign(align); });
+            .Ex([align] { App().Format().SetTopicTextImgAlign(align); });
     }
     Add(L::ImgAlign, QStringLiteral("actImgBottom"), QStringLiteral("Image Bottom"))
         .Hide()
@@ -172,10 +178,10 @@ void TfrmActions::FormatBold()
     TMindMap* map = App().ActiveMindMap();
     bool bold = false;
     if (A::Topics())
-        bold = !App().AllSelectedShapesHaveFontStyle(fsBold);
+        bold = !App().Format().AllSelectedShapesHaveFontStyle(fsBold);
     else if (map && map->GetSelectedExtraLink())
         bold = (map->GetSelectedExtraLink()->GetFont()->GetStyle() & fsBold) == 0;
-    App().IncludeFontStyle(fsBold, bold);
+    App().Format().IncludeFontStyle(fsBold, bold);
 }
 
 void TfrmActions::CenterMap()
@@ -211,15 +217,15 @@ void TfrmActions::InsertLinkedMap()
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { name }));
         return;
     }
-    App().CreateLinkedMap(name, topic);
+    App().Docs().CreateLinkedMap(name, topic);
 }
 
 void TfrmActions::HelpManual()
 {
-    const QString file = TmtApp::GetChmHelpFileName();
+    const QString file = TmtAppPaths::GetChmHelpFileName();
     if (!QFileInfo(file).isFile()) {
         mtHelper->MsgBoxErr(
-            GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
+            GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtAppPaths::AppTitle() }));
         return;
     }
     // The manual names this program throughout, so no word on an earlier name.
@@ -235,25 +241,25 @@ void TfrmActions::HelpManual()
 
 void TfrmActions::HelpIntro()
 {
-    const QString file = TmtApp::GetReadMeFileName();
+    const QString file = TmtAppPaths::GetReadMeFileName();
     if (!QFileInfo(file).isFile()) {
         mtHelper->MsgBox(GetLangStr(QStringLiteral("s_ActionsForm_MissingReadMe")));
         return;
     }
     const TmmHyperLink link(file, QFileInfo(file).fileName(), false);
-    App().OpenHyperlink(&link);
+    App().Links().OpenHyperlink(&link);
 }
 
 void TfrmActions::HelpMail(bool aFeedback)
 {
     TmmBusyScope busy;
     if (aFeedback)
-        TmtHelperFiles::EmailWithDefaultMailClient(TmtApp::GetSupportEmail(),
-            GetLangStrFmt(QStringLiteral("s_ActionsForm_FeedbackEmailSubject"), { TmtApp::AppTitle() }),
+        TmtHelperFiles::EmailWithDefaultMailClient(TmtAppPaths::GetSupportEmail(),
+            GetLangStrFmt(QStringLiteral("s_ActionsForm_FeedbackEmailSubject"), { TmtAppPaths::AppTitle() }),
             GetLangStr(QStringLiteral("s_ActionsForm_FeedbackEmailBody")));
     else
         TmtHelperFiles::EmailWithDefaultMailClient(QString(),
             GetLangStr(QStringLiteral("s_ActionsForm_TellFriendEmailSubject")),
             GetLangStrFmt(QStringLiteral("s_ActionsForm_TellFriendEmailBody"),
-                { TmtApp::AppTitle(), TmtApp::GetWebsite() }));
+                { TmtAppPaths::AppTitle(), TmtAppPaths::GetWebsite() }));
 }

@@ -7,6 +7,12 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
@@ -72,7 +78,7 @@ void TfrmActions::AddWindowList()
         const TmmShapeFrameType type = f.second;
         Add(L::Window, QString::fromLatin1(name), QString::fromLatin1(f.first))
             .En(topicsOnMapView)
-            .Ex([type] { WindowApp().SetTopicFrame(type); });
+            .Ex([type] { WindowApp().Format().SetTopicFrame(type); });
     }
     const std::pair<const char*, std::pair<const char*, TmmParentLinkType>> links[] = {
         { "actLinkStraightLine", { "Straight Line", mslStraight } },
@@ -85,14 +91,14 @@ void TfrmActions::AddWindowList()
     for (const auto& [name, l] : links) {
         const TmmParentLinkType type = l.second;
         Add(L::Window, QString::fromLatin1(name), QString::fromUtf8(l.first)).En(topicsOnMapView).Ex([type] {
-            WindowApp().SetTopicChildLinkType(type);
+            WindowApp().Format().SetTopicChildLinkType(type);
         });
     }
     const char* const arrows[] = { "No arrow", "Arrow at end", "Arrow at beginning", "Two end arrows" };
     for (int i = 0; i < 4; ++i)
         Add(L::Window, QStringLiteral("miArrowStyle%1").arg(i), QString::fromLatin1(arrows[i]))
             .En(A::Relation)
-            .Ex([i] { WindowApp().SetExtraLinkArrowStyle(i); });
+            .Ex([i] { WindowApp().Format().SetExtraLinkArrowStyle(i); });
 
     // The Export menu's pictures and outlined RTF.
     const std::pair<const char*, const char*> exports[] = {
@@ -113,7 +119,7 @@ void TfrmActions::AddWindowList()
         Add(L::Window, QStringLiteral("miZoom") + code, QString::number(code.toInt()) + QLatin1Char('%'))
             .En(A::MapView)
             .Ex([this, code] {
-                WindowApp().SetActiveViewZoom(code);
+                WindowApp().Views().SetActiveViewZoom(code);
                 if (FHost.UpdateZoomTexts)
                     FHost.UpdateZoomTexts();
             });
@@ -144,7 +150,7 @@ void TfrmActions::AddWindowList()
     });
     Add(L::Window, QStringLiteral("miHelpTranslate"), QStringLiteral("Help to translate...")).Ex([] {
         mtHelper->MsgBox(
-            GetLangStrFmt(QStringLiteral("s_MainForm_HelpTranslate"), { TmtApp::GetSupportEmail() }));
+            GetLangStrFmt(QStringLiteral("s_MainForm_HelpTranslate"), { TmtAppPaths::GetSupportEmail() }));
     });
 
     // The palettes' fixed items.
@@ -181,13 +187,13 @@ void TfrmActions::ApplyPaletteColor(TmtPalette aPalette)
     const TColor c = PaletteColor(aPalette);
     switch (aPalette) {
     case TmtPalette::Font:
-        WindowApp().SetFontColor(c);
+        WindowApp().Format().SetFontColor(c);
         break;
     case TmtPalette::Line:
-        WindowApp().SetLineColor(WinColorToColor32(c));
+        WindowApp().Format().SetLineColor(WinColorToColor32(c));
         break;
     case TmtPalette::Fill:
-        WindowApp().SetShapeFillColor(c == PaletteNoColor ? clNone32 : WinColorToColor32(c));
+        WindowApp().Format().SetShapeFillColor(c == PaletteNoColor ? clNone32 : WinColorToColor32(c));
         break;
     }
 }
@@ -227,7 +233,7 @@ void TfrmActions::ExportPicture(const QString& aItem)
         else
             exporter = std::make_unique<TmmBmpExporter>();
     }
-    WindowApp().ExportActiveMindMapWith(*exporter);
+    WindowApp().Output().ExportActiveMindMapWith(*exporter);
 }
 
 // ------------------------------------------------------------------ inserts
@@ -236,7 +242,7 @@ void TfrmActions::InsertForMouseNearTopic(TmmTopicSide aSide, bool aAsk)
 {
     if (!WindowApp().ActiveMindMap() || A::Editing())
         return;
-    WindowApp().InsertSubTopicBaseOnMouseNearTopic(false, aSide, aAsk, false);
+    WindowApp().Edits().InsertSubTopicBaseOnMouseNearTopic(false, aSide, aAsk, false);
 }
 
 void TfrmActions::InsertAtMouse(bool aFloatingText)
@@ -247,16 +253,16 @@ void TfrmActions::InsertAtMouse(bool aFloatingText)
         return;
     const TFloatPoint p = tool->RightBtnUpPointF();
     if (aFloatingText)
-        WindowApp().InsertNewFloatingText(p.X, p.Y);
+        WindowApp().Edits().InsertNewFloatingText(p.X, p.Y);
     else
-        WindowApp().InsertNewFloatingTopic(p.X, p.Y, QString());
+        WindowApp().Edits().InsertNewFloatingTopic(p.X, p.Y, QString());
 }
 
 void TfrmActions::TopicImageFromFile()
 {
     const QString file
         = UiService().GetOpenFileName(GetLangStr(QStringLiteral("s_ActionsForm_ImageFromFile")),
-            TmtApp::GetUserDocFolder(false), PictureFilter());
+            TmtAppPaths::GetUserDocFolder(false), PictureFilter());
     if (file.isEmpty())
         return;
     TmmTopicImage image;
@@ -264,7 +270,7 @@ void TfrmActions::TopicImageFromFile()
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_ErrorReading"), { file }));
         return;
     }
-    if (!WindowApp().AddImageToTopic(&image))
+    if (!WindowApp().Icons().AddImageToTopic(&image))
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_ActionsForm_ErrAddImgToTopic")));
 }
 

@@ -7,6 +7,7 @@
 // action and dialogs that answer from queues. TFakeShell bundles them and
 // registers them with the controller for the lifetime of a test.
 
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -262,9 +263,9 @@ public:
         if (aMap->GetFileName().isEmpty()) {
             if (SaveAsAnswer.isEmpty())
                 return false;
-            return TmtApp::Instance().SaveToFile(aMap, SaveAsAnswer, true);
+            return AppDocs().SaveToFile(aMap, SaveAsAnswer, true);
         }
-        return TmtApp::Instance().SaveToFile(aMap, QString(), true);
+        return AppDocs().SaveToFile(aMap, QString(), true);
     }
 };
 
@@ -334,7 +335,7 @@ public:
     // A new map with its central topic in a new active tab; the map.
     TMindMap* NewMap()
     {
-        TmtApp::Instance().AddNewBlankDoc(true, QString(), true);
+        AppDocs().AddNewBlankDoc(true, QString(), true);
         return Main.Cntr(Main.Active)->Map.get();
     }
     TFakeMMView& View() { return Main.Cntr(Main.Active)->View; }

@@ -5,7 +5,6 @@
 // the model's commands, selecting them, reading the tree back, and fakes of
 // the notes sidebar and of the dialogs that answer from what the test sets.
 
-#include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicCommandsU.h"

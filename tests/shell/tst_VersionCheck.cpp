@@ -13,7 +13,6 @@
 #include "ModalWatchSupport.h"
 #include "tst_mtMainWindowFixture.h"
 
-#include "controller/mtControllerU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"

@@ -10,6 +10,7 @@
 
 #include "BrcTest.h"
 
+#include "controller/mtAppEditsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
@@ -158,7 +159,7 @@ public:
         for (const QString& c : aChildren) {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(map->GetRootTopic());
-            TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
             TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(c);
         }
         Idle();

@@ -63,7 +63,7 @@ TMindMap* MapWithLongBranch(TShellHost& h, int aCount)
         lines << QStringLiteral("\tT%1").arg(i);
     // Not the first line as the central topic.
     h.Ui.MessageAnswers << mrNo;
-    if (!TmtApp::Instance().InsertMultiSubtopicsFromString(lines))
+    if (!AppEdits().InsertMultiSubtopicsFromString(lines))
         return nullptr;
     h.Canvas()->setFocus();
     TShellHost::Idle();
@@ -183,7 +183,7 @@ void TestWholeMapSelection::rubberBandOverManyTopicsNotifiesOnce()
         TmtUpdateScope scope(map);
         for (int row = 0; row < 100; ++row)
             for (int col = 0; col < 100; ++col)
-                QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(
+                QVERIFY(AppEdits().InsertNewFloatingTopic(
                     left + float(col) * 0.6f, top + float(row) * 0.4f, QStringLiteral("F")));
     }
     h.View()->SetZoomRate(0.1f);
@@ -224,9 +224,9 @@ void TestWholeMapSelection::deleteAfterSelectAllKeepsTheCentralTopic()
     {
         TmtUpdateScope scope(map);
         map->SelectSingleGlyph(map->GetRootTopic()->GetLastChild(false));
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
         TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QStringLiteral("B1"));
-        QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(map->GetRootTopic()->GetRectF().Left,
+        QVERIFY(AppEdits().InsertNewFloatingTopic(map->GetRootTopic()->GetRectF().Left,
             map->GetRootTopic()->GetRectF().Bottom + 3, QStringLiteral("F")));
     }
     h.Canvas()->setFocus();
@@ -255,4 +255,5 @@ void TestWholeMapSelection::deleteAfterSelectAllKeepsTheCentralTopic()
 }
 
 BRC_TEST_MAIN_WIDGETS(TestWholeMapSelection)
+#include "controller/mtAppEditsU.h"
 #include "tst_wholeMapSelection.moc"

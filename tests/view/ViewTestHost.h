@@ -11,7 +11,6 @@
 #include "MapViewHost.h"
 
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmParentLink.h"
 #include "model/TmmTopic.h"

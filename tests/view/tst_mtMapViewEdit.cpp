@@ -53,7 +53,7 @@ bool ControllerSetsCaptions(THost& aHost, TmmTopic* aTopic)
 {
     const QString old = Caption(aTopic);
     Select(aHost, aTopic);
-    TmtApp::Instance().SetShapeText(QStringLiteral("probe"), ctSelected);
+    AppFormat().SetShapeText(QStringLiteral("probe"), ctSelected);
     if (Caption(aTopic) == old)
         return false;
     TmtApp::Instance().Undo();
@@ -302,4 +302,5 @@ void TestMtMapViewEdit::wheel()
 
 BRC_TEST_MAIN_WIDGETS(TestMtMapViewEdit)
 
+#include "controller/mtAppFormatU.h"
 #include "tst_mtMapViewEdit.moc"

@@ -1,6 +1,7 @@
 #include "panels/tags/TagSelectorForm.h"
 
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
@@ -492,9 +493,9 @@ void TfrmmmTagSelector::ApplySelectedRow()
         return;
     TmtApp& app = TmtApp::Instance();
     if (row->checkState(0) != Qt::Unchecked)
-        app.RemoveTagFromSelectedTopics(tag);
+        app.Icons().RemoveTagFromSelectedTopics(tag);
     else
-        app.AddTagToSelectedTopics(tag);
+        app.Icons().AddTagToSelectedTopics(tag);
     CloseUp(true);
 }
 
@@ -508,9 +509,9 @@ void TfrmmmTagSelector::RowCheckToggled(QTreeWidgetItem* aNode, int aColumn)
     try {
         TmtApp& app = TmtApp::Instance();
         if (aNode->checkState(0) == Qt::Checked)
-            app.AddTagToSelectedTopics(tag);
+            app.Icons().AddTagToSelectedTopics(tag);
         else
-            app.RemoveTagFromSelectedTopics(tag);
+            app.Icons().RemoveTagFromSelectedTopics(tag);
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmmmTagSelector.treeTagsChecked"));
     }
@@ -532,7 +533,7 @@ void TfrmmmTagSelector::CreateNewTag()
     edtSearch->clear();
     if (tag.isEmpty())
         return;
-    TmtApp::Instance().AddTagToSelectedTopics(tag);
+    AppIcons().AddTagToSelectedTopics(tag);
     if (FMindMap && FMindMap->GetTagStatistics()) {
         FTagList.Assign(*FMindMap->GetTagStatistics());
         FSelectedTopics = FMindMap->GetSelectedTopics();

@@ -2,6 +2,8 @@
 
 #include "view/tools/mmTopicSelectTool.h"
 
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -109,7 +111,7 @@ bool TmmTopicSelectTool::GoLeft(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
@@ -119,7 +121,7 @@ bool TmmTopicSelectTool::GoLeft(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
         ExpandWhenFolded(t);
         Select(aDoc, GetNearestChildOfY(t, msLeft));
     } else if (Key == VK_TAB && t->HasParent()) {
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
     } else {
         Select(aDoc, t->GetNearestTopic(dirLeft));
     }
@@ -132,7 +134,7 @@ bool TmmTopicSelectTool::GoRight(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
@@ -142,7 +144,7 @@ bool TmmTopicSelectTool::GoRight(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState
         ExpandWhenFolded(t);
         Select(aDoc, GetNearestChildOfY(t, msRight));
     } else if (Key == VK_TAB && t->HasParent()) {
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
     } else {
         Select(aDoc, t->GetNearestTopic(dirRight));
     }
@@ -174,7 +176,7 @@ bool TmmTopicSelectTool::GoUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
@@ -187,7 +189,7 @@ bool TmmTopicSelectTool::GoDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
