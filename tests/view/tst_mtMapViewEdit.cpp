@@ -5,6 +5,7 @@
 
 #include "model/mtCommandU.h"
 #include "view/canvas/mtCaptionEditor.h"
+#include "controller/mtAppFormatU.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -302,5 +303,4 @@ void TestMtMapViewEdit::wheel()
 
 BRC_TEST_MAIN_WIDGETS(TestMtMapViewEdit)
 
-#include "controller/mtAppFormatU.h"
 #include "tst_mtMapViewEdit.moc"

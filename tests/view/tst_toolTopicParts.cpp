@@ -12,6 +12,7 @@
 #include "platform/mtScreenDpi.h"
 #include "view/tools/mmTopicEditTools.h"
 #include "view/tools/mmTopicSelectTool.h"
+#include "controller/mtAppViewsU.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -262,5 +263,4 @@ void TestToolTopicParts::floatingTopicToolPlacesOrCancels()
 
 BRC_TEST_MAIN_WIDGETS(TestToolTopicParts)
 
-#include "controller/mtAppViewsU.h"
 #include "tst_toolTopicParts.moc"
