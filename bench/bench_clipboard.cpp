@@ -11,6 +11,7 @@
 #include "MapGenerator.h"
 
 #include "../tests/controller/mtControllerFakes.h"
+#include "controller/mtAppClipboardU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "model/TmmTopic.h"
@@ -75,7 +76,7 @@ void BM_CopyBranch(benchmark::State& state)
     TBenchMap b = MakeMap();
     SelectOnly(b.Map, b.Branch);
     for (auto _ : state)
-        TmtApp::Instance().CopySelectedTopics(true, true, true, 0);
+        AppClipboard().CopySelectedTopics(true, true, true, 0);
     const TmmTopicList* kept = TmtCbMgr::Instance().GetAsTopics();
     state.counters["kept"] = kept ? double(kept->Count()) : 0;
     state.counters["topics"]
@@ -89,7 +90,7 @@ void BM_PasteBranch(benchmark::State& state)
 {
     TBenchMap b = MakeMap();
     SelectOnly(b.Map, b.Branch);
-    TmtApp::Instance().CopySelectedTopics(true, true, true, 0);
+    AppClipboard().CopySelectedTopics(true, true, true, 0);
     qsizetype steps = 0;
     qsizetype pasted = 0;
     for (auto _ : state) {
@@ -97,7 +98,7 @@ void BM_PasteBranch(benchmark::State& state)
         SelectOnly(b.Map, b.Target);
         const qsizetype before = b.Map->GetExecutedCommands()->Count();
         state.ResumeTiming();
-        TmtApp::Instance().PasteAsTopic();
+        AppClipboard().PasteAsTopic();
         state.PauseTiming();
         steps = b.Map->GetExecutedCommands()->Count() - before;
         pasted = b.Target->GetChildCount(false);
@@ -119,7 +120,7 @@ void BM_PastePhases(benchmark::State& state)
 {
     TBenchMap b = MakeMap();
     SelectOnly(b.Map, b.Branch);
-    TmtApp::Instance().CopySelectedTopics(true, false, true, 0);
+    AppClipboard().CopySelectedTopics(true, false, true, 0);
     const TmmTopicList* kept = TmtCbMgr::Instance().GetAsTopics();
     double copyMs = 0;
     double buildMs = 0;

@@ -8,6 +8,7 @@
 #include "../tests/view/MapViewHost.h"
 #include "BenchMain.h"
 #include "MapGenerator.h"
+#include "controller/mtAppEditsU.h"
 #include "model/mtCommandU.h"
 
 #include <memory>
@@ -64,7 +65,7 @@ void BM_DeleteSelectedBranch(benchmark::State& state)
         b = std::make_unique<TBench>(state.range(0) != 0);
         b->SelectBranch();
         state.ResumeTiming();
-        TmtApp::Instance().DeleteSelected();
+        AppEdits().DeleteSelected();
         if (b->Main.Map->Contains(b->Branch))
             state.SkipWithError("the branch is still there");
     }
@@ -79,7 +80,7 @@ void BM_UndoDeleteSelectedBranch(benchmark::State& state)
         b.reset();
         b = std::make_unique<TBench>(state.range(0) != 0);
         b->SelectBranch();
-        TmtApp::Instance().DeleteSelected();
+        AppEdits().DeleteSelected();
         state.ResumeTiming();
         TmtApp::Instance().Undo();
         if (!b->Main.Map->Contains(b->Branch))

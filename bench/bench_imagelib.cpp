@@ -13,7 +13,7 @@
 // The library lives in a temporary data folder (XDG_DATA_HOME), never in the
 // user's own.
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "panels/imagelib/ImageSidebarForm.h"
 #include "panels/imagelib/ImgKeywordMgrU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
@@ -38,7 +38,7 @@ constexpr int kCategories = 20;
 constexpr int kSubCategories = 5;
 constexpr int kPerFolder = 100;
 
-QString Root() { return TmtApp::GetImagesFolder() + QLatin1Char('/'); }
+QString Root() { return TmtAppPaths::GetImagesFolder() + QLatin1Char('/'); }
 
 // The library, made once: one small PNG copied 10,000 times, and the index.
 void MakeLibrary()

@@ -25,7 +25,6 @@
 #include "BenchMain.h"
 #include "MapGenerator.h"
 
-#include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/mmMemoryReleaseU.h"
 #include "shell/ActionsForm.h"

@@ -10,7 +10,6 @@
 #include "BenchMain.h"
 #include "MapGenerator.h"
 
-#include "controller/mtControllerU.h"
 #include "view/outline/OutlineViewFormU.h"
 
 #include <QApplication>

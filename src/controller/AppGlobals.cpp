@@ -2,9 +2,9 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
 #include "common/mtAppServicesU.h"
 #include "common/mtChipersU.h"
-#include "controller/mtControllerU.h"
 #include "kz/KzGr32AndIconFontsImageListUtilsU.h"
 #include "kz/KzIconFontsImageListUtilsU.h"
 #include "kz/KzSysUtils.h"
@@ -64,7 +64,7 @@ void TAppGlobals::Finalize()
 
 // ------------------------------------------------------------------ names and colours
 
-QString TAppGlobals::AppName() { return TmtApp::AppTitle(); }
+QString TAppGlobals::AppName() { return TmtAppPaths::AppTitle(); }
 
 QString TAppGlobals::ReplaceAppNamePlaceholder(const QString& aText)
 {
@@ -173,7 +173,7 @@ bool TAppGlobals::CheckIconFontInstalled(const QString& aFontName)
     TmtIconFont::Register();
     if (QFontDatabase::hasFamily(aFontName))
         return true;
-    const QString fontFile = TmtApp::GetProgramDataFolder() + aFontName + QStringLiteral(".ttf");
+    const QString fontFile = TmtAppPaths::GetProgramDataFolder() + aFontName + QStringLiteral(".ttf");
     const bool haveFile = QFileInfo(fontFile).isFile();
     const QString key = haveFile ? QStringLiteral("lngManualInstallIconFontInstructions")
                                  : QStringLiteral("lngReinstallFontInstructions");

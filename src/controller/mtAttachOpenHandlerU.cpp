@@ -2,6 +2,8 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
@@ -194,7 +196,7 @@ bool TmmAttachOpenHandler::OpenAsDocument(TmmAttachment* aAttach)
 {
     const QString copy = aAttach->TempFileName();
     TmtApp& app = TmtApp::Instance();
-    if (app.LoadDocFromFile(copy, false, true)) {
+    if (app.Docs().LoadDocFromFile(copy, false, true)) {
         TMindMap* opened = app.ActiveMindMap();
         if (opened && opened != FOwnerMindMap && opened->GetFileName() == copy) {
             opened->RegisterObserver(this);

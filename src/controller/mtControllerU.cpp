@@ -1,4 +1,15 @@
 #include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppClipboardU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppLangU.h"
+#include "controller/mtAppLinksU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppTasksU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerPrivU.h"
 
 #include "common/MyUtils.h"
@@ -30,27 +41,27 @@ namespace {
 TmtApp* gInstance = nullptr;
 
 // The message-box title and the model's application title.
-QString AppTitleHook() { return TmtApp::AppTitle(); }
+QString AppTitleHook() { return TmtAppPaths::AppTitle(); }
 
 class TmtControllerModelServices : public ImmAppSettingServices,
                                    public ImmPartsServices,
                                    public ImmTopicServices,
                                    public ImmTopicCommandServices {
 public:
-    QString GetDefaultHomemapFileName() override { return TmtApp::GetDefaultHomemapFileName(); }
+    QString GetDefaultHomemapFileName() override { return TmtAppPaths::GetDefaultHomemapFileName(); }
     QString GetDefaultFontName() override { return DefaultFontName; }
     void SetDefaultFontName(const QString& aName) override
     {
         if (!aName.isEmpty())
             DefaultFontName = aName;
     }
-    QString AppTitle() override { return TmtApp::AppTitle(); }
+    QString AppTitle() override { return TmtAppPaths::AppTitle(); }
     void SetBusy(bool aBusy) override
     {
         if (TmtApp* app = TmtApp::AccessInstance(0))
             app->SetBusy(aBusy);
     }
-    bool IsChineseUI() override { return TmtApp::IsChineseUI(); }
+    bool IsChineseUI() override { return TmtAppLang::IsChineseUI(); }
     // No topic is a task in this program.
     bool IsTask(const TmmTopic*) override { return false; }
     // A paste outside the clipboard's own (which answers for itself) holds topics.
@@ -111,11 +122,35 @@ TmtApp::TmtApp() { throw Exception(QStringLiteral("Access class TmtApp through I
 
 TmtApp::TmtApp(TCreateInstance)
     : FAppVer(QCoreApplication::applicationVersion())
-    , FArrowStyles { { { 18, 18 }, { 18, 20 }, { 20, 18 }, { 20, 20 } } }
+    , FDocs(std::make_unique<TmtAppDocs>(*this))
+    , FEdits(std::make_unique<TmtAppEdits>(*this))
+    , FClipboard(std::make_unique<TmtAppClipboard>(*this))
+    , FFormat(std::make_unique<TmtAppFormat>(*this))
+    , FIcons(std::make_unique<TmtAppIcons>(*this))
+    , FLinks(std::make_unique<TmtAppLinks>(*this))
+    , FTasks(std::make_unique<TmtAppTasks>(*this))
+    , FViews(std::make_unique<TmtAppViews>(*this))
+    , FOutput(std::make_unique<TmtAppOutput>(*this))
 {
     if (FAppVer.isEmpty())
         FAppVer = QStringLiteral("0.1.0");
 }
+
+TmtAppConcern::TmtAppConcern(TmtApp& aApp)
+    : FApp(aApp)
+    , FServices(aApp.Services())
+{
+}
+
+TmtAppDocs& AppDocs() { return TmtApp::Instance().Docs(); }
+TmtAppEdits& AppEdits() { return TmtApp::Instance().Edits(); }
+TmtAppClipboard& AppClipboard() { return TmtApp::Instance().Clipboard(); }
+TmtAppFormat& AppFormat() { return TmtApp::Instance().Format(); }
+TmtAppIcons& AppIcons() { return TmtApp::Instance().Icons(); }
+TmtAppLinks& AppLinks() { return TmtApp::Instance().Links(); }
+TmtAppTasks& AppTasks() { return TmtApp::Instance().Tasks(); }
+TmtAppViews& AppViews() { return TmtApp::Instance().Views(); }
+TmtAppOutput& AppOutput() { return TmtApp::Instance().Output(); }
 
 TmtApp::~TmtApp()
 {
@@ -350,30 +385,6 @@ void TmtApp::SetBusy(bool Value)
     }
     if (FServices.MainForm && FServices.MainForm->IsMainFormVisible())
         FServices.MainForm->ShowBusyIndicator(Value);
-}
-
-// ------------------------------------------------------------------ tabs and sidebars
-
-bool TmtApp::OpenDocInNewTab(std::unique_ptr<TMindMap>& aDoc)
-{
-    if (!aDoc || !FServices.MainForm)
-        return false;
-    TMindMap* map = aDoc.get();
-    if (!FServices.MainForm->AddDocToPageControl(map))
-        return false;
-    aDoc.release(); // the tab's container owns it now
-    map->NotifyAfterOpen();
-    return true;
-}
-
-void TmtApp::RegisterSidebarObservers(TMindMap* aMap)
-{
-    if (!aMap || !FServices.Sidebars)
-        return;
-    TmtUpdateScope scope(aMap);
-    for (int k = 0; k < SidebarKindCount; ++k)
-        if (IMindMapViewObserver* obs = FServices.Sidebars->GetSidebarObserver(TmtSidebarKind(k)))
-            aMap->RegisterObserver(obs);
 }
 
 // ------------------------------------------------------------------ alerts

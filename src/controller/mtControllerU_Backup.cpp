@@ -1,3 +1,4 @@
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 
 #include "common/MyUtilsLang.h"
@@ -11,7 +12,7 @@
 
 #include <QDateTime>
 
-bool TmtApp::BackupMindMap(
+bool TmtAppDocs::BackupMindMap(
     TMindMap* aMindMap, const QString& aTargetZip, const QString& aEntryName, const QString& aRemarks)
 {
     if (!aMindMap || aMindMap->GetFileName().isEmpty())
@@ -23,7 +24,7 @@ bool TmtApp::BackupMindMap(
     params->BackupTarget = aTargetZip;
     aMindMap->SetBackupTargetFile(aTargetZip);
     aMindMap->SetLastBackupTime(QDateTimeToDateTime(QDateTime::currentDateTimeUtc()));
-    ShowInfoAlert(GetLangStr(QStringLiteral("lngBackingMapInBackground")), 4);
+    FApp.ShowInfoAlert(GetLangStr(QStringLiteral("lngBackingMapInBackground")), 4);
     RunBackupInBackground(std::move(params), [](const TBackupParams& aParams, bool aOk) {
         // Nothing is shown once the program is closing.
         TmtApp* app = TmtApp::AccessInstance(0);

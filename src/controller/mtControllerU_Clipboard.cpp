@@ -1,10 +1,15 @@
-// TmtApp: copy, cut and paste. The clipboard, its private topic format and its
+// TmtAppClipboard: copy, cut and paste. The clipboard, its private topic format and its
 // text and picture formats are the clipboard manager's (TmtCbMgr); this unit
 // decides what the controller hands to it, what it takes from it and into
 // which edits a paste turns. A paste of topics is one command (one undo step)
 // whatever the number of topics; text from other programs only ever becomes
 // captions (nothing it names is opened or run).
 
+#include "controller/mtAppClipboardU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppTasksU.h"
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
@@ -101,7 +106,7 @@ bool PasteTextAsTopics(TmtApp& aApp)
         return false;
     QStringList lines = ClipboardLines(text);
     if (LooksLikeNotes(lines) && AskPasteAsNotes())
-        return aApp.PasteAsNotes();
+        return aApp.Clipboard().PasteAsNotes();
 
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
@@ -114,7 +119,7 @@ bool PasteTextAsTopics(TmtApp& aApp)
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
     if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
         return aApp.ExecuteCommand(std::move(group));
-    TmtApp::StyleTopicsForNewParent(selected, list.get());
+    TmtAppEdits::StyleTopicsForNewParent(selected, list.get());
     {
         TPastedContentScope content(pcText);
         group->Add(std::make_unique<TmmPasteTopicListCmd>(selected, std::move(list), true));
@@ -128,11 +133,11 @@ bool PasteWhatTheClipboardHolds(TmtApp& aApp)
 {
     TmtCbMgr& cb = CbMgr();
     if (cb.HasTopics() || cb.HasWideString() || cb.HasAnsiString())
-        return aApp.PasteAsTopic();
+        return aApp.Clipboard().PasteAsTopic();
     if (cb.HasBitmap())
-        return aApp.PasteAsImage();
+        return aApp.Clipboard().PasteAsImage();
     if (cb.HasFile())
-        return aApp.PasteAsAttachment();
+        return aApp.Clipboard().PasteAsAttachment();
     return false;
 }
 
@@ -140,29 +145,30 @@ bool PasteWhatTheClipboardHolds(TmtApp& aApp)
 
 // ------------------------------------------------------------------ copy and cut
 
-void TmtApp::Copy()
+void TmtAppClipboard::Copy()
 {
-    if (IMMView* view = ActiveMindMapView();
+    if (IMMView* view = FApp.ActiveMindMapView();
         view && view->GetIsEditingText() && view->TopicCaptionEditorCanCopy()) {
         view->TopicCaptionEditorCopy();
         return;
     }
-    if (SelectedTopicWithPictureSelected(*this)) {
+    if (SelectedTopicWithPictureSelected(FApp)) {
         CopyTopicImage();
         return;
     }
     CopySelectedTopics(true, true, true, 0);
 }
 
-bool TmtApp::CopySelectedTopics(bool CopyAsText, bool CopyAsBmp, bool CopyAsTmmTopics, int MaxBmpWidth)
+bool TmtAppClipboard::CopySelectedTopics(
+    bool CopyAsText, bool CopyAsBmp, bool CopyAsTmmTopics, int MaxBmpWidth)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     // Parents before children, so that a copied parent carries its copied child.
     const std::unique_ptr<TmmTopicList> list = map->GetSelectedTopics();
     list->Sort(stLevelFirstThenIdx_Asc);
-    IMMView* view = ActiveMindMapView();
+    IMMView* view = FApp.ActiveMindMapView();
     const TmmPaintBuffer* drawn = nullptr;
     float zoom = 1;
     if (view) {
@@ -184,61 +190,61 @@ bool TmtApp::CopySelectedTopics(bool CopyAsText, bool CopyAsBmp, bool CopyAsTmmT
     return true;
 }
 
-void TmtApp::CopyTopicImage()
+void TmtAppClipboard::CopyTopicImage()
 {
-    if (TmmTopic* topic = SelectedTopicWithPictureSelected(*this))
+    if (TmmTopic* topic = SelectedTopicWithPictureSelected(FApp))
         CbMgr().CopyBitmap32(*topic->GetImage()->Bitmap());
 }
 
-void TmtApp::CutTopicImage()
+void TmtAppClipboard::CutTopicImage()
 {
-    if (!SelectedTopicWithPictureSelected(*this))
+    if (!SelectedTopicWithPictureSelected(FApp))
         return;
     CopyTopicImage();
-    ClearImage();
+    FApp.Icons().ClearImage();
 }
 
-bool TmtApp::Cut()
+bool TmtAppClipboard::Cut()
 {
-    if (IMMView* view = ActiveMindMapView();
+    if (IMMView* view = FApp.ActiveMindMapView();
         view && view->GetIsEditingText() && view->TopicCaptionEditorCanCopy())
         return view->TopicCaptionEditorCut();
-    if (SelectedTopicWithPictureSelected(*this)) {
+    if (SelectedTopicWithPictureSelected(FApp)) {
         CutTopicImage();
         return false;
     }
     return CutSelectedTopicsToClipboard();
 }
 
-bool TmtApp::CutSelectedTopicsToClipboard()
+bool TmtAppClipboard::CutSelectedTopicsToClipboard()
 {
     // The central topic cannot be cut: the copy is made, the deletion refuses
     // with its message.
-    return CopySelectedTopics(true, true, true, 0) && DeleteSelectedTopic(false, true);
+    return CopySelectedTopics(true, true, true, 0) && FApp.Edits().DeleteSelectedTopic(false, true);
 }
 
 // ------------------------------------------------------------------ paste
 
-bool TmtApp::Paste()
+bool TmtAppClipboard::Paste()
 {
-    if (!IsSingleTopicSelected())
+    if (!FApp.IsSingleTopicSelected())
         return false;
-    if (IMMView* view = ActiveMindMapView();
+    if (IMMView* view = FApp.ActiveMindMapView();
         view && view->GetIsEditingText() && view->TopicCaptionEditorCanPaste())
         return view->TopicCaptionEditorPaste();
-    return PasteWhatTheClipboardHolds(*this);
+    return PasteWhatTheClipboardHolds(FApp);
 }
 
-bool TmtApp::PasteFromClipboard()
+bool TmtAppClipboard::PasteFromClipboard()
 {
-    if (!IsSingleTopicSelectedOnMindMapView())
+    if (!FApp.IsSingleTopicSelectedOnMindMapView())
         return false;
-    return PasteWhatTheClipboardHolds(*this);
+    return PasteWhatTheClipboardHolds(FApp);
 }
 
-bool TmtApp::PasteAsTopic()
+bool TmtAppClipboard::PasteAsTopic()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* target = map ? map->LastSelectedTopic() : nullptr;
     if (!target)
         return false;
@@ -259,22 +265,22 @@ bool TmtApp::PasteAsTopic()
             TPastedContentScope content(pcTopics);
             cmd = std::make_unique<TmmPasteTopicListCmd>(target, std::move(list), false);
         }
-        const bool ok = ExecuteCommand(std::move(cmd));
+        const bool ok = FApp.ExecuteCommand(std::move(cmd));
         if (ok) {
             if (FServices.TaskInfo)
                 FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
-            UpdateAllParentDependentTaskDate(target);
+            FApp.Tasks().UpdateAllParentDependentTaskDate(target);
         }
         return ok;
     }
     if (cb.HasWideString() || cb.HasAnsiString())
-        return PasteTextAsTopics(*this);
+        return PasteTextAsTopics(FApp);
     return false;
 }
 
-bool TmtApp::PasteAsText()
+bool TmtAppClipboard::PasteAsText()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !map->LastSelectedTopic())
         return false;
     const QString text = CbMgr().GetAsWideString();
@@ -284,13 +290,13 @@ bool TmtApp::PasteAsText()
         PasteAsNotes();
         return true;
     }
-    SetShapeText(text, ctSelected);
+    FApp.Format().SetShapeText(text, ctSelected);
     return true;
 }
 
-bool TmtApp::PasteAsImage()
+bool TmtAppClipboard::PasteAsImage()
 {
-    if (!IsSingleTopicSelected())
+    if (!FApp.IsSingleTopicSelected())
         return false;
     TmtCbMgr& cb = CbMgr();
     if (!cb.HasBitmap())
@@ -304,12 +310,12 @@ bool TmtApp::PasteAsImage()
     image->ShrinkDisplaySizeToDefault();
     image->Bitmap()->SetTransparentColor(0xFFFFFFFF); // white becomes transparent
     // The topic gets its own copy; the temporary picture goes with this scope.
-    return AddImageToTopic(image.get());
+    return FApp.Icons().AddImageToTopic(image.get());
 }
 
-bool TmtApp::PasteAsNotes()
+bool TmtAppClipboard::PasteAsNotes()
 {
-    if (!GetLastSelectedTopic() || !FServices.Sidebars)
+    if (!FApp.GetLastSelectedTopic() || !FServices.Sidebars)
         return false;
     INotesSidebar* notes = FServices.Sidebars->NotesSidebar();
     if (!notes)
@@ -321,9 +327,9 @@ bool TmtApp::PasteAsNotes()
     return ok;
 }
 
-bool TmtApp::PasteAsHyperlink()
+bool TmtAppClipboard::PasteAsHyperlink()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
     if (!topic)
         return false;
@@ -335,7 +341,7 @@ bool TmtApp::PasteAsHyperlink()
     return topic->AddHyperlink(new TmmHyperLink(url, QString(), false), true);
 }
 
-bool TmtApp::PasteAsAttachment()
+bool TmtAppClipboard::PasteAsAttachment()
 {
     // A file on the clipboard is not pasted.
     return false;

@@ -1,8 +1,9 @@
-// TmtApp: deleting topics and relationship lines, and the hint at a newly
+// TmtAppEdits: deleting topics and relationship lines, and the hint at a newly
 // added topic. Removing a branch is one command per topic, children before
 // parents, all in one group: one undo step and one notification.
 
-#include "controller/mtControllerU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppIconsU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -18,7 +19,7 @@
 
 #include <vector>
 
-void TmtApp::AddRemoveTopicCommands(TmmTopic* aTopic, TmtCommandGroup* aGroup)
+void TmtAppEdits::AddRemoveTopicCommands(TmmTopic* aTopic, TmtCommandGroup* aGroup)
 {
     if (!aTopic || !aGroup)
         return;
@@ -54,10 +55,10 @@ void TmtApp::AddRemoveTopicCommands(TmmTopic* aTopic, TmtCommandGroup* aGroup)
     }
 }
 
-bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
+bool TmtAppEdits::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
 {
-    TMindMap* map = ActiveMindMap();
-    if (!map || !OneOrMoreTopicsSelected())
+    TMindMap* map = FApp.ActiveMindMap();
+    if (!map || !FApp.OneOrMoreTopicsSelected())
         return false;
     // The central topic stays; the other selected topics go (Select All and
     // Delete empty the map down to its central topic). Alone it cannot go.
@@ -85,7 +86,7 @@ bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
     // on undo. The map ends up the same either way.
     for (TmmTopic* t : topics)
         group->Add(std::make_unique<TmmRemoveTopicCmd>(t));
-    const bool ok = ExecuteCommand(std::move(group));
+    const bool ok = FApp.ExecuteCommand(std::move(group));
     if (root && root->CanSelect())
         map->SelectOneMoreGlyph(root);
     if (ok && aRecalcAllTaskInfo && FServices.TaskInfo)
@@ -93,51 +94,51 @@ bool TmtApp::DeleteSelectedTopic(bool aConfirm, bool aRecalcAllTaskInfo)
     return ok;
 }
 
-bool TmtApp::DeleteMouseNearTopic()
+bool TmtAppEdits::DeleteMouseNearTopic()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map ? map->GetMouseNearTopic() : nullptr;
     if (!topic || topic->IsRoot())
         return false;
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     group->Add(std::make_unique<TmmRemoveTopicCmd>(topic)); // the branch goes with it
-    if (ExecuteCommand(std::move(group)) && FServices.TaskInfo)
+    if (FApp.ExecuteCommand(std::move(group)) && FServices.TaskInfo)
         FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(map);
     return true;
 }
 
-bool TmtApp::DeleteSelected()
+bool TmtAppEdits::DeleteSelected()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
-    if (IsSingleTopicSelectedOnMindMapView()) {
+    if (FApp.IsSingleTopicSelectedOnMindMapView()) {
         TmmTopic* topic = map->LastSelectedTopic();
         if (topic && topic->GetIsImageSelected())
-            return ClearImage();
+            return FApp.Icons().ClearImage();
         if (map->GetSelectedIconIdxOfSelectedTopic() >= 0)
-            return DeleteSelectedIconOfSelectedTopic();
+            return FApp.Icons().DeleteSelectedIconOfSelectedTopic();
     }
     if (map->GetSelectedExtraLink())
         return DeleteSelectedExtraLink();
-    if (HasOneOrMoreShapesSelected())
+    if (FApp.HasOneOrMoreShapesSelected())
         return DeleteSelectedTopic(false, true);
     return false;
 }
 
-bool TmtApp::DeleteSelectedExtraLink()
+bool TmtAppEdits::DeleteSelectedExtraLink()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
     if (!link)
         return false;
-    return ExecuteCommand(std::make_unique<TmmRemoveExtraLinkCmd>(link));
+    return FApp.ExecuteCommand(std::make_unique<TmmRemoveExtraLinkCmd>(link));
 }
 
-void TmtApp::ShowHintForNewlyAddedTopic(int aDuration)
+void TmtAppEdits::ShowHintForNewlyAddedTopic(int aDuration)
 {
-    IMMView* view = ActiveMindMapView();
+    IMMView* view = FApp.ActiveMindMapView();
     if (!view)
         return;
     TmmAppSetting& setting = GetAppSetting();

@@ -1,7 +1,10 @@
-// TmtApp: documents. A map shown to the user lives in a view container on a
+// TmtAppDocs: documents. A map shown to the user lives in a view container on a
 // tab of the main window; these operations create, open, save, close and look
 // up maps. CloseMapByViewCntr is the one road by which a map leaves the program.
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtControllerU.h"
 
@@ -82,18 +85,21 @@ bool SameMapFile(const QString& a, const QString& b)
 
 // ------------------------------------------------------------------ look-ups
 
-bool TmtApp::IsMindMapDoc(const QString& aFileName)
+bool TmtAppDocs::IsMindMapDoc(const QString& aFileName)
 {
     const QString name = FileNameNoFolder(aFileName);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && name.mid(dot).toLower() == QLatin1String(MindMapFileExt);
 }
 
-bool TmtApp::IsDocLoaded(const QString& aFileName) const { return FindViewCntrByFileName(aFileName); }
-
-bool TmtApp::ActivateDoc(const QString& aFileName)
+bool TmtAppDocs::IsDocLoaded(const QString& aFileName) const
 {
-    IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);
+    return FApp.FindViewCntrByFileName(aFileName);
+}
+
+bool TmtAppDocs::ActivateDoc(const QString& aFileName)
+{
+    IMMViewCntr* cntr = FApp.FindViewCntrByFileName(aFileName);
     if (!cntr || !FServices.MainForm)
         return false;
     const int tab = FServices.MainForm->FindTab(cntr);
@@ -103,9 +109,9 @@ bool TmtApp::ActivateDoc(const QString& aFileName)
     return true;
 }
 
-bool TmtApp::RenameLoadedMindMap(const QString& aOldPath, const QString& aNewPath)
+bool TmtAppDocs::RenameLoadedMindMap(const QString& aOldPath, const QString& aNewPath)
 {
-    IMMViewCntr* cntr = FindViewCntrByFileName(aOldPath);
+    IMMViewCntr* cntr = FApp.FindViewCntrByFileName(aOldPath);
     if (!cntr)
         return false;
     TMindMap* map = cntr->MindMapPtr();
@@ -115,9 +121,9 @@ bool TmtApp::RenameLoadedMindMap(const QString& aOldPath, const QString& aNewPat
     return true;
 }
 
-bool TmtApp::UpdateMindMapTabCaption(const TMindMap* AMindMap)
+bool TmtAppDocs::UpdateMindMapTabCaption(const TMindMap* AMindMap)
 {
-    IMMViewCntr* cntr = FindViewCntrByMindMap(AMindMap);
+    IMMViewCntr* cntr = FApp.FindViewCntrByMindMap(AMindMap);
     if (!cntr)
         return false;
     if (FServices.MainForm)
@@ -127,7 +133,7 @@ bool TmtApp::UpdateMindMapTabCaption(const TMindMap* AMindMap)
 
 // ------------------------------------------------------------------ new and open
 
-bool TmtApp::AddNewBlankDoc(bool aAddRootTopic, const QString& aSaveToFile, bool aOpenIt)
+bool TmtAppDocs::AddNewBlankDoc(bool aAddRootTopic, const QString& aSaveToFile, bool aOpenIt)
 {
     auto map = std::make_unique<TMindMap>(true, true);
     if (aAddRootTopic) {
@@ -148,7 +154,7 @@ bool TmtApp::AddNewBlankDoc(bool aAddRootTopic, const QString& aSaveToFile, bool
         [] {
             try {
                 if (TmtApp* app = TmtApp::AccessInstance(0))
-                    app->ShowHintForNewlyAddedTopic(2000);
+                    app->Edits().ShowHintForNewlyAddedTopic(2000);
             } catch (...) {
                 KzReportCurrentException(QStringLiteral("ShowHintForNewlyAddedTopic"));
             }
@@ -157,7 +163,7 @@ bool TmtApp::AddNewBlankDoc(bool aAddRootTopic, const QString& aSaveToFile, bool
     return true;
 }
 
-bool TmtApp::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
+bool TmtAppDocs::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
 {
     if (aFileName.isEmpty() || !aTopic)
         return false;
@@ -182,12 +188,12 @@ bool TmtApp::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
     return OpenDocInNewTab(map);
 }
 
-bool TmtApp::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool aScreenBusy)
+bool TmtAppDocs::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool aScreenBusy)
 {
     TKzWaitCursor cursor(aScreenBusy);
     if (aFileName.isEmpty())
         return false;
-    if (IMMViewCntr* cntr = FindViewCntrByFileName(aFileName);
+    if (IMMViewCntr* cntr = FApp.FindViewCntrByFileName(aFileName);
         cntr && SameMapFile(cntr->MindMapPtr()->GetFileName(), aFileName)) {
         if (FServices.MainForm) {
             const int tab = FServices.MainForm->FindTab(cntr);
@@ -206,9 +212,9 @@ bool TmtApp::LoadDocFromFile(const QString& aFileName, bool addToMruList, bool a
     return true;
 }
 
-bool TmtApp::OpenMapFile(const QString& aFileName)
+bool TmtAppDocs::OpenMapFile(const QString& aFileName)
 {
-    mtctl::TBusyScope busy(*this);
+    mtctl::TBusyScope busy(FApp);
     std::unique_ptr<TMindMap> map;
     IAppMainForm* form = FServices.MainForm;
     const auto progress = qScopeGuard([form, aFileName] {
@@ -250,31 +256,31 @@ bool TmtApp::OpenMapFile(const QString& aFileName)
     return opened;
 }
 
-bool TmtApp::ShowHomemap(bool IgnoreIfMissing)
+bool TmtAppDocs::ShowHomemap(bool IgnoreIfMissing)
 {
-    QString path = ExtractPathMacro(GetAppSetting().HomemapFileName);
+    QString path = TmtAppPaths::ExtractPathMacro(GetAppSetting().HomemapFileName);
     if (QFileInfo(path).isFile())
         return LoadDocFromFile(path, false, true);
     if (IgnoreIfMissing) {
-        ShowErrAlert(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemapHint"), { path }), 4);
+        FApp.ShowErrAlert(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemapHint"), { path }), 4);
         return false;
     }
     if (!mtHelper->MsgBoxOKCancel(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemap"), { path })))
         return false;
     if (!FServices.Dialogs || !FServices.Dialogs->ShowHompmapSetting())
         return false;
-    path = ExtractPathMacro(GetAppSetting().HomemapFileName);
+    path = TmtAppPaths::ExtractPathMacro(GetAppSetting().HomemapFileName);
     if (!QFileInfo(path).isFile())
         return false;
     return LoadDocFromFile(path, false, true);
 }
 
-void TmtApp::HandOverFromOtherInstance(const QString& aFileName)
+void TmtAppDocs::HandOverFromOtherInstance(const QString& aFileName)
 {
     HandOverFromOtherInstance(QStringList { aFileName });
 }
 
-void TmtApp::HandOverFromOtherInstance(const QStringList& aFileNames)
+void TmtAppDocs::HandOverFromOtherInstance(const QStringList& aFileNames)
 {
     if (FServices.MainForm)
         FServices.MainForm->BringToFront();
@@ -309,7 +315,7 @@ void TmtApp::HandOverFromOtherInstance(const QStringList& aFileNames)
 
 // ------------------------------------------------------------------ save
 
-bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addToMruList)
+bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addToMruList)
 {
     if (FSavingVbrkFile || !aMindMap)
         return false;
@@ -319,7 +325,7 @@ bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addTo
         aMindMap->SetFileName(aFileName);
 
     aMindMap->NotifyAboutToSave();
-    mtctl::TBusyScope busy(*this);
+    mtctl::TBusyScope busy(FApp);
     struct TSavingFlag {
         bool& Flag;
         explicit TSavingFlag(bool& aFlag)
@@ -355,7 +361,7 @@ bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addTo
     aMindMap->SetStatus(dsUnmodified);
     aMindMap->SetMustSaveDataChanged(false);
     if (addToMruList && FServices.MainForm) {
-        const QString home = ExtractPathMacro(GetAppSetting().HomemapFileName);
+        const QString home = TmtAppPaths::ExtractPathMacro(GetAppSetting().HomemapFileName);
         if (aMindMap->GetFileName().compare(home, Qt::CaseInsensitive) != 0)
             FServices.MainForm->AddToMruList(aMindMap->GetFileName());
     }
@@ -365,7 +371,7 @@ bool TmtApp::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool addTo
 
 // ------------------------------------------------------------------ close
 
-bool TmtApp::AskSaveChanges(IMMViewCntr* aViewCntr, bool& aCancelled)
+bool TmtAppDocs::AskSaveChanges(IMMViewCntr* aViewCntr, bool& aCancelled)
 {
     aCancelled = false;
     TMindMap* map = aViewCntr->MindMapPtr();
@@ -383,7 +389,7 @@ bool TmtApp::AskSaveChanges(IMMViewCntr* aViewCntr, bool& aCancelled)
     return false;
 }
 
-bool TmtApp::SaveViaSaveAction(IMMViewCntr* aViewCntr)
+bool TmtAppDocs::SaveViaSaveAction(IMMViewCntr* aViewCntr)
 {
     TMindMap* map = aViewCntr->MindMapPtr();
     map->NotifyAboutToSave();
@@ -395,7 +401,7 @@ bool TmtApp::SaveViaSaveAction(IMMViewCntr* aViewCntr)
     return SaveToFile(map, QString(), true);
 }
 
-bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
+bool TmtAppDocs::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
 {
     if (!aViewCntr)
         return true;
@@ -405,7 +411,7 @@ bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
         return false;
     // A running save always keeps the map open, whatever was answered above.
     if (FSavingVbrkFile) {
-        ShowInfoAlert(GetLangStr(QStringLiteral("sSavingMM")), 4);
+        FApp.ShowInfoAlert(GetLangStr(QStringLiteral("sSavingMM")), 4);
         return false;
     }
     if (aViewCntr->IsMindMapViewActive())
@@ -441,7 +447,7 @@ bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
                 Main->ShowHideWelcomePage(true, false);
             MmReleaseFreedMemorySoon(); // what the closed map freed goes back to the system
         }
-    } after { *this, main };
+    } after { FApp, main };
     map->NotifyAboutToClose();
     map->NotifyAfterClose();
     aViewCntr->CloseViews();
@@ -449,27 +455,27 @@ bool TmtApp::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
     return true;
 }
 
-bool TmtApp::CloseMapByFilePath(const QString& aPath)
+bool TmtAppDocs::CloseMapByFilePath(const QString& aPath)
 {
-    IMMViewCntr* cntr = FindViewCntrByFileName(aPath);
+    IMMViewCntr* cntr = FApp.FindViewCntrByFileName(aPath);
     if (!cntr)
         return false;
     return CloseMapByViewCntr(cntr);
 }
 
-bool TmtApp::CloseActiveViewDocument()
+bool TmtAppDocs::CloseActiveViewDocument()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     if (!cntr)
         return false;
     return CloseMapByViewCntr(cntr);
 }
 
-bool TmtApp::CloseAllDocuments()
+bool TmtAppDocs::CloseAllDocuments()
 {
     bool result = true;
-    for (int i = GetViewCntrCount() - 1; i >= 0; --i) {
-        IMMViewCntr* cntr = GetViewCntr(i);
+    for (int i = FApp.GetViewCntrCount() - 1; i >= 0; --i) {
+        IMMViewCntr* cntr = FApp.GetViewCntr(i);
         if (!cntr)
             continue;
         result = CloseMapByViewCntr(cntr);
@@ -477,4 +483,28 @@ bool TmtApp::CloseAllDocuments()
             break;
     }
     return result;
+}
+
+// ------------------------------------------------------------------ tabs and sidebars
+
+bool TmtAppDocs::OpenDocInNewTab(std::unique_ptr<TMindMap>& aDoc)
+{
+    if (!aDoc || !FServices.MainForm)
+        return false;
+    TMindMap* map = aDoc.get();
+    if (!FServices.MainForm->AddDocToPageControl(map))
+        return false;
+    aDoc.release(); // the tab's container owns it now
+    map->NotifyAfterOpen();
+    return true;
+}
+
+void TmtAppDocs::RegisterSidebarObservers(TMindMap* aMap)
+{
+    if (!aMap || !FServices.Sidebars)
+        return;
+    TmtUpdateScope scope(aMap);
+    for (int k = 0; k < SidebarKindCount; ++k)
+        if (IMindMapViewObserver* obs = FServices.Sidebars->GetSidebarObserver(TmtSidebarKind(k)))
+            aMap->RegisterObserver(obs);
 }

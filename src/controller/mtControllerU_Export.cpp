@@ -1,5 +1,5 @@
+#include "controller/mtAppOutputU.h"
 #include "controller/mtControllerPrivU.h"
-#include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsGeo.h"
@@ -25,9 +25,10 @@
 // so no exception reaches the event loop; the clipboard and the selection
 // are never touched.
 
-TExportResult TmtApp::ExportActiveMindMap(TNewExportType aExportType, bool aWholeMap, bool aIncludeSubtopics)
+TExportResult TmtAppOutput::ExportActiveMindMap(
+    TNewExportType aExportType, bool aWholeMap, bool aIncludeSubtopics)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return TExportResult::Cancelled;
     std::vector<TmmTopic*> tops;
@@ -49,12 +50,12 @@ TExportResult TmtApp::ExportActiveMindMap(TNewExportType aExportType, bool aWhol
     }
 }
 
-bool TmtApp::ExportActiveMindMapWith(TmmExporterBase& aExporter)
+bool TmtAppOutput::ExportActiveMindMapWith(TmmExporterBase& aExporter)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
-    const IMMView* view = GetMindMapViewOfActiveMindMap();
+    const IMMView* view = FApp.GetMindMapViewOfActiveMindMap();
     const float zoom = view ? view->GetZoomRate() : 1.0f;
     if (!aExporter.ConfirmExport(map, zoom))
         return false;
@@ -75,7 +76,7 @@ bool TmtApp::ExportActiveMindMapWith(TmmExporterBase& aExporter)
         return false;
     map->NotifyBeforeExport();
     try {
-        mtctl::TBusyScope busy(*this);
+        mtctl::TBusyScope busy(FApp);
         if (!aExporter.ExportToFile(map, zoom, fileName))
             return false;
     } catch (const std::exception& e) {
@@ -86,10 +87,10 @@ bool TmtApp::ExportActiveMindMapWith(TmmExporterBase& aExporter)
     return true;
 }
 
-bool TmtApp::SaveMindMapWithoutBlankMarginAsPng(
+bool TmtAppOutput::SaveMindMapWithoutBlankMarginAsPng(
     const QString& aFileName, double& aWidthInch, double& aHeightInch)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || aFileName.isEmpty())
         return false;
     TmmPngExporter png;

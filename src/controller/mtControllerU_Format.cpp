@@ -1,4 +1,4 @@
-// TmtApp: the formatting commands of the Format menu and tool bars (font,
+// TmtAppFormat: the formatting commands of the Format menu and tool bars (font,
 // fill, frame, caption, alignment, child links, relationship lines, the map)
 // and the read-back queries the tool bars show. Every setter builds one
 // command per object whose value really changes, all in one group, so one
@@ -8,6 +8,8 @@
 // Colours: font colours are TColor (0x00BBGGRR), fill, frame, line and map
 // colours TColor32 (0xAARRGGBB).
 
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppTasksU.h"
 #include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
@@ -157,61 +159,61 @@ bool SameText(const TmtShape* aShape, const QString& aText)
 
 // ------------------------------------------------------------------ fonts of shapes
 
-bool TmtApp::SetShapeFontName(const QString& aFontName)
+bool TmtAppFormat::SetShapeFontName(const QString& aFontName)
 {
-    if (!HasOneOrMoreShapesSelected())
+    if (!FApp.HasOneOrMoreShapesSelected())
         return false;
-    return SetSelectedFonts(*this, TFontObjects::Shapes, [&](TmtFont& f) { f.SetName(aFontName); });
+    return SetSelectedFonts(FApp, TFontObjects::Shapes, [&](TmtFont& f) { f.SetName(aFontName); });
 }
 
-bool TmtApp::SetShapeFontSize(int aSize)
+bool TmtAppFormat::SetShapeFontSize(int aSize)
 {
-    if (!HasOneOrMoreShapesSelected())
+    if (!FApp.HasOneOrMoreShapesSelected())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
-    const bool ok = SetSelectedFonts(*this, TFontObjects::Topics, [&](TmtFont& f) { f.SetSize(aSize); });
+    const bool ok = SetSelectedFonts(FApp, TFontObjects::Topics, [&](TmtFont& f) { f.SetSize(aSize); });
     if (ok)
         map->ReArrangeSelectedTopics();
     return ok;
 }
 
-bool TmtApp::SetShapeFontColor(TColor aColor)
+bool TmtAppFormat::SetShapeFontColor(TColor aColor)
 {
-    if (!HasOneOrMoreShapesSelected())
+    if (!FApp.HasOneOrMoreShapesSelected())
         return false;
-    return SetSelectedFonts(*this, TFontObjects::Topics, [&](TmtFont& f) { f.SetColor(aColor); });
+    return SetSelectedFonts(FApp, TFontObjects::Topics, [&](TmtFont& f) { f.SetColor(aColor); });
 }
 
-bool TmtApp::SetShapeIncludeFontStyle(TFontStyle aStyle, bool aInclude)
+bool TmtAppFormat::SetShapeIncludeFontStyle(TFontStyle aStyle, bool aInclude)
 {
-    if (!HasOneOrMoreShapesSelected() || !IsFontStyle(aStyle))
+    if (!FApp.HasOneOrMoreShapesSelected() || !IsFontStyle(aStyle))
         return false;
-    return SetSelectedFonts(*this, TFontObjects::Shapes,
+    return SetSelectedFonts(FApp, TFontObjects::Shapes,
         [&](TmtFont& f) { f.SetStyle(WithStyle(f.GetStyle(), aStyle, aInclude)); });
 }
 
 // ------------------------------------------------------------------ other shape and topic setters
 
-bool TmtApp::SetShapeFillColor(TColor32 aColor)
+bool TmtAppFormat::SetShapeFillColor(TColor32 aColor)
 {
-    if (!HasOneOrMoreShapesSelected())
+    if (!FApp.HasOneOrMoreShapesSelected())
         return false;
-    TmtDrawingDoc* doc = ActiveDoc();
+    TmtDrawingDoc* doc = FApp.ActiveDoc();
     TmtUpdateScope scope(doc);
     auto group = std::make_unique<TmtCommandGroup>();
     for (TmtGlyph* g : *doc->GetSelectedGlyphs())
         if (auto* shape = dynamic_cast<TmtShape*>(g); shape && shape->GetBgColor() != aColor)
             group->Add(std::make_unique<TmtShapeBgColorCmd>(shape, aColor));
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     return true;
 }
 
-bool TmtApp::SetTopicFrameColor(TColor32 aColor)
+bool TmtAppFormat::SetTopicFrameColor(TColor32 aColor)
 {
-    if (!OneOrMoreTopicsSelectedOnMindMapView())
+    if (!FApp.OneOrMoreTopicsSelectedOnMindMapView())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     const std::vector<TmmTopic*> selected = SelectedTopics(map);
@@ -234,16 +236,16 @@ bool TmtApp::SetTopicFrameColor(TColor32 aColor)
             group->Add(std::make_unique<TmmTopicFrameColorCmd>(d, aColor));
         }
     }
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     return true;
 }
 
-bool TmtApp::SetTopicFrame(TmmShapeFrameType aFrame)
+bool TmtAppFormat::SetTopicFrame(TmmShapeFrameType aFrame)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
-    if (!OneOrMoreTopicsSelectedOnMindMapView())
+    if (!FApp.OneOrMoreTopicsSelectedOnMindMapView())
         return true;
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
@@ -254,17 +256,17 @@ bool TmtApp::SetTopicFrame(TmmShapeFrameType aFrame)
         if (!t->IsRoot() && !t->IsFloating())
             mmEnsureAllChildParentLinkPropertiesCompatibleWithParent(t, group.get(), t, true);
     }
-    if (ExecuteCommand(std::move(group)))
+    if (FApp.ExecuteCommand(std::move(group)))
         map->ReArrangeSelectedTopics();
     return true;
 }
 
-bool TmtApp::SetShapeText(const QString& aText, TmmCommandTarget aCmdTarget)
+bool TmtAppFormat::SetShapeText(const QString& aText, TmmCommandTarget aCmdTarget)
 {
-    TmmTopic* topic = GetCommandTargetTopic(aCmdTarget);
+    TmmTopic* topic = FApp.GetCommandTargetTopic(aCmdTarget);
     if (!topic || SameText(topic, aText))
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     group->Add(std::make_unique<TmtShapeTextCmd>(topic, aText));
@@ -277,20 +279,20 @@ bool TmtApp::SetShapeText(const QString& aText, TmmCommandTarget aCmdTarget)
         if (inches > 0)
             group->Add(std::make_unique<TmmTopicCustomTextWidthCmd>(topic, inches));
     }
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     mmArrangeBranchOf(topic, topic->HasParent() ? topic->GetSide() : msAllSide);
     return true;
 }
 
-bool TmtApp::SetTopicTextImgAlign(TTextImgAlign aAlign)
+bool TmtAppFormat::SetTopicTextImgAlign(TTextImgAlign aAlign)
 {
-    if (!OneOrMoreTopicsSelectedOnMindMapView() || aAlign == tiaTextTop)
+    if (!FApp.OneOrMoreTopicsSelectedOnMindMapView() || aAlign == tiaTextTop)
         return false;
-    if (IMMView* view = ActiveMindMapView())
+    if (IMMView* view = FApp.ActiveMindMapView())
         view->EndEditTopicCaption(true);
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
-    if (RunForSelectedTopics(*this, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
+    if (RunForSelectedTopics(FApp, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
             if (t->GetTextImgAlign() == aAlign)
                 return nullptr;
             return std::make_unique<TmmTextImgAlignCmd>(t, aAlign);
@@ -299,36 +301,36 @@ bool TmtApp::SetTopicTextImgAlign(TTextImgAlign aAlign)
     return true;
 }
 
-bool TmtApp::SetTopicChildLinkType(TmmParentLinkType aLinkType)
+bool TmtAppFormat::SetTopicChildLinkType(TmmParentLinkType aLinkType)
 {
-    if (!HasOneOrMoreShapesSelected())
+    if (!FApp.HasOneOrMoreShapesSelected())
         return false;
     return RunForSelectedTopics(
-        *this, [&](TmmTopic* t) { return std::make_unique<TmmChildLinkTypeCmd>(t, aLinkType); });
+        FApp, [&](TmmTopic* t) { return std::make_unique<TmmChildLinkTypeCmd>(t, aLinkType); });
 }
 
-bool TmtApp::SetCustomTextWidth(float aNewWidth)
+bool TmtAppFormat::SetCustomTextWidth(float aNewWidth)
 {
-    if (!IsSingleTopicSelectedOnMindMapView())
+    if (!FApp.IsSingleTopicSelectedOnMindMapView())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map->LastSelectedTopic();
     if (topic->GetCustomTextWidth() == aNewWidth)
         return false;
     TmtUpdateScope scope(map);
-    const bool ok = ExecuteCommand(std::make_unique<TmmTopicCustomTextWidthCmd>(topic, aNewWidth));
+    const bool ok = FApp.ExecuteCommand(std::make_unique<TmmTopicCustomTextWidthCmd>(topic, aNewWidth));
     if (ok)
         map->ReArrangeSelectedTopics();
     return ok;
 }
 
-bool TmtApp::SetTopicImageSize(int aNewWidth, int aNewHeight)
+bool TmtAppFormat::SetTopicImageSize(int aNewWidth, int aNewHeight)
 {
-    if (!OneOrMoreTopicsSelectedOnMindMapView())
+    if (!FApp.OneOrMoreTopicsSelectedOnMindMapView())
         return false;
     const int minSize = GetAppSetting().MinTopicImgSize;
     const TSize size { std::max(aNewWidth, minSize), std::max(aNewHeight, minSize) };
-    return RunForSelectedTopics(*this, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
+    return RunForSelectedTopics(FApp, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
         const TmmTopicImage* img = t->GetImage();
         if (!img || (img->Width() == size.cx && img->Height() == size.cy))
             return nullptr;
@@ -336,13 +338,13 @@ bool TmtApp::SetTopicImageSize(int aNewWidth, int aNewHeight)
     });
 }
 
-bool TmtApp::ResetTopicImageSize(bool aLimiteToDefaultDisplaySize)
+bool TmtAppFormat::ResetTopicImageSize(bool aLimiteToDefaultDisplaySize)
 {
-    if (!OneOrMoreTopicsSelectedOnMindMapView())
+    if (!FApp.OneOrMoreTopicsSelectedOnMindMapView())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
-    const bool ok = RunForSelectedTopics(*this, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
+    const bool ok = RunForSelectedTopics(FApp, [&](TmmTopic* t) -> std::unique_ptr<TmtCommand> {
         const TmmTopicImage* img = t->GetImage();
         if (!img)
             return nullptr;
@@ -358,43 +360,42 @@ bool TmtApp::ResetTopicImageSize(bool aLimiteToDefaultDisplaySize)
 
 // ------------------------------------------------------------------ relationship lines
 
-bool TmtApp::SetExtraLinkLineColor(TColor32 aColor)
+bool TmtAppFormat::SetExtraLinkLineColor(TColor32 aColor)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
     if (!link || link->GetColor() == aColor)
         return false;
     TmtUpdateScope scope(map);
-    return ExecuteCommand(std::make_unique<TmmExtraLinkLineColorCmd>(link, aColor));
+    return FApp.ExecuteCommand(std::make_unique<TmmExtraLinkLineColorCmd>(link, aColor));
 }
 
-bool TmtApp::SetExtraLinkFontName(const QString& aName)
+bool TmtAppFormat::SetExtraLinkFontName(const QString& aName)
 {
-    return SetExtraLinkFont(*this, [&](TmtFont& f) { f.SetName(aName); });
+    return SetExtraLinkFont(FApp, [&](TmtFont& f) { f.SetName(aName); });
 }
 
-bool TmtApp::SetExtraLinkFontSize(int aSize)
+bool TmtAppFormat::SetExtraLinkFontSize(int aSize)
 {
-    return SetExtraLinkFont(*this, [&](TmtFont& f) { f.SetSize(aSize); });
+    return SetExtraLinkFont(FApp, [&](TmtFont& f) { f.SetSize(aSize); });
 }
 
-bool TmtApp::SetExtraLinkFontColor(TColor aColor)
+bool TmtAppFormat::SetExtraLinkFontColor(TColor aColor)
 {
-    return SetExtraLinkFont(*this, [&](TmtFont& f) { f.SetColor(aColor); });
+    return SetExtraLinkFont(FApp, [&](TmtFont& f) { f.SetColor(aColor); });
 }
 
-bool TmtApp::SetExtraLinkFontIncludeStyle(TFontStyle aStyle, bool aInclude)
+bool TmtAppFormat::SetExtraLinkFontIncludeStyle(TFontStyle aStyle, bool aInclude)
 {
     if (!IsFontStyle(aStyle))
         return false;
-    return SetExtraLinkFont(
-        *this, [&](TmtFont& f) { f.SetStyle(WithStyle(f.GetStyle(), aStyle, aInclude)); });
+    return SetExtraLinkFont(FApp, [&](TmtFont& f) { f.SetStyle(WithStyle(f.GetStyle(), aStyle, aInclude)); });
 }
 
-bool TmtApp::SetExtraLinkArrowStyle(int aStyleId)
+bool TmtAppFormat::SetExtraLinkArrowStyle(int aStyleId)
 {
     mtAssert(aStyleId >= 0 && aStyleId < int(FArrowStyles.size()), kControllerFormatUnit, __LINE__);
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
     if (!link)
         return false;
@@ -402,15 +403,15 @@ bool TmtApp::SetExtraLinkArrowStyle(int aStyleId)
     if (link->GetStartCap() == TLineCap(style.StartCap) && link->GetEndCap() == TLineCap(style.EndCap))
         return false;
     TmtUpdateScope scope(map);
-    return ExecuteCommand(
+    return FApp.ExecuteCommand(
         std::make_unique<TmmExtraLinkLineCapsCmd>(link, TLineCap(style.StartCap), TLineCap(style.EndCap)));
 }
 
-bool TmtApp::EditExtraLinkCaption()
+bool TmtAppFormat::EditExtraLinkCaption()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmExtraLink* link = map ? map->GetSelectedExtraLink() : nullptr;
-    if (!IsMindMapViewActive() || !link || !FServices.Dialogs)
+    if (!FApp.IsMindMapViewActive() || !link || !FServices.Dialogs)
         return false;
     TmmTaskDependType dependType = link->GetTaskDependType();
     QString caption = link->GetCaption();
@@ -418,60 +419,61 @@ bool TmtApp::EditExtraLinkCaption()
             link->GetSourceTopic(), link->GetTargetTopic(), dependType, caption))
         return false;
     TmtUpdateScope scope(map);
-    const bool ok = ExecuteCommand(std::make_unique<TmmChangeExtraLinkCaptionCmd>(link, caption, dependType));
+    const bool ok
+        = FApp.ExecuteCommand(std::make_unique<TmmChangeExtraLinkCaptionCmd>(link, caption, dependType));
     if (ok && link->GetTaskDependType() != tdtNone)
-        UpdateSuccessorTaskDate(link->GetTargetTopic());
+        FApp.Tasks().UpdateSuccessorTaskDate(link->GetTargetTopic());
     return ok;
 }
 
 // ------------------------------------------------------------------ dispatchers of the shared tool-bar
 // controls
 
-bool TmtApp::SetFontName(const QString& aFontName)
+bool TmtAppFormat::SetFontName(const QString& aFontName)
 {
     return TopicsElseLine(
-        *this, OneOrMoreTopicsSelected(), [&] { return SetShapeFontName(aFontName); },
+        FApp, FApp.OneOrMoreTopicsSelected(), [&] { return SetShapeFontName(aFontName); },
         [&] { return SetExtraLinkFontName(aFontName); });
 }
 
-bool TmtApp::SetFontSize(int aSize)
+bool TmtAppFormat::SetFontSize(int aSize)
 {
     return TopicsElseLine(
-        *this, HasOneOrMoreShapesSelected(), [&] { return SetShapeFontSize(aSize); },
+        FApp, FApp.HasOneOrMoreShapesSelected(), [&] { return SetShapeFontSize(aSize); },
         [&] { return SetExtraLinkFontSize(aSize); });
 }
 
-bool TmtApp::SetFontColor(TColor aColor)
+bool TmtAppFormat::SetFontColor(TColor aColor)
 {
     return TopicsElseLine(
-        *this, OneOrMoreTopicsSelected(), [&] { return SetShapeFontColor(aColor); },
+        FApp, FApp.OneOrMoreTopicsSelected(), [&] { return SetShapeFontColor(aColor); },
         [&] { return SetExtraLinkFontColor(aColor); });
 }
 
-bool TmtApp::IncludeFontStyle(TFontStyle aStyle, bool aInclude)
+bool TmtAppFormat::IncludeFontStyle(TFontStyle aStyle, bool aInclude)
 {
     return TopicsElseLine(
-        *this, OneOrMoreTopicsSelected(), [&] { return SetShapeIncludeFontStyle(aStyle, aInclude); },
+        FApp, FApp.OneOrMoreTopicsSelected(), [&] { return SetShapeIncludeFontStyle(aStyle, aInclude); },
         [&] { return SetExtraLinkFontIncludeStyle(aStyle, aInclude); });
 }
 
-bool TmtApp::SetLineColor(TColor32 aColor)
+bool TmtAppFormat::SetLineColor(TColor32 aColor)
 {
     return TopicsElseLine(
-        *this, OneOrMoreTopicsSelectedOnMindMapView(), [&] { return SetTopicFrameColor(aColor); },
+        FApp, FApp.OneOrMoreTopicsSelectedOnMindMapView(), [&] { return SetTopicFrameColor(aColor); },
         [&] { return SetExtraLinkLineColor(aColor); });
 }
 
-bool TmtApp::EditTopicCaption()
+bool TmtAppFormat::EditTopicCaption()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
-    if (IsMindMapViewActive() && map->GetSelectedExtraLink())
+    if (FApp.IsMindMapViewActive() && map->GetSelectedExtraLink())
         return EditExtraLinkCaption();
     if (!map->LastSelectedTopic())
         return false;
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     IBaseMMView* view = cntr ? cntr->ActiveViewPtr() : nullptr;
     if (!view)
         return false;
@@ -481,17 +483,17 @@ bool TmtApp::EditTopicCaption()
 
 // ------------------------------------------------------------------ the map
 
-bool TmtApp::SetMapBgColor(TColor32 aNewColor)
+bool TmtAppFormat::SetMapBgColor(TColor32 aNewColor)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
-    return ExecuteCommand(std::make_unique<TmtDocBgColorCmd>(map, aNewColor));
+    return FApp.ExecuteCommand(std::make_unique<TmtDocBgColorCmd>(map, aNewColor));
 }
 
-bool TmtApp::ShowMapPropDlg(bool ShowIconSizeHint)
+bool TmtAppFormat::ShowMapPropDlg(bool ShowIconSizeHint)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !FServices.Dialogs)
         return false;
     TmtMapBgResult chosen;
@@ -507,10 +509,10 @@ bool TmtApp::ShowMapPropDlg(bool ShowIconSizeHint)
 
 // ------------------------------------------------------------------ read-back queries
 
-bool TmtApp::AllSelectedShapesHaveFontStyle(TFontStyle aStyle) const
+bool TmtAppFormat::AllSelectedShapesHaveFontStyle(TFontStyle aStyle) const
 {
-    const TmtDrawingDoc* doc = ActiveDoc();
-    if (!doc || !HasOneOrMoreShapesSelected())
+    const TmtDrawingDoc* doc = FApp.ActiveDoc();
+    if (!doc || !FApp.HasOneOrMoreShapesSelected())
         return true;
     if (!IsFontStyle(aStyle))
         return false;
@@ -520,10 +522,10 @@ bool TmtApp::AllSelectedShapesHaveFontStyle(TFontStyle aStyle) const
     return true;
 }
 
-bool TmtApp::GetFontSizeOfSelectedShapes(int& fontSize) const
+bool TmtAppFormat::GetFontSizeOfSelectedShapes(int& fontSize) const
 {
     fontSize = -9999;
-    const TmtDrawingDoc* doc = ActiveDoc();
+    const TmtDrawingDoc* doc = FApp.ActiveDoc();
     if (!doc)
         return false;
     bool differ = false;
@@ -533,9 +535,9 @@ bool TmtApp::GetFontSizeOfSelectedShapes(int& fontSize) const
     return !differ;
 }
 
-QString TmtApp::GetFontNameOfSelectedShapes() const
+QString TmtAppFormat::GetFontNameOfSelectedShapes() const
 {
-    const TmtDrawingDoc* doc = ActiveDoc();
+    const TmtDrawingDoc* doc = FApp.ActiveDoc();
     if (!doc)
         return {};
     TSelectionFontName& memo = FSelectionFontName;

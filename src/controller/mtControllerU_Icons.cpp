@@ -1,7 +1,8 @@
-// TmtApp: icons, pictures and tags. Every change is a command; one user action
+// TmtAppIcons: icons, pictures and tags. Every change is a command; one user action
 // is one command group (one undo step) with one command per topic that really
 // changes, run inside one update bracket.
 
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerU.h"
 
@@ -31,12 +32,12 @@ QString TagLines(const TmmTopic* aTopic)
 
 // ------------------------------------------------------------------ legacy icons
 
-bool TmtApp::AddLegacyIconToSelectedTopics(const TmmIcon* aIcon, bool OnlySingleIconPerTopic, int aIdx)
+bool TmtAppIcons::AddLegacyIconToSelectedTopics(const TmmIcon* aIcon, bool OnlySingleIconPerTopic, int aIdx)
 {
-    if (!aIcon || !OneOrMoreTopicsSelectedOnMindMapView())
+    if (!aIcon || !FApp.OneOrMoreTopicsSelectedOnMindMapView())
         return false;
-    EndCaptionEditingKeepText(*this);
-    TMindMap* map = ActiveMindMap();
+    EndCaptionEditingKeepText(FApp);
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     // Which topics carry the icon is decided before any of these commands runs.
@@ -52,17 +53,17 @@ bool TmtApp::AddLegacyIconToSelectedTopics(const TmmIcon* aIcon, bool OnlySingle
         icon->Assign(*aIcon);
         group->Add(std::make_unique<TmmAddLegacyIconCmd>(t, std::move(icon), aIdx));
     }
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     map->ReArrangeSelectedTopics();
     return true;
 }
 
-bool TmtApp::PopulateClearIconCommands(TmtCommandGroup* aCmdGroup)
+bool TmtAppIcons::PopulateClearIconCommands(TmtCommandGroup* aCmdGroup)
 {
-    if (!aCmdGroup || !OneOrMoreTopicsSelected())
+    if (!aCmdGroup || !FApp.OneOrMoreTopicsSelected())
         return false;
     bool added = false;
-    for (TmmTopic* t : SelectedTopics(ActiveMindMap())) {
+    for (TmmTopic* t : SelectedTopics(FApp.ActiveMindMap())) {
         if (!t->HasIcon())
             continue;
         const TmmIconList* icons = t->GetIcons();
@@ -77,33 +78,33 @@ bool TmtApp::PopulateClearIconCommands(TmtCommandGroup* aCmdGroup)
     return added;
 }
 
-bool TmtApp::ClearIconsOfSelectedTopics()
+bool TmtAppIcons::ClearIconsOfSelectedTopics()
 {
-    if (!OneOrMoreTopicsSelected())
+    if (!FApp.OneOrMoreTopicsSelected())
         return false;
-    TmtUpdateScope scope(ActiveMindMap());
+    TmtUpdateScope scope(FApp.ActiveMindMap());
     auto group = std::make_unique<TmtCommandGroup>();
     PopulateClearIconCommands(group.get());
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     return true;
 }
 
-bool TmtApp::RemoveIconFromSelectedTopics(const QString& aGroupName, const QString& aIconName)
+bool TmtAppIcons::RemoveIconFromSelectedTopics(const QString& aGroupName, const QString& aIconName)
 {
-    if (!OneOrMoreTopicsSelected())
+    if (!FApp.OneOrMoreTopicsSelected())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     for (TmmTopic* t : SelectedTopics(map))
         if (TmmIcon* icon = t->FindIconByGroupAndName(aGroupName, aIconName))
             group->Add(std::make_unique<TmmRemoveLegacyIconCmd>(t, icon));
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }
 
-bool TmtApp::AllSelectedTopicsContainsIcon(const QString& aGroupName, const QString& aIconName) const
+bool TmtAppIcons::AllSelectedTopicsContainsIcon(const QString& aGroupName, const QString& aIconName) const
 {
-    const TMindMap* map = ActiveMindMap();
+    const TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     for (const TmmTopic* t : SelectedTopics(map))
@@ -112,10 +113,10 @@ bool TmtApp::AllSelectedTopicsContainsIcon(const QString& aGroupName, const QStr
     return true;
 }
 
-bool TmtApp::DeleteSelectedIconOfSelectedTopic()
+bool TmtAppIcons::DeleteSelectedIconOfSelectedTopic()
 {
-    TMindMap* map = ActiveMindMap();
-    if (!map || !IsSingleTopicSelectedOnMindMapView())
+    TMindMap* map = FApp.ActiveMindMap();
+    if (!map || !FApp.IsSingleTopicSelectedOnMindMapView())
         return false;
     TmmTopic* topic = map->LastSelectedTopic();
     const int idx = map->GetSelectedIconIdxOfSelectedTopic();
@@ -125,7 +126,7 @@ bool TmtApp::DeleteSelectedIconOfSelectedTopic()
     if (icon->IsTopicPropertyIcon())
         return false;
     TmtUpdateScope scope(map);
-    const bool ok = ExecuteCommand(std::make_unique<TmmRemoveLegacyIconCmd>(topic, icon));
+    const bool ok = FApp.ExecuteCommand(std::make_unique<TmmRemoveLegacyIconCmd>(topic, icon));
     // Keep the icon selection on an icon that exists.
     const int count = topic->GetIconCount();
     if (count == 0) {
@@ -154,45 +155,45 @@ bool DeleteClickedIcon(TmtApp& aApp, TmmTopic* aTopic, TmmIcon* aIcon)
 
 } // namespace
 
-bool TmtApp::DeleteRightBtnClickedIcon()
+bool TmtAppIcons::DeleteRightBtnClickedIcon()
 {
-    TMindMap* map = ActiveMindMap();
-    return map && DeleteClickedIcon(*this, map->RightBtnUpTopic(), map->GetRightClickedIcon());
+    TMindMap* map = FApp.ActiveMindMap();
+    return map && DeleteClickedIcon(FApp, map->RightBtnUpTopic(), map->GetRightClickedIcon());
 }
 
-bool TmtApp::DeleteLeftBtnClickedIcon()
+bool TmtAppIcons::DeleteLeftBtnClickedIcon()
 {
-    TMindMap* map = ActiveMindMap();
-    return map && DeleteClickedIcon(*this, map->LeftBtnUpTopic(), map->GetLeftClickedIcon());
+    TMindMap* map = FApp.ActiveMindMap();
+    return map && DeleteClickedIcon(FApp, map->LeftBtnUpTopic(), map->GetLeftClickedIcon());
 }
 
-bool TmtApp::SelectedIconIsTaskStatusIcon() const
+bool TmtAppIcons::SelectedIconIsTaskStatusIcon() const
 {
-    const TMindMap* map = ActiveMindMap();
+    const TMindMap* map = FApp.ActiveMindMap();
     return map && map->SelectedIconIsTaskStatusIcon();
 }
 
-bool TmtApp::RightClickedIconIsTaskStatusIcon() const
+bool TmtAppIcons::RightClickedIconIsTaskStatusIcon() const
 {
-    const TMindMap* map = ActiveMindMap();
+    const TMindMap* map = FApp.ActiveMindMap();
     return map && map->RightClickedIconIsTaskStatusIcon();
 }
 
-bool TmtApp::LeftClickedIconIsTaskStatusIcon() const
+bool TmtAppIcons::LeftClickedIconIsTaskStatusIcon() const
 {
-    const TMindMap* map = ActiveMindMap();
+    const TMindMap* map = FApp.ActiveMindMap();
     return map && map->LeftClickedIconIsTaskStatusIcon();
 }
 
 // ------------------------------------------------------------------ group icons
 
-bool TmtApp::SetIconForTopicList(
+bool TmtAppIcons::SetIconForTopicList(
     TmmUserIconGroupType AIconGroupType, const QString& aIconName, TmmTopicList* aTopics)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !aTopics || aTopics->Count() == 0)
         return false;
-    EndCaptionEditingKeepText(*this);
+    EndCaptionEditingKeepText(FApp);
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     for (qsizetype i = 0; i < aTopics->Count(); ++i) {
@@ -200,14 +201,14 @@ bool TmtApp::SetIconForTopicList(
         if (t->GetIconNameByIconGroupType(AIconGroupType) != aIconName)
             group->Add(std::make_unique<TmmSetIconCmd>(t, AIconGroupType, aIconName));
     }
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     map->ReArrangeSelectedTopics();
     return true;
 }
 
-bool TmtApp::SetIconForSelectedTopics(TmmUserIconGroupType AIconGroupType, const QString& aIconName)
+bool TmtAppIcons::SetIconForSelectedTopics(TmmUserIconGroupType AIconGroupType, const QString& aIconName)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     const std::unique_ptr<TmmTopicList> selected = map->GetSelectedTopics();
@@ -216,9 +217,10 @@ bool TmtApp::SetIconForSelectedTopics(TmmUserIconGroupType AIconGroupType, const
     return SetIconForTopicList(AIconGroupType, aIconName, selected.get());
 }
 
-bool TmtApp::SetIconForTopic(TmmTopic* aTopic, TmmUserIconGroupType AIconGroupType, const QString& aIconName)
+bool TmtAppIcons::SetIconForTopic(
+    TmmTopic* aTopic, TmmUserIconGroupType AIconGroupType, const QString& aIconName)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !aTopic)
         return false;
     TmmTopicList one(map, false);
@@ -226,7 +228,7 @@ bool TmtApp::SetIconForTopic(TmmTopic* aTopic, TmmUserIconGroupType AIconGroupTy
     return SetIconForTopicList(AIconGroupType, aIconName, &one);
 }
 
-bool TmtApp::CirculateToNextIcon(TmmTopic* aTopic, TmmIcon* aCurrIcon)
+bool TmtAppIcons::CirculateToNextIcon(TmmTopic* aTopic, TmmIcon* aCurrIcon)
 {
     if (!aTopic || !aCurrIcon)
         return false;
@@ -249,12 +251,12 @@ bool TmtApp::CirculateToNextIcon(TmmTopic* aTopic, TmmIcon* aCurrIcon)
 
 // ------------------------------------------------------------------ pictures
 
-bool TmtApp::AddImageToTopic(const TmmTopicImage* aImage)
+bool TmtAppIcons::AddImageToTopic(const TmmTopicImage* aImage)
 {
-    if (!aImage || !OneOrMoreTopicsSelected())
+    if (!aImage || !FApp.OneOrMoreTopicsSelected())
         return false;
-    EndCaptionEditingKeepText(*this);
-    TMindMap* map = ActiveMindMap();
+    EndCaptionEditingKeepText(FApp);
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     // Each topic gets a picture of its own; the caller keeps aImage.
@@ -263,33 +265,34 @@ bool TmtApp::AddImageToTopic(const TmmTopicImage* aImage)
         copy->Assign(*aImage);
         group->Add(std::make_unique<TmmAddImageCmd>(t, std::move(copy)));
     }
-    ExecuteCommand(std::move(group));
+    FApp.ExecuteCommand(std::move(group));
     map->ReArrangeSelectedTopics();
     return true;
 }
 
-bool TmtApp::ClearImage()
+bool TmtAppIcons::ClearImage()
 {
-    if (!OneOrMoreTopicsSelected())
+    if (!FApp.OneOrMoreTopicsSelected())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     for (TmmTopic* t : SelectedTopics(map))
         if (t->HasImage())
             group->Add(std::make_unique<TmmAddImageCmd>(t, nullptr));
-    if (ExecuteCommand(std::move(group)))
-        if (IMMView* view = ActiveMindMapView(); view && view->CurrentToolKind() == vtkTopicImgEdit)
+    if (FApp.ExecuteCommand(std::move(group)))
+        if (IMMView* view = FApp.ActiveMindMapView(); view && view->CurrentToolKind() == vtkTopicImgEdit)
             view->SwitchTool(vtkSelect, eltNoneStandard, true);
     return true;
 }
 
-bool TmtApp::DrawTopicImage()
+bool TmtAppIcons::DrawTopicImage()
 {
     try {
-        if (GetAppBitness() != GetOSBitness() || !IsSingleTopicSelectedOnMindMapView() || !FServices.Dialogs)
+        if (GetAppBitness() != GetOSBitness() || !FApp.IsSingleTopicSelectedOnMindMapView()
+            || !FServices.Dialogs)
             return false;
-        return FServices.Dialogs->EditTopicImage(GetLastSelectedTopic());
+        return FServices.Dialogs->EditTopicImage(FApp.GetLastSelectedTopic());
     } catch (...) {
         return false;
     }
@@ -297,26 +300,26 @@ bool TmtApp::DrawTopicImage()
 
 // ------------------------------------------------------------------ tags
 
-bool TmtApp::SetTopicTags(const QStringList& aTags)
+bool TmtAppIcons::SetTopicTags(const QStringList& aTags)
 {
     const QString wanted = aTags.join(u'\n');
-    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+    return mtctl::RunGroupOnSelectedTopics(FApp, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (TagLines(t) != wanted)
             aGroup.Add(std::make_unique<TmmSetTagsCmd>(t, aTags));
     });
 }
 
-bool TmtApp::AddTagToSelectedTopics(const QString& aTag)
+bool TmtAppIcons::AddTagToSelectedTopics(const QString& aTag)
 {
-    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+    return mtctl::RunGroupOnSelectedTopics(FApp, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (!t->GetTags() || !t->GetTags()->ContainsTag(aTag))
             aGroup.Add(std::make_unique<TmmAddTagCmd>(t, aTag));
     });
 }
 
-bool TmtApp::RemoveTagFromSelectedTopics(const QString& aTag)
+bool TmtAppIcons::RemoveTagFromSelectedTopics(const QString& aTag)
 {
-    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+    return mtctl::RunGroupOnSelectedTopics(FApp, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (t->GetTags() && t->GetTags()->ContainsTag(aTag))
             aGroup.Add(std::make_unique<TmmRemoveTagCmd>(t, aTag));
     });

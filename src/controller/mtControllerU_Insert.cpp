@@ -1,10 +1,11 @@
-// TmtApp: inserting topics — a sub-topic, a sibling, a new parent, a floating
+// TmtAppEdits: inserting topics — a sub-topic, a sibling, a new parent, a floating
 // topic or floating text, and many sub-topics at once from typed lines, a text
 // file, a list dropped from outside or inbox notes. Each user action is one
 // command group, so one undo step, and one notification of the observers.
 
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
 #include "controller/mtControllerPrivU.h"
-#include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -77,9 +78,9 @@ bool ReadTextFileLines(const QString& aFileName, QStringList& aLines)
 
 // ------------------------------------------------------------------ sub-topics and siblings
 
-bool TmtApp::InsertNewTopic(TmmTopic* aParent, TmmTopic* aNextSibling, TmmTopicSide aSide)
+bool TmtAppEdits::InsertNewTopic(TmmTopic* aParent, TmmTopic* aNextSibling, TmmTopicSide aSide)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !aParent)
         return false;
     bool ok = false;
@@ -87,28 +88,28 @@ bool TmtApp::InsertNewTopic(TmmTopic* aParent, TmmTopic* aNextSibling, TmmTopicS
         TmtUpdateScope scope(map);
         auto group = std::make_unique<TmtCommandGroup>();
         group->Add(std::make_unique<TmmAddNewTopicCmd>(aParent, aNextSibling, aSide, QString()));
-        ok = ExecuteCommand(std::move(group));
+        ok = FApp.ExecuteCommand(std::move(group));
     }
     if (ok)
         ShowHintForNewlyAddedTopic(0);
     return ok;
 }
 
-bool TmtApp::InsertSubTopicBaseOnSelected(bool, TmmTopicSide, bool)
+bool TmtAppEdits::InsertSubTopicBaseOnSelected(bool, TmmTopicSide, bool)
 {
-    if (!OneOrMoreTopicsSelected())
+    if (!FApp.OneOrMoreTopicsSelected())
         return false;
-    auto* parent = dynamic_cast<TmmTopic*>(ActiveMindMap()->GetLastSelectedGlyph());
+    auto* parent = dynamic_cast<TmmTopic*>(FApp.ActiveMindMap()->GetLastSelectedGlyph());
     if (!parent)
         return false;
     const TmmTopicSide side = NewTopicSide(parent);
     return InsertNewTopic(parent, NextSiblingForNewChild(parent, side), side);
 }
 
-bool TmtApp::InsertSubTopicBaseOnMouseNearTopic(
+bool TmtAppEdits::InsertSubTopicBaseOnMouseNearTopic(
     bool, TmmTopicSide aSide, bool, bool aBaseOnSelectedIfNoMouseNearTopic)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     TmmTopic* parent = map->GetMouseNearTopic();
@@ -122,43 +123,43 @@ bool TmtApp::InsertSubTopicBaseOnMouseNearTopic(
     return InsertNewTopic(parent, NextSiblingForNewChild(parent, side), side);
 }
 
-bool TmtApp::InsertNextSiblingTopicBaseOnSelected(TmmTopicSide aSide, bool)
+bool TmtAppEdits::InsertNextSiblingTopicBaseOnSelected(TmmTopicSide aSide, bool)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
     if (!topic || !topic->HasParent())
         return false;
     return InsertNewTopic(topic->GetParentTopic(), topic->GetNextSibling(), aSide);
 }
 
-bool TmtApp::InsertPrevSiblingTopicBaseOnSelected(TmmTopicSide aSide)
+bool TmtAppEdits::InsertPrevSiblingTopicBaseOnSelected(TmmTopicSide aSide)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map ? map->LastSelectedTopic() : nullptr;
     if (!topic || !topic->HasParent())
         return false;
     return InsertNewTopic(topic->GetParentTopic(), topic, aSide);
 }
 
-bool TmtApp::InsertParentTopic()
+bool TmtAppEdits::InsertParentTopic()
 {
-    TMindMap* map = ActiveMindMap();
-    if (!map || !OneOrMoreTopicsSelected())
+    TMindMap* map = FApp.ActiveMindMap();
+    if (!map || !FApp.OneOrMoreTopicsSelected())
         return false;
     auto* topic = dynamic_cast<TmmTopic*>(map->GetLastSelectedGlyph());
     if (!topic || !topic->HasParent())
         return false;
     TmtUpdateScope scope(map);
-    return ExecuteCommand(std::make_unique<TmmAddParent>(topic));
+    return FApp.ExecuteCommand(std::make_unique<TmmAddParent>(topic));
 }
 
 // ------------------------------------------------------------------ floating topics
 
-std::unique_ptr<TmtCommand> TmtApp::GetInsertNewFloatingTopicCmd(float X, float& Y, bool XYisCenter,
+std::unique_ptr<TmtCommand> TmtAppEdits::GetInsertNewFloatingTopicCmd(float X, float& Y, bool XYisCenter,
     const QString& aCaption, std::unique_ptr<TmmAttachment> aAttach, std::unique_ptr<TmmHyperLink> aLink,
     std::unique_ptr<TmmTopicImage> aImage)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return nullptr;
     // Built silently; the command parks it with the map until it runs, so an
@@ -189,18 +190,19 @@ std::unique_ptr<TmtCommand> TmtApp::GetInsertNewFloatingTopicCmd(float X, float&
     return cmd;
 }
 
-bool TmtApp::InsertNewFloatingTopic(float X, float Y, const QString& aCaption)
+bool TmtAppEdits::InsertNewFloatingTopic(float X, float Y, const QString& aCaption)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     TmtUpdateScope scope(map);
-    return ExecuteCommand(GetInsertNewFloatingTopicCmd(X, Y, false, aCaption, nullptr, nullptr, nullptr));
+    return FApp.ExecuteCommand(
+        GetInsertNewFloatingTopicCmd(X, Y, false, aCaption, nullptr, nullptr, nullptr));
 }
 
-bool TmtApp::InsertNewFloatingText(float X, float Y)
+bool TmtAppEdits::InsertNewFloatingText(float X, float Y)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     TmtUpdateScope scope(map);
@@ -218,16 +220,16 @@ bool TmtApp::InsertNewFloatingText(float X, float Y)
     topic->SetLeft(X);
     topic->SetTop(Y);
     topic->SetEnableChangeNotify(true);
-    return ExecuteCommand(std::move(cmd));
+    return FApp.ExecuteCommand(std::move(cmd));
 }
 
-bool TmtApp::InsertFloatingTopicList(float X, float Y, const QStringList& aTopicCaptionList,
+bool TmtAppEdits::InsertFloatingTopicList(float X, float Y, const QStringList& aTopicCaptionList,
     const QStringList& aTopicPropList, TmmTopicProp AttachAs, bool, bool ForceImageFileAsTopicImage)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
-    mtctl::TBusyScope busy(*this);
+    mtctl::TBusyScope busy(FApp);
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     float y = Y;
@@ -257,14 +259,14 @@ bool TmtApp::InsertFloatingTopicList(float X, float Y, const QStringList& aTopic
         group->Add(std::move(cmd));
         y += h + map->GetSubTopicStdSiblingSpacing();
     }
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }
 
 // ------------------------------------------------------------------ many sub-topics from text
 
-bool TmtApp::InsertMultiSubtopicsFromWindow()
+bool TmtAppEdits::InsertMultiSubtopicsFromWindow()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !map->IsSingleTopicSelected() || !FServices.Dialogs)
         return false;
     const QString text = FServices.Dialogs->InputMultiTopicsText();
@@ -273,9 +275,9 @@ bool TmtApp::InsertMultiSubtopicsFromWindow()
     return InsertMultiSubtopicsFromString(text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
 }
 
-bool TmtApp::InsertMultiSubtopicsFromString(const QStringList& aStrList)
+bool TmtAppEdits::InsertMultiSubtopicsFromString(const QStringList& aStrList)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !map->IsSingleTopicSelected())
         return false;
     TmmTopic* selected = map->LastSelectedTopic();
@@ -305,20 +307,20 @@ bool TmtApp::InsertMultiSubtopicsFromString(const QStringList& aStrList)
         return false; // nothing is executed, the caption change neither
     StyleTopicsForNewParent(selected, list.get());
     group->Add(std::make_unique<TmmPasteTopicListCmd>(selected, std::move(list), true));
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }
 
-bool TmtApp::InsertMultiSubtopicsFromFile()
+bool TmtAppEdits::InsertMultiSubtopicsFromFile()
 {
     const QString fileName
         = TmtHelperFiles::GetOpenDialogFileName(GetLangStr(QStringLiteral("sTxtFileDlgFilter")), false);
     if (fileName.isEmpty())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map) {
-        if (!AddNewBlankDoc(true, QString(), true))
+        if (!FApp.Docs().AddNewBlankDoc(true, QString(), true))
             return false;
-        map = ActiveMindMap();
+        map = FApp.ActiveMindMap();
         if (!map)
             return false;
     } else if (!map->IsSingleTopicSelected() && map->GetRootTopic()) {
@@ -335,16 +337,16 @@ bool TmtApp::InsertMultiSubtopicsFromFile()
     return InsertMultiSubtopicsFromString(lines);
 }
 
-bool TmtApp::InsertSubTopicList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
+bool TmtAppEdits::InsertSubTopicList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
     TmmTopicProp AttachAs, bool BaseOnSelected, bool ForceImageFileAsTopicImage)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     TmmTopic* target = BaseOnSelected ? map->LastSelectedTopic() : map->GetExternalDragOverTopic();
     if (!target)
         return false;
-    mtctl::TBusyScope busy(*this);
+    mtctl::TBusyScope busy(FApp);
     TmtUpdateScope scope(map);
     auto list = std::make_unique<TmmTopicList>(map, false);
     MtConvertWideStringToTopicList(aTopicCaptionList.join(QStringLiteral("\r\n")), list.get());
@@ -364,13 +366,13 @@ bool TmtApp::InsertSubTopicList(const QStringList& aTopicCaptionList, const QStr
         else if (AttachAs == tpAttachment)
             topic->Attachments().AddAttachment(caption, prop);
     }
-    return ExecuteCommand(std::make_unique<TmmPasteTopicListCmd>(target, std::move(list), false));
+    return FApp.ExecuteCommand(std::make_unique<TmmPasteTopicListCmd>(target, std::move(list), false));
 }
 
-bool TmtApp::InsertMultiSubtopicsByInboxNoteList(
+bool TmtAppEdits::InsertMultiSubtopicsByInboxNoteList(
     const QStringList& aNoteTexts, TmmTopic* aDestParent, TmmTopic* aNextSibling)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !map->IsSingleTopicSelected() || aNoteTexts.isEmpty() || !aDestParent)
         return false;
     TmtUpdateScope scope(map);
@@ -378,12 +380,12 @@ bool TmtApp::InsertMultiSubtopicsByInboxNoteList(
     const TmmTopicSide side = aDestParent->GetSideForNewChild();
     for (const QString& note : aNoteTexts)
         group->Add(std::make_unique<TmmAddNewTopicCmd>(aDestParent, aNextSibling, side, note));
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }
 
 // ------------------------------------------------------------------ styling pasted topics
 
-void TmtApp::StyleTopicsForNewParent(TmmTopic* aTarget, TmmTopicList* aTopicList)
+void TmtAppEdits::StyleTopicsForNewParent(TmmTopic* aTarget, TmmTopicList* aTopicList)
 {
     if (!aTarget || !aTopicList || aTopicList->Count() == 0)
         return;

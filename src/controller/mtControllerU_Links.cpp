@@ -1,4 +1,4 @@
-// TmtApp: hyperlinks, attachments, notes and inbox drops. Hyperlinks,
+// TmtAppLinks: hyperlinks, attachments, notes and inbox drops. Hyperlinks,
 // attachments and pictures added from a dropped list, and appended notes,
 // change the topics directly (not undoable); clearing notes is a command.
 //
@@ -8,6 +8,9 @@
 // script or desktop entry runs. A relative path is taken from the map's
 // folder, never from the working folder.
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLinksU.h"
 #include "controller/mtAttachOpenHandlerU.h"
 #include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerPrivU.h"
@@ -96,28 +99,28 @@ void SelectAlone(TMindMap* aMap, TmmTopic* aTopic)
 
 // ------------------------------------------------------------------ hyperlinks
 
-bool TmtApp::OpenHyperlink(const TmmHyperLink* aLink)
+bool TmtAppLinks::OpenHyperlink(const TmmHyperLink* aLink)
 {
     if (!aLink)
         return false;
-    QString link = ExtractPathMacro(aLink->Url());
-    const bool driveChanged = GetNewFileNameIfDriveLetterChanged(link);
-    TMindMap* map = ActiveMindMap();
+    QString link = TmtAppPaths::ExtractPathMacro(aLink->Url());
+    const bool driveChanged = TmtAppPaths::GetNewFileNameIfDriveLetterChanged(link);
+    TMindMap* map = FApp.ActiveMindMap();
     const QString mapFile = map ? map->GetFileName() : QString();
     const QString target
         = ResolveLinkTarget(link, mapFile.isEmpty() ? QString() : QFileInfo(mapFile).absolutePath());
     if (target.isEmpty()) {
-        ShowErrAlert(GetLangStrFmt(QStringLiteral("s_LinkNoMapFolder"), { aLink->Url() }), 4);
+        FApp.ShowErrAlert(GetLangStrFmt(QStringLiteral("s_LinkNoMapFolder"), { aLink->Url() }), 4);
         return false;
     }
     if (!mapFile.isEmpty() && QDir::cleanPath(mapFile) == target) {
-        ShowInfoAlert(GetLangStr(QStringLiteral("sLinkIsAcitveMap")), 4);
+        FApp.ShowInfoAlert(GetLangStr(QStringLiteral("sLinkIsAcitveMap")), 4);
         return false;
     }
     bool ok = false;
     const QFileInfo fi(target);
     if (!HasUrlScheme(target) && fi.isFile() && fi.suffix() == QLatin1String(MindMapFileExt).mid(1)) {
-        ok = LoadDocFromFile(target, true, true);
+        ok = FApp.Docs().LoadDocFromFile(target, true, true);
     } else {
         // ShellOpen asks about a file that would run (program, script, desktop
         // entry), a link of a scheme other than http and https, and a mail
@@ -126,9 +129,9 @@ bool TmtApp::OpenHyperlink(const TmmHyperLink* aLink)
         ok = result > 32;
         // Declined by the person: nothing more to say; else say why nothing opened.
         if (!ok && result != seAccessDenied)
-            ShowErrAlert(GetLangStrFmt(result == seFileNotFound ? QStringLiteral("s_LinkTargetMissing")
-                                                                : QStringLiteral("s_LinkNoProgram"),
-                             { aLink->Url() }),
+            FApp.ShowErrAlert(GetLangStrFmt(result == seFileNotFound ? QStringLiteral("s_LinkTargetMissing")
+                                                                     : QStringLiteral("s_LinkNoProgram"),
+                                  { aLink->Url() }),
                 6);
     }
     if (driveChanged) {
@@ -136,29 +139,29 @@ bool TmtApp::OpenHyperlink(const TmmHyperLink* aLink)
         if (FServices.GlobalData)
             FServices.GlobalData->ShowInfo(msg, GetLangStr(QStringLiteral("sLinkIsAFile")), 4);
         else
-            ShowInfoAlert(msg, 4);
+            FApp.ShowInfoAlert(msg, 4);
     }
     return ok;
 }
 
-void TmtApp::OpenDefaultHyperlink()
+void TmtAppLinks::OpenDefaultHyperlink()
 {
-    TmmTopic* topic = GetLastSelectedTopic();
+    TmmTopic* topic = FApp.GetLastSelectedTopic();
     if (topic && topic->HasHyperlinks())
         OpenHyperlink(topic->FindDefaultLink(true));
 }
 
-bool TmtApp::AddHyperlinkList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
+bool TmtAppLinks::AddHyperlinkList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
     bool BaseOnSelected, bool ShowPanel, bool ForceImageFileAsTopicImage)
 {
-    TmmTopic* target = DropTarget(*this, BaseOnSelected);
+    TmmTopic* target = DropTarget(FApp, BaseOnSelected);
     if (!target || aTopicPropList.isEmpty())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     bool linkAdded = false;
     bool pictureAdded = false;
     {
-        mtctl::TBusyScope busy(*this);
+        mtctl::TBusyScope busy(FApp);
         TmtUpdateScope scope(map);
         for (qsizetype i = 0; i < aTopicPropList.size(); ++i) {
             const QString& entry = aTopicPropList[i];
@@ -183,9 +186,9 @@ bool TmtApp::AddHyperlinkList(const QStringList& aTopicCaptionList, const QStrin
     return linkAdded || pictureAdded;
 }
 
-bool TmtApp::ShowAddHyperlinkDlg(TmmTopic* aTopic)
+bool TmtAppLinks::ShowAddHyperlinkDlg(TmmTopic* aTopic)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !aTopic || !FServices.Dialogs)
         return false;
     auto link = std::make_unique<TmmHyperLink>();
@@ -207,9 +210,9 @@ bool TmtApp::ShowAddHyperlinkDlg(TmmTopic* aTopic)
 
 // ------------------------------------------------------------------ attachments
 
-bool TmtApp::ShowAddAttachDlg(TmmTopic* aTopic)
+bool TmtAppLinks::ShowAddAttachDlg(TmmTopic* aTopic)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map || !aTopic || !FServices.Dialogs)
         return false;
     TmtAddAttachResult chosen;
@@ -236,23 +239,24 @@ bool TmtApp::ShowAddAttachDlg(TmmTopic* aTopic)
     if (ok && chosen.EditNow) {
         TmmAttachOpenHandler::EnsureFor(map);
         if (!map->OpenAttachment(added, true))
-            UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_CantShellEditDoc"), { AppTitle() }),
-                Caption(), MB_OK | MB_ICONINFORMATION);
+            UiService().MessageBox(
+                GetLangStrFmt(QStringLiteral("s_CantShellEditDoc"), { TmtAppPaths::AppTitle() }), Caption(),
+                MB_OK | MB_ICONINFORMATION);
     }
     return ok;
 }
 
-bool TmtApp::AddAttachmentList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
+bool TmtAppLinks::AddAttachmentList(const QStringList& aTopicCaptionList, const QStringList& aTopicPropList,
     bool BaseOnSelected, bool ShowPanel, bool ForceImageFileAsTopicImage)
 {
-    TmmTopic* target = DropTarget(*this, BaseOnSelected);
+    TmmTopic* target = DropTarget(FApp, BaseOnSelected);
     if (!target || aTopicPropList.isEmpty())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     bool attachAdded = false;
     bool pictureAdded = false;
     {
-        mtctl::TBusyScope busy(*this);
+        mtctl::TBusyScope busy(FApp);
         TmtUpdateScope scope(map);
         for (qsizetype i = 0; i < aTopicPropList.size(); ++i) {
             const QString& file = aTopicPropList[i];
@@ -274,27 +278,27 @@ bool TmtApp::AddAttachmentList(const QStringList& aTopicCaptionList, const QStri
     return attachAdded || pictureAdded;
 }
 
-void TmtApp::OpenAttachment(int aIdx)
+void TmtAppLinks::OpenAttachment(int aIdx)
 {
-    if (!IsSingleTopicSelectedOnMindMapView())
+    if (!FApp.IsSingleTopicSelectedOnMindMapView())
         return;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map->LastSelectedTopic();
     if (!topic || !topic->Attachments().HasAttachList() || aIdx < 0
         || aIdx >= topic->Attachments().GetAttachList()->Count())
         return;
-    mtctl::TBusyScope busy(*this);
+    mtctl::TBusyScope busy(FApp);
     TmmAttachOpenHandler::EnsureFor(map);
     map->OpenAttachment(topic->Attachments().GetAttachList()->Items(aIdx), false);
 }
 
 // ------------------------------------------------------------------ notes
 
-bool TmtApp::ClearTopicNotes()
+bool TmtAppLinks::ClearTopicNotes()
 {
-    if (!OneOrMoreTopicsSelected())
+    if (!FApp.OneOrMoreTopicsSelected())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     auto group = std::make_unique<TmtCommandGroup>();
     for (TmmTopic* t : SelectedTopics(map))
         if (t->HasExtraNotes())
@@ -306,7 +310,7 @@ bool TmtApp::ClearTopicNotes()
     bool ok = false;
     {
         TmtUpdateScope scope(map);
-        ok = ExecuteCommand(std::move(group));
+        ok = FApp.ExecuteCommand(std::move(group));
         map->ReArrangeSelectedTopics();
     }
     if (FServices.Sidebars)
@@ -317,7 +321,7 @@ bool TmtApp::ClearTopicNotes()
 
 // ------------------------------------------------------------------ inbox drops
 
-TmmTopicProp TmtApp::AskUserInboxNoteDropAsPropType(TmmTopic* aDroppedOnTopic)
+TmmTopicProp TmtAppLinks::AskUserInboxNoteDropAsPropType(TmmTopic* aDroppedOnTopic)
 {
     if (!FServices.Dialogs)
         return tpNone;
@@ -340,9 +344,9 @@ TmmTopicProp TmtApp::AskUserInboxNoteDropAsPropType(TmmTopic* aDroppedOnTopic)
     }
 }
 
-void TmtApp::AppendInboxNotesToTopicNotes(TmmTopic* aTopic, const QStringList& aNoteTexts)
+void TmtAppLinks::AppendInboxNotesToTopicNotes(TmmTopic* aTopic, const QStringList& aNoteTexts)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     INotesSidebar* notes = FServices.Sidebars ? FServices.Sidebars->NotesSidebar() : nullptr;
     if (!map || !aTopic || !notes)
         return;
@@ -354,10 +358,10 @@ void TmtApp::AppendInboxNotesToTopicNotes(TmmTopic* aTopic, const QStringList& a
         notes->AppendStringToNotes(text);
 }
 
-void TmtApp::AppendInboxNotesToTopicDocument(TmmTopic* aTopic, const QStringList& aNoteTexts)
+void TmtAppLinks::AppendInboxNotesToTopicDocument(TmmTopic* aTopic, const QStringList& aNoteTexts)
 {
-    TMindMap* map = ActiveMindMap();
-    IMMViewCntr* cntr = ActiveViewCntr();
+    TMindMap* map = FApp.ActiveMindMap();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     if (!map || !cntr || !aTopic)
         return;
     cntr->EnsureDocEditorTabsCreated();

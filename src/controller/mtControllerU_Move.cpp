@@ -1,4 +1,4 @@
-// TmtApp: where topics sit — dropping dragged topics onto a new parent,
+// TmtAppEdits: where topics sit — dropping dragged topics onto a new parent,
 // re-ordering topics among their siblings (both for the map view's move
 // tool), moving the selected topic up or down, aligning selected topics,
 // resetting the manual offsets and reversing the order of children.
@@ -8,7 +8,8 @@
 // coordinates. A move records the sides it touched in the map's
 // SidesNeedToReArrange; ReArrangeMarkedSides arranges them once at the end.
 
-#include "controller/mtControllerU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppTasksU.h"
 
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -149,7 +150,7 @@ void BuildChangeParentCommands(TMindMap* aMap, TmtCommandGroup* aGroup, const Tm
 
 // ------------------------------------------------------------------ drag moves
 
-void TmtApp::HandleDragMoveTopic(TMindMap* aMindMap, TmmTopic* aDestTopic, unsigned)
+void TmtAppEdits::HandleDragMoveTopic(TMindMap* aMindMap, TmmTopic* aDestTopic, unsigned)
 {
     if (!aMindMap || !aDestTopic)
         return;
@@ -174,14 +175,14 @@ void TmtApp::HandleDragMoveTopic(TMindMap* aMindMap, TmmTopic* aDestTopic, unsig
         aMindMap->ExecuteCommand(std::move(group));
         if (FServices.TaskInfo)
             FServices.TaskInfo->RollUpAllTaskInfoFromSubtasks(aMindMap);
-        UpdateAllParentDependentTaskDate(aDestTopic);
+        FApp.Tasks().UpdateAllParentDependentTaskDate(aDestTopic);
         ReArrangeMarkedSides(aMindMap);
     }
     if (!list.IsEmpty())
         aMindMap->SelectGlyphs(&list);
 }
 
-bool TmtApp::PrepareForChangeParent_CleanAndSortTopicList(
+bool TmtAppEdits::PrepareForChangeParent_CleanAndSortTopicList(
     TmmTopicList* aTopicList, TmmTopicSide /*aNewSide*/, TmmTopic* aTargetTopic)
 {
     if (!aTopicList || !aTargetTopic)
@@ -207,7 +208,7 @@ bool TmtApp::PrepareForChangeParent_CleanAndSortTopicList(
 
 // ------------------------------------------------------------------ re-ordering among siblings
 
-bool TmtApp::CleanAndSortTopicListForChangePrevSibling(
+bool TmtAppEdits::CleanAndSortTopicListForChangePrevSibling(
     TMindMap* aMindMap, TmmTopic* aCurrentParent, TmmTopicList* aList, TmmTopicSide, bool aAscending)
 {
     if (!aMindMap || !aList)
@@ -222,8 +223,8 @@ bool TmtApp::CleanAndSortTopicListForChangePrevSibling(
     return !aList->IsEmpty();
 }
 
-bool TmtApp::ChangeTopicsPrevSibling(TMindMap* aMindMap, TmmTopicList* aTopics, TmmTopic* aNewPrevSibling,
-    TmmTopicSide aNewSide, TmtCommandGroup* aCmdGroup)
+bool TmtAppEdits::ChangeTopicsPrevSibling(TMindMap* aMindMap, TmmTopicList* aTopics,
+    TmmTopic* aNewPrevSibling, TmmTopicSide aNewSide, TmtCommandGroup* aCmdGroup)
 {
     if (!aMindMap || !aTopics || aTopics->IsEmpty() || !aCmdGroup)
         return false;
@@ -249,25 +250,25 @@ bool TmtApp::ChangeTopicsPrevSibling(TMindMap* aMindMap, TmmTopicList* aTopics, 
     return true;
 }
 
-bool TmtApp::MoveUpSelectedTopic()
+bool TmtAppEdits::MoveUpSelectedTopic()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     IBaseMMView* view = cntr ? cntr->ActiveViewPtr() : nullptr;
     return view && view->MoveUpSelectedTopic();
 }
 
-bool TmtApp::MoveDownSelectedTopic()
+bool TmtAppEdits::MoveDownSelectedTopic()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     IBaseMMView* view = cntr ? cntr->ActiveViewPtr() : nullptr;
     return view && view->MoveDownSelectedTopic();
 }
 
 // ------------------------------------------------------------------ alignment
 
-bool TmtApp::CanAlignSelectedFloatingTopicsVertically() const
+bool TmtAppEdits::CanAlignSelectedFloatingTopicsVertically() const
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* ref = map ? map->LastSelectedTopic() : nullptr;
     if (!ref)
         return false;
@@ -277,9 +278,9 @@ bool TmtApp::CanAlignSelectedFloatingTopicsVertically() const
     return false;
 }
 
-bool TmtApp::CanAlignSelectedSubtopicsVertically() const
+bool TmtAppEdits::CanAlignSelectedSubtopicsVertically() const
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* ref = map ? map->LastSelectedTopic() : nullptr;
     TmmTopic* parent = ref ? ref->GetParentTopic() : nullptr;
     if (!parent)
@@ -290,7 +291,7 @@ bool TmtApp::CanAlignSelectedSubtopicsVertically() const
     return false;
 }
 
-bool TmtApp::AlignTopicsVertically()
+bool TmtAppEdits::AlignTopicsVertically()
 {
     if (CanAlignSelectedFloatingTopicsVertically())
         return AlignFloatingTopicsVertically();
@@ -299,11 +300,11 @@ bool TmtApp::AlignTopicsVertically()
     return false;
 }
 
-bool TmtApp::AlignSubtopicsVertically()
+bool TmtAppEdits::AlignSubtopicsVertically()
 {
     if (!CanAlignSelectedSubtopicsVertically())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* ref = map->LastSelectedTopic();
     TmmTopic* parent = ref->GetParentTopic();
     TmtUpdateScope scope(map);
@@ -319,14 +320,14 @@ bool TmtApp::AlignSubtopicsVertically()
             group->Add(std::make_unique<TmmExtraSpacingCmd>(
                 t, ref->GetExtraParentSpacing(), t->GetExtraSiblingSpacing()));
     }
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }
 
-bool TmtApp::AlignFloatingTopicsVertically()
+bool TmtAppEdits::AlignFloatingTopicsVertically()
 {
     if (!CanAlignSelectedFloatingTopicsVertically())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* ref = map->LastSelectedTopic();
     const float left = ref->GetLeft();
     TmtUpdateScope scope(map);
@@ -341,14 +342,14 @@ bool TmtApp::AlignFloatingTopicsVertically()
         if (t->GetLeft() != left)
             group->Add(std::make_unique<TmmTopicPositionCmd>(t, left, t->GetTop()));
     }
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }
 
 // ------------------------------------------------------------------ offsets and order
 
-bool TmtApp::ResetAllTopicPositions()
+bool TmtAppEdits::ResetAllTopicPositions()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     TmtUpdateScope scope(map);
@@ -357,21 +358,21 @@ bool TmtApp::ResetAllTopicPositions()
         if (auto* t = dynamic_cast<TmmTopic*>(g);
             t && (t->GetExtraParentSpacing() != 0 || t->GetExtraSiblingSpacing() != 0))
             group->Add(std::make_unique<TmmExtraSpacingCmd>(t, 0.f, 0.f));
-    const bool ok = ExecuteCommand(std::move(group));
+    const bool ok = FApp.ExecuteCommand(std::move(group));
     if (ok)
         map->AutoResizePageLaterWhenYouCan();
     return ok;
 }
 
-bool TmtApp::ReverseChildOrder()
+bool TmtAppEdits::ReverseChildOrder()
 {
-    if (!OneOrMoreTopicsSelectedOnMindMapView())
+    if (!FApp.OneOrMoreTopicsSelectedOnMindMapView())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     for (TmtGlyph* g : *map->GetSelectedGlyphs())
         if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetFirstChild() && t->HasParent())
             group->Add(std::make_unique<TmmReverseChildOrder>(t));
-    return ExecuteCommand(std::move(group));
+    return FApp.ExecuteCommand(std::move(group));
 }

@@ -1,5 +1,5 @@
+#include "controller/mtAppOutputU.h"
 #include "controller/mtControllerPrivU.h"
-#include "controller/mtControllerU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -17,41 +17,41 @@
 // the work raises and shows it or hands it back, so no exception reaches the
 // event loop.
 
-bool TmtApp::ExportToPPT()
+bool TmtAppOutput::ExportToPPT()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     try {
         // The export draws its own picture of the top of the tree at 1.5
         // times the map's size; the view and the map stay as they are.
-        return TfrmExportPPT::Instance().ExportToPPT(map, 1.5f, [this](bool aOn) { SetBusy(aOn); });
+        return TfrmExportPPT::Instance().ExportToPPT(map, 1.5f, [this](bool aOn) { FApp.SetBusy(aOn); });
     } catch (const std::exception& e) {
         mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
         return false;
     }
 }
 
-bool TmtApp::OldExportToWordDoc()
+bool TmtAppOutput::OldExportToWordDoc()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     try {
         TfrmExportWord form;
-        return form.ExportToWord(map, [this](bool aOn) { SetBusy(aOn); });
+        return form.ExportToWord(map, [this](bool aOn) { FApp.SetBusy(aOn); });
     } catch (const std::exception& e) {
         mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));
         return false;
     }
 }
 
-QString TmtApp::GetWordDocxFileDialogFilter()
+QString TmtAppOutput::GetWordDocxFileDialogFilter()
 {
     return GetLangStr(QStringLiteral("lngWordDocxFileDlgFilterDesc")) + QStringLiteral(" (*.docx)");
 }
 
-bool TmtApp::ImportAndSplitWordDocument(
+bool TmtAppOutput::ImportAndSplitWordDocument(
     TMindMap* aMindMap, TmmTopic* aDestNode, TInsertPosition aDefaultPosition, QString& aErrMsg)
 {
     aErrMsg.clear();

@@ -1,9 +1,11 @@
-// TmtApp: printing, the report-based exports, mailing the map file and the
+// TmtAppOutput: printing, the report-based exports, mailing the map file and the
 // spell check of a whole map. Each catches what it calls and shows it, so no
 // exception reaches the event loop.
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppOutputU.h"
 #include "controller/mtControllerPrivU.h"
-#include "controller/mtControllerU.h"
 #include "controller/mtSpellDictU.h"
 
 #include "common/MyUtils.h"
@@ -31,10 +33,10 @@
 
 using mtctl::TBusyScope;
 
-bool TmtApp::PrintMindMap(
+bool TmtAppOutput::PrintMindMap(
     TmtPrintMode aPrintMode, int aDpi, bool aForceWhiteBg, bool aIgnoreBlankMargin, bool aPreview)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     // Without a printer a PDF file is offered instead (asked before the busy state).
@@ -45,7 +47,7 @@ bool TmtApp::PrintMindMap(
         if (pdf.isEmpty())
             return false;
     }
-    TBusyScope busy(*this);
+    TBusyScope busy(FApp);
     try {
         return TmtPrintMM::PrintMindMap(
             map, aPrintMode, aDpi, aPreview, aIgnoreBlankMargin, aForceWhiteBg, pdf);
@@ -55,9 +57,9 @@ bool TmtApp::PrintMindMap(
     }
 }
 
-bool TmtApp::ExportActiveMindMapWithFastReport(TMMExportType aExportType)
+bool TmtAppOutput::ExportActiveMindMapWithFastReport(TMMExportType aExportType)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     TMMExportParams params;
@@ -65,7 +67,7 @@ bool TmtApp::ExportActiveMindMapWithFastReport(TMMExportType aExportType)
     params.ExportType = aExportType;
     params.PageHeader = MmTopicTextOneLine(map->GetRootTopic(), QStringLiteral(" "));
     params.ShowPageNumber = true;
-    TBusyScope busy(*this);
+    TBusyScope busy(FApp);
     bool ok = false;
     try {
         double w = 0, h = 0;
@@ -79,9 +81,9 @@ bool TmtApp::ExportActiveMindMapWithFastReport(TMMExportType aExportType)
     return ok;
 }
 
-bool TmtApp::EmailActiveMindMap()
+bool TmtAppOutput::EmailActiveMindMap()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return false;
     if (map->GetFileName().isEmpty() || map->GetIsDirty()) {
@@ -91,18 +93,18 @@ bool TmtApp::EmailActiveMindMap()
     if (!mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("s_CloseMapFirst"))))
         return false;
     const QString file = map->GetFileName();
-    IMMViewCntr* cntr = FindViewCntrByMindMap(map);
-    if (cntr && CloseMapByViewCntr(cntr))
+    IMMViewCntr* cntr = FApp.FindViewCntrByMindMap(map);
+    if (cntr && FApp.Docs().CloseMapByViewCntr(cntr))
         TmtHelperFiles::EmailFileWithMAPI(file);
     // The map is gone (or stays open); nothing for the caller to follow up.
     return false;
 }
 
-bool TmtApp::SpellCheckMindMap(bool aShowMsg)
+bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     IAppGlobalData* global = FServices.GlobalData;
-    IMMView* view = GetMindMapViewOfActiveMindMap();
+    IMMView* view = FApp.GetMindMapViewOfActiveMindMap();
     if (!map || !global || !view)
         return false;
 
@@ -167,7 +169,7 @@ bool TmtApp::SpellCheckMindMap(bool aShowMsg)
     if (view->GetIsEditingText())
         view->EndEditTopicCaption(true);
     if (aShowMsg && examined)
-        ShowInfoAlert(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckFinished")), 4);
+        FApp.ShowInfoAlert(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckFinished")), 4);
     return examined;
 }
 
@@ -205,7 +207,7 @@ void DownloadSpellDict()
     if (dict.isEmpty())
         dict = QStringLiteral("en_US");
     const QString package = SpellDictPackageName(dict);
-    const QString folder = TmtApp::GetHunspellDictionaryFileFolder();
+    const QString folder = TmtAppPaths::GetHunspellDictionaryFileFolder();
     QString msg = GetLangStr(QStringLiteral("s_mtControllerU_SpellDictFromPackage"))
                       .arg(dict, package, QDir::toNativeSeparators(folder));
     const QString manager = FindPackageManager();

@@ -1,9 +1,10 @@
-// TmtApp: numbering of sub-topics (a whole subtree renumbered or cleared in
+// TmtAppTasks: numbering of sub-topics (a whole subtree renumbered or cleared in
 // one undo step) and task data: task dates forwarded to a Gantt view when the
 // container has one, and showing or hiding task information on the map.
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppTasksU.h"
 #include "controller/mtControllerOpsPrivU.h"
-#include "controller/mtControllerU.h"
 
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -28,10 +29,10 @@ std::vector<TmmTopic*> AllDescendants(const TmmTopic* aTopic)
 
 // ------------------------------------------------------------------ numbering
 
-bool TmtApp::SetChildNumberingFormat(const QString& aFmtStr)
+bool TmtAppTasks::SetChildNumberingFormat(const QString& aFmtStr)
 {
     // A selected topic below another selected one is parsed once for each.
-    return mtctl::RunGroupOnSelectedTopics(*this, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
+    return mtctl::RunGroupOnSelectedTopics(FApp, [&](TmtCommandGroup& aGroup, TmmTopic* t) {
         aGroup.Add(std::make_unique<TmmChildNumberingFormatCmd>(t, aFmtStr));
         aGroup.Add(std::make_unique<TmmParseChildNumberingFormatCmd>(t));
         for (TmmTopic* d : AllDescendants(t))
@@ -39,9 +40,9 @@ bool TmtApp::SetChildNumberingFormat(const QString& aFmtStr)
     });
 }
 
-bool TmtApp::ClearChildNumbering()
+bool TmtAppTasks::ClearChildNumbering()
 {
-    return mtctl::RunGroupOnSelectedTopics(*this, [](TmtCommandGroup& aGroup, TmmTopic* t) {
+    return mtctl::RunGroupOnSelectedTopics(FApp, [](TmtCommandGroup& aGroup, TmmTopic* t) {
         if (!t->Numbering().CheckIsNumbering(true))
             return;
         aGroup.Add(std::make_unique<TmmClearNumberingCmd>(t));
@@ -52,18 +53,18 @@ bool TmtApp::ClearChildNumbering()
 
 // ------------------------------------------------------------------ task dates
 
-void TmtApp::UpdateSuccessorTaskDate(TmmTopic* aSuccessorTask)
+void TmtAppTasks::UpdateSuccessorTaskDate(TmmTopic* aSuccessorTask)
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     if (IGanttView* gantt = cntr ? cntr->GanttView() : nullptr; gantt && aSuccessorTask)
         gantt->UpdateSuccessorTaskDate(aSuccessorTask, true);
 }
 
-void TmtApp::UpdateAllParentDependentTaskDate(TmmTopic* aTopic)
+void TmtAppTasks::UpdateAllParentDependentTaskDate(TmmTopic* aTopic)
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     IGanttView* gantt = cntr ? cntr->GanttView() : nullptr;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!gantt || !aTopic || !map)
         return;
     TmtUpdateScope scope(map);
@@ -77,33 +78,33 @@ void TmtApp::UpdateAllParentDependentTaskDate(TmmTopic* aTopic)
     }
 }
 
-void TmtApp::ModifyTaskDueDateByScheduler(TmmTopic* aTopic, TDateTime aDueDate)
+void TmtAppTasks::ModifyTaskDueDateByScheduler(TmmTopic* aTopic, TDateTime aDueDate)
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     if (IGanttView* gantt = cntr ? cntr->GanttView() : nullptr; gantt && aTopic)
         gantt->ModifyEventDueDate(aTopic, !cntr->IsGanttViewActive(), aDueDate);
 }
 
-void TmtApp::ModifyTaskStartDateByScheduler(TmmTopic* aTopic, TDateTime aStartDate)
+void TmtAppTasks::ModifyTaskStartDateByScheduler(TmmTopic* aTopic, TDateTime aStartDate)
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     if (IGanttView* gantt = cntr ? cntr->GanttView() : nullptr; gantt && aTopic)
         gantt->ModifyEventStartDate(aTopic, !cntr->IsGanttViewActive(), aStartDate);
 }
 
 // ------------------------------------------------------------------ task information
 
-void TmtApp::ShowTaskInfoInActiveMap(bool aShow)
+void TmtAppTasks::ShowTaskInfoInActiveMap(bool aShow)
 {
-    if (TMindMap* map = ActiveMindMap()) {
+    if (TMindMap* map = FApp.ActiveMindMap()) {
         TmtUpdateScope scope(map);
         map->ShowTaskInfo(aShow);
     }
 }
 
-void TmtApp::ShowTaskRelationInActiveMap(bool aShow)
+void TmtAppTasks::ShowTaskRelationInActiveMap(bool aShow)
 {
-    if (TMindMap* map = ActiveMindMap()) {
+    if (TMindMap* map = FApp.ActiveMindMap()) {
         TmtUpdateScope scope(map);
         TmmTopicProps props = map->GetHiddenTopicProps();
         if (aShow)
@@ -114,7 +115,7 @@ void TmtApp::ShowTaskRelationInActiveMap(bool aShow)
     }
 }
 
-QString TmtApp::GetTaskStatusIcoFileName(int aStatus)
+QString TmtAppTasks::GetTaskStatusIcoFileName(int aStatus)
 {
     // By task status: none, not started, next action, in progress, waiting,
     // deferred, completed.
@@ -123,11 +124,12 @@ QString TmtApp::GetTaskStatusIcoFileName(int aStatus)
         "TaskStatus_Deferred.ico", "TaskStatus_Completed.ico" };
     if (aStatus < 0 || aStatus >= int(std::size(kFiles)))
         return QString();
-    return GetCommonAppDataFolder(true) + QStringLiteral("SysIcons/") + QString::fromLatin1(kFiles[aStatus]);
+    return TmtAppPaths::GetCommonAppDataFolder(true) + QStringLiteral("SysIcons/")
+        + QString::fromLatin1(kFiles[aStatus]);
 }
 
-void TmtApp::SetTopicTaskStatus(int) { }
+void TmtAppTasks::SetTopicTaskStatus(int) { }
 
-void TmtApp::SetTopicTaskPriority(int) { }
+void TmtAppTasks::SetTopicTaskPriority(int) { }
 
-bool TmtApp::SendEmailToSelectedResource() { return false; }
+bool TmtAppTasks::SendEmailToSelectedResource() { return false; }

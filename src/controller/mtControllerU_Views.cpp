@@ -1,12 +1,12 @@
-// TmtApp: how the active map is looked at rather than what it contains:
+// TmtAppViews: how the active map is looked at rather than what it contains:
 // the container's views, the mind-map view's drawing tool, the zoom, folding
 // and unfolding (the topics' expansion state changes directly, no command),
 // moving the selection (not undoable), search, focus, and forwarders to the
 // main window.
 
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerOpsPrivU.h"
 #include "controller/mtControllerPrivU.h"
-#include "controller/mtControllerU.h"
 
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -58,53 +58,53 @@ TmmTopic* LastAddedTopic(const TMindMap* aMap)
 
 // ------------------------------------------------------------------ views
 
-bool TmtApp::SwitchToMindMapView()
+bool TmtAppViews::SwitchToMindMapView()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     return cntr && cntr->SwitchToMindMapView();
 }
 
-bool TmtApp::SwitchToOutlineView()
+bool TmtAppViews::SwitchToOutlineView()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     return cntr && cntr->SwitchToOutlineView();
 }
 
-bool TmtApp::SwitchToGanttView()
+bool TmtAppViews::SwitchToGanttView()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     return cntr && cntr->SwitchToGanttView();
 }
 
-bool TmtApp::SwitchToCalendarView()
+bool TmtAppViews::SwitchToCalendarView()
 {
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     return cntr && cntr->SwitchToCalendarView();
 }
 
 // ------------------------------------------------------------------ tools
 
-void TmtApp::SwitchActiveViewCurrentTool(TmtViewToolKind aKind, bool AssignPreviousToolStatus)
+void TmtAppViews::SwitchActiveViewCurrentTool(TmtViewToolKind aKind, bool AssignPreviousToolStatus)
 {
-    if (IMMView* view = ActiveMindMapView(); view && view->CurrentToolKind() != aKind)
+    if (IMMView* view = FApp.ActiveMindMapView(); view && view->CurrentToolKind() != aKind)
         view->SwitchTool(aKind, eltNoneStandard, AssignPreviousToolStatus);
 }
 
-void TmtApp::StartInsertFloatingTopic() { SwitchActiveViewCurrentTool(vtkInsertFloatTopic, true); }
+void TmtAppViews::StartInsertFloatingTopic() { SwitchActiveViewCurrentTool(vtkInsertFloatTopic, true); }
 
-void TmtApp::StartInsertFloatingText() { SwitchActiveViewCurrentTool(vtkInsertFloatText, true); }
+void TmtAppViews::StartInsertFloatingText() { SwitchActiveViewCurrentTool(vtkInsertFloatText, true); }
 
-void TmtApp::StartInsertExtraLink(TmmExtraLinkType aLinkType)
+void TmtAppViews::StartInsertExtraLink(TmmExtraLinkType aLinkType)
 {
-    if (IMMView* view = ActiveMindMapView(); view && view->CurrentToolKind() != vtkAddExtraLink)
+    if (IMMView* view = FApp.ActiveMindMapView(); view && view->CurrentToolKind() != vtkAddExtraLink)
         view->SwitchTool(vtkAddExtraLink, aLinkType, false);
 }
 
 // ------------------------------------------------------------------ zoom
 
-void TmtApp::SetActiveViewZoom(const QString& aZoomPercentStr)
+void TmtAppViews::SetActiveViewZoom(const QString& aZoomPercentStr)
 {
-    IMMView* view = ActiveMindMapView();
+    IMMView* view = FApp.ActiveMindMapView();
     if (!view)
         return;
     QString text = TrimBlanksAndControls(aZoomPercentStr);
@@ -118,17 +118,17 @@ void TmtApp::SetActiveViewZoom(const QString& aZoomPercentStr)
     const float rate = float(percent / 100.0);
     if (rate == view->GetZoomRate())
         return;
-    mtctl::TBusyScope busy(*this);
+    mtctl::TBusyScope busy(FApp);
     view->SetZoomRate(rate);
 }
 
 // ------------------------------------------------------------------ folding
 
-bool TmtApp::ExpandSelectedTopic(int aLevel)
+bool TmtAppViews::ExpandSelectedTopic(int aLevel)
 {
-    if (!IsSingleTopicSelected())
+    if (!FApp.IsSingleTopicSelected())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     {
         TmtUpdateScope scope(map);
         TmmAutoArrangeOff off(map);
@@ -138,14 +138,14 @@ bool TmtApp::ExpandSelectedTopic(int aLevel)
             ArrangeAfterFolding(t);
         }
     }
-    if (IBaseMMView* view = ActiveViewCntr()->ActiveViewPtr())
+    if (IBaseMMView* view = FApp.ActiveViewCntr()->ActiveViewPtr())
         view->EnsureTopicAndChildVisible(map->LastSelectedTopic());
     return true;
 }
 
-void TmtApp::ExpandMouseNearTopic(int aLevel)
+void TmtAppViews::ExpandMouseNearTopic(int aLevel)
 {
-    TmmTopic* topic = GetTopicWhichFoldingBtnIsClickedByRightBtn();
+    TmmTopic* topic = FApp.GetTopicWhichFoldingBtnIsClickedByRightBtn();
     auto* map = topic ? dynamic_cast<TMindMap*>(topic->GetMindMap()) : nullptr;
     if (!map)
         return;
@@ -155,34 +155,34 @@ void TmtApp::ExpandMouseNearTopic(int aLevel)
         topic->ExpandChild(aLevel);
         ArrangeAfterFolding(topic);
     }
-    if (IMMView* view = ActiveMindMapView())
+    if (IMMView* view = FApp.ActiveMindMapView())
         view->EnsureTopicAndChildVisible(topic);
 }
 
-bool TmtApp::ToggleExpanding()
+bool TmtAppViews::ToggleExpanding()
 {
-    if (!OneOrMoreTopicsSelected())
+    if (!FApp.OneOrMoreTopicsSelected())
         return false;
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     {
         TmtUpdateScope scope(map);
         for (TmmTopic* t : SelectedTopics(map))
             t->SetIsExpanded(!t->GetIsExpanded());
     }
-    if (IBaseMMView* view = ActiveViewCntr()->ActiveViewPtr())
+    if (IBaseMMView* view = FApp.ActiveViewCntr()->ActiveViewPtr())
         view->EnsureTopicAndChildVisible(map->LastSelectedTopic());
     return true;
 }
 
 // ------------------------------------------------------------------ navigation and selection
 
-bool TmtApp::GotoRootTopic()
+bool TmtAppViews::GotoRootTopic()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* root = map ? map->GetRootTopic() : nullptr;
     if (!root)
         return false;
-    IMMViewCntr* cntr = ActiveViewCntr();
+    IMMViewCntr* cntr = FApp.ActiveViewCntr();
     if (map->GetSelectedGlyphs()->Count() == 1 && map->GetLastSelectedGlyph() == root) {
         cntr->EnsureLastSelectedTopicVisibleInCurrentView();
         return false;
@@ -195,9 +195,9 @@ bool TmtApp::GotoRootTopic()
     return true;
 }
 
-bool TmtApp::GotoLastInsertedTopic()
+bool TmtAppViews::GotoLastInsertedTopic()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     TmmTopic* topic = map ? LastAddedTopic(map) : nullptr;
     // A topic that folding hides can be shown; one the filter hides cannot.
     if (!topic || !topic->GetVisibleInFilter())
@@ -210,16 +210,16 @@ bool TmtApp::GotoLastInsertedTopic()
         if (map->GetSelectedGlyphs()->Count() != 1 || map->GetLastSelectedGlyph() != topic)
             map->SelectSingleGlyph(topic);
     }
-    ActiveViewCntr()->EnsureLastSelectedTopicVisibleInCurrentView();
+    FApp.ActiveViewCntr()->EnsureLastSelectedTopicVisibleInCurrentView();
     return true;
 }
 
-void TmtApp::SelectAll()
+void TmtAppViews::SelectAll()
 {
-    TMindMap* map = ActiveMindMap();
+    TMindMap* map = FApp.ActiveMindMap();
     if (!map)
         return;
-    if (IMMView* view = ActiveMindMapView(); view && view->GetIsEditingText()) {
+    if (IMMView* view = FApp.ActiveMindMapView(); view && view->GetIsEditingText()) {
         if (ImtEditControl* editor = view->TopicCaptionEditor())
             editor->SelectAll();
         return;
@@ -228,51 +228,51 @@ void TmtApp::SelectAll()
     map->SelectAllTopics();
 }
 
-void TmtApp::ResetMouseOverTopicAndSelectedTopics()
+void TmtAppViews::ResetMouseOverTopicAndSelectedTopics()
 {
-    if (TMindMap* map = ActiveMindMap()) {
+    if (TMindMap* map = FApp.ActiveMindMap()) {
         TmtUpdateScope scope(map);
         map->SetMouseOverGlyph(nullptr);
         map->ClearSelection();
     }
 }
 
-void TmtApp::FocusWorkingMap()
+void TmtAppViews::FocusWorkingMap()
 {
-    if (IMMViewCntr* cntr = ActiveViewCntr())
+    if (IMMViewCntr* cntr = FApp.ActiveViewCntr())
         cntr->FocusActiveView();
 }
 
 // ------------------------------------------------------------------ search
 
-void TmtApp::SearchMap()
+void TmtAppViews::SearchMap()
 {
-    if (IMMViewCntr* cntr = ActiveViewCntr())
+    if (IMMViewCntr* cntr = FApp.ActiveViewCntr())
         cntr->ToggleInplaceSearchMode(true);
 }
 
-void TmtApp::SearchMapFindNext()
+void TmtAppViews::SearchMapFindNext()
 {
-    if (IMMViewCntr* cntr = ActiveViewCntr())
+    if (IMMViewCntr* cntr = FApp.ActiveViewCntr())
         cntr->SearchMapFindNext();
 }
 
 // ------------------------------------------------------------------ others
 
-bool TmtApp::InsertStringIntoActiveEditor(const QString& aStr)
+bool TmtAppViews::InsertStringIntoActiveEditor(const QString& aStr)
 {
     if (FServices.MainForm)
         FServices.MainForm->InsertTextIntoFocusedEditor(aStr);
     return false;
 }
 
-void TmtApp::ShowTaskInfoSidebar(bool bToggle, bool aFocus)
+void TmtAppViews::ShowTaskInfoSidebar(bool bToggle, bool aFocus)
 {
     if (FServices.MainForm)
         FServices.MainForm->ShowTaskInfoSidebar(bToggle, aFocus);
 }
 
-void TmtApp::ShowResInfoSidebar(bool bToggle, bool aFocus)
+void TmtAppViews::ShowResInfoSidebar(bool bToggle, bool aFocus)
 {
     if (FServices.MainForm)
         FServices.MainForm->ShowResInfoSidebar(bToggle, aFocus);

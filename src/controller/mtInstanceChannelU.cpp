@@ -1,6 +1,6 @@
 #include "controller/mtInstanceChannelU.h"
 
-#include "controller/mtControllerU.h"
+#include "controller/mtAppDocsU.h"
 #include "kz/KzExceptionReportU.h"
 
 #include <QCryptographicHash>
@@ -87,7 +87,7 @@ TmtInstanceChannel::TmtInstanceChannel(const QString& aServerName, QObject* aPar
     : QObject(aParent)
     , FServerName(aServerName.isEmpty() ? DefaultServerName() : aServerName)
     , FHandler([](const QStringList& aAcceptedPaths, const QStringList&) {
-        TmtApp::Instance().HandOverFromOtherInstance(aAcceptedPaths);
+        AppDocs().HandOverFromOtherInstance(aAcceptedPaths);
     })
 {
 }
@@ -441,7 +441,7 @@ QString TmtInstanceChannel::AcceptHandedOverPath(const QString& aText)
     path = path.mid(b, e - b);
     if (path.isEmpty() || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
         return QString();
-    if (!TmtApp::IsMindMapDoc(path))
+    if (!TmtAppDocs::IsMindMapDoc(path))
         return QString();
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())

@@ -70,7 +70,7 @@ public:
     // which still asks for the window) and the texts as received, in arrival
     // order, one entry per message (a path handed over again while the
     // earlier one waits is left out). The default hands the paths to
-    // TmtApp::HandOverFromOtherInstance.
+    // TmtAppDocs::HandOverFromOtherInstance.
     using THandler = std::function<void(const QStringList& aAcceptedPaths, const QStringList& aRawTexts)>;
     void SetHandler(THandler aHandler) { FHandler = std::move(aHandler); }
 

@@ -105,7 +105,7 @@ public:
     // Saves aMap the way the Save action saves the active map: a map without
     // file name asks for one; a map whose file was read-only when opened asks
     // "The file is readonly, do you want to save as another name?"; otherwise
-    // TmtApp::SaveToFile(aMap, "", true). True when the save was accepted
+    // TmtAppDocs::SaveToFile(aMap, "", true). True when the save was accepted
     // (the map is saved).
     virtual bool ExecuteSaveAction(TMindMap* aMap) = 0;
 };

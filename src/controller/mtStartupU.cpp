@@ -1,6 +1,7 @@
 #include "controller/mtStartupU.h"
 
 #include "common/MyUtils.h"
+#include "common/mtAppPathsU.h"
 #include "controller/AppGlobals.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"
@@ -65,7 +66,7 @@ int RunSteps(const QStringList& aArguments, const TmtStartupOptions& aOptions)
 
     // 3. Title and icon font.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(TmtApp::AppTitle());
+        QGuiApplication::setApplicationDisplayName(TmtAppPaths::AppTitle());
     const QString font = aOptions.IconFontFamily.isEmpty()
         ? (TmtIconFont::Register(), TmtIconFont::FamilyName())
         : aOptions.IconFontFamily;
@@ -100,7 +101,7 @@ int TmtAppStartup::Run(const QStringList& aArguments, const TmtStartupOptions& a
 void TmtAppStartup::InitGlobals(const QString& aSettingFileName)
 {
     TmtApp::InstallModelHooks();
-    CreateAppSetting(aSettingFileName.isEmpty() ? TmtApp::GetSettingFileName() : aSettingFileName);
+    CreateAppSetting(aSettingFileName.isEmpty() ? TmtAppPaths::GetSettingFileName() : aSettingFileName);
     // The controller's choice of the topic font holds after the settings set theirs.
     TmtApp::DeterminDefaultFont(-1);
     TmtApp::Instance();

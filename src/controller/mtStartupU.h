@@ -37,7 +37,7 @@ public:
     // registers their services with TmtApp::Instance().SetServices and shows
     // the main window. aCommandLineMap is an existing map file named on the
     // command line (already checked) or "": once shown, the main window opens
-    // it with TmtApp::LoadDocFromFile(aCommandLineMap, true, true) and then
+    // it with TmtAppDocs::LoadDocFromFile(aCommandLineMap, true, true) and then
     // shows the start page when no map is open. False when the shell could
     // not be built; the program then ends.
     virtual bool CreateShell(const QString& aCommandLineMap) = 0;
@@ -50,7 +50,7 @@ struct TmtStartupOptions {
     IAppShell* Shell = nullptr; // not owned; nullptr: no window (the program ends at once)
     QString InstanceServerName; // "": TmtInstanceChannel::DefaultServerName()
     QString IconFontFamily; // "": the icon font of the program (TmtIconFont)
-    QString SettingFileName; // "": TmtApp::GetSettingFileName()
+    QString SettingFileName; // "": TmtAppPaths::GetSettingFileName()
     // The issue-report client's set-up and its crash hook, right after the
     // globals (step 2), and its removal before they are freed (empty: none).
     std::function<void()> RegisterIssueReporting;

@@ -118,14 +118,14 @@ QString TmmAppUtils::GetTopicCountInfoHint(const TmmTopic* aTopic)
 {
     if (!aTopic)
         return {};
-    const QString words
-        = QStringLiteral("%1 of %2 %3")
-              .arg(FormatThousands(aTopic->Document().GetDocWordCount()), FormatThousands(aTopic->Document().GetTargetWordCount()),
-                  GetLangStr(QStringLiteral("lngTargetWords")));
-    const QString chars
-        = QStringLiteral("%1 of %2 %3")
-              .arg(FormatThousands(aTopic->Document().GetDocCharCount()), FormatThousands(aTopic->Document().GetTargetCharCount()),
-                  GetLangStr(QStringLiteral("lngTargetCharacters")));
+    const QString words = QStringLiteral("%1 of %2 %3")
+                              .arg(FormatThousands(aTopic->Document().GetDocWordCount()),
+                                  FormatThousands(aTopic->Document().GetTargetWordCount()),
+                                  GetLangStr(QStringLiteral("lngTargetWords")));
+    const QString chars = QStringLiteral("%1 of %2 %3")
+                              .arg(FormatThousands(aTopic->Document().GetDocCharCount()),
+                                  FormatThousands(aTopic->Document().GetTargetCharCount()),
+                                  GetLangStr(QStringLiteral("lngTargetCharacters")));
     return words + QStringLiteral("\r\n") + chars;
 }
 

@@ -9,6 +9,11 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
@@ -218,7 +223,7 @@ bool TfrmActions::OneTopic() { return App().IsSingleTopicSelected(); }
 bool TfrmActions::TopicsOnView() { return App().OneOrMoreTopicsSelectedOnMindMapView(); }
 bool TfrmActions::OneTopicOnView() { return App().IsSingleTopicSelectedOnMindMapView(); }
 bool TfrmActions::Relation() { return MapView() && App().IsSingleExtraLinkSelected(); }
-bool TfrmActions::Saving() { return App().GetSavingVbrkFile(); }
+bool TfrmActions::Saving() { return App().Docs().GetSavingVbrkFile(); }
 
 // ------------------------------------------------------------------ lists and palettes
 
@@ -272,7 +277,7 @@ void TfrmActions::AddFileLists()
         .Icon(0xF0EED /* file-plus-outline */)
         .In(M::FileNew, 10)
         .In(M::NewDrop, 10)
-        .Ex([] { App().AddNewBlankDoc(true, QString(), true); });
+        .Ex([] { App().Docs().AddNewBlankDoc(true, QString(), true); });
     Add(L::File, QStringLiteral("actFileNewFromTemp"), QStringLiteral("&From Template..."))
         .Icon(0xF103B /* file-star-outline */)
         .In(M::FileNew, 30)
@@ -308,12 +313,12 @@ void TfrmActions::AddFileLists()
         .In(M::File, 140)
         .Hide()
         .En(HasMap)
-        .Ex([] { App().CloseActiveViewDocument(); });
+        .Ex([] { App().Docs().CloseActiveViewDocument(); });
     Add(L::File, QStringLiteral("actFileCloseAll"), QStringLiteral("Clos&e All"))
         .Icon(0xF0C5E /* close-box-multiple-outline */)
         .In(M::File, 150)
         .En(HasTabs)
-        .Ex([] { App().CloseAllDocuments(); });
+        .Ex([] { App().Docs().CloseAllDocuments(); });
     Add(L::File, QStringLiteral("actFilePreview"), QStringLiteral("Print Pre&vew"))
         .Icon(0xF0DCB /* file-eye-outline */)
         .In(M::StandardBar, 25)
@@ -332,7 +337,7 @@ void TfrmActions::AddFileLists()
         .Icon(0xF01F0 /* email-outline */)
         .In(M::File, 240)
         .En(HasCntr)
-        .Ex([] { App().EmailActiveMindMap(); });
+        .Ex([] { App().Output().EmailActiveMindMap(); });
     Add(L::File, QStringLiteral("actFilePackEmail"), QStringLiteral("Pac&k and Email"))
         .Icon(0xF10DD /* email-arrow-right-outline */)
         .In(M::File, 230)
@@ -355,7 +360,7 @@ void TfrmActions::AddFileLists()
     Add(L::File, QStringLiteral("actFileImportText"), QStringLiteral("Import Indented Text File"))
         .Icon(0xF102F /* file-import-outline */)
         .In(M::FileImport, 10)
-        .Ex([] { App().InsertMultiSubtopicsFromFile(); });
+        .Ex([] { App().Edits().InsertMultiSubtopicsFromFile(); });
     Add(L::File, QStringLiteral("actFileLocateInExplorer"), QStringLiteral("Locate File in File Manager"))
         .Icon(0xF0969 /* folder-search-outline */)
         .En(HasCntr)
@@ -455,7 +460,7 @@ void TfrmActions::AddFileLists()
         .In(M::ViewTypeDrop, 10)
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtMindMap); })
-        .Ex([] { App().SwitchToMindMapView(); });
+        .Ex([] { App().Views().SwitchToMindMapView(); });
     Add(L::New, QStringLiteral("actOutlineView"), QStringLiteral("&Outline"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O) })
         .Icon(0xF027A /* format-list-bulleted-type */)
@@ -463,7 +468,7 @@ void TfrmActions::AddFileLists()
         .In(M::ViewTypeDrop, 20)
         .En(HasMap)
         .Chk([lastViewType] { return lastViewType(mvtOutline); })
-        .Ex([] { App().SwitchToOutlineView(); });
+        .Ex([] { App().Views().SwitchToOutlineView(); });
     const auto hasLastSelected = [] {
         TMindMap* map = App().ActiveMindMap();
         return map && App().GetLastSelectedTopic();
@@ -473,13 +478,13 @@ void TfrmActions::AddFileLists()
         .Icon(0xF09C7 /* arrow-up-bold-outline */)
         .In(M::Edit, 210)
         .En(hasLastSelected)
-        .Ex([] { App().MoveUpSelectedTopic(); });
+        .Ex([] { App().Edits().MoveUpSelectedTopic(); });
     Add(L::New, QStringLiteral("actMoveDownSelected"), QStringLiteral("Move &Down"),
         { QKeySequence(Qt::ALT | Qt::Key_Down) })
         .Icon(0xF09BF /* arrow-down-bold-outline */)
         .In(M::Edit, 220)
         .En(hasLastSelected)
-        .Ex([] { App().MoveDownSelectedTopic(); });
+        .Ex([] { App().Edits().MoveDownSelectedTopic(); });
     Add(L::New, QStringLiteral("actInsertDateTime"), QStringLiteral("&Insert &Date Time..."))
         .Icon(0xF16E1 /* calendar-clock-outline */)
         .In(M::Insert, 330)
@@ -503,7 +508,7 @@ void TfrmActions::AddFileLists()
             QString error;
             {
                 TmtUpdateScope scope(map);
-                App().ImportAndSplitWordDocument(map, target, pos, error);
+                App().Output().ImportAndSplitWordDocument(map, target, pos, error);
             }
             if (!error.isEmpty())
                 mtHelper->MsgBoxErr(error);
@@ -521,12 +526,12 @@ void TfrmActions::AddFileLists()
 void TfrmActions::FileOpen()
 {
     QString name = UiService().GetOpenFileName(
-        QString(TmtApp::AppTitle()), TmtApp::GetUserDocFolder(false), MapFileFilter());
+        QString(TmtAppPaths::AppTitle()), TmtAppPaths::GetUserDocFolder(false), MapFileFilter());
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(MindMapFileExt);
-    App().LoadDocFromFile(name, true, true);
+    App().Docs().LoadDocFromFile(name, true, true);
 }
 
 bool TfrmActions::ExecuteSaveAction(TMindMap* aMap) { return SaveMap(aMap); }
@@ -546,7 +551,7 @@ bool TfrmActions::SaveMap(TMindMap* aMap)
             return SaveMapAs(aMap);
         return false;
     }
-    FSaveAccepted = App().SaveToFile(aMap, QString(), true);
+    FSaveAccepted = App().Docs().SaveToFile(aMap, QString(), true);
     return FSaveAccepted;
 }
 
@@ -569,7 +574,7 @@ QString TfrmActions::ProposedFileName(const TMindMap* aMap)
 bool TfrmActions::SaveMapAs(TMindMap* aMap)
 {
     FSaveAccepted = false;
-    QString dir = TmtApp::GetUserDocFolder(false);
+    QString dir = TmtAppPaths::GetUserDocFolder(false);
     if (aMap && !aMap->GetFileName().isEmpty())
         dir = QFileInfo(aMap->GetFileName()).absolutePath();
     const QString proposed = ProposedFileName(aMap);
@@ -589,7 +594,7 @@ bool TfrmActions::SaveMapAs(TMindMap* aMap)
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { name }));
         return false;
     }
-    FSaveAccepted = App().SaveToFile(aMap, name, true);
+    FSaveAccepted = App().Docs().SaveToFile(aMap, name, true);
     return FSaveAccepted;
 }
 
@@ -617,7 +622,7 @@ void TfrmActions::SaveAll()
         EndCaptionEditing();
         TMindMap* map = cntr->MindMapPtr();
         if (!map->GetFileName().isEmpty())
-            App().SaveToFile(map, QString(), true);
+            App().Docs().SaveToFile(map, QString(), true);
         else
             SaveMapAs(map);
     }

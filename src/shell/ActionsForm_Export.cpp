@@ -6,6 +6,7 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppOutputU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
@@ -55,7 +56,7 @@ void TfrmActions::ExportStep(TNewExportType aExportType)
         wholeMap = dlg->ScopeIndex() == 0;
         includeSubtopics = dlg->IncludeSubtopics();
     }
-    App().ExportActiveMindMap(aExportType, wholeMap, includeSubtopics);
+    App().Output().ExportActiveMindMap(aExportType, wholeMap, includeSubtopics);
 }
 
 void TfrmActions::Backup()

@@ -6,6 +6,14 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppClipboardU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppLinksU.h"
+#include "controller/mtAppTasksU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
@@ -44,9 +52,9 @@ bool ActiveViewReversesOrder(const TmmTopic* aTopic)
 }
 
 // Every selected topic has aStyle (True when none is selected).
-bool AllHave(TFontStyle aStyle) { return App().AllSelectedShapesHaveFontStyle(aStyle); }
+bool AllHave(TFontStyle aStyle) { return App().Format().AllSelectedShapesHaveFontStyle(aStyle); }
 
-void ToggleStyle(TFontStyle aStyle) { App().SetShapeIncludeFontStyle(aStyle, !AllHave(aStyle)); }
+void ToggleStyle(TFontStyle aStyle) { App().Format().SetShapeIncludeFontStyle(aStyle, !AllHave(aStyle)); }
 
 } // namespace
 
@@ -61,7 +69,7 @@ void TfrmActions::AddEditLists()
         .En([] { return A::HasCntr() && !A::Editing() && (A::OneTopic() || A::Relation()); })
         .Ex([] {
             if (App().ActiveMindMap())
-                App().EditTopicCaption();
+                App().Format().EditTopicCaption();
         });
     Add(L::Edit, QStringLiteral("actEditUndo"), QStringLiteral("&Undo"),
         { QKeySequence(Qt::CTRL | Qt::Key_Z) })
@@ -109,7 +117,7 @@ void TfrmActions::AddEditLists()
             return (A::Topics() && !rootSelected() && !A::Editing())
                 || (A::MapView() && A::OneTopicOnView() && A::Editing() && editorCanCopy());
         })
-        .Ex([] { App().Cut(); });
+        .Ex([] { App().Clipboard().Cut(); });
     Add(L::Edit, QStringLiteral("actEditCopy"), QStringLiteral("&Copy"),
         { QKeySequence(Qt::CTRL | Qt::Key_C) })
         .Icon(0xF018F /* content-copy */)
@@ -120,7 +128,7 @@ void TfrmActions::AddEditLists()
             return (A::Topics() && !A::Editing()) || (A::Editing() && editorCanCopy())
                 || (last && last->HasImage() && last->GetIsImageSelected());
         })
-        .Ex([] { App().Copy(); });
+        .Ex([] { App().Clipboard().Copy(); });
     const auto text
         = [] { return TmtCbMgr::Instance().HasWideString() || TmtCbMgr::Instance().HasAnsiString(); };
     Add(L::Edit, QStringLiteral("actEditPaste"), QStringLiteral("&Paste"),
@@ -134,23 +142,23 @@ void TfrmActions::AddEditLists()
             return A::OneTopic() && (cb.HasTopics() || text() || cb.HasBitmap())
                 && (!A::Editing() || (v && v->TopicCaptionEditorCanPaste()));
         })
-        .Ex([] { App().Paste(); });
+        .Ex([] { App().Clipboard().Paste(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsText"), QStringLiteral("Paste as &Caption"),
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) })
         .Icon(0xF0A38 /* clipboard-text-outline */)
         .In(M::PasteSpecial, 10)
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Ex([] { App().PasteAsText(); });
+        .Ex([] { App().Clipboard().PasteAsText(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsImage"), QStringLiteral("Paste as &Image"))
         .Icon(0xF1B46 /* image-plus-outline */)
         .In(M::PasteSpecial, 30)
         .En([] { return A::OneTopic() && !A::Editing() && TmtCbMgr::Instance().HasBitmap(); })
-        .Ex([] { App().PasteAsImage(); });
+        .Ex([] { App().Clipboard().PasteAsImage(); });
     Add(L::Edit, QStringLiteral("actEditPasteAsHyperlink"), QStringLiteral("Paste as &Hyperlink"))
         .Icon(0xF0CFA /* clipboard-arrow-right-outline */)
         .In(M::PasteSpecial, 40)
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Ex([] { App().PasteAsHyperlink(); });
+        .Ex([] { App().Clipboard().PasteAsHyperlink(); });
     // The clipboard manager never reports a file, so this stays disabled.
     Add(L::Edit, QStringLiteral("actEditPasteAsAttach"), QStringLiteral("Paste as &Attachment"))
         .Icon(0xF1AC9 /* paperclip-plus */)
@@ -160,13 +168,13 @@ void TfrmActions::AddEditLists()
         .Icon(0xF039D /* note-plus-outline */)
         .In(M::PasteSpecial, 20)
         .En([=] { return A::OneTopic() && !A::Editing() && text(); })
-        .Ex([] { App().PasteAsNotes(); });
+        .Ex([] { App().Clipboard().PasteAsNotes(); });
     Add(L::Edit, QStringLiteral("actEditSelectAll"), QStringLiteral("&Select All"),
         { QKeySequence(Qt::CTRL | Qt::Key_A) })
         .Icon(0xF0486 /* select-all */)
         .In(M::Edit, 420)
         .En(A::MapView)
-        .Ex([] { App().SelectAll(); });
+        .Ex([] { App().Views().SelectAll(); });
     Add(L::Edit, QStringLiteral("actEditFilter"), QStringLiteral("Quick &Filter"),
         { QKeySequence(Qt::CTRL | Qt::Key_K) }, QStringLiteral("Quick Topic Filter"))
         .Icon(0xF0233 /* filter-outline */)
@@ -183,13 +191,13 @@ void TfrmActions::AddEditLists()
         .In(M::Edit, 510)
         .In(M::ToolsBar, 10)
         .En(A::HasCntr)
-        .Ex([] { App().SearchMap(); });
+        .Ex([] { App().Views().SearchMap(); });
     Add(L::Edit, QStringLiteral("actEditFindNext"), QStringLiteral("Find &Next"),
         { QKeySequence(Qt::Key_F3) })
         .Icon(0xF13B8 /* text-search */)
         .In(M::Edit, 520)
         .En(A::HasCntr)
-        .Ex([] { App().SearchMapFindNext(); });
+        .Ex([] { App().Views().SearchMapFindNext(); });
     Add(L::Edit, QStringLiteral("actEditDeleteSelected"), QStringLiteral("&Delete Selected"),
         { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) })
         .Icon(0xF09E7 /* delete-outline */)
@@ -205,7 +213,7 @@ void TfrmActions::AddEditLists()
                 = A::Topics() && (!rootSelected() || (map && map->GetSelectedGlyphs()->Count() > 1));
             return partSelected || othersThanRoot || A::Relation();
         })
-        .Ex([] { App().DeleteSelected(); });
+        .Ex([] { App().Edits().DeleteSelected(); });
 
     // View list.
     Add(L::View, QStringLiteral("actViewZoomIn"), QStringLiteral("Zoom In(Ctrl + +)"))
@@ -293,7 +301,7 @@ void TfrmActions::AddEditLists()
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Icon(0xF06A1 /* home-outline */)
         .In(M::View, 230)
-        .Ex([] { App().ShowHomemap(false); });
+        .Ex([] { App().Docs().ShowHomemap(false); });
     Add(L::View, QStringLiteral("actViewWelcomePage"), QStringLiteral("&Start Page"))
         .Icon(0xF0A1D /* view-dashboard-outline */)
         .In(M::View, 220)
@@ -323,16 +331,16 @@ void TfrmActions::AddEditLists()
     // Navigate list.
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel1"), QStringLiteral("Expand &1 Level"))
         .Icon(0xF03A6 /* numeric-1-box-outline */)
-        .Ex([] { App().ExpandMouseNearTopic(1); });
+        .Ex([] { App().Views().ExpandMouseNearTopic(1); });
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel2"), QStringLiteral("Expand &2 Levels"))
         .Icon(0xF03A9 /* numeric-2-box-outline */)
-        .Ex([] { App().ExpandMouseNearTopic(2); });
+        .Ex([] { App().Views().ExpandMouseNearTopic(2); });
     Add(L::Navigate, QStringLiteral("actFoldingShowLevel3"), QStringLiteral("Expand &3 Levels"))
         .Icon(0xF03AC /* numeric-3-box-outline */)
-        .Ex([] { App().ExpandMouseNearTopic(3); });
+        .Ex([] { App().Views().ExpandMouseNearTopic(3); });
     Add(L::Navigate, QStringLiteral("actFoldingShowAllLevel"), QStringLiteral("Expand &All Levels"))
         .Icon(0xF004C /* arrow-expand-all */)
-        .Ex([] { App().ExpandMouseNearTopic(-1); });
+        .Ex([] { App().Views().ExpandMouseNearTopic(-1); });
     Add(L::Navigate, QStringLiteral("actFoldingToggle"), QStringLiteral("&Toggle Expanding"))
         .Icon(0xF054F /* unfold-more-horizontal */)
         .Ex([this] { ToggleExpandingOfTopic(); });
@@ -341,13 +349,13 @@ void TfrmActions::AddEditLists()
         .Icon(0xF04FE /* target */)
         .In(M::Navigate, 110)
         .En(A::MapView)
-        .Ex([] { App().GotoRootTopic(); });
+        .Ex([] { App().Views().GotoRootTopic(); });
     Add(L::Navigate, QStringLiteral("actNavGotoLastTopic"), QStringLiteral("Goto &Last Inserted Topic"),
         { QKeySequence(Qt::CTRL | Qt::Key_End) })
         .Icon(0xF02DA /* history */)
         .In(M::Navigate, 120)
         .En(A::MapView)
-        .Ex([] { App().GotoLastInsertedTopic(); });
+        .Ex([] { App().Views().GotoLastInsertedTopic(); });
     const std::pair<int, const char*> levels[] = { { 1, "Expand &1 Level" }, { 2, "Expand &2 Levels" },
         { 3, "Expand &3 Levels" }, { -1, "Expand &All Levels" } };
     const char* const levelNames[] = { "actNavShowLevel1BaseOnSelected", "actNavShowLevel2BaseOnSelected",
@@ -362,20 +370,20 @@ void TfrmActions::AddEditLists()
             .Icon(levelGlyphs[i])
             .In(M::Navigate, 10 * (i + 1))
             .En(A::OneTopic)
-            .Ex([level] { App().ExpandSelectedTopic(level); });
+            .Ex([level] { App().Views().ExpandSelectedTopic(level); });
     }
     Add(L::Navigate, QStringLiteral("actNavToggleExpandingBaseOnSelected"),
         QStringLiteral("&Toggle Expanding"), { QKeySequence(Qt::CTRL | Qt::Key_D) })
         .Icon(0xF054F /* unfold-more-horizontal */)
         .In(M::Navigate, 50)
         .En(A::OneTopic)
-        .Ex([] { App().ToggleExpanding(); });
+        .Ex([] { App().Views().ToggleExpanding(); });
     Add(L::Navigate, QStringLiteral("actNavFocusMap"), QStringLiteral("&Focus Working Area"),
         { QKeySequence(Qt::CTRL | Qt::Key_F12) })
         .Icon(0xF02F1 /* image-filter-center-focus */)
         .In(M::Navigate, 130)
         .En(A::HasCntr)
-        .Ex([] { App().FocusWorkingMap(); });
+        .Ex([] { App().Views().FocusWorkingMap(); });
 }
 
 void TfrmActions::ToggleExpandingOfTopic()
@@ -439,7 +447,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En(A::OneTopicOnView)
         .Ex([] {
             if (A::MapView() && !A::Editing() && A::Topics())
-                App().InsertMultiSubtopicsFromWindow();
+                App().Edits().InsertMultiSubtopicsFromWindow();
         });
     Add(L::Insert, QStringLiteral("actInsertTopicBefore"), QStringLiteral("Insert &Topic Before Current"),
         { QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) },
@@ -461,7 +469,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Icon(0xF160E /* family-tree */)
         .In(M::Insert, 110)
         .En(A::Topics)
-        .Ex([] { App().InsertParentTopic(); });
+        .Ex([] { App().Edits().InsertParentTopic(); });
     const auto nothingSelected = [] {
         TMindMap* map = App().ActiveMindMap();
         return map && map->GetSelectedGlyphs()->Count() == 0;
@@ -476,14 +484,14 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Icon(0xF0284 /* format-text */)
         .In(M::Insert, 40)
         .En(A::MapView)
-        .Ex([] { App().StartInsertFloatingText(); });
+        .Ex([] { App().Views().StartInsertFloatingText(); });
     Add(L::Insert, QStringLiteral("actInsert_StartInsertFloatTopic"),
         QStringLiteral("Insert &Floating Topic"), {}, QStringLiteral("Insert a floating topic"))
         .Icon(0xF065F /* shape-rectangle-plus */)
         .In(M::Insert, 30)
         .In(M::ToolsBar, 40)
         .En(A::MapView)
-        .Ex([] { App().StartInsertFloatingTopic(); });
+        .Ex([] { App().Views().StartInsertFloatingTopic(); });
     Add(L::Insert, QStringLiteral("actInsertFloatTopic"), QStringLiteral("Insert &Floating Topic"))
         .Icon(0xF065F /* shape-rectangle-plus */)
         .En(nothingSelected)
@@ -498,14 +506,14 @@ void TfrmActions::AddInsertTopicFormatLists()
         .In(M::Insert, 230)
         .In(M::RelationDrop, 20)
         .En(A::MapView)
-        .Ex([] { App().StartInsertExtraLink(eltStraight); });
+        .Ex([] { App().Views().StartInsertExtraLink(eltStraight); });
     Add(L::Insert, QStringLiteral("actInsertRelation"), QStringLiteral("&Curved Relation"), {},
         QStringLiteral("Insert a topic relation - Bezier curve"))
         .Icon(0xF0559 /* vector-curve */)
         .In(M::Insert, 220)
         .In(M::RelationDrop, 10)
         .En(A::MapView)
-        .Ex([] { App().StartInsertExtraLink(eltBezier); });
+        .Ex([] { App().Views().StartInsertExtraLink(eltBezier); });
     Add(L::Insert, QStringLiteral("actInsertBoundary"), QStringLiteral("Insert &Boundary"))
         .Icon(0xF0F82 /* select-group */)
         .In(M::Insert, 240)
@@ -566,13 +574,14 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicClearIcons"), QStringLiteral("Clear Icons"))
         .Icon(0xF1CB7 /* emoticon-remove-outline */)
         .En(A::TopicsOnView)
-        .Ex([] { App().ClearIconsOfSelectedTopics(); });
+        .Ex([] { App().Icons().ClearIconsOfSelectedTopics(); });
     Add(L::Topic, QStringLiteral("actTopicDeleteSelectedIcon"), QStringLiteral("Remove Legacy Icon"))
         .Icon(0xF015A /* close-circle-outline */)
         .En(A::Topics)
         .Ex([] {
-            if (!App().DeleteSelectedIconOfSelectedTopic() && !App().DeleteRightBtnClickedIcon())
-                App().DeleteLeftBtnClickedIcon();
+            if (!App().Icons().DeleteSelectedIconOfSelectedTopic()
+                && !App().Icons().DeleteRightBtnClickedIcon())
+                App().Icons().DeleteLeftBtnClickedIcon();
         });
     Add(L::Topic, QStringLiteral("actTopicNotes"), QStringLiteral("Text No&tes"),
         { QKeySequence(Qt::CTRL | Qt::Key_T) }, QStringLiteral("Show/edit text notes for selected topic"))
@@ -588,7 +597,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Icon(0xF1652 /* note-remove-outline */)
         .In(M::Topic, 35)
         .En(A::Topics)
-        .Ex([] { App().ClearTopicNotes(); });
+        .Ex([] { App().Links().ClearTopicNotes(); });
     Add(L::Topic, QStringLiteral("actTopicImgFromLib"), QStringLiteral("Toggle &Image Library"),
         { QKeySequence(Qt::CTRL | Qt::Key_M) },
         QStringLiteral("Show images that you can attach to selected topic(s)"))
@@ -615,18 +624,18 @@ void TfrmActions::AddInsertTopicFormatLists()
         .In(M::TopicImage, 110)
         .In(M::ImageDrop, 40)
         .En(A::TopicsOnView)
-        .Ex([] { App().ClearImage(); });
+        .Ex([] { App().Icons().ClearImage(); });
     Add(L::Topic, QStringLiteral("actTopicResetImgSize"), QStringLiteral("&Reset image size"))
         .Icon(0xF0C8D /* image-size-select-actual */)
         .In(M::TopicImage, 40)
         .En(A::TopicsOnView)
-        .Ex([] { App().ResetTopicImageSize(true); });
+        .Ex([] { App().Format().ResetTopicImageSize(true); });
     Add(L::Topic, QStringLiteral("actTopicDrawImage"), QStringLiteral("&Draw Image  (Double Click Image)"))
         .Icon(0xF0F49 /* draw */)
         .In(M::TopicImage, 30)
         .In(M::ImageDrop, 30)
         .En(A::OneTopicOnView)
-        .Ex([] { App().DrawTopicImage(); });
+        .Ex([] { App().Icons().DrawTopicImage(); });
     Add(L::Topic, QStringLiteral("actTopicAttachment"), QStringLiteral("&Add Attachment"),
         { QKeySequence(Qt::CTRL | Qt::Key_J) }, QStringLiteral("Attach an attachment to selected topic"))
         .Icon(0xF03E2 /* paperclip */)
@@ -635,7 +644,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En(A::Topics)
         .Ex([this] {
             TmmTopic* t = App().GetLastSelectedTopic();
-            if (t && App().ShowAddAttachDlg(t) && FHost.ShowAttachPanel)
+            if (t && App().Links().ShowAddAttachDlg(t) && FHost.ShowAttachPanel)
                 FHost.ShowAttachPanel();
         });
     Add(L::Topic, QStringLiteral("actTopicShowAttachments"), QStringLiteral("Sho&w Attachments"))
@@ -657,7 +666,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .En(A::OneTopic)
         .Ex([this] {
             TmmTopic* t = App().GetLastSelectedTopic();
-            if (t && App().ShowAddHyperlinkDlg(t) && FHost.ShowHyperlinksPanel)
+            if (t && App().Links().ShowAddHyperlinkDlg(t) && FHost.ShowHyperlinksPanel)
                 FHost.ShowHyperlinksPanel();
         });
     Add(L::Topic, QStringLiteral("actTopicOpenDefaultLink"), QStringLiteral("Open &Default Hyperlink"))
@@ -667,7 +676,7 @@ void TfrmActions::AddInsertTopicFormatLists()
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::OneTopicOnView() && t && t->HasHyperlinks();
         })
-        .Ex([] { App().OpenDefaultHyperlink(); });
+        .Ex([] { App().Links().OpenDefaultHyperlink(); });
     Add(L::Topic, QStringLiteral("actTopicShowHyperlinks"), QStringLiteral("&Show Hyperlinks"))
         .Icon(0xF0339 /* link-variant */)
         .In(M::Topic, 45)
@@ -683,7 +692,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         { QKeySequence(Qt::Key_F9) }, QStringLiteral("Show/edit task info for selected topic"))
         .Icon(0xF08A7 /* calendar-edit */)
         .En(A::MapView)
-        .Ex([] { App().ShowTaskInfoSidebar(true, false); });
+        .Ex([] { App().Views().ShowTaskInfoSidebar(true, false); });
     Add(L::Topic, QStringLiteral("actTopicResource"), QStringLiteral("Edit &Resource Info"),
         { QKeySequence(Qt::Key_F8) })
         .Icon(0xF0FFB /* account-edit-outline */)
@@ -695,7 +704,7 @@ void TfrmActions::AddInsertTopicFormatLists()
     Add(L::Topic, QStringLiteral("actTopicEmailRes"), QStringLiteral("Send &Email to Resource"))
         .Icon(0xF1870 /* email-fast-outline */)
         .Hide()
-        .Ex([] { App().SendEmailToSelectedResource(); });
+        .Ex([] { App().Tasks().SendEmailToSelectedResource(); });
 
     // Format list.
     Add(L::Format, QStringLiteral("actFormatNumbering"), QStringLiteral("&Numbering"))
@@ -709,9 +718,9 @@ void TfrmActions::AddInsertTopicFormatLists()
             if (!dialogs || !dialogs->ShowNumberingDlg(format, remove))
                 return;
             if (remove)
-                App().ClearChildNumbering();
+                App().Tasks().ClearChildNumbering();
             else
-                App().SetChildNumberingFormat(format);
+                App().Tasks().SetChildNumberingFormat(format);
         });
     Add(L::Format, QStringLiteral("actTextLeftAlign"), QStringLiteral("Align Left"))
         .Icon(0xF0262 /* format-align-left */);
@@ -769,17 +778,17 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Icon(0xF0E0C /* palette-outline */)
         .In(M::Format, 10)
         .En(A::MapView)
-        .Ex([] { App().ShowMapPropDlg(false); });
+        .Ex([] { App().Format().ShowMapPropDlg(false); });
     Add(L::Format, QStringLiteral("actFormatAlignVertically"), QStringLiteral("Align &Vertically"), {},
         QStringLiteral("Align selected topics vertically base on the last selected one"))
         .Icon(0xF11C6 /* align-vertical-center */)
         .In(M::Format, 120)
         .En([] {
             return A::TopicsOnView()
-                && (App().CanAlignSelectedFloatingTopicsVertically()
-                    || App().CanAlignSelectedSubtopicsVertically());
+                && (App().Edits().CanAlignSelectedFloatingTopicsVertically()
+                    || App().Edits().CanAlignSelectedSubtopicsVertically());
         })
-        .Ex([] { App().AlignTopicsVertically(); });
+        .Ex([] { App().Edits().AlignTopicsVertically(); });
     Add(L::Format, QStringLiteral("actFormatCenterMap"), QStringLiteral("&Center Map In Canvas"))
         .Icon(0xF01A3 /* crosshairs */)
         .In(M::Format, 30)
@@ -790,7 +799,7 @@ void TfrmActions::AddInsertTopicFormatLists()
         .Icon(0xF099B /* restore */)
         .In(M::Format, 40)
         .En(A::MapView)
-        .Ex([] { App().ResetAllTopicPositions(); });
+        .Ex([] { App().Edits().ResetAllTopicPositions(); });
     Add(L::Format, QStringLiteral("actFormatArrowStyles"), QStringLiteral("Arrow Styles"))
         .Icon(0xF0443 /* ray-start-arrow */)
         .En(A::Relation);
@@ -801,7 +810,7 @@ void TfrmActions::AddInsertTopicFormatLists()
             const TmmTopic* t = App().GetLastSelectedTopic();
             return A::TopicsOnView() && t && t->HasParent();
         })
-        .Ex([] { App().ReverseChildOrder(); });
+        .Ex([] { App().Edits().ReverseChildOrder(); });
     Add(L::Format, QStringLiteral("actFormatShowHintForTopicFormatToolbar"), QStringLiteral("Topic Formats"))
         .Icon(0xF06D6 /* format-font */)
         .In(M::Format, 20)
@@ -824,7 +833,7 @@ void TfrmActions::InsertSubTopic()
         const TmmTopic* last = App().GetLastSelectedTopic();
         asTask = last && !last->IsRoot() && !last->IsFloating() && last->Task().IsTask();
     }
-    App().InsertSubTopicBaseOnSelected(asTask, msUnspecified, true);
+    App().Edits().InsertSubTopicBaseOnSelected(asTask, msUnspecified, true);
 }
 
 void TfrmActions::InsertTopicBefore()
@@ -834,9 +843,9 @@ void TfrmActions::InsertTopicBefore()
     if (!map || A::Editing() || !last)
         return;
     if (ActiveViewReversesOrder(last))
-        App().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
+        App().Edits().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
     else
-        App().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
+        App().Edits().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
 }
 
 void TfrmActions::InsertTopicAfter()
@@ -856,11 +865,11 @@ void TfrmActions::InsertTopicAfter()
     TmmTopic* parent = last->GetParentTopic();
     if (parent && parent->IsRoot() && last->GetSide() == msRight && parent->GetChildCount(msRight, true) >= 4
         && parent->GetChildCount(msLeft, true) == 0) {
-        App().InsertNextSiblingTopicBaseOnSelected(msLeft, false);
+        App().Edits().InsertNextSiblingTopicBaseOnSelected(msLeft, false);
         return;
     }
     if (ActiveViewReversesOrder(last))
-        App().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
+        App().Edits().InsertPrevSiblingTopicBaseOnSelected(last->GetSide());
     else
-        App().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
+        App().Edits().InsertNextSiblingTopicBaseOnSelected(last->GetSide(), false);
 }

@@ -6,6 +6,12 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppLinksU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "export/report/mtReportU.h"
 #include "kz/mtUiServices.h"
@@ -50,7 +56,7 @@ void TfrmActions::AddToolHelpLists()
         .Icon(0xF04C6 /* spellcheck */)
         .In(M::Tools, 10)
         .En(A::MapView)
-        .Ex([] { App().SpellCheckMindMap(true); });
+        .Ex([] { App().Output().SpellCheckMindMap(true); });
     Add(L::Tool, QStringLiteral("actToolCustomize"), QStringLiteral("C&ustomize Menu && Toolbars..."))
         .Icon(0xF1542 /* tune-variant */)
         .In(M::Tools, 110)
@@ -78,7 +84,7 @@ void TfrmActions::AddToolHelpLists()
         .In(M::ToolsBar, 20)
         .En(A::MapView)
         .Chk([] { return !PanToolActive(); })
-        .Ex([] { App().SwitchActiveViewCurrentTool(vtkSelect, true); });
+        .Ex([] { App().Views().SwitchActiveViewCurrentTool(vtkSelect, true); });
     Add(L::Tool, QStringLiteral("actToolHandTool"), QStringLiteral("Hand (Pan) Tool"), {},
         QStringLiteral("Switch to pan mode\nOr drag the canvas with right button"))
         .Icon(0xF182D /* hand-back-right-outline */)
@@ -95,7 +101,7 @@ void TfrmActions::AddToolHelpLists()
         .Icon(0xF1035 /* file-powerpoint-outline */)
         .In(M::Export, 320)
         .En(A::HasCntr)
-        .Ex([] { App().ExportToPPT(); });
+        .Ex([] { App().Output().ExportToPPT(); });
     struct TReport {
         const char* Name;
         const char* Key;
@@ -126,9 +132,9 @@ void TfrmActions::AddToolHelpLists()
         if (key)
             spec.CaptionKey = QString::fromLatin1(key);
         if (type == etUndefined)
-            spec.Ex([] { App().OldExportToWordDoc(); });
+            spec.Ex([] { App().Output().OldExportToWordDoc(); });
         else
-            spec.Ex([type] { App().ExportActiveMindMapWithFastReport(type); });
+            spec.Ex([type] { App().Output().ExportActiveMindMapWithFastReport(type); });
     }
 
     // Help list (no update rules: enabled whenever they have a handler).
@@ -184,11 +190,11 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpWebsite"), QStringLiteral("&Visit Website"))
         .Icon(0xF059F /* web */)
         .In(M::Help, 110)
-        .Ex([] { TmtHelperFiles::ShellOpenUrl(TmtApp::GetWebsite(), true, false); });
+        .Ex([] { TmtHelperFiles::ShellOpenUrl(TmtAppPaths::GetWebsite(), true, false); });
     Add(L::Others, QStringLiteral("actHelpSubscribeNewsLetter"), QStringLiteral("&Newsletter"))
         .Icon(0xF1004 /* newspaper-variant-outline */)
         .In(M::Help, 230)
-        .Ex([] { TmtHelperFiles::ShellOpenUrl(TmtApp::GetNewsletterSubscriptionUrl(), true, false); });
+        .Ex([] { TmtHelperFiles::ShellOpenUrl(TmtAppPaths::GetNewsletterSubscriptionUrl(), true, false); });
 
     // Picture alignment: one rule for the whole list.
     const std::pair<const char*, TTextImgAlign> aligns[]
@@ -202,7 +208,7 @@ void TfrmActions::AddToolHelpLists()
             .Icon(alignGlyphs[i])
             .In(M::ImagePositionDrop, 10 * (i + 1))
             .En(A::TopicsOnView)
-            .Ex([align] { App().SetTopicTextImgAlign(align); });
+            .Ex([align] { App().Format().SetTopicTextImgAlign(align); });
     }
     Add(L::ImgAlign, QStringLiteral("actImgBottom"), QStringLiteral("Image Bottom"))
         .Icon(0xF0621 /* format-vertical-align-bottom */)
@@ -219,10 +225,10 @@ void TfrmActions::FormatBold()
     TMindMap* map = App().ActiveMindMap();
     bool bold = false;
     if (A::Topics())
-        bold = !App().AllSelectedShapesHaveFontStyle(fsBold);
+        bold = !App().Format().AllSelectedShapesHaveFontStyle(fsBold);
     else if (map && map->GetSelectedExtraLink())
         bold = (map->GetSelectedExtraLink()->GetFont()->GetStyle() & fsBold) == 0;
-    App().IncludeFontStyle(fsBold, bold);
+    App().Format().IncludeFontStyle(fsBold, bold);
 }
 
 void TfrmActions::CenterMap()
@@ -258,15 +264,15 @@ void TfrmActions::InsertLinkedMap()
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { name }));
         return;
     }
-    App().CreateLinkedMap(name, topic);
+    App().Docs().CreateLinkedMap(name, topic);
 }
 
 void TfrmActions::HelpManual()
 {
-    const QString file = TmtApp::GetChmHelpFileName();
+    const QString file = TmtAppPaths::GetChmHelpFileName();
     if (!QFileInfo(file).isFile()) {
         mtHelper->MsgBoxErr(
-            GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtApp::AppTitle() }));
+            GetLangStrFmt(QStringLiteral("s_ActionsForm_MissingChmHelpFile"), { TmtAppPaths::AppTitle() }));
         return;
     }
     // The manual names this program throughout, so no word on an earlier name.
@@ -282,25 +288,25 @@ void TfrmActions::HelpManual()
 
 void TfrmActions::HelpIntro()
 {
-    const QString file = TmtApp::GetReadMeFileName();
+    const QString file = TmtAppPaths::GetReadMeFileName();
     if (!QFileInfo(file).isFile()) {
         mtHelper->MsgBox(GetLangStr(QStringLiteral("s_ActionsForm_MissingReadMe")));
         return;
     }
     const TmmHyperLink link(file, QFileInfo(file).fileName(), false);
-    App().OpenHyperlink(&link);
+    App().Links().OpenHyperlink(&link);
 }
 
 void TfrmActions::HelpMail(bool aFeedback)
 {
     TmmBusyScope busy;
     if (aFeedback)
-        TmtHelperFiles::EmailWithDefaultMailClient(TmtApp::GetSupportEmail(),
-            GetLangStrFmt(QStringLiteral("s_ActionsForm_FeedbackEmailSubject"), { TmtApp::AppTitle() }),
+        TmtHelperFiles::EmailWithDefaultMailClient(TmtAppPaths::GetSupportEmail(),
+            GetLangStrFmt(QStringLiteral("s_ActionsForm_FeedbackEmailSubject"), { TmtAppPaths::AppTitle() }),
             GetLangStr(QStringLiteral("s_ActionsForm_FeedbackEmailBody")));
     else
         TmtHelperFiles::EmailWithDefaultMailClient(QString(),
             GetLangStr(QStringLiteral("s_ActionsForm_TellFriendEmailSubject")),
             GetLangStrFmt(QStringLiteral("s_ActionsForm_TellFriendEmailBody"),
-                { TmtApp::AppTitle(), TmtApp::GetWebsite() }));
+                { TmtAppPaths::AppTitle(), TmtAppPaths::GetWebsite() }));
 }

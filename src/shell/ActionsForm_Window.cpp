@@ -7,6 +7,12 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppOutputU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
@@ -83,7 +89,7 @@ void TfrmActions::AddWindowList()
             .Icon(f.Glyph)
             .In(M::FrameTypeDrop, rank += 10)
             .En(topicsOnMapView)
-            .Ex([type] { WindowApp().SetTopicFrame(type); });
+            .Ex([type] { WindowApp().Format().SetTopicFrame(type); });
     }
     struct TLink {
         const char* Name;
@@ -105,7 +111,7 @@ void TfrmActions::AddWindowList()
         TmtActionSpec& spec = Add(L::Window, QString::fromLatin1(l.Name), QString::fromUtf8(l.Caption))
                                   .Icon(l.Glyph)
                                   .En(topicsOnMapView)
-                                  .Ex([type] { WindowApp().SetTopicChildLinkType(type); });
+                                  .Ex([type] { WindowApp().Format().SetTopicChildLinkType(type); });
         if (l.Rank > 0)
             spec.In(M::BranchLineDrop, l.Rank);
     }
@@ -117,7 +123,7 @@ void TfrmActions::AddWindowList()
             .Icon(arrowGlyphs[i])
             .In(M::ArrowStyleDrop, 10 * (i + 1))
             .En(A::Relation)
-            .Ex([i] { WindowApp().SetExtraLinkArrowStyle(i); });
+            .Ex([i] { WindowApp().Format().SetExtraLinkArrowStyle(i); });
 
     // The Export menu's pictures and outlined RTF.
     struct TExport {
@@ -153,7 +159,7 @@ void TfrmActions::AddWindowList()
             .In(M::Zoom, rank += 10)
             .En(A::MapView)
             .Ex([this, code] {
-                WindowApp().SetActiveViewZoom(code);
+                WindowApp().Views().SetActiveViewZoom(code);
                 if (FHost.UpdateZoomTexts)
                     FHost.UpdateZoomTexts();
             });
@@ -190,8 +196,8 @@ void TfrmActions::AddWindowList()
         .Icon(0xF05CA /* translate */)
         .In(M::Languages, 10)
         .Ex([] {
-            mtHelper->MsgBox(
-                GetLangStrFmt(QStringLiteral("s_MainForm_HelpTranslate"), { TmtApp::GetSupportEmail() }));
+            mtHelper->MsgBox(GetLangStrFmt(
+                QStringLiteral("s_MainForm_HelpTranslate"), { TmtAppPaths::GetSupportEmail() }));
         });
 
     // The palettes' fixed items.
@@ -244,13 +250,13 @@ void TfrmActions::ApplyPaletteColor(TmtPalette aPalette)
     const TColor c = PaletteColor(aPalette);
     switch (aPalette) {
     case TmtPalette::Font:
-        WindowApp().SetFontColor(c);
+        WindowApp().Format().SetFontColor(c);
         break;
     case TmtPalette::Line:
-        WindowApp().SetLineColor(WinColorToColor32(c));
+        WindowApp().Format().SetLineColor(WinColorToColor32(c));
         break;
     case TmtPalette::Fill:
-        WindowApp().SetShapeFillColor(c == PaletteNoColor ? clNone32 : WinColorToColor32(c));
+        WindowApp().Format().SetShapeFillColor(c == PaletteNoColor ? clNone32 : WinColorToColor32(c));
         break;
     }
 }
@@ -290,7 +296,7 @@ void TfrmActions::ExportPicture(const QString& aItem)
         else
             exporter = std::make_unique<TmmBmpExporter>();
     }
-    WindowApp().ExportActiveMindMapWith(*exporter);
+    WindowApp().Output().ExportActiveMindMapWith(*exporter);
 }
 
 // ------------------------------------------------------------------ inserts
@@ -299,7 +305,7 @@ void TfrmActions::InsertForMouseNearTopic(TmmTopicSide aSide, bool aAsk)
 {
     if (!WindowApp().ActiveMindMap() || A::Editing())
         return;
-    WindowApp().InsertSubTopicBaseOnMouseNearTopic(false, aSide, aAsk, false);
+    WindowApp().Edits().InsertSubTopicBaseOnMouseNearTopic(false, aSide, aAsk, false);
 }
 
 void TfrmActions::InsertAtMouse(bool aFloatingText)
@@ -310,16 +316,16 @@ void TfrmActions::InsertAtMouse(bool aFloatingText)
         return;
     const TFloatPoint p = tool->RightBtnUpPointF();
     if (aFloatingText)
-        WindowApp().InsertNewFloatingText(p.X, p.Y);
+        WindowApp().Edits().InsertNewFloatingText(p.X, p.Y);
     else
-        WindowApp().InsertNewFloatingTopic(p.X, p.Y, QString());
+        WindowApp().Edits().InsertNewFloatingTopic(p.X, p.Y, QString());
 }
 
 void TfrmActions::TopicImageFromFile()
 {
     const QString file
         = UiService().GetOpenFileName(GetLangStr(QStringLiteral("s_ActionsForm_ImageFromFile")),
-            TmtApp::GetUserDocFolder(false), PictureFilter());
+            TmtAppPaths::GetUserDocFolder(false), PictureFilter());
     if (file.isEmpty())
         return;
     TmmTopicImage image;
@@ -327,7 +333,7 @@ void TfrmActions::TopicImageFromFile()
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_ErrorReading"), { file }));
         return;
     }
-    if (!WindowApp().AddImageToTopic(&image))
+    if (!WindowApp().Icons().AddImageToTopic(&image))
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_ActionsForm_ErrAddImgToTopic")));
 }
 

@@ -6,6 +6,8 @@
 #include "shell/options/mtToolbarCustomizeU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/widgets/KzFocusedFormChangeIntercepterU.h"
@@ -279,7 +281,7 @@ void TfrmMain::TabCloseRequested(int aIndex)
     try {
         if (aIndex != FPcTabs->currentIndex())
             SetActiveTabIndex(aIndex);
-        TmtApp::Instance().CloseActiveViewDocument();
+        AppDocs().CloseActiveViewDocument();
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmMain.TabClosing"));
     }
@@ -290,9 +292,9 @@ void TfrmMain::UpdateWindowTitle()
     const int index = FPcTabs->currentIndex();
     if (index >= 0)
         setWindowTitle(
-            QStringLiteral("[") + FPcTabs->tabText(index) + QStringLiteral("] - ") + TmtApp::AppTitle());
+            QStringLiteral("[") + FPcTabs->tabText(index) + QStringLiteral("] - ") + TmtAppPaths::AppTitle());
     else
-        setWindowTitle(TmtApp::AppTitle());
+        setWindowTitle(TmtAppPaths::AppTitle());
 }
 
 void TfrmMain::FocusWorkingMap()
@@ -425,7 +427,7 @@ void TfrmMain::closeEvent(QCloseEvent* aEvent)
     bool canClose = false;
     try {
         FCanShowWelcomePage = false;
-        canClose = TmtApp::Instance().CloseAllDocuments();
+        canClose = AppDocs().CloseAllDocuments();
         FCanShowWelcomePage = !canClose;
         if (!canClose)
             ShowHideWelcomePage(false, false);

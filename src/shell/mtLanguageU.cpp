@@ -1,6 +1,6 @@
 #include "shell/mtLanguageU.h"
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzLanguageManagerU.h"
 #include "model/mtSettingU.h"
 
@@ -32,7 +32,7 @@ int ParseLangId(QString aText)
 TmtLanguages::TmtLanguages(QObject* aParent)
     : QObject(aParent)
 {
-    FCurrent = TmtApp::GetUILanguageId();
+    FCurrent = TmtAppPaths::GetUILanguageId();
     FLanguages.append({ DefaultLangId, QStringLiteral("English"), QString() });
 }
 
@@ -96,7 +96,7 @@ bool TmtLanguages::SwitchTo(int aLangId)
     else if (!mgr.LoadTranslationFile(info->FileName))
         return false;
     FCurrent = aLangId;
-    TmtApp::SetUILanguageId(aLangId);
+    TmtAppPaths::SetUILanguageId(aLangId);
     Q_EMIT LanguageChanged(aLangId);
     return true;
 }

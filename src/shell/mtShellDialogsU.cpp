@@ -1,5 +1,6 @@
 #include "shell/mtShellDialogsU.h"
 
+#include "controller/mtAppOutputU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
@@ -40,7 +41,7 @@ bool TmtShellDialogs::ShowPrintMMOptionsDlg()
         return false;
     TfrmPrintMMOptions dlg(FParent, map);
     dlg.OnPrintMap = [](TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlank, bool aWhiteBg) {
-        TmtApp::Instance().PrintMindMap(aMode, aDpi, aWhiteBg, aIgnoreBlank, aPreview);
+        AppOutput().PrintMindMap(aMode, aDpi, aWhiteBg, aIgnoreBlank, aPreview);
     };
     return dlg.exec() == QDialog::Accepted;
 }

@@ -1,8 +1,11 @@
 #include "shell/mtShellU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
 #include "common/mtAppServicesU.h"
 #include "controller/AppGlobals.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtModelServicesU.h"
@@ -99,7 +102,7 @@ protected:
             if (TmtStartupTrace::CloseAfterPaint() && FMain) {
                 // The map's tab closed as a person closes it, timed until the
                 // event loop runs again.
-                TmtApp::Instance().CloseActiveViewDocument();
+                AppDocs().CloseActiveViewDocument();
                 QTimer::singleShot(0, FMain, [main = FMain] {
                     TmtStartupTrace::Mark("closed");
                     if (main)
@@ -295,7 +298,7 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // come from the interface language too.
     InstallDkLangStrLookup();
     FLanguages = std::make_unique<TmtLanguages>();
-    FLanguages->ScanLanguageFiles(TmtApp::GetLangFolder());
+    FLanguages->ScanLanguageFiles(TmtAppPaths::GetLangFolder());
     FLanguages->ChooseStartupLanguage(GetAppSetting(), TmtLanguages::SystemIsSimplifiedChinese());
     FActions->AddLanguageActions(FLanguages.get(), [this](int aLangId) { ChooseLanguage(aLangId); });
     FActions->ApplyLanguage();
@@ -324,7 +327,7 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
             GetLangStr(QStringLiteral("s_ImagesPanelCaption")), CreateImageSidebarWidget(),
             Qt::RightDockWidgetArea)) {
         images->hide();
-        if (!QFileInfo::exists(TmtApp::GetDesktopIniFile()))
+        if (!QFileInfo::exists(TmtAppPaths::GetDesktopIniFile()))
             FMain->resizeDocks({ images }, { 200 }, Qt::Horizontal);
     }
     UpdateImageCategoryNames();
@@ -542,7 +545,7 @@ void TmtShell::StartupRun()
     FMain->update();
     // Keys typed right after start go to the map (not to a docked sidebar).
     if (TmtApp::Instance().ActiveMindMap())
-        TmtApp::Instance().FocusWorkingMap();
+        AppViews().FocusWorkingMap();
     // The report of a crash in the last run, once. The version check only
     // when the person configured an update server and asked for checks: a
     // start reaches nothing outside the machine otherwise.
@@ -580,11 +583,11 @@ void TmtShell::OpenCommandLineMap(const QString& aFileName)
     if (!aFileName.isEmpty()
         && QFileInfo(aFileName).suffix().compare(QStringLiteral("vbrk"), Qt::CaseInsensitive) == 0
         && QFileInfo(aFileName).isFile()) {
-        app.LoadDocFromFile(aFileName, true, true);
+        app.Docs().LoadDocFromFile(aFileName, true, true);
         // Keys typed during the load wait in the window system's queue: they
         // reach the map, which has the focus before they are read.
         if (app.ActiveMindMap())
-            app.FocusWorkingMap();
+            app.Views().FocusWorkingMap();
     }
     if (IAppMainForm* main = app.Services().MainForm)
         main->ShowHideWelcomePage(false, false);

@@ -8,6 +8,7 @@
 // registers them with the controller for the lifetime of a test.
 
 #include "../support/BrcFakeMainForm.h"
+#include "controller/mtAppDocsU.h"
 
 #include "controller/mtControllerU.h"
 #include "controller/mtPanelIntfU.h"
@@ -196,9 +197,9 @@ public:
         if (aMap->GetFileName().isEmpty()) {
             if (SaveAsAnswer.isEmpty())
                 return false;
-            return TmtApp::Instance().SaveToFile(aMap, SaveAsAnswer, true);
+            return AppDocs().SaveToFile(aMap, SaveAsAnswer, true);
         }
-        return TmtApp::Instance().SaveToFile(aMap, QString(), true);
+        return AppDocs().SaveToFile(aMap, QString(), true);
     }
 };
 
@@ -268,7 +269,7 @@ public:
     // A new map with its central topic in a new active tab; the map.
     TMindMap* NewMap()
     {
-        TmtApp::Instance().AddNewBlankDoc(true, QString(), true);
+        AppDocs().AddNewBlankDoc(true, QString(), true);
         return Main.Cntr(Main.Active)->Map.get();
     }
     TFakeMMView& View() { return Main.Cntr(Main.Active)->View; }

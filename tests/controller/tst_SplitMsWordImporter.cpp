@@ -5,6 +5,7 @@
 #include "../storage/mmDocxTestBuilder.h"
 #include "BrcTest.h"
 #include "controller/SplitMsWordImporterU.h"
+#include "controller/mtAppOutputU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/TmmTopic.h"
@@ -161,7 +162,7 @@ class TestSplitMsWordImporter : public QObject {
         TmtUiServiceGuard guard(&ui);
         aShell.Dialogs.Answer = aAnswer;
         TmtUpdateScope scope(aMap);
-        return TmtApp::Instance().ImportAndSplitWordDocument(aMap, aDest, ipAboveAsSibling, aError);
+        return AppOutput().ImportAndSplitWordDocument(aMap, aDest, ipAboveAsSibling, aError);
     }
 
 private Q_SLOTS:

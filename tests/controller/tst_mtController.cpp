@@ -4,6 +4,9 @@
 
 #include "BrcMapBuilder.h"
 #include "BrcTest.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
@@ -77,8 +80,21 @@ private Q_SLOTS:
         } catch (const Exception& e) {
             QCOMPARE(e.Message(), QStringLiteral("Illegal request 7 in AccessInstance"));
         }
-        QCOMPARE(TmtApp::Instance().ArrowStyles()[1].EndCap, 20);
-        QCOMPARE(TmtApp::Instance().ArrowStyles()[2].StartCap, 20);
+        QCOMPARE(AppFormat().ArrowStyles()[1].EndCap, 20);
+        QCOMPARE(AppFormat().ArrowStyles()[2].StartCap, 20);
+    }
+
+    // A concern belongs to the controller that made it: the free accessor
+    // reaches the current controller's, and nothing of it outlives that
+    // controller.
+    void concernsBelongToTheirController()
+    {
+        QCOMPARE(&AppDocs(), &TmtApp::Instance().Docs());
+        AppDocs().SetSavingVbrkFile(true);
+        TmtApp::ReleaseInstance();
+        QVERIFY(!TmtApp::AccessInstance(0));
+        QVERIFY(!AppDocs().GetSavingVbrkFile());
+        QVERIFY(TmtApp::AccessInstance(0));
     }
 
     // ---- commands and undo ----
@@ -106,7 +122,7 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        QVERIFY(AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
         const qsizetype undo = map->GetExecutedCommands()->Count();
         shell.View().Editing = true;
         shell.View().EditorCanUndo = true;
@@ -202,7 +218,7 @@ private Q_SLOTS:
         const qsizetype undo = map->GetExecutedCommands()->Count();
         const int passes = TotalPasses(shell);
 
-        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        QVERIFY(AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
 
         TmmTopic* added = map->LastSelectedTopic();
         QVERIFY(added && added != root);
@@ -231,12 +247,12 @@ private Q_SLOTS:
         AddChild(map, rightMain, msRight, QStringLiteral("c"));
 
         SelectOnly(map, leftMain);
-        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        QVERIFY(AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
         QCOMPARE(leftMain->GetFirstChild(), map->LastSelectedTopic());
         QCOMPARE(map->LastSelectedTopic()->GetSide(), msLeft);
 
         SelectOnly(map, rightMain);
-        QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+        QVERIFY(AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
         QCOMPARE(ChildList(rightMain).back(), map->LastSelectedTopic());
     }
 
@@ -246,7 +262,7 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         for (int i = 0; i < 6; ++i) {
             SelectOnly(map, map->GetRootTopic());
-            QVERIFY(TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+            QVERIFY(AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
         }
         QCOMPARE(shell.View().Hints, QStringList(4, QStringLiteral("Type your text")));
         QCOMPARE(shell.View().HintDurations.front(), 1000);
@@ -258,16 +274,16 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        QVERIFY(!TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
+        QVERIFY(!AppEdits().InsertNextSiblingTopicBaseOnSelected(msRight, false));
         TmmTopic* a = AddChild(map, root, msRight, QStringLiteral("A"));
         SelectOnly(map, a);
-        QVERIFY(TmtApp::Instance().InsertNextSiblingTopicBaseOnSelected(msRight, false));
+        QVERIFY(AppEdits().InsertNextSiblingTopicBaseOnSelected(msRight, false));
         QCOMPARE(a->GetNextSibling(), map->LastSelectedTopic());
         SelectOnly(map, a);
-        QVERIFY(TmtApp::Instance().InsertPrevSiblingTopicBaseOnSelected(msRight));
+        QVERIFY(AppEdits().InsertPrevSiblingTopicBaseOnSelected(msRight));
         QCOMPARE(map->LastSelectedTopic()->GetNextSibling(), a);
         SelectOnly(map, a);
-        QVERIFY(TmtApp::Instance().InsertParentTopic());
+        QVERIFY(AppEdits().InsertParentTopic());
         QCOMPARE(a->GetParentTopic()->GetParentTopic(), root);
     }
 
@@ -275,7 +291,7 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(1, 2, QString()));
+        QVERIFY(AppEdits().InsertNewFloatingTopic(1, 2, QString()));
         TmmTopic* f = map->LastSelectedTopic();
         QVERIFY(f->IsFloating());
         QCOMPARE(f->GetText().join(QString()), QStringLiteral("Floating Topic"));
@@ -283,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(f->GetTop(), 2.0f);
 
         float y = 4;
-        auto cmd = TmtApp::Instance().GetInsertNewFloatingTopicCmd(
+        auto cmd = AppEdits().GetInsertNewFloatingTopicCmd(
             3, y, true, QStringLiteral("C"), nullptr, nullptr, nullptr);
         QVERIFY(cmd);
         auto* topic = static_cast<TmmTopicCmd*>(cmd.get())->GetTopic();
@@ -294,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(TmtApp::Instance().ExecuteCommand(std::move(cmd)));
         QVERIFY(map->Contains(topic));
 
-        QVERIFY(TmtApp::Instance().InsertNewFloatingText(0, 0));
+        QVERIFY(AppEdits().InsertNewFloatingText(0, 0));
         QCOMPARE(map->LastSelectedTopic()->GetText().join(QString()), QStringLiteral("Floating Text"));
         QCOMPARE(map->LastSelectedTopic()->GetFrameType(), sftNoFrame);
     }
@@ -303,7 +319,7 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(TmtApp::Instance().InsertFloatingTopicList(1, 1,
+        QVERIFY(AppEdits().InsertFloatingTopicList(1, 1,
             { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }, {}, tpNone, false, false));
         std::vector<TmmTopic*> floats;
         for (qsizetype i = 0; i < map->GetGlyphList()->Count(); ++i)
@@ -325,8 +341,8 @@ private Q_SLOTS:
         TmmTopic* root = map->GetRootTopic();
         const QString oldCaption = root->GetText().join(QString());
         ui.MessageAnswers << mrYes; // the first line becomes the central topic
-        QVERIFY(TmtApp::Instance().InsertMultiSubtopicsFromString({ QStringLiteral("Plan"),
-            QStringLiteral("A"), QStringLiteral("  B"), QStringLiteral("  C"), QStringLiteral("D") }));
+        QVERIFY(AppEdits().InsertMultiSubtopicsFromString({ QStringLiteral("Plan"), QStringLiteral("A"),
+            QStringLiteral("  B"), QStringLiteral("  C"), QStringLiteral("D") }));
         QCOMPARE(root->GetText().join(QString()), QStringLiteral("Plan"));
         QCOMPARE(ChildList(root).size(), size_t(2));
         QCOMPARE(ChildList(root)[0]->GetText().join(QString()), QStringLiteral("A"));
@@ -365,7 +381,7 @@ private Q_SLOTS:
         }
         ui.FileAnswers << file;
         ui.MessageAnswers << mrNo;
-        const bool inserted = TmtApp::Instance().InsertMultiSubtopicsFromFile();
+        const bool inserted = AppEdits().InsertMultiSubtopicsFromFile();
         QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
         QCOMPARE(inserted, !asks); // the question was answered No
         QCOMPARE(int(ChildList(main).size()), asks ? 0 : lines);
@@ -377,9 +393,9 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* target = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("T"));
-        QVERIFY(!TmtApp::Instance().InsertSubTopicList({ QStringLiteral("a") }, {}, tpLink, false, false));
+        QVERIFY(!AppEdits().InsertSubTopicList({ QStringLiteral("a") }, {}, tpLink, false, false));
         map->SetExternalDragOverTopic(target);
-        QVERIFY(TmtApp::Instance().InsertSubTopicList({ QStringLiteral("site"), QStringLiteral("mail") },
+        QVERIFY(AppEdits().InsertSubTopicList({ QStringLiteral("site"), QStringLiteral("mail") },
             { QStringLiteral("https://example.org"), QStringLiteral("mailto:a@example.org") }, tpLink, false,
             false));
         const std::vector<TmmTopic*> kids = ChildList(target);
@@ -398,14 +414,14 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         TmmTopic* b = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("B"));
-        QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic());
+        QVERIFY(!AppEdits().DeleteMouseNearTopic());
         map->SetMouseNearTopic(map->GetRootTopic());
-        QVERIFY(!TmtApp::Instance().DeleteMouseNearTopic()); // never the central topic
+        QVERIFY(!AppEdits().DeleteMouseNearTopic()); // never the central topic
         map->SetMouseNearTopic(a);
-        QVERIFY(TmtApp::Instance().DeleteMouseNearTopic());
+        QVERIFY(AppEdits().DeleteMouseNearTopic());
         QVERIFY(!map->Contains(a));
         SelectOnly(map, b);
-        QVERIFY(TmtApp::Instance().DeleteSelected());
+        QVERIFY(AppEdits().DeleteSelected());
         QVERIFY(!map->Contains(b));
     }
 
@@ -414,7 +430,7 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* root = map->GetRootTopic();
-        QVERIFY(TmtApp::Instance().InsertMultiSubtopicsByInboxNoteList(
+        QVERIFY(AppEdits().InsertMultiSubtopicsByInboxNoteList(
             { QStringLiteral("n1"), QStringLiteral("n2") }, root, nullptr));
         QCOMPARE(ChildList(root).size(), size_t(2));
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
@@ -431,7 +447,7 @@ private Q_SLOTS:
         AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         SelectOnly(map, map->GetRootTopic());
         const qsizetype glyphs = map->GetGlyphList()->Count();
-        QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, true));
+        QVERIFY(!AppEdits().DeleteSelectedTopic(true, true));
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(ui.Messages.first().Text, QStringLiteral("You cannot delete a central topic!"));
         QCOMPARE(map->GetGlyphList()->Count(), glyphs);
@@ -452,7 +468,7 @@ private Q_SLOTS:
             map->SelectOneMoreGlyph(a);
         }
         const int passes = TotalPasses(shell);
-        QVERIFY(TmtApp::Instance().DeleteSelectedTopic(false, true));
+        QVERIFY(AppEdits().DeleteSelectedTopic(false, true));
         QCOMPARE(TotalPasses(shell), passes + 1);
         QCOMPARE(ChildList(root), (std::vector<TmmTopic*> { b }));
         QCOMPARE(shell.TaskInfo.RollUps, 1);
@@ -472,7 +488,7 @@ private Q_SLOTS:
         TmmTopic* a = AddChild(map, map->GetRootTopic(), msRight, QStringLiteral("A"));
         SelectOnly(map, a);
         ui.MessageAnswers << mrCancel;
-        QVERIFY(!TmtApp::Instance().DeleteSelectedTopic(true, false));
+        QVERIFY(!AppEdits().DeleteSelectedTopic(true, false));
         QVERIFY(map->Contains(a));
     }
 
@@ -494,7 +510,7 @@ private Q_SLOTS:
         const qsizetype glyphs = map->GetGlyphList()->Count();
         SelectOnly(map, a);
         const int passes = TotalPasses(shell);
-        QVERIFY(TmtApp::Instance().DeleteSelectedTopic(false, false));
+        QVERIFY(AppEdits().DeleteSelectedTopic(false, false));
         QCOMPARE(TotalPasses(shell), passes + 1);
         QVERIFY(!map->Contains(a));
         QVERIFY(TmtApp::Instance().Undo());

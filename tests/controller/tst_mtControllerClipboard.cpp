@@ -5,6 +5,7 @@
 
 #include "BrcTest.h"
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppClipboardU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         TFakeShell shell;
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Main });
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         const QMimeData* mime = Clipboard()->mimeData();
         QVERIFY(mime);
         QCOMPARE(mime->text(), QStringLiteral("Main\r\n  Sub1\r\n  Sub2\r\n"));
@@ -133,7 +134,7 @@ private Q_SLOTS:
         AddChild(map, a, side, QStringLiteral("a1"));
         AddChild(map, m, side, QStringLiteral("c"));
         Select(map, { m });
-        QVERIFY(TmtApp::Instance().CopySelectedTopics(true, false, true, 0));
+        QVERIFY(AppClipboard().CopySelectedTopics(true, false, true, 0));
         QCOMPARE(Clipboard()->text(), expected);
     }
 
@@ -143,13 +144,13 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         TmmTopic* target = AddChild(b.Map, b.Map->GetRootTopic(), msRight, QStringLiteral("Target"));
         Select(b.Map, { b.Main });
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         Select(b.Map, { target });
         const qsizetype undo = UndoCount(b.Map);
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(b.Map->GetSelectedTopicCount(), 3); // the pasted topics are selected
         Select(b.Map, { target });
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(UndoCount(b.Map), undo + 2); // each paste is one step
         QCOMPARE(ChildTexts(target), (QStringList { QStringLiteral("Main"), QStringLiteral("Main") }));
         TmmTopic* first = Children(target)[0];
@@ -169,7 +170,7 @@ private Q_SLOTS:
         TFakeShell shell;
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Main });
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         QVERIFY(TmtCbMgr::Instance().GetAsTopics());
         int changes = 0;
         TmtCbMgr::Instance().OnClipboardDataChanged = [&] { ++changes; };
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(TmtCbMgr::Instance().HasWideString());
         // A paste now takes the other program's text.
         Select(b.Map, { b.Sub1 });
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(ChildTexts(b.Sub1), QStringList { QStringLiteral("plain") });
     }
 
@@ -190,10 +191,10 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         TmmTopic* target = AddChild(b.Map, b.Map->GetRootTopic(), msRight, QStringLiteral("Target"));
         Select(b.Map, { b.Sub2, b.Main });
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         QCOMPARE(Clipboard()->text(), QStringLiteral("Main\r\n  Sub1\r\n  Sub2\r\n"));
         Select(b.Map, { target });
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(ChildTexts(target), QStringList { QStringLiteral("Main") });
         QCOMPARE(ChildTexts(Children(target)[0]),
             (QStringList { QStringLiteral("Sub1"), QStringLiteral("Sub2") }));
@@ -208,14 +209,14 @@ private Q_SLOTS:
         view.Editing = true;
         view.EditorCanCopy = true;
         view.EditorCanPaste = true;
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         QCOMPARE(view.EditorCopyCalls, 1);
         QVERIFY(!HasMarker());
-        QVERIFY(TmtApp::Instance().Cut());
+        QVERIFY(AppClipboard().Cut());
         QCOMPARE(view.EditorCutCalls, 1);
         QVERIFY(b.Map->Contains(b.Main));
         OtherProgramCopies(QStringLiteral("x"));
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(view.EditorPasteCalls, 1);
         QVERIFY(Children(b.Main).size() == 2);
     }
@@ -228,11 +229,11 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         TmmTopic* target = AddChild(b.Map, b.Map->GetRootTopic(), msRight, QStringLiteral("Target"));
         Select(b.Map, { b.Main });
-        QVERIFY(TmtApp::Instance().Cut());
+        QVERIFY(AppClipboard().Cut());
         QVERIFY(!b.Map->Contains(b.Main));
         QVERIFY(TmtCbMgr::Instance().HasTopics());
         Select(b.Map, { target });
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(ChildTexts(target), QStringList { QStringLiteral("Main") });
     }
 
@@ -243,7 +244,7 @@ private Q_SLOTS:
         TmtUiServiceGuard guard(&ui);
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Map->GetRootTopic() });
-        QVERIFY(!TmtApp::Instance().Cut());
+        QVERIFY(!AppClipboard().Cut());
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(ui.Messages.first().Text, QStringLiteral("You cannot delete a central topic!"));
         QVERIFY(TmtCbMgr::Instance().HasTopics());
@@ -259,7 +260,7 @@ private Q_SLOTS:
         Select(b.Map, { b.Sub1 });
         OtherProgramCopies(QStringLiteral("A\r\n  B\r\n  C\r\nD\r\n"));
         const qsizetype undo = UndoCount(b.Map);
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(UndoCount(b.Map), undo + 1);
         QCOMPARE(ChildTexts(b.Sub1), (QStringList { QStringLiteral("A"), QStringLiteral("D") }));
         TmmTopic* a = Children(b.Sub1)[0];
@@ -296,7 +297,7 @@ private Q_SLOTS:
             text << QString(width, QLatin1Char('a' + i % 26));
         OtherProgramCopies(text.join(QStringLiteral("\n")));
         ui.MessageAnswers << mrCancel;
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
         if (asks)
             QCOMPARE(ui.Messages.first().Text,
@@ -316,7 +317,7 @@ private Q_SLOTS:
         OtherProgramCopies(QString(80, QLatin1Char('x')));
         ui.MessageAnswers << mrOk;
         const qsizetype undo = UndoCount(b.Map);
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(sidebars.Notes.Pastes, 1);
         QVERIFY(Children(b.Sub1).empty());
         QCOMPARE(UndoCount(b.Map), undo);
@@ -333,7 +334,7 @@ private Q_SLOTS:
         Select(map, { root });
         OtherProgramCopies(QStringLiteral("Plan\nA\nB"));
         ui.MessageAnswers << mrOk;
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(ui.Messages.first().Text,
             QStringLiteral("Do you want to use the first line [Plan] as the center topic?"));
         QCOMPARE(Caption(root), QStringLiteral("Plan"));
@@ -355,12 +356,12 @@ private Q_SLOTS:
         Select(map, { root });
         OtherProgramCopies(QStringLiteral("Plan\n"));
         ui.MessageAnswers << mrOk;
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(Caption(root), QStringLiteral("Plan"));
         QVERIFY(Children(root).empty());
         QCOMPARE(UndoCount(map), 1);
         ui.MessageAnswers << mrCancel; // the line becomes a sub-topic instead
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         QCOMPARE(ChildTexts(root), QStringList { QStringLiteral("Plan") });
     }
 
@@ -371,7 +372,7 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
         OtherProgramCopies(QStringLiteral("file:///bin/sh\nhttps://example.com/x.exe\n/usr/bin/xterm"));
-        QVERIFY(TmtApp::Instance().Paste());
+        QVERIFY(AppClipboard().Paste());
         const std::vector<TmmTopic*> pasted = Children(b.Sub1);
         QCOMPARE(pasted.size(), size_t(3));
         for (const TmmTopic* t : pasted) {
@@ -391,16 +392,16 @@ private Q_SLOTS:
         TFakeShell shell;
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         Select(b.Map, { b.Sub1, b.Sub2 });
         const qsizetype glyphs = b.Map->GetGlyphList()->Count();
-        QVERIFY(!TmtApp::Instance().Paste());
+        QVERIFY(!AppClipboard().Paste());
         QCOMPARE(b.Map->GetGlyphList()->Count(), glyphs);
-        QVERIFY(TmtApp::Instance().PasteAsTopic());
+        QVERIFY(AppClipboard().PasteAsTopic());
         QCOMPARE(ChildTexts(b.Sub2), QStringList { QStringLiteral("Sub1") });
         OtherProgramCopies(QStringLiteral("x"));
         Select(b.Map, { b.Sub1, b.Sub2 });
-        QVERIFY(!TmtApp::Instance().PasteAsTopic());
+        QVERIFY(!AppClipboard().PasteAsTopic());
     }
 
     void onlyAFileDoesNothing()
@@ -413,9 +414,9 @@ private Q_SLOTS:
         Clipboard()->setMimeData(mime);
         Select(b.Map, { b.Sub1 });
         const qsizetype glyphs = b.Map->GetGlyphList()->Count();
-        TmtApp::Instance().Paste();
+        AppClipboard().Paste();
         QCOMPARE(b.Map->GetGlyphList()->Count(), glyphs);
-        QVERIFY(!TmtApp::Instance().PasteAsAttachment());
+        QVERIFY(!AppClipboard().PasteAsAttachment());
     }
 
     void pasteAsTextSetsCaption()
@@ -424,11 +425,11 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
         OtherProgramCopies(QStringLiteral("New caption"));
-        QVERIFY(TmtApp::Instance().PasteAsText());
+        QVERIFY(AppClipboard().PasteAsText());
         QCOMPARE(Caption(b.Sub1), QStringLiteral("New caption"));
         QVERIFY(Children(b.Sub1).empty());
         Clipboard()->clear(); // nothing to paste: the caption stays
-        QVERIFY(!TmtApp::Instance().PasteAsText());
+        QVERIFY(!AppClipboard().PasteAsText());
         QCOMPARE(Caption(b.Sub1), QStringLiteral("New caption"));
     }
 
@@ -438,13 +439,13 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
         OtherProgramCopies(QStringLiteral(" https://example.com/page \n"));
-        QVERIFY(TmtApp::Instance().PasteAsHyperlink());
+        QVERIFY(AppClipboard().PasteAsHyperlink());
         QVERIFY(b.Sub1->HasHyperlinks());
         const TmmHyperLink* link = b.Sub1->FindDefaultLink(false);
         QVERIFY(link);
         QCOMPARE(link->Url(), QStringLiteral("https://example.com/page"));
         OtherProgramCopies(QString());
-        QVERIFY(!TmtApp::Instance().PasteAsHyperlink());
+        QVERIFY(!AppClipboard().PasteAsHyperlink());
     }
 
     void pasteAsImageNeedsPicture()
@@ -453,7 +454,7 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
         OtherProgramCopies(QStringLiteral("text"));
-        QVERIFY(!TmtApp::Instance().PasteAsImage());
+        QVERIFY(!AppClipboard().PasteAsImage());
         QImage img(4, 4, QImage::Format_ARGB32);
         img.fill(Qt::red);
         Clipboard()->setImage(img);
@@ -533,9 +534,9 @@ private Q_SLOTS:
         TFakeShell shell;
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Main });
-        TmtApp::Instance().Copy();
+        AppClipboard().Copy();
         Select(b.Map, {});
-        QVERIFY(TmtApp::Instance().CopySelectedTopics(true, true, true, 0));
+        QVERIFY(AppClipboard().CopySelectedTopics(true, true, true, 0));
         QVERIFY(TmtCbMgr::Instance().GetAsTopics());
         QCOMPARE(Clipboard()->text(), QStringLiteral("Main\r\n  Sub1\r\n  Sub2\r\n"));
     }

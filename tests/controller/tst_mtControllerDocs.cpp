@@ -3,6 +3,9 @@
 
 #include "BrcMapBuilder.h"
 #include "BrcTest.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLangU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
@@ -56,7 +59,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, result);
-        QCOMPARE(TmtApp::IsMindMapDoc(name), result);
+        QCOMPARE(TmtAppDocs::IsMindMapDoc(name), result);
     }
 
     void saveEmptiesStacksAndReopens()
@@ -66,15 +69,15 @@ private Q_SLOTS:
         AddDocChild(map, QStringLiteral("Alpha"));
         QVERIFY(map->GetIsDirty());
         const QString file = Path(QStringLiteral("save.vbrk"));
-        QVERIFY(TmtApp::Instance().SaveToFile(map, file, true));
+        QVERIFY(AppDocs().SaveToFile(map, file, true));
         QCOMPARE(map->GetStatus(), dsUnmodified);
         QVERIFY(map->GetExecutedCommands()->IsEmpty());
         QVERIFY(!TmtApp::Instance().Undo());
         QCOMPARE(shell.Main.Mru, QStringList { file });
 
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         QCOMPARE(shell.Main.GetTabCount(), 0);
-        QVERIFY(TmtApp::Instance().LoadDocFromFile(file, true, true));
+        QVERIFY(AppDocs().LoadDocFromFile(file, true, true));
         TMindMap* loaded = TmtApp::Instance().ActiveMindMap();
         QVERIFY(loaded);
         QCOMPARE(DocCaption(loaded->GetRootTopic()->GetFirstChild()), QStringLiteral("Alpha"));
@@ -92,15 +95,15 @@ private Q_SLOTS:
         QFETCH(QString, asked);
         TFakeShell shell;
         const QString file = Path(QStringLiteral("same.vbrk"));
-        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, file, true));
+        QVERIFY(AppDocs().AddNewBlankDoc(true, file, true));
         shell.NewMap(); // a second tab, now active
         shell.Main.Mru.clear();
         QCOMPARE(shell.Main.Active, 1);
-        QVERIFY(TmtApp::Instance().LoadDocFromFile(Path(asked), true, true));
+        QVERIFY(AppDocs().LoadDocFromFile(Path(asked), true, true));
         QCOMPARE(shell.Main.GetTabCount(), 2);
         QCOMPARE(shell.Main.Active, 0);
         QVERIFY(shell.Main.Mru.isEmpty());
-        QVERIFY(TmtApp::Instance().IsDocLoaded(Path(asked)));
+        QVERIFY(AppDocs().IsDocLoaded(Path(asked)));
     }
 
     void missingAndDamagedFiles()
@@ -108,14 +111,14 @@ private Q_SLOTS:
         TFakeShell shell;
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
-        QVERIFY(!TmtApp::Instance().LoadDocFromFile(Path(QStringLiteral("missing.vbrk")), true, true));
+        QVERIFY(!AppDocs().LoadDocFromFile(Path(QStringLiteral("missing.vbrk")), true, true));
         QVERIFY(ui.Messages.isEmpty());
         const QString damaged = Path(QStringLiteral("damaged.vbrk"));
         QFile f(damaged);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 not really a zip archive");
         f.close();
-        QVERIFY(!TmtApp::Instance().LoadDocFromFile(damaged, true, true));
+        QVERIFY(!AppDocs().LoadDocFromFile(damaged, true, true));
         QCOMPARE(shell.Main.GetTabCount(), 0);
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("damaged.vbrk")));
@@ -130,16 +133,16 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         AddDocChild(map, QStringLiteral("Alpha"));
         const QString good = Path(QStringLiteral("good.vbrk"));
-        QVERIFY(TmtApp::Instance().SaveToFile(map, good, false));
+        QVERIFY(AppDocs().SaveToFile(map, good, false));
         AddDocChild(map, QStringLiteral("Beta"));
-        QVERIFY(!TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("no/such/folder/x.vbrk")), true));
+        QVERIFY(!AppDocs().SaveToFile(map, Path(QStringLiteral("no/such/folder/x.vbrk")), true));
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(ui.Messages.first().Text.startsWith(
             QStringLiteral("Error saving the map, trying again might solve the problem.")));
         QCOMPARE(map->GetStatus(), dsModified);
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QCOMPARE(map->GetFileName(), good);
-        QVERIFY(!TmtApp::Instance().GetSavingVbrkFile());
+        QVERIFY(!AppDocs().GetSavingVbrkFile());
     }
 
     void secondSaveAndCloseWhileSaving()
@@ -147,20 +150,20 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         AddDocChild(map, QStringLiteral("Alpha"));
-        TmtApp::Instance().SetSavingVbrkFile(true);
-        QVERIFY(!TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("twice.vbrk")), true));
-        QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
+        AppDocs().SetSavingVbrkFile(true);
+        QVERIFY(!AppDocs().SaveToFile(map, Path(QStringLiteral("twice.vbrk")), true));
+        QVERIFY(!AppDocs().CloseActiveViewDocument());
         QCOMPARE(shell.Global.Infos,
             QStringList { QStringLiteral("The map is being saving in progress, please close it later.") });
         QCOMPARE(shell.Main.GetTabCount(), 1);
-        TmtApp::Instance().SetSavingVbrkFile(false);
+        AppDocs().SetSavingVbrkFile(false);
     }
 
     void homeMapStaysOutOfRecentList()
     {
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(TmtApp::Instance().SaveToFile(map,
+        QVERIFY(AppDocs().SaveToFile(map,
             GetAppSetting().HomemapFileName.toUpper().replace(FDir.path().toUpper(), FDir.path()), true));
         QVERIFY(shell.Main.Mru.isEmpty());
     }
@@ -171,7 +174,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
         shell.NewMap();
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         QVERIFY(ui.Messages.isEmpty());
         QCOMPARE(shell.Main.GetTabCount(), 0);
         QVERIFY(shell.Main.WelcomeShown > 0);
@@ -202,10 +205,10 @@ private Q_SLOTS:
         const QString file = Path(QStringLiteral("closeall.vbrk"));
         QFile::remove(file);
         TMindMap* changed = shell.NewMap();
-        QVERIFY(TmtApp::Instance().SaveToFile(changed, file, false));
+        QVERIFY(AppDocs().SaveToFile(changed, file, false));
         AddDocChild(changed, QStringLiteral("Beta"));
         ui.MessageAnswers << answer;
-        QCOMPARE(TmtApp::Instance().CloseAllDocuments(), closedAll);
+        QCOMPARE(AppDocs().CloseAllDocuments(), closedAll);
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(ui.Messages.first().Text,
             QStringLiteral("Content or status has been changed. Do you want to save [closeall]?"));
@@ -222,11 +225,11 @@ private Q_SLOTS:
         AddDocChild(map, QStringLiteral("Beta"));
         ui.MessageAnswers << mrYes << mrYes;
         shell.Actions.SaveAsAnswer.clear(); // the save dialog is cancelled
-        QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(!AppDocs().CloseActiveViewDocument());
         QCOMPARE(shell.Main.GetTabCount(), 1);
         QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("[Central Topic]")));
         shell.Actions.SaveAsAnswer = Path(QStringLiteral("named.vbrk"));
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         QVERIFY(QFile::exists(Path(QStringLiteral("named.vbrk"))));
     }
 
@@ -234,17 +237,17 @@ private Q_SLOTS:
     {
         TFakeShell shell;
         const QString a = Path(QStringLiteral("a.vbrk"));
-        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, a, true));
+        QVERIFY(AppDocs().AddNewBlankDoc(true, a, true));
         TMindMap* map = TmtApp::Instance().ActiveMindMap();
         map->SetStatus(dsUnmodified);
-        QVERIFY(TmtApp::Instance().RenameLoadedMindMap(a, Path(QStringLiteral("b.vbrk"))));
+        QVERIFY(AppDocs().RenameLoadedMindMap(a, Path(QStringLiteral("b.vbrk"))));
         QCOMPARE(map->GetFileName(), Path(QStringLiteral("b.vbrk")));
         QCOMPARE(shell.Main.TabCaptions.first(), QStringLiteral("b"));
-        QVERIFY(!TmtApp::Instance().RenameLoadedMindMap(a, Path(QStringLiteral("c.vbrk"))));
+        QVERIFY(!AppDocs().RenameLoadedMindMap(a, Path(QStringLiteral("c.vbrk"))));
 
         const QString sub = Path(QStringLiteral("Sub plan.vbrk"));
         TmmTopic* root = map->GetRootTopic();
-        QVERIFY(TmtApp::Instance().CreateLinkedMap(sub, root));
+        QVERIFY(AppDocs().CreateLinkedMap(sub, root));
         QCOMPARE(shell.Main.GetTabCount(), 2);
         TMindMap* linked = TmtApp::Instance().ActiveMindMap();
         QCOMPARE(DocCaption(linked->GetRootTopic()), QStringLiteral("Sub plan"));
@@ -265,17 +268,17 @@ private Q_SLOTS:
         TmtUiServiceGuard guard(&ui);
         const QString home = GetAppSetting().HomemapFileName;
         QFile::remove(home);
-        QVERIFY(!TmtApp::Instance().ShowHomemap(true));
+        QVERIFY(!AppDocs().ShowHomemap(true));
         QCOMPARE(shell.Global.Errors.size(), 1);
         QVERIFY(shell.Global.Errors.first().contains(home));
         QVERIFY(ui.Messages.isEmpty());
 
         ui.MessageAnswers << mrOk; // specify one now: the options window is cancelled
-        QVERIFY(!TmtApp::Instance().ShowHomemap(false));
+        QVERIFY(!AppDocs().ShowHomemap(false));
         QCOMPARE(ui.Messages.size(), 1);
 
-        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, home, false) == false);
-        QVERIFY(TmtApp::Instance().ShowHomemap(false));
+        QVERIFY(AppDocs().AddNewBlankDoc(true, home, false) == false);
+        QVERIFY(AppDocs().ShowHomemap(false));
         QCOMPARE(shell.Main.GetTabCount(), 1);
         QVERIFY(shell.Main.Mru.isEmpty()); // the home map is not a recent map
     }
@@ -287,11 +290,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
         QTest::newRow("app in capitals")
-            << "{APP}/x.txt" << TmtApp::GetAppFolder(false) + QStringLiteral("/x.txt");
+            << "{APP}/x.txt" << TmtAppPaths::GetAppFolder(false) + QStringLiteral("/x.txt");
         QTest::newRow("userappdata keeps its delimiter")
-            << "{userappdata}/x" << TmtApp::GetCommonAppDataFolder() + QStringLiteral("/x");
+            << "{userappdata}/x" << TmtAppPaths::GetCommonAppDataFolder() + QStringLiteral("/x");
         QTest::newRow("documents") << "{UserDocs}/m.vbrk"
-                                   << TmtApp::GetUserDocFolder(false) + QStringLiteral("/m.vbrk");
+                                   << TmtAppPaths::GetUserDocFolder(false) + QStringLiteral("/m.vbrk");
         QTest::newRow("none") << "/plain/path"
                               << "/plain/path";
     }
@@ -299,13 +302,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(TmtApp::ExtractPathMacro(path), expected);
+        QCOMPARE(TmtAppPaths::ExtractPathMacro(path), expected);
     }
 
     void contextListCreatedWithDefaults()
     {
-        QFile::remove(TmtApp::GetCommonAppDataFolder() + QStringLiteral("GTD_Context.txt"));
-        const QString name = TmtApp::GetContextListFileName();
+        QFile::remove(TmtAppPaths::GetCommonAppDataFolder() + QStringLiteral("GTD_Context.txt"));
+        const QString name = TmtAppPaths::GetContextListFileName();
         QFile f(name);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -315,20 +318,20 @@ private Q_SLOTS:
 
     void foldersAreNamedAndMade()
     {
-        QVERIFY(TmtApp::GetSettingFileName().endsWith(QStringLiteral("/Brindlecove/settings.ini")));
-        QVERIFY(QFileInfo(TmtApp::GetUserAppDataFolder(false)).isDir());
-        QVERIFY(QFileInfo(TmtApp::GetImagesFolder()).isDir());
-        QVERIFY(TmtApp::GetUserAppDataFolder(true).endsWith(QLatin1Char('/')));
-        QVERIFY(!TmtApp::GetUserAppDataFolder(false).endsWith(QLatin1Char('/')));
+        QVERIFY(TmtAppPaths::GetSettingFileName().endsWith(QStringLiteral("/Brindlecove/settings.ini")));
+        QVERIFY(QFileInfo(TmtAppPaths::GetUserAppDataFolder(false)).isDir());
+        QVERIFY(QFileInfo(TmtAppPaths::GetImagesFolder()).isDir());
+        QVERIFY(TmtAppPaths::GetUserAppDataFolder(true).endsWith(QLatin1Char('/')));
+        QVERIFY(!TmtAppPaths::GetUserAppDataFolder(false).endsWith(QLatin1Char('/')));
         // Nothing the program writes lies beside the executable.
-        QVERIFY(!TmtApp::GetCommonAppDataFolder().startsWith(TmtApp::GetAppFolder(true)));
-        QVERIFY(TmtApp::GetDefaultHomemapFileName().endsWith(QStringLiteral("/Homemap.vbrk")));
+        QVERIFY(!TmtAppPaths::GetCommonAppDataFolder().startsWith(TmtAppPaths::GetAppFolder(true)));
+        QVERIFY(TmtAppPaths::GetDefaultHomemapFileName().endsWith(QStringLiteral("/Homemap.vbrk")));
     }
 
     void movedDriveLetter()
     {
         QString unc = QStringLiteral("\\\\server\\share\\a.vbrk");
-        QVERIFY(!TmtApp::GetNewFileNameIfDriveLetterChanged(unc));
+        QVERIFY(!TmtAppPaths::GetNewFileNameIfDriveLetterChanged(unc));
         QCOMPARE(unc, QStringLiteral("\\\\server\\share\\a.vbrk"));
         // A drive path whose file now lies under this system's root.
         QString moved = QStringLiteral("Q:")
@@ -337,22 +340,23 @@ private Q_SLOTS:
         QFile f(Path(QStringLiteral("moved.vbrk")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QVERIFY(TmtApp::GetNewFileNameIfDriveLetterChanged(moved));
+        QVERIFY(TmtAppPaths::GetNewFileNameIfDriveLetterChanged(moved));
         QCOMPARE(moved, Path(QStringLiteral("moved.vbrk")));
     }
 
     void productTexts()
     {
-        QCOMPARE(TmtApp::AppTitle(), QStringLiteral("Brindlecove"));
-        QVERIFY(TmtApp::GetCopyrightDesc().contains(
+        QCOMPARE(TmtAppPaths::AppTitle(), QStringLiteral("Brindlecove"));
+        QVERIFY(TmtAppPaths::GetCopyrightDesc().contains(
             QString::number(std::max(2022, QDate::currentDate().year()))));
-        QVERIFY(!TmtApp::GetCopyrightDesc().contains(QStringLiteral("{{")));
-        QVERIFY(TmtApp::GetWebsite().startsWith(QStringLiteral("https://")));
-        QVERIFY(TmtApp::GetResellerDesc().isEmpty());
-        TmtApp::SetUILanguageId(1033);
-        QVERIFY(!TmtApp::IsChineseUI());
-        QCOMPARE(TmtApp::GetSamplesFolder(false).section(QLatin1Char('/'), -1), QStringLiteral("Samples"));
-        QCOMPARE(TmtApp::GetUpdaterLangFileName(true), QStringLiteral("english.xml"));
+        QVERIFY(!TmtAppPaths::GetCopyrightDesc().contains(QStringLiteral("{{")));
+        QVERIFY(TmtAppPaths::GetWebsite().startsWith(QStringLiteral("https://")));
+        QVERIFY(TmtAppPaths::GetResellerDesc().isEmpty());
+        TmtAppPaths::SetUILanguageId(1033);
+        QVERIFY(!TmtAppLang::IsChineseUI());
+        QCOMPARE(
+            TmtAppLang::GetSamplesFolder(false).section(QLatin1Char('/'), -1), QStringLiteral("Samples"));
+        QCOMPARE(TmtAppPaths::GetUpdaterLangFileName(true), QStringLiteral("english.xml"));
     }
 };
 

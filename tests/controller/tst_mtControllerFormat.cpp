@@ -3,6 +3,7 @@
 // properties and the read-back queries of the tool bars.
 
 #include "BrcTest.h"
+#include "controller/mtAppFormatU.h"
 #include "controller/mtControllerU.h"
 #include "model/AppSettingU.h"
 #include "model/TmmExtraLink.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
         t.B->GetFont()->SetSize(12);
         Select(t.Map, { t.A, t.B, t.C });
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(TmtApp::Instance().SetShapeFontSize(12));
+        QVERIFY(AppFormat().SetShapeFontSize(12));
         QCOMPARE(UndoCount(t.Map), undo + 1);
         QCOMPARE(CommandsOfLastStep(t.Map), 2);
         for (TmmTopic* x : { t.A, t.B, t.C })
@@ -93,14 +94,14 @@ private Q_SLOTS:
             x->GetFont()->SetName(QStringLiteral("DejaVu Sans"));
         Select(t.Map, { t.A, t.B });
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(!TmtApp::Instance().SetShapeFontName(QStringLiteral("DejaVu Sans")));
+        QVERIFY(!AppFormat().SetShapeFontName(QStringLiteral("DejaVu Sans")));
         QCOMPARE(UndoCount(t.Map), undo);
-        QCOMPARE(TmtApp::Instance().GetFontNameOfSelectedShapes(), QStringLiteral("DejaVu Sans"));
-        QVERIFY(TmtApp::Instance().SetFontName(QStringLiteral("DejaVu Serif")));
+        QCOMPARE(AppFormat().GetFontNameOfSelectedShapes(), QStringLiteral("DejaVu Sans"));
+        QVERIFY(AppFormat().SetFontName(QStringLiteral("DejaVu Serif")));
         QCOMPARE(t.B->GetFont()->GetName(), QStringLiteral("DejaVu Serif"));
         t.C->GetFont()->SetName(QStringLiteral("Other"));
         Select(t.Map, { t.A, t.C });
-        QCOMPARE(TmtApp::Instance().GetFontNameOfSelectedShapes(), QString());
+        QCOMPARE(AppFormat().GetFontNameOfSelectedShapes(), QString());
     }
 
     void fontStyleIncludeExclude()
@@ -110,17 +111,17 @@ private Q_SLOTS:
         t.A->GetFont()->SetStyle(fsItalic);
         t.B->GetFont()->SetStyle(fsBold);
         Select(t.Map, { t.A, t.B });
-        QVERIFY(!TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsBold));
-        QVERIFY(TmtApp::Instance().IncludeFontStyle(fsBold, true));
-        QVERIFY(TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsBold));
+        QVERIFY(!AppFormat().AllSelectedShapesHaveFontStyle(fsBold));
+        QVERIFY(AppFormat().IncludeFontStyle(fsBold, true));
+        QVERIFY(AppFormat().AllSelectedShapesHaveFontStyle(fsBold));
         QCOMPARE(t.A->GetFont()->GetStyle(), TFontStyles(fsBold | fsItalic));
         QCOMPARE(CommandsOfLastStep(t.Map), 1); // b was bold already
-        QVERIFY(TmtApp::Instance().SetShapeIncludeFontStyle(fsBold, false));
+        QVERIFY(AppFormat().SetShapeIncludeFontStyle(fsBold, false));
         QCOMPARE(t.A->GetFont()->GetStyle(), TFontStyles(fsItalic));
-        QVERIFY(!TmtApp::Instance().SetShapeIncludeFontStyle(TFontStyle(16), true));
-        QVERIFY(!TmtApp::Instance().AllSelectedShapesHaveFontStyle(TFontStyle(16)));
+        QVERIFY(!AppFormat().SetShapeIncludeFontStyle(TFontStyle(16), true));
+        QVERIFY(!AppFormat().AllSelectedShapesHaveFontStyle(TFontStyle(16)));
         Select(t.Map, {});
-        QVERIFY(TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsUnderline));
+        QVERIFY(AppFormat().AllSelectedShapesHaveFontStyle(fsUnderline));
     }
 
     void fontSizeReadBack_data()
@@ -145,19 +146,19 @@ private Q_SLOTS:
         t.C->GetFont()->SetSize(second);
         Select(t.Map, { t.A, t.B, t.C });
         int got = 0;
-        QCOMPARE(TmtApp::Instance().GetFontSizeOfSelectedShapes(got), same);
+        QCOMPARE(AppFormat().GetFontSizeOfSelectedShapes(got), same);
         QCOMPARE(got, size);
     }
 
     void fontSizeReadBackWithoutShapes()
     {
         int got = 0;
-        QVERIFY(!TmtApp::Instance().GetFontSizeOfSelectedShapes(got)); // no map
+        QVERIFY(!AppFormat().GetFontSizeOfSelectedShapes(got)); // no map
         QCOMPARE(got, -9999);
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         Select(map, {});
-        QVERIFY(TmtApp::Instance().GetFontSizeOfSelectedShapes(got));
+        QVERIFY(AppFormat().GetFontSizeOfSelectedShapes(got));
         QCOMPARE(got, -9999);
     }
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
         const TColor32 red = 0xFFFF0000;
         TmmTopic* chosen = onRoot ? t.Map->GetRootTopic() : t.S;
         Select(t.Map, { chosen });
-        QVERIFY(TmtApp::Instance().SetLineColor(red));
+        QVERIFY(AppFormat().SetLineColor(red));
         QCOMPARE(chosen->GetFrameColor(), red);
         for (TmmTopic* x : { t.A, t.B, deep })
             QCOMPARE(x->GetFrameColor() == red, !onRoot);
@@ -196,7 +197,7 @@ private Q_SLOTS:
         TThree t = MakeThree(shell);
         t.A->SetBgColor(0xFF00FF00);
         Select(t.Map, { t.A, t.B });
-        QVERIFY(TmtApp::Instance().SetShapeFillColor(0xFF00FF00));
+        QVERIFY(AppFormat().SetShapeFillColor(0xFF00FF00));
         QCOMPARE(CommandsOfLastStep(t.Map), 1);
         QCOMPARE(t.B->GetBgColor(), TColor32(0xFF00FF00));
     }
@@ -207,10 +208,10 @@ private Q_SLOTS:
         TThree t = MakeThree(shell);
         Select(t.Map, { t.A });
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(!TmtApp::Instance().SetTopicTextImgAlign(tiaTextTop));
+        QVERIFY(!AppFormat().SetTopicTextImgAlign(tiaTextTop));
         QCOMPARE(UndoCount(t.Map), undo);
         shell.View().Editing = true;
-        QVERIFY(TmtApp::Instance().SetTopicTextImgAlign(tiaTextRight));
+        QVERIFY(AppFormat().SetTopicTextImgAlign(tiaTextRight));
         QCOMPARE(shell.View().EndEditCalls, 1);
         QCOMPARE(t.A->GetTextImgAlign(), tiaTextRight);
     }
@@ -223,7 +224,7 @@ private Q_SLOTS:
         const TmmShapeFrameType next = old == sftUnderLine ? sftRect : sftUnderLine;
         Select(t.Map, { t.A, t.B });
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(TmtApp::Instance().SetTopicFrame(next));
+        QVERIFY(AppFormat().SetTopicFrame(next));
         QCOMPARE(t.A->GetFrameType(), next);
         QCOMPARE(t.B->GetFrameType(), next);
         QCOMPARE(UndoCount(t.Map), undo + 1);
@@ -243,7 +244,7 @@ private Q_SLOTS:
         const QString text = QStringLiteral("Forty characters make a caption wrap it!");
         QCOMPARE(text.size(), 40);
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(TmtApp::Instance().SetShapeText(text, ctSelected));
+        QVERIFY(AppFormat().SetShapeText(text, ctSelected));
         QVERIFY(t.A->IsCustomTextWidth());
         QVERIFY(t.A->GetCustomTextWidth() > 0);
         QCOMPARE(UndoCount(t.Map), undo + 1);
@@ -251,9 +252,9 @@ private Q_SLOTS:
         QCOMPARE(Caption(t.A), QStringLiteral("a"));
         QVERIFY(!t.A->IsCustomTextWidth());
         // A short caption keeps the natural width; the same caption again changes nothing.
-        QVERIFY(TmtApp::Instance().SetShapeText(QStringLiteral("short"), ctSelected));
+        QVERIFY(AppFormat().SetShapeText(QStringLiteral("short"), ctSelected));
         QVERIFY(!t.A->IsCustomTextWidth());
-        QVERIFY(!TmtApp::Instance().SetShapeText(QStringLiteral("short"), ctSelected));
+        QVERIFY(!AppFormat().SetShapeText(QStringLiteral("short"), ctSelected));
     }
 
     void customTextWidthSingleTopic()
@@ -262,11 +263,11 @@ private Q_SLOTS:
         TThree t = MakeThree(shell);
         t.A->SetShapeText(QStringLiteral("a caption long enough to need an inch and a half"));
         Select(t.Map, { t.A, t.B });
-        QVERIFY(!TmtApp::Instance().SetCustomTextWidth(1.5f));
+        QVERIFY(!AppFormat().SetCustomTextWidth(1.5f));
         Select(t.Map, { t.A });
-        QVERIFY(TmtApp::Instance().SetCustomTextWidth(1.5f));
+        QVERIFY(AppFormat().SetCustomTextWidth(1.5f));
         QCOMPARE(t.A->GetCustomTextWidth(), 1.5f);
-        QVERIFY(!TmtApp::Instance().SetCustomTextWidth(1.5f));
+        QVERIFY(!AppFormat().SetCustomTextWidth(1.5f));
     }
 
     void pictureSizeRaisedToMinimum()
@@ -280,13 +281,13 @@ private Q_SLOTS:
         t.A->SetImage(std::move(image));
         Select(t.Map, { t.A, t.B });
         const int minSize = GetAppSetting().MinTopicImgSize;
-        QVERIFY(TmtApp::Instance().SetTopicImageSize(1, 120));
+        QVERIFY(AppFormat().SetTopicImageSize(1, 120));
         QCOMPARE(t.A->GetImage()->Width(), minSize);
         QCOMPARE(t.A->GetImage()->Height(), 120);
         QCOMPARE(CommandsOfLastStep(t.Map), 1); // b has no picture
-        QVERIFY(TmtApp::Instance().ResetTopicImageSize(false));
+        QVERIFY(AppFormat().ResetTopicImageSize(false));
         QCOMPARE(t.A->GetImage()->Width(), 300);
-        QVERIFY(TmtApp::Instance().ResetTopicImageSize(true));
+        QVERIFY(AppFormat().ResetTopicImageSize(true));
         const TSize limited = TmmTopicImage::GetLimitedDisplaySize(300, 200);
         QCOMPARE(t.A->GetImage()->Width(), limited.cx);
         QCOMPARE(t.A->GetImage()->Height(), limited.cy);
@@ -302,17 +303,17 @@ private Q_SLOTS:
         QVERIFY(line);
         QVERIFY(!TmtApp::Instance().OneOrMoreTopicsSelected());
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(TmtApp::Instance().SetFontSize(15));
-        QVERIFY(TmtApp::Instance().SetFontColor(0x000000FF));
-        QVERIFY(TmtApp::Instance().IncludeFontStyle(fsUnderline, true));
-        QVERIFY(!TmtApp::Instance().SetFontSize(15)); // already
+        QVERIFY(AppFormat().SetFontSize(15));
+        QVERIFY(AppFormat().SetFontColor(0x000000FF));
+        QVERIFY(AppFormat().IncludeFontStyle(fsUnderline, true));
+        QVERIFY(!AppFormat().SetFontSize(15)); // already
         QCOMPARE(line->GetFont()->GetSize(), 15);
         QCOMPARE(line->GetFont()->GetColor(), TColor(0x000000FF));
         QVERIFY(line->GetFont()->GetStyle() & fsUnderline);
         QCOMPARE(UndoCount(t.Map), undo + 3);
-        QVERIFY(TmtApp::Instance().SetLineColor(0xFF00AA00));
+        QVERIFY(AppFormat().SetLineColor(0xFF00AA00));
         QCOMPARE(line->GetColor(), TColor32(0xFF00AA00));
-        QVERIFY(!TmtApp::Instance().SetExtraLinkLineColor(0xFF00AA00));
+        QVERIFY(!AppFormat().SetExtraLinkLineColor(0xFF00AA00));
     }
 
     void arrowStyle_data()
@@ -333,7 +334,7 @@ private Q_SLOTS:
         TmmExtraLink* line = AddLine(t.Map, t.A, t.C);
         line->SetStartCap(TLineCap(startCap));
         line->SetEndCap(TLineCap(endCap));
-        QCOMPARE(TmtApp::Instance().SetExtraLinkArrowStyle(1), changes);
+        QCOMPARE(AppFormat().SetExtraLinkArrowStyle(1), changes);
         QCOMPARE(int(line->GetStartCap()), 18);
         QCOMPARE(int(line->GetEndCap()), 20);
     }
@@ -345,14 +346,14 @@ private Q_SLOTS:
         TmtApp::Instance().Services().Dialogs = &dialogs;
         TThree t = MakeThree(shell);
         TmmExtraLink* line = AddLine(t.Map, t.A, t.C);
-        QVERIFY(!TmtApp::Instance().EditTopicCaption()); // cancelled
+        QVERIFY(!AppFormat().EditTopicCaption()); // cancelled
         dialogs.LinkCaptionOk = true;
         dialogs.LinkCaption = QStringLiteral("depends on");
-        QVERIFY(TmtApp::Instance().EditTopicCaption());
+        QVERIFY(AppFormat().EditTopicCaption());
         QCOMPARE(line->GetCaption(), QStringLiteral("depends on"));
         // Without a line the selected topic's caption is edited in the view.
         Select(t.Map, { t.B });
-        QVERIFY(TmtApp::Instance().EditTopicCaption());
+        QVERIFY(AppFormat().EditTopicCaption());
         QVERIFY(shell.View().Editing);
     }
 
@@ -366,11 +367,11 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         const TColor32 oldBg = map->GetStoredBgColor();
         const int oldIcons = map->GetIconSize();
-        QVERIFY(!TmtApp::Instance().ShowMapPropDlg(false));
+        QVERIFY(!AppFormat().ShowMapPropDlg(false));
         dialogs.MapBgOk = true;
         dialogs.MapBg = TmtMapBgResult { 0xFF102030, oldIcons + 8, gtVert, !map->GetShowShadow() };
         const bool shadow = dialogs.MapBg.ShowShadow;
-        QVERIFY(TmtApp::Instance().ShowMapPropDlg(false));
+        QVERIFY(AppFormat().ShowMapPropDlg(false));
         QCOMPARE(map->GetStoredBgColor(), TColor32(0xFF102030));
         QCOMPARE(map->GetIconSize(), oldIcons + 8);
         QVERIFY(TmtApp::Instance().Undo());

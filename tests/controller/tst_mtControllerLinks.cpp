@@ -5,6 +5,8 @@
 
 #include "BrcTest.h"
 #include "common/MyUtils.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLinksU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/mtUiServices.h"
@@ -118,11 +120,11 @@ private Q_SLOTS:
         QFETCH(QString, link);
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().Docs().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(link.isEmpty() ? Path("here.vbrk") : link, QString(), false);
-        QVERIFY(!Ctl().OpenHyperlink(&hyperlink));
+        QVERIFY(!Ctl().Links().OpenHyperlink(&hyperlink));
         QCOMPARE(shell.Global.Infos,
             QStringList { QStringLiteral("The hyperlink is pointing to the current map you are viewing!") });
         QVERIFY(launcher.OpenedUrls.isEmpty());
@@ -132,21 +134,21 @@ private Q_SLOTS:
     void linkToAnotherMapOpensItInATab()
     {
         TOpsShell shell;
-        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("other.vbrk"), false));
+        QVERIFY(!Ctl().Docs().AddNewBlankDoc(true, Path("other.vbrk"), false));
         QVERIFY(QFile::copy(Path("other.vbrk"), Path("CAPS.VBRK")));
         TMindMap* map = shell.NewMap();
-        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().Docs().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
 
         const TmmHyperLink other(QStringLiteral("other.vbrk"), QString(), false);
-        QVERIFY(Ctl().OpenHyperlink(&other));
+        QVERIFY(Ctl().Links().OpenHyperlink(&other));
         QCOMPARE(shell.Main.GetTabCount(), 2);
         QCOMPARE(Ctl().ActiveMindMap()->GetFileName(), Path("other.vbrk"));
         QCOMPARE(shell.Main.Mru.value(0), Path("other.vbrk"));
         // The extension in capitals is no map of ours: the desktop opens it.
         const TmmHyperLink caps(QStringLiteral("CAPS.VBRK"), QString(), false);
-        QVERIFY(Ctl().OpenHyperlink(&caps));
+        QVERIFY(Ctl().Links().OpenHyperlink(&caps));
         QCOMPARE(shell.Main.GetTabCount(), 2);
         QCOMPARE(launcher.OpenedUrls, QList<QUrl> { QUrl::fromLocalFile(Path("CAPS.VBRK")) });
     }
@@ -180,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(WriteFile(Path("my notes.txt"), "text"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().Docs().SaveToFile(map, Path("here.vbrk"), false));
         TmtScriptedUiService ui;
         ui.MessageAnswers << answer;
         TmtUiServiceGuard uiGuard(&ui);
@@ -188,7 +190,7 @@ private Q_SLOTS:
         TKzShellLauncherGuard guard(&launcher);
 
         const TmmHyperLink hyperlink(link, QString(), false);
-        QCOMPARE(Ctl().OpenHyperlink(&hyperlink), opened);
+        QCOMPARE(Ctl().Links().OpenHyperlink(&hyperlink), opened);
         QCOMPARE(ui.Messages.size(), asked ? 1 : 0);
         QCOMPARE(launcher.OpenedUrls.size() + launcher.Started.size(), opened ? 1 : 0);
         // A relative file is the one beside the map, never one in the working folder.
@@ -234,12 +236,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(Path("my notes.txt"), "text"));
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
-        QVERIFY(Ctl().SaveToFile(map, Path("here.vbrk"), false));
+        QVERIFY(Ctl().Docs().SaveToFile(map, Path("here.vbrk"), false));
         TKzRecordingShellLauncher launcher;
         launcher.OpenUrlResult = programFound;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(link, QString(), false);
-        QCOMPARE(Ctl().OpenHyperlink(&hyperlink), error.isEmpty());
+        QCOMPARE(Ctl().Links().OpenHyperlink(&hyperlink), error.isEmpty());
         QCOMPARE(launcher.OpenedUrls.size(), opened.isEmpty() ? 0 : 1);
         if (!opened.isEmpty())
             QCOMPARE(launcher.OpenedUrls.value(0).toString(QUrl::FullyEncoded), opened);
@@ -253,7 +255,7 @@ private Q_SLOTS:
         TKzRecordingShellLauncher launcher;
         TKzShellLauncherGuard guard(&launcher);
         const TmmHyperLink hyperlink(QStringLiteral("docs/plan.txt"), QString(), false);
-        QVERIFY(!Ctl().OpenHyperlink(&hyperlink));
+        QVERIFY(!Ctl().Links().OpenHyperlink(&hyperlink));
         QVERIFY(launcher.OpenedUrls.isEmpty() && launcher.Started.isEmpty());
         QCOMPARE(shell.Global.Errors.size(), 1);
     }
@@ -269,7 +271,7 @@ private Q_SLOTS:
             map->SelectSingleGlyph(a);
             map->SelectOneMoreGlyph(b);
         }
-        QVERIFY(Ctl().AddHyperlinkList({ QStringLiteral("site") },
+        QVERIFY(Ctl().Links().AddHyperlinkList({ QStringLiteral("site") },
             { QStringLiteral("https://example.org"), QStringLiteral("https://example.com") }, true, true,
             false));
         QCOMPARE(b->GetHyperlinkList()->Count(), 2);
@@ -282,11 +284,11 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("https://clip.example.org"));
         shell.Dialogs.HyperlinkOk = true;
         shell.Dialogs.HyperlinkUrl = QStringLiteral("https://x.example.org/\r\n");
-        QVERIFY(Ctl().ShowAddHyperlinkDlg(a));
+        QVERIFY(Ctl().Links().ShowAddHyperlinkDlg(a));
         QVERIFY(shell.Dialogs.SeenDefault);
         QCOMPARE(a->FindDefaultLink(false)->Url(), QStringLiteral("https://x.example.org/"));
         shell.Dialogs.HyperlinkOk = false;
-        QVERIFY(!Ctl().ShowAddHyperlinkDlg(a));
+        QVERIFY(!Ctl().Links().ShowAddHyperlinkDlg(a));
         QCOMPARE(a->GetHyperlinkList()->Count(), 1);
     }
 
@@ -305,7 +307,7 @@ private Q_SLOTS:
         TmmTopic* b = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("b"));
         SelectOnlyTopic(map, a);
         map->SetExternalDragOverTopic(b);
-        QVERIFY(Ctl().AddAttachmentList({ QStringLiteral("first"), QStringLiteral("picture") },
+        QVERIFY(Ctl().Links().AddAttachmentList({ QStringLiteral("first"), QStringLiteral("picture") },
             { Path("one.txt"), Path("pic.png"), Path("two.txt") }, false, true, true));
         QVERIFY(b->HasImage());
         QCOMPARE(b->Attachments().GetAttachList()->Count(), 2);
@@ -327,7 +329,7 @@ private Q_SLOTS:
         shell.Dialogs.Attach.FullPath = Path("new.txt");
         shell.Dialogs.Attach.FileName = QStringLiteral("renamed.txt");
         shell.Dialogs.Attach.IsNewFile = true;
-        QVERIFY(Ctl().ShowAddAttachDlg(a));
+        QVERIFY(Ctl().Links().ShowAddAttachDlg(a));
         QCOMPARE(a->Attachments().GetAttachList()->Items(0)->FileName(), QStringLiteral("renamed.txt"));
         QCOMPARE(a->Attachments().GetAttachList()->Items(0)->DataStream(), QByteArray("fresh"));
         QVERIFY(!QFileInfo::exists(Path("new.txt"))); // its content lives in the map now
@@ -349,7 +351,7 @@ private Q_SLOTS:
         TmmAttachment* attachment = Attach(a, QStringLiteral("../notes.txt"), "original");
         SelectOnlyTopic(map, a);
 
-        Ctl().OpenAttachment(0);
+        Ctl().Links().OpenAttachment(0);
         QVERIFY(attachment->IsOpened());
         QVERIFY(map->IsAnyAttachmentOpened());
         const QString copy = attachment->TempFileName();
@@ -368,7 +370,7 @@ private Q_SLOTS:
         ui.MessageAnswers << mrCancel;
         {
             TmtUiServiceGuard uiGuard(&ui);
-            QVERIFY(!Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
+            QVERIFY(!Ctl().Docs().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         }
         QCOMPARE(ui.Messages.size(), 1);
         QCOMPARE(shell.Main.GetTabCount(), 1);
@@ -393,7 +395,7 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         ui.MessageAnswers << mrNo;
         TmtUiServiceGuard uiGuard(&ui);
-        Ctl().OpenAttachment(0);
+        Ctl().Links().OpenAttachment(0);
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(!attachment->IsOpened());
         QCOMPARE(attachment->DataStream(), QByteArray("#!/bin/sh\necho hi\n"));
@@ -402,22 +404,22 @@ private Q_SLOTS:
     void mapAttachmentOpensAsAMapAndComesBack()
     {
         TOpsShell shell;
-        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("inner.vbrk"), false));
+        QVERIFY(!Ctl().Docs().AddNewBlankDoc(true, Path("inner.vbrk"), false));
         const QByteArray original = ReadFile(Path("inner.vbrk"));
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("inner.vbrk"), original);
         SelectOnlyTopic(map, a);
 
-        Ctl().OpenAttachment(0);
+        Ctl().Links().OpenAttachment(0);
         QCOMPARE(shell.Main.GetTabCount(), 2);
         TMindMap* inner = Ctl().ActiveMindMap();
         QCOMPARE(inner->GetFileName(), attachment->TempFileName());
         QVERIFY(attachment->IsOpened());
         AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("added inside"));
-        QVERIFY(Ctl().SaveToFile(inner, QString(), false));
+        QVERIFY(Ctl().Docs().SaveToFile(inner, QString(), false));
         const QString copy = attachment->TempFileName();
-        QVERIFY(Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
+        QVERIFY(Ctl().Docs().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         QCOMPARE(shell.Main.GetTabCount(), 1);
         QVERIFY(!attachment->IsOpened());
         QVERIFY(attachment->DataStream() != original);
@@ -429,20 +431,20 @@ private Q_SLOTS:
     void mapAttachmentSavedWithinTheSecondComesBack()
     {
         TOpsShell shell;
-        QVERIFY(!Ctl().AddNewBlankDoc(true, Path("quick.vbrk"), false));
+        QVERIFY(!Ctl().Docs().AddNewBlankDoc(true, Path("quick.vbrk"), false));
         const QByteArray original = ReadFile(Path("quick.vbrk"));
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         TmmAttachment* attachment = Attach(a, QStringLiteral("quick.vbrk"), original);
         SelectOnlyTopic(map, a);
 
-        Ctl().OpenAttachment(0);
+        Ctl().Links().OpenAttachment(0);
         TMindMap* inner = Ctl().ActiveMindMap();
         const QString copy = attachment->TempFileName();
         QCOMPARE(inner->GetFileName(), copy);
         const QDateTime opened = QFileInfo(copy).lastModified();
         AddSubTopic(inner, inner->GetRootTopic(), QStringLiteral("quick edit"));
-        QVERIFY(Ctl().SaveToFile(inner, QString(), false));
+        QVERIFY(Ctl().Docs().SaveToFile(inner, QString(), false));
         // The save happened within the same second: the stamp is as it was.
         QFile stamped(copy);
         QVERIFY(stamped.open(QIODevice::ReadWrite));
@@ -450,7 +452,7 @@ private Q_SLOTS:
         stamped.close();
         const QByteArray saved = ReadFile(copy);
         QVERIFY(saved != original);
-        QVERIFY(Ctl().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
+        QVERIFY(Ctl().Docs().CloseMapByViewCntr(Ctl().ActiveViewCntr()));
         QCOMPARE(attachment->DataStream(), saved);
         QVERIFY(map->GetIsDirty());
         QVERIFY(!QFileInfo::exists(copy));
@@ -467,15 +469,15 @@ private Q_SLOTS:
         TmtScriptedUiService ui;
         TmtUiServiceGuard uiGuard(&ui);
         SelectOnlyTopic(map, a);
-        QVERIFY(!Ctl().ClearTopicNotes());
+        QVERIFY(!Ctl().Links().ClearTopicNotes());
         QVERIFY(ui.Messages.isEmpty()); // nothing to clear, nothing asked
 
         b->AddExtraNotes(QByteArray("{\\rtf1 note}"), QStringLiteral("note"));
         SelectOnlyTopic(map, b);
         ui.MessageAnswers << mrCancel << mrOk;
-        QVERIFY(!Ctl().ClearTopicNotes());
+        QVERIFY(!Ctl().Links().ClearTopicNotes());
         QVERIFY(b->HasExtraNotes());
-        QVERIFY(Ctl().ClearTopicNotes());
+        QVERIFY(Ctl().Links().ClearTopicNotes());
         QVERIFY(!b->HasExtraNotes());
         QCOMPARE(shell.Sidebars.Notes.Reads, 1);
         QVERIFY(Ctl().Undo());
@@ -488,19 +490,19 @@ private Q_SLOTS:
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         shell.Dialogs.CommandLinkAnswer = -1;
-        QCOMPARE(Ctl().AskUserInboxNoteDropAsPropType(nullptr), tpNone);
+        QCOMPARE(Ctl().Links().AskUserInboxNoteDropAsPropType(nullptr), tpNone);
         QCOMPARE(shell.Dialogs.CommandLinkChoices.value(0), QStringLiteral("Drop as floating topic"));
         shell.Dialogs.CommandLinkAnswer = 1;
-        QCOMPARE(Ctl().AskUserInboxNoteDropAsPropType(a), tpNotes);
+        QCOMPARE(Ctl().Links().AskUserInboxNoteDropAsPropType(a), tpNotes);
         QCOMPARE(shell.Dialogs.CommandLinkChoices,
             (QStringList { QStringLiteral("Drop as subtopic"), QStringLiteral("Drop as notes"),
                 QStringLiteral("Drop as document content") }));
 
-        Ctl().AppendInboxNotesToTopicNotes(a, { QStringLiteral("n1"), QStringLiteral("n2") });
+        Ctl().Links().AppendInboxNotesToTopicNotes(a, { QStringLiteral("n1"), QStringLiteral("n2") });
         QCOMPARE(shell.Sidebars.Notes.Topic, a);
         QCOMPARE(shell.Sidebars.Notes.Appended, (QStringList { QStringLiteral("n1"), QStringLiteral("n2") }));
         QCOMPARE(map->LastSelectedTopic(), a);
-        Ctl().AppendInboxNotesToTopicDocument(a, { QStringLiteral("d1") });
+        Ctl().Links().AppendInboxNotesToTopicDocument(a, { QStringLiteral("d1") });
         QCOMPARE(shell.Cntr().DocEditor.Appended, QStringList { QStringLiteral("d1") });
     }
 };

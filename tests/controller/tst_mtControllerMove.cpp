@@ -3,6 +3,7 @@
 // reversing the order of children; each one undo step.
 
 #include "BrcTest.h"
+#include "controller/mtAppEditsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TmmTopic.h"
 #include "model/mmTopicCommandsU.h"
@@ -38,7 +39,7 @@ TTree MakeTree(TFakeShell& aShell)
 
 TmmTopic* Floating(TMindMap* aMap, float X, float Y, const QString& aCaption)
 {
-    TmtApp::Instance().InsertNewFloatingTopic(X, Y, aCaption);
+    AppEdits().InsertNewFloatingTopic(X, Y, aCaption);
     return aMap->LastSelectedTopic();
 }
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         Select(t.Map, { t.A });
         const qsizetype undo = UndoCount(t.Map);
         TmmTopic* dest = target == 0 ? t.A : target == 1 ? t.Root : t.A11;
-        TmtApp::Instance().HandleDragMoveTopic(t.Map, dest, 0);
+        AppEdits().HandleDragMoveTopic(t.Map, dest, 0);
         QCOMPARE(UndoCount(t.Map), undo);
         QCOMPARE(Children(t.Root), (std::vector<TmmTopic*> { t.A, t.B }));
         QCOMPARE(Children(t.A), std::vector<TmmTopic*> { t.A1 });
@@ -100,7 +101,7 @@ private Q_SLOTS:
             AddChild(map, root, msLeft, QStringLiteral("L%1").arg(i));
         TmmTopic* x = AddChild(map, rights[0], msRight, QStringLiteral("X"));
         Select(map, { x });
-        TmtApp::Instance().HandleDragMoveTopic(map, root, 0);
+        AppEdits().HandleDragMoveTopic(map, root, 0);
         QCOMPARE(x->GetParentTopic(), root);
         QCOMPARE(int(x->GetSide()), side);
         QCOMPARE(x->GetLevel(), 2);
@@ -127,7 +128,7 @@ private Q_SLOTS:
         AddChild(map, x1, msRight, QStringLiteral("x1b"));
         Select(map, { x });
         const qsizetype undo = UndoCount(map);
-        TmtApp::Instance().HandleDragMoveTopic(map, root, 0);
+        AppEdits().HandleDragMoveTopic(map, root, 0);
         QCOMPARE(x->GetSide(), msLeft);
         QCOMPARE(ChildTexts(x),
             (QStringList { QStringLiteral("x3"), QStringLiteral("x2"), QStringLiteral("x1") }));
@@ -155,7 +156,7 @@ private Q_SLOTS:
         AddChild(map, s, msRight, QStringLiteral("c"));
         Select(map, { b, a }); // selection order differs from the tree order
         const qsizetype undo = UndoCount(map);
-        TmtApp::Instance().HandleDragMoveTopic(map, p, 0);
+        AppEdits().HandleDragMoveTopic(map, p, 0);
         QCOMPARE(
             ChildTexts(p), (QStringList { QStringLiteral("p1"), QStringLiteral("a"), QStringLiteral("b") }));
         QCOMPARE(ChildTexts(s), QStringList { QStringLiteral("c") });
@@ -183,9 +184,9 @@ private Q_SLOTS:
         list.Add(c);
         list.Add(other); // another parent: dropped from the list
         auto group = std::make_unique<TmmMoveCommandGroup>(map);
-        QVERIFY(TmtApp::Instance().CleanAndSortTopicListForChangePrevSibling(map, s, &list, msRight, true));
+        QVERIFY(AppEdits().CleanAndSortTopicListForChangePrevSibling(map, s, &list, msRight, true));
         QCOMPARE(list.Count(), 1);
-        QVERIFY(TmtApp::Instance().ChangeTopicsPrevSibling(map, &list, nullptr, msRight, group.get()));
+        QVERIFY(AppEdits().ChangeTopicsPrevSibling(map, &list, nullptr, msRight, group.get()));
         QCOMPARE(
             ChildTexts(s), (QStringList { QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b") }));
         QCOMPARE(c->GetExtraSiblingSpacing(), 0.f);
@@ -213,10 +214,10 @@ private Q_SLOTS:
         c->SetExtraParentSpacing(0.3f);
         b->SetExtraSiblingSpacing(0.25f);
         Select(map, { o, a, b, c });
-        QVERIFY(TmtApp::Instance().CanAlignSelectedSubtopicsVertically());
-        QVERIFY(!TmtApp::Instance().CanAlignSelectedFloatingTopicsVertically());
+        QVERIFY(AppEdits().CanAlignSelectedSubtopicsVertically());
+        QVERIFY(!AppEdits().CanAlignSelectedFloatingTopicsVertically());
         const qsizetype undo = UndoCount(map);
-        QVERIFY(TmtApp::Instance().AlignTopicsVertically());
+        QVERIFY(AppEdits().AlignTopicsVertically());
         QCOMPARE(a->GetExtraParentSpacing(), 0.3f);
         QCOMPARE(b->GetExtraParentSpacing(), 0.3f);
         QCOMPARE(b->GetExtraSiblingSpacing(), 0.25f);
@@ -236,7 +237,7 @@ private Q_SLOTS:
         TmmTopic* f3 = Floating(map, 4, 5, QStringLiteral("f3"));
         const float top1 = f1->GetTop();
         Select(map, { f1, map->GetRootTopic(), f2, f3 });
-        QVERIFY(TmtApp::Instance().AlignTopicsVertically());
+        QVERIFY(AppEdits().AlignTopicsVertically());
         QCOMPARE(f1->GetLeft(), f3->GetLeft());
         QCOMPARE(f2->GetLeft(), f3->GetLeft());
         QCOMPARE(f1->GetTop(), top1);
@@ -252,7 +253,7 @@ private Q_SLOTS:
         TFakeShell shell;
         TMindMap* map = shell.NewMap();
         Select(map, { map->GetRootTopic() });
-        QVERIFY(!TmtApp::Instance().AlignTopicsVertically());
+        QVERIFY(!AppEdits().AlignTopicsVertically());
     }
 
     // ---- offsets and order ----
@@ -268,7 +269,7 @@ private Q_SLOTS:
         t.B->SetExtraSiblingSpacing(0.3f);
         const float fLeft = f->GetLeft();
         const qsizetype undo = UndoCount(t.Map);
-        QVERIFY(TmtApp::Instance().ResetAllTopicPositions());
+        QVERIFY(AppEdits().ResetAllTopicPositions());
         for (TmmTopic* x : { t.A, t.A11, t.B }) {
             QCOMPARE(x->GetExtraParentSpacing(), 0.f);
             QCOMPARE(x->GetExtraSiblingSpacing(), 0.f);
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(t.B->GetExtraSiblingSpacing(), 0.3f);
         // Nothing to reset: nothing happens.
         QVERIFY(TmtApp::Instance().Redo());
-        QVERIFY(!TmtApp::Instance().ResetAllTopicPositions());
+        QVERIFY(!AppEdits().ResetAllTopicPositions());
     }
 
     void reverseChildOrderSkipsCentralTopic()
@@ -295,7 +296,7 @@ private Q_SLOTS:
         for (const char* c : { "a", "b", "c" })
             AddChild(map, s, msRight, QString::fromLatin1(c));
         Select(map, { root, s });
-        QVERIFY(TmtApp::Instance().ReverseChildOrder());
+        QVERIFY(AppEdits().ReverseChildOrder());
         QCOMPARE(
             ChildTexts(s), (QStringList { QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a") }));
         QCOMPARE(ChildTexts(root), (QStringList { QStringLiteral("S"), QStringLiteral("T") }));
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(
             ChildTexts(s), (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
         shell.Main.Cntr(shell.Main.Active)->MindMapViewActive = false;
-        QVERIFY(!TmtApp::Instance().ReverseChildOrder());
+        QVERIFY(!AppEdits().ReverseChildOrder());
     }
 };
 

@@ -3,6 +3,10 @@
 // operations, against fakes of the views, the shell and the panels.
 
 #include "BrcTest.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppTasksU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TmmTopic.h"
 #include "model/mmIconU.h"
@@ -76,7 +80,7 @@ private Q_SLOTS:
         TmmIcon icon(igtLegacy);
         icon.SetGroupName(QStringLiteral("Mine"));
         icon.SetIconName(QStringLiteral("star"));
-        QVERIFY(App().AddLegacyIconToSelectedTopics(&icon, false, -1));
+        QVERIFY(App().Icons().AddLegacyIconToSelectedTopics(&icon, false, -1));
         QCOMPARE(shell.View().EndEditCalls, 1); // the caption editor closed, keeping its text
         QCOMPARE(IconNames(a), QStringList { QStringLiteral("star") });
         QCOMPARE(IconNames(b), QStringList { QStringLiteral("star") });
@@ -97,7 +101,7 @@ private Q_SLOTS:
         AddIcon(a, igtLegacy, ResourceIconGroupName, ResourceIconName);
         AddIcon(a, igtLegacy, "Mine", "star");
         SelectGlyphs(map, { a });
-        QVERIFY(App().ClearIconsOfSelectedTopics());
+        QVERIFY(App().Icons().ClearIconsOfSelectedTopics());
         QCOMPARE(IconNames(a), (QStringList { QStringLiteral("2"), QString::fromLatin1(ResourceIconName) }));
         QVERIFY(App().Undo());
         QCOMPARE(a->GetIconCount(), 4);
@@ -124,7 +128,7 @@ private Q_SLOTS:
             AddIcon(a, igtLegacy, "Mine", QByteArray::number(i).constData());
         SelectGlyphs(map, { a });
         map->SetSelectedIconIdxOfSelectedTopic(selected);
-        QVERIFY(App().DeleteSelectedIconOfSelectedTopic());
+        QVERIFY(App().Icons().DeleteSelectedIconOfSelectedTopic());
         QCOMPARE(a->GetIconCount(), icons - 1);
         QVERIFY(!IconNames(a).contains(QString::number(selected)));
         QCOMPARE(map->GetSelectedIconIdxOfSelectedTopic(), selectedAfter);
@@ -139,18 +143,18 @@ private Q_SLOTS:
         QVERIFY(flags && flags->Icons().Count() > 1);
         const QString first = flags->Icons().Items(0)->IconName();
         const QString last = flags->Icons().Items(flags->Icons().Count() - 1)->IconName();
-        QVERIFY(App().SetIconForTopic(a, igtFlag, last));
+        QVERIFY(App().Icons().SetIconForTopic(a, igtFlag, last));
         QCOMPARE(a->GetIconNameByIconGroupType(igtFlag), last);
-        QVERIFY(App().CirculateToNextIcon(a, a->GetIcons()->FindIcon(igtFlag)));
+        QVERIFY(App().Icons().CirculateToNextIcon(a, a->GetIcons()->FindIcon(igtFlag)));
         QCOMPARE(a->GetIconNameByIconGroupType(igtFlag), first);
         // The name a topic carries already: nothing is executed.
         const qsizetype undo = StepCount(map);
-        QVERIFY(App().SetIconForTopic(a, igtFlag, first));
+        QVERIFY(App().Icons().SetIconForTopic(a, igtFlag, first));
         QCOMPARE(StepCount(map), undo);
         // A name the group does not know changes nothing.
         TmmIcon stranger(igtFlag);
         stranger.SetIconName(QStringLiteral("no such flag"));
-        QVERIFY(!App().CirculateToNextIcon(a, &stranger));
+        QVERIFY(!App().Icons().CirculateToNextIcon(a, &stranger));
     }
 
     // ---- pictures ----
@@ -171,12 +175,12 @@ private Q_SLOTS:
         QVERIFY(image.LoadFromFile(png));
         SelectGlyphs(map, { a, b, c });
         const qsizetype undo = StepCount(map);
-        QVERIFY(App().AddImageToTopic(&image));
+        QVERIFY(App().Icons().AddImageToTopic(&image));
         QCOMPARE(StepCount(map), undo + 1);
         QVERIFY(a->HasImage() && b->HasImage() && c->HasImage());
         QVERIFY(a->GetImage() != b->GetImage() && b->GetImage() != c->GetImage() && a->GetImage() != &image);
         SelectGlyphs(map, { b });
-        QVERIFY(App().ClearImage());
+        QVERIFY(App().Icons().ClearImage());
         QVERIFY(a->HasImage() && !b->HasImage() && c->HasImage());
     }
 
@@ -192,16 +196,16 @@ private Q_SLOTS:
         map->ExecuteCommand(std::make_unique<TmmAddTagCmd>(a, QStringLiteral("x")));
         SelectGlyphs(map, { a, b, c });
         const qsizetype undo = StepCount(map);
-        QVERIFY(App().AddTagToSelectedTopics(QStringLiteral("x")));
+        QVERIFY(App().Icons().AddTagToSelectedTopics(QStringLiteral("x")));
         QVERIFY(HasTag(b, QStringLiteral("x")) && HasTag(c, QStringLiteral("x")));
         QCOMPARE(StepCount(map), undo + 1);
         QVERIFY(App().Undo());
         // Only the topics that lacked the tag had a command.
         QVERIFY(HasTag(a, QStringLiteral("x")));
         QVERIFY(!HasTag(b, QStringLiteral("x")) && !HasTag(c, QStringLiteral("x")));
-        QVERIFY(!App().RemoveTagFromSelectedTopics(QStringLiteral("y")));
+        QVERIFY(!App().Icons().RemoveTagFromSelectedTopics(QStringLiteral("y")));
         QCOMPARE(StepCount(map), undo);
-        QVERIFY(App().SetTopicTags({ QStringLiteral("p"), QStringLiteral("q") }));
+        QVERIFY(App().Icons().SetTopicTags({ QStringLiteral("p"), QStringLiteral("q") }));
         QCOMPARE(c->GetTags()->ToStringList(), (QStringList { QStringLiteral("p"), QStringLiteral("q") }));
         QCOMPARE(map->GetTagStatistics()->IndexOf(QStringLiteral("p")) >= 0, true);
     }
@@ -222,9 +226,9 @@ private Q_SLOTS:
             a1->SetIsExpanded(false); // a folded branch is renumbered too
         }
         SelectGlyphs(map, { a });
-        QVERIFY(!App().ClearChildNumbering());
+        QVERIFY(!App().Tasks().ClearChildNumbering());
         const qsizetype undo = StepCount(map);
-        QVERIFY(App().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;1;;.\r\n3;1;;.")));
+        QVERIFY(App().Tasks().SetChildNumberingFormat(QStringLiteral("1;1;;.\r\n2;1;;.\r\n3;1;;.")));
         QCOMPARE(StepCount(map), undo + 1);
         QCOMPARE(a1->Numbering().GetNumberingString().trimmed(), QStringLiteral("1."));
         QCOMPARE(a2->Numbering().GetNumberingString().trimmed(), QStringLiteral("2."));
@@ -234,10 +238,10 @@ private Q_SLOTS:
         for (TmmTopic* t : { a1, a2, a1x, a1x1 })
             QVERIFY2(t->Numbering().GetNumberingString().isEmpty(), qPrintable(t->GetText().join(QString())));
         QVERIFY(App().Redo());
-        QVERIFY(App().ClearChildNumbering());
+        QVERIFY(App().Tasks().ClearChildNumbering());
         for (TmmTopic* t : { a1, a2, a1x, a1x1 })
             QVERIFY(t->Numbering().GetNumberingString().isEmpty());
-        QVERIFY(!App().ClearChildNumbering());
+        QVERIFY(!App().Tasks().ClearChildNumbering());
     }
 
     // ---- task data ----
@@ -247,27 +251,27 @@ private Q_SLOTS:
         TOpsShell shell;
         TMindMap* map = shell.NewMap();
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
-        QVERIFY(TmtApp::GetTaskStatusIcoFileName(1).endsWith(
+        QVERIFY(TmtAppTasks::GetTaskStatusIcoFileName(1).endsWith(
             QStringLiteral("/SysIcons/TaskStatus_Planning.ico")));
-        QVERIFY(TmtApp::GetTaskStatusIcoFileName(7).isEmpty());
+        QVERIFY(TmtAppTasks::GetTaskStatusIcoFileName(7).isEmpty());
 
         const TmmTopicProps props = map->GetHiddenTopicProps();
-        App().ShowTaskRelationInActiveMap(false);
+        App().Tasks().ShowTaskRelationInActiveMap(false);
         QVERIFY(!map->IsTaskRelationVisible());
-        App().ShowTaskRelationInActiveMap(true);
+        App().Tasks().ShowTaskRelationInActiveMap(true);
         QVERIFY(map->GetHiddenTopicProps() == props);
 
         // Without a Gantt view nothing happens, not even a notification.
         const int passes = shell.Sidebars.Bars[skNotes].Passes;
-        App().UpdateAllParentDependentTaskDate(a);
-        App().UpdateSuccessorTaskDate(a);
+        App().Tasks().UpdateAllParentDependentTaskDate(a);
+        App().Tasks().UpdateSuccessorTaskDate(a);
         QCOMPARE(shell.Sidebars.Bars[skNotes].Passes, passes);
 
         shell.Cntr().Gantt = std::make_unique<TFakeGantt>();
-        App().ModifyTaskDueDateByScheduler(a, 45000);
+        App().Tasks().ModifyTaskDueDateByScheduler(a, 45000);
         shell.Cntr().GanttActive = true;
-        App().ModifyTaskStartDateByScheduler(a, 44000);
-        App().UpdateSuccessorTaskDate(a);
+        App().Tasks().ModifyTaskStartDateByScheduler(a, 44000);
+        App().Tasks().UpdateSuccessorTaskDate(a);
         const auto& calls = shell.Cntr().Gantt->Calls;
         QCOMPARE(int(calls.size()), 3);
         QCOMPARE(calls[0].Kind, QStringLiteral("due"));
@@ -276,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(calls[1].Kind, QStringLiteral("start"));
         QVERIFY(!calls[1].Flag);
         QCOMPARE(calls[2].Kind, QStringLiteral("successor"));
-        QVERIFY(!App().SendEmailToSelectedResource());
+        QVERIFY(!App().Tasks().SendEmailToSelectedResource());
     }
 
     // ---- views, zoom, folding, navigation ----
@@ -298,11 +302,11 @@ private Q_SLOTS:
         TOpsShell shell;
         shell.NewMap();
         shell.View().Zoom = 2;
-        App().SetActiveViewZoom(text);
+        App().Views().SetActiveViewZoom(text);
         QCOMPARE(shell.View().Zoom, rate);
         // The same rate again changes nothing and shows no busy state.
         const size_t busy = shell.Main.BusyIndicator.size();
-        App().SetActiveViewZoom(text);
+        App().Views().SetActiveViewZoom(text);
         QCOMPARE(shell.Main.BusyIndicator.size(), busy);
     }
 
@@ -314,10 +318,10 @@ private Q_SLOTS:
         TmmTopic* a = AddSubTopic(map, root, QStringLiteral("a"));
         SelectGlyphs(map, { root });
         const int scrolls = shell.Cntr().EnsureVisible;
-        QVERIFY(!App().GotoRootTopic());
+        QVERIFY(!App().Views().GotoRootTopic());
         QCOMPARE(shell.Cntr().EnsureVisible, scrolls + 1);
         SelectGlyphs(map, { a, root });
-        QVERIFY(App().GotoRootTopic());
+        QVERIFY(App().Views().GotoRootTopic());
         QCOMPARE(map->GetSelectedTopicCount(), 1);
         QCOMPARE(map->LastSelectedTopic(), root);
     }
@@ -336,7 +340,7 @@ private Q_SLOTS:
             map->SelectSingleGlyph(a);
         }
         QVERIFY(!a1x->GetIsVisible());
-        QVERIFY(App().GotoLastInsertedTopic());
+        QVERIFY(App().Views().GotoLastInsertedTopic());
         QVERIFY(a->GetIsExpanded() && a1->GetIsExpanded());
         QVERIFY(a1x->GetIsVisible());
         QCOMPARE(map->LastSelectedTopic(), a1x);
@@ -359,17 +363,17 @@ private Q_SLOTS:
         }
         // One level unfolded below the topic, the level below folded.
         SelectGlyphs(map, { a });
-        QVERIFY(App().ExpandSelectedTopic(1));
+        QVERIFY(App().Views().ExpandSelectedTopic(1));
         QVERIFY(a->GetIsExpanded());
         QVERIFY(!a1->GetIsExpanded());
         QVERIFY(a1->GetIsVisible());
         // Toggling a folded and an unfolded topic flips both.
         SelectGlyphs(map, { a1, b });
-        QVERIFY(App().ToggleExpanding());
+        QVERIFY(App().Views().ToggleExpanding());
         QVERIFY(a1->GetIsExpanded());
         QVERIFY(!b->GetIsExpanded());
         SelectGlyphs(map, {});
-        QVERIFY(!App().ToggleExpanding());
+        QVERIFY(!App().Views().ToggleExpanding());
     }
 
     void selectionSearchAndForwarders()
@@ -379,43 +383,43 @@ private Q_SLOTS:
         TmmTopic* a = AddSubTopic(map, map->GetRootTopic(), QStringLiteral("a"));
         AddSubTopic(map, a, QStringLiteral("a1"));
         shell.Cntr().MindMapViewActive = false; // the outline view is active
-        App().SelectAll();
+        App().Views().SelectAll();
         QCOMPARE(map->GetSelectedTopicCount(), 3);
-        App().ResetMouseOverTopicAndSelectedTopics();
+        App().Views().ResetMouseOverTopicAndSelectedTopics();
         QCOMPARE(map->GetSelectedTopicCount(), 0);
 
-        App().SearchMap();
-        App().SearchMapFindNext();
-        App().FocusWorkingMap();
+        App().Views().SearchMap();
+        App().Views().SearchMapFindNext();
+        App().Views().FocusWorkingMap();
         QCOMPARE(shell.Cntr().SearchOn, 1);
         QCOMPARE(shell.Cntr().FindNext, 1);
         QCOMPARE(shell.Cntr().Focus, 1);
-        QVERIFY(App().SwitchToMindMapView());
+        QVERIFY(App().Views().SwitchToMindMapView());
         QVERIFY(shell.Cntr().MindMapViewActive);
-        QVERIFY(!App().SwitchToGanttView());
+        QVERIFY(!App().Views().SwitchToGanttView());
 
-        QVERIFY(!App().InsertStringIntoActiveEditor(QStringLiteral("text")));
+        QVERIFY(!App().Views().InsertStringIntoActiveEditor(QStringLiteral("text")));
         QCOMPARE(shell.Main.InsertedIntoEditor, QStringList { QStringLiteral("text") });
 
-        QVERIFY(!TmtApp::HasDesktopSaved());
-        QFile desktop(TmtApp::GetDesktopIniFile());
+        QVERIFY(!TmtAppPaths::HasDesktopSaved());
+        QFile desktop(TmtAppPaths::GetDesktopIniFile());
         QVERIFY(QDir().mkpath(QFileInfo(desktop).absolutePath()));
         QVERIFY(desktop.open(QIODevice::WriteOnly));
         desktop.close();
-        QVERIFY(TmtApp::HasDesktopSaved());
+        QVERIFY(TmtAppPaths::HasDesktopSaved());
         desktop.remove();
     }
 
     void withoutAMapNothingHappens()
     {
         TOpsShell shell;
-        QVERIFY(!App().AddTagToSelectedTopics(QStringLiteral("x")));
-        QVERIFY(!App().SetChildNumberingFormat(QStringLiteral("1;1;;.")));
-        QVERIFY(!App().GotoRootTopic());
-        QVERIFY(!App().GotoLastInsertedTopic());
-        QVERIFY(!App().ClearIconsOfSelectedTopics());
-        App().SetActiveViewZoom(QStringLiteral("150"));
-        App().ShowTaskRelationInActiveMap(false);
+        QVERIFY(!App().Icons().AddTagToSelectedTopics(QStringLiteral("x")));
+        QVERIFY(!App().Tasks().SetChildNumberingFormat(QStringLiteral("1;1;;.")));
+        QVERIFY(!App().Views().GotoRootTopic());
+        QVERIFY(!App().Views().GotoLastInsertedTopic());
+        QVERIFY(!App().Icons().ClearIconsOfSelectedTopics());
+        App().Views().SetActiveViewZoom(QStringLiteral("150"));
+        App().Tasks().ShowTaskRelationInActiveMap(false);
     }
 };
 

@@ -2,7 +2,7 @@
 // package and offers the package manager or the dictionaries folder.
 
 #include "BrcTest.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "controller/mtSpellDictU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/mtUiServices.h"
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QTemporaryDir emptyBin;
         qputenv("PATH", emptyBin.path().toLocal8Bit());
         GetAppSetting().HunSpellCheckDict = QStringLiteral("de_DE");
-        const QString folder = TmtApp::GetHunspellDictionaryFileFolder();
+        const QString folder = TmtAppPaths::GetHunspellDictionaryFileFolder();
         QDir(folder).removeRecursively();
         TmtScriptedUiService ui;
         TmtUiServiceGuard uiGuard(&ui);

@@ -4,6 +4,7 @@
 
 #include "BrcTest.h"
 #include "controller/AppGlobals.h"
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtInstanceChannelU.h"
 #include "controller/mtStartupU.h"
@@ -129,14 +130,14 @@ private Q_SLOTS:
         TFakeShell shell;
         const QString map = Path(QStringLiteral("handed.vbrk"));
         QFile::remove(map);
-        QVERIFY(TmtApp::Instance().AddNewBlankDoc(true, map, false) == false && QFile::exists(map));
+        QVERIFY(AppDocs().AddNewBlankDoc(true, map, false) == false && QFile::exists(map));
 
         TmtInstanceChannel channel(UniqueStartupServerName());
         QVERIFY(channel.Listen());
         QStringList raw;
         channel.SetHandler([&raw](const QStringList& aAccepted, const QStringList& aRawTexts) {
             raw << aRawTexts;
-            TmtApp::Instance().HandOverFromOtherInstance(aAccepted);
+            AppDocs().HandOverFromOtherInstance(aAccepted);
         });
 
         QProcess second;

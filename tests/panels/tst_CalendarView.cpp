@@ -7,7 +7,6 @@
 
 #include "common/MyUtilsText.h"
 #include "controller/filter/mtSqlMapFilterU.h"
-#include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
 #include "model/mmMapFilterU.h"

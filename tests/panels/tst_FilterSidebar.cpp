@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(f.H.Map()->IsFiltered());
         QVERIFY(!f.H.Map()->GetIsDirty());
         f.H.Canvas()->setFocus();
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         TShellHost::Idle();
         QCOMPARE(f.H.Main->GetTabCount(), 0);
         QVERIFY2(f.H.Ui.Messages.isEmpty(), qPrintable(f.H.Ui.Messages.value(0).Text));
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(f.Bar->EmptyListLabel()->isVisible());
         QCOMPARE(f.Bar->EmptyListLabel()->text(), QStringLiteral("No icon in current map..."));
         // An icon put on a topic shows up at once.
-        TmtApp::Instance().SetIconForTopic(f.H.Map()->GetRootTopic(), igtFlag, QStringLiteral("Blue Flag"));
+        AppIcons().SetIconForTopic(f.H.Map()->GetRootTopic(), igtFlag, QStringLiteral("Blue Flag"));
         TShellHost::Idle();
         QCOMPARE(FilterRows(f.Bar), QStringList { QStringLiteral("Blue Flag (1)") });
         QVERIFY(!f.Bar->EmptyListLabel()->isVisible());
@@ -401,7 +401,7 @@ private Q_SLOTS:
         f.Dock()->close();
         TShellHost::Idle();
         QVERIFY(!f.Bar->isVisible());
-        TmtApp::Instance().SetIconForTopic(f.H.Map()->GetRootTopic(), igtFlag, QStringLiteral("Blue Flag"));
+        AppIcons().SetIconForTopic(f.H.Map()->GetRootTopic(), igtFlag, QStringLiteral("Blue Flag"));
         TShellHost::Idle();
         // Nothing counted while the sidebar is closed...
         QVERIFY(f.Bar->IsListStale());
@@ -430,4 +430,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestFilterSidebar)
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppIconsU.h"
 #include "tst_FilterSidebar.moc"

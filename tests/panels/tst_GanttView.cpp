@@ -5,7 +5,7 @@
 
 #include "TaskViewsFixture.h"
 
-#include "controller/mtControllerU.h"
+#include "controller/mtAppEditsU.h"
 #include "kz/mtUiServices.h"
 #include "panels/tasks/GanttOutlineViewForm.h"
 #include "panels/tasks/GanttViewForm.h"
@@ -199,7 +199,7 @@ private Q_SLOTS:
             TmtUpdateScope scope(h.Map());
             h.Map()->SelectSingleGlyph(h.Topic(QStringLiteral("Task 2")));
         }
-        QVERIFY(TmtApp::Instance().DeleteSelectedTopic(false, true));
+        QVERIFY(AppEdits().DeleteSelectedTopic(false, true));
         h.Idle();
         QCOMPARE(h.RowCaptions(), Names("Project,Task 1,Task 3"));
         QCOMPARE(h.Outline()->Grid()->topLevelItem(0)->childCount(), 2);

@@ -122,7 +122,7 @@ class TestIconGroupPanels : public QObject {
     // Opens the fixture and shows the sidebar with Ctrl+Shift+I.
     TfrmIconGroupsSidebar* Open(TShellHost& h)
     {
-        if (!TmtApp::Instance().LoadDocFromFile(Fixture(), false, false))
+        if (!AppDocs().LoadDocFromFile(Fixture(), false, false))
             return nullptr;
         TShellHost::Idle();
         if (h.Canvas())
@@ -158,11 +158,13 @@ private Q_SLOTS:
             .FindByIconName(QStringLiteral("Green Flag"), true)
             ->SetIconName(QStringLiteral("Green"));
         TmtApp& app = TmtApp::Instance();
-        QVERIFY(app.SetIconForTopic(IgpTopic(map, QStringLiteral("Alpha")), igtFlag, QStringLiteral("Red")));
-        QVERIFY(app.SetIconForTopic(IgpTopic(map, QStringLiteral("Beta")), igtFlag, QStringLiteral("Red")));
-        QVERIFY(
-            app.SetIconForTopic(IgpTopic(map, QStringLiteral("Gamma")), igtFlag, QStringLiteral("Green")));
-        QVERIFY(app.SaveToFile(map, Fixture(), false));
+        QVERIFY(app.Icons().SetIconForTopic(
+            IgpTopic(map, QStringLiteral("Alpha")), igtFlag, QStringLiteral("Red")));
+        QVERIFY(app.Icons().SetIconForTopic(
+            IgpTopic(map, QStringLiteral("Beta")), igtFlag, QStringLiteral("Red")));
+        QVERIFY(app.Icons().SetIconForTopic(
+            IgpTopic(map, QStringLiteral("Gamma")), igtFlag, QStringLiteral("Green")));
+        QVERIFY(app.Docs().SaveToFile(map, Fixture(), false));
     }
 
     void cleanupTestCase() { TfrmIconDropdownList::FreeInstance(); }
@@ -493,4 +495,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestIconGroupPanels)
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppIconsU.h"
 #include "tst_IconGroupPanels.moc"

@@ -1,7 +1,7 @@
 #include "BrcImageLibFixture.h"
 #include "BrcTest.h"
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/mtUiServices.h"
 #include "panels/imagelib/ImgKeywordMgrU.h"
 #include "platform/mtExceptions.h"
@@ -12,7 +12,7 @@ using BrcImageLib::Strs;
 
 namespace {
 
-QString Root() { return TmtApp::GetImagesFolder() + QLatin1Char('/'); }
+QString Root() { return TmtAppPaths::GetImagesFolder() + QLatin1Char('/'); }
 QString LibraryIndex() { return Root() + QStringLiteral("clipartidx.db"); }
 
 // The delivered index of the tests' library: pictures of two categories and
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void aMissingIndexIsReportedAndNotCreated()
     {
         QFile::remove(LibraryIndex());
-        const QString userIndex = TmtApp::GetUserAppDataFolder(true) + QStringLiteral("clipartidx.db");
+        const QString userIndex = TmtAppPaths::GetUserAppDataFolder(true) + QStringLiteral("clipartidx.db");
         QCOMPARE(TImgKeywordMgr::IndexFileName(), userIndex);
         QVERIFY(!TImgKeywordMgr::IsIndexAvailable());
         QStringList found;

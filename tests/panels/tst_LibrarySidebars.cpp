@@ -38,9 +38,9 @@ QString Artifact(const QString& aName)
     return shots + QLatin1Char('/') + aName;
 }
 
-QString ImagesRoot() { return TmtApp::GetImagesFolder() + QLatin1Char('/'); }
+QString ImagesRoot() { return TmtAppPaths::GetImagesFolder() + QLatin1Char('/'); }
 QString IndexFile() { return ImagesRoot() + QStringLiteral("clipartidx.db"); }
-QString IconsRoot() { return TmtApp::GetLegacyIconsFolder() + QLatin1Char('/'); }
+QString IconsRoot() { return TmtAppPaths::GetLegacyIconsFolder() + QLatin1Char('/'); }
 
 // Categories Animals (cat, dog, with a hint for the cat), Animals_old, People;
 // the index knows cat and dog and the old cat.
@@ -168,7 +168,7 @@ private Q_SLOTS:
         TfrmImageSidebar::ReleaseInstance();
         TfrmOldIconSidebar::ReleaseInstance();
         TImgKeywordMgr::ReleaseInstance();
-        TmtApp::SetUILanguageId(1033);
+        TmtAppPaths::SetUILanguageId(1033);
     }
 
     // ---- image library ----------------------------------------------------------------
@@ -473,7 +473,7 @@ private Q_SLOTS:
         ini.close();
         TShellHost h;
         // Chinese chosen after start (the shell starts in the saved language).
-        TmtApp::SetUILanguageId(2052);
+        TmtAppPaths::SetUILanguageId(2052);
         TfrmImageSidebar* bar = DockImages(h);
         bar->UpdateImageCategoryNames();
         QTreeWidgetItem* root = bar->CategoryTree()->topLevelItem(0);
@@ -727,14 +727,14 @@ private Q_SLOTS:
         QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
         TShellHost::Idle();
         QVERIFY(TmtApp::Instance().ActiveMindMap());
-        TmtApp::Instance().FocusWorkingMap();
+        AppViews().FocusWorkingMap();
         TShellHost::Idle();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
         TShellHost::Idle();
         QVERIFY(images->isVisible());
         QVERIFY(TfrmImageSidebar::AccessInstance(0)->isVisible());
         const auto ctrlM = [] {
-            TmtApp::Instance().FocusWorkingMap();
+            AppViews().FocusWorkingMap();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
             TShellHost::Idle();
         };
@@ -758,4 +758,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestLibrarySidebars)
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppViewsU.h"
 #include "tst_LibrarySidebars.moc"

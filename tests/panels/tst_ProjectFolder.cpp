@@ -4,7 +4,7 @@
 
 #include "BrcTest.h"
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "panels/project/ProjectFolderSidebarFormU.h"
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(FUi.Toasts[0].Msg, QStringLiteral("This project folder is already currently open!"));
         QCOMPARE(side->RecentFolders().value(0), FFolder);
         // The recent folders are kept for the next start.
-        const TmtIniFile ini(TmtApp::GetProjectMruListFileName());
+        const TmtIniFile ini(TmtAppPaths::GetProjectMruListFileName());
         QCOMPARE(ini.ReadString(QStringLiteral("PrjMruList"), QStringLiteral("PrjMru1"), QString()), FFolder);
     }
 

@@ -52,7 +52,7 @@ private Q_SLOTS:
             credits = w->lblCredits()->text();
             QTest::mouseClick(w->btnClose(), Qt::LeftButton);
         }));
-        QCOMPARE(version, TmtApp::AppTitle() + QStringLiteral("  v2.7.1.0"));
+        QCOMPARE(version, TmtAppPaths::AppTitle() + QStringLiteral("  v2.7.1.0"));
         QVERIFY(!resellerShown);
         QVERIFY(closeShown);
         QCOMPARE(credits, QStringLiteral("Credits"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         }));
         QVERIFY(stillOpen);
         QCOMPARE(launcher.OpenedUrls.size(), 2);
-        QCOMPARE(launcher.OpenedUrls.at(0), QUrl::fromUserInput(TmtApp::GetWebsite()));
+        QCOMPARE(launcher.OpenedUrls.at(0), QUrl::fromUserInput(TmtAppPaths::GetWebsite()));
         QCOMPARE(launcher.OpenedUrls.at(1), QUrl(QStringLiteral("mailto:") + email));
     }
 
@@ -130,4 +130,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestAboutBox)
+#include "common/mtAppPathsU.h"
 #include "tst_AboutBox.moc"

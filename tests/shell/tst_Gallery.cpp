@@ -205,13 +205,13 @@ class TestGallery : public QObject {
     {
         TShellHost& h = *FHost;
         h.Ui.MessageAnswers = QList<int>(8, mrNo);
-        QVERIFY(GalleryApp().CloseAllDocuments());
+        QVERIFY(GalleryApp().Docs().CloseAllDocuments());
         h.Ui.MessageAnswers.clear();
         h.Main->SetFullScreen(false);
         const QString work = FDir.filePath(QStringLiteral("Launch plan.vbrk"));
         QFile::remove(work);
         QVERIFY(QFile::copy(FFixture, work));
-        QVERIFY(GalleryApp().LoadDocFromFile(work, false, false));
+        QVERIFY(GalleryApp().Docs().LoadDocFromFile(work, false, false));
         TShellHost::Idle();
         TMindMap* map = h.Map();
         QVERIFY(map);
@@ -227,7 +227,7 @@ class TestGallery : public QObject {
     void CloseMaps()
     {
         FHost->Ui.MessageAnswers = QList<int>(8, mrNo);
-        GalleryApp().CloseAllDocuments();
+        GalleryApp().Docs().CloseAllDocuments();
         FHost->Ui.MessageAnswers.clear();
         TShellHost::Idle();
     }
@@ -288,7 +288,7 @@ private Q_SLOTS:
                     TmtUpdateScope scope(map);
                     map->SelectSingleGlyph(Find(map, aParent));
                 }
-                QVERIFY(GalleryApp().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+                QVERIFY(GalleryApp().Edits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
                 TmtUpdateScope scope(map);
                 GalleryApp().GetLastSelectedTopic()->SetShapeText(k);
             }
@@ -304,7 +304,7 @@ private Q_SLOTS:
         }
         FFixture = FDir.filePath(QStringLiteral("fixture/Launch plan.vbrk"));
         QVERIFY(QDir().mkpath(QFileInfo(FFixture).absolutePath()));
-        QVERIFY(GalleryApp().SaveToFile(map, FFixture, false));
+        QVERIFY(GalleryApp().Docs().SaveToFile(map, FFixture, false));
         CloseMaps();
     }
 
@@ -494,4 +494,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestGallery)
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
 #include "tst_Gallery.moc"

@@ -13,7 +13,6 @@
 #include "BrcShellHost.h"
 #include "BrcTest.h"
 
-#include "controller/mtControllerU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"

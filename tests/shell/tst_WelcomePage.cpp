@@ -88,7 +88,7 @@ class TestWelcomePage : public QObject {
 
     // A tutorial folder beside the test program (where the program looks),
     // removed again by the returned guard.
-    static QString TutorialFolder() { return TmtApp::GetFlashDemoFolder(); }
+    static QString TutorialFolder() { return TmtAppPaths::GetFlashDemoFolder(); }
     static void WriteFile(const QString& aPath, const QByteArray& aData)
     {
         QFile f(aPath);
@@ -106,7 +106,7 @@ private Q_SLOTS:
     {
         const auto english = qScopeGuard([] {
             TKzLanguageManager::Instance().ClearTranslation();
-            TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
+            TmtAppPaths::SetUILanguageId(TmtLanguages::DefaultLangId);
         });
         TShellHost h;
         QVERIFY(PageShown(h));
@@ -147,7 +147,7 @@ private Q_SLOTS:
 
         h.NewMap();
         QVERIFY(!PageShown(h));
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         h.Idle();
         QVERIFY(PageShown(h));
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         h.Idle();
         QVERIFY(!PageShown(h));
         // With no map the page stays.
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         h.Idle();
         QTest::keyClick(Page(h)->grdMru(), Qt::Key_Escape);
         h.Idle();
@@ -214,7 +214,7 @@ private Q_SLOTS:
         // The sample maps the build wrote beside the program, put where this
         // test program looks for them.
         const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/Samples");
-        const QString here = TmtApp::GetSamplesFolder(false);
+        const QString here = TmtAppLang::GetSamplesFolder(false);
         QVERIFY(!QFileInfo::exists(here));
         QVERIFY(QDir().mkpath(here));
         const auto cleanup = qScopeGuard([here] { QDir(here).removeRecursively(); });
@@ -327,4 +327,7 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestWelcomePage)
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLangU.h"
 #include "tst_WelcomePage.moc"

@@ -151,7 +151,7 @@ private Q_SLOTS:
             TmtUpdateScope s(map);
             map->SelectSingleGlyph(alpha);
         }
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
         TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QStringLiteral("Alpha one"));
         {
             TmtUpdateScope s(map);
@@ -357,7 +357,7 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Mail"), {});
         const QString file = Path(QStringLiteral("mail.vbrk"));
-        QVERIFY(TmtApp::Instance().SaveToFile(map, file, false));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
         h.Ui.MessageAnswers << mrCancel;
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actFileEmail")));
         QCOMPARE(h.Ui.Messages.size(), 1);
@@ -372,7 +372,7 @@ private Q_SLOTS:
         TShellHost h;
         QVERIFY(h.NewMap());
         TmtPrintMM::SetHasPrinterOverride(0);
-        QVERIFY(!TmtApp::Instance().PrintMindMap(pmScale, 72, true, true, false));
+        QVERIFY(!AppOutput().PrintMindMap(pmScale, 72, true, true, false));
         TmtPrintMM::SetHasPrinterOverride(-1);
         QCOMPARE(h.Ui.Messages.size(), 1);
         // It says so and offers a PDF file instead; declined, nothing is printed.
@@ -417,4 +417,7 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestActionsExport)
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppOutputU.h"
 #include "tst_actionsExport.moc"

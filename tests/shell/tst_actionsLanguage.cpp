@@ -37,7 +37,7 @@ struct TEnglishAfter {
     ~TEnglishAfter()
     {
         TKzLanguageManager::Instance().ClearTranslation();
-        TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
+        TmtAppPaths::SetUILanguageId(TmtLanguages::DefaultLangId);
     }
 };
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
         langs.ScanLanguageFiles(Folder());
         langs.ChooseStartupLanguage(settings, chineseSystem);
         QCOMPARE(langs.CurrentLangId(), expected);
-        QCOMPARE(TmtApp::GetUILanguageId(), expected);
+        QCOMPARE(TmtAppPaths::GetUILanguageId(), expected);
         QCOMPARE(settings.AskedUserUiLanguage, askedAfter);
     }
 
@@ -195,4 +195,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestActionsLanguage)
+#include "common/mtAppPathsU.h"
 #include "tst_actionsLanguage.moc"

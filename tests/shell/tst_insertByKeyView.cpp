@@ -36,7 +36,7 @@ void TestInsertByKeyView::insertScrollsOnceAndUndoRestores()
     for (const QString& k : kids) {
         TmtUpdateScope scope(map);
         map->SelectSingleGlyph(a);
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
         TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(k);
     }
     {
@@ -84,4 +84,5 @@ void TestInsertByKeyView::insertScrollsOnceAndUndoRestores()
 }
 
 BRC_TEST_MAIN_WIDGETS(TestInsertByKeyView)
+#include "controller/mtAppEditsU.h"
 #include "tst_insertByKeyView.moc"

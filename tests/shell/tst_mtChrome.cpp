@@ -103,13 +103,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk"));
-        QFile::remove(TmtApp::GetDesktopIniFile());
-        QFile::remove(TmtApp::GetMruListFileName());
+        QFile::remove(TmtAppPaths::GetDesktopIniFile());
+        QFile::remove(TmtAppPaths::GetMruListFileName());
     }
     void cleanupTestCase()
     {
-        QFile::remove(TmtApp::GetDesktopIniFile());
-        QFile::remove(TmtApp::GetMruListFileName());
+        QFile::remove(TmtAppPaths::GetDesktopIniFile());
+        QFile::remove(TmtAppPaths::GetMruListFileName());
         TKzHintModule::FreeInst();
     }
 
@@ -403,7 +403,7 @@ private Q_SLOTS:
 
     void namedLayoutComesBackAfterRestart()
     {
-        const QString ini = TmtApp::GetDesktopIniFile();
+        const QString ini = TmtAppPaths::GetDesktopIniFile();
         QFile::remove(ini);
         int savedWidth = 0;
         {
@@ -452,7 +452,7 @@ private Q_SLOTS:
 
     void damagedLayoutIsIgnored()
     {
-        const QString ini = TmtApp::GetDesktopIniFile();
+        const QString ini = TmtAppPaths::GetDesktopIniFile();
         {
             TmtIniFile file(ini);
             file.WriteString(
@@ -477,7 +477,7 @@ private Q_SLOTS:
 
     void fullScreenAndBackKeepsTheGeometry()
     {
-        QFile::remove(TmtApp::GetDesktopIniFile());
+        QFile::remove(TmtAppPaths::GetDesktopIniFile());
         GetAppSetting().FullScreenHotKeyHintShowCount = 2;
         TShellHost h;
         h.Main->AddSidebar(QStringLiteral("pnlA"), QStringLiteral("A"), Placeholder(QStringLiteral("A")),
@@ -504,7 +504,7 @@ private Q_SLOTS:
         h.Main->SetFullScreen(true);
         h.Main->SetFullScreen(false);
         QCOMPARE(GetAppSetting().FullScreenHotKeyHintShowCount, 3);
-        QFile::remove(TmtApp::GetDesktopIniFile());
+        QFile::remove(TmtAppPaths::GetDesktopIniFile());
     }
 
     void trayFallsBackToMinimising()
@@ -565,4 +565,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestChrome)
+#include "common/mtAppPathsU.h"
 #include "tst_mtChrome.moc"

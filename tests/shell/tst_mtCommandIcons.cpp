@@ -70,7 +70,7 @@ private Q_SLOTS:
     // sized right after showing.
     void firstStartKeepsTheSidesWidths()
     {
-        QVERIFY(!QFileInfo::exists(TmtApp::GetDesktopIniFile()));
+        QVERIFY(!QFileInfo::exists(TmtAppPaths::GetDesktopIniFile()));
         TShellHost h;
         h.Main->resize(1600, 1000);
         QDockWidget* icons = h.Main->Docks()->Sidebar(QLatin1String(IconGroupsSidebarId));
@@ -223,4 +223,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestCommandIcons)
+#include "common/mtAppPathsU.h"
 #include "tst_mtCommandIcons.moc"

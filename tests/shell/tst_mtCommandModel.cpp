@@ -475,7 +475,7 @@ class TestCommandModel : public QObject {
         o << QStringLiteral("settings floating=%1 pan=%2 lang=%3")
                  .arg(s.ShowSmallFloatingButtons)
                  .arg(s.ShowPanButton)
-                 .arg(TmtApp::GetUILanguageId());
+                 .arg(TmtAppPaths::GetUILanguageId());
         o << QStringLiteral("palettes=%1/%2/%3")
                  .arg(h.Actions->PaletteColor(TmtPalette::Font))
                  .arg(h.Actions->PaletteColor(TmtPalette::Line))
@@ -492,7 +492,7 @@ class TestCommandModel : public QObject {
     {
         // What the last command left open goes unsaved.
         h.Ui.MessageAnswers = QList<int>(8, mrNo);
-        const bool closed = TmtApp::Instance().CloseAllDocuments();
+        const bool closed = AppDocs().CloseAllDocuments();
         h.Ui.MessageAnswers.clear();
         QVERIFY(closed);
         h.Main->SetFullScreen(false);
@@ -503,7 +503,7 @@ class TestCommandModel : public QObject {
         const QString work = Path(QStringLiteral("map.vbrk"));
         QFile::remove(work);
         QVERIFY(QFile::copy(FFixture, work));
-        QVERIFY(App().LoadDocFromFile(work, false, false));
+        QVERIFY(App().Docs().LoadDocFromFile(work, false, false));
         TShellHost::Idle();
         TMindMap* map = h.Map();
         QVERIFY(map);
@@ -573,16 +573,16 @@ class TestCommandModel : public QObject {
             return [](TShellHost& h) { h.Main->showMinimized(); };
         if (aName.startsWith(QLatin1String("miArrowStyle")))
             return [aName](TShellHost&) {
-                App().SetExtraLinkArrowStyle(aName == QLatin1String("miArrowStyle0") ? 3 : 0);
+                App().Format().SetExtraLinkArrowStyle(aName == QLatin1String("miArrowStyle0") ? 3 : 0);
             };
         if (aName == QLatin1String("actFormatFontColor"))
             return [](TShellHost& h) { h.Actions->SetPaletteColor(TmtPalette::Font, 0x0000FF); };
         if (aName == QLatin1String("miFontColorDefault"))
-            return [](TShellHost&) { App().SetFontColor(0x0000FF); };
+            return [](TShellHost&) { App().Format().SetFontColor(0x0000FF); };
         if (aName == QLatin1String("actShapeRoundedRect"))
-            return [](TShellHost&) { App().SetTopicFrame(sftRect); };
+            return [](TShellHost&) { App().Format().SetTopicFrame(sftRect); };
         if (aName == QLatin1String("actImgLeft"))
-            return [](TShellHost&) { App().SetTopicTextImgAlign(tiaTextLeft); };
+            return [](TShellHost&) { App().Format().SetTopicTextImgAlign(tiaTextLeft); };
         if (aName == QLatin1String("actMoveUpSelected") || aName == QLatin1String("actMoveDownSelected"))
             return [aName](TShellHost& h) {
                 TmmTopic* b = Find(h.Map(), QStringLiteral("B"));
@@ -598,8 +598,8 @@ class TestCommandModel : public QObject {
             return [](TShellHost& h) {
                 // Two floating topics at different places, the second one selected last.
                 TMindMap* map = h.Map();
-                QVERIFY(App().InsertNewFloatingTopic(1, 1, QStringLiteral("F1")));
-                QVERIFY(App().InsertNewFloatingTopic(3, 6, QStringLiteral("F2")));
+                QVERIFY(App().Edits().InsertNewFloatingTopic(1, 1, QStringLiteral("F1")));
+                QVERIFY(App().Edits().InsertNewFloatingTopic(3, 6, QStringLiteral("F2")));
                 TmtUpdateScope scope(map);
                 map->SelectSingleGlyph(Find(map, QStringLiteral("F1")));
                 map->SelectOneMoreGlyph(Find(map, QStringLiteral("F2")));
@@ -627,7 +627,7 @@ private Q_SLOTS:
         TmmTopic* b = Find(map, QStringLiteral("B"));
         for (const char* c : { "B1", "B2" }) {
             Select(map, b);
-            QVERIFY(App().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
+            QVERIFY(App().Edits().InsertSubTopicBaseOnSelected(false, msUnspecified, false));
             TmtUpdateScope scope(map);
             App().GetLastSelectedTopic()->SetShapeText(QString::fromLatin1(c));
         }
@@ -638,8 +638,8 @@ private Q_SLOTS:
         QVERIFY(pic.save(png));
         TmmTopicImage image;
         QVERIFY(image.LoadFromFile(png));
-        QVERIFY(App().AddImageToTopic(&image));
-        QVERIFY(App().SetIconForTopic(
+        QVERIFY(App().Icons().AddImageToTopic(&image));
+        QVERIFY(App().Icons().SetIconForTopic(
             b, igtFlag, map->GetIconGroups()->FindByGroupType(igtFlag)->Icons().Items(0)->IconName()));
         {
             TmtUpdateScope scope(map);
@@ -654,7 +654,7 @@ private Q_SLOTS:
         }
         FFixture = QDir(FDir.path()).filePath(QStringLiteral("fixture/fixture.vbrk"));
         QVERIFY(QDir().mkpath(QFileInfo(FFixture).absolutePath()));
-        QVERIFY(App().SaveToFile(map, FFixture, false));
+        QVERIFY(App().Docs().SaveToFile(map, FFixture, false));
         QFile::remove(png);
 
         // The enabled states in the three selections.
@@ -663,7 +663,7 @@ private Q_SLOTS:
             for (const TmtActionSpec& s : h.Actions->Specs())
                 FStates[s.Name] << h.Actions->IsEnabled(s.Name);
         }
-        TmtApp::Instance().CloseAllDocuments();
+        AppDocs().CloseAllDocuments();
     }
 
     void cleanupTestCase()
@@ -964,4 +964,9 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestCommandModel)
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
 #include "tst_mtCommandModel.moc"

@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("RO"), { QStringLiteral("x") });
-        QVERIFY(TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("ro.vbrk")), false));
+        QVERIFY(AppDocs().SaveToFile(map, Path(QStringLiteral("ro.vbrk")), false));
         map->SetIsOriginalFileReadonly(true);
         h.Key(Qt::Key_Insert);
         h.Ui.MessageAnswers << mrNo;
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(map->GetIsDirty());
         // Closing it and answering "save" then "no other name" keeps it open.
         h.Ui.MessageAnswers << mrYes << mrNo;
-        QVERIFY(!TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(!AppDocs().CloseActiveViewDocument());
         QCOMPARE(h.Main->GetTabCount(), 1);
         // Yes: saved under the new name.
         h.Ui.MessageAnswers << mrYes;
@@ -201,9 +201,9 @@ private Q_SLOTS:
     {
         TShellHost h;
         TMindMap* named = h.NewMapWith(QStringLiteral("Named"), { QStringLiteral("x") });
-        QVERIFY(TmtApp::Instance().SaveToFile(named, Path(QStringLiteral("named.vbrk")), false));
+        QVERIFY(AppDocs().SaveToFile(named, Path(QStringLiteral("named.vbrk")), false));
         TMindMap* clean = h.NewMapWith(QStringLiteral("Clean"), {});
-        QVERIFY(TmtApp::Instance().SaveToFile(clean, Path(QStringLiteral("clean.vbrk")), false));
+        QVERIFY(AppDocs().SaveToFile(clean, Path(QStringLiteral("clean.vbrk")), false));
         TMindMap* fresh = h.NewMapWith(QStringLiteral("Fresh"), { QStringLiteral("y") });
         h.Main->SetActiveTabIndex(0);
         h.Key(Qt::Key_Insert); // modifies "Named"
@@ -223,7 +223,7 @@ private Q_SLOTS:
     {
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Copied"), {});
-        QVERIFY(TmtApp::Instance().SaveToFile(map, Path(QStringLiteral("copied.vbrk")), false));
+        QVERIFY(AppDocs().SaveToFile(map, Path(QStringLiteral("copied.vbrk")), false));
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actFileCopyPath")));
         QCOMPARE(QGuiApplication::clipboard()->text(), Path(QStringLiteral("copied.vbrk")));
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actFileExit")));
@@ -292,7 +292,8 @@ private Q_SLOTS:
         QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actHelpContents")));
         QCOMPARE(h.Ui.Messages.size(), 1);
         QCOMPARE(h.Ui.Messages.first().Text,
-            QStringLiteral("Missing help document. You might need to reinstall %1.").arg(TmtApp::AppTitle()));
+            QStringLiteral("Missing help document. You might need to reinstall %1.")
+                .arg(TmtAppPaths::AppTitle()));
         QVERIFY(launcher.OpenedUrls.isEmpty());
     }
 
@@ -320,10 +321,10 @@ private Q_SLOTS:
         TShellHost::Idle();
         QVERIFY(!h.Act("actFormatBold")->isChecked());
         h.Key(Qt::Key_B, Qt::ControlModifier);
-        QVERIFY(TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsBold));
+        QVERIFY(AppFormat().AllSelectedShapesHaveFontStyle(fsBold));
         QVERIFY(h.Act("actFormatBold")->isChecked());
         h.Key(Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(!TmtApp::Instance().AllSelectedShapesHaveFontStyle(fsBold));
+        QVERIFY(!AppFormat().AllSelectedShapesHaveFontStyle(fsBold));
     }
 
     void handToolAndMouseToolArePaired()
@@ -340,4 +341,7 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestCommandTable)
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppFormatU.h"
 #include "tst_mtCommandTable.moc"

@@ -175,7 +175,7 @@ struct TDockEnglishAfter {
     ~TDockEnglishAfter()
     {
         TKzLanguageManager::Instance().ClearTranslation();
-        TmtApp::SetUILanguageId(TmtLanguages::DefaultLangId);
+        TmtAppPaths::SetUILanguageId(TmtLanguages::DefaultLangId);
     }
 };
 
@@ -196,11 +196,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         GetAppSetting().HomemapFileName = FDir.filePath(QStringLiteral("Homemap.vbrk"));
-        QFile::remove(TmtApp::GetDesktopIniFile());
+        QFile::remove(TmtAppPaths::GetDesktopIniFile());
     }
-    void cleanupTestCase() { QFile::remove(TmtApp::GetDesktopIniFile()); }
+    void cleanupTestCase() { QFile::remove(TmtAppPaths::GetDesktopIniFile()); }
     // Every test starts as a first start.
-    void init() { QFile::remove(TmtApp::GetDesktopIniFile()); }
+    void init() { QFile::remove(TmtAppPaths::GetDesktopIniFile()); }
 
     // ---- the screen's size -------------------------------------------------------------------
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         int firstWidths[2] = { 0, 0 };
         for (int start = 0; start < 2; ++start) {
-            QFile::remove(TmtApp::GetDesktopIniFile());
+            QFile::remove(TmtAppPaths::GetDesktopIniFile());
             TShellHost h;
             if (qEnvironmentVariableIsSet("BRC_DOCK_SCREEN_CHILD"))
                 qInfo("screen %dx%d", h.Main->screen()->size().width(), h.Main->screen()->size().height());
@@ -600,7 +600,7 @@ private Q_SLOTS:
         QVERIFY(h.Main->Docks()->SaveLayout(QStringLiteral("Writing")));
         TShellHost::Idle();
         QCOMPARE(layout->actions().first()->text(), QStringLiteral("Writing"));
-        QFile::remove(TmtApp::GetDesktopIniFile());
+        QFile::remove(TmtAppPaths::GetDesktopIniFile());
         QMenu* file = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("menuFile"));
         QVERIFY(file);
         for (QAction* a : file->actions())
@@ -1102,4 +1102,5 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestDockPanels)
 
+#include "common/mtAppPathsU.h"
 #include "tst_mtDockPanels.moc"

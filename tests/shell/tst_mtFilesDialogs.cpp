@@ -1,6 +1,5 @@
 #include "BrcTest.h"
 
-#include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"

@@ -217,7 +217,7 @@ private Q_SLOTS:
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(map->GetRootTopic());
-            TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
             TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QStringLiteral("late"));
             map->SelectSingleGlyph(map->GetRootTopic());
         }
@@ -233,4 +233,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestFindBar)
+#include "controller/mtAppEditsU.h"
 #include "tst_mtFindBar.moc"

@@ -50,7 +50,7 @@ private Q_SLOTS:
     void editingSessionThroughKeys()
     {
         TShellHost h;
-        QCOMPARE(h.Main->windowTitle(), TmtApp::AppTitle());
+        QCOMPARE(h.Main->windowTitle(), TmtAppPaths::AppTitle());
         QVERIFY(h.NewMap());
         QCOMPARE(h.Main->GetTabCount(), 1);
         QVERIFY(h.Canvas()->hasFocus());
@@ -67,7 +67,8 @@ private Q_SLOTS:
         const QString rootCaption = Caption(root);
         const QString full = rootCaption + QStringLiteral("(Alpha,Beta)");
         QCOMPARE(Tree(root), full);
-        QCOMPARE(h.Main->windowTitle(), QStringLiteral("[%1*] - %2").arg(rootCaption, TmtApp::AppTitle()));
+        QCOMPARE(
+            h.Main->windowTitle(), QStringLiteral("[%1*] - %2").arg(rootCaption, TmtAppPaths::AppTitle()));
 
         h.Key(Qt::Key_Z, Qt::ControlModifier); // Beta's caption
         QCOMPARE(root->GetChildCount(false), 2);
@@ -103,14 +104,14 @@ private Q_SLOTS:
         QVERIFY(h.Actions->SaveAccepted());
         QCOMPARE(h.Map()->GetFileName(), file);
         QVERIFY(!h.Map()->GetIsDirty());
-        QCOMPARE(h.Main->windowTitle(), QStringLiteral("[session] - %1").arg(TmtApp::AppTitle()));
+        QCOMPARE(h.Main->windowTitle(), QStringLiteral("[session] - %1").arg(TmtAppPaths::AppTitle()));
 
         // The tab's close button closes the saved map without a question.
         qobject_cast<QAbstractButton*>(h.Main->pcTabs()->tabBar()->tabButton(0, QTabBar::RightSide))->click();
         TShellHost::Idle();
         QCOMPARE(h.Main->GetTabCount(), 0);
         QVERIFY(h.Ui.Messages.isEmpty());
-        QCOMPARE(h.Main->windowTitle(), TmtApp::AppTitle());
+        QCOMPARE(h.Main->windowTitle(), TmtAppPaths::AppTitle());
         QVERIFY(h.Main->WelcomePageVisible());
 
         h.Ui.FileAnswers << Path(QStringLiteral("session")); // Open adds the extension too
@@ -134,12 +135,12 @@ private Q_SLOTS:
     {
         TShellHost h;
         h.NewMapWith(QStringLiteral("First"), { QStringLiteral("a") });
-        QVERIFY(TmtApp::Instance().SaveToFile(h.Map(), Path(QStringLiteral("first.vbrk")), false));
+        QVERIFY(AppDocs().SaveToFile(h.Map(), Path(QStringLiteral("first.vbrk")), false));
         h.NewMapWith(QStringLiteral("Second"), {});
         QCOMPARE(h.Main->GetTabCount(), 2);
         QCOMPARE(h.Main->GetActiveTabIndex(), 1);
-        const QString second = QStringLiteral("[Second*] - ") + TmtApp::AppTitle();
-        const QString first = QStringLiteral("[first] - ") + TmtApp::AppTitle();
+        const QString second = QStringLiteral("[Second*] - ") + TmtAppPaths::AppTitle();
+        const QString first = QStringLiteral("[first] - ") + TmtAppPaths::AppTitle();
         QCOMPARE(h.Main->windowTitle(), second);
 
         h.Key(Qt::Key_Tab, Qt::ControlModifier);
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(h.Main->windowTitle(), second);
 
         // Opening the map that is open activates its tab.
-        QVERIFY(TmtApp::Instance().LoadDocFromFile(Path(QStringLiteral("first.vbrk")), true, true));
+        QVERIFY(AppDocs().LoadDocFromFile(Path(QStringLiteral("first.vbrk")), true, true));
         QCOMPARE(h.Main->GetTabCount(), 2);
         QCOMPARE(h.Main->GetActiveTabIndex(), 0);
         QCOMPARE(h.Main->windowTitle(), first);
@@ -172,18 +173,18 @@ private Q_SLOTS:
         TShellHost h;
         h.NewMapWith(QStringLiteral("Handed"), { QStringLiteral("x") });
         const QString file = Path(QStringLiteral("handed.vbrk"));
-        QVERIFY(TmtApp::Instance().SaveToFile(h.Map(), file, false));
-        QVERIFY(TmtApp::Instance().CloseActiveViewDocument());
+        QVERIFY(AppDocs().SaveToFile(h.Map(), file, false));
+        QVERIFY(AppDocs().CloseActiveViewDocument());
         h.NewMapWith(QStringLiteral("Other"), {});
 
-        TmtApp::Instance().HandOverFromOtherInstance(file);
+        AppDocs().HandOverFromOtherInstance(file);
         TShellHost::Idle();
         QCOMPARE(h.Main->GetTabCount(), 2);
         QCOMPARE(h.Map()->GetFileName(), file);
         QCOMPARE(Tree(h.Map()->GetRootTopic()), QStringLiteral("Handed(x)"));
         // Handed over again: the tab is activated, not opened twice.
         h.Main->SetActiveTabIndex(0);
-        TmtApp::Instance().HandOverFromOtherInstance(file);
+        AppDocs().HandOverFromOtherInstance(file);
         QCOMPARE(h.Main->GetTabCount(), 2);
         QCOMPARE(h.Main->GetActiveTabIndex(), 1);
     }
@@ -223,7 +224,7 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Kept"), { QStringLiteral("c") });
         const QString file = Path(QStringLiteral("kept.vbrk"));
-        QVERIFY(TmtApp::Instance().SaveToFile(map, file, false));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(map->GetRootTopic());
@@ -238,4 +239,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestMainWindow)
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "tst_mtMainWindow.moc"

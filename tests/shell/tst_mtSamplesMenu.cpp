@@ -56,17 +56,17 @@ private Q_SLOTS:
         GetAppSetting().HomemapFileName = FDir.filePath(QStringLiteral("Homemap.vbrk"));
         FSamples = FDir.filePath(QStringLiteral("Samples"));
         QVERIFY(QDir().mkpath(FSamples));
-        QFile::remove(TmtApp::GetMruListFileName());
+        QFile::remove(TmtAppPaths::GetMruListFileName());
         // Two sample maps saved by the program, and a file that is no map.
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Project plan"), { QStringLiteral("Goals") });
-        QVERIFY(TmtApp::Instance().SaveToFile(map, FSamples + QStringLiteral("/Project Plan.vbrk"), false));
-        QVERIFY(TmtApp::Instance().SaveToFile(map, FSamples + QStringLiteral("/Book & Notes.vbrk"), false));
+        QVERIFY(AppDocs().SaveToFile(map, FSamples + QStringLiteral("/Project Plan.vbrk"), false));
+        QVERIFY(AppDocs().SaveToFile(map, FSamples + QStringLiteral("/Book & Notes.vbrk"), false));
         QFile readme(FSamples + QStringLiteral("/readme.txt"));
         QVERIFY(readme.open(QIODevice::WriteOnly));
         readme.write("not a map");
     }
-    void cleanupTestCase() { QFile::remove(TmtApp::GetMruListFileName()); }
+    void cleanupTestCase() { QFile::remove(TmtAppPaths::GetMruListFileName()); }
 
     void toolbarNewButtonListsTheSamples()
     {
@@ -156,4 +156,6 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestSamplesMenu)
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "tst_mtSamplesMenu.moc"

@@ -70,7 +70,7 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* first = h.NewMapWith(QStringLiteral("First"), {});
         const QString file = FDir.filePath(QStringLiteral("first map.vbrk"));
-        QVERIFY(TmtApp::Instance().SaveToFile(first, file, false));
+        QVERIFY(AppDocs().SaveToFile(first, file, false));
         h.NewMapWith(QStringLiteral("Second"), {});
         QTabWidget* tabs = h.Main->pcTabs();
         QCOMPARE(tabs->currentIndex(), 1);
@@ -148,4 +148,5 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestTabMenu)
 
+#include "controller/mtAppDocsU.h"
 #include "tst_mtTabMenu.moc"

@@ -109,13 +109,13 @@ private Q_SLOTS:
         for (const char* sub : { "Budget", "Team" }) {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(root->GetFirstChild());
-            TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
             TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QString::fromLatin1(sub));
         }
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(root);
-            QVERIFY(TmtApp::Instance().SetChildNumberingFormat(u"1;1;;.\r\n2;2;;.\r\n"_qs));
+            QVERIFY(AppTasks().SetChildNumberingFormat(u"1;1;;.\r\n2;2;;.\r\n"_qs));
         }
         h.Idle();
         QCOMPARE(NumberedTree(root), QString::fromLatin1(kNumberedStart));
@@ -172,4 +172,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestNumberingEdits)
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppTasksU.h"
 #include "tst_numberingEdits.moc"

@@ -27,9 +27,9 @@ struct TRelationLineFixture {
         TmmTopic* root = map->GetRootTopic();
         const float y = root->GetTop() + 1.5f;
         TmtApp& app = TmtApp::Instance();
-        app.InsertNewFloatingTopic(root->GetLeft() - 2.0f, y, QStringLiteral("Left end"));
+        app.Edits().InsertNewFloatingTopic(root->GetLeft() - 2.0f, y, QStringLiteral("Left end"));
         TmmTopic* from = app.GetLastSelectedTopic();
-        app.InsertNewFloatingTopic(root->GetLeft() + 3.0f, y, QStringLiteral("Right end"));
+        app.Edits().InsertNewFloatingTopic(root->GetLeft() + 3.0f, y, QStringLiteral("Right end"));
         TmmTopic* to = app.GetLastSelectedTopic();
         map->ExecuteCommand(std::make_unique<TmmAddExtraLinkCmd>(
             from, to, QStringLiteral("depends on"), tdtNone, eltStraight));
@@ -143,4 +143,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestRelationLineClicks)
+#include "controller/mtAppEditsU.h"
 #include "tst_relationLineClicks.moc"

@@ -141,7 +141,7 @@ private Q_SLOTS:
             QVERIFY(!InsidePage(stored.get(), stored->GetRootTopic())); // the fixture shows the fault
         }
         TShellHost h;
-        QVERIFY(TmtApp::Instance().LoadDocFromFile(path, false, false));
+        QVERIFY(AppDocs().LoadDocFromFile(path, false, false));
         TShellHost::Idle();
         TMindMap* map = h.Map();
         QVERIFY(map);
@@ -225,4 +225,5 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestShellMapsViews)
+#include "controller/mtAppDocsU.h"
 #include "tst_shellMapsViews.moc"

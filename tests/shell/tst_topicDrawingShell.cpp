@@ -54,7 +54,7 @@ struct TDrawingFixture {
         {
             TmtUpdateScope scope(Map);
             Map->SelectSingleGlyph(Map->GetRootTopic());
-            TmtApp::Instance().SetChildNumberingFormat(u"1;1;;.\r\n"_qs);
+            AppTasks().SetChildNumberingFormat(u"1;1;;.\r\n"_qs);
             Map->ClearSelection();
         }
         TShellHost::Idle();
@@ -162,7 +162,7 @@ private Q_SLOTS:
             TmtUpdateScope scope(f.Map);
             f.Map->SelectSingleGlyph(goals);
         }
-        QVERIFY(TmtApp::Instance().AddLegacyIconToSelectedTopics(&icon, false, -1));
+        QVERIFY(AppIcons().AddLegacyIconToSelectedTopics(&icon, false, -1));
         TShellHost::Idle();
         const int size = f.Map->GetIconSize();
         const QColor yellow(255, 200, 0);
@@ -190,4 +190,6 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestTopicDrawingShell)
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppTasksU.h"
 #include "tst_topicDrawingShell.moc"

@@ -158,7 +158,7 @@ private Q_SLOTS:
         icon.SetIconName(QStringLiteral("flag"));
         icon.Bitmap()->SetSize(16, 16);
         icon.Bitmap()->Clear(0xFFCC2222);
-        QVERIFY(TmtApp::Instance().AddLegacyIconToSelectedTopics(&icon, false, -1));
+        QVERIFY(AppIcons().AddLegacyIconToSelectedTopics(&icon, false, -1));
         TShellHost::Idle();
         QCOMPARE(t->GetIconCount(), 1);
         const TFloatRect r = t->GetIconRectF(0);
@@ -248,4 +248,5 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestViewMenusOnShell)
 
+#include "controller/mtAppIconsU.h"
 #include "tst_viewMenusOnShell.moc"

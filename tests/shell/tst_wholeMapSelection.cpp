@@ -65,7 +65,7 @@ TMindMap* MapWithLongBranch(TShellHost& h, int aCount)
         lines << QStringLiteral("\tT%1").arg(i);
     // Not the first line as the central topic.
     h.Ui.MessageAnswers << mrNo;
-    if (!TmtApp::Instance().InsertMultiSubtopicsFromString(lines))
+    if (!AppEdits().InsertMultiSubtopicsFromString(lines))
         return nullptr;
     h.Canvas()->setFocus();
     TShellHost::Idle();
@@ -197,7 +197,7 @@ void TestWholeMapSelection::rubberBandOverManyTopicsNotifiesOnce()
         TmtUpdateScope scope(map);
         for (int row = 0; row < 100; ++row)
             for (int col = 0; col < 100; ++col)
-                QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(
+                QVERIFY(AppEdits().InsertNewFloatingTopic(
                     left + float(col) * 0.6f, top + float(row) * 0.4f, QStringLiteral("F")));
     }
     h.View()->SetZoomRate(0.1f);
@@ -238,9 +238,9 @@ void TestWholeMapSelection::deleteAfterSelectAllKeepsTheCentralTopic()
     {
         TmtUpdateScope scope(map);
         map->SelectSingleGlyph(map->GetRootTopic()->GetLastChild(false));
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
         TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(QStringLiteral("B1"));
-        QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(map->GetRootTopic()->GetRectF().Left,
+        QVERIFY(AppEdits().InsertNewFloatingTopic(map->GetRootTopic()->GetRectF().Left,
             map->GetRootTopic()->GetRectF().Bottom + 3, QStringLiteral("F")));
     }
     h.Canvas()->setFocus();
@@ -274,13 +274,13 @@ void TestWholeMapSelection::selectAllInTheOutlineSelectsAsOnTheCanvas()
     TMindMap* map = h.NewMapWith(QStringLiteral("Root"), {});
     QVERIFY(map);
     h.Ui.MessageAnswers << mrNo; // not the first line as the central topic
-    QVERIFY(TmtApp::Instance().InsertMultiSubtopicsFromString({ QStringLiteral("A"), QStringLiteral("\tA1"),
+    QVERIFY(AppEdits().InsertMultiSubtopicsFromString({ QStringLiteral("A"), QStringLiteral("\tA1"),
         QStringLiteral("\tA2"), QStringLiteral("B"), QStringLiteral("\tB1"), QStringLiteral("\tB2"),
         QStringLiteral("\t\tB21"), QStringLiteral("C") }));
     TmmTopic* root = map->GetRootTopic();
     {
         TmtUpdateScope scope(map);
-        QVERIFY(TmtApp::Instance().InsertNewFloatingTopic(
+        QVERIFY(AppEdits().InsertNewFloatingTopic(
             root->GetRectF().Left, root->GetRectF().Bottom + 3, QStringLiteral("F")));
         TopicNamed(root, QStringLiteral("B"))->SetIsExpanded(false);
         map->SelectSingleGlyph(TopicNamed(root, QStringLiteral("A1")));
@@ -321,4 +321,5 @@ void TestWholeMapSelection::selectAllInTheOutlineSelectsAsOnTheCanvas()
 }
 
 BRC_TEST_MAIN_WIDGETS(TestWholeMapSelection)
+#include "controller/mtAppEditsU.h"
 #include "tst_wholeMapSelection.moc"

@@ -15,6 +15,7 @@
 #include "BrcModalWatch.h"
 #include "BrcTest.h"
 
+#include "controller/mtAppEditsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/TMindMap.h"
@@ -142,7 +143,7 @@ public:
         for (const QString& c : aChildren) {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(map->GetRootTopic());
-            TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
             TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(c);
         }
         Idle();

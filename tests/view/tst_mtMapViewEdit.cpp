@@ -3,6 +3,7 @@
 
 #include "ViewTestHost.h"
 
+#include "controller/mtAppFormatU.h"
 #include "model/mtCommandU.h"
 #include "view/canvas/mtCaptionEditor.h"
 
@@ -53,7 +54,7 @@ bool ControllerSetsCaptions(THost& aHost, TmmTopic* aTopic)
 {
     const QString old = Caption(aTopic);
     Select(aHost, aTopic);
-    TmtApp::Instance().SetShapeText(QStringLiteral("probe"), ctSelected);
+    AppFormat().SetShapeText(QStringLiteral("probe"), ctSelected);
     if (Caption(aTopic) == old)
         return false;
     TmtApp::Instance().Undo();

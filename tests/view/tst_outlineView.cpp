@@ -5,6 +5,7 @@
 #include "ViewTestHost.h"
 
 #include "controller/AppGlobals.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -317,7 +318,7 @@ private Q_SLOTS:
         const auto done = qScopeGuard([] { TAppGlobals::Finalize(); });
         TOutlineHost host(BuildMap(1, 0, 0));
         TmmTopic* t = FindTopic(*host.Map, QStringLiteral("R1"));
-        TmtApp::Instance().SetIconForTopic(t, igtFlag, QStringLiteral("Blue Flag"));
+        AppIcons().SetIconForTopic(t, igtFlag, QStringLiteral("Blue Flag"));
         QApplication::processEvents();
         QVERIFY(HasPiece(host, t, TmtOutlineRow::pkUserIcon));
         const QRect cell = CellOf(host, QStringLiteral("R1"));

@@ -5,6 +5,7 @@
 
 #include "ViewTestHost.h"
 
+#include "controller/mtAppViewsU.h"
 #include "model/mmIconU.h"
 #include "model/mmTopicAttrCommandsU.h"
 #include "model/mmTopicImageU.h"
@@ -233,14 +234,14 @@ void TestToolTopicParts::floatingTopicToolPlacesOrCancels()
 {
     auto host = MakePartsHost();
     const int topics = TopicCount(*host);
-    TmtApp::Instance().StartInsertFloatingTopic();
+    AppViews().StartInsertFloatingTopic();
     QVERIFY(dynamic_cast<TmmInsertFloatTopicTool*>(host->View->CurrentTool()));
     QCOMPARE(host->Map->GetSelectedGlyphs()->Count(), 0);
     QTest::keyClick(host->Canvas(), Qt::Key_Escape);
     QVERIFY(dynamic_cast<TmmTopicSelectTool*>(host->View->CurrentTool()));
     QCOMPARE(TopicCount(*host), topics);
 
-    TmtApp::Instance().StartInsertFloatingTopic();
+    AppViews().StartInsertFloatingTopic();
     const qsizetype undo = UndoCount(*host);
     const QPoint at(40, 40);
     QTest::mouseClick(host->Viewport(), Qt::LeftButton, Qt::NoModifier, at);

@@ -2,7 +2,9 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppLinksU.h"
 #include "controller/mtAttachOpenHandlerU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
@@ -293,7 +295,7 @@ void TfrmAttachSidebar::ExecSaveAs()
     const QString ext = QFileInfo(proposed).suffix();
     QString filter = ext.isEmpty() ? QString() : QStringLiteral("*.%1 (*.%1);;").arg(ext);
     filter += GetLangStr(QStringLiteral("s_AllFilesFilter"));
-    const QString start = QDir(TmtApp::GetUserDocFolder(false)).filePath(proposed);
+    const QString start = QDir(TmtAppPaths::GetUserDocFolder(false)).filePath(proposed);
     const QString target = UiService().GetSaveFileName(
         GetLangStr(QStringLiteral("s_AttachSidebar_SaveAs")).remove(u'&'), start, filter);
     if (target.isEmpty())
@@ -313,7 +315,7 @@ void TfrmAttachSidebar::ExecAdd()
         ShowSelectTopicFirst();
         return;
     }
-    if (app && app->ShowAddAttachDlg(Topic()))
+    if (app && app->Links().ShowAddAttachDlg(Topic()))
         ShowAttachmentListForSelectedTopic(true);
     FGrid->setFocus(Qt::OtherFocusReason);
 }

@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "controller/AppGlobals.h"
 #include "controller/filter/mtSqlMapFilterU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
@@ -433,7 +434,7 @@ bool TfrmFilterSidebar::eventFilter(QObject* aWatched, QEvent* aEvent)
                     edtText->clear();
                     ApplyNow();
                 } else if (TmtApp* app = TmtApp::AccessInstance(0)) {
-                    app->FocusWorkingMap();
+                    app->Views().FocusWorkingMap();
                 }
             } catch (...) {
                 KzReportCurrentException(QStringLiteral("TfrmFilterSidebar.edtTextKeyDown"));

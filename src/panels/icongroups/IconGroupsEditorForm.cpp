@@ -2,7 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsMsg.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppLangU.h"
 #include "kz/widgets/KzUiUtils.h"
 #include "model/TMindMap.h"
 #include "model/mmAppUtilsU.h"
@@ -246,7 +246,7 @@ TfrmIconGroupsEditor::TfrmIconGroupsEditor(QWidget* aParent)
     FLblTips->setText(QStringLiteral(
         "<p style=\"color: graytext\">Tips: Example icon group names to use: <b>Character</b> (for writing), "
         "<b>Assignee</b> (for task management), and so on.</p>"));
-    if (TmtApp::IsChineseUI()) {
+    if (TmtAppLang::IsChineseUI()) {
         QFont f = FLblTips->font();
         f.setFamily(QStringLiteral("宋体"));
         FLblTips->setFont(f);

@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -361,14 +362,14 @@ void TfraIconGroup::CycleIcon()
     if (!next)
         return;
     SetSelectedIconName(next->IconName());
-    TmtApp::Instance().SetIconForSelectedTopics(FKind, next->IconName());
+    AppIcons().SetIconForSelectedTopics(FKind, next->IconName());
 }
 
 void TfraIconGroup::RemoveIcon()
 {
     if (!FIconGroup || FIconGroup->Icons().Count() == 0 || !CheckMapAndSelection())
         return;
-    TmtApp::Instance().SetIconForSelectedTopics(FKind, QString());
+    AppIcons().SetIconForSelectedTopics(FKind, QString());
     ClearInput();
 }
 
@@ -380,7 +381,7 @@ void TfraIconGroup::IconSelected(TmmIconGroup* aGroup, const QString& aIconName)
     if (aIconName.isEmpty())
         ClearInput();
     if (FIconGroup && FIconGroup->Icons().Count() > 0)
-        TmtApp::Instance().SetIconForSelectedTopics(aGroup ? aGroup->GroupType() : FKind, aIconName);
+        AppIcons().SetIconForSelectedTopics(aGroup ? aGroup->GroupType() : FKind, aIconName);
 }
 
 void TfraIconGroup::ConfigureIconGroup(TmmIconGroup* aGroup)
@@ -389,7 +390,7 @@ void TfraIconGroup::ConfigureIconGroup(TmmIconGroup* aGroup)
         ShowIconGroupsEditorForMap(window(), map, aGroup);
 }
 
-void TfraIconGroup::RemoveAllIcons() { TmtApp::Instance().ClearIconsOfSelectedTopics(); }
+void TfraIconGroup::RemoveAllIcons() { AppIcons().ClearIconsOfSelectedTopics(); }
 
 // ------------------------------------------------------------------ TfrmIconGroupsSidebar
 

@@ -3,6 +3,8 @@
 #include "common/Icon32Lib.h"
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
 #include "model/AppSettingU.h"
@@ -166,15 +168,15 @@ void TfrmOldIconSidebar::AddToTopic()
     const QString file = FViewer->FileAt(row);
     if (selectedAndHot && app.OneOrMoreTopicsSelected() && QFileInfo(file).isFile()) {
         const QString name = IconName(file);
-        if (app.AllSelectedTopicsContainsIcon(QString(), name)) {
-            app.RemoveIconFromSelectedTopics(QString(), name);
+        if (app.Icons().AllSelectedTopicsContainsIcon(QString(), name)) {
+            app.Icons().RemoveIconFromSelectedTopics(QString(), name);
         } else {
             try {
                 TmmIcon icon(igtLegacy);
                 icon.SetBitmap(LoadIconBitmap(file, GetAppSetting().IconSizeToStore));
                 icon.SetGroupName(QString());
                 icon.SetIconName(name);
-                app.AddLegacyIconToSelectedTopics(&icon, GetAppSetting().ExclusiveSelectIcon, -1);
+                app.Icons().AddLegacyIconToSelectedTopics(&icon, GetAppSetting().ExclusiveSelectIcon, -1);
             } catch (const EIconFormatError&) {
                 FReactions.Unreadable().Add(file);
             }
@@ -186,7 +188,7 @@ void TfrmOldIconSidebar::AddToTopic()
 void TfrmOldIconSidebar::AddIcons()
 {
     const QStringList files = UiService().GetOpenFileNames(
-        QStringLiteral("Add Icons"), TmtApp::GetUserDocFolder(false), QStringLiteral("Icons (*.ico)"));
+        QStringLiteral("Add Icons"), TmtAppPaths::GetUserDocFolder(false), QStringLiteral("Icons (*.ico)"));
     if (files.isEmpty())
         return;
     const QString folder = IconsFolder() + QLatin1Char('/');

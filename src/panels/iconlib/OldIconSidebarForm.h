@@ -1,7 +1,7 @@
 #pragma once
 
 // The legacy icon library sidebar ("Icon Library"): the .ico files of the
-// legacy icon folder (TmtApp::GetLegacyIconsFolder) as 50 x 50 cells. A click
+// legacy icon folder (TmtAppPaths::GetLegacyIconsFolder) as 50 x 50 cells. A click
 // on a cell puts the icon on the selected topics, or takes it off when every
 // selected topic has it already (one undo step either way); the menu adds .ico
 // files to the folder, renames and deletes them. "Mutually Exclusive" mirrors

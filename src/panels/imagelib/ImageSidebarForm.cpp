@@ -2,6 +2,9 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzSysUtils.h"
@@ -324,7 +327,7 @@ void TfrmImageSidebar::UpdateImageCategoryNames()
         return;
     QString namesFile;
     try {
-        namesFile = TmtApp::GetImagesFolderNamesFileName();
+        namesFile = TmtAppPaths::GetImagesFolderNamesFileName();
     } catch (const Exception&) {
         namesFile.clear(); // the language has a names file, the library has not
     }
@@ -480,7 +483,7 @@ void TfrmImageSidebar::AddToTopic()
         if (QFileInfo(file).isFile()) {
             TmmTopicImage image;
             if (image.LoadFromFile(file))
-                app.AddImageToTopic(&image);
+                app.Icons().AddImageToTopic(&image);
             else
                 FReactions.Unreadable().Add(file);
         } else {
@@ -499,7 +502,7 @@ void TfrmImageSidebar::AddFileToLibrary()
     QString filter = QStringLiteral("Pictures (") + PictureNameFilters().join(QLatin1Char(' '))
         + QStringLiteral(");;All Files (*)");
     const QStringList files = UiService().GetOpenFileNames(
-        QStringLiteral("Add File To Library"), TmtApp::GetUserDocFolder(false), filter);
+        QStringLiteral("Add File To Library"), TmtAppPaths::GetUserDocFolder(false), filter);
     if (files.isEmpty())
         return;
     QString folder = cat->data(0, PathRole).toString();
@@ -620,7 +623,7 @@ bool TfrmImageSidebar::eventFilter(QObject* aWatched, QEvent* aEvent)
             if (!FSearch->text().isEmpty())
                 FSearch->clear();
             else
-                TmtApp::Instance().FocusWorkingMap();
+                AppViews().FocusWorkingMap();
             return true;
         }
     } else if (aWatched == FSplitter->handle(1)) {

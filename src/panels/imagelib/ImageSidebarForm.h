@@ -1,10 +1,10 @@
 #pragma once
 
 // The image library sidebar ("Image Library"): the categories of the image
-// library (the sub-folders of TmtApp::GetImagesFolder) as a tree, and the
+// library (the sub-folders of TmtAppPaths::GetImagesFolder) as a tree, and the
 // pictures of the chosen category, or of a keyword search in the library's
 // index (TImgKeywordMgr), as thumbnails. One click on a thumbnail puts the
-// picture on the selected topics (TmtApp::AddImageToTopic: one undo step);
+// picture on the selected topics (TmtAppIcons::AddImageToTopic: one undo step);
 // the menus add files and categories, delete them, open a picture in the
 // desktop's editor and reload.
 //

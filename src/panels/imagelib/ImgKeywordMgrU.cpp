@@ -4,7 +4,7 @@
 #include "panels/imagelib/mtLibrarySidebarU.h"
 
 #include "common/MyUtils.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "model/mmSingletonU.h"
 #include "platform/mtExceptions.h"
 
@@ -65,7 +65,7 @@ QString TImgKeywordMgr::IndexFileName()
     const QString inLibrary = TmtLibraryFolders::ImagesFolder() + QLatin1Char('/') + kIndexName;
     if (QFileInfo::exists(inLibrary))
         return inLibrary;
-    return TmtApp::GetUserAppDataFolder(true) + kIndexName;
+    return TmtAppPaths::GetUserAppDataFolder(true) + kIndexName;
 }
 
 bool TImgKeywordMgr::IsIndexAvailable() { return QFileInfo::exists(IndexFileName()); }

@@ -1,6 +1,6 @@
 #include "panels/imagelib/mtLibraryFoldersU.h"
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 
@@ -16,7 +16,7 @@ QString Seeded(const QString& aName, QString (*aMake)())
 {
     const QString folder = aMake();
     const QString mark = folder + QStringLiteral("/.installed-library");
-    const QString installed = TmtApp::GetProgramDataFolder() + aName;
+    const QString installed = TmtAppPaths::GetProgramDataFolder() + aName;
     if (!QFileInfo::exists(mark) && QFileInfo(installed).isDir()
         && TmtLibraryFolders::CopyLibrary(installed, folder)) {
         try {
@@ -33,12 +33,12 @@ QString Seeded(const QString& aName, QString (*aMake)())
 
 QString TmtLibraryFolders::ImagesFolder()
 {
-    return Seeded(QStringLiteral("Images"), &TmtApp::GetImagesFolder);
+    return Seeded(QStringLiteral("Images"), &TmtAppPaths::GetImagesFolder);
 }
 
 QString TmtLibraryFolders::LegacyIconsFolder()
 {
-    return Seeded(QStringLiteral("Icons"), &TmtApp::GetLegacyIconsFolder);
+    return Seeded(QStringLiteral("Icons"), &TmtAppPaths::GetLegacyIconsFolder);
 }
 
 bool TmtLibraryFolders::CopyLibrary(const QString& aSource, const QString& aTarget)

@@ -15,7 +15,7 @@ class TmtLibraryFolders {
 public:
     TmtLibraryFolders() = delete;
 
-    // TmtApp::GetImagesFolder / GetLegacyIconsFolder (no trailing "/"), filled
+    // TmtAppPaths::GetImagesFolder / GetLegacyIconsFolder (no trailing "/"), filled
     // from the installed library the first time (see above).
     static QString ImagesFolder();
     static QString LegacyIconsFolder();

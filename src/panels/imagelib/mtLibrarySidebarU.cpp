@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
@@ -34,7 +35,7 @@ void ShowInfo(const QString& aMsg, const QString& aHeader)
 void ReturnFocusToMap()
 {
     if (TmtApp::Instance().ActiveMindMap())
-        TmtApp::Instance().FocusWorkingMap();
+        AppViews().FocusWorkingMap();
 }
 
 void TUnreadableFiles::Add(const QString& aFile)

@@ -1,7 +1,7 @@
 #include "panels/inbox/InboxDbTypesU.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzDateTimeUtilsU.h"
 
 #include <QDeadlineTimer>
@@ -155,7 +155,7 @@ std::mutex GInboxDbLock;
 std::unique_ptr<TInboxDb> GInboxDb;
 } // namespace
 
-QString InboxDbFileName() { return TmtApp::GetInboxDbFileName(); }
+QString InboxDbFileName() { return TmtAppPaths::GetInboxDbFileName(); }
 
 TInboxDb& GetInboxDb()
 {

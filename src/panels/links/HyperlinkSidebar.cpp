@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppLinksU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
@@ -294,7 +295,7 @@ void TfrmHyperlinkSidebar::ExecOpen()
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     try {
-        app->OpenHyperlink(link);
+        app->Links().OpenHyperlink(link);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -309,7 +310,7 @@ void TfrmHyperlinkSidebar::ExecAdd()
         ShowSelectTopicFirst();
         return;
     }
-    if (app && app->ShowAddHyperlinkDlg(Topic()))
+    if (app && app->Links().ShowAddHyperlinkDlg(Topic()))
         ReadLinksFromSelectedTopic(true);
     FGrid->setFocus(Qt::OtherFocusReason);
 }

@@ -1,7 +1,7 @@
 #include "panels/newdoc/mmShellNewMenuU.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzShellRegistrationU.h"
 #include "kz/mtUiServices.h"
 #include "model/mmHyperlinkU.h"
@@ -92,7 +92,7 @@ QStringList TmmShellNewItemList::TemplateFolders()
     const QString user = UserTemplateFolder();
     if (!user.isEmpty())
         folders << user;
-    folders << TmtApp::GetProgramDataFolder() + QStringLiteral("templates");
+    folders << TmtAppPaths::GetProgramDataFolder() + QStringLiteral("templates");
     return folders;
 }
 

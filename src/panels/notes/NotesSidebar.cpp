@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
@@ -848,5 +849,5 @@ void TfrmNotesSidebar::OnEscape()
         app->Services().MainForm->HideNotesPanel_WhenFloating();
     WriteNotesToTopic();
     if (app)
-        app->FocusWorkingMap();
+        app->Views().FocusWorkingMap();
 }

@@ -2,6 +2,8 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzFileUtils.h"
@@ -234,11 +236,11 @@ TfrmProjectFolderSidebar::TfrmProjectFolderSidebar()
     });
     connect(treeList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* aItem) {
         if (TProjectItem* item = aItem ? SelectedItem() : nullptr)
-            TmtApp::Instance().ActivateDoc(item->FulllPath);
+            AppDocs().ActivateDoc(item->FulllPath);
     });
     connect(treeList, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*) {
         if (TProjectItem* item = SelectedItem())
-            TmtApp::Instance().LoadDocFromFile(item->FulllPath, true, true);
+            AppDocs().LoadDocFromFile(item->FulllPath, true, true);
     });
     treeList->OnMoveRow = [this](int aFrom, int aBefore) { MoveRow(aFrom, aBefore); };
 
@@ -356,7 +358,7 @@ void TfrmProjectFolderSidebar::InvalidateTreeView()
     for (int i = 0; i < treeList->topLevelItemCount() && i < FCurrProject.Items.Count(); ++i) {
         QTreeWidgetItem* node = treeList->topLevelItem(i);
         QFont f = treeList->font();
-        f.setBold(app.IsDocLoaded(FCurrProject.Items.Items(i)->FulllPath));
+        f.setBold(app.Docs().IsDocLoaded(FCurrProject.Items.Items(i)->FulllPath));
         node->setFont(0, f);
     }
     treeList->viewport()->update();
@@ -476,7 +478,7 @@ void TfrmProjectFolderSidebar::SaveProject()
 void TfrmProjectFolderSidebar::OpenFolderDialog()
 {
     const QString folder = UiService().GetExistingDirectory(GetLangStr(QStringLiteral("lngOpenAFolder")),
-        FCurrProject.ProjectPath.isEmpty() ? TmtApp::GetUserDocFolder(false) : FCurrProject.ProjectPath);
+        FCurrProject.ProjectPath.isEmpty() ? TmtAppPaths::GetUserDocFolder(false) : FCurrProject.ProjectPath);
     if (folder.isEmpty()) {
         ShowInfo(GetLangStr(QStringLiteral("sYouDidntSelectAFolder")));
         return;
@@ -518,7 +520,7 @@ void TfrmProjectFolderSidebar::AddRecent(const QString& aFolder)
 void TfrmProjectFolderSidebar::LoadRecent()
 {
     FRecent.clear();
-    const TmtIniFile ini(TmtApp::GetProjectMruListFileName());
+    const TmtIniFile ini(TmtAppPaths::GetProjectMruListFileName());
     for (int i = 1; i <= MaxRecentFolders; ++i) {
         const QString folder = ini.ReadString(RecentSection, RecentKeyPrefix + QString::number(i), QString());
         if (!folder.isEmpty() && !FRecent.contains(folder))
@@ -528,7 +530,7 @@ void TfrmProjectFolderSidebar::LoadRecent()
 
 void TfrmProjectFolderSidebar::SaveRecent() const
 {
-    TmtIniFile ini(TmtApp::GetProjectMruListFileName());
+    TmtIniFile ini(TmtAppPaths::GetProjectMruListFileName());
     ini.EraseSection(RecentSection);
     for (int i = 0; i < FRecent.size(); ++i)
         ini.WriteString(RecentSection, RecentKeyPrefix + QString::number(i + 1), FRecent[i]);
@@ -554,7 +556,7 @@ void TfrmProjectFolderSidebar::NewMap()
     }
     QString path = QDir(FCurrProject.ProjectPath).absolutePath() + QLatin1Char('/') + safe + MapExt;
     MakeUniqueFileName(path);
-    if (!TmtApp::Instance().AddNewBlankDoc(true, path, false) && !QFileInfo::exists(path))
+    if (!AppDocs().AddNewBlankDoc(true, path, false) && !QFileInfo::exists(path))
         return;
     auto* item = new TProjectItem(path);
     item->Position = FCurrProject.Items.Count();
@@ -584,7 +586,7 @@ void TfrmProjectFolderSidebar::RenameSelected()
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("lngFailedRenameFile")));
         return;
     }
-    TmtApp::Instance().RenameLoadedMindMap(oldPath, newPath);
+    AppDocs().RenameLoadedMindMap(oldPath, newPath);
     item->FulllPath = newPath;
     FWatchedNames.replaceInStrings(QFileInfo(oldPath).fileName(), QFileInfo(newPath).fileName());
     FWatchedNames.sort();
@@ -602,7 +604,7 @@ void TfrmProjectFolderSidebar::DeleteSelected()
             + QDir::toNativeSeparators(path)))
         return;
     TmtApp& app = TmtApp::Instance();
-    if (app.IsDocLoaded(path) && !app.CloseMapByFilePath(path))
+    if (app.Docs().IsDocLoaded(path) && !app.Docs().CloseMapByFilePath(path))
         return; // the map stayed open (a cancelled question)
     const int row = FCurrProject.Items.IndexOf(item);
     if (!QFile::moveToTrash(path)) {

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
@@ -487,9 +488,9 @@ void TfrmmmTagSelector::ApplySelectedRow()
         return;
     TmtApp& app = TmtApp::Instance();
     if (row->checkState(0) != Qt::Unchecked)
-        app.RemoveTagFromSelectedTopics(tag);
+        app.Icons().RemoveTagFromSelectedTopics(tag);
     else
-        app.AddTagToSelectedTopics(tag);
+        app.Icons().AddTagToSelectedTopics(tag);
     CloseUp(true);
 }
 
@@ -503,9 +504,9 @@ void TfrmmmTagSelector::RowCheckToggled(QTreeWidgetItem* aNode, int aColumn)
     try {
         TmtApp& app = TmtApp::Instance();
         if (aNode->checkState(0) == Qt::Checked)
-            app.AddTagToSelectedTopics(tag);
+            app.Icons().AddTagToSelectedTopics(tag);
         else
-            app.RemoveTagFromSelectedTopics(tag);
+            app.Icons().RemoveTagFromSelectedTopics(tag);
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmmmTagSelector.treeTagsChecked"));
     }
@@ -527,7 +528,7 @@ void TfrmmmTagSelector::CreateNewTag()
     edtSearch->clear();
     if (tag.isEmpty())
         return;
-    TmtApp::Instance().AddTagToSelectedTopics(tag);
+    AppIcons().AddTagToSelectedTopics(tag);
     if (FMindMap && FMindMap->GetTagStatistics()) {
         FTagList.Assign(*FMindMap->GetTagStatistics());
         FSelectedTopics = FMindMap->GetSelectedTopics();

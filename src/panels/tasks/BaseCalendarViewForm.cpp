@@ -3,6 +3,8 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "model/AppSettingU.h"
@@ -497,7 +499,7 @@ bool TfrmBaseCalendarView::DeleteSelectedTopics()
         return false;
     ++FChangingTheMap;
     try {
-        const bool ok = app->DeleteSelectedTopic(false, true);
+        const bool ok = app->Edits().DeleteSelectedTopic(false, true);
         --FChangingTheMap;
         return ok;
     } catch (...) {
@@ -776,7 +778,7 @@ void TfrmBaseCalendarView::SchedulerDblClick(const QPoint& aPos)
     }
     if (!FScheduler->SelectedEvents().empty() && FScheduler->CellAt(aPos) && IsGanttViewActive())
         if (TmtApp* app = TmtApp::AccessInstance(0))
-            app->ShowTaskInfoSidebar(false, true);
+            app->Views().ShowTaskInfoSidebar(false, true);
 }
 
 void TfrmBaseCalendarView::ShowPopup(const QPoint& aGlobalPos, TmtSchedulerEvent* aEvent)

@@ -3,6 +3,9 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -117,7 +120,7 @@ TfrmGanttOutlineView::TfrmGanttOutlineView(
     connect(FGrid, &QTreeWidget::itemDoubleClicked, this, [] {
         if (!TriggerTableAction(QStringLiteral("actTopicTaskInfo")))
             if (TmtApp* app = TmtApp::AccessInstance(0))
-                app->ShowTaskInfoSidebar(true, false);
+                app->Views().ShowTaskInfoSidebar(true, false);
     });
     connect(FGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { GridScrolled(); });
 }
@@ -344,7 +347,7 @@ void TfrmGanttOutlineView::CaptionEdited(QTreeWidgetItem* aItem, int aColumn)
                 if (!(map->IsSingleTopicSelected() && map->LastSelectedTopic() == t))
                     map->SelectSingleGlyph(t);
             }
-            app->SetShapeText(text, ctSelected);
+            app->Format().SetShapeText(text, ctSelected);
         } else {
             TmtUpdateScope scope(map);
             t->SetShapeText(text);
@@ -407,7 +410,7 @@ void TfrmGanttOutlineView::DeleteSelectedRow()
             map->SelectSingleGlyph(topic);
         }
         if (TmtApp* app = TmtApp::AccessInstance(0))
-            ok = app->DeleteSelectedTopic(false, true);
+            ok = app->Edits().DeleteSelectedTopic(false, true);
     }
     // The Gantt view may have rebuilt the rows meanwhile.
     if (ok)

@@ -1,7 +1,7 @@
 #include "panels/tasks/GanttViewForm.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
 #include "model/TmmTopic.h"
@@ -203,7 +203,7 @@ void TfrmGanttView::RefreshOnActivation()
     SyncOutlineToChart();
     TMindMap* map = CurrMindMap();
     if (map && InfoBarText().isEmpty() && !map->HasTaskDependency())
-        ShowInfo(GetLangStrFmt(QStringLiteral("sProNoTaskDependences"), { TmtApp::AppTitle() }));
+        ShowInfo(GetLangStrFmt(QStringLiteral("sProNoTaskDependences"), { TmtAppPaths::AppTitle() }));
 }
 
 // ------------------------------------------------------------------ notifications

@@ -2,7 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/kzChromePanelU.h"
 #include "shell/globals/GlobalDM.h"
@@ -70,7 +70,7 @@ QLabel* AboutLinkLabel(QWidget* aParent, const char* aName, const QString& aHint
 
 QString AboutProductNameHtml(int aPointSize)
 {
-    const QString name = TmtApp::AppTitle();
+    const QString name = TmtAppPaths::AppTitle();
     const int half = name.size() / 2;
     return QStringLiteral("<p style=\"font-size: %1pt\"><span style=\"color:#1a3a5c\">%2</span>"
                           "<span style=\"color:#99ccff\">%3</span></p>")
@@ -184,7 +184,7 @@ QString TfrmAbout::VersionText()
     int n[4];
     for (int i = 0; i < 4; ++i)
         n[i] = parts[i].toInt();
-    return TmtApp::AppTitle() + QStringLiteral("  v")
+    return TmtAppPaths::AppTitle() + QStringLiteral("  v")
         + QStringLiteral("%1.%2.%3.%4").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
 }
 
@@ -210,13 +210,13 @@ QStringList TfrmAbout::CreditLines()
 
 void TfrmAbout::FillLabels()
 {
-    setWindowTitle(TmtApp::AppTitle());
+    setWindowTitle(TmtAppPaths::AppTitle());
     FLblVersion->setText(VersionText());
-    FLblWeb->setText(TmtApp::GetWebsite());
-    FLblEmail->setText(TmtApp::GetSupportEmail());
-    FLblCopyright->setText(TmtApp::GetCopyrightDesc());
+    FLblWeb->setText(TmtAppPaths::GetWebsite());
+    FLblEmail->setText(TmtAppPaths::GetSupportEmail());
+    FLblCopyright->setText(TmtAppPaths::GetCopyrightDesc());
     FLblCopyright->setToolTip(GetLangStr(QStringLiteral("sAboutVisitWebsite")));
-    const QString reseller = TmtApp::GetResellerDesc();
+    const QString reseller = TmtAppPaths::GetResellerDesc();
     FLblResellerDesc->setText(reseller);
     FLblResellerDesc->setVisible(!reseller.isEmpty());
     FLblLicences->setText(GetLangStr(QStringLiteral("sAboutLicences")));
@@ -267,7 +267,7 @@ bool TfrmAbout::eventFilter(QObject* aWatched, QEvent* aEvent)
     } else if (aWatched == FLblEmail)
         KzShellLauncher().OpenUrl(QUrl(QStringLiteral("mailto:") + FLblEmail->text()));
     else if (aWatched == FImgLogo || aWatched == FLblCopyright)
-        KzShellLauncher().OpenUrl(QUrl::fromUserInput(TmtApp::GetWebsite()));
+        KzShellLauncher().OpenUrl(QUrl::fromUserInput(TmtAppPaths::GetWebsite()));
     else if (aWatched == FLblCredits)
         ShowCredits();
     else

@@ -1,6 +1,8 @@
 #include "shell/chrome/mtDockAreasU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
@@ -119,7 +121,7 @@ TmtDockAreas::TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QStrin
     : QObject(aWindow)
     , FWindow(aWindow)
     , FTabs(aTabs)
-    , FDesktopIni(aDesktopIni.isEmpty() ? TmtApp::GetDesktopIniFile() : aDesktopIni)
+    , FDesktopIni(aDesktopIni.isEmpty() ? TmtAppPaths::GetDesktopIniFile() : aDesktopIni)
 {
     FWindow->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     FWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -456,7 +458,7 @@ bool TmtDockAreas::ToggleSide(Qt::DockWidgetArea aArea)
         return false;
     }
     CollapseSide(aArea);
-    TmtApp::Instance().FocusWorkingMap();
+    AppViews().FocusWorkingMap();
     return true;
 }
 
@@ -856,13 +858,13 @@ void TmtDockAreas::MinimizeToTray()
                 RestoreMainForm();
         });
     }
-    FTray->setToolTip(TmtApp::AppTitle());
+    FTray->setToolTip(TmtAppPaths::AppTitle());
     FTray->show();
     FWindow->hide();
     FInTray = true;
-    LastTrayMessage = GetLangStrFmt(QStringLiteral("sTrayIcon"), { TmtApp::AppTitle() });
+    LastTrayMessage = GetLangStrFmt(QStringLiteral("sTrayIcon"), { TmtAppPaths::AppTitle() });
     LastTrayMessageMs = TrayMessageMs;
-    FTray->showMessage(TmtApp::AppTitle(), LastTrayMessage, QSystemTrayIcon::Information, TrayMessageMs);
+    FTray->showMessage(TmtAppPaths::AppTitle(), LastTrayMessage, QSystemTrayIcon::Information, TrayMessageMs);
 }
 
 void TmtDockAreas::RestoreMainForm()

@@ -77,7 +77,7 @@ public:
     // The most a panel's content asks of its column (pixels).
     static constexpr QSize ContentMinimumCap { 180, 48 };
 
-    // aDesktopIni empty: TmtApp::GetDesktopIniFile().
+    // aDesktopIni empty: TmtAppPaths::GetDesktopIniFile().
     TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QString& aDesktopIni = QString());
     ~TmtDockAreas() override;
 

@@ -3,6 +3,8 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
@@ -624,7 +626,7 @@ bool TmtMainMenus::ApplyZoomText(const QString& aText)
     const QString text = ValidZoomText(aText);
     if (text.isEmpty() || !App().ActiveMindMapView())
         return false;
-    App().SetActiveViewZoom(text);
+    App().Views().SetActiveViewZoom(text);
     if (FZoomBox)
         FZoomBox->setEditText(text);
     UpdateZoomPercentComboBoxTexts();
@@ -637,7 +639,7 @@ bool TmtMainMenus::ApplyFontSizeText(const QString& aText)
     const int size = aText.trimmed().toInt(&ok);
     if (!ok)
         return false;
-    return App().SetFontSize(size);
+    return App().Format().SetFontSize(size);
 }
 
 bool TmtMainMenus::ApplyFontName(const QString& aName)
@@ -653,7 +655,7 @@ bool TmtMainMenus::ApplyFontName(const QString& aName)
     }
     if (ImmAppSettingServices* services = AppServices().AppSettings)
         services->SetDefaultFontName(aName);
-    return App().SetFontName(aName);
+    return App().Format().SetFontName(aName);
 }
 
 void TmtMainMenus::UpdateOwnItems()
@@ -670,7 +672,7 @@ void TmtMainMenus::UpdateOwnItems()
     const bool shapes = map && App().OneOrMoreTopicsSelectedOnMindMapView();
     if (FFontBox && !FFontBox->hasFocus()) {
         FFontBox->setEnabled(shapes || link);
-        const QString name = shapes ? App().GetFontNameOfSelectedShapes()
+        const QString name = shapes ? App().Format().GetFontNameOfSelectedShapes()
             : link                  ? link->GetFont()->GetName()
                                     : QString();
         if (FFontBox->currentText() != name)
@@ -680,7 +682,7 @@ void TmtMainMenus::UpdateOwnItems()
         FFontSizeBox->setEnabled(shapes || link);
         int size = 0;
         QString text;
-        if (shapes && App().GetFontSizeOfSelectedShapes(size))
+        if (shapes && App().Format().GetFontSizeOfSelectedShapes(size))
             text = QString::number(size);
         else if (link)
             text = QString::number(link->GetFont()->GetSize());

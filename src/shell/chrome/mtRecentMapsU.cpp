@@ -1,6 +1,8 @@
 #include "shell/chrome/mtRecentMapsU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
@@ -23,7 +25,7 @@ QString Absolute(const QString& aFileName)
 
 TmtRecentMaps::TmtRecentMaps(const QString& aFileName, QObject* aParent)
     : QObject(aParent)
-    , FFileName(aFileName.isEmpty() ? TmtApp::GetMruListFileName() : aFileName)
+    , FFileName(aFileName.isEmpty() ? TmtAppPaths::GetMruListFileName() : aFileName)
 {
 }
 
@@ -64,13 +66,13 @@ bool TmtRecentMaps::SimulateUserOpenAFile(const QString& aFileName, bool aWarn)
     if (QFileInfo(aFileName).isFile()) {
         TMindMap* active = app.ActiveMindMap();
         if (active && active->GetStatus() == dsNew)
-            app.CloseActiveViewDocument();
-        app.LoadDocFromFile(aFileName, true, true);
+            app.Docs().CloseActiveViewDocument();
+        app.Docs().LoadDocFromFile(aFileName, true, true);
         return true;
     }
     if (aWarn)
         UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_XFileDoseNotExist"), { aFileName }),
-            TmtApp::AppTitle(), MB_OK | MB_ICONERROR);
+            TmtAppPaths::AppTitle(), MB_OK | MB_ICONERROR);
     FList.Remove(Absolute(aFileName));
     FList.Remove(aFileName);
     RebuildMenus();

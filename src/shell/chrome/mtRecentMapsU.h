@@ -20,7 +20,7 @@ class QMenu;
 class TmtRecentMaps : public QObject {
     Q_OBJECT
 public:
-    // aFileName empty: TmtApp::GetMruListFileName().
+    // aFileName empty: TmtAppPaths::GetMruListFileName().
     explicit TmtRecentMaps(const QString& aFileName = QString(), QObject* aParent = nullptr);
 
     void SetMenus(const QList<QMenu*>& aMenus);

@@ -1,6 +1,7 @@
 #include "shell/chrome/mtSamplesMenuU.h"
 
-#include "controller/mtControllerU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLangU.h"
 #include "kz/KzExceptionReportU.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@ const QString SamplesMenuTitle = QStringLiteral("&Samples");
 TmtSamplesMenus::TmtSamplesMenus(
     QWidget* aMenuBar, QToolBar* aStandardBar, const QString& aFolder, QObject* aParent)
     : QObject(aParent)
-    , FFolder(aFolder.isEmpty() ? TmtApp::GetSamplesFolder(false) : aFolder)
+    , FFolder(aFolder.isEmpty() ? TmtAppLang::GetSamplesFolder(false) : aFolder)
 {
     // The hidden copies under File > New and Help.
     if (aMenuBar)
@@ -98,7 +99,7 @@ void TmtSamplesMenus::Fill(QMenu* aMenu)
 void TmtSamplesMenus::OpenSample(const QString& aFileName)
 {
     try {
-        TmtApp::Instance().LoadDocFromFile(aFileName, false, true);
+        AppDocs().LoadDocFromFile(aFileName, false, true);
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmMain.OpenSample"));
     }

@@ -23,7 +23,7 @@ class TmtSamplesMenus : public QObject {
     Q_OBJECT
 public:
     // Finds the Samples submenus of aMenuBar's menus and adds the one of the
-    // New button of aStandardBar. aFolder empty: TmtApp::GetSamplesFolder.
+    // New button of aStandardBar. aFolder empty: TmtAppLang::GetSamplesFolder.
     TmtSamplesMenus(QWidget* aMenuBar, QToolBar* aStandardBar, const QString& aFolder, QObject* aParent);
 
     const QString& Folder() const { return FFolder; }

@@ -1,7 +1,7 @@
 #include "shell/files/frmBackupU.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppDocsU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
@@ -96,7 +96,7 @@ void TfrmBackup::accept()
         edtTargetZip->setFocus();
         return;
     }
-    TmtApp::Instance().BackupMindMap(FMindMap, target, edtFileName->text(), memComments->toPlainText());
+    AppDocs().BackupMindMap(FMindMap, target, edtFileName->text(), memComments->toPlainText());
     QDialog::accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // "Save a copy of the map into the zip file": asks for the backup archive and
-// a comment and starts the backup (TmtApp::BackupMindMap) when confirmed.
+// a comment and starts the backup (TmtAppDocs::BackupMindMap) when confirmed.
 
 #include <QDialog>
 

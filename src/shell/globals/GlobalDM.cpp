@@ -1,8 +1,8 @@
 #include "shell/globals/GlobalDM.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
 #include "controller/AppGlobals.h"
-#include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzShortDayNamesU.h"
 #include "kz/KzSysUtils.h"
@@ -41,7 +41,7 @@ public:
     }
 };
 
-QString AttachMruFile() { return TmtApp::GetUserAppDataFolder(true) + QStringLiteral("MruAttach.ini"); }
+QString AttachMruFile() { return TmtAppPaths::GetUserAppDataFolder(true) + QStringLiteral("MruAttach.ini"); }
 
 } // namespace
 
@@ -56,7 +56,7 @@ TdmGlobal::TdmGlobal(QObject* aParent)
     if (FMruAttach.Items().isEmpty())
         FMruAttach.LoadFromFile(AttachMruFile());
     if (FMruHyperlink.Items().isEmpty())
-        FMruHyperlink.LoadFromFile(TmtApp::GetHyperLinksMruFilePath());
+        FMruHyperlink.LoadFromFile(TmtAppPaths::GetHyperLinksMruFilePath());
     ApplyLocaleDayNames(TmtSettingBase::LocaleLangId());
     // Every hint of the program shows on the same light background ($E5E6EE).
     QPalette tip = QToolTip::palette();
@@ -149,7 +149,7 @@ void TdmGlobal::AddHperlinkMruItem(const QString& aAddress, bool aSaveNow)
 
 void TdmGlobal::SaveAttachMru() { FMruAttach.SaveToFile(AttachMruFile()); }
 
-void TdmGlobal::SaveHyperlinkMru() { FMruHyperlink.SaveToFile(TmtApp::GetHyperLinksMruFilePath()); }
+void TdmGlobal::SaveHyperlinkMru() { FMruHyperlink.SaveToFile(TmtAppPaths::GetHyperLinksMruFilePath()); }
 
 // ------------------------------------------------------------------ hot keys
 
@@ -217,8 +217,8 @@ int TdmGlobal::CheckSpellCount(ImtEditControl* aEditor, bool aModal)
     if (!FSpellChecker->IsOpen() || FSpellChecker->DictName() != wanted)
         FSpellChecker->Open(wanted);
     if (!FSpellChecker->IsOpen() || !aEditor) {
-        const QString path
-            = TmtApp::GetHunspellDictionaryFileFolder() + QLatin1Char('/') + wanted + QStringLiteral(".dic");
+        const QString path = TmtAppPaths::GetHunspellDictionaryFileFolder() + QLatin1Char('/') + wanted
+            + QStringLiteral(".dic");
         UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_SelectedDictXNotAvail"), { path }), QString(),
             MB_OK | MB_ICONERROR);
         return 0;

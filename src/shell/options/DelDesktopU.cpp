@@ -1,7 +1,7 @@
 #include "shell/options/DelDesktopU.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/mtUiServices.h"
 #include "shell/chrome/mtDockAreasU.h"
 
@@ -50,7 +50,7 @@ void TfrmDelDesktop::done(int aResult)
         const QString name = Name();
         if (name.isEmpty()
             || UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_DelDesktopU_ConfirmDel"), { name }),
-                   TmtApp::AppTitle(), MB_YESNO | MB_ICONQUESTION)
+                   TmtAppPaths::AppTitle(), MB_YESNO | MB_ICONQUESTION)
                 != mrYes)
             return;
     }

@@ -1,6 +1,7 @@
 #include "shell/options/OptionsForm.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
 #include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtViewIntfU.h"
@@ -267,7 +268,7 @@ void TfrmOptions::LoadFromSettings()
 void TfrmOptions::SpecifyHomemap()
 {
     const QString name = UiService().GetOpenFileName(
-        GetLangStr(QStringLiteral("s_OptionsForm_SpecifyAHomemap")), TmtApp::GetUserDocFolder(false),
+        GetLangStr(QStringLiteral("s_OptionsForm_SpecifyAHomemap")), TmtAppPaths::GetUserDocFolder(false),
         QStringLiteral("%1 (*.vbrk);;%2 (*)")
             .arg(GetLangStr(QStringLiteral("lngMindMap")), GetLangStr(QStringLiteral("lngAllFiles"))));
     if (!name.isEmpty())

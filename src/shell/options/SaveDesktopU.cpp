@@ -1,7 +1,7 @@
 #include "shell/options/SaveDesktopU.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/mtUiServices.h"
 #include "shell/chrome/mtDockAreasU.h"
 
@@ -54,7 +54,7 @@ void TfrmSaveDesktop::done(int aResult)
         if (FNames.contains(name)
             && UiService().MessageBox(
                    GetLangStrFmt(QStringLiteral("s_SaveDesktopU_PromptOverwrite"), { name }),
-                   TmtApp::AppTitle(), MB_YESNO | MB_ICONQUESTION)
+                   TmtAppPaths::AppTitle(), MB_YESNO | MB_ICONQUESTION)
                 != mrYes)
             return;
     }

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzShellLauncherU.h"
@@ -201,7 +202,7 @@ void TfrmTopicImgEditor::TakeDrawing()
     // The picture goes to the topic this window was opened for.
     if (app.GetLastSelectedTopic() != FTopic || !app.IsSingleTopicSelectedOnMindMapView())
         return;
-    FTaken = app.AddImageToTopic(&picture);
+    FTaken = app.Icons().AddImageToTopic(&picture);
 }
 
 void TfrmTopicImgEditor::done(int aResult)

@@ -1,6 +1,6 @@
 #include "shell/start/DemoPlayerU.h"
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzShellLauncherU.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QXmlStreamReader>
 
 TDemoPlayer::TDemoPlayer(const QString& aFolder)
-    : FFolder(aFolder.isEmpty() ? TmtApp::GetFlashDemoFolder() : aFolder)
+    : FFolder(aFolder.isEmpty() ? TmtAppPaths::GetFlashDemoFolder() : aFolder)
 {
     LoadPlaylist();
 }

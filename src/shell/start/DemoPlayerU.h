@@ -1,7 +1,7 @@
 #pragma once
 
 // TDemoPlayer: the tutorial videos. The playlist "captivate_playlist_original.xml"
-// in the tutorial folder (TmtApp::GetFlashDemoFolder) holds "swf" elements
+// in the tutorial folder (TmtAppPaths::GetFlashDemoFolder) holds "swf" elements
 // whose "src" names a video file relative to that folder and whose "name" is
 // the title shown. DemoList gives the titles of the videos whose file exists,
 // in playlist order; PlayDemoByIdx hands the video of a row to the desktop's
@@ -18,7 +18,7 @@
 
 class TDemoPlayer {
 public:
-    // aFolder empty: TmtApp::GetFlashDemoFolder().
+    // aFolder empty: TmtAppPaths::GetFlashDemoFolder().
     explicit TDemoPlayer(const QString& aFolder = QString());
 
     static QString PlaylistFileName() { return QStringLiteral("captivate_playlist_original.xml"); }

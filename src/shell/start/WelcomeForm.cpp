@@ -2,6 +2,9 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLangU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
@@ -231,10 +234,10 @@ void TfrmWelcome::UpdateControlVisibilities()
 
 void TfrmWelcome::ScaleControlsForCurrentDpi()
 {
-    const QString name = TmtApp::AppTitle();
+    const QString name = TmtAppPaths::AppTitle();
     const int half = name.size() / 2;
     const QString font
-        = TmtApp::IsSimplifiedChineseUI() ? QStringLiteral("宋体") : QStringLiteral("Helvetica");
+        = TmtAppLang::IsSimplifiedChineseUI() ? QStringLiteral("宋体") : QStringLiteral("Helvetica");
     // The product's Chinese name follows in full-width brackets; a language
     // without one gives a blank (or no) text, and nothing shows.
     QString chinese = GetLangStr(QStringLiteral("lngChineseProdName"));
@@ -308,7 +311,7 @@ void TfrmWelcome::MruRowClicked(int aRow)
     QPointer<TfrmWelcome> self(this);
     try {
         if (QFileInfo(path).isFile())
-            TmtApp::Instance().LoadDocFromFile(path, true, true);
+            AppDocs().LoadDocFromFile(path, true, true);
         else {
             mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_XFileDoseNotExist"), { path }));
             if (self)
@@ -379,7 +382,7 @@ void TfrmWelcome::LoadSampleList()
 {
     FGrdSamples->clear();
     FSampleFiles.clear();
-    const QDir dir(TmtApp::GetSamplesFolder(false));
+    const QDir dir(TmtAppLang::GetSamplesFolder(false));
     QStringList names = dir.entryList({ QStringLiteral("*.vbrk") }, QDir::Files, QDir::Name);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     for (const QString& n : names) {
@@ -395,7 +398,7 @@ void TfrmWelcome::SampleRowClicked(int aRow)
     QPointer<TfrmWelcome> self(this);
     bool ok = false;
     try {
-        ok = TmtApp::Instance().LoadDocFromFile(FSampleFiles[aRow], false, true);
+        ok = AppDocs().LoadDocFromFile(FSampleFiles[aRow], false, true);
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmWelcome.SampleClick"));
     }
@@ -483,9 +486,9 @@ void TfrmWelcome::OpenDroppedFiles(const QStringList& aFiles)
 {
     QStringList refused;
     for (const QString& f : aFiles) {
-        if (WelcomeIsMapFile(f) && QFileInfo(f).isFile() && TmtApp::IsMindMapDoc(f)) {
+        if (WelcomeIsMapFile(f) && QFileInfo(f).isFile() && TmtAppDocs::IsMindMapDoc(f)) {
             try {
-                TmtApp::Instance().LoadDocFromFile(f, true, true);
+                AppDocs().LoadDocFromFile(f, true, true);
             } catch (...) {
                 KzReportCurrentException(QStringLiteral("TfrmWelcome.Drop"));
             }

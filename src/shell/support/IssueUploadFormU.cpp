@@ -1,6 +1,6 @@
 #include "shell/support/IssueUploadFormU.h"
 
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzRegistryUtilsU.h"
 #include "kz/KzThreadUtilsU.h"
@@ -372,7 +372,7 @@ void TfrmIssueUpload::OpenLink(const QString& aHref)
 
 QString IssueCrashReportFileName()
 {
-    return TmtApp::GetUserAppDataFolder(true) + QStringLiteral("CrashReport.txt");
+    return TmtAppPaths::GetUserAppDataFolder(true) + QStringLiteral("CrashReport.txt");
 }
 
 void RegisterIssueReportExceptionHandler()
@@ -400,7 +400,7 @@ void RegisterIssueReporting()
 {
     TIssueUploadGlobalSettings::Init();
     TIssueUploadGlobalSettings::SetIssueServerUrl(TIssueServerConfig::ServerUrl());
-    TIssueUploadGlobalSettings::SetSupportEmail(TmtApp::GetSupportEmail());
+    TIssueUploadGlobalSettings::SetSupportEmail(TmtAppPaths::GetSupportEmail());
     TIssueUploadGlobalSettings::SetApiKey(TIssueServerConfig::ApiKey());
     RegisterIssueReportExceptionHandler();
 }

@@ -1,7 +1,7 @@
 #include "view/base/BaseForm.h"
 
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "platform/mtIniFileU.h"
 #include "view/base/AppSkinsU.h"
 
@@ -121,7 +121,7 @@ int TmtFormSupport::GetScaledIconSize(int aDpi) { return ScaleControlSize(22, 22
 
 void TmtFormSupport::InitUIStates()
 {
-    FUIStates = std::make_unique<TmtUIStates>(FForm, TmtApp::GetWindowStatesFileName());
+    FUIStates = std::make_unique<TmtUIStates>(FForm, TmtAppPaths::GetWindowStatesFileName());
     FUIStates->Load();
 }
 

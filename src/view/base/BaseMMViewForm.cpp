@@ -3,7 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
 #include "controller/AppGlobals.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppIconsU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "model/mmIconU.h"
@@ -31,7 +31,7 @@ TfrmBaseMMView::TfrmBaseMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainFor
 {
     QAction* del = FPmLegacyIcon->addAction(GetLangStr(QStringLiteral("s_MMView_RemoveIcon")));
     del->setObjectName(QStringLiteral("miDeleteIcon"));
-    connect(del, &QAction::triggered, this, [] { TmtApp::Instance().DeleteRightBtnClickedIcon(); });
+    connect(del, &QAction::triggered, this, [] { AppIcons().DeleteRightBtnClickedIcon(); });
 }
 
 TfrmBaseMMView::~TfrmBaseMMView() { FCurrMindMap = nullptr; }
@@ -45,7 +45,7 @@ void TfrmBaseMMView::IconSelected(TmmIconGroup* aGroup, const QString& aIconName
         return;
     TmmTopicList list(FCurrMindMap, false);
     list.Add(topic);
-    TmtApp::Instance().SetIconForTopicList(aGroup->GroupType(), aIconName, &list);
+    AppIcons().SetIconForTopicList(aGroup->GroupType(), aIconName, &list);
 }
 
 void TfrmBaseMMView::ConfigureIconGroup(TmmIconGroup* aGroup)
@@ -59,7 +59,7 @@ void TfrmBaseMMView::ConfigureIconGroup(TmmIconGroup* aGroup)
     }
 }
 
-void TfrmBaseMMView::RemoveAllIcons() { TmtApp::Instance().ClearIconsOfSelectedTopics(); }
+void TfrmBaseMMView::RemoveAllIcons() { AppIcons().ClearIconsOfSelectedTopics(); }
 
 void TfrmBaseMMView::OnMindMapViewStateChanged(TUpdateStatusTypes&, TmtGlyphList*, TmtDrawingDoc*) { }
 

@@ -102,13 +102,13 @@ public:
 
     // ---- IIconDropDownListClient ---------------------------------------------
     // With a topic under the last right-button release: sets the icon on that
-    // topic alone (TmtApp::SetIconForTopicList).
+    // topic alone (TmtAppIcons::SetIconForTopicList).
     void IconSelected(TmmIconGroup* aGroup, const QString& aIconName) override;
     QString GetSelectedIconName() override { return QString(); }
     // Runs the icon-group editor; on OK the map is marked modified and
     // ustMindMapIconGroupPropsChanged is pending.
     void ConfigureIconGroup(TmmIconGroup* aGroup) override;
-    // TmtApp::ClearIconsOfSelectedTopics.
+    // TmtAppIcons::ClearIconsOfSelectedTopics.
     void RemoveAllIcons() override;
 
     // ---- IMindMapViewObserver -----------------------------------------------

@@ -1,7 +1,7 @@
 #include "view/base/mtSpellCheckerU.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "common/mtAppPathsU.h"
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 
@@ -39,7 +39,7 @@ bool HasDigit(const QString& aWord)
 } // namespace
 
 TmtSpellChecker::TmtSpellChecker()
-    : FCustomFile(TmtApp::GetUserAppDataFolder(true) + QStringLiteral("CustomDict.dic"))
+    : FCustomFile(TmtAppPaths::GetUserAppDataFolder(true) + QStringLiteral("CustomDict.dic"))
 {
     SetCustomDictFile(FCustomFile);
 }
@@ -48,7 +48,7 @@ TmtSpellChecker::~TmtSpellChecker() = default;
 
 QStringList TmtSpellChecker::DictionaryFolders()
 {
-    return { TmtApp::GetHunspellDictionaryFileFolder(), QStringLiteral("/usr/share/hunspell") };
+    return { TmtAppPaths::GetHunspellDictionaryFileFolder(), QStringLiteral("/usr/share/hunspell") };
 }
 
 QStringList TmtSpellChecker::AvailableDictionaries()

@@ -8,6 +8,9 @@
 
 #include "common/MyUtilsGeo.h"
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppLinksU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
@@ -242,15 +245,15 @@ bool TfrmMMView::DropInboxNotes(TMindMap* aMap, const QStringList& aTexts)
     ClearExternalDrag();
     TmtApp& app = TmtApp::Instance();
     if (topic) {
-        switch (app.AskUserInboxNoteDropAsPropType(topic)) {
+        switch (app.Links().AskUserInboxNoteDropAsPropType(topic)) {
         case tpText:
             aMap->SelectSingleGlyph(topic);
-            return app.InsertMultiSubtopicsByInboxNoteList(aTexts, topic, nullptr);
+            return app.Edits().InsertMultiSubtopicsByInboxNoteList(aTexts, topic, nullptr);
         case tpNotes:
-            app.AppendInboxNotesToTopicNotes(topic, aTexts);
+            app.Links().AppendInboxNotesToTopicNotes(topic, aTexts);
             return true;
         case tpDocContent:
-            app.AppendInboxNotesToTopicDocument(topic, aTexts);
+            app.Links().AppendInboxNotesToTopicDocument(topic, aTexts);
             return true;
         default:
             return false;
@@ -259,7 +262,7 @@ bool TfrmMMView::DropInboxNotes(TMindMap* aMap, const QStringList& aTexts)
     if (!onCanvas)
         return false;
     const TFloatPoint size = GetAppSetting().VirtualTopicSize;
-    return app.InsertFloatingTopicList(
+    return app.Edits().InsertFloatingTopicList(
         p.X - size.X / 2, p.Y - size.Y / 2, aTexts, QStringList(), tpNone, false, false);
 }
 
@@ -275,19 +278,19 @@ void TfrmMMView::ApplyDrop(TMindMap* aMap, const QStringList& aCaptions, const Q
         attachAs = tpAttachment;
     if (aMap->GetExternalDragOverTopic()) {
         if (ctrl)
-            app.InsertSubTopicList(aCaptions, aProps, attachAs, false, forceImage);
+            app.Edits().InsertSubTopicList(aCaptions, aProps, attachAs, false, forceImage);
         else if (attachAs == tpAttachment)
-            app.AddAttachmentList(aCaptions, aProps, false, true, false);
+            app.Links().AddAttachmentList(aCaptions, aProps, false, true, false);
         else if (attachAs == tpLink)
-            app.AddHyperlinkList(aCaptions, aProps, false, true, forceImage);
+            app.Links().AddHyperlinkList(aCaptions, aProps, false, true, forceImage);
         else
-            app.SetShapeText(aProps.join(QLatin1Char('\n')), ctExternalDragOver);
+            app.Format().SetShapeText(aProps.join(QLatin1Char('\n')), ctExternalDragOver);
         return;
     }
     const TFloatPoint p = aMap->GetExternalDragOverPos();
     if (aMap->IsExternalDragOverPosEmpty())
         return;
     const TFloatPoint size = GetAppSetting().VirtualTopicSize;
-    app.InsertFloatingTopicList(
+    app.Edits().InsertFloatingTopicList(
         p.X - size.X / 2, p.Y - size.Y / 2, aCaptions, aProps, attachAs, false, forceImage);
 }

@@ -5,7 +5,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppFormatU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
@@ -309,7 +309,7 @@ void TfrmMMView::EndEditTopicCaption(bool aSave)
                 firstEdit = !topic->IsCaptionEdited();
             if (TMindMap* map = CurrMindMap()) {
                 TmtUpdateScope scope(map);
-                TmtApp::Instance().SetShapeText(text, ctSelected);
+                AppFormat().SetShapeText(text, ctSelected);
             }
         }
         FCaptionEditor->IgnoreFocusOut = true;

@@ -10,7 +10,7 @@
 #include "view/canvas/MMViewForm.h"
 
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppEditsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
@@ -64,7 +64,7 @@ void TfrmMMView::UpdateFloatingButtons(TFloatingBtnsRefresh aMode)
                     FCurrentTool->ResetLeftBtnState(map);
                 EndEditTopicCaption(true);
                 const bool asTask = !(t->IsRoot() || t->IsFloating()) && t->Task().IsTask();
-                TmtApp::Instance().InsertSubTopicBaseOnMouseNearTopic(asTask, aSide, true, true);
+                AppEdits().InsertSubTopicBaseOnMouseNearTopic(asTask, aSide, true, true);
                 RefreshFloatingButtons();
             } catch (...) {
                 KzReportCurrentException(QStringLiteral("TfrmMMView.btnAddSubTopic"));
@@ -80,7 +80,7 @@ void TfrmMMView::UpdateFloatingButtons(TFloatingBtnsRefresh aMode)
                 if (FCurrentTool)
                     FCurrentTool->ResetLeftBtnState(map);
                 EndEditTopicCaption(true);
-                TmtApp::Instance().DeleteMouseNearTopic();
+                AppEdits().DeleteMouseNearTopic();
                 RefreshFloatingButtons();
             } catch (...) {
                 KzReportCurrentException(QStringLiteral("TfrmMMView.btnDelTopic"));

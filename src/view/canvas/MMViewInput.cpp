@@ -6,6 +6,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "model/TMindMap.h"
@@ -251,7 +252,7 @@ void TfrmMMView::IconClick()
     TmmIcon* icon = t->GetIconAtCurrMousePos();
     if (!icon || icon->UserIconGroupType() == igtLegacy || icon->UserIconGroupType() == igtMisc1)
         return;
-    if (!TmtApp::Instance().CirculateToNextIcon(t, icon))
+    if (!AppIcons().CirculateToNextIcon(t, icon))
         return;
     // The hint names the icon now under the mouse.
     UpdatePaintBoxHint();

@@ -3,6 +3,11 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppClipboardU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppLinksU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtPanelIntfU.h"
 #include "model/TMindMap.h"
@@ -463,7 +468,7 @@ void TfrmOutlineView::StoreEditedText(TmmTopic* aTopic, const QString& aText)
         TmtUpdateScope scope(map);
         map->SelectSingleGlyph(aTopic);
     }
-    TmtApp::Instance().SetShapeText(aText, ctSelected);
+    AppFormat().SetShapeText(aText, ctSelected);
 }
 
 // ------------------------------------------------------------------ moving
@@ -549,8 +554,8 @@ bool TfrmOutlineView::DropSelectedTopics(TmmTopic* aTarget, TOutlineDropMode aMo
             while (newPrev && map->IsTopicSelected(newPrev))
                 newPrev = newPrev->GetPrevSibling();
         }
-        if (app.CleanAndSortTopicListForChangePrevSibling(map, newParent, selected.get(), side, true))
-            app.ChangeTopicsPrevSibling(map, selected.get(), newPrev, side, group.get());
+        if (app.Edits().CleanAndSortTopicListForChangePrevSibling(map, newParent, selected.get(), side, true))
+            app.Edits().ChangeTopicsPrevSibling(map, selected.get(), newPrev, side, group.get());
         if (!group->IsEmpty() && group->CanUndo()) {
             map->GetReversedCommands()->Clear();
             map->GetExecutedCommands()->Push(std::move(group));
@@ -563,11 +568,11 @@ bool TfrmOutlineView::DropSelectedTopics(TmmTopic* aTarget, TOutlineDropMode aMo
     if (map->IsTopicSelected(newParent) || newParent->IsParentInSelectedGlyphs())
         return false;
     if (aCopy) {
-        app.CopySelectedTopics(true, false, true, 0); // the outline has no picture to copy
+        app.Clipboard().CopySelectedTopics(true, false, true, 0); // the outline has no picture to copy
         map->SelectSingleGlyph(newParent);
-        return app.PasteAsTopic();
+        return app.Clipboard().PasteAsTopic();
     }
-    app.HandleDragMoveTopic(map, newParent, 0);
+    app.Edits().HandleDragMoveTopic(map, newParent, 0);
     return true;
 }
 
@@ -589,19 +594,19 @@ bool TfrmOutlineView::DropInboxNotes(
         const bool right = aTarget->GetSide() != msLeft;
         TmmTopic* before = (aMode == odmAbove) == right ? aTarget : aTarget->GetNextSibling();
         map->SelectSingleGlyph(parent);
-        used = app.InsertMultiSubtopicsByInboxNoteList(texts, parent, before);
+        used = app.Edits().InsertMultiSubtopicsByInboxNoteList(texts, parent, before);
     } else {
-        switch (app.AskUserInboxNoteDropAsPropType(aTarget)) {
+        switch (app.Links().AskUserInboxNoteDropAsPropType(aTarget)) {
         case tpText:
             map->SelectSingleGlyph(aTarget);
-            used = app.InsertMultiSubtopicsByInboxNoteList(texts, aTarget, nullptr);
+            used = app.Edits().InsertMultiSubtopicsByInboxNoteList(texts, aTarget, nullptr);
             break;
         case tpNotes:
-            app.AppendInboxNotesToTopicNotes(aTarget, texts);
+            app.Links().AppendInboxNotesToTopicNotes(aTarget, texts);
             used = true;
             break;
         case tpDocContent:
-            app.AppendInboxNotesToTopicDocument(aTarget, texts);
+            app.Links().AppendInboxNotesToTopicDocument(aTarget, texts);
             used = true;
             break;
         default:
@@ -692,7 +697,7 @@ void TfrmOutlineView::HandleMouseRelease(Qt::MouseButton aButton, const QPoint& 
             TmmIcon* icon
                 = icons && iconIdx >= 0 && iconIdx < icons->Count() ? icons->Items(iconIdx) : nullptr;
             if (icon && icon->UserIconGroupType() != igtLegacy && icon->UserIconGroupType() != igtMisc1)
-                TmtApp::Instance().CirculateToNextIcon(topic, icon);
+                AppIcons().CirculateToNextIcon(topic, icon);
         } else if (IAppMainForm* main = AppMainForm()) {
             if (area == tapNotesIcon)
                 main->ShowNotesPanel(true, true);

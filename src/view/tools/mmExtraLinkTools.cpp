@@ -1,5 +1,8 @@
 #include "view/tools/mmExtraLinkTools.h"
 
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppTasksU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "model/TMindMap.h"
@@ -70,7 +73,7 @@ void TrackLooseEnd(
 TmmAddExtraLinkTool::TmmAddExtraLinkTool(TmmExtraLinkType aLinkType)
     : FLinkType(aLinkType)
 {
-    TmtApp::Instance().ResetMouseOverTopicAndSelectedTopics();
+    AppViews().ResetMouseOverTopicAndSelectedTopics();
 }
 
 void TmmAddExtraLinkTool::ResetAddingState(TMindMap* aMap)
@@ -146,7 +149,7 @@ std::unique_ptr<TmtDrawingTool> TmmAddExtraLinkTool::HandleMouseDown(
         if (ExecuteAndKeep(
                 map, std::make_unique<TmmAddExtraLinkCmd>(source, topic, caption, depend, FLinkType))
             && dependency)
-            TmtApp::Instance().UpdateSuccessorTaskDate(topic);
+            AppTasks().UpdateSuccessorTaskDate(topic);
     }
     SetCursor(QCursor(Qt::ArrowCursor));
     return std::make_unique<TmmEditExtraLinkTool>();
@@ -256,7 +259,7 @@ std::unique_ptr<TmtDrawingTool> TmmEditExtraLinkTool::HandleKeyDown(
     TmtDrawingTool::HandleKeyDown(aDoc, aZoom, Sender, Key, Shift, aHandled);
     if (Key != VK_RETURN)
         return nullptr; // Delete and the rest reach the command table
-    TmtApp::Instance().EditExtraLinkCaption();
+    AppFormat().EditExtraLinkCaption();
     aHandled = true;
     return nullptr;
 }
@@ -266,7 +269,7 @@ std::unique_ptr<TmtDrawingTool> TmmEditExtraLinkTool::HandleDblClick(
 {
     TmtDrawingTool::HandleDblClick(aDoc, aZoom, Sender);
     if (dynamic_cast<TmmExtraLink*>(FDblClickGlyph))
-        TmtApp::Instance().EditExtraLinkCaption();
+        AppFormat().EditExtraLinkCaption();
     return nullptr;
 }
 
@@ -314,7 +317,7 @@ std::unique_ptr<TmtDrawingTool> TmmEditExtraLinkEndPointsTool::HandleMouseUp(
         else
             cmd = std::make_unique<TmmChangeTargetGlyphCmd>(link, topic);
         if (ExecuteAndKeep(map, std::move(cmd)) && link->IsTaskDependency())
-            TmtApp::Instance().UpdateSuccessorTaskDate(link->GetTargetTopic());
+            AppTasks().UpdateSuccessorTaskDate(link->GetTargetTopic());
     }
     SetCursor(QCursor(Qt::ArrowCursor));
     return std::make_unique<TmmEditExtraLinkTool>();

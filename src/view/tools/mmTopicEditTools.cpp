@@ -1,7 +1,10 @@
 #include "view/tools/mmTopicEditTools.h"
 
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppViewsU.h"
 #include "model/AppSettingU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -184,7 +187,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicImgEditTool::HandleMouseUp(
         // another zoom stands for the same picture at that zoom.
         const TRect px
             = topic->GetTopicImgResizingRect(1.0f, TmtHelperGeo::PixPerInchX(), TmtScreenDpi::PixPerInchY());
-        TmtApp::Instance().SetTopicImageSize(px.Right - px.Left, px.Bottom - px.Top);
+        AppFormat().SetTopicImageSize(px.Right - px.Left, px.Bottom - px.Top);
     }
     // A rectangle turned around (or unchanged) applies nothing; the preview goes.
     if (r.Left != 0 || r.Top != 0 || r.Right != 0 || r.Bottom != 0)
@@ -211,12 +214,12 @@ std::unique_ptr<TmtDrawingTool> TmmTopicImgEditTool::HandleKeyDown(
         else
             h += Key == VK_DOWN ? PictureKeyStep : -PictureKeyStep;
         TmtUpdateScope scope(map);
-        TmtApp::Instance().SetTopicImageSize(w, h);
+        AppFormat().SetTopicImageSize(w, h);
         return nullptr;
     }
     if (mods == 0 && Key == VK_DELETE) {
         TmtUpdateScope scope(map);
-        TmtApp::Instance().ClearImage();
+        AppIcons().ClearImage();
         return nullptr;
     }
     if (mods != 0) {
@@ -239,7 +242,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicImgEditTool::HandleDblClick(
     TmtDrawingTool::HandleDblClick(aDoc, aZoom, Sender);
     if (TMindMap* map = MapOf(aDoc)) {
         TmtUpdateScope scope(map);
-        TmtApp::Instance().DrawTopicImage();
+        AppIcons().DrawTopicImage();
     }
     return nullptr;
 }
@@ -330,10 +333,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicIconEditTool::HandleDblClick(
 
 // ================================================================== floating topics
 
-TmmInsertFloatToolBase::TmmInsertFloatToolBase()
-{
-    TmtApp::Instance().ResetMouseOverTopicAndSelectedTopics();
-}
+TmmInsertFloatToolBase::TmmInsertFloatToolBase() { AppViews().ResetMouseOverTopicAndSelectedTopics(); }
 
 std::unique_ptr<TmtDrawingTool> TmmInsertFloatToolBase::HandleKeyDown(
     TmtDrawingDoc* aDoc, float aZoom, QObject* Sender, uint16_t& Key, TShiftState Shift, bool& aHandled)
@@ -370,9 +370,9 @@ int TmmInsertFloatTopicTool::CursorId() const { return crInsertFloatTopic; }
 
 void TmmInsertFloatTopicTool::InsertAt(float X, float Y)
 {
-    TmtApp::Instance().InsertNewFloatingTopic(X, Y, QString());
+    AppEdits().InsertNewFloatingTopic(X, Y, QString());
 }
 
 int TmmInsertFloatText::CursorId() const { return crInsertFloatText; }
 
-void TmmInsertFloatText::InsertAt(float X, float Y) { TmtApp::Instance().InsertNewFloatingText(X, Y); }
+void TmmInsertFloatText::InsertAt(float X, float Y) { AppEdits().InsertNewFloatingText(X, Y); }

@@ -1,6 +1,8 @@
 #include "view/tools/mmTopicMoveDragTool.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppClipboardU.h"
+#include "controller/mtAppEditsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -131,7 +133,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicMoveDragTool::HandleMouseUp(
                 if ((Shift & (ssShift | ssAlt | ssCtrl)) == ssCtrl)
                     CopyTo(map, over);
                 else
-                    TmtApp::Instance().HandleDragMoveTopic(map, over, unsigned(Shift));
+                    AppEdits().HandleDragMoveTopic(map, over, unsigned(Shift));
                 FLeftBtnUpTimes = 0;
             }
         } catch (...) {
@@ -160,9 +162,9 @@ void TmmTopicMoveDragTool::MoveWithinMap(TMindMap* aMap, const TFloatPoint& aRel
         if (dragged->HasParent()
             && dragged->Should_PrevSibling_or_Side_Change(aReleasePt.X, aReleasePt.Y, prev, side)) {
             TmtApp& app = TmtApp::Instance();
-            if (app.CleanAndSortTopicListForChangePrevSibling(
+            if (app.Edits().CleanAndSortTopicListForChangePrevSibling(
                     aMap, dragged->GetParentTopic(), list.get(), side, side == dragged->GetSide()))
-                app.ChangeTopicsPrevSibling(aMap, list.get(), prev, side, group.get());
+                app.Edits().ChangeTopicsPrevSibling(aMap, list.get(), prev, side, group.get());
         } else {
             for (qsizetype i = 0; i < list->Count(); ++i) {
                 TmmTopic* t = list->Items(i);
@@ -216,7 +218,7 @@ void TmmTopicMoveDragTool::CopyTo(TMindMap* aMap, TmmTopic* aTarget)
     TmtApp& app = TmtApp::Instance();
     mtAssert(app.ActiveMindMap() == aMap, TopicMoveDragToolUnitName, __LINE__);
     TmtUpdateScope scope(aMap);
-    app.CopySelectedTopics(true, true, false, true);
+    app.Clipboard().CopySelectedTopics(true, true, false, true);
     aMap->SelectSingleGlyph(aTarget);
-    app.PasteAsTopic();
+    app.Clipboard().PasteAsTopic();
 }

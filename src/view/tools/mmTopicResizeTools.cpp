@@ -2,7 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppFormatU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
 #include "view/tools/mmTopicSelectTool.h"
@@ -60,6 +60,6 @@ std::unique_ptr<TmtDrawingTool> TmmTopicResizeTextTool::HandleMouseUp(
     // The preview goes in every case, also when the width did not change.
     map->SetTempCustomTextWidth(-1);
     if (topic && width != -1 && topic->GetCustomTextWidth() != width)
-        TmtApp::Instance().SetCustomTextWidth(width);
+        AppFormat().SetCustomTextWidth(width);
     return std::make_unique<TmmTopicSelectTool>();
 }

@@ -3,7 +3,7 @@
 #include "view/tools/mmTopicSelectTool.h"
 
 #include "common/MyUtilsGeo.h"
-#include "controller/mtControllerU.h"
+#include "controller/mtAppEditsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "model/TMindMap.h"
 #include "model/TmmExtraLink.h"
@@ -290,7 +290,7 @@ std::unique_ptr<TmtDrawingTool> TmmTopicSelectTool::HandleDblClick(
     if (!map)
         return nullptr;
     if (!FLeftBtnDownGlyph && !map->IsPointInAnyTopicFoldingRect(FLeftBtnDownPointF)) {
-        TmtApp::Instance().InsertNewFloatingTopic(FLeftBtnUpPointF.X, FLeftBtnUpPointF.Y, QString());
+        AppEdits().InsertNewFloatingTopic(FLeftBtnUpPointF.X, FLeftBtnUpPointF.Y, QString());
         return nullptr;
     }
     TmmTopic* t = AsTopic(FLeftBtnUpGlyph);

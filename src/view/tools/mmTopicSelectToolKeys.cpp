@@ -3,6 +3,8 @@
 #include "view/tools/mmTopicSelectTool.h"
 
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "model/TMindMap.h"
 #include "model/TmmTopic.h"
@@ -110,7 +112,7 @@ bool TmmTopicSelectTool::GoLeft(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
@@ -120,7 +122,7 @@ bool TmmTopicSelectTool::GoLeft(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState)
         ExpandWhenFolded(t);
         Select(aDoc, GetNearestChildOfY(t, msLeft));
     } else if (Key == VK_TAB && t->HasParent()) {
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
     } else {
         Select(aDoc, t->GetNearestTopic(dirLeft));
     }
@@ -133,7 +135,7 @@ bool TmmTopicSelectTool::GoRight(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
@@ -143,7 +145,7 @@ bool TmmTopicSelectTool::GoRight(TmtDrawingDoc* aDoc, uint16_t& Key, TShiftState
         ExpandWhenFolded(t);
         Select(aDoc, GetNearestChildOfY(t, msRight));
     } else if (Key == VK_TAB && t->HasParent()) {
-        TmtApp::Instance().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
+        AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, true);
     } else {
         Select(aDoc, t->GetNearestTopic(dirRight));
     }
@@ -175,7 +177,7 @@ bool TmmTopicSelectTool::GoUp(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
@@ -188,7 +190,7 @@ bool TmmTopicSelectTool::GoDown(TmtDrawingDoc* aDoc, uint16_t&, TShiftState)
 {
     TmmTopic* t = CurrentKeyTopic(aDoc);
     if (!t) {
-        TmtApp::Instance().GotoRootTopic();
+        AppViews().GotoRootTopic();
         return false;
     }
     TmtUpdateScope scope(aDoc);
