@@ -12,11 +12,11 @@
 // The map comes back with automatic arrangement on, nothing selected, the
 // page grown to the content, and no pending notification.
 
-#include "model/TMindMap.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmLayoutManagerU.h"
-#include "model/mmStyleManagerU.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/layout/mmLayoutManagerU.h"
+#include "model/layout/mmStyleManagerU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QString>
 #include <algorithm>

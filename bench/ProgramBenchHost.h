@@ -19,8 +19,8 @@
 
 #include "controller/mtControllerU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtIconFont.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"

@@ -14,9 +14,9 @@
 #include "controller/mtAppClipboardU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mmTopicListU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

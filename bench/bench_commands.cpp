@@ -10,7 +10,7 @@
 #include "BenchMain.h"
 #include "MapGenerator.h"
 
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include "BenchMain.h"
 #include "MapGenerator.h"
 #include "controller/mtAppEditsU.h"
-#include "model/mtCommandU.h"
+#include "model/commands/mtCommandU.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "BenchMain.h"
 
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 
 #include <memory>
 #include <vector>

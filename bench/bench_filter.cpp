@@ -18,10 +18,10 @@
 #include "controller/filter/mtMapFilterItemU.h"
 #include "controller/filter/mtSqlMapFilterU.h"
 #include "kz/KzDateTimeUtilsU.h"
-#include "model/TmmTopic.h"
-#include "model/mmMapFilterU.h"
-#include "model/mmTopicAttrCommandsU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
+#include "model/filter/mmMapFilterU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 
 #include <QCoreApplication>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "MapGenerator.h"
 
 #include "controller/filter/mtSqlMapFilterU.h"
-#include "model/mmMapFilterU.h"
+#include "model/filter/mmMapFilterU.h"
 #include "panels/filter/FilterSidebar.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 
 #include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
-#include "model/mmTopicMapServicesU.h"
+#include "model/services/mmTopicMapServicesU.h"
 #include "panels/tasks/GanttOutlineViewForm.h"
 #include "panels/tasks/GanttViewForm.h"
 

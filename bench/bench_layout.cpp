@@ -14,9 +14,9 @@
 #include "BenchMain.h"
 #include "MapGenerator.h"
 
-#include "model/TmmTopic.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mtShapeCommands.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/commands/mtShapeCommands.h"
+#include "model/topic/TmmTopic.h"
 
 #include <chrono>
 #include <map>

@@ -31,7 +31,7 @@
 
 #include "controller/filter/mtMapFilterItemU.h"
 #include "controller/filter/mtSqlMapFilterU.h"
-#include "model/mmMapFilterU.h"
+#include "model/filter/mmMapFilterU.h"
 #include "panels/filter/FilterSidebar.h"
 
 #include <QKeyEvent>

@@ -26,7 +26,7 @@
 #include "MapGenerator.h"
 
 #include "kz/mtUiServices.h"
-#include "model/mmMemoryReleaseU.h"
+#include "model/map/mmMemoryReleaseU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MainFormU.h"
 #include "shell/mtShellU.h"

@@ -12,7 +12,7 @@
 #include "MapGenerator.h"
 
 #include "common/MyUtils.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
 #include "painter/mmPainterU.h"
 #include "platform/mtScreenDpi.h"
 

@@ -23,11 +23,11 @@
 
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicImageU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicImageU.h"
 
 #include <QCoreApplication>
 #include <QFile>

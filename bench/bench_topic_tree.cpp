@@ -5,8 +5,8 @@
 
 #include "BenchMain.h"
 
-#include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/topic/TmmTopic.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Checks the include lines of every source against the layer rules; run as a
 # test: cmake -DRULES=<file> -DSRC=<src dir> -DTESTS=<tests dir> -DQTINC=<Qt include dir> -P this file.
 # RULES holds one line per layer: "<layer>|<layers it may include>|<Qt modules it may use>".
-# A file may include its own layer and the layers below it ("model/TmmTopic.h",
-# also written <model/TmmTopic.h> or "../model/TmmTopic.h"), and Qt headers
+# A file may include its own layer and the layers below it ("model/topic/TmmTopic.h",
+# also written <model/topic/TmmTopic.h> or "../model/TmmTopic.h"), and Qt headers
 # (<QWidget>, <QtWidgets/QWidget>) of its layer's modules only. Tests of a layer
 # may include what the layer may, plus the test support; their Qt modules are
 # free. Nobody includes a whole Qt module (<QtWidgets>, <QtTest>): it costs

@@ -177,7 +177,7 @@ function(brc_note_absent_layer name)
 endfunction()
 
 # brc_layers_included_by(<source> <out>): the layer libraries whose headers
-# <source> includes ("model/TMindMap.h" -> brc_model). Linking them links the
+# <source> includes ("model/map/TMindMap.h" -> brc_model). Linking them links the
 # layers below them too, and nothing above.
 function(brc_layers_included_by src out)
     get_property(_layers GLOBAL PROPERTY BRC_LAYERS)

@@ -9,9 +9,9 @@
 
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "platform/mtExceptions.h"
 
 #include <QByteArray>

@@ -4,9 +4,9 @@
 //
 //   brc_make_samples <output folder>     writes <output>/Samples/*.vbrk
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QDir>

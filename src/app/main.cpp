@@ -4,7 +4,7 @@
 
 #include "controller/mtStartupU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
-#include "model/mmMemoryReleaseU.h"
+#include "model/map/mmMemoryReleaseU.h"
 #include "platform/mtStartupTraceU.h"
 #include "shell/mtShellU.h"
 #include "shell/support/IssueUploadFormU.h"

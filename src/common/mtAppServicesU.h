@@ -19,7 +19,7 @@ class IAppSidebars;
 class IAppTaskInfo;
 // controller/AppGlobals.h
 class IAppGlobalsServices;
-// model/mmAppUtilsU.h, mmTopicMapServicesU.h, mmPartsHooksU.h, mmTopicCommandsU.h, AppSettingU.h
+// model/services/mmAppUtilsU.h, mmTopicMapServicesU.h, mmPartsHooksU.h, mmTopicCommandsU.h, AppSettingU.h
 class ImmAppUtilsServices;
 class ImmTopicServices;
 class ImmPartsServices;

@@ -11,8 +11,8 @@
 // (the start-up runs both); before and after they are nullptr. GUI thread,
 // except PostKnownExceptionInfoMessage.
 
-#include "model/mtColorU.h"
-#include "model/mtCommonTypesU_Icons.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtCommonTypesU_Icons.h"
 
 #include <QByteArray>
 #include <QEvent>

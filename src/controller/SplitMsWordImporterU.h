@@ -17,7 +17,7 @@
 // is left as it was.
 
 #include "kz/KzTreeU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,9 +9,9 @@
 // checked first, one update bracket and one undo step per user action.
 
 #include "controller/mtAppConcernU.h"
-#include "model/mmBasicTypes.h"
-#include "model/mtColorU.h"
-#include "model/mtFont.h"
+#include "model/types/mmBasicTypes.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtFont.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -9,7 +9,7 @@
 // checked first, one update bracket and one undo step per user action.
 
 #include "controller/mtAppConcernU.h"
-#include "model/mmBasicTypes.h"
+#include "model/types/mmBasicTypes.h"
 
 #include <QString>
 

@@ -7,9 +7,9 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmAttachmentU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
 
 #include <QFile>
 #include <QFileInfo>

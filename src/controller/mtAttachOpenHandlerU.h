@@ -23,8 +23,8 @@
 // of a running program belongs to its attachment; destroying it (the map or
 // the topic went) stops watching but never ends the program. GUI thread only.
 
-#include "model/mmMapCompanionsU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mmMapCompanionsU.h"
+#include "model/map/mtDrawingDocU.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -7,11 +7,11 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicListU.h"
-#include "model/mtCommandU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/commands/mtCommandU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "controller/mtViewIntfU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "storage/backup/mmBackupU.h"
 
 #include <QDateTime>

@@ -10,12 +10,12 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmExtraLinkCommandsU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/map/TMindMap.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
 
 #include <vector>
 

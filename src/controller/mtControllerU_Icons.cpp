@@ -10,11 +10,11 @@
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/KzSysUtils.h"
-#include "model/TMindMap.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicAttrCommandsU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 
 using mtctl::EndCaptionEditingKeepText;

@@ -26,11 +26,11 @@
 #include "kz/KzFileUtils.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmTopicAttrCommandsU.h"
-#include "model/mmTopicImageU.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/topic/mmTopicImageU.h"
 
 #include <QClipboard>
 #include <QDir>

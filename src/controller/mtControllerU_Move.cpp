@@ -14,11 +14,11 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicAttrCommandsU.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mmTopicListU.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 #include "platform/mtExceptions.h"
 
 #include <vector>

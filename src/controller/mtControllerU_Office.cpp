@@ -8,7 +8,7 @@
 #include "export/office/ExportWordForm.h"
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
-#include "model/TmmTopic.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/docx/mmDocxReaderU.h"
 
 #include <QFileInfo>

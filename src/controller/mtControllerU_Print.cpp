@@ -20,11 +20,11 @@
 #include "export/report/mtExportWithReportU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/KzSysUtils.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicListU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/mmTopicAttrCommandsU.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
 
 namespace {
 

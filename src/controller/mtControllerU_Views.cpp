@@ -11,8 +11,8 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopicNotes.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopicNotes.h"
 
 #include <QLocale>
 

@@ -7,7 +7,7 @@
 // thread only; nothing here is owned by the controller.
 
 #include "controller/mtViewIntfU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 
 #include <QList>
 #include <QString>

@@ -11,8 +11,8 @@
 // dialog that is cancelled or closed answers False / empty and changes nothing.
 
 #include "controller/mtViewIntfU.h"
-#include "model/TMindMap.h"
-#include "model/mtColorU.h"
+#include "model/map/TMindMap.h"
+#include "model/types/mtColorU.h"
 
 #include <QString>
 #include <QStringList>

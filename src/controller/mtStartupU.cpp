@@ -7,7 +7,7 @@
 #include "controller/mtInstanceChannelU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtIconFont.h"
 
 #include <QCoreApplication>

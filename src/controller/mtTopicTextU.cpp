@@ -1,11 +1,11 @@
 #include "controller/mtTopicTextU.h"
 
 #include "common/MyUtilsText.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmStyleManagerU.h"
-#include "model/mmTopicListU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/layout/mmStyleManagerU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 #include "platform/mtExceptions.h"
 
 #include <QRegularExpression>

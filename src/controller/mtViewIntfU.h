@@ -18,8 +18,8 @@
 //   brackets like any other change, so observers hear of them once.
 
 #include "kz/KzTypes.h"
-#include "model/mmBasicTypes.h"
-#include "model/mtUpdateStatus.h"
+#include "model/types/mmBasicTypes.h"
+#include "model/types/mtUpdateStatus.h"
 
 #include <QImage>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "export/mtBaseExporterU.h"
 
 #include "common/MyUtilsLang.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 

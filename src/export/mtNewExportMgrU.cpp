@@ -8,8 +8,8 @@
 #include "export/mtPdfExporterU.h"
 #include "kz/KzFileUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtExceptions.h"
 
 #include <QCursor>

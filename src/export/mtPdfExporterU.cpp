@@ -4,7 +4,7 @@
 #include "export/mtPdfOutlineU.h"
 
 #include "common/MyUtilsLang.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "platform/mtExceptions.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,6 @@
 #include "painter/mmPaintCache.h"
 
-#include "model/mtCommonTypesU_Icons.h"
+#include "model/types/mtCommonTypesU_Icons.h"
 
 #include <QHash>
 #include <algorithm>

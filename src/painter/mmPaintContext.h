@@ -12,7 +12,7 @@
 // printout at its own resolution draws at Zoom = zoom x (its resolution / the
 // screen's), so every length comes out at that resolution.
 
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 
 class QPaintDevice;
 class QPainter;

@@ -1,9 +1,9 @@
 #include "painter/mmPaintGlyphQuery.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <algorithm>
 

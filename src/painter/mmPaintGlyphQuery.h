@@ -25,7 +25,7 @@
 
 #include "painter/mmPaintContext.h"
 
-#include "model/mtUpdateStatus.h"
+#include "model/types/mtUpdateStatus.h"
 
 #include <QRect>
 #include <unordered_map>

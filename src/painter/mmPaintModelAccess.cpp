@@ -4,10 +4,10 @@
 #include "painter/mmPaintModelAccess.h"
 
 #include "common/MyUtils.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
 
 // ---------------------------------------------------------------- map
 

@@ -11,7 +11,7 @@
 // anti-aliased: they write whole pixels, each once.
 
 #include "common/MyUtilsTypes.h"
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 
 #include <QBrush>
 #include <QColor>

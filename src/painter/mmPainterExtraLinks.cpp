@@ -8,12 +8,12 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsGeo.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmMapCompanionsU.h"
-#include "model/mmMindMapBaseU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mmMapCompanionsU.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
 #include "painter/mmPaintPrimitives.h"
 
 #include <QFontMetrics>

@@ -8,13 +8,13 @@
 #include "painter/mmPainterU.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtBitmap32U.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mtBitmap32U.h"
 #include "painter/mmPaintPrimitives.h"
 
 #include <QPainter>

@@ -8,9 +8,9 @@
 
 #include "common/MtGeoUtils.h"
 #include "common/MyUtils.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/topic/TmmTopic.h"
 #include "painter/mmPaintModelAccess.h"
 #include "painter/mmPaintPrimitives.h"
 

@@ -5,8 +5,8 @@
 #include "painter/mmPainterU.h"
 
 #include "common/MyUtils.h"
-#include "model/TmmTopic.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "painter/mmPaintModelAccess.h"
 #include "painter/mmPaintPrimitives.h"
 #include "painter/mmSkinColors.h"

@@ -5,11 +5,11 @@
 #include "painter/mmPainterU.h"
 
 #include "common/MyUtils.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mmMindMapBaseU.h"
-#include "model/mmTopicImageU.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
 #include "painter/mmPaintModelAccess.h"
 #include "painter/mmPaintPrimitives.h"
 

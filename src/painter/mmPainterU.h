@@ -33,8 +33,8 @@
 //   mmPainterOverlays.cpp     the interactive overlays
 //   mmPainterExtraLinks.cpp   relationship lines and their overlays
 
-#include "model/mmBasicTypes.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/types/mmBasicTypes.h"
 #include "painter/mmPaintBuffer.h"
 #include "painter/mmPaintCache.h"
 #include "painter/mmPaintContext.h"

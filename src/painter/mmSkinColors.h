@@ -5,7 +5,7 @@
 // implementation with SetSkinColors when a skin is applied. Until then (and in
 // tests, exports run without a shell) the light skin's values answer.
 
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 
 class ImmSkinColors {
 public:

@@ -17,9 +17,9 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmAppUtilsU.h"
+#include "model/map/TMindMap.h"
+#include "model/services/mmAppUtilsU.h"
+#include "model/topic/TmmTopic.h"
 #include "shell/export/frmExportDialogsU.h"
 
 #include <QAction>

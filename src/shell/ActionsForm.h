@@ -40,7 +40,7 @@
 
 #include "controller/mtShellIntfU.h"
 #include "export/NewExportInterfaceU.h"
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 
 #include <QHash>
 #include <QKeySequence>

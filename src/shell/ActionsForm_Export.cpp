@@ -9,7 +9,7 @@
 #include "controller/mtAppOutputU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/files/frmBackupU.h"
 #include "shell/files/frmExportZipOptionsU.h"

@@ -18,9 +18,9 @@
 #include "export/mtOutlinedRtfExporterU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUtilityDialogsU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicImageU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicImageU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/tools/mtDrawingToolU.h"
 

@@ -15,7 +15,7 @@
 
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 #include "shell/SearchMapForm.h"
 #include "view/base/BaseForm.h"
 

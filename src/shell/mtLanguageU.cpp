@@ -2,7 +2,7 @@
 
 #include "common/mtAppPathsU.h"
 #include "kz/KzLanguageManagerU.h"
-#include "model/mtSettingU.h"
+#include "model/settings/mtSettingU.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "shell/mtShellServicesU.h"
 
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 #include "panels/mtAppSidebarsU.h"
 #include "shell/ActionsForm.h"
 #include "shell/MMViewCntrU.h"

@@ -9,7 +9,7 @@
 // GUI thread only.
 
 #include "controller/AppGlobals.h"
-#include "model/mmAppUtilsU.h"
+#include "model/services/mmAppUtilsU.h"
 #include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/tags/TagSelectorForm.h"
 #include "view/base/mtViewHooksU.h"

@@ -22,7 +22,7 @@
 //   the load can say that it changed them.
 
 #include "kz/KzTypes.h"
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlReaderU.h"
 

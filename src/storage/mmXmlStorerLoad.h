@@ -3,7 +3,7 @@
 // State of one map file load, shared by the reader's files. Internal to the
 // storer.
 
-#include "model/mtBitmap32U.h"
+#include "model/types/mtBitmap32U.h"
 #include "storage/mmXmlReaderU.h"
 #include "storage/mmXmlStorerU.h"
 

@@ -5,16 +5,16 @@
 #include "storage/mmTextFitU.h"
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmAppUtilsU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/map/TMindMap.h"
+#include "model/services/mmAppUtilsU.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtStartupTraceU.h"
 #include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"

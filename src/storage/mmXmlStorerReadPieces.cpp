@@ -16,9 +16,9 @@
 
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmZipDeflateU.h"

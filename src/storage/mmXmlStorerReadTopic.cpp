@@ -3,17 +3,17 @@
 
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/map/TMindMap.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtScreenDpi.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlKeysU.h"

@@ -3,14 +3,14 @@
 
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/mmAttachmentU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/mmAttachmentU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlKeysU.h"

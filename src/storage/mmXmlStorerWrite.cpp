@@ -2,21 +2,21 @@
 
 #include "storage/mmXmlStorerU.h"
 
-#if __has_include("model/TMindMap.h")
+#if __has_include("model/map/TMindMap.h")
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzUtils.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtScreenDpi.h"
 #include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"

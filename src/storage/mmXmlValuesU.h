@@ -27,8 +27,8 @@
 //              a valid date and time: there is no hour 25" for a part out of range)
 
 #include "kz/KzTypes.h"
-#include "model/mtColorU.h"
-#include "model/mtFont.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtFont.h"
 
 #include <QString>
 #include <QStringView>

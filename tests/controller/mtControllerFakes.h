@@ -14,7 +14,7 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "painter/mmPaintBuffer.h"
 
 #include <QList>

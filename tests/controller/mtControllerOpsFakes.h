@@ -7,8 +7,8 @@
 // answer from fields. TOpsShell registers them for the lifetime of a test.
 
 #include "BrcMapBuilder.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "mtControllerFakes.h"
 
 #include <QStringList>

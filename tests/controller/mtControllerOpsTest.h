@@ -7,9 +7,9 @@
 
 #include "BrcMapBuilder.h"
 #include "controller/mtControllerU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "mtControllerFakes.h"
 
 #include <QString>

@@ -13,8 +13,8 @@
 #include "export/mtNewExportMgrU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "export/office/KzMsWordUtils.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QFile>

@@ -8,10 +8,10 @@
 #include "controller/mtAppLangU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
-#include "model/TmmTopic.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "mtControllerFakes.h"
 
 #include <QDate>

@@ -10,10 +10,10 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/mtUiServices.h"
-#include "model/TmmTopic.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "mtControllerOpsFakes.h"
 
 #include <QClipboard>

@@ -5,9 +5,9 @@
 #include "BrcTest.h"
 #include "controller/mtAppEditsU.h"
 #include "controller/mtControllerU.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mmTopicListU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 #include "mtControllerFakes.h"
 #include "mtControllerOpsTest.h"
 

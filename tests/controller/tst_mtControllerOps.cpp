@@ -8,12 +8,12 @@
 #include "controller/mtAppTasksU.h"
 #include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicAttrCommandsU.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "mtControllerOpsFakes.h"
 
 #include <QDir>

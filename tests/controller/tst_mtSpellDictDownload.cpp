@@ -6,7 +6,7 @@
 #include "controller/mtSpellDictU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "controller/mtStartupU.h"
 #include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "mtControllerFakes.h"
 
 #include <QDir>

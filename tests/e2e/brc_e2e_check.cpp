@@ -20,11 +20,11 @@
 //   brc_e2e_check --shot file.png
 //     saves a picture of the X display's screen.
 
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmExtraLinkCommandsU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/mmXmlStorerU.h"
 
 #include "MapGenerator.h"

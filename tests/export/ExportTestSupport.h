@@ -4,12 +4,12 @@
 // scripted export UI, and file helpers.
 
 #include "export/mtNewExportMgrU.h"
-#include "model/TMindMap.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmLayoutManagerU.h"
-#include "model/mmStyleManagerU.h"
-#include "model/mtGlyphU.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/glyphs/mtGlyphU.h"
+#include "model/layout/mmLayoutManagerU.h"
+#include "model/layout/mmStyleManagerU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QColor>

@@ -8,7 +8,7 @@
 #include "common/MyUtilsGeo.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtPdfExporterU.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "painter/mmPainterU.h"
 
 #include <QCoreApplication>

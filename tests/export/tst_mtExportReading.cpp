@@ -12,7 +12,7 @@
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
 #include "export/mtImageExportersU.h"
-#include "model/mmTopicCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
 #include "platform/mtExceptions.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "export/report/mtExportWithReportU.h"
 #include "export/report/mtReportFilesU.h"
 #include "export/report/mtReportPagesU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mtBitmap32U.h"
-#include "model/mtFont.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtBitmap32U.h"
+#include "model/types/mtFont.h"
 #include "storage/mmZipArchiveU.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "BrcTest.h"
 
 #include "export/report/mtExportWithReportU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 // spacing after an overlap) is not made; maps checked against it keep those
 // spacings at 0 or above.
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmLayoutManagerU.h"
+#include "model/layout/mmLayoutManagerU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,9 +262,9 @@ private:
 
 } // namespace mmtest
 
-#include "model/TmmExtraLink.h"
-#include "model/mmSpatialIndex.h"
-#include "model/mtShapeU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/mtShapeU.h"
+#include "model/map/mmSpatialIndex.h"
 
 namespace mmtest {
 

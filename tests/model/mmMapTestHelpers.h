@@ -6,10 +6,10 @@
 // or resizing a topic re-arranges nothing: tests call the arrangement they
 // examine themselves.
 
-#include "model/TMindMap.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmLayoutManagerU.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/layout/mmLayoutManagerU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QString>
 #include <memory>

@@ -4,8 +4,8 @@
 // auto-arrange switch, the mouse-near topic, and a record of the neighbour
 // selections and nearest-topic questions the topics ask for.
 
-#include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/topic/TmmTopic.h"
 
 #include <vector>
 

@@ -6,9 +6,9 @@
 
 #include "BrcTest.h"
 
-#include "model/TmmTopic.h"
-#include "model/mmMindMapBaseU.h"
-#include "model/mtFont.h"
+#include "model/map/mmMindMapBaseU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mtFont.h"
 
 class TTopicTestMap : public TmmMindMapBase {
 public:

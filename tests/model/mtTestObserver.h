@@ -3,7 +3,7 @@
 // A document observer for tests: records every call with a copy of the set and
 // of the glyph list it was handed, and can run an action inside its call.
 
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 
 #include <functional>
 #include <vector>

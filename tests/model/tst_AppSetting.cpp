@@ -2,7 +2,7 @@
 
 #include "common/mtAppServicesU.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "BrcTest.h"
 
-#include "model/MindMapViewU.h"
-#include "model/mmOleObjectU.h"
+#include "model/map/MindMapViewU.h"
+#include "model/topic/mmOleObjectU.h"
 #include "platform/mtExceptions.h"
 
 class TestMindMapView : public QObject {

@@ -5,8 +5,8 @@
 #include "mmMapTestHelpers.h"
 #include "mtTestObserver.h"
 
-#include "model/TmmExtraLink.h"
-#include "model/mmStyleManagerU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/layout/mmStyleManagerU.h"
 #include "platform/mtExceptions.h"
 
 using mmtest::TMap;

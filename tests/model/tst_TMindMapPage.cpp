@@ -5,8 +5,8 @@
 #include "mtTestObserver.h"
 
 #include "common/MyUtils.h"
-#include "model/AppSettingU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 
 #include <QRandomGenerator>
 

@@ -5,8 +5,8 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/AppSettingU.h"
-#include "model/TmmExtraLink.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/settings/AppSettingU.h"
 
 using mmtest::TMap;
 

@@ -4,9 +4,9 @@
 #include "BrcTest.h"
 
 #include "kz/KzDateTimeUtilsU.h"
-#include "model/TMindMap.h"
-#include "model/TaskInfoBO.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TaskInfoBO.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtExceptions.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "BrcTest.h"
 #include "mmTestMindMap.h"
 
-#include "model/TmmExtraLink.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "platform/mtExceptions.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "mmTestMindMap.h"
 #include "mtTestObserver.h"
 
-#include "model/TmmParentLink.h"
+#include "model/glyphs/TmmParentLink.h"
 
 class TestTmmParentLink : public QObject {
     Q_OBJECT

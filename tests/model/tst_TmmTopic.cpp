@@ -6,14 +6,14 @@
 #include "mtTestObserver.h"
 
 #include "kz/KzDateTimeUtilsU.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/TmmTopicNotes.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmIconU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/TmmTopicNotes.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 
 #include <memory>

@@ -6,11 +6,11 @@
 
 #include "kz/KzShellLauncherU.h"
 #include "kz/mtUiServices.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/rtf/mtRtfUtils.h"
 
 #include <QDir>

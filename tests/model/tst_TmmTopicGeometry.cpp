@@ -5,10 +5,10 @@
 #include "mmTestTopicMap.h"
 
 #include "common/MyUtils.h"
-#include "model/AppSettingU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 
 #include <memory>
 

@@ -6,11 +6,11 @@
 
 #include "common/MyUtils.h"
 #include "common/mtAppServicesU.h"
-#include "model/AppSettingU.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicMapServicesU.h"
+#include "model/services/mmTopicMapServicesU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/types/mmIconU.h"
 
 namespace {
 // A right-side main topic at (2, 2), measured, with aIcons icons.

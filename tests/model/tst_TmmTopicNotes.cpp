@@ -4,7 +4,7 @@
 #include "BrcTest.h"
 #include "mmTestMindMap.h"
 
-#include "model/TmmTopicNotes.h"
+#include "model/topic/TmmTopicNotes.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "mmTestTopicMap.h"
 #include "mtTestObserver.h"
 
-#include "model/mmTopicMapServicesU.h"
+#include "model/services/mmTopicMapServicesU.h"
 #include "platform/mtExceptions.h"
 
 namespace {

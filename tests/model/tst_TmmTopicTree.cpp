@@ -4,8 +4,8 @@
 #include "BrcTest.h"
 #include "mmTestMindMap.h"
 
-#include "model/TmmExtraLink.h"
-#include "model/TmmParentLink.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/TmmParentLink.h"
 #include "platform/mtExceptions.h"
 
 class TestTmmTopicTree : public QObject {

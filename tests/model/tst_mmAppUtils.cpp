@@ -6,9 +6,9 @@
 
 #include "common/mtAppServicesU.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
-#include "model/AppSettingU.h"
-#include "model/mmAppUtilsU.h"
-#include "model/mmHyperlinkU.h"
+#include "model/services/mmAppUtilsU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/mmHyperlinkU.h"
 
 #include <QDir>
 #include <QFile>

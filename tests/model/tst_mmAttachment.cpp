@@ -2,7 +2,7 @@
 
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
-#include "model/mmAttachmentU.h"
+#include "model/topic/mmAttachmentU.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/TmmExtraLink.h"
-#include "model/mmExtraLinkCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
 
 using mmtest::TMap;
 

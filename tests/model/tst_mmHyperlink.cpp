@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
 #include "kz/mtUiServices.h"
-#include "model/mmHyperlinkU.h"
+#include "model/topic/mmHyperlinkU.h"
 
 #include <QTemporaryDir>
 

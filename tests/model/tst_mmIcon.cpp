@@ -1,8 +1,8 @@
 #include "BrcTest.h"
 
-#include "model/mmIconU.h"
-#include "model/mtDrawingDocU.h"
-#include "model/mtShapeU.h"
+#include "model/glyphs/mtShapeU.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/types/mmIconU.h"
 
 #include <QBuffer>
 

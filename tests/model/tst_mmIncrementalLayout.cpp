@@ -13,11 +13,11 @@
 #include "mmMapTestHelpers.h"
 #include "mtTestObserver.h"
 
-#include "model/AppSettingU.h"
-#include "model/TmmExtraLink.h"
-#include "model/mmStyleManagerU.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mtShapeCommands.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/commands/mtShapeCommands.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/layout/mmStyleManagerU.h"
+#include "model/settings/AppSettingU.h"
 
 #include <QRandomGenerator>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/AppSettingU.h"
-#include "model/mmLayoutManagerU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/layout/mmLayoutManagerU.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/settings/AppSettingU.h"
 
 #include <cmath>
 

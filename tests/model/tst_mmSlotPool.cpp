@@ -3,9 +3,9 @@
 #include "BrcTest.h"
 
 #include "mmTestMindMap.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmSlotPoolU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mmSlotPoolU.h"
+#include "model/topic/TmmTopic.h"
 
 #include <cstdint>
 #include <cstring>

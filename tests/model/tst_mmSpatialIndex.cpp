@@ -10,10 +10,10 @@
 #include "mmLayoutOracle.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/AppSettingU.h"
-#include "model/TmmExtraLink.h"
-#include "model/mmSpatialIndex.h"
-#include "model/mtShapeU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/glyphs/mtShapeU.h"
+#include "model/map/mmSpatialIndex.h"
+#include "model/settings/AppSettingU.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "mmMapTestHelpers.h"
 
 #include "common/MyUtils.h"
-#include "model/mmStyleManagerU.h"
+#include "model/layout/mmStyleManagerU.h"
 
 using mmtest::TMap;
 

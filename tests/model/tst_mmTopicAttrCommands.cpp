@@ -5,9 +5,9 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/mmIconU.h"
-#include "model/mmTopicAttrCommandsU.h"
-#include "model/mmTopicImageU.h"
+#include "model/commands/mmTopicAttrCommandsU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
 
 using mmtest::TMap;
 

@@ -6,8 +6,8 @@
 #include "mmMapTestHelpers.h"
 #include "mtTestObserver.h"
 
-#include "model/mmTopicCommandsU.h"
-#include "model/mmTopicListU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/topic/mmTopicListU.h"
 
 #include <QHash>
 

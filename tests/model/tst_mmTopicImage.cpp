@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
-#include "model/AppSettingU.h"
-#include "model/mmTopicImageU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/mmTopicImageU.h"
 
 #include <QBuffer>
 #include <QImageWriter>

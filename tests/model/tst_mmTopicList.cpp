@@ -4,10 +4,10 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/TmmExtraLink.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicListU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/topic/mmTopicListU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 
 #include <climits>

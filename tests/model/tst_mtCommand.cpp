@@ -4,8 +4,8 @@
 #include "BrcTest.h"
 #include "mtTestObserver.h"
 
-#include "model/mtCommandU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/commands/mtCommandU.h"
+#include "model/map/mtDrawingDocU.h"
 
 #include <memory>
 

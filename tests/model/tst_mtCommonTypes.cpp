@@ -1,7 +1,7 @@
 #include "BrcTest.h"
 
 #include "kz/KzLangUtilsDkLangProviderU.h"
-#include "model/mtCommonTypesU.h"
+#include "model/types/mtCommonTypesU.h"
 #include "platform/mtIconFont.h"
 
 class TestCommonTypes : public QObject {

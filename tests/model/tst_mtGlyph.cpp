@@ -4,7 +4,7 @@
 #include "BrcTest.h"
 #include "mtTestObserver.h"
 
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "BrcTest.h"
 
-#include "model/mtGlyphSeqU.h"
+#include "model/glyphs/mtGlyphSeqU.h"
 
 #include <algorithm>
 #include <random>

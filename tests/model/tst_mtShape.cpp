@@ -4,11 +4,11 @@
 #include "BrcTest.h"
 #include "mtTestObserver.h"
 
-#include "model/mtBoundaryU.h"
-#include "model/mtDrawingDocU.h"
-#include "model/mtFont.h"
-#include "model/mtGlyphLinkU.h"
-#include "model/mtShapeU.h"
+#include "model/glyphs/mtBoundaryU.h"
+#include "model/glyphs/mtGlyphLinkU.h"
+#include "model/glyphs/mtShapeU.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/types/mtFont.h"
 
 #include <QFontMetrics>
 

@@ -4,10 +4,10 @@
 #include "BrcTest.h"
 #include "mtTestObserver.h"
 
-#include "model/mtDrawingDocCommands.h"
-#include "model/mtDrawingDocU.h"
-#include "model/mtShapeCommands.h"
-#include "model/mtShapeU.h"
+#include "model/commands/mtDrawingDocCommands.h"
+#include "model/commands/mtShapeCommands.h"
+#include "model/glyphs/mtShapeU.h"
+#include "model/map/mtDrawingDocU.h"
 
 namespace {
 TmtShape* NewTextShape(TmtDrawingDoc* doc, const QString& text)

@@ -3,9 +3,9 @@
 // Shared fixtures of the painter tests: a small map, a paint buffer over a
 // page, and pixel probes.
 
-#include "model/TMindMap.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "painter/mmPaintBuffer.h"
 #include "platform/mtScreenDpi.h"
 

@@ -6,8 +6,8 @@
 
 #include "BrcTest.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 

@@ -15,7 +15,7 @@
 #include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
-#include "model/mmTopicMapServicesU.h"
+#include "model/services/mmTopicMapServicesU.h"
 #include "panels/tasks/BaseCalendarViewForm.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "common/MyUtilsText.h"
 #include "controller/filter/mtSqlMapFilterU.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
-#include "model/mmMapFilterU.h"
+#include "model/filter/mmMapFilterU.h"
+#include "model/settings/AppSettingU.h"
 #include "panels/tasks/CalendarViewForm.h"
 
 #include <QCalendarWidget>

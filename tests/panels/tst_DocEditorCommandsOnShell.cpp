@@ -8,7 +8,7 @@
 #include "DocEditorShellSupport.h"
 
 #include "kz/widgets/KzUtilityDialogsU.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "panels/docedit/mtDocEditorDialogsU.h"
 #include "panels/docedit/mtDocInspectStylesU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"

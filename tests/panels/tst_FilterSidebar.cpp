@@ -18,7 +18,7 @@
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/kzStringTree.h"
-#include "model/mmMapFilterU.h"
+#include "model/filter/mmMapFilterU.h"
 #include "panels/filter/FilterSidebar.h"
 #include "view/base/AppSkinsU.h"
 

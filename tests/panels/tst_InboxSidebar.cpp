@@ -7,8 +7,8 @@
 
 #include "../view/ViewTestHost.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "panels/inbox/InboxDbTypesU.h"
 #include "panels/inbox/InboxNoteCaptureFormU.h"
 #include "panels/inbox/InboxNotesViewU.h"

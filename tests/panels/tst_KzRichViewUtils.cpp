@@ -3,8 +3,8 @@
 
 #include "BrcTest.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"

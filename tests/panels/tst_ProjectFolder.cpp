@@ -6,7 +6,7 @@
 
 #include "common/mtAppPathsU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "panels/project/ProjectFolderSidebarFormU.h"
 #include "panels/project/ProjectFolderStoreU.h"
 #include "platform/mtIniFileU.h"

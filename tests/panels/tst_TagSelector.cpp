@@ -7,8 +7,8 @@
 
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/kzStringTree.h"
-#include "model/mtCommandU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/commands/mtCommandU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "panels/tags/TagSelectorForm.h"
 
 #include <QLabel>

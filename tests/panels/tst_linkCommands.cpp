@@ -7,8 +7,8 @@
 #include "BrcShellHost.h"
 
 #include "kz/KzShellLauncherU.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "panels/attachments/AddAttachForm.h"
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/links/EditHyperlinkForm.h"

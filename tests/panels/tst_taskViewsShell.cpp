@@ -8,7 +8,7 @@
 #include "common/mtAppServicesU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/mmTopicMapServicesU.h"
+#include "model/services/mmTopicMapServicesU.h"
 #include "panels/tasks/CalendarViewForm.h"
 #include "panels/tasks/GanttViewForm.h"
 

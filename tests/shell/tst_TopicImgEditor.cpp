@@ -9,9 +9,9 @@
 
 #include "BrcModalWatch.h"
 
-#include "model/AppSettingU.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtBitmap32U.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mtBitmap32U.h"
 #include "platform/mtIniFileU.h"
 #include "shell/picedit/mmTopicImgEditorU.h"
 

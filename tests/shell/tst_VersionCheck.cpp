@@ -16,7 +16,7 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/ActionsForm.h"
 #include "shell/options/OptionsForm.h"

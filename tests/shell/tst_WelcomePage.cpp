@@ -13,7 +13,7 @@
 #include "kz/KzLanguageManagerU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/mtLanguageU.h"
 #include "shell/start/DemoPlayerU.h"

@@ -8,7 +8,7 @@
 #include "shell/globals/GlobalDM.h"
 
 #include "export/print/mtPrintMapU.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/export/frmExportDialogsU.h"
 
 #include <QCheckBox>

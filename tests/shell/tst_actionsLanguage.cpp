@@ -7,7 +7,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzLanguageManagerU.h"
-#include "model/mtSettingU.h"
+#include "model/settings/mtSettingU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/mtLanguageU.h"

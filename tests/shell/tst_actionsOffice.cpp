@@ -8,7 +8,7 @@
 #include "BrcModalWatch.h"
 #include "BrcShellHost.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "storage/docx/mmDocxReaderU.h"
 

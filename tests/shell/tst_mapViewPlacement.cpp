@@ -7,7 +7,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/mmTopicListU.h"
+#include "model/topic/mmTopicListU.h"
 #include "panels/filter/FilterSidebar.h"
 #include "platform/mtScreenDpi.h"
 #include "shell/SearchMapForm.h"

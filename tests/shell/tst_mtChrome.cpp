@@ -9,7 +9,7 @@
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
 #include "kz/widgets/NotificationWindows.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtMainMenusU.h"

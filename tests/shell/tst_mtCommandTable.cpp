@@ -6,8 +6,8 @@
 
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzNotificationWindow.h"
-#include "model/AppSettingU.h"
-#include "model/mtFont.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mtFont.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/globals/GlobalDM.h"
 

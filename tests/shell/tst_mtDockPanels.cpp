@@ -17,7 +17,7 @@
 #include "kz/KzLanguageManagerU.h"
 #include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
 #include "panels/filter/FilterSidebar.h"
 #include "panels/icongroups/IconGroupsSidebarForm.h"

@@ -1,9 +1,9 @@
 #include "BrcTest.h"
 
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmHyperlinkU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "shell/files/frmBackupU.h"
 #include "shell/files/frmExportZipOptionsU.h"
 #include "shell/files/frmPrintMMOptionsU.h"

@@ -9,7 +9,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "controller/mtPanelIntfU.h"
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 #include "shell/SearchMapForm.h"
 #include "view/base/AppSkinsU.h"
 

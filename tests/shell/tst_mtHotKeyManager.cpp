@@ -4,7 +4,7 @@
 
 #include "BrcTest.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include "BrcShellHost.h"
 
-#include "model/mmSlotPoolU.h"
+#include "model/map/mmSlotPoolU.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/globals/GlobalDM.h"
 #include "shell/globals/mtHotKeyManagerU.h"

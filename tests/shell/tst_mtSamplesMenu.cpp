@@ -6,7 +6,7 @@
 #include "BrcShellHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/chrome/mtSamplesMenuU.h"

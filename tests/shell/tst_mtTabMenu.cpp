@@ -4,7 +4,7 @@
 
 #include "BrcShellHost.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/chrome/mtTabMenuU.h"
 
 #include <QClipboard>

@@ -10,8 +10,8 @@
 #include "BrcShellHost.h"
 
 #include "kz/widgets/KzProgressWindowU.h"
-#include "model/AppSettingU.h"
-#include "model/mtCommandU.h"
+#include "model/commands/mtCommandU.h"
+#include "model/settings/AppSettingU.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 
 #include "BrcTest.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmParentLink.h"
-#include "model/TmmTopic.h"
-#include "model/mmStyleManagerU.h"
-#include "model/mmTopicListU.h"
+#include "model/glyphs/TmmParentLink.h"
+#include "model/layout/mmStyleManagerU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 #include "shell/MMViewCntrU.h"
 #include "storage/mmXmlStorerU.h"
 #include "view/outline/OutlineViewFormU.h"

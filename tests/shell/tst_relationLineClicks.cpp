@@ -7,8 +7,8 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/TmmExtraLink.h"
-#include "model/mmExtraLinkCommandsU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
 
 #include <QDir>
 #include <QtMath>

@@ -8,9 +8,9 @@
 #include "kz/widgets/mtDockablePanel.h"
 
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/AppSettingU.h"
-#include "model/mtCommandU.h"
-#include "model/mtFont.h"
+#include "model/commands/mtCommandU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mtFont.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/inbox/InboxNotesViewU.h"

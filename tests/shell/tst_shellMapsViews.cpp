@@ -6,8 +6,8 @@
 
 #include "common/MyUtilsGeo.h"
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/AppSettingU.h"
-#include "model/mtFont.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mtFont.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QCoreApplication>

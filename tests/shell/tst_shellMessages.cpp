@@ -5,9 +5,9 @@
 
 #include "BrcShellHost.h"
 
-#include "model/AppSettingU.h"
-#include "model/TmmExtraLink.h"
-#include "model/mmExtraLinkCommandsU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/settings/AppSettingU.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/globals/mtHotKeyManagerU.h"

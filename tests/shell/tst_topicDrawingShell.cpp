@@ -6,10 +6,10 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/mmIconU.h"
-#include "model/mtBitmap32U.h"
-#include "model/mtColorU.h"
-#include "model/mtFont.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtBitmap32U.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtFont.h"
 
 #include <QDir>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/AppSettingU.h"
-#include "model/mmIconU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mmIconU.h"
 #include "view/canvas/MMViewForm.h"
 
 #include <QClipboard>

@@ -11,7 +11,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/mmTopicListU.h"
+#include "model/topic/mmTopicListU.h"
 #include "panels/notes/NotesSidebar.h"
 #include "view/outline/OutlineViewFormU.h"
 

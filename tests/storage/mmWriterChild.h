@@ -4,8 +4,8 @@
 // test executable again to write one file at the same time as another
 // process (see BRC_TEST_MAIN_EARLY).
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtExceptions.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "BrcTest.h"
 
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmXmlStorerU.h"
 

@@ -2,9 +2,9 @@
 
 #include "mmWriterChild.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmHyperlinkU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "storage/backup/mmPackU.h"
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmZipArchiveU.h"

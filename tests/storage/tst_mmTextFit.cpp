@@ -6,9 +6,9 @@
 
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mtFont.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mtFont.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QFontMetrics>

@@ -3,11 +3,11 @@
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicImageU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mmIconU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QFile>

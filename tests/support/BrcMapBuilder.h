@@ -10,11 +10,11 @@
 // arranged, and the command on the map's undo stack. A fixture that wants a
 // map as if just opened ends with Settle.
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicCommandsU.h"
-#include "model/mtCommandU.h"
-#include "model/mtGlyphU.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/commands/mtCommandU.h"
+#include "model/glyphs/mtGlyphU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QString>
 #include <memory>

@@ -16,7 +16,7 @@
 #include "../support/BrcFakeMainForm.h"
 
 #include "controller/mtControllerU.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "view/canvas/MMViewForm.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "ViewTestHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "view/base/AppSkinsU.h"
 #include "view/base/BaseDlgForm.h"
 #include "view/base/BaseMMViewForm.h"

@@ -3,7 +3,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/TmmExtraLink.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "platform/mtExceptions.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/tools/mmEditingToolsU.h"

@@ -3,7 +3,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/mtCommandU.h"
+#include "model/commands/mtCommandU.h"
 #include "view/tools/mmTopicMoveDragTool.h"
 #include "view/tools/mmTopicSelectTool.h"
 

@@ -2,7 +2,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/mmHyperlinkU.h"
+#include "model/topic/mmHyperlinkU.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

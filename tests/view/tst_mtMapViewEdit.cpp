@@ -4,7 +4,7 @@
 #include "ViewTestHost.h"
 
 #include "controller/mtAppFormatU.h"
-#include "model/mtCommandU.h"
+#include "model/commands/mtCommandU.h"
 #include "view/canvas/mtCaptionEditor.h"
 
 #include <QApplication>

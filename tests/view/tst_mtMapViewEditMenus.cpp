@@ -3,7 +3,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/mmExtraLinkCommandsU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
 #include "view/base/mtViewHooksU.h"
 
 #include <QAction>

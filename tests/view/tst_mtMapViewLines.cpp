@@ -3,8 +3,8 @@
 
 #include "ViewTestHost.h"
 
-#include "model/TmmExtraLink.h"
-#include "model/mmExtraLinkCommandsU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "painter/mmPainterU.h"
 #include "view/tools/mmExtraLinkTools.h"
 

@@ -3,7 +3,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtScreenDpi.h"
 #include "view/tools/mmTopicMoveDragTool.h"
 

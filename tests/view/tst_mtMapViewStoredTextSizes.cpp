@@ -3,7 +3,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/mtFont.h"
+#include "model/types/mtFont.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QCoreApplication>

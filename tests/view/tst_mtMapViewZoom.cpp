@@ -4,7 +4,7 @@
 
 #include "ViewTestHost.h"
 
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 #include "painter/mmPainterU.h"
 
 #include <QCoreApplication>

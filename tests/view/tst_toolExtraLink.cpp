@@ -5,9 +5,9 @@
 
 #include "ViewTestHost.h"
 
-#include "model/TmmExtraLink.h"
-#include "model/mmExtraLinkCommandsU.h"
-#include "model/mtCommandU.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/commands/mtCommandU.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "view/base/mtCursorsU.h"
 #include "view/tools/mmExtraLinkTools.h"
 

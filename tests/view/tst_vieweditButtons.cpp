@@ -6,8 +6,8 @@
 #include "ViewTestHost.h"
 
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/AppSettingU.h"
-#include "model/mtCommandU.h"
+#include "model/commands/mtCommandU.h"
+#include "model/settings/AppSettingU.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "controller/filter/mtDirectFilterConditionU.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicListU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 
 #include <QDateTime>
 #include <limits>

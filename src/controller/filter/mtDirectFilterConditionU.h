@@ -1,6 +1,6 @@
 #pragma once
 
-// A typed filter condition (TmmFilterCondition, model/mmMapFilterU.h)
+// A typed filter condition (TmmFilterCondition, model/filter/mmMapFilterU.h)
 // evaluated on the topics themselves, without the SQL mirror: typing into the
 // filter sidebar or choosing a tag then costs one walk over the map instead
 // of writing (or comparing) a database copy of every topic.
@@ -25,10 +25,10 @@
 #include <optional>
 #include <vector>
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmMapFilterU.h"
-#include "model/mmTopicListU.h"
+#include "model/filter/mmMapFilterU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 
 // Calls aVisit for each of aMap's topics the filter engine knows: the central
 // topic, the floating topics and all their descendants (callout notes are not

@@ -1,8 +1,8 @@
 #include "controller/filter/mtMapFilterItemU.h"
 
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 
 #include <array>

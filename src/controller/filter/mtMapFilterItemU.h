@@ -2,7 +2,7 @@
 
 // Filter items: the choices a user can filter a map by. An item describes
 // itself (text, image, the number of topics it matches) and expresses itself
-// as a term of a typed condition (GetFilterTerm, model/mmMapFilterU.h), and,
+// as a term of a typed condition (GetFilterTerm, model/filter/mmMapFilterU.h), and,
 // for the SQL filter engine's database copy (mtSqlMapFilterU.h), as the same
 // test written as a fragment of an SQL condition. Names and tags are never
 // written into the fragment: it holds "?" parameters, and GetSqlParams gives
@@ -21,9 +21,9 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzObjectList.h"
-#include "model/mmMapFilterU.h"
-#include "model/mmSingletonU.h"
-#include "model/mtCommonTypesU_Icons.h"
+#include "model/filter/mmMapFilterU.h"
+#include "model/types/mmSingletonU.h"
+#include "model/types/mtCommonTypesU_Icons.h"
 
 #include <QString>
 #include <QVariantList>

@@ -2,14 +2,14 @@
 
 #include "controller/filter/mtDirectFilterConditionU.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmAttachmentU.h"
-#include "model/mmHyperlinkU.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicListU.h"
-#include "model/mtCommonTypesU_Tags.h"
-#include "model/mtShapeU.h"
+#include "model/glyphs/mtShapeU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/topic/mmTopicListU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 
 #include <QSqlError>

@@ -3,7 +3,7 @@
 #include "controller/filter/mtDirectFilterConditionU.h"
 #include "controller/filter/mtMapFilterItemU.h"
 #include "controller/filter/mtMapFilterMirrorU.h"
-#include "model/mmSingletonU.h"
+#include "model/types/mmSingletonU.h"
 #include "platform/mtExceptions.h"
 
 namespace {

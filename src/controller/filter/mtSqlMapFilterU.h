@@ -1,7 +1,7 @@
 #pragma once
 
 // The SQL filter engine: the evaluator of map filter conditions
-// (TMapFilterBaseImplementor, model/mmMapFilterU.h). For every map it filters
+// (TMapFilterBaseImplementor, model/filter/mmMapFilterU.h). For every map it filters
 // it keeps a mirror of the map's topics in an in-memory SQLite database of its
 // own (QtSql, one connection name per map), in five tables:
 //
@@ -37,7 +37,7 @@
 // every filter that uses it: filters release their map's mirror when they are
 // destroyed, and maps free their filter when they are.
 
-#include "model/mmMapFilterU.h"
+#include "model/filter/mmMapFilterU.h"
 
 #include <QString>
 #include <map>

@@ -5,7 +5,7 @@
 #include "export/mtBaseExporterU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "export/print/mtMapPictureU.h"
 
 #include "common/MyUtilsFiles.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicListU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 #include "painter/mmPainterU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"

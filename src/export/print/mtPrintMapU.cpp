@@ -7,8 +7,8 @@
 #include "export/print/mtMapPictureU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 

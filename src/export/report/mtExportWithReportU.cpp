@@ -9,8 +9,8 @@
 #include "export/report/mtReportFilesU.h"
 #include "export/report/mtReportPagesU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 

@@ -2,12 +2,12 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mmTopicListU.h"
-#include "model/mtBitmap32U.h"
-#include "model/mtFont.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtBitmap32U.h"
+#include "model/types/mtFont.h"
 #include "painter/mmPaintCache.h"
 
 #include <QFileInfo>

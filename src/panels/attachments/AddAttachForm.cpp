@@ -4,7 +4,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
-#include "model/mmHyperlinkU.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/newdoc/mmShellNewMenuU.h"
 #include "panels/richtext/mtRichTextUiU.h"

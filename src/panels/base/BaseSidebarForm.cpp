@@ -1,7 +1,7 @@
 #include "panels/base/BaseSidebarForm.h"
 
 #include "kz/widgets/mtDockablePanel.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "view/base/BaseForm.h"
 
 TfrmBaseSidebar::TfrmBaseSidebar(QWidget* aParent)

@@ -22,7 +22,7 @@
 // destroyed with the main window; either way the registration is forgotten.
 
 #include "kz/widgets/KzFocusedFormChangeIntercepterU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 #include "platform/mtExceptions.h"
 #include "view/base/BaseForm.h"
 

@@ -1,7 +1,7 @@
 #include "panels/docedit/BaseDocEditorFormU.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

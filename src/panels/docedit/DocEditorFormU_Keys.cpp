@@ -1,7 +1,7 @@
 // The keys of the document editor: its commands' shortcuts, Ctrl+Y, Tab in
 // lists and tables, and the web addresses typed before a blank or Enter.
 
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "storage/docxml/mmDocXmlU.h"

@@ -1,8 +1,8 @@
 #include "panels/docedit/DocEditorTabsFormU.h"
 #include "kz/KzWaitCursorU.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
 
 #include <QApplication>

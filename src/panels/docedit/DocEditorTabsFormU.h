@@ -11,7 +11,7 @@
 // Owned by the view container, which registers it as an observer of the map
 // and unregisters it before the map goes. GUI thread only.
 
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
 #include "view/base/BaseForm.h"
 
 #include <functional>

@@ -3,10 +3,10 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzStrUtils.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/TmmTopicWalk.h"
-#include "model/mtColorU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/TmmTopicWalk.h"
+#include "model/types/mtColorU.h"
 #include "view/base/AppSkinsU.h"
 
 #include <QCheckBox>

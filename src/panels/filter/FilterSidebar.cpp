@@ -9,12 +9,12 @@
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/kzStringTree.h"
-#include "model/TMindMap.h"
-#include "model/mmMapFilterU.h"
-#include "model/mmTopicListU.h"
-#include "model/mtColorU.h"
-#include "model/mtCommonTypesU_Tags.h"
-#include "model/mtIconFontImageListU.h"
+#include "model/filter/mmMapFilterU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/mmTopicListU.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
+#include "model/types/mtIconFontImageListU.h"
 
 #include <QAction>
 #include <QApplication>

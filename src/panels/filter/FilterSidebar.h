@@ -4,7 +4,7 @@
 // topics whose text matches what the person types, or that carry the icon or
 // tag chosen in the list below the text box. The list shows the tags, then
 // the icons, that occur in the map, each with the number of topics carrying
-// it. The sidebar builds a typed condition (model/mmMapFilterU.h) and has
+// it. The sidebar builds a typed condition (model/filter/mmMapFilterU.h) and has
 // the map apply it with the SQL filter engine
 // (controller/filter/mtSqlMapFilterU.h); the map's filter hides the rest and
 // keeps the ancestors of matches visible.

@@ -2,8 +2,8 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/uProcQueue.h"
-#include "model/mtCommonTypesU_Icons.h"
-#include "model/mtIconFontImageListU.h"
+#include "model/types/mtCommonTypesU_Icons.h"
+#include "model/types/mtIconFontImageListU.h"
 #include "view/base/BaseMMViewForm.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "panels/icongroups/mtIconGroupsCmdU.h"
 
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mmIconU.h"
 #include "view/base/BaseForm.h"
 
 #include <utility>

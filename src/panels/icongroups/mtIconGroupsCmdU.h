@@ -12,9 +12,9 @@
 // place. Undo and redo mark the map modified and announce
 // ustMindMapIconGroupPropsChanged.
 
-#include "model/mtColorU.h"
-#include "model/mtCommandU.h"
-#include "model/mtCommonTypesU_Icons.h"
+#include "model/commands/mtCommandU.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtCommonTypesU_Icons.h"
 
 #include <QString>
 #include <vector>

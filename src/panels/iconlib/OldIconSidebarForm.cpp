@@ -7,9 +7,9 @@
 #include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
-#include "model/mmIconU.h"
-#include "model/mtBitmap32U.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtBitmap32U.h"
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtThumbnailViewU.h"
 

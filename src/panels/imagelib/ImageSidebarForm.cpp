@@ -9,7 +9,7 @@
 #include "controller/mtShellIntfU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/mmTopicImageU.h"
+#include "model/topic/mmTopicImageU.h"
 #include "panels/imagelib/ImgKeywordMgrU.h"
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtLibrarySidebarU.h"

@@ -5,7 +5,7 @@
 
 #include "common/MyUtils.h"
 #include "common/mtAppPathsU.h"
-#include "model/mmSingletonU.h"
+#include "model/types/mmSingletonU.h"
 #include "platform/mtExceptions.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
-#include "model/TmmTopic.h"
-#include "model/mmHyperlinkU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "panels/links/mtLinkPanelHooksU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 

@@ -4,7 +4,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
 #include "kz/KzFileUtils.h"
-#include "model/mmHyperlinkU.h"
+#include "model/topic/mmHyperlinkU.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QDockWidget>
 #include <QKeyEvent>

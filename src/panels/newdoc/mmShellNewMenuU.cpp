@@ -4,7 +4,7 @@
 #include "common/mtAppPathsU.h"
 #include "kz/KzShellRegistrationU.h"
 #include "kz/mtUiServices.h"
-#include "model/mmHyperlinkU.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "platform/mtExceptions.h"
 
 #include <QApplication>

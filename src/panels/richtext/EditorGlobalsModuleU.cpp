@@ -2,7 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "view/base/mtSpellCheckerU.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@
 // a QTextBlockFormat, with lengths in document pixels at 96 per inch (twips /
 // 15), the unit of the RTF reader and writer.
 
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 
 #include <QList>
 #include <QString>

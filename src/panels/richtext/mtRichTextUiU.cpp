@@ -1,6 +1,6 @@
 #include "panels/richtext/mtRichTextUiU.h"
 
-#include "model/mtIconFontImageListU.h"
+#include "model/types/mtIconFontImageListU.h"
 #include "platform/mtIconFont.h"
 #include "view/base/BaseForm.h"
 

@@ -8,8 +8,8 @@
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/kzStringTree.h"
-#include "model/TMindMap.h"
-#include "model/mmTopicListU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/mmTopicListU.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "view/base/BaseDlgForm.h"
 #include "view/base/BaseForm.h"
 
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>

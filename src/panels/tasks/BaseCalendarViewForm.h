@@ -21,7 +21,7 @@
 // The map is not owned. GUI thread only; the deferred steps (after a delete,
 // after a drag) run later on the same thread.
 
-#include "model/TmmTopic.h"
+#include "model/topic/TmmTopic.h"
 #include "panels/tasks/mtSchedulerU.h"
 #include "view/base/BaseMMViewForm.h"
 

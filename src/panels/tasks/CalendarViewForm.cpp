@@ -3,9 +3,9 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "kz/KzDateTimeUtilsU.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

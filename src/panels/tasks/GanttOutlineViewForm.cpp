@@ -7,9 +7,9 @@
 #include "controller/mtAppFormatU.h"
 #include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicListU.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicListU.h"
 #include "panels/tasks/GanttViewForm.h"
 #include "view/base/mtViewHooksU.h"
 

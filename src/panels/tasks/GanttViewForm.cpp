@@ -2,9 +2,9 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmTopic.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "panels/tasks/GanttOutlineViewForm.h"
 #include "panels/tasks/MySchedulerUtils.h"
 

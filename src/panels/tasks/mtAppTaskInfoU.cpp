@@ -1,6 +1,6 @@
 #include "panels/tasks/mtAppTaskInfoU.h"
 
-#include "model/TaskInfoBO.h"
+#include "model/topic/TaskInfoBO.h"
 
 void TmtAppTaskInfo::RollUpAllTaskInfoFromSubtasks(TMindMap* aMindMap)
 {

@@ -1,6 +1,6 @@
 #include "shell/chrome/mtCommandIconsU.h"
 
-#include "model/mtIconFontImageListU.h"
+#include "model/types/mtIconFontImageListU.h"
 #include "platform/mtIconFont.h"
 #include "shell/ActionsForm.h"
 #include "view/base/BaseForm.h"

@@ -8,8 +8,8 @@
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
-#include "model/AppSettingU.h"
-#include "model/mtCommonTypesU_Misc.h"
+#include "model/settings/AppSettingU.h"
+#include "model/types/mtCommonTypesU_Misc.h"
 #include "platform/mtIniFileU.h"
 #include "view/base/BaseForm.h"
 

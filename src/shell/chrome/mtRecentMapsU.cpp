@@ -6,7 +6,7 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/widgets/KzHintModuleU.h"
-#include "model/TMindMap.h"
-#include "model/mmStyleManagerU.h"
+#include "model/layout/mmStyleManagerU.h"
+#include "model/map/TMindMap.h"
 #include "view/base/mtBalloonHintU.h"
 
 #include <QCheckBox>

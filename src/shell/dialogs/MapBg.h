@@ -9,7 +9,7 @@
 // Picking a colour proposes an opacity: the style's own opacity for the
 // style's background colour, 100 for white, 12 for any other colour.
 
-#include "model/mtColorU.h"
+#include "model/types/mtColorU.h"
 #include "view/base/BaseDlgForm.h"
 
 #include <QColor>

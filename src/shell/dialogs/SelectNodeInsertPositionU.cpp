@@ -1,6 +1,6 @@
 #include "shell/dialogs/SelectNodeInsertPositionU.h"
 
-#include "model/TmmTopic.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QButtonGroup>
 #include <QLabel>

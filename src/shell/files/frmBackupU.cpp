@@ -5,7 +5,7 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
 #include "storage/backup/mmBackupU.h"
 
 #include <QDialogButtonBox>

@@ -4,8 +4,8 @@
 #include "common/MyUtilsLang.h"
 #include "export/mtNewExportMgrU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "export/print/mtMapPictureU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/mtUiServices.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QApplication>
 #include <QButtonGroup>

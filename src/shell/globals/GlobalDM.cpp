@@ -9,7 +9,7 @@
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 #include "view/base/mtCursorsU.h"
 #include "view/base/mtSpellCheckerU.h"

@@ -1,6 +1,6 @@
 #include "shell/globals/mtHotKeyManagerU.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "shell/options/HotKeyEditorForm.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 
 #include <QCheckBox>

@@ -6,10 +6,10 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzShellLauncherU.h"
-#include "model/AppSettingU.h"
-#include "model/TmmTopic.h"
-#include "model/mmTopicImageU.h"
-#include "model/mtBitmap32U.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmTopicImageU.h"
+#include "model/types/mtBitmap32U.h"
 #include "platform/mtIniFileU.h"
 
 #include <QFile>

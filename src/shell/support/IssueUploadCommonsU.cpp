@@ -1,6 +1,6 @@
 #include "shell/support/IssueUploadCommonsU.h"
 
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 
 #include "controller/AppGlobals.h"
 #include "kz/KzFileUtils.h"

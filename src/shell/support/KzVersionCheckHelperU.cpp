@@ -9,7 +9,7 @@
 #include "kz/mtUiServices.h"
 #include "kz/rest/KzHttpTransportU.h"
 #include "kz/rest/KzMormotUtils.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtIniFileU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/KzVersionCheckFormU.h"

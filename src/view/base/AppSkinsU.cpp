@@ -1,7 +1,7 @@
 #include "view/base/AppSkinsU.h"
 
 #include "controller/AppGlobals.h"
-#include "model/AppSettingU.h"
+#include "model/settings/AppSettingU.h"
 #include "view/base/BaseForm.h"
 #include "view/base/mtUiIconsU.h"
 

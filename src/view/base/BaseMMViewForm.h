@@ -18,8 +18,8 @@
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
 #include "kz/KzKeysU.h"
-#include "model/mtCommonTypesU_Icons.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/types/mtCommonTypesU_Icons.h"
 #include "view/base/BaseForm.h"
 
 #include <QByteArray>

@@ -5,8 +5,8 @@
 // even index is its normal variant and the following odd index its grey
 // (disabled-looking) variant. The skin decides the two colours.
 
-#include "model/mtColorU.h"
-#include "model/mtIconFontImageListU.h"
+#include "model/types/mtColorU.h"
+#include "model/types/mtIconFontImageListU.h"
 
 class TmtUiIcons {
 public:

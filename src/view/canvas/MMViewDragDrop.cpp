@@ -15,8 +15,8 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzFileUtils.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
+#include "model/map/TMindMap.h"
+#include "model/settings/AppSettingU.h"
 #include "platform/mtScreenDpi.h"
 #include "view/canvas/mtMapCanvas.h"
 

@@ -12,9 +12,9 @@
 #include "common/MyUtilsGeo.h"
 #include "controller/mtAppEditsU.h"
 #include "kz/KzExceptionReportU.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
 #include "view/canvas/mtCaptionEditor.h"
 #include "view/canvas/mtMapCanvas.h"
 

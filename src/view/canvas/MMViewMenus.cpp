@@ -9,8 +9,8 @@
 #include "view/canvas/MMViewForm.h"
 
 #include "common/mtAppServicesU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "view/base/mtViewHooksU.h"
 #include "view/canvas/mtMapCanvas.h"
 

@@ -1,7 +1,7 @@
 #include "view/outline/mtOutlineDelegate.h"
 
-#include "model/TmmTopic.h"
-#include "model/mtCommonTypesU_Misc.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mtCommonTypesU_Misc.h"
 #include "view/outline/mtOutlineModel.h"
 #include "view/outline/mtOutlineRow.h"
 

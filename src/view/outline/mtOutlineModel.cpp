@@ -1,7 +1,7 @@
 #include "view/outline/mtOutlineModel.h"
 
 #include "controller/mtPanelIntfU.h"
-#include "model/TmmTopic.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QMimeData>
 #include <algorithm>

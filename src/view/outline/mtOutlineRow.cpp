@@ -1,11 +1,11 @@
 #include "view/outline/mtOutlineRow.h"
 
 #include "kz/KzHtmlUtils.h"
-#include "model/TmmTopic.h"
-#include "model/mmIconU.h"
-#include "model/mtCommonTypesU_Icons.h"
-#include "model/mtCommonTypesU_Misc.h"
-#include "model/mtCommonTypesU_Tags.h"
+#include "model/topic/TmmTopic.h"
+#include "model/types/mmIconU.h"
+#include "model/types/mtCommonTypesU_Icons.h"
+#include "model/types/mtCommonTypesU_Misc.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 
 #include <QFontMetrics>
 #include <QPainter>

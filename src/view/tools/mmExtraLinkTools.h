@@ -28,7 +28,7 @@
 // line (one undoable step). A point inside the end's own topic is refused,
 // in the preview and at the release alike. Esc drops the copy.
 
-#include "model/mmBasicTypes.h"
+#include "model/types/mmBasicTypes.h"
 #include "view/tools/mtDrawingToolU.h"
 
 class TMindMap;

@@ -3,8 +3,8 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsGeo.h"
 #include "controller/mtAppFormatU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "view/tools/mmTopicSelectTool.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "common/MyUtilsGeo.h"
 #include "controller/mtAppEditsU.h"
 #include "kz/KzExceptionReportU.h"
-#include "model/TMindMap.h"
-#include "model/TmmExtraLink.h"
-#include "model/TmmTopic.h"
+#include "model/glyphs/TmmExtraLink.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "view/tools/mmEditingToolsU.h"
 #include "view/tools/mmPanMMViewToolU.h"
 

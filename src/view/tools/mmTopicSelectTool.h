@@ -16,7 +16,7 @@
 //   mmTopicSelectTool.cpp      construction, mouse handlers, hold to pan
 //   mmTopicSelectToolKeys.cpp  the key table, navigation and Alt moves
 
-#include "model/mmBasicTypes.h"
+#include "model/types/mmBasicTypes.h"
 #include "view/tools/mtDrawingToolU.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "view/tools/mtDrawingToolU.h"
 
 #include "common/MyUtilsGeo.h"
-#include "model/AppSettingU.h"
-#include "model/TMindMap.h"
-#include "model/TmmTopic.h"
-#include "model/mmMapCompanionsU.h"
-#include "model/mtDrawingDocU.h"
+#include "model/map/TMindMap.h"
+#include "model/map/mmMapCompanionsU.h"
+#include "model/map/mtDrawingDocU.h"
+#include "model/settings/AppSettingU.h"
+#include "model/topic/TmmTopic.h"
 
 #include <QElapsedTimer>
 

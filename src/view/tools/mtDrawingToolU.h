@@ -21,7 +21,7 @@
 
 #include "common/MyUtilsTypes.h"
 #include "kz/KzKeysU.h"
-#include "model/mmIconU.h"
+#include "model/types/mmIconU.h"
 
 #include <QCursor>
 #include <QString>
