@@ -1,10 +1,10 @@
 #include "storage/mmTextFitU.h"
 
 #include "common/MyUtils.h"
+#include "model/glyphs/mtShapeU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtFont.h"
-#include "model/glyphs/mtShapeU.h"
 #include "platform/mtScreenDpi.h"
 
 #include <QFontMetricsF>

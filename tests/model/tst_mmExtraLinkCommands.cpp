@@ -5,8 +5,8 @@
 #include "BrcTest.h"
 #include "mmMapTestHelpers.h"
 
-#include "model/glyphs/TmmExtraLink.h"
 #include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
 
 using mmtest::TMap;
 

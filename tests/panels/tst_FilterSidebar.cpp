@@ -16,6 +16,8 @@
 
 #include "BrcShellHost.h"
 
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppIconsU.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/kzStringTree.h"
 #include "model/filter/mmMapFilterU.h"
@@ -430,6 +432,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestFilterSidebar)
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppIconsU.h"
 #include "tst_FilterSidebar.moc"

@@ -9,6 +9,8 @@
 
 #include "BrcShellHost.h"
 
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppIconsU.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/commands/mtCommandU.h"
 #include "model/settings/AppSettingU.h"
@@ -495,6 +497,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestIconGroupPanels)
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppIconsU.h"
 #include "tst_IconGroupPanels.moc"

@@ -6,6 +6,8 @@
 #include "BrcImageLibFixture.h"
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppViewsU.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/commands/mtCommandU.h"
 #include "model/settings/AppSettingU.h"
@@ -758,6 +760,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestLibrarySidebars)
-#include "common/mtAppPathsU.h"
-#include "controller/mtAppViewsU.h"
 #include "tst_LibrarySidebars.moc"

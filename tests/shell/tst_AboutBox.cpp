@@ -7,6 +7,7 @@
 
 #include "BrcModalWatch.h"
 
+#include "common/mtAppPathsU.h"
 #include "kz/KzShellLauncherU.h"
 #include "shell/about/AboutForm.h"
 
@@ -130,5 +131,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestAboutBox)
-#include "common/mtAppPathsU.h"
 #include "tst_AboutBox.moc"

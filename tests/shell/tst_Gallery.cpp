@@ -12,6 +12,8 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsMsg.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
 #include "model/glyphs/mmGlyphKind.h"
@@ -494,6 +496,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestGallery)
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppEditsU.h"
 #include "tst_Gallery.moc"

@@ -10,6 +10,9 @@
 
 #include "BrcModalWatch.h"
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppLangU.h"
 #include "kz/KzLanguageManagerU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzHintModuleU.h"
@@ -327,7 +330,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestWelcomePage)
-#include "common/mtAppPathsU.h"
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppLangU.h"
 #include "tst_WelcomePage.moc"

@@ -7,6 +7,9 @@
 #include "kz/widgets/KzNotificationWindow.h"
 #include "shell/globals/GlobalDM.h"
 
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppOutputU.h"
 #include "export/print/mtPrintMapU.h"
 #include "model/settings/AppSettingU.h"
 #include "shell/export/frmExportDialogsU.h"
@@ -417,7 +420,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestActionsExport)
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppEditsU.h"
-#include "controller/mtAppOutputU.h"
 #include "tst_actionsExport.moc"

@@ -6,6 +6,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzLanguageManagerU.h"
 #include "model/settings/mtSettingU.h"
 #include "shell/chrome/mtMainMenusU.h"
@@ -195,5 +196,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestActionsLanguage)
-#include "common/mtAppPathsU.h"
 #include "tst_actionsLanguage.moc"

@@ -7,6 +7,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppEditsU.h"
 #include "painter/mmPainterU.h"
 
 #include <QDir>
@@ -84,5 +85,4 @@ void TestInsertByKeyView::insertScrollsOnceAndUndoRestores()
 }
 
 BRC_TEST_MAIN_WIDGETS(TestInsertByKeyView)
-#include "controller/mtAppEditsU.h"
 #include "tst_insertByKeyView.moc"

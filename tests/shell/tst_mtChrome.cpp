@@ -6,6 +6,7 @@
 
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
 #include "kz/widgets/NotificationWindows.h"
@@ -565,5 +566,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestChrome)
-#include "common/mtAppPathsU.h"
 #include "tst_mtChrome.moc"

@@ -5,6 +5,7 @@
 
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
 #include "platform/mtIconFont.h"
 #include "shell/chrome/mtCommandIconsU.h"
 #include "shell/chrome/mtDockAreasU.h"
@@ -223,5 +224,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestCommandIcons)
-#include "common/mtAppPathsU.h"
 #include "tst_mtCommandIcons.moc"

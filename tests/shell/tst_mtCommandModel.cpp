@@ -16,7 +16,12 @@
 #include "BrcModalWatch.h"
 
 #include "common/MyUtilsGeo.h"
+#include "common/mtAppPathsU.h"
 #include "common/mtAppServicesU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppFormatU.h"
+#include "controller/mtAppIconsU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
 #include "model/commands/mmExtraLinkCommandsU.h"
@@ -964,9 +969,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestCommandModel)
-#include "common/mtAppPathsU.h"
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppEditsU.h"
-#include "controller/mtAppFormatU.h"
-#include "controller/mtAppIconsU.h"
 #include "tst_mtCommandModel.moc"

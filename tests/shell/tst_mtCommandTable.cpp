@@ -4,6 +4,9 @@
 
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
+#include "controller/mtAppFormatU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "model/settings/AppSettingU.h"
@@ -341,7 +344,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestCommandTable)
-#include "common/mtAppPathsU.h"
-#include "controller/mtAppDocsU.h"
-#include "controller/mtAppFormatU.h"
 #include "tst_mtCommandTable.moc"

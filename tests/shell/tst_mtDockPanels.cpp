@@ -14,6 +14,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "common/mtAppPathsU.h"
 #include "kz/KzLanguageManagerU.h"
 #include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
@@ -1102,5 +1103,4 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestDockPanels)
 
-#include "common/mtAppPathsU.h"
 #include "tst_mtDockPanels.moc"

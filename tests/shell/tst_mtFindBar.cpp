@@ -8,6 +8,7 @@
 #include "shell/globals/GlobalDM.h"
 
 #include "common/MyUtilsLang.h"
+#include "controller/mtAppEditsU.h"
 #include "controller/mtPanelIntfU.h"
 #include "model/types/mtColorU.h"
 #include "shell/SearchMapForm.h"
@@ -233,5 +234,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestFindBar)
-#include "controller/mtAppEditsU.h"
 #include "tst_mtFindBar.moc"

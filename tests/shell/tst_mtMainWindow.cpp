@@ -5,6 +5,8 @@
 
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/settings/AppSettingU.h"
 #include "storage/mmXmlStorerU.h"
@@ -239,6 +241,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestMainWindow)
-#include "common/mtAppPathsU.h"
-#include "controller/mtAppDocsU.h"
 #include "tst_mtMainWindow.moc"

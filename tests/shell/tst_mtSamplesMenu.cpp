@@ -5,6 +5,8 @@
 
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
+#include "controller/mtAppDocsU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/settings/AppSettingU.h"
 #include "shell/chrome/mtMainMenusU.h"
@@ -156,6 +158,4 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestSamplesMenu)
 
-#include "common/mtAppPathsU.h"
-#include "controller/mtAppDocsU.h"
 #include "tst_mtSamplesMenu.moc"

@@ -4,6 +4,7 @@
 
 #include "BrcShellHost.h"
 
+#include "controller/mtAppDocsU.h"
 #include "model/settings/AppSettingU.h"
 #include "shell/chrome/mtTabMenuU.h"
 
@@ -148,5 +149,4 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestTabMenu)
 
-#include "controller/mtAppDocsU.h"
 #include "tst_mtTabMenu.moc"

@@ -13,6 +13,8 @@
 #include "../storage/mmDocxTestBuilder.h"
 #include "BrcShellHost.h"
 
+#include "controller/mtAppEditsU.h"
+#include "controller/mtAppTasksU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QKeySequence>
@@ -172,6 +174,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestNumberingEdits)
-#include "controller/mtAppEditsU.h"
-#include "controller/mtAppTasksU.h"
 #include "tst_numberingEdits.moc"

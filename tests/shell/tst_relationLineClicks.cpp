@@ -7,6 +7,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppEditsU.h"
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/glyphs/TmmExtraLink.h"
 
@@ -143,5 +144,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestRelationLineClicks)
-#include "controller/mtAppEditsU.h"
 #include "tst_relationLineClicks.moc"

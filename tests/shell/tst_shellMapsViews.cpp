@@ -5,6 +5,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppDocsU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/settings/AppSettingU.h"
 #include "model/types/mtFont.h"
@@ -225,5 +226,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestShellMapsViews)
-#include "controller/mtAppDocsU.h"
 #include "tst_shellMapsViews.moc"

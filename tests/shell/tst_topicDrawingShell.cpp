@@ -6,6 +6,8 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppIconsU.h"
+#include "controller/mtAppTasksU.h"
 #include "model/types/mmIconU.h"
 #include "model/types/mtBitmap32U.h"
 #include "model/types/mtColorU.h"
@@ -190,6 +192,4 @@ private Q_SLOTS:
 };
 
 BRC_TEST_MAIN_WIDGETS(TestTopicDrawingShell)
-#include "controller/mtAppIconsU.h"
-#include "controller/mtAppTasksU.h"
 #include "tst_topicDrawingShell.moc"

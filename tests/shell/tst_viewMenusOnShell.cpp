@@ -6,6 +6,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppIconsU.h"
 #include "model/settings/AppSettingU.h"
 #include "model/types/mmIconU.h"
 #include "view/canvas/MMViewForm.h"
@@ -248,5 +249,4 @@ private Q_SLOTS:
 
 BRC_TEST_MAIN_WIDGETS(TestViewMenusOnShell)
 
-#include "controller/mtAppIconsU.h"
 #include "tst_viewMenusOnShell.moc"

@@ -11,6 +11,7 @@
 #include "BrcShellHost.h"
 
 #include "common/MyUtilsGeo.h"
+#include "controller/mtAppEditsU.h"
 #include "model/topic/mmTopicListU.h"
 #include "panels/notes/NotesSidebar.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -321,5 +322,4 @@ void TestWholeMapSelection::selectAllInTheOutlineSelectsAsOnTheCanvas()
 }
 
 BRC_TEST_MAIN_WIDGETS(TestWholeMapSelection)
-#include "controller/mtAppEditsU.h"
 #include "tst_wholeMapSelection.moc"
