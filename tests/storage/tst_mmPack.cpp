@@ -172,6 +172,24 @@ private Q_SLOTS:
             QStringList { u"plan.zip"_qs });
     }
 
+    // What a password reads of an entry: its contents, or "<refused>" when
+    // the open or the read fails. The traditional method checks a password
+    // against one byte of the entry's header, so about one wrong password in
+    // 256 gets past the open; what it then reads fails the CRC check.
+    static QByteArray ReadEntryWith(zip_t* aZip, zip_uint64_t aIndex, const char* aPassword)
+    {
+        zip_file_t* f = zip_fopen_index_encrypted(aZip, aIndex, 0, aPassword);
+        if (!f)
+            return QByteArrayLiteral("<refused>");
+        QByteArray all;
+        char buf[4096];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            all.append(buf, qsizetype(n));
+        zip_fclose(f);
+        return n < 0 ? QByteArrayLiteral("<refused>") : all;
+    }
+
     void packWithPassword_data()
     {
         QTest::addColumn<bool>("traditional");
@@ -195,15 +213,13 @@ private Q_SLOTS:
         zip_stat_t st;
         QCOMPARE(zip_stat_index(za, 1, 0, &st), 0);
         QCOMPARE(int(st.encryption_method), traditional ? int(ZIP_EM_TRAD_PKWARE) : int(ZIP_EM_AES_256));
-        QVERIFY(!zip_fopen_index(za, 1, 0));
-        zip_file_t* f = zip_fopen_index_encrypted(za, 1, 0, "s3cret");
-        QVERIFY(f);
-        char buf[16] = {};
-        QCOMPARE(zip_fread(f, buf, sizeof buf), zip_int64_t(6));
-        QCOMPARE(QByteArray(buf, 6), QByteArray("budget"));
-        zip_fclose(f);
-        QVERIFY(!zip_fopen_index_encrypted(za, 1, 0, "wrong"));
+        const bool openedWithout = zip_fopen_index(za, 1, 0) != nullptr;
+        const QByteArray rightRead = ReadEntryWith(za, 1, "s3cret");
+        const QByteArray wrongRead = ReadEntryWith(za, 1, "wrong");
         zip_close(za);
+        QVERIFY(!openedWithout);
+        QCOMPARE(rightRead, QByteArray("budget"));
+        QVERIFY(wrongRead != QByteArray("budget"));
 
         if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
             QSKIP("unzip is not installed");
