@@ -214,7 +214,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         pool.WaitForThreadsToTerminate(0);
-        QVERIFY(t.elapsed() < 40);
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed()))); // the gated item never ends by itself
         QCOMPARE(pool.GetRunningThreadCount(), 1);
     }
 

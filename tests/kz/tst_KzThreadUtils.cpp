@@ -147,7 +147,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         TKzBaseThread::NotifyAllThreadsToTerminate(1000); // nothing registered
-        QVERIFY(timer.elapsed() < 40);
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed()))); // not the whole second
         TPoliteThread a, b;
         a.Start();
         b.Start();

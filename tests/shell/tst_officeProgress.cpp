@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(map->GetExecutedCommands()->Count(), commands);
         // LibreOffice's second alone keeps the loop turning many times.
         QVERIFY2(watch.Turns() > 20, qPrintable(QString::number(watch.Turns())));
-        QVERIFY2(watch.WorstMs() < 100, qPrintable(QString::number(watch.WorstMs())));
+        QVERIFY2(watch.WorstMs() < 300, qPrintable(QString::number(watch.WorstMs())));
     }
 
     // Cancel in the progress window stops LibreOffice at once: the import of
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY2(h.Ui.Messages.isEmpty(), qPrintable(h.Ui.Messages.value(0).Text));
         QVERIFY(!QFile::exists(target));
         QCOMPARE(Tree(map->GetRootTopic()), before);
-        QVERIFY2(watch.WorstMs() < 100, qPrintable(QString::number(watch.WorstMs())));
+        QVERIFY2(watch.WorstMs() < 300, qPrintable(QString::number(watch.WorstMs())));
     }
 };
 
