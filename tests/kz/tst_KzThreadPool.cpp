@@ -213,8 +213,8 @@ private Q_SLOTS:
         items.Queue(pool, 0);
         QElapsedTimer t;
         t.start();
-        pool.WaitForThreadsToTerminate(0);
-        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed()))); // the gated item never ends by itself
+        pool.WaitForThreadsToTerminate(0); // the gated item never ends by itself
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(pool.GetRunningThreadCount(), 1);
     }
 
