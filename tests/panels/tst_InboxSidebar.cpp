@@ -226,6 +226,45 @@ private Q_SLOTS:
         QCOMPARE(DbRows(), QStringList());
     }
 
+    // The card's date sits on a light strip in every skin: in the dark skin
+    // (light text on a dark list) the date is still drawn dark, and the note's
+    // text light on the dark card.
+    void cardDatesReadInTheDarkSkin()
+    {
+        TfrmInboxSidebar* side = Start();
+        QPalette dark = side->NotesTree()->palette();
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        side->NotesTree()->setPalette(dark);
+        side->NotesTree()->clearSelection();
+        side->NotesTree()->setCurrentIndex(QModelIndex());
+        const QRect card = side->NotesTree()->visualRect(side->NotesModel()->index(0, 0));
+        QVERIFY(card.height() > 0);
+        QApplication::processEvents();
+        const QImage shot = side->NotesTree()->viewport()->grab().toImage();
+        SaveShot(side, QStringLiteral("inbox_dark.png"));
+        const int line = side->NotesTree()->fontMetrics().height();
+        // Darkest pixel of a band of the card, left part, where text starts.
+        auto darkest = [&](int aTop, int aHeight) {
+            int least = 255;
+            for (int y = aTop; y < aTop + aHeight; ++y)
+                for (int x = card.left() + 6; x < card.left() + 120; ++x)
+                    least = std::min(least, qGray(shot.pixel(x, y)));
+            return least;
+        };
+        auto lightest = [&](int aTop, int aHeight) {
+            int most = 0;
+            for (int y = aTop; y < aTop + aHeight; ++y)
+                for (int x = card.left() + 6; x < card.left() + 120; ++x)
+                    most = std::max(most, qGray(shot.pixel(x, y)));
+            return most;
+        };
+        const int dateTop = card.top() + 6;
+        QVERIFY2(darkest(dateTop, line) < 0x60, "the date is not drawn dark on its light strip");
+        const int bodyTop = card.top() + 6 + line + 8;
+        QVERIFY2(lightest(bodyTop, line) > 0xC0, "the note's text is not drawn light on the dark card");
+    }
+
     void deletingFiveNotesAsksWithTheCount()
     {
         TfrmInboxSidebar* side = Start();

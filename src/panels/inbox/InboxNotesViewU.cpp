@@ -259,8 +259,8 @@ void TInboxCardDelegate::paint(
     aPainter->drawRect(r.adjusted(0, 0, -1, -1));
     const QRect header(r.left(), r.top(), r.width(), HeaderHeight());
     aPainter->fillRect(header, frame);
-    const QColor textColor = selected ? QColor(Qt::black) : aOption.palette.color(QPalette::Text);
-    aPainter->setPen(textColor);
+    // The header strip is light in every skin, so its date is always dark.
+    aPainter->setPen(QColor(Qt::black));
     aPainter->setFont(aOption.font);
     const QRect headerText = header.adjusted(3, 3, -3, -3);
     const QString date = QLocale::system().toString(
@@ -269,8 +269,10 @@ void TInboxCardDelegate::paint(
         aPainter->fontMetrics().elidedText(date, Qt::ElideRight, headerText.width()));
     const QRect body = QRect(r.left(), header.bottom() + 1, r.width(), r.bottom() - header.bottom())
                            .adjusted(3, 3, -3, -3);
-    if (body.height() > 0)
+    if (body.height() > 0) {
+        aPainter->setPen(selected ? QColor(Qt::black) : aOption.palette.color(QPalette::Text));
         DrawWrappedElided(*aPainter, body, aIndex.data(Qt::DisplayRole).toString());
+    }
     if (aOption.state & QStyle::State_HasFocus) {
         QPen focus(frame.darker(130));
         focus.setStyle(Qt::DotLine);
