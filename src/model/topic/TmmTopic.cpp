@@ -51,25 +51,13 @@ TmmTopic::TmmTopic(TmtDrawingDoc* aDoc, bool aNotifyChange, bool aGenObjId, TmtG
     SetFrameType(sftRoundedRect);
     SetChildLinkType(mslCurve);
     SetChildLayout(mclFullMap);
-    FTask.FTaskStartDate = EmptyTaskDate;
-    FTask.FTaskDueDate = EmptyTaskDate;
-    FTask.FTaskStartDateActual = EmptyTaskDate;
-    FTask.FTaskDueDateActual = EmptyTaskDate;
-    FTask.FTaskDurationUnit = tdDay;
-    FTask.FTaskIsAllDay = true;
-    FTask.FTaskIsMilestone = false;
-    FTask.FTaskDuration = 1;
-    FNumbering.FChildNumberingPrefix.clear();
-    FNumbering.FChildNumberingType = nsNone;
-    FNumbering.FChildNumberingSeparater = QStringLiteral(".");
     FIndicatorIcons = std::make_unique<TmmIconList>(true, this);
+    // The task, numbering and document parts start from their own defaults.
     FTask.FSchedulerPropsLastModified = Now();
     const TDateTime nowUtc = TKzDateTimeUtils::NowUtc();
     FCreatedDateUtc = nowUtc;
     FDocument.FDocEditedDateUtc = nowUtc;
     FExtraNotesEditedDateUtc = nowUtc;
-    FDocument.FDocEditorSelectStart = -1;
-    FDocument.FDocEditorSelectLen = -1;
 }
 
 namespace {
