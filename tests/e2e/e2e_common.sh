@@ -1,12 +1,43 @@
 # What the end-to-end scripts share; sourced by them.
 
+# Runs "$@" (a command) under an X server of its own with the screen size
+# $1 (WIDTHxHEIGHT) and the extra server arguments $2; returns its code. The
+# server picks a free display number itself (-displayfd), so runs from other
+# build trees on the same machine never collide over one.
+e2e_run_on_own_x() {
+    local size=$1 extra=$2
+    shift 2
+    local dir fifo rc display srv
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/brc-x.XXXXXX") || return 1
+    fifo="$dir/displayfd"
+    mkfifo "$fifo" || { rm -rf "$dir"; return 1; }
+    # shellcheck disable=SC2086 # the extra arguments are words
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp $extra 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+    srv=$!
+    display=$(timeout 30 head -n1 "$fifo")
+    if [ -z "$display" ]; then
+        echo "Xvfb did not start:" >&2
+        cat "$dir/xvfb.log" >&2
+        kill "$srv" 2>/dev/null
+        rm -rf "$dir"
+        return 1
+    fi
+    DISPLAY=":$display" "$@"
+    rc=$?
+    kill "$srv" 2>/dev/null
+    wait "$srv" 2>/dev/null
+    rm -rf "$dir"
+    return $rc
+}
+
 # Runs the calling script again under a private X server (once); exits 77
-# (skipped) when xvfb-run or xdotool is missing. Call: e2e_enter_xvfb "$0" "$@".
+# (skipped) when Xvfb or xdotool is missing. Call: e2e_enter_xvfb "$0" "$@".
 e2e_enter_xvfb() {
     [ "${BRC_E2E_INNER:-}" = 1 ] && return 0
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
     export BRC_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$@"
+    e2e_run_on_own_x 1280x900 "" bash "$@"
+    exit $?
 }
 
 # Like e2e_enter_xvfb, with a screen of $1 (WIDTHxHEIGHT) whose picture the
@@ -17,12 +48,12 @@ e2e_enter_xvfb_fb() {
     [ "${BRC_E2E_INNER:-}" = 1 ] && return 0
     local size=$1 work=$2
     shift 2
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "xvfb-run or xdotool missing"; exit 77; }
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
     mkdir -p "$work" || exit 1
     local fb
     fb=$(mktemp -d "$work/fb.XXXXXX")
     export BRC_E2E_INNER=1 BRC_E2E_FB="$fb"
-    xvfb-run -a -s "-screen 0 ${size}x24 -fbdir $fb" bash "$@"
+    e2e_run_on_own_x "$size" "-fbdir $fb" bash "$@"
     local rc=$?
     rm -rf "$fb"
     exit $rc

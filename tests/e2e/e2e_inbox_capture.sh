@@ -19,15 +19,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/e2e_common.sh" # exit_by_file_menu; shot and fail are this script's own
 
 if [ "${BRC_E2E_INNER:-}" != 1 ]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sqlite3 >/dev/null \
-        || { echo "xvfb-run, xdotool or sqlite3 missing"; exit 77; }
-    mkdir -p "$WORK" || exit 1
-    FB=$(mktemp -d "$WORK/fb.XXXXXX")
-    export BRC_E2E_INNER=1 BRC_E2E_FB="$FB"
-    xvfb-run -a -s "-screen 0 1280x900x24 -fbdir $FB" bash "$0" "$@"
-    rc=$?
-    rm -rf "$FB"
-    exit $rc
+    command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }
+    e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
 fi
 
 shot() { [ -f "$BRC_E2E_FB/Xvfb_screen0" ] && python3 "$HERE/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$WORK/$1"; }
