@@ -300,7 +300,7 @@ bool TmtAppDocs::OpenMapFile(const QString& aFileName)
 bool TmtAppDocs::ShowHomemap(bool IgnoreIfMissing)
 {
     QString path = TmtAppPaths::ExtractPathMacro(GetAppSetting().HomemapFileName);
-    if (QFileInfo(path).isFile())
+    if (TmtAppPaths::RestoreDefaultHomemap(path))
         return LoadDocFromFile(path, false, true);
     if (IgnoreIfMissing) {
         FApp.ShowErrAlert(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemapHint"), { path }), 4);
