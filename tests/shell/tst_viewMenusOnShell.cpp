@@ -48,6 +48,17 @@ QMenu* OpenViewMenu(TShellHost& aHost)
     return nullptr;
 }
 
+// A click on aTopic, then a right click on it: the canvas's menu that opens.
+QMenu* CanvasMenuOf(TShellHost& aHost, TmmTopic* aTopic)
+{
+    QWidget* vp = aHost.View()->sbClient()->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, CentreOf(aHost, aTopic));
+    QTest::mousePress(vp, Qt::RightButton, Qt::NoModifier, CentreOf(aHost, aTopic));
+    QTest::mouseRelease(vp, Qt::RightButton, Qt::NoModifier, CentreOf(aHost, aTopic));
+    TShellHost::Idle();
+    return OpenViewMenu(aHost);
+}
+
 QStringList VisibleTexts(QMenu* aMenu)
 {
     QStringList items;
@@ -185,12 +196,7 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         TmmTopic* a = map->GetRootTopic()->GetFirstChild();
-        QTest::mouseClick(h.View()->sbClient()->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(h, a));
-        QTest::mousePress(h.View()->sbClient()->viewport(), Qt::RightButton, Qt::NoModifier, CentreOf(h, a));
-        QTest::mouseRelease(
-            h.View()->sbClient()->viewport(), Qt::RightButton, Qt::NoModifier, CentreOf(h, a));
-        TShellHost::Idle();
-        QMenu* menu = OpenViewMenu(h);
+        QMenu* menu = CanvasMenuOf(h, a);
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("pmPaintBox"));
         QCOMPARE(VisibleTexts(menu).mid(0, 5),
@@ -207,12 +213,7 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         TmmTopic* a = map->GetRootTopic()->GetFirstChild();
-        QTest::mouseClick(h.View()->sbClient()->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(h, a));
-        QTest::mousePress(h.View()->sbClient()->viewport(), Qt::RightButton, Qt::NoModifier, CentreOf(h, a));
-        QTest::mouseRelease(
-            h.View()->sbClient()->viewport(), Qt::RightButton, Qt::NoModifier, CentreOf(h, a));
-        TShellHost::Idle();
-        QMenu* menu = OpenViewMenu(h);
+        QMenu* menu = CanvasMenuOf(h, a);
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("pmPaintBox"));
         QMenu* special = Submenu(menu, "pmiPasteSpecial");
