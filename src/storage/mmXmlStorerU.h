@@ -39,6 +39,7 @@
 #include "storage/mmZipArchiveU.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,7 +84,11 @@ public:
     std::unique_ptr<TMindMap> LoadFromFile(const QString& aFileName, const QString& aPassword) override;
     // Writes the map through the verified temporary file (see above). True on
     // success; every failure raises with a message that names the map file and
-    // says what failed, and leaves the old file unchanged. aRetryTimes is kept
+    // says what failed, and leaves the old file unchanged. A control
+    // character (U+0000 to U+001F but TAB, CR and LF) in a text is left out of
+    // the file, the save goes on, and LastSaveStripped names what lost one; a
+    // character XML cannot hold otherwise (U+FFFE, U+FFFF, an unpaired
+    // surrogate) fails the save, naming what holds it. aRetryTimes is kept
     // for callers: a failure is reported at once, since what fails a save (a
     // full disk, a missing folder, no permission) does not go away by trying
     // again.
@@ -125,6 +130,10 @@ public:
     // When true (the default), a load that repaired the map (see
     // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
+    // What lost control characters in the map file written last (see
+    // SaveToFile), in the order of the map: "the topic "..."" and the like,
+    // as the file holds it; empty when nothing did.
+    const QStringList& LastSaveStripped() const { return FLastSaveStripped; }
     // What the last successful load repaired.
     const TmmLoadReport& LastLoadReport() const { return FLastLoadReport; }
     // The message that says so for the map aFileName; empty when nothing was
@@ -193,6 +202,7 @@ private:
 
     // The entries of the archive written last, for its verification.
     std::vector<TmmZipWriter::TWrittenEntry> FWritten;
+    QStringList FLastSaveStripped;
     bool FShowAlerts = true;
     std::function<void(int)> FProgress;
     void Progress(int aPercent) const

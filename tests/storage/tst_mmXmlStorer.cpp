@@ -642,18 +642,69 @@ private Q_SLOTS:
                 "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name"));
     }
 
-    // A text that XML cannot hold is not saved changed: the save fails,
-    // names the topic, and the old file and the map stay as they were. The
-    // text copy of the notes only loses its control characters (the notes
-    // themselves keep them).
+    // A control character (one a paste may bring) is left out of the file
+    // and the save goes on: the saved text lacks only that character, and the
+    // storer names what lost one, as the file holds it.
+    void controlCharacterIsLeftOut_data()
+    {
+        QTest::addColumn<int>("where"); // 0 the caption, 1 a link's caption, 2 a tag
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("control character in a caption")
+            << 0 << QString::fromUtf16(u"Plan\u0001B") << u"PlanB"_qs
+            << QStringList { u"the topic \"PlanB\""_qs };
+        QTest::newRow("control characters beside a line break")
+            << 0 << QString::fromUtf16(u"Bell\u0007\r\n\u001Fline two") << u"Bell\r\nline two"_qs
+            << QStringList { u"the topic \"Bell  line two\""_qs };
+        QTest::newRow("control character in a link's caption")
+            << 1 << QString::fromUtf16(u"Si\u0002te") << u"Site"_qs
+            << QStringList { u"the topic \"Folded\""_qs };
+        QTest::newRow("control character in a tag")
+            << 2 << QString::fromUtf16(u"ur\u001Bgent") << u"urgent"_qs
+            << QStringList { u"the topic \"Folded\""_qs };
+    }
+    void controlCharacterIsLeftOut()
+    {
+        QFETCH(int, where);
+        QFETCH(QString, text);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, named);
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = RichMap();
+        TmmTopic* topic = GlyphsOf<TmmTopic>(map.get()).at(2); // "Folded"
+        if (where == 0)
+            topic->SetShapeText(text);
+        else if (where == 1)
+            topic->AddHyperlink(new TmmHyperLink(QStringLiteral("https://example.org/"), text, false), false);
+        else
+            topic->GetTags()->Add(text);
+        const QString file = dir.filePath(QStringLiteral("kept.vbrk"));
+        TmmXmlStorer storer;
+        QVERIFY(storer.SaveToFile(map.get(), file, 5));
+        QCOMPARE(storer.LastSaveStripped(), named);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        TmmTopic* read = GlyphsOf<TmmTopic>(back.get()).at(2);
+        if (where == 0)
+            QCOMPARE(read->GetText().join(u"\r\n"_qs), saved);
+        else if (where == 1)
+            QCOMPARE(read->GetHyperlinkList()->Items(0)->Caption(), saved);
+        else
+            QCOMPARE(read->GetTags()->Text(), saved + u"\r\n"_qs);
+        // A map without such characters names nothing.
+        QVERIFY(storer.SaveToFile(back.get(), file, 5));
+        QCOMPARE(storer.LastSaveStripped(), QStringList());
+    }
+
+    // A character XML cannot hold otherwise is not saved changed: the save
+    // fails, names the topic, and the old file and the map stay as they were.
+    // The text copy of the notes only loses its control characters (the
+    // notes themselves keep them).
     void invalidCharacterFailsSave_data()
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("notesText");
         QTest::addColumn<QString>("message");
-        QTest::newRow("control character in a caption")
-            << QString::fromUtf16(u"Plan\u0001B") << QString()
-            << u"Invalid XML characters found within the mind map! (the topic \"Plan\uFFFDB\")"_qs;
         QTest::newRow("noncharacter in a caption")
             << QString::fromUtf16(u"Budget \uFFFF 2025") << QString()
             << u"Invalid XML characters found within the mind map! (the topic \"Budget \uFFFD 2025\")"_qs;
