@@ -259,10 +259,12 @@ struct TmmXmlStorer::TLoad {
     std::string_view RootId;
     std::string_view LastSelectedId;
 
-    // Links named by id, applied once every glyph exists.
+    // Links named by id, applied once every glyph exists. Topic is nullptr
+    // in a check (CheckOnly); Id names the topic then.
     struct TTreeRef {
         TmmTopic* Topic;
         std::string_view First, Next, Prev;
+        std::string_view Id;
     };
     std::vector<TTreeRef> Tree;
     struct TLinkRef {
@@ -309,6 +311,15 @@ struct TmmXmlStorer::TLoad {
     // count says so after loading (see TmmLoadReport). A strict load (the
     // verification of a save, a clone) raises instead.
     bool Strict = false;
+    // The check of a written copy (see TmmXmlStorer::VerifyTempFile): the
+    // document, the links and the parts are read, converted and checked as an
+    // open does, but no glyph is made (ids are registered without one) and
+    // nothing is given to a topic. Strict as well.
+    bool CheckOnly = false;
+    // What a check converts the attributes of a line into, in place of a
+    // glyph of the map.
+    std::unique_ptr<TmmParentLink> ScratchParentLink;
+    std::unique_ptr<TmmExtraLink> ScratchExtraLink;
     int DroppedParts = 0;
     int ClampedValues = 0;
     void DropPart();
@@ -356,8 +367,10 @@ struct TmmXmlStorer::TLoad {
     // Reads the "Topic" element at x's start tag (up to its end tag) into
     // aRecord; a failure of its content is kept in the record.
     static void ParseTopic(TTopicParse& aParse, TmmXmlReader& x, TmmTopicRecord& aRecord);
-    // Makes the topic of a record (see mmXmlStorerReadTopic.cpp).
+    // Makes the topic of a record (see mmXmlStorerReadTopic.cpp); in a
+    // check, CheckTopic instead.
     void ApplyTopic(TmmTopicRecord& aRecord);
+    void CheckTopic(TmmTopicRecord& aRecord);
     // The records of a document read whole (its ids live as long as the load).
     std::unique_ptr<TTopicParse> WholeParse;
     // "mindmap.xml": its archive index, and its stored bytes when it was

@@ -279,12 +279,13 @@ void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& a
             || (!zip.IsEncrypted(i) && zip.EntryCrc(i) != w.Crc))
             throw Exception(QStringLiteral("the entry \"%1\" is not the one written").arg(zip.EntryName(i)));
     }
-    // The map reader reads the file into a map of its own, as an open does
-    // but without laying it out, and every part must read (strict); the map
-    // is then dropped.
+    // The map reader reads the file as an open does, every attribute
+    // converted, every part read (strict) and the tree checked, but makes no
+    // topic or line of it (a check): what it accepts, an open reads.
     {
         TMindMap map(true, false);
         const TFlagScope strict(FStrict, true);
+        const TFlagScope check(FCheckOnly, true);
         ReadInto(&map, zip, true, aTempFileName);
     }
     // Whatever the reader did not read whole still decompresses to its size and CRC.

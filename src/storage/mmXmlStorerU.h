@@ -138,10 +138,11 @@ protected:
     // reader (end record, directory, limits, names); its directory must list
     // exactly the entries written, in order, with their names, sizes and the
     // CRCs computed from the bytes before they were packed; then the map
-    // reader reads it into a map of its own, as an open does but without the
-    // layout, every part included (a part that does not read fails it), and
-    // drops that map; an entry the reader did not read must still decompress
-    // to its size and CRC. Raises when anything differs or fails.
+    // reader reads it as an open does but without the layout and without
+    // making the map's topics and lines: every attribute converted, every
+    // part read (a part that does not read fails it), the ids and the tree
+    // checked; an entry the reader did not read must still decompress to its
+    // size and CRC. Raises when anything differs or fails.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
     // Runs right before the verified temporary file is renamed over the
     // target (tests delay it to widen the window of concurrent saves).
@@ -202,6 +203,8 @@ private:
     }
     // Parts that cannot be read fail the load (verification and cloning).
     bool FStrict = false;
+    // The load is the check of a written copy (TLoad::CheckOnly).
+    bool FCheckOnly = false;
     TmmLoadReport FLastLoadReport;
 };
 
