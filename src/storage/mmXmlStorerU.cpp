@@ -168,16 +168,15 @@ void TmmXmlStorer::WriteMapFile(TMindMap* aMindMap, const QString& aFileName, in
     }
 }
 
-void TmmXmlStorer::WriteArchive(
-    TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile, int aCompressionLevel)
+void TmmXmlStorer::WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
+    const QString& aMapFile, int aCompressionLevel)
 {
-    TmmZipWriter zip;
-    zip.SetCompressionLevel(aCompressionLevel);
-    zip.SetPassword(PasswordBytes(aMindMap->GetPW()));
+    aZip.SetCompressionLevel(aCompressionLevel);
+    aZip.SetPassword(PasswordBytes(aMindMap->GetPW()));
     // The tree is checked beside the writing (both only read the map).
     auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
     try {
-        WriteToZip(aMindMap, zip);
+        WriteToZip(aMindMap, aZip);
         check.get();
     } catch (...) {
         if (check.valid())
@@ -187,11 +186,11 @@ void TmmXmlStorer::WriteArchive(
     }
     FWritten.clear();
     try {
-        zip.CommitTo(aFd, aFileName);
+        aZip.CommitTo(aFd, aFileName);
     } catch (const EmmZipError&) {
-        RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aMapFile));
+        RaiseZipError(aZip, QStringLiteral("Failed writing the map file %1").arg(aMapFile));
     }
-    FWritten = zip.WrittenEntries();
+    FWritten = aZip.WrittenEntries();
 }
 
 bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName)
@@ -199,7 +198,10 @@ bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileN
     MmWriteFileAtomically(
         aFileName, QStringLiteral("map"), TempExt,
         [&](int aFd, const QString& aTempName) {
-            WriteArchive(aMindMap, aFd, aTempName, aFileName, 2);
+            // The copy is flushed to disk while it is verified.
+            TmmZipWriter zip;
+            zip.SetSyncLater(true);
+            WriteArchive(aMindMap, zip, aFd, aTempName, aFileName, 2);
             try {
                 VerifyTempFile(aTempName, aMindMap->GetPW());
             } catch (const EmmXmlError&) {
@@ -208,6 +210,11 @@ bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileN
                 throw Exception(
                     QStringLiteral("Failed saving the map file %1: the written copy does not read back (%2)")
                         .arg(aFileName, e.Message()));
+            }
+            try {
+                zip.WaitSynced();
+            } catch (const EmmZipError&) {
+                RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aFileName));
             }
         },
         [this](const QString& aTempName, const QString& aTarget) { BeforeReplace(aTempName, aTarget); });

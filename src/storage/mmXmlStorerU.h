@@ -159,10 +159,10 @@ private:
     // when the map would be written in a form that does not read back.
     static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
-    // Writes the archive into aFd, a file just made empty for it; aMapFile
-    // names the map in messages.
-    void WriteArchive(TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile,
-        int aCompressionLevel);
+    // Writes the archive through aZip into aFd, a file just made empty for
+    // it; aMapFile names the map in messages.
+    void WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
+        const QString& aMapFile, int aCompressionLevel);
     // ---- Reading (mmXmlStorerRead.cpp, mmXmlStorerReadTopic.cpp) ----
     void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
     TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);

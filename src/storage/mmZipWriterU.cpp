@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <string>
 #include <unistd.h>
 #include <zip.h>
@@ -25,9 +26,12 @@ namespace {
 // removes the file.
 class TFileSink {
 public:
-    TFileSink(int aFd, QByteArray aPath)
+    // aSyncLater, when given, receives the flush to disk (and the close) run
+    // on a thread of its own: its result is 0 or the errno of the failure.
+    TFileSink(int aFd, QByteArray aPath, std::future<int>* aSyncLater = nullptr)
         : FFd(aFd)
         , FPath(std::move(aPath))
+        , FSyncLater(aSyncLater)
     {
         zip_error_init(&FError);
         FBuf.resize(4 << 20);
@@ -98,6 +102,16 @@ private:
         case ZIP_SOURCE_COMMIT_WRITE:
             if (!Flush())
                 return -1;
+            if (FSyncLater) {
+                *FSyncLater = std::async(std::launch::async, [fd = std::exchange(FFd, -1)] {
+                    int e = ::fsync(fd) != 0 ? errno : 0;
+                    if (::close(fd) != 0 && e == 0)
+                        e = errno;
+                    return e;
+                });
+                FCommitted = true;
+                return 0;
+            }
             if (::fsync(FFd) != 0) {
                 zip_error_set(&FError, ZIP_ER_WRITE, errno);
                 return -1;
@@ -180,6 +194,7 @@ private:
     int64_t FPos = 0;
     int64_t FEnd = 0;
     bool FCommitted = false;
+    std::future<int>* FSyncLater;
     zip_error_t FError;
 };
 
@@ -287,6 +302,14 @@ constexpr int64_t LargeEntry = 4 << 20;
 
 TmmZipWriter::TmmZipWriter() = default;
 TmmZipWriter::~TmmZipWriter() = default;
+
+void TmmZipWriter::WaitSynced()
+{
+    if (!FSync.valid())
+        return;
+    if (const int e = FSync.get(); e != 0)
+        Fail(QString::fromLocal8Bit(std::strerror(e)), ZIP_ER_WRITE, e);
+}
 
 QString TmmZipWriter::ClaimName(const QString& aName)
 {
@@ -500,7 +523,7 @@ void TmmZipWriter::CommitTo(int aFd, const QString& aFileName)
 
 void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQueued> aQueue)
 {
-    TFileSink sink(aFd, QFile::encodeName(aFileName));
+    TFileSink sink(aFd, QFile::encodeName(aFileName), FSyncLaterOn ? &FSync : nullptr);
     PackQueued(aQueue);
     FWritten.clear();
     FWritten.reserve(aQueue.size());
