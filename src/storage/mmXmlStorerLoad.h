@@ -363,6 +363,9 @@ struct TmmXmlStorer::TLoad {
         TPartFinder Finder;
         TmmIdArena Arena; // the ids of the records
         TmmXmlAttrs TopicAttrs; // reused storage
+        // The font name of the topic read last, shared by the next ones of that font.
+        std::string FontNameBytes;
+        QString FontName;
     };
     // Reads the "Topic" element at x's start tag (up to its end tag) into
     // aRecord; a failure of its content is kept in the record.

@@ -189,7 +189,14 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
         idRead = true;
         r.ZOrder = a.Int(K::ZOrder);
         r.BgColor = a.Color(K::BgColor);
-        r.FontName = a.Plain(K::FontName);
+        // Most topics of a map share a font: its name is kept once.
+        std::string_view fontName;
+        a.Get(K::FontName, fontName);
+        if (fontName != P.FontNameBytes) {
+            P.FontNameBytes.assign(fontName);
+            P.FontName = QString::fromUtf8(fontName.data(), qsizetype(fontName.size()));
+        }
+        r.FontName = P.FontName;
         r.FontColor = a.Int(K::FontColor);
         r.FontCharset = a.Ranged(K::FontCharset, 0, 255);
         r.FontSize = a.Clamped(K::FontSize, -MmMaxFontSize, MmMaxFontSize);
