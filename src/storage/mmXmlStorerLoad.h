@@ -17,10 +17,13 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,14 +45,14 @@ public:
         size_t size = 16;
         while (size < aCount * 2)
             size *= 2;
-        if (size > FSlots.size())
+        if (size > FSize)
             Rehash(size);
     }
     // The value of aId (not empty), added value-initialised when new; aAdded tells which.
     TValue& Insert(std::string_view aId, bool& aAdded)
     {
-        if ((FCount + 1) * 2 > FSlots.size())
-            Rehash(std::max<size_t>(16, FSlots.size() * 2));
+        if ((FCount + 1) * 2 > FSize)
+            Rehash(std::max<size_t>(16, FSize * 2));
         const uint64_t hash = HashOf(aId);
         TSlot& slot = FSlots[Probe(aId, hash)];
         aAdded = slot.Id == nullptr;
@@ -61,7 +64,7 @@ public:
     }
     const TValue* Find(std::string_view aId) const
     {
-        if (FSlots.empty())
+        if (FSize == 0)
             return nullptr;
         const TSlot& slot = FSlots[Probe(aId, HashOf(aId))];
         return slot.Id ? &slot.Value : nullptr;
@@ -81,7 +84,7 @@ private:
     // The index of aId's slot, or of the free slot where it belongs.
     size_t Probe(std::string_view aId, uint64_t aHash) const
     {
-        const size_t mask = FSlots.size() - 1;
+        const size_t mask = FSize - 1;
         for (size_t i = size_t(aHash) & mask;; i = (i + 1) & mask) {
             const TSlot& s = FSlots[i];
             if (!s.Id
@@ -92,13 +95,25 @@ private:
     }
     void Rehash(size_t aSize)
     {
-        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(aSize));
-        for (const TSlot& s : old)
-            if (s.Id)
+        // All-zero slots are free ones: calloc gives them without clearing
+        // memory the system hands over cleared (a large table).
+        static_assert(std::is_trivially_copyable_v<TSlot>);
+        TSlots slots(static_cast<TSlot*>(std::calloc(aSize, sizeof(TSlot))));
+        if (!slots)
+            throw std::bad_alloc();
+        TSlots old = std::exchange(FSlots, std::move(slots));
+        const size_t oldSize = std::exchange(FSize, aSize);
+        for (size_t i = 0; i < oldSize; ++i)
+            if (const TSlot& s = old[i]; s.Id)
                 FSlots[Probe(std::string_view(s.Id, s.Size), s.Hash)] = s;
     }
 
-    std::vector<TSlot> FSlots;
+    struct TFree {
+        void operator()(TSlot* aSlots) const { std::free(aSlots); }
+    };
+    using TSlots = std::unique_ptr<TSlot[], TFree>;
+    TSlots FSlots;
+    size_t FSize = 0;
     size_t FCount = 0;
 };
 

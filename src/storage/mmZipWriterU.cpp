@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <zip.h>
@@ -34,7 +35,8 @@ public:
         , FSyncLater(aSyncLater)
     {
         zip_error_init(&FError);
-        FBuf.resize(4 << 20);
+        // Not cleared: only what was written into it is ever read.
+        FBuf = std::make_unique_for_overwrite<char[]>(BufSize);
     }
     ~TFileSink()
     {
@@ -140,7 +142,7 @@ private:
 
     bool Write(const char* aData, int64_t aLen)
     {
-        const int64_t cap = int64_t(FBuf.size());
+        const int64_t cap = BufSize;
         while (aLen > 0) {
             if (FBufLen == 0)
                 FBufStart = FPos;
@@ -157,7 +159,7 @@ private:
                 continue;
             }
             const int64_t n = std::min(aLen, room);
-            std::memcpy(FBuf.data() + off, aData, size_t(n));
+            std::memcpy(FBuf.get() + off, aData, size_t(n));
             FBufLen = std::max(FBufLen, off + n);
             FPos += n;
             FEnd = std::max(FEnd, FPos);
@@ -172,7 +174,7 @@ private:
         int64_t done = 0;
         while (done < FBufLen) {
             const ssize_t n
-                = ::pwrite(FFd, FBuf.data() + done, size_t(FBufLen - done), off_t(FBufStart + done));
+                = ::pwrite(FFd, FBuf.get() + done, size_t(FBufLen - done), off_t(FBufStart + done));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -188,7 +190,8 @@ private:
 
     int FFd;
     QByteArray FPath;
-    std::vector<char> FBuf;
+    static constexpr int64_t BufSize = 4 << 20;
+    std::unique_ptr<char[]> FBuf;
     int64_t FBufStart = 0;
     int64_t FBufLen = 0;
     int64_t FPos = 0;
