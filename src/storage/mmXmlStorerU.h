@@ -8,12 +8,11 @@
 // without a name while it is written where the file system allows it,
 // otherwise "<name>.<random>.~tempvbrk", made exclusively and locked, so that
 // two saves of one file, in this process or another, never share one),
-// flushes it to disk, verifies it (see VerifyTempFile), and only then renames
-// that same file over the target in one step. A failure at any point leaves the previous file
-// exactly as it was. A target reached through symbolic links (a chain of them
-// too) replaces the file at the end of the chain, keeping its permission bits;
-// a target that is a folder, or anything but a regular file, is refused before
-// anything is written.
+// verifies it (see VerifyTempFile) while it is flushed to disk, and only once
+// both are done renames that same file over the target in one step. A failure at any point leaves the
+// previous file exactly as it was. A target reached through symbolic links (a chain of them too) replaces the
+// file at the end of the chain, keeping its permission bits; a target that is a folder, or anything but a
+// regular file, is refused before anything is written.
 //
 // Reading treats the file as hostile: the archive is read into memory only,
 // within the archive layer's limits; the topic tree must be a forest whose
