@@ -203,10 +203,9 @@ void TmmXmlStorer::ReadDocumentInPieces(TLoad& L)
         }
     };
 
-    // The loading thread makes the map of the pieces (beside the readers);
-    // a check makes nothing and mostly waits for them.
-    const int cores = MmWorkerThreads();
-    TPieceReaders readers(starts.size(), L.CheckOnly ? cores : std::max(1, cores - 1), read);
+    // A reader per processor: the loading thread, which makes the map of the
+    // pieces (a check makes nothing), waits for them whenever it is ahead.
+    TPieceReaders readers(starts.size(), MmWorkerThreads(), read);
     int64_t pos = 0; // in the stored bytes
     qsizetype textPos = 0; // in the text
     int64_t total = 0;
