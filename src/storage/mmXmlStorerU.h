@@ -8,12 +8,11 @@
 // without a name while it is written where the file system allows it,
 // otherwise "<name>.<random>.~tempvbrk", made exclusively and locked, so that
 // two saves of one file, in this process or another, never share one),
-// flushes it to disk, verifies it (see VerifyTempFile), and only then renames
-// that same file over the target in one step. A failure at any point leaves the previous file
-// exactly as it was. A target reached through symbolic links (a chain of them
-// too) replaces the file at the end of the chain, keeping its permission bits;
-// a target that is a folder, or anything but a regular file, is refused before
-// anything is written.
+// verifies it (see VerifyTempFile) while it is flushed to disk, and only once
+// both are done renames that same file over the target in one step. A failure at any point leaves the
+// previous file exactly as it was. A target reached through symbolic links (a chain of them too) replaces the
+// file at the end of the chain, keeping its permission bits; a target that is a folder, or anything but a
+// regular file, is refused before anything is written.
 //
 // Reading treats the file as hostile: the archive is read into memory only,
 // within the archive layer's limits; the topic tree must be a forest whose
@@ -147,10 +146,11 @@ protected:
     // reader (end record, directory, limits, names); its directory must list
     // exactly the entries written, in order, with their names, sizes and the
     // CRCs computed from the bytes before they were packed; then the map
-    // reader reads it into a map of its own, as an open does but without the
-    // layout, every part included (a part that does not read fails it), and
-    // drops that map; an entry the reader did not read must still decompress
-    // to its size and CRC. Raises when anything differs or fails.
+    // reader reads it as an open does but without the layout and without
+    // making the map's topics and lines: every attribute converted, every
+    // part read (a part that does not read fails it), the ids and the tree
+    // checked; an entry the reader did not read must still decompress to its
+    // size and CRC. Raises when anything differs or fails.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
     // Runs right before the verified temporary file is renamed over the
     // target (tests delay it to widen the window of concurrent saves).
@@ -167,10 +167,10 @@ private:
     // when the map would be written in a form that does not read back.
     static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
-    // Writes the archive into aFd, a file just made empty for it; aMapFile
-    // names the map in messages.
-    void WriteArchive(TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile,
-        int aCompressionLevel);
+    // Writes the archive through aZip into aFd, a file just made empty for
+    // it; aMapFile names the map in messages.
+    void WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
+        const QString& aMapFile, int aCompressionLevel);
     // ---- Reading (mmXmlStorerRead.cpp, mmXmlStorerReadTopic.cpp) ----
     void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
     TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
@@ -212,6 +212,8 @@ private:
     }
     // Parts that cannot be read fail the load (verification and cloning).
     bool FStrict = false;
+    // The load is the check of a written copy (TLoad::CheckOnly).
+    bool FCheckOnly = false;
     TmmLoadReport FLastLoadReport;
 };
 

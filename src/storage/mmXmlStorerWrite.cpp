@@ -672,19 +672,20 @@ void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
                                        "(%2); the file was not changed")
                             .arg(aMapFile, aWhy));
     };
-    // Ids are unique among the glyphs written (empty ones name nothing).
-    std::vector<QStringView> ids;
+    // Ids are unique among the glyphs written (empty ones name nothing):
+    // sorted by their hash first, so that most comparisons are of numbers.
+    std::vector<std::pair<size_t, QStringView>> ids;
     ids.reserve(topics.size() + parentLinks.size() + extraLinks.size());
     const auto enter = [&ids](const TmtGlyph* aGlyph) {
         if (!aGlyph->GetObjId().isEmpty())
-            ids.push_back(aGlyph->GetObjId());
+            ids.emplace_back(qHash(QStringView(aGlyph->GetObjId())), aGlyph->GetObjId());
     };
     std::for_each(topics.begin(), topics.end(), enter);
     std::for_each(parentLinks.begin(), parentLinks.end(), enter);
     std::for_each(extraLinks.begin(), extraLinks.end(), enter);
     std::sort(ids.begin(), ids.end());
     if (const auto twin = std::adjacent_find(ids.begin(), ids.end()); twin != ids.end())
-        fail(QStringLiteral("two elements have the id \"%1\"").arg(*twin));
+        fail(QStringLiteral("two elements have the id \"%1\"").arg(twin->second));
     // With unique ids a reference names the topic it points to; the reader
     // takes a glyph without an id for none.
     QHash<const TmtGlyph*, int> index;

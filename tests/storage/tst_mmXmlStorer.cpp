@@ -752,39 +752,81 @@ private Q_SLOTS:
 
     // The verification reads the written copy with the map reader: a copy the
     // reader refuses (here an element the writer was made to add) is not put
-    // in place of the good file.
+    // in place of the good file. The refusals come from each stage of the
+    // reader: an element's values, an id given twice, a line to no topic;
+    // on a small map (the document read whole) and on one whose document is
+    // read in pieces side by side.
     void unreadableCopyIsNotKept_data()
     {
         QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QByteArray>("attributes"); // name=value;... ("ROOT": the central topic's id)
+        QTest::addColumn<int>("topics"); // sub-topics added to the map
         QTest::addColumn<QString>("why");
-        QTest::newRow("topic without its required values")
-            << QByteArray("Topic")
-            << u"The attribute \"ZOrder\" of element \"Topic\" is missing; it must hold an integer value"_qs;
-        QTest::newRow("parent link to nothing")
-            << QByteArray("ParentLink")
-            << u"The attribute \"StartCap\" of element \"ParentLink\" is missing; it must hold an integer value"_qs;
+        const QByteArray line = "IsVisible=-1;ZOrder=1;StartCap=0;EndCap=0;Color=0;DashStyle=0;Width=1;";
+        const QByteArray extra = line
+            + "LinkType=0;Caption=;FontName=Arial;FontColor=0;FontCharset=0;FontSize=10;FontPitch=0;"
+              "FontStyle=;SourcePointX=0;SourcePointY=0;TargetPointX=0;TargetPointY=0;"
+              "SourceCtrlPointX=0;SourceCtrlPointY=0;TargetCtrlPointX=0;TargetCtrlPointY=0;"
+              "TargetGlyphObjId=ROOT;SourceGlyphObjId=NoSuchTopicNoSuchTopic;ObjId=ExtraExtraExtraExtra01";
+        for (const int topics : { 0, 3000 }) {
+            const auto row = [topics](const char* aName) -> QTestData& {
+                return QTest::newRow(
+                    QByteArray(QByteArray(aName) + (topics ? " (large map)" : "")).constData());
+            };
+            row("topic without its required values")
+                << QByteArray("Topic") << QByteArray("ObjId=ExtraExtraExtraExtra01") << topics
+                << u"The attribute \"ZOrder\" of element \"Topic\" is missing; it must hold an integer value"_qs;
+            row("parent link to nothing")
+                << QByteArray("ParentLink") << QByteArray("ObjId=ExtraExtraExtraExtra01") << topics
+                << u"The attribute \"StartCap\" of element \"ParentLink\" is missing; it must hold an integer value"_qs;
+            row("a line with the id of the central topic")
+                << QByteArray("ParentLink") << line + "mmParentLinkType=2;ObjId=ROOT" << topics
+                << u"Two elements have the id \""_qs;
+            row("relationship line from no topic")
+                << QByteArray("ExtraLink") << extra << topics
+                << u"The attribute \"SourceGlyphObjId\" of an ExtraLink element names "
+                   u"\"NoSuchTopicNoSuchTopic\", "
+                   "which is no topic of the map"_qs;
+        }
     }
     void unreadableCopyIsNotKept()
     {
         QFETCH(QByteArray, element);
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, topics);
         QFETCH(QString, why);
         struct TRefusedStorer : TmmXmlStorer {
             QByteArray Element;
+            QList<QByteArray> Attributes;
             void WriteMapExtension(TmmXmlWriter& aWriter) override
             {
                 aWriter.StartElement(std::string_view(Element.constData(), size_t(Element.size())));
-                aWriter.AttrAscii("ObjId", "ExtraExtraExtraExtra01");
+                for (const QByteArray& a : Attributes) {
+                    const qsizetype eq = a.indexOf('=');
+                    aWriter.AttrAscii(std::string_view(a.constData(), size_t(eq)),
+                        std::string_view(a.constData() + eq + 1, size_t(a.size() - eq - 1)));
+                }
                 aWriter.EndElement();
             }
         };
         QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = RichMap();
+        {
+            TmtUpdateScope scope(map.get());
+            for (int i = 0; i < topics; ++i) {
+                auto* t = new TmmTopic(map.get());
+                t->SetSide(msRight);
+                map->GetRootTopic()->InsertSubTopicBefore(t, nullptr);
+                t->SetShapeText(QStringLiteral("Topic %1").arg(i));
+            }
+        }
         const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
         const QByteArray before = FileBytes(file);
         map->GetRootTopic()->SetShapeText(QStringLiteral("Changed after the first save"));
         TRefusedStorer storer;
         storer.Element = element;
+        storer.Attributes = attributes.replace("ROOT", map->GetRootTopic()->GetObjId().toLatin1()).split(';');
         QString message;
         try {
             storer.SaveToFile(map.get(), file, 5);
@@ -798,6 +840,10 @@ private Q_SLOTS:
         QVERIFY2(message.contains(why), qPrintable(message));
         QCOMPARE(FileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
+        // The map is saved once it reads back.
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        QCOMPARE(TmmXmlStorer().LoadFromFile(file, QString())->GetRootTopic()->GetText().join(QString()),
+            u"Changed after the first save"_qs);
     }
 
     void password()
