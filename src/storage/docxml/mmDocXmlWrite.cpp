@@ -178,11 +178,19 @@ private:
         const struct {
             const char* Name;
             int Property;
-        } sides[] = { { "bl", QTextFormat::TableCellLeftBorder }, { "bt", QTextFormat::TableCellTopBorder },
-            { "br", QTextFormat::TableCellRightBorder }, { "bb", QTextFormat::TableCellBottomBorder } };
-        for (const auto& side : sides)
-            if (aFormat.hasProperty(side.Property))
-                FW.writeAttribute(QLatin1String(side.Name), Num(aFormat.doubleProperty(side.Property)));
+            int Style;
+        } sides[] = { { "bl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle },
+            { "bt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle },
+            { "br", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle },
+            { "bb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle } };
+        for (const auto& side : sides) {
+            // A side switched off is written as width 0, whatever width it kept.
+            const bool none = aFormat.hasProperty(side.Style)
+                && aFormat.intProperty(side.Style) == QTextFrameFormat::BorderStyle_None;
+            if (aFormat.hasProperty(side.Property) || none)
+                FW.writeAttribute(QLatin1String(side.Name),
+                    none ? QStringLiteral("0") : Num(aFormat.doubleProperty(side.Property)));
+        }
     }
 
     void ParaAttrs(const QTextBlockFormat& bf)
