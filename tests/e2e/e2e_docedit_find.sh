@@ -5,7 +5,7 @@
 # Enter twice find the first and then the second "two" while the dialog stays
 # open; Esc closes it and "X" typed replaces the selected match; Ctrl+Y
 # hides the editor, Ctrl+S saves.
-# The saved document of Alpha reads "one two one X". The screen with the
+# The saved document of Alpha reads "one X one two". The screen with the
 # dialog is saved as e2e_docedit_find.png in the work folder.
 # Usage: e2e_docedit_find.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -55,6 +55,16 @@ key Return
 key Return
 [ -n "$(find_window)" ] || fail "a second Enter closed the dialog"
 "$CHECK" --shot "$WORK/e2e_docedit_find.png"
+# Close pressed from the keyboard (Tab to it, Space); opened again, Enter
+# still finds, from the start again past the last match.
+key Tab Tab Tab Tab
+key space
+[ -z "$(find_window)" ] || fail "Close did not close the Find dialog"
+key ctrl+f
+for _ in $(seq 1 20); do [ -n "$(find_window)" ] && break; sleep 0.3; done
+[ -n "$(find_window)" ] || fail "Ctrl+F did not open the Find dialog again"
+key Return
+[ -n "$(find_window)" ] || fail "Enter closed the dialog opened again"
 key Escape
 [ -z "$(find_window)" ] || fail "Esc did not close the Find dialog"
 xdotool type --delay 60 "X"
@@ -64,11 +74,11 @@ sleep 0.4
 key ctrl+y
 key ctrl+s
 for _ in $(seq 1 30); do
-    [ "$("$CHECK" --doc "$MAP" Alpha 2>/dev/null)" == "one two one X" ] && break
+    [ "$("$CHECK" --doc "$MAP" Alpha 2>/dev/null)" == "one X one two" ] && break
     sleep 0.5
 done
 TEXT=$("$CHECK" --doc "$MAP" Alpha)
-[ "$TEXT" == "one two one X" ] || fail "Alpha's saved document reads \"$TEXT\", not \"one two one X\""
+[ "$TEXT" == "one X one two" ] || fail "Alpha's saved document reads \"$TEXT\", not \"one X one two\""
 exit_by_file_menu
 wait "$PID"
 rc=$?

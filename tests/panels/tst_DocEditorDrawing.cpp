@@ -52,6 +52,27 @@ struct TDrawFixture : TDocEditorFixture {
         return Edit()->cursorRect(c);
     }
     int Find(const QString& aText) const { return Edit()->document()->find(aText).selectionStart(); }
+    // The caret into the paragraph of aText, the ruler shown above it.
+    TmtDocRuler* RulerAt(const QString& aText)
+    {
+        QTextCursor c(Edit()->document());
+        c.setPosition(Find(aText));
+        Edit()->setTextCursor(c);
+        Editor->Action(QStringLiteral("actRuler"))->trigger();
+        return Editor->Ruler();
+    }
+    // The ruler's left-indent triangle (at the text's left edge) dragged aPixels to the right.
+    void DragLeftIndent(TmtDocRuler* aRuler, int aPixels)
+    {
+        const QPoint origin = aRuler->mapFromGlobal(Edit()->viewport()->mapToGlobal(QPoint(0, 0)));
+        const int left = origin.x() + int(Edit()->document()->documentMargin());
+        const int y = aRuler->height() - 3;
+        QTest::mousePress(aRuler, Qt::LeftButton, Qt::NoModifier, QPoint(left, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(left + aPixels, y),
+            aRuler->mapToGlobal(QPointF(left + aPixels, y)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(aRuler, &move);
+        QTest::mouseRelease(aRuler, Qt::LeftButton, Qt::NoModifier, QPoint(left + aPixels, y));
+    }
 };
 
 // Pixels of aColor (within a small tolerance) in aRect of aImage.
@@ -179,20 +200,9 @@ private Q_SLOTS:
     void rulerMovesTheIndent()
     {
         TDrawFixture f(DrawingDoc());
-        QTextCursor c(f.Edit()->document());
-        c.setPosition(f.Find(QStringLiteral("End.")));
-        f.Edit()->setTextCursor(c);
-        f.Editor->Action(QStringLiteral("actRuler"))->trigger();
-        TmtDocRuler* ruler = f.Editor->Ruler();
+        TmtDocRuler* ruler = f.RulerAt(QStringLiteral("End."));
         QTRY_VERIFY(ruler->isVisible());
-        const QPoint origin = ruler->mapFromGlobal(f.Edit()->viewport()->mapToGlobal(QPoint(0, 0)));
-        const int left = origin.x() + int(f.Edit()->document()->documentMargin());
-        const int y = ruler->height() - 3;
-        QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(left, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(left + 96, y), ruler->mapToGlobal(QPointF(left + 96, y)),
-            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(ruler, &move);
-        QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(left + 96, y));
+        f.DragLeftIndent(ruler, 96);
         QCOMPARE(f.Edit()->document()->lastBlock().blockFormat().leftMargin(), 96.0);
         f.Editor->grab().save(DrawingShot(QStringLiteral("docedit_ruler.png")));
         f.Edit()->undo();
@@ -204,30 +214,19 @@ private Q_SLOTS:
     void rulerRightMarkerStays()
     {
         TDrawFixture f(DrawingDoc());
-        QTextCursor c(f.Edit()->document());
-        c.setPosition(f.Find(QStringLiteral("End.")));
-        f.Edit()->setTextCursor(c);
-        f.Editor->Action(QStringLiteral("actRuler"))->trigger();
-        TmtDocRuler* ruler = f.Editor->Ruler();
+        TmtDocRuler* ruler = f.RulerAt(QStringLiteral("End."));
         QTRY_VERIFY(ruler->isVisible());
-        const int y = ruler->height() - 3;
         // The right marker: the rightmost pixels of the triangles' colour at the bottom.
         const auto rightMarker = [&] {
             const QImage shot = ruler->grab().toImage();
             for (int x = shot.width() - 1; x >= 0; --x)
-                if (CountColor(shot, QRect(x, y, 1, 1), QColor(0x9E, 0xC5, 0xEB)) > 0)
+                if (CountColor(shot, QRect(x, ruler->height() - 3, 1, 1), QColor(0x9E, 0xC5, 0xEB)) > 0)
                     return x;
             return -1;
         };
         const int before = rightMarker();
         QVERIFY(before > ruler->width() / 2);
-        const QPoint origin = ruler->mapFromGlobal(f.Edit()->viewport()->mapToGlobal(QPoint(0, 0)));
-        const int left = origin.x() + int(f.Edit()->document()->documentMargin());
-        QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(left, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(left + 96, y), ruler->mapToGlobal(QPointF(left + 96, y)),
-            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(ruler, &move);
-        QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(left + 96, y));
+        f.DragLeftIndent(ruler, 96);
         QCOMPARE(f.Edit()->document()->lastBlock().blockFormat().leftMargin(), 96.0);
         QCOMPARE(ruler->Right(), 0.0);
         QVERIFY2(std::abs(rightMarker() - before) <= 1,
@@ -268,6 +267,7 @@ private Q_SLOTS:
         f.Editor->Action(command)->trigger();
         c.setPosition(f.Edit()->document()->characterCount() - 1);
         f.Edit()->setTextCursor(c);
+        f.Edit()->setCursorWidth(0); // no caret among the ink
         const QRect line = f.CursorRectAt(at);
         const QImage shot = f.DrawingShot();
         shot.save(DrawingShot(

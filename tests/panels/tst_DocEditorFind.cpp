@@ -72,7 +72,12 @@ private Q_SLOTS:
         QVERIFY(dlg->isVisible());
         QCOMPARE(f.Edit()->textCursor().selectionStart(), 12);
         // Also after the focus visited another button of the dialog.
-        dlg->findChild<QPushButton*>(QStringLiteral("btnClose"))->setFocus();
+        QPushButton* close = nullptr;
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Close"))
+                close = b;
+        QVERIFY(close);
+        close->setFocus();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
         QVERIFY(dlg->isVisible());

@@ -531,15 +531,7 @@ private:
         // A side of width 0 is no line at all: its style is none (in the
         // table's collapsed borders a side of width 0 still shows), and it
         // keeps the table's width, so no text moves for a line not drawn.
-        const struct {
-            const char* Name;
-            int Width;
-            int Style;
-        } sides[] = { { "bl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle },
-            { "bt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle },
-            { "br", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle },
-            { "bb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle } };
-        for (const auto& side : sides) {
+        for (const TCellBorderSide& side : kCellBorderSides) {
             const double w = ParseNum(ca.value(QLatin1String(side.Name)), 100, -1, &ok);
             if (!ok || w < 0)
                 continue;

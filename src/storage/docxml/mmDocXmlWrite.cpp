@@ -175,21 +175,13 @@ private:
             FW.writeAttribute(QStringLiteral("vf"), QStringLiteral("1"));
         if (aFormat.boolProperty(TmmDocXml::kCellReverseProperty))
             FW.writeAttribute(QStringLiteral("rl"), QStringLiteral("1"));
-        const struct {
-            const char* Name;
-            int Property;
-            int Style;
-        } sides[] = { { "bl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle },
-            { "bt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle },
-            { "br", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle },
-            { "bb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle } };
-        for (const auto& side : sides) {
+        for (const TCellBorderSide& side : kCellBorderSides) {
             // A side switched off is written as width 0, whatever width it kept.
             const bool none = aFormat.hasProperty(side.Style)
                 && aFormat.intProperty(side.Style) == QTextFrameFormat::BorderStyle_None;
-            if (aFormat.hasProperty(side.Property) || none)
+            if (aFormat.hasProperty(side.Width) || none)
                 FW.writeAttribute(QLatin1String(side.Name),
-                    none ? QStringLiteral("0") : Num(aFormat.doubleProperty(side.Property)));
+                    none ? QStringLiteral("0") : Num(aFormat.doubleProperty(side.Width)));
         }
     }
 
