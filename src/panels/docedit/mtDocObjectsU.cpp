@@ -376,8 +376,11 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
                 if (cf.intProperty(TmmDocXml::kCellRotationProperty) != 0
                     || cf.boolProperty(TmmDocXml::kCellVerticalProperty)
                     || cf.boolProperty(TmmDocXml::kCellReverseProperty)) {
+                    // The unturned text is covered with the cell's, the table's or the page's colour.
+                    const QBrush page = doc->rootFrame()->frameFormat().background();
                     const QBrush back = cf.background().style() != Qt::NoBrush ? cf.background()
                         : tf.background().style() != Qt::NoBrush               ? tf.background()
+                        : page.style() != Qt::NoBrush                          ? page
                                                                                : aEdit->palette().base();
                     // Turned text fills the cell, not its unturned lines.
                     QTextCursor first = cell.firstCursorPosition();
