@@ -518,6 +518,8 @@ private Q_SLOTS:
         QTextCursor word = f.Doc()->find(QStringLiteral("rotated"));
         QVERIFY(!word.isNull());
         QCOMPARE(word.block().layout()->lineCount(), 1);
+        f.Edit()->viewport()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                              .filePath(QStringLiteral("docedit_%1.png").arg(command)));
     }
 
     // Cell Borders on one cell changes that cell's lines only: its left line,
