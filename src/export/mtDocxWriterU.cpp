@@ -404,10 +404,12 @@ private:
         const Qt::Alignment al = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (al & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify)) {
             FX.writeEmptyElement(W, QStringLiteral("jc"));
+            // Distributed paragraphs spread their last line too.
             FX.writeAttribute(W, QStringLiteral("val"),
-                al & Qt::AlignHCenter
-                    ? QStringLiteral("center")
-                    : (al & Qt::AlignRight ? QStringLiteral("right") : QStringLiteral("both")));
+                al & Qt::AlignHCenter                                 ? QStringLiteral("center")
+                    : al & Qt::AlignRight                             ? QStringLiteral("right")
+                    : bf.boolProperty(TmmDocXml::kDistributeProperty) ? QStringLiteral("distribute")
+                                                                      : QStringLiteral("both"));
         }
         FX.writeEndElement(); // pPr
         WriteNoteMark();

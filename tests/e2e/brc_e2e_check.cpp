@@ -21,12 +21,16 @@
 //     (the screen is then saved to the file BRC_E2E_SHOT names, when set).
 //   brc_e2e_check --shot file.png
 //     saves a picture of the X display's screen.
+//   brc_e2e_check --doc map.vbrk caption
+//     prints the plain text of the document of the topic with that caption
+//     (exit code 1 when it has none).
 
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
 #include "model/glyphs/TmmExtraLink.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
+#include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include "MapGenerator.h"
@@ -36,6 +40,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +158,23 @@ int Locate(const QString& aColour)
     return 0;
 }
 
+int PrintDocument(const QString& aFile, const QString& aCaption)
+{
+    TmmXmlStorer storer;
+    const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
+    for (qsizetype i = 0; map && i < map->GetGlyphList()->Count(); ++i) {
+        auto* t = dynamic_cast<TmmTopic*>(map->GetGlyphList()->Items(i));
+        if (!t || Caption(t) != aCaption || !t->Document().GetDocContent())
+            continue;
+        QTextDocument doc;
+        if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
+            return 2;
+        std::printf("%s\n", qPrintable(doc.toPlainText()));
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,6 +193,8 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args.at(0) == QLatin1String("--make"))
         return Make(args.at(1));
+    if (args.size() == 3 && args.at(0) == QLatin1String("--doc"))
+        return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
         return MakeLarge(args.at(1), args.at(2).toInt());
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;
@@ -179,7 +203,7 @@ int main(int argc, char** argv)
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
-            "--make-large map.vbrk count | --locate RRGGBB\n");
+            "--make-large map.vbrk count | --locate RRGGBB | --doc map.vbrk caption\n");
         return 2;
     }
     try {

@@ -7,9 +7,12 @@
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
+#include "panels/docedit/mtDocInspectStylesU.h"
+#include "panels/docedit/mtDocObjectsU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,11 +20,13 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
@@ -281,6 +286,24 @@ const QList<TCommandCase>& CommandCases()
     return cases;
 }
 
+// The values of the first table's "colw" in a stored document, in percent.
+QList<double> StoredColumnShares(const QByteArray& aXml)
+{
+    static const QRegularExpression colw(QStringLiteral("colw=\"([^\"]*)\""));
+    QList<double> out;
+    const QRegularExpressionMatch m = colw.match(QString::fromUtf8(aXml));
+    for (const QString& part : m.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << (part.endsWith(QLatin1Char('%')) ? part.chopped(1).toDouble() : -1);
+    return out;
+}
+
+// The attributes of the stored cell at aRow, aCol ("" when there is none).
+QString StoredCell(const QByteArray& aXml, int aRow, int aCol)
+{
+    const QRegularExpression cell(QStringLiteral("<cell r=\"%1\" c=\"%2\"([^>]*)>").arg(aRow).arg(aCol));
+    return cell.match(QString::fromUtf8(aXml)).captured(1);
+}
+
 } // namespace
 
 class TestDocEditorCommands : public QObject {
@@ -431,6 +454,279 @@ private Q_SLOTS:
         QVERIFY(!FirstTable(f.Doc()));
         QVERIFY(!f.Editor->Action(QStringLiteral("actDeleteRows"))->isEnabled());
         storedEqual();
+    }
+
+    // Ctrl+Enter starts one new page; the paragraphs typed after it stay on
+    // that page, so a page count inserted at the end shows 2.
+    void pageBreakStartsOnePage()
+    {
+        TFixture f;
+        f.Key(Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(f.Edit(), QStringLiteral("A"));
+        f.Key(Qt::Key_Return);
+        // One undo takes the new paragraph back whole, one redo brings it again.
+        const auto breaks = [&] {
+            int n = 0;
+            for (QTextBlock b = f.Doc()->begin(); b.isValid(); b = b.next())
+                n += bool(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            return n;
+        };
+        QCOMPARE(f.Doc()->blockCount(), 3);
+        QCOMPARE(breaks(), 1);
+        f.Edit()->undo();
+        QCOMPARE(f.Doc()->blockCount(), 2);
+        QCOMPARE(breaks(), 1);
+        f.Edit()->redo();
+        QCOMPARE(f.Doc()->blockCount(), 3);
+        QCOMPARE(breaks(), 1);
+        QTest::keyClicks(f.Edit(), QStringLiteral("B"));
+        f.Key(Qt::Key_Return);
+        QTest::keyClicks(f.Edit(), QStringLiteral("C "));
+        f.Trigger("actInsertPageCount");
+        QVERIFY(f.Editor->SaveToTopic(false));
+        const QString xml = QString::fromUtf8(f.Stored());
+        QCOMPARE(xml.count(QStringLiteral(" pb=")), 1);
+        const int field = f.Doc()->characterCount() - 2;
+        QCOMPARE(f.Doc()->characterAt(field), QChar(QChar::ObjectReplacementCharacter));
+        QCOMPARE(f.Editor->Objects()->ObjectText(field, CharAt(f.Doc(), field)), QStringLiteral("2"));
+    }
+
+    // A column made beside the caret's in a table of three equal columns:
+    // four equal columns filling the same width.
+    void insertedColumnKeepsTheTableWidth_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("left") << QStringLiteral("actInsertColumnLeft");
+        QTest::newRow("right") << QStringLiteral("actInsertColumnRight");
+    }
+    void insertedColumnKeepsTheTableWidth()
+    {
+        QFETCH(QString, command);
+        TFixture f;
+        f.Cmd()->InsertTable(3, 3);
+        QTextTable* t = FirstTable(f.Doc());
+        QVERIFY(t);
+        f.Edit()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
+        QTest::keyClicks(f.Edit(), QStringLiteral("rotated"));
+        f.Trigger(command.toLatin1().constData());
+        QVERIFY(f.Editor->SaveToTopic(false));
+        const QList<double> shares = StoredColumnShares(f.Stored());
+        QCOMPARE(shares.size(), 4);
+        for (const double share : shares)
+            QVERIFY2(std::abs(share - 25.0) < 0.01, qPrintable(QString::number(share)));
+        // On screen: the word in the second column stays on one line.
+        QTextCursor word = f.Doc()->find(QStringLiteral("rotated"));
+        QVERIFY(!word.isNull());
+        QCOMPARE(word.block().layout()->lineCount(), 1);
+        f.Edit()->viewport()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                              .filePath(QStringLiteral("docedit_%1.png").arg(command)));
+    }
+
+    // Cell Borders on one cell changes that cell's lines only: its left line,
+    // then all four; every other line of the table stays as it was.
+    void cellBordersOfOneCell()
+    {
+        TFixture f;
+        f.Cmd()->InsertTable(3, 3);
+        QTextTable* t = FirstTable(f.Doc());
+        QVERIFY(t);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                t->cellAt(r, c).firstCursorPosition().insertText(
+                    QStringLiteral("%1%2").arg(QChar(u'a' + c)).arg(r + 1));
+        f.Edit()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
+        f.Edit()->setCursorWidth(0); // the caret's blinking is no change of the table
+        QVERIFY(QTest::qWaitForWindowExposed(f.Editor.get()));
+        const auto shot = [&] { return f.Edit()->viewport()->grab().toImage(); };
+        const auto textAt = [&](int aRow, int aCol) {
+            return f.Edit()->cursorRect(t->cellAt(aRow, aCol).firstCursorPosition());
+        };
+        // The lines around b2 lie between the texts of its neighbours.
+        const QRect around(QPoint(textAt(1, 1).left() - 9, textAt(0, 1).bottom() + 1),
+            QPoint(textAt(1, 2).left() - 2, textAt(2, 1).top() - 1));
+        const auto changedOutside = [&](const QImage& aBefore, const QImage& aAfter) {
+            int changed = 0;
+            int outside = 0;
+            for (int y = 0; y < aBefore.height(); ++y)
+                for (int x = 0; x < aBefore.width(); ++x)
+                    if (aBefore.pixel(x, y) != aAfter.pixel(x, y)) {
+                        ++changed;
+                        outside += !around.contains(x, y);
+                    }
+            return QPair<int, int>(changed, outside);
+        };
+        const QImage plain = shot();
+        f.Trigger("actCellBorderLeft");
+        const QImage noLeft = shot();
+        const auto [leftChanged, leftOutside] = changedOutside(plain, noLeft);
+        QVERIFY(leftChanged >= textAt(1, 1).height());
+        QCOMPARE(leftOutside, 0);
+        // The lines around b2 before: rows and columns of the region that are
+        // dark nearly all along. Only the left one went.
+        const auto dark
+            = [](const QImage& aImage, int aX, int aY) { return qGray(aImage.pixel(aX, aY)) < 110; };
+        QList<int> rows;
+        QList<int> columns;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            int n = 0;
+            for (int x = around.left(); x <= around.right(); ++x)
+                n += dark(plain, x, y);
+            if (n > around.width() * 8 / 10)
+                rows << y;
+        }
+        for (int x = around.left(); x <= around.right(); ++x) {
+            int n = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                n += dark(plain, x, y);
+            if (n > around.height() * 8 / 10)
+                columns << x;
+        }
+        QVERIFY(!rows.isEmpty() && columns.size() >= 2);
+        const int middle = around.center().x();
+        // (Where the left line met them, the lines above and below may lose their corner.)
+        for (const int y : std::as_const(rows))
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (x > columns.first() + 1)
+                    QCOMPARE(noLeft.pixel(x, y), plain.pixel(x, y));
+        for (const int x : std::as_const(columns))
+            for (int y = rows.first() + 1; y < rows.last(); ++y)
+                QCOMPARE(dark(noLeft, x, y), x > middle);
+        f.Trigger("actCellBorderNone");
+        const QImage none = shot();
+        f.Edit()->viewport()->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                              .filePath(QStringLiteral("docedit_cell_borders.png")));
+        const auto [noneChanged, noneOutside] = changedOutside(plain, none);
+        QVERIFY(noneChanged > 2 * leftChanged);
+        QCOMPARE(noneOutside, 0);
+
+        // Stored: b2 and the facing sides of its neighbours have no line; the
+        // table keeps its border.
+        QVERIFY(f.Editor->SaveToTopic(false));
+        const QByteArray xml = f.Stored();
+        QVERIFY2(xml.contains("border=\"1\""), xml.constData());
+        const QString b2 = StoredCell(xml, 1, 1);
+        for (const char* side : { "bl=\"0\"", "bt=\"0\"", "br=\"0\"", "bb=\"0\"" })
+            QVERIFY2(b2.contains(QLatin1String(side)), qPrintable(b2));
+        QVERIFY(StoredCell(xml, 1, 0).contains(QStringLiteral("br=\"0\"")));
+        QVERIFY(StoredCell(xml, 0, 1).contains(QStringLiteral("bb=\"0\"")));
+        QVERIFY(StoredCell(xml, 1, 2).contains(QStringLiteral("bl=\"0\"")));
+        QVERIFY(StoredCell(xml, 2, 1).contains(QStringLiteral("bt=\"0\"")));
+        QVERIFY(!StoredCell(xml, 0, 0).contains(QRegularExpression(QStringLiteral("\\bb[ltrb]="))));
+        // Opened again, the table looks the same.
+        TDocEditorFixture again(QSize(1100, 600), xml);
+        again.Edit()->setTextCursor(FirstTable(again.Edit()->document())->cellAt(1, 1).firstCursorPosition());
+        again.Edit()->setCursorWidth(0);
+        QVERIFY(QTest::qWaitForWindowExposed(again.Editor.get()));
+        QCOMPARE(again.Edit()->viewport()->grab().toImage(), none);
+    }
+
+    // A table made with separate borders (as older documents and pasted
+    // pages have them) keeps its lines, one line where it had one, as wide,
+    // when one cell's border is switched off.
+    void cellBordersOfASeparateBordersTable()
+    {
+        QString cells;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                cells += QStringLiteral("<cell r=\"%1\" c=\"%2\"><p><t>%3%4</t></p></cell>")
+                             .arg(r)
+                             .arg(c)
+                             .arg(QChar(u'a' + c))
+                             .arg(r + 1);
+        TDocEditorFixture f(QSize(700, 400),
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><table rows=\"3\" "
+                           "cols=\"3\" border=\"1\" pad=\"4\" width=\"100%\">%1</table><p/></rvxml>")
+                .arg(cells)
+                .toUtf8());
+        QTextTable* t = FirstTable(f.Edit()->document());
+        QVERIFY(t);
+        f.Edit()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
+        f.Edit()->setCursorWidth(0);
+        QVERIFY(QTest::qWaitForWindowExposed(f.Editor.get()));
+        // The lines crossed going down through the right end of the last
+        // column: their widths, top to bottom.
+        const auto lines = [&] {
+            const QImage shot = f.Edit()->viewport()->grab().toImage();
+            const int x = int(f.Edit()->document()->documentLayout()->frameBoundingRect(t).right()) - 12;
+            QList<int> widths;
+            int run = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                if (qGray(shot.pixel(x, y)) < 170) { // Qt's border is dark grey
+                    ++run;
+                } else if (run > 0) {
+                    widths << run;
+                    run = 0;
+                }
+            }
+            return widths;
+        };
+        const QList<int> before = lines();
+        QCOMPARE(before.size(), 4);
+        f.Editor->Action(QStringLiteral("actCellBorderLeft"))->trigger();
+        QCOMPARE(lines(), before);
+        // So it stays when the document is opened again.
+        QVERIFY(f.Editor->SaveToTopic(false));
+        TDocEditorFixture again(QSize(700, 400), *f.Topic->Document().GetDocContent());
+        again.Edit()->setCursorWidth(0);
+        QVERIFY(QTest::qWaitForWindowExposed(again.Editor.get()));
+        QCOMPARE(again.Edit()->viewport()->grab().toImage(), f.Edit()->viewport()->grab().toImage());
+        QVERIFY(!f.Editor->Action(QStringLiteral("actCellBorderLeft"))->isChecked());
+    }
+
+    // Clear Format with the caret in a heading and nothing selected: the
+    // whole paragraph becomes normal text.
+    void clearFormatWithoutSelection()
+    {
+        TFixture f;
+        QTest::keyClicks(f.Edit(), QStringLiteral("Project plan"));
+        QVERIFY(f.Cmd()->ApplyStyleTemplate(QStringLiteral("heading 1")));
+        QVERIFY(CharAt(f.Doc(), 2).fontPointSize() > 10);
+        f.Key(Qt::Key_End);
+        QVERIFY(!f.Edit()->textCursor().hasSelection());
+        f.Trigger("actClearFormat");
+        QVERIFY(f.Editor->SaveToTopic(false));
+        const std::unique_ptr<QTextDocument> back = f.ReadBack();
+        QVERIFY(back);
+        for (const QTextDocument* d : { f.Doc(), back.get() }) {
+            QCOMPARE(BlockAt(d, 0).headingLevel(), 0);
+            for (const int at : { 0, 3, 8, 11 }) {
+                const QTextCharFormat c = CharAt(d, at);
+                QCOMPARE(c.fontPointSize(), 10.0);
+                QVERIFY(c.fontWeight() != QFont::Bold);
+                QCOMPARE(c.foreground().color(), QColor(Qt::black));
+                QCOMPARE(c.intProperty(TmmDocXml::kTextStyleNoProperty), 0);
+            }
+        }
+        // Typing goes on in normal text, and one undo brings the heading back.
+        QTest::keyClicks(f.Edit(), QStringLiteral("!"));
+        QCOMPARE(CharAt(f.Doc(), 12).fontPointSize(), 10.0);
+        f.Edit()->undo();
+        f.Edit()->undo();
+        QCOMPARE(BlockAt(f.Doc(), 0).headingLevel(), 1);
+        QVERIFY(CharAt(f.Doc(), 2).fontPointSize() > 10);
+    }
+
+    // The style inspector shows the look at the caret wherever it goes.
+    void inspectStylesFollowsTheCaret()
+    {
+        TFixture f;
+        QTest::keyClicks(f.Edit(), QStringLiteral("plain"));
+        f.Key(Qt::Key_Return);
+        f.Key(Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClicks(f.Edit(), QStringLiteral("centred"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("connect")));
+        f.Trigger("actInspectStyles");
+        auto* inspector = f.Editor->findChild<TfrmDocInspectStyles*>();
+        QVERIFY(inspector && inspector->isVisible());
+        const auto shows = [&](const QString& aLine) { return inspector->Lines().contains(aLine); };
+        QVERIFY(shows(QStringLiteral("Alignment: Center")));
+        f.Key(Qt::Key_Up);
+        QVERIFY2(shows(QStringLiteral("Alignment: Align Left")), qPrintable(inspector->Lines().join(u'|')));
+        // A format changed at the caret shows at once.
+        f.Select(0, 5);
+        f.Key(Qt::Key_B, Qt::ControlModifier);
+        QVERIFY2(shows(QStringLiteral("Effects: Bold")), qPrintable(inspector->Lines().join(u'|')));
+        inspector->close();
     }
 
     void checkedStateFollowsTheCaret()

@@ -44,6 +44,12 @@ QString LangOr(const char* aKey, const char* aDefault)
     return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
 }
 
+// The list levels of the bullet and numbering commands step in by 180 twips
+// (an eighth of an inch): level i (from 0) has its marker at 180 x i and its
+// text at 180 x (i + 1). Document pixels are 96 per inch, 15 twips each.
+constexpr int kListLevelStepTwips = 180;
+constexpr double kTwipsPerPixel = 15.0;
+
 } // namespace
 
 // ------------------------------------------------------------------ control
@@ -116,7 +122,11 @@ void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
 {
     if (FForm->HandleEditorKey(aEvent))
         return;
+    const int blocks = document()->blockCount();
     QTextEdit::keyPressEvent(aEvent);
+    if (document()->blockCount() > blocks
+        && (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter))
+        FForm->NewParagraphTyped();
 }
 
 void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
@@ -193,6 +203,12 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     FLblMessage->hide();
     layout->addWidget(FLblMessage);
     edtDoc = new TmtDocTextEdit(this);
+    {
+        // Qt indents the text of a list of level n (from 1) by n indent widths.
+        QList<TmtDocListLevel> levels(TmtDocStyleSheet::kMaxListLevels);
+        KzRichViewUtils::SetListLevelIndents(levels, kListLevelStepTwips, 0);
+        edtDoc->document()->setIndentWidth(levels.at(0).LeftIndent / kTwipsPerPixel);
+    }
     FObjects = new TmtDocObjectPainter(edtDoc->document());
     FRuler = new TmtDocRuler(edtDoc, this);
     FRuler->hide(); // shown by "Ruler" of the Tools menu

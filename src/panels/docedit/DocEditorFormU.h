@@ -137,6 +137,9 @@ private:
     void ShowContentMessage(const QString& aText);
     void EditorFocusEntered();
     bool HandleEditorKey(QKeyEvent* aEvent);
+    // Enter made a new paragraph at the caret: it does not take over the
+    // page break of the paragraph it was split from (one undo step with it).
+    void NewParagraphTyped();
     // True when the editor itself answers the key (its commands' keys, Tab
     // in a table): the window's shortcuts then leave it alone.
     bool EditorWantsKey(const QKeyEvent* aEvent) const;

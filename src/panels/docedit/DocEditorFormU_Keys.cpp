@@ -94,6 +94,20 @@ bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
     return false;
 }
 
+void TfrmDocEditor::NewParagraphTyped()
+{
+    QTextCursor c = edtDoc->textCursor();
+    QTextBlockFormat f = c.blockFormat();
+    if (!f.hasProperty(QTextFormat::PageBreakPolicy) || !c.block().previous().isValid())
+        return;
+    // A page break starts the page before the paragraph it was set on; the
+    // half split off after it runs on, on the same page.
+    f.clearProperty(QTextFormat::PageBreakPolicy);
+    c.joinPreviousEditBlock();
+    c.setBlockFormat(f);
+    c.endEditBlock();
+}
+
 bool TfrmDocEditor::ChangeListLevel(int aDelta)
 {
     QTextCursor c = edtDoc->textCursor();

@@ -76,11 +76,14 @@ TCheck CellAlignIs(QTextCharFormat::VerticalAlignment aAlign)
     };
 }
 
-TCheck CellBorderIs(int aProperty)
+TCheck CellBorderIs(int aProperty, int aStyle)
 {
-    // A side without a width of its own shows the table's border.
-    return [aProperty](const TmtDocEditState& s) {
-        return s.Table && (!s.Cell.hasProperty(aProperty) || s.Cell.doubleProperty(aProperty) > 0);
+    // A side without a width of its own shows the table's border; a side of
+    // style none shows none.
+    return [aProperty, aStyle](const TmtDocEditState& s) {
+        return s.Table && (!s.Cell.hasProperty(aProperty) || s.Cell.doubleProperty(aProperty) > 0)
+            && !(s.Cell.hasProperty(aStyle)
+                && s.Cell.intProperty(aStyle) == QTextFrameFormat::BorderStyle_None);
     };
 }
 
@@ -482,19 +485,22 @@ void TmtDocEditorCommands::CreateTableCommands()
         int Glyph;
         int Side;
         int Property;
-    } borders[] = {
-        { "actCellBorderLeft", 0xF00CC /* border-left */, dsLeft, QTextFormat::TableCellLeftBorder },
-        { "actCellBorderTop", 0xF00D1 /* border-top */, dsTop, QTextFormat::TableCellTopBorder },
-        { "actCellBorderRight", 0xF00CF /* border-right */, dsRight, QTextFormat::TableCellRightBorder },
-        { "actCellBorderBottom", 0xF00C8 /* border-bottom */, dsBottom, QTextFormat::TableCellBottomBorder }
-    };
+        int Style;
+    } borders[] = { { "actCellBorderLeft", 0xF00CC /* border-left */, dsLeft,
+                        QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle },
+        { "actCellBorderTop", 0xF00D1 /* border-top */, dsTop, QTextFormat::TableCellTopBorder,
+            QTextFormat::TableCellTopBorderStyle },
+        { "actCellBorderRight", 0xF00CF /* border-right */, dsRight, QTextFormat::TableCellRightBorder,
+            QTextFormat::TableCellRightBorderStyle },
+        { "actCellBorderBottom", 0xF00C8 /* border-bottom */, dsBottom, QTextFormat::TableCellBottomBorder,
+            QTextFormat::TableCellBottomBorderStyle } };
     for (const auto& b : borders)
         table(
             b.Name, b.Glyph,
-            [this, side = b.Side, prop = b.Property] {
-                SetCellBorders(side, !CellBorderIs(prop)(CurrentState()));
+            [this, side = b.Side, shown = CellBorderIs(b.Property, b.Style)] {
+                SetCellBorders(side, !shown(CurrentState()));
             },
-            TmtDocRule::Table, CellBorderIs(b.Property));
+            TmtDocRule::Table, CellBorderIs(b.Property, b.Style));
     table("actCellBorderAll", 0xF00C7 /* border-all */, [this] { SetCellBorders(dsAll, true); });
     table("actCellBorderNone", 0xF00CD /* border-none */, [this] { SetCellBorders(dsAll, false); });
     table(
@@ -839,6 +845,9 @@ void TmtDocEditorCommands::UpdateState()
             index = FStyleBox->findText(KzRichViewUtils::StandardStyleTemplateName(rvstkNormal));
         FStyleBox->setCurrentIndex(index);
     }
+    // The style inspector follows the caret, its selection and its format.
+    if (FInspector && FInspector->isVisible())
+        FInspector->Inspect(s);
     FUpdating = false;
 }
 
@@ -874,10 +883,20 @@ TfrmNotesFindDialog* TmtDocEditorCommands::FindDialog()
         // Owned by the form: it works on this form's editor and goes with it.
         FFindDialog = new TfrmNotesFindDialog(FEdit, FForm);
         FFindDialog->setObjectName(QStringLiteral("frmDocFind"));
-        connect(FFindDialog, &TfrmNotesFindDialog::NotFound, this, [](const QString& aText, bool aEver) {
-            UiService().MessageBox(aEver
-                    ? GetLangStr(QStringLiteral("s_NotesSidebar_NoMoreMatchIsFound"))
-                    : GetLangStrFmt(QStringLiteral("s_NotesSidebar_TextNotFound"), { aText }),
+        // As word processors search: past the end the search goes on from
+        // the start, so "not found" means nowhere in the document.
+        FFindDialog->SetWrapAround(true);
+        connect(FFindDialog, &TfrmNotesFindDialog::NotFound, this, [](const QString& aText) {
+            UiService().MessageBox(GetLangStrFmt(QStringLiteral("sDocEditorFindNotFound"), { aText }),
+                QString(), MB_OK | MB_ICONINFORMATION);
+        });
+        connect(FFindDialog, &TfrmNotesFindDialog::Wrapped, this, [] {
+            UiService().ShowNotification(GetLangStr(QStringLiteral("sDocEditorFindWrapped")), ntInfo, 2000);
+        });
+        connect(FFindDialog, &TfrmNotesFindDialog::AllReplaced, this, [](int aCount) {
+            UiService().MessageBox(aCount == 1
+                    ? GetLangStr(QStringLiteral("sDocEditorReplacedOne"))
+                    : GetLangStrFmt(QStringLiteral("sDocEditorReplacedCount"), { aCount }),
                 QString(), MB_OK | MB_ICONINFORMATION);
         });
         connect(FFindDialog, &QDialog::finished, this, [this] { FEdit->setFocus(); });

@@ -340,6 +340,11 @@ private:
     void RunSortDialog();
     void FillStyleMenu(QMenu* aMenu);
     void RefreshStyleBox();
+    // aChange on every run of aRange (cut at its ends), as one undo step.
+    void ModifyCharFormatsOf(const QTextCursor& aRange, const std::function<void(QTextCharFormat&)>& aChange);
+    // The change that returns a run to the "Normal" text style, keeping links,
+    // objects and bookmarks.
+    std::function<void(QTextCharFormat&)> ClearedTextFormat() const;
     // Runs aWork on every block the selection touches, as one undo step.
     void ForEachBlock(const std::function<void(QTextCursor&)>& aWork);
     // One object character at the caret (in place of the selection), its

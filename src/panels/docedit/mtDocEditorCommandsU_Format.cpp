@@ -90,14 +90,20 @@ void TmtDocEditorCommands::ModifyCharFormats(const std::function<void(QTextCharF
         }
         c = word;
     }
+    ModifyCharFormatsOf(c, aChange);
+}
+
+void TmtDocEditorCommands::ModifyCharFormatsOf(
+    const QTextCursor& aRange, const std::function<void(QTextCharFormat&)>& aChange)
+{
     QTextDocument* doc = FEdit->document();
     // The runs of the selection, cut at the selection's ends. A cell
     // selection covers whole cells, taken cell by cell.
     QList<QPair<int, int>> ranges;
-    if (c.hasComplexSelection()) {
+    if (aRange.hasComplexSelection()) {
         int r0 = 0, nr = 0, c0 = 0, nc = 0;
-        c.selectedTableCells(&r0, &nr, &c0, &nc);
-        QTextTable* t = c.currentTable();
+        aRange.selectedTableCells(&r0, &nr, &c0, &nc);
+        QTextTable* t = aRange.currentTable();
         for (int r = r0; t && r < r0 + nr; ++r)
             for (int col = c0; col < c0 + nc; ++col) {
                 const QTextTableCell cell = t->cellAt(r, col);
@@ -105,7 +111,7 @@ void TmtDocEditorCommands::ModifyCharFormats(const std::function<void(QTextCharF
                     ranges.append({ cell.firstPosition(), cell.lastPosition() });
             }
     } else {
-        ranges.append({ c.selectionStart(), c.selectionEnd() });
+        ranges.append({ aRange.selectionStart(), aRange.selectionEnd() });
     }
     // The runs are collected first: changing a format merges and splits the
     // fragments being walked.
@@ -185,10 +191,11 @@ void TmtDocEditorCommands::SetTextBackColor(const QColor& aColor)
     });
 }
 
-void TmtDocEditorCommands::ClearTextFormat()
+void TmtDocEditorCommands::ClearTextFormat() { ModifyCharFormats(ClearedTextFormat()); }
+
+std::function<void(QTextCharFormat&)> TmtDocEditorCommands::ClearedTextFormat() const
 {
-    const QTextCharFormat normal = NormalCharFormat();
-    ModifyCharFormats([&](QTextCharFormat& f) {
+    return [this, normal = NormalCharFormat()](QTextCharFormat& f) {
         QTextCharFormat n = normal;
         if (f.isAnchor())
             n.merge(LinkFormat(f.anchorHref()));
@@ -204,7 +211,7 @@ void TmtDocEditorCommands::ClearTextFormat()
             n = img;
         }
         f = n;
-    });
+    };
 }
 
 void TmtDocEditorCommands::RemoveHyperlinks()
@@ -553,7 +560,18 @@ void TmtDocEditorCommands::ClearFormat()
             f.setObjectIndex(old.objectIndex());
         bc.setBlockFormat(f);
     });
-    ClearTextFormat();
+    if (c.hasSelection()) {
+        ClearTextFormat();
+    } else {
+        // Without a selection the caret's whole paragraph is cleared: a
+        // heading becomes normal text, not only the word at the caret.
+        QTextCursor whole(c.block());
+        whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        if (whole.hasSelection())
+            ModifyCharFormatsOf(whole, ClearedTextFormat());
+        whole.setBlockCharFormat(NormalCharFormat());
+        FEdit->setCurrentCharFormat(NormalCharFormat());
+    }
     c.endEditBlock();
 }
 

@@ -63,6 +63,9 @@ void TmtDocEditorCommands::InsertTable(int aRows, int aColumns)
     f.setBorderBrush(QColor(Qt::black));
     f.setCellPadding(4);
     f.setCellSpacing(0);
+    // One line between two cells, as word processors draw it; borders of
+    // single cells change only their own lines.
+    f.setBorderCollapse(true);
     f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     // Equal columns: without widths the layout gives the first column nearly all of it.
     const int columns = std::min(aColumns, int(TmmDocXml::kMaxTableColumns));

@@ -130,19 +130,14 @@ void TmtDocEditorCommands::ToggleInspectStyles()
         FInspector = new TfrmDocInspectStyles(FSheet, FForm);
         connect(FInspector, &TfrmDocInspectStyles::Closed, this, [this] { UpdateState(); });
     }
+    // While it shows, the state pass after every caret, selection and
+    // format change refreshes it.
     if (FInspector->isVisible()) {
         FInspector->hide();
     } else {
         FInspector->Inspect(CurrentState());
         FInspector->show();
     }
-    connect(
-        FEdit, &QTextEdit::cursorPositionChanged, FInspector,
-        [this] {
-            if (FInspector && FInspector->isVisible())
-                FInspector->Inspect(CurrentState());
-        },
-        Qt::UniqueConnection);
 }
 
 void TmtDocEditorCommands::RunBackgroundDialog()

@@ -32,6 +32,30 @@ QTextCursor CellContent(const QTextTableCell& aCell)
     return c;
 }
 
+// A side of a table cell (TmmDocSides), its width, style and brush, those
+// of the side of the neighbour that faces it, and where that neighbour is.
+struct TCellSide {
+    int Side;
+    int Width, Style, Brush;
+    int FacingWidth, FacingStyle, FacingBrush;
+    int DRow, DCol;
+};
+
+const TCellSide kCellSides[] = {
+    { dsLeft, QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+        QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellRightBorder,
+        QTextFormat::TableCellRightBorderStyle, QTextFormat::TableCellRightBorderBrush, 0, -1 },
+    { dsTop, QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+        QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellBottomBorder,
+        QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellBottomBorderBrush, -1, 0 },
+    { dsRight, QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+        QTextFormat::TableCellRightBorderBrush, QTextFormat::TableCellLeftBorder,
+        QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellLeftBorderBrush, 0, 1 },
+    { dsBottom, QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+        QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellTopBorder,
+        QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush, 1, 0 },
+};
+
 } // namespace
 
 TmtDocEditorCommands::TCellRange TmtDocEditorCommands::CellRangeAt(const QTextCursor& aCursor)
@@ -80,8 +104,37 @@ void TmtDocEditorCommands::InsertColumns(bool aRight)
     if (!Editable() || !r.Table)
         return;
     const int count = std::min(r.Cols, int(TmmDocXml::kMaxTableColumns) - r.Table->columns());
-    if (count > 0)
-        r.Table->insertColumns(aRight ? r.Col + r.Cols : r.Col, count);
+    if (count <= 0)
+        return;
+    const QList<QTextLength> before = r.Table->format().columnWidthConstraints();
+    const int at = aRight ? r.Col + r.Cols : r.Col;
+    QTextCursor edit(FEdit->document());
+    edit.beginEditBlock();
+    r.Table->insertColumns(at, count);
+    // The new columns are as wide as the column they were made beside. When
+    // every width is a share of the table, the shares shrink together so the
+    // table keeps its width: the new columns do not push the last one out.
+    if (before.size() + count == r.Table->columns()) {
+        QList<QTextLength> widths = before;
+        const QTextLength model = before.value(aRight ? at - 1 : at);
+        for (int i = 0; i < count; ++i)
+            widths.insert(at, model);
+        const auto percent
+            = [](const QTextLength& aLength) { return aLength.type() == QTextLength::PercentageLength; };
+        if (std::all_of(widths.cbegin(), widths.cend(), percent)) {
+            const auto sum = [](const QList<QTextLength>& aList) {
+                return std::accumulate(aList.cbegin(), aList.cend(), 0.0,
+                    [](double aSum, const QTextLength& aLength) { return aSum + aLength.rawValue(); });
+            };
+            const double scale = sum(widths) > 0 ? sum(before) / sum(widths) : 1.0;
+            for (QTextLength& w : widths)
+                w = QTextLength(QTextLength::PercentageLength, w.rawValue() * scale);
+        }
+        QTextTableFormat f = r.Table->format();
+        f.setColumnWidthConstraints(widths);
+        r.Table->setFormat(f);
+    }
+    edit.endEditBlock();
 }
 
 void TmtDocEditorCommands::DeleteRows()
@@ -291,27 +344,58 @@ void TmtDocEditorCommands::SetCellBorders(int aSides, bool aOn)
     const TCellRange r = CellRangeAt(FEdit->textCursor());
     if (!Editable() || !r.Table)
         return;
+    QTextTable* t = r.Table;
     QTextCursor edit(FEdit->document());
     edit.beginEditBlock();
-    // Cell borders of their own need the table's collapsed borders.
-    QTextTableFormat tf = r.Table->format();
+    // Borders of single cells need the table's collapsed borders, where
+    // neighbouring cells share one line: a table with separate borders (from
+    // an older document or a pasted page) gets single lines of its border's
+    // width and colour, in a solid line where its style shades them.
+    QTextTableFormat tf = t->format();
+    const QBrush brush = tf.borderBrush().style() != Qt::NoBrush ? tf.borderBrush() : QBrush(Qt::black);
     if (!tf.borderCollapse()) {
         tf.setBorderCollapse(true);
-        r.Table->setFormat(tf);
+        if (tf.borderStyle() >= QTextFrameFormat::BorderStyle_Groove)
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        t->setFormat(tf);
     }
+    // A side switched off keeps the table's width (no text moves for it)
+    // and draws no line. The line between two cells shows unless both of
+    // the sides that meet there are switched off.
     const double width = std::max(1.0, tf.border());
-    ForEachCell(r, [&](QTextTableCell& aCell) {
-        QTextTableCellFormat f = aCell.format().toTableCellFormat();
-        const struct {
-            int Side;
-            int Property;
-        } sides[] = { { dsLeft, QTextFormat::TableCellLeftBorder },
-            { dsTop, QTextFormat::TableCellTopBorder }, { dsRight, QTextFormat::TableCellRightBorder },
-            { dsBottom, QTextFormat::TableCellBottomBorder } };
-        for (const auto& s : sides)
-            if (aSides & s.Side)
-                f.setProperty(s.Property, aOn ? width : 0.0);
+    const auto apply = [&](QTextTableCell aCell, int aWidth, int aStyle, int aBrush) {
+        QTextCharFormat f = aCell.format();
+        f.setProperty(aWidth, width);
+        f.setProperty(aStyle, aOn ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+        if (aOn)
+            f.setProperty(aBrush, brush);
+        else
+            f.clearProperty(aBrush);
         aCell.setFormat(f);
+    };
+    ForEachCell(r, [&](QTextTableCell& aCell) {
+        for (const TCellSide& s : kCellSides) {
+            if (!(aSides & s.Side))
+                continue;
+            apply(aCell, s.Width, s.Style, s.Brush);
+            if (aOn)
+                continue;
+            // The neighbours along that side (a merged cell has several).
+            const int span = s.DRow != 0 ? std::max(1, aCell.columnSpan()) : std::max(1, aCell.rowSpan());
+            for (int i = 0; i < span; ++i) {
+                const int row = s.DRow < 0 ? aCell.row() - 1
+                    : s.DRow > 0           ? aCell.row() + std::max(1, aCell.rowSpan())
+                                           : aCell.row() + i;
+                const int col = s.DCol < 0 ? aCell.column() - 1
+                    : s.DCol > 0           ? aCell.column() + std::max(1, aCell.columnSpan())
+                                           : aCell.column() + i;
+                if (row < 0 || col < 0 || row >= t->rows() || col >= t->columns())
+                    continue;
+                const QTextTableCell next = t->cellAt(row, col);
+                if (next.isValid() && next != aCell)
+                    apply(next, s.FacingWidth, s.FacingStyle, s.FacingBrush);
+            }
+        }
     });
     edit.endEditBlock();
 }

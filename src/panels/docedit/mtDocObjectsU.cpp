@@ -6,16 +6,21 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
+#include <limits>
 
 namespace {
 
 // A note's mark is drawn at this share of the text size, raised.
 constexpr double kNoteScale = 0.7;
+
+// Marks a paragraph whose layout justifies its last line too.
+class TDistributedLayout : public QTextBlockUserData { };
 
 // The lines of a paragraph in document coordinates. (The layout's
 // bounding rectangle of a block starts at the block's origin, while its
@@ -100,11 +105,76 @@ TmtDocObjectPainter::TmtDocObjectPainter(QTextDocument* aDoc)
     : QObject(aDoc)
     , FDoc(aDoc)
 {
-    aDoc->documentLayout()->registerHandler(TmmDocXml::kNoteObject, this);
-    aDoc->documentLayout()->registerHandler(TmmDocXml::kFieldObject, this);
+    RegisterHandlers();
+    connect(aDoc, &QTextDocument::documentLayoutChanged, this, &TmtDocObjectPainter::RegisterHandlers);
+    connect(aDoc, &QTextDocument::contentsChange, this, &TmtDocObjectPainter::DocumentChanging);
+    connect(aDoc, &QTextDocument::contentsChanged, this, &TmtDocObjectPainter::DocumentChanged);
+    DocumentChanging(0, 0, aDoc->characterCount());
 }
 
 TmtDocObjectPainter::~TmtDocObjectPainter() = default;
+
+void TmtDocObjectPainter::RegisterHandlers()
+{
+    FDoc->documentLayout()->registerHandler(TmmDocXml::kNoteObject, this);
+    FDoc->documentLayout()->registerHandler(TmmDocXml::kFieldObject, this);
+}
+
+void TmtDocObjectPainter::DocumentChanging(int aFrom, int aRemoved, int aAdded)
+{
+    if (!FDrawn.isEmpty()) {
+        QHash<int, QString> moved;
+        for (auto it = FDrawn.cbegin(); it != FDrawn.cend(); ++it) {
+            if (it.key() < aFrom)
+                moved.insert(it.key(), it.value());
+            else if (it.key() >= aFrom + aRemoved)
+                moved.insert(it.key() - aRemoved + aAdded, it.value());
+        }
+        FDrawn = std::move(moved);
+    }
+    // Qt justifies every line but the last of a paragraph; a layout told to
+    // justify by force spreads the last line as well. The mark on the block
+    // lives exactly as long as its layout.
+    for (QTextBlock b = FDoc->findBlock(aFrom); b.isValid() && b.position() <= aFrom + aAdded; b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        const bool justified = (f.alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignJustify;
+        if (justified && f.boolProperty(TmmDocXml::kDistributeProperty)) {
+            if (!b.userData()) {
+                b.layout()->setFlags(Qt::TextJustificationForced);
+                b.setUserData(new TDistributedLayout);
+            }
+        } else if (justified && b.userData()) {
+            FRenewLayout = true;
+        }
+    }
+}
+
+void TmtDocObjectPainter::DocumentChanged()
+{
+    if (FRenewLayout) {
+        // Every paragraph gets a new layout (the distributed ones their
+        // forced justification again, through DocumentChanging).
+        FRenewLayout = false;
+        FDoc->setDocumentLayout(nullptr);
+        FDoc->documentLayout();
+        FDrawn.clear();
+        return;
+    }
+    QList<int> changed;
+    for (auto it = FDrawn.cbegin(); it != FDrawn.cend(); ++it) {
+        const int pos = it.key();
+        if (pos >= FDoc->characterCount() - 1 || FDoc->characterAt(pos) != QChar::ObjectReplacementCharacter)
+            continue;
+        QTextCursor c(FDoc);
+        c.setPosition(pos + 1);
+        if (ObjectText(pos, c.charFormat()) != it.value())
+            changed.append(pos);
+    }
+    for (const int pos : std::as_const(changed)) {
+        FDrawn.remove(pos);
+        FDoc->markContentsDirty(pos, 1);
+    }
+}
 
 const TmmDocObjectNumbers& TmtDocObjectPainter::Numbers() const
 {
@@ -164,6 +234,7 @@ void TmtDocObjectPainter::drawObject(
     aPainter->setPen(
         cf.foreground().style() != Qt::NoBrush ? cf.foreground().color() : aPainter->pen().color());
     const QString text = ObjectText(aPosInDocument, aFormat);
+    FDrawn.insert(aPosInDocument, text);
     if (TmmDocXml::IsNote(aFormat)) {
         const QFontMetricsF fm(font, aPainter->device());
         aPainter->drawText(QPointF(aRect.left(), aRect.top() + fm.ascent()), text);
@@ -276,6 +347,20 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
             continue;
         const QTextTableFormat tf = t->format();
         const double pad = tf.cellPadding();
+        // The band of each row inside the cell padding: its tallest cell
+        // gives the row its height, whatever the cells' alignment.
+        QList<double> rowTop(t->rows(), std::numeric_limits<double>::max());
+        QList<double> rowBottom(t->rows(), std::numeric_limits<double>::lowest());
+        for (int row = 0; row < t->rows(); ++row)
+            for (int col = 0; col < t->columns(); ++col) {
+                const QTextTableCell cell = t->cellAt(row, col);
+                if (cell.row() != row || cell.column() != col)
+                    continue;
+                const QRectF content = CellContentRect(doc, cell);
+                const int last = std::min(t->rows() - 1, row + std::max(1, cell.rowSpan()) - 1);
+                rowTop[row] = std::min(rowTop[row], content.top());
+                rowBottom[last] = std::max(rowBottom[last], content.bottom());
+            }
         for (int row = 0; row < t->rows(); ++row)
             for (int col = 0; col < t->columns(); ++col) {
                 const QTextTableCell cell = t->cellAt(row, col);
@@ -283,22 +368,52 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
                     continue;
                 const QTextCharFormat cf = cell.format();
                 const QRectF content = CellContentRect(doc, cell);
+                // The cell inside its padding: as high as its rows' band.
+                const int last = std::min(t->rows() - 1, row + std::max(1, cell.rowSpan()) - 1);
+                QRectF area = content;
+                if (rowTop[row] <= content.top() && rowBottom[last] >= content.bottom())
+                    area.setCoords(content.left(), rowTop[row], content.right(), rowBottom[last]);
                 if (cf.intProperty(TmmDocXml::kCellRotationProperty) != 0
                     || cf.boolProperty(TmmDocXml::kCellVerticalProperty)
                     || cf.boolProperty(TmmDocXml::kCellReverseProperty)) {
+                    // The unturned text is covered with the cell's, the table's or the page's colour.
+                    const QBrush page = doc->rootFrame()->frameFormat().background();
                     const QBrush back = cf.background().style() != Qt::NoBrush ? cf.background()
                         : tf.background().style() != Qt::NoBrush               ? tf.background()
+                        : page.style() != Qt::NoBrush                          ? page
                                                                                : aEdit->palette().base();
+                    // Turned text fills the cell, not its unturned lines.
                     QTextCursor first = cell.firstCursorPosition();
                     DrawTurnedCell(
-                        aPainter, content, cell, first.charFormat().font().resolve(doc->defaultFont()), back);
+                        aPainter, area, cell, first.charFormat().font().resolve(doc->defaultFont()), back);
                 }
-                const bool noBorder = tf.border() <= 0
-                    || (cf.hasProperty(QTextFormat::TableCellLeftBorder)
-                        && cf.doubleProperty(QTextFormat::TableCellLeftBorder) <= 0);
-                if (aGridLines && noBorder) {
-                    aPainter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
-                    aPainter.drawRect(content.adjusted(-pad, -pad, pad, pad));
+                if (!aGridLines)
+                    continue;
+                // Grid lines where the cell shows no border: the whole table
+                // without one, or the sides of a cell switched off.
+                // (Short of the corners, which a neighbour's line may draw.)
+                const QRectF box = area.adjusted(-pad, -pad, pad, pad);
+                const QRectF in = box.adjusted(1, 1, -1, -1);
+                const struct {
+                    int Width, Style;
+                    QLineF Line;
+                } sides[] = {
+                    { QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+                        QLineF(box.left(), in.top(), box.left(), in.bottom()) },
+                    { QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+                        QLineF(in.left(), box.top(), in.right(), box.top()) },
+                    { QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+                        QLineF(box.right(), in.top(), box.right(), in.bottom()) },
+                    { QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+                        QLineF(in.left(), box.bottom(), in.right(), box.bottom()) },
+                };
+                aPainter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
+                for (const auto& side : sides) {
+                    const bool off = (cf.hasProperty(side.Width) && cf.doubleProperty(side.Width) <= 0)
+                        || (cf.hasProperty(side.Style)
+                            && cf.intProperty(side.Style) == QTextFrameFormat::BorderStyle_None);
+                    if (tf.border() <= 0 || off)
+                        aPainter.drawLine(side.Line);
                 }
             }
     }

@@ -4,14 +4,20 @@
 //   - the inline objects of the stored form (TmmDocXml::kNoteObject,
 //     kFieldObject): a note's number, raised, and a field's value (the page
 //     number, the page count, a counter's number), as objects of the layout;
+//   - distributed paragraphs (TmmDocXml::kDistributeProperty): justified
+//     to both edges, their last line too;
 //   - over the text: page breaks (a dashed line), paragraph borders,
 //     bookmarks (a small flag), the turned text of rotated table cells and
 //     the grid lines of borderless tables;
 //   - under the text: the page's background colour and picture.
-// Numbers are counted again after every change of the document. GUI thread only.
+// Numbers are counted again after every change of the document; an object
+// whose value changed is laid out and drawn again wherever it stands (a page
+// break added at the end changes the page count shown at the top). GUI
+// thread only.
 
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTextObjectInterface>
 #include <array>
@@ -45,8 +51,21 @@ public:
 
 private:
     QFont FontOf(const QTextFormat& aFormat) const;
+    void RegisterHandlers();
+    // Before the layout of a change: the shown values follow the text, and
+    // the changed paragraphs get their distributed layout.
+    void DocumentChanging(int aFrom, int aRemoved, int aAdded);
+    // After it: objects drawn with a value that has changed since are laid
+    // out and drawn again.
+    void DocumentChanged();
 
     QTextDocument* FDoc;
     mutable std::unique_ptr<TmmDocObjectNumbers> FNumbers;
     mutable std::array<int, 3> FNumbersKey {};
+    // The text each object was last drawn with, by its position.
+    QHash<int, QString> FDrawn;
+    // A paragraph left its distributed alignment but is still justified:
+    // its layout, which Qt cannot return to plain justification, is made
+    // anew after the change.
+    bool FRenewLayout = false;
 };

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace {
@@ -44,8 +45,15 @@ void TmtDocRuler::Follow()
     FRight = f.rightMargin();
     const QRectF r = FEdit->document()->documentLayout()->blockBoundingRect(b);
     FBlockLeft = r.left();
+    // The width the paragraph's indents are measured in: its lines end at
+    // the right indent, so the right edge lies that far beyond them (the
+    // layout's own rectangle is only as wide as the lines).
+    double right = 0;
+    if (const QTextLayout* layout = b.layout())
+        for (int i = 0; i < layout->lineCount(); ++i)
+            right = std::max(right, layout->lineAt(i).x() + layout->lineAt(i).width());
     FBlockWidth
-        = r.width() > 0 ? r.width() : FEdit->viewport()->width() - 2 * FEdit->document()->documentMargin();
+        = right > 0 ? right + FRight : FEdit->viewport()->width() - 2 * FEdit->document()->documentMargin();
     update();
 }
 

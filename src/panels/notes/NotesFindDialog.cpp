@@ -2,7 +2,8 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,18 +22,22 @@ TfrmNotesFindDialog::TfrmNotesFindDialog(QTextEdit* aEditor, QWidget* aParent)
     , FBtnFind(new QPushButton(tr("&Find Next"), this))
     , FBtnReplace(new QPushButton(tr("&Replace"), this))
     , FBtnReplaceAll(new QPushButton(tr("Replace &All"), this))
-    , FReplaceRow(new QWidget(this))
+    , FReplaceLabel(new QLabel(tr("Re&place with:"), this))
 {
     setObjectName(QStringLiteral("frmNotesFind"));
     setModal(false);
     FFind->setObjectName(QStringLiteral("edtFind"));
     FReplace->setObjectName(QStringLiteral("edtReplace"));
 
-    auto* form = new QFormLayout;
-    form->addRow(tr("Fi&nd what:"), FFind);
-    auto* replaceRow = new QFormLayout(FReplaceRow);
-    replaceRow->setContentsMargins(0, 0, 0, 0);
-    replaceRow->addRow(tr("Re&place with:"), FReplace);
+    // A grid, not a form: its hidden replace row keeps its room.
+    auto* form = new QGridLayout;
+    auto* findLabel = new QLabel(tr("Fi&nd what:"), this);
+    findLabel->setBuddy(FFind);
+    FReplaceLabel->setBuddy(FReplace);
+    form->addWidget(findLabel, 0, 0);
+    form->addWidget(FFind, 0, 1);
+    form->addWidget(FReplaceLabel, 1, 0);
+    form->addWidget(FReplace, 1, 1);
     auto* options = new QHBoxLayout;
     options->addWidget(FMatchCase);
     options->addWidget(FWholeWord);
@@ -43,11 +48,22 @@ TfrmNotesFindDialog::TfrmNotesFindDialog(QTextEdit* aEditor, QWidget* aParent)
     buttons->addWidget(FBtnReplace);
     buttons->addWidget(FBtnReplaceAll);
     auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
     buttons->addWidget(close);
+    // Enter finds: only the find button is the dialog's default, whichever
+    // button had the focus last.
+    for (QPushButton* b : { FBtnReplace, FBtnReplaceAll, close })
+        b->setAutoDefault(false);
+    // Find mode keeps the room of the replace controls.
+    for (QWidget* w : { static_cast<QWidget*>(FReplaceLabel), static_cast<QWidget*>(FReplace),
+             static_cast<QWidget*>(FBtnReplace), static_cast<QWidget*>(FBtnReplaceAll) }) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(form);
-    main->addWidget(FReplaceRow);
     main->addLayout(options);
     main->addLayout(buttons);
     FBtnFind->setDefault(true);
@@ -61,13 +77,21 @@ TfrmNotesFindDialog::TfrmNotesFindDialog(QTextEdit* aEditor, QWidget* aParent)
 void TfrmNotesFindDialog::Start(bool aReplace, const QString& aSeed)
 {
     setWindowTitle(aReplace ? tr("Replace") : tr("Find"));
-    FReplaceRow->setVisible(aReplace);
+    FReplaceLabel->setVisible(aReplace);
+    FReplace->setVisible(aReplace);
     FBtnReplace->setVisible(aReplace);
     FBtnReplaceAll->setVisible(aReplace);
     if (!aSeed.isEmpty() && !aSeed.contains(QChar::ParagraphSeparator))
         FFind->setText(aSeed);
     FFind->selectAll();
-    adjustSize();
+    if (!FSized) {
+        // Wide enough for its title in both modes beside a window manager's buttons.
+        FSized = true;
+        adjustSize();
+        const QFontMetrics fm(font());
+        setMinimumWidth(std::max(width(), fm.horizontalAdvance(tr("Replace")) + 160));
+        resize(std::max(width(), minimumWidth()), height());
+    }
     show();
     raise();
     FFind->setFocus();
@@ -107,9 +131,15 @@ bool TfrmNotesFindDialog::FindNext()
         return false;
     const QTextCursor found = FEditor->document()->find(text, FEditor->textCursor(), Flags());
     if (found.isNull()) {
-        const bool ever = !FEditor->document()->find(text, 0, Flags()).isNull();
-        Q_EMIT NotFound(text, ever);
-        return false;
+        const QTextCursor first = FEditor->document()->find(text, 0, Flags());
+        if (!FWrapAround || first.isNull()) {
+            Q_EMIT NotFound(text, !first.isNull());
+            return false;
+        }
+        FEditor->setTextCursor(first);
+        FEditor->ensureCursorVisible();
+        Q_EMIT Wrapped();
+        return true;
     }
     FEditor->setTextCursor(found);
     FEditor->ensureCursorVisible();
@@ -143,9 +173,11 @@ int TfrmNotesFindDialog::ReplaceAll()
         found = doc->find(text, found, Flags());
     }
     edit.endEditBlock();
-    if (count == 0)
+    if (count == 0) {
         Q_EMIT NotFound(text, false);
-    else
+    } else {
         Q_EMIT Replaced(count);
+        Q_EMIT AllReplaced(count);
+    }
     return count;
 }

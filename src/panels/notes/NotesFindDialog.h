@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
@@ -18,9 +19,13 @@ class TfrmNotesFindDialog : public QDialog {
 public:
     TfrmNotesFindDialog(QTextEdit* aEditor, QWidget* aParent = nullptr);
 
-    // Find mode hides the replacement; aSeed (the editor's selected text)
-    // fills the search box when not empty.
+    // Find mode hides the replacement (its room stays, so the dialog keeps
+    // its size in both modes); aSeed (the editor's selected text) fills the
+    // search box when not empty. Enter in the search box finds.
     void Start(bool aReplace, const QString& aSeed);
+    // With wrap-around, a search that reaches the end goes on from the
+    // start (Wrapped), and only a text with no match at all is not found.
+    void SetWrapAround(bool aOn) { FWrapAround = aOn; }
 
     QString FindText() const;
     QString ReplaceText() const;
@@ -30,8 +35,9 @@ public:
     void SetWholeWord(bool aOn);
     QTextDocument::FindFlags Flags() const;
 
-    // Selects the next match after the caret; False when there is none (the
-    // selection stays). aWrapped reports whether an earlier match exists.
+    // Selects the next match after the caret (with wrap-around, the first
+    // one when there is none after it); false when there is none (the
+    // selection stays).
     bool FindNext();
     // Replaces the selection when it is a match, then finds the next one.
     bool ReplaceOne();
@@ -46,7 +52,11 @@ Q_SIGNALS:
     // A search that found nothing from the start (aEverFound false) or
     // nothing more (true).
     void NotFound(const QString& aText, bool aEverFound);
+    // The search reached the end and found the match from the start.
+    void Wrapped();
     void Replaced(int aCount);
+    // Replace All replaced aCount matches (at least one).
+    void AllReplaced(int aCount);
 
 private:
     bool IsMatch(const QTextCursor& aSel) const;
@@ -59,5 +69,7 @@ private:
     QPushButton* FBtnFind;
     QPushButton* FBtnReplace;
     QPushButton* FBtnReplaceAll;
-    QWidget* FReplaceRow;
+    QLabel* FReplaceLabel;
+    bool FWrapAround = false;
+    bool FSized = false;
 };

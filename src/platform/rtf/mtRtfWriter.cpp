@@ -305,7 +305,7 @@ void TRtfWriterImpl::WriteParagraphProps(const QTextBlock& block, bool inTable)
     }
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
-        Word("qj");
+        Word(bf.boolProperty(TmtRtfWriter::kDistributeProperty) ? "qd" : "qj");
     else if (a & Qt::AlignHCenter)
         Word("qc");
     else if (a & (Qt::AlignRight))

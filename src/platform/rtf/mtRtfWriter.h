@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTextFormat>
 
 class QTextCursor;
 class QTextDocument;
@@ -20,6 +21,11 @@ class QTextDocument;
 // 96 per inch become twips (x 15).
 class TmtRtfWriter {
 public:
+    // A justified paragraph whose format holds this property (true) is
+    // written distributed (\qd): its last line is spread as well. The
+    // topic documents' stored form uses the same property.
+    static constexpr int kDistributeProperty = QTextFormat::UserProperty + 0x5230;
+
     static QByteArray Write(const QTextDocument* doc);
     // The selected part of the cursor's document (for the clipboard).
     static QByteArray WriteSelection(const QTextCursor& selection);

@@ -122,6 +122,21 @@ inline QTextCharFormat::VerticalAlignment ParseVAlign(QStringView aText)
     return QTextCharFormat::AlignNormal;
 }
 
+// The attributes of a cell's own borders ("bl", "bt", "br", "bb") and the
+// format properties of that side's width and style.
+struct TCellBorderSide {
+    const char* Name;
+    int Width;
+    int Style;
+};
+
+inline constexpr TCellBorderSide kCellBorderSides[] = {
+    { "bl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle },
+    { "bt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle },
+    { "br", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle },
+    { "bb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle },
+};
+
 struct TListStyleName {
     QTextListFormat::Style Style;
     const char16_t* Name;

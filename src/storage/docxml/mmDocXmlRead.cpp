@@ -465,6 +465,9 @@ private:
             tf.setBorderBrush(color);
         if (a.hasAttribute(QLatin1String("collapse")))
             tf.setBorderCollapse(a.value(QLatin1String("collapse")) == u"1");
+        // Shared lines are drawn solid (Qt's shaded default suits separate borders only).
+        if (tf.borderCollapse())
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
 
         // The table goes after the paragraph read last (or into the empty one
         // the cursor stands in, which Qt keeps in front of it).
@@ -494,7 +497,7 @@ private:
                     cellFormat.setBackground(color);
                 if (ca.hasAttribute(QLatin1String("va")))
                     cellFormat.setVerticalAlignment(ParseVAlign(ca.value(QLatin1String("va"))));
-                CellAttrs(ca, cellFormat);
+                CellAttrs(ca, tf.border(), cellFormat);
                 if (cellFormat != was)
                     plain.setFormat(cellFormat);
             }
@@ -514,7 +517,8 @@ private:
         return true;
     }
 
-    static void CellAttrs(const QXmlStreamAttributes& ca, QTextTableCellFormat& aFormat)
+    // aBorder: the table's border width.
+    static void CellAttrs(const QXmlStreamAttributes& ca, double aBorder, QTextTableCellFormat& aFormat)
     {
         bool ok = false;
         const int rot = ParseInt(ca.value(QLatin1String("rot")), 0, 270, 0, &ok);
@@ -524,16 +528,16 @@ private:
             aFormat.setProperty(TmmDocXml::kCellVerticalProperty, true);
         if (ca.value(QLatin1String("rl")) == u"1")
             aFormat.setProperty(TmmDocXml::kCellReverseProperty, true);
-        const struct {
-            const char* Name;
-            void (QTextTableCellFormat::*Set)(qreal);
-        } sides[] = { { "bl", &QTextTableCellFormat::setLeftBorder },
-            { "bt", &QTextTableCellFormat::setTopBorder }, { "br", &QTextTableCellFormat::setRightBorder },
-            { "bb", &QTextTableCellFormat::setBottomBorder } };
-        for (const auto& side : sides) {
+        // A side of width 0 is no line at all: its style is none (in the
+        // table's collapsed borders a side of width 0 still shows), and it
+        // keeps the table's width, so no text moves for a line not drawn.
+        for (const TCellBorderSide& side : kCellBorderSides) {
             const double w = ParseNum(ca.value(QLatin1String(side.Name)), 100, -1, &ok);
-            if (ok && w >= 0)
-                (aFormat.*side.Set)(w);
+            if (!ok || w < 0)
+                continue;
+            aFormat.setProperty(side.Width, w > 0 ? w : aBorder);
+            aFormat.setProperty(
+                side.Style, w > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
         }
     }
 

@@ -67,6 +67,8 @@
 // "docxml:<n>"); a failure gives a sentence for the user and leaves the
 // document holding what was read so far.
 
+#include "platform/rtf/mtRtfWriter.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -122,7 +124,7 @@ public:
     // well), text flow (TmmDocClear), and a border: width in pixels (0 or
     // absent: none), colour (QColor), Qt::PenStyle, distance from the text in
     // pixels, sides (TmmDocSides bits).
-    static constexpr int kDistributeProperty = QTextFormat::UserProperty + 0x5230;
+    static constexpr int kDistributeProperty = TmtRtfWriter::kDistributeProperty;
     static constexpr int kClearProperty = QTextFormat::UserProperty + 0x5231;
     static constexpr int kBorderWidthProperty = QTextFormat::UserProperty + 0x5232;
     static constexpr int kBorderColorProperty = QTextFormat::UserProperty + 0x5233;

@@ -175,14 +175,14 @@ private:
             FW.writeAttribute(QStringLiteral("vf"), QStringLiteral("1"));
         if (aFormat.boolProperty(TmmDocXml::kCellReverseProperty))
             FW.writeAttribute(QStringLiteral("rl"), QStringLiteral("1"));
-        const struct {
-            const char* Name;
-            int Property;
-        } sides[] = { { "bl", QTextFormat::TableCellLeftBorder }, { "bt", QTextFormat::TableCellTopBorder },
-            { "br", QTextFormat::TableCellRightBorder }, { "bb", QTextFormat::TableCellBottomBorder } };
-        for (const auto& side : sides)
-            if (aFormat.hasProperty(side.Property))
-                FW.writeAttribute(QLatin1String(side.Name), Num(aFormat.doubleProperty(side.Property)));
+        for (const TCellBorderSide& side : kCellBorderSides) {
+            // A side switched off is written as width 0, whatever width it kept.
+            const bool none = aFormat.hasProperty(side.Style)
+                && aFormat.intProperty(side.Style) == QTextFrameFormat::BorderStyle_None;
+            if (aFormat.hasProperty(side.Width) || none)
+                FW.writeAttribute(QLatin1String(side.Name),
+                    none ? QStringLiteral("0") : Num(aFormat.doubleProperty(side.Width)));
+        }
     }
 
     void ParaAttrs(const QTextBlockFormat& bf)
