@@ -211,10 +211,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("body text only")
             << QStringList { u"10:just text"_qs, u"10:more"_qs }
-            << QStringLiteral("No outline structure (heading 1, heading 2, and so on) was found "
-                              "in the document");
+            << QStringLiteral("The Word file \"doc.docx\" could not be imported: No outline structure "
+                              "(heading 1, heading 2, and so on) was found in the document");
         QTest::newRow("an empty heading and blank lines")
-            << QStringList { u"10:"_qs, u"1:"_qs, u"10: "_qs } << QStringLiteral("The document is blank!");
+            << QStringList { u"10:"_qs, u"1:"_qs, u"10: "_qs }
+            << QStringLiteral("The Word file \"doc.docx\" could not be imported: The document is blank!");
     }
     void nothingToSplit()
     {
