@@ -1,6 +1,7 @@
 #include "export/mtBaseExporterU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzProgressU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "platform/mtAtomicFileU.h"
@@ -8,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -178,13 +180,51 @@ bool TBaseExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics,
     FRootTopics = aTopLevelTopics;
     FFileName = aFileName;
     FExportOptions = aOptions;
-    if (FExportOptions && FExportOptions->IncludeMapAtBeginning)
-        InsertMapPicture();
-    const std::vector<TmmTopic*> order = ExportOrder(aTopLevelTopics, aIncludeSubtopics);
-    const int count = int(order.size());
-    for (int i = 0; i < count; ++i)
-        ExportTopic(order[size_t(i)], i, count);
-    return ExportToFile(aFileName);
+    // The document is built from the map in short slices on this thread
+    // (the map and the text layout are this thread's), then written; the
+    // window answers in between and the person may stop the export, which
+    // then writes nothing.
+    const QString name = QFileInfo(aFileName).fileName();
+    TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngExportTitle"), { name }),
+        GetLangStrFmt(QStringLiteral("lngExportBuilding"), { name }));
+    std::vector<TmmTopic*> order;
+    bool started = false;
+    size_t next = 0;
+    run.InSlices([&](TKzProgress& aProgress) {
+        if (!started) {
+            if (FExportOptions && FExportOptions->IncludeMapAtBeginning)
+                InsertMapPicture();
+            order = ExportOrder(aTopLevelTopics, aIncludeSubtopics);
+            aProgress.SetRange(qint64(order.size()) + 1);
+            started = true;
+            return false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const int count = int(order.size());
+        while (next < order.size() && clock.elapsed() < kSliceMs) {
+            ExportTopic(order[next], int(next), count);
+            ++next;
+        }
+        aProgress.SetPosition(qint64(next));
+        if (next < order.size())
+            return false;
+        FinishDocument();
+        return true;
+    });
+    PrepareToWrite();
+    run.Progress().SetText(GetLangStrFmt(QStringLiteral("lngExportWriting"), { name }));
+    return WriteFile(run, aFileName);
+}
+
+bool TBaseExporter::WriteFile(TKzProgressRun& aRun, const QString& aFileName)
+{
+    bool written = false;
+    aRun.InSlices([&](TKzProgress&) {
+        written = ExportToFile(aFileName);
+        return true;
+    });
+    return written;
 }
 
 void TBaseExporter::AddRemark(const QString& aText)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QIODevice;
+class TKzProgressRun;
 class TMindMap;
 class TmmTopic;
 
@@ -36,6 +37,14 @@ public:
     virtual bool ExportToFile(const QString& aFileName);
     // One topic of the export order; aIndex counts from 0 among aCount.
     virtual void ExportTopic(TmmTopic* aTopic, int aIndex, int aCount);
+    // After the last topic, before the document is written.
+    virtual void FinishDocument() { }
+    // Right before the document is written: takes from the map what the
+    // writing needs (a title, say).
+    virtual void PrepareToWrite() { }
+    // Writes the built document under aRun: ExportToFile in one slice; a
+    // writer that can work in steps (the PDF's pages) takes several.
+    virtual bool WriteFile(TKzProgressRun& aRun, const QString& aFileName);
     // The first chosen topic's text (its lines joined by a blank, repeated
     // blanks collapsed), else the central topic's.
     virtual QString GetDefaultFileName() const;
@@ -43,7 +52,11 @@ public:
     virtual void InsertMapPicture();
     virtual std::unique_ptr<TBaseExportOptions> CreateExportOptionsObject() const;
     // Remembers topics, file name and options; the map picture when asked;
-    // then ExportTopic for every topic of the export order and ExportToFile.
+    // then ExportTopic for every topic of the export order, FinishDocument,
+    // PrepareToWrite and WriteFile. Runs under a progress window that can
+    // cancel (see kz/KzProgressU.h): the document is built from the map in
+    // short slices while the window answers. Cancelled, it raises
+    // EKzCancelled and writes nothing.
     // aTopLevelTopics: the tops of the exported branches (not owned). The
     // whole map's export (more than one top, or subtopics included) skips
     // every topic marked not to publish; a single branch exported alone is
@@ -64,6 +77,8 @@ public:
 
 protected:
     void AddRemark(const QString& aText);
+    // The longest a slice of building the document takes, milliseconds.
+    static constexpr int kSliceMs = 20;
 
     std::vector<TmmTopic*> FRootTopics;
     TMindMap* FMindMap = nullptr;
