@@ -3,9 +3,12 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
+#include "export/mtImageExportersU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/print/mtMapPictureU.h"
+#include "export/print/mtPrintJobU.h"
 #include "export/report/mtExportWithReportU.h"
+#include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -22,6 +25,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -96,42 +100,45 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
 }
 
 int TmtPrintMM::PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
-    const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg)
+    const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg, TKzProgressRun* aRun)
 {
-    const QRectF paint = SetUpSheet(aPrinter, aCaption, aAreaInch.width(), aAreaInch.height());
-    QPainter painter;
-    if (!painter.begin(aPrinter))
-        throw Exception(QStringLiteral("The printer could not be started"));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double device = aPrinter->resolution();
-    const QSizeF paintInch(paint.width() / device, paint.height() / device);
-    const double dpi = std::max(aDpi, TmtScreenDpi::PixPerInchX());
-    if (aPrintMode == pmScale) {
-        // Scaled down to the paper when larger: drawn with the resolution's
-        // pixels per inch of paper, so a map of any size costs one sheet's picture.
-        const double scale = std::min(
-            { 1.0, paintInch.width() / aAreaInch.width(), paintInch.height() / aAreaInch.height() });
-        const QImage image = MmDrawMapArea(aMap, aAreaInch, dpi * scale, aWhiteBg);
-        const QSizeF s(aAreaInch.width() * scale * device, aAreaInch.height() * scale * device);
-        painter.drawImage(QRectF(paint.left() + (paint.width() - s.width()) / 2,
-                              paint.top() + (paint.height() - s.height()) / 2, s.width(), s.height()),
-            image);
-        return 1;
+    TmtMapPrintJob job(aPrinter, aMap, aAreaInch, aCaption, aPrintMode, aDpi, aWhiteBg);
+    if (!aRun) {
+        while (!job.Step(std::numeric_limits<int>::max()))
+            ;
+        return job.Sheets();
     }
-    // At its own size, a sheet at a time, row by row: each sheet's part of the map drawn for it.
-    const QSize grid = SheetGrid(aAreaInch.size(), paintInch);
-    for (int r = 0; r < grid.height(); ++r)
-        for (int c = 0; c < grid.width(); ++c) {
-            if (r > 0 || c > 0)
-                aPrinter->newPage();
-            const QRectF part(aAreaInch.left() + c * paintInch.width(),
-                aAreaInch.top() + r * paintInch.height(),
-                std::min(paintInch.width(), aAreaInch.width() - c * paintInch.width()),
-                std::min(paintInch.height(), aAreaInch.height() - r * paintInch.height()));
-            const QImage image = MmDrawMapArea(aMap, part, dpi, aWhiteBg);
-            painter.drawImage(QRectF(0, 0, part.width() * device, part.height() * device), image);
-        }
-    return grid.width() * grid.height();
+    aRun->Progress().SetRange(job.Bands());
+    aRun->InSlices([&](TKzProgress& aProgress) {
+        const bool done = job.Step();
+        aProgress.SetText(
+            GetLangStrFmt(QStringLiteral("lngPrintingSheetXOfY"), { job.Sheet(), job.Sheets() }));
+        aProgress.SetPosition(job.BandsDone());
+        return done;
+    });
+    return job.Sheets();
+}
+
+TmtPrintMode TmtPrintMM::ConfirmScaleToPaper(const QRectF& aAreaInch, bool aToPdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (aToPdf)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    const double scale = TmtMapPrintJob::ScaleOnPaper(&printer, aAreaInch);
+    if (scale >= MmReadablePictureScale)
+        return pmScale;
+    const QSize grid = TmtMapPrintJob::SplitGrid(&printer, aAreaInch);
+    const int sheets = grid.width() * grid.height();
+    switch (UiService().MessageBox(
+        GetLangStrFmt(QStringLiteral("lngPrintScaleUnreadable"), { int(scale * 100), sheets, sheets }),
+        QString(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case mrYes:
+        return pmSplit;
+    case mrNo:
+        return pmScale;
+    default:
+        return pmNone;
+    }
 }
 
 QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder)
@@ -238,21 +245,33 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
         if (pdf.isEmpty())
             return false;
     }
-    const auto print = [=](QPrinter* aPrinter, TmtPrintMode aMode) {
-        PrintMapTo(aPrinter, aMap, area, caption, aMode, aDpi, aForceWhiteBg);
-    };
+    TmtPrintMode mode = aPrintMode;
+    if (!aPreview && mode == pmScale) {
+        // A map shrunk to a sheet until it cannot be read wastes the paper:
+        // the person chooses.
+        mode = ConfirmScaleToPaper(area, !pdf.isEmpty());
+        if (mode == pmNone)
+            return false;
+    }
     try {
         if (aPreview) {
             // The split form has no preview: the dialog disables it.
             TmtReportExporter::PreviewHostCall(caption, [=](QPrinter* aPrinter) {
                 try {
-                    print(aPrinter, pmScale);
+                    PrintMapTo(aPrinter, aMap, area, caption, pmScale, aDpi, aForceWhiteBg);
                 } catch (const std::exception&) {
                 }
             });
             return true;
         }
-        PrintOn(pdf, [&](QPrinter* aPrinter) { print(aPrinter, aPrintMode); });
+        // Sheet by sheet, a band at a time, while the window answers; the
+        // person may stop it (nothing is printed or written then).
+        TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngPrintingTitle"), { caption }));
+        PrintOn(pdf, [&](QPrinter* aPrinter) {
+            PrintMapTo(aPrinter, aMap, area, caption, mode, aDpi, aForceWhiteBg, &run);
+        });
+    } catch (const EKzCancelled&) {
+        return false;
     } catch (const std::exception& e) {
         UiService().MessageBox(pdf.isEmpty()
                 ? GetLangStr(QStringLiteral("NotEnoughMem4Print"))
