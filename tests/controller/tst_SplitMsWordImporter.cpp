@@ -2,11 +2,14 @@
 // fakes of the shell: the topic tree a document gives, what each topic's
 // document holds, where the topics go, one undo, and what a bad file does.
 
+#include "../export/ReaderTestSupport.h"
 #include "../storage/mmDocxTestBuilder.h"
 #include "BrcTest.h"
 #include "controller/SplitMsWordImporterU.h"
 #include "controller/mtAppOutputU.h"
 #include "controller/mtControllerU.h"
+#include "export/mtBaseExporterU.h"
+#include "export/mtNewExportMgrU.h"
 #include "kz/mtUiServices.h"
 #include "model/commands/mmTopicCommandsU.h"
 #include "model/topic/TmmTopic.h"
@@ -15,10 +18,13 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -444,6 +450,93 @@ private Q_SLOTS:
         QVERIFY(!map->GetRootTopic()->GetFirstChild());
         QCOMPARE(map->GetGlyphList()->Count(), glyphs);
         QVERIFY(map->GetExecutedCommands()->IsEmpty());
+    }
+
+    // A Word file imported and exported again reads as the Word file did:
+    // each heading once, at its level below the map's central topic (the
+    // topic's caption and the heading that opens its document are one), in
+    // the heading's own wording ("Q&A: results?", which the caption shortens).
+    void anImportExportedAgainListsEachHeadingOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("docx") << int(netDocx) << QStringLiteral("again.docx");
+        QTest::newRow("rtf/libreoffice") << int(netRtf) << QStringLiteral("again.rtf");
+        QTest::newRow("html/libreoffice") << int(netHtml) << QStringLiteral("again.html");
+        QTest::newRow("markdown/cmark") << int(netMarkdown) << QStringLiteral("again.md");
+        QTest::newRow("text") << int(netText) << QStringLiteral("again.txt");
+        QTest::newRow("pdf/pdftotext") << int(netPdf) << QStringLiteral("again.pdf");
+    }
+    void anImportExportedAgainListsEachHeadingOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, file);
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        {
+            TmtUpdateScope scope(map);
+            map->GetRootTopic()->SetShapeText(QStringLiteral("Report"));
+        }
+        QString error;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(),
+                     Save(Outline({ u"1:Chapter A"_qs, u"10:Text of A"_qs, u"2:Section B"_qs,
+                         u"10:Text of B"_qs, u"1:Q&A: results?"_qs, u"10:Answers"_qs })),
+                     error),
+            qPrintable(error));
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(TNewExportType(type), map);
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        const QString path = FDir.filePath(file);
+        exporter->PerformExport({ map->GetRootTopic() }, path, true, options.get());
+
+        const QString ext = QFileInfo(path).suffix();
+        QString text;
+        if (ext == u"txt") {
+            auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = dec.decode(f.readAll().mid(2));
+        } else if (ext == u"pdf")
+            text = ReaderPdfText(path);
+        else if (ext == u"md") {
+            if (!ReaderHas(QStringLiteral("cmark")))
+                QSKIP("cmark is not installed");
+            QTextDocument read;
+            read.setHtml(ReaderRun(QStringLiteral("cmark"), { path }));
+            text = read.toPlainText();
+        } else {
+            if (!ReaderHas(QStringLiteral("soffice")))
+                QSKIP("LibreOffice (soffice) is not installed");
+            const QString out = ReaderLibreOffice({ path }, QStringLiteral("txt:Text (encoded):UTF8"),
+                FDir.filePath(QStringLiteral("lo-") + ext));
+            QFile f(out + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(f.readAll());
+        }
+        if (text.isNull())
+            QSKIP("the reader of this format is not installed");
+        QCOMPARE(ReaderLines(text),
+            (QStringList { QStringLiteral("Report"), QStringLiteral("Chapter A"), QStringLiteral("Text of A"),
+                QStringLiteral("Section B"), QStringLiteral("Text of B"), QStringLiteral("Q&A: results?"),
+                QStringLiteral("Answers") }));
+        if (type != netDocx)
+            return;
+        // Word's outline: the headings nested as the imported file nested them.
+        QStringList headings;
+        QXmlStreamReader x(ReaderZipPart(path, QStringLiteral("word/document.xml")));
+        QString style;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"pStyle")
+                style = x.attributes().value(QLatin1String("w:val")).toString();
+            else if (x.isStartElement() && x.name() == u"t" && style.startsWith(QStringLiteral("Heading")))
+                headings << style + u':' + x.readElementText();
+            else if (x.isEndElement() && x.name() == u"p")
+                style.clear();
+        }
+        QCOMPARE(headings,
+            (QStringList { QStringLiteral("Heading1:Report"), QStringLiteral("Heading2:Chapter A"),
+                QStringLiteral("Heading3:Section B"), QStringLiteral("Heading2:Q&A: results?") }));
     }
 
     void cancellingTheFileDialogDoesNothing()
