@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
@@ -32,6 +33,18 @@ QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
         out += c;
     }
     return out;
+}
+
+void MmSyncFileOnWorker(TKzProgressRun& aRun, const QString& aFileName)
+{
+    const QByteArray name = QFile::encodeName(aFileName);
+    aRun.OnWorker([&](TKzProgress&) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
 }
 
 QString MmBesideMapFile(const TMindMap* aMindMap, const QString& aName)
@@ -131,6 +144,12 @@ QString TBaseExporter::GetFileTypeDesc() const { return GetLangStr(QStringLitera
 
 void TBaseExporter::InsertMapPicture() { }
 
+bool TBaseExporter::InsertMapPictureStep(int /*aBudgetMs*/)
+{
+    InsertMapPicture();
+    return true;
+}
+
 std::unique_ptr<TBaseExportOptions> TBaseExporter::CreateExportOptionsObject() const
 {
     return std::make_unique<TBaseExportOptions>();
@@ -188,12 +207,15 @@ bool TBaseExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics,
     TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngExportTitle"), { name }),
         GetLangStrFmt(QStringLiteral("lngExportBuilding"), { name }));
     std::vector<TmmTopic*> order;
+    bool pictureIn = !FExportOptions || !FExportOptions->IncludeMapAtBeginning;
     bool started = false;
     size_t next = 0;
     run.InSlices([&](TKzProgress& aProgress) {
+        if (!pictureIn) {
+            pictureIn = InsertMapPictureStep(kSliceMs);
+            return false;
+        }
         if (!started) {
-            if (FExportOptions && FExportOptions->IncludeMapAtBeginning)
-                InsertMapPicture();
             order = ExportOrder(aTopLevelTopics, aIncludeSubtopics);
             aProgress.SetRange(qint64(order.size()) + 1);
             started = true;

@@ -50,6 +50,9 @@ public:
     virtual QString GetDefaultFileName() const;
     virtual QString GetFileTypeDesc() const;
     virtual void InsertMapPicture();
+    // InsertMapPicture in steps of about aBudgetMs milliseconds; true once
+    // the picture is in (the base: InsertMapPicture at once).
+    virtual bool InsertMapPictureStep(int aBudgetMs);
     virtual std::unique_ptr<TBaseExportOptions> CreateExportOptionsObject() const;
     // Remembers topics, file name and options; the map picture when asked;
     // then ExportTopic for every topic of the export order, FinishDocument,
@@ -93,6 +96,11 @@ protected:
 // otherwise and on an exception. Raises Exception when the folder is missing
 // or cannot be written, or the rename fails.
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
+
+// Writes what the system still holds of aFileName to the disk, on a worker
+// under aRun, so that the replace that follows (which makes sure of the disk
+// too) does not keep the window waiting for a large file.
+void MmSyncFileOnWorker(TKzProgressRun& aRun, const QString& aFileName);
 
 // aName in the folder of aMindMap's file, so the save dialogs of the exports
 // open there; aName alone for a map never saved.

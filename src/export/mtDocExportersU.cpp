@@ -35,6 +35,7 @@
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <limits>
 
 namespace {
 
@@ -112,15 +113,27 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
 
 void TBaseTextDocExporter::InsertMapPicture()
 {
+    while (!InsertMapPictureStep(std::numeric_limits<int>::max()))
+        ;
+}
+
+bool TBaseTextDocExporter::InsertMapPictureStep(int aBudgetMs)
+{
     // Shown within a page's text area: a word processor cuts a picture taller
     // than its page, so a tall map shrinks to the page's height as a wide one
     // does to its width. Drawn for that size at print resolution, so a large
     // map costs no more than the page can show; a small map keeps its own size.
-    const double toPicture = MapPictureDpi / 96.0;
-    const QImage image
-        = MmRenderMapImageToFit(FMindMap, QSize(int(TextWidthPx * toPicture), int(TextHeightPx * toPicture)));
+    if (!FPictureRender) {
+        const double toPicture = MapPictureDpi / 96.0;
+        FPictureRender = TmtMapImageRender::ToFit(
+            FMindMap, QSize(int(TextWidthPx * toPicture), int(TextHeightPx * toPicture)));
+    }
+    if (!FPictureRender->Step(aBudgetMs))
+        return false;
+    const QImage image = FPictureRender->Image();
+    FPictureRender.reset();
     if (image.isNull())
-        return;
+        return true;
     FDoc->addResource(QTextDocument::ImageResource, QUrl(MapImageName()), image);
     QTextCursor c(FDoc.get());
     c.movePosition(QTextCursor::End);
@@ -134,6 +147,7 @@ void TBaseTextDocExporter::InsertMapPicture()
     img.setWidth(image.width() * scale);
     img.setHeight(image.height() * scale);
     c.insertImage(img);
+    return true;
 }
 
 bool TBaseTextDocExporter::ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart)
@@ -202,11 +216,12 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
     // A caption of several lines keeps its line breaks (a blank where the
     // format has none).
     QString heading = MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator));
+    const bool withHeading = level >= 1 && FHeadings[size_t(level - 1)].Present;
     if (withPart) {
         // A document that opens with the topic's own heading (a Word import
         // makes it so) does not repeat it; the heading takes the document's
         // wording, which the caption may have shortened.
-        const QString own = MmTakeLeadingHeading(part, heading);
+        const QString own = withHeading ? MmTakeLeadingHeading(part, heading) : QString();
         if (!own.isEmpty())
             heading = own;
         MmShiftHeadingsBelow(part, aTopic->GetLevel());
@@ -215,7 +230,7 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         withPart = !part.isEmpty();
     }
 
-    if (level >= 1 && FHeadings[size_t(level - 1)].Present) {
+    if (withHeading) {
         QTextBlockFormat bf = FHeadings[size_t(level - 1)].Block;
         bf.setHeadingLevel(level);
         const QTextCharFormat cf = FHeadings[size_t(level - 1)].Char;

@@ -28,6 +28,7 @@
 
 class QTextDocument;
 class TmtExportNotes;
+class TmtMapImageRender;
 
 // The heading formats of one map's document styles, levels 1 to 9.
 struct TmtDocHeadingFormat {
@@ -60,6 +61,8 @@ public:
     // The title (FTitle: the default file name).
     void PrepareToWrite() override;
     void InsertMapPicture() override;
+    // The map drawn a band at a time (TmtMapImageRender).
+    bool InsertMapPictureStep(int aBudgetMs) override;
     bool PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics, const QString& aFileName,
         bool aIncludeSubtopics, TBaseExportOptions* aOptions) override;
     // The built document (for the writers and tests).
@@ -89,6 +92,7 @@ protected:
 
     std::unique_ptr<QTextDocument> FDoc;
     std::unique_ptr<TmtExportNotes> FNotes;
+    std::unique_ptr<TmtMapImageRender> FPictureRender; // while the picture is drawn
     // The document's title, taken from the map by PrepareToWrite.
     QString FTitle;
     TmtDocHeadingFormats FHeadings;

@@ -139,6 +139,7 @@ bool TPdfExporter::WriteFile(TKzProgressRun& aRun, const QString& aFileName)
             return done;
         });
         aRun.OnWorker([&](TKzProgress&) { writer.AddOutlineAndLinks(); });
+        MmSyncFileOnWorker(aRun, aTmp);
         return true;
     });
 }

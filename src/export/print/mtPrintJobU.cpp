@@ -13,16 +13,30 @@
 
 namespace {
 
-// The pixels of one band's picture: small enough that drawing it and
-// handing it to the printer takes a few milliseconds.
-constexpr double kBandPixels = 256.0 * 1024;
+// A band is small enough that drawing it and handing it to the printer
+// takes a few milliseconds: at most this many pixels, and at most this much
+// of the map (square inches; a map scaled down far has many topics on few
+// pixels, and drawing a topic costs time at any size).
+constexpr double kBandPixels = 128.0 * 1024;
+constexpr double kBandMapArea = 64;
 // Bands overlap by this many of their pixels, so no seam shows between them.
 constexpr double kBandOverlapPx = 2;
 
-// Sets up aPrinter for an area of aWidthInch x aHeightInch: landscape when
-// it is wider than high, the sheet's margins. The printable area in device
-// pixels, from its top left.
-QRectF SetUpJobSheet(QPrinter* aPrinter, double aWidthInch, double aHeightInch)
+QSizeF PaintInch(QPrinter* aPrinter, const QRectF& aPaint)
+{
+    const double device = aPrinter->resolution();
+    return QSizeF(aPaint.width() / device, aPaint.height() / device);
+}
+
+double PaperScaleOf(const QSizeF& aPaintInch, const QRectF& aAreaInch)
+{
+    return std::min(
+        { 1.0, aPaintInch.width() / aAreaInch.width(), aPaintInch.height() / aAreaInch.height() });
+}
+
+} // namespace
+
+QRectF TmtMapPrintJob::SetUpSheet(QPrinter* aPrinter, double aWidthInch, double aHeightInch)
 {
     const QMarginsF margins(TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm,
         TmtMapPrintPage::MarginMm);
@@ -32,36 +46,22 @@ QRectF SetUpJobSheet(QPrinter* aPrinter, double aWidthInch, double aHeightInch)
     return QRectF(0, 0, area.width(), area.height());
 }
 
-QSizeF PaintInch(QPrinter* aPrinter, const QRectF& aPaint)
-{
-    const double device = aPrinter->resolution();
-    return QSizeF(aPaint.width() / device, aPaint.height() / device);
-}
-
-QSize GridOf(const QSizeF& aFull, const QSizeF& aPaint)
+QSize TmtMapPrintJob::GridFor(const QSizeF& aFull, const QSizeF& aPaint)
 {
     return QSize(std::max(1, int(std::ceil(aFull.width() / aPaint.width() - 1e-9))),
         std::max(1, int(std::ceil(aFull.height() / aPaint.height() - 1e-9))));
 }
 
-double ScaleOf(const QSizeF& aPaintInch, const QRectF& aAreaInch)
-{
-    return std::min(
-        { 1.0, aPaintInch.width() / aAreaInch.width(), aPaintInch.height() / aAreaInch.height() });
-}
-
-} // namespace
-
 double TmtMapPrintJob::ScaleOnPaper(QPrinter* aPrinter, const QRectF& aAreaInch)
 {
-    const QRectF paint = SetUpJobSheet(aPrinter, aAreaInch.width(), aAreaInch.height());
-    return ScaleOf(PaintInch(aPrinter, paint), aAreaInch);
+    const QRectF paint = SetUpSheet(aPrinter, aAreaInch.width(), aAreaInch.height());
+    return PaperScaleOf(PaintInch(aPrinter, paint), aAreaInch);
 }
 
 QSize TmtMapPrintJob::SplitGrid(QPrinter* aPrinter, const QRectF& aAreaInch)
 {
-    const QRectF paint = SetUpJobSheet(aPrinter, aAreaInch.width(), aAreaInch.height());
-    return GridOf(aAreaInch.size(), PaintInch(aPrinter, paint));
+    const QRectF paint = SetUpSheet(aPrinter, aAreaInch.width(), aAreaInch.height());
+    return GridFor(aAreaInch.size(), PaintInch(aPrinter, paint));
 }
 
 TmtMapPrintJob::TmtMapPrintJob(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
@@ -76,20 +76,23 @@ TmtMapPrintJob::TmtMapPrintJob(QPrinter* aPrinter, TMindMap* aMap, const QRectF&
     if (FArea.width() <= 0 || FArea.height() <= 0)
         throw Exception(QStringLiteral("The map has nothing to draw"));
     FPrinter->setDocName(aCaption);
-    FPaint = SetUpJobSheet(FPrinter, FArea.width(), FArea.height());
+    FPaint = SetUpSheet(FPrinter, FArea.width(), FArea.height());
     const QSizeF paintInch = PaintInch(FPrinter, FPaint);
     const double dpi = std::max(aDpi, TmtScreenDpi::PixPerInchX());
     // Scaled down to the paper when larger: drawn with the resolution's
     // pixels per inch of paper, so a map of any size costs one sheet's pixels.
-    FScale = FMode == pmScale ? ScaleOf(paintInch, FArea) : 1.0;
+    FScale = FMode == pmScale ? PaperScaleOf(paintInch, FArea) : 1.0;
     FPpi = dpi * FScale;
-    FGrid = FMode == pmScale ? QSize(1, 1) : GridOf(FArea.size(), paintInch);
+    FGrid = FMode == pmScale ? QSize(1, 1) : GridFor(FArea.size(), paintInch);
     // Bands of a full sheet; a sheet at the right or bottom edge that is not
     // full takes as many, thinner ones.
-    const double sheetW = std::min(FArea.width(), paintInch.width() / FScale) * FPpi;
-    const double sheetH = std::min(FArea.height(), paintInch.height() / FScale) * FPpi;
-    FBandsPerSheet = std::max(1, int(std::ceil(sheetW * sheetH / kBandPixels)));
-    FBandsPerSheet = std::min(FBandsPerSheet, std::max(1, int(sheetH / 8)));
+    const double mapW = std::min(FArea.width(), paintInch.width() / FScale);
+    const double mapH = std::min(FArea.height(), paintInch.height() / FScale);
+    const double sheetH = mapH * FPpi;
+    FBandsPerSheet = std::max({ 1, int(std::ceil(mapW * FPpi * sheetH / kBandPixels)),
+        int(std::ceil(mapW * mapH / kBandMapArea)) });
+    // A band is a few pixels high at least.
+    FBandsPerSheet = std::min(FBandsPerSheet, std::max(1, int(sheetH / 4)));
     if (!FPainter.begin(FPrinter))
         throw Exception(QStringLiteral("The printer could not be started"));
     FPainter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -54,6 +54,12 @@ public:
     // once the last band is drawn and the printer has the whole print.
     bool Step(int aBudgetMs = 20);
 
+    // Sets aPrinter up for an area of aWidthInch x aHeightInch: the sheet's
+    // margins, landscape when it is wider than high. The printable area in
+    // device pixels, from its top left.
+    static QRectF SetUpSheet(QPrinter* aPrinter, double aWidthInch, double aHeightInch);
+    // How many sheets of aPaint an area of aFull takes, across and down.
+    static QSize GridFor(const QSizeF& aFull, const QSizeF& aPaint);
     // The share of its size the area is printed at in the scale mode on
     // aPrinter's paper (1 when it fits); sets the sheet up as a job would.
     static double ScaleOnPaper(QPrinter* aPrinter, const QRectF& aAreaInch);

@@ -29,25 +29,15 @@
 
 namespace {
 
-// Sets up aPrinter for a picture of aWidthInch x aHeightInch on its own paper:
-// landscape when the picture is wider than high, 10 mm margins. The printable
-// area in device pixels, from its top left.
+// Milliseconds of drawing between two turns of the window's event loop.
+constexpr int kPrintSliceMs = 10;
+
+// aPrinter set up for a picture of aWidthInch x aHeightInch (see
+// TmtMapPrintJob::SetUpSheet) and named aCaption.
 QRectF SetUpSheet(QPrinter* aPrinter, const QString& aCaption, double aWidthInch, double aHeightInch)
 {
     aPrinter->setDocName(aCaption);
-    const QMarginsF margins(TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm,
-        TmtMapPrintPage::MarginMm);
-    aPrinter->setPageMargins(margins, QPageLayout::Millimeter);
-    aPrinter->setPageOrientation(aWidthInch > aHeightInch ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const QRectF area = aPrinter->pageLayout().paintRectPixels(aPrinter->resolution());
-    return QRectF(0, 0, area.width(), area.height());
-}
-
-// How many sheets of aPaint a picture of aFull takes, across and down.
-QSize SheetGrid(const QSizeF& aFull, const QSizeF& aPaint)
-{
-    return QSize(std::max(1, int(std::ceil(aFull.width() / aPaint.width() - 1e-9))),
-        std::max(1, int(std::ceil(aFull.height() / aPaint.height() - 1e-9))));
+    return TmtMapPrintJob::SetUpSheet(aPrinter, aWidthInch, aHeightInch);
 }
 
 } // namespace
@@ -80,7 +70,7 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
             aImage);
     } else {
         // The picture at its own size, cut into sheets row by row.
-        const QSize grid = SheetGrid(full, paint.size());
+        const QSize grid = TmtMapPrintJob::GridFor(full, paint.size());
         const int cols = grid.width(), rows = grid.height();
         const double sx = aImage.width() / full.width(), sy = aImage.height() / full.height();
         sheets = cols * rows;
@@ -110,7 +100,7 @@ int TmtPrintMM::PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAr
     }
     aRun->Progress().SetRange(job.Bands());
     aRun->InSlices([&](TKzProgress& aProgress) {
-        const bool done = job.Step();
+        const bool done = job.Step(kPrintSliceMs);
         aProgress.SetText(
             GetLangStrFmt(QStringLiteral("lngPrintingSheetXOfY"), { job.Sheet(), job.Sheets() }));
         aProgress.SetPosition(job.BandsDone());
@@ -160,7 +150,8 @@ QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QStrin
     return file;
 }
 
-void TmtPrintMM::PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint)
+void TmtPrintMM::PrintOn(
+    const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint, TKzProgressRun* aRun)
 {
     if (aPdfFile.isEmpty()) {
         QPrinter printer(QPrinter::HighResolution);
@@ -176,6 +167,8 @@ void TmtPrintMM::PrintOn(const QString& aPdfFile, const std::function<void(QPrin
         }
         if (QFileInfo(aTmp).size() <= 0)
             throw Exception(QStringLiteral("Cannot write the file %1").arg(aPdfFile));
+        if (aRun)
+            MmSyncFileOnWorker(*aRun, aTmp);
         return true;
     });
 }
@@ -267,9 +260,12 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
         // Sheet by sheet, a band at a time, while the window answers; the
         // person may stop it (nothing is printed or written then).
         TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngPrintingTitle"), { caption }));
-        PrintOn(pdf, [&](QPrinter* aPrinter) {
-            PrintMapTo(aPrinter, aMap, area, caption, mode, aDpi, aForceWhiteBg, &run);
-        });
+        PrintOn(
+            pdf,
+            [&](QPrinter* aPrinter) {
+                PrintMapTo(aPrinter, aMap, area, caption, mode, aDpi, aForceWhiteBg, &run);
+            },
+            &run);
     } catch (const EKzCancelled&) {
         return false;
     } catch (const std::exception& e) {

@@ -48,8 +48,11 @@ public:
     static QString AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder);
     // Runs aPrint on the default printer, or, with aPdfFile, on a PDF printer
     // writing a temporary file beside aPdfFile that replaces it when
-    // complete (nothing is left behind on failure). Raises on failure.
-    static void PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint);
+    // complete (nothing is left behind on failure); with aRun the file is
+    // written to the disk on a worker first, while the window answers.
+    // Raises on failure.
+    static void PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint,
+        TKzProgressRun* aRun = nullptr);
 
     // Prints aImage (aWidthInch x aHeightInch) on aPrinter in aPrintMode; the
     // number of sheets. Raises Exception when the printer cannot start.
