@@ -20,11 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QXmlStreamReader>
+#include <initializer_list>
+#include <tuple>
 
 namespace {
 
@@ -458,19 +458,9 @@ private Q_SLOTS:
     // the heading's own wording ("Q&A: results?", which the caption shortens).
     void anImportExportedAgainListsEachHeadingOnce_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("file");
-        QTest::newRow("docx") << int(netDocx) << QStringLiteral("again.docx");
-        QTest::newRow("rtf/libreoffice") << int(netRtf) << QStringLiteral("again.rtf");
-        QTest::newRow("html/libreoffice") << int(netHtml) << QStringLiteral("again.html");
-        QTest::newRow("markdown/cmark") << int(netMarkdown) << QStringLiteral("again.md");
-        QTest::newRow("text") << int(netText) << QStringLiteral("again.txt");
-        QTest::newRow("pdf/pdftotext") << int(netPdf) << QStringLiteral("again.pdf");
-    }
-    void anImportExportedAgainListsEachHeadingOnce()
-    {
-        QFETCH(int, type);
-        QFETCH(QString, file);
+        // Imported once, exported in every format; the formats LibreOffice
+        // reads are read by one run of it.
+        TmtApp::InstallModelHooks();
         TShell shell;
         TMindMap* map = shell.NewMap();
         {
@@ -483,57 +473,39 @@ private Q_SLOTS:
                          u"10:Text of B"_qs, u"1:Q&A: results?"_qs, u"10:Answers"_qs })),
                      error),
             qPrintable(error));
-        auto exporter = TNewExportMgr::GetInst().CreateExporter(TNewExportType(type), map);
-        auto options = exporter->CreateExportOptionsObject();
-        options->IncludeMapAtBeginning = false;
-        const QString path = FDir.filePath(file);
-        exporter->PerformExport({ map->GetRootTopic() }, path, true, options.get());
-
-        const QString ext = QFileInfo(path).suffix();
-        QString text;
-        if (ext == u"txt") {
-            auto dec = QStringDecoder(QStringDecoder::Utf16LE);
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            text = dec.decode(f.readAll().mid(2));
-        } else if (ext == u"pdf")
-            text = ReaderPdfText(path);
-        else if (ext == u"md") {
-            if (!ReaderHas(QStringLiteral("cmark")))
-                QSKIP("cmark is not installed");
-            QTextDocument read;
-            read.setHtml(ReaderRun(QStringLiteral("cmark"), { path }));
-            text = read.toPlainText();
-        } else {
-            if (!ReaderHas(QStringLiteral("soffice")))
-                QSKIP("LibreOffice (soffice) is not installed");
-            const QString out = ReaderLibreOffice({ path }, QStringLiteral("txt:Text (encoded):UTF8"),
-                FDir.filePath(QStringLiteral("lo-") + ext));
-            QFile f(out + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            text = QString::fromUtf8(f.readAll());
+        QTest::addColumn<QString>("file");
+        QStringList byLibreOffice;
+        for (const auto& [type, file, row] :
+            std::initializer_list<std::tuple<TNewExportType, const char*, const char*>> {
+                { netDocx, "again-docx.docx", "docx" }, { netRtf, "again-rtf.rtf", "rtf/libreoffice" },
+                { netHtml, "again-html.html", "html/libreoffice" },
+                { netMarkdown, "again-md.md", "markdown/cmark" }, { netText, "again-txt.txt", "text" },
+                { netPdf, "again-pdf.pdf", "pdf/pdftotext" } }) {
+            const QString path = FDir.filePath(QString::fromLatin1(file));
+            auto exporter = TNewExportMgr::GetInst().CreateExporter(type, map);
+            auto options = exporter->CreateExportOptionsObject();
+            options->IncludeMapAtBeginning = false;
+            exporter->PerformExport({ map->GetRootTopic() }, path, true, options.get());
+            if (type == netDocx || type == netRtf || type == netHtml)
+                byLibreOffice << path;
+            QTest::newRow(row) << path;
         }
-        if (text.isNull())
+        ReaderLibreOfficeTexts(byLibreOffice, FDir.filePath(QStringLiteral("lo")));
+    }
+    void anImportExportedAgainListsEachHeadingOnce()
+    {
+        QFETCH(QString, file);
+        const QStringList lines = ReaderShownLines(file, FDir.filePath(QStringLiteral("lo")));
+        if (lines.isEmpty())
             QSKIP("the reader of this format is not installed");
-        QCOMPARE(ReaderLines(text),
+        QCOMPARE(lines,
             (QStringList { QStringLiteral("Report"), QStringLiteral("Chapter A"), QStringLiteral("Text of A"),
                 QStringLiteral("Section B"), QStringLiteral("Text of B"), QStringLiteral("Q&A: results?"),
                 QStringLiteral("Answers") }));
-        if (type != netDocx)
+        if (QFileInfo(file).suffix() != u"docx")
             return;
         // Word's outline: the headings nested as the imported file nested them.
-        QStringList headings;
-        QXmlStreamReader x(ReaderZipPart(path, QStringLiteral("word/document.xml")));
-        QString style;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"pStyle")
-                style = x.attributes().value(QLatin1String("w:val")).toString();
-            else if (x.isStartElement() && x.name() == u"t" && style.startsWith(QStringLiteral("Heading")))
-                headings << style + u':' + x.readElementText();
-            else if (x.isEndElement() && x.name() == u"p")
-                style.clear();
-        }
+        const QStringList headings = ReaderWordHeadings(file);
         QCOMPARE(headings,
             (QStringList { QStringLiteral("Heading1:Report"), QStringLiteral("Heading2:Chapter A"),
                 QStringLiteral("Heading3:Section B"), QStringLiteral("Heading2:Q&A: results?") }));

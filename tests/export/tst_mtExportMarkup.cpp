@@ -63,11 +63,7 @@ std::unique_ptr<TMindMap> HostileMap()
 
 QString DocExport(TMindMap* aMap, TNewExportType aType, const QString& aFile)
 {
-    auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
-    auto options = exporter->CreateExportOptionsObject();
-    options->IncludeMapAtBeginning = false;
-    exporter->PerformExport(ExportTestTopLevel(*aMap), aFile, true, options.get());
-    return aFile;
+    return ExportTestWrite(aMap, ExportTestTopLevel(*aMap), aType, aFile);
 }
 
 // xmllint's answer to an XPath question about an HTML file; null without xmllint.
@@ -80,18 +76,6 @@ QString HtmlXPath(const QString& aFile, const QString& aXPath)
         QStringLiteral("xmllint"), { QStringLiteral("--html"), QStringLiteral("--xpath"), aXPath, aFile });
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The text LibreOffice reads from aFile, its lines trimmed; null without LibreOffice.
-QStringList LibreOfficeLines(const QString& aFile, const QString& aWork)
-{
-    if (!ReaderHas(QStringLiteral("soffice")))
-        return {};
-    const QString out = ReaderLibreOffice({ aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork);
-    QFile f(out + u'/' + QFileInfo(aFile).completeBaseName() + QStringLiteral(".txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return { QStringLiteral("<no output>") };
-    return ReaderLines(QString::fromUtf8(f.readAll()));
 }
 
 // The texts of the <a:t> or <w:t> runs of an Office XML part, paragraph by paragraph.
@@ -200,9 +184,31 @@ private Q_SLOTS:
     }
 
     // The word processors' formats as LibreOffice reads them: the captions
-    // are lines of text; the Word document's parts are well-formed XML.
+    // are lines of text; the Word document's parts are well-formed XML. (The
+    // files are written first and read by one run of LibreOffice.)
     void documentsShowTheCaptionAsText_data()
     {
+        auto map = HostileMap();
+        QStringList converted;
+        {
+            TmtScriptedUiService ui;
+            ui.MessageAnswers = { mrOk }; // the outlined RTF with the notes
+            TmtUiServiceGuard guard(&ui);
+            QVERIFY(
+                TmmOutlinedRtfExporter().ExportToFile(map.get(), 1, Path(QStringLiteral("outlined.rtf"))));
+        }
+        TMMExportParams p;
+        p.MindMap = map.get();
+        p.ExportType = etOdt;
+        p.PageHeader = kHostile;
+        TmtReportExporter().ExportToFile(p, Path(QStringLiteral("report.odt")));
+        DocExport(map.get(), netDocx, Path(QStringLiteral("w.docx")));
+        DocExport(map.get(), netRtf, Path(QStringLiteral("w.rtf")));
+        DocExport(map.get(), netText, Path(QStringLiteral("w.txt")));
+        ReaderLibreOfficeTexts({ Path(QStringLiteral("outlined.rtf")), Path(QStringLiteral("report.odt")),
+                                   Path(QStringLiteral("w.docx")), Path(QStringLiteral("w.rtf")) },
+            Path(QStringLiteral("lo")));
+
         QTest::addColumn<QString>("file");
         QTest::newRow("docx") << QStringLiteral("w.docx");
         QTest::newRow("rtf") << QStringLiteral("w.rtf");
@@ -213,23 +219,7 @@ private Q_SLOTS:
     void documentsShowTheCaptionAsText()
     {
         QFETCH(QString, file);
-        auto map = HostileMap();
         const QString path = Path(file);
-        if (file == u"outlined.rtf") {
-            TmtScriptedUiService ui;
-            ui.MessageAnswers = { mrOk }; // the notes too
-            TmtUiServiceGuard guard(&ui);
-            QVERIFY(TmmOutlinedRtfExporter().ExportToFile(map.get(), 1, path));
-        } else if (file == u"report.odt") {
-            TMMExportParams p;
-            p.MindMap = map.get();
-            p.ExportType = etOdt;
-            p.PageHeader = kHostile;
-            TmtReportExporter().ExportToFile(p, path);
-        } else {
-            const QString ext = QFileInfo(file).suffix();
-            DocExport(map.get(), ext == u"docx" ? netDocx : ext == u"rtf" ? netRtf : netText, path);
-        }
         if (file == u"w.docx") {
             QString error;
             const QStringList paras
@@ -239,15 +229,9 @@ private Q_SLOTS:
             const QByteArray rels = ReaderZipPart(path, QStringLiteral("word/_rels/document.xml.rels"));
             QVERIFY2(!rels.contains("alert"), rels.constData());
         }
-        QStringList lines;
-        if (file == u"w.txt") {
-            auto dec = QStringDecoder(QStringDecoder::Utf16LE);
-            lines = ReaderLines(dec.decode(ReadAll(path).mid(2)));
-        } else {
-            lines = LibreOfficeLines(path, Path(QStringLiteral("lo-") + file));
-            if (lines.isEmpty())
-                QSKIP("LibreOffice (soffice) is not installed");
-        }
+        const QStringList lines = ReaderShownLines(path, Path(QStringLiteral("lo")));
+        if (lines.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
         QVERIFY2(lines.contains(kHostile), qPrintable(lines.join(u'|')));
         QVERIFY2(lines.contains(kHostileMain), qPrintable(lines.join(u'|')));
     }

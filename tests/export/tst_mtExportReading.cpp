@@ -142,11 +142,7 @@ QString ByCmark(const QString& aFile)
 QString ExportForReading(
     TMindMap* aMap, const std::vector<TmmTopic*>& aTops, TNewExportType aType, const QString& aFile)
 {
-    auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
-    auto options = exporter->CreateExportOptionsObject();
-    options->IncludeMapAtBeginning = false;
-    exporter->PerformExport(aTops, aFile, true, options.get());
-    return aFile;
+    return ExportTestWrite(aMap, aTops, aType, aFile);
 }
 
 // The text of a file as its reader shows it: "docx" and "rtf" through
@@ -403,7 +399,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("topics");
         QTest::addColumn<int>("documentLines");
         QTest::newRow("160 topics") << 160 << 0;
-        QTest::newRow("a document of 90 pages") << 1 << 1800;
+        QTest::newRow("a document of 90 pages") << 1 << 1100;
     }
     void pdfLinesAreOnOnePage()
     {
@@ -419,11 +415,11 @@ private Q_SLOTS:
             TmmTopic* t = ExportTestAddChild(*map, root, expected.last());
             if (documentLines == 0)
                 continue;
-            // Lines in a large type, twenty to a page.
+            // Lines in a large type, twelve to a page.
             QTextDocument doc;
             QTextCursor c(&doc);
             QTextCharFormat large;
-            large.setFontPointSize(28);
+            large.setFontPointSize(48);
             for (int k = 1; k <= documentLines; ++k) {
                 if (k > 1)
                     c.insertBlock();
@@ -437,10 +433,15 @@ private Q_SLOTS:
             = ExportForReading(map.get(), { root }, netPdf, FDir.filePath(QStringLiteral("pages.pdf")));
         const int pages = ReaderPdfPages(path);
         QVERIFY2(pages >= (documentLines > 0 ? 80 : 3), qPrintable(QString::number(pages)));
+        // pdftotext ends every page with a form feed.
+        QStringList texts = ReaderPdfText(path).split(u'\f');
+        if (!texts.isEmpty() && texts.last().trimmed().isEmpty())
+            texts.removeLast();
+        QCOMPARE(texts.size(), pages);
         QStringList all;
-        for (int page = 1; page <= pages; ++page) {
-            const QStringList lines = Lines(ReaderPdfText(path, page));
-            QVERIFY2(!lines.isEmpty(), qPrintable(QString::number(page)));
+        for (int page = 0; page < pages; ++page) {
+            const QStringList lines = Lines(texts[page]);
+            QVERIFY2(!lines.isEmpty(), qPrintable(QString::number(page + 1)));
             all += lines;
         }
         QCOMPARE(all, expected);

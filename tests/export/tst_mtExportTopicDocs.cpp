@@ -11,11 +11,12 @@
 #include "export/mtDocExportersU.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QXmlStreamReader>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -64,35 +65,7 @@ std::unique_ptr<TMindMap> NotesMap()
 
 QString Export(TMindMap* aMap, TNewExportType aType, const QString& aFile)
 {
-    auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
-    auto options = exporter->CreateExportOptionsObject();
-    options->IncludeMapAtBeginning = false;
-    exporter->PerformExport(ExportTestTopLevel(*aMap), aFile, true, options.get());
-    return aFile;
-}
-
-// The lines of aFile as its reader shows them; empty when the reader is missing.
-QStringList ReadLines(const QString& aFile, const QString& aWork)
-{
-    const QString ext = QFileInfo(aFile).suffix();
-    if (ext == u"txt") {
-        auto dec = QStringDecoder(QStringDecoder::Utf16LE);
-        return ReaderLines(dec.decode(ReadAll(aFile).mid(2)));
-    }
-    if (ext == u"pdf")
-        return ReaderLines(ReaderPdfText(aFile));
-    if (ext == u"md") {
-        if (!ReaderHas(QStringLiteral("cmark")))
-            return {};
-        QTextDocument doc;
-        doc.setHtml(ReaderRun(QStringLiteral("cmark"), { aFile }));
-        return ReaderLines(doc.toPlainText());
-    }
-    if (!ReaderHas(QStringLiteral("soffice")))
-        return {};
-    const QString out = ReaderLibreOffice({ aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork);
-    return ReaderLines(QString::fromUtf8(
-        ReadAll(out + u'/' + QFileInfo(aFile).completeBaseName() + QStringLiteral(".txt"))));
+    return ExportTestWrite(aMap, ExportTestTopLevel(*aMap), aType, aFile);
 }
 
 // The texts of the w:t runs of a Word part.
@@ -104,28 +77,6 @@ QString WordText(const QString& aDocx, const QString& aPart)
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"t")
             text += x.readElementText() + u' ';
     return text;
-}
-
-// The paragraph styles of word/document.xml with their text: "Heading3:Inner part".
-QStringList WordHeadings(const QString& aDocx)
-{
-    QXmlStreamReader x(ReaderZipPart(aDocx, QStringLiteral("word/document.xml")));
-    QStringList out;
-    QString style, text;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == u"pStyle")
-            style = x.attributes().value(QLatin1String("w:val")).toString();
-        else if (x.isStartElement() && x.name() == u"t")
-            text += x.readElementText();
-        else if (x.isEndElement() && x.name() == u"p") {
-            if (style.startsWith(QStringLiteral("Heading")))
-                out << style + u':' + text;
-            style.clear();
-            text.clear();
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -141,6 +92,16 @@ private Q_SLOTS:
     // format has no superscript the mark is "[1]".
     void notesKeepTheirTextAndMarks_data()
     {
+        // Written first; the RTF and the HTML read by one run of LibreOffice.
+        auto map = NotesMap();
+        for (const auto& [type, file] : std::initializer_list<std::pair<TNewExportType, const char*>> {
+                 { netRtf, "notes-rtf.rtf" }, { netMarkdown, "notes-md.md" }, { netText, "notes-txt.txt" },
+                 { netHtml, "notes-html.html" }, { netPdf, "notes-pdf.pdf" } })
+            Export(map.get(), type, FDir.filePath(QString::fromLatin1(file)));
+        ReaderLibreOfficeTexts({ FDir.filePath(QStringLiteral("notes-rtf.rtf")),
+                                   FDir.filePath(QStringLiteral("notes-html.html")) },
+            FDir.filePath(QStringLiteral("lo")));
+
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("expected");
         const QStringList plain = { QStringLiteral("Plan"), QStringLiteral("Budget"),
@@ -151,25 +112,17 @@ private Q_SLOTS:
             QStringLiteral("Revenue grew1 this yeari."), QStringLiteral("1 Source: annual report"),
             QStringLiteral("Risks"), QStringLiteral("Supply is late2"), QStringLiteral("2 Supplier letter"),
             QStringLiteral("i Figures rounded") };
-        QTest::newRow("rtf/libreoffice") << QStringLiteral("n.rtf") << plain;
-        QTest::newRow("markdown/cmark") << QStringLiteral("n.md") << plain;
-        QTest::newRow("text") << QStringLiteral("n.txt") << plain;
-        QTest::newRow("html/libreoffice") << QStringLiteral("n.html") << raised;
-        QTest::newRow("pdf/pdftotext") << QStringLiteral("n.pdf") << raised;
+        QTest::newRow("rtf/libreoffice") << QStringLiteral("notes-rtf.rtf") << plain;
+        QTest::newRow("markdown/cmark") << QStringLiteral("notes-md.md") << plain;
+        QTest::newRow("text") << QStringLiteral("notes-txt.txt") << plain;
+        QTest::newRow("html/libreoffice") << QStringLiteral("notes-html.html") << raised;
+        QTest::newRow("pdf/pdftotext") << QStringLiteral("notes-pdf.pdf") << raised;
     }
     void notesKeepTheirTextAndMarks()
     {
         QFETCH(QString, file);
         QFETCH(QStringList, expected);
-        auto map = NotesMap();
-        const QString ext = QFileInfo(file).suffix();
-        const TNewExportType type = ext == u"rtf" ? netRtf
-            : ext == u"md"                        ? netMarkdown
-            : ext == u"txt"                       ? netText
-            : ext == u"html"                      ? netHtml
-                                                  : netPdf;
-        const QString path = Export(map.get(), type, FDir.filePath(file));
-        const QStringList lines = ReadLines(path, FDir.filePath(QStringLiteral("lo-") + ext));
+        const QStringList lines = ReaderShownLines(FDir.filePath(file), FDir.filePath(QStringLiteral("lo")));
         if (lines.isEmpty())
             QSKIP("the reader of this format is not installed");
         QCOMPARE(lines, expected);
@@ -212,11 +165,11 @@ private Q_SLOTS:
         SetDocument(topic, doc);
         ExportTestArrange(*map);
         const QString path = Export(map.get(), netDocx, FDir.filePath(QStringLiteral("h.docx")));
-        QCOMPARE(WordHeadings(path),
+        QCOMPARE(ReaderWordHeadings(path),
             (QStringList { QStringLiteral("Heading1:Plan"), QStringLiteral("Heading2:Q&A: results?"),
                 QStringLiteral("Heading3:Inner part"), QStringLiteral("Heading4:Inner detail") }));
-        const QStringList lines
-            = ReadLines(Export(map.get(), netText, FDir.filePath(QStringLiteral("h.txt"))), FDir.path());
+        const QStringList lines = ReaderShownLines(
+            Export(map.get(), netText, FDir.filePath(QStringLiteral("h.txt"))), FDir.path());
         QCOMPARE(lines,
             (QStringList { QStringLiteral("Plan"), QStringLiteral("Q&A: results?"),
                 QStringLiteral("What was asked."), QStringLiteral("Inner part"),

@@ -191,10 +191,18 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(int, sheets);
-        TMindMap* map = LargeMap();
+        // 300 topics in one column: some 100 inches high.
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        {
+            TmtUpdateScope scope(map.get());
+            TmmTopic* main = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main"));
+            for (int k = 0; k < 300; ++k)
+                ExportTestAddChild(*map, main, QStringLiteral("Topic %1").arg(k));
+        }
+        ExportTestArrange(*map);
         const QString pdf = Path(QStringLiteral("ask-%1.pdf").arg(answer));
         FUi.MessageAnswers = { answer };
-        QCOMPARE(TmtPrintMM::PrintMindMap(map, pmScale, 150, false, true, true, pdf), sheets != 0);
+        QCOMPARE(TmtPrintMM::PrintMindMap(map.get(), pmScale, 150, false, true, true, pdf), sheets != 0);
         QCOMPARE(FUi.Messages.size(), 1);
         static const QRegularExpression re(QStringLiteral(
             "^Scaled down to one sheet, the map would be printed at (\\d+)% of its size, where its text "
