@@ -392,14 +392,14 @@ private Q_SLOTS:
 
     // Every line of a PDF is on one page only: the first line of a page is
     // not also at the foot of the page before, where search and copy would
-    // find it twice. A long document (90 pages) as well as a short one:
-    // the pages must not drift from where the text layout ends them.
+    // find it twice. A long document (some 95 pages) as well as a short
+    // one: the pages must not drift from where the text layout ends them.
     void pdfLinesAreOnOnePage_data()
     {
         QTest::addColumn<int>("topics");
         QTest::addColumn<int>("documentLines");
         QTest::newRow("160 topics") << 160 << 0;
-        QTest::newRow("a document of 90 pages") << 1 << 1100;
+        QTest::newRow("a document of 95 pages") << 1 << 3000;
     }
     void pdfLinesAreOnOnePage()
     {
@@ -415,11 +415,12 @@ private Q_SLOTS:
             TmmTopic* t = ExportTestAddChild(*map, root, expected.last());
             if (documentLines == 0)
                 continue;
-            // Lines in a large type, twelve to a page.
+            // Lines in a large type, some thirty to a page: the pages
+            // drift apart after about sixty.
             QTextDocument doc;
             QTextCursor c(&doc);
             QTextCharFormat large;
-            large.setFontPointSize(48);
+            large.setFontPointSize(20);
             for (int k = 1; k <= documentLines; ++k) {
                 if (k > 1)
                     c.insertBlock();
