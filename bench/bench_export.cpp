@@ -1,8 +1,11 @@
 // Export of a generated 10,000-topic map (4 levels) to DOCX and to PDF, the
 // whole flow after the dialogs: building the document (with the map picture)
-// and writing the file. Targets: DOCX under 2 s, PDF under 5 s.
+// and writing the file. Targets: DOCX under 2 s, PDF under 5 s. "longest
+// wait ms": the longest the window waited for its event loop meanwhile
+// (see BenchWaitMeter.h).
 
 #include "BenchMain.h"
+#include "BenchWaitMeter.h"
 #include "MapGenerator.h"
 
 #include "export/mtDocExportersU.h"
@@ -28,13 +31,19 @@ template <class TExporter> void Export(benchmark::State& state, const char* aExt
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("map") + QString::fromLatin1(aExt));
     Map();
+    double longest = 0, longestCpu = 0;
     for (auto _ : state) {
         TExporter exporter(&Map());
         TBaseExportOptions options;
         options.IncludeMapAtBeginning = state.range(0) != 0;
+        TBenchWaitMeter meter;
         benchmark::DoNotOptimize(exporter.PerformExport(Tops(), file, true, &options));
+        longest = std::max(longest, meter.Longest());
+        longestCpu = std::max(longestCpu, meter.LongestCpu());
     }
     state.counters["bytes"] = double(QFileInfo(file).size());
+    state.counters["longest wait ms"] = longest;
+    state.counters["longest wait cpu ms"] = longestCpu;
 }
 
 void BM_ExportDocx(benchmark::State& state) { Export<TDocxExporter>(state, ".docx"); }

@@ -19,7 +19,7 @@ PACKAGES=(
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth xdotool openbox
-    libreoffice-writer-nogui libreoffice-impress-nogui poppler-utils libxml2-utils
+    libreoffice-writer-nogui libreoffice-impress-nogui poppler-utils libxml2-utils cmark
     dbus xdg-utils
 )
 

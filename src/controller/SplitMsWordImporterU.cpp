@@ -433,8 +433,12 @@ std::unique_ptr<TSplitPlan> TSplitMsWordImporter::PrepareDocument(const TmmDocxD
     auto plan = std::make_unique<TSplitPlan>();
     plan->SourceName = aSourceName;
     plan->Tree = BuildSplitTree(aDoc, aErrorText, [&](const QString& aText) { report.Say(aText); });
-    if (!plan->Tree)
+    if (!plan->Tree) {
+        // Named as every other message of the import names its file.
+        if (!aSourceName.isEmpty() && !aErrorText.isEmpty())
+            aErrorText = GetLangStrFmt(QStringLiteral("lngWordImportFailed"), { aSourceName, aErrorText });
         return nullptr;
+    }
     CheckSplitLimits(*plan->Tree, aSourceName, aDest);
     std::vector<const TSplitInfo*> pieces;
     PiecesInOrder(*plan->Tree, pieces);

@@ -148,13 +148,13 @@ public:
     // The first stage: reads aSourceFile (a .doc through LibreOffice) and
     // makes every piece, for topics under aDest. Touches no map: may run on
     // a worker thread; stops when aProgress is cancelled (EKzCancelled).
-    // nullptr with aErrorText set for a document without headings or text.
-    // Raises, naming the file, when it cannot be read or makes more topics
-    // than TmmSplitLimits allow.
-    // aWaitWindow, when given, gets the progress texts too.
+    // nullptr with aErrorText set for a document without headings or text
+    // (in "lngWordImportFailed", naming the file). Raises, naming the file, when it cannot be read or makes
+    // more topics than TmmSplitLimits allow. aWaitWindow, when given, gets the progress texts too.
     static std::unique_ptr<TSplitPlan> Prepare(const QString& aSourceFile, const TSplitDestination& aDest,
         QString& aErrorText, TKzProgress* aProgress = nullptr, const TWaitWindow& aWaitWindow = {});
-    // The same for a document already read; aSourceName names it in messages.
+    // The same for a document already read; aSourceName names it in
+    // messages (none: the texts as BuildSplitTree gives them).
     static std::unique_ptr<TSplitPlan> PrepareDocument(const TmmDocxDocument& aDoc,
         const QString& aSourceName, const TSplitDestination& aDest, QString& aErrorText,
         TKzProgress* aProgress = nullptr, const TWaitWindow& aWaitWindow = {});

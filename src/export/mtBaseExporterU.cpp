@@ -1,6 +1,7 @@
 #include "export/mtBaseExporterU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzProgressU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "platform/mtAtomicFileU.h"
@@ -8,12 +9,14 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
@@ -30,6 +33,18 @@ QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
         out += c;
     }
     return out;
+}
+
+void MmSyncFileOnWorker(TKzProgressRun& aRun, const QString& aFileName)
+{
+    const QByteArray name = QFile::encodeName(aFileName);
+    aRun.OnWorker([&](TKzProgress&) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
 }
 
 QString MmBesideMapFile(const TMindMap* aMindMap, const QString& aName)
@@ -129,6 +144,12 @@ QString TBaseExporter::GetFileTypeDesc() const { return GetLangStr(QStringLitera
 
 void TBaseExporter::InsertMapPicture() { }
 
+bool TBaseExporter::InsertMapPictureStep(int /*aBudgetMs*/)
+{
+    InsertMapPicture();
+    return true;
+}
+
 std::unique_ptr<TBaseExportOptions> TBaseExporter::CreateExportOptionsObject() const
 {
     return std::make_unique<TBaseExportOptions>();
@@ -178,13 +199,54 @@ bool TBaseExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics,
     FRootTopics = aTopLevelTopics;
     FFileName = aFileName;
     FExportOptions = aOptions;
-    if (FExportOptions && FExportOptions->IncludeMapAtBeginning)
-        InsertMapPicture();
-    const std::vector<TmmTopic*> order = ExportOrder(aTopLevelTopics, aIncludeSubtopics);
-    const int count = int(order.size());
-    for (int i = 0; i < count; ++i)
-        ExportTopic(order[size_t(i)], i, count);
-    return ExportToFile(aFileName);
+    // The document is built from the map in short slices on this thread
+    // (the map and the text layout are this thread's), then written; the
+    // window answers in between and the person may stop the export, which
+    // then writes nothing.
+    const QString name = QFileInfo(aFileName).fileName();
+    TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngExportTitle"), { name }),
+        GetLangStrFmt(QStringLiteral("lngExportBuilding"), { name }));
+    std::vector<TmmTopic*> order;
+    bool pictureIn = !FExportOptions || !FExportOptions->IncludeMapAtBeginning;
+    bool started = false;
+    size_t next = 0;
+    run.InSlices([&](TKzProgress& aProgress) {
+        if (!pictureIn) {
+            pictureIn = InsertMapPictureStep(kSliceMs);
+            return false;
+        }
+        if (!started) {
+            order = ExportOrder(aTopLevelTopics, aIncludeSubtopics);
+            aProgress.SetRange(qint64(order.size()) + 1);
+            started = true;
+            return false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const int count = int(order.size());
+        while (next < order.size() && clock.elapsed() < kSliceMs) {
+            ExportTopic(order[next], int(next), count);
+            ++next;
+        }
+        aProgress.SetPosition(qint64(next));
+        if (next < order.size())
+            return false;
+        FinishDocument();
+        return true;
+    });
+    PrepareToWrite();
+    run.Progress().SetText(GetLangStrFmt(QStringLiteral("lngExportWriting"), { name }));
+    return WriteFile(run, aFileName);
+}
+
+bool TBaseExporter::WriteFile(TKzProgressRun& aRun, const QString& aFileName)
+{
+    bool written = false;
+    aRun.InSlices([&](TKzProgress&) {
+        written = ExportToFile(aFileName);
+        return true;
+    });
+    return written;
 }
 
 void TBaseExporter::AddRemark(const QString& aText)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QIODevice;
+class TKzProgressRun;
 class TMindMap;
 class TmmTopic;
 
@@ -36,14 +37,29 @@ public:
     virtual bool ExportToFile(const QString& aFileName);
     // One topic of the export order; aIndex counts from 0 among aCount.
     virtual void ExportTopic(TmmTopic* aTopic, int aIndex, int aCount);
+    // After the last topic, before the document is written.
+    virtual void FinishDocument() { }
+    // Right before the document is written: takes from the map what the
+    // writing needs (a title, say).
+    virtual void PrepareToWrite() { }
+    // Writes the built document under aRun: ExportToFile in one slice; a
+    // writer that can work in steps (the PDF's pages) takes several.
+    virtual bool WriteFile(TKzProgressRun& aRun, const QString& aFileName);
     // The first chosen topic's text (its lines joined by a blank, repeated
     // blanks collapsed), else the central topic's.
     virtual QString GetDefaultFileName() const;
     virtual QString GetFileTypeDesc() const;
     virtual void InsertMapPicture();
+    // InsertMapPicture in steps of about aBudgetMs milliseconds; true once
+    // the picture is in (the base: InsertMapPicture at once).
+    virtual bool InsertMapPictureStep(int aBudgetMs);
     virtual std::unique_ptr<TBaseExportOptions> CreateExportOptionsObject() const;
     // Remembers topics, file name and options; the map picture when asked;
-    // then ExportTopic for every topic of the export order and ExportToFile.
+    // then ExportTopic for every topic of the export order, FinishDocument,
+    // PrepareToWrite and WriteFile. Runs under a progress window that can
+    // cancel (see kz/KzProgressU.h): the document is built from the map in
+    // short slices while the window answers. Cancelled, it raises
+    // EKzCancelled and writes nothing.
     // aTopLevelTopics: the tops of the exported branches (not owned). The
     // whole map's export (more than one top, or subtopics included) skips
     // every topic marked not to publish; a single branch exported alone is
@@ -64,6 +80,8 @@ public:
 
 protected:
     void AddRemark(const QString& aText);
+    // The longest a slice of building the document takes, milliseconds.
+    static constexpr int kSliceMs = 20;
 
     std::vector<TmmTopic*> FRootTopics;
     TMindMap* FMindMap = nullptr;
@@ -78,6 +96,11 @@ protected:
 // otherwise and on an exception. Raises Exception when the folder is missing
 // or cannot be written, or the rename fails.
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
+
+// Writes what the system still holds of aFileName to the disk, on a worker
+// under aRun, so that the replace that follows (which makes sure of the disk
+// too) does not keep the window waiting for a large file.
+void MmSyncFileOnWorker(TKzProgressRun& aRun, const QString& aFileName);
 
 // aName in the folder of aMindMap's file, so the save dialogs of the exports
 // open there; aName alone for a map never saved.

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
+#include "export/mtDocExportPartU.h"
 #include "export/mtDocxWriterU.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtMarkdownWriterU.h"
@@ -34,6 +35,7 @@
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <limits>
 
 namespace {
 
@@ -99,6 +101,7 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
     FDoc->setDefaultFont(f);
     FUnreadableDocs = 0;
     FDocsRead = 0;
+    FNotes = std::make_unique<TmtExportNotes>(ShowsSuperscript());
     ImtDocExportServices* styles = AppServices().DocExport;
     FHeadings = styles && FMindMap ? styles->HeadingFormats(FMindMap->DocStyles()) : DocExpPlainHeadings();
     const bool written
@@ -110,15 +113,27 @@ bool TBaseTextDocExporter::PerformExport(const std::vector<TmmTopic*>& aTopLevel
 
 void TBaseTextDocExporter::InsertMapPicture()
 {
+    while (!InsertMapPictureStep(std::numeric_limits<int>::max()))
+        ;
+}
+
+bool TBaseTextDocExporter::InsertMapPictureStep(int aBudgetMs)
+{
     // Shown within a page's text area: a word processor cuts a picture taller
     // than its page, so a tall map shrinks to the page's height as a wide one
     // does to its width. Drawn for that size at print resolution, so a large
     // map costs no more than the page can show; a small map keeps its own size.
-    const double toPicture = MapPictureDpi / 96.0;
-    const QImage image
-        = MmRenderMapImageToFit(FMindMap, QSize(int(TextWidthPx * toPicture), int(TextHeightPx * toPicture)));
+    if (!FPictureRender) {
+        const double toPicture = MapPictureDpi / 96.0;
+        FPictureRender = TmtMapImageRender::ToFit(
+            FMindMap, QSize(int(TextWidthPx * toPicture), int(TextHeightPx * toPicture)));
+    }
+    if (!FPictureRender->Step(aBudgetMs))
+        return false;
+    const QImage image = FPictureRender->Image();
+    FPictureRender.reset();
     if (image.isNull())
-        return;
+        return true;
     FDoc->addResource(QTextDocument::ImageResource, QUrl(MapImageName()), image);
     QTextCursor c(FDoc.get());
     c.movePosition(QTextCursor::End);
@@ -132,6 +147,7 @@ void TBaseTextDocExporter::InsertMapPicture()
     img.setWidth(image.width() * scale);
     img.setHeight(image.height() * scale);
     c.insertImage(img);
+    return true;
 }
 
 bool TBaseTextDocExporter::ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart)
@@ -186,36 +202,57 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
             firstBlock = c.blockNumber();
     };
 
+    // Every stored document goes in, whatever its counts say: a document
+    // made elsewhere (a Word import, an older file) may hold text, pictures
+    // or tables with a count of 0. One that reads empty adds nothing.
+    QTextDocument part;
+    bool withPart = false;
+    if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->Document().GetDocContent()
+        && !aTopic->Document().GetDocContent()->isEmpty())
+        withPart = ReadTopicDocument(*aTopic->Document().GetDocContent(), part) && !part.isEmpty();
+
     // Levels past the ninth take the ninth's heading: a deep topic is never dropped.
     const int level = std::min(aTopic->GetLevel(), 9);
-    if (level >= 1 && FHeadings[size_t(level - 1)].Present) {
+    // A caption of several lines keeps its line breaks (a blank where the
+    // format has none).
+    QString heading = MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator));
+    const bool withHeading = level >= 1 && FHeadings[size_t(level - 1)].Present;
+    if (withPart) {
+        // A document that opens with the topic's own heading (a Word import
+        // makes it so) does not repeat it; the heading takes the document's
+        // wording, which the caption may have shortened.
+        const QString own = withHeading ? MmTakeLeadingHeading(part, heading) : QString();
+        if (!own.isEmpty())
+            heading = own;
+        MmShiftHeadingsBelow(part, aTopic->GetLevel());
+        if (!KeepsDocObjects())
+            FNotes->Flatten(part);
+        withPart = !part.isEmpty();
+    }
+
+    if (withHeading) {
         QTextBlockFormat bf = FHeadings[size_t(level - 1)].Block;
         bf.setHeadingLevel(level);
         const QTextCharFormat cf = FHeadings[size_t(level - 1)].Char;
         newBlock(bf, cf);
-        // A caption of several lines keeps its line breaks (a blank where
-        // the format has none).
-        c.insertText(MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator)), cf);
+        c.insertText(heading, cf);
     }
 
-    // Every stored document goes in, whatever its counts say: a document
-    // made elsewhere (a Word import, an older file) may hold text, pictures
-    // or tables with a count of 0. One that reads empty adds nothing.
-    if ((!FExportOptions || FExportOptions->IncludeDocument) && aTopic->Document().GetDocContent()
-        && !aTopic->Document().GetDocContent()->isEmpty()) {
-        QTextDocument part;
-        if (ReadTopicDocument(*aTopic->Document().GetDocContent(), part) && !part.isEmpty()) {
-            newBlock(QTextBlockFormat(), QTextCharFormat());
-            const int first = c.blockNumber();
-            c.insertFragment(QTextDocumentFragment(&part));
-            c.movePosition(QTextCursor::End);
-            // A fragment's first paragraph joins the paragraph it is inserted
-            // into and takes its format: given back its own (a heading, say).
-            const QTextBlock partFirst = part.begin();
-            QTextCursor head(FDoc->findBlockByNumber(first));
-            if (!head.currentTable() && !head.currentList() && !partFirst.textList())
-                head.setBlockFormat(partFirst.blockFormat());
-        }
+    if (withPart) {
+        newBlock(QTextBlockFormat(), QTextCharFormat());
+        const int first = c.blockNumber();
+        c.insertFragment(QTextDocumentFragment(&part));
+        c.movePosition(QTextCursor::End);
+        // A fragment's first paragraph joins the paragraph it is inserted
+        // into and takes its format: given back its own (a heading, say).
+        const QTextBlock partFirst = part.begin();
+        QTextCursor head(FDoc->findBlockByNumber(first));
+        if (!head.currentTable() && !head.currentList() && !partFirst.textList())
+            head.setBlockFormat(partFirst.blockFormat());
+        if (!KeepsDocObjects())
+            FNotes->AppendFootnotes(c, [this](const QByteArray& aStored, QTextDocument& aBody) {
+                return ReadTopicDocument(aStored, aBody);
+            });
     }
 
     if ((!FExportOptions || FExportOptions->IncludeNotes) && aTopic->HasExtraNotes()) {
@@ -240,6 +277,23 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         b.setBlockFormat(bf);
     }
+}
+
+void TBaseTextDocExporter::PrepareToWrite()
+{
+    FTitle = GetDefaultFileName();
+    FDoc->setMetaInformation(QTextDocument::DocumentTitle, QString());
+}
+
+void TBaseTextDocExporter::FinishDocument()
+{
+    if (!KeepsDocObjects()) {
+        QTextCursor c(FDoc.get());
+        FNotes->AppendEndnotes(c, [this](const QByteArray& aStored, QTextDocument& aBody) {
+            return ReadTopicDocument(aStored, aBody);
+        });
+    }
+    MmDropScriptLinks(*FDoc);
 }
 
 // ---------------------------------------------------------------- writers
@@ -363,8 +417,16 @@ bool TMarkdownExporter::ExportToFile(const QString& aFileName)
 
 bool TSimpleHtmlExporter::ExportToStream(QIODevice& aStream, const QString&)
 {
-    FDoc->setMetaInformation(QTextDocument::DocumentTitle, GetDefaultFileName());
+    // The title is written here, escaped: Qt writes a document's title into
+    // the page as it stands, so a caption could close the title and open a
+    // script.
     QString html = FDoc->toHtml();
+    const QString title = QStringLiteral("<title>") + FTitle.toHtmlEscaped() + QStringLiteral("</title>");
+    const qsizetype head = html.indexOf(QStringLiteral("<head>"));
+    if (head >= 0)
+        html.insert(head + 6, title);
+    else
+        html.prepend(title);
     // The pictures go into the page itself, so the file stands alone.
     for (const QString& name : PictureNames(*FDoc)) {
         const QImage image = PictureOf(*FDoc, name);

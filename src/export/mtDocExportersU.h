@@ -27,6 +27,8 @@
 #include <memory>
 
 class QTextDocument;
+class TmtExportNotes;
+class TmtMapImageRender;
 
 // The heading formats of one map's document styles, levels 1 to 9.
 struct TmtDocHeadingFormat {
@@ -54,7 +56,13 @@ public:
     ~TBaseTextDocExporter() override;
 
     void ExportTopic(TmmTopic* aTopic, int aIndex, int aCount) override;
+    // The endnotes of the topic documents; links that would run a script dropped.
+    void FinishDocument() override;
+    // The title (FTitle: the default file name).
+    void PrepareToWrite() override;
     void InsertMapPicture() override;
+    // The map drawn a band at a time (TmtMapImageRender).
+    bool InsertMapPictureStep(int aBudgetMs) override;
     bool PerformExport(const std::vector<TmmTopic*>& aTopLevelTopics, const QString& aFileName,
         bool aIncludeSubtopics, TBaseExportOptions* aOptions) override;
     // The built document (for the writers and tests).
@@ -71,12 +79,22 @@ public:
     static constexpr int MapPictureDpi = 300;
 
 protected:
+    // Whether the writer keeps the notes and fields of topic documents as
+    // such (the Word export); the others get them as text (mtDocExportPartU.h).
+    virtual bool KeepsDocObjects() const { return false; }
+    // Whether the writer shows superscript (note marks "1" rather than "[1]").
+    virtual bool ShowsSuperscript() const { return false; }
+
     // Reads a stored topic document into aPart with its pictures renamed
     // apart from every other document's and added to FDoc; false (counted)
     // when it cannot be read.
     bool ReadTopicDocument(const QByteArray& aContent, QTextDocument& aPart);
 
     std::unique_ptr<QTextDocument> FDoc;
+    std::unique_ptr<TmtExportNotes> FNotes;
+    std::unique_ptr<TmtMapImageRender> FPictureRender; // while the picture is drawn
+    // The document's title, taken from the map by PrepareToWrite.
+    QString FTitle;
     TmtDocHeadingFormats FHeadings;
     int FUnreadableDocs = 0;
     int FDocsRead = 0;
@@ -88,6 +106,9 @@ public:
     bool ExportToFile(const QString& aFileName) override;
     QString GetFileTypeDesc() const override;
     QString GetTargetFileExt() const override { return QStringLiteral(".docx"); }
+
+protected:
+    bool KeepsDocObjects() const override { return true; }
 };
 
 // UTF-16 (little-endian, with byte-order mark) text, lines wrapped at 100 characters.
@@ -133,4 +154,7 @@ public:
     bool ExportToStream(QIODevice& aStream, const QString& aFileName) override;
     QString GetFileTypeDesc() const override;
     QString GetTargetFileExt() const override { return QStringLiteral(".html"); }
+
+protected:
+    bool ShowsSuperscript() const override { return true; }
 };

@@ -134,8 +134,15 @@ public:
             instr = QStringLiteral(" NUMPAGES ");
             break;
         default: {
-            QString name = aFormat.stringProperty(TmmDocXml::kFieldNameProperty).simplified();
-            name.replace(QLatin1Char(' '), QLatin1Char('_'));
+            // The counter's name is one word of the field's instruction: only
+            // letters, digits and '_' (a blank as '_'), so a name from a file
+            // cannot add switches or quotes to it.
+            QString name;
+            for (const QChar c : aFormat.stringProperty(TmmDocXml::kFieldNameProperty).simplified())
+                if (c.isLetterOrNumber() || c == u'_')
+                    name += c;
+                else if (c == u' ')
+                    name += u'_';
             const QString fmt = aFormat.stringProperty(TmmDocXml::kFieldFormatProperty);
             const QString style = fmt == QLatin1String("a") ? QStringLiteral("alphabetic")
                 : fmt == QLatin1String("A")                 ? QStringLiteral("ALPHABETIC")

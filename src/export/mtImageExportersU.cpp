@@ -13,6 +13,7 @@
 #include "storage/mmParallelU.h"
 #include "storage/mmZipDeflateU.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -194,41 +195,84 @@ double MmMapImageScale(TMindMap* aMindMap, float aZoom)
     return scale < 1 ? scale * 0.995 : 1.0;
 }
 
-QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale)
+TmtMapImageRender::TmtMapImageRender(TMindMap* aMindMap, float aZoom, bool aWhiteBg)
+    : FMap(aMindMap)
+    , FWhiteBg(aWhiteBg)
 {
-    if (aAppliedScale)
-        *aAppliedScale = 1;
     if (!aMindMap || !aMindMap->GetRootTopic() || aZoom <= 0)
-        return {};
-    float z = aZoom;
-    QRect rect = ContentRect(aMindMap, z);
-    if (rect.isEmpty())
-        return {};
+        return;
+    FZoom = aZoom;
+    FRect = ContentRect(aMindMap, FZoom);
+    if (FRect.isEmpty())
+        return;
     const double scale = MmMapImageScale(aMindMap, aZoom);
     if (scale < 1) {
-        z = float(double(aZoom) * scale);
-        rect = ContentRect(aMindMap, z);
-        if (aAppliedScale)
-            *aAppliedScale = scale;
+        FZoom = float(double(aZoom) * scale);
+        FRect = ContentRect(aMindMap, FZoom);
+        FAppliedScale = scale;
     }
-    QImage image(rect.size(), QImage::Format_RGB32);
-    if (image.isNull())
+    FImage = QImage(FRect.size(), QImage::Format_RGB32);
+    if (FImage.isNull())
         throw Exception(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels")
-                            .arg(rect.width())
-                            .arg(rect.height()));
-    image.fill(Qt::white);
+                            .arg(FRect.width())
+                            .arg(FRect.height()));
+    FImage.fill(Qt::white);
     const int dpm = int(std::lround(TmtScreenDpi::PixPerInchY() / 0.0254));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    {
-        QPainter canvas(&image);
+    FImage.setDotsPerMeterX(dpm);
+    FImage.setDotsPerMeterY(dpm);
+    FPainter = std::make_unique<TMMPainter>();
+    // Bands of about a quarter of a million pixels: a few milliseconds each.
+    FBandRows = std::max(1, int((256 * 1024) / std::max(1, FRect.width())));
+}
+
+TmtMapImageRender::~TmtMapImageRender() = default;
+
+std::unique_ptr<TmtMapImageRender> TmtMapImageRender::ToFit(TMindMap* aMindMap, const QSize& aBox)
+{
+    float z = 0;
+    if (aMindMap && aMindMap->GetRootTopic() && !aBox.isEmpty()) {
+        const QRect full = ContentRect(aMindMap, 1);
+        if (!full.isEmpty()) {
+            // The folding margin does not scale with the zoom: only the
+            // glyphs' part shrinks (one pixel less: both edges are truncated
+            // on their own).
+            const int margin = 2 * FoldingMargin();
+            const double w = std::max(1, full.width() - margin);
+            const double h = std::max(1, full.height() - margin);
+            z = float(std::clamp(
+                std::min((aBox.width() - margin - 1) / w, (aBox.height() - margin - 1) / h), 0.001, 1.0));
+        }
+    }
+    return std::make_unique<TmtMapImageRender>(aMindMap, z, false);
+}
+
+bool TmtMapImageRender::Step(int aBudgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!FImage.isNull() && FNextRow < FRect.height()) {
+        const QRect band(FRect.left(), FRect.top() + FNextRow, FRect.width(),
+            std::min(FBandRows, FRect.height() - FNextRow));
+        QPainter canvas(&FImage);
         canvas.setRenderHint(QPainter::Antialiasing);
         canvas.setRenderHint(QPainter::TextAntialiasing);
-        canvas.translate(-rect.left(), -rect.top());
-        TMMPainter painter;
-        painter.DrawMapOnDevice(canvas, aMindMap, z, rect, aWhiteBg);
+        canvas.translate(-FRect.left(), -FRect.top());
+        FPainter->DrawMapOnDevice(canvas, FMap, FZoom, band, FWhiteBg);
+        FNextRow += band.height();
+        if (clock.elapsed() >= aBudgetMs)
+            break;
     }
-    return image;
+    return FImage.isNull() || FNextRow >= FRect.height();
+}
+
+QImage MmRenderMapImage(TMindMap* aMindMap, float aZoom, bool aWhiteBg, double* aAppliedScale)
+{
+    TmtMapImageRender render(aMindMap, aZoom, aWhiteBg);
+    while (!render.Step(std::numeric_limits<int>::max()))
+        ;
+    if (aAppliedScale)
+        *aAppliedScale = render.AppliedScale();
+    return render.Image();
 }
 
 namespace {
@@ -521,19 +565,10 @@ bool TmmImageExporterBase::ExportToFile(TMindMap* aMindMap, float aZoom, const Q
 
 QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox)
 {
-    if (!aMindMap || !aMindMap->GetRootTopic() || aBox.isEmpty())
-        return {};
-    const QRect full = ContentRect(aMindMap, 1);
-    if (full.isEmpty())
-        return {};
-    // The folding margin does not scale with the zoom: only the glyphs' part
-    // shrinks (one pixel less: both edges are truncated on their own).
-    const int margin = 2 * FoldingMargin();
-    const double w = std::max(1, full.width() - margin);
-    const double h = std::max(1, full.height() - margin);
-    const double z
-        = std::clamp(std::min((aBox.width() - margin - 1) / w, (aBox.height() - margin - 1) / h), 0.001, 1.0);
-    return MmRenderMapImage(aMindMap, float(z), false);
+    const auto render = TmtMapImageRender::ToFit(aMindMap, aBox);
+    while (!render->Step(std::numeric_limits<int>::max()))
+        ;
+    return render->Image();
 }
 
 bool TmmImageExporterBase::WriteImage(const QImage& aImage, const QString& aFileName, QString* aError) const

@@ -12,11 +12,14 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TMindMap;
+class TMMPainter;
 
 // The map's content drawn at aZoom (1: the screen's resolution). aAppliedScale
 // (when given) receives the scale actually used, below 1 when the picture had
@@ -32,6 +35,37 @@ inline constexpr double MmReadablePictureScale = 0.5;
 // at the largest zoom (never above 1) at which it fits, so a large map costs
 // no more than the picture can show.
 QImage MmRenderMapImageToFit(TMindMap* aMindMap, const QSize& aBox);
+
+// The drawing of MmRenderMapImage in steps: the picture is made white at
+// once and drawn in horizontal bands through one painter, so a large map can
+// be drawn while the window answers between the steps (the map must not
+// change meanwhile). A map without glyphs gives a null picture.
+class TmtMapImageRender {
+public:
+    TmtMapImageRender(TMindMap* aMindMap, float aZoom, bool aWhiteBg);
+    ~TmtMapImageRender();
+    TmtMapImageRender(const TmtMapImageRender&) = delete;
+    TmtMapImageRender& operator=(const TmtMapImageRender&) = delete;
+    // The drawing of MmRenderMapImageToFit.
+    static std::unique_ptr<TmtMapImageRender> ToFit(TMindMap* aMindMap, const QSize& aBox);
+
+    // Draws bands for about aBudgetMs milliseconds (at least one); true
+    // once the picture is whole.
+    bool Step(int aBudgetMs);
+    const QImage& Image() const { return FImage; }
+    double AppliedScale() const { return FAppliedScale; }
+
+private:
+    TMindMap* FMap;
+    bool FWhiteBg;
+    float FZoom = 0;
+    QRect FRect; // page pixels at FZoom
+    QImage FImage;
+    double FAppliedScale = 1;
+    std::unique_ptr<TMMPainter> FPainter;
+    int FBandRows = 1;
+    int FNextRow = 0;
+};
 
 // The bytes of a PNG file of aImage: 8-bit RGB, or RGBA when the image has an
 // alpha channel, its resolution kept. The rows are deflated at a fast level

@@ -1,12 +1,12 @@
 #include "export/mtNewExportMgrU.h"
 #include "common/mtAppServicesU.h"
-#include "kz/KzWaitCursorU.h"
 
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
 #include "export/mtPdfExporterU.h"
 #include "kz/KzFileUtils.h"
+#include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -140,9 +140,11 @@ TExportResult TNewExportMgr::ExportMindMap(TMindMap* aMindMap, bool aShowOptions
         && !ExportUi().QueryUserOptionsInput(aExportType, *options))
         return TExportResult::Cancelled;
 
-    {
-        TKzWaitCursor busy;
+    try {
+        // Under its own progress window, which the person may cancel.
         exporter->PerformExport(aTopics, fileName, aIncludeSubtopics, options.get());
+    } catch (const EKzCancelled&) {
+        return TExportResult::Cancelled;
     }
     if (!QFileInfo::exists(fileName))
         return TExportResult::NothingWritten;

@@ -68,7 +68,8 @@ public:
 
     // The whole export flow for aTopics (the tops of the exported branches).
     // Raises "This type of ExportMindMap is not implemented!" for an unknown
-    // type and passes on the exporter's errors (the busy cursor restored).
+    // type and passes on the exporter's errors. The export runs under a
+    // progress window; cancelled there it writes nothing and gives Cancelled.
     TExportResult ExportMindMap(TMindMap* aMindMap, bool aShowOptionsDialog, TNewExportType aExportType,
         bool aIncludeSubtopics, const std::vector<TmmTopic*>& aTopics);
 

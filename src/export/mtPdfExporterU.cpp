@@ -4,11 +4,14 @@
 #include "export/mtPdfOutlineU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzProgressU.h"
 #include "model/map/TMindMap.h"
 #include "platform/mtExceptions.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -24,9 +27,11 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
-namespace {
+// Named, not anonymous: the writer's state (declared in the header) holds these.
+namespace mtpdfexp {
 
 // The document is laid out at 96 pixels per inch and drawn scaled to the
 // writer's 300.
@@ -63,7 +68,7 @@ struct TPageGeometry {
 };
 
 // Adds the outline and the links to the written file (rewritten in place).
-void AddOutlineAndLinks(const QString& aFileName, const QList<THeading>& aHeadings,
+void AddOutlineAndLinksTo(const QString& aFileName, const QList<THeading>& aHeadings,
     const QList<TLinkArea>& aLinks, const QHash<QString, TPlace>& aAnchors, const TPageGeometry& aGeo)
 {
     const auto place = [&](const TPlace& aPlace) {
@@ -96,135 +101,253 @@ void AddOutlineAndLinks(const QString& aFileName, const QList<THeading>& aHeadin
         throw Exception(QStringLiteral("Cannot write the file %1").arg(aFileName));
 }
 
-} // namespace
+} // namespace mtpdfexp
+
+using namespace mtpdfexp;
 
 QString TPdfExporter::GetFileTypeDesc() const { return GetLangStr(QStringLiteral("lngPdfFileDesc")); }
 
+void TPdfExporter::PrepareToWrite()
+{
+    TBaseTextDocExporter::PrepareToWrite();
+    FTitle = MmTopicTextOneLine(FMindMap ? FMindMap->GetRootTopic() : nullptr, QStringLiteral(" "));
+}
+
 bool TPdfExporter::ExportToFile(const QString& aFileName)
 {
-    const TmmTopic* root = FMindMap ? FMindMap->GetRootTopic() : nullptr;
-    const QString title = MmTopicTextOneLine(root, QStringLiteral(" "));
     const bool outline = !FExportOptions || FExportOptions->GenerateTOC;
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-        MmWriteDocumentPdf(*FDoc, aTmp, title, outline);
+        TmtPdfDocumentWriter writer(*FDoc, aTmp, FTitle, outline);
+        while (!writer.Step(std::numeric_limits<int>::max()))
+            ;
+        writer.AddOutlineAndLinks();
         return true;
     });
+}
+
+bool TPdfExporter::WriteFile(TKzProgressRun& aRun, const QString& aFileName)
+{
+    // The document is laid out and drawn a few pages at a time while the
+    // window answers; the bookmarks are added on a worker (libqpdf only).
+    const bool outline = !FExportOptions || FExportOptions->GenerateTOC;
+    return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
+        TmtPdfDocumentWriter writer(*FDoc, aTmp, FTitle, outline);
+        aRun.InSlices([&](TKzProgress& aProgress) {
+            const bool done = writer.Step(kSliceMs);
+            aProgress.SetRange(writer.Progress().second);
+            aProgress.SetPosition(writer.Progress().first);
+            return done;
+        });
+        aRun.OnWorker([&](TKzProgress&) { writer.AddOutlineAndLinks(); });
+        MmSyncFileOnWorker(aRun, aTmp);
+        return true;
+    });
+}
+
+namespace mtpdfexp {
+
+// Keeps the text layout from laying out the rest of a document on its own
+// timer (in ever larger steps): the writer lays it out block by block.
+class TLayoutTimerStop : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* aEvent) override { return aEvent->type() == QEvent::Timer; }
+};
+
+} // namespace mtpdfexp
+
+struct TmtPdfDocumentWriter::TState {
+    QImage LayoutDevice { 1, 1, QImage::Format_ARGB32_Premultiplied };
+    TLayoutTimerStop TimerStop;
+    QPageLayout PageLayout;
+    QSizeF PagePx;
+    QList<THeading> Headings;
+    QList<TLinkArea> Links;
+    QHash<QString, TPlace> Anchors;
+    QTextBlock Next; // the next block to measure
+    int PrevLevel = 0;
+    int Blocks = 0, BlocksDone = 0;
+    int Pages = 0, PagesDone = 0;
+    std::unique_ptr<QPdfWriter> Writer;
+    QPainter Painter;
+
+    TPlace PlaceOf(double aX, double aY) const
+    {
+        TPlace p;
+        p.Page = int(aY / PagePx.height());
+        p.X = aX;
+        p.Y = aY - p.Page * PagePx.height();
+        return p;
+    }
+};
+
+TmtPdfDocumentWriter::TmtPdfDocumentWriter(
+    QTextDocument& aDoc, const QString& aFileName, const QString& aTitle, bool aOutline)
+    : FDoc(aDoc)
+    , FFileName(aFileName)
+    , FTitle(aTitle)
+    , FOutline(aOutline)
+    , S(std::make_unique<TState>())
+{
+    const int dpm = qRound(kLayoutDpi / 0.0254);
+    S->LayoutDevice.setDotsPerMeterX(dpm);
+    S->LayoutDevice.setDotsPerMeterY(dpm);
+    FDoc.documentLayout()->setPaintDevice(&S->LayoutDevice);
+    FDoc.documentLayout()->installEventFilter(&S->TimerStop);
+
+    S->PageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    const QRectF paintMm = S->PageLayout.paintRect(QPageLayout::Millimeter);
+    // Whole pixels: the layout counts in 64ths of a pixel and ends page n at
+    // n times the page height it rounded, so a fractional height drifts away
+    // from where the pages are cut below (a pixel in about 140 pages), and a
+    // line moved to the top of a page would be drawn at the foot of the page
+    // before as well.
+    S->PagePx = QSizeF(
+        std::floor(paintMm.width() / 25.4 * kLayoutDpi), std::floor(paintMm.height() / 25.4 * kLayoutDpi));
+    FDoc.setDocumentMargin(0);
+    FDoc.setPageSize(S->PagePx);
+    // A picture wider than the page's text is shrunk to it, its aspect kept.
+    if (ImtDocExportServices* styles = AppServices().DocExport)
+        styles->FitPicturesToPageWidth(&FDoc);
+    S->Next = FDoc.begin();
+    S->Blocks = FDoc.blockCount();
+}
+
+TmtPdfDocumentWriter::~TmtPdfDocumentWriter()
+{
+    if (S->Painter.isActive())
+        S->Painter.end();
+    FDoc.documentLayout()->removeEventFilter(&S->TimerStop);
+    FDoc.documentLayout()->setPaintDevice(nullptr);
+}
+
+std::pair<qint64, qint64> TmtPdfDocumentWriter::Progress() const
+{
+    // Measuring a block and drawing a page weigh about the same.
+    const qint64 pages = S->Pages > 0 ? S->Pages : std::max(1, S->Blocks / 40);
+    return { S->BlocksDone + S->PagesDone, S->Blocks + pages };
+}
+
+// Lays out aBlock and notes its heading, its anchors and its links.
+void TmtPdfDocumentWriter::MeasureBlock(const QTextBlock& aBlock)
+{
+    QAbstractTextDocumentLayout* layout = FDoc.documentLayout();
+    const QRectF br = layout->blockBoundingRect(aBlock);
+    const int level = aBlock.blockFormat().headingLevel();
+    // Consecutive headings of one level make one bookmark: "first: second".
+    if (FOutline && level >= 2 && level <= 6 && level == S->PrevLevel && !S->Headings.isEmpty())
+        S->Headings.last().Text += QStringLiteral(": ") + aBlock.text().simplified();
+    else if (FOutline && level >= 2 && level <= 6)
+        S->Headings.append({ level, aBlock.text().simplified(), S->PlaceOf(br.left(), br.top()) });
+    S->PrevLevel = level;
+    const QTextLayout* tl = aBlock.layout();
+    for (auto it = aBlock.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat cf = frag.charFormat();
+        const int start = frag.position() - aBlock.position();
+        const int end = start + frag.length();
+        for (const QString& name : cf.anchorNames())
+            if (!S->Anchors.contains(name) && tl && tl->lineCount() > 0) {
+                const QTextLine line = tl->lineForTextPosition(start);
+                const double y = br.top() + (line.isValid() ? line.y() : 0);
+                S->Anchors.insert(name, S->PlaceOf(br.left(), y));
+            }
+        if (!cf.isAnchor() || cf.anchorHref().isEmpty() || !tl)
+            continue;
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const int ls = line.textStart(), le = ls + line.textLength();
+            const int s = std::max(start, ls), e = std::min(end, le);
+            if (s >= e)
+                continue;
+            const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
+            const TPlace p = S->PlaceOf(br.left(), br.top() + line.y());
+            S->Links.append(
+                { p.Page, QRectF(br.left() + std::min(x1, x2), p.Y, std::abs(x2 - x1), line.height()),
+                    cf.anchorHref() });
+        }
+    }
+}
+
+void TmtPdfDocumentWriter::StartDrawing()
+{
+    S->Pages = std::max(1, FDoc.pageCount());
+    S->Writer = std::make_unique<QPdfWriter>(FFileName);
+    S->Writer->setResolution(kPdfDpi);
+    S->Writer->setPageLayout(S->PageLayout);
+    S->Writer->setTitle(FTitle);
+    S->Writer->setCreator(QCoreApplication::applicationName());
+    if (!S->Painter.begin(S->Writer.get()))
+        throw Exception(QStringLiteral("Cannot write the file %1").arg(FFileName));
+}
+
+void TmtPdfDocumentWriter::DrawPage(int aPage)
+{
+    const double scale = kPdfDpi / kLayoutDpi;
+    const double pageH = S->PagePx.height();
+    if (aPage > 0)
+        S->Writer->newPage();
+    S->Painter.save();
+    S->Painter.scale(scale, scale);
+    const QRectF view(0, aPage * pageH, S->PagePx.width(), pageH);
+    S->Painter.translate(0, -view.top());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    // The layout draws every line that touches the clip: a line that starts
+    // exactly where this page ends is the next page's, and drawn here it
+    // would be text hidden at the foot of this page.
+    ctx.clip = view.adjusted(0, 0.5, 0, -0.5);
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    S->Painter.setClipRect(view);
+    FDoc.documentLayout()->draw(&S->Painter, ctx);
+    S->Painter.restore();
+}
+
+bool TmtPdfDocumentWriter::Step(int aBudgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (S->Next.isValid()) {
+            MeasureBlock(S->Next);
+            S->Next = S->Next.next();
+            ++S->BlocksDone;
+            continue;
+        }
+        if (!S->Writer)
+            StartDrawing();
+        if (S->PagesDone < S->Pages) {
+            DrawPage(S->PagesDone++);
+            continue;
+        }
+        if (S->Painter.isActive())
+            S->Painter.end();
+        return true;
+    } while (clock.elapsed() < aBudgetMs);
+    return false;
+}
+
+void TmtPdfDocumentWriter::AddOutlineAndLinks()
+{
+    TPageGeometry geo;
+    geo.PageHeightPt = S->PageLayout.fullRect(QPageLayout::Point).height();
+    geo.MarginLeftPt = S->PageLayout.margins(QPageLayout::Point).left();
+    geo.MarginTopPt = S->PageLayout.margins(QPageLayout::Point).top();
+    try {
+        AddOutlineAndLinksTo(FFileName, S->Headings, S->Links, S->Anchors, geo);
+    } catch (const std::exception& e) {
+        throw Exception(
+            QStringLiteral("Cannot add the bookmarks to %1: %2").arg(FFileName, QString::fromUtf8(e.what())));
+    }
 }
 
 void MmWriteDocumentPdf(
     const QTextDocument& aDoc, const QString& aFileName, const QString& aTitle, bool aOutline)
 {
     std::unique_ptr<QTextDocument> doc(aDoc.clone());
-    QImage layoutDevice(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dpm = qRound(kLayoutDpi / 0.0254);
-    layoutDevice.setDotsPerMeterX(dpm);
-    layoutDevice.setDotsPerMeterY(dpm);
-    doc->documentLayout()->setPaintDevice(&layoutDevice);
-
-    const QPageLayout pageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    const QRectF paintMm = pageLayout.paintRect(QPageLayout::Millimeter);
-    const QSizeF pagePx(paintMm.width() / 25.4 * kLayoutDpi, paintMm.height() / 25.4 * kLayoutDpi);
-    doc->setDocumentMargin(0);
-    doc->setPageSize(pagePx);
-    // A picture wider than the page's text is shrunk to it, its aspect kept.
-    if (ImtDocExportServices* styles = AppServices().DocExport)
-        styles->FitPicturesToPageWidth(doc.get());
-
-    QList<THeading> headings;
-    QList<TLinkArea> links;
-    QHash<QString, TPlace> anchors;
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    const double pageH = pagePx.height();
-    const auto placeOf = [&](double aX, double aY) {
-        TPlace p;
-        p.Page = int(aY / pageH);
-        p.X = aX;
-        p.Y = aY - p.Page * pageH;
-        return p;
-    };
-    int prevLevel = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QRectF br = layout->blockBoundingRect(b);
-        const int level = b.blockFormat().headingLevel();
-        // Consecutive headings of one level make one bookmark: "first: second".
-        if (aOutline && level >= 2 && level <= 6 && level == prevLevel && !headings.isEmpty())
-            headings.last().Text += QStringLiteral(": ") + b.text().simplified();
-        else if (aOutline && level >= 2 && level <= 6)
-            headings.append({ level, b.text().simplified(), placeOf(br.left(), br.top()) });
-        prevLevel = level;
-        const QTextLayout* tl = b.layout();
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            const QTextCharFormat cf = frag.charFormat();
-            const int start = frag.position() - b.position();
-            const int end = start + frag.length();
-            for (const QString& name : cf.anchorNames())
-                if (!anchors.contains(name) && tl && tl->lineCount() > 0) {
-                    const QTextLine line = tl->lineForTextPosition(start);
-                    const double y = br.top() + (line.isValid() ? line.y() : 0);
-                    anchors.insert(name, placeOf(br.left(), y));
-                }
-            if (!cf.isAnchor() || cf.anchorHref().isEmpty() || !tl)
-                continue;
-            for (int i = 0; i < tl->lineCount(); ++i) {
-                const QTextLine line = tl->lineAt(i);
-                const int ls = line.textStart(), le = ls + line.textLength();
-                const int s = std::max(start, ls), e = std::min(end, le);
-                if (s >= e)
-                    continue;
-                const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
-                const TPlace p = placeOf(br.left(), br.top() + line.y());
-                links.append(
-                    { p.Page, QRectF(br.left() + std::min(x1, x2), p.Y, std::abs(x2 - x1), line.height()),
-                        cf.anchorHref() });
-            }
-        }
-    }
-
-    {
-        QPdfWriter writer(aFileName);
-        writer.setResolution(kPdfDpi);
-        writer.setPageLayout(pageLayout);
-        writer.setTitle(aTitle);
-        writer.setCreator(QCoreApplication::applicationName());
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw Exception(QStringLiteral("Cannot write the file %1").arg(aFileName));
-        const double scale = kPdfDpi / kLayoutDpi;
-        const int pageCount = std::max(1, doc->pageCount());
-        for (int page = 0; page < pageCount; ++page) {
-            if (page > 0)
-                writer.newPage();
-            painter.save();
-            painter.scale(scale, scale);
-            const QRectF view(0, page * pageH, pagePx.width(), pageH);
-            painter.translate(0, -view.top());
-            QAbstractTextDocumentLayout::PaintContext ctx;
-            // The layout draws every line that touches the clip: a line that
-            // starts exactly where this page ends is the next page's, and
-            // drawn here it would be text hidden at the foot of this page.
-            ctx.clip = view.adjusted(0, 0.5, 0, -0.5);
-            ctx.palette.setColor(QPalette::Text, Qt::black);
-            painter.setClipRect(view);
-            layout->draw(&painter, ctx);
-            painter.restore();
-        }
-        painter.end();
-    }
-
-    TPageGeometry geo;
-    geo.PageHeightPt = pageLayout.fullRect(QPageLayout::Point).height();
-    geo.MarginLeftPt = pageLayout.margins(QPageLayout::Point).left();
-    geo.MarginTopPt = pageLayout.margins(QPageLayout::Point).top();
-    {
-        try {
-            AddOutlineAndLinks(aFileName, headings, links, anchors, geo);
-        } catch (const std::exception& e) {
-            throw Exception(QStringLiteral("Cannot add the bookmarks to %1: %2")
-                                .arg(aFileName, QString::fromUtf8(e.what())));
-        }
-    }
+    TmtPdfDocumentWriter writer(*doc, aFileName, aTitle, aOutline);
+    while (!writer.Step(std::numeric_limits<int>::max()))
+        ;
+    writer.AddOutlineAndLinks();
 }

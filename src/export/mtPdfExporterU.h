@@ -9,15 +9,59 @@
 #include "export/mtDocExportersU.h"
 
 #include <QString>
+#include <memory>
+#include <utility>
 
+class QTextBlock;
 class QTextDocument;
 
 class TPdfExporter : public TBaseTextDocExporter {
 public:
     using TBaseTextDocExporter::TBaseTextDocExporter;
     bool ExportToFile(const QString& aFileName) override;
+    // A few pages at a time under aRun (see TmtPdfDocumentWriter).
+    bool WriteFile(TKzProgressRun& aRun, const QString& aFileName) override;
+    // The title is the central topic's text.
+    void PrepareToWrite() override;
     QString GetFileTypeDesc() const override;
     QString GetTargetFileExt() const override { return QStringLiteral(".pdf"); }
+
+protected:
+    bool ShowsSuperscript() const override { return true; }
+};
+
+// Writes a document as a PDF file in steps: the document is laid out block
+// by block (noting headings, anchors and links), then drawn page by page;
+// the bookmark outline and the links are added to the written file last.
+// aDoc is laid out in place (its page size set, wide pictures fitted) and
+// must not change while the writer lives. GUI thread (text layout);
+// AddOutlineAndLinks touches the file only and may run on any thread.
+class TmtPdfDocumentWriter {
+public:
+    TmtPdfDocumentWriter(QTextDocument& aDoc, const QString& aFileName, const QString& aTitle, bool aOutline);
+    ~TmtPdfDocumentWriter();
+    TmtPdfDocumentWriter(const TmtPdfDocumentWriter&) = delete;
+    TmtPdfDocumentWriter& operator=(const TmtPdfDocumentWriter&) = delete;
+
+    // Works for about aBudgetMs milliseconds (at least one block or page);
+    // true once every page is drawn and the file written. Raises Exception.
+    bool Step(int aBudgetMs);
+    // With the outline asked for, the bookmarks; and the links. Raises Exception.
+    void AddOutlineAndLinks();
+    // Work done and work in all (blocks measured and pages drawn).
+    std::pair<qint64, qint64> Progress() const;
+
+private:
+    void MeasureBlock(const QTextBlock& aBlock);
+    void StartDrawing();
+    void DrawPage(int aPage);
+
+    QTextDocument& FDoc;
+    QString FFileName;
+    QString FTitle;
+    bool FOutline;
+    struct TState;
+    std::unique_ptr<TState> S;
 };
 
 // Writes aDoc (not changed: a copy is laid out) as a PDF into aFileName with

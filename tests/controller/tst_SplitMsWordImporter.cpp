@@ -2,11 +2,14 @@
 // fakes of the shell: the topic tree a document gives, what each topic's
 // document holds, where the topics go, one undo, and what a bad file does.
 
+#include "../export/ReaderTestSupport.h"
 #include "../storage/mmDocxTestBuilder.h"
 #include "BrcTest.h"
 #include "controller/SplitMsWordImporterU.h"
 #include "controller/mtAppOutputU.h"
 #include "controller/mtControllerU.h"
+#include "export/mtBaseExporterU.h"
+#include "export/mtNewExportMgrU.h"
 #include "kz/mtUiServices.h"
 #include "model/commands/mmTopicCommandsU.h"
 #include "model/topic/TmmTopic.h"
@@ -15,10 +18,13 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <initializer_list>
+#include <tuple>
 
 namespace {
 
@@ -211,10 +217,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("body text only")
             << QStringList { u"10:just text"_qs, u"10:more"_qs }
-            << QStringLiteral("No outline structure (heading 1, heading 2, and so on) was found "
-                              "in the document");
+            << QStringLiteral("The Word file \"doc.docx\" could not be imported: No outline structure "
+                              "(heading 1, heading 2, and so on) was found in the document");
         QTest::newRow("an empty heading and blank lines")
-            << QStringList { u"10:"_qs, u"1:"_qs, u"10: "_qs } << QStringLiteral("The document is blank!");
+            << QStringList { u"10:"_qs, u"1:"_qs, u"10: "_qs }
+            << QStringLiteral("The Word file \"doc.docx\" could not be imported: The document is blank!");
     }
     void nothingToSplit()
     {
@@ -443,6 +450,65 @@ private Q_SLOTS:
         QVERIFY(!map->GetRootTopic()->GetFirstChild());
         QCOMPARE(map->GetGlyphList()->Count(), glyphs);
         QVERIFY(map->GetExecutedCommands()->IsEmpty());
+    }
+
+    // A Word file imported and exported again reads as the Word file did:
+    // each heading once, at its level below the map's central topic (the
+    // topic's caption and the heading that opens its document are one), in
+    // the heading's own wording ("Q&A: results?", which the caption shortens).
+    void anImportExportedAgainListsEachHeadingOnce_data()
+    {
+        // Imported once, exported in every format; the formats LibreOffice
+        // reads are read by one run of it.
+        TmtApp::InstallModelHooks();
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        {
+            TmtUpdateScope scope(map);
+            map->GetRootTopic()->SetShapeText(QStringLiteral("Report"));
+        }
+        QString error;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(),
+                     Save(Outline({ u"1:Chapter A"_qs, u"10:Text of A"_qs, u"2:Section B"_qs,
+                         u"10:Text of B"_qs, u"1:Q&A: results?"_qs, u"10:Answers"_qs })),
+                     error),
+            qPrintable(error));
+        QTest::addColumn<QString>("file");
+        QStringList byLibreOffice;
+        for (const auto& [type, file, row] :
+            std::initializer_list<std::tuple<TNewExportType, const char*, const char*>> {
+                { netDocx, "again-docx.docx", "docx" }, { netRtf, "again-rtf.rtf", "rtf/libreoffice" },
+                { netHtml, "again-html.html", "html/libreoffice" },
+                { netMarkdown, "again-md.md", "markdown/cmark" }, { netText, "again-txt.txt", "text" },
+                { netPdf, "again-pdf.pdf", "pdf/pdftotext" } }) {
+            const QString path = FDir.filePath(QString::fromLatin1(file));
+            auto exporter = TNewExportMgr::GetInst().CreateExporter(type, map);
+            auto options = exporter->CreateExportOptionsObject();
+            options->IncludeMapAtBeginning = false;
+            exporter->PerformExport({ map->GetRootTopic() }, path, true, options.get());
+            if (type == netDocx || type == netRtf || type == netHtml)
+                byLibreOffice << path;
+            QTest::newRow(row) << path;
+        }
+        ReaderLibreOfficeTexts(byLibreOffice, FDir.filePath(QStringLiteral("lo")));
+    }
+    void anImportExportedAgainListsEachHeadingOnce()
+    {
+        QFETCH(QString, file);
+        const QStringList lines = ReaderShownLines(file, FDir.filePath(QStringLiteral("lo")));
+        if (lines.isEmpty())
+            QSKIP("the reader of this format is not installed");
+        QCOMPARE(lines,
+            (QStringList { QStringLiteral("Report"), QStringLiteral("Chapter A"), QStringLiteral("Text of A"),
+                QStringLiteral("Section B"), QStringLiteral("Text of B"), QStringLiteral("Q&A: results?"),
+                QStringLiteral("Answers") }));
+        if (QFileInfo(file).suffix() != u"docx")
+            return;
+        // Word's outline: the headings nested as the imported file nested them.
+        const QStringList headings = ReaderWordHeadings(file);
+        QCOMPARE(headings,
+            (QStringList { QStringLiteral("Heading1:Report"), QStringLiteral("Heading2:Chapter A"),
+                QStringLiteral("Heading3:Section B"), QStringLiteral("Heading2:Q&A: results?") }));
     }
 
     void cancellingTheFileDialogDoesNothing()

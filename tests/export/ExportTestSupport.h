@@ -3,6 +3,7 @@
 // Shared fixtures of the export tests: a small styled, arranged map, a
 // scripted export UI, and file helpers.
 
+#include "export/mtBaseExporterU.h"
 #include "export/mtNewExportMgrU.h"
 #include "model/glyphs/TmmParentLink.h"
 #include "model/glyphs/mtGlyphU.h"
@@ -74,6 +75,18 @@ inline std::unique_ptr<TMindMap> ExportTestMap(const QString& aRootText)
     root->SetShapeText(aRootText);
     root->CalcSize(true, true);
     return map;
+}
+
+// aTops of aMap (with their sub-topics, without the map picture) exported
+// as aType into aFile; aFile.
+inline QString ExportTestWrite(
+    TMindMap* aMap, const std::vector<TmmTopic*>& aTops, TNewExportType aType, const QString& aFile)
+{
+    auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
+    auto options = exporter->CreateExportOptionsObject();
+    options->IncludeMapAtBeginning = false;
+    exporter->PerformExport(aTops, aFile, true, options.get());
+    return aFile;
 }
 
 // Answers the export flow's questions from its fields and records what it was asked.

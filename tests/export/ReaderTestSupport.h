@@ -15,10 +15,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTextDocument>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 // The standard output of aProgram; a null string when it is missing or fails.
 inline QString ReaderRun(const QString& aProgram, const QStringList& aArgs, int aTimeoutMs = 240000)
@@ -134,4 +137,72 @@ inline QString ReaderSchemaErrors(const QByteArray& aXml, const QString& aXsd)
         return QStringLiteral("xmllint did not finish");
     const QString out = QString::fromUtf8(p.readAll());
     return p.exitCode() == 0 ? QStringLiteral("") : out;
+}
+
+// The lines of aFile as its reader shows them, by its extension: LibreOffice
+// (a UTF-8 text made in aWork) for "docx", "rtf", "html" and "odt",
+// pdftotext for "pdf", the text of cmark's HTML for "md", UTF-16 for "txt".
+// Empty when the reader is missing.
+inline QStringList ReaderShownLines(const QString& aFile, const QString& aWork)
+{
+    const QString ext = QFileInfo(aFile).suffix();
+    QFile f(aFile);
+    if (ext == u"txt") {
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        auto dec = QStringDecoder(QStringDecoder::Utf16LE);
+        return ReaderLines(dec.decode(f.readAll().mid(2)));
+    }
+    if (ext == u"pdf")
+        return ReaderLines(ReaderPdfText(aFile));
+    if (ext == u"md") {
+        if (!ReaderHas(QStringLiteral("cmark")))
+            return {};
+        QTextDocument doc;
+        doc.setHtml(ReaderRun(QStringLiteral("cmark"), { aFile }));
+        return ReaderLines(doc.toPlainText());
+    }
+    if (!ReaderHas(QStringLiteral("soffice")))
+        return {};
+    // Converted before with the others (ReaderLibreOfficeTexts), or now.
+    QFile text(
+        aWork + QStringLiteral("/out/") + QFileInfo(aFile).completeBaseName() + QStringLiteral(".txt"));
+    if (!text.exists())
+        ReaderLibreOffice({ aFile }, QStringLiteral("txt:Text (encoded):UTF8"), aWork);
+    if (!text.open(QIODevice::ReadOnly))
+        return { QStringLiteral("<no output>") };
+    return ReaderLines(QString::fromUtf8(text.readAll()));
+}
+
+// aFiles (of distinct base names) turned into UTF-8 text by one run of
+// LibreOffice in aWork, for ReaderShownLines with the same aWork; nothing
+// without LibreOffice. One run instead of one a file: LibreOffice takes its
+// time to start.
+inline void ReaderLibreOfficeTexts(const QStringList& aFiles, const QString& aWork)
+{
+    if (ReaderHas(QStringLiteral("soffice")) && !aFiles.isEmpty())
+        ReaderLibreOffice(aFiles, QStringLiteral("txt:Text (encoded):UTF8"), aWork);
+}
+
+// The headings of a Word file's word/document.xml with their paragraph
+// style, in order: "Heading3:Inner part".
+inline QStringList ReaderWordHeadings(const QString& aDocx)
+{
+    QXmlStreamReader x(ReaderZipPart(aDocx, QStringLiteral("word/document.xml")));
+    QStringList out;
+    QString style, text;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"pStyle")
+            style = x.attributes().value(QLatin1String("w:val")).toString();
+        else if (x.isStartElement() && x.name() == u"t")
+            text += x.readElementText();
+        else if (x.isEndElement() && x.name() == u"p") {
+            if (style.startsWith(QStringLiteral("Heading")))
+                out << style + u':' + text;
+            style.clear();
+            text.clear();
+        }
+    }
+    return out;
 }

@@ -142,11 +142,7 @@ QString ByCmark(const QString& aFile)
 QString ExportForReading(
     TMindMap* aMap, const std::vector<TmmTopic*>& aTops, TNewExportType aType, const QString& aFile)
 {
-    auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
-    auto options = exporter->CreateExportOptionsObject();
-    options->IncludeMapAtBeginning = false;
-    exporter->PerformExport(aTops, aFile, true, options.get());
-    return aFile;
+    return ExportTestWrite(aMap, aTops, aType, aFile);
 }
 
 // The text of a file as its reader shows it: "docx" and "rtf" through
@@ -396,30 +392,60 @@ private Q_SLOTS:
 
     // Every line of a PDF is on one page only: the first line of a page is
     // not also at the foot of the page before, where search and copy would
-    // find it twice.
+    // find it twice. A long document (some 95 pages) as well as a short
+    // one: the pages must not drift from where the text layout ends them.
+    void pdfLinesAreOnOnePage_data()
+    {
+        QTest::addColumn<int>("topics");
+        QTest::addColumn<int>("documentLines");
+        QTest::newRow("160 topics") << 160 << 0;
+        QTest::newRow("a document of 95 pages") << 1 << 3000;
+    }
     void pdfLinesAreOnOnePage()
     {
+        QFETCH(int, topics);
+        QFETCH(int, documentLines);
         if (!ReaderHas(QStringLiteral("pdftotext")) || !ReaderHas(QStringLiteral("pdfinfo")))
             QSKIP("pdftotext and pdfinfo (poppler-utils) are not installed");
         auto map = ExportTestMap(QStringLiteral("Plan"));
         TmmTopic* root = map->GetRootTopic();
-        QStringList captions;
-        for (int i = 1; i <= 160; ++i) {
-            captions << QStringLiteral("Topic %1").arg(i, 3, 10, QLatin1Char('0'));
-            ExportTestAddChild(*map, root, captions.last());
+        QStringList expected { QStringLiteral("Plan") };
+        for (int i = 1; i <= topics; ++i) {
+            expected << QStringLiteral("Topic %1").arg(i, 3, 10, QLatin1Char('0'));
+            TmmTopic* t = ExportTestAddChild(*map, root, expected.last());
+            if (documentLines == 0)
+                continue;
+            // Lines in a large type, some thirty to a page: the pages
+            // drift apart after about sixty.
+            QTextDocument doc;
+            QTextCursor c(&doc);
+            QTextCharFormat large;
+            large.setFontPointSize(20);
+            for (int k = 1; k <= documentLines; ++k) {
+                if (k > 1)
+                    c.insertBlock();
+                expected << QStringLiteral("Line %1").arg(k, 4, 10, QLatin1Char('0'));
+                c.insertText(expected.last(), large);
+            }
+            t->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
         }
         ExportTestArrange(*map);
         const QString path
             = ExportForReading(map.get(), { root }, netPdf, FDir.filePath(QStringLiteral("pages.pdf")));
         const int pages = ReaderPdfPages(path);
-        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QVERIFY2(pages >= (documentLines > 0 ? 80 : 3), qPrintable(QString::number(pages)));
+        // pdftotext ends every page with a form feed.
+        QStringList texts = ReaderPdfText(path).split(u'\f');
+        if (!texts.isEmpty() && texts.last().trimmed().isEmpty())
+            texts.removeLast();
+        QCOMPARE(texts.size(), pages);
         QStringList all;
-        for (int page = 1; page <= pages; ++page) {
-            const QStringList lines = Lines(ReaderPdfText(path, page));
-            QVERIFY2(!lines.isEmpty(), qPrintable(QString::number(page)));
+        for (int page = 0; page < pages; ++page) {
+            const QStringList lines = Lines(texts[page]);
+            QVERIFY2(!lines.isEmpty(), qPrintable(QString::number(page + 1)));
             all += lines;
         }
-        QCOMPARE(all, QStringList { QStringLiteral("Plan") } + captions);
+        QCOMPARE(all, expected);
     }
 
     // The RTF export's headings are headings to a word processor: LibreOffice

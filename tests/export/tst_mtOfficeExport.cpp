@@ -12,6 +12,8 @@
 #include "export/office/ExportWordForm.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/mtUiServices.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
+#include "model/commands/mmTopicCommandsU.h"
 #include "storage/docx/mmDocxReaderU.h"
 
 #include <QDir>
@@ -82,6 +84,55 @@ private Q_SLOTS:
         QVERIFY(!slides[4].HasPicture);
         // The map is not changed by the picture of its top.
         QVERIFY(fx.Goals->GetIsExpanded());
+    }
+
+    // The title slide's picture shows the whole map with the sub-topics of
+    // its main topics folded: a floating topic far to the right (filled
+    // red) and the caption of a relationship line between two main topics
+    // are in it, and nothing is cut at its edges (a border of the map's
+    // background all round).
+    void titleSlideShowsTheWholeMap()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* root = map->GetRootTopic();
+        TmmTopic* goals = ExportTestAddChild(*map, root, QStringLiteral("Goals"));
+        ExportTestAddChild(*map, goals, QStringLiteral("Grow"));
+        TmmTopic* budget = ExportTestAddChild(*map, root, QStringLiteral("Budget"));
+        ExportTestArrange(*map);
+        auto* far = new TmmTopic(map.get());
+        far->SetLevel(1);
+        far->SetShapeText(QStringLiteral("Far away"));
+        map->GetStyleMgr()->InitPropertiesForNewTopic(map.get(), far, ttFloating, false, false);
+        far->CalcSize(true, true);
+        {
+            TmtUpdateScope scope(map.get());
+            far->SetLeft(root->GetRectF().Right + 6);
+            far->SetTop(root->GetRectF().Top - 2);
+            far->SetBgColor(TColor32(0xFFFF0000));
+        }
+        QVERIFY(map->ExecuteCommand(std::make_unique<TmmAddNewFloatingTopicCmd>(map.get(), far)));
+        QVERIFY(map->ExecuteCommand(std::make_unique<TmmAddExtraLinkCmd>(goals, budget,
+            QStringLiteral("the budget follows from the goals, as agreed"), tdtNone, eltBezier)));
+        const QString file = Path(QStringLiteral("whole.pptx"));
+        TfrmExportPPT::WritePresentation(map.get(), 1.5f, file);
+        const QImage picture = QImage::fromData(ReaderZipPart(file, QStringLiteral("ppt/media/image1.png")));
+        QVERIFY(!picture.isNull());
+        picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/pptx-title-picture.png"));
+        const QRgb background = picture.pixel(0, 0);
+        for (int x = 0; x < picture.width(); ++x)
+            QVERIFY2(
+                picture.pixel(x, 0) == background && picture.pixel(x, picture.height() - 1) == background,
+                qPrintable(QStringLiteral("column %1").arg(x)));
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY2(picture.pixel(0, y) == background && picture.pixel(picture.width() - 1, y) == background,
+                qPrintable(QStringLiteral("row %1").arg(y)));
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                red += picture.pixel(x, y) == qRgb(255, 0, 0);
+        QVERIFY2(red > 100, qPrintable(QString::number(red)));
+        // Its sub-topic is folded in the picture, not in the map.
+        QVERIFY(goals->GetIsExpanded());
     }
 
     void aFullBodyContinuesUnderItsTitle()

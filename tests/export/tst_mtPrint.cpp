@@ -5,6 +5,7 @@
 #include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
+#include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -58,6 +60,24 @@ struct TPdfPreview : ImtReportPreviewHost {
 class TestmtPrint : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    std::unique_ptr<TMindMap> FLargeMap;
+
+    // 100 main topics of 99 sub-topics each: a map far too tall for one sheet.
+    TMindMap* LargeMap()
+    {
+        if (!FLargeMap) {
+            FLargeMap = ExportTestMap(QStringLiteral("Plan"));
+            TmtUpdateScope scope(FLargeMap.get());
+            for (int i = 0; i < 100; ++i) {
+                TmmTopic* main = ExportTestAddChild(
+                    *FLargeMap, FLargeMap->GetRootTopic(), QStringLiteral("Main %1").arg(i));
+                for (int k = 0; k < 99; ++k)
+                    ExportTestAddChild(*FLargeMap, main, QStringLiteral("Topic %1.%2").arg(i).arg(k));
+            }
+        }
+        ExportTestArrange(*FLargeMap);
+        return FLargeMap.get();
+    }
     TmtScriptedUiService FUi;
     std::unique_ptr<TmtUiServiceGuard> FGuard;
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
@@ -123,9 +143,11 @@ private Q_SLOTS:
         QCOMPARE(MediaBoxes(ReadAll(file)).size(), 4);
     }
 
-    // A map of 10,000 topics prints at every offered resolution: scaled down
-    // onto one sheet of the paper, without the not-enough-resources message
-    // after the PDF file was asked for; the sheet is the paper's.
+    // A map of 10,000 topics prints at every offered resolution: asked
+    // (after the PDF file) whether it should rather be split, as on one
+    // sheet it cannot be read, and printed scaled down onto one sheet of the
+    // paper when the person keeps that, without the not-enough-resources
+    // message; the sheet is the paper's.
     void aLargeMapPrintsAtEveryResolution_data()
     {
         QTest::addColumn<int>("dpi");
@@ -136,26 +158,13 @@ private Q_SLOTS:
     void aLargeMapPrintsAtEveryResolution()
     {
         QFETCH(int, dpi);
-        static std::unique_ptr<TMindMap> map;
-        if (!map) {
-            map = ExportTestMap(QStringLiteral("Plan"));
-            {
-                TmtUpdateScope scope(map.get());
-                for (int i = 0; i < 100; ++i) {
-                    TmmTopic* main
-                        = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main %1").arg(i));
-                    for (int k = 0; k < 99; ++k)
-                        ExportTestAddChild(*map, main, QStringLiteral("Topic %1.%2").arg(i).arg(k));
-                }
-            }
-            ExportTestArrange(*map);
-        }
+        TMindMap* map = LargeMap();
         TmtPrintMM::SetHasPrinterOverride(0);
         const QString pdf = Path(QStringLiteral("large-%1.pdf").arg(dpi));
-        FUi.MessageAnswers = { mrYes };
+        FUi.MessageAnswers = { mrYes, mrNo };
         FUi.FileAnswers = { pdf };
-        QVERIFY(TmtPrintMM::PrintMindMap(map.get(), pmScale, dpi, false, true, true));
-        QCOMPARE(FUi.Messages.size(), 1); // the question for the PDF file only
+        QVERIFY(TmtPrintMM::PrintMindMap(map, pmScale, dpi, false, true, true));
+        QCOMPARE(FUi.Messages.size(), 2); // the PDF file, then the readability
         const QList<QSizeF> boxes = MediaBoxes(ReadAll(pdf));
         QCOMPARE(boxes.size(), 1);
         const QSizeF paper
@@ -165,6 +174,75 @@ private Q_SLOTS:
             qPrintable(QString::number(boxes[0].height())));
         FUi.MessageAnswers.clear();
         FUi.FileAnswers.clear();
+    }
+
+    // "Scale to paper" of a map too large to read on one sheet: the warning
+    // says how small it would be and offers to split it; Yes splits it over
+    // the sheets the warning names, No prints one sheet, Cancel nothing.
+    void unreadableScaleAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("sheets"); // -1: the number the warning names; 0: no file
+        QTest::newRow("split") << int(mrYes) << -1;
+        QTest::newRow("one sheet anyway") << int(mrNo) << 1;
+        QTest::newRow("cancel") << int(mrCancel) << 0;
+    }
+    void unreadableScaleAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, sheets);
+        // 300 topics in one column: some 100 inches high.
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        {
+            TmtUpdateScope scope(map.get());
+            TmmTopic* main = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main"));
+            for (int k = 0; k < 300; ++k)
+                ExportTestAddChild(*map, main, QStringLiteral("Topic %1").arg(k));
+        }
+        ExportTestArrange(*map);
+        const QString pdf = Path(QStringLiteral("ask-%1.pdf").arg(answer));
+        FUi.MessageAnswers = { answer };
+        QCOMPARE(TmtPrintMM::PrintMindMap(map.get(), pmScale, 150, false, true, true, pdf), sheets != 0);
+        QCOMPARE(FUi.Messages.size(), 1);
+        static const QRegularExpression re(QStringLiteral(
+            "^Scaled down to one sheet, the map would be printed at (\\d+)% of its size, where its text "
+            "cannot be read\\.\n\nPrint it at its own size over (\\d+) sheets instead\\?"));
+        const auto m = re.match(FUi.Messages[0].Text);
+        QVERIFY2(m.hasMatch(), qPrintable(FUi.Messages[0].Text));
+        QVERIFY(m.captured(1).toInt() < 50);
+        if (sheets < 0)
+            sheets = m.captured(2).toInt();
+        QCOMPARE(QFileInfo::exists(pdf), sheets > 0);
+        if (sheets > 0)
+            QCOMPARE(MediaBoxes(ReadAll(pdf)).size(), sheets);
+        FUi.MessageAnswers.clear();
+    }
+
+    // A print runs under a progress window; cancelled there it stops:
+    // nothing is written, nothing is said, nothing is left behind.
+    void cancelledPrintWritesNothing()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        for (int i = 0; i < 120; ++i)
+            ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Topic %1").arg(i));
+        ExportTestArrange(*map);
+        int windows = 0;
+        const TKzProgressViewFactory old
+            = SetKzProgressViewFactory([&](const QString&, TKzProgress& aProgress) {
+                  ++windows;
+                  // The person presses Cancel as soon as the window shows.
+                  QTimer::singleShot(0, [&aProgress] { aProgress.Cancel(); });
+                  return std::unique_ptr<IKzProgressView>();
+              });
+        const QString pdf = Path(QStringLiteral("cancelled.pdf"));
+        const bool printed = TmtPrintMM::PrintMindMap(map.get(), pmSplit, 400, false, true, true, pdf);
+        SetKzProgressViewFactory(old);
+        QVERIFY(!printed);
+        QCOMPARE(windows, 1);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(FUi.Messages.isEmpty());
+        QCOMPARE(QDir(FDir.path()).entryList({ QStringLiteral("cancelled*") }, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 
     // Split mode draws the map a sheet at a time: as many sheets of the

@@ -6,6 +6,7 @@
 #include "export/mtNewExportMgrU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/KzProgressU.h"
+#include "model/glyphs/mtGlyphU.h"
 #include "model/map/TMindMap.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -98,6 +100,28 @@ QString TitleText(const TmmTopic* aTopic)
     return MmTopicTextOneLine(aTopic, QStringLiteral("\n")).trimmed();
 }
 
+// How far beyond its glyphs' rectangles a map may draw, inches at 100 %.
+constexpr double kDrawnBeyondInch = 1.0;
+
+// The part of aImage that differs from its background (the colour of its
+// top left corner, which the wider picture leaves empty); empty when none does.
+QRect DrawnArea(const QImage& aImage)
+{
+    const QRgb background = aImage.pixel(0, 0);
+    int left = aImage.width(), top = aImage.height(), right = -1, bottom = -1;
+    for (int y = 0; y < aImage.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(aImage.constScanLine(y));
+        for (int x = 0; x < aImage.width(); ++x)
+            if (line[x] != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // aImage fitted into aBox keeping its proportions, centred across, at the box's top.
 QRectF FitPicture(const QImage& aImage, const QRectF& aBox)
 {
@@ -130,22 +154,19 @@ QImage TfrmExportPPT::TopOfTreePicture(TMindMap* aMindMap, float aZoom)
         return {};
     root->ExpandChild(1);
     copy.ReArrangeTopLevelTopicsFully();
-    TFloatRect r = root->GetRectF();
-    for (TmmTopic* t = root->GetFirstChild(); t; t = t->GetNextSibling()) {
-        if (!TMindMap::PassesVisibleOptions(t, voInFilter))
-            continue;
-        const TFloatRect b = t->GetRectF();
-        r.Left = std::min(r.Left, b.Left);
-        r.Top = std::min(r.Top, b.Top);
-        r.Right = std::max(r.Right, b.Right);
-        r.Bottom = std::max(r.Bottom, b.Bottom);
-    }
+    // Everything the folded map shows: the central topic, its main topics,
+    // the floating topics with their branches, relationship lines and callouts.
+    const TFloatRect r = copy.GetGlyphList()->GetRect(true);
     const double dpiX = TmtHelperGeo::PixPerInchX(), dpiY = TmtScreenDpi::PixPerInchY();
     const int margin = int(std::trunc(GetAppSetting().TopicFoldingRectSize * dpiX));
+    // What is drawn beyond the glyphs' rectangles (a relationship line's
+    // caption along its curve, a folding button) is caught by a wider
+    // picture that is then cut to what was drawn.
+    const int beyond = int(std::ceil(kDrawnBeyondInch * dpiX * aZoom));
     QRect rect(QPoint(int(std::trunc(r.Left * dpiX * aZoom)), int(std::trunc(r.Top * dpiY * aZoom))),
         QPoint(int(std::trunc(r.Right * dpiX * aZoom)), int(std::trunc(r.Bottom * dpiY * aZoom))));
-    rect.adjust(-margin, -margin, margin, margin);
-    // Within what a picture may be (the central topic and its main topics never need more).
+    rect.adjust(-margin - beyond, -margin - beyond, margin + beyond, margin + beyond);
+    // Within what a picture may be (the top of a map's tree never needs more).
     if (rect.width() > 16000 || rect.height() > 16000 || rect.isEmpty())
         return {};
     QImage image(rect.size(), QImage::Format_RGB32);
@@ -157,7 +178,10 @@ QImage TfrmExportPPT::TopOfTreePicture(TMindMap* aMindMap, float aZoom)
     TMMPainter painter;
     painter.DrawMapOnDevice(canvas, &copy, aZoom, rect, false);
     canvas.end();
-    return image;
+    const QRect drawn = DrawnArea(image);
+    if (drawn.isEmpty())
+        return image;
+    return image.copy(drawn.adjusted(-margin, -margin, margin, margin).intersected(image.rect()));
 }
 
 QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)

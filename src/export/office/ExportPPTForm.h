@@ -44,9 +44,11 @@ public:
     // The slides of aMindMap, laid out.
     static QList<TmtPptxSlide> BuildSlides(TMindMap* aMindMap, float aZoom);
 
-    // The central topic and its main topics, their sub-topics folded, drawn
-    // at aZoom: the map itself is not changed (a copy is folded and drawn).
-    // Null for a map without a central topic.
+    // The map with the sub-topics of its main topics folded, drawn at aZoom:
+    // the central topic, its main topics, the floating topics, relationship
+    // lines with their captions and callouts, whole, with the folding
+    // button's margin around them. The map itself is not changed (a copy is
+    // folded and drawn). Null for a map without a central topic.
     static QImage TopOfTreePicture(TMindMap* aMindMap, float aZoom);
 
 private:

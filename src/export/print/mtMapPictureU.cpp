@@ -54,7 +54,8 @@ QRectF MmMapPictureArea(TMindMap* aMap, bool aIgnoreBlankMargin)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-QImage MmDrawMapArea(TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg)
+TmtMapAreaPicture MmDrawMapAreaPart(
+    TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg, TMMPainter& aPainter)
 {
     // The painter draws at a zoom of the screen's resolution.
     const int sx = TmtScreenDpi::PixPerInchX(), sy = TmtScreenDpi::PixPerInchY();
@@ -65,17 +66,25 @@ QImage MmDrawMapArea(TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch,
     if (r - l <= 0 || b - t <= 0 || r - l > MapPictureMaxSide || b - t > MapPictureMaxSide)
         throw Exception(
             QStringLiteral("The picture of %1 x %2 pixels cannot be drawn").arg(r - l).arg(b - t));
-    QImage image(r - l, b - t, QImage::Format_RGB32);
-    if (image.isNull())
+    TmtMapAreaPicture out;
+    out.Image = QImage(r - l, b - t, QImage::Format_RGB32);
+    if (out.Image.isNull())
         throw Exception(QStringLiteral("The picture could not be drawn"));
-    image.fill(Qt::white);
-    QPainter canvas(&image);
+    out.Source = QRectF(
+        aAreaInch.left() * px - l, aAreaInch.top() * py - t, aAreaInch.width() * px, aAreaInch.height() * py);
+    out.Image.fill(Qt::white);
+    QPainter canvas(&out.Image);
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
     canvas.translate(-l, -t);
+    aPainter.DrawMapOnDevice(canvas, aMap, z, QRect(l, t, r - l, b - t), aWhiteBg);
+    return out;
+}
+
+QImage MmDrawMapArea(TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg)
+{
     TMMPainter painter;
-    painter.DrawMapOnDevice(canvas, aMap, z, QRect(l, t, r - l, b - t), aWhiteBg);
-    return image;
+    return MmDrawMapAreaPart(aMap, aAreaInch, aPxPerInch, aWhiteBg, painter).Image;
 }
 
 TmtMapPicture MmRenderMapPicture(

@@ -9,6 +9,7 @@
 #include <QString>
 
 class TMindMap;
+class TMMPainter;
 
 struct TmtMapPicture {
     QImage Image;
@@ -33,6 +34,17 @@ QRectF MmMapPictureArea(TMindMap* aMap, bool aIgnoreBlankMargin);
 // drawn), on white when asked. Raises Exception when the picture would be
 // larger than MapPictureMaxSide on a side.
 QImage MmDrawMapArea(TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg);
+
+// A part of a map drawn: the picture covers whole pixels around the part;
+// Source is where the part lies in it (pixels).
+struct TmtMapAreaPicture {
+    QImage Image;
+    QRectF Source;
+};
+// MmDrawMapArea through aPainter, which keeps what it prepared for the map
+// between the parts of one picture or print (the map must not change meanwhile).
+TmtMapAreaPicture MmDrawMapAreaPart(
+    TMindMap* aMap, const QRectF& aAreaInch, double aPxPerInch, bool aWhiteBg, TMMPainter& aPainter);
 
 // Draws aMap at aDpi (never below the screen's resolution: the map is drawn at
 // zoom aDpi / screen DPI). aIgnoreBlankMargin: only the area of the visible

@@ -3,9 +3,12 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
+#include "export/mtImageExportersU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/print/mtMapPictureU.h"
+#include "export/print/mtPrintJobU.h"
 #include "export/report/mtExportWithReportU.h"
+#include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -22,28 +25,19 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// Sets up aPrinter for a picture of aWidthInch x aHeightInch on its own paper:
-// landscape when the picture is wider than high, 10 mm margins. The printable
-// area in device pixels, from its top left.
+// Milliseconds of drawing between two turns of the window's event loop.
+constexpr int kPrintSliceMs = 10;
+
+// aPrinter set up for a picture of aWidthInch x aHeightInch (see
+// TmtMapPrintJob::SetUpSheet) and named aCaption.
 QRectF SetUpSheet(QPrinter* aPrinter, const QString& aCaption, double aWidthInch, double aHeightInch)
 {
     aPrinter->setDocName(aCaption);
-    const QMarginsF margins(TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm,
-        TmtMapPrintPage::MarginMm);
-    aPrinter->setPageMargins(margins, QPageLayout::Millimeter);
-    aPrinter->setPageOrientation(aWidthInch > aHeightInch ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const QRectF area = aPrinter->pageLayout().paintRectPixels(aPrinter->resolution());
-    return QRectF(0, 0, area.width(), area.height());
-}
-
-// How many sheets of aPaint a picture of aFull takes, across and down.
-QSize SheetGrid(const QSizeF& aFull, const QSizeF& aPaint)
-{
-    return QSize(std::max(1, int(std::ceil(aFull.width() / aPaint.width() - 1e-9))),
-        std::max(1, int(std::ceil(aFull.height() / aPaint.height() - 1e-9))));
+    return TmtMapPrintJob::SetUpSheet(aPrinter, aWidthInch, aHeightInch);
 }
 
 } // namespace
@@ -76,7 +70,7 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
             aImage);
     } else {
         // The picture at its own size, cut into sheets row by row.
-        const QSize grid = SheetGrid(full, paint.size());
+        const QSize grid = TmtMapPrintJob::GridFor(full, paint.size());
         const int cols = grid.width(), rows = grid.height();
         const double sx = aImage.width() / full.width(), sy = aImage.height() / full.height();
         sheets = cols * rows;
@@ -96,42 +90,45 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
 }
 
 int TmtPrintMM::PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
-    const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg)
+    const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg, TKzProgressRun* aRun)
 {
-    const QRectF paint = SetUpSheet(aPrinter, aCaption, aAreaInch.width(), aAreaInch.height());
-    QPainter painter;
-    if (!painter.begin(aPrinter))
-        throw Exception(QStringLiteral("The printer could not be started"));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double device = aPrinter->resolution();
-    const QSizeF paintInch(paint.width() / device, paint.height() / device);
-    const double dpi = std::max(aDpi, TmtScreenDpi::PixPerInchX());
-    if (aPrintMode == pmScale) {
-        // Scaled down to the paper when larger: drawn with the resolution's
-        // pixels per inch of paper, so a map of any size costs one sheet's picture.
-        const double scale = std::min(
-            { 1.0, paintInch.width() / aAreaInch.width(), paintInch.height() / aAreaInch.height() });
-        const QImage image = MmDrawMapArea(aMap, aAreaInch, dpi * scale, aWhiteBg);
-        const QSizeF s(aAreaInch.width() * scale * device, aAreaInch.height() * scale * device);
-        painter.drawImage(QRectF(paint.left() + (paint.width() - s.width()) / 2,
-                              paint.top() + (paint.height() - s.height()) / 2, s.width(), s.height()),
-            image);
-        return 1;
+    TmtMapPrintJob job(aPrinter, aMap, aAreaInch, aCaption, aPrintMode, aDpi, aWhiteBg);
+    if (!aRun) {
+        while (!job.Step(std::numeric_limits<int>::max()))
+            ;
+        return job.Sheets();
     }
-    // At its own size, a sheet at a time, row by row: each sheet's part of the map drawn for it.
-    const QSize grid = SheetGrid(aAreaInch.size(), paintInch);
-    for (int r = 0; r < grid.height(); ++r)
-        for (int c = 0; c < grid.width(); ++c) {
-            if (r > 0 || c > 0)
-                aPrinter->newPage();
-            const QRectF part(aAreaInch.left() + c * paintInch.width(),
-                aAreaInch.top() + r * paintInch.height(),
-                std::min(paintInch.width(), aAreaInch.width() - c * paintInch.width()),
-                std::min(paintInch.height(), aAreaInch.height() - r * paintInch.height()));
-            const QImage image = MmDrawMapArea(aMap, part, dpi, aWhiteBg);
-            painter.drawImage(QRectF(0, 0, part.width() * device, part.height() * device), image);
-        }
-    return grid.width() * grid.height();
+    aRun->Progress().SetRange(job.Bands());
+    aRun->InSlices([&](TKzProgress& aProgress) {
+        const bool done = job.Step(kPrintSliceMs);
+        aProgress.SetText(
+            GetLangStrFmt(QStringLiteral("lngPrintingSheetXOfY"), { job.Sheet(), job.Sheets() }));
+        aProgress.SetPosition(job.BandsDone());
+        return done;
+    });
+    return job.Sheets();
+}
+
+TmtPrintMode TmtPrintMM::ConfirmScaleToPaper(const QRectF& aAreaInch, bool aToPdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (aToPdf)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    const double scale = TmtMapPrintJob::ScaleOnPaper(&printer, aAreaInch);
+    if (scale >= MmReadablePictureScale)
+        return pmScale;
+    const QSize grid = TmtMapPrintJob::SplitGrid(&printer, aAreaInch);
+    const int sheets = grid.width() * grid.height();
+    switch (UiService().MessageBox(
+        GetLangStrFmt(QStringLiteral("lngPrintScaleUnreadable"), { int(scale * 100), sheets, sheets }),
+        QString(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case mrYes:
+        return pmSplit;
+    case mrNo:
+        return pmScale;
+    default:
+        return pmNone;
+    }
 }
 
 QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder)
@@ -153,7 +150,8 @@ QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QStrin
     return file;
 }
 
-void TmtPrintMM::PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint)
+void TmtPrintMM::PrintOn(
+    const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint, TKzProgressRun* aRun)
 {
     if (aPdfFile.isEmpty()) {
         QPrinter printer(QPrinter::HighResolution);
@@ -169,6 +167,8 @@ void TmtPrintMM::PrintOn(const QString& aPdfFile, const std::function<void(QPrin
         }
         if (QFileInfo(aTmp).size() <= 0)
             throw Exception(QStringLiteral("Cannot write the file %1").arg(aPdfFile));
+        if (aRun)
+            MmSyncFileOnWorker(*aRun, aTmp);
         return true;
     });
 }
@@ -238,21 +238,36 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
         if (pdf.isEmpty())
             return false;
     }
-    const auto print = [=](QPrinter* aPrinter, TmtPrintMode aMode) {
-        PrintMapTo(aPrinter, aMap, area, caption, aMode, aDpi, aForceWhiteBg);
-    };
+    TmtPrintMode mode = aPrintMode;
+    if (!aPreview && mode == pmScale) {
+        // A map shrunk to a sheet until it cannot be read wastes the paper:
+        // the person chooses.
+        mode = ConfirmScaleToPaper(area, !pdf.isEmpty());
+        if (mode == pmNone)
+            return false;
+    }
     try {
         if (aPreview) {
             // The split form has no preview: the dialog disables it.
             TmtReportExporter::PreviewHostCall(caption, [=](QPrinter* aPrinter) {
                 try {
-                    print(aPrinter, pmScale);
+                    PrintMapTo(aPrinter, aMap, area, caption, pmScale, aDpi, aForceWhiteBg);
                 } catch (const std::exception&) {
                 }
             });
             return true;
         }
-        PrintOn(pdf, [&](QPrinter* aPrinter) { print(aPrinter, aPrintMode); });
+        // Sheet by sheet, a band at a time, while the window answers; the
+        // person may stop it (nothing is printed or written then).
+        TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngPrintingTitle"), { caption }));
+        PrintOn(
+            pdf,
+            [&](QPrinter* aPrinter) {
+                PrintMapTo(aPrinter, aMap, area, caption, mode, aDpi, aForceWhiteBg, &run);
+            },
+            &run);
+    } catch (const EKzCancelled&) {
+        return false;
     } catch (const std::exception& e) {
         UiService().MessageBox(pdf.isEmpty()
                 ? GetLangStr(QStringLiteral("NotEnoughMem4Print"))

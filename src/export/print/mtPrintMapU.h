@@ -5,9 +5,9 @@
 // printed at its own size), or split at its own size over as many sheets of
 // that paper as it needs; 10 mm margins, landscape when the picture is wider
 // than high. The scaled form can be previewed. A large map is never drawn
-// into one picture: the scaled sheet needs no more pixels than the paper
-// holds at the resolution, and the split sheets are drawn one at a time, so
-// any map prints at any of the offered resolutions.
+// into one picture: every sheet is drawn in bands (mtPrintJobU.h), so any
+// map prints at any of the offered resolutions, and a long print runs under
+// a progress window while the program's window answers.
 //
 // GUI thread only.
 
@@ -18,10 +18,12 @@
 #include <functional>
 
 class QPrinter;
+class TKzProgressRun;
 class TMindMap;
 
 // The print modes, with the report engine's values.
-enum TmtPrintMode : int { pmSplit = 1, pmScale = 3 };
+// pmNone: nothing (a print the person called off).
+enum TmtPrintMode : int { pmNone = 0, pmSplit = 1, pmScale = 3 };
 
 // The margins of every sheet.
 struct TmtMapPrintPage {
@@ -46,24 +48,37 @@ public:
     static QString AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder);
     // Runs aPrint on the default printer, or, with aPdfFile, on a PDF printer
     // writing a temporary file beside aPdfFile that replaces it when
-    // complete (nothing is left behind on failure). Raises on failure.
-    static void PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint);
+    // complete (nothing is left behind on failure); with aRun the file is
+    // written to the disk on a worker first, while the window answers.
+    // Raises on failure.
+    static void PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint,
+        TKzProgressRun* aRun = nullptr);
 
     // Prints aImage (aWidthInch x aHeightInch) on aPrinter in aPrintMode; the
     // number of sheets. Raises Exception when the printer cannot start.
     static int PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
         TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch);
     // Prints aAreaInch of aMap (see MmMapPictureArea) drawn at aDpi on
-    // aPrinter in aPrintMode, drawing each sheet's part of the map when it is
-    // printed; the number of sheets. Raises Exception when the printer
-    // cannot start.
+    // aPrinter in aPrintMode, a band of a sheet at a time (see
+    // TmtMapPrintJob); the number of sheets. With aRun the bands are drawn
+    // in its slices, showing its progress, while the window answers;
+    // cancelled, it raises EKzCancelled and nothing reaches the printer.
+    // Raises Exception when the printer cannot start.
     static int PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
-        const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg);
+        const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg,
+        TKzProgressRun* aRun = nullptr);
+    // The scale mode for aAreaInch on the paper of the default printer (or
+    // a PDF file): pmScale when the map stays readable (MmReadablePictureScale),
+    // else the person's choice between splitting it over sheets (pmSplit),
+    // one sheet anyway (pmScale) and nothing (pmNone).
+    static TmtPrintMode ConfirmScaleToPaper(const QRectF& aAreaInch, bool aToPdf);
 
     // Prints (or previews) aMap's picture: without a printer the offer of a
-    // PDF file first (nothing happens when declined); then the map drawn at
-    // aDpi (never below the screen's resolution) through PrintMapTo, with
-    // the central topic's text as caption. A failure of the printer gives
+    // PDF file first (nothing happens when declined); in the scale mode the
+    // question of ConfirmScaleToPaper when the map would not be readable;
+    // then the map drawn at aDpi (never below the screen's resolution)
+    // through PrintMapTo under a progress window that can cancel (false,
+    // nothing printed), with the central topic's text as caption. A failure of the printer gives
     // the not-enough-resources message, one of the PDF file says why.
     // aPdfFile: print into that file (already chosen) instead.
     static bool PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi, bool aPreview,

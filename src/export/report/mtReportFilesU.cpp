@@ -62,10 +62,17 @@ private:
     QHash<QByteArray, QString> FByHash;
 };
 
+// The declarations of a style attribute for aFont. A family name is the
+// map's (a file from others) and may hold quotes, semicolons or markup: only
+// letters, digits, blanks, '-', '_' and '.' of it are written.
 QString CssFont(const QFont& aFont)
 {
+    QString family;
+    for (const QChar c : aFont.family())
+        if (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_' || c == u'.')
+            family += c;
     return QStringLiteral("font-family:'%1';font-size:%2px;font-weight:%3;font-style:%4;")
-        .arg(QString(aFont.family()).remove(u'\''), QString::number(aFont.pixelSize()),
+        .arg(family, QString::number(aFont.pixelSize()),
             aFont.bold() ? QStringLiteral("bold") : QStringLiteral("normal"),
             aFont.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
 }

@@ -1,0 +1,244 @@
+#include "export/mtDocExportPartU.h"
+
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QList>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <algorithm>
+
+namespace {
+
+struct TReplacement {
+    QString Text; // empty: the object goes without a trace
+    QTextCharFormat Format;
+};
+
+// Replaces every note and field object of aDoc by what aReplace gives for
+// it, visited in document order (table cells included).
+void ReplaceObjects(QTextDocument& aDoc,
+    const std::function<TReplacement(int aPosition, const QTextCharFormat& aObject)>& aReplace)
+{
+    struct TObject {
+        int Position;
+        TReplacement With;
+    };
+    QList<TObject> objects;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (!TmmDocXml::IsNote(cf) && !TmmDocXml::IsField(cf))
+                continue;
+            // Objects of one look side by side share a fragment: one each.
+            for (int i = 0; i < frag.length(); ++i)
+                objects.append({ frag.position() + i, aReplace(frag.position() + i, cf) });
+        }
+    // From the end, so that the positions before stay where they are.
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it) {
+        QTextCursor c(&aDoc);
+        c.setPosition(it->Position);
+        c.setPosition(it->Position + 1, QTextCursor::KeepAnchor);
+        if (it->With.Text.isEmpty())
+            c.removeSelectedText();
+        else
+            c.insertText(it->With.Text, it->With.Format);
+    }
+}
+
+// An object's look as plain text: the object and its data taken off.
+QTextCharFormat TextFormatOf(const QTextCharFormat& aObject)
+{
+    QTextCharFormat f = aObject;
+    f.setObjectType(QTextFormat::NoObject);
+    for (const int p : { TmmDocXml::kNoteKindProperty, TmmDocXml::kNoteBodyProperty,
+             TmmDocXml::kFieldKindProperty, TmmDocXml::kFieldNameProperty, TmmDocXml::kFieldFormatProperty })
+        f.clearProperty(p);
+    return f;
+}
+
+} // namespace
+
+QString TmtExportNotes::MarkText(const QString& aLabel) const
+{
+    return FSuperscript ? aLabel : u'[' + aLabel + u']';
+}
+
+void TmtExportNotes::Flatten(QTextDocument& aPart)
+{
+    FPendingFootnotes.clear();
+    const TmmDocObjectNumbers numbers(&aPart);
+    ReplaceObjects(aPart, [&](int aPosition, const QTextCharFormat& aObject) {
+        TReplacement r { QString(), TextFormatOf(aObject) };
+        if (TmmDocXml::IsField(aObject)) {
+            r.Text = numbers.FieldText(aPosition, aObject);
+            return r;
+        }
+        const bool endnote = aObject.intProperty(TmmDocXml::kNoteKindProperty) == dnkEndnote;
+        const QString label = endnote ? TmmDocXml::FormatNumber(++FEndnotes, QStringLiteral("i"))
+                                      : QString::number(++FFootnotes);
+        (endnote ? FPendingEndnotes : FPendingFootnotes)
+            .append({ label, aObject.property(TmmDocXml::kNoteBodyProperty).toByteArray() });
+        r.Text = MarkText(label);
+        if (FSuperscript)
+            r.Format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        return r;
+    });
+}
+
+void TmtExportNotes::AppendFootnotes(QTextCursor& aCursor, const TReadBody& aRead)
+{
+    AppendNotes(aCursor, FPendingFootnotes, aRead);
+    FPendingFootnotes.clear();
+}
+
+void TmtExportNotes::AppendEndnotes(QTextCursor& aCursor, const TReadBody& aRead)
+{
+    AppendNotes(aCursor, FPendingEndnotes, aRead);
+    FPendingEndnotes.clear();
+}
+
+void TmtExportNotes::AppendNotes(QTextCursor& aCursor, const QList<TNote>& aNotes, const TReadBody& aRead)
+{
+    for (const TNote& note : aNotes) {
+        aCursor.movePosition(QTextCursor::End);
+        if (!aCursor.document()->isEmpty())
+            aCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        // The note's own paragraph opens with its mark on the line, so
+        // that the number and the text are read as one line.
+        aCursor.insertText(MarkText(note.Label) + u' ', QTextCharFormat());
+        QTextDocument body;
+        if (aRead && aRead(note.Body, body)) {
+            // Notes do not nest: a mark inside a note's text goes; a field
+            // shows its value.
+            const TmmDocObjectNumbers numbers(&body);
+            ReplaceObjects(body, [&](int aPosition, const QTextCharFormat& aObject) {
+                return TReplacement { TmmDocXml::IsField(aObject) ? numbers.FieldText(aPosition, aObject)
+                                                                  : QString(),
+                    TextFormatOf(aObject) };
+            });
+            if (!body.isEmpty())
+                aCursor.insertFragment(QTextDocumentFragment(&body));
+        }
+        aCursor.movePosition(QTextCursor::End);
+    }
+}
+
+// ---------------------------------------------------------------- headings
+
+namespace {
+
+// The words of a text as the comparison of headings sees them: letters and
+// digits only, case folded.
+QString HeadingKey(const QString& aText)
+{
+    QString key;
+    for (const QChar c : aText)
+        if (c.isLetterOrNumber())
+            key += c;
+    return key.toCaseFolded();
+}
+
+// The Word outline import names a topic after the first 60 characters of its heading.
+constexpr int kImportCaptionLength = 60;
+
+} // namespace
+
+QString MmTakeLeadingHeading(QTextDocument& aPart, const QString& aCaption)
+{
+    const QTextBlock first = aPart.begin();
+    if (!first.isValid() || first.blockFormat().headingLevel() <= 0 || first.textList()
+        || QTextCursor(first).currentTable())
+        return QString();
+    const QString text = first.text();
+    const QString caption = HeadingKey(aCaption);
+    if (caption.isEmpty()
+        || (HeadingKey(text) != caption && HeadingKey(text.left(kImportCaptionLength)) != caption))
+        return QString();
+    QTextCursor c(&aPart);
+    const QTextBlock next = first.next();
+    if (next.isValid() && !next.textList() && !QTextCursor(next).currentTable()) {
+        // The paragraph after it moves up in its own format.
+        const QTextBlockFormat bf = next.blockFormat();
+        const QTextCharFormat cf = next.charFormat();
+        c.setPosition(first.position());
+        c.setPosition(next.position(), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        QTextCursor moved(aPart.begin());
+        moved.setBlockFormat(bf);
+        moved.setBlockCharFormat(cf);
+    } else {
+        // Alone, or before a list or a table: the heading's text goes and
+        // its paragraph stays as a plain one (a list or a table cannot move up).
+        c.setPosition(first.position());
+        c.setPosition(first.position() + first.length() - 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        c.setBlockFormat(QTextBlockFormat());
+        c.setBlockCharFormat(QTextCharFormat());
+        if (!next.isValid())
+            aPart.clear();
+    }
+    return text;
+}
+
+void MmShiftHeadingsBelow(QTextDocument& aPart, int aTopicLevel)
+{
+    int outermost = 0;
+    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next()) {
+        const int level = b.blockFormat().headingLevel();
+        if (level > 0 && (outermost == 0 || level < outermost))
+            outermost = level;
+    }
+    if (outermost == 0)
+        return;
+    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next()) {
+        const int level = b.blockFormat().headingLevel();
+        if (level <= 0)
+            continue;
+        QTextBlockFormat bf;
+        bf.setHeadingLevel(std::min(9, std::max(1, aTopicLevel) + level - outermost + 1));
+        QTextCursor(b).mergeBlockFormat(bf);
+    }
+}
+
+// ---------------------------------------------------------------- links
+
+void MmDropScriptLinks(QTextDocument& aDoc)
+{
+    struct TRun {
+        int Position, Length;
+        QTextCharFormat Format;
+    };
+    QList<TRun> runs;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || !frag.charFormat().isAnchor())
+                continue;
+            // Browsers ignore blanks and control characters in a scheme.
+            QString scheme;
+            for (const QChar c : frag.charFormat().anchorHref()) {
+                if (c == u':')
+                    break;
+                if (c.unicode() > 0x20)
+                    scheme += c.toLower();
+            }
+            if (scheme != u"javascript" && scheme != u"vbscript" && scheme != u"data")
+                continue;
+            QTextCharFormat plain = frag.charFormat();
+            plain.setAnchor(false);
+            plain.setAnchorHref(QString());
+            runs.append({ frag.position(), frag.length(), plain });
+        }
+    for (const TRun& r : runs) {
+        QTextCursor c(&aDoc);
+        c.setPosition(r.Position);
+        c.setPosition(r.Position + r.Length, QTextCursor::KeepAnchor);
+        c.setCharFormat(r.Format);
+    }
+}
