@@ -136,7 +136,10 @@ struct TDocxTestBuilder {
         zip.AddEntry(QStringLiteral("[Content_Types].xml"),
             decl
                 + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-                  "Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+                  "Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"rels\" "
+                  "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Override "
+                  "PartName=\"/word/document.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
         zip.AddEntry(QStringLiteral("_rels/.rels"),
             decl
                 + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"

@@ -141,6 +141,8 @@ private:
             aBody(x);
         } catch (const EmmDocxError&) {
             throw;
+        } catch (const EAbort&) {
+            throw; // cancelled by the person: no damage to tell of
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }

@@ -357,8 +357,10 @@ QStringList TmmRichImport::LocalPictures(const QTextDocument& aDoc, const QStrin
         if (seen.contains(name) || Holds(aDoc, name))
             continue;
         seen.insert(name);
+        // Only a picture that could be read is asked for: a device, a pipe or
+        // a missing file becomes a link without a question.
         const QString path = LocalPath(name, aBaseFolder);
-        if (!path.isEmpty() && !out.contains(path))
+        if (!path.isEmpty() && QFileInfo(path).isFile() && !out.contains(path))
             out.append(path);
     }
     return out;

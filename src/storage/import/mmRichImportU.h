@@ -98,8 +98,8 @@ public:
     static std::unique_ptr<QTextDocument> ReadHtml(
         const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits);
 
-    // The files on this computer that aDoc's unresolved pictures name, each
-    // once, in document order; a relative name counts from aBaseFolder (the
+    // The regular files on this computer that aDoc's unresolved pictures
+    // name, each once, in document order; a relative name counts from aBaseFolder (the
     // folder of the file the content came from; empty: relative names name none).
     static QStringList LocalPictures(const QTextDocument& aDoc, const QString& aBaseFolder);
 
