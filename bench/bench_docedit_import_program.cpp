@@ -16,12 +16,11 @@
 
 #include "ProgramBenchHost.h"
 
+#include "../tests/storage/mmDocxTestBuilder.h"
 #include "kz/mtUiServices.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "shell/MMViewCntrU.h"
-#include "storage/mmZipArchiveU.h"
 
-#include <QBuffer>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -48,58 +47,30 @@ QString WriteFile(const QString& aName, const QByteArray& aBytes)
     return file;
 }
 
-// A Word document of body aBody with pictures media/p<n>.png (relationship rIdP<n>).
+// A Word document of body aBody with pictures aPictures (relationships rIdImg<n>, from 1).
 QString Docx(const QString& aName, const QByteArray& aBody, const QList<QByteArray>& aPictures = {})
 {
     const QString file = Dir().filePath(aName);
     if (QFileInfo::exists(file))
         return file;
-    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    QByteArray rels;
+    TDocxTestBuilder d;
+    d.Body = aBody;
     for (int i = 0; i < aPictures.size(); ++i)
-        rels += "<Relationship Id=\"rIdP" + QByteArray::number(i) + "\" Type=\"" + rel
-            + "image\" Target=\"media/p" + QByteArray::number(i) + ".png\"/>";
-    TmmZipWriter zip;
-    zip.AddEntry(QStringLiteral("[Content_Types].xml"),
-        decl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
-    zip.AddEntry(QStringLiteral("_rels/.rels"),
-        decl
-            + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-              "<Relationship Id=\"rId1\" Type=\""
-            + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    zip.AddEntry(QStringLiteral("word/_rels/document.xml.rels"),
-        decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels
-            + "</Relationships>");
-    zip.AddEntry(QStringLiteral("word/document.xml"),
-        decl
-            + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-              "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><w:body>"
-            + aBody + "</w:body></w:document>");
-    for (int i = 0; i < aPictures.size(); ++i)
-        zip.AddEntry(QStringLiteral("word/media/p%1.png").arg(i), aPictures[i]);
-    zip.Commit(file);
+        d.Media.append({ QStringLiteral("p%1.png").arg(i), aPictures[i] });
+    d.Save(file);
     return file;
 }
 
 QByteArray Png(int aWidth, int aHeight)
 {
-    QImage img(aWidth, aHeight, QImage::Format_RGB32);
-    img.fill(QColor(0x30, 0x90, 0x40));
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return png;
+    return TDocxTestBuilder::Png(QColor(0x30, 0x90, 0x40), aWidth, aHeight);
 }
 
 QByteArray PictureParagraphs(int aCount)
 {
     QByteArray body;
-    for (int i = 0; i < aCount; ++i)
-        body += "<w:p><w:r><w:drawing><a:blip r:embed=\"rIdP" + QByteArray::number(i)
-            + "\"/></w:drawing></w:r></w:p>";
+    for (int i = 1; i <= aCount; ++i)
+        body += TDocxTestBuilder::Picture(i);
     return body;
 }
 

@@ -199,20 +199,10 @@ TmtDocImported MtReadDocImport(
 void MtInsertImportedDocument(QTextCursor& aCursor, QTextDocument& aPart, bool aOwnParagraphs)
 {
     QTextDocument* const aTarget = aCursor.document();
-    struct TPicture {
-        int Position;
-        QTextImageFormat Format;
-    };
-    QList<TPicture> pictures;
-    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next())
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                for (int i = 0; i < it.fragment().length(); ++i)
-                    pictures.append(
-                        { it.fragment().position() + i, it.fragment().charFormat().toImageFormat() });
+    QList<TmmRichImport::TPicturePlace> pictures = TmmRichImport::PicturePlaces(aPart);
     QHash<QString, QString> renamed;
     int n = 0;
-    for (TPicture& p : pictures) {
+    for (TmmRichImport::TPicturePlace& p : pictures) {
         QString& name = renamed[p.Format.name()];
         if (name.isEmpty()) {
             do

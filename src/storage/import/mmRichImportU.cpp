@@ -176,22 +176,7 @@ QString LocalPath(const QString& aName, const QString& aBaseFolder)
     return QDir::cleanPath(QDir(aBaseFolder).filePath(path));
 }
 
-struct TPicturePlace {
-    int Position;
-    QTextImageFormat Format;
-};
-
-// Every picture character of aDoc (table cells included), in document order.
-QList<TPicturePlace> Pictures(const QTextDocument& aDoc)
-{
-    QList<TPicturePlace> out;
-    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                for (int i = 0; i < it.fragment().length(); ++i)
-                    out.append({ it.fragment().position() + i, it.fragment().charFormat().toImageFormat() });
-    return out;
-}
+using TPicturePlace = TmmRichImport::TPicturePlace;
 
 // True when aDoc holds the pixels of picture aName itself.
 bool Holds(const QTextDocument& aDoc, const QString& aName)
@@ -210,6 +195,17 @@ QString LinkText(const QString& aAddress)
 } // namespace
 
 QVariant TmmSealedTextDocument::loadResource(int, const QUrl&) { return {}; }
+
+QList<TmmRichImport::TPicturePlace> TmmRichImport::PicturePlaces(const QTextDocument& aDoc)
+{
+    QList<TPicturePlace> out;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    out.append({ it.fragment().position() + i, it.fragment().charFormat().toImageFormat() });
+    return out;
+}
 
 QString TmmRichImport::RefusalText(const QString& aName, const QString& aReason)
 {
@@ -352,7 +348,7 @@ QStringList TmmRichImport::LocalPictures(const QTextDocument& aDoc, const QStrin
 {
     QStringList out;
     QSet<QString> seen;
-    for (const TPicturePlace& p : Pictures(aDoc)) {
+    for (const TPicturePlace& p : PicturePlaces(aDoc)) {
         const QString name = p.Format.name();
         if (seen.contains(name) || Holds(aDoc, name))
             continue;
@@ -372,7 +368,7 @@ void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFol
     qint64 pixelsLeft = aLimits.MaxPicturePixels;
     // The pictures the document holds already count against the budget.
     QSet<QString> counted;
-    const QList<TPicturePlace> pictures = Pictures(aDoc);
+    const QList<TPicturePlace> pictures = PicturePlaces(aDoc);
     // Per name: the name the pixels were added under, or empty for a link.
     QHash<QString, QString> resolved;
     int n = 0;
@@ -452,7 +448,7 @@ void TmmRichImport::CheckLimits(
         Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
     qint64 pixels = 0;
     QSet<QString> seen;
-    for (const TPicturePlace& p : Pictures(aDoc)) {
+    for (const TPicturePlace& p : PicturePlaces(aDoc)) {
         if (seen.contains(p.Format.name()))
             continue;
         seen.insert(p.Format.name());

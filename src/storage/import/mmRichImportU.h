@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QVariant>
 #include <memory>
 
@@ -97,6 +98,13 @@ public:
     // HTML already decoded (the clipboard's).
     static std::unique_ptr<QTextDocument> ReadHtml(
         const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits);
+
+    // Every picture character of aDoc (table cells included), in document order.
+    struct TPicturePlace {
+        int Position;
+        QTextImageFormat Format;
+    };
+    static QList<TPicturePlace> PicturePlaces(const QTextDocument& aDoc);
 
     // The regular files on this computer that aDoc's unresolved pictures
     // name, each once, in document order; a relative name counts from aBaseFolder (the
