@@ -6,7 +6,8 @@
 // - "max gap ms": the longest time the window's thread handled no event
 //   while the file was read and inserted (a timer ticks every 5 ms);
 // - "rss MiB": the resident memory after the drop, less before it;
-// - "refused": 1 when the editor refused the file (with a message).
+// - "refused": 1 when the editor refused the file (with a message);
+// - "repaint ms": one repaint of the editor with the content in.
 // Hostile files must be refused (or, for the device picture, inserted
 // without it) within a second and a few MiB; the largest files the editor
 // takes show what an accepted file costs the window.
@@ -146,6 +147,7 @@ void BM_Drop(benchmark::State& state, QString (*aFile)())
     const QString file = aFile();
     double maxGap = 0;
     double rss = 0;
+    double repaint = 0;
     int refused = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -168,6 +170,10 @@ void BM_Drop(benchmark::State& state, QString (*aFile)())
         state.PauseTiming();
         tick.stop();
         maxGap = std::max(maxGap, gap);
+        QElapsedTimer paint;
+        paint.start();
+        gHost->Editor->Editor()->viewport()->repaint();
+        repaint = std::max(repaint, double(paint.nsecsElapsed()) / 1e6);
         rss = std::max(rss, double(BrcCurrentRssMiB() - rssBefore));
         refused = gHost->Ui.Messages.isEmpty() ? 0 : 1;
         state.ResumeTiming();
@@ -175,6 +181,7 @@ void BM_Drop(benchmark::State& state, QString (*aFile)())
     state.counters["max gap ms"] = maxGap;
     state.counters["rss MiB"] = rss;
     state.counters["refused"] = refused;
+    state.counters["repaint ms"] = repaint;
 }
 
 BENCHMARK_CAPTURE(BM_Drop, DevicePictureHtml, &DeviceHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
