@@ -263,6 +263,15 @@ private Q_SLOTS:
         QTest::newRow("RTF of 30,000 paragraphs")
             << QStringLiteral("paras.rtf") << "{\\rtf1 " + QByteArray("a\\par ").repeated(30000) + "}"
             << paragraphs;
+        QTest::newRow("RTF with a picture of 64 million pixels")
+            << QStringLiteral("picture.rtf")
+            << "{\\rtf1 a{\\pict\\pngblip " + PngHeaderOnly(8000, 8000).toHex() + "}b}"
+            << QStringLiteral("32 million pixels");
+        QTest::newRow("stored form with a picture of 64 million pixels")
+            << QStringLiteral("document.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><img name=\"a\">"
+                + PngHeaderOnly(8000, 8000).toBase64() + "</img></p></rvxml>"
+            << QStringLiteral("32 million pixels");
         QTest::newRow("Markdown of 30,000 lines")
             << QStringLiteral("lines.md") << QByteArray("a\n\n").repeated(30000) << paragraphs;
     }
@@ -280,6 +289,43 @@ private Q_SLOTS:
         QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
         const QString msg = Shown(h);
         QVERIFY2(msg.contains(QStringLiteral("\"%1\"").arg(file)) && msg.contains(limit), qPrintable(msg));
+        QCOMPARE(h.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
+        QCOMPARE(h.Saved(), before);
+    }
+
+    // Clipboard content beyond the limits or not readable is not pasted; the
+    // message says it is the clipboard's (it has no file name to give).
+    void pastedContentRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message"); // how it begins
+        QTest::newRow("damaged stored form")
+            << TfrmDocEditor::DocXmlMimeType()
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t>cut of")
+            << QStringLiteral("What is on the clipboard cannot be read: The document is damaged and cannot "
+                              "be read completely.");
+        QTest::newRow("RTF of 30,000 paragraphs")
+            << QStringLiteral("text/rtf") << "{\\rtf1 " + QByteArray("a\\par ").repeated(30000) + "}"
+            << QStringLiteral(
+                   "What is on the clipboard is too large to paste: it has more than %1 paragraphs, "
+                   "the most the editor takes at once.")
+                   .arg(QLocale::system().toString(20000));
+    }
+    void pastedContentRefused()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        auto* mime = new QMimeData;
+        mime->setData(format, content);
+        Paste(h, mime);
+        QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+        QVERIFY2(Shown(h).startsWith(message), qPrintable(Shown(h)));
         QCOMPARE(h.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
         QCOMPARE(h.Saved(), before);
     }

@@ -43,6 +43,13 @@ QString SizeText(qint64 aBytes)
         TmmRichImport::RefusalText(aName, GetLangStrFmt(QLatin1String(aReasonKey), { aLimit })));
 }
 
+// The sentence for content aName (empty: the clipboard's) that cannot be read.
+QString CannotReadText(const QString& aName, const QString& aWhy)
+{
+    return aName.isEmpty() ? GetLangStrFmt(QStringLiteral("lngRichImportPasteCannotRead"), { aWhy })
+                           : GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, aWhy });
+}
+
 // Text: UTF-8 or UTF-16 by its byte-order mark, UTF-8 when it decodes as
 // such, else the system's 8-bit encoding.
 QString DecodeText(const QByteArray& aBytes)
@@ -230,9 +237,7 @@ TmmRichKind TmmRichImport::KindOf(const QString& aFileName, const QByteArray& aB
 QByteArray TmmRichImport::ReadFile(const QString& aFileName, qint64 aMaxBytes)
 {
     const QString name = QFileInfo(aFileName).fileName();
-    const auto cannot = [&](const QString& aWhy) {
-        return EmmRichImportError(GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { name, aWhy }));
-    };
+    const auto cannot = [&](const QString& aWhy) { return EmmRichImportError(CannotReadText(name, aWhy)); };
     // Opened without waiting, so that a pipe or device never blocks; only a
     // regular file is read, and no more of it than it held when opened.
     const int fd = ::open(QFile::encodeName(aFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -298,8 +303,7 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
         if (r.PicturesOverLimit)
             Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
         if (!r.Ok)
-            throw EmmRichImportError(
-                GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, r.Error }));
+            throw EmmRichImportError(CannotReadText(aName, r.Error));
         break;
     }
     case TmmRichKind::DocXml: {
@@ -309,8 +313,7 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
             Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
         const TmmDocXmlReadResult r = TmmDocXml::Read(aBytes, doc.get(), aSheet);
         if (!r.Ok)
-            throw EmmRichImportError(
-                GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, r.Error }));
+            throw EmmRichImportError(CannotReadText(aName, r.Error));
         break;
     }
     case TmmRichKind::Text: {
