@@ -118,6 +118,7 @@ private Q_SLOTS:
         h.Caret(4);
         DropFiles(h.Edit(), { file });
         QTRY_VERIFY2(h.Find(QStringLiteral("of")) > 0, qPrintable(Shown(h)));
+        h.Editor()->grab().save(ArtifactPath(QStringLiteral("docedit_import_word_notes.png")));
         const QString xml = QString::fromUtf8(h.Saved());
         const auto has = [&](const QString& aPart) { QVERIFY2(xml.contains(aPart), qPrintable(xml)); };
         has(QStringLiteral("<t bm=\"Intro\">Intro</t><t> text</t>"));
