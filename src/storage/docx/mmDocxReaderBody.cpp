@@ -13,6 +13,23 @@
 
 namespace MmDocxRead {
 
+namespace {
+
+    // The text of the element x stands on, its child elements left out.
+    QString ElementText(TReader& x)
+    {
+        QString text;
+        const int d = x.Depth();
+        while (x.Inside(d))
+            if (x.Token() == TmmXmlReader::tkText || x.Token() == TmmXmlReader::tkCData)
+                text += x.Text();
+            else if (x.Token() == TmmXmlReader::tkStartElement)
+                x.Skip();
+        return text;
+    }
+
+} // namespace
+
 void TDocxReader::ReadDocument(const QString& aPart)
 {
     const QByteArray xml = Part(aPart, true);
@@ -391,13 +408,7 @@ bool TDocxReader::ReadRunContent(
             return false;
         }
         if (n == "instrText") {
-            QString code;
-            const int d = x.Depth();
-            while (x.Inside(d))
-                if (x.Token() == TmmXmlReader::tkText || x.Token() == TmmXmlReader::tkCData)
-                    code += x.Text();
-                else if (x.Token() == TmmXmlReader::tkStartElement)
-                    x.Skip();
+            const QString code = ElementText(x);
             if (!FFields.empty() && !FFields.back().InResult && FFields.back().Code.size() < 1024)
                 FFields.back().Code += code.left(1024);
             return true;
@@ -412,13 +423,7 @@ bool TDocxReader::ReadRunContent(
         if (InFieldCode())
             return false;
         if (n == "t") {
-            QString text;
-            const int d = x.Depth();
-            while (x.Inside(d))
-                if (x.Token() == TmmXmlReader::tkText || x.Token() == TmmXmlReader::tkCData)
-                    text += x.Text();
-                else if (x.Token() == TmmXmlReader::tkStartElement)
-                    x.Skip();
+            QString text = ElementText(x);
             if (!aHidden) {
                 // Line ends inside a text element are blanks to Word.
                 text.replace(u'\r', u' ').replace(u'\n', u' ');
