@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -82,11 +84,22 @@ TKzProgressViewFactory SetKzProgressViewFactory(TKzProgressViewFactory aFactory)
     return prev;
 }
 
-TKzProgressRun::TKzProgressRun(const QString& aTitle, const QString& aText)
+TKzProgressRun::TKzProgressRun(const QString& aTitle, const QString& aText, int aShowAfterMs)
+    : FTitle(aTitle)
+    , FShowAfterMs(aShowAfterMs)
 {
     FProgress.SetText(aText);
-    if (Responsive() && ViewFactory())
-        FView = ViewFactory()(aTitle, FProgress);
+    FStarted.start();
+    if (ViewDue())
+        ShowView();
+}
+
+bool TKzProgressRun::ViewDue() const { return FView || FStarted.elapsed() >= FShowAfterMs; }
+
+void TKzProgressRun::ShowView()
+{
+    if (!FView && Responsive() && ViewFactory())
+        FView = ViewFactory()(FTitle, FProgress);
 }
 
 TKzProgressRun::~TKzProgressRun() = default;
@@ -120,8 +133,19 @@ void TKzProgressRun::OnWorker(const std::function<void(TKzProgress&)>& aWork)
         QMetaObject::invokeMethod(
             &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    while (!done.load())
-        loop.exec();
+    while (!done.load()) {
+        if (ViewDue()) {
+            ShowView();
+            loop.exec();
+            continue;
+        }
+        // Before the window is due the person's input waits for the work.
+        QTimer due;
+        due.setSingleShot(true);
+        QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+        due.start(int(std::max<qint64>(1, FShowAfterMs - FStarted.elapsed())));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     {
         // The worker has nothing left to ask of this thread.
         TKzMainThreadBlockedScope blocked;
@@ -143,7 +167,13 @@ void TKzProgressRun::InSlices(const std::function<bool(TKzProgress&)>& aSlice)
             if (aSlice(FProgress))
                 return;
         }
-        if (Responsive())
+        if (!Responsive())
+            continue;
+        if (ViewDue()) {
+            ShowView();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
 }

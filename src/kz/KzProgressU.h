@@ -13,6 +13,7 @@
 
 #include "platform/mtExceptions.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <atomic>
@@ -78,8 +79,11 @@ TKzProgressViewFactory SetKzProgressViewFactory(TKzProgressViewFactory aFactory)
 // an application object, the steps simply run where they are called.
 class TKzProgressRun {
 public:
-    // aText: the progress text the window opens with.
-    explicit TKzProgressRun(const QString& aTitle, const QString& aText = QString());
+    // aText: the progress text the window opens with. aShowAfterMs > 0: the
+    // window comes up only once the work has run that long; until then this
+    // thread handles every event but the person's input, which waits (the
+    // window paints, nothing changes under the work).
+    explicit TKzProgressRun(const QString& aTitle, const QString& aText = QString(), int aShowAfterMs = 0);
     ~TKzProgressRun();
     TKzProgressRun(const TKzProgressRun&) = delete;
     TKzProgressRun& operator=(const TKzProgressRun&) = delete;
@@ -99,6 +103,12 @@ public:
 
 private:
     bool Responsive() const;
+    // The window, once it is time for it (see the constructor).
+    bool ViewDue() const;
+    void ShowView();
     TKzProgress FProgress;
+    QString FTitle;
+    int FShowAfterMs = 0;
+    QElapsedTimer FStarted;
     std::unique_ptr<IKzProgressView> FView;
 };

@@ -18,12 +18,15 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
 #include <QTimer>
+#include <QUrl>
 
 namespace DocShell {
 
@@ -168,5 +171,24 @@ public:
 private:
     QTimer FTimer;
 };
+
+// Drops aFiles on the editor at its caret, as a file manager does, and lets
+// the reading run (it returns when the content is in, refused or cancelled).
+inline void DropFiles(QTextEdit* aEdit, const QStringList& aFiles)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& f : aFiles)
+        urls.append(QUrl::fromLocalFile(f));
+    mime.setUrls(urls);
+    const QPoint at = aEdit->cursorRect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &drop);
+    ShellTest::TShellHost::Idle();
+}
 
 } // namespace DocShell

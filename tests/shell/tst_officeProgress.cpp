@@ -79,7 +79,9 @@ class TestOfficeProgress : public QObject {
     {
         QFile f(Path(aName));
         f.open(QIODevice::WriteOnly);
-        f.write("an older Word file");
+        // A compound file's signature first, as Word 97-2003 files have:
+        // a file of another kind is refused before LibreOffice starts.
+        f.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + "an older Word file");
         return f.fileName();
     }
 

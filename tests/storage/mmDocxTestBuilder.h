@@ -20,6 +20,8 @@ struct TDocxTestBuilder {
     QByteArray Body; // inside <w:body>
     QByteArray Styles; // inside <w:styles>; no styles part when empty
     QByteArray Numbering; // inside <w:numbering>; no numbering part when empty
+    QByteArray Footnotes; // inside <w:footnotes>; no footnotes part when empty
+    QByteArray Endnotes; // inside <w:endnotes>; no endnotes part when empty
     // Pictures: relationship id "rIdImg<n>" (n from 1) for media/<name>.
     QList<std::pair<QString, QByteArray>> Media;
     // More <Relationship .../> elements of the document part.
@@ -118,6 +120,10 @@ struct TDocxTestBuilder {
             rels += "<Relationship Id=\"rIdS\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>";
         if (!Numbering.isEmpty())
             rels += "<Relationship Id=\"rIdN\" Type=\"" + rel + "numbering\" Target=\"numbering.xml\"/>";
+        if (!Footnotes.isEmpty())
+            rels += "<Relationship Id=\"rIdF\" Type=\"" + rel + "footnotes\" Target=\"footnotes.xml\"/>";
+        if (!Endnotes.isEmpty())
+            rels += "<Relationship Id=\"rIdE\" Type=\"" + rel + "endnotes\" Target=\"endnotes.xml\"/>";
         for (int i = 0; i < Media.size(); ++i)
             rels += "<Relationship Id=\"rIdImg" + QByteArray::number(i + 1) + "\" Type=\"" + rel
                 + "image\" Target=\"media/" + Media[i].first.toUtf8() + "\"/>";
@@ -130,7 +136,10 @@ struct TDocxTestBuilder {
         zip.AddEntry(QStringLiteral("[Content_Types].xml"),
             decl
                 + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-                  "Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+                  "Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"rels\" "
+                  "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Override "
+                  "PartName=\"/word/document.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
         zip.AddEntry(QStringLiteral("_rels/.rels"),
             decl
                 + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -146,6 +155,12 @@ struct TDocxTestBuilder {
         if (!Numbering.isEmpty())
             zip.AddEntry(QStringLiteral("word/numbering.xml"),
                 decl + "<w:numbering " + w + ">" + Numbering + "</w:numbering>");
+        if (!Footnotes.isEmpty())
+            zip.AddEntry(QStringLiteral("word/footnotes.xml"),
+                decl + "<w:footnotes " + w + ">" + Footnotes + "</w:footnotes>");
+        if (!Endnotes.isEmpty())
+            zip.AddEntry(QStringLiteral("word/endnotes.xml"),
+                decl + "<w:endnotes " + w + ">" + Endnotes + "</w:endnotes>");
         for (const auto& [name, bytes] : Media)
             zip.AddEntry(QStringLiteral("word/media/") + name, bytes);
         zip.Commit(file.fileName());

@@ -139,7 +139,7 @@ private Q_SLOTS:
         const TmmDocxBlock& p = doc.Blocks[0];
         QCOMPARE(p.Text(),
             QStringLiteral("bold styled\tafter tab") + QChar(QChar::LineSeparator)
-                + QStringLiteral("next line7linkinside big red"));
+                + QStringLiteral("next linelinkinside big red"));
         QVERIFY(p.Runs[0].Format.fontWeight() == QFont::Bold);
         QVERIFY(!p.Runs[0].Format.fontItalic());
         QVERIFY(p.Runs[1].Format.fontItalic());
@@ -258,6 +258,55 @@ private Q_SLOTS:
         QTextBlock two = back.findBlockByNumber(5);
         QCOMPARE(two.text(), QStringLiteral("two"));
         QCOMPARE(two.textList(), one.textList());
+    }
+
+    // Word's notes, bookmarks and page fields become the stored form's own
+    // notes, bookmarks and fields; other fields keep their result as text.
+    void notesBookmarksAndFields()
+    {
+        TDocxTestBuilder d;
+        const QByteArray fld = "<w:r><w:fldChar w:fldCharType=\"";
+        d.Body = "<w:bookmarkStart w:id=\"0\" w:name=\"Intro\"/><w:p>" + Run(QStringLiteral("Intro text"))
+            + "<w:bookmarkEnd w:id=\"0\"/><w:bookmarkStart w:id=\"1\" w:name=\"_GoBack\"/>"
+              "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteReference "
+              "w:id=\"2\"/></w:r>"
+            + Run(QStringLiteral(" and more")) + "<w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p><w:p>"
+            + Run(QStringLiteral("Page ")) + fld
+            + "begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE " + "</w:instrText></w:r>" + fld
+            + "separate\"/></w:r>" + Run(QStringLiteral("7")) + fld + "end\"/></w:r>"
+            + Run(QStringLiteral(" of ")) + fld + "begin\"/></w:r><w:r><w:instrText>NUMPAGES "
+            + "\\* roman</w:instrText></w:r>" + fld + "separate\"/></w:r>" + Run(QStringLiteral("ix")) + fld
+            + "end\"/></w:r></w:p><w:p>" + Run(QStringLiteral("Figure "))
+            + "<w:fldSimple w:instr=\" SEQ Figure \\* ARABIC \">" + Run(QStringLiteral("3"))
+            + "</w:fldSimple>" + fld + "begin\"/></w:r><w:r><w:instrText> DATE </w:instrText></w:r>" + fld
+            + "separate\"/></w:r>" + Run(QStringLiteral(" on 1 May")) + fld + "end\"/></w:r>"
+            + "<w:hyperlink w:anchor=\"Intro\">" + Run(QStringLiteral(", see intro")) + "</w:hyperlink></w:p>"
+            + "<w:p><w:bookmarkStart w:id=\"3\" w:name=\"Empty_1\"/><w:bookmarkEnd w:id=\"3\"/></w:p>";
+        d.Footnotes = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p>"
+                      "</w:footnote><w:footnote w:id=\"2\"><w:p><w:r><w:footnoteRef/></w:r>"
+            + Run(QStringLiteral(" A footnote.")) + "</w:p></w:footnote>";
+        d.Endnotes = "<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r>"
+            + Run(QStringLiteral(" An endnote.")) + "</w:p></w:endnote>";
+        const TmmDocxDocument doc = Read(d);
+        QCOMPARE(doc.Notes.size(), 2);
+        // Fields and notes are no text of the paragraph; the field results are gone.
+        QCOMPARE(doc.Blocks[1].Text(), QStringLiteral("Page  of "));
+        QCOMPARE(doc.Blocks[2].Text(), QStringLiteral("Figure  on 1 May, see intro"));
+        QVERIFY(doc.Blocks[3].IsBlank()); // a bookmark alone is no content
+
+        QTextDocument text;
+        QTextCursor c(&text);
+        MmDocxInsertBlocks(doc, 0, int(doc.Blocks.size()) - 1, c);
+        const QString xml = QString::fromUtf8(TmmDocXml::Write(&text));
+        const auto has = [&](const QString& aPart) { QVERIFY2(xml.contains(aPart), qPrintable(xml)); };
+        has(QStringLiteral("<t bm=\"Intro\">Intro text</t>"));
+        QVERIFY2(!xml.contains(QStringLiteral("_GoBack")), qPrintable(xml));
+        has(QStringLiteral("<note kind=\"f\"><p><t>A footnote.</t></p></note>"));
+        has(QStringLiteral("<note kind=\"e\"><p><t>An endnote.</t></p></note>"));
+        has(QStringLiteral("<t>Page </t><field kind=\"page\"/><t> of </t><field kind=\"pages\"/>"));
+        has(QStringLiteral("<t>Figure </t><field kind=\"seq\" name=\"Figure\" fmt=\"1\"/><t> on 1 May</t>"));
+        has(QStringLiteral("href=\"#Intro\""));
+        has(QStringLiteral("bm=\"Empty_1\""));
     }
 
     void hostileFiles_data()

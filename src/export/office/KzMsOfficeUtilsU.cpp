@@ -14,17 +14,141 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 // LibreOffice's first start builds its profile, which takes a while on a slow machine.
 constexpr int kConvertTimeoutMs = 180000;
 
+std::atomic<bool> gNetworkNamespace { true };
+
 // The profile LibreOffice runs with: one per run of the program, made by the
 // first conversion (the slow part of a start) and removed at exit.
-QString OfficeProfileUrl()
+QString OfficeProfileDir()
 {
     static QTemporaryDir profile(TmtHelperFiles::GetTempDir() + QStringLiteral("brcoffice-profile-XXXXXX"));
-    return QUrl::fromLocalFile(profile.path()).toString();
+    return profile.path();
+}
+
+// The profile's settings that keep the network out: every web and FTP
+// request goes to a proxy on the discard port of this machine, where nothing
+// answers, and no address is exempt. LibreOffice keeps these settings in the
+// file it rewrites at exit; they are written again whenever they are missing.
+void KeepNetworkOutOfProfile()
+{
+    const QString dir = OfficeProfileDir() + QStringLiteral("/user");
+    const QString file = dir + QStringLiteral("/registrymodifications.xcu");
+    QFile existing(file);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll().contains("ooInetHTTPProxyPort"))
+        return;
+    existing.close();
+    QDir().mkpath(dir);
+    QByteArray items;
+    const auto prop = [&](const char* aName, const QByteArray& aValue) {
+        items += QByteArray("<item oor:path=\"/org.openoffice.Inet/Settings\"><prop oor:name=\"") + aName
+            + "\" oor:op=\"fuse\"><value>" + aValue + "</value></prop></item>\n";
+    };
+    prop("ooInetProxyType", "2"); // proxies set by hand
+    for (const char* kind : { "HTTP", "HTTPS", "FTP" }) {
+        prop(QByteArray("ooInet").append(kind).append("ProxyName").constData(), "127.0.0.1");
+        prop(QByteArray("ooInet").append(kind).append("ProxyPort").constData(), "9");
+    }
+    prop("ooInetNoProxy", "");
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+                  "xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                  "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            + items + "</oor:items>\n");
+}
+
+// Writes aText to file aPath; async-signal-safe (runs between fork and exec).
+void WriteProcFile(const char* aPath, const char* aText)
+{
+    const int fd = ::open(aPath, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const ssize_t written = ::write(fd, aText, std::strlen(aText));
+    (void)written;
+    ::close(fd);
+}
+
+// What the converter's process runs before LibreOffice starts: a user
+// namespace of its own (the same user inside), and in it a network
+// namespace without interfaces. Where the system refuses them it goes on
+// without: the profile's settings still keep the requests in.
+struct TNetworkIsolation {
+    char UidMap[48] {};
+    char GidMap[48] {};
+
+    TNetworkIsolation()
+    {
+        std::snprintf(UidMap, sizeof UidMap, "%u %u 1", unsigned(::getuid()), unsigned(::getuid()));
+        std::snprintf(GidMap, sizeof GidMap, "%u %u 1", unsigned(::getgid()), unsigned(::getgid()));
+    }
+    void operator()() const
+    {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+            return;
+        WriteProcFile("/proc/self/setgroups", "deny");
+        WriteProcFile("/proc/self/uid_map", UidMap);
+        WriteProcFile("/proc/self/gid_map", GidMap);
+    }
+};
+
+// The kinds of content a source file may hold by its extension (bits of
+// TContent); 0 for an extension that is not checked.
+enum TContent : int { ctOle = 1, ctRtf = 2, ctZip = 4 };
+
+int ContentsFor(const QString& aExt)
+{
+    const QString ext = aExt.toLower();
+    if (ext == u"doc" || ext == u"dot")
+        return ctOle | ctRtf | ctZip; // Word saves RTF and Office Open XML under ".doc" too
+    if (ext == u"ppt" || ext == u"pps" || ext == u"pot" || ext == u"xls")
+        return ctOle;
+    if (ext == u"rtf")
+        return ctRtf;
+    return 0;
+}
+
+int ContentOf(const QByteArray& aHead)
+{
+    if (aHead.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return ctOle; // a compound file: Word, Excel and PowerPoint 97-2003
+    if (aHead.startsWith("{\\rtf"))
+        return ctRtf;
+    if (aHead.startsWith("PK\x03\x04"))
+        return ctZip;
+    return 0;
+}
+
+// Refuses a source that is not a regular file, or whose content is not of
+// the kind its extension names.
+void CheckSource(const QString& aSource)
+{
+    const QFileInfo info(aSource);
+    const QString why = !info.isFile() ? QStringLiteral("not a regular file") : QString();
+    const int allowed = ContentsFor(info.suffix());
+    QByteArray head;
+    if (why.isEmpty() && allowed != 0) {
+        QFile f(aSource);
+        if (f.open(QIODevice::ReadOnly))
+            head = f.read(8);
+    }
+    if (why.isEmpty() && (allowed == 0 || (ContentOf(head) & allowed) != 0))
+        return;
+    const QString text = why.isEmpty() ? GetLangStrFmt(QStringLiteral("lngOfficeNotThatKind"),
+                             { info.fileName(), QString(u'.' + info.suffix().toLower()) })
+                                       : GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"),
+                                           { QString(info.fileName() + QStringLiteral(": ") + why) });
+    throw EKzOfficeError(text, -1, QStringLiteral("LibreOffice"));
 }
 }
 
@@ -65,6 +189,7 @@ void TKzMsOfficeUtils::ConvertWithOffice(
     if (office.isEmpty())
         throw EKzOfficeError(GetLangStrFmt(QStringLiteral("lngNeedLibreOffice"), { aPackage }), -1,
             QStringLiteral("LibreOffice"));
+    CheckSource(aSource);
     QTemporaryDir work(TmtHelperFiles::GetTempDir() + QStringLiteral("brcoffice-XXXXXX"));
     if (!work.isValid())
         throw EKzOfficeError(
@@ -80,13 +205,16 @@ void TKzMsOfficeUtils::ConvertWithOffice(
             -1);
     const QString outDir = work.filePath(QStringLiteral("out"));
     QDir().mkpath(outDir);
+    KeepNetworkOutOfProfile();
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
+    if (gNetworkNamespace.load())
+        p.setChildProcessModifier(TNetworkIsolation());
     p.start(office,
-        { QStringLiteral("-env:UserInstallation=") + OfficeProfileUrl(), QStringLiteral("--headless"),
-            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), aFilter,
-            QStringLiteral("--outdir"), outDir, input });
+        { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(OfficeProfileDir()).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+            aFilter, QStringLiteral("--outdir"), outDir, input });
     if (!p.waitForStarted(30000))
         throw EKzOfficeError(
             GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"), { p.errorString() }), -1, office);
@@ -122,6 +250,8 @@ void TKzMsOfficeUtils::ConvertWithOffice(
         return true;
     });
 }
+
+void TKzMsOfficeUtils::SetNetworkNamespace(bool aOn) { gNetworkNamespace.store(aOn); }
 
 void TKzMsOfficeUtils::ConvertWithOfficeInBackground(
     const QString& aSource, const QString& aTarget, const QString& aFilter, const QString& aPackage)

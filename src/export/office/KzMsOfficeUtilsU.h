@@ -12,6 +12,14 @@
 // progress window, see kz/KzProgressU.h), which waits for LibreOffice and
 // stops it when the work is cancelled. Documents are converted, not opened
 // for editing: their macros do not run.
+//
+// A document converted may name pictures and other documents on the
+// network, which LibreOffice would fetch: the network is kept out of it. It
+// runs in a network namespace of its own with no interface but a loopback
+// that is down (made through a user namespace, which needs no privilege
+// where the system allows unprivileged ones), and its profile sends every
+// web and FTP request to a proxy on a closed port of this machine, which
+// keeps the requests in where the namespace cannot be made.
 
 #include "platform/mtExceptions.h"
 
@@ -51,7 +59,11 @@ public:
     // "lngNeedLibreOffice" naming aPackage (the Debian package to install);
     // a failed conversion raises EKzOfficeError with LibreOffice's output;
     // a conversion cancelled through the calling thread's progress
-    // (KzCurrentProgress) stops LibreOffice and raises EKzCancelled.
+    // (KzCurrentProgress) stops LibreOffice and raises EKzCancelled. A
+    // source whose content is not of the kind its extension names (a ".doc"
+    // that is no Word, RTF or Office Open XML document, a ".ppt" that is no
+    // PowerPoint document) is refused before LibreOffice starts, with an
+    // EKzOfficeError that names the file: LibreOffice would read it as text.
     static void ConvertWithOffice(
         const QString& aSource, const QString& aTarget, const QString& aFilter, const QString& aPackage);
     // ConvertWithOffice on a worker thread under a progress window that can
@@ -59,4 +71,9 @@ public:
     // Cancelled: EKzCancelled, no file written.
     static void ConvertWithOfficeInBackground(
         const QString& aSource, const QString& aTarget, const QString& aFilter, const QString& aPackage);
+
+    // Whether conversions run in a network namespace of their own (on by
+    // default; where one cannot be made they run without). Tests turn it off
+    // to show that the profile's settings alone keep the requests in.
+    static void SetNetworkNamespace(bool aOn);
 };

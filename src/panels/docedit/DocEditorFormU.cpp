@@ -10,6 +10,7 @@
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/docedit/mtDocObjectsU.h"
 #include "panels/docedit/mtDocRulerU.h"
@@ -58,6 +59,8 @@ TmtDocTextEdit::TmtDocTextEdit(TfrmDocEditor* aForm)
     : QTextEdit(aForm)
     , FForm(aForm)
 {
+    // Content put in from outside never makes the editor read a file.
+    MmSealEditorDocument(this);
     setObjectName(QStringLiteral("edtDoc"));
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(true);
@@ -167,6 +170,17 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
     if (aSource->hasFormat(QStringLiteral("text/rtf"))
         && FForm->ImportRtf(aSource->data(QStringLiteral("text/rtf"))))
         return;
+    // HTML and Markdown are read within the editor's limits, their pictures
+    // from nowhere the person did not agree to.
+    if (aSource->hasHtml() && acceptRichText()) {
+        FForm->InsertImported(TmtDocImportSource::ClipboardHtml(aSource->html()));
+        return;
+    }
+    if (aSource->hasFormat(QStringLiteral("text/markdown")) && acceptRichText()) {
+        FForm->InsertImported(TmtDocImportSource::Clipboard(
+            TmmRichKind::Markdown, aSource->data(QStringLiteral("text/markdown"))));
+        return;
+    }
     QTextEdit::insertFromMimeData(aSource);
 }
 

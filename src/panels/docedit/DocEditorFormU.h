@@ -40,6 +40,7 @@ class TmtDocObjectPainter;
 class TmtDocRuler;
 class TmtDocSpellHighlighter;
 class TmtDocSheetView;
+struct TmtDocImportSource;
 
 // The document control: hands the keys the editor cares about to its form first.
 class TmtDocTextEdit : public QTextEdit {
@@ -95,17 +96,21 @@ public:
     // typing then goes on in plain text. True when a link was made.
     bool DetectUrlBeforeCaret();
     // Inserts a file's content at the caret by its kind (Word .docx, and .doc
-    // through LibreOffice; RTF, HTML, Markdown, text); false (after telling
-    // the user) when it cannot.
+    // through LibreOffice; RTF, HTML, Markdown, text, stored form), read off
+    // the window's thread within the editor's limits (panels/docedit/
+    // mtDocImportU.h) as one step of the undo. False only when the editor is
+    // read-only; content refused or unreadable is told to the person.
     bool ImportFile(const QString& aFileName);
-    bool ImportWord(const QString& aFileName);
+    // The same for any content from outside (a file, the clipboard's HTML...).
+    bool InsertImported(const TmtDocImportSource& aSource);
     // The selection in stored form, with its pictures (the editor's own
     // clipboard format, which keeps notes, fields and bookmarks), and the
     // pasting of it at the caret (one undo step; false when unreadable).
     QByteArray SelectionAsDocXml() const;
     bool PasteDocXml(const QByteArray& aXml);
     static QString DocXmlMimeType() { return QStringLiteral("application/x-brindlecove-docxml"); }
-    // Inserts RTF at the caret through the program's RTF reader.
+    // Inserts RTF at the caret through the program's RTF reader; false for
+    // bytes that are no RTF.
     bool ImportRtf(const QByteArray& aRtf);
     // Live spelling on or off (the setting EnableDocLiveSpelling).
     void ApplyLiveSpelling();

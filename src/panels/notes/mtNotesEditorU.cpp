@@ -1,4 +1,5 @@
 #include "panels/notes/mtNotesEditorU.h"
+#include "panels/docedit/mtDocImportU.h"
 
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "platform/rtf/mtRtfReader.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -113,7 +115,8 @@ void TmtNotesHighlighter::highlightBlock(const QString& aText)
 
 TmtNotesEditor::TmtNotesEditor(QWidget* aParent)
     : QTextEdit(aParent)
-    , FHighlighter(new TmtNotesHighlighter(document()))
+    // Pasted content never makes the editor read a file.
+    , FHighlighter(new TmtNotesHighlighter(MmSealEditorDocument(this)))
 {
     setObjectName(QStringLiteral("Editor"));
     setFrameShape(QFrame::NoFrame);
@@ -352,6 +355,22 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
             setTextCursor(c);
             return;
         }
+    }
+    if (aSource->hasHtml()) {
+        // Read as the document editor reads it: within limits, its pictures
+        // from nowhere the person did not agree to.
+        const QPointer<TmtNotesEditor> self(this);
+        TmtDocImported read = MtReadDocImport(
+            TmtDocImportSource::ClipboardHtml(aSource->html()), nullptr, MtDocImportLimits());
+        if (!self || !read.Doc)
+            return;
+        QTextCursor c = textCursor();
+        c.beginEditBlock();
+        MtInsertImportedDocument(c, *read.Doc, false);
+        c.endEditBlock();
+        setTextCursor(c);
+        ensureCursorVisible();
+        return;
     }
     QTextEdit::insertFromMimeData(aSource);
 }

@@ -127,6 +127,7 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
     FDoc->setDefaultTextOption(opt);
 
     result.Damaged = FDamaged;
+    result.PicturesOverLimit = FPicturesOverLimit;
     if (FDamaged)
         result.Error = FDamage;
     return result;

@@ -17,6 +17,9 @@
 class TRtfParser {
 public:
     TRtfParser(QTextDocument* doc, bool decodePictures, bool utf8Literal);
+    // Pixels all decoded pictures may hold together (< 0: no bound); pictures
+    // past it become placeholders and the result says so.
+    void SetPicturePixelBudget(qint64 aPixels) { FPixelBudget = aPixels; }
     TmtRtfReadResult Run(QByteArrayView data);
 
 private:
@@ -85,7 +88,7 @@ private:
     void AppendPictHex(QByteArrayView bytes);
     void AppendPictData(QByteArrayView bytes);
     void FinishPicture();
-    QImage DecodePicture() const;
+    QImage DecodePicture();
     void FinishListLevel(const TRtfGroupState& closing);
 
     QTextCharFormat CharFormat();
@@ -102,6 +105,8 @@ private:
     int FOverflow = 0; // groups opened beyond kMaxGroupDepth, still to be closed
     bool FDamaged = false;
     QString FDamage;
+    qint64 FPixelBudget = -1;
+    bool FPicturesOverLimit = false;
     bool FIgnorable = false; // the previous token was \*
     int FFallback = 0; // characters still to skip after \uN
 

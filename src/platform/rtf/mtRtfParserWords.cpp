@@ -511,7 +511,7 @@ void TRtfParser::AppendPictData(QByteArrayView bytes)
     FPict.Data.append(bytes.data(), bytes.size());
 }
 
-QImage TRtfParser::DecodePicture() const
+QImage TRtfParser::DecodePicture()
 {
     QBuffer buf;
     buf.setData(FPict.Data);
@@ -527,6 +527,14 @@ QImage TRtfParser::DecodePicture() const
         || size.height() > TmtRtfReader::kMaxPictureSide
         || qint64(size.width()) * size.height() > kMaxPicturePixels)
         return QImage();
+    if (FPixelBudget >= 0) {
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (pixels > FPixelBudget) {
+            FPicturesOverLimit = true;
+            return QImage();
+        }
+        FPixelBudget -= pixels;
+    }
     return reader.read();
 }
 

@@ -6,10 +6,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <algorithm>
 
 namespace {
 
-TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePictures, bool utf8Literal)
+TmtRtfReadResult ReadInto(
+    QByteArrayView rtf, QTextDocument* doc, bool decodePictures, bool utf8Literal, qint64 maxPixels = -1)
 {
     // The reader's edits are not the user's: no undo steps, and the previous
     // undo history goes with the previous content.
@@ -21,6 +23,7 @@ TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePic
     QTextCursor edit(doc);
     edit.beginEditBlock();
     TRtfParser parser(doc, decodePictures, utf8Literal);
+    parser.SetPicturePixelBudget(maxPixels);
     const TmtRtfReadResult result = parser.Run(rtf);
     edit.endEditBlock();
     doc->setUndoRedoEnabled(undo);
@@ -48,6 +51,11 @@ TmtRtfReadResult InsertAt(QByteArrayView rtf, QTextCursor& cursor, bool utf8Lite
 TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc)
 {
     return ReadInto(rtf, doc, true, false);
+}
+
+TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels)
+{
+    return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels));
 }
 
 TmtRtfReadResult TmtRtfReader::ReadString(const QString& rtf, QTextDocument* doc)

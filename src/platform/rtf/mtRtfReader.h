@@ -16,6 +16,9 @@ struct TmtRtfReadResult {
     bool Damaged = false;
     // A sentence for the user when !Ok or Damaged, else empty.
     QString Error;
+    // True when pictures past the pixel budget given to Read were left out
+    // (they stand as placeholders).
+    bool PicturesOverLimit = false;
 };
 
 // Reads RTF (as written by word processors and the Windows rich-edit control)
@@ -37,6 +40,8 @@ public:
     // Replaces the document's content with the RTF. The document's default text
     // option gets the stream's default tab width.
     static TmtRtfReadResult Read(const QByteArray& rtf, QTextDocument* doc);
+    // The same, decoding no more than aMaxPicturePixels pixels of pictures in all.
+    static TmtRtfReadResult Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels);
     // The same for RTF held in a string (the rich-edit text properties accept
     // RTF): characters above 0x7F written literally are taken as themselves,
     // while \'hh escapes still follow the stream's code pages.

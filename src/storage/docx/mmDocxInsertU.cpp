@@ -2,6 +2,8 @@
 
 #include "storage/docx/mmDocxReaderU.h"
 
+#include "storage/docxml/mmDocXmlU.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -10,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -54,6 +57,12 @@ private:
         for (const TmmDocxRun& r : aBlock.Runs) {
             if (r.Picture >= 0)
                 Picture(r);
+            else if (r.Note >= 0)
+                Note(r);
+            else if (r.Field >= 0)
+                FC.insertText(QString(QChar::ObjectReplacementCharacter),
+                    TmmDocXml::FieldFormat(TmmDocFieldKind(std::clamp(r.Field, 0, int(dfkSequence))),
+                        r.FieldName, r.FieldFormat, r.Format));
             else
                 FC.insertText(r.Text, r.Format);
         }
@@ -93,6 +102,20 @@ private:
         img.setWidth(aRun.PictureWidth > 0 ? aRun.PictureWidth : image.width());
         img.setHeight(aRun.PictureHeight > 0 ? aRun.PictureHeight : image.height());
         FC.insertImage(img);
+    }
+
+    // A note's mark; its text goes into the mark in stored form.
+    void Note(const TmmDocxRun& aRun)
+    {
+        if (aRun.Note >= FDoc.Notes.size())
+            return;
+        const TmmDocxNote& note = FDoc.Notes[aRun.Note];
+        QTextDocument body;
+        QTextCursor c(&body);
+        TInserter(FDoc, c).Blocks(note.Blocks, 0, note.Blocks.size() - 1, true);
+        FC.insertText(QString(QChar::ObjectReplacementCharacter),
+            TmmDocXml::NoteFormat(
+                note.Kind == dnkEndnote ? dnkEndnote : dnkFootnote, TmmDocXml::Write(&body), aRun.Format));
     }
 
     void Table(const TmmDocxTable& aTable, bool& aAtEmpty)

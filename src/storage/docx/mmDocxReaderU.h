@@ -12,11 +12,16 @@
 // (addresses only: nothing is ever fetched or opened) and pictures (PNG,
 // JPEG, GIF and BMP parts of the archive; a linked picture is not fetched,
 // it becomes a link to its address named after its file);
-// tables with their merged cells, nested to a bounded depth. Content controls,
-// smart tags, inserted revisions and field results are read as text; deleted
-// revisions, field codes, hidden text, text boxes, footnotes, comments,
-// headers, footers and embedded objects are left out. Macros and other parts
-// of the archive are never looked at.
+// tables with their merged cells, nested to a bounded depth; footnotes and
+// endnotes (their marks, with their text); bookmarks whose names a person
+// can give (a letter first, then letters, digits and "_", at most 40: Word's
+// hidden ones, "_GoBack" or "_Toc...", are left out); the fields PAGE,
+// NUMPAGES, SECTIONPAGES and SEQ (a counter, unless hidden or repeated) with
+// their number format. Content controls, smart tags, inserted revisions and
+// the results of other fields are read as text; deleted revisions, field
+// codes, hidden text, text boxes, comments, headers, footers and embedded
+// objects are left out. Macros and other parts of the archive are never
+// looked at.
 //
 // A document is hostile until read: the archive goes through the zip layer's
 // limits, the XML through the map reader's parser (no document type
@@ -48,17 +53,29 @@ public:
 
 struct TmmDocxTable;
 
-// One run of text with one format, or one picture.
+// One run of text with one format, one picture, one note's mark or one field.
 struct TmmDocxRun {
-    // Tabs are '\t', line breaks QChar::LineSeparator; empty for a picture.
+    // Tabs are '\t', line breaks QChar::LineSeparator; empty for a picture,
+    // a note or a field.
     QString Text;
-    // The resolved format; a hyperlink is an anchor with its address.
+    // The resolved format; a hyperlink is an anchor with its address, the
+    // bookmarks that start at the run are its anchor names.
     QTextCharFormat Format;
-    // Index into TmmDocxDocument::Pictures; -1 for text.
+    // Index into TmmDocxDocument::Pictures; -1 for anything else.
     int Picture = -1;
     // The picture's displayed size in pixels at 96 per inch (0: its own size).
     double PictureWidth = 0;
     double PictureHeight = 0;
+    // Index into TmmDocxDocument::Notes; -1 for anything else.
+    int Note = -1;
+    // A field's kind (TmmDocFieldKind of storage/docxml); -1 for anything
+    // else. A counter's name and the number format ("1", "a", "A", "i", "I";
+    // empty: digits).
+    int Field = -1;
+    QString FieldName;
+    QString FieldFormat;
+
+    bool IsText() const { return Picture < 0 && Note < 0 && Field < 0; }
 };
 
 // A paragraph, or a table (Table set) standing where it stands in the body.
@@ -75,9 +92,10 @@ struct TmmDocxBlock {
     QTextListFormat::Style ListStyle = QTextListFormat::ListDisc;
     std::shared_ptr<const TmmDocxTable> Table;
 
-    // The text of the paragraph (of every cell, for a table).
+    // The text of the paragraph (of every cell, for a table); pictures, notes
+    // and fields add nothing.
     QString Text() const;
-    // No text beyond blanks and control characters, and no picture.
+    // No text beyond blanks and control characters, and no picture, note or field.
     bool IsBlank() const;
 };
 
@@ -102,10 +120,18 @@ struct TmmDocxPicture {
     QSize Size; // pixels, read from the picture's header
 };
 
+// A footnote or endnote: its kind (TmmDocNoteKind of storage/docxml) and its text.
+struct TmmDocxNote {
+    int Kind = 0;
+    QList<TmmDocxBlock> Blocks;
+};
+
 struct TmmDocxDocument {
     // The body in reading order: Word's paragraphs, each table one block.
     QList<TmmDocxBlock> Blocks;
     QList<TmmDocxPicture> Pictures;
+    // The notes the body refers to, in the order of their first mark.
+    QList<TmmDocxNote> Notes;
 };
 
 // Upper limits on what a document may make the reader hold.
@@ -119,15 +145,35 @@ struct TmmDocxLimits {
     static constexpr qint64 MaxPictureBytes = 1LL << 30; // all pictures together, encoded
 };
 
+// The limits of one reading, for a reader that can hold less than the
+// reader's own upper limits (an editor the document goes into whole). A
+// document beyond any of them is refused with a sentence that names it.
+struct TmmDocxReadLimits {
+    qint64 MaxFileSize = TmmDocxLimits::MaxFileSize;
+    qint64 MaxXmlPartSize = TmmDocxLimits::MaxXmlPartSize;
+    // Paragraphs, those of table cells and notes included.
+    int MaxBlocks = TmmDocxLimits::MaxBlocks;
+    // Characters of text; 0: no limit beyond MaxRuns.
+    qint64 MaxCharacters = 0;
+    qint64 MaxPictureBytes = TmmDocxLimits::MaxPictureBytes;
+    // Pixels of all pictures together, as their headers give them; 0: each
+    // picture is only held to the stored form's own limits.
+    qint64 MaxPicturePixels = 0;
+};
+
 class TmmDocxReader {
 public:
     // Reads the Word document in aFileName. Raises EmmDocxFileError when the
-    // file cannot be read, EmmDocxError when it is no readable document.
-    // aDisplayName names it in messages (default: its file name), for a
-    // document converted from another file.
-    static TmmDocxDocument ReadFile(const QString& aFileName, const QString& aDisplayName = QString());
+    // file cannot be read, EmmDocxError when it is no readable document or
+    // lies beyond aLimits. aDisplayName names it in messages (default: its
+    // file name), for a document converted from another file. A reading on
+    // the worker of a progress window stops (EKzCancelled) when the person
+    // cancels it.
+    static TmmDocxDocument ReadFile(const QString& aFileName, const QString& aDisplayName = QString(),
+        const TmmDocxReadLimits& aLimits = TmmDocxReadLimits());
     // The same for a document held in memory; aDisplayName names it in messages.
-    static TmmDocxDocument ReadBytes(const QByteArray& aBytes, const QString& aDisplayName);
+    static TmmDocxDocument ReadBytes(const QByteArray& aBytes, const QString& aDisplayName,
+        const TmmDocxReadLimits& aLimits = TmmDocxReadLimits());
 };
 
 // The sentence that refuses part aPart of Word file aFileName, which
@@ -142,6 +188,8 @@ class QTextCursor;
 
 // Appends blocks aFirst to aLast (0-based, inclusive) of aDoc at aCursor:
 // paragraphs with their formats, lists, tables and pictures (decoded here;
-// a picture that does not decode is left out). Pictures become resources of
-// the cursor's document named "docx:<n>".
+// a picture that does not decode is left out), notes and fields as the
+// stored form's objects (a note's text in stored form) and bookmarks as
+// anchor names. Pictures become resources of the cursor's document named
+// "docx:<n>".
 void MmDocxInsertBlocks(const TmmDocxDocument& aDoc, int aFirst, int aLast, QTextCursor& aCursor);

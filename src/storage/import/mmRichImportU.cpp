@@ -1,0 +1,464 @@
+#include "storage/import/mmRichImportU.h"
+
+#include "common/MyUtilsLang.h"
+#include "platform/rtf/mtRtfReader.h"
+#include "storage/docx/mmDocxReaderU.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Lang(const char* aKey) { return GetLangStr(QLatin1String(aKey)); }
+
+QString Count(qint64 aCount) { return QLocale::system().toString(aCount); }
+
+QString SizeText(qint64 aBytes)
+{
+    return QString::number((aBytes + (1LL << 20) - 1) >> 20) + QStringLiteral(" MB");
+}
+
+[[noreturn]] void Refuse(const QString& aName, const char* aReasonKey, const QString& aLimit)
+{
+    throw EmmRichImportError(
+        TmmRichImport::RefusalText(aName, GetLangStrFmt(QLatin1String(aReasonKey), { aLimit })));
+}
+
+// The sentence for content aName (empty: the clipboard's) that cannot be read.
+QString CannotReadText(const QString& aName, const QString& aWhy)
+{
+    return aName.isEmpty() ? GetLangStrFmt(QStringLiteral("lngRichImportPasteCannotRead"), { aWhy })
+                           : GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, aWhy });
+}
+
+// Text: UTF-8 or UTF-16 by its byte-order mark, UTF-8 when it decodes as
+// such, else the system's 8-bit encoding.
+QString DecodeText(const QByteArray& aBytes)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(aBytes)) {
+        QStringDecoder decode(*bom, QStringConverter::Flag::Stateless);
+        return decode(aBytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(aBytes);
+    if (utf8.hasError())
+        text = QString::fromLocal8Bit(aBytes);
+    return text;
+}
+
+// Upper bounds of what a text makes before it is read.
+qsizetype Lines(QStringView aText) { return aText.count(u'\n') + 1; }
+
+qsizetype NonBlankLines(QStringView aText)
+{
+    qsizetype n = 0;
+    bool blank = true;
+    for (QChar c : aText) {
+        if (c == u'\n') {
+            n += blank ? 0 : 1;
+            blank = true;
+        } else if (!c.isSpace()) {
+            blank = false;
+        }
+    }
+    return n + (blank ? 0 : 1);
+}
+
+// The paragraphs RTF makes at most: its \par, \cell, \nestcell, \row and
+// \sect control words.
+qint64 RtfParagraphWords(const QByteArray& aRtf)
+{
+    qint64 n = 0;
+    const char* p = aRtf.constData();
+    const char* const end = p + aRtf.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\\', size_t(end - p)))) != nullptr) {
+        const char* word = ++p;
+        while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && p - word < 16)
+            ++p;
+        const std::string_view w(word, size_t(p - word));
+        if (w == "par" || w == "cell" || w == "nestcell" || w == "row" || w == "sect")
+            ++n;
+        if (w.empty() && p < end)
+            ++p; // an escaped character ("\\", "\{")
+    }
+    return n;
+}
+
+// The pixels of the pictures a document in stored form carries, as their
+// headers give them (each picture's bytes follow its first use only).
+qint64 DocXmlPicturePixels(const QByteArray& aXml)
+{
+    qint64 pixels = 0;
+    qsizetype from = 0;
+    while ((from = aXml.indexOf("<img", from)) >= 0) {
+        const qsizetype open = aXml.indexOf('>', from);
+        if (open < 0)
+            break;
+        from = open + 1;
+        if (aXml[open - 1] == '/')
+            continue;
+        const qsizetype close = aXml.indexOf("</img>", from);
+        if (close < 0)
+            break;
+        QByteArray data = QByteArray::fromBase64(aXml.mid(from, close - from));
+        QBuffer buf(&data);
+        buf.open(QIODevice::ReadOnly);
+        const QSize size = QImageReader(&buf).size();
+        if (size.isValid())
+            pixels += qint64(size.width()) * size.height();
+        from = close;
+    }
+    return pixels;
+}
+
+// A picture the editor shows, decoded when it fits in what is left of the
+// pixel budget; a null image for one that does not decode. Raises when the
+// budget is spent.
+QImage DecodePicture(
+    const QByteArray& aData, qint64& aPixelsLeft, const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    QByteArray data = aData;
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    const QByteArray format = reader.format();
+    const QSize size = reader.size();
+    if ((format != "png" && format != "jpeg" && format != "gif" && format != "bmp") || !size.isValid()
+        || size.width() > TmmDocXml::kMaxPictureSide || size.height() > TmmDocXml::kMaxPictureSide)
+        return {};
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > aPixelsLeft)
+        Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
+    aPixelsLeft -= pixels;
+    return reader.read();
+}
+
+// The bytes a data: address carries; empty for another address.
+QByteArray DataUrlBytes(const QString& aName)
+{
+    if (!aName.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return {};
+    const qsizetype comma = aName.indexOf(u',');
+    if (comma < 0)
+        return {};
+    const QByteArray payload = aName.mid(comma + 1).toLatin1();
+    if (aName.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload));
+    return QByteArray::fromPercentEncoding(payload);
+}
+
+// The file on this computer that picture name aName gives; empty for an
+// address elsewhere (or a relative name without a folder to count from).
+QString LocalPath(const QString& aName, const QString& aBaseFolder)
+{
+    const QUrl url(aName);
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        return url.isLocalFile() && url.host().isEmpty() ? QDir::cleanPath(url.toLocalFile()) : QString();
+    if (!url.scheme().isEmpty() || aName.isEmpty())
+        return {};
+    const QString path = QUrl::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8());
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
+    if (aBaseFolder.isEmpty() || path.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(aBaseFolder).filePath(path));
+}
+
+using TPicturePlace = TmmRichImport::TPicturePlace;
+
+// True when aDoc holds the pixels of picture aName itself.
+bool Holds(const QTextDocument& aDoc, const QString& aName)
+{
+    return !aDoc.resource(QTextDocument::ImageResource, QUrl(aName)).value<QImage>().isNull();
+}
+
+// The text of a link standing for picture aAddress: its file's name.
+QString LinkText(const QString& aAddress)
+{
+    QString name = aAddress.section(u'?', 0, 0).section(u'#', 0, 0);
+    name = name.section(u'/', -1).section(u'\\', -1);
+    return (name.isEmpty() ? aAddress : name).left(256);
+}
+
+} // namespace
+
+QVariant TmmSealedTextDocument::loadResource(int, const QUrl&) { return {}; }
+
+QList<TmmRichImport::TPicturePlace> TmmRichImport::PicturePlaces(const QTextDocument& aDoc)
+{
+    QList<TPicturePlace> out;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    out.append({ it.fragment().position() + i, it.fragment().charFormat().toImageFormat() });
+    return out;
+}
+
+QString TmmRichImport::RefusalText(const QString& aName, const QString& aReason)
+{
+    return aName.isEmpty() ? GetLangStrFmt(QStringLiteral("lngRichImportPasteTooLarge"), { aReason })
+                           : GetLangStrFmt(QStringLiteral("lngRichImportTooLarge"), { aName, aReason });
+}
+
+TmmRichKind TmmRichImport::KindOf(const QString& aFileName, const QByteArray& aBytes)
+{
+    const QString ext = QFileInfo(aFileName).suffix().toLower();
+    if (ext == u"rtf")
+        return TmmRichKind::Rtf;
+    if (ext == u"htm" || ext == u"html")
+        return TmmRichKind::Html;
+    if (ext == u"md" || ext == u"markdown")
+        return TmmRichKind::Markdown;
+    if (TmmDocXml::LooksLikeDocXml(aBytes))
+        return TmmRichKind::DocXml;
+    return TmmRichKind::Text;
+}
+
+QByteArray TmmRichImport::ReadFile(const QString& aFileName, qint64 aMaxBytes)
+{
+    const QString name = QFileInfo(aFileName).fileName();
+    const auto cannot = [&](const QString& aWhy) { return EmmRichImportError(CannotReadText(name, aWhy)); };
+    // Opened without waiting, so that a pipe or device never blocks; only a
+    // regular file is read, and no more of it than it held when opened.
+    const int fd = ::open(QFile::encodeName(aFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw cannot(QString::fromLocal8Bit(std::strerror(errno)));
+    struct TCloser {
+        int Fd;
+        ~TCloser() { ::close(Fd); }
+    } closer { fd };
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        throw cannot(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        throw cannot(Lang("lngRichImportNotAFile"));
+    if (st.st_size > aMaxBytes)
+        Refuse(name, "lngRichImportLimitBytes", SizeText(aMaxBytes));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < st.st_size) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(st.st_size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw cannot(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, TmmRichKind aKind,
+    const QString& aName, const TmmRichImportLimits& aLimits, const ImmDocStyleSheet* aSheet)
+{
+    const bool markup
+        = aKind == TmmRichKind::Text || aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown;
+    const qint64 maxBytes = markup ? aLimits.MaxMarkupBytes : aLimits.MaxFileBytes;
+    if (aBytes.size() > maxBytes)
+        Refuse(aName, "lngRichImportLimitBytes", SizeText(maxBytes));
+    auto doc = std::make_unique<TmmSealedTextDocument>();
+    switch (aKind) {
+    case TmmRichKind::Html: {
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(aBytes);
+        return ReadHtml(
+            decoder.isValid() ? QString(decoder.decode(aBytes)) : QString::fromUtf8(aBytes), aName, aLimits);
+    }
+    case TmmRichKind::Markdown: {
+        const QString text = QString::fromUtf8(aBytes);
+        // A paragraph or a table cell takes a line or a "|" at least.
+        if (NonBlankLines(text) + text.count(u'|') > aLimits.MaxParagraphs)
+            Refuse(aName, "lngRichImportLimitLines", Count(aLimits.MaxParagraphs));
+        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(text));
+        break;
+    }
+    case TmmRichKind::Rtf: {
+        if (RtfParagraphWords(aBytes) > aLimits.MaxParagraphs)
+            Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
+        const TmtRtfReadResult r = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels);
+        if (r.PicturesOverLimit)
+            Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
+        if (!r.Ok)
+            throw EmmRichImportError(CannotReadText(aName, r.Error));
+        break;
+    }
+    case TmmRichKind::DocXml: {
+        if (MmDocxCountParagraphTags(aBytes) > aLimits.MaxParagraphs)
+            Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
+        if (DocXmlPicturePixels(aBytes) > aLimits.MaxPicturePixels)
+            Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
+        const TmmDocXmlReadResult r = TmmDocXml::Read(aBytes, doc.get(), aSheet);
+        if (!r.Ok)
+            throw EmmRichImportError(CannotReadText(aName, r.Error));
+        break;
+    }
+    case TmmRichKind::Text: {
+        const QString text = DecodeText(aBytes);
+        if (Lines(text) > aLimits.MaxParagraphs)
+            Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
+        if (text.size() > aLimits.MaxCharacters)
+            Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
+        QTextCursor(doc.get()).insertText(text);
+        break;
+    }
+    }
+    CheckLimits(*doc, aName, aLimits);
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> TmmRichImport::ReadHtml(
+    const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    if (aHtml.size() > aLimits.MaxMarkupBytes)
+        Refuse(aName, "lngRichImportLimitBytes", SizeText(aLimits.MaxMarkupBytes));
+    // The parser's cost follows the tags: a few bytes each can make millions.
+    const qint64 maxTags = qint64(aLimits.MaxParagraphs) * 10;
+    if (aHtml.count(u'<') > maxTags)
+        Refuse(aName, "lngRichImportLimitTags", Count(maxTags));
+    auto doc = std::make_unique<TmmSealedTextDocument>();
+    // The document is its own resource provider: a style sheet the page
+    // names is not loaded.
+    QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromHtml(aHtml, doc.get()));
+    CheckLimits(*doc, aName, aLimits);
+    return doc;
+}
+
+QStringList TmmRichImport::LocalPictures(const QTextDocument& aDoc, const QString& aBaseFolder)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const TPicturePlace& p : PicturePlaces(aDoc)) {
+        const QString name = p.Format.name();
+        if (seen.contains(name) || Holds(aDoc, name))
+            continue;
+        seen.insert(name);
+        // Only a picture that could be read is asked for: a device, a pipe or
+        // a missing file becomes a link without a question.
+        const QString path = LocalPath(name, aBaseFolder);
+        if (!path.isEmpty() && QFileInfo(path).isFile() && !out.contains(path))
+            out.append(path);
+    }
+    return out;
+}
+
+void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFolder, bool aReadLocal,
+    const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    qint64 pixelsLeft = aLimits.MaxPicturePixels;
+    // The pictures the document holds already count against the budget.
+    QSet<QString> counted;
+    const QList<TPicturePlace> pictures = PicturePlaces(aDoc);
+    // Per name: the name the pixels were added under, or empty for a link.
+    QHash<QString, QString> resolved;
+    int n = 0;
+    for (const TPicturePlace& p : pictures) {
+        const QString name = p.Format.name();
+        if (resolved.contains(name) || counted.contains(name))
+            continue;
+        if (Holds(aDoc, name)) {
+            counted.insert(name);
+            continue;
+        }
+        QImage image;
+        QByteArray data = DataUrlBytes(name);
+        if (data.isEmpty() && aReadLocal) {
+            const QString path = LocalPath(name, aBaseFolder);
+            if (!path.isEmpty()) {
+                try {
+                    data = ReadFile(path, aLimits.MaxFileBytes);
+                } catch (const EmmRichImportError&) {
+                    data.clear(); // a picture that cannot be read becomes a link
+                }
+            }
+        }
+        if (!data.isEmpty())
+            image = DecodePicture(data, pixelsLeft, aName, aLimits);
+        QString own;
+        if (!image.isNull()) {
+            do
+                own = QStringLiteral("richimport:%1").arg(++n);
+            while (Holds(aDoc, own));
+            aDoc.addResource(QTextDocument::ImageResource, QUrl(own), image);
+        }
+        resolved.insert(name, own);
+    }
+    // Renamed or made links from the end, so the positions before stay.
+    QTextCursor edit(&aDoc);
+    edit.beginEditBlock();
+    for (qsizetype i = pictures.size() - 1; i >= 0; --i) {
+        const TPicturePlace& p = pictures[i];
+        const auto it = resolved.constFind(p.Format.name());
+        if (it == resolved.constEnd())
+            continue;
+        QTextCursor c(&aDoc);
+        c.setPosition(p.Position);
+        c.setPosition(p.Position + 1, QTextCursor::KeepAnchor);
+        if (!it->isEmpty()) {
+            QTextImageFormat f = p.Format;
+            f.setName(*it);
+            c.setCharFormat(f);
+            continue;
+        }
+        const QString address = p.Format.name();
+        QTextCharFormat link = p.Format;
+        link.setObjectType(QTextFormat::NoObject);
+        link.clearProperty(QTextFormat::ImageName);
+        link.clearProperty(QTextFormat::ImageWidth);
+        link.clearProperty(QTextFormat::ImageHeight);
+        if (address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+            c.removeSelectedText(); // carried a picture that does not decode
+            continue;
+        }
+        const QString path = LocalPath(address, aBaseFolder);
+        link.setAnchor(true);
+        link.setAnchorHref((path.isEmpty() ? address : QUrl::fromLocalFile(path).toString()).left(4096));
+        c.insertText(LinkText(address), link);
+    }
+    edit.endEditBlock();
+    CheckLimits(aDoc, aName, aLimits);
+}
+
+void TmmRichImport::CheckLimits(
+    const QTextDocument& aDoc, const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    if (aDoc.blockCount() > aLimits.MaxParagraphs)
+        Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
+    if (aDoc.characterCount() > aLimits.MaxCharacters)
+        Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
+    qint64 pixels = 0;
+    QSet<QString> seen;
+    for (const TPicturePlace& p : PicturePlaces(aDoc)) {
+        if (seen.contains(p.Format.name()))
+            continue;
+        seen.insert(p.Format.name());
+        const QSize size
+            = aDoc.resource(QTextDocument::ImageResource, QUrl(p.Format.name())).value<QImage>().size();
+        pixels += qint64(size.width()) * size.height();
+    }
+    if (pixels > aLimits.MaxPicturePixels)
+        Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
+}
