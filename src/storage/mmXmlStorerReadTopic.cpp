@@ -436,7 +436,9 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
 
 void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
 {
-    ClampedValues += r.Clamped;
+    if (r.Clamped.Count > 0)
+        NoteTopicClamps(
+            r.Clamped, MmTopicWhere(r.Text, QString::fromUtf8(r.Id.data(), qsizetype(r.Id.size()))));
     if (r.Error && !r.FailedAfterId)
         std::rethrow_exception(r.Error);
     auto* t = new TmmTopic(Map, true, false, gsLoading);
@@ -730,10 +732,11 @@ void TmmXmlStorer::ReadParts(TLoad& L)
             case TLoad::pkImage: {
                 std::shared_ptr<TmtBitmap32> bmp = L.Picture(r.Entry, state);
                 if (!bmp) {
-                    L.DropPart();
+                    L.DropPart(t, "picture");
                     break;
                 }
-                TmmAttrReader ia(r.Attrs.Attrs, &L.ClampedValues, "TopicImage");
+                TmmNamedCount clamped;
+                TmmAttrReader ia(r.Attrs.Attrs, &clamped, "TopicImage");
                 auto img = std::make_unique<TmmTopicImage>();
                 auto pixels = std::make_unique<TmtBitmap32>();
                 pixels->Assign(*bmp);
@@ -744,7 +747,9 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 int width = ia.Int(K::ImageWidth);
                 int height = ia.Int(K::ImageHeight);
                 if (BoundPictureDisplaySize(width, height))
-                    ++L.ClampedValues;
+                    clamped.Note(QStringLiteral("attributes \"%1\" and \"%2\" of element \"TopicImage\"")
+                                     .arg(MmKeyText(K::ImageWidth), MmKeyText(K::ImageHeight)));
+                L.NoteTopicClamps(clamped, MmTopicWhere(t));
                 img->SetWidth(width);
                 img->SetHeight(height);
                 t->SetImage(std::move(img));
@@ -758,13 +763,13 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                     r.Icon->SetBitmap(std::move(pixels));
                     r.Icon->SetAlphaChannel(alpha);
                 } else if (state == TLoad::pDamaged) {
-                    L.DropPart(); // the icon stays, without its picture
+                    L.DropPart(t, "icon picture"); // the icon stays, without its picture
                 }
                 break;
             case TLoad::pkNotes:
                 // An empty entry holds no notes.
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
-                    L.DropPart();
+                    L.DropPart(t, "notes");
                 } else if (!data.isEmpty()) {
                     // The time the notes were edited is the stored one, not now.
                     const TDateTime edited = t->GetExtraNotesEditedDateUtc();
@@ -774,10 +779,10 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 break;
             case TLoad::pkAttachment: {
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
-                    L.DropPart();
+                    L.DropPart(t, "attachment");
                     break;
                 }
-                TmmAttrReader aa(r.Attrs.Attrs, &L.ClampedValues, "TopicAttach");
+                TmmAttrReader aa(r.Attrs.Attrs, nullptr, "TopicAttach");
                 // Held here until the topic takes it: reading an attribute can throw.
                 auto att = std::make_unique<TmmAttachment>();
                 att->LoadFromBytes(data);
@@ -787,7 +792,7 @@ void TmmXmlStorer::ReadParts(TLoad& L)
             }
             case TLoad::pkDoc:
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
-                    L.DropPart();
+                    L.DropPart(t, "document");
                 } else if (!data.isEmpty()) {
                     t->Document().EnsureDocContentObjectIsCreated();
                     *t->Document().GetDocContent() = data;
