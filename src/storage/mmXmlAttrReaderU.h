@@ -61,6 +61,10 @@ inline constexpr float MmMinZoomRate = 0.1f;
 inline constexpr float MmMaxZoomRate = 10.0f;
 // Font sizes, points (negative: character height in pixels, as Windows fonts).
 inline constexpr int MmMaxFontSize = 1638;
+// A text the map shows in one piece (a topic's text, a relationship line's
+// caption), characters: pages of text, far beyond any caption. Laying out a
+// line of millions of characters takes the text engine seconds to minutes.
+inline constexpr qsizetype MmMaxShownTextChars = 100000;
 
 // What a load repaired (values brought into range, parts left out): how
 // many, and the first of them by name ("attribute "FontSize" of element
@@ -136,6 +140,9 @@ public:
 
     // The escaped text with the escaping reversed; empty when missing.
     QString Text(std::string_view aName);
+    // The same cut to its first aMaxChars characters, a cut noted as a value
+    // brought into range.
+    QString TextAtMost(std::string_view aName, qsizetype aMaxChars);
     // The value as the XML reader returns it (not escaped); empty when missing.
     QString Plain(std::string_view aName);
 

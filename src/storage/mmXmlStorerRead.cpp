@@ -632,7 +632,7 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
     ReadLineAttrs(a, l, id);
     L.Register(l, id, -1);
     l->SetLinkType(a.Enum(K::LinkType, eltBezier));
-    l->SetCaption(a.Text(K::Caption));
+    l->SetCaption(a.TextAtMost(K::Caption, MmMaxShownTextChars));
     ReadFont(a, l->GetFont());
     TmmTaskDependType dep = tdtNone;
     if (a.OptEnum(K::TaskDependType, tdtSF, dep))

@@ -265,7 +265,7 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
         }
 
         // 4. Text.
-        r.Text = StringsFromText(a.Text(K::Text));
+        r.Text = StringsFromText(a.TextAtMost(K::Text, MmMaxShownTextChars));
 
         // 5. Measured sizes and numbering.
         float f = 0;

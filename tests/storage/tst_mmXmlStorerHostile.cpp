@@ -608,6 +608,11 @@ private Q_SLOTS:
         QTest::newRow("topic width 1e30")
             << PartsMap({}, { { "Width", "1E30" } }) << "root width"
             << "1e+06" << QStringLiteral("attribute \"Width\" of element \"Topic\"") + root;
+        QTest::newRow("topic text of 150,000 characters")
+            << PartsMap({}, { { QStringLiteral("Text"), QString(150000, u'x') } }) << "root text length"
+            << "100000"
+            << QStringLiteral("attribute \"Text\" of element \"Topic\" in the topic \"") + QString(39, u'x')
+                + QStringLiteral("…\" (id RootRootRootRootRoot01)");
         QTest::newRow("topic margin 1e16")
             << PartsMap({}, { { "Margin", "1.04E16" } }) << "root margin"
             << "100000" << QStringLiteral("attribute \"Margin\" of element \"Topic\"") + root;
@@ -636,8 +641,13 @@ private Q_SLOTS:
             got = QString::number(root->GetWidth());
         else if (probe == QLatin1String("root margin"))
             got = QString::number(root->GetMargin());
+        else if (probe == QLatin1String("root text length"))
+            got = QString::number(root->GetText().join(QString()).size());
         QCOMPARE(got, value);
-        QCOMPARE(Parts(&map), whole);
+        // Every part stays (the text aside, which one row cuts).
+        const auto parts
+            = [](const QString& aParts) { return aParts.mid(aParts.indexOf(QStringLiteral(" | "))); };
+        QCOMPARE(parts(Parts(&map)), parts(whole));
         QCOMPARE(storer.LastLoadReport().ClampedValues, 1);
         QCOMPARE(storer.LastLoadReport().DroppedParts, 0);
         QCOMPARE(FUi.Messages.size(), 1);
