@@ -183,9 +183,8 @@ private Q_SLOTS:
             TKzNotificationWindow* alert = h.Shell.GlobalData()->LastAlert();
             QVERIFY(alert);
             const QString text = alert->MsgLabel()->text();
-            QVERIFY2(text.contains(QStringLiteral("\"LastLayout\" in ") + ini), qPrintable(text));
             QVERIFY2(text.contains(why), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("desktop-damaged.ini")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("kept as desktop-damaged.ini")), qPrintable(text));
         }
         QCOMPARE(KeptCopies(), QStringList { QStringLiteral("desktop-damaged.ini") });
         QCOMPARE(

@@ -742,14 +742,16 @@ void TmtDockAreas::SetDamagedLayoutAside(const QString& aName, const QString& aW
             return DelphiFormat(QString::fromUtf8(aDefault), aArgs);
         }
     };
+    // Short enough for the notice in the screen's corner: the file names
+    // without their folder (the copy lies beside desktop.ini).
     QString msg = text("lngDamagedUILayout",
-        "The saved window layout \"%s\" in %s is damaged (%s), so the default layout is used.",
-        { aName, FDesktopIni, aWhy });
+        "The saved window layout was damaged (%s): the default layout is used.", { aWhy });
     msg += u' '
         + (failure.isEmpty()
-                ? text("lngDamagedUILayoutKept", "The file as it was is kept as %s.", { kept })
+                ? text("lngDamagedUILayoutKept", "The file is kept as %s.", { QFileInfo(kept).fileName() })
                 : text("lngDamagedUILayoutNotKept", "It could not be set aside: %s", { failure }));
-    Info(msg);
+    if (IAppGlobalData* g = TmtApp::Instance().Services().GlobalData)
+        g->ShowInfo(msg, QString(), 10);
 }
 
 bool TmtDockAreas::DeleteLayout(const QString& aName)
