@@ -31,6 +31,32 @@ inline long BrcCurrentRssMiB()
     return kib / 1024;
 }
 
+// The kernel's resident peak of the process (VmHWM) starts again from its
+// current size, so that one case can read its own peak.
+inline void BrcResetPeakRss()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The process's resident peak since the last BrcResetPeakRss (VmHWM), MiB;
+// -1 when unknown.
+inline long BrcPeakRssSinceResetMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib < 0 ? -1 : kib / 1024;
+}
+
 #define BRC_BENCH_MAIN()                                                                                     \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \

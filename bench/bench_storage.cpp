@@ -138,26 +138,6 @@ void Open(benchmark::State& state, int aPictureEvery, bool aMeasured = true)
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
-// The process's resident peak since the last ResetPeakRss (VmHWM), in MiB.
-long PeakRssSinceResetMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-
-// The kernel's resident peak starts again from the current size.
-void ResetPeakRss()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 void OpenAlone(benchmark::State& state)
 {
     TFixture& f = Fixture(int(state.range(0)), 1);
@@ -166,13 +146,13 @@ void OpenAlone(benchmark::State& state)
     long peak = 0;
     double seconds = 0;
     for (auto _ : state) {
-        ResetPeakRss();
+        BrcResetPeakRss();
         const auto start = std::chrono::steady_clock::now();
         {
             TmmXmlStorer storer;
             std::unique_ptr<TMindMap> map = storer.LoadFromFile(f.File, QString());
             benchmark::DoNotOptimize(map.get());
-            peak = std::max(peak, PeakRssSinceResetMiB());
+            peak = std::max(peak, BrcPeakRssSinceResetMiB());
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         malloc_trim(0);
@@ -196,7 +176,7 @@ void OpenChild(benchmark::State& state)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!map || storer.LastLoadReport().DroppedParts != 0)
             state.SkipWithError("the map did not open whole");
-        std::printf("open-child %.4f %ld\n", seconds, PeakRssSinceResetMiB());
+        std::printf("open-child %.4f %ld\n", seconds, BrcPeakRssSinceResetMiB());
         std::fflush(stdout);
         std::_Exit(0); // the map is not freed: the figures are taken
     }

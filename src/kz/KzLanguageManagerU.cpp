@@ -3,6 +3,8 @@
 #include "platform/mtExceptions.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cstddef>
 
 extern const unsigned char kKzBuiltinLangData[];
@@ -20,7 +22,8 @@ TKzLanguageManager::TKzLanguageManager()
         QString::fromUtf8(reinterpret_cast<const char*>(kKzBuiltinLangData), qsizetype(kKzBuiltinLangSize)));
 }
 
-QHash<QString, QString> TKzLanguageManager::ParseLngText(const QString& aText)
+QHash<QString, QString> TKzLanguageManager::ParseLngText(
+    const QString& aText, qsizetype aMaxTextChars, int* aLongTexts)
 {
     QHash<QString, QString> out;
     const QStringList lines = aText.split(QLatin1Char('\n'));
@@ -38,6 +41,11 @@ QHash<QString, QString> TKzLanguageManager::ParseLngText(const QString& aText)
             continue;
         const QString key = line.left(eq).trimmed();
         const QString raw = line.mid(eq + 1);
+        if (aMaxTextChars >= 0 && raw.size() > aMaxTextChars) {
+            if (aLongTexts)
+                ++*aLongTexts;
+            continue;
+        }
         QString value;
         value.reserve(raw.size());
         for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -102,12 +110,57 @@ void TKzLanguageManager::SetTranslation(const QHash<QString, QString>& aTexts)
     FTranslation = aTexts;
 }
 
-bool TKzLanguageManager::LoadTranslationFile(const QString& aFileName)
+QString TKzLanguageManager::ReadLngFile(const QString& aFileName, QString& aProblem, qint64 aMaxBytes)
 {
+    aProblem.clear();
     QFile f(aFileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        aProblem = f.errorString();
+        return QString();
+    }
+    // A device or pipe named *.lng is no file to read.
+    if (f.isSequential()) {
+        aProblem = QStringLiteral("it is not a file");
+        return QString();
+    }
+    if (f.size() > MaxFileBytes) {
+        aProblem = QStringLiteral("it is larger than %1 MiB").arg(MaxFileBytes >> 20);
+        return QString();
+    }
+    QByteArray bytes = f.read(std::min(aMaxBytes, MaxFileBytes));
+    if (bytes.size() < f.size()) {
+        const qsizetype end = bytes.lastIndexOf('\n');
+        bytes.truncate(end < 0 ? 0 : end + 1);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError() || text.contains(QChar(0))) {
+        aProblem = QStringLiteral("it is not UTF-8 text");
+        return QString();
+    }
+    return text;
+}
+
+bool TKzLanguageManager::LoadTranslationFile(const QString& aFileName, QString* aProblem)
+{
+    QString problem;
+    const QString text = ReadLngFile(aFileName, problem);
+    int longTexts = 0;
+    const QHash<QString, QString> texts
+        = problem.isEmpty() ? ParseLngText(text, MaxTextChars, &longTexts) : QHash<QString, QString>();
+    if (problem.isEmpty() && texts.isEmpty())
+        problem = longTexts > 0
+            ? QStringLiteral("every text in it is longer than %1 characters").arg(MaxTextChars)
+            : QStringLiteral("it holds no texts");
+    if (aProblem)
+        *aProblem = problem;
+    if (!problem.isEmpty())
         return false;
-    SetTranslation(ParseLngText(QString::fromUtf8(f.readAll())));
+    SetTranslation(texts);
+    if (longTexts > 0 && aProblem)
+        *aProblem = QStringLiteral("%1 text(s) longer than %2 characters were left out")
+                        .arg(longTexts)
+                        .arg(MaxTextChars);
     return true;
 }
 

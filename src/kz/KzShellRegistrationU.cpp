@@ -1,5 +1,7 @@
 #include "kz/KzShellRegistrationU.h"
 
+#include "platform/mtAtomicFileU.h"
+#include "platform/mtExceptions.h"
 #include "platform/mtIniFileU.h"
 
 #include <QDir>
@@ -7,20 +9,24 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
+// Every file written here has a name of the program's own in a folder of the
+// person's (the type's description, its desktop entry, a template in the
+// Templates folder): a symbolic link found at that name is refused, never
+// written through, so that no file elsewhere is replaced.
 bool WriteFileAtomically(const QString& aFileName, const QByteArray& aContent)
 {
     if (!QDir().mkpath(QFileInfo(aFileName).absolutePath()))
         return false;
-    QSaveFile f(aFileName);
-    if (!f.open(QIODevice::WriteOnly))
+    try {
+        MmWriteBytesAtomically(aFileName, QStringLiteral("file"), aContent, TmtLinkPolicy::Refuse);
+        return true;
+    } catch (const Exception&) {
         return false;
-    f.write(aContent);
-    return f.commit();
+    }
 }
 
 // A value of a desktop entry's Exec key: the program quoted as the desktop

@@ -32,5 +32,6 @@ bool KzSetFileExtAssociation(const QString& aFileExt, const QString& aFileType,
 // Puts the template file aNewTemplateName (an existing file whose name ends
 // with aFileExt) into the Templates folder, so that the file manager's "New"
 // menu offers it. False when either text is empty, the file is missing or of
-// another type, or the folder cannot be written.
+// another type, the folder cannot be written, or a symbolic link lies at the
+// template's name there (it is left alone, and so is what it leads to).
 bool KzSetFileExtNewTemplate(const QString& aFileExt, const QString& aNewTemplateName);

@@ -1,11 +1,13 @@
 #include "shell/mtLanguageU.h"
 
+#include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
+#include "kz/KzFormatU.h"
 #include "kz/KzLanguageManagerU.h"
+#include "kz/mtUiServices.h"
 #include "model/settings/mtSettingU.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -29,6 +31,21 @@ int ParseLangId(QString aText)
 
 } // namespace
 
+void MtReportLanguageFiles(const QStringList& aLines)
+{
+    if (aLines.isEmpty())
+        return;
+    constexpr qsizetype Shown = 10;
+    QString text = GetLangStr(QStringLiteral("lngLanguageFilesLeftOut"));
+    if (text.isEmpty())
+        text = QStringLiteral("These language files could not be used:");
+    for (const QString& line : aLines.mid(0, Shown))
+        text += u'\n' + line;
+    if (aLines.size() > Shown)
+        text += u'\n' + DelphiFormat(GetLangStr(QStringLiteral("lngAndMore")), { aLines.size() - Shown });
+    UiService().ShowNotification(text, ntWarning, 10000);
+}
+
 TmtLanguages::TmtLanguages(QObject* aParent)
     : QObject(aParent)
 {
@@ -36,35 +53,45 @@ TmtLanguages::TmtLanguages(QObject* aParent)
     FLanguages.append({ DefaultLangId, QStringLiteral("English"), QString() });
 }
 
-bool TmtLanguages::ReadLanguageInfo(const QString& aFileName, TmtLanguageInfo& aInfo)
+bool TmtLanguages::ReadLanguageInfo(const QString& aFileName, TmtLanguageInfo& aInfo, QString* aProblem)
 {
-    QFile f(aFileName);
-    // A language file is small; a huge file is not read as one.
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 16 * 1024 * 1024)
-        return false;
-    const QHash<QString, QString> texts = TKzLanguageManager::ParseLngText(QString::fromUtf8(f.readAll()));
-    const int id = ParseLangId(texts.value(QStringLiteral("LANGID")));
-    if (id == 0)
-        return false;
-    aInfo.LangId = id;
-    aInfo.Name = texts.value(QStringLiteral("LANGNAME")).trimmed();
-    if (aInfo.Name.isEmpty())
-        aInfo.Name = QFileInfo(aFileName).completeBaseName();
-    aInfo.FileName = aFileName;
-    return true;
+    QString problem;
+    const QString head = TKzLanguageManager::ReadLngFile(aFileName, problem, HeadBytes);
+    if (problem.isEmpty()) {
+        const QHash<QString, QString> texts = TKzLanguageManager::ParseLngText(head, MaxNameChars);
+        const int id = ParseLangId(texts.value(QStringLiteral("LANGID")));
+        if (id == 0)
+            problem = QStringLiteral("it names no language (a line \"LANGID=\" with the language's number "
+                                     "near its top)");
+        else {
+            aInfo.LangId = id;
+            aInfo.Name = texts.value(QStringLiteral("LANGNAME")).trimmed();
+            if (aInfo.Name.isEmpty())
+                aInfo.Name = QFileInfo(aFileName).completeBaseName().left(MaxNameChars);
+            aInfo.FileName = aFileName;
+        }
+    }
+    if (aProblem)
+        *aProblem = problem;
+    return problem.isEmpty();
 }
 
 void TmtLanguages::ScanLanguageFiles(const QString& aFolder)
 {
     FLanguages.erase(FLanguages.begin() + 1, FLanguages.end());
     QList<TmtLanguageInfo> found;
+    QStringList problems;
     const QDir dir(aFolder);
     if (!aFolder.isEmpty() && dir.exists()) {
         const QStringList files = dir.entryList({ QStringLiteral("*.lng") }, QDir::Files, QDir::Name);
         for (const QString& name : files) {
             TmtLanguageInfo info;
-            if (ReadLanguageInfo(dir.filePath(name), info))
+            QString problem;
+            if (ReadLanguageInfo(dir.filePath(name), info, &problem))
                 found.append(info);
+            else
+                problems << QStringLiteral("%1: %2").arg(
+                    QDir::toNativeSeparators(dir.filePath(name)), problem);
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const TmtLanguageInfo& a, const TmtLanguageInfo& b) {
@@ -73,6 +100,8 @@ void TmtLanguages::ScanLanguageFiles(const QString& aFolder)
     for (const TmtLanguageInfo& info : std::as_const(found))
         if (!IsLoaded(info.LangId))
             FLanguages.append(info);
+    if (!problems.isEmpty())
+        Q_EMIT LanguageFilesProblem(problems);
 }
 
 const TmtLanguageInfo* TmtLanguages::Find(int aLangId) const
@@ -91,10 +120,15 @@ bool TmtLanguages::SwitchTo(int aLangId)
     if (aLangId == FCurrent)
         return true;
     TKzLanguageManager& mgr = TKzLanguageManager::Instance();
+    QString problem;
     if (info->FileName.isEmpty())
         mgr.ClearTranslation();
-    else if (!mgr.LoadTranslationFile(info->FileName))
+    else if (!mgr.LoadTranslationFile(info->FileName, &problem)) {
+        Q_EMIT LanguageFilesProblem({ QStringLiteral("%1: %2").arg(info->FileName, problem) });
         return false;
+    }
+    if (!problem.isEmpty())
+        Q_EMIT LanguageFilesProblem({ QStringLiteral("%1: %2").arg(info->FileName, problem) });
     FCurrent = aLangId;
     TmtAppPaths::SetUILanguageId(aLangId);
     Q_EMIT LanguageChanged(aLangId);

@@ -6,8 +6,13 @@
 // extension ".lng" that names its language with two keys of its own:
 //   LANGID=2052        (decimal, or hexadecimal with a leading "$" or "0x")
 //   LANGNAME=简体中文
-// A file without a valid LANGID is not a language file and is left out; a
-// missing LANGNAME gives the file's base name.
+// Both stand in the file's heading (its first HeadBytes), so that listing the
+// languages at start reads no more than that of each file. A file without a
+// valid LANGID there is not a language file and is left out; a missing
+// LANGNAME (or one longer than MaxNameChars) gives the file's base name. A
+// file that is left out (no id, larger than the language manager reads, not
+// UTF-8 text) or that cannot be switched to is reported through
+// LanguageFilesProblem, never skipped without a word.
 //
 // TmtLanguages keeps the list, switches the interface language (the texts of
 // the language manager and the controller's language id) and remembers the
@@ -16,8 +21,13 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class TmtSettingBase;
+
+// Tells the person which language files could not be used (the lines of
+// LanguageFilesProblem), in one notification that names at most ten of them.
+void MtReportLanguageFiles(const QStringList& aLines);
 
 struct TmtLanguageInfo {
     int LangId = 0;
@@ -34,12 +44,16 @@ public:
 
     explicit TmtLanguages(QObject* aParent = nullptr);
 
-    // The id and name a language file declares; false when it is unreadable
-    // or declares no valid id.
-    static bool ReadLanguageInfo(const QString& aFileName, TmtLanguageInfo& aInfo);
+    static constexpr qint64 HeadBytes = 64 * 1024;
+    static constexpr qsizetype MaxNameChars = 64;
+
+    // The id and name a language file declares in its heading; false, and
+    // aProblem (when given) saying why, when it is no language file to list.
+    static bool ReadLanguageInfo(
+        const QString& aFileName, TmtLanguageInfo& aInfo, QString* aProblem = nullptr);
     // The list: the built-in English first, then the language files of
     // aFolder ("*.lng") ordered by name; a file whose id is already listed is
-    // skipped.
+    // skipped. The files left out are reported in one LanguageFilesProblem.
     void ScanLanguageFiles(const QString& aFolder);
     const QList<TmtLanguageInfo>& Languages() const { return FLanguages; }
     const TmtLanguageInfo* Find(int aLangId) const;
@@ -50,7 +64,8 @@ public:
     // texts (the built-in language clears the translation) and the
     // controller's language id follows. LanguageChanged is emitted when the
     // language changed. False for a language not in the list or a file that
-    // cannot be read (the language stays as it was).
+    // cannot be read (the language stays as it was and LanguageFilesProblem
+    // says why; also when texts of the file were left out).
     bool SwitchTo(int aLangId);
 
     // The choice at start-up: the first time (AskedUserUiLanguage false) on a
@@ -67,6 +82,9 @@ public:
 
 Q_SIGNALS:
     void LanguageChanged(int aLangId);
+    // One line per language file that could not be used, naming the file and
+    // what was wrong with it.
+    void LanguageFilesProblem(const QStringList& aLines);
 
 private:
     QList<TmtLanguageInfo> FLanguages;

@@ -298,6 +298,8 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
     // come from the interface language too.
     InstallDkLangStrLookup();
     FLanguages = std::make_unique<TmtLanguages>();
+    QObject::connect(
+        FLanguages.get(), &TmtLanguages::LanguageFilesProblem, FMain.get(), &MtReportLanguageFiles);
     FLanguages->ScanLanguageFiles(TmtAppPaths::GetLangFolder());
     FLanguages->ChooseStartupLanguage(GetAppSetting(), TmtLanguages::SystemIsSimplifiedChinese());
     FActions->AddLanguageActions(FLanguages.get(), [this](int aLangId) { ChooseLanguage(aLangId); });

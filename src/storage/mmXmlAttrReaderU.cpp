@@ -122,30 +122,33 @@ TDateTime TmmAttrReader::Date(std::string_view aName)
     return Converted(aName, [&] { return XmlToDateTimeExplained(Value(aName)); });
 }
 
-template <class T> T TmmAttrReader::Clamp(T aValue, T aMin, T aMax)
+template <class T> T TmmAttrReader::Clamp(std::string_view aName, T aValue, T aMin, T aMax)
 {
     if (aValue >= aMin && aValue <= aMax)
         return aValue;
     if (FClamped)
-        ++*FClamped;
+        FClamped->Note(Named(aName));
     return aValue < aMin ? aMin : aMax;
 }
 
 float TmmAttrReader::Geometry(std::string_view aName)
 {
-    return Clamp(Float(aName), -MmMaxGeometry, MmMaxGeometry);
+    return Clamp(aName, Float(aName), -MmMaxGeometry, MmMaxGeometry);
 }
 
-float TmmAttrReader::Length(std::string_view aName) { return Clamp(Float(aName), -MmMaxLength, MmMaxLength); }
+float TmmAttrReader::Length(std::string_view aName)
+{
+    return Clamp(aName, Float(aName), -MmMaxLength, MmMaxLength);
+}
 
 float TmmAttrReader::ClampedFloat(std::string_view aName, float aMin, float aMax)
 {
-    return Clamp(Float(aName), aMin, aMax);
+    return Clamp(aName, Float(aName), aMin, aMax);
 }
 
 int TmmAttrReader::Clamped(std::string_view aName, int aMin, int aMax)
 {
-    return Clamp(Int(aName), aMin, aMax);
+    return Clamp(aName, Int(aName), aMin, aMax);
 }
 
 int TmmAttrReader::Ranged(std::string_view aName, int aMin, int aMax)
@@ -206,7 +209,7 @@ bool TmmAttrReader::OptLength(std::string_view aName, float& aValue)
     float v = 0;
     if (!OptFloat(aName, v))
         return false;
-    aValue = Clamp(v, -MmMaxLength, MmMaxLength);
+    aValue = Clamp(aName, v, -MmMaxLength, MmMaxLength);
     return true;
 }
 
@@ -226,7 +229,7 @@ bool TmmAttrReader::OptClamped(std::string_view aName, int aMin, int aMax, int& 
     int v = 0;
     if (!OptInt(aName, v))
         return false;
-    aValue = Clamp(v, aMin, aMax);
+    aValue = Clamp(aName, v, aMin, aMax);
     return true;
 }
 
@@ -257,6 +260,18 @@ QString TmmAttrReader::Text(std::string_view aName)
 {
     const int i = FAttrs.Find(aName);
     return i < 0 ? QString() : UnescapeAttrUtf8(FAttrs.Bytes(i, FScratch), FUnescaped);
+}
+
+QString TmmAttrReader::TextAtMost(std::string_view aName, qsizetype aMaxChars)
+{
+    QString text = Text(aName);
+    if (text.size() > aMaxChars) {
+        // Never half of a surrogate pair.
+        text.truncate(aMaxChars - (text.at(aMaxChars - 1).isHighSurrogate() ? 1 : 0));
+        if (FClamped)
+            FClamped->Note(Named(aName));
+    }
+    return text;
 }
 
 QString TmmAttrReader::Plain(std::string_view aName)

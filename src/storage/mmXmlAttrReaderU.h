@@ -27,6 +27,7 @@
 #include "storage/mmXmlReaderU.h"
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -60,12 +61,33 @@ inline constexpr float MmMinZoomRate = 0.1f;
 inline constexpr float MmMaxZoomRate = 10.0f;
 // Font sizes, points (negative: character height in pixels, as Windows fonts).
 inline constexpr int MmMaxFontSize = 1638;
+// A text the map shows in one piece (a topic's text, a relationship line's
+// caption), characters: pages of text, far beyond any caption. Laying out a
+// line of millions of characters takes the text engine seconds to minutes.
+inline constexpr qsizetype MmMaxShownTextChars = 100000;
+
+// What a load repaired (values brought into range, parts left out): how
+// many, and the first of them by name ("attribute "FontSize" of element
+// "Topic""), so that the notice after the load can say which they were.
+// Several threads may each fill one of their own.
+struct TmmNamedCount {
+    static constexpr size_t MaxNamed = 10;
+    int Count = 0;
+    QStringList Named; // at most MaxNamed
+    void Note(const QString& aNamed)
+    {
+        ++Count;
+        if (size_t(Named.size()) < MaxNamed)
+            Named.append(aNamed);
+    }
+};
 
 class TmmAttrReader {
 public:
-    // aClamped, when given, counts the values brought into range; aElement,
+    // aClamped, when given, notes the values brought into range; aElement,
     // when given, names the element in messages.
-    explicit TmmAttrReader(const TmmXmlAttrs& aAttrs, int* aClamped = nullptr, const char* aElement = nullptr)
+    explicit TmmAttrReader(
+        const TmmXmlAttrs& aAttrs, TmmNamedCount* aClamped = nullptr, const char* aElement = nullptr)
         : FAttrs(aAttrs)
         , FClamped(aClamped)
         , FElement(aElement)
@@ -118,6 +140,9 @@ public:
 
     // The escaped text with the escaping reversed; empty when missing.
     QString Text(std::string_view aName);
+    // The same cut to its first aMaxChars characters, a cut noted as a value
+    // brought into range.
+    QString TextAtMost(std::string_view aName, qsizetype aMaxChars);
     // The value as the XML reader returns it (not escaped); empty when missing.
     QString Plain(std::string_view aName);
 
@@ -130,13 +155,13 @@ private:
     std::string_view Value(std::string_view aName); // "" when missing
     // Raises the failure of a required attribute that is missing; aKind: "a cardinal value".
     void Require(std::string_view aName, const char* aKind) const;
-    template <class T> T Clamp(T aValue, T aMin, T aMax);
+    template <class T> T Clamp(std::string_view aName, T aValue, T aMin, T aMax);
     // aConvert() with the attribute named in the message of its failure.
     template <class F> auto Converted(std::string_view aName, F&& aConvert) -> decltype(aConvert());
     [[noreturn]] void OutOfRange(std::string_view aName, int aValue, int aMin, int aMax) const;
 
     const TmmXmlAttrs& FAttrs;
-    int* FClamped;
+    TmmNamedCount* FClamped;
     const char* FElement;
     std::string FScratch;
     std::string FUnescaped;

@@ -4,6 +4,7 @@
 // storer.
 
 #include "model/types/mtBitmap32U.h"
+#include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlReaderU.h"
 #include "storage/mmXmlStorerU.h"
 
@@ -198,7 +199,7 @@ struct TmmTopicRecord {
     // record is applied; FailedAfterId: once the id is registered.
     std::exception_ptr Error;
     bool FailedAfterId = false;
-    int Clamped = 0;
+    TmmNamedCount Clamped;
 
     TOpt<bool> Visible;
     std::string_view Id;
@@ -335,9 +336,13 @@ struct TmmXmlStorer::TLoad {
     // glyph of the map.
     std::unique_ptr<TmmParentLink> ScratchParentLink;
     std::unique_ptr<TmmExtraLink> ScratchExtraLink;
-    int DroppedParts = 0;
-    int ClampedValues = 0;
-    void DropPart();
+    TmmNamedCount DroppedParts;
+    TmmNamedCount ClampedValues; // of the elements outside topics
+    TmmNamedCount TopicClamps; // of the topics, named with their topic
+    // A part of aTopic (nullptr: of the map) left out; aPart names its kind.
+    void DropPart(const TmmTopic* aTopic, const char* aPart);
+    // The values of aLog, brought into range in the topic aWhere names.
+    void NoteTopicClamps(const TmmNamedCount& aLog, const QString& aWhere);
 
     enum TPart { pMissing, pDamaged, pRead };
     // The part entries by name; several threads may look up at once, each
@@ -407,8 +412,9 @@ struct TmmXmlStorer::TLoad {
 // The pixels a load may decode in all its pictures (4 GiB of memory).
 inline constexpr qint64 MmMaxLoadPicturePixels = 1024LL * 1024 * 1024;
 
-// A topic as messages name it: its text (cut) and id.
+// A topic as messages name it: its text (cut) and id (cut).
 QString MmTopicWhere(const TmmTopic* aTopic);
+QString MmTopicWhere(const QStringList& aText, const QString& aId);
 
 // The bytes the parts a map names may take together while it loads: three
 // quarters of the memory the machine has available now, at least 256 MiB.

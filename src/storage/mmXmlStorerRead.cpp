@@ -75,12 +75,17 @@ void ReadFont(TmmAttrReader& a, TmtFont* aFont)
 
 QString MmTopicWhere(const TmmTopic* aTopic)
 {
-    if (!aTopic)
-        return QString();
-    QString text = aTopic->GetText().join(u' ').simplified();
-    if (text.size() > 40)
-        text = text.left(39) + QChar(0x2026);
-    return QStringLiteral("\"%1\" (id %2)").arg(text, aTopic->GetObjId());
+    return aTopic ? MmTopicWhere(aTopic->GetText(), aTopic->GetObjId()) : QString();
+}
+
+QString MmTopicWhere(const QStringList& aText, const QString& aId)
+{
+    const auto cut = [](QString aWhat) {
+        if (aWhat.size() > 40)
+            aWhat = aWhat.left(39) + QChar(0x2026);
+        return aWhat;
+    };
+    return QStringLiteral("\"%1\" (id %2)").arg(cut(aText.join(u' ').simplified()), cut(aId));
 }
 
 // ---- Memory -------------------------------------------------------------------------------
@@ -122,12 +127,22 @@ void MmOverrideLoadMemoryBudget(int64_t aBytes)
 
 // ---- Load state ---------------------------------------------------------------------------
 
-void TmmXmlStorer::TLoad::DropPart()
+void TmmXmlStorer::TLoad::DropPart(const TmmTopic* aTopic, const char* aPart)
 {
     if (Strict)
         MmRaiseCorrupted(QStringLiteral("A part of a topic (picture, icon, notes, document or attachment) is "
                                         "missing or cannot be read"));
-    ++DroppedParts;
+    DroppedParts.Note(aTopic
+            ? QStringLiteral("the %1 of the topic %2").arg(QLatin1String(aPart), MmTopicWhere(aTopic))
+            : QStringLiteral("the %1 of the map").arg(QLatin1String(aPart)));
+}
+
+void TmmXmlStorer::TLoad::NoteTopicClamps(const TmmNamedCount& aLog, const QString& aWhere)
+{
+    TopicClamps.Count += aLog.Count;
+    for (const QString& named : aLog.Named)
+        if (size_t(TopicClamps.Named.size()) < TmmNamedCount::MaxNamed)
+            TopicClamps.Named.append(named + QStringLiteral(" in the topic ") + aWhere);
 }
 
 int64_t TmmXmlStorer::TLoad::TPartFinder::Find(const QString& aName)
@@ -338,8 +353,12 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
             QStringLiteral("mindmap.xml holds a document type declaration, which no map file has"));
     }
     TmmLoadReport report;
-    report.DroppedParts = load.DroppedParts;
-    report.ClampedValues = load.ClampedValues;
+    report.DroppedParts = load.DroppedParts.Count;
+    report.DroppedNamed = load.DroppedParts.Named;
+    report.ClampedValues = load.TopicClamps.Count + load.ClampedValues.Count;
+    // The topics' values in the order of the document, then the others.
+    report.ClampedNamed = load.TopicClamps.Named + load.ClampedValues.Named;
+    report.ClampedNamed = report.ClampedNamed.mid(0, TmmNamedCount::MaxNamed);
     report.DurationUnitsConverted = load.DurationUnitsConverted;
     return report;
 }
@@ -565,7 +584,7 @@ void TmmXmlStorer::ReadDocStyles(TLoad& L)
         if (L.Strict)
             RaiseZipError(
                 *L.Zip, QStringLiteral("Failed extracting %1 from %2").arg(name, L.Zip->ArchiveName()));
-        L.DropPart(); // the map keeps the styles of a new map
+        L.DropPart(nullptr, "document styles (DocStyles.ini)"); // the map keeps the styles of a new map
         return;
     }
     if (data.isEmpty())
@@ -622,7 +641,7 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
     ReadLineAttrs(a, l, id);
     L.Register(L.CheckOnly ? nullptr : l, id, -1);
     l->SetLinkType(a.Enum(K::LinkType, eltBezier));
-    l->SetCaption(a.Text(K::Caption));
+    l->SetCaption(a.TextAtMost(K::Caption, MmMaxShownTextChars));
     ReadFont(a, l->GetFont());
     TmmTaskDependType dep = tdtNone;
     if (a.OptEnum(K::TaskDependType, tdtSF, dep))

@@ -272,7 +272,7 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
         }
 
         // 4. Text.
-        r.Text = StringsFromText(a.Text(K::Text));
+        r.Text = StringsFromText(a.TextAtMost(K::Text, MmMaxShownTextChars));
 
         // 5. Measured sizes and numbering.
         float f = 0;
@@ -443,7 +443,9 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
 
 void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
 {
-    ClampedValues += r.Clamped;
+    if (r.Clamped.Count > 0)
+        NoteTopicClamps(
+            r.Clamped, MmTopicWhere(r.Text, QString::fromUtf8(r.Id.data(), qsizetype(r.Id.size()))));
     if (r.Error && !r.FailedAfterId)
         std::rethrow_exception(r.Error);
     if (CheckOnly)
@@ -772,10 +774,11 @@ void TmmXmlStorer::ReadParts(TLoad& L)
             case TLoad::pkImage: {
                 std::shared_ptr<TmtBitmap32> bmp = L.Picture(r.Entry, state);
                 if (!bmp) {
-                    L.DropPart();
+                    L.DropPart(t, "picture");
                     break;
                 }
-                TmmAttrReader ia(r.Attrs.Attrs, &L.ClampedValues, "TopicImage");
+                TmmNamedCount clamped;
+                TmmAttrReader ia(r.Attrs.Attrs, &clamped, "TopicImage");
                 auto img = std::make_unique<TmmTopicImage>();
                 auto pixels = std::make_unique<TmtBitmap32>();
                 pixels->Assign(*bmp);
@@ -786,7 +789,9 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 int width = ia.Int(K::ImageWidth);
                 int height = ia.Int(K::ImageHeight);
                 if (BoundPictureDisplaySize(width, height))
-                    ++L.ClampedValues;
+                    clamped.Note(QStringLiteral("attributes \"%1\" and \"%2\" of element \"TopicImage\"")
+                                     .arg(MmKeyText(K::ImageWidth), MmKeyText(K::ImageHeight)));
+                L.NoteTopicClamps(clamped, MmTopicWhere(t));
                 img->SetWidth(width);
                 img->SetHeight(height);
                 if (t)
@@ -802,13 +807,13 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                     r.Icon->SetBitmap(std::move(pixels));
                     r.Icon->SetAlphaChannel(alpha);
                 } else if (state == TLoad::pDamaged) {
-                    L.DropPart(); // the icon stays, without its picture
+                    L.DropPart(t, "icon picture"); // the icon stays, without its picture
                 }
                 break;
             case TLoad::pkNotes:
                 // An empty entry holds no notes.
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
-                    L.DropPart();
+                    L.DropPart(t, "notes");
                 } else if (t && !data.isEmpty()) {
                     // The time the notes were edited is the stored one, not now.
                     const TDateTime edited = t->GetExtraNotesEditedDateUtc();
@@ -818,10 +823,10 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 break;
             case TLoad::pkAttachment: {
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
-                    L.DropPart();
+                    L.DropPart(t, "attachment");
                     break;
                 }
-                TmmAttrReader aa(r.Attrs.Attrs, &L.ClampedValues, "TopicAttach");
+                TmmAttrReader aa(r.Attrs.Attrs, nullptr, "TopicAttach");
                 // Held here until the topic takes it: reading an attribute can throw.
                 auto att = std::make_unique<TmmAttachment>();
                 att->LoadFromBytes(data);
@@ -832,7 +837,7 @@ void TmmXmlStorer::ReadParts(TLoad& L)
             }
             case TLoad::pkDoc:
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
-                    L.DropPart();
+                    L.DropPart(t, "document");
                 } else if (t && !data.isEmpty()) {
                     t->Document().EnsureDocContentObjectIsCreated();
                     *t->Document().GetDocContent() = data;

@@ -7,6 +7,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzFileUtils.h"
+#include "kz/KzFormatU.h"
 #include "kz/KzUtils.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
@@ -242,11 +243,23 @@ QString TmmXmlStorer::LoadAlertText(const QString& aFileName) const
     const TmmLoadReport& r = FLastLoadReport;
     if (r.DroppedParts == 0 && r.ClampedValues == 0)
         return QString();
+    // Each count with the first of its values by name, and how many more.
+    const auto named = [](int aCount, const QStringList& aNamed) {
+        QString lines;
+        for (const QString& n : aNamed)
+            lines += QStringLiteral("\n  - ") + n;
+        if (aCount > aNamed.size())
+            lines += QStringLiteral("\n  ")
+                + DelphiFormat(GetLangStr(QStringLiteral("lngAndMore")), { aCount - int(aNamed.size()) });
+        return lines;
+    };
     QString text = GetLangStr(QStringLiteral("sMapLoadRepaired")).arg(aFileName);
     if (r.DroppedParts > 0)
-        text += u'\n' + GetLangStr(QStringLiteral("sMapPartsDropped")).arg(r.DroppedParts);
+        text += u'\n' + GetLangStr(QStringLiteral("sMapPartsDropped")).arg(r.DroppedParts)
+            + named(r.DroppedParts, r.DroppedNamed);
     if (r.ClampedValues > 0)
-        text += u'\n' + GetLangStr(QStringLiteral("sMapValuesClamped")).arg(r.ClampedValues);
+        text += u'\n' + GetLangStr(QStringLiteral("sMapValuesClamped")).arg(r.ClampedValues)
+            + named(r.ClampedValues, r.ClampedNamed);
     return text;
 }
 

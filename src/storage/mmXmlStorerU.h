@@ -54,6 +54,10 @@ struct TmmLoadReport {
     int DroppedParts = 0;
     // Values brought into the range the program uses.
     int ClampedValues = 0;
+    // The first of each by name: "the picture of the topic "Idea" (id ...)",
+    // "attribute "FontSize" of the topic "Idea" (id ...)".
+    QStringList DroppedNamed;
+    QStringList ClampedNamed;
     // Task durations in months or years, now in weeks.
     bool DurationUnitsConverted = false;
 };

@@ -279,6 +279,18 @@ private Q_SLOTS:
         QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".vbrk"), QString()));
         QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(
             QStringLiteral(".vbrk"), source + QStringLiteral(".gone")));
+        // A link at the template's name is not written through: neither the
+        // file it leads to nor the link changes.
+        const QString victim = xdg.filePath(QStringLiteral("elsewhere.txt"));
+        WriteText(victim, "keep me");
+        copied.close();
+        QVERIFY(QFile::remove(copied.fileName()));
+        QVERIFY(QFile::link(victim, copied.fileName()));
+        QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".vbrk"), source));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+        QCOMPARE(QFileInfo(copied.fileName()).symLinkTarget(), victim);
         // The person switched the folder off.
         WriteText(dirs, "XDG_TEMPLATES_DIR=\"$HOME/\"\n");
         QVERIFY(!TmtHelperFiles::SetFileExtNewTemplate(QStringLiteral(".vbrk"), source));

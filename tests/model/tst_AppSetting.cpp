@@ -145,6 +145,52 @@ private Q_SLOTS:
         QCOMPARE(TmtIniFile(file).ReadSection(QStringLiteral("TmmAppSetting")), AppKeys);
     }
 
+    // A settings file is read whatever line ends it has (as an editor of
+    // any system writes them), as UTF-8 and as a file of an older single-byte
+    // version, and saved again with the same ends.
+    void anyLineEndsRead_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray("Caf\xc3\xa9");
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("Caf\xc3\xa9");
+        QTest::newRow("CR only") << QByteArray("\r") << QByteArray("Caf\xc3\xa9");
+        QTest::newRow("CR only, single-byte text") << QByteArray("\r") << QByteArray("Caf\xe9");
+        QTest::newRow("CR only, no end after the last line") << QByteArray("\r") << QByteArray();
+    }
+    void anyLineEndsRead()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QByteArray, mark);
+        const QString file = Path("lineends.ini");
+        QByteArray text = "[TmtSettingBase]" + lineEnd + "MainFormSize.cx=1234" + lineEnd
+            + "MainFormMaximized=0" + lineEnd + "[TmmAppSetting]" + lineEnd + "AutoWordWrapCharCount=40";
+        if (!mark.isEmpty())
+            text += lineEnd + "DefaultNoteFontName=" + mark + lineEnd;
+        WriteFile(file, text);
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        {
+            TmmAppSetting s(file);
+            QVERIFY(ui.Messages.isEmpty());
+            QCOMPARE(s.MainFormSize.cx, 1234);
+            QVERIFY(!s.MainFormMaximized);
+            QCOMPARE(s.AutoWordWrapCharCount, 40);
+            if (!mark.isEmpty())
+                QCOMPARE(s.DefaultNoteFontName, QStringLiteral("Caf\u00e9"));
+            s.AutoWordWrapCharCount = 41;
+            QVERIFY(s.SaveToFile());
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        QVERIFY(saved.contains(QByteArray(QByteArray("AutoWordWrapCharCount=41") + lineEnd)));
+        QVERIFY(lineEnd == "\n" || !saved.contains("1234\n") || saved.contains("1234\r\n"));
+        TmmAppSetting again(file);
+        QCOMPARE(again.AutoWordWrapCharCount, 41);
+        QCOMPARE(again.MainFormSize.cx, 1234);
+    }
+
     // One NUL byte in one line costs that setting only: the others load as
     // saved, nothing is said, and the next save writes the whole file again.
     void damagedLineCostsThatSettingOnly()

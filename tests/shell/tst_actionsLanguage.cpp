@@ -172,6 +172,93 @@ private Q_SLOTS:
         h.Main->SetActions(h.Actions);
     }
 
+    // Files that are no language file to list are reported, each with what
+    // is wrong; listing reads only a file's heading (the damage below it
+    // shows when the language is chosen).
+    void damagedLanguageFilesReported()
+    {
+        TEnglishAfter restore;
+        QTemporaryDir dir;
+        const auto file = [&dir](const char* aName) { return dir.filePath(QString::fromLatin1(aName)); };
+        QByteArray huge = "LANGID=1031\nLANGNAME=Deutsch\n";
+        huge += QByteArray(TKzLanguageManager::MaxFileBytes, 'x');
+        WriteFile(file("huge.lng"), huge);
+        WriteFile(file("latin1.lng"),
+            "LANGID=1036\nLANGNAME=Fran\xe7"
+            "ais\n");
+        WriteFile(file("noid.lng"), "s_SaveMapFirst=no language id\n");
+        // Sound heading, damage far below it.
+        WriteFile(file("tail.lng"),
+            "LANGID=1040\nLANGNAME=Italiano\n" + QByteArray(2 * TmtLanguages::HeadBytes, ';')
+                + "\nbad=\xff\n");
+        TmtLanguages langs;
+        QStringList reported;
+        connect(&langs, &TmtLanguages::LanguageFilesProblem, this,
+            [&](const QStringList& aLines) { reported += aLines; });
+        langs.ScanLanguageFiles(dir.path());
+        QList<int> ids;
+        for (const TmtLanguageInfo& l : langs.Languages())
+            ids << l.LangId;
+        QCOMPARE(ids, (QList<int> { 1033, 1040 }));
+        QCOMPARE(reported,
+            (QStringList { file("huge.lng") + QStringLiteral(": it is larger than 2 MiB"),
+                file("latin1.lng") + QStringLiteral(": it is not UTF-8 text"),
+                file("noid.lng")
+                    + QStringLiteral(": it names no language (a line \"LANGID=\" with the language's number "
+                                     "near its top)") }));
+
+        reported.clear();
+        QVERIFY(!langs.SwitchTo(1040));
+        QCOMPARE(langs.CurrentLangId(), TmtLanguages::DefaultLangId);
+        QCOMPARE(reported, QStringList { file("tail.lng") + QStringLiteral(": it is not UTF-8 text") });
+    }
+
+    // A text far longer than any caption is left out (its English shows)
+    // and the person hears of it; the other texts of the file apply.
+    void overlongTextLeftOut()
+    {
+        TEnglishAfter restore;
+        QTemporaryDir dir;
+        WriteFile(dir.filePath(QStringLiteral("de.lng")),
+            "LANGID=1031\nLANGNAME=Deutsch\nactFileSave.Caption=" + QByteArray(1024 * 1024, 'S')
+                + "\ns_SaveMapFirst=Bitte zuerst speichern\n");
+        TmtLanguages langs;
+        QStringList reported;
+        connect(&langs, &TmtLanguages::LanguageFilesProblem, this,
+            [&](const QStringList& aLines) { reported += aLines; });
+        langs.ScanLanguageFiles(dir.path());
+        QVERIFY(langs.SwitchTo(1031));
+        QCOMPARE(GetLangStr(QStringLiteral("s_SaveMapFirst")), QStringLiteral("Bitte zuerst speichern"));
+        QString caption;
+        QVERIFY(!TKzLanguageManager::Instance().TryGetConstantValue(
+            QStringLiteral("actFileSave.Caption"), caption));
+        QCOMPARE(reported,
+            QStringList { dir.filePath(QStringLiteral("de.lng"))
+                + QStringLiteral(": 1 text(s) longer than 4096 characters were left out") });
+    }
+
+    // The shell tells the person in one notice, naming the files.
+    void shellReportsLanguageFiles()
+    {
+        TEnglishAfter restore;
+        TShellHost h;
+        QTemporaryDir dir;
+        for (int i = 0; i < 12; ++i)
+            WriteFile(dir.filePath(QStringLiteral("n%1.lng").arg(i, 2, 10, QLatin1Char('0'))), "no id\n");
+        h.Ui.Toasts.clear();
+        h.Shell.Languages()->ScanLanguageFiles(dir.path());
+        QCOMPARE(h.Ui.Toasts.size(), 1);
+        const QString text = h.Ui.Toasts[0].Msg;
+        QVERIFY2(
+            text.startsWith(QStringLiteral("These language files could not be used:\n")), qPrintable(text));
+        QVERIFY2(
+            text.contains(dir.filePath(QStringLiteral("n00.lng")) + QStringLiteral(": it names no language")),
+            qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("n10.lng")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("... and 2 more")), qPrintable(text));
+        h.Shell.Languages()->ScanLanguageFiles(QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang"));
+    }
+
     void shellStartAppliesSkinLanguageAndExportDialogs()
     {
         TmtScriptedUiService ui;

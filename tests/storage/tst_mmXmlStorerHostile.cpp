@@ -508,34 +508,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("lost");
+        QTest::addColumn<QString>("named");
+        const QString root = QStringLiteral("of the topic \"Topic Root\" (id RootRootRootRootRoot01)");
+        const QString child = QStringLiteral("of the topic \"Topic Chil\" (id ChildChildChildChildC01)");
         QTest::newRow("picture header claims 100000x100000")
-            << PartsMap({ "images/pic", TDamage::Replaced, BmpHeader(100000, 100000) }) << " | picture 4x3";
-        QTest::newRow("truncated picture")
-            << PartsMap({ "images/pic", TDamage::Truncated }) << " | picture 4x3";
-        QTest::newRow("picture entry missing")
-            << PartsMap({ "images/pic2", TDamage::Missing }) << " | picture 5x5";
+            << PartsMap({ "images/pic", TDamage::Replaced, BmpHeader(100000, 100000) }) << " | picture 4x3"
+            << QStringLiteral("the picture ") + root;
+        QTest::newRow("truncated picture") << PartsMap({ "images/pic", TDamage::Truncated })
+                                           << " | picture 4x3" << QStringLiteral("the picture ") + root;
+        QTest::newRow("picture entry missing") << PartsMap({ "images/pic2", TDamage::Missing })
+                                               << " | picture 5x5" << QStringLiteral("the picture ") + child;
         QTest::newRow("picture of no known format")
-            << PartsMap({ "images/pic2", TDamage::Replaced, "not a picture" }) << " | picture 5x5";
-        QTest::newRow("icon picture damaged") << PartsMap({ "icons/ico", TDamage::Crc }) << " 2x2";
+            << PartsMap({ "images/pic2", TDamage::Replaced, "not a picture" }) << " | picture 5x5"
+            << QStringLiteral("the picture ") + child;
+        QTest::newRow("icon picture damaged") << PartsMap({ "icons/ico", TDamage::Crc }) << " 2x2"
+                                              << QStringLiteral("the icon picture ") + root;
         QTest::newRow("notes entry missing")
-            << PartsMap({ "notes/n1", TDamage::Missing }) << " | notes {\\rtf1 root} root notes";
+            << PartsMap({ "notes/n1", TDamage::Missing }) << " | notes {\\rtf1 root} root notes"
+            << QStringLiteral("the notes ") + root;
         QTest::newRow("notes entry with a wrong CRC")
-            << PartsMap({ "notes/n2", TDamage::Crc }) << " | notes {\\rtf1 child} child notes";
+            << PartsMap({ "notes/n2", TDamage::Crc }) << " | notes {\\rtf1 child} child notes"
+            << QStringLiteral("the notes ") + child;
         QTest::newRow("document entry missing")
-            << PartsMap({ "Docs/d1.xml", TDamage::Missing }) << " | document <rvxml>doc</rvxml>";
+            << PartsMap({ "Docs/d1.xml", TDamage::Missing }) << " | document <rvxml>doc</rvxml>"
+            << QStringLiteral("the document ") + root;
         QTest::newRow("document that does not inflate")
-            << PartsMap({ "Docs/d1.xml", TDamage::Inflate }) << " | document <rvxml>doc</rvxml>";
+            << PartsMap({ "Docs/d1.xml", TDamage::Inflate }) << " | document <rvxml>doc</rvxml>"
+            << QStringLiteral("the document ") + root;
         QTest::newRow("attachment entry missing")
-            << PartsMap({ "Attachments/a1", TDamage::Missing }) << " | attachment a.txt first attachment";
+            << PartsMap({ "Attachments/a1", TDamage::Missing }) << " | attachment a.txt first attachment"
+            << QStringLiteral("the attachment ") + root;
         QTest::newRow("attachment with a wrong CRC")
-            << PartsMap({ "Attachments/a2", TDamage::Crc }) << " | attachment b.txt second attachment";
+            << PartsMap({ "Attachments/a2", TDamage::Crc }) << " | attachment b.txt second attachment"
+            << QStringLiteral("the attachment ") + root;
         QTest::newRow("document styles damaged")
-            << PartsMap({ "DocStyles.ini", TDamage::Crc }) << "[MindMapScopeDocStyles] Name0=Normal";
+            << PartsMap({ "DocStyles.ini", TDamage::Crc }) << "[MindMapScopeDocStyles] Name0=Normal"
+            << "the document styles (DocStyles.ini) of the map";
     }
     void damagedPartDropped()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, lost);
+        QFETCH(QString, named);
         const QString whole = Parts(Load(PartsMap()).get());
         QVERIFY(FUi.Messages.isEmpty());
         QVERIFY2(whole.contains(lost), qPrintable(whole));
@@ -549,6 +563,9 @@ private Q_SLOTS:
         QVERIFY2(FUi.Messages[0].Text.contains(QStringLiteral("x.vbrk")), qPrintable(FUi.Messages[0].Text));
         QVERIFY(FUi.Messages[0].Text.contains(QStringLiteral("1 part(s)")));
         QVERIFY(FUi.Messages[0].Text.contains(QStringLiteral("Saving the map leaves them out")));
+        QVERIFY2(FUi.Messages[0].Text.contains(QStringLiteral("\n  - ") + named + u'\n')
+                || FUi.Messages[0].Text.endsWith(QStringLiteral("\n  - ") + named),
+            qPrintable(FUi.Messages[0].Text));
         QCOMPARE(map.GetStatus(), dsUnmodified);
     }
 
@@ -559,37 +576,53 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("probe");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named");
+        const QString root = QStringLiteral(" in the topic \"Topic Root\" (id RootRootRootRootRoot01)");
+        const QString picture = QStringLiteral("attributes \"ImageWidth\" and \"ImageHeight\" of element "
+                                               "\"TopicImage\"")
+            + root;
         QTest::newRow("page width 1e9") << PartsMap({}, {}, { { "PageWidth", "1000000000" } }) << "page width"
-                                        << "1e+06";
-        QTest::newRow("font size 100000") << PartsMap({}, { { "FontSize", "100000" } }) << "font size"
-                                          << "1638";
+                                        << "1e+06"
+                                        << "attribute \"PageWidth\" of element \"MindMap\"";
+        QTest::newRow("font size 100000")
+            << PartsMap({}, { { "FontSize", "100000" } }) << "font size"
+            << "1638" << QStringLiteral("attribute \"FontSize\" of element \"Topic\"") + root;
         // A picture is shown no larger than the largest page (100 inches, 96
         // pixels an inch here) and than 2048 x 2048 pixels, in its proportions.
         QTest::newRow("picture shown 1e6 wide")
             << PartsMap({}, {}, {}, { { "ImageWidth", "1000000" } }) << "picture size"
-            << "9600x1";
+            << "9600x1" << picture;
         QTest::newRow("picture shown 1e6 by 1e6")
             << PartsMap({}, {}, {}, { { "ImageWidth", "1000000" }, { "ImageHeight", "1000000" } })
             << "picture size"
-            << "2048x2048";
+            << "2048x2048" << picture;
         QTest::newRow("picture shown 9000 by 3000")
             << PartsMap({}, {}, {}, { { "ImageWidth", "9000" }, { "ImageHeight", "3000" } }) << "picture size"
-            << "3547x1182";
+            << "3547x1182" << picture;
         QTest::newRow("picture shown -5 wide")
             << PartsMap({}, {}, {}, { { "ImageWidth", "-5" } }) << "picture size"
-            << "0x30";
+            << "0x30" << picture;
         QTest::newRow("zoom 0") << PartsMap({}, {}, { { "ZoomRate", "0" } }) << "zoom"
-                                << "0.1";
-        QTest::newRow("topic width 1e30") << PartsMap({}, { { "Width", "1E30" } }) << "root width"
-                                          << "1e+06";
-        QTest::newRow("topic margin 1e16") << PartsMap({}, { { "Margin", "1.04E16" } }) << "root margin"
-                                           << "100000";
+                                << "0.1"
+                                << "attribute \"ZoomRate\" of element \"MindMap\"";
+        QTest::newRow("topic width 1e30")
+            << PartsMap({}, { { "Width", "1E30" } }) << "root width"
+            << "1e+06" << QStringLiteral("attribute \"Width\" of element \"Topic\"") + root;
+        QTest::newRow("topic text of 150,000 characters")
+            << PartsMap({}, { { QStringLiteral("Text"), QString(150000, u'x') } }) << "root text length"
+            << "100000"
+            << QStringLiteral("attribute \"Text\" of element \"Topic\" in the topic \"") + QString(39, u'x')
+                + QStringLiteral("…\" (id RootRootRootRootRoot01)");
+        QTest::newRow("topic margin 1e16")
+            << PartsMap({}, { { "Margin", "1.04E16" } }) << "root margin"
+            << "100000" << QStringLiteral("attribute \"Margin\" of element \"Topic\"") + root;
     }
     void absurdValueClamped()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, probe);
         QFETCH(QString, value);
+        QFETCH(QString, named);
         const QString whole = Parts(Load(PartsMap()).get());
         TmmXmlStorer storer;
         TMindMap map(true, false);
@@ -608,13 +641,53 @@ private Q_SLOTS:
             got = QString::number(root->GetWidth());
         else if (probe == QLatin1String("root margin"))
             got = QString::number(root->GetMargin());
+        else if (probe == QLatin1String("root text length"))
+            got = QString::number(root->GetText().join(QString()).size());
         QCOMPARE(got, value);
-        QCOMPARE(Parts(&map), whole);
+        // Every part stays (the text aside, which one row cuts).
+        const auto parts
+            = [](const QString& aParts) { return aParts.mid(aParts.indexOf(QStringLiteral(" | "))); };
+        QCOMPARE(parts(Parts(&map)), parts(whole));
         QCOMPARE(storer.LastLoadReport().ClampedValues, 1);
         QCOMPARE(storer.LastLoadReport().DroppedParts, 0);
         QCOMPARE(FUi.Messages.size(), 1);
         QVERIFY2(
             FUi.Messages[0].Text.contains(QStringLiteral("1 value(s)")), qPrintable(FUi.Messages[0].Text));
+        QVERIFY2(FUi.Messages[0].Text.endsWith(QStringLiteral("\n  - ") + named),
+            qPrintable(FUi.Messages[0].Text));
+    }
+
+    // Many values brought into range: the notice names the first ten, in the
+    // order of the file, and counts the others.
+    void noticeNamesTheFirstValues()
+    {
+        const QByteArray file = PartsMap({},
+            { { "Left", "1E30" }, { "Top", "1E30" }, { "Width", "1E30" }, { "Height", "1E30" },
+                { "Margin", "1E30" }, { "FrameWidth", "1E30" }, { "FontSize", "100000" },
+                { "ExtraParentSpacing", "1E30" }, { "ExtraSiblingSpacing", "1E30" }, { "TextWidth", "1E30" },
+                { "TextHeight", "1E30" } },
+            { { "ZoomRate", "0" } });
+        TmmXmlStorer storer;
+        TMindMap map(true, false);
+        storer.ReadMapBytes(&map, file, QStringLiteral("x.vbrk"), QString(), false);
+        QCOMPARE(storer.LastLoadReport().ClampedValues, 12);
+        QCOMPARE(FUi.Messages.size(), 1);
+        const QString text = FUi.Messages[0].Text;
+        const QString root = QStringLiteral("\" of element \"Topic\" in the topic \"Topic Root\" (id "
+                                            "RootRootRootRootRoot01)");
+        const QStringList lines = text.split(u'\n');
+        QVERIFY2(lines.size() > 11, qPrintable(text));
+        QCOMPARE(lines.mid(lines.size() - 11),
+            (QStringList { QStringLiteral("  - attribute \"FontSize") + root,
+                QStringLiteral("  - attribute \"FrameWidth") + root,
+                QStringLiteral("  - attribute \"Left") + root, QStringLiteral("  - attribute \"Top") + root,
+                QStringLiteral("  - attribute \"Width") + root,
+                QStringLiteral("  - attribute \"Height") + root,
+                QStringLiteral("  - attribute \"Margin") + root,
+                QStringLiteral("  - attribute \"TextWidth") + root,
+                QStringLiteral("  - attribute \"TextHeight") + root,
+                QStringLiteral("  - attribute \"ExtraParentSpacing") + root,
+                QStringLiteral("  ... and 2 more") }));
     }
 
     // Pictures are decoded as their entries are read; a topic that names

@@ -2,12 +2,14 @@
 
 #include "platform/mtExceptions.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -39,21 +41,23 @@ constexpr int MaxRedirects = 5;
 
 std::atomic<quint64> gRequestsSent { 0 };
 
-TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
+bool IsHttps(const QUrl& aUrl)
+{
+    return aUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+// One request to aRequest.Url, within aTimeoutMs, without following a
+// redirect: for one, aLocation is where it points (resolved) and the status
+// is the redirect's.
+TKzHttpResponse SendHop(const TKzHttpRequest& aRequest, int aTimeoutMs, QUrl& aLocation)
 {
     TKzHttpResponse r;
-    const QString refused = TKzHttpTransport::CheckUrlAllowed(aRequest.Url);
-    if (!refused.isEmpty()) {
-        r.NetworkError = refused;
-        return r;
-    }
     ++gRequestsSent;
 
     QNetworkAccessManager nam;
-    nam.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest req(aRequest.Url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    req.setMaximumRedirectsAllowed(MaxRedirects);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     const QList<QSslCertificate> extra = ExtraCas();
@@ -61,8 +65,11 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         ssl.addCaCertificates(extra);
     req.setSslConfiguration(ssl);
 
+    // Set here, the header also keeps Qt from inflating the answer itself.
+    req.setRawHeader("Accept-Encoding", "identity");
     for (const auto& [name, value] : aRequest.Headers)
-        req.setRawHeader(name, value);
+        if (name.compare("Accept-Encoding", Qt::CaseInsensitive) != 0)
+            req.setRawHeader(name, value);
 
     QNetworkReply* reply = nullptr;
     if (aRequest.Method == "GET") {
@@ -93,36 +100,20 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
     };
 
     QEventLoop loop;
-    QString refusal;
     QStringList sslErrors;
     bool timedOut = false;
-    QUrl current = aRequest.Url; // the address the last hop went to
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl& aRelative) {
-        const QUrl aTarget = current.resolved(aRelative);
-        const QUrl from = current;
-        QString why = TKzHttpTransport::CheckUrlAllowed(aTarget);
-        if (why.isEmpty() && from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-            && aTarget.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-            why = QStringLiteral("Refused redirect from https to %1").arg(aTarget.toDisplayString());
-        if (why.isEmpty()) {
-            current = aTarget;
-            r.Body.clear(); // the redirect's own body is not the answer
-            Q_EMIT reply->redirectAllowed();
-        } else {
-            refusal = why;
-            reply->abort();
-        }
-    });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&](const QList<QSslError>& aErrors) {
         // Never ignored: the request fails with these reasons.
         for (const QSslError& e : aErrors)
             sslErrors << e.errorString();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&tooLarge, reply, cap] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&r, &tooLarge, reply, cap] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > cap && !tooLarge) {
             tooLarge = true;
             reply->abort();
+        } else if (length.isValid() && length.toLongLong() > 0) {
+            r.Body.reserve(length.toLongLong()); // grown once, not by doubling
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, takeBody);
@@ -133,7 +124,7 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
         timedOut = true;
         reply->abort();
     });
-    deadline.start(qMax(1, aRequest.TimeoutMs));
+    deadline.start(qMax(1, aTimeoutMs));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
@@ -143,31 +134,94 @@ TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
     if (reply->isOpen())
         takeBody();
     r.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    aLocation = target.isValid() ? aRequest.Url.resolved(target.toUrl()) : QUrl();
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (timedOut) {
         r.TimedOut = true;
         r.Status = 0;
         r.NetworkError = QStringLiteral("Timed out after %1 ms: %2")
                              .arg(aRequest.TimeoutMs)
-                             .arg(aRequest.Url.toDisplayString());
+                             .arg(KzHttpMessageText(aRequest.Url.toDisplayString()));
     } else if (tooLarge) {
         r.TooLarge = true;
         r.Status = 0;
         r.Body.clear();
         r.NetworkError
             = QStringLiteral("The answer of %1 is larger than %2 bytes").arg(aRequest.Url.host()).arg(cap);
-    } else if (!refusal.isEmpty()) {
-        r.Status = 0;
-        r.NetworkError = refusal;
     } else if (!sslErrors.isEmpty()) {
         r.CertificateFailed = true;
         r.Status = 0;
-        r.NetworkError = QStringLiteral("Certificate check failed for %1: %2")
-                             .arg(aRequest.Url.host(), sslErrors.join(QStringLiteral("; ")));
+        r.NetworkError
+            = QStringLiteral("Certificate check failed for %1: %2")
+                  .arg(aRequest.Url.host(), KzHttpMessageText(sslErrors.join(QStringLiteral("; "))));
+    } else if (!encoding.isEmpty() && encoding != "identity") {
+        r.EncodingRefused = true;
+        r.Status = 0;
+        r.Body.clear();
+        r.NetworkError
+            = QStringLiteral("The answer of %1 came in the encoding \"%2\", which was not asked for")
+                  .arg(aRequest.Url.host(), KzHttpMessageText(QString::fromLatin1(encoding)));
     } else if (r.Status == 0 && reply->error() != QNetworkReply::NoError) {
-        r.NetworkError = reply->errorString();
+        r.NetworkError = KzHttpMessageText(reply->errorString());
+    } else if (r.Status > 0 && r.Status < 200) {
+        // An interim status is no answer.
+        r.NetworkError
+            = QStringLiteral("No final answer from %1 (status %2)").arg(aRequest.Url.host()).arg(r.Status);
+        r.Status = 0;
+        r.Body.clear();
     }
     delete reply;
     return r;
+}
+
+// The request and the redirects it is sent on, each hop under the rules of
+// CheckUrlAllowed, never from https to http, never back to an address asked
+// already and at most MaxRedirects of them; all hops within the time-out.
+TKzHttpResponse SendOnce(const TKzHttpRequest& aRequest)
+{
+    TKzHttpRequest hop = aRequest;
+    QSet<QUrl> visited;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        TKzHttpResponse r;
+        const QString refused = TKzHttpTransport::CheckUrlAllowed(hop.Url);
+        if (!refused.isEmpty()) {
+            r.NetworkError = refused;
+            return r;
+        }
+        visited.insert(hop.Url);
+        QUrl location;
+        r = SendHop(hop, int(std::max<qint64>(1, aRequest.TimeoutMs - clock.elapsed())), location);
+        if (!r.NetworkError.isEmpty() || r.Status < 300 || r.Status >= 400 || !location.isValid())
+            return r;
+        // A redirect: its own body is not the answer.
+        const int redirect = r.Status;
+        r.Body.clear();
+        r.Status = 0;
+        if (visited.contains(location) || visited.size() > MaxRedirects) {
+            r.RedirectLoop = true;
+            r.NetworkError = QStringLiteral("A loop of redirects (back to an address already asked, or more "
+                                            "than %1): %2")
+                                 .arg(MaxRedirects)
+                                 .arg(KzHttpMessageText(aRequest.Url.toDisplayString()));
+            return r;
+        }
+        if (IsHttps(hop.Url) && !IsHttps(location)) {
+            r.NetworkError = QStringLiteral("Refused redirect from https to %1")
+                                 .arg(KzHttpMessageText(location.toDisplayString()));
+            return r;
+        }
+        // As browsers do: "see other", and a POST moved for good or found
+        // elsewhere, go on as a GET without the body.
+        if (redirect == 303 || ((redirect == 301 || redirect == 302) && hop.Method == "POST")) {
+            hop.Method = "GET";
+            hop.Body.clear();
+            hop.ContentType.clear();
+        }
+        hop.Url = location;
+    }
 }
 
 } // namespace
@@ -236,9 +290,23 @@ QString KzDownloadHtmlPageAsString(const QUrl& aUrl, int aTimeoutMs)
     return QString::fromUtf8(KzDownloadBytes(aUrl, aTimeoutMs, KzHttpMaxPageBytes));
 }
 
+QString KzHttpMessageText(const QString& aText)
+{
+    if (aText.size() <= KzHttpMaxMessageChars)
+        return aText;
+    return aText.left(KzHttpMaxMessageChars - 3) + QStringLiteral("...");
+}
+
 QString KzHttpFailureForPerson(const TKzHttpResponse& aResponse, const QUrl& aUrl)
 {
     const QString host = aUrl.host();
+    if (aResponse.RedirectLoop)
+        return QStringLiteral("the server %1 sends the request round in a loop of redirects").arg(host);
+    if (aResponse.EncodingRefused)
+        return QStringLiteral(
+            "the server %1 answered in a compressed form that was not asked for, so the answer "
+            "was not read")
+            .arg(host);
     if (aResponse.TooLarge)
         return QStringLiteral("the answer of the server %1 was far larger than expected, so it was not read")
             .arg(host);

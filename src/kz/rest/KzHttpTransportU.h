@@ -17,6 +17,9 @@
 //   - plain "http" is allowed only for loopback addresses (127.0.0.0/8, ::1,
 //     "localhost"); any other http address is refused before a byte is sent;
 //   - other schemes are refused.
+// Answers are asked for uncompressed ("Accept-Encoding: identity") and
+// nothing is inflated: an answer that comes compressed all the same fails at
+// once, so a small answer can never unpack into gigabytes.
 
 #include <QByteArray>
 #include <QList>
@@ -37,6 +40,8 @@ struct TKzHttpResponse {
     bool TimedOut = false;
     bool TooLarge = false; // the answer was longer than MaxBodyBytes
     bool CertificateFailed = false; // the server's certificate did not pass the check
+    bool RedirectLoop = false; // the server redirected more often than a request follows
+    bool EncodingRefused = false; // the answer came compressed although it was asked for plain
     bool Ok() const { return NetworkError.isEmpty() && Status >= 200 && Status < 300; }
 };
 
@@ -96,6 +101,13 @@ QByteArray KzDownloadBytes(
     const QUrl& aUrl, int aTimeoutMs = 30000, qint64 aMaxBytes = KzHttpDefaultMaxBodyBytes);
 // The same for a web page (at most KzHttpMaxPageBytes), decoded as UTF-8.
 QString KzDownloadHtmlPageAsString(const QUrl& aUrl, int aTimeoutMs = 30000);
+
+// The longest text of a server (an error text, an address it redirects to)
+// or of the network layer that goes into a message, in characters: a server
+// cannot make a message, a log or a dialog hold megabytes.
+constexpr qsizetype KzHttpMaxMessageChars = 300;
+// aText cut to KzHttpMaxMessageChars (with "..." where it was cut).
+QString KzHttpMessageText(const QString& aText);
 
 // What a failed request means to a person, in words and without codes: "the
 // server <host> could not be reached (<reason>)", "the server <host> answered

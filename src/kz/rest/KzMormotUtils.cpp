@@ -6,6 +6,7 @@
 #include "kz/rest/KzRestOrmU.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int PoolSlots = 5;
+// An error answer is a short text; one larger than this is not read as JSON.
+constexpr qsizetype MaxErrorAnswerBytes = 64 * 1024;
 
 struct TProcessState {
     std::mutex Lock; // guards the texts
@@ -34,6 +37,26 @@ struct TProcessState {
     }
     ~TProcessState() { FreePool(); }
 };
+
+// The start of the "errorText" of an error answer too large to parse whole
+// (the answer's own start when it has none), at most a message long.
+QString ErrorTextOfLargeAnswer(const QByteArray& aBody)
+{
+    constexpr qsizetype Take = 4 * KzHttpMaxMessageChars;
+    static const QByteArray key = QByteArrayLiteral("\"errorText\"");
+    const qsizetype at = aBody.left(MaxErrorAnswerBytes).indexOf(key);
+    const qsizetype quote = at < 0 ? -1 : aBody.indexOf('"', at + key.size());
+    if (quote < 0 || aBody.mid(at + key.size(), quote - at - key.size()).trimmed() != ":")
+        return QString::fromUtf8(aBody.left(Take)).trimmed();
+    // The value's first characters as a JSON string of their own.
+    QByteArray text = aBody.mid(quote + 1, Take);
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != '"')
+        end += text[end] == '\\' ? 2 : 1;
+    text.truncate(std::min(end, text.size()) - (end > text.size() ? 1 : 0)); // never half an escape
+    const QJsonDocument one = QJsonDocument::fromJson("[\"" + text + "\"]");
+    return one.isArray() ? one.array().at(0).toString() : QString::fromUtf8(text);
+}
 
 TProcessState& State()
 {
@@ -286,8 +309,8 @@ bool TKzSqlHttpClient::RollBack()
 void TKzSqlHttpClient::SetLastError(int aCode, const QString& aMsg, const QString& aExceptionClass)
 {
     FLastErrorCode = aCode;
-    FLastErrorMsg = aMsg;
-    FLastErrorException = aExceptionClass;
+    FLastErrorMsg = KzHttpMessageText(aMsg);
+    FLastErrorException = KzHttpMessageText(aExceptionClass);
 }
 
 void TKzSqlHttpClient::NoteResponse(const TKzHttpResponse& aResponse, const QUrl& aUrl)
@@ -296,12 +319,16 @@ void TKzSqlHttpClient::NoteResponse(const TKzHttpResponse& aResponse, const QUrl
     if (!aResponse.NetworkError.isEmpty())
         SetLastError(aResponse.Status, aResponse.NetworkError);
     else if (aResponse.Status < 200 || aResponse.Status >= 300) {
-        const QJsonDocument doc = QJsonDocument::fromJson(aResponse.Body);
+        // The server's own text, as much of it as a message takes; an error
+        // answer larger than any error text is not parsed at all.
+        const QJsonDocument doc = aResponse.Body.size() <= MaxErrorAnswerBytes
+            ? QJsonDocument::fromJson(aResponse.Body)
+            : QJsonDocument();
         QString msg = doc.isObject() ? doc.object().value(QLatin1String("errorText")).toString()
-                                     : QString::fromUtf8(aResponse.Body.left(300)).trimmed();
+                                     : ErrorTextOfLargeAnswer(aResponse.Body);
         if (msg.isEmpty())
             msg = QStringLiteral("HTTP status %1 for %2").arg(aResponse.Status).arg(aUrl.toDisplayString());
-        SetLastError(aResponse.Status, msg);
+        SetLastError(aResponse.Status, KzHttpMessageText(msg));
     } else
         ClearLastError();
 }

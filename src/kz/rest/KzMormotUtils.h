@@ -58,12 +58,23 @@ class TKzSqlHttpClient;
 struct TKzHttpRequest;
 struct TKzHttpResponse;
 
-// The rows of a remote list query: column names and, per row, one value per column.
+// The rows of a remote list query: column names and the values row after
+// row in one list (one list per row would cost a table of small values some
+// fifty times its answer).
 struct TKzRemoteTable {
     QStringList Fields;
-    QList<QVariantList> Rows;
-    int RowCount() const { return int(Rows.size()); }
+    QVariantList Cells;
+    int RowCount() const { return Fields.isEmpty() ? 0 : int(Cells.size() / Fields.size()); }
+    QVariant Value(int aRow, int aField) const
+    {
+        return Cells.value(qsizetype(aRow) * Fields.size() + aField);
+    }
 };
+
+// The most values (names and cells) a remote table may hold: a server's
+// answer with more is refused before it is parsed, so that a table never
+// costs more than a small multiple of its answer.
+constexpr qsizetype KzMaxRemoteTableValues = 1000 * 1000;
 
 // Writes collected on the client and sent to the server as one request, which
 // runs them in one transaction: all of them or none.

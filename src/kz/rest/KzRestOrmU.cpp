@@ -11,6 +11,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <utility>
 
 namespace {
 
@@ -21,6 +22,29 @@ bool RestIsPlainIdentifier(const QString& aName)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(aName).hasMatch();
+}
+
+// Whether the JSON text aJson holds more than aLimit values: it counts the
+// commas between values (outside strings), which bounds them from above,
+// without building anything.
+bool RestValueCountAbove(const QByteArray& aJson, qsizetype aLimit)
+{
+    qsizetype values = 1;
+    bool inString = false;
+    for (qsizetype i = 0; i < aJson.size(); ++i) {
+        const char c = aJson[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' && ++values > aLimit) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList RestSplitCsv(const QString& aCsv)
@@ -206,10 +230,15 @@ std::optional<TKzRemoteTable> TKzSqlHttpClient::ExecuteList(const QString& aSql,
     req.TimeoutMs = FTimeoutMs;
     req.RetryOnceOnTimeout = true;
     req.MaxBodyBytes = FMaxAnswerBytes;
-    const TKzHttpResponse r = Send(req);
+    TKzHttpResponse r = Send(req);
     if (!r.Ok())
         return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(r.Body).object();
+    if (RestValueCountAbove(r.Body, KzMaxRemoteTableValues)) {
+        SetLastError(r.Status,
+            QStringLiteral("The server's answer holds more than %1 values").arg(KzMaxRemoteTableValues));
+        return std::nullopt;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(std::exchange(r.Body, QByteArray())).object();
     const int fieldCount = o.value(QLatin1String("fieldCount")).toInt(-1);
     const QJsonArray values = o.value(QLatin1String("values")).toArray();
     if (fieldCount <= 0 || values.size() < fieldCount || values.size() % fieldCount != 0) {
@@ -219,12 +248,9 @@ std::optional<TKzRemoteTable> TKzSqlHttpClient::ExecuteList(const QString& aSql,
     TKzRemoteTable t;
     for (int i = 0; i < fieldCount; ++i)
         t.Fields << values[i].toString();
-    for (qsizetype i = fieldCount; i < values.size(); i += fieldCount) {
-        QVariantList row;
-        for (int c = 0; c < fieldCount; ++c)
-            row << values[i + c].toVariant();
-        t.Rows << row;
-    }
+    t.Cells.reserve(values.size() - fieldCount);
+    for (qsizetype i = fieldCount; i < values.size(); ++i)
+        t.Cells << values[i].toVariant();
     return t;
 }
 
@@ -239,10 +265,10 @@ qint64 TKzSqlHttpClient::QueryRowCount(
     if (!aWhereClause.isEmpty())
         sql += QStringLiteral(" WHERE ") + aWhereClause;
     const std::optional<TKzRemoteTable> t = ExecuteList(sql, aParams);
-    if (!t || t->Rows.isEmpty())
+    if (!t || t->RowCount() == 0)
         return -1;
     bool ok = false;
-    const qint64 n = t->Rows[0].value(0).toLongLong(&ok);
+    const qint64 n = t->Value(0, 0).toLongLong(&ok);
     return ok ? n : -1;
 }
 
@@ -310,9 +336,9 @@ bool TKzSqlHttpClient::ReadStringOption(const QString& aOptionId, QString& aValu
     const TKzRecordClass& cls = TSQLKzOptionRecord::Class();
     const std::optional<TKzRemoteTable> t = ExecuteList(
         QStringLiteral("SELECT OptionValue FROM %1 WHERE OptionId = ?").arg(cls.TableName), { aOptionId });
-    if (!t || t->Rows.isEmpty())
+    if (!t || t->RowCount() == 0)
         return false;
-    aValue = t->Rows[0].value(0).toString();
+    aValue = t->Value(0, 0).toString();
     return true;
 }
 

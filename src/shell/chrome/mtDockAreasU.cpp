@@ -6,11 +6,15 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
+#include "kz/KzFileUtils.h"
+#include "kz/KzFormatU.h"
 #include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/settings/AppSettingU.h"
 #include "model/types/mtCommonTypesU_Misc.h"
+#include "platform/mtAtomicFileU.h"
 #include "platform/mtIniFileU.h"
+#include "shell/chrome/mtWindowStateCheckU.h"
 #include "view/base/BaseForm.h"
 
 #include <QApplication>
@@ -672,8 +676,11 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (!ini.ValueExists(aName, KeyState))
         return false;
     const QByteArray state = QByteArray::fromBase64(ini.ReadString(aName, KeyState, QString()).toLatin1());
-    if (state.isEmpty())
+    QString damage;
+    if (MtCheckMainWindowState(state, StateVersion, &damage) == TmtWindowStateVerdict::Damaged) {
+        SetDamagedLayoutAside(aName, damage);
         return false;
+    }
     // Sides collapsed now come back first, so that the state decides.
     for (int side = 0; side < 3; ++side) {
         for (const QPointer<QDockWidget>& d : FCollapsed[side])
@@ -702,6 +709,49 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (ini.ValueExists(aName, KeyLPos))
         FRestorePos[0] = ini.ReadInteger(aName, KeyLPos, 0);
     return true;
+}
+
+void TmtDockAreas::SetDamagedLayoutAside(const QString& aName, const QString& aWhy)
+{
+    // The file as it was goes beside it under a name of its own, then the
+    // layout leaves desktop.ini, so that the next start does not meet it again.
+    const QFileInfo ini(FDesktopIni);
+    const QString kept = GetUniqueFileName(
+        ini.absoluteDir().filePath(ini.completeBaseName() + QStringLiteral("-damaged.") + ini.suffix()));
+    QString failure;
+    try {
+        QFile f(FDesktopIni);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(f.errorString());
+        MmWriteBytesAtomically(kept, QStringLiteral("copy of the window layouts"),
+            f.read(TmtIniFile::MaxFileBytes), TmtLinkPolicy::Refuse);
+        TmtIniFile layouts(FDesktopIni);
+        layouts.EraseSection(aName);
+        if (!layouts.TryUpdateFile())
+            throw Exception(QStringLiteral("%1 cannot be written").arg(FDesktopIni));
+        if (aName != LastLayoutName && aName != FullScreenLayoutName)
+            Q_EMIT LayoutsChanged();
+    } catch (const Exception& e) {
+        failure = e.Message();
+    }
+    // A translation whose placeholders do not fit falls back to the English.
+    const auto text = [](const char* aKey, const char* aDefault, const QVariantList& aArgs) {
+        try {
+            return DelphiFormat(Lng(aKey, aDefault), aArgs);
+        } catch (const Exception&) {
+            return DelphiFormat(QString::fromUtf8(aDefault), aArgs);
+        }
+    };
+    // Short enough for the notice in the screen's corner: the file names
+    // without their folder (the copy lies beside desktop.ini).
+    QString msg = text("lngDamagedUILayout",
+        "The saved window layout was damaged (%s): the default layout is used.", { aWhy });
+    msg += u' '
+        + (failure.isEmpty()
+                ? text("lngDamagedUILayoutKept", "The file is kept as %s.", { QFileInfo(kept).fileName() })
+                : text("lngDamagedUILayoutNotKept", "It could not be set aside: %s", { failure }));
+    if (IAppGlobalData* g = TmtApp::Instance().Services().GlobalData)
+        g->ShowInfo(msg, QString(), 10);
 }
 
 bool TmtDockAreas::DeleteLayout(const QString& aName)

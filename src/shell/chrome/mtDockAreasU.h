@@ -194,6 +194,9 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    // A saved layout that failed the check before restoreState: reported, and
+    // desktop.ini as it was kept beside it before the layout leaves it.
+    void SetDamagedLayoutAside(const QString& aName, const QString& aWhy);
     void SetDefaultWidths();
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
     // Panels of a side in their order along the side (top to bottom, left to right).

@@ -1,0 +1,208 @@
+// Saved window layouts that are damaged: the check before restoreState on the
+// real window, and a start of the real shell with each damaged desktop.ini of
+// tests/data/layout (the start goes on with the default layout, says so, and
+// keeps the file as it was beside it).
+
+#include "BrcShellHost.h"
+
+#include "common/mtAppPathsU.h"
+#include "kz/widgets/KzNotificationWindow.h"
+#include "model/settings/AppSettingU.h"
+#include "platform/mtIniFileU.h"
+#include "shell/chrome/mtDockAreasU.h"
+#include "shell/chrome/mtWindowStateCheckU.h"
+#include "shell/globals/GlobalDM.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolBar>
+
+using namespace ShellTest;
+
+namespace {
+
+QByteArray LayoutFileBytes(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The copies of desktop.ini set aside so far.
+QStringList KeptCopies()
+{
+    const QFileInfo ini(TmtAppPaths::GetDesktopIniFile());
+    return ini.absoluteDir().entryList({ QStringLiteral("desktop-damaged*.ini") }, QDir::Files, QDir::Name);
+}
+
+void RemoveLayoutFiles()
+{
+    const QFileInfo ini(TmtAppPaths::GetDesktopIniFile());
+    QFile::remove(ini.absoluteFilePath());
+    for (const QString& kept : KeptCopies())
+        QFile::remove(ini.absoluteDir().filePath(kept));
+}
+
+// The state the real window saves with its first-start layout.
+QByteArray SavedState(TShellHost& h)
+{
+    RemoveLayoutFiles();
+    if (!h.Main->Docks()->SaveLayout(QStringLiteral("Probe")))
+        return QByteArray();
+    const TmtIniFile ini(TmtAppPaths::GetDesktopIniFile());
+    return QByteArray::fromBase64(
+        ini.ReadString(QStringLiteral("Probe"), QStringLiteral("MainWindowState"), {}).toLatin1());
+}
+
+// Every panel and tool bar of the window is a child of it (none lost) and
+// the window still lays itself out.
+void CheckWindowWhole(TShellHost& h, int aDocks, int aToolBars)
+{
+    TShellHost::Idle();
+    QCOMPARE(h.Main->findChildren<QDockWidget*>().size(), aDocks);
+    QCOMPARE(h.Main->findChildren<QToolBar*>().size(), aToolBars);
+    h.Main->resize(h.Main->size() + QSize(1, 1));
+    TShellHost::Idle();
+}
+
+} // namespace
+
+class TestWindowStateCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        RemoveLayoutFiles();
+        // Saved layouts of this version are loaded at start.
+        GetAppSetting().SavedUILayoutVersion = TmmAppSetting::CurrentUILayoutVersion;
+    }
+    void cleanupTestCase() { RemoveLayoutFiles(); }
+
+    // What the window saves passes, in every arrangement the person can make.
+    void savedLayoutsPass()
+    {
+        TShellHost h;
+        QByteArray state = SavedState(h);
+        QVERIFY(!state.isEmpty());
+        QString why;
+        QCOMPARE(
+            MtCheckMainWindowState(state, TmtDockAreas::StateVersion, &why), TmtWindowStateVerdict::Sound);
+        // Panels floating, tabbed together and a tool bar moved.
+        QList<QDockWidget*> docks = h.Main->findChildren<QDockWidget*>();
+        QVERIFY(docks.size() >= 3);
+        docks[0]->show();
+        docks[0]->setFloating(true);
+        docks[1]->show();
+        docks[2]->show();
+        h.Main->tabifyDockWidget(docks[1], docks[2]);
+        if (QToolBar* bar = h.Main->findChild<QToolBar*>())
+            h.Main->addToolBar(Qt::LeftToolBarArea, bar);
+        TShellHost::Idle();
+        state = h.Main->saveState(TmtDockAreas::StateVersion);
+        QCOMPARE(
+            MtCheckMainWindowState(state, TmtDockAreas::StateVersion, &why), TmtWindowStateVerdict::Sound);
+        QCOMPARE(MtCheckMainWindowState(
+                     h.Main->saveState(TmtDockAreas::StateVersion + 1), TmtDockAreas::StateVersion),
+            TmtWindowStateVerdict::OtherVersion);
+        RemoveLayoutFiles();
+    }
+
+    // Every truncation and many changed bytes of a real state: the check
+    // refuses the variant, or restoreState takes it without harm to the
+    // window (a cut that happens to end between two parts is a shorter but
+    // sound layout; a changed size is a different layout). The window
+    // restores an even sample of the variants the check lets through.
+    void damagedVariantsAreHarmless()
+    {
+        TShellHost h;
+        const QByteArray state = SavedState(h);
+        QVERIFY(state.size() > 100);
+        const int docks = int(h.Main->findChildren<QDockWidget*>().size());
+        const int bars = int(h.Main->findChildren<QToolBar*>().size());
+        QList<QByteArray> passed;
+        int variants = 0;
+        const auto check = [&](const QByteArray& aVariant) {
+            ++variants;
+            if (MtCheckMainWindowState(aVariant, TmtDockAreas::StateVersion)
+                != TmtWindowStateVerdict::Damaged)
+                passed << aVariant;
+        };
+        for (qsizetype n = 0; n < state.size(); ++n)
+            check(state.left(n));
+        for (qsizetype i = 8; i < state.size(); ++i)
+            for (const char value : { '\x00', '\x01', '\x07', '\x7f', '\x80', '\xff' }) {
+                QByteArray v = state;
+                v[i] = value;
+                if (v != state)
+                    check(v);
+            }
+        qInfo("%d of %d variants pass the check", int(passed.size()), variants);
+        constexpr int Sample = 60;
+        for (qsizetype i = 0; i < passed.size(); i += std::max<qsizetype>(1, passed.size() / Sample)) {
+            h.Main->restoreState(passed[i], TmtDockAreas::StateVersion);
+            CheckWindowWhole(h, docks, bars);
+        }
+        RemoveLayoutFiles();
+    }
+
+    // The real shell starts with each damaged desktop.ini: the default
+    // layout, one alert naming the file, the file as it was kept beside it
+    // and the damaged layout gone from desktop.ini.
+    void startWithDamagedLayout_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        const QDir dir(BrcTest::DataPath(QStringLiteral("layout")));
+        for (const QString& name :
+            dir.entryList({ QStringLiteral("damaged-*.ini") }, QDir::Files, QDir::Name)) {
+            const TmtIniFile ini(dir.filePath(name));
+            QTest::newRow(qPrintable(name))
+                << dir.filePath(name) << ini.ReadString(QStringLiteral("Test"), QStringLiteral("Why"), {});
+        }
+    }
+    void startWithDamagedLayout()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        RemoveLayoutFiles();
+        const QByteArray original = LayoutFileBytes(file);
+        const QString ini = TmtAppPaths::GetDesktopIniFile();
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        QVERIFY(QFile::copy(file, ini));
+        {
+            TShellHost h; // shows the window: the start layout is loaded
+            TShellHost::Idle();
+            QVERIFY(h.Main->isVisible());
+            // The default layout: the designed panels on the right.
+            QDockWidget* icons = h.Main->Docks()->Sidebar(QStringLiteral("pnlIconGroups"));
+            QVERIFY(icons && !icons->isHidden() && !icons->isFloating());
+            QCOMPARE(h.Main->dockWidgetArea(icons), Qt::RightDockWidgetArea);
+            TKzNotificationWindow* alert = h.Shell.GlobalData()->LastAlert();
+            QVERIFY(alert);
+            const QString text = alert->MsgLabel()->text();
+            QVERIFY2(text.contains(why), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("kept as desktop-damaged.ini")), qPrintable(text));
+        }
+        QCOMPARE(KeptCopies(), QStringList { QStringLiteral("desktop-damaged.ini") });
+        QCOMPARE(
+            LayoutFileBytes(QFileInfo(ini).absoluteDir().filePath(QStringLiteral("desktop-damaged.ini"))),
+            original);
+        // The next start does not meet the damaged layout again.
+        const TmtIniFile after(ini);
+        if (after.ValueExists(QStringLiteral("LastLayout"), QStringLiteral("MainWindowState")))
+            QVERIFY(
+                MtCheckMainWindowState(
+                    QByteArray::fromBase64(
+                        after.ReadString(QStringLiteral("LastLayout"), QStringLiteral("MainWindowState"), {})
+                            .toLatin1()),
+                    TmtDockAreas::StateVersion)
+                != TmtWindowStateVerdict::Damaged);
+        RemoveLayoutFiles();
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestWindowStateCheck)
+#include "tst_mtWindowStateCheck.moc"
