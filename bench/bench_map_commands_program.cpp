@@ -22,7 +22,7 @@
 //                          map's filter is set as a panel would set it).
 //   CloseMapByClick        A click on the close button of the map's tab
 //                          (the map is reopened between iterations, not
-//                          timed).
+//                          timed), nothing to save.
 //
 //   BUILD_DIR=build/bench bash scripts/bench.sh bench_map_commands_program
 //       (add --benchmark_filter=SelectAll to run one)
@@ -63,6 +63,10 @@ TProgramHost* Host(benchmark::State& state)
             state.SkipWithError("the map did not open");
             return nullptr;
         }
+    }
+    if (!gHost->ActivateMain()) {
+        state.SkipWithError("the main window is not active: its commands would not hear the keys");
+        return nullptr;
     }
     return gHost.get();
 }
@@ -118,8 +122,8 @@ void BM_SelectAllInOutline(benchmark::State& state)
         h->PressOnCanvas(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         QWidget* tree = QApplication::focusWidget();
         if (!tree || tree == h->Canvas()) {
-            ++wrong;
-            break;
+            state.SkipWithError("Ctrl+Shift+O did not focus the outline");
+            return;
         }
         state.ResumeTiming();
         PerfControl("enable\n");
@@ -357,8 +361,12 @@ void BM_CloseMapByClick(benchmark::State& state)
         }
         h->SelectOnly(h->Map->GetRootTopic());
         // Nothing to save: the earlier benchmarks' edits were undone or were
-        // filters; no question comes up.
+        // filters; no question comes up. The outline benchmark's switch of
+        // views changed the view the map reopens with, which the close would
+        // save without a question: a save of the whole map (bench_save_program
+        // times that), not the close.
         h->Map->SetStatus(dsUnmodified);
+        h->Map->SetMustSaveDataChanged(false);
         QTabBar* bar = h->Main->pcTabs()->tabBar();
         QWidget* close = bar->tabButton(h->Main->pcTabs()->currentIndex(), QTabBar::RightSide);
         if (!close)
