@@ -213,15 +213,39 @@ QString TmtAppPaths::GetExtraImagesDownloaderIniFileName()
     return GetExtraImagesDownloaderFolder() + QStringLiteral("/localsettings.ini");
 }
 
+namespace {
+
+// The program's home-map template copied to aFileName when that is missing
+// (best effort; never overwrites). The copy is the person's to change, also
+// when the template was installed read-only.
+void CopyHomemapTemplate(const QString& aFileName)
+{
+    if (QFileInfo::exists(aFileName) || QFileInfo(aFileName).isSymLink())
+        return;
+    const QString tmpl = TmtAppPaths::GetProgramDataFolder() + QStringLiteral("Homemap.vbrk");
+    if (QFileInfo(tmpl).isFile() && QFile::copy(tmpl, aFileName))
+        QFile::setPermissions(aFileName,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther);
+}
+
+} // namespace
+
 QString TmtAppPaths::GetDefaultHomemapFileName()
 {
     const QString result = GetUserDocFolder(true) + QStringLiteral("Homemap.vbrk");
-    if (!QFileInfo::exists(result)) {
-        const QString tmpl = GetProgramDataFolder() + QStringLiteral("Homemap.vbrk");
-        if (QFileInfo(tmpl).isFile())
-            QFile::copy(tmpl, result); // best effort; never overwrites
-    }
+    CopyHomemapTemplate(result);
     return result;
+}
+
+bool TmtAppPaths::RestoreDefaultHomemap(const QString& aFileName)
+{
+    const QString home = GetUserDocFolder(true) + QStringLiteral("Homemap.vbrk");
+    if (QDir::cleanPath(aFileName) == QDir::cleanPath(home) && !QFileInfo::exists(home)) {
+        QDir().mkpath(GetUserDocFolder(false));
+        CopyHomemapTemplate(home);
+    }
+    return QFileInfo(aFileName).isFile();
 }
 
 QString TmtAppPaths::GetFastReportLangFile()

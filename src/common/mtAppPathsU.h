@@ -63,6 +63,11 @@ public:
     // <documents>/Homemap.vbrk; the program's template is copied there when
     // the file is missing (best effort).
     static QString GetDefaultHomemapFileName();
+    // When aFileName is that default home map and missing (a fresh profile
+    // without a documents folder, or a home map removed): the documents
+    // folder is made and the template copied there. True when aFileName is a
+    // file afterwards.
+    static bool RestoreDefaultHomemap(const QString& aFileName);
     // The report engine's language file in the language folder.
     static QString GetFastReportLangFile();
     // The localized category-names file of the image folder, or "".

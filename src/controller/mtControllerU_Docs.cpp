@@ -12,6 +12,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
@@ -19,6 +20,7 @@
 #include "kz/KzWaitCursorU.h"
 #include "kz/mtUiServices.h"
 #include "model/commands/mtCommandU.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "model/map/TMindMap.h"
 #include "model/map/mmMemoryReleaseU.h"
 #include "model/map/mtDrawingDocU.h"
@@ -79,6 +81,45 @@ bool SameMapFile(const QString& a, const QString& b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return true;
+}
+
+// After a save that left control characters out of the file: the map is
+// made to hold what the file holds (its captions, hyperlinks and
+// relationship-line captions lose them too; tags keep them), so that the
+// next save of such texts has nothing to leave out and the person is told
+// once, here, what lost them.
+void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
+{
+    if (aStripped.isEmpty())
+        return;
+    {
+        TmtUpdateScope scope(aMap);
+        for (TmtGlyph* g : *aMap->GetGlyphList()) {
+            if (auto* t = dynamic_cast<TmmTopic*>(g)) {
+                const QString text = t->GetText().join(QLatin1String("\r\n"));
+                const QString kept = TmtHelperText::RemoveXmlUnsupportedCtrlChar(text);
+                if (kept != text)
+                    t->SetShapeText(kept);
+                if (TmmHyperlinkList* links = t->GetHyperlinkList())
+                    for (int i = 0; i < links->Count(); ++i) {
+                        TmmHyperLink* link = links->Items(i);
+                        link->SetCaption(TmtHelperText::RemoveXmlUnsupportedCtrlChar(link->Caption()));
+                        link->SetUrl(TmtHelperText::RemoveXmlUnsupportedCtrlChar(link->Url()));
+                    }
+            } else if (auto* l = dynamic_cast<TmmExtraLink*>(g)) {
+                const QString kept = TmtHelperText::RemoveXmlUnsupportedCtrlChar(l->GetCaption());
+                if (kept != l->GetCaption())
+                    l->SetCaption(kept);
+            }
+        }
+    }
+    constexpr qsizetype kNamed = 10;
+    QString text = GetLangStr(QStringLiteral("sMapCharsRemoved")).arg(aMap->GetFileName());
+    for (qsizetype i = 0; i < std::min(kNamed, aStripped.size()); ++i)
+        text += u'\n' + aStripped[i];
+    if (aStripped.size() > kNamed)
+        text += u'\n' + GetLangStr(QStringLiteral("sMapCharsRemovedMore")).arg(aStripped.size() - kNamed);
+    UiService().MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
 }
 
 } // namespace
@@ -259,7 +300,7 @@ bool TmtAppDocs::OpenMapFile(const QString& aFileName)
 bool TmtAppDocs::ShowHomemap(bool IgnoreIfMissing)
 {
     QString path = TmtAppPaths::ExtractPathMacro(GetAppSetting().HomemapFileName);
-    if (QFileInfo(path).isFile())
+    if (TmtAppPaths::RestoreDefaultHomemap(path))
         return LoadDocFromFile(path, false, true);
     if (IgnoreIfMissing) {
         FApp.ShowErrAlert(GetLangStrFmt(QStringLiteral("s_mtControllerU_MissingHomemapHint"), { path }), 4);
@@ -338,10 +379,12 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
 
     bool ok = false;
     QString reason;
+    QStringList stripped;
     try {
         aMindMap->OnBeforeSave();
         TmmXmlStorer storer;
         ok = storer.SaveToFile(aMindMap, aMindMap->GetFileName(), 5);
+        stripped = storer.LastSaveStripped();
     } catch (...) {
         reason = CurrentExceptionMessage();
     }
@@ -356,6 +399,8 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         mtHelper->MsgBoxErr(msg);
         return false;
     }
+    if (!stripped.isEmpty())
+        TellStrippedCharacters(aMindMap, stripped);
     aMindMap->GetExecutedCommands()->Clear();
     aMindMap->GetReversedCommands()->Clear();
     aMindMap->SetStatus(dsUnmodified);

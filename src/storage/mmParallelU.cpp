@@ -4,15 +4,30 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
+
+int MmWorkerThreads()
+{
+    static const int count = [] {
+        int n = 0;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            n = CPU_COUNT(&set);
+        if (n <= 0)
+            n = int(std::thread::hardware_concurrency());
+        return std::clamp(n, 1, 8);
+    }();
+    return count;
+}
 
 void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aWork, int aMaxThreads)
 {
     if (aCount <= 0)
         return;
-    int threads = aMaxThreads > 0 ? aMaxThreads
-                                  : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    int threads = aMaxThreads > 0 ? aMaxThreads : MmWorkerThreads();
     threads = int(std::min<int64_t>(threads, aCount));
     if (threads <= 1) {
         for (int64_t i = 0; i < aCount; ++i)

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <functional>
 
-// Calls aWork(i) for every i in [0, aCount). At most aMaxThreads threads (0: the
-// number of processors, at most 8); a single thread when aCount is small.
+// The processors this process may run on (its affinity: a process pinned to
+// two of eight runs two threads at once, not eight), at most 8.
+int MmWorkerThreads();
+
+// Calls aWork(i) for every i in [0, aCount). At most aMaxThreads threads (0:
+// MmWorkerThreads()); a single thread when aCount is small.
 void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aWork, int aMaxThreads = 0);

@@ -17,10 +17,13 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,14 +45,14 @@ public:
         size_t size = 16;
         while (size < aCount * 2)
             size *= 2;
-        if (size > FSlots.size())
+        if (size > FSize)
             Rehash(size);
     }
     // The value of aId (not empty), added value-initialised when new; aAdded tells which.
     TValue& Insert(std::string_view aId, bool& aAdded)
     {
-        if ((FCount + 1) * 2 > FSlots.size())
-            Rehash(std::max<size_t>(16, FSlots.size() * 2));
+        if ((FCount + 1) * 2 > FSize)
+            Rehash(std::max<size_t>(16, FSize * 2));
         const uint64_t hash = HashOf(aId);
         TSlot& slot = FSlots[Probe(aId, hash)];
         aAdded = slot.Id == nullptr;
@@ -61,7 +64,7 @@ public:
     }
     const TValue* Find(std::string_view aId) const
     {
-        if (FSlots.empty())
+        if (FSize == 0)
             return nullptr;
         const TSlot& slot = FSlots[Probe(aId, HashOf(aId))];
         return slot.Id ? &slot.Value : nullptr;
@@ -81,7 +84,7 @@ private:
     // The index of aId's slot, or of the free slot where it belongs.
     size_t Probe(std::string_view aId, uint64_t aHash) const
     {
-        const size_t mask = FSlots.size() - 1;
+        const size_t mask = FSize - 1;
         for (size_t i = size_t(aHash) & mask;; i = (i + 1) & mask) {
             const TSlot& s = FSlots[i];
             if (!s.Id
@@ -92,13 +95,25 @@ private:
     }
     void Rehash(size_t aSize)
     {
-        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(aSize));
-        for (const TSlot& s : old)
-            if (s.Id)
+        // All-zero slots are free ones: calloc gives them without clearing
+        // memory the system hands over cleared (a large table).
+        static_assert(std::is_trivially_copyable_v<TSlot>);
+        TSlots slots(static_cast<TSlot*>(std::calloc(aSize, sizeof(TSlot))));
+        if (!slots)
+            throw std::bad_alloc();
+        TSlots old = std::exchange(FSlots, std::move(slots));
+        const size_t oldSize = std::exchange(FSize, aSize);
+        for (size_t i = 0; i < oldSize; ++i)
+            if (const TSlot& s = old[i]; s.Id)
                 FSlots[Probe(std::string_view(s.Id, s.Size), s.Hash)] = s;
     }
 
-    std::vector<TSlot> FSlots;
+    struct TFree {
+        void operator()(TSlot* aSlots) const { std::free(aSlots); }
+    };
+    using TSlots = std::unique_ptr<TSlot[], TFree>;
+    TSlots FSlots;
+    size_t FSize = 0;
     size_t FCount = 0;
 };
 
@@ -259,10 +274,12 @@ struct TmmXmlStorer::TLoad {
     std::string_view RootId;
     std::string_view LastSelectedId;
 
-    // Links named by id, applied once every glyph exists.
+    // Links named by id, applied once every glyph exists. Topic is nullptr
+    // in a check (CheckOnly); Id names the topic then.
     struct TTreeRef {
         TmmTopic* Topic;
         std::string_view First, Next, Prev;
+        std::string_view Id;
     };
     std::vector<TTreeRef> Tree;
     struct TLinkRef {
@@ -309,6 +326,15 @@ struct TmmXmlStorer::TLoad {
     // count says so after loading (see TmmLoadReport). A strict load (the
     // verification of a save, a clone) raises instead.
     bool Strict = false;
+    // The check of a written copy (see TmmXmlStorer::VerifyTempFile): the
+    // document, the links and the parts are read, converted and checked as an
+    // open does, but no glyph is made (ids are registered without one) and
+    // nothing is given to a topic. Strict as well.
+    bool CheckOnly = false;
+    // What a check converts the attributes of a line into, in place of a
+    // glyph of the map.
+    std::unique_ptr<TmmParentLink> ScratchParentLink;
+    std::unique_ptr<TmmExtraLink> ScratchExtraLink;
     int DroppedParts = 0;
     int ClampedValues = 0;
     void DropPart();
@@ -352,12 +378,17 @@ struct TmmXmlStorer::TLoad {
         TPartFinder Finder;
         TmmIdArena Arena; // the ids of the records
         TmmXmlAttrs TopicAttrs; // reused storage
+        // The font name of the topic read last, shared by the next ones of that font.
+        std::string FontNameBytes;
+        QString FontName;
     };
     // Reads the "Topic" element at x's start tag (up to its end tag) into
     // aRecord; a failure of its content is kept in the record.
     static void ParseTopic(TTopicParse& aParse, TmmXmlReader& x, TmmTopicRecord& aRecord);
-    // Makes the topic of a record (see mmXmlStorerReadTopic.cpp).
+    // Makes the topic of a record (see mmXmlStorerReadTopic.cpp); in a
+    // check, CheckTopic instead.
     void ApplyTopic(TmmTopicRecord& aRecord);
+    void CheckTopic(TmmTopicRecord& aRecord);
     // The records of a document read whole (its ids live as long as the load).
     std::unique_ptr<TTopicParse> WholeParse;
     // "mindmap.xml": its archive index, and its stored bytes when it was

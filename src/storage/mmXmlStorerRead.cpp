@@ -303,7 +303,8 @@ TmmLoadReport TmmXmlStorer::ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSk
     load.Map = aMap;
     load.Zip = &aZip;
     load.SkipLayout = aSkipLayout;
-    load.Strict = FStrict;
+    load.Strict = FStrict || FCheckOnly;
+    load.CheckOnly = FCheckOnly;
     load.XmlIndex = xmlIndex;
     // A document written in chunks is read chunk by chunk, several at once.
     int method = 0;
@@ -388,11 +389,14 @@ void TmmXmlStorer::ReadMapElement(TLoad& L)
     map->GetIconGroups()->SortByIconGroupType();
     TmmAppUtils::SetMindMapIconGroupsDefaultValues(map, false);
 
-    TmmTopic* root = dynamic_cast<TmmTopic*>(L.Glyph(L.RootId));
-    if (!root)
+    const TLoad::TIdEntry* rootEntry = L.FindId(L.RootId);
+    TmmTopic* root = rootEntry ? dynamic_cast<TmmTopic*>(rootEntry->Glyph) : nullptr;
+    if (!root && !(L.CheckOnly && rootEntry && rootEntry->Tree >= 0))
         MmRaiseCorrupted(QStringLiteral("The central topic \"%1\" (attribute \"RootTopicObjId\" of element "
                                         "\"MindMap\") is no topic of the map")
                              .arg(QString::fromUtf8(L.RootId.data(), qsizetype(L.RootId.size()))));
+    if (L.CheckOnly)
+        return;
     map->SetRootTopic(root);
 
     TmtStartupTrace::Mark("parsed");
@@ -596,10 +600,13 @@ void ReadLineAttrs(TmmAttrReader& a, TmmTopicLink* l, std::string_view aId)
 void TmmXmlStorer::ReadParentLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 {
     TmmAttrReader a(aAttrs, &L.ClampedValues, "ParentLink");
-    auto* l = new TmmParentLink(L.Map, true, false);
+    // A check converts into a link of no map, the same one each time.
+    if (L.CheckOnly && !L.ScratchParentLink)
+        L.ScratchParentLink = std::make_unique<TmmParentLink>(nullptr, false, false);
+    TmmParentLink* l = L.CheckOnly ? L.ScratchParentLink.get() : new TmmParentLink(L.Map, true, false);
     const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
-    L.Register(l, id, -1);
+    L.Register(L.CheckOnly ? nullptr : l, id, -1);
     const std::string_view source = L.Id(a, K::SourceGlyphObjId);
     L.ParentLinks.push_back({ l, source, L.Id(a, K::TargetGlyphObjId) });
     l->SetmmParentLinkType(a.Enum(K::mmParentLinkType, msl90Angled));
@@ -608,10 +615,12 @@ void TmmXmlStorer::ReadParentLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 {
     TmmAttrReader a(aAttrs, &L.ClampedValues, "ExtraLink");
-    auto* l = new TmmExtraLink(L.Map, true, false);
+    if (L.CheckOnly && !L.ScratchExtraLink)
+        L.ScratchExtraLink = std::make_unique<TmmExtraLink>(nullptr, false, false);
+    TmmExtraLink* l = L.CheckOnly ? L.ScratchExtraLink.get() : new TmmExtraLink(L.Map, true, false);
     const std::string_view id = L.Id(a, K::ObjId);
     ReadLineAttrs(a, l, id);
-    L.Register(l, id, -1);
+    L.Register(L.CheckOnly ? nullptr : l, id, -1);
     l->SetLinkType(a.Enum(K::LinkType, eltBezier));
     l->SetCaption(a.Text(K::Caption));
     ReadFont(a, l->GetFont());
@@ -650,7 +659,12 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         return aIndex;
     };
     const auto topicAt = [&L](int aIndex) { return aIndex < 0 ? nullptr : L.Tree[size_t(aIndex)].Topic; };
-    const auto nameOf = [&L](int aIndex) { return MmTopicWhere(L.Tree[size_t(aIndex)].Topic); };
+    const auto nameOf = [&L](int aIndex) {
+        const TLoad::TTreeRef& r = L.Tree[size_t(aIndex)];
+        return r.Topic
+            ? MmTopicWhere(r.Topic)
+            : QStringLiteral("(id %1)").arg(QString::fromUtf8(r.Id.data(), qsizetype(r.Id.size())));
+    };
 
     // Every id the parent links and the tree links name, looked up on several
     // threads (the id table is only read): two per link, then three per topic.
@@ -721,6 +735,14 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
     }
     const TLoad::TIdEntry* root = L.FindId(L.RootId);
     MmCheckTopicTree(nodes, root ? root->Tree : -1, nameOf);
+    const QString extraLink = QStringLiteral("an ExtraLink element");
+    if (L.CheckOnly) {
+        for (const TLoad::TLinkRef& r : L.ExtraLinks) {
+            checked(lookUp(r.Source), r.Source, "SourceGlyphObjId", extraLink);
+            checked(lookUp(r.Target), r.Target, "TargetGlyphObjId", extraLink);
+        }
+        return;
+    }
 
     // Sound: apply.
     for (const TParentLink& p : parentLinks) {
@@ -740,7 +762,6 @@ void TmmXmlStorer::ResolveLinks(TLoad& L)
         if (TmmTopic* t = topicAt(nodes[i].Prev))
             topic->SetPrevSibling(t);
     }
-    const QString extraLink = QStringLiteral("an ExtraLink element");
     for (const TLoad::TLinkRef& r : L.ExtraLinks) {
         auto* l = static_cast<TmmExtraLink*>(r.Link);
         if (TmmTopic* s = topicAt(checked(lookUp(r.Source), r.Source, "SourceGlyphObjId", extraLink))) {

@@ -19,6 +19,7 @@
 #if __has_include("model/map/TMindMap.h")
 
 #include "model/map/TMindMap.h"
+#include "storage/mmParallelU.h"
 #include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmZipDeflateU.h"
@@ -54,13 +55,13 @@ struct TPiece {
 // in order and at most Window ahead of the piece the loading thread waits for.
 class TPieceReaders {
 public:
+    // aThreads readers.
     template <class TRead>
-    TPieceReaders(size_t aCount, TRead aRead)
+    TPieceReaders(size_t aCount, int aThreads, TRead aRead)
         : FPieces(aCount)
         , FState(aCount, 0)
     {
-        const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-        const unsigned threads = std::max(1u, cores - 1);
+        const unsigned threads = unsigned(std::max(1, aThreads));
         FWindow = 3 * size_t(threads);
         for (unsigned t = 0; t < threads; ++t)
             FThreads.emplace_back([this, aRead] { Run(aRead); });
@@ -202,7 +203,9 @@ void TmmXmlStorer::ReadDocumentInPieces(TLoad& L)
         }
     };
 
-    TPieceReaders readers(starts.size(), read);
+    // A reader per processor: the loading thread, which makes the map of the
+    // pieces (a check makes nothing), waits for them whenever it is ahead.
+    TPieceReaders readers(starts.size(), MmWorkerThreads(), read);
     int64_t pos = 0; // in the stored bytes
     qsizetype textPos = 0; // in the text
     int64_t total = 0;

@@ -189,7 +189,14 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
         idRead = true;
         r.ZOrder = a.Int(K::ZOrder);
         r.BgColor = a.Color(K::BgColor);
-        r.FontName = a.Plain(K::FontName);
+        // Most topics of a map share a font: its name is kept once.
+        std::string_view fontName;
+        a.Get(K::FontName, fontName);
+        if (fontName != P.FontNameBytes) {
+            P.FontNameBytes.assign(fontName);
+            P.FontName = QString::fromUtf8(fontName.data(), qsizetype(fontName.size()));
+        }
+        r.FontName = P.FontName;
         r.FontColor = a.Int(K::FontColor);
         r.FontCharset = a.Ranged(K::FontCharset, 0, 255);
         r.FontSize = a.Clamped(K::FontSize, -MmMaxFontSize, MmMaxFontSize);
@@ -439,6 +446,8 @@ void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
     ClampedValues += r.Clamped;
     if (r.Error && !r.FailedAfterId)
         std::rethrow_exception(r.Error);
+    if (CheckOnly)
+        return CheckTopic(r);
     auto* t = new TmmTopic(Map, true, false, gsLoading);
     if (r.Visible.Has)
         t->SetVisibleInFolding(r.Visible.Value);
@@ -640,8 +649,35 @@ void TmmXmlStorer::TLoad::ApplyTopic(TmmTopicRecord& r)
         t->SetDefaultLink(t->GetHyperlinkList()->Items(0), false);
     t->UpdateHyperlinkIndicatorIcon(false);
 
-    Tree.push_back({ t, r.First, r.Next, r.Prev });
+    Tree.push_back({ t, r.First, r.Next, r.Prev, r.Id });
     t->SetGlyphStatus(gsUnspecified);
+}
+
+void TmmXmlStorer::TLoad::CheckTopic(TmmTopicRecord& r)
+{
+    // What ApplyTopic checks beyond the record: the id, unique; the parts
+    // it names, read and converted in ReadParts.
+    try {
+        Register(nullptr, r.Id, int(Tree.size()));
+    } catch (const Exception&) {
+        MmRethrowWithWhere(QStringLiteral(" in the topic \"%1\" (id %2)")
+                               .arg(r.Text.join(u' ').simplified().left(40),
+                                   QString::fromUtf8(r.Id.data(), qsizetype(r.Id.size()))));
+    }
+    if (r.Error)
+        std::rethrow_exception(r.Error);
+    if (r.HasImage)
+        Request(pkImage, nullptr, r.ImageEntry).Attrs = std::move(r.ImageAttrs);
+    for (const TmmTopicRecord::TIcon& ic : r.Icons)
+        if (ic.Legacy && ic.HasPicture)
+            Request(pkIcon, nullptr, ic.Entry);
+    if (r.HasNotes)
+        Request(pkNotes, nullptr, r.NotesEntry);
+    for (TmmTopicRecord::TAttach& at : r.Attachments)
+        Request(pkAttachment, nullptr, at.Entry).Attrs = std::move(at.Attrs);
+    if (r.HasDoc)
+        Request(pkDoc, nullptr, r.DocEntry);
+    Tree.push_back({ nullptr, r.First, r.Next, r.Prev, r.Id });
 }
 
 void TmmXmlStorer::ReadParts(TLoad& L)
@@ -714,15 +750,21 @@ void TmmXmlStorer::ReadParts(TLoad& L)
             if (r.Kind == TLoad::pkNotes || r.Kind == TLoad::pkAttachment)
                 indicatorsDue = r.Topic;
             TmmTopic* t = r.Topic;
-            // The topic takes its parts as it would while it is read.
+            // The topic takes its parts as it would while it is read; a
+            // check (no topic) reads and converts them only.
             struct TLoadingTopic {
                 TmmTopic* Topic;
                 explicit TLoadingTopic(TmmTopic* aTopic)
                     : Topic(aTopic)
                 {
-                    Topic->SetGlyphStatus(gsLoading);
+                    if (Topic)
+                        Topic->SetGlyphStatus(gsLoading);
                 }
-                ~TLoadingTopic() { Topic->SetGlyphStatus(gsUnspecified); }
+                ~TLoadingTopic()
+                {
+                    if (Topic)
+                        Topic->SetGlyphStatus(gsUnspecified);
+                }
             } loading(t);
             TLoad::TPart state = TLoad::pMissing;
             QByteArray data;
@@ -747,11 +789,13 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                     ++L.ClampedValues;
                 img->SetWidth(width);
                 img->SetHeight(height);
-                t->SetImage(std::move(img));
+                if (t)
+                    t->SetImage(std::move(img));
                 break;
             }
             case TLoad::pkIcon:
-                if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(r.Entry, state)) {
+                if (std::shared_ptr<TmtBitmap32> bmp = L.Picture(r.Entry, state); bmp && !t) {
+                } else if (bmp) {
                     auto pixels = std::make_unique<TmtBitmap32>();
                     pixels->Assign(*bmp);
                     const uint32_t alpha = r.Icon->AlphaChannel(); // as the file has it
@@ -765,7 +809,7 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 // An empty entry holds no notes.
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
                     L.DropPart();
-                } else if (!data.isEmpty()) {
+                } else if (t && !data.isEmpty()) {
                     // The time the notes were edited is the stored one, not now.
                     const TDateTime edited = t->GetExtraNotesEditedDateUtc();
                     t->AddExtraNotes(data, r.NotesText);
@@ -782,20 +826,22 @@ void TmmXmlStorer::ReadParts(TLoad& L)
                 auto att = std::make_unique<TmmAttachment>();
                 att->LoadFromBytes(data);
                 att->SetFileName(aa.Text(K::AttachFileName));
-                t->Attachments().AddAttachment(att.release());
+                if (t)
+                    t->Attachments().AddAttachment(att.release());
                 break;
             }
             case TLoad::pkDoc:
                 if (L.Data(r.Entry, data) != TLoad::pRead) {
                     L.DropPart();
-                } else if (!data.isEmpty()) {
+                } else if (t && !data.isEmpty()) {
                     t->Document().EnsureDocContentObjectIsCreated();
                     *t->Document().GetDocContent() = data;
                 }
                 break;
             }
         } catch (const Exception&) {
-            MmRethrowWithWhere(QStringLiteral(" in the topic ") + MmTopicWhere(r.Topic));
+            MmRethrowWithWhere(
+                r.Topic ? QStringLiteral(" in the topic ") + MmTopicWhere(r.Topic) : QString());
         }
     updateIndicators(indicatorsDue);
     L.Requests.clear();

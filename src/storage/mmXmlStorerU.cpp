@@ -168,16 +168,15 @@ void TmmXmlStorer::WriteMapFile(TMindMap* aMindMap, const QString& aFileName, in
     }
 }
 
-void TmmXmlStorer::WriteArchive(
-    TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile, int aCompressionLevel)
+void TmmXmlStorer::WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
+    const QString& aMapFile, int aCompressionLevel)
 {
-    TmmZipWriter zip;
-    zip.SetCompressionLevel(aCompressionLevel);
-    zip.SetPassword(PasswordBytes(aMindMap->GetPW()));
+    aZip.SetCompressionLevel(aCompressionLevel);
+    aZip.SetPassword(PasswordBytes(aMindMap->GetPW()));
     // The tree is checked beside the writing (both only read the map).
     auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
     try {
-        WriteToZip(aMindMap, zip);
+        WriteToZip(aMindMap, aZip);
         check.get();
     } catch (...) {
         if (check.valid())
@@ -187,11 +186,11 @@ void TmmXmlStorer::WriteArchive(
     }
     FWritten.clear();
     try {
-        zip.CommitTo(aFd, aFileName);
+        aZip.CommitTo(aFd, aFileName);
     } catch (const EmmZipError&) {
-        RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aMapFile));
+        RaiseZipError(aZip, QStringLiteral("Failed writing the map file %1").arg(aMapFile));
     }
-    FWritten = zip.WrittenEntries();
+    FWritten = aZip.WrittenEntries();
 }
 
 bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName)
@@ -199,7 +198,10 @@ bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileN
     MmWriteFileAtomically(
         aFileName, QStringLiteral("map"), TempExt,
         [&](int aFd, const QString& aTempName) {
-            WriteArchive(aMindMap, aFd, aTempName, aFileName, 2);
+            // The copy is flushed to disk while it is verified.
+            TmmZipWriter zip;
+            zip.SetSyncLater(true);
+            WriteArchive(aMindMap, zip, aFd, aTempName, aFileName, 2);
             try {
                 VerifyTempFile(aTempName, aMindMap->GetPW());
             } catch (const EmmXmlError&) {
@@ -208,6 +210,11 @@ bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileN
                 throw Exception(
                     QStringLiteral("Failed saving the map file %1: the written copy does not read back (%2)")
                         .arg(aFileName, e.Message()));
+            }
+            try {
+                zip.WaitSynced();
+            } catch (const EmmZipError&) {
+                RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aFileName));
             }
         },
         [this](const QString& aTempName, const QString& aTarget) { BeforeReplace(aTempName, aTarget); });
@@ -279,12 +286,13 @@ void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& a
             || (!zip.IsEncrypted(i) && zip.EntryCrc(i) != w.Crc))
             throw Exception(QStringLiteral("the entry \"%1\" is not the one written").arg(zip.EntryName(i)));
     }
-    // The map reader reads the file into a map of its own, as an open does
-    // but without laying it out, and every part must read (strict); the map
-    // is then dropped.
+    // The map reader reads the file as an open does, every attribute
+    // converted, every part read (strict) and the tree checked, but makes no
+    // topic or line of it (a check): what it accepts, an open reads.
     {
         TMindMap map(true, false);
         const TFlagScope strict(FStrict, true);
+        const TFlagScope check(FCheckOnly, true);
         ReadInto(&map, zip, true, aTempFileName);
     }
     // Whatever the reader did not read whole still decompresses to its size and CRC.

@@ -8,12 +8,11 @@
 // without a name while it is written where the file system allows it,
 // otherwise "<name>.<random>.~tempvbrk", made exclusively and locked, so that
 // two saves of one file, in this process or another, never share one),
-// flushes it to disk, verifies it (see VerifyTempFile), and only then renames
-// that same file over the target in one step. A failure at any point leaves the previous file
-// exactly as it was. A target reached through symbolic links (a chain of them
-// too) replaces the file at the end of the chain, keeping its permission bits;
-// a target that is a folder, or anything but a regular file, is refused before
-// anything is written.
+// verifies it (see VerifyTempFile) while it is flushed to disk, and only once
+// both are done renames that same file over the target in one step. A failure at any point leaves the
+// previous file exactly as it was. A target reached through symbolic links (a chain of them too) replaces the
+// file at the end of the chain, keeping its permission bits; a target that is a folder, or anything but a
+// regular file, is refused before anything is written.
 //
 // Reading treats the file as hostile: the archive is read into memory only,
 // within the archive layer's limits; the topic tree must be a forest whose
@@ -39,6 +38,7 @@
 #include "storage/mmZipArchiveU.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,7 +83,11 @@ public:
     std::unique_ptr<TMindMap> LoadFromFile(const QString& aFileName, const QString& aPassword) override;
     // Writes the map through the verified temporary file (see above). True on
     // success; every failure raises with a message that names the map file and
-    // says what failed, and leaves the old file unchanged. aRetryTimes is kept
+    // says what failed, and leaves the old file unchanged. A control
+    // character (U+0000 to U+001F but TAB, CR and LF) in a text is left out of
+    // the file, the save goes on, and LastSaveStripped names what lost one; a
+    // character XML cannot hold otherwise (U+FFFE, U+FFFF, an unpaired
+    // surrogate) fails the save, naming what holds it. aRetryTimes is kept
     // for callers: a failure is reported at once, since what fails a save (a
     // full disk, a missing folder, no permission) does not go away by trying
     // again.
@@ -125,6 +129,10 @@ public:
     // When true (the default), a load that repaired the map (see
     // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
+    // What lost control characters in the map file written last (see
+    // SaveToFile), in the order of the map: "the topic "..."" and the like,
+    // as the file holds it; empty when nothing did.
+    const QStringList& LastSaveStripped() const { return FLastSaveStripped; }
     // What the last successful load repaired.
     const TmmLoadReport& LastLoadReport() const { return FLastLoadReport; }
     // The message that says so for the map aFileName; empty when nothing was
@@ -138,10 +146,11 @@ protected:
     // reader (end record, directory, limits, names); its directory must list
     // exactly the entries written, in order, with their names, sizes and the
     // CRCs computed from the bytes before they were packed; then the map
-    // reader reads it into a map of its own, as an open does but without the
-    // layout, every part included (a part that does not read fails it), and
-    // drops that map; an entry the reader did not read must still decompress
-    // to its size and CRC. Raises when anything differs or fails.
+    // reader reads it as an open does but without the layout and without
+    // making the map's topics and lines: every attribute converted, every
+    // part read (a part that does not read fails it), the ids and the tree
+    // checked; an entry the reader did not read must still decompress to its
+    // size and CRC. Raises when anything differs or fails.
     virtual void VerifyTempFile(const QString& aTempFileName, const QString& aPassword);
     // Runs right before the verified temporary file is renamed over the
     // target (tests delay it to widen the window of concurrent saves).
@@ -158,10 +167,10 @@ private:
     // when the map would be written in a form that does not read back.
     static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
-    // Writes the archive into aFd, a file just made empty for it; aMapFile
-    // names the map in messages.
-    void WriteArchive(TMindMap* aMindMap, int aFd, const QString& aFileName, const QString& aMapFile,
-        int aCompressionLevel);
+    // Writes the archive through aZip into aFd, a file just made empty for
+    // it; aMapFile names the map in messages.
+    void WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
+        const QString& aMapFile, int aCompressionLevel);
     // ---- Reading (mmXmlStorerRead.cpp, mmXmlStorerReadTopic.cpp) ----
     void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
     TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
@@ -193,6 +202,7 @@ private:
 
     // The entries of the archive written last, for its verification.
     std::vector<TmmZipWriter::TWrittenEntry> FWritten;
+    QStringList FLastSaveStripped;
     bool FShowAlerts = true;
     std::function<void(int)> FProgress;
     void Progress(int aPercent) const
@@ -202,6 +212,8 @@ private:
     }
     // Parts that cannot be read fail the load (verification and cloning).
     bool FStrict = false;
+    // The load is the check of a written copy (TLoad::CheckOnly).
+    bool FCheckOnly = false;
     TmmLoadReport FLastLoadReport;
 };
 

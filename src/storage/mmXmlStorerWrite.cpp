@@ -73,8 +73,8 @@ public:
         const int n = FormatXmlDateTime(aValue, buf);
         W.AttrAscii(aName, std::string_view(buf, size_t(n)));
     }
-    // Escaped with the map file's attribute escaping.
-    // The escaping would drop control characters: they are marked first.
+    // Escaped with the map file's attribute escaping, which drops control
+    // characters: they are noted first, as Attr notes them.
     void Text(std::string_view aName, const QString& aValue)
     {
         W.CheckText(aValue);
@@ -176,6 +176,9 @@ public:
     {
     }
 
+    // Where Run notes what lost control characters (see CheckWritten).
+    void SetStrippedList(QStringList* aList) { FStripped = aList; }
+
     // "mindmap.xml", packed at the archive's level; the part entries are
     // added to the archive in the order of their topics.
     TmmPackedData Run()
@@ -197,19 +200,21 @@ public:
         TmmXmlWriter w(64 << 10);
         w.StartElement(K::MindMap);
         WriteMap(w);
-        FailOnInvalid(w, [] { return QStringLiteral("the settings of the map"); });
+        CheckWritten(w, [](bool) { return QStringLiteral("the settings of the map"); });
         w.CloseStartTag();
         xml.Pack(w, false);
         WriteInRanges(xml, topics, &TMapWriter::WriteTopic);
         WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink);
         for (TmmExtraLink* l : extraLinks) {
             WriteExtraLink(w, l);
-            FailOnInvalid(
-                w, [l] { return QStringLiteral("the relationship line \"%1\"").arg(l->GetCaption()); });
+            CheckWritten(w, [l](bool aStripped) {
+                return QStringLiteral("the relationship line \"%1\"")
+                    .arg(Readable(l->GetCaption(), aStripped));
+            });
             xml.PackWhenFull(w);
         }
         WriteIconGroups(w);
-        FailOnInvalid(w, [] { return QStringLiteral("the icon groups of the map"); });
+        CheckWritten(w, [](bool) { return QStringLiteral("the icon groups of the map"); });
         if (FExtension)
             FExtension(w);
         w.CloseOuter(K::MindMap);
@@ -226,17 +231,24 @@ private:
         TmmPackedData Packed;
     };
 
-    // The message of a text that XML cannot hold: what holds it, as
-    // aWhat() names it, with each such character shown as U+FFFD.
-    template <class TWhat> static void FailOnInvalid(TmmXmlWriter& w, const TWhat& aWhat)
+    // After an element: a text that XML cannot hold fails the save, naming
+    // what holds it as aWhat(false) names it (each such character shown as
+    // U+FFFD); when control characters were left out, aWhat(true) (the name
+    // as saved, without them) is noted in FStripped.
+    template <class TWhat> void CheckWritten(TmmXmlWriter& w, const TWhat& aWhat)
     {
-        if (!w.TakeInvalid())
-            return;
-        throw Exception(
-            GetLangStr(QStringLiteral("sInvalidXMLChar")) + QStringLiteral(" (") + aWhat() + u')');
+        if (w.TakeInvalid())
+            throw Exception(
+                GetLangStr(QStringLiteral("sInvalidXMLChar")) + QStringLiteral(" (") + aWhat(false) + u')');
+        if (w.TakeStripped() && FStripped)
+            FStripped->append(aWhat(true));
     }
-    static QString Readable(const QString& aText)
+    // aText shortened to show in a message on one line; with aStripped
+    // without the control characters the writer leaves out.
+    static QString Readable(const QString& aText, bool aStripped = false)
     {
+        if (aStripped)
+            return Readable(TmtHelperText::RemoveXmlUnsupportedCtrlChar(aText));
         QString s;
         s.reserve(aText.size());
         for (qsizetype i = 0; i < aText.size(); ++i) {
@@ -255,10 +267,10 @@ private:
             s = s.left(59) + QChar(0x2026);
         return s;
     }
-    static QString TopicWhat(const TmmTopic* aTopic)
+    static QString TopicWhat(const TmmTopic* aTopic, bool aStripped)
     {
         return QStringLiteral("the topic \"%1\"")
-            .arg(Readable(aTopic->GetText().join(QLatin1String("\r\n"))));
+            .arg(Readable(aTopic->GetText().join(QLatin1String("\r\n")), aStripped));
     }
 
     // Elements of many glyphs (topics, parent links) in list order. Large maps
@@ -275,6 +287,7 @@ private:
         struct TRange {
             TXmlChunks Xml;
             std::vector<TPart> Parts;
+            QStringList Stripped;
             std::exception_ptr Error;
             explicit TRange(int aLevel)
                 : Xml(aLevel)
@@ -292,11 +305,12 @@ private:
                 TmmXmlWriter w(TXmlChunks::ChunkText + (64 << 10), false);
                 TMapWriter writer(self.FMap, self.FZip, {});
                 writer.FParts = &range.Parts;
+                writer.FStripped = &range.Stripped;
                 for (int64_t i = n * r / ranges; i < n * (r + 1) / ranges; ++i) {
                     TGlyph* g = aGlyphs[size_t(i)];
                     (writer.*aWrite)(w, g);
                     if constexpr (std::is_same_v<TGlyph, TmmTopic>)
-                        FailOnInvalid(w, [g] { return TopicWhat(g); });
+                        writer.CheckWritten(w, [g](bool aStripped) { return TopicWhat(g, aStripped); });
                     range.Xml.PackWhenFull(w);
                 }
                 range.Xml.Pack(w, false);
@@ -317,6 +331,8 @@ private:
             for (TPart& p : range.Parts)
                 FZip.AddPackedEntry(p.Name, std::move(p.Packed));
             range.Parts = {};
+            if (FStripped)
+                FStripped->append(range.Stripped);
         }
     }
 
@@ -631,6 +647,8 @@ private:
     TmmZipWriter& FZip;
     std::function<void(TmmXmlWriter&)> FExtension;
     std::vector<TPart>* FParts = nullptr;
+    // What lost control characters, in the order of the map (see CheckWritten).
+    QStringList* FStripped = nullptr;
 };
 
 } // namespace
@@ -654,19 +672,20 @@ void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
                                        "(%2); the file was not changed")
                             .arg(aMapFile, aWhy));
     };
-    // Ids are unique among the glyphs written (empty ones name nothing).
-    std::vector<QStringView> ids;
+    // Ids are unique among the glyphs written (empty ones name nothing):
+    // sorted by their hash first, so that most comparisons are of numbers.
+    std::vector<std::pair<size_t, QStringView>> ids;
     ids.reserve(topics.size() + parentLinks.size() + extraLinks.size());
     const auto enter = [&ids](const TmtGlyph* aGlyph) {
         if (!aGlyph->GetObjId().isEmpty())
-            ids.push_back(aGlyph->GetObjId());
+            ids.emplace_back(qHash(QStringView(aGlyph->GetObjId())), aGlyph->GetObjId());
     };
     std::for_each(topics.begin(), topics.end(), enter);
     std::for_each(parentLinks.begin(), parentLinks.end(), enter);
     std::for_each(extraLinks.begin(), extraLinks.end(), enter);
     std::sort(ids.begin(), ids.end());
     if (const auto twin = std::adjacent_find(ids.begin(), ids.end()); twin != ids.end())
-        fail(QStringLiteral("two elements have the id \"%1\"").arg(*twin));
+        fail(QStringLiteral("two elements have the id \"%1\"").arg(twin->second));
     // With unique ids a reference names the topic it points to; the reader
     // takes a glyph without an id for none.
     QHash<const TmtGlyph*, int> index;
@@ -722,6 +741,8 @@ void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
 void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
 {
     TMapWriter writer(aMap, aZip, [this](TmmXmlWriter& w) { WriteMapExtension(w); });
+    FLastSaveStripped.clear();
+    writer.SetStrippedList(&FLastSaveStripped);
     aZip.AddPackedEntry(MmKeyText(K::MindMapXml), writer.Run());
 }
 

@@ -134,10 +134,24 @@ QString DateTimeToXml(TDateTime aValue) { return TmtHelperText::DateTimeToStr(aV
 
 int FormatXmlDateTime(TDateTime aValue, char* aBuf)
 {
+    // A map repeats few values (every unset task date is the same one): the
+    // text of the value formatted last on this thread is used again.
+    thread_local TDateTime last = 0;
+    thread_local char lastText[32] = {};
+    thread_local int lastSize = -1;
+    if (lastSize >= 0 && std::memcmp(&aValue, &last, sizeof aValue) == 0) {
+        std::memcpy(aBuf, lastText, size_t(lastSize) + 1);
+        return lastSize;
+    }
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     DecodeDateTime(aValue, y, mo, d, h, mi, s, ms);
     const int n = std::snprintf(aBuf, 32, "%04d_%02d_%02d_%02d_%02d_%02d", y, mo, d, h, mi, s);
-    return n < 0 ? 0 : std::min(n, 31);
+    const int size = n < 0 ? 0 : std::min(n, 31);
+    last = aValue;
+    std::memcpy(lastText, aBuf, size_t(size));
+    lastText[size] = 0;
+    lastSize = size;
+    return size;
 }
 
 QString FontStyleToXml(TFontStyles aStyle)

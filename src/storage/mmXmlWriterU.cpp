@@ -135,7 +135,17 @@ bool TmmXmlWriter::IsXmlText(QStringView aText)
 
 void TmmXmlWriter::CheckText(QStringView aText)
 {
-    if (!IsXmlText(aText))
+    if (IsXmlText(aText))
+        return;
+    QString rest;
+    rest.reserve(aText.size());
+    for (const QChar c : aText) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            FStripped = true;
+        else
+            rest += c;
+    }
+    if (!IsXmlText(rest))
         FInvalid = true;
 }
 
@@ -159,7 +169,7 @@ void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
         if (c < 0x80) {
             if (c < 0x20) {
                 if (c != u'\t' && c != u'\n' && c != u'\r') {
-                    FInvalid = FInvalid || aAttribute; // not an XML character
+                    FStripped = FStripped || aAttribute; // not an XML character
                     continue;
                 }
                 if (aAttribute) {

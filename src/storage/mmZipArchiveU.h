@@ -37,6 +37,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <vector>
 
 struct zip;
@@ -284,10 +285,19 @@ public:
     bool HasEntry(QStringView aName) const { return FNames.contains(MmNormalizeEntryName(aName)); }
     int64_t Count() const { return int64_t(FQueue.size()); }
 
+    // With true, Commit and CommitTo leave the flush to disk (and the close of
+    // the file) to a thread of their own, so that the caller may read the
+    // written file meanwhile; WaitSynced then waits for it and raises its
+    // failure (EmmZipError). The file is whole on disk only once WaitSynced
+    // has returned.
+    void SetSyncLater(bool aValue) { FSyncLaterOn = aValue; }
+    void WaitSynced();
+
     // Compresses the queued entries and writes the archive into aFileName: an
     // existing file of that name is removed first and the archive is made from
-    // empty in a new file, flushed to disk (fsync) before this returns. Raises
-    // EmmZipError; the file is then removed. The queue is emptied either way.
+    // empty in a new file, flushed to disk (fsync) before this returns (see
+    // SetSyncLater). Raises EmmZipError; the file is then removed. The queue
+    // is emptied either way.
     void Commit(const QString& aFileName);
     // The same into a file the caller has just created empty and opened for
     // writing as aFd (this takes the descriptor over and closes it). On a
@@ -316,4 +326,7 @@ private:
     QByteArray FComment;
     bool FAes256 = false;
     int FLevel = 2;
+    bool FSyncLaterOn = false;
+    // The flush to disk of the last Commit when it was left to a thread (its errno, 0).
+    std::future<int> FSync;
 };

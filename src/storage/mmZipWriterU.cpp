@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <zip.h>
@@ -25,12 +27,16 @@ namespace {
 // removes the file.
 class TFileSink {
 public:
-    TFileSink(int aFd, QByteArray aPath)
+    // aSyncLater, when given, receives the flush to disk (and the close) run
+    // on a thread of its own: its result is 0 or the errno of the failure.
+    TFileSink(int aFd, QByteArray aPath, std::future<int>* aSyncLater = nullptr)
         : FFd(aFd)
         , FPath(std::move(aPath))
+        , FSyncLater(aSyncLater)
     {
         zip_error_init(&FError);
-        FBuf.resize(4 << 20);
+        // Not cleared: only what was written into it is ever read.
+        FBuf = std::make_unique_for_overwrite<char[]>(BufSize);
     }
     ~TFileSink()
     {
@@ -98,6 +104,16 @@ private:
         case ZIP_SOURCE_COMMIT_WRITE:
             if (!Flush())
                 return -1;
+            if (FSyncLater) {
+                *FSyncLater = std::async(std::launch::async, [fd = std::exchange(FFd, -1)] {
+                    int e = ::fsync(fd) != 0 ? errno : 0;
+                    if (::close(fd) != 0 && e == 0)
+                        e = errno;
+                    return e;
+                });
+                FCommitted = true;
+                return 0;
+            }
             if (::fsync(FFd) != 0) {
                 zip_error_set(&FError, ZIP_ER_WRITE, errno);
                 return -1;
@@ -126,7 +142,7 @@ private:
 
     bool Write(const char* aData, int64_t aLen)
     {
-        const int64_t cap = int64_t(FBuf.size());
+        const int64_t cap = BufSize;
         while (aLen > 0) {
             if (FBufLen == 0)
                 FBufStart = FPos;
@@ -143,7 +159,7 @@ private:
                 continue;
             }
             const int64_t n = std::min(aLen, room);
-            std::memcpy(FBuf.data() + off, aData, size_t(n));
+            std::memcpy(FBuf.get() + off, aData, size_t(n));
             FBufLen = std::max(FBufLen, off + n);
             FPos += n;
             FEnd = std::max(FEnd, FPos);
@@ -158,7 +174,7 @@ private:
         int64_t done = 0;
         while (done < FBufLen) {
             const ssize_t n
-                = ::pwrite(FFd, FBuf.data() + done, size_t(FBufLen - done), off_t(FBufStart + done));
+                = ::pwrite(FFd, FBuf.get() + done, size_t(FBufLen - done), off_t(FBufStart + done));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -174,12 +190,14 @@ private:
 
     int FFd;
     QByteArray FPath;
-    std::vector<char> FBuf;
+    static constexpr int64_t BufSize = 4 << 20;
+    std::unique_ptr<char[]> FBuf;
     int64_t FBufStart = 0;
     int64_t FBufLen = 0;
     int64_t FPos = 0;
     int64_t FEnd = 0;
     bool FCommitted = false;
+    std::future<int>* FSyncLater;
     zip_error_t FError;
 };
 
@@ -287,6 +305,14 @@ constexpr int64_t LargeEntry = 4 << 20;
 
 TmmZipWriter::TmmZipWriter() = default;
 TmmZipWriter::~TmmZipWriter() = default;
+
+void TmmZipWriter::WaitSynced()
+{
+    if (!FSync.valid())
+        return;
+    if (const int e = FSync.get(); e != 0)
+        Fail(QString::fromLocal8Bit(std::strerror(e)), ZIP_ER_WRITE, e);
+}
 
 QString TmmZipWriter::ClaimName(const QString& aName)
 {
@@ -500,7 +526,7 @@ void TmmZipWriter::CommitTo(int aFd, const QString& aFileName)
 
 void TmmZipWriter::WriteQueue(int aFd, const QString& aFileName, std::vector<TQueued> aQueue)
 {
-    TFileSink sink(aFd, QFile::encodeName(aFileName));
+    TFileSink sink(aFd, QFile::encodeName(aFileName), FSyncLaterOn ? &FSync : nullptr);
     PackQueued(aQueue);
     FWritten.clear();
     FWritten.reserve(aQueue.size());

@@ -1,10 +1,12 @@
 // The end-to-end helper.
-//   brc_e2e_check [--shape] map.vbrk [expected-tree]
+//   brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree]
 //     reads a map file with the storage reader and prints its topic tree as
 //     "caption(child,child(...))", then one line per relationship line,
 //     "source->target: caption". With --shape the captions are printed as
-//     "*"; with an expected text as the last argument the exit code says
-//     whether the printed tree equals it (0: equal, 1: different, 2: unreadable).
+//     "*", with --lines a caption's lines are joined by "/" (by a blank
+//     otherwise); with an expected text as the last argument the exit code
+//     says whether the printed tree equals it (0: equal, 1: different, 2:
+//     unreadable).
 //   brc_e2e_check --make map.vbrk
 //     writes the session's starting map: "Root" with "Alpha" (filled cyan) and
 //     "Beta", and a magenta relationship line from Alpha to Beta.
@@ -42,7 +44,10 @@
 
 namespace {
 
-QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(QLatin1Char(' ')).trimmed(); }
+// The joint of a caption's lines.
+QChar gLineJoint = u' ';
+
+QString Caption(const TmmTopic* aTopic) { return aTopic->GetText().join(gLineJoint).trimmed(); }
 
 QString Tree(const TmmTopic* aTopic, bool aShape)
 {
@@ -169,9 +174,11 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
         return MakeLarge(args.at(1), args.at(2).toInt());
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;
+    if (args.removeAll(QStringLiteral("--lines")) > 0)
+        gLineJoint = u'/';
     if (args.isEmpty()) {
         std::fprintf(stderr,
-            "usage: brc_e2e_check [--shape] map.vbrk [expected-tree] | --make map.vbrk | "
+            "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
             "--make-large map.vbrk count | --locate RRGGBB\n");
         return 2;
     }

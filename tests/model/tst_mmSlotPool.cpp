@@ -76,6 +76,27 @@ private Q_SLOTS:
         pool.Release(again, 40);
     }
 
+    // After its first small blocks a pool takes large ones, which hold many
+    // slots each and go back with the last slot like the others.
+    void largeBlocksAfterTheSmallOnes()
+    {
+        constexpr std::size_t slot = 1024;
+        TmmSlotPool pool(slot, 4, false, 2);
+        const std::size_t perLarge = TmmSlotPool::kLargeBlockBytes / slot;
+        std::vector<void*> slots;
+        for (std::size_t i = 0; i < 8 + perLarge + 1; ++i) {
+            slots.push_back(pool.Allocate(slot));
+            std::memset(slots.back(), int(i & 0xFF), slot); // every byte of each slot is its own
+        }
+        QCOMPARE(pool.BlockCount(), std::size_t(4)); // 2 small (8 slots), 1 large full, 1 large begun
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            QCOMPARE(static_cast<unsigned char*>(slots[i])[slot - 1], static_cast<unsigned char>(i & 0xFF));
+        for (void* p : slots)
+            pool.Release(p, slot);
+        QCOMPARE(pool.BlockCount(), std::size_t(0));
+        QCOMPARE(pool.LiveCount(), std::size_t(0));
+    }
+
     // A closed map leaves no topic alive (a sanitizer build, whose pool hands
     // every topic to the heap, counts them as well).
     void aFreedMapLeavesNoTopic()

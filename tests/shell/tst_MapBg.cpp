@@ -37,6 +37,18 @@ bool MapBgClickColor(TfrmMapBg* aDlg, const QColor& aColor)
     return false;
 }
 
+const QString MapBgIconSizeHint = QStringLiteral("Set display icon size for the current map here");
+
+// The icon-size balloon hints that exist now (aShown: those shown).
+int MapBgHintCount(bool aShown)
+{
+    const QWidgetList windows = QApplication::allWidgets();
+    return int(std::count_if(windows.cbegin(), windows.cend(), [aShown](QWidget* w) {
+        auto* b = qobject_cast<TKzBalloonHint*>(w);
+        return b && b->Text() == MapBgIconSizeHint && (b->isVisible() || !aShown);
+    }));
+}
+
 void MapBgSetColor(TMindMap* aMap, TColor32 aColor)
 {
     TmtUpdateScope scope(aMap);
@@ -138,13 +150,11 @@ private Q_SLOTS:
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), {});
         bool focused = false;
-        QString hint;
+        int hintsWhileOpen = 0;
         TMapBgWhenModal answer([&](TfrmMapBg* d) {
             QTRY_VERIFY(!d->timerIconSizeHint()->isActive());
             focused = d->edtIconSize()->hasFocus();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = qobject_cast<TKzBalloonHint*>(w); b && b->isVisible())
-                    hint = b->Text();
+            hintsWhileOpen = MapBgHintCount(true);
             d->grab().save(BrcTest::ShotPath(QStringLiteral("dialog_map_background_hint.png")));
             QTest::keyClick(d->edtIconSize(), Qt::Key_Escape);
         });
@@ -152,11 +162,9 @@ private Q_SLOTS:
         QVERIFY(!h.Shell.Dialogs()->ShowMapBgDlg(map, true, 16, result));
         QVERIFY(answer.Seen);
         QVERIFY(focused);
-        QCOMPARE(hint, QStringLiteral("Set display icon size for the current map here"));
-        // The hint goes with the dialog.
-        QTRY_VERIFY(
-            std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                [](QWidget* w) { return qobject_cast<TKzBalloonHint*>(w) != nullptr; }));
+        QCOMPARE(hintsWhileOpen, 1);
+        // The hint goes with the dialog, well before its own 5 seconds are up.
+        QTRY_COMPARE_WITH_TIMEOUT(MapBgHintCount(false), 0, 1000);
     }
 
     // Format > Canvas Properties on the real shell.

@@ -231,12 +231,13 @@ private Q_SLOTS:
         ClickRow(samples, 0);
         QCOMPARE(h.Main->GetTabCount(), 1);
         QCOMPARE(RootText(h), QStringLiteral("Website Relaunch"));
+        // In the file's order: left of the central topic the order runs from the bottom up.
         QCOMPARE(Tree(h.Map()->GetRootTopic()),
             QStringLiteral(
                 "Website Relaunch(Goals(More visitors from search,Faster pages,A clear way to contact us),"
                 "Team(Design: Ana,Content: Ben,Development: Chris),"
-                "Phases(1. Research,2. Design,3. Build,4. Test,5. Launch),"
-                "Risks(Content late,Budget,Old links break))"));
+                "Phases(5. Launch,4. Test,3. Build,2. Design,1. Research),"
+                "Risks(Old links break,Budget,Content late))"));
         QVERIFY(!h.Main->RecentMaps()->Items().contains(here + QStringLiteral("/Project Plan.vbrk")));
     }
 

@@ -19,12 +19,12 @@
 #include "shell/chrome/mtMainMenusU.h"
 #include "storage/mmXmlStorerU.h"
 #include "view/outline/OutlineViewFormU.h"
+#include "view/outline/mtOutlineDelegate.h"
 #include "view/outline/mtOutlineModel.h"
 
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -254,14 +254,14 @@ private Q_SLOTS:
         tree->setCurrentIndex(outline->Model()->IndexOf(a));
         tree->edit(outline->Model()->IndexOf(a));
         TShellHost::Idle();
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* editor = qobject_cast<TOutlineEditLink*>(QApplication::focusWidget());
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("Alpha"));
         QTest::keyClick(editor, Qt::Key_Return);
         TShellHost::Idle();
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(Alpha,B)"));
-        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(!qobject_cast<TOutlineEditLink*>(QApplication::focusWidget()));
         QCOMPARE(ChildCount(map), 2);
     }
 

@@ -48,6 +48,17 @@ QMenu* OpenViewMenu(TShellHost& aHost)
     return nullptr;
 }
 
+// A click on aTopic, then a right click on it: the canvas's menu that opens.
+QMenu* CanvasMenuOf(TShellHost& aHost, TmmTopic* aTopic)
+{
+    QWidget* vp = aHost.View()->sbClient()->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, CentreOf(aHost, aTopic));
+    QTest::mousePress(vp, Qt::RightButton, Qt::NoModifier, CentreOf(aHost, aTopic));
+    QTest::mouseRelease(vp, Qt::RightButton, Qt::NoModifier, CentreOf(aHost, aTopic));
+    TShellHost::Idle();
+    return OpenViewMenu(aHost);
+}
+
 QStringList VisibleTexts(QMenu* aMenu)
 {
     QStringList items;
@@ -178,17 +189,31 @@ private Q_SLOTS:
         QCOMPARE(t->GetIconCount(), 0);
     }
 
+    // A right click on a topic: the canvas's menu names its caption item for
+    // topics; the command keeps its own caption in the Edit menu.
+    void canvasMenuEditsTheTopicCaption()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        TmmTopic* a = map->GetRootTopic()->GetFirstChild();
+        QMenu* menu = CanvasMenuOf(h, a);
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("pmPaintBox"));
+        QCOMPARE(VisibleTexts(menu).mid(0, 5),
+            QStringList({ QStringLiteral("Insert Subtopic"), QStringLiteral("Quick Insert Multiple Topics"),
+                QStringLiteral("Insert Parent Topic"), QStringLiteral("Edit Topic Caption (Double Click)"),
+                QStringLiteral("|") }));
+        QVERIFY(menu->grab().save(ViewShot(QStringLiteral("canvas_menu_topic.png"))));
+        menu->close();
+        QCOMPARE(h.Act("actEditText")->text(), QStringLiteral("Edit Caption (Double Click)"));
+    }
+
     void canvasMenuOffersPasteSpecial()
     {
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         TmmTopic* a = map->GetRootTopic()->GetFirstChild();
-        QTest::mouseClick(h.View()->sbClient()->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(h, a));
-        QTest::mousePress(h.View()->sbClient()->viewport(), Qt::RightButton, Qt::NoModifier, CentreOf(h, a));
-        QTest::mouseRelease(
-            h.View()->sbClient()->viewport(), Qt::RightButton, Qt::NoModifier, CentreOf(h, a));
-        TShellHost::Idle();
-        QMenu* menu = OpenViewMenu(h);
+        QMenu* menu = CanvasMenuOf(h, a);
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("pmPaintBox"));
         QMenu* special = Submenu(menu, "pmiPasteSpecial");

@@ -642,18 +642,69 @@ private Q_SLOTS:
                 "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name"));
     }
 
-    // A text that XML cannot hold is not saved changed: the save fails,
-    // names the topic, and the old file and the map stay as they were. The
-    // text copy of the notes only loses its control characters (the notes
-    // themselves keep them).
+    // A control character (one a paste may bring) is left out of the file
+    // and the save goes on: the saved text lacks only that character, and the
+    // storer names what lost one, as the file holds it.
+    void controlCharacterIsLeftOut_data()
+    {
+        QTest::addColumn<int>("where"); // 0 the caption, 1 a link's caption, 2 a tag
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("control character in a caption")
+            << 0 << QString::fromUtf16(u"Plan\u0001B") << u"PlanB"_qs
+            << QStringList { u"the topic \"PlanB\""_qs };
+        QTest::newRow("control characters beside a line break")
+            << 0 << QString::fromUtf16(u"Bell\u0007\r\n\u001Fline two") << u"Bell\r\nline two"_qs
+            << QStringList { u"the topic \"Bell  line two\""_qs };
+        QTest::newRow("control character in a link's caption")
+            << 1 << QString::fromUtf16(u"Si\u0002te") << u"Site"_qs
+            << QStringList { u"the topic \"Folded\""_qs };
+        QTest::newRow("control character in a tag")
+            << 2 << QString::fromUtf16(u"ur\u001Bgent") << u"urgent"_qs
+            << QStringList { u"the topic \"Folded\""_qs };
+    }
+    void controlCharacterIsLeftOut()
+    {
+        QFETCH(int, where);
+        QFETCH(QString, text);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, named);
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = RichMap();
+        TmmTopic* topic = GlyphsOf<TmmTopic>(map.get()).at(2); // "Folded"
+        if (where == 0)
+            topic->SetShapeText(text);
+        else if (where == 1)
+            topic->AddHyperlink(new TmmHyperLink(QStringLiteral("https://example.org/"), text, false), false);
+        else
+            topic->GetTags()->Add(text);
+        const QString file = dir.filePath(QStringLiteral("kept.vbrk"));
+        TmmXmlStorer storer;
+        QVERIFY(storer.SaveToFile(map.get(), file, 5));
+        QCOMPARE(storer.LastSaveStripped(), named);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        TmmTopic* read = GlyphsOf<TmmTopic>(back.get()).at(2);
+        if (where == 0)
+            QCOMPARE(read->GetText().join(u"\r\n"_qs), saved);
+        else if (where == 1)
+            QCOMPARE(read->GetHyperlinkList()->Items(0)->Caption(), saved);
+        else
+            QCOMPARE(read->GetTags()->Text(), saved + u"\r\n"_qs);
+        // A map without such characters names nothing.
+        QVERIFY(storer.SaveToFile(back.get(), file, 5));
+        QCOMPARE(storer.LastSaveStripped(), QStringList());
+    }
+
+    // A character XML cannot hold otherwise is not saved changed: the save
+    // fails, names the topic, and the old file and the map stay as they were.
+    // The text copy of the notes only loses its control characters (the
+    // notes themselves keep them).
     void invalidCharacterFailsSave_data()
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("notesText");
         QTest::addColumn<QString>("message");
-        QTest::newRow("control character in a caption")
-            << QString::fromUtf16(u"Plan\u0001B") << QString()
-            << u"Invalid XML characters found within the mind map! (the topic \"Plan\uFFFDB\")"_qs;
         QTest::newRow("noncharacter in a caption")
             << QString::fromUtf16(u"Budget \uFFFF 2025") << QString()
             << u"Invalid XML characters found within the mind map! (the topic \"Budget \uFFFD 2025\")"_qs;
@@ -701,39 +752,81 @@ private Q_SLOTS:
 
     // The verification reads the written copy with the map reader: a copy the
     // reader refuses (here an element the writer was made to add) is not put
-    // in place of the good file.
+    // in place of the good file. The refusals come from each stage of the
+    // reader: an element's values, an id given twice, a line to no topic;
+    // on a small map (the document read whole) and on one whose document is
+    // read in pieces side by side.
     void unreadableCopyIsNotKept_data()
     {
         QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QByteArray>("attributes"); // name=value;... ("ROOT": the central topic's id)
+        QTest::addColumn<int>("topics"); // sub-topics added to the map
         QTest::addColumn<QString>("why");
-        QTest::newRow("topic without its required values")
-            << QByteArray("Topic")
-            << u"The attribute \"ZOrder\" of element \"Topic\" is missing; it must hold an integer value"_qs;
-        QTest::newRow("parent link to nothing")
-            << QByteArray("ParentLink")
-            << u"The attribute \"StartCap\" of element \"ParentLink\" is missing; it must hold an integer value"_qs;
+        const QByteArray line = "IsVisible=-1;ZOrder=1;StartCap=0;EndCap=0;Color=0;DashStyle=0;Width=1;";
+        const QByteArray extra = line
+            + "LinkType=0;Caption=;FontName=Arial;FontColor=0;FontCharset=0;FontSize=10;FontPitch=0;"
+              "FontStyle=;SourcePointX=0;SourcePointY=0;TargetPointX=0;TargetPointY=0;"
+              "SourceCtrlPointX=0;SourceCtrlPointY=0;TargetCtrlPointX=0;TargetCtrlPointY=0;"
+              "TargetGlyphObjId=ROOT;SourceGlyphObjId=NoSuchTopicNoSuchTopic;ObjId=ExtraExtraExtraExtra01";
+        for (const int topics : { 0, 3000 }) {
+            const auto row = [topics](const char* aName) -> QTestData& {
+                return QTest::newRow(
+                    QByteArray(QByteArray(aName) + (topics ? " (large map)" : "")).constData());
+            };
+            row("topic without its required values")
+                << QByteArray("Topic") << QByteArray("ObjId=ExtraExtraExtraExtra01") << topics
+                << u"The attribute \"ZOrder\" of element \"Topic\" is missing; it must hold an integer value"_qs;
+            row("parent link to nothing")
+                << QByteArray("ParentLink") << QByteArray("ObjId=ExtraExtraExtraExtra01") << topics
+                << u"The attribute \"StartCap\" of element \"ParentLink\" is missing; it must hold an integer value"_qs;
+            row("a line with the id of the central topic")
+                << QByteArray("ParentLink") << line + "mmParentLinkType=2;ObjId=ROOT" << topics
+                << u"Two elements have the id \""_qs;
+            row("relationship line from no topic")
+                << QByteArray("ExtraLink") << extra << topics
+                << u"The attribute \"SourceGlyphObjId\" of an ExtraLink element names "
+                   u"\"NoSuchTopicNoSuchTopic\", "
+                   "which is no topic of the map"_qs;
+        }
     }
     void unreadableCopyIsNotKept()
     {
         QFETCH(QByteArray, element);
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, topics);
         QFETCH(QString, why);
         struct TRefusedStorer : TmmXmlStorer {
             QByteArray Element;
+            QList<QByteArray> Attributes;
             void WriteMapExtension(TmmXmlWriter& aWriter) override
             {
                 aWriter.StartElement(std::string_view(Element.constData(), size_t(Element.size())));
-                aWriter.AttrAscii("ObjId", "ExtraExtraExtraExtra01");
+                for (const QByteArray& a : Attributes) {
+                    const qsizetype eq = a.indexOf('=');
+                    aWriter.AttrAscii(std::string_view(a.constData(), size_t(eq)),
+                        std::string_view(a.constData() + eq + 1, size_t(a.size() - eq - 1)));
+                }
                 aWriter.EndElement();
             }
         };
         QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = RichMap();
+        {
+            TmtUpdateScope scope(map.get());
+            for (int i = 0; i < topics; ++i) {
+                auto* t = new TmmTopic(map.get());
+                t->SetSide(msRight);
+                map->GetRootTopic()->InsertSubTopicBefore(t, nullptr);
+                t->SetShapeText(QStringLiteral("Topic %1").arg(i));
+            }
+        }
         const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
         const QByteArray before = FileBytes(file);
         map->GetRootTopic()->SetShapeText(QStringLiteral("Changed after the first save"));
         TRefusedStorer storer;
         storer.Element = element;
+        storer.Attributes = attributes.replace("ROOT", map->GetRootTopic()->GetObjId().toLatin1()).split(';');
         QString message;
         try {
             storer.SaveToFile(map.get(), file, 5);
@@ -747,6 +840,10 @@ private Q_SLOTS:
         QVERIFY2(message.contains(why), qPrintable(message));
         QCOMPARE(FileBytes(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
+        // The map is saved once it reads back.
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        QCOMPARE(TmmXmlStorer().LoadFromFile(file, QString())->GetRootTopic()->GetText().join(QString()),
+            u"Changed after the first save"_qs);
     }
 
     void password()

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
@@ -483,10 +482,9 @@ private Q_SLOTS:
         host.Tree()->setFocus();
         const qsizetype before = host.UndoCount();
         QTest::keyClick(host.Tree(), Qt::Key_A, Qt::ShiftModifier);
-        QLineEdit* editor = host.View->Delegate()->Editor();
+        TOutlineEditLink* editor = host.View->Delegate()->Editor();
         QVERIFY(editor);
-        QCOMPARE(editor->text(), QStringLiteral("A"));
-        QCOMPARE(editor->maxLength(), 2048);
+        QCOMPARE(editor->Text(), QStringLiteral("A"));
         host.Window->grab().save(
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("outline_editing.png")));
         QTest::keyClicks(editor, QStringLiteral("bc"));
@@ -494,6 +492,102 @@ private Q_SLOTS:
         QVERIFY(!host.View->IsEditing());
         QVERIFY(FindTopic(*host.Map, QStringLiteral("Abc")));
         QCOMPARE(host.UndoCount(), before + 1);
+    }
+
+    // The editor holds the caption with its line breaks: an edit keeps the
+    // lines it does not touch, Shift+Enter and Ctrl+Enter break a line, Enter
+    // stores, and the stored text is cut at 2,048 characters.
+    void editKeepsLineBreaks_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed"); // "|" stands for the line-break key, "#" for Backspace
+        QTest::addColumn<int>("breakKeys"); // the modifiers of the line-break key
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("second line changed")
+            << u"Team Meeting\nMonday 9:00"_qs << u"Team Meeting\nMonday 9:00"_qs << u"####10:30"_qs
+            << int(Qt::NoModifier) << QStringList { u"Team Meeting"_qs, u"Monday 10:30"_qs };
+        QTest::newRow("Shift+Enter breaks the line")
+            << u"Plan"_qs << u"Plan"_qs << u" B|second"_qs << int(Qt::ShiftModifier)
+            << QStringList { u"Plan B"_qs, u"second"_qs };
+        QTest::newRow("Ctrl+Enter breaks the line")
+            << u"Plan"_qs << u"Plan"_qs << u"|two|three"_qs << int(Qt::ControlModifier)
+            << QStringList { u"Plan"_qs, u"two"_qs, u"three"_qs };
+        QTest::newRow("three lines, last one removed")
+            << u"a\nb\nc"_qs << u"a\nb\nc"_qs << u"##"_qs << int(Qt::NoModifier)
+            << QStringList { u"a"_qs, u"b"_qs };
+    }
+    void editKeepsLineBreaks()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(int, breakKeys);
+        QFETCH(QStringList, stored);
+        TOutlineHost host(BuildMap(1, 0, 0));
+        {
+            TmtUpdateScope scope(host.Map.get());
+            FindTopic(*host.Map, QStringLiteral("R1"))->SetShapeText(caption);
+        }
+        TmmTopic* topic = host.Map->GetRootTopic()->GetFirstChild();
+        {
+            TmtUpdateScope scope(host.Map.get());
+            host.Map->SelectSingleGlyph(topic);
+        }
+        host.View->EditSelectedTopicCaption(QString(), false, false);
+        TOutlineEditLink* editor = host.View->Delegate()->Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->Text(), shown);
+        // Every line in view: the editor is as tall as its lines.
+        QVERIFY(editor->height() >= editor->LineCount() * editor->fontMetrics().lineSpacing());
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        for (const QChar c : typed) {
+            if (c == u'|')
+                QTest::keyClick(editor, Qt::Key_Return, Qt::KeyboardModifiers(breakKeys));
+            else if (c == u'#')
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, QString(c));
+        }
+        QVERIFY(host.View->IsEditing());
+        host.Window->grab().save(
+            OutlineShot(QStringLiteral("outline_editing_%1.png")
+                            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!host.View->IsEditing());
+        QCOMPARE(topic->GetText(), stored);
+    }
+
+    void storedTextIsCutAt2048Characters()
+    {
+        TOutlineHost host(BuildMap(1, 0, 0));
+        host.SelectOnly(QStringLiteral("R1"));
+        host.View->EditSelectedTopicCaption(QString(), false, false);
+        TOutlineEditLink* editor = host.View->Delegate()->Editor();
+        QVERIFY(editor);
+        editor->insertPlainText(QString(3000, u'x'));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(host.Map->GetRootTopic()->GetFirstChild()->GetText(), QStringList { QString(2048, u'x') });
+    }
+
+    // Up and Down leave a one-line edit for the neighbour row; within several
+    // lines they move the caret.
+    void upAndDownLeaveOnlyAOneLineEdit()
+    {
+        TOutlineHost host(BuildMap(2, 0, 0));
+        TmmTopic* r2 = FindTopic(*host.Map, QStringLiteral("R2"));
+        host.SelectOnly(QStringLiteral("R2"));
+        host.View->EditSelectedTopicCaption(QString(), false, false);
+        TOutlineEditLink* editor = host.View->Delegate()->Editor();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor, QStringLiteral("below"));
+        QTest::keyClick(editor, Qt::Key_Up);
+        QVERIFY(host.View->IsEditing());
+        QCOMPARE(editor->textCursor().blockNumber(), 0);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(r2->GetText(), QStringList({ QStringLiteral("R2"), QStringLiteral("below") }));
     }
 
     void escAndUnchangedTextIssueNoCommand_data()
@@ -509,9 +603,9 @@ private Q_SLOTS:
         host.SelectOnly(QStringLiteral("R1"));
         const qsizetype before = host.UndoCount();
         host.View->EditSelectedTopicCaption(QString(), false, false);
-        QLineEdit* editor = host.View->Delegate()->Editor();
+        TOutlineEditLink* editor = host.View->Delegate()->Editor();
         QVERIFY(editor);
-        QCOMPARE(editor->text(), QStringLiteral("R1"));
+        QCOMPARE(editor->Text(), QStringLiteral("R1"));
         if (esc)
             QTest::keyClicks(editor, QStringLiteral("changed"));
         QTest::keyClick(editor, esc ? Qt::Key_Escape : Qt::Key_Return);

@@ -5,7 +5,9 @@
 #include "kz/widgets/KzUiUtils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -24,6 +26,28 @@ template <class T, class F> T OnGuiThread(F aDialog)
     if (!KzRunOnMainThreadAndWait([&] { result = aDialog(); }))
         return T {};
     return result;
+}
+
+// The nearest folder at or above aFolder that exists ("" when none does).
+QString ExistingFolder(const QString& aFolder)
+{
+    QString f = QDir::cleanPath(aFolder);
+    while (!f.isEmpty() && !QFileInfo(f).isDir()) {
+        const QString up = QFileInfo(f).path();
+        if (up == f || up == QStringLiteral("."))
+            return QString();
+        f = up;
+    }
+    return f;
+}
+
+// Where an open dialog starts for aDir, a folder or a file: a path that does
+// not exist starts in its nearest existing parent, since the dialog would
+// take its last part for a file name (a missing "Documents" folder would
+// stand in the file-name box).
+QString OpenStart(const QString& aDir)
+{
+    return aDir.isEmpty() || QFileInfo::exists(aDir) ? aDir : ExistingFolder(aDir);
 }
 
 } // namespace
@@ -48,14 +72,14 @@ QString TKzWidgetUiService::GetOpenFileName(
     const QString& aTitle, const QString& aDir, const QString& aFilter)
 {
     return OnGuiThread<QString>(
-        [&] { return QFileDialog::getOpenFileName(DialogOwner(), aTitle, aDir, aFilter); });
+        [&] { return QFileDialog::getOpenFileName(DialogOwner(), aTitle, OpenStart(aDir), aFilter); });
 }
 
 QStringList TKzWidgetUiService::GetOpenFileNames(
     const QString& aTitle, const QString& aDir, const QString& aFilter)
 {
     return OnGuiThread<QStringList>(
-        [&] { return QFileDialog::getOpenFileNames(DialogOwner(), aTitle, aDir, aFilter); });
+        [&] { return QFileDialog::getOpenFileNames(DialogOwner(), aTitle, OpenStart(aDir), aFilter); });
 }
 
 QString TKzWidgetUiService::GetSaveFileName(
@@ -68,7 +92,7 @@ QString TKzWidgetUiService::GetSaveFileName(
 QString TKzWidgetUiService::GetExistingDirectory(const QString& aTitle, const QString& aDir)
 {
     return OnGuiThread<QString>(
-        [&] { return QFileDialog::getExistingDirectory(DialogOwner(), aTitle, aDir); });
+        [&] { return QFileDialog::getExistingDirectory(DialogOwner(), aTitle, OpenStart(aDir)); });
 }
 
 void TKzWidgetUiService::ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs)

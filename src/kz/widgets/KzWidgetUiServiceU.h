@@ -5,7 +5,9 @@
 // dialogs and toasts. Every operation may be called from any thread: boxes and
 // dialogs run on the GUI thread while the caller waits (KzRunOnMainThreadAndWait;
 // when the GUI thread is blocked on other threads they answer "cancelled"),
-// toasts are queued and never wait.
+// toasts are queued and never wait. An open or folder dialog whose start
+// folder does not exist starts in the nearest folder above it that does,
+// never with the missing folder's name as the file name.
 //
 // Only the interface is used from common/ (a header of pure virtual functions),
 // so this layer does not link the common layer; InstallKzWidgetUiService is

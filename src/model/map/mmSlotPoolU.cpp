@@ -1,7 +1,10 @@
 #include "model/map/mmSlotPoolU.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <sys/mman.h>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRC_POOL_SANITIZED 1
@@ -21,10 +24,54 @@ constexpr std::size_t kAlign = alignof(std::max_align_t);
 std::size_t RoundUp(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 }
 
-TmmSlotPool::TmmSlotPool(std::size_t aSlotSize, std::size_t aSlotsPerBlock, bool aHeapUnderSanitizer)
+TmmSlotPool::TBlock::TBlock(std::size_t aBytes, bool aLarge)
+{
+    if (aLarge) {
+        // Aligned to a huge page: a little more is mapped and the ends cut off.
+        constexpr std::size_t huge = std::size_t(2) << 20;
+        const std::size_t mapped = aBytes + huge;
+        void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t begin = (at + huge - 1) & ~std::uintptr_t(huge - 1);
+            if (begin > at)
+                ::munmap(p, begin - at);
+            if (const std::uintptr_t end = begin + aBytes; end < at + mapped)
+                ::munmap(reinterpret_cast<void*>(end), at + mapped - end);
+            FData = reinterpret_cast<std::byte*>(begin);
+            FBytes = aBytes;
+            FMapped = true;
+            ::madvise(FData, FBytes, MADV_HUGEPAGE); // only a hint
+            return;
+        }
+    }
+    FData = static_cast<std::byte*>(::operator new(aBytes));
+    FBytes = aBytes;
+}
+
+TmmSlotPool::TBlock::~TBlock()
+{
+    if (!FData)
+        return;
+    if (FMapped)
+        ::munmap(FData, FBytes);
+    else
+        ::operator delete(FData);
+}
+
+TmmSlotPool::TBlock::TBlock(TBlock&& aOther) noexcept
+    : FData(std::exchange(aOther.FData, nullptr))
+    , FBytes(aOther.FBytes)
+    , FMapped(aOther.FMapped)
+{
+}
+
+TmmSlotPool::TmmSlotPool(
+    std::size_t aSlotSize, std::size_t aSlotsPerBlock, bool aHeapUnderSanitizer, std::size_t aSmallBlocks)
     : FSlotSize(RoundUp(std::max(aSlotSize, sizeof(TFreeSlot))))
     , FSlotsPerBlock(std::max<std::size_t>(aSlotsPerBlock, 1))
     , FBypass(kSanitized && aHeapUnderSanitizer)
+    , FSmallBlocks(aSmallBlocks)
 {
 }
 
@@ -45,11 +92,13 @@ void* TmmSlotPool::Allocate(std::size_t aSize)
         FFree = slot->Next;
         return slot;
     }
-    if (FBlocks.empty() || FUsedInLastBlock == FSlotsPerBlock) {
-        FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(FSlotSize * FSlotsPerBlock));
+    if (FBlocks.empty() || FUsedInLastBlock == FSlotsInLastBlock) {
+        const bool large = FBlocks.size() >= FSmallBlocks && FSlotSize <= kLargeBlockBytes / 64;
+        FBlocks.emplace_back(large ? kLargeBlockBytes : FSlotSize * FSlotsPerBlock, large);
+        FSlotsInLastBlock = FBlocks.back().Bytes() / FSlotSize;
         FUsedInLastBlock = 0;
     }
-    return FBlocks.back().get() + FSlotSize * FUsedInLastBlock++;
+    return FBlocks.back().Data() + FSlotSize * FUsedInLastBlock++;
 }
 
 void TmmSlotPool::Release(void* aPtr, std::size_t aSize) noexcept
@@ -64,7 +113,7 @@ void TmmSlotPool::Release(void* aPtr, std::size_t aSize) noexcept
         ::operator delete(aPtr); // compilers without sized deallocation (clang before 17)
 #endif
     }
-    std::vector<std::unique_ptr<std::byte[]>> dropped;
+    std::vector<TBlock> dropped;
     {
         std::lock_guard<std::mutex> guard(FLock);
         if (--FLive == 0) {
@@ -73,6 +122,7 @@ void TmmSlotPool::Release(void* aPtr, std::size_t aSize) noexcept
             FFree = nullptr;
             dropped.swap(FBlocks);
             FUsedInLastBlock = 0;
+            FSlotsInLastBlock = 0;
         } else if (!heap) {
             auto* slot = static_cast<TFreeSlot*>(aPtr);
             slot->Next = FFree;

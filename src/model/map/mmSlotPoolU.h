@@ -5,7 +5,11 @@
 //
 // Blocks are kept for reuse while any slot is in use; when the last slot goes
 // back (the last map using the pool closed) every block is given back to the
-// heap. Under AddressSanitizer the pool hands every request to the general
+// system. Once a pool holds many slots (a map of thousands of topics) its
+// further blocks are large ones mapped on their own and backed by huge pages
+// where the system offers them: a map of 100,000 topics then costs a few
+// dozen page faults instead of tens of thousands (each of which the
+// processor pays for at first touch). Under AddressSanitizer the pool hands every request to the general
 // heap, so use-after-free of a topic is still found by the sanitizer builds;
 // the count of live objects is kept either way.
 
@@ -20,8 +24,10 @@ class TmmSlotPool {
 public:
     // aHeapUnderSanitizer false keeps the slots even under AddressSanitizer
     // (the pool's own tests).
-    explicit TmmSlotPool(
-        std::size_t aSlotSize, std::size_t aSlotsPerBlock = 512, bool aHeapUnderSanitizer = true);
+    // aSlotsPerBlock: the slots of each of the first blocks; the blocks after
+    // aSmallBlocks of them are large (kLargeBlockBytes).
+    explicit TmmSlotPool(std::size_t aSlotSize, std::size_t aSlotsPerBlock = 512,
+        bool aHeapUnderSanitizer = true, std::size_t aSmallBlocks = 8);
     ~TmmSlotPool();
     TmmSlotPool(const TmmSlotPool&) = delete;
     TmmSlotPool& operator=(const TmmSlotPool&) = delete;
@@ -38,17 +44,39 @@ public:
     // Blocks the pool holds now.
     std::size_t BlockCount() const;
 
+    // The size of a large block (a whole number of huge pages).
+    static constexpr std::size_t kLargeBlockBytes = std::size_t(4) << 20;
+
 private:
     struct TFreeSlot {
         TFreeSlot* Next;
     };
+    // A block of slots: from the heap (small) or mapped on its own (large).
+    class TBlock {
+    public:
+        TBlock(std::size_t aBytes, bool aLarge);
+        ~TBlock();
+        TBlock(TBlock&& aOther) noexcept;
+        TBlock(const TBlock&) = delete;
+        TBlock& operator=(const TBlock&) = delete;
+        TBlock& operator=(TBlock&&) = delete;
+        std::byte* Data() const { return FData; }
+        std::size_t Bytes() const { return FBytes; }
+
+    private:
+        std::byte* FData = nullptr;
+        std::size_t FBytes = 0;
+        bool FMapped = false;
+    };
     const std::size_t FSlotSize;
     const std::size_t FSlotsPerBlock;
     const bool FBypass;
+    const std::size_t FSmallBlocks;
     mutable std::mutex FLock;
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::vector<TBlock> FBlocks;
     TFreeSlot* FFree = nullptr;
     std::size_t FUsedInLastBlock = 0;
+    std::size_t FSlotsInLastBlock = 0;
     std::size_t FLive = 0;
 };
 

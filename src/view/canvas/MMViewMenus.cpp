@@ -8,6 +8,7 @@
 
 #include "view/canvas/MMViewForm.h"
 
+#include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -24,6 +25,7 @@ struct TmtMenuItem {
     const char* Name;
     const char* Submenu = nullptr; // the submenu's caption when this entry opens one
     std::vector<TmtMenuItem> Items = {};
+    const char* CaptionKey = nullptr; // the item's own caption (a language key) in place of its action's
 };
 
 const std::vector<TmtMenuItem>& MenuItems(const QString& aMenu)
@@ -31,9 +33,10 @@ const std::vector<TmtMenuItem>& MenuItems(const QString& aMenu)
     static const std::map<QString, std::vector<TmtMenuItem>> menus {
         { QStringLiteral("pmPaintBox"),
             { { "actInsertSubTopic" }, { "actInsertMultiSubTopics" }, { "actInsertParentTopic" },
-                { "actInsertFloatTopic" }, { "actInsertFloatingText" }, { "actEditText" }, { "-" },
-                { "actMoveUpSelected" }, { "actMoveDownSelected" }, { "-" }, { "actDocEditor" },
-                { "actTopicIconGroups" }, { "actTopicClearIcons" },
+                { "actInsertFloatTopic" }, { "actInsertFloatingText" },
+                { "actEditText", nullptr, {}, "s_MMView_EditTopicCaption" }, { "-" }, { "actMoveUpSelected" },
+                { "actMoveDownSelected" }, { "-" }, { "actDocEditor" }, { "actTopicIconGroups" },
+                { "actTopicClearIcons" },
                 { "pmiImage", "Image",
                     { { "actTopicImgFromLib" }, { "actTopicImgFromFile" }, { "actTopicDrawImage" },
                         { "actTopicResetImgSize" }, { "-" }, { "actTopicClearImage" } } },
@@ -90,13 +93,13 @@ const char* const NoSelectionItems[] = { "actInsertFloatTopic", "actInsertFloati
 // Set on a menu item its menu hides.
 const char* const HiddenHere = "brcHiddenHere";
 
-// aMenu's own item for the table's aSource.
-QAction* MenuItemFor(QAction* aSource, QMenu* aMenu)
+// aMenu's own item for the table's aSource; captioned by aCaptionKey when given.
+QAction* MenuItemFor(QAction* aSource, QMenu* aMenu, const char* aCaptionKey)
 {
     auto* item = new QAction(aMenu);
     item->setObjectName(aSource->objectName());
-    const auto sync = [item, aSource] {
-        item->setText(aSource->text());
+    const auto sync = [item, aSource, aCaptionKey] {
+        item->setText(aCaptionKey ? GetLangStr(QLatin1String(aCaptionKey)) : aSource->text());
         item->setIcon(aSource->icon());
         item->setToolTip(aSource->toolTip());
         item->setStatusTip(aSource->statusTip());
@@ -128,7 +131,7 @@ void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
             sub->menuAction()->setObjectName(name);
             Fill(sub, item.Items);
         } else if (QAction* a = view->FindAction(name)) {
-            aMenu->addAction(MenuItemFor(a, aMenu));
+            aMenu->addAction(MenuItemFor(a, aMenu, item.CaptionKey));
         }
     }
 }

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -444,16 +445,15 @@ void TfrmOutlineView::EditSelectedTopicCaption(
         return;
     editor->setFocus();
     if (!aChar.isEmpty())
-        editor->insert(aChar); // replaces the selected text
+        editor->insertPlainText(aChar); // replaces the selected text
     else if (aSimulateLeftClick || aSimulateDblClick) {
         // Place the caret where the mouse is (a double click selects the word there).
-        const QPoint p = editor->mapFromGlobal(QCursor::pos());
-        if (editor->rect().contains(p)) {
-            editor->setCursorPosition(editor->cursorPositionAt(p));
-            if (aSimulateDblClick) {
-                editor->cursorWordBackward(false);
-                editor->cursorWordForward(true);
-            }
+        const QPoint p = editor->viewport()->mapFromGlobal(QCursor::pos());
+        if (editor->viewport()->rect().contains(p)) {
+            QTextCursor c = editor->cursorForPosition(p);
+            if (aSimulateDblClick)
+                c.select(QTextCursor::WordUnderCursor);
+            editor->setTextCursor(c);
         }
     }
 }

@@ -9,15 +9,58 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <algorithm>
+#include <cmath>
 
 TOutlineEditLink::TOutlineEditLink(QWidget* aParent)
-    : QLineEdit(aParent)
+    : QPlainTextEdit(aParent)
 {
     setObjectName(QStringLiteral("OutlineEditLink"));
-    setMaxLength(MaxTextLength);
-    setFrame(true);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    document()->setDocumentMargin(1);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { FitToLines(); });
+}
+
+void TOutlineEditLink::SetText(const QString& aText)
+{
+    setPlainText(aText);
+    FitToLines();
+}
+
+void TOutlineEditLink::SetRowRect(const QRect& aRect)
+{
+    FRowRect = aRect;
+    FitToLines();
+}
+
+void TOutlineEditLink::FitToLines()
+{
+    if (!FRowRect.isValid())
+        return;
+    qreal lines = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        lines += blockBoundingRect(b).height();
+    // The frame around the text area: what the widget has beyond its viewport.
+    const int frame = height() - viewport()->height();
+    const int needed = int(std::ceil(lines + 2 * document()->documentMargin())) + frame;
+    QRect r = FRowRect;
+    r.setHeight(std::max(FRowRect.height(), needed));
+    if (QWidget* parent = parentWidget(); parent && r.bottom() >= parent->height())
+        r.setHeight(std::max(FRowRect.height(), parent->height() - r.top()));
+    if (r != geometry())
+        setGeometry(r);
+    // Every line in view: nothing is left scrolled above the first one.
+    if (r.height() >= needed)
+        verticalScrollBar()->setValue(0);
+    ensureCursorVisible();
 }
 
 bool TOutlineEditLink::event(QEvent* aEvent)
@@ -31,7 +74,7 @@ bool TOutlineEditLink::event(QEvent* aEvent)
             return true;
         }
     }
-    return QLineEdit::event(aEvent);
+    return QPlainTextEdit::event(aEvent);
 }
 
 TmtOutlineDelegate::TmtOutlineDelegate(QAbstractItemView* aTree, TImageProvider aImages)
@@ -154,7 +197,7 @@ void TmtOutlineDelegate::setEditorData(QWidget* aEditor, const QModelIndex& aInd
     if (editor->property("brcLoaded").toBool())
         return;
     editor->setProperty("brcLoaded", true);
-    editor->setText(TmtOutlineModel::PlainTitle(TmtOutlineModel::TopicOf(aIndex)));
+    editor->SetText(TmtOutlineModel::EditText(TmtOutlineModel::TopicOf(aIndex)));
     editor->selectAll();
 }
 
@@ -163,8 +206,8 @@ void TmtOutlineDelegate::setModelData(QWidget* aEditor, QAbstractItemModel*, con
     auto* editor = qobject_cast<TOutlineEditLink*>(aEditor);
     if (!editor || !editor->Topic)
         return;
-    const QString text = editor->text().left(TOutlineEditLink::MaxTextLength);
-    if (text != TmtOutlineModel::PlainTitle(editor->Topic) && OnTextEdited)
+    const QString text = editor->Text().left(TOutlineEditLink::MaxTextLength);
+    if (text != TmtOutlineModel::EditText(editor->Topic) && OnTextEdited)
         OnTextEdited(editor->Topic, text);
 }
 
@@ -175,7 +218,10 @@ void TmtOutlineDelegate::updateEditorGeometry(
     const int shift = topic ? RowFor(topic)->TitleLeft() : 0;
     QRect r = aOption.rect;
     r.setLeft(std::min(r.right() - 20, r.left() + shift));
-    aEditor->setGeometry(r);
+    if (auto* editor = qobject_cast<TOutlineEditLink*>(aEditor))
+        editor->SetRowRect(r);
+    else
+        aEditor->setGeometry(r);
 }
 
 void TmtOutlineDelegate::destroyEditor(QWidget* aEditor, const QModelIndex& aIndex) const
@@ -196,13 +242,19 @@ bool TmtOutlineDelegate::eventFilter(QObject* aObject, QEvent* aEvent)
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // Enter stores; it never breaks the line.
-            Q_EMIT commitData(editor);
-            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (mods == Qt::NoModifier) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            } else {
+                // Shift+Enter or Ctrl+Enter: a plain line break (the edit
+                // itself would put a line separator for Shift+Enter).
+                editor->insertPlainText(QStringLiteral("\n"));
+            }
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
-            if (mods == Qt::NoModifier) {
+            // Within several lines the keys move the caret.
+            if (mods == Qt::NoModifier && editor->LineCount() == 1) {
                 Q_EMIT commitData(editor);
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
                 QKeyEvent copy(QEvent::KeyPress, key->key(), Qt::NoModifier);

@@ -12,16 +12,20 @@
 // it rebuilds the rows, so no row outlives its topic) or until more than
 // MaxCachedRows exist.
 //
-// Editing: TOutlineEditLink, a one-line editor of at most 2,048 characters
-// placed from the title's left edge to the cell's right edge. Enter stores,
-// Esc restores, Up and Down without modifiers store and move to the
-// neighbour row, leaving the editor stores. A stored text that differs from
-// the topic's goes to OnTextEdited (the view turns it into one command).
+// Editing: TOutlineEditLink, a plain-text editor holding the topic's text
+// with its line breaks (at most 2,048 characters are stored), placed from
+// the title's left edge to the cell's right edge and as tall as its lines
+// (at least the row). Enter stores, Shift+Enter and Ctrl+Enter break the
+// line (as in the canvas's caption editor), Esc restores, Up and Down
+// without modifiers store and move to the neighbour row while the text is
+// one line (within several lines they move the caret), leaving the editor
+// stores. A stored text that differs from the topic's goes to OnTextEdited
+// (the view turns it into one command).
 
 #include <QFont>
 #include <QHash>
 #include <QImage>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -31,17 +35,28 @@ class QAbstractItemView;
 class TmmTopic;
 class TmtOutlineRow;
 
-// The in-place editor of an outline row.
-class TOutlineEditLink : public QLineEdit {
+// The in-place editor of an outline row. Lines are separated by "\n".
+class TOutlineEditLink : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int MaxTextLength = 2048;
     explicit TOutlineEditLink(QWidget* aParent);
     TmmTopic* Topic = nullptr;
 
+    QString Text() const { return toPlainText(); }
+    void SetText(const QString& aText);
+    int LineCount() const { return document()->blockCount(); }
+    // The row's cell (parent pixels): the editor covers its width and grows
+    // downwards from its top to show every line, inside the parent.
+    void SetRowRect(const QRect& aRect);
+
 protected:
     // Enter and Tab belong to the edit, not to the window's shortcuts.
     bool event(QEvent* aEvent) override;
+
+private:
+    void FitToLines();
+    QRect FRowRect;
 };
 
 class TmtOutlineDelegate : public QStyledItemDelegate {

@@ -35,6 +35,11 @@ QString TmtOutlineModel::PlainTitle(const TmmTopic* aTopic)
     return aTopic ? aTopic->GetText().join(QLatin1Char(' ')) : QString();
 }
 
+QString TmtOutlineModel::EditText(const TmmTopic* aTopic)
+{
+    return aTopic ? aTopic->GetText().join(QLatin1Char('\n')) : QString();
+}
+
 const std::vector<TmmTopic*>& TmtOutlineModel::ChildrenOf(TmmTopic* aParent) const
 {
     auto it = FChildren.find(aParent);

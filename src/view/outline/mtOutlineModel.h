@@ -47,6 +47,8 @@ public:
     QModelIndex IndexOf(TmmTopic* aTopic) const;
     // The topic's text with line breaks replaced by single spaces.
     static QString PlainTitle(const TmmTopic* aTopic);
+    // The topic's text as it is edited: its lines joined by "\n".
+    static QString EditText(const TmmTopic* aTopic);
 
     QModelIndex index(int aRow, int aColumn, const QModelIndex& aParent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& aChild) const override;
