@@ -40,6 +40,19 @@ float ButtonsX(const TMindMap& aMap)
     TmmAppSetting& s = GetAppSetting();
     return s.ShowSmallFloatingButtons ? float(s.SmallFloatingButtonsSize()) / float(aMap.GetDpiX()) * 2 : 0;
 }
+// Five floating topics 2 x 0.5 in. at x = 20, 30 .. 60 in., y = 20 in.: the
+// page grows past 40 in. to hold them.
+std::vector<TmmTopic*> AddFarTopics(TMindMap& aMap)
+{
+    std::vector<TmmTopic*> far;
+    TmtUpdateScope scope(&aMap);
+    for (int i = 0; i < 5; ++i) {
+        auto* t = new TmmTopic(&aMap);
+        TMap::Place(t, 10.0f * float(i + 2), 20, 2, 0.5f);
+        far.push_back(t);
+    }
+    return far;
+}
 }
 
 class TestMindMapPage : public QObject {
@@ -110,15 +123,7 @@ void TestMindMapPage::deletingMostTopicsShrinksBackToA4()
 {
     TMindMap map;
     map.AddRootTopic();
-    std::vector<TmmTopic*> far;
-    {
-        TmtUpdateScope scope(&map);
-        for (int i = 0; i < 5; ++i) {
-            auto* t = new TmmTopic(&map);
-            TMap::Place(t, 10.0f * float(i + 2), 20, 2, 0.5f);
-            far.push_back(t);
-        }
-    }
+    const std::vector<TmmTopic*> far = AddFarTopics(map);
     QVERIFY(map.GetPageWidth() > 40);
     {
         TmtUpdateScope scope(&map);
@@ -138,15 +143,7 @@ void TestMindMapPage::undoneDeleteGrowsThePageBack()
 {
     TMindMap map;
     map.AddRootTopic();
-    std::vector<TmmTopic*> far;
-    {
-        TmtUpdateScope scope(&map);
-        for (int i = 0; i < 5; ++i) {
-            auto* t = new TmmTopic(&map);
-            TMap::Place(t, 10.0f * float(i + 2), 20, 2, 0.5f);
-            far.push_back(t);
-        }
-    }
+    const std::vector<TmmTopic*> far = AddFarTopics(map);
     QVERIFY(map.GetPageWidth() > 40);
     {
         TmtUpdateScope scope(&map);
