@@ -10,6 +10,14 @@
 // the layout and the repaint are all inside a figure. Work that timers run
 // later is measured apart (LateWorkMs: thread CPU time while the loop waits).
 //
+// The window's shortcuts (Ctrl+A, Delete, Ctrl+Z...) answer keys only while
+// the main window is the active window. On the offscreen platform every
+// window that shows takes the activation, a floating panel (the notes
+// pop-up) too, and that activation arrives through the window system's queue
+// after the show: the host makes the main window active again and waits for
+// it (ActivateMain) after the map opened and before a benchmark's keys, so a
+// key never goes to a window whose shortcuts cannot hear it.
+//
 // With BRC_PERF_CTL and BRC_PERF_ACK naming the control and answer fifos of
 // `perf record -D -1 --control fifo:CTL,ACK`, PerfControl("enable\n") and
 // ("disable\n") record only the part between them.
@@ -137,13 +145,33 @@ struct TProgramHost {
 
     QString FileName() const { return Dir.filePath(QStringLiteral("big.vbrk")); }
 
-    // Opens the map file (again) and waits for it to settle.
+    // Opens the map file (again) and waits for it to settle, with the main
+    // window active.
     void Open()
     {
         TmtShell::OpenCommandLineMap(FileName());
         LateWorkMs(300);
         Map = TmtApp::Instance().ActiveMindMap();
         Topics = Map ? CountTopics(Map) : 0;
+        ActivateMain();
+    }
+
+    bool IsMainActive() const { return QApplication::activeWindow() == Main; }
+
+    // Makes the main window the active window again when another one (a
+    // floating panel) took it, and waits until it is (at most 5 s). The
+    // activations still queued are delivered first: one that arrives later
+    // would take the keys away again.
+    bool ActivateMain()
+    {
+        DrainEvents();
+        if (!IsMainActive()) {
+            Main->raise();
+            Main->activateWindow();
+            (void)QTest::qWaitForWindowActive(Main, 5000);
+            DrainEvents();
+        }
+        return IsMainActive();
     }
 
     QWidget* Canvas() const

@@ -15,14 +15,18 @@
 //                          every <cadence> ms, on a running event loop:
 //                          "max key wait ms" is the longest a key waited for
 //                          the loop (from when it was due until the box had
-//                          handled it), the time is from the last key until
-//                          the map shows the result.
+//                          handled it), "max loop stall ms" the longest the
+//                          loop was busy from the first key until the map
+//                          showed the result (what a key typed at the worst
+//                          moment would wait, also while the result shows),
+//                          the time is from the last key until the map shows
+//                          the result.
 //   FirstDateFilter        A due-date filter ("this week") applied to the
 //                          map for the first time (no panel offers one: the
 //                          map's filter is set as a panel would set it).
 //   CloseMapByClick        A click on the close button of the map's tab
 //                          (the map is reopened between iterations, not
-//                          timed).
+//                          timed), nothing to save.
 //
 //   BUILD_DIR=build/bench bash scripts/bench.sh bench_map_commands_program
 //       (add --benchmark_filter=SelectAll to run one)
@@ -63,6 +67,10 @@ TProgramHost* Host(benchmark::State& state)
             state.SkipWithError("the map did not open");
             return nullptr;
         }
+    }
+    if (!gHost->ActivateMain()) {
+        state.SkipWithError("the main window is not active: its commands would not hear the keys");
+        return nullptr;
     }
     return gHost.get();
 }
@@ -118,8 +126,8 @@ void BM_SelectAllInOutline(benchmark::State& state)
         h->PressOnCanvas(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         QWidget* tree = QApplication::focusWidget();
         if (!tree || tree == h->Canvas()) {
-            ++wrong;
-            break;
+            state.SkipWithError("Ctrl+Shift+O did not focus the outline");
+            return;
         }
         state.ResumeTiming();
         PerfControl("enable\n");
@@ -250,6 +258,7 @@ void BM_TypeFilter(benchmark::State& state)
     const QString typed = QStringLiteral("1234");
     const int cadence = int(state.range(1));
     double maxWait = 0;
+    double maxStall = 0;
     int wrong = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -260,11 +269,19 @@ void BM_TypeFilter(benchmark::State& state)
         QEventLoop loop;
         double lastDue = -1;
         double result = -1;
+        // The end of the loop's last pass that handled a tick (see below).
+        double lastTick = 0;
+        const auto noteStall = [&] {
+            const double now = double(clock.nsecsElapsed()) / 1e6;
+            maxStall = std::max(maxStall, now - lastTick - 2);
+            lastTick = now;
+        };
         // The result shows when the panel has applied the whole text.
         const QMetaObject::Connection done
             = QObject::connect(bar, &TfrmFilterSidebar::FilterApplied, &loop, [&] {
                   if (lastDue >= 0 && result < 0 && bar->TextBox()->text() == typed) {
                       DrainEvents();
+                      noteStall();
                       result = double(clock.nsecsElapsed()) / 1e6 - lastDue;
                       loop.quit();
                   }
@@ -285,11 +302,22 @@ void BM_TypeFilter(benchmark::State& state)
             });
         }
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        // A tick every 2 ms while the loop runs: a longer gap between two
+        // ticks is a stretch in which the loop handled nothing else.
+        QTimer watch;
+        watch.setTimerType(Qt::PreciseTimer);
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (result < 0)
+                noteStall();
+        });
+        watch.start();
         state.ResumeTiming();
         PerfControl("enable\n");
         loop.exec();
         PerfControl("disable\n");
         state.PauseTiming();
+        watch.stop();
         QObject::disconnect(done);
         if (result < 0 || !h->Map->IsFiltered())
             ++wrong;
@@ -301,6 +329,7 @@ void BM_TypeFilter(benchmark::State& state)
     if (wrong)
         state.SkipWithError("the filter did not show after the last key");
     state.counters["max key wait ms"] = maxWait;
+    state.counters["max loop stall ms"] = maxStall;
     state.counters["cadence ms"] = cadence;
     state.counters["topics"] = h->Topics;
 }
@@ -357,8 +386,12 @@ void BM_CloseMapByClick(benchmark::State& state)
         }
         h->SelectOnly(h->Map->GetRootTopic());
         // Nothing to save: the earlier benchmarks' edits were undone or were
-        // filters; no question comes up.
+        // filters; no question comes up. The outline benchmark's switch of
+        // views changed the view the map reopens with, which the close would
+        // save without a question: a save of the whole map (bench_save_program
+        // times that), not the close.
         h->Map->SetStatus(dsUnmodified);
+        h->Map->SetMustSaveDataChanged(false);
         QTabBar* bar = h->Main->pcTabs()->tabBar();
         QWidget* close = bar->tabButton(h->Main->pcTabs()->currentIndex(), QTabBar::RightSide);
         if (!close)

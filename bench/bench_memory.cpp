@@ -45,6 +45,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,33 @@ QString RssKinds()
     return kinds.join(QStringLiteral(", "));
 }
 
+// The largest resident anonymous mappings ("[heap]": the main thread's
+// heap; "[anon]": other threads' heaps, thread stacks and memory mapped by
+// libraries), as "name kB", largest first.
+QStringList LargestAnonMappings(int aCount)
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QPair<qint64, QString>> maps;
+    QString name;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts[0].contains('-') && !line.endsWith(':')) {
+            name = parts.size() >= 6 ? QString::fromLocal8Bit(parts[5]) : QStringLiteral("[anon]");
+        } else if (line.startsWith("Anonymous:") && parts.size() >= 2) {
+            const qint64 kb = parts[1].toLongLong();
+            if (kb > 0)
+                maps.append({ kb, name });
+        }
+    }
+    std::sort(maps.begin(), maps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList top;
+    for (const auto& [kb, n] : maps.mid(0, aCount))
+        top << QStringLiteral("%1 %2 kB").arg(n).arg(kb);
+    return top;
+}
+
 // What the heap holds in use and keeps free (glibc), for the report.
 QString HeapSummary()
 {
@@ -159,8 +187,10 @@ struct TShell {
         Settle(1500);
         FreshMiB = RssMiB();
         FreshHeap = HeapSummary() + QStringLiteral("; ") + RssKinds();
+        FreshMaps = LargestAnonMappings(6);
     }
     QString FreshHeap;
+    QStringList FreshMaps;
     ~TShell() { Shell.DestroyShell(); }
     void Run(const char* aAction) { Shell.Actions()->Action(QString::fromLatin1(aAction))->trigger(); }
 };
@@ -217,6 +247,9 @@ void BM_MemoryAfterCloseAll(benchmark::State& state)
         topics, gShell->FreshMiB, open, peak, after, after / gShell->FreshMiB);
     std::printf("  fresh: %s\n  after Close All: %s\n", qPrintable(gShell->FreshHeap),
         qPrintable(HeapSummary() + QStringLiteral("; ") + RssKinds()));
+    std::printf("  largest anonymous mappings fresh: %s\n  after Close All: %s\n",
+        qPrintable(gShell->FreshMaps.join(QStringLiteral(", "))),
+        qPrintable(LargestAnonMappings(6).join(QStringLiteral(", "))));
 }
 
 // The shell of this process with a map open and nothing happening: the

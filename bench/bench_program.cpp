@@ -1,10 +1,10 @@
 // The whole program as a person starts it: the Release binary of the program
 // run with a map file as its argument, from the moment the process is created
 // until the map view has been painted the first time, and the child's peak
-// memory. The maps are the generated benchmark maps of 10,000 and 100,000
-// topics (bench/MapGenerator.h), saved once into a temporary folder.
-// Targets: 10,000 topics painted under 0.4 s; 100,000 topics under 2 s with a
-// peak under 500 MB.
+// memory. The maps are the generated benchmark maps of 1,000, 10,000 and
+// 100,000 topics (bench/MapGenerator.h), saved once into a temporary folder.
+// Targets: 1,000 topics with a peak under 70 MiB; 10,000 topics painted under
+// 0.4 s; 100,000 topics under 2 s with a peak under 500 MB.
 //
 // The program reports its own steps when BRC_STARTUP_TRACE is set ("quit":
 // and ends after that first paint); this driver reads them from the child's
@@ -309,7 +309,12 @@ void BM_ReadMapInProcess(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadMapInProcess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartToPainted)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToPainted)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseMapTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BRC_BENCH_MAIN();

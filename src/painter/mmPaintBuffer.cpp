@@ -81,6 +81,9 @@ void TmmPaintBuffer::SetViewport(const QRect& aPageRect, int aDpiY, bool aKeepPi
     if (vp.isEmpty()) {
         FImage = QImage();
     } else if (FImage.size() != vp.size()) {
+        // The old pixels go first: the two buffers never live side by side
+        // (a view of a large window holds megabytes).
+        FImage = QImage();
         FImage = QImage(vp.size(), QImage::Format_ARGB32_Premultiplied);
         FImage.fill(0);
     }

@@ -5,6 +5,8 @@
 #include "mtTestObserver.h"
 
 #include "common/MyUtils.h"
+#include "model/commands/mmTopicCommandsU.h"
+#include "model/commands/mtCommandU.h"
 #include "model/settings/AppSettingU.h"
 #include "model/types/mtCommonTypesU_Tags.h"
 
@@ -38,6 +40,19 @@ float ButtonsX(const TMindMap& aMap)
     TmmAppSetting& s = GetAppSetting();
     return s.ShowSmallFloatingButtons ? float(s.SmallFloatingButtonsSize()) / float(aMap.GetDpiX()) * 2 : 0;
 }
+// Five floating topics 2 x 0.5 in. at x = 20, 30 .. 60 in., y = 20 in.: the
+// page grows past 40 in. to hold them.
+std::vector<TmmTopic*> AddFarTopics(TMindMap& aMap)
+{
+    std::vector<TmmTopic*> far;
+    TmtUpdateScope scope(&aMap);
+    for (int i = 0; i < 5; ++i) {
+        auto* t = new TmmTopic(&aMap);
+        TMap::Place(t, 10.0f * float(i + 2), 20, 2, 0.5f);
+        far.push_back(t);
+    }
+    return far;
+}
 }
 
 class TestMindMapPage : public QObject {
@@ -47,6 +62,7 @@ private Q_SLOTS:
     void smallContentGivesA4();
     void topicMovedOffPageGrowsAndRecentres();
     void deletingMostTopicsShrinksBackToA4();
+    void undoneDeleteGrowsThePageBack();
     void floatingButtonsWidenPage();
     void contentBoxFollowsEditsLikeAFullScan();
     void centredContentSendsNothing();
@@ -107,15 +123,7 @@ void TestMindMapPage::deletingMostTopicsShrinksBackToA4()
 {
     TMindMap map;
     map.AddRootTopic();
-    std::vector<TmmTopic*> far;
-    {
-        TmtUpdateScope scope(&map);
-        for (int i = 0; i < 5; ++i) {
-            auto* t = new TmmTopic(&map);
-            TMap::Place(t, 10.0f * float(i + 2), 20, 2, 0.5f);
-            far.push_back(t);
-        }
-    }
+    const std::vector<TmmTopic*> far = AddFarTopics(map);
     QVERIFY(map.GetPageWidth() > 40);
     {
         TmtUpdateScope scope(&map);
@@ -129,16 +137,43 @@ void TestMindMapPage::deletingMostTopicsShrinksBackToA4()
     QVERIFY(std::fabs((r.Left + r.Right) / 2 - map.GetPageWidth() / 2) < 1e-3f);
 }
 
+// Topics deleted and put back by the undo come back where they were (no
+// branch moves), on a page that shrank while they were out.
+void TestMindMapPage::undoneDeleteGrowsThePageBack()
+{
+    TMindMap map;
+    map.AddRootTopic();
+    const std::vector<TmmTopic*> far = AddFarTopics(map);
+    QVERIFY(map.GetPageWidth() > 40);
+    {
+        TmtUpdateScope scope(&map);
+        auto group = std::make_unique<TmtCommandGroup>();
+        for (TmmTopic* t : far)
+            group->Add(std::make_unique<TmmRemoveTopicCmd>(t));
+        QVERIFY(map.ExecuteCommand(std::move(group)));
+    }
+    QVERIFY(map.GetPageWidth() < 12);
+    QVERIFY(map.Undo());
+    for (TmmTopic* t : far)
+        QVERIFY(map.GetGlyphList()->Contains(t));
+    // Every topic lies on the page again.
+    const TScan s = BruteForceScan(map, 0);
+    QVERIFY2(s.MinX >= 0 && s.MinY >= 0, "content left of or above the page");
+    QVERIFY2(s.MaxX <= map.GetPageWidth() && s.MaxY <= map.GetPageHeight(), "content beyond the page");
+    QVERIFY(map.GetPageWidth() > 40);
+}
+
 void TestMindMapPage::floatingButtonsWidenPage()
 {
     TMindMap map;
     const float e = 5 * SelectionFrameWidth();
+    // Measured here, not grown and re-centred when the bracket ends.
+    map.SetEnableCheckNeedRecalcPageSize(false);
     {
         TmtUpdateScope scope(&map);
         auto* t = new TmmTopic(&map);
         // Content box with its margins: from 0 to 1 + w + e = 20 inches.
         TMap::Place(t, 1, 1, 19 - e, 0.5f);
-        // Measured here, not grown and re-centred when the bracket ends.
         map.GetChangedTypes().Exclude(ustNeedRecalcPageSize);
     }
     float w = 0;

@@ -82,6 +82,9 @@ void TestMindMapQuery::foldingButtonIsPartOfTopic()
 void TestMindMapQuery::hitTestFollowsMovesAndRemovals()
 {
     TMap m;
+    // The page stays as it is: a topic put back off the page would have the
+    // page grow around the content and move it.
+    m.Map->SetEnableCheckNeedRecalcPageSize(false);
     TmmTopic* a = m.Child(m.Root, msRight);
     TMap::Place(a, 10, 5, 1, 0.5f);
     QCOMPARE(m.Map->GetGlyphAtPt(10.5f, 5.25f), static_cast<TmtGlyph*>(a)); // builds the index

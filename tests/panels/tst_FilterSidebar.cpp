@@ -255,6 +255,72 @@ private Q_SLOTS:
         QCOMPARE(f.Shown(), QStringLiteral("Projects(Plan,Misc(plan),Budget(PLAN))"));
     }
 
+    // On a large map the result shows in steps: the map's observers hear of
+    // each step (the map is drawn between them) and the filter's notice
+    // comes with the last. A key typed while the result shows is handled at
+    // once, and the result for the whole text replaces what was shown.
+    void aLargeResultShowsInStepsAndAKeyReplacesIt()
+    {
+        TShellHost h;
+        // "Root", its main topic "Group" and 5,000 sub-topics "T1".."T5000",
+        // added as Insert Multiple Subtopics adds them.
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), {});
+        QStringList lines { QStringLiteral("Group") };
+        for (int i = 1; i <= 5000; ++i)
+            lines << QStringLiteral("\tT%1").arg(i);
+        h.Ui.MessageAnswers << mrNo; // not the first line as the central topic
+        QVERIFY(AppEdits().InsertMultiSubtopicsFromString(lines));
+        h.Canvas()->setFocus();
+        TShellHost::Idle();
+        h.Key(Qt::Key_K, Qt::ControlModifier);
+        TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0);
+        QVERIFY(bar && bar->TextBox()->hasFocus());
+
+        // Counts the steps the map's observers hear of; at the first step of
+        // "T1" the key "2" is typed as soon as the event loop goes on.
+        struct TSteps : IMindMapViewObserver {
+            TfrmFilterSidebar* Bar = nullptr;
+            int Steps = 0;
+            int Notices = 0;
+            bool Typed = false;
+            void OnMindMapViewStateChanged(
+                TUpdateStatusTypes& aStatus, TmtGlyphList*, TmtDrawingDoc*) override
+            {
+                if (aStatus.Contains(ustAfterFilter))
+                    ++Notices;
+                else if (aStatus.Contains(ustGlyphVisualPropModified))
+                    ++Steps;
+                if (Steps == 1 && !Typed) {
+                    Typed = true;
+                    QMetaObject::invokeMethod(
+                        Bar, [this] { QTest::keyClick(Bar->TextBox(), Qt::Key_2); }, Qt::QueuedConnection);
+                }
+            }
+        } steps;
+        steps.Bar = bar;
+        map->RegisterObserver(&steps);
+        const int applied = bar->AppliedCount();
+        const int dropped = bar->DroppedRunCount();
+        QTest::keyClicks(bar->TextBox(), QStringLiteral("T1"));
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Typed && !bar->IsApplyPending(), 20000);
+        map->UnregisterObserver(&steps);
+        QCOMPARE(bar->TextBox()->text(), QStringLiteral("T12"));
+        // T12, T120..T129 and T1200..T1299, with Group and Root above them.
+        int shown = 0;
+        for (TmtGlyph* g : *map->GetGlyphList())
+            if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetIsVisible())
+                ++shown;
+        QCOMPARE(shown, 1 + 10 + 100 + 2);
+        QVERIFY(ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("T1299"))->GetIsVisible());
+        QVERIFY(!ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("T1300"))->GetIsVisible());
+        // "T1" showed in part (a step was heard, then the key dropped it);
+        // only the result of "T12" was reported whole.
+        QCOMPARE(steps.Notices, 1);
+        QCOMPARE(bar->AppliedCount(), applied + 1);
+        QCOMPARE(bar->DroppedRunCount(), dropped + 1);
+        QVERIFY(map->IsFiltered());
+    }
+
     void escClearsTheTextThenGoesBackToTheMap()
     {
         TFilterSidebarFixture f;

@@ -217,31 +217,6 @@ bool TMapFilter::IsTopicVisible(const TmmTopic* aTopic)
     return MatchesCondition(aTopic);
 }
 
-bool TMapFilter::PassOrder(
-    std::vector<TMapFilterPassNode>& aOrder, const TmmTopic* aRoot, bool aHasCondition, bool aTested) const
-{
-    // Walked backwards, children come before their parent and hand it their
-    // visibility as it is decided (no second walk over each topic's children).
-    bool changed = false;
-    for (auto i = qsizetype(aOrder.size()) - 1; i >= 0; --i) {
-        const TMapFilterPassNode& node = aOrder[size_t(i)];
-        TmmTopic* t = node.Topic;
-        const bool visible = t == aRoot || !aHasCondition || node.ChildVisible
-            || (aTested ? node.Match : MatchesCondition(t));
-        changed = changed || visible != t->GetVisibleInFilter();
-        t->SetVisibleInFilter(visible);
-        if (visible && node.Parent >= 0) {
-            TMapFilterPassNode& parent = aOrder[size_t(node.Parent)];
-            parent.ChildVisible = true;
-            // Expanding the parent of each visible topic expands, step by
-            // step, every ancestor of a matching topic.
-            if (aHasCondition)
-                parent.Topic->SetIsExpanded(true);
-        }
-    }
-    return changed;
-}
-
 void TMapFilter::MoveHiddenSelection(TMindMap* aMap)
 {
     // Runs after the whole pass, so the neighbour chosen is visible for good.
@@ -267,19 +242,11 @@ bool TMapFilter::FilterMap(TMindMap* aMap, const TMapFilterMatchRun* aPrepared)
     mtAssert(!aPrepared || (aPrepared->Map() == aMap && aPrepared->IsDone() && !aPrepared->IsStale()),
         kMapFilterUnit, __LINE__);
     TmtUpdateScope scope(aMap);
-    // Filtering is a way of viewing the map, not an edit: what it changes on
-    // the way (visibility, expanded branches, positions) leaves a saved map
-    // unmodified.
-    const TmtDocStatus statusBefore = aMap->GetStatus();
-    const bool hasCondition = HasCondition();
-    if (hasCondition && !aPrepared) {
+    if (HasCondition() && !aPrepared) {
         // Evaluated afresh on every application: the data may have changed.
         FMatchesValid = false;
         EnsureMatches(aMap);
     }
-    // The pass changes only what the evaluator does not copy (visibility,
-    // folding, positions): data current now stays current.
-    const bool dataCurrent = hasCondition && IsDataCurrent(aMap);
     std::vector<TMapFilterPassNode> order;
     if (aPrepared) {
         order = aPrepared->Order();
@@ -300,22 +267,98 @@ bool TMapFilter::FilterMap(TMindMap* aMap, const TMapFilterMatchRun* aPrepared)
             }
         }
     }
-    const bool changed = PassOrder(order, aMap->GetRootTopic(), hasCondition, aPrepared != nullptr);
-    MoveHiddenSelection(aMap);
-    if (changed)
-        aMap->ReArrangeTopLevelTopics();
-    if (statusBefore == dsUnmodified) {
-        // The layout and the page follow the unfolded branches now, not when
-        // the bracket closes: they belong to the filtering too.
-        aMap->FlushArrangements();
-        aMap->HandlePageResizing();
-        if (aMap->GetStatus() == dsModified)
-            aMap->SetStatus(dsUnmodified);
+    TMapFilterApplication application(*this, aMap, std::move(order), aPrepared != nullptr);
+    application.Step(0);
+    return application.Changed();
+}
+
+std::unique_ptr<TMapFilterApplication> TMapFilter::BeginApplication(
+    TMindMap* aMap, const TMapFilterMatchRun& aRun)
+{
+    mtAssert(
+        aMap != nullptr && aRun.Map() == aMap && aRun.IsDone() && !aRun.IsStale(), kMapFilterUnit, __LINE__);
+    return std::make_unique<TMapFilterApplication>(*this, aMap, aRun.Order(), true);
+}
+
+// ---------------------------------------------------------------- application
+
+TMapFilterApplication::TMapFilterApplication(
+    TMapFilter& aFilter, TMindMap* aMap, std::vector<TMapFilterPassNode> aOrder, bool aTested)
+    : FFilter(aFilter)
+    , FMap(aMap)
+    , FOrder(std::move(aOrder))
+    , FTested(aTested)
+    , FHasCondition(aFilter.HasCondition())
+    , FWasUnmodified(aMap->GetStatus() == dsUnmodified)
+    , FDataCurrent(FHasCondition && aFilter.IsDataCurrent(aMap))
+    , FNext(qsizetype(FOrder.size()))
+    , FChangeCount(aMap->GetChangeCount())
+{
+}
+
+bool TMapFilterApplication::IsStale() const { return FMap->GetChangeCount() != FChangeCount; }
+
+bool TMapFilterApplication::Step(int aBudgetMs)
+{
+    mtAssert(!FDone && !IsStale(), kMapFilterUnit, __LINE__);
+    {
+        TmtUpdateScope scope(FMap);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 budgetNs = qint64(aBudgetMs) * 1000000;
+        const TmmTopic* root = FMap->GetRootTopic();
+        // The clock is read once per batch.
+        constexpr int kBatch = 256;
+        while (FNext > 0) {
+            for (int i = 0; i < kBatch && FNext > 0; ++i) {
+                const TMapFilterPassNode& node = FOrder[size_t(--FNext)];
+                TmmTopic* t = node.Topic;
+                // Children come before their parent and hand it their
+                // visibility (no second walk over each topic's children).
+                const bool visible = t == root || !FHasCondition || node.ChildVisible
+                    || (FTested ? node.Match : FFilter.MatchesCondition(t));
+                FChanged = FChanged || visible != t->GetVisibleInFilter();
+                t->SetVisibleInFilter(visible);
+                if (visible && node.Parent >= 0) {
+                    TMapFilterPassNode& parent = FOrder[size_t(node.Parent)];
+                    // Expanding the parent of each visible topic expands,
+                    // step by step, every ancestor of a matching topic.
+                    if (FHasCondition && !parent.ChildVisible)
+                        FToExpand.push_back(parent.Topic);
+                    parent.ChildVisible = true;
+                }
+            }
+            if (aBudgetMs > 0 && clock.nsecsElapsed() >= budgetNs)
+                break;
+        }
+        FDone = FNext == 0;
+        if (FDone) {
+            for (TmmTopic* t : FToExpand)
+                t->SetIsExpanded(true);
+            TMapFilter::MoveHiddenSelection(FMap);
+            if (FChanged)
+                FMap->ReArrangeTopLevelTopics();
+        }
+        if (FWasUnmodified || !FDone) {
+            // The layout follows what this step changed now, inside the
+            // bracket, so that it belongs to the filtering too.
+            FMap->FlushArrangements();
+            if (FDone)
+                FMap->HandlePageResizing();
+            else
+                FMap->GetChangedTypes().Exclude(ustNeedRecalcPageSize);
+            // Filtering is a way of viewing the map, not an edit.
+            if (FWasUnmodified && FMap->GetStatus() == dsModified)
+                FMap->SetStatus(dsUnmodified);
+        }
+        if (FDone) {
+            FMap->AddChangedType(ustAfterFilter, true);
+            if (FDataCurrent && FFilter.FMindMap == FMap)
+                FFilter.RememberDataStamp(FMap);
+        }
     }
-    aMap->AddChangedType(ustAfterFilter, true);
-    if (dataCurrent && FMindMap == aMap)
-        RememberDataStamp(aMap);
-    return changed;
+    FChangeCount = FMap->GetChangeCount();
+    return FDone;
 }
 
 // ---------------------------------------------------------------- match run

@@ -148,6 +148,7 @@ struct TMapFilterPassNode {
 };
 
 class TMapFilterMatchRun;
+class TMapFilterApplication;
 
 class TMapFilter {
 public:
@@ -198,11 +199,16 @@ public:
     // topics and their tests: the condition is not evaluated again and the
     // tree not walked for them.
     bool FilterMap(TMindMap* aMap, const TMapFilterMatchRun* aPrepared = nullptr);
+    // The same application of aRun (a finished run of aMap that is not
+    // stale, assertion) in steps that the caller runs on the event loop.
+    std::unique_ptr<TMapFilterApplication> BeginApplication(TMindMap* aMap, const TMapFilterMatchRun& aRun);
 
     // How many times this filter had its evaluator refresh the map's data.
     int GetRefreshCount() const { return FRefreshCount; }
 
 private:
+    friend class TMapFilterApplication;
+
     // The evaluator's data for aMap was taken after the map's last change.
     bool IsDataCurrent(TMindMap* aMap) const;
     // Notes that the evaluator's data matches aMap as it is now.
@@ -210,12 +216,6 @@ private:
     void ForgetMindMap();
     void EnsureMatches(TMindMap* aMap);
     bool MatchesCondition(const TmmTopic* aTopic) const;
-    // The visibility pass over aOrder (subtrees in pre-order, each topic with
-    // the place of its parent, -1 for a top-level topic; aRoot: the map's
-    // central topic); True when a visibility changed. The tests of aOrder
-    // are used when aTested, else the condition's.
-    bool PassOrder(std::vector<TMapFilterPassNode>& aOrder, const TmmTopic* aRoot, bool aHasCondition,
-        bool aTested) const;
     static void MoveHiddenSelection(TMindMap* aMap);
 
     TMapFilterBaseImplementor* FFilterImplementor;
@@ -279,4 +279,57 @@ private:
     std::vector<std::pair<TmmTopic*, qsizetype>> FStack; // topic, its parent's place
     std::vector<TMapFilterPassNode> FOrder;
     int FTested = 0;
+};
+
+// One application of a filter to a map, in steps. A step sets the
+// visibility in the filter of the next part of the topics (the pass order
+// backwards: children before their parents, a topic with a visible child
+// stays visible) inside one update bracket of the map, lays out what that
+// changed, and the map's observers hear of it; between two steps the map is
+// whole (a hidden topic may keep a shown child, which the layout and the
+// painter allow), keeps its page, and a saved map stays unmodified. The last
+// step expands the ancestors of the visible topics (when there is a
+// condition), moves a selection that became hidden to a visible neighbour,
+// re-arranges, fits the page and reports ustAfterFilter.
+//
+// Made by TMapFilter::FilterMap (all in one step) and BeginApplication; the
+// filter and the map must outlive it. Once something else changed the map
+// between two steps (its change count moved), the application is stale and
+// must not go on: its topics may be gone.
+class TMapFilterApplication {
+public:
+    // aOrder: the topics in pass order; aTested: their Match fields hold the
+    // tests of the condition (else the filter's condition is asked).
+    TMapFilterApplication(
+        TMapFilter& aFilter, TMindMap* aMap, std::vector<TMapFilterPassNode> aOrder, bool aTested);
+    TMapFilterApplication(const TMapFilterApplication&) = delete;
+    TMapFilterApplication& operator=(const TMapFilterApplication&) = delete;
+
+    TMindMap* Map() const { return FMap; }
+    // One step of about aBudgetMs milliseconds of visibility changes (at
+    // least one batch of topics; 0: all of them); True when it was the last.
+    bool Step(int aBudgetMs);
+    bool IsDone() const { return FDone; }
+    bool IsStale() const;
+    // A visibility changed so far.
+    bool Changed() const { return FChanged; }
+
+private:
+    TMapFilter& FFilter;
+    TMindMap* FMap;
+    std::vector<TMapFilterPassNode> FOrder;
+    const bool FTested;
+    const bool FHasCondition;
+    // The map was unmodified before the first step (filtering leaves it so),
+    // and the evaluator's data was current then (it stays current: the pass
+    // changes nothing the evaluator copies).
+    const bool FWasUnmodified;
+    const bool FDataCurrent;
+    // The topics of FOrder[0, FNext) wait for their visibility.
+    qsizetype FNext;
+    // The parents to expand in the last step, children's parents first.
+    std::vector<TmmTopic*> FToExpand;
+    quint64 FChangeCount;
+    bool FChanged = false;
+    bool FDone = false;
 };

@@ -100,6 +100,8 @@ public:
 
     // ---- Overrides of the drawing document -------------------------------
     // With ustNeedRecalcPageSize pending and no bracket open: HandlePageResizing.
+    // Glyphs that joined (ustGlyphInserted) raise it when the content lies
+    // outside the page and the page check is on.
     void BeforeNotifyObservers() override;
     void SetBgColor(TColor32 aValue) override;
     // Visible topics only (relationship lines and other glyphs are skipped).
@@ -474,6 +476,9 @@ public:
         bool AcceptSmaller, bool VisibleGlyphOnly);
     // Grows, shrinks and re-centres the page around the content; True when it did.
     bool HandlePageResizing();
+    // Some visible content lies outside the page (with the margin the page
+    // keeps around it).
+    bool IsContentOutOfPage();
     void SetNewPageSize(float aNewWidth, float aNewHeight, bool bCenterConcent);
     // Appends aParent's descendants in reading order.
     void GetChildTopicsInBuzanOrder(

@@ -4,6 +4,7 @@
 #include "model/map/TMindMap.h"
 
 #include "model/filter/mmMapFilterU.h"
+#include "model/glyphs/mmGlyphKind.h"
 #include "model/map/mmMapCompanionsU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmAttachmentU.h"
@@ -18,8 +19,9 @@ TmmTopic* FindAttachmentWhere(
     const TMindMap* aMap, int& AttachmentIdx, const std::function<bool(const TmmAttachment*)>& aMatch)
 {
     AttachmentIdx = -1;
+    // Asked at every close: a whole-map walk, half of it parent links.
     for (TmtGlyph* g : *aMap->GetGlyphList()) {
-        auto* t = dynamic_cast<TmmTopic*>(g);
+        TmmTopic* t = GlyphAsTopic(g);
         if (!t || !t->Attachments().HasAttachList())
             continue;
         const TmmAttachList* list = t->Attachments().GetAttachList();

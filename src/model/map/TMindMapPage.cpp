@@ -4,9 +4,11 @@
 // The page follows the content: when the outermost bracket closes with
 // ustNeedRecalcPageSize pending, the page grows or shrinks (never below A4)
 // and the content is re-centred when it changed size or something lies
-// outside it. The content box comes from the spatial index, which keeps it
-// current from the glyphs that changed, so a keystroke that grows one topic
-// does not rescan the whole map.
+// outside it. Glyphs joining the map raise that check when the content lies
+// outside the page (a branch put back where it was has not moved). The
+// content box comes from the spatial index, which keeps it current from the
+// glyphs that changed, so a keystroke that grows one topic does not rescan
+// the whole map.
 
 #include "model/glyphs/mmGlyphKind.h"
 #include "model/map/TMindMap.h"
@@ -37,14 +39,22 @@ void A4Inches(float& aWidth, float& aHeight)
 
 void TMindMap::BeforeNotifyObservers()
 {
-    if (GetUpdateCount() != 0 || !GetChangedTypes().Contains(ustNeedRecalcPageSize) || FHandlingPageSize)
+    if (GetUpdateCount() != 0 || FHandlingPageSize)
         return;
     struct TGuard {
         bool& Flag;
         ~TGuard() { Flag = false; }
     } guard { FHandlingPageSize };
     FHandlingPageSize = true;
-    HandlePageResizing();
+    TUpdateStatusTypes& pending = GetChangedTypes();
+    // Glyphs that joined the map (an undone delete, a redone insert) come
+    // back where they were: no branch moved, yet the page may have shrunk
+    // while they were out. The page is checked against the content then.
+    if (!pending.Contains(ustNeedRecalcPageSize) && pending.Contains(ustGlyphInserted)
+        && GetEnableCheckNeedRecalcPageSize() && IsContentOutOfPage())
+        pending.Include(ustNeedRecalcPageSize);
+    if (pending.Contains(ustNeedRecalcPageSize))
+        HandlePageResizing();
 }
 
 void TMindMap::CalcNewPageSize(float aExtraFrameWidth, float& aNewWidth, float& aNewHeight,
@@ -93,6 +103,15 @@ void TMindMap::CalcNewPageSize(float aExtraFrameWidth, float& aNewWidth, float& 
         aNewWidth = std::max(aNewWidth, a4h);
         aNewHeight = std::max(aNewHeight, a4w);
     }
+}
+
+bool TMindMap::IsContentOutOfPage()
+{
+    float w = 0;
+    float h = 0;
+    bool outOfPage = false;
+    CalcNewPageSize(5 * SelectionFrameWidth(), w, h, outOfPage, false, true);
+    return outOfPage;
 }
 
 bool TMindMap::HandlePageResizing()

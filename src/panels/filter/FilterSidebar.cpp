@@ -41,6 +41,18 @@ QString FilterLng(const char* aKey, const char* aDefault)
 // hot-track text colour.
 constexpr int kFilterItemRole = Qt::UserRole + 1;
 
+// A condition the engine refuses leaves the map as it was; the person reads
+// why.
+void ReportApplyError(const std::exception& aError)
+{
+    const QString msg = QString::fromUtf8(aError.what());
+    TmtApp* app = TmtApp::AccessInstance(0);
+    if (app && app->Services().GlobalData)
+        app->Services().GlobalData->ShowErr(msg, QString(), 4);
+    else
+        UiService().ShowNotification(msg, ntError, 4000);
+}
+
 } // namespace
 
 QColor FilterCountColor(const QStyleOptionViewItem& aOption)
@@ -193,7 +205,7 @@ TfrmFilterSidebar::~TfrmFilterSidebar()
     Forget(this);
 }
 
-bool TfrmFilterSidebar::IsApplyPending() const { return FTypingTimer->isActive() || FRun; }
+bool TfrmFilterSidebar::IsApplyPending() const { return FTypingTimer->isActive() || FRun || FApplication; }
 
 const TBaseFilterItem* TfrmFilterSidebar::SelectedItem() const
 {
@@ -215,9 +227,11 @@ void TfrmFilterSidebar::TextChanged()
 void TfrmFilterSidebar::DropRun()
 {
     FSliceTimer->stop();
-    if (FRun)
+    if (FRun || FApplication)
         ++FDroppedRuns;
+    ++FRunGeneration;
     FRun.reset();
+    FApplication.reset();
 }
 
 void TfrmFilterSidebar::StartRun()
@@ -243,15 +257,34 @@ void TfrmFilterSidebar::StartRun()
 
 void TfrmFilterSidebar::RunSlice()
 {
-    if (!FRun)
+    if (!FRun && !FApplication)
         return;
-    if (FRun->Map() != CurrentMindMap()) {
+    TMindMap* map = CurrentMindMap();
+    if ((FRun ? FRun->Map() : FApplication->Map()) != map) {
         DropRun();
         return;
     }
     // The map changed under the run: its topics are tested again.
-    if (FRun->IsStale()) {
+    if (FRun ? FRun->IsStale() : FApplication->IsStale()) {
         StartRun();
+        return;
+    }
+    if (FApplication) {
+        // Held here while the step runs: the map's observers, which hear of
+        // the step, may start another run (or drop this one) meanwhile.
+        std::unique_ptr<TMapFilterApplication> application = std::move(FApplication);
+        const quint64 generation = FRunGeneration;
+        const bool done = application->Step(SliceMs);
+        if (generation != FRunGeneration) {
+            ++FDroppedRuns;
+            return;
+        }
+        if (done) {
+            Applied();
+            return;
+        }
+        FApplication = std::move(application);
+        FSliceTimer->start();
         return;
     }
     if (!FRun->Step(SliceMs)) {
@@ -259,7 +292,13 @@ void TfrmFilterSidebar::RunSlice()
         return;
     }
     const std::unique_ptr<TMapFilterMatchRun> run = std::move(FRun);
-    ApplyCondition(FRunCondition, run.get());
+    if (!SetMapCondition(map, FRunCondition)) {
+        Applied();
+        return;
+    }
+    // The result shows in steps too, from the next turn of the event loop.
+    FApplication = map->GetCurrMapFilter()->BeginApplication(map, *run);
+    FSliceTimer->start();
 }
 
 void TfrmFilterSidebar::SelectionChanged()
@@ -278,31 +317,39 @@ void TfrmFilterSidebar::ApplyNow()
     ApplyCondition(BuildFilterSidebarCondition(edtText->text(), SelectedItem()));
 }
 
-void TfrmFilterSidebar::ApplyCondition(
-    const TmmFilterCondition& aCondition, const TMapFilterMatchRun* aPrepared)
+bool TfrmFilterSidebar::SetMapCondition(TMindMap* aMap, const TmmFilterCondition& aCondition)
+{
+    try {
+        TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
+        if (TMapFilter* filter = aMap->GetCurrMapFilter())
+            filter->SetFilterImplementor(&engine);
+        else
+            aMap->SetCurrMapFilter(std::make_unique<TMapFilter>(&engine));
+        aMap->GetCurrMapFilter()->SetCondition(aCondition);
+        return true;
+    } catch (const std::exception& e) {
+        ReportApplyError(e);
+        return false;
+    }
+}
+
+void TfrmFilterSidebar::ApplyCondition(const TmmFilterCondition& aCondition)
 {
     TMindMap* map = CurrentMindMap();
     if (!map)
         return;
     try {
         TmtUpdateScope scope(map);
-        TMapFilterSqlImplementor& engine = TMapFilterSqlImplementor::Instance();
-        if (TMapFilter* filter = map->GetCurrMapFilter())
-            filter->SetFilterImplementor(&engine);
-        else
-            map->SetCurrMapFilter(std::make_unique<TMapFilter>(&engine));
-        map->GetCurrMapFilter()->SetCondition(aCondition);
-        map->ApplyFilter(aPrepared && aPrepared->Map() == map ? aPrepared : nullptr);
+        if (SetMapCondition(map, aCondition))
+            map->ApplyFilter();
     } catch (const std::exception& e) {
-        // A condition the engine refuses leaves the map as it was; the person
-        // reads why.
-        const QString msg = QString::fromUtf8(e.what());
-        TmtApp* app = TmtApp::AccessInstance(0);
-        if (app && app->Services().GlobalData)
-            app->Services().GlobalData->ShowErr(msg, QString(), 4);
-        else
-            UiService().ShowNotification(msg, ntError, 4000);
+        ReportApplyError(e);
     }
+    Applied();
+}
+
+void TfrmFilterSidebar::Applied()
+{
     ++FAppliedCount;
     UpdateClearAction();
     Q_EMIT FilterApplied();

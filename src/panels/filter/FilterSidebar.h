@@ -18,9 +18,11 @@
 // a short delay (TypingDelayMs), and the run takes the box's text as it is
 // when the delay ends, so the runs that older keystrokes would have started
 // are dropped. A run tests the topics in slices of about SliceMs on the event
-// loop (keys are handled between them) and only then shows the result on the
-// map; the next key drops a run that has not finished. Choosing a list row
-// applies at once.
+// loop (keys are handled between them), then shows the result on the map in
+// steps of about SliceMs of visibility changes each (the map is whole and
+// drawn after each step); the next key drops a run, tested or shown only in
+// part, and the next run's result replaces what it showed. Choosing a list
+// row applies at once.
 //
 // Keys in the text box: Esc empties it (the filter is applied again without
 // the text); Esc in an empty box gives the focus back to the map.
@@ -43,6 +45,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
 class TKzStringTree;
+class TMapFilterApplication;
 class TMapFilterMatchRun;
 
 // The colour of the topic count painted after a filter row's name.
@@ -62,7 +65,8 @@ public:
 
     // The delay after the last change of the text box before the filter runs.
     static constexpr int TypingDelayMs = 120;
-    // How long one slice of a run tests topics before the event loop goes on.
+    // How long one slice of a run tests topics, or one step shows their
+    // result, before the event loop goes on.
     static constexpr int SliceMs = 8;
 
     // Empties the text box and the list's selection (without reacting to
@@ -91,7 +95,8 @@ public:
     const TFilterItemList& Items() const { return FItems; }
     // How many times a condition was applied to a map (for tests and benchmarks).
     int AppliedCount() const { return FAppliedCount; }
-    // A run is waiting for the typing delay to end, or under way.
+    // A run is waiting for the typing delay to end, or under way (tested or
+    // shown in part).
     bool IsApplyPending() const;
     // How many runs were dropped before they showed (for tests and benchmarks).
     int DroppedRunCount() const { return FDroppedRuns; }
@@ -118,9 +123,13 @@ private:
     void StartRun();
     void RunSlice();
     void DropRun();
-    // Applies aCondition to the bound map (nothing without one); aPrepared,
-    // when given, is a finished run of that condition.
-    void ApplyCondition(const TmmFilterCondition& aCondition, const TMapFilterMatchRun* aPrepared = nullptr);
+    // Applies aCondition to the bound map (nothing without one) at once.
+    void ApplyCondition(const TmmFilterCondition& aCondition);
+    // Gives the bound map's filter aCondition and the engine; False (the
+    // person told why) when the condition cannot be set.
+    bool SetMapCondition(TMindMap* aMap, const TmmFilterCondition& aCondition);
+    // A condition was applied (or refused): the clear action and the signal.
+    void Applied();
     void UpdateClearAction();
     void UpdateEmptyLabel();
     // While the sidebar is hidden the list is not refilled on every change
@@ -140,6 +149,10 @@ private:
     QTimer* FSliceTimer;
     std::unique_ptr<TMapFilterMatchRun> FRun;
     TmmFilterCondition FRunCondition;
+    // The finished run being shown on the map in steps.
+    std::unique_ptr<TMapFilterApplication> FApplication;
+    // Moves with every run dropped.
+    quint64 FRunGeneration = 0;
     int FDroppedRuns = 0;
     TFilterItemList FItems;
     bool FItemsStale = false;
