@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -72,6 +73,14 @@ TKzNotificationWindow::TKzNotificationWindow(const QString& aMsg, TNotificationT
     setAutoFillBackground(true);
     FMsgLabel->setText(aMsg);
     FMsgLabel->installEventFilter(this);
+    // A message longer than the design's lines makes the toast taller (up to
+    // three quarters of the screen), so that none of it is cut off.
+    const int needed = layout->totalHeightForWidth(width());
+    if (needed > height()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int most = screen ? screen->availableGeometry().height() * 3 / 4 : needed;
+        resize(width(), std::min(needed, std::max(most, height())));
+    }
 
     SetCloseTimeout(aCloseTimeout);
 }

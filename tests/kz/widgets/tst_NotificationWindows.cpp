@@ -93,6 +93,30 @@ private Q_SLOTS:
         QTRY_VERIFY(gone.isNull()); // released after its fade-out
     }
 
+    void longMessageIsShownWhole()
+    {
+        // Eleven lines, as a report of language files left out gives.
+        QString msg = QStringLiteral("Language files left out:");
+        for (int i = 1; i <= 10; ++i)
+            msg += QStringLiteral("\n/home/someone/.local/share/brindlecove/lang/broken-%1.lng: not UTF-8")
+                       .arg(i);
+        auto* shortOne = Show(QStringLiteral("Saved."));
+        auto* longOne = Show(msg);
+        QTRY_VERIFY(Settled());
+        const QLabel* label = longOne->MsgLabel();
+        longOne->grab().save(QStringLiteral("toast_long_message.png"));
+        // Every wrapped line of the text fits in the label.
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+            qPrintable(QStringLiteral("%1 px shown of %2 px of text")
+                           .arg(label->height())
+                           .arg(label->heightForWidth(label->width()))));
+        QCOMPARE(longOne->width(), shortOne->width());
+        QVERIFY(shortOne->height() < longOne->height());
+        // The taller toast still sits in the corner with the older one above it.
+        QCOMPARE(longOne->geometry().bottom(), Work().bottom());
+        QCOMPARE(shortOne->geometry().bottom() + 1, longOne->geometry().top());
+    }
+
     void timeoutClamp_data()
     {
         QTest::addColumn<int>("given");
