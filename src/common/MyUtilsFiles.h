@@ -105,6 +105,10 @@ public:
     // runs later when the desktop's opener finds no program for aUrl.
     static int ShellOpenUrl(const QString& aUrl, bool aScreenBusy, bool aRaiseExceptionIfFailed,
         const std::function<void()>& aNotOpened = {});
+    // A web page in the browser, with the busy cursor meanwhile; when no
+    // program opens it (no browser installed), the error box
+    // "s_WebPageNotOpened" names the page.
+    static void OpenWebPage(const QString& aUrl);
     // Shows the file selected in the file manager.
     static void SelectFileInExplorer(const QString& aFilePath);
     // Runs aProgram with aArguments (no shell) in startupDir, waits for its end and

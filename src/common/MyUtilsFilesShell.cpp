@@ -110,6 +110,16 @@ int TmtHelperFiles::ShellOpenUrl(const QString& aUrl, bool aScreenBusy, bool aRa
     return ShellOpen(aUrl, aScreenBusy, aRaiseExceptionIfFailed, aNotOpened);
 }
 
+void TmtHelperFiles::OpenWebPage(const QString& aUrl)
+{
+    const auto notOpened = [aUrl] {
+        UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_WebPageNotOpened"), { aUrl }),
+            QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONERROR);
+    };
+    if (ShellOpenUrl(aUrl, true, false, notOpened) <= 32)
+        notOpened();
+}
+
 void TmtHelperFiles::SelectFileInExplorer(const QString& aFilePath) { ShowFileInExplorer(aFilePath, false); }
 
 quint32 TmtHelperFiles::WinExec32AndWait(

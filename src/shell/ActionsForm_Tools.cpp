@@ -45,17 +45,6 @@ bool PanToolActive()
     return view && dynamic_cast<TmmPanMMViewTool*>(view->CurrentTool());
 }
 
-// One of the maker's web pages in the browser; without a program that opens
-// it (no browser installed), the person is told which page it was.
-void OpenWebPage(const QString& aUrl)
-{
-    const auto notOpened = [aUrl] {
-        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_ActionsForm_PageNotOpened"), { aUrl }));
-    };
-    if (TmtHelperFiles::ShellOpenUrl(aUrl, true, false, notOpened) <= 32)
-        notOpened();
-}
-
 } // namespace
 
 void TfrmActions::AddToolHelpLists()
@@ -201,11 +190,11 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpWebsite"), QStringLiteral("&Visit Website"))
         .Icon(0xF059F /* web */)
         .In(M::Help, 110)
-        .Ex([] { OpenWebPage(TmtAppPaths::GetWebsite()); });
+        .Ex([] { TmtHelperFiles::OpenWebPage(TmtAppPaths::GetWebsite()); });
     Add(L::Others, QStringLiteral("actHelpSubscribeNewsLetter"), QStringLiteral("&Newsletter"))
         .Icon(0xF1004 /* newspaper-variant-outline */)
         .In(M::Help, 230)
-        .Ex([] { OpenWebPage(TmtAppPaths::GetNewsletterSubscriptionUrl()); });
+        .Ex([] { TmtHelperFiles::OpenWebPage(TmtAppPaths::GetNewsletterSubscriptionUrl()); });
 
     // Picture alignment: one rule for the whole list.
     const std::pair<const char*, TTextImgAlign> aligns[]
