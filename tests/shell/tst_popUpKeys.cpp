@@ -21,7 +21,9 @@
 
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <xcb/xcb.h>
 
 using namespace ShellTest;
 
@@ -45,14 +47,29 @@ QString FocusName()
              : QStringLiteral("<none>");
 }
 
-// The main window active with the map's canvas focused.
+// The main window active with the map's canvas focused. Qt counts the main
+// window active while one of its floating panels is, so the wait is for the
+// window system's keyboard to be on the main window itself. A window manager
+// may turn down an activation asked for with the time of the one before
+// (openbox does: the test types nothing in between), so when it has not come
+// after a while the keyboard is handed to the main window directly, as a
+// click would.
 void KeysToTheMap(TShellHost& aHost)
 {
+    QWindow* main = aHost.Main->windowHandle();
+    QVERIFY(main);
     aHost.Main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(aHost.Main));
+    if (!QTest::qWaitFor([main] { return QGuiApplication::focusWindow() == main; }, 1000)) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY2(x11, "the main window did not become active");
+        xcb_set_input_focus(
+            x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(main->winId()), XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), main);
+    }
     aHost.Canvas()->setFocus();
     TShellHost::Idle();
-    QVERIFY(aHost.Canvas()->hasFocus());
+    QVERIFY2(aHost.Canvas()->hasFocus(), qPrintable(FocusName()));
 }
 
 } // namespace
