@@ -61,6 +61,29 @@ class TestKeysAfterProgress : public QObject {
 
     QTemporaryDir FDir;
 
+    // The main window has the keys again, the canvas among its controls, and
+    // Insert (a shortcut of the map) adds a topic under the central one.
+    static void KeysActOnTheMap(TShellHost& h, TMindMap* map, int round)
+    {
+        const auto keys = [] {
+            const QWindow* w = QGuiApplication::focusWindow();
+            return w ? w->title() : QStringLiteral("no window");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == h.Main
+                && QGuiApplication::focusWindow() == h.Main->windowHandle(),
+            qPrintable(QStringLiteral("round %1: the keys are with %2").arg(round).arg(keys())), 3000);
+        QTRY_VERIFY(QApplication::focusWidget() == h.Canvas());
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(map->GetRootTopic());
+        }
+        const int before = map->GetRootTopic()->GetChildCount(false);
+        h.Key(Qt::Key_Insert);
+        QVERIFY2(map->GetRootTopic()->GetChildCount(false) == before + 1,
+            qPrintable(QStringLiteral("round %1: Insert added no topic").arg(round)));
+        h.Key(Qt::Key_Escape); // leaves the new topic's caption editor
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -90,23 +113,9 @@ private Q_SLOTS:
                     return ++slices >= wanted;
                 });
             }
-            const auto keys = [] {
-                const QWindow* w = QGuiApplication::focusWindow();
-                return w ? w->title() : QStringLiteral("no window");
-            };
-            QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == h.Main
-                    && QGuiApplication::focusWindow() == h.Main->windowHandle(),
-                qPrintable(QStringLiteral("round %1: the keys are with %2").arg(round).arg(keys())), 3000);
-            QTRY_VERIFY(QApplication::focusWidget() == h.Canvas());
-            {
-                TmtUpdateScope scope(map);
-                map->SelectSingleGlyph(map->GetRootTopic());
-            }
-            const int before = map->GetRootTopic()->GetChildCount(false);
-            h.Key(Qt::Key_Insert);
-            QVERIFY2(map->GetRootTopic()->GetChildCount(false) == before + 1,
-                qPrintable(QStringLiteral("round %1: Insert added no topic").arg(round)));
-            h.Key(Qt::Key_Escape); // leaves the new topic's caption editor
+            KeysActOnTheMap(h, map, round);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -150,22 +159,9 @@ private Q_SLOTS:
                 XCB_CURRENT_TIME);
             xcb_flush(conn);
             QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
-            const auto keys = [] {
-                const QWindow* w = QGuiApplication::focusWindow();
-                return w ? w->title() : QStringLiteral("no window");
-            };
-            QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == h.Main
-                    && QGuiApplication::focusWindow() == h.Main->windowHandle(),
-                qPrintable(QStringLiteral("round %1: the keys are with %2").arg(round).arg(keys())), 3000);
-            QTRY_VERIFY(QApplication::focusWidget() == h.Canvas());
-            {
-                TmtUpdateScope scope(map);
-                map->SelectSingleGlyph(map->GetRootTopic());
-            }
-            const int before = map->GetRootTopic()->GetChildCount(false);
-            h.Key(Qt::Key_Insert);
-            QCOMPARE(map->GetRootTopic()->GetChildCount(false), before + 1);
-            h.Key(Qt::Key_Escape);
+            KeysActOnTheMap(h, map, round);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 };
