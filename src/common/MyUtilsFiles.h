@@ -101,8 +101,14 @@ public:
     static QString DialogFilterToQt(const QString& aFilter);
 
     // --- Shell -----------------------------------------------------------------------
-    // ShellOpen (kz/KzSysUtils.h) with the same flags; its result.
-    static int ShellOpenUrl(const QString& aUrl, bool aScreenBusy, bool aRaiseExceptionIfFailed);
+    // ShellOpen (kz/KzSysUtils.h) with the same flags; its result. aNotOpened
+    // runs later when the desktop's opener finds no program for aUrl.
+    static int ShellOpenUrl(const QString& aUrl, bool aScreenBusy, bool aRaiseExceptionIfFailed,
+        const std::function<void()>& aNotOpened = {});
+    // A web page in the browser, with the busy cursor meanwhile; when no
+    // program opens it (no browser installed), the error box
+    // "s_WebPageNotOpened" names the page.
+    static void OpenWebPage(const QString& aUrl);
     // Shows the file selected in the file manager.
     static void SelectFileInExplorer(const QString& aFilePath);
     // Runs aProgram with aArguments (no shell) in startupDir, waits for its end and
@@ -139,7 +145,8 @@ public:
 
     // --- Mail (xdg-email) ----------------------------------------------------------
     // A new message with the file attached and its name as subject. Without a mail
-    // program the box "s_NoMapiMailClient" is shown and the result is false.
+    // program the box "s_NoMapiMailClient" is shown and the result is false (the
+    // box shows later, the result true, when xdg-email starts but finds none).
     static bool EmailFileWithMAPI(const QString& AttachFileName);
     // A new message to aTarget; the same box when no mail program starts.
     static void EmailWithMAPI(const QString& aTarget, const QString& aSubject, const QString& aMsgBody);

@@ -77,19 +77,21 @@ QStringList DefaultDesktopIds(const QString& aMimeType)
 }
 
 // Starts xdg-email; false when it cannot be started.
+void ShowNoMailClient()
+{
+    UiService().MessageBox(GetLangStr(QStringLiteral("s_NoMapiMailClient")),
+        QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONERROR);
+}
+
+// xdg-email starts at once and says only later that no mail program took
+// the message: then the same box.
 bool LaunchMail(const QUrl& aMailto, const QStringList& aAttachments)
 {
     QStringList args;
     for (const QString& file : aAttachments)
         args << QStringLiteral("--attach") << QFileInfo(file).absoluteFilePath();
     args << aMailto.toString(QUrl::FullyEncoded);
-    return KzShellLauncher().StartDetached(QStringLiteral("xdg-email"), args);
-}
-
-void ShowNoMailClient()
-{
-    UiService().MessageBox(GetLangStr(QStringLiteral("s_NoMapiMailClient")),
-        QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONERROR);
+    return KzShellLauncher().StartDetached(QStringLiteral("xdg-email"), args, QString(), ShowNoMailClient);
 }
 
 QClipboard* GuiClipboard()
@@ -102,9 +104,20 @@ QClipboard* GuiClipboard()
 
 // ---- shell ----
 
-int TmtHelperFiles::ShellOpenUrl(const QString& aUrl, bool aScreenBusy, bool aRaiseExceptionIfFailed)
+int TmtHelperFiles::ShellOpenUrl(const QString& aUrl, bool aScreenBusy, bool aRaiseExceptionIfFailed,
+    const std::function<void()>& aNotOpened)
 {
-    return ShellOpen(aUrl, aScreenBusy, aRaiseExceptionIfFailed);
+    return ShellOpen(aUrl, aScreenBusy, aRaiseExceptionIfFailed, aNotOpened);
+}
+
+void TmtHelperFiles::OpenWebPage(const QString& aUrl)
+{
+    const auto notOpened = [aUrl] {
+        UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_WebPageNotOpened"), { aUrl }),
+            QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONERROR);
+    };
+    if (ShellOpenUrl(aUrl, true, false, notOpened) <= 32)
+        notOpened();
 }
 
 void TmtHelperFiles::SelectFileInExplorer(const QString& aFilePath) { ShowFileInExplorer(aFilePath, false); }
@@ -298,7 +311,7 @@ void TmtHelperFiles::EmailWithDefaultMailClient(
     mtAssert(aTarget.isEmpty() || TmtHelperText::IsEmail(aTarget), "src/common/MyUtilsFiles", __LINE__);
     const QUrl mail = BuildMailtoUrl(aTarget, aSubject, aMsgBody);
     if (!LaunchMail(mail, {}))
-        ShellOpenUrl(mail.toString(QUrl::FullyEncoded), true, true);
+        ShellOpenUrl(mail.toString(QUrl::FullyEncoded), true, true, ShowNoMailClient);
 }
 
 // ---- Outlook ----

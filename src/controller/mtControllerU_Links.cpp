@@ -125,14 +125,19 @@ bool TmtAppLinks::OpenHyperlink(const TmmHyperLink* aLink)
         // ShellOpen asks about a file that would run (program, script, desktop
         // entry), a link of a scheme other than http and https, and a mail
         // address that asks to attach files.
-        const int result = ShellOpen(target, true, false);
+        // The desktop's opener may find no program only after it started.
+        const QString url = aLink->Url();
+        const auto noProgram = [url] {
+            if (TmtApp* app = TmtApp::AccessInstance(0))
+                app->ShowErrAlert(GetLangStrFmt(QStringLiteral("s_LinkNoProgram"), { url }), 6);
+        };
+        const int result = ShellOpen(target, true, false, noProgram);
         ok = result > 32;
         // Declined by the person: nothing more to say; else say why nothing opened.
-        if (!ok && result != seAccessDenied)
-            FApp.ShowErrAlert(GetLangStrFmt(result == seFileNotFound ? QStringLiteral("s_LinkTargetMissing")
-                                                                     : QStringLiteral("s_LinkNoProgram"),
-                                  { aLink->Url() }),
-                6);
+        if (!ok && result == seFileNotFound)
+            FApp.ShowErrAlert(GetLangStrFmt(QStringLiteral("s_LinkTargetMissing"), { url }), 6);
+        else if (!ok && result != seAccessDenied)
+            noProgram();
     }
     if (driveChanged) {
         const QString msg = GetLangStr(QStringLiteral("sDriveLetterChanged"));

@@ -311,7 +311,8 @@ TKzConfirmRunProc SetShellOpenConfirmation(TKzConfirmRunProc aConfirm)
     return aConfirm;
 }
 
-int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError)
+int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError,
+    const std::function<void()>& aNotOpened)
 {
     int result = seOk;
     {
@@ -324,7 +325,7 @@ int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnErro
             if (UrlNeedsConfirmation(url, risk) && !ConfirmRun(url.toString(), risk))
                 result = seAccessDenied;
             else
-                result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+                result = KzShellLauncher().OpenUrl(url, aNotOpened) ? seOk : seNoAssociation;
         } else {
             const QString path = url.toLocalFile();
             const QFileInfo fi(path);
@@ -337,9 +338,9 @@ int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnErro
                     result = KzShellLauncher().StartDetached(path, {}, fi.absolutePath()) ? seOk
                                                                                           : seNoAssociation;
                 else
-                    result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+                    result = KzShellLauncher().OpenUrl(url, aNotOpened) ? seOk : seNoAssociation;
             } else {
-                result = KzShellLauncher().OpenUrl(url) ? seOk : seNoAssociation;
+                result = KzShellLauncher().OpenUrl(url, aNotOpened) ? seOk : seNoAssociation;
             }
         }
     }

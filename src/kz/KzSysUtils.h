@@ -83,8 +83,11 @@ enum : int {
 // program's own scheme) and mail addresses that ask to attach files open only
 // after the confirmation (SetShellOpenConfirmation) agreed. Returns a code above 32 on
 // success; otherwise, with aRaiseOnError, raises Exception
-// "ShellExecute error: %d; URL: %s".
-int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError);
+// "ShellExecute error: %d; URL: %s". Success means that the desktop's opener
+// started: when it then finds no program for the target, aNotOpened runs
+// later on the GUI thread (see IKzShellLauncher::OpenUrl).
+int ShellOpen(const QString& aFileOrUrl, bool aShowBusyCursor, bool aRaiseOnError,
+    const std::function<void()>& aNotOpened = {});
 // The URL ShellOpen would open for aFileOrUrl (an invalid URL for an empty text).
 QUrl ShellTargetUrl(const QString& aFileOrUrl);
 // A local file that runs code when opened: executable, a script or a .desktop file.

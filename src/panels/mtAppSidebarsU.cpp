@@ -89,9 +89,3 @@ void ClearActiveMapFilter()
     if (TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0))
         bar->ClearActiveMapFilter();
 }
-
-void FocusFilterSidebar()
-{
-    if (TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0))
-        bar->SetFocus();
-}

@@ -44,8 +44,6 @@ QWidget* CreateAttachSidebarWidget();
 // map's filter (the map view's "Clear Filter" button).
 QWidget* CreateFilterSidebarWidget();
 void ClearActiveMapFilter();
-// Focuses the filter sidebar's text box (after its panel was shown).
-void FocusFilterSidebar();
 // The icon groups sidebar's widget for its panel; the icon pickers of the
 // views (drop-down list, group editors; aParent: the editors' parent window).
 QWidget* CreateIconGroupsSidebarWidget();

@@ -190,11 +190,11 @@ void TfrmActions::AddToolHelpLists()
     Add(L::Others, QStringLiteral("actHelpWebsite"), QStringLiteral("&Visit Website"))
         .Icon(0xF059F /* web */)
         .In(M::Help, 110)
-        .Ex([] { TmtHelperFiles::ShellOpenUrl(TmtAppPaths::GetWebsite(), true, false); });
+        .Ex([] { TmtHelperFiles::OpenWebPage(TmtAppPaths::GetWebsite()); });
     Add(L::Others, QStringLiteral("actHelpSubscribeNewsLetter"), QStringLiteral("&Newsletter"))
         .Icon(0xF1004 /* newspaper-variant-outline */)
         .In(M::Help, 230)
-        .Ex([] { TmtHelperFiles::ShellOpenUrl(TmtAppPaths::GetNewsletterSubscriptionUrl(), true, false); });
+        .Ex([] { TmtHelperFiles::OpenWebPage(TmtAppPaths::GetNewsletterSubscriptionUrl()); });
 
     // Picture alignment: one rule for the whole list.
     const std::pair<const char*, TTextImgAlign> aligns[]
@@ -276,14 +276,19 @@ void TfrmActions::HelpManual()
         return;
     }
     // The manual names this program throughout, so no word on an earlier name.
+    // No program could take it (no browser, or none for HTML files): where the
+    // file is, to open it some other way.
+    const auto notOpened = [file] {
+        mtHelper->MsgBoxErr(GetLangStrFmt(
+            QStringLiteral("s_ActionsForm_ManualNotOpened"), { QDir::toNativeSeparators(file) }));
+    };
     int opened = 0;
     {
         TmmBusyScope busy;
-        opened = TmtHelperFiles::ShellOpenUrl(file, false, false);
+        opened = TmtHelperFiles::ShellOpenUrl(file, false, false, notOpened);
     }
-    if (opened <= 32) // no program could take it (no browser, or none for HTML files)
-        mtHelper->MsgBoxErr(GetLangStrFmt(
-            QStringLiteral("s_ActionsForm_ManualNotOpened"), { QDir::toNativeSeparators(file) }));
+    if (opened <= 32)
+        notOpened();
 }
 
 void TfrmActions::HelpIntro()

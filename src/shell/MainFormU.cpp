@@ -23,6 +23,7 @@
 #include "shell/MMViewCntrU.h"
 #include "shell/SearchMapForm.h"
 #include "shell/chrome/mtDockAreasU.h"
+#include "shell/chrome/mtKeyHandoverU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/chrome/mtSamplesMenuU.h"
@@ -91,6 +92,8 @@ TfrmMain::TfrmMain(QWidget* aParent)
     resize(1200, 800);
     UpdateWindowTitle();
     qApp->installEventFilter(this);
+    // The keys come back to this window when another window of the program goes.
+    new TmtKeysBackWatch(this, this);
     connect(qApp, &QApplication::focusChanged, this, [this] { RequestActionsUpdate(); });
 }
 
@@ -689,12 +692,22 @@ void TfrmMain::ShowNotesPanel(bool aShow, bool aFocus)
     } else {
         FDocks->ShowSidebar(QLatin1String(NotesSidebarId), false);
     }
-    if (!aFocus || !dock->widget())
+    if (aFocus)
+        FocusPanelForm(dock);
+}
+
+void TfrmMain::FocusPanelForm(QDockWidget* aDock)
+{
+    QWidget* form = aDock ? aDock->widget() : nullptr;
+    if (!form || aDock->isHidden())
         return;
-    if (auto* form = qobject_cast<TfrmBase*>(dock->widget()))
-        form->SetFocus(); // its editor
+    // The form picks its control (the notes their editor, the lists their grid).
+    if (auto* base = qobject_cast<TfrmBase*>(form))
+        base->SetFocus();
     else
-        dock->widget()->setFocus(Qt::OtherFocusReason);
+        form->setFocus(Qt::OtherFocusReason);
+    QWidget* control = aDock->focusWidget();
+    FDocks->FocusPanel(aDock, control && form->isAncestorOf(control) ? control : form);
 }
 
 void TfrmMain::HideNotesPanel_WhenFloating()
@@ -714,7 +727,7 @@ void TfrmMain::ShowHyperlinksPanel()
     TfrmHyperlinkSidebar* side = TfrmHyperlinkSidebar::Instance();
     map->RegisterObserver(side); // binds the selected topic
     side->ReadLinksFromSelectedTopic(true);
-    side->SetFocus();
+    FocusPanelForm(FDocks->Sidebar(QLatin1String(HyperlinksSidebarId)));
 }
 
 void TfrmMain::ShowAttachPanel()
@@ -728,7 +741,7 @@ void TfrmMain::ShowAttachPanel()
     TfrmAttachSidebar* side = TfrmAttachSidebar::Instance();
     map->RegisterObserver(side);
     side->ShowAttachmentListForSelectedTopic(true);
-    side->SetFocus();
+    FocusPanelForm(FDocks->Sidebar(QLatin1String(AttachSidebarId)));
 }
 
 void TfrmMain::ExecSaveLayout()

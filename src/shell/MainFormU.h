@@ -91,6 +91,9 @@ public:
     bool FullScreen() const;
     void SetFullScreen(bool aOn);
     bool ToggleDockedSidebars(bool aLeft);
+    // The form of a shown panel takes the keys (a floating panel's window is
+    // activated: TmtDockAreas::FocusPanel).
+    void FocusPanelForm(QDockWidget* aDock);
     // A floating notes panel grows by aFactor until it next shows or hides.
     void EnlargeFloatingNotesPanel(double aFactor);
     // The chrome's dialogs, run modally over the window.

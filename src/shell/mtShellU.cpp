@@ -244,9 +244,7 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (!FMain)
             return;
         FMain->Docks()->ShowSidebar(QLatin1String(ProjectFolderSidebarId), false);
-        if (QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(ProjectFolderSidebarId));
-            dock && dock->widget())
-            dock->widget()->setFocus();
+        FMain->FocusPanelForm(FMain->Docks()->Sidebar(QLatin1String(ProjectFolderSidebarId)));
     };
     host.ShowDocProperties = [this] {
         if (FMain)
@@ -285,9 +283,7 @@ bool TmtShell::CreateShell(const QString& aCommandLineMap)
         if (!FMain)
             return;
         FMain->Docks()->ShowSidebar(QLatin1String(FilterSidebarId), true);
-        if (QDockWidget* dock = FMain->Docks()->Sidebar(QLatin1String(FilterSidebarId));
-            dock && dock->isVisible())
-            FocusFilterSidebar();
+        FMain->FocusPanelForm(FMain->Docks()->Sidebar(QLatin1String(FilterSidebarId)));
     };
     FActions = std::make_unique<TfrmActions>(host);
     FDialogs = std::make_unique<TmtShellDialogs>(FMain.get());

@@ -15,6 +15,19 @@
 //     all lie to the right of and below the page stored with it, as a map
 //     written by another program may; the last topic, filled orange
 //     (FF8000), is printed.
+//   brc_e2e_check --make-parts map.vbrk file
+//     writes a map for the pop-up panels: "Root" with "Alpha" (filled cyan,
+//     two hyperlinks and the file attached) and "Beta" (filled magenta).
+//   brc_e2e_check --make-outline file.docx
+//     writes a Word document of two headings ("Chapter", with "Section"
+//     below it) and a paragraph under each.
+//   brc_e2e_check --parts map.vbrk
+//     prints one line per topic (pre-order): "caption | notes: text | links:
+//     N | attachments: M" (the notes' plain text with line breaks as spaces).
+//   brc_e2e_check --bounds RRGGBB [tolerance]
+//     grabs the screen and prints "left top right bottom" of all pixels of
+//     that colour (within the tolerance, the sum of the three channels'
+//     differences, 39 when not given); exit code 1 when none.
 //   brc_e2e_check --locate RRGGBB
 //     grabs the screen of the X display and prints "x y" of a pixel of that
 //     colour (the middle one of all close matches); exit code 1 when none
@@ -30,11 +43,16 @@
 #include "model/glyphs/TmmExtraLink.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
+#include "model/topic/TmmTopicAttachments.h"
+#include "model/topic/mmAttachmentU.h"
+#include "model/topic/mmHyperlinkU.h"
 #include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include "MapGenerator.h"
+#include "mmDocxTestBuilder.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -130,23 +148,90 @@ int MakeLarge(const QString& aFile, int aCount)
     return 0;
 }
 
-int Locate(const QString& aColour)
+int MakeParts(const QString& aFile, const QString& aAttach)
+{
+    TMindMap map(true, true);
+    {
+        TmtUpdateScope scope(&map);
+        map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
+        TmmTopic* alpha = AddMainTopic(map, QStringLiteral("Alpha"));
+        TmmTopic* beta = AddMainTopic(map, QStringLiteral("Beta"));
+        if (!alpha || !beta)
+            return 2;
+        alpha->SetBgColor(0xFF00FFFFu);
+        beta->SetBgColor(0xFFFF00FFu);
+        alpha->AddHyperlink(QStringLiteral("https://example.org/one"), QStringLiteral("One"), false);
+        alpha->AddHyperlink(QStringLiteral("https://example.org/two"), QStringLiteral("Two"), false);
+        if (!alpha->Attachments().AddAttachment(QString(), aAttach))
+            return 2;
+    }
+    map.ReArrangeTopLevelTopicsFully();
+    map.FlushArrangements();
+    TmmXmlStorer storer;
+    return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+}
+
+int MakeOutline(const QString& aFile)
+{
+    TDocxTestBuilder d;
+    d.Styles = TDocxTestBuilder::HeadingStyles();
+    d.Body = TDocxTestBuilder::H(1, QStringLiteral("Chapter")) + TDocxTestBuilder::P(QStringLiteral("Text"))
+        + TDocxTestBuilder::H(2, QStringLiteral("Section")) + TDocxTestBuilder::P(QStringLiteral("More"));
+    d.Save(aFile);
+    return QFileInfo(aFile).size() > 0 ? 0 : 2;
+}
+
+void PrintParts(const TmmTopic* aTopic)
+{
+    const TmmHyperlinkList* links = aTopic->GetHyperlinkList();
+    const TmmAttachList* attached = aTopic->Attachments().GetAttachList();
+    QString notes = aTopic->GetExtraNotesText().simplified();
+    std::printf("%s | notes: %s | links: %d | attachments: %d\n", qPrintable(Caption(aTopic)),
+        qPrintable(notes), links ? int(links->Count()) : 0, attached ? int(attached->Count()) : 0);
+    for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
+        PrintParts(c);
+}
+
+// The pixels of the screen within aTolerance of the colour RRGGBB (the sum of
+// the channels' differences).
+std::vector<QPoint> ScreenPixels(const QString& aColour, QImage* aShot, int aTolerance = 39)
 {
     bool ok = false;
     const uint rgb = aColour.toUInt(&ok, 16);
     QScreen* screen = QGuiApplication::primaryScreen();
+    std::vector<QPoint> hits;
     if (!ok || !screen)
-        return 2;
+        return hits;
     const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     const int r = int((rgb >> 16) & 0xFF), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
-    std::vector<QPoint> hits;
     for (int y = 0; y < shot.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
         for (int x = 0; x < shot.width(); ++x)
             if (std::abs(qRed(line[x]) - r) + std::abs(qGreen(line[x]) - g) + std::abs(qBlue(line[x]) - b)
-                < 40)
+                <= aTolerance)
                 hits.emplace_back(x, y);
     }
+    if (aShot)
+        *aShot = shot;
+    return hits;
+}
+
+int Bounds(const QString& aColour, int aTolerance)
+{
+    const std::vector<QPoint> hits = ScreenPixels(aColour, nullptr, aTolerance);
+    if (hits.empty())
+        return 1;
+    QRect box(hits.front(), hits.front());
+    for (const QPoint& p : hits)
+        box |= QRect(p, p);
+    std::printf("%d %d %d %d\n", box.left(), box.top(), box.right(), box.bottom());
+    return 0;
+}
+
+int Locate(const QString& aColour)
+{
+    QImage shot;
+    const std::vector<QPoint> hits = ScreenPixels(aColour, &shot);
     if (hits.empty()) {
         // What the screen showed, for the session's report.
         if (const QByteArray shotFile = qgetenv("BRC_E2E_SHOT"); !shotFile.isEmpty())
@@ -180,13 +265,23 @@ int PrintDocument(const QString& aFile, const QString& aCaption)
 int main(int argc, char** argv)
 {
     const bool locate = argc > 1 && qstrcmp(argv[1], "--locate") == 0;
+    const bool bounds = argc > 1 && qstrcmp(argv[1], "--bounds") == 0;
     const bool shot = argc > 1 && qstrcmp(argv[1], "--shot") == 0;
-    if (!locate && !shot)
+    if (!locate && !bounds && !shot)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (locate)
         return args.size() == 2 ? Locate(args.at(1)) : 2;
+    if (bounds)
+        return args.size() == 2 || args.size() == 3
+            ? Bounds(args.at(1), args.value(2, QStringLiteral("39")).toInt())
+            : 2;
+    if (args.size() == 2 && args.at(0) == QLatin1String("--make-outline"))
+        return MakeOutline(args.at(1));
+    if (args.size() == 3 && args.at(0) == QLatin1String("--make-parts"))
+        return MakeParts(args.at(1), args.at(2));
+    const bool parts = args.removeAll(QStringLiteral("--parts")) > 0;
     if (args.size() == 2 && args.at(0) == QLatin1String("--shot")) {
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen && screen->grabWindow(0).save(args.at(1)) ? 0 : 2;
@@ -203,7 +298,8 @@ int main(int argc, char** argv)
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
-            "--make-large map.vbrk count | --locate RRGGBB | --doc map.vbrk caption\n");
+            "--make-large map.vbrk count | --make-parts map.vbrk file | --make-outline file.docx | "
+            "--parts map.vbrk | --bounds RRGGBB | --locate RRGGBB | --doc map.vbrk caption\n");
         return 2;
     }
     try {
@@ -212,6 +308,10 @@ int main(int argc, char** argv)
         if (!map || !map->GetRootTopic()) {
             std::fprintf(stderr, "no map in %s\n", qPrintable(args.at(0)));
             return 2;
+        }
+        if (parts) {
+            PrintParts(map->GetRootTopic());
+            return 0;
         }
         const QString tree = Tree(map->GetRootTopic(), shape);
         std::printf("%s\n", qPrintable(tree));

@@ -16,12 +16,15 @@
 
 #include "BrcShellHost.h"
 
+#include "common/mtAppPathsU.h"
 #include "controller/mtAppDocsU.h"
 #include "controller/mtAppIconsU.h"
+#include "kz/KzLanguageManagerU.h"
 #include "kz/widgets/KzNotificationWindow.h"
 #include "kz/widgets/kzStringTree.h"
 #include "model/filter/mmMapFilterU.h"
 #include "panels/filter/FilterSidebar.h"
+#include "shell/mtLanguageU.h"
 #include "view/base/AppSkinsU.h"
 
 #include <QDockWidget>
@@ -443,6 +446,43 @@ private Q_SLOTS:
         QVERIFY(f.Bar->List()->selectedItems().isEmpty());
         QCOMPARE(f.Shown(), QString::fromUtf8(kFilterWholeMap));
         QVERIFY(!f.Bar->ClearAction()->isEnabled());
+    }
+
+    // A filter set and cleared while the outline is the active view: the map
+    // view's button follows when the map view comes back. Another interface
+    // language (the Simplified Chinese that ships) renames it.
+    void mapViewClearFilterFollowsTheOutlineAndTheLanguage()
+    {
+        const auto english = qScopeGuard([] {
+            TKzLanguageManager::Instance().ClearTranslation();
+            TmtAppPaths::SetUILanguageId(TmtLanguages::DefaultLangId);
+        });
+        TFilterSidebarFixture f;
+        QPushButton* btn = f.H.View()->btnClearFilter();
+        QVERIFY(f.H.Actions->ExecuteAction(QStringLiteral("actOutlineView")));
+        f.Type(QStringLiteral("plan"));
+        QVERIFY(f.H.Map()->IsFiltered());
+        QVERIFY(f.H.Actions->ExecuteAction(QStringLiteral("actMindMapView")));
+        TShellHost::Idle();
+        QVERIFY(btn->isVisible());
+        QCOMPARE(btn->text(), QStringLiteral("Clear Filter"));
+
+        f.H.Shell.Languages()->ScanLanguageFiles(QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang"));
+        f.H.Shell.ChooseLanguage(TmtLanguages::SimplifiedChineseLangId);
+        TShellHost::Idle();
+        QCOMPARE(btn->text(), QStringLiteral("清除筛选"));
+        QVERIFY(qAbs(btn->geometry().center().x() - f.H.View()->width() / 2) <= 2);
+        f.H.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);
+        TShellHost::Idle();
+        QCOMPARE(btn->text(), QStringLiteral("Clear Filter"));
+
+        QVERIFY(f.H.Actions->ExecuteAction(QStringLiteral("actOutlineView")));
+        QTest::mouseClick(f.Bar->ClearButton(), Qt::LeftButton);
+        TShellHost::Idle();
+        QVERIFY(!f.H.Map()->IsFiltered());
+        QVERIFY(f.H.Actions->ExecuteAction(QStringLiteral("actMindMapView")));
+        TShellHost::Idle();
+        QVERIFY(btn->isHidden());
     }
 
     void listFollowsIconChangesAndTheActiveMap()

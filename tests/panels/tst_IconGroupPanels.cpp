@@ -20,6 +20,7 @@
 #include "panels/icongroups/IconDropdownListForm.h"
 #include "panels/icongroups/IconGroupsEditorForm.h"
 #include "panels/icongroups/IconGroupsSidebarForm.h"
+#include "view/base/AppSkinsU.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -203,6 +205,38 @@ private Q_SLOTS:
         IgpSelect(h, { QStringLiteral("Alpha") });
         QVERIFY(bar->grab().save(IgpShot(QStringLiteral("icon_groups_sidebar.png"))));
         QVERIFY(h.Main->grab().save(IgpShot(QStringLiteral("icon_groups_sidebar_docked.png"))));
+    }
+
+    // View > User Interface Theme > Dark, then Light: the drop-down boxes
+    // are drawn light again at once (no restart).
+    void iconBoxesFollowTheTheme()
+    {
+        TShellHost h;
+        TfrmIconGroupsSidebar* bar = Open(h);
+        QVERIFY(bar);
+        const auto restore = qScopeGuard([] { TAppSkinManager::Inst().SetSkin(LightSkinName()); });
+        TmtIconBox* box = bar->FrameOf(igtStar)->edtIcon();
+        // The lightness of the box's commonest colour inside its border (its background).
+        const auto inside = [box] {
+            const QImage image = box->grab().toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 4; y < image.height() - 4; ++y)
+                for (int x = 4; x < image.width() - 4; ++x)
+                    ++counts[image.pixel(x, y)];
+            QRgb common = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(common))
+                    common = it.key();
+            return QColor(common).lightness();
+        };
+        QVERIFY2(inside() > 200, qPrintable(QString::number(inside())));
+        TAppSkinManager::Inst().SetSkin(DarkSkinName());
+        TShellHost::Idle();
+        QVERIFY2(inside() < 80, qPrintable(QString::number(inside())));
+        TAppSkinManager::Inst().SetSkin(LightSkinName());
+        TShellHost::Idle();
+        QVERIFY2(inside() > 200, qPrintable(QString::number(inside())));
+        QVERIFY(bar->grab().save(IgpShot(QStringLiteral("icon_groups_light_after_dark.png"))));
     }
 
     void cyclingWrapsFromLastToFirstAsOneStepEach()

@@ -99,6 +99,33 @@ private Q_SLOTS:
         QCOMPARE(launcher.OpenedUrls.at(1), QUrl(QStringLiteral("mailto:") + email));
     }
 
+    // The desktop's opener starts for each link but then finds no program
+    // (no browser, no mail program): the person is told which page did not
+    // open and that no mail program is set up; the box stays open.
+    void linksSayWhenNoProgramOpensThem()
+    {
+        TKzRecordingShellLauncher launcher;
+        launcher.HelperFindsNoProgram = true;
+        TKzShellLauncherGuard guard(&launcher);
+        TShellHost h;
+        QString web;
+        QVERIFY(RunAbout(h, [&](TfrmAbout* w) {
+            web = w->lblWeb()->text();
+            QTest::mouseClick(w->lblWeb(), Qt::LeftButton);
+            QTest::mouseClick(w->lblEmail(), Qt::LeftButton);
+            TShellHost::Idle();
+            w->reject();
+        }));
+        TShellHost::Idle();
+        QCOMPARE(launcher.OpenedUrls.size(), 2);
+        QCOMPARE(h.Ui.Messages.size(), 2);
+        QCOMPARE(h.Ui.Messages.at(0).Text,
+            QStringLiteral("No program could open the web page %1. Open it with a web browser.")
+                .arg(QUrl::fromUserInput(web).toString()));
+        QCOMPARE(
+            h.Ui.Messages.at(1).Text, QStringLiteral("Your email client program did not setup properly."));
+    }
+
     void creditsNameTheLibrariesAndTheirLicences()
     {
         TShellHost h;

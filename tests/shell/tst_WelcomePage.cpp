@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -327,6 +328,86 @@ private Q_SLOTS:
         QCOMPARE(h.Ui.Messages.first().Text,
             QStringLiteral("These files are not maps (*.vbrk), so they were not opened:\r\n%1").arg(text));
         QCOMPARE(h.Main->RecentMaps()->Items().value(0), map);
+    }
+
+    // A double click on a recent map: the first click opens it, the second
+    // (within the double-click interval, by the events' times) lands where
+    // the page was, on the new map's canvas, and does nothing there. A
+    // double click on the canvas later adds a floating topic as usual.
+    void doubleClickOnARowOpensTheMapUnmodified()
+    {
+        TShellHost h;
+        const QString trip = MapFile(QStringLiteral("Trip"), QStringLiteral("Trip root"));
+        h.Main->RecentMaps()->Add(trip);
+        h.Act("actViewWelcomePage")->trigger();
+        h.Idle();
+        QListWidget* mru = Page(h)->grdMru();
+        QCOMPARE(Rows(mru).value(0), QStringLiteral("Trip")); // the newest on top
+        const QPoint row = mru->visualItemRect(mru->item(0)).center();
+        const auto send = [](QWidget* aTo, QEvent::Type aType, const QPoint& aAt, ulong aTime) {
+            QMouseEvent e(aType, aAt, aTo->mapToGlobal(aAt), Qt::LeftButton,
+                aType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            e.setTimestamp(aTime);
+            QApplication::sendEvent(aTo, &e);
+        };
+        const ulong t0 = 500000;
+        send(mru->viewport(), QEvent::MouseButtonPress, row, t0);
+        send(mru->viewport(), QEvent::MouseButtonRelease, row, t0 + 60);
+        h.Idle();
+        QCOMPARE(h.Main->GetTabCount(), 1);
+        QVERIFY(!PageShown(h));
+        QWidget* canvas = h.View()->sbClient()->viewport();
+        const QPoint empty(canvas->width() / 2, canvas->height() - 20);
+        const ulong t1 = t0 + 140;
+        send(canvas, QEvent::MouseButtonPress, empty, t1);
+        send(canvas, QEvent::MouseButtonDblClick, empty, t1);
+        send(canvas, QEvent::MouseButtonRelease, empty, t1 + 60);
+        h.Idle();
+        QCOMPARE(Tree(h.Map()->GetRootTopic()), QStringLiteral("Trip root"));
+        QVERIFY(!h.Map()->GetIsDirty());
+        QCOMPARE(h.Main->windowTitle(), QStringLiteral("[Trip] - %1").arg(TmtAppPaths::AppTitle()));
+
+        // Later, a double click on the canvas is the canvas's.
+        const ulong t2 = t1 + 10000;
+        send(canvas, QEvent::MouseButtonPress, empty, t2);
+        send(canvas, QEvent::MouseButtonRelease, empty, t2 + 40);
+        send(canvas, QEvent::MouseButtonPress, empty, t2 + 120);
+        send(canvas, QEvent::MouseButtonDblClick, empty, t2 + 120);
+        send(canvas, QEvent::MouseButtonRelease, empty, t2 + 160);
+        h.Idle();
+        QVERIFY(h.Map()->GetIsDirty());
+    }
+
+    // Another interface language renames the headings, the tabs and the
+    // panel's caption (the Simplified Chinese translation that ships).
+    void languageSwitchRenamesTheHeadings()
+    {
+        const auto english = qScopeGuard([] {
+            TKzLanguageManager::Instance().ClearTranslation();
+            TmtAppPaths::SetUILanguageId(TmtLanguages::DefaultLangId);
+        });
+        TShellHost h;
+        QVERIFY(PageShown(h));
+        TfrmWelcome* page = Page(h);
+        const auto texts = [&] {
+            return QStringList { page->findChild<QLabel*>(QStringLiteral("lblRecentMaps"))->text(),
+                page->pcHelp()->tabText(0), page->pcHelp()->tabText(1),
+                page->findChild<QLabel*>(QStringLiteral("lblNewMap"))->text(),
+                h.Main->WelcomePanel()->findChild<QLabel*>(QStringLiteral("lblWelcomeCaption"))->text() };
+        };
+        QCOMPARE(texts(),
+            QStringList(
+                { QStringLiteral("Recent Maps"), QStringLiteral("Samples"), QStringLiteral("Tutorial Videos"),
+                    QStringLiteral("New Map"), QStringLiteral("Start Page") }));
+        h.Shell.Languages()->ScanLanguageFiles(QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang"));
+        h.Shell.ChooseLanguage(TmtLanguages::SimplifiedChineseLangId);
+        TShellHost::Idle();
+        QCOMPARE(texts(),
+            QStringList({ QStringLiteral("最近的导图"), QStringLiteral("示例"), QStringLiteral("视频教程"),
+                QStringLiteral("新建导图"), QStringLiteral("起始页") }));
+        h.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);
+        TShellHost::Idle();
+        QCOMPARE(texts().first(), QStringLiteral("Recent Maps"));
     }
 };
 

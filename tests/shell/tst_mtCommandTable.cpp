@@ -277,6 +277,70 @@ private Q_SLOTS:
         QVERIFY(!h.Shell.GlobalData()->LastAlert()); // no word on an earlier product name
     }
 
+    // The desktop's opener (xdg-open) starts, and only then finds no program
+    // for the page (no browser installed): the person is told, naming the
+    // manual's file or the page. A stand-in opener on the PATH answers as
+    // xdg-open does (3: no program for it; 0: opened).
+    void helpLinksSayWhenNoProgramOpensThem_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message"); // %1: the manual's file, %2: the website
+        QTest::newRow("F1, no browser")
+            << QStringLiteral("actHelpContents") << 3
+            << QStringLiteral("No program could open the manual. Open the file %1 with a web "
+                              "browser.");
+        QTest::newRow("F1, opened") << QStringLiteral("actHelpContents") << 0 << QString();
+        QTest::newRow("Visit Website, no browser")
+            << QStringLiteral("actHelpWebsite") << 3
+            << QStringLiteral("No program could open the web page %2. Open it with a web browser.");
+    }
+    void helpLinksSayWhenNoProgramOpensThem()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        const QString built = QDir::cleanPath(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../src/BrindlecoveManual.html"));
+        const QString manual
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/BrindlecoveManual.html");
+        QFile::remove(manual);
+        QVERIFY(QFile::copy(built, manual));
+        const auto cleanup = qScopeGuard([&] { QFile::remove(manual); });
+        QTemporaryDir bin;
+        const QString asked = bin.filePath(QStringLiteral("asked.txt"));
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(asked)
+                         .arg(answer)
+                         .toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        TShellHost h;
+        QVERIFY(h.Actions->ExecuteAction(command));
+        QTRY_VERIFY(QFile::exists(asked));
+        QFile f(asked);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+            command == QLatin1String("actHelpContents") ? manual : TmtAppPaths::GetWebsite());
+        if (message.isEmpty()) {
+            QTest::qWait(300);
+            TShellHost::Idle();
+            QVERIFY(h.Ui.Messages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages.first().Text,
+            QString(message)
+                .replace(QStringLiteral("%1"), manual)
+                .replace(QStringLiteral("%2"), TmtAppPaths::GetWebsite()));
+    }
+
     void manualMissingNamesTheProgram()
     {
         // No manual in the program's data folder (moved away for the test's duration).

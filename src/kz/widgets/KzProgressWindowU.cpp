@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,7 +37,14 @@ QWidget* ProgressOwner()
 {
     if (QWidget* w = QApplication::activeModalWidget())
         return w;
-    return QApplication::activeWindow();
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    // Right after a dialog closed (a file dialog before an import) no window
+    // is active for a moment: the program's main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
 }
 
 } // namespace
@@ -79,9 +87,10 @@ TKzProgressWindow::~TKzProgressWindow() = default;
 TKzProgressViewFactory TKzProgressWindow::Factory()
 {
     return [](const QString& aTitle, TKzProgress& aProgress) -> std::unique_ptr<IKzProgressView> {
-        QWidget* active = QApplication::activeWindow();
-        auto* w = new TKzProgressWindow(ProgressOwner(), aTitle, aProgress);
-        w->FHandBack = active;
+        QWidget* owner = ProgressOwner();
+        auto* w = new TKzProgressWindow(owner, aTitle, aProgress);
+        // The keys go back to the window that had them (or was to have them).
+        w->FHandBack = owner ? owner->window() : nullptr;
         w->show();
         return std::make_unique<TKzProgressViewHolder>(w);
     };

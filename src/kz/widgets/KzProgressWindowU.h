@@ -41,7 +41,8 @@ private:
     TKzProgress& FProgress;
     QTimer FTimer;
     bool FEnding = false;
-    // The window that was active when this one came up: it gets the keys back
-    // when the work ends (without a window manager nobody else hands them on).
+    // The window that was active when this one came up (the main window when
+    // none was, right after a dialog closed): it gets the keys back when the
+    // work ends (without a window manager nobody else hands them on).
     QPointer<QWidget> FHandBack;
 };

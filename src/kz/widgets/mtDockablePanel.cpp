@@ -453,6 +453,7 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
 {
     if (aState == FPanelState)
         return;
+    const bool wasMaximized = FPanelState == dpsMaximized;
     FPanelState = aState;
     UpdateTitleBar();
     Q_EMIT PanelStateChanged();
@@ -517,6 +518,14 @@ void TmtDockablePanel::SetPanelState(TPanelState aState)
     if (aState == dpsMaximized) {
         for (TmtDockablePanel* other : others)
             other->SetPanelState(dpsMinimized);
+        return;
+    }
+    // Restoring a maximised panel undoes the maximise: the panels it
+    // minimised open again beside it.
+    if (aState == dpsRestored && wasMaximized) {
+        for (TmtDockablePanel* other : others)
+            if (other->IsMinimized())
+                other->SetPanelState(dpsRestored);
         return;
     }
     // Some panel of a dock always shows its content: minimising the last one

@@ -60,8 +60,8 @@ public:
     void Loaded();
 
     // Minimised panels show their title bar only; a maximised docked panel
-    // minimises the other panels of its dock area; floating panels use their
-    // window's own states.
+    // minimises the other panels of its dock area, and restoring it restores
+    // them; floating panels use their window's own states.
     TPanelState PanelState() const { return FPanelState; }
     void SetPanelState(TPanelState aState);
     // A minimised panel's title bar stays; it shows its content no more.

@@ -6,6 +6,7 @@
 #include "panels/docedit/DocEditorFormU.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -91,7 +92,17 @@ void TfrmDocEditorTabs::HandleTopicSelectionChange(TMindMap* aMindMap)
         };
         active->show();
     }
+    // Loading leaves the keys and the map's selection as they are: an editor
+    // that took the keys on the way would select its old topic (an editor
+    // that gets the keys selects the topic it shows).
+    const QPointer<QWidget> keys = QApplication::focusWidget();
     active->LoadFromTopic(aMindMap, topic);
+    if (keys && keys != QApplication::focusWidget() && !isAncestorOf(keys) && keys->isVisible())
+        keys->setFocus(Qt::OtherFocusReason);
+    if (aMindMap->LastSelectedTopic() != topic) {
+        TmtUpdateScope scope(aMindMap);
+        aMindMap->SelectSingleGlyph(topic);
+    }
     pcEditors->setTabText(index, active->GetTabCaption());
     pcEditors->setTabIcon(index, active->GetTabIcon());
 }

@@ -94,6 +94,9 @@ void TmtDocNoteEditor::Commit()
 
 void TmtDocNoteEditor::CloseEditor()
 {
+    // Nothing open, nothing to close: the keys stay where they are.
+    if (!FOpen)
+        return;
     Commit();
     FOpen = false;
     hide();

@@ -1,6 +1,7 @@
 #include "shell/about/AboutForm.h"
 
 #include "common/MyUtils.h"
+#include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
 #include "kz/KzShellLauncherU.h"
@@ -260,14 +261,17 @@ bool TfrmAbout::eventFilter(QObject* aWatched, QEvent* aEvent)
         return true;
     if (aEvent->type() != QEvent::MouseButtonRelease)
         return QDialog::eventFilter(aWatched, aEvent);
-    if (aWatched == FLblWeb) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        KzShellLauncher().OpenUrl(QUrl::fromUserInput(FLblWeb->text()));
-        QGuiApplication::restoreOverrideCursor();
-    } else if (aWatched == FLblEmail)
-        KzShellLauncher().OpenUrl(QUrl(QStringLiteral("mailto:") + FLblEmail->text()));
-    else if (aWatched == FImgLogo || aWatched == FLblCopyright)
-        KzShellLauncher().OpenUrl(QUrl::fromUserInput(TmtAppPaths::GetWebsite()));
+    // Without a program that opens them (no browser, no mail program) the
+    // person is told.
+    if (aWatched == FLblWeb)
+        TmtHelperFiles::OpenWebPage(QUrl::fromUserInput(FLblWeb->text()).toString());
+    else if (aWatched == FLblEmail) {
+        const auto noMailProgram
+            = [] { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_NoMapiMailClient"))); };
+        if (!KzShellLauncher().OpenUrl(QUrl(QStringLiteral("mailto:") + FLblEmail->text()), noMailProgram))
+            noMailProgram();
+    } else if (aWatched == FImgLogo || aWatched == FLblCopyright)
+        TmtHelperFiles::OpenWebPage(TmtAppPaths::GetWebsite());
     else if (aWatched == FLblCredits)
         ShowCredits();
     else

@@ -14,6 +14,7 @@
 #include "model/types/mtCommonTypesU_Misc.h"
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtIniFileU.h"
+#include "shell/chrome/mtKeyHandoverU.h"
 #include "shell/chrome/mtWindowStateCheckU.h"
 #include "view/base/BaseForm.h"
 
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 
 const QString TmtDockAreas::LastLayoutName = QStringLiteral("LastLayout");
@@ -126,6 +128,7 @@ TmtDockAreas::TmtDockAreas(QMainWindow* aWindow, QTabWidget* aTabs, const QStrin
     , FWindow(aWindow)
     , FTabs(aTabs)
     , FDesktopIni(aDesktopIni.isEmpty() ? TmtAppPaths::GetDesktopIniFile() : aDesktopIni)
+    , FKeyHandover(new TmtKeyHandover(aWindow, this))
 {
     FWindow->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     FWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -147,11 +150,16 @@ TmtDockAreas::~TmtDockAreas()
 bool TmtDockAreas::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     const QEvent::Type type = aEvent->type();
+    if (type == QEvent::Hide && FKeysPanel && aWatched == FKeysPanel)
+        GiveKeysBack();
     if (FDefaultWidthsFollow && aWatched == FWindow && type == QEvent::Resize)
         QTimer::singleShot(0, this, [this] {
             if (FDefaultWidthsFollow)
                 SetDefaultWidths();
         });
+    if ((type == QEvent::ToolTip || type == QEvent::MouseButtonPress) && aWatched->isWidgetType()
+        && SplitterEvent(static_cast<QWidget*>(aWatched), aEvent))
+        return true;
     if ((type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
         && aWatched->isWidgetType() && static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
         // A click in a floating panel is that panel's window: it keeps all.
@@ -355,6 +363,8 @@ void TmtDockAreas::SyncCaptionStrips()
         }
         TmtDockCaptionStrip* strip = EnsureCaptionStrip(SideAreas[side]);
         strip->SetPanels(panels);
+        // The collapsed side's splitter: its hint, and a middle click opens it.
+        strip->setToolTip(SplitterHint());
         strip->show();
     }
 }
@@ -561,6 +571,46 @@ void TmtDockAreas::FocusFloatingPanels()
         else
             form->setFocus(Qt::ActiveWindowFocusReason);
     }
+}
+
+void TmtDockAreas::FocusPanel(QDockWidget* aPanel, QWidget* aControl)
+{
+    if (!aPanel || !aControl || aPanel->isHidden() || !aPanel->isAncestorOf(aControl))
+        return;
+    if (!aPanel->isFloating()) {
+        aControl->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The main window's own focus control, also while another window of the
+    // program is active: there the keys go back.
+    if (QWidget* back = FWindow->focusWidget(); back && back->window() == FWindow)
+        FKeysBack = back;
+    FKeysPanel = aPanel;
+    // The control has the keys of its window, which has them as soon as the
+    // window system hands them over.
+    aControl->setFocus(Qt::ActiveWindowFocusReason);
+    aPanel->raise();
+    aPanel->activateWindow();
+    FKeyHandover->Start(aPanel, aControl);
+}
+
+void TmtDockAreas::GiveKeysBack()
+{
+    QDockWidget* panel = FKeysPanel;
+    FKeysPanel = nullptr;
+    // Only a panel that has the keys (or is about to) gives them back; one
+    // hidden while the person is elsewhere leaves the keys where they are.
+    const bool hadKeys = FKeyHandover->Active()
+        || (panel && panel->windowHandle() && QGuiApplication::focusWindow() == panel->windowHandle());
+    FKeyHandover->Stop();
+    if (!hadKeys)
+        return;
+    FWindow->activateWindow();
+    if (QWidget* back = FKeysBack;
+        back && back->window() == FWindow && back->isVisible() && back->isEnabled())
+        back->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        AppViews().FocusWorkingMap();
 }
 
 void TmtDockAreas::EnlargeFloatingPanel(QDockWidget* aPanel, double aFactor)

@@ -41,7 +41,9 @@
 // panel when all are minimised. A sidebar added with AddLazySidebar gets its
 // form the first time its panel shows (and is not minimised). When the
 // program becomes active again, the form of each visible floating panel gets
-// the keys of that panel's window.
+// the keys of that panel's window. A floating panel that is shown to take the
+// keys (FocusPanel) gets them, also under a window manager, and gives them
+// back to the main window when it hides.
 //
 // GUI thread only; owned by the main window.
 
@@ -56,9 +58,11 @@
 
 class QDockWidget;
 class QMainWindow;
+class QPoint;
 class QRect;
 class TmtDockablePanel;
 class TmtDockCaptionStrip;
+class TmtKeyHandover;
 class QSystemTrayIcon;
 class QTabWidget;
 class QWidget;
@@ -139,8 +143,23 @@ public:
     void UndoEnlarge(QDockWidget* aPanel);
     // The enlargement kept for a panel (factor x 10000; 0: none).
     int EnlargeTag(const QString& aId) const { return FEnlargeTag.value(aId); }
+    // The side whose splitter (the gap between its docked panels and the map
+    // tabs) lies at aPos (main-window pixels); NoDockWidgetArea for none. A
+    // middle click on a side's splitter, or on the caption strip of a
+    // collapsed side, collapses or opens that side (ToggleSide); both show
+    // SplitterHint as their hint.
+    Qt::DockWidgetArea SplitterAt(const QPoint& aPos) const;
+    static QString SplitterHint();
     // Each visible floating panel's form gets the keys of its window.
     void FocusFloatingPanels();
+    // Gives the keys to aControl, a control of the shown panel aPanel. A
+    // floating panel is a window of its own: it is raised and activated, and
+    // keys typed before the window system hands it the keyboard go on to
+    // aControl (TmtKeyHandover), not to the map. When that panel hides while
+    // it has the keys, the main window gets them back, on the control that
+    // had them before (the map when that is gone).
+    void FocusPanel(QDockWidget* aPanel, QWidget* aControl);
+    TmtKeyHandover* KeyHandover() const { return FKeyHandover; }
     static const QStringList PanelMenuIds;
     static const QStringList NonAutoHideIds;
 
@@ -197,6 +216,9 @@ private:
     // A saved layout that failed the check before restoreState: reported, and
     // desktop.ini as it was kept beside it before the layout leaves it.
     void SetDamagedLayoutAside(const QString& aName, const QString& aWhy);
+    // A hint request or a middle press on a splitter (see SplitterAt); True
+    // when it was one and is answered.
+    bool SplitterEvent(QWidget* aWidget, QEvent* aEvent);
     void SetDefaultWidths();
     QList<QDockWidget*> DocksIn(Qt::DockWidgetArea aArea, bool aVisibleOnly) const;
     // Panels of a side in their order along the side (top to bottom, left to right).
@@ -232,4 +254,10 @@ private:
     QPointer<TmtDockablePanel> FAutoMaximized;
     QHash<QString, int> FEnlargeTag;
     QHash<QString, std::function<QWidget*()>> FPendingForms;
+    TmtKeyHandover* FKeyHandover;
+    // The floating panel that took the keys (FocusPanel), and the control of
+    // the main window that had them before.
+    QPointer<QDockWidget> FKeysPanel;
+    QPointer<QWidget> FKeysBack;
+    void GiveKeysBack();
 };

@@ -28,11 +28,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +74,61 @@ QStringList WelcomeLocalFiles(const QMimeData* aData)
                 files << u.toLocalFile();
     return files;
 }
+
+// The rest of a double click whose first click opened a map from the page:
+// the page is gone by then, and the second press would land on the new map
+// (a double click on its canvas adds a floating topic). A press (or double
+// click) that comes within the double-click interval of the first press, by
+// the window system's event times, and its release go nowhere; the first
+// mouse press outside that interval ends the guard, and so does a few
+// seconds' quiet.
+class TWelcomeClickRest : public QObject {
+public:
+    TWelcomeClickRest(QWidget* aWindow, ulong aFirstPress)
+        : QObject(aWindow)
+        , FWindow(aWindow)
+        , FFirstPress(aFirstPress)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(EndAfterMs, this, [this] { End(); });
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        const QEvent::Type type = aEvent->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+            && type != QEvent::MouseButtonRelease)
+            return false;
+        if (!aWatched->isWidgetType() || static_cast<QWidget*>(aWatched)->window() != FWindow)
+            return false;
+        const auto* me = static_cast<QMouseEvent*>(aEvent);
+        if (type == QEvent::MouseButtonRelease) {
+            // The release of a swallowed press ends the double click.
+            if (FSwallowing)
+                End();
+            return FSwallowing;
+        }
+        if (me->timestamp() >= FFirstPress
+            && me->timestamp() - FFirstPress <= ulong(QApplication::doubleClickInterval())) {
+            FSwallowing = true;
+            return true;
+        }
+        End();
+        return false;
+    }
+
+private:
+    static constexpr int EndAfterMs = 3000;
+    void End()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+    QWidget* FWindow;
+    ulong FFirstPress;
+    bool FSwallowing = false;
+};
 
 } // namespace
 
@@ -114,7 +171,7 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     names->addWidget(FLblProductName);
     names->addWidget(FLblSlogan);
     tl->addLayout(names, 1);
-    FLnkHomeMap = ActionLink(title, "actViewHomemap", GetLangStr(QStringLiteral("sWelcomeHomeMap")));
+    FLnkHomeMap = ActionLink(title, "actViewHomemap", "sWelcomeHomeMap");
     FLnkHomeMap->setObjectName(QStringLiteral("lnkHomeMap"));
     FLnkHomeMap->hide();
     tl->addWidget(FLnkHomeMap, 0, Qt::AlignBottom);
@@ -130,7 +187,9 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     FColLeft = new QWidget(body);
     auto* ll = new QVBoxLayout(FColLeft);
     ll->setContentsMargins(0, 0, 0, 0);
-    ll->addWidget(WelcomeHeading(GetLangStr(QStringLiteral("sWelcomeRecentMaps")), FColLeft));
+    FLblRecentMaps = WelcomeHeading(QString(), FColLeft);
+    FLblRecentMaps->setObjectName(QStringLiteral("lblRecentMaps"));
+    ll->addWidget(FLblRecentMaps);
     FGrdMru = WelcomeList(FColLeft, "grdMru");
     FGrdMru->setContextMenuPolicy(Qt::CustomContextMenu);
     ll->addWidget(FGrdMru, 1);
@@ -144,8 +203,8 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     FPcHelp->setObjectName(QStringLiteral("pcHelp"));
     FGrdSamples = WelcomeList(FPcHelp, "grdSamples");
     FGrdTutorials = WelcomeList(FPcHelp, "grdTutorials");
-    FPcHelp->addTab(FGrdSamples, GetLangStr(QStringLiteral("sWelcomeSamples")));
-    FPcHelp->addTab(FGrdTutorials, GetLangStr(QStringLiteral("sWelcomeTutorials")));
+    FPcHelp->addTab(FGrdSamples, QString());
+    FPcHelp->addTab(FGrdTutorials, QString());
     FPcHelp->setCurrentIndex(0);
     ml->addWidget(FPcHelp, 1);
     ml->addWidget(ActionLink(mid, "actHelpContents"), 0, Qt::AlignLeft);
@@ -154,7 +213,9 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     FColRight = new QWidget(body);
     auto* rl = new QVBoxLayout(FColRight);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(WelcomeHeading(GetLangStr(QStringLiteral("sWelcomeNewMap")), FColRight));
+    FLblNewMap = WelcomeHeading(QString(), FColRight);
+    FLblNewMap->setObjectName(QStringLiteral("lblNewMap"));
+    rl->addWidget(FLblNewMap);
     rl->addWidget(ActionLink(FColRight, "actFileNewBlank"), 0, Qt::AlignLeft);
     rl->addWidget(ActionLink(FColRight, "actFileNewBlankProject"), 0, Qt::AlignLeft);
     rl->addStretch(1);
@@ -167,11 +228,8 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     auto* bo = new QVBoxLayout(bottom);
     bo->setContentsMargins(16, 4, 16, 8);
     bo->setSpacing(0);
-    bo->addWidget(
-        ActionLink(bottom, "actHelpSubscribeNewsLetter", GetLangStr(QStringLiteral("sWelcomeSubscribe"))), 0,
-        Qt::AlignLeft);
-    bo->addWidget(ActionLink(bottom, "actHelpTellFriend", GetLangStr(QStringLiteral("sWelcomeTellFriend"))),
-        0, Qt::AlignLeft);
+    bo->addWidget(ActionLink(bottom, "actHelpSubscribeNewsLetter", "sWelcomeSubscribe"), 0, Qt::AlignLeft);
+    bo->addWidget(ActionLink(bottom, "actHelpTellFriend", "sWelcomeTellFriend"), 0, Qt::AlignLeft);
     main->addWidget(bottom);
 
     connect(FGrdMru, &QListWidget::itemClicked, this,
@@ -185,9 +243,12 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
         if (row >= 0)
             MruPopupMenu(row)->popup(FGrdMru->viewport()->mapToGlobal(aPos));
     });
-    // Enter on a row does what a click does.
-    for (QListWidget* l : { FGrdMru, FGrdSamples, FGrdTutorials })
+    // Enter on a row does what a click does; a press on a row is the first
+    // click of what may be a double click.
+    for (QListWidget* l : { FGrdMru, FGrdSamples, FGrdTutorials }) {
         l->installEventFilter(this);
+        l->viewport()->installEventFilter(this);
+    }
 
     FPlayer = std::make_unique<TDemoPlayer>();
     ScaleControlsForCurrentDpi();
@@ -199,13 +260,13 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
 
 TfrmWelcome::~TfrmWelcome() = default;
 
-QPushButton* TfrmWelcome::ActionLink(QWidget* aParent, const char* aAction, const QString& aText)
+QPushButton* TfrmWelcome::ActionLink(QWidget* aParent, const char* aAction, const char* aTextKey)
 {
     QAction* act = FActions ? FActions->Action(QString::fromLatin1(aAction)) : nullptr;
     auto* b = new QPushButton(aParent);
     b->setObjectName(QStringLiteral("lnk_") + QString::fromLatin1(aAction));
     b->setProperty("brcAction", QString::fromLatin1(aAction));
-    b->setProperty("brcText", aText);
+    b->setProperty("brcTextKey", aTextKey ? QString::fromLatin1(aTextKey) : QString());
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::TabFocus);
@@ -222,9 +283,14 @@ QPushButton* TfrmWelcome::ActionLink(QWidget* aParent, const char* aAction, cons
 
 void TfrmWelcome::UpdateControlVisibilities()
 {
+    FLblRecentMaps->setText(GetLangStr(QStringLiteral("sWelcomeRecentMaps")));
+    FLblNewMap->setText(GetLangStr(QStringLiteral("sWelcomeNewMap")));
+    FPcHelp->setTabText(FPcHelp->indexOf(FGrdSamples), GetLangStr(QStringLiteral("sWelcomeSamples")));
+    FPcHelp->setTabText(FPcHelp->indexOf(FGrdTutorials), GetLangStr(QStringLiteral("sWelcomeTutorials")));
     // Link captions without access-key marks.
     for (QPushButton* b : std::as_const(FLinks)) {
-        QString text = b->property("brcText").toString();
+        const QString key = b->property("brcTextKey").toString();
+        QString text = key.isEmpty() ? QString() : GetLangStr(key);
         if (text.isEmpty())
             if (QAction* a = FActions->Action(b->property("brcAction").toString()))
                 text = a->text();
@@ -268,6 +334,7 @@ void TfrmWelcome::changeEvent(QEvent* aEvent)
     if (aEvent->type() == QEvent::LanguageChange) {
         ScaleControlsForCurrentDpi();
         UpdateControlVisibilities();
+        LoadTutorialList(); // the row that leads to the online tutorials
     }
 }
 
@@ -310,9 +377,10 @@ void TfrmWelcome::MruRowClicked(int aRow)
     FGrdMru->setEnabled(false);
     QPointer<TfrmWelcome> self(this);
     try {
-        if (QFileInfo(path).isFile())
-            AppDocs().LoadDocFromFile(path, true, true);
-        else {
+        if (QFileInfo(path).isFile()) {
+            if (AppDocs().LoadDocFromFile(path, true, true))
+                GuardTheRestOfTheClick();
+        } else {
             mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("s_XFileDoseNotExist"), { path }));
             if (self)
                 LoadRecentMindMapList();
@@ -322,6 +390,14 @@ void TfrmWelcome::MruRowClicked(int aRow)
     }
     if (self)
         FGrdMru->setEnabled(true);
+}
+
+void TfrmWelcome::GuardTheRestOfTheClick()
+{
+    // Only a row opened by a mouse click has a second click to come.
+    if (FLastPressTime != 0 && window())
+        new TWelcomeClickRest(window(), FLastPressTime);
+    FLastPressTime = 0;
 }
 
 QMenu* TfrmWelcome::MruPopupMenu(int aRow)
@@ -402,6 +478,8 @@ void TfrmWelcome::SampleRowClicked(int aRow)
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmWelcome.SampleClick"));
     }
+    if (ok && self)
+        GuardTheRestOfTheClick();
     if (!ok && self)
         LoadSampleList();
 }
@@ -506,7 +584,10 @@ bool TfrmWelcome::eventFilter(QObject* aWatched, QEvent* aEvent)
         TfrmAbout::ShowAboutBox(window());
         return true;
     }
+    if (aEvent->type() == QEvent::MouseButtonPress)
+        FLastPressTime = static_cast<QMouseEvent*>(aEvent)->timestamp();
     if (aEvent->type() == QEvent::KeyPress) {
+        FLastPressTime = 0;
         auto* k = static_cast<QKeyEvent*>(aEvent);
         auto* list = qobject_cast<QListWidget*>(aWatched);
         if (list && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && list->currentRow() >= 0) {
@@ -588,6 +669,13 @@ void TfrmWelcomePanel::ShowHide(bool aShow, bool aTutorialHint)
     if (aTutorialHint)
         FPage->ShowTutorialHint();
     FPage->SetFocus();
+}
+
+void TfrmWelcomePanel::changeEvent(QEvent* aEvent)
+{
+    QFrame::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::LanguageChange)
+        FCaption->setText(GetLangStr(QStringLiteral("lngStartPage")));
 }
 
 bool TfrmWelcomePanel::eventFilter(QObject* aWatched, QEvent* aEvent)

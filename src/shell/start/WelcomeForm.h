@@ -82,8 +82,12 @@ protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
 
 private:
-    QPushButton* ActionLink(QWidget* aParent, const char* aAction, const QString& aText = QString());
+    // A link that runs aAction; its text is that of aTextKey, or the action's.
+    QPushButton* ActionLink(QWidget* aParent, const char* aAction, const char* aTextKey = nullptr);
     QString MruPathOfRow(int aRow) const;
+    // A map just opened by a click on a row: the second click of a double
+    // click does not reach the map (it has no business there).
+    void GuardTheRestOfTheClick();
     void RemoveFromRecentList(const QString& aPath);
 
     TfrmActions* FActions;
@@ -94,6 +98,8 @@ private:
     QLabel* FLblProductName;
     QLabel* FLblSlogan;
     QPushButton* FLnkHomeMap;
+    QLabel* FLblRecentMaps;
+    QLabel* FLblNewMap;
     QListWidget* FGrdMru;
     QListWidget* FGrdSamples;
     QListWidget* FGrdTutorials;
@@ -103,6 +109,9 @@ private:
     QWidget* FColRight;
     QMenu* FMruMenu = nullptr;
     bool FShowingTutorialPlaceholder = false;
+    // The window system's time of the last mouse press on a row (0: a key
+    // chose the row).
+    ulong FLastPressTime = 0;
 };
 
 class TfrmWelcomePanel : public QFrame {
@@ -118,6 +127,7 @@ public:
     std::function<void()> OnHideRequested;
 
 protected:
+    void changeEvent(QEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QWidget>
 #include <algorithm>
 
 // ------------------------------------------------------------------ TAppSkin
@@ -107,6 +108,12 @@ bool TAppSkinManager::SetSkin(const QString& aName)
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
         QApplication::setPalette(dark ? DarkPalette() : LightPalette());
+        // A style sheet's palette(...) colours are taken when the sheet is
+        // applied (the new style applies it, with the old palette): each
+        // sheet is applied again, now with the new palette.
+        for (QWidget* w : QApplication::allWidgets())
+            if (!w->styleSheet().isEmpty())
+                w->setStyleSheet(w->styleSheet());
     }
     TmtUiIcons::UpdateIconColorMode(dark);
     GetAppSetting().LastSpTbxSkinName = FCurrent;

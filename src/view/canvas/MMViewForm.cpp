@@ -233,6 +233,8 @@ void TfrmMMView::DisableVindowUpdate(bool aOn)
 void TfrmMMView::OnViewActivated()
 {
     TfrmBaseMMView::OnViewActivated();
+    // A filter set or cleared while another view was active.
+    UpdateClearFilterButton();
     FullDrawMindMap({ ustDocModified }, true, false, false);
     EnsureLastSelectedTopicVisible(false);
     FScrollBox->viewport()->repaint();
@@ -441,6 +443,16 @@ void TfrmMMView::showEvent(QShowEvent* aEvent)
     RememberViewPlace();
     PlaceCornerControls();
     FullDrawMindMap({ ustDocModified }, true, false, false);
+}
+
+void TfrmMMView::changeEvent(QEvent* aEvent)
+{
+    TfrmBaseMMView::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::LanguageChange) {
+        FBtnClearFilter->setText(GetLangStr(QStringLiteral("s_MMView_ClearFilter")));
+        if (FBtnClearFilter->isVisible())
+            UpdateClearFilterButton(); // centred again at its new width
+    }
 }
 
 void TfrmMMView::resizeEvent(QResizeEvent* aEvent)

@@ -248,6 +248,8 @@ protected:
     virtual void ShowHoverHint();
     void showEvent(QShowEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
+    // Another interface language: "Clear Filter" in its words.
+    void changeEvent(QEvent* aEvent) override;
 
 private:
     // Called by the canvas.
