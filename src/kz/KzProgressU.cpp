@@ -94,11 +94,15 @@ TKzProgressRun::TKzProgressRun(const QString& aTitle, const QString& aText, int 
         ShowView();
 }
 
-bool TKzProgressRun::ViewDue() const { return FView || FStarted.elapsed() >= FShowAfterMs; }
+bool TKzProgressRun::ViewDue() const { return FViewAsked || FStarted.elapsed() >= FShowAfterMs; }
 
 void TKzProgressRun::ShowView()
 {
-    if (!FView && Responsive() && ViewFactory())
+    // Asked once: a factory may give no window (then the work runs without one).
+    if (FViewAsked)
+        return;
+    FViewAsked = true;
+    if (Responsive() && ViewFactory())
         FView = ViewFactory()(FTitle, FProgress);
 }
 

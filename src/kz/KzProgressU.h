@@ -110,5 +110,6 @@ private:
     QString FTitle;
     int FShowAfterMs = 0;
     QElapsedTimer FStarted;
+    bool FViewAsked = false;
     std::unique_ptr<IKzProgressView> FView;
 };

@@ -63,7 +63,7 @@ std::unique_ptr<TMindMap> NotesMap()
     return map;
 }
 
-QString Export(TMindMap* aMap, TNewExportType aType, const QString& aFile)
+QString ExportTo(TMindMap* aMap, TNewExportType aType, const QString& aFile)
 {
     return ExportTestWrite(aMap, ExportTestTopLevel(*aMap), aType, aFile);
 }
@@ -97,7 +97,7 @@ private Q_SLOTS:
         for (const auto& [type, file] : std::initializer_list<std::pair<TNewExportType, const char*>> {
                  { netRtf, "notes-rtf.rtf" }, { netMarkdown, "notes-md.md" }, { netText, "notes-txt.txt" },
                  { netHtml, "notes-html.html" }, { netPdf, "notes-pdf.pdf" } })
-            Export(map.get(), type, FDir.filePath(QString::fromLatin1(file)));
+            ExportTo(map.get(), type, FDir.filePath(QString::fromLatin1(file)));
         ReaderLibreOfficeTexts({ FDir.filePath(QStringLiteral("notes-rtf.rtf")),
                                    FDir.filePath(QStringLiteral("notes-html.html")) },
             FDir.filePath(QStringLiteral("lo")));
@@ -132,7 +132,7 @@ private Q_SLOTS:
     void wordKeepsItsOwnNotes()
     {
         auto map = NotesMap();
-        const QString path = Export(map.get(), netDocx, FDir.filePath(QStringLiteral("n.docx")));
+        const QString path = ExportTo(map.get(), netDocx, FDir.filePath(QStringLiteral("n.docx")));
         const QString foot = WordText(path, QStringLiteral("word/footnotes.xml"));
         QVERIFY2(foot.contains(QStringLiteral("Source: annual report")), qPrintable(foot));
         QVERIFY2(foot.contains(QStringLiteral("Supplier letter")), qPrintable(foot));
@@ -164,12 +164,12 @@ private Q_SLOTS:
         c.insertText(QStringLiteral("The end."));
         SetDocument(topic, doc);
         ExportTestArrange(*map);
-        const QString path = Export(map.get(), netDocx, FDir.filePath(QStringLiteral("h.docx")));
+        const QString path = ExportTo(map.get(), netDocx, FDir.filePath(QStringLiteral("h.docx")));
         QCOMPARE(ReaderWordHeadings(path),
             (QStringList { QStringLiteral("Heading1:Plan"), QStringLiteral("Heading2:Q&A: results?"),
                 QStringLiteral("Heading3:Inner part"), QStringLiteral("Heading4:Inner detail") }));
         const QStringList lines = ReaderShownLines(
-            Export(map.get(), netText, FDir.filePath(QStringLiteral("h.txt"))), FDir.path());
+            ExportTo(map.get(), netText, FDir.filePath(QStringLiteral("h.txt"))), FDir.path());
         QCOMPARE(lines,
             (QStringList { QStringLiteral("Plan"), QStringLiteral("Q&A: results?"),
                 QStringLiteral("What was asked."), QStringLiteral("Inner part"),

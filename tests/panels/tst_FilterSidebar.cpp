@@ -24,7 +24,6 @@
 #include "kz/widgets/kzStringTree.h"
 #include "model/filter/mmMapFilterU.h"
 #include "panels/filter/FilterSidebar.h"
-#include "shell/mtLanguageU.h"
 #include "view/base/AppSkinsU.h"
 
 #include <QDockWidget>
@@ -455,7 +454,7 @@ private Q_SLOTS:
     {
         const auto english = qScopeGuard([] {
             TKzLanguageManager::Instance().ClearTranslation();
-            TmtAppPaths::SetUILanguageId(TmtLanguages::DefaultLangId);
+            TmtAppPaths::SetUILanguageId(TShellHost::EnglishLangId);
         });
         TFilterSidebarFixture f;
         QPushButton* btn = f.H.View()->btnClearFilter();
@@ -467,12 +466,12 @@ private Q_SLOTS:
         QVERIFY(btn->isVisible());
         QCOMPARE(btn->text(), QStringLiteral("Clear Filter"));
 
-        f.H.Shell.Languages()->ScanLanguageFiles(QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang"));
-        f.H.Shell.ChooseLanguage(TmtLanguages::SimplifiedChineseLangId);
+        const QString shipped = QStringLiteral(BRC_TEST_DATA_DIR "/../../dist/lang");
+        f.H.ChooseLanguage(shipped, TShellHost::ChineseLangId);
         TShellHost::Idle();
         QCOMPARE(btn->text(), QStringLiteral("清除筛选"));
         QVERIFY(qAbs(btn->geometry().center().x() - f.H.View()->width() / 2) <= 2);
-        f.H.Shell.ChooseLanguage(TmtLanguages::DefaultLangId);
+        f.H.ChooseLanguage(shipped, TShellHost::EnglishLangId);
         TShellHost::Idle();
         QCOMPARE(btn->text(), QStringLiteral("Clear Filter"));
 

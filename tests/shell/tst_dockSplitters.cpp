@@ -22,7 +22,7 @@ using namespace ShellTest;
 
 namespace {
 
-TmtDockablePanel* Panel(TShellHost& aHost, const char* aId)
+TmtDockablePanel* SplitterPanel(TShellHost& aHost, const char* aId)
 {
     return qobject_cast<TmtDockablePanel*>(aHost.Main->Docks()->Sidebar(QString::fromLatin1(aId)));
 }
@@ -107,9 +107,9 @@ private Q_SLOTS:
     {
         TShellHost h;
         h.Main->resize(1000, 700);
-        TmtDockablePanel* icons = Panel(h, IconGroupsSidebarId);
-        TmtDockablePanel* meta = Panel(h, DocPropertiesSidebarId);
-        TmtDockablePanel* filter = Panel(h, FilterSidebarId);
+        TmtDockablePanel* icons = SplitterPanel(h, IconGroupsSidebarId);
+        TmtDockablePanel* meta = SplitterPanel(h, DocPropertiesSidebarId);
+        TmtDockablePanel* filter = SplitterPanel(h, FilterSidebarId);
         TShellHost::Idle();
         QTRY_COMPARE(icons->PanelState(), TmtDockablePanel::dpsMaximized);
         QCOMPARE(meta->PanelState(), TmtDockablePanel::dpsMinimized);

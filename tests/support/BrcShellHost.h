@@ -25,6 +25,7 @@
 #include "shell/MainFormU.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/globals/GlobalDM.h"
+#include "shell/mtLanguageU.h"
 #include "shell/mtShellU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -97,6 +98,18 @@ public:
     }
 
     ~TShellHost() { Shell.DestroyShell(); } // frees the containers and their maps
+
+    // The interface languages of the tests: the built-in English and a
+    // translation that ships in dist/lang.
+    static constexpr int EnglishLangId = TmtLanguages::DefaultLangId;
+    static constexpr int ChineseLangId = TmtLanguages::SimplifiedChineseLangId;
+    // Switches the interface as View > Language does, to a language whose
+    // file lies in aFolder (or the built-in English).
+    void ChooseLanguage(const QString& aFolder, int aLangId)
+    {
+        Shell.Languages()->ScanLanguageFiles(aFolder);
+        Shell.ChooseLanguage(aLangId);
+    }
 
     // Lets the queued work (the actions' update pass) run.
     static void Idle()

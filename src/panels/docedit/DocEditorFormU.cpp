@@ -49,7 +49,7 @@ QString LangOr(const char* aKey, const char* aDefault)
 // (an eighth of an inch): level i (from 0) has its marker at 180 x i and its
 // text at 180 x (i + 1). Document pixels are 96 per inch, 15 twips each.
 constexpr int kListLevelStepTwips = 180;
-constexpr double kTwipsPerPixel = 15.0;
+constexpr double kEditorTwipsPerPixel = 15.0;
 
 } // namespace
 
@@ -221,7 +221,7 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
         // Qt indents the text of a list of level n (from 1) by n indent widths.
         QList<TmtDocListLevel> levels(TmtDocStyleSheet::kMaxListLevels);
         KzRichViewUtils::SetListLevelIndents(levels, kListLevelStepTwips, 0);
-        edtDoc->document()->setIndentWidth(levels.at(0).LeftIndent / kTwipsPerPixel);
+        edtDoc->document()->setIndentWidth(levels.at(0).LeftIndent / kEditorTwipsPerPixel);
     }
     FObjects = new TmtDocObjectPainter(edtDoc->document());
     FRuler = new TmtDocRuler(edtDoc, this);

@@ -24,7 +24,7 @@ namespace {
 // The progress window comes up when the reading takes longer than this.
 constexpr int kShowProgressAfterMs = 400;
 
-QString LangOr(const char* aKey, const char* aDefault)
+QString ImportLangOr(const char* aKey, const char* aDefault)
 {
     const QString s = GetLangStr(QLatin1String(aKey));
     return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
@@ -136,7 +136,7 @@ TmtDocImported MtReadDocImport(
     const bool file = !aSource.FileName.isEmpty();
     const QString name = file ? QFileInfo(aSource.FileName).fileName() : QString();
     const QString base = file ? QFileInfo(aSource.FileName).absolutePath() : QString();
-    const QString shown = file ? name : LangOr("sDocEditorImportClipboard", "the clipboard's content");
+    const QString shown = file ? name : ImportLangOr("sDocEditorImportClipboard", "the clipboard's content");
     TmtDocImported out;
     std::unique_ptr<QTextDocument> part;
     try {
