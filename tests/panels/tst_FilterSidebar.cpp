@@ -264,11 +264,11 @@ private Q_SLOTS:
     void aLargeResultShowsInStepsAndAKeyReplacesIt()
     {
         TShellHost h;
-        // "Root", its main topic "Group" and 5,000 sub-topics "T1".."T5000",
+        // "Root", its main topic "Group" and 10,000 sub-topics "T1".."T10000",
         // added as Insert Multiple Subtopics adds them.
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), {});
         QStringList lines { QStringLiteral("Group") };
-        for (int i = 1; i <= 5000; ++i)
+        for (int i = 1; i <= 10000; ++i)
             lines << QStringLiteral("\tT%1").arg(i);
         h.Ui.MessageAnswers << mrNo; // not the first line as the central topic
         QVERIFY(AppEdits().InsertMultiSubtopicsFromString(lines));
@@ -304,7 +304,13 @@ private Q_SLOTS:
         const int applied = bar->AppliedCount();
         const int dropped = bar->DroppedRunCount();
         QTest::keyClicks(bar->TextBox(), QStringLiteral("T1"));
-        QTRY_VERIFY_WITH_TIMEOUT(steps.Typed && !bar->IsApplyPending(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(steps.Typed && !bar->IsApplyPending(),
+            qPrintable(QStringLiteral("steps %1, notices %2, text \"%3\", pending %4")
+                           .arg(steps.Steps)
+                           .arg(steps.Notices)
+                           .arg(bar->TextBox()->text())
+                           .arg(bar->IsApplyPending())),
+            20000);
         map->UnregisterObserver(&steps);
         QCOMPARE(bar->TextBox()->text(), QStringLiteral("T12"));
         // T12, T120..T129 and T1200..T1299, with Group and Root above them.
