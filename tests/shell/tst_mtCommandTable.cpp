@@ -311,10 +311,13 @@ private Q_SLOTS:
         const QString asked = bin.filePath(QStringLiteral("asked.txt"));
         QFile opener(bin.filePath(QStringLiteral("xdg-open")));
         QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                         .arg(asked)
-                         .arg(answer)
-                         .toUtf8());
+        // Written aside and moved into place: the test reads the file as soon
+        // as it exists.
+        opener.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\nexit %2\n")
+                .arg(asked)
+                .arg(answer)
+                .toUtf8());
         opener.close();
         QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
