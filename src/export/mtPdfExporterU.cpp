@@ -1,6 +1,7 @@
 #include "export/mtPdfExporterU.h"
 
 #include "common/mtAppServicesU.h"
+#include "export/mtDocExportPartU.h"
 #include "export/mtPdfOutlineU.h"
 
 #include "common/MyUtilsLang.h"
@@ -236,9 +237,9 @@ void TmtPdfDocumentWriter::MeasureBlock(const QTextBlock& aBlock)
     const int level = aBlock.blockFormat().headingLevel();
     // Consecutive headings of one level make one bookmark: "first: second".
     if (FOutline && level >= 2 && level <= 6 && level == S->PrevLevel && !S->Headings.isEmpty())
-        S->Headings.last().Text += QStringLiteral(": ") + aBlock.text().simplified();
+        S->Headings.last().Text += QStringLiteral(": ") + MmHeadingText(aBlock);
     else if (FOutline && level >= 2 && level <= 6)
-        S->Headings.append({ level, aBlock.text().simplified(), S->PlaceOf(br.left(), br.top()) });
+        S->Headings.append({ level, MmHeadingText(aBlock), S->PlaceOf(br.left(), br.top()) });
     S->PrevLevel = level;
     const QTextLayout* tl = aBlock.layout();
     for (auto it = aBlock.begin(); !it.atEnd(); ++it) {
