@@ -3,6 +3,7 @@
 #include "common/mtAppServicesU.h"
 #include "export/mtDocExportPartU.h"
 #include "export/mtPdfOutlineU.h"
+#include "export/mtPdfPageDeviceU.h"
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzProgressU.h"
@@ -293,15 +294,18 @@ void TmtPdfDocumentWriter::DrawPage(int aPage)
     S->Painter.save();
     S->Painter.scale(scale, scale);
     const QRectF view(0, aPage * pageH, S->PagePx.width(), pageH);
-    S->Painter.translate(0, -view.top());
     QAbstractTextDocumentLayout::PaintContext ctx;
-    // The layout draws every line that touches the clip: a line that starts
-    // exactly where this page ends is the next page's, and drawn here it
-    // would be text hidden at the foot of this page.
-    ctx.clip = view.adjusted(0, 0.5, 0, -0.5);
+    ctx.clip = view;
     ctx.palette.setColor(QPalette::Text, Qt::black);
-    S->Painter.setClipRect(view);
-    FDoc.documentLayout()->draw(&S->Painter, ctx);
+    {
+        // The layout draws more than the page's own lines (see
+        // TmtPdfPageDevice): the device writes each line on one page only.
+        TmtPdfPageDevice page(S->Painter, S->PagePx, int(kLayoutDpi));
+        QPainter onPage(&page);
+        onPage.translate(0, -view.top());
+        FDoc.documentLayout()->draw(&onPage, ctx);
+        onPage.end();
+    }
     S->Painter.restore();
 }
 
