@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFragment>
 #include <algorithm>
 
 namespace {
@@ -62,6 +63,24 @@ QTextCharFormat TextFormatOf(const QTextCharFormat& aObject)
     return f;
 }
 
+// A stretch of text and the format it gets.
+struct TFormatRun {
+    int Position, Length;
+    QTextCharFormat Format;
+};
+
+// Gives each run of aDoc its format (after the runs were all found: setting
+// a format may merge or split the fragments a walk goes by).
+void SetFormats(QTextDocument& aDoc, const QList<TFormatRun>& aRuns)
+{
+    for (const TFormatRun& r : aRuns) {
+        QTextCursor c(&aDoc);
+        c.setPosition(r.Position);
+        c.setPosition(r.Position + r.Length, QTextCursor::KeepAnchor);
+        c.setCharFormat(r.Format);
+    }
+}
+
 } // namespace
 
 QString TmtExportNotes::MarkText(const QString& aLabel) const
@@ -85,6 +104,7 @@ void TmtExportNotes::Flatten(QTextDocument& aPart)
         (endnote ? FPendingEndnotes : FPendingFootnotes)
             .append({ label, aObject.property(TmmDocXml::kNoteBodyProperty).toByteArray() });
         r.Text = MarkText(label);
+        r.Format.setProperty(kMarkProperty, true);
         if (FSuperscript)
             r.Format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         return r;
@@ -144,59 +164,83 @@ QString HeadingKey(const QString& aText)
     return key.toCaseFolded();
 }
 
-// The Word outline import names a topic after the first 60 characters of its heading.
+// The Word outline import names a topic after the first 60 characters of
+// its paragraph's text (notes, fields and pictures are no text there).
 constexpr int kImportCaptionLength = 60;
 
-} // namespace
-
-QString MmTakeLeadingHeading(QTextDocument& aPart, const QString& aCaption)
+QString ImportedText(const QTextBlock& aBlock)
 {
-    const QTextBlock first = aPart.begin();
-    if (!first.isValid() || first.blockFormat().headingLevel() <= 0 || first.textList()
-        || QTextCursor(first).currentTable())
-        return QString();
-    const QString text = first.text();
-    const QString caption = HeadingKey(aCaption);
-    if (caption.isEmpty()
-        || (HeadingKey(text) != caption && HeadingKey(text.left(kImportCaptionLength)) != caption))
-        return QString();
-    QTextCursor c(&aPart);
-    const QTextBlock next = first.next();
-    if (next.isValid() && !next.textList() && !QTextCursor(next).currentTable()) {
-        // The paragraph after it moves up in its own format.
-        const QTextBlockFormat bf = next.blockFormat();
-        const QTextCharFormat cf = next.charFormat();
-        c.setPosition(first.position());
-        c.setPosition(next.position(), QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        QTextCursor moved(aPart.begin());
-        moved.setBlockFormat(bf);
-        moved.setBlockCharFormat(cf);
-    } else {
-        // Alone, or before a list or a table: the heading's text goes and
-        // its paragraph stays as a plain one (a list or a table cannot move up).
-        c.setPosition(first.position());
-        c.setPosition(first.position() + first.length() - 1, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        c.setBlockFormat(QTextBlockFormat());
-        c.setBlockCharFormat(QTextCharFormat());
-        if (!next.isValid())
-            aPart.clear();
-    }
+    QString text = aBlock.text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.remove(QChar(0x200B)); // an empty bookmark's carrier
     return text;
 }
 
-void MmShiftHeadingsBelow(QTextDocument& aPart, int aTopicLevel)
+} // namespace
+
+TmtDocOpening MmDocOpening(const QTextDocument& aPart, const QString& aCaption)
 {
+    const QTextBlock first = aPart.begin();
+    if (!first.isValid() || first.textList() || QTextCursor(first).currentTable())
+        return TmtDocOpening::Apart;
+    const QString caption = HeadingKey(aCaption);
+    if (caption.isEmpty())
+        return TmtDocOpening::Apart;
+    const QString text = ImportedText(first);
+    if (HeadingKey(text) == caption)
+        return TmtDocOpening::OwnHeading;
+    if (HeadingKey(text.left(kImportCaptionLength)) != caption)
+        return TmtDocOpening::Apart;
+    return first.blockFormat().headingLevel() > 0 ? TmtDocOpening::OwnHeading : TmtDocOpening::CaptionCutFrom;
+}
+
+void MmMakeOpeningHeading(
+    QTextDocument& aPart, int aLevel, const QTextBlockFormat& aBlock, const QTextCharFormat& aChar)
+{
+    const QTextBlock first = aPart.begin();
+    QTextBlockFormat bf = aBlock;
+    bf.setHeadingLevel(aLevel);
+    QTextCursor(first).setBlockFormat(bf);
+    QTextCursor(first).setBlockCharFormat(aChar);
+    QList<TFormatRun> runs;
+    for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat own = frag.charFormat();
+        if (own.isImageFormat())
+            continue;
+        QTextCharFormat f = aChar;
+        if (TmmDocXml::IsNote(own) || TmmDocXml::IsField(own)) {
+            // The object itself, in the heading's look.
+            f = own;
+            f.merge(aChar);
+        } else {
+            // Where a link goes and the bookmarks here are part of the text.
+            if (own.isAnchor()) {
+                f.setAnchor(true);
+                f.setAnchorHref(own.anchorHref());
+            }
+            if (!own.anchorNames().isEmpty())
+                f.setAnchorNames(own.anchorNames());
+        }
+        runs.append({ frag.position(), frag.length(), f });
+    }
+    SetFormats(aPart, runs);
+}
+
+void MmShiftHeadingsBelow(QTextDocument& aPart, int aTopicLevel, bool aSkipOpening)
+{
+    const QTextBlock from = aSkipOpening ? aPart.begin().next() : aPart.begin();
     int outermost = 0;
-    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
         const int level = b.blockFormat().headingLevel();
         if (level > 0 && (outermost == 0 || level < outermost))
             outermost = level;
     }
     if (outermost == 0)
         return;
-    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
         const int level = b.blockFormat().headingLevel();
         if (level <= 0)
             continue;
@@ -206,15 +250,21 @@ void MmShiftHeadingsBelow(QTextDocument& aPart, int aTopicLevel)
     }
 }
 
+QString MmHeadingText(const QTextBlock& aBlock)
+{
+    QString text;
+    for (auto it = aBlock.begin(); !it.atEnd(); ++it)
+        if (it.fragment().isValid()
+            && !it.fragment().charFormat().boolProperty(TmtExportNotes::kMarkProperty))
+            text += it.fragment().text();
+    return text.simplified();
+}
+
 // ---------------------------------------------------------------- links
 
 void MmDropScriptLinks(QTextDocument& aDoc)
 {
-    struct TRun {
-        int Position, Length;
-        QTextCharFormat Format;
-    };
-    QList<TRun> runs;
+    QList<TFormatRun> runs;
     for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -235,10 +285,5 @@ void MmDropScriptLinks(QTextDocument& aDoc)
             plain.setAnchorHref(QString());
             runs.append({ frag.position(), frag.length(), plain });
         }
-    for (const TRun& r : runs) {
-        QTextCursor c(&aDoc);
-        c.setPosition(r.Position);
-        c.setPosition(r.Position + r.Length, QTextCursor::KeepAnchor);
-        c.setCharFormat(r.Format);
-    }
+    SetFormats(aDoc, runs);
 }

@@ -20,8 +20,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTextFormat>
 #include <functional>
 
+class QTextBlock;
+class QTextBlockFormat;
+class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -49,6 +53,9 @@ public:
     // The text of a mark: "1" (shown in superscript) or "[1]".
     QString MarkText(const QString& aLabel) const;
 
+    // Set (true) on the text that stands for a note's mark in the document.
+    static constexpr int kMarkProperty = QTextFormat::UserProperty + 0x5310;
+
 private:
     struct TNote {
         QString Label;
@@ -63,17 +70,45 @@ private:
     QList<TNote> FPendingEndnotes;
 };
 
-// When aPart opens with a heading paragraph whose words are those of
-// aCaption (the caption may be the heading shortened to its first 60
-// characters, punctuation dropped, as the Word outline import makes it),
-// takes that paragraph out of aPart and gives its text; "" otherwise, and
-// aPart stays as it was.
-QString MmTakeLeadingHeading(QTextDocument& aPart, const QString& aCaption);
+// What the opening paragraph of a topic document is to the topic's own
+// heading line.
+enum class TmtDocOpening {
+    // Anything else: the heading line goes before the document.
+    Apart,
+    // The topic's own heading: a heading paragraph with the words of the
+    // caption (the caption may be the heading cut to its first 60
+    // characters, punctuation dropped, as the Word outline import names a
+    // topic), or a body paragraph with the caption's words and no more. The
+    // paragraph becomes the heading line (MmMakeOpeningHeading).
+    OwnHeading,
+    // A body paragraph the caption was cut from: the Word outline import
+    // names a topic for the text before the first heading, or under an empty
+    // heading, after the first 60 characters of its first paragraph. The
+    // paragraph stands for the heading line: a heading cut short followed by
+    // the same words would say them twice.
+    CaptionCutFrom,
+};
+
+// What aPart opens with, for a topic of caption aCaption. A paragraph in a
+// list or a table is never the topic's heading.
+TmtDocOpening MmDocOpening(const QTextDocument& aPart, const QString& aCaption);
+
+// Makes the opening paragraph of aPart the heading line of its topic: the
+// paragraph format aBlock at heading level aLevel, its text in aChar. Its
+// links, bookmarks, notes and fields stay where they are.
+void MmMakeOpeningHeading(
+    QTextDocument& aPart, int aLevel, const QTextBlockFormat& aBlock, const QTextCharFormat& aChar);
 
 // Moves the headings of aPart below a topic of aTopicLevel (1: the central
 // topic): the document's outermost heading level becomes aTopicLevel + 1,
-// the others keep their distance to it; none deeper than 9.
-void MmShiftHeadingsBelow(QTextDocument& aPart, int aTopicLevel);
+// the others keep their distance to it; none deeper than 9. With
+// aSkipOpening the opening paragraph (the topic's own heading) is left as
+// it is.
+void MmShiftHeadingsBelow(QTextDocument& aPart, int aTopicLevel, bool aSkipOpening = false);
+
+// The text of a heading paragraph as an outline shows it: the marks of
+// notes put into it by TmtExportNotes left out, blanks collapsed.
+QString MmHeadingText(const QTextBlock& aBlock);
 
 // Links whose target would run a script where the file is opened
 // ("javascript:", "vbscript:", "data:", however spaced or cased) become

@@ -215,22 +215,24 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
     const int level = std::min(aTopic->GetLevel(), 9);
     // A caption of several lines keeps its line breaks (a blank where the
     // format has none).
-    QString heading = MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator));
+    const QString heading = MmTopicTextOneLine(aTopic, QString(QChar::LineSeparator));
     const bool withHeading = level >= 1 && FHeadings[size_t(level - 1)].Present;
+    // A document that opens with the topic's own heading (a Word import
+    // makes it so) does not repeat it: that paragraph, in its own wording
+    // and with its notes, becomes the heading line.
+    TmtDocOpening opening = TmtDocOpening::Apart;
     if (withPart) {
-        // A document that opens with the topic's own heading (a Word import
-        // makes it so) does not repeat it; the heading takes the document's
-        // wording, which the caption may have shortened.
-        const QString own = withHeading ? MmTakeLeadingHeading(part, heading) : QString();
-        if (!own.isEmpty())
-            heading = own;
-        MmShiftHeadingsBelow(part, aTopic->GetLevel());
+        opening = withHeading ? MmDocOpening(part, heading) : TmtDocOpening::Apart;
+        MmShiftHeadingsBelow(part, aTopic->GetLevel(), opening == TmtDocOpening::OwnHeading);
+        if (opening == TmtDocOpening::OwnHeading)
+            MmMakeOpeningHeading(
+                part, level, FHeadings[size_t(level - 1)].Block, FHeadings[size_t(level - 1)].Char);
         if (!KeepsDocObjects())
             FNotes->Flatten(part);
         withPart = !part.isEmpty();
     }
 
-    if (withHeading) {
+    if (withHeading && opening == TmtDocOpening::Apart) {
         QTextBlockFormat bf = FHeadings[size_t(level - 1)].Block;
         bf.setHeadingLevel(level);
         const QTextCharFormat cf = FHeadings[size_t(level - 1)].Char;
@@ -247,8 +249,11 @@ void TBaseTextDocExporter::ExportTopic(TmmTopic* aTopic, int aIndex, int /*aCoun
         // into and takes its format: given back its own (a heading, say).
         const QTextBlock partFirst = part.begin();
         QTextCursor head(FDoc->findBlockByNumber(first));
-        if (!head.currentTable() && !head.currentList() && !partFirst.textList())
+        if (!head.currentTable() && !head.currentList() && !partFirst.textList()) {
             head.setBlockFormat(partFirst.blockFormat());
+            if (opening == TmtDocOpening::OwnHeading)
+                head.setBlockCharFormat(partFirst.charFormat());
+        }
         if (!KeepsDocObjects())
             FNotes->AppendFootnotes(c, [this](const QByteArray& aStored, QTextDocument& aBody) {
                 return ReadTopicDocument(aStored, aBody);

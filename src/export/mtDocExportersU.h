@@ -13,7 +13,8 @@
 // of the map's own document styles ("heading n" templates), so an export
 // looks like the topic documents; a level whose styles have no heading
 // template gets no heading line, the topic's document and notes are still
-// exported.
+// exported. A document that opens with the topic's own heading, or with the
+// text the topic is named after, does not say it twice (TmtDocOpening).
 
 #include "export/mtBaseExporterU.h"
 

@@ -1,7 +1,9 @@
 #include "export/mtPdfExporterU.h"
 
 #include "common/mtAppServicesU.h"
+#include "export/mtDocExportPartU.h"
 #include "export/mtPdfOutlineU.h"
+#include "export/mtPdfPageDeviceU.h"
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzProgressU.h"
@@ -236,9 +238,9 @@ void TmtPdfDocumentWriter::MeasureBlock(const QTextBlock& aBlock)
     const int level = aBlock.blockFormat().headingLevel();
     // Consecutive headings of one level make one bookmark: "first: second".
     if (FOutline && level >= 2 && level <= 6 && level == S->PrevLevel && !S->Headings.isEmpty())
-        S->Headings.last().Text += QStringLiteral(": ") + aBlock.text().simplified();
+        S->Headings.last().Text += QStringLiteral(": ") + MmHeadingText(aBlock);
     else if (FOutline && level >= 2 && level <= 6)
-        S->Headings.append({ level, aBlock.text().simplified(), S->PlaceOf(br.left(), br.top()) });
+        S->Headings.append({ level, MmHeadingText(aBlock), S->PlaceOf(br.left(), br.top()) });
     S->PrevLevel = level;
     const QTextLayout* tl = aBlock.layout();
     for (auto it = aBlock.begin(); !it.atEnd(); ++it) {
@@ -292,15 +294,18 @@ void TmtPdfDocumentWriter::DrawPage(int aPage)
     S->Painter.save();
     S->Painter.scale(scale, scale);
     const QRectF view(0, aPage * pageH, S->PagePx.width(), pageH);
-    S->Painter.translate(0, -view.top());
     QAbstractTextDocumentLayout::PaintContext ctx;
-    // The layout draws every line that touches the clip: a line that starts
-    // exactly where this page ends is the next page's, and drawn here it
-    // would be text hidden at the foot of this page.
-    ctx.clip = view.adjusted(0, 0.5, 0, -0.5);
+    ctx.clip = view;
     ctx.palette.setColor(QPalette::Text, Qt::black);
-    S->Painter.setClipRect(view);
-    FDoc.documentLayout()->draw(&S->Painter, ctx);
+    {
+        // The layout draws more than the page's own lines (see
+        // TmtPdfPageDevice): the device writes each line on one page only.
+        TmtPdfPageDevice page(S->Painter, S->PagePx, int(kLayoutDpi));
+        QPainter onPage(&page);
+        onPage.translate(0, -view.top());
+        FDoc.documentLayout()->draw(&onPage, ctx);
+        onPage.end();
+    }
     S->Painter.restore();
 }
 

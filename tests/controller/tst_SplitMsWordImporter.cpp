@@ -455,7 +455,10 @@ private Q_SLOTS:
     // A Word file imported and exported again reads as the Word file did:
     // each heading once, at its level below the map's central topic (the
     // topic's caption and the heading that opens its document are one), in
-    // the heading's own wording ("Q&A: results?", which the caption shortens).
+    // the heading's own wording ("Q&A: results?", which the caption
+    // shortens), with the footnote it carries. The text before the first
+    // heading and the text under an empty heading, which name their topics,
+    // are there once as well.
     void anImportExportedAgainListsEachHeadingOnce_data()
     {
         // Imported once, exported in every format; the formats LibreOffice
@@ -467,20 +470,49 @@ private Q_SLOTS:
             TmtUpdateScope scope(map);
             map->GetRootTopic()->SetShapeText(QStringLiteral("Report"));
         }
+        const QString preface = QStringLiteral(
+            "This report looks back on a year of work in three teams, and on what comes next.");
+        TDocxTestBuilder d = Outline({ u"10:"_qs + preface });
+        d.Body += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Chapter A</w:t></w:r>"
+                  "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteReference w:id=\"1\"/>"
+                  "</w:r></w:p>";
+        d.Body += Outline({ u"10:Text of A"_qs, u"2:Section B"_qs, u"10:Text of B"_qs, u"1:"_qs,
+                              u"10:Loose text"_qs, u"1:Q&A: results?"_qs, u"10:Answers"_qs })
+                      .Body;
+        d.Footnotes = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p>"
+                      "</w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
+                      "xml:space=\"preserve\"> Written in May.</w:t></w:r></w:p></w:footnote>";
         QString error;
-        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(),
-                     Save(Outline({ u"1:Chapter A"_qs, u"10:Text of A"_qs, u"2:Section B"_qs,
-                         u"10:Text of B"_qs, u"1:Q&A: results?"_qs, u"10:Answers"_qs })),
-                     error),
-            qPrintable(error));
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), Save(d), error), qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()),
+            QStringLiteral(
+                "This report looks back on a year of work in three teams, and Chapter A(Section B) "
+                "Loose text Q&A results"));
+
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("expected");
+        // The footnote's mark in superscript where the format shows it, else "[1]".
+        const auto lines = [&](const QString& aMark, const QString& aNote) {
+            QStringList out { QStringLiteral("Report"), preface, QStringLiteral("Chapter A") + aMark,
+                QStringLiteral("Text of A") };
+            if (!aNote.isEmpty())
+                out << aNote;
+            return out << QStringList { QStringLiteral("Section B"), QStringLiteral("Text of B"),
+                QStringLiteral("Loose text"), QStringLiteral("Q&A: results?"), QStringLiteral("Answers") };
+        };
+        const QStringList plain = lines(QStringLiteral("[1]"), QStringLiteral("[1] Written in May."));
+        const QStringList raised = lines(QStringLiteral("1"), QStringLiteral("1 Written in May."));
+        // LibreOffice's text of a Word file shows the mark, not the note (it is among Word's notes).
+        const QStringList word = lines(QStringLiteral("1"), QString());
         QStringList byLibreOffice;
-        for (const auto& [type, file, row] :
-            std::initializer_list<std::tuple<TNewExportType, const char*, const char*>> {
-                { netDocx, "again-docx.docx", "docx" }, { netRtf, "again-rtf.rtf", "rtf/libreoffice" },
-                { netHtml, "again-html.html", "html/libreoffice" },
-                { netMarkdown, "again-md.md", "markdown/cmark" }, { netText, "again-txt.txt", "text" },
-                { netPdf, "again-pdf.pdf", "pdf/pdftotext" } }) {
+        for (const auto& [type, file, row, expected] :
+            std::initializer_list<std::tuple<TNewExportType, const char*, const char*, QStringList>> {
+                { netDocx, "again-docx.docx", "docx", word },
+                { netRtf, "again-rtf.rtf", "rtf/libreoffice", plain },
+                { netHtml, "again-html.html", "html/libreoffice", raised },
+                { netMarkdown, "again-md.md", "markdown/cmark", plain },
+                { netText, "again-txt.txt", "text", plain },
+                { netPdf, "again-pdf.pdf", "pdf/pdftotext", raised } }) {
             const QString path = FDir.filePath(QString::fromLatin1(file));
             auto exporter = TNewExportMgr::GetInst().CreateExporter(type, map);
             auto options = exporter->CreateExportOptionsObject();
@@ -488,27 +520,29 @@ private Q_SLOTS:
             exporter->PerformExport({ map->GetRootTopic() }, path, true, options.get());
             if (type == netDocx || type == netRtf || type == netHtml)
                 byLibreOffice << path;
-            QTest::newRow(row) << path;
+            QTest::newRow(row) << path << expected;
         }
         ReaderLibreOfficeTexts(byLibreOffice, FDir.filePath(QStringLiteral("lo")));
     }
     void anImportExportedAgainListsEachHeadingOnce()
     {
         QFETCH(QString, file);
+        QFETCH(QStringList, expected);
         const QStringList lines = ReaderShownLines(file, FDir.filePath(QStringLiteral("lo")));
         if (lines.isEmpty())
             QSKIP("the reader of this format is not installed");
-        QCOMPARE(lines,
-            (QStringList { QStringLiteral("Report"), QStringLiteral("Chapter A"), QStringLiteral("Text of A"),
-                QStringLiteral("Section B"), QStringLiteral("Text of B"), QStringLiteral("Q&A: results?"),
-                QStringLiteral("Answers") }));
+        QCOMPARE(lines, expected);
         if (QFileInfo(file).suffix() != u"docx")
             return;
-        // Word's outline: the headings nested as the imported file nested them.
+        // Word's outline: the headings nested as the imported file nested
+        // them, the footnote among Word's notes.
         const QStringList headings = ReaderWordHeadings(file);
         QCOMPARE(headings,
             (QStringList { QStringLiteral("Heading1:Report"), QStringLiteral("Heading2:Chapter A"),
-                QStringLiteral("Heading3:Section B"), QStringLiteral("Heading2:Q&A: results?") }));
+                QStringLiteral("Heading3:Section B"), QStringLiteral("Heading2:Loose text"),
+                QStringLiteral("Heading2:Q&A: results?") }));
+        const QString notes = QString::fromUtf8(ReaderZipPart(file, QStringLiteral("word/footnotes.xml")));
+        QVERIFY2(notes.contains(QStringLiteral("Written in May.")), qPrintable(notes));
     }
 
     void cancellingTheFileDialogDoesNothing()

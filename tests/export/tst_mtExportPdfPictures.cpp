@@ -4,6 +4,7 @@
 
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
+#include "ReaderTestSupport.h"
 
 #include "common/MyUtilsGeo.h"
 #include "export/mtImageExportersU.h"
@@ -97,6 +98,42 @@ private Q_SLOTS:
                     && a.getKey("/A").getKey("/URI").getStringValue() == std::string("https://example.org"));
         }
         QVERIFY(web);
+    }
+
+    // A topic whose document opens with the topic's own heading, a
+    // footnote on it: one heading, with the note's mark and the note, and a
+    // bookmark that reads as the heading does, without the mark.
+    void aNoteOnATopicsOwnHeadingIsKept()
+    {
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* budget = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Budget"));
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextBlockFormat heading;
+        heading.setHeadingLevel(1);
+        c.setBlockFormat(heading);
+        c.insertText(QStringLiteral("Budget"));
+        QTextDocument note;
+        note.setPlainText(QStringLiteral("Approved in May"));
+        c.insertText(QString(QChar::ObjectReplacementCharacter),
+            TmmDocXml::NoteFormat(dnkFootnote, TmmDocXml::Write(&note)));
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        c.insertText(QStringLiteral("Costs rise."));
+        budget->Document().SetDocContent(std::make_unique<QByteArray>(TmmDocXml::Write(&doc)));
+        ExportTestArrange(*map);
+        const QString file = ExportTestWrite(
+            map.get(), ExportTestTopLevel(*map), netPdf, dir.filePath(QStringLiteral("n.pdf")));
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        QPDFOutlineDocumentHelper outlines(pdf);
+        QCOMPARE(OutlineText(outlines.getTopLevelOutlines()), QStringLiteral("Budget"));
+        const QStringList lines = ReaderLines(ReaderPdfText(file));
+        if (lines.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QCOMPARE(lines,
+            (QStringList { QStringLiteral("Plan"), QStringLiteral("Budget1"), QStringLiteral("Costs rise."),
+                QStringLiteral("1 Approved in May") }));
     }
 
     void outlineNestsLevelsTwoToSixAndLinksWork()
