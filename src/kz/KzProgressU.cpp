@@ -20,6 +20,12 @@ TKzProgressViewFactory& ViewFactory()
     return factory;
 }
 
+TKzSliceHook& SliceHook()
+{
+    static TKzSliceHook hook;
+    return hook;
+}
+
 thread_local TKzProgress* tCurrentProgress = nullptr;
 
 // aProgress is the calling thread's current progress for the scope's lifetime.
@@ -81,6 +87,13 @@ TKzProgressViewFactory SetKzProgressViewFactory(TKzProgressViewFactory aFactory)
 {
     TKzProgressViewFactory prev = std::move(ViewFactory());
     ViewFactory() = std::move(aFactory);
+    return prev;
+}
+
+TKzSliceHook SetKzSliceHook(TKzSliceHook aHook)
+{
+    TKzSliceHook prev = std::move(SliceHook());
+    SliceHook() = std::move(aHook);
     return prev;
 }
 
@@ -166,11 +179,15 @@ void TKzProgressRun::InSlices(const std::function<bool(TKzProgress&)>& aSlice)
 {
     for (;;) {
         FProgress.CheckCancelled();
+        bool done = false;
         {
             TCurrentProgressScope current(&FProgress);
-            if (aSlice(FProgress))
-                return;
+            done = aSlice(FProgress);
         }
+        if (Responsive() && SliceHook())
+            SliceHook()(FProgress);
+        if (done)
+            return;
         if (!Responsive())
             continue;
         if (ViewDue()) {

@@ -74,6 +74,13 @@ using TKzProgressViewFactory
 // Installs the factory of progress windows (an empty one: none); returns the previous one.
 TKzProgressViewFactory SetKzProgressViewFactory(TKzProgressViewFactory aFactory);
 
+// Called on the GUI thread after each slice of a work run in slices (see
+// TKzProgressRun::InSlices), the last one too, with the work's progress:
+// tests hold a work there to act on its window while it runs, however fast
+// the machine. An empty one: none. Returns the previous one.
+using TKzSliceHook = std::function<void(TKzProgress& aProgress)>;
+TKzSliceHook SetKzSliceHook(TKzSliceHook aHook);
+
 // One piece of long work started from the GUI thread, with its window shown
 // from construction to destruction. Called from another thread, or without
 // an application object, the steps simply run where they are called.

@@ -264,11 +264,11 @@ private Q_SLOTS:
     void aLargeResultShowsInStepsAndAKeyReplacesIt()
     {
         TShellHost h;
-        // "Root", its main topic "Group" and 10,000 sub-topics "T1".."T10000",
+        // "Root", its main topic "Group" and 2,000 sub-topics "T1".."T2000",
         // added as Insert Multiple Subtopics adds them.
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), {});
         QStringList lines { QStringLiteral("Group") };
-        for (int i = 1; i <= 10000; ++i)
+        for (int i = 1; i <= 2000; ++i)
             lines << QStringLiteral("\tT%1").arg(i);
         h.Ui.MessageAnswers << mrNo; // not the first line as the central topic
         QVERIFY(AppEdits().InsertMultiSubtopicsFromString(lines));
@@ -277,6 +277,10 @@ private Q_SLOTS:
         h.Key(Qt::Key_K, Qt::ControlModifier);
         TfrmFilterSidebar* bar = TfrmFilterSidebar::AccessInstance(0);
         QVERIFY(bar && bar->TextBox()->hasFocus());
+        // A run tests, and a result shows, 100 topics at a time however fast
+        // the machine is: 20 steps and more for this map.
+        bar->SetSliceTopics(100);
+        const auto wholeSlices = qScopeGuard([bar] { bar->SetSliceTopics(0); });
 
         // Counts the steps the map's observers hear of; at the first step of
         // "T1" the key "2" is typed as soon as the event loop goes on.

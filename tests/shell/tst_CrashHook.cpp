@@ -56,7 +56,9 @@ int CrashChildMain(int argc, char** argv)
     }
     InstallFatalCrashHook(file, QStringLiteral("Brindlecove 1.2.3.4"));
     if (mode == QLatin1String("segv")) {
-        volatile int* p = reinterpret_cast<volatile int*>(uintptr_t(16));
+        // The pointer itself is volatile: an optimising compiler cannot see
+        // where it points (and refuse the build for writing out of bounds).
+        volatile int* volatile p = reinterpret_cast<volatile int*>(uintptr_t(16));
         *p = 1;
     } else if (mode == QLatin1String("throw")) {
         ThrowFromNoexcept();

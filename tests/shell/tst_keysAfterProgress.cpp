@@ -119,6 +119,24 @@ private Q_SLOTS:
         }
     }
 
+    // Work that ends before the progress window's activation has come
+    // through (the main window still has the keys when the window closes):
+    // the main window keeps them.
+    void keysStayWhenTheWorkEndsBeforeTheWindowIsActive()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), {});
+        KeysActOnTheMap(h, map, 0);
+        {
+            TKzProgressRun run(QStringLiteral("Importing outline.docx"));
+            // One slice, done at once: no event is handled before the end.
+            run.InSlices([](TKzProgress&) { return true; });
+        }
+        // What the window system said meanwhile comes through.
+        TShellHost::Idle();
+        KeysActOnTheMap(h, map, 1);
+    }
+
     // The keyboard comes back to the main window while a modal window of the
     // program still shows (Qt passes the activation on to that window), and
     // that window closes at once, before the window manager could give it the

@@ -134,12 +134,15 @@ private Q_SLOTS:
         for (int i = 1; i <= 10; ++i)
             SendMouse(bar, QEvent::MouseMove, from + (to - from) * i / 10, Qt::LeftButton);
         SendMouse(bar, QEvent::MouseButtonRelease, to, Qt::NoButton);
-        QTest::qWait(400); // the tab slides into place
-        QStringList order;
-        for (int i = 0; i < tabs->count(); ++i)
-            order << Caption(h.Main->ViewCntrAt(i)->MindMapPtr()->GetRootTopic());
-        QCOMPARE(
-            order, QStringList({ QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Gamma") }));
+        const auto order = [&] {
+            QStringList maps;
+            for (int i = 0; i < tabs->count(); ++i)
+                maps << Caption(h.Main->ViewCntrAt(i)->MindMapPtr()->GetRootTopic());
+            return maps;
+        };
+        // The tab slides into place, then moves.
+        QTRY_COMPARE(order(),
+            QStringList({ QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Gamma") }));
         // The controller finds the maps at their new places.
         QCOMPARE(TmtApp::Instance().GetViewCntr(0)->MindMapPtr(), b);
         QCOMPARE(TmtApp::Instance().GetViewCntr(1)->MindMapPtr(), a);

@@ -29,14 +29,22 @@ namespace {
 using BrcTest::ProgressWindow;
 using BrcTest::TGuiWatch;
 
-// Watches the progress window: a screenshot and the watch when it shows,
-// Cancel after aTurns turns of the event loop.
+// Holds the work under the progress window after the first of its slices
+// whose progress aHoldHere accepts, however fast the machine: the window
+// turns its event loop meanwhile, and Cancel is pressed in it once it reads
+// what the work is doing. The hold ends with Cancel or after 20 s. A box
+// other than the expected ones that shows meanwhile is closed and noted, so
+// that a finish box nobody expected cannot hold the test up.
 struct TCancelInProgress {
-    QTimer Poll, Cancel;
+    QTimer Poll, Cancel, Boxes;
     TGuiWatch Watch;
-    QString Title, Text;
+    QString Title, Text, HeldAt;
+    QStringList BoxesSeen;
+    bool Held = false;
     bool Cancelled = false;
-    TCancelInProgress(const QString& aShot, int aTurns)
+    TKzSliceHook PrevHook;
+
+    TCancelInProgress(const QString& aShot, std::function<bool(const TKzProgress::TState&)> aHoldHere)
     {
         BrcTest::WhenShown<TKzProgressWindow>(
             Poll, [] { return ProgressWindow(); },
@@ -44,10 +52,21 @@ struct TCancelInProgress {
                 Title = w->windowTitle();
                 Watch.Start();
             });
+        PrevHook = SetKzSliceHook([this, aHoldHere](TKzProgress& aProgress) {
+            if (Held || !ProgressWindow() || !aHoldHere(aProgress.State()))
+                return;
+            Held = true;
+            HeldAt = aProgress.State().Text;
+            QElapsedTimer clock;
+            clock.start();
+            while (!aProgress.Cancelled() && clock.elapsed() < 20000)
+                QTest::qWait(10);
+        });
         Cancel.setInterval(20);
-        QObject::connect(&Cancel, &QTimer::timeout, &Cancel, [this, aShot, aTurns] {
+        QObject::connect(&Cancel, &QTimer::timeout, &Cancel, [this, aShot] {
             TKzProgressWindow* w = ProgressWindow();
-            if (!w || Watch.Turns() < aTurns)
+            // The window reads the work's progress on its own timer.
+            if (!Held || !w || w->lblText->text() != HeldAt)
                 return;
             Cancel.stop();
             // What the person sees at that moment.
@@ -57,6 +76,32 @@ struct TCancelInProgress {
             Cancelled = true;
         });
         Cancel.start();
+        BrcTest::Watch(
+            Boxes, BrcTest::TWatchMode::Every,
+            []() -> QWidget* {
+                QWidget* w = QApplication::activeModalWidget();
+                return w && w->isVisible() && !qobject_cast<TKzProgressWindow*>(w)
+                        && !qobject_cast<TfrmPrintMMOptions*>(w)
+                    ? w
+                    : nullptr;
+            },
+            [this](QWidget* w) {
+                BoxesSeen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':')
+                        + w->windowTitle();
+                w->close();
+            });
+    }
+    ~TCancelInProgress() { SetKzSliceHook(std::move(PrevHook)); }
+    TCancelInProgress(const TCancelInProgress&) = delete;
+    TCancelInProgress& operator=(const TCancelInProgress&) = delete;
+
+    // What was seen, for a failure's message.
+    QString Seen() const
+    {
+        return QStringLiteral("window \"%1\", held %2, Cancel pressed %3 at \"%4\", boxes [%5]")
+            .arg(Title)
+            .arg(QLatin1String(Held ? "yes" : "no"), QLatin1String(Cancelled ? "yes" : "no"))
+            .arg(Text, BoxesSeen.join(QStringLiteral(", ")));
     }
 };
 
@@ -81,6 +126,8 @@ class TestPrintProgress : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
+    // The files in the test's folder, hidden ones too.
+    QStringList Files() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden); }
 
 private Q_SLOTS:
     void initTestCase() { GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk")); }
@@ -96,6 +143,7 @@ private Q_SLOTS:
         TShellHost::Idle();
         TmtPrintMM::SetHasPrinterOverride(0);
         const QString pdf = Path(QStringLiteral("Plan.pdf"));
+        const QStringList files = Files();
         h.Ui.MessageAnswers << mrYes;
         h.Ui.FileAnswers << pdf;
         BrcTest::WhenFoundWithin<TfrmPrintMMOptions>(
@@ -108,18 +156,19 @@ private Q_SLOTS:
                 dlg->grab().save(BrcTest::ShotPath(QStringLiteral("shot_print_options.png")));
                 QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
             });
-        TCancelInProgress watch(QStringLiteral("shot_print_progress.png"), 30);
+        // Held once the first sheet is being printed.
+        TCancelInProgress watch(QStringLiteral("shot_print_progress.png"),
+            [](const TKzProgress::TState& aState) { return aState.Text.startsWith(u"Printing sheet "); });
         h.Act("actFilePrint")->trigger();
         watch.Watch.Stop();
         TShellHost::Idle();
-        QVERIFY(watch.Cancelled);
+        QVERIFY2(watch.Cancelled && watch.BoxesSeen.isEmpty(), qPrintable(watch.Seen()));
         QCOMPARE(watch.Title, QStringLiteral("Printing Plan"));
         QVERIFY2(watch.Text.startsWith(QStringLiteral("Printing sheet ")), qPrintable(watch.Text));
         QVERIFY(!ProgressWindow());
         QCOMPARE(h.Ui.Messages.size(), 1); // the PDF question only
         QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(QDir(FDir.path()).entryList({ QStringLiteral("Plan*") }, QDir::Files | QDir::Hidden),
-            QStringList());
+        QCOMPARE(Files(), files);
         // The window answered all along: Cancel came through its event loop
         // while the work ran. Its longest wait is logged only; the target
         // is measured by the benchmarks in Release, not by a test.
@@ -127,23 +176,28 @@ private Q_SLOTS:
     }
 
     // File > Export > PDF of the whole map: the same progress window; Cancel
-    // writes nothing and shows no finish dialog.
+    // while the file is written leaves no file, no message and no finish
+    // dialog.
     void exportCancelledInTheProgressWindow()
     {
         TShellHost h;
         LargeMap(h);
         TShellHost::Idle();
         const QString pdf = Path(QStringLiteral("Export.pdf"));
+        const QStringList files = Files();
         h.Ui.FileAnswers << pdf;
-        TCancelInProgress watch(QStringLiteral("shot_export_progress.png"), 30);
+        TCancelInProgress watch(QStringLiteral("shot_export_progress.png"),
+            [](const TKzProgress::TState& aState) { return aState.Text == u"Writing Export.pdf"; });
         h.Act("actExportToPdf")->trigger();
         watch.Watch.Stop();
         TShellHost::Idle();
-        QVERIFY(watch.Cancelled);
+        QVERIFY2(watch.Cancelled && watch.BoxesSeen.isEmpty(), qPrintable(watch.Seen()));
         QCOMPARE(watch.Title, QStringLiteral("Exporting Export.pdf"));
+        QCOMPARE(watch.Text, QStringLiteral("Writing Export.pdf"));
         QVERIFY(!ProgressWindow());
         QVERIFY2(h.Ui.Messages.isEmpty(), qPrintable(h.Ui.Messages.value(0).Text));
         QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(Files(), files);
         QVERIFY(!BrcTest::ActiveModal<QDialog>());
         // The window answered all along: Cancel came through its event loop
         // while the work ran. Its longest wait is logged only; the target

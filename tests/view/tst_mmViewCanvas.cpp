@@ -357,9 +357,9 @@ void TestMMViewCanvas::panPadRepeatsWhileHeld()
     QCOMPARE(pad->ActiveButton(), 1);
     const int afterPress = h->value();
     QVERIFY(afterPress < start); // one step at once
-    QTest::qWait(120);
-    const int held = h->value();
-    QVERIFY2(start - held >= 4 * (start - afterPress), qPrintable(QString::number(start - held)));
+    // Held, the step repeats: four steps and more come however busy the machine is.
+    QTRY_VERIFY2(
+        start - h->value() >= 4 * (start - afterPress), qPrintable(QString::number(start - h->value())));
     QTest::mouseRelease(left, Qt::LeftButton);
     QCOMPARE(pad->ActiveButton(), 0);
     const int released = h->value();

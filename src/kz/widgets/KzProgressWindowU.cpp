@@ -100,9 +100,15 @@ void TKzProgressWindow::Finish()
 {
     FEnding = true;
     FTimer.stop();
-    const bool hadKeys = isActiveWindow() || !QApplication::activeWindow();
+    // The window that had the keys before this one may still have them: the
+    // window system's activation of this window, asked for when it showed,
+    // can come through only after the work (a short one) has ended, and
+    // would leave no window with the keys. Asked again, the keys go back
+    // after it.
+    const QWidget* active = QApplication::activeWindow();
+    const bool hadKeys = isActiveWindow() || !active || active == FHandBack;
     hide();
-    if (hadKeys && FHandBack && FHandBack->isVisible() && QApplication::activeWindow() != FHandBack)
+    if (hadKeys && FHandBack && FHandBack->isVisible())
         FHandBack->activateWindow();
 }
 

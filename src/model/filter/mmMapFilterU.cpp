@@ -9,10 +9,14 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
 const char* const kMapFilterUnit = "src/model/mmMapFilterU";
+// The steps of a run and of an application read the clock once per batch of
+// so many glyphs: reading it costs more than testing a short text.
+constexpr int kMapFilterBatch = 256;
 } // namespace
 
 // ---------------------------------------------------------------- typed conditions
@@ -298,7 +302,7 @@ TMapFilterApplication::TMapFilterApplication(
 
 bool TMapFilterApplication::IsStale() const { return FMap->GetChangeCount() != FChangeCount; }
 
-bool TMapFilterApplication::Step(int aBudgetMs)
+bool TMapFilterApplication::Step(int aBudgetMs, int aMaxCount)
 {
     mtAssert(!FDone && !IsStale(), kMapFilterUnit, __LINE__);
     {
@@ -307,10 +311,11 @@ bool TMapFilterApplication::Step(int aBudgetMs)
         clock.start();
         const qint64 budgetNs = qint64(aBudgetMs) * 1000000;
         const TmmTopic* root = FMap->GetRootTopic();
-        // The clock is read once per batch.
-        constexpr int kBatch = 256;
-        while (FNext > 0) {
-            for (int i = 0; i < kBatch && FNext > 0; ++i) {
+        int left = aMaxCount > 0 ? aMaxCount : std::numeric_limits<int>::max();
+        while (FNext > 0 && left > 0) {
+            const int batch = std::min(kMapFilterBatch, left);
+            left -= batch;
+            for (int i = 0; i < batch && FNext > 0; ++i) {
                 const TMapFilterPassNode& node = FOrder[size_t(--FNext)];
                 TmmTopic* t = node.Topic;
                 // Children come before their parent and hand it their
@@ -386,17 +391,17 @@ TMapFilterMatchRun::~TMapFilterMatchRun() = default;
 
 bool TMapFilterMatchRun::IsStale() const { return FMap->GetChangeCount() != FChangeCount; }
 
-bool TMapFilterMatchRun::Step(int aBudgetMs)
+bool TMapFilterMatchRun::Step(int aBudgetMs, int aMaxCount)
 {
     mtAssert(!IsStale(), kMapFilterUnit, __LINE__);
     QElapsedTimer clock;
     clock.start();
     const qint64 budgetNs = qint64(std::max(aBudgetMs, 1)) * 1000000;
-    // The clock is read once per batch: reading it costs more than testing
-    // a short text.
-    constexpr int kBatch = 256;
-    while (FPhase != TPhase::Done) {
-        for (int i = 0; i < kBatch && FPhase != TPhase::Done; ++i) {
+    int left = aMaxCount > 0 ? aMaxCount : std::numeric_limits<int>::max();
+    while (FPhase != TPhase::Done && left > 0) {
+        const int batch = std::min(kMapFilterBatch, left);
+        left -= batch;
+        for (int i = 0; i < batch && FPhase != TPhase::Done; ++i) {
             if (FPhase == TPhase::TopLevel) {
                 if (FCursor->It == FCursor->End) {
                     FCursor.reset();

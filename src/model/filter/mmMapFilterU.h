@@ -257,8 +257,9 @@ public:
 
     TMindMap* Map() const { return FMap; }
     // Works for about aBudgetMs milliseconds (at least one batch of
-    // glyphs); True when every topic has been tested.
-    bool Step(int aBudgetMs);
+    // glyphs), on at most aMaxCount glyphs when that is above 0; True when
+    // every topic has been tested.
+    bool Step(int aBudgetMs, int aMaxCount = 0);
     bool IsDone() const { return FPhase == TPhase::Done; }
     bool IsStale() const;
     int TestedCount() const { return FTested; }
@@ -307,8 +308,9 @@ public:
 
     TMindMap* Map() const { return FMap; }
     // One step of about aBudgetMs milliseconds of visibility changes (at
-    // least one batch of topics; 0: all of them); True when it was the last.
-    bool Step(int aBudgetMs);
+    // least one batch of topics; 0: all of them), of at most aMaxCount
+    // topics when that is above 0; True when it was the last.
+    bool Step(int aBudgetMs, int aMaxCount = 0);
     bool IsDone() const { return FDone; }
     bool IsStale() const;
     // A visibility changed so far.

@@ -274,7 +274,7 @@ void TfrmFilterSidebar::RunSlice()
         // the step, may start another run (or drop this one) meanwhile.
         std::unique_ptr<TMapFilterApplication> application = std::move(FApplication);
         const quint64 generation = FRunGeneration;
-        const bool done = application->Step(SliceMs);
+        const bool done = application->Step(SliceMs, FSliceTopics);
         if (generation != FRunGeneration) {
             ++FDroppedRuns;
             return;
@@ -287,7 +287,7 @@ void TfrmFilterSidebar::RunSlice()
         FSliceTimer->start();
         return;
     }
-    if (!FRun->Step(SliceMs)) {
+    if (!FRun->Step(SliceMs, FSliceTopics)) {
         FSliceTimer->start();
         return;
     }

@@ -68,6 +68,9 @@ public:
     // How long one slice of a run tests topics, or one step shows their
     // result, before the event loop goes on.
     static constexpr int SliceMs = 8;
+    // At most so many topics in one slice or step as well (0: as many as
+    // SliceMs allows); tests set it to see a result in steps at any speed.
+    void SetSliceTopics(int aCount) { FSliceTopics = aCount; }
 
     // Empties the text box and the list's selection (without reacting to
     // either) and shows every topic of the active map again.
@@ -154,6 +157,7 @@ private:
     // Moves with every run dropped.
     quint64 FRunGeneration = 0;
     int FDroppedRuns = 0;
+    int FSliceTopics = 0;
     TFilterItemList FItems;
     bool FItemsStale = false;
     int FAppliedCount = 0;
