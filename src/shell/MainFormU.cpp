@@ -25,6 +25,7 @@
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtKeyHandoverU.h"
 #include "shell/chrome/mtMainMenusU.h"
+#include "shell/chrome/mtMenuKeysU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/chrome/mtSamplesMenuU.h"
 #include "shell/chrome/mtShortcutDispatchU.h"
@@ -94,6 +95,8 @@ TfrmMain::TfrmMain(QWidget* aParent)
     qApp->installEventFilter(this);
     // The keys come back to this window when another window of the program goes.
     new TmtKeysBackWatch(this, this);
+    // A menu key opens the menu of the part of the window that has the keys.
+    new TmtMenuKeys(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { RequestActionsUpdate(); });
 }
 
