@@ -602,8 +602,15 @@ void TfrmMain::PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize)
     if (r.Left == EmptyRect.Left && r.Top == EmptyRect.Top)
         return;
     const bool scheduler = cntr && !cntr->IsMindMapViewActive() && !cntr->IsOutlineViewActive();
-    FDocks->PlaceFloatingPanelAtTopic(
-        aDock, QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)), scheduler);
+    QRect topic(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+    // A topic scrolled out of sight: the pop-up goes to the edge of the map
+    // in sight nearest to it.
+    if (const QRect shown(cntr->mapToGlobal(QPoint(0, 0)), cntr->size());
+        shown.isValid() && !shown.intersects(topic))
+        topic.moveTo(
+            std::clamp(topic.left(), shown.left(), std::max(shown.left(), shown.right() + 1 - topic.width())),
+            std::clamp(topic.top(), shown.top(), std::max(shown.top(), shown.bottom() + 1 - topic.height())));
+    FDocks->PlaceFloatingPanelAtTopic(aDock, topic, scheduler);
 }
 
 void TfrmMain::EnlargeFloatingNotesPanel(double aFactor)

@@ -670,7 +670,12 @@ void TmtDockAreas::PlaceFloatingPanelAtTopic(QDockWidget* aPanel, const QRect& a
     int y = aTopic.bottom() + 1;
     if (y + size.height() > work.bottom() + 1)
         y = aTopic.top() - size.height() + (aScheduler ? 4 : 0);
-    aPanel->move(std::max(0, x), std::max(0, y));
+    // Whatever the topic's place (scrolled out of sight, off the screen), the
+    // whole pop-up lies on the screen: typed text never goes into a window
+    // that cannot be seen. Its top left corner wins when it is larger.
+    x = std::max(std::min(x, work.right() + 1 - size.width()), std::max(0, work.left()));
+    y = std::max(std::min(y, work.bottom() + 1 - size.height()), std::max(0, work.top()));
+    aPanel->move(x, y);
 }
 
 // ------------------------------------------------------------------ layouts

@@ -131,8 +131,10 @@ public:
     void HideFloatingPanels(QDockWidget* aKeep = nullptr);
     // Places a floating panel at a topic (screen rectangle aTopic): below its
     // left edge when it fits into the screen's work area, else moved left
-    // and/or above the topic; never at negative coordinates. aScheduler: a
-    // calendar or Gantt view is active (the panel goes 4 pixels lower above).
+    // and/or above the topic; always wholly inside the work area (a topic
+    // far outside it puts the panel at the nearest edge), never at negative
+    // coordinates. aScheduler: a calendar or Gantt view is active (the panel
+    // goes 4 pixels lower above).
     void PlaceFloatingPanelAtTopic(QDockWidget* aPanel, const QRect& aTopic, bool aScheduler = false);
     // Fits a floating panel into the screen's work area; its size is at least
     // aMinSize. True when it had to shrink.
