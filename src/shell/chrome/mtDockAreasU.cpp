@@ -49,6 +49,7 @@ const QString KeyRPos = QStringLiteral("RSpliterRestorePos");
 const QString KeyLPos = QStringLiteral("LSpliterRestorePos");
 const QString KeyCollapsed[3] = { QStringLiteral("LCollapsedPanels"), QStringLiteral("RCollapsedPanels"),
     QStringLiteral("BCollapsedPanels") };
+const QString KeyPanelStates = QStringLiteral("PanelStates");
 
 // How the program's own panels start: the language key of the caption, and
 // whether the panel floats (hidden, a pop-up) with its floating size at the
@@ -452,6 +453,10 @@ void TmtDockAreas::OpenSide(Qt::DockWidgetArea aArea)
     RefitDocks(FWindow);
     const int width = FRestorePos[side] >= 1 ? FRestorePos[side] : DefaultSideWidth;
     FWindow->resizeDocks({ shown.first() }, { width }, AcrossSide(aArea));
+    // Along the side the panels come back as they were: a minimised one as
+    // its title bar, the open ones sharing the rest.
+    DivideDock(FWindow, aArea);
+    RefitDocks(FWindow);
 }
 
 bool TmtDockAreas::ToggleDockedSidebars(bool aLeft)
@@ -716,6 +721,13 @@ bool TmtDockAreas::SaveLayout(const QString& aName)
         if (!ids.isEmpty())
             ini.WriteString(name, KeyCollapsed[side], ids.join(QLatin1Char(',')));
     }
+    // Minimised and maximised are the panels' own: the window's state keeps
+    // their sizes only.
+    QStringList states;
+    for (QDockWidget* d : Sidebars())
+        if (auto* panel = qobject_cast<TmtDockablePanel*>(d); panel && !panel->isFloating())
+            states << panel->objectName() + u':' + QString::number(int(panel->PanelState()));
+    ini.WriteString(name, KeyPanelStates, states.join(QLatin1Char(',')));
     if (!ini.TryUpdateFile())
         return false;
     if (name != LastLayoutName && name != FullScreenLayoutName)
@@ -743,7 +755,13 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
                 d->show();
         FCollapsed[side].clear();
     }
+    // The panels' states before their sizes: a minimised panel is then a
+    // title bar again, and the sizes saved with it fit.
+    const QHash<QString, int> states = SavedPanelStates(ini.ReadString(aName, KeyPanelStates, QString()));
+    ApplyPanelStates(states);
     const bool restored = FWindow->restoreState(state, StateVersion);
+    // A panel that floated until now has its state from here on.
+    ApplyPanelStates(states);
     // The layout's collapsed sides: their panels are hidden in the state.
     if (restored)
         for (int side = 0; side < 3; ++side)
@@ -756,6 +774,17 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (!restored)
         return false;
     RefitDocks(FWindow);
+    // A panel shown by the layout for the first time gets its form only now,
+    // and the column shares its room anew: the saved sizes once more.
+    bool formsCame = false;
+    for (QDockWidget* d : Sidebars())
+        if (FPendingForms.contains(d->objectName()) && EnsureSidebarForm(d))
+            formsCame = true;
+    if (formsCame) {
+        RefitDocks(FWindow);
+        FWindow->restoreState(state, StateVersion);
+        RefitDocks(FWindow);
+    }
     if (FTabs)
         FTabs->setTabPosition(
             ini.ReadInteger(aName, KeyTabPos, 0) == 1 ? QTabWidget::South : QTabWidget::North);
@@ -764,6 +793,31 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (ini.ValueExists(aName, KeyLPos))
         FRestorePos[0] = ini.ReadInteger(aName, KeyLPos, 0);
     return true;
+}
+
+QHash<QString, int> TmtDockAreas::SavedPanelStates(const QString& aText)
+{
+    QHash<QString, int> states;
+    for (const QString& item : aText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int state = colon > 0 ? item.mid(colon + 1).toInt(&ok) : -1;
+        if (ok && state >= TmtDockablePanel::dpsRestored && state <= TmtDockablePanel::dpsMaximized)
+            states.insert(item.left(colon), state);
+    }
+    return states;
+}
+
+void TmtDockAreas::ApplyPanelStates(const QHash<QString, int>& aStates)
+{
+    // A maximised panel minimises its neighbours: those first, then every
+    // other panel its own state.
+    for (const TmtDockablePanel::TPanelState pass :
+        { TmtDockablePanel::dpsMaximized, TmtDockablePanel::dpsMinimized, TmtDockablePanel::dpsRestored })
+        for (auto it = aStates.cbegin(); it != aStates.cend(); ++it)
+            if (auto* panel = qobject_cast<TmtDockablePanel*>(Sidebar(it.key()));
+                panel && !panel->isFloating() && it.value() == pass && panel->PanelState() != pass)
+                panel->SetPanelState(pass);
 }
 
 void TmtDockAreas::SetDamagedLayoutAside(const QString& aName, const QString& aWhy)

@@ -25,9 +25,11 @@
 //
 // Layouts: a layout is the window's toolbar and dock state
 // (QMainWindow::saveState) plus "TabPos" (0 tabs on top, 1 at the bottom),
-// "RSpliterRestorePos" and "LSpliterRestorePos", and the panels of a
+// "RSpliterRestorePos" and "LSpliterRestorePos", the panels of a
 // collapsed side ("LCollapsedPanels", "RCollapsedPanels",
-// "BCollapsedPanels": their ids, comma-separated), in one section of
+// "BCollapsedPanels": their ids, comma-separated) and the docked panels'
+// states ("PanelStates": "id:state", comma-separated; 0 restored,
+// 1 minimised, 2 maximised), in one section of
 // desktop.ini named after the layout. "LastLayout" (the state at exit) and
 // "FullScreenLayout~Internal" (the state before full screen) are internal and
 // never listed. A layout that is missing, from an older version or damaged is
@@ -218,6 +220,10 @@ private:
     // A saved layout that failed the check before restoreState: reported, and
     // desktop.ini as it was kept beside it before the layout leaves it.
     void SetDamagedLayoutAside(const QString& aName, const QString& aWhy);
+    // The docked panels' states kept with a layout ("id:state,..."; states of
+    // TmtDockablePanel::TPanelState), and their return.
+    static QHash<QString, int> SavedPanelStates(const QString& aText);
+    void ApplyPanelStates(const QHash<QString, int>& aStates);
     // A hint request or a middle press on a splitter (see SplitterAt); True
     // when it was one and is answered.
     bool SplitterEvent(QWidget* aWidget, QEvent* aEvent);
