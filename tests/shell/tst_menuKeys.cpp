@@ -20,8 +20,9 @@ QString MenuName(const QWidget* aPopup)
 {
     const auto* menu = qobject_cast<const QMenu*>(aPopup);
     if (!menu)
-        return aPopup ? QStringLiteral("not a menu: ") + QString::fromLatin1(aPopup->metaObject()->className())
-                      : QStringLiteral("no menu");
+        return aPopup
+            ? QStringLiteral("not a menu: ") + QString::fromLatin1(aPopup->metaObject()->className())
+            : QStringLiteral("no menu");
     const QObject* o = menu;
     while (o && !qobject_cast<const TfrmDocEditor*>(o))
         o = o->parent();
@@ -47,7 +48,8 @@ private Q_SLOTS:
         QTest::newRow("editor, Alt+I") << true << int(Qt::Key_I) << "editor mnuInsert";
         QTest::newRow("editor, Alt+O") << true << int(Qt::Key_O) << "editor mnuFormat";
         QTest::newRow("editor, Alt+E") << true << int(Qt::Key_E) << "editor mnuEdit";
-        QTest::newRow("editor, Alt+V (the editor has no View)") << true << int(Qt::Key_V) << "window menuView";
+        QTest::newRow("editor, Alt+V (the editor has no View)")
+            << true << int(Qt::Key_V) << "window menuView";
     }
     void menuKeyOpensTheMenuOfThePartWithTheKeys()
     {

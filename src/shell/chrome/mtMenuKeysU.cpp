@@ -32,7 +32,8 @@ QAction* TmtMenuKeys::ItemFor(const QMenuBar* aBar, const QKeySequence& aKey)
     if (!aBar)
         return nullptr;
     for (QAction* a : aBar->actions())
-        if (a->isVisible() && a->isEnabled() && !a->isSeparator() && QKeySequence::mnemonic(a->text()) == aKey)
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator()
+            && QKeySequence::mnemonic(a->text()) == aKey)
             return a;
     return nullptr;
 }
