@@ -72,8 +72,8 @@ private Q_SLOTS:
         TShellHost::Idle();
         const QString dirPath = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
         QDir().mkpath(dirPath);
-        QVERIFY(bar->grab().save(
-            dirPath + (dark ? QStringLiteral("/filter_panel_dark.png") : QStringLiteral("/filter_panel_light.png"))));
+        QVERIFY(bar->grab().save(dirPath
+            + (dark ? QStringLiteral("/filter_panel_dark.png") : QStringLiteral("/filter_panel_light.png"))));
         // The first row ("later (1)"): its ground right of the text, and its
         // text, the pixels farthest from that ground.
         const QRect row = list->visualItemRect(list->topLevelItem(0));
@@ -86,9 +86,11 @@ private Q_SLOTS:
                 if (std::abs(l - ground) > std::abs(text - ground))
                     text = l;
             }
-        const int below = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1)).bottom() + 8;
+        const int below
+            = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1)).bottom() + 8;
         const int empty = Lightness(shot.pixel(shot.width() / 2, std::min(below, shot.height() - 2)));
-        const QString seen = QStringLiteral("ground %1, text %2, empty list %3").arg(ground).arg(text).arg(empty);
+        const QString seen
+            = QStringLiteral("ground %1, text %2, empty list %3").arg(ground).arg(text).arg(empty);
         if (dark) {
             QVERIFY2(ground < 80 && empty < 80, qPrintable(seen));
             QVERIFY2(text > 170, qPrintable(seen));
