@@ -23,7 +23,7 @@ namespace {
 
 const char* const RightColumn[] = { "pnlImages", "pnlIconGroups", "pnlDocProperties", "pnlFilter" };
 
-TmtDockablePanel* Panel(TShellHost& aHost, const char* aId)
+TmtDockablePanel* SidePanel(TShellHost& aHost, const char* aId)
 {
     return qobject_cast<TmtDockablePanel*>(aHost.Main->Docks()->Sidebar(QString::fromLatin1(aId)));
 }
@@ -35,7 +35,7 @@ QStringList RightSide(TShellHost& aHost)
     static const char* const StateNames[] = { "restored", "minimised", "maximised" };
     QStringList lines;
     for (const char* id : RightColumn) {
-        TmtDockablePanel* p = Panel(aHost, id);
+        TmtDockablePanel* p = SidePanel(aHost, id);
         const QWidget* content = p ? p->widget() : nullptr;
         lines << (p ? QStringLiteral("%1 %2 at %3,%4 %5x%6, content %7")
                           .arg(QLatin1String(id), QLatin1String(StateNames[p->PanelState()]))
@@ -50,7 +50,7 @@ QStringList RightSide(TShellHost& aHost)
     return lines;
 }
 
-QString Shot(const QString& aName)
+QString SidesShot(const QString& aName)
 {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
     QDir().mkpath(dir);
@@ -86,18 +86,18 @@ private Q_SLOTS:
     {
         TShellHost h;
         ImagesThenIcons(h);
-        QCOMPARE(Panel(h, "pnlIconGroups")->PanelState(), TmtDockablePanel::dpsMaximized);
-        QCOMPARE(Panel(h, "pnlImages")->PanelState(), TmtDockablePanel::dpsMinimized);
+        QCOMPARE(SidePanel(h, "pnlIconGroups")->PanelState(), TmtDockablePanel::dpsMaximized);
+        QCOMPARE(SidePanel(h, "pnlImages")->PanelState(), TmtDockablePanel::dpsMinimized);
         const QStringList before = RightSide(h);
         // Icons takes the column but for the three title bars.
-        QVERIFY2(Panel(h, "pnlIconGroups")->widget()->height() > 350, qPrintable(before.join(u'\n')));
+        QVERIFY2(SidePanel(h, "pnlIconGroups")->widget()->height() > 350, qPrintable(before.join(u'\n')));
         for (int press = 0; press < 2; ++press) {
             h.Canvas()->setFocus();
             h.Key(Qt::Key_F12, Qt::ShiftModifier); // View > Toggle Right Sidebars
             TShellHost::Idle();
         }
         QVERIFY(!h.Main->Docks()->SideCollapsed(false));
-        QVERIFY(h.Main->grab().save(Shot(QStringLiteral("right_side_toggled_twice.png"))));
+        QVERIFY(h.Main->grab().save(SidesShot(QStringLiteral("right_side_toggled_twice.png"))));
         QCOMPARE(RightSide(h), before);
     }
 
@@ -119,10 +119,11 @@ private Q_SLOTS:
             if (allOpen) {
                 // Filter's restore button opens it beside Icons; Icons'
                 // restore button opens the others too.
-                QTest::mouseClick(
-                    Panel(h, "pnlFilter")->TitleButton(QStringLiteral("btnPanelMaximize")), Qt::LeftButton);
+                QTest::mouseClick(SidePanel(h, "pnlFilter")->TitleButton(QStringLiteral("btnPanelMaximize")),
+                    Qt::LeftButton);
                 TShellHost::Idle();
-                QTest::mouseClick(Panel(h, "pnlIconGroups")->TitleButton(QStringLiteral("btnPanelMaximize")),
+                QTest::mouseClick(
+                    SidePanel(h, "pnlIconGroups")->TitleButton(QStringLiteral("btnPanelMaximize")),
                     Qt::LeftButton);
                 TShellHost::Idle();
             }
