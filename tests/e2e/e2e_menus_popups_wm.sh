@@ -108,9 +108,12 @@ wait_gone '^Notes$' 10 || fail "Esc did not close the Notes pop-up"
 xdotool key --clearmodifiers F11
 # The notice (in its blue) slides in at the bottom right of the screen and
 # stays 4 seconds; blue pixels elsewhere (a topic's link icons) are not it.
+# Each look is at a copy of the screen, and the copy that shows the notice
+# is the picture kept, however long the look took.
 notice_shown() { # the bounds of the blue pixels, when they hold the notice
     local l t r b
-    read -r l t r b < <("$CHECK" --bounds 0d8bf2 8) || return 1
+    cp "$BRC_E2E_FB/Xvfb_screen0" "$T/screen.xwd" || return 1
+    read -r l t r b < <(python3 "$HERE/xwd_to_png.py" --bounds "$T/screen.xwd" 0d8bf2 8) || return 1
     echo "$l $t $r $b"
     [ $((r - l)) -ge 200 ] && [ "$b" -ge 900 ]
 }
@@ -119,7 +122,7 @@ for _ in $(seq 1 30); do
     SEEN=$(notice_shown) && { OK=1; break; }
     sleep 0.1
 done
-shot full_screen_notice.png
+python3 "$HERE/xwd_to_png.py" "$T/screen.xwd" "$WORK/full_screen_notice.png"
 [ -n "$OK" ] || fail "no notice shows above the full-screen window (blue pixels: ${SEEN:-none}; see full_screen_notice.png)"
 echo "the notice at: $SEEN"
 key F11
