@@ -109,8 +109,9 @@ public:
     // program opens it (no browser installed), the error box
     // "s_WebPageNotOpened" names the page.
     static void OpenWebPage(const QString& aUrl);
-    // Shows the file selected in the file manager.
-    static void SelectFileInExplorer(const QString& aFilePath);
+    // Shows the file selected in the file manager; when nothing can show it,
+    // the error box "s_FileNotShownInFileManager" names the file and its folder.
+    static void SelectFileInExplorer(const QString& aFilePath, bool aShowHourglass = false);
     // Runs aProgram with aArguments (no shell) in startupDir, waits for its end and
     // returns its exit code; 0xFFFFFFFF when it cannot start or crashes.
     static quint32 WinExec32AndWait(

@@ -120,7 +120,17 @@ void TmtHelperFiles::OpenWebPage(const QString& aUrl)
         notOpened();
 }
 
-void TmtHelperFiles::SelectFileInExplorer(const QString& aFilePath) { ShowFileInExplorer(aFilePath, false); }
+void TmtHelperFiles::SelectFileInExplorer(const QString& aFilePath, bool aShowHourglass)
+{
+    // Without a file manager the person is told where the file is.
+    const QFileInfo fi(aFilePath);
+    const QString file = fi.absoluteFilePath();
+    const QString folder = QDir::toNativeSeparators(fi.absolutePath());
+    ShowFileInExplorer(aFilePath, aShowHourglass, [file, folder] {
+        UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_FileNotShownInFileManager"), { file, folder }),
+            QGuiApplication::applicationDisplayName(), MB_OK | MB_ICONERROR);
+    });
+}
 
 quint32 TmtHelperFiles::WinExec32AndWait(
     const QString& aProgram, const QStringList& aArguments, const QString& startupDir)

@@ -181,6 +181,25 @@ QByteArray MmEncodePng(const QImage& aImage)
     return png;
 }
 
+QString MmScaleShareText(double aScale)
+{
+    const double percent = aScale * 100;
+    constexpr double kSmallest = 0.001;
+    if (!(percent >= kSmallest))
+        return GetLangStrFmt(QStringLiteral("lngShareBelow"), { QStringLiteral("0.001%") });
+    if (percent >= 10)
+        return QString::number(std::floor(percent + 1e-9), 'f', 0) + QLatin1Char('%');
+    // Two figures: 4.3, 0.87, 0.0012.
+    const int decimals = 1 - int(std::floor(std::log10(percent) + 1e-9));
+    const double unit = std::pow(10.0, decimals);
+    QString text = QString::number(std::floor(percent * unit + 1e-6) / unit, 'f', decimals);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text + QLatin1Char('%');
+}
+
 double MmMapImageScale(TMindMap* aMindMap, float aZoom)
 {
     if (!aMindMap || !aMindMap->GetRootTopic() || aZoom <= 0)
@@ -534,8 +553,8 @@ bool TmmImageExporterBase::ConfirmExport(TMindMap* aMindMap, float aZoom)
     if (scale >= MmReadablePictureScale)
         return true;
     return UiService().MessageBox(
-               GetLangStrFmt(QStringLiteral("lngExportPictureUnreadable"), { int(scale * 100) }), QString(),
-               MB_OKCANCEL | MB_ICONWARNING)
+               GetLangStrFmt(QStringLiteral("lngExportPictureUnreadable"), { MmScaleShareText(scale) }),
+               QString(), MB_OKCANCEL | MB_ICONWARNING)
         == mrOk;
 }
 
@@ -555,7 +574,7 @@ bool TmmImageExporterBase::ExportToFile(TMindMap* aMindMap, float aZoom, const Q
     if (image.isNull())
         return false;
     if (scale < 1)
-        FRemarks << GetLangStrFmt(QStringLiteral("lngExportPictureShrunk"), { int(scale * 100) });
+        FRemarks << GetLangStrFmt(QStringLiteral("lngExportPictureShrunk"), { MmScaleShareText(scale) });
     QString error;
     if (!WriteImage(image, fileName, &error))
         throw Exception(GetLangStrFmt(QStringLiteral("lngExportFailed"), { error }));

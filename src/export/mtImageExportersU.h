@@ -31,6 +31,10 @@ double MmMapImageScale(TMindMap* aMindMap, float aZoom);
 // Below this scale the text of a topic in the usual font is a few pixels
 // high: the picture shows the map's shape but cannot be read.
 inline constexpr double MmReadablePictureScale = 0.5;
+// aScale (a share of the map's size, 1 the whole) as a person reads it in a
+// message: whole per cents from 10%, two figures below ("4.3%", "0.87%"),
+// never rounded up, so a tiny share never reads as "0%".
+QString MmScaleShareText(double aScale);
 // The map's content for a document that shows it within aBox pixels: drawn
 // at the largest zoom (never above 1) at which it fits, so a large map costs
 // no more than the picture can show.

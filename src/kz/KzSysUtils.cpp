@@ -234,7 +234,7 @@ bool IsVariantAssigned(const QVariant& aValue) { return aValue.isValid() && !aVa
 
 // ---- shell ----
 
-void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass)
+void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass, const std::function<void()>& aNotShown)
 {
     TKzWaitCursor busy(aShowHourglass);
     const QFileInfo fi(aFileName);
@@ -243,8 +243,10 @@ void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass)
         QStringLiteral("ShowItems"));
     msg << QStringList { QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) }
         << QString();
-    if (!KzShellLauncher().CallDBus(msg))
-        KzShellLauncher().OpenUrl(QUrl::fromLocalFile(fi.absolutePath()));
+    if (KzShellLauncher().CallDBus(msg))
+        return;
+    if (!KzShellLauncher().OpenUrl(QUrl::fromLocalFile(fi.absolutePath()), aNotShown) && aNotShown)
+        aNotShown();
 }
 
 QUrl ShellTargetUrl(const QString& aFileOrUrl)

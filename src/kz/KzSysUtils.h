@@ -64,8 +64,11 @@ bool IsTraditionalChineseLangId(int aLangId); // 1028 or 3076
 bool IsVariantAssigned(const QVariant& aValue);
 
 // Asks the file manager (D-Bus org.freedesktop.FileManager1.ShowItems) to show
-// aFileName selected; when none answers, opens the folder that holds it.
-void ShowFileInExplorer(const QString& aFileName, bool aShowHourglass);
+// aFileName selected; when none answers, opens the folder that holds it with
+// the desktop's opener. aNotShown runs (on the GUI thread) when nothing could
+// show it: no opener, or an opener that found no program for folders.
+void ShowFileInExplorer(
+    const QString& aFileName, bool aShowHourglass, const std::function<void()>& aNotShown = {});
 
 // Result codes of ShellOpen; a value above 32 means success.
 enum : int {

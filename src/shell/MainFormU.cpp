@@ -25,6 +25,7 @@
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtKeyHandoverU.h"
 #include "shell/chrome/mtMainMenusU.h"
+#include "shell/chrome/mtMenuKeysU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/chrome/mtSamplesMenuU.h"
 #include "shell/chrome/mtShortcutDispatchU.h"
@@ -94,6 +95,8 @@ TfrmMain::TfrmMain(QWidget* aParent)
     qApp->installEventFilter(this);
     // The keys come back to this window when another window of the program goes.
     new TmtKeysBackWatch(this, this);
+    // A menu key opens the menu of the part of the window that has the keys.
+    new TmtMenuKeys(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { RequestActionsUpdate(); });
 }
 
@@ -599,8 +602,15 @@ void TfrmMain::PopUpPanelAtTopic(QDockWidget* aDock, const QSize& aMinSize)
     if (r.Left == EmptyRect.Left && r.Top == EmptyRect.Top)
         return;
     const bool scheduler = cntr && !cntr->IsMindMapViewActive() && !cntr->IsOutlineViewActive();
-    FDocks->PlaceFloatingPanelAtTopic(
-        aDock, QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)), scheduler);
+    QRect topic(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+    // A topic scrolled out of sight: the pop-up goes to the edge of the map
+    // in sight nearest to it.
+    if (const QRect shown(cntr->mapToGlobal(QPoint(0, 0)), cntr->size());
+        shown.isValid() && !shown.intersects(topic))
+        topic.moveTo(
+            std::clamp(topic.left(), shown.left(), std::max(shown.left(), shown.right() + 1 - topic.width())),
+            std::clamp(topic.top(), shown.top(), std::max(shown.top(), shown.bottom() + 1 - topic.height())));
+    FDocks->PlaceFloatingPanelAtTopic(aDock, topic, scheduler);
 }
 
 void TfrmMain::EnlargeFloatingNotesPanel(double aFactor)

@@ -2,6 +2,7 @@
 #include "ExportTestSupport.h"
 
 #include "common/mtAppServicesU.h"
+#include "export/mtImageExportersU.h"
 #include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
@@ -205,17 +206,41 @@ private Q_SLOTS:
         QCOMPARE(TmtPrintMM::PrintMindMap(map.get(), pmScale, 150, false, true, true, pdf), sheets != 0);
         QCOMPARE(FUi.Messages.size(), 1);
         static const QRegularExpression re(QStringLiteral(
-            "^Scaled down to one sheet, the map would be printed at (\\d+)% of its size, where its text "
+            "^Scaled down to one sheet, the map would be printed at ([0-9.]+)% of its size, where its text "
             "cannot be read\\.\n\nPrint it at its own size over (\\d+) sheets instead\\?"));
         const auto m = re.match(FUi.Messages[0].Text);
         QVERIFY2(m.hasMatch(), qPrintable(FUi.Messages[0].Text));
-        QVERIFY(m.captured(1).toInt() < 50);
+        QVERIFY(m.captured(1).toDouble() > 0 && m.captured(1).toDouble() < 50);
         if (sheets < 0)
             sheets = m.captured(2).toInt();
         QCOMPARE(QFileInfo::exists(pdf), sheets > 0);
         if (sheets > 0)
             QCOMPARE(MediaBoxes(ReadAll(pdf)).size(), sheets);
         FUi.MessageAnswers.clear();
+    }
+
+    // How the readability warnings of printing and of the picture export
+    // name the share of its size a map is shrunk to: never rounded up, and
+    // never "0%" for a share too small for whole per cents.
+    void scaleShareReadsAsWritten_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1.0 << QStringLiteral("100%");
+        QTest::newRow("half") << 0.5 << QStringLiteral("50%");
+        QTest::newRow("just under half") << 0.4999 << QStringLiteral("49%");
+        QTest::newRow("a tenth") << 0.1 << QStringLiteral("10%");
+        QTest::newRow("a few per cent") << 0.0437 << QStringLiteral("4.3%");
+        QTest::newRow("five per cent") << 0.05 << QStringLiteral("5%");
+        QTest::newRow("under one per cent") << 0.0087 << QStringLiteral("0.87%");
+        QTest::newRow("a hundredth of one per cent") << 0.000123 << QStringLiteral("0.012%");
+        QTest::newRow("too small to name") << 1e-7 << QStringLiteral("less than 0.001%");
+    }
+    void scaleShareReadsAsWritten()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, text);
+        QCOMPARE(MmScaleShareText(scale), text);
     }
 
     // A print runs under a progress window; cancelled there it stops:

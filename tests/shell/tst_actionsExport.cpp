@@ -4,6 +4,8 @@
 
 #include "BrcShellHost.h"
 
+#include "MapGenerator.h"
+
 #include "kz/widgets/KzNotificationWindow.h"
 #include "shell/globals/GlobalDM.h"
 
@@ -13,13 +15,17 @@
 #include "export/print/mtPrintMapU.h"
 #include "model/settings/AppSettingU.h"
 #include "shell/export/frmExportDialogsU.h"
+#include "shell/files/frmPrintMMOptionsU.h"
+#include "storage/mmXmlStorerU.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -384,6 +390,68 @@ private Q_SLOTS:
                            "installed. Print into a PDF file instead?"));
         QVERIFY(h.Ui.FileDialogTitles.isEmpty());
         QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
+    // Ctrl+P, Print on a map of 10,000 topics: scaled to one sheet it cannot
+    // be read, and the question says how small it would be. That share of
+    // the map as it lies on the canvas fits the sheet and fills it.
+    void printQuestionNamesTheScaleOfALargeMap()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("large.vbrk"));
+        {
+            auto generated = brc::bench::GenerateBalancedMap(10000);
+            QVERIFY(TmmXmlStorer().SaveToFile(generated.get(), file, 5));
+        }
+        TShellHost h;
+        TmtShell::OpenCommandLineMap(file);
+        QTRY_VERIFY(h.Map());
+        h.Canvas()->setFocus();
+        TmtPrintMM::SetHasPrinterOverride(0);
+        h.Ui.MessageAnswers = { mrYes, mrCancel }; // a PDF file instead; then no print
+        h.Ui.FileAnswers = { dir.filePath(QStringLiteral("large.pdf")) };
+        bool shown = false;
+        WhenModal<TfrmPrintMMOptions>([&](TfrmPrintMMOptions* aDlg) {
+            shown = true;
+            Click(aDlg->btnPrint);
+        });
+        h.Key(Qt::Key_P, Qt::ControlModifier);
+        TmtPrintMM::SetHasPrinterOverride(-1);
+        QVERIFY(shown);
+        QCOMPARE(h.Ui.Messages.size(), 2);
+        static const QRegularExpression re(
+            QStringLiteral("^Scaled down to one sheet, the map would be printed at ([0-9.]+)% of its size, "
+                           "where its text cannot be read\\."));
+        const auto m = re.match(h.Ui.Messages.at(1).Text);
+        QVERIFY2(m.hasMatch(), qPrintable(h.Ui.Messages.at(1).Text));
+        const double said = m.captured(1).toDouble() / 100;
+
+        // The map's extent in inches, and the sheet within its 10 mm margins.
+        TFloatRect ext = h.Map()->GetRootTopic()->GetRectF();
+        std::function<void(const TmmTopic*)> grow = [&](const TmmTopic* aTopic) {
+            const TFloatRect r = aTopic->GetRectF();
+            ext = TFloatRect { std::min(ext.Left, r.Left), std::min(ext.Top, r.Top),
+                std::max(ext.Right, r.Right), std::max(ext.Bottom, r.Bottom) };
+            for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
+                grow(c);
+        };
+        grow(h.Map()->GetRootTopic());
+        const double width = ext.Right - ext.Left, height = ext.Bottom - ext.Top;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        printer.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QSizeF sheet = printer.pageLayout().paintRect(QPageLayout::Inch).size();
+        const double fill = std::max(said * width / sheet.width(), said * height / sheet.height());
+        QVERIFY2(fill > 0.85 && fill <= 1.0,
+            qPrintable(QStringLiteral("%1 of a map of %2 x %3 in fills %4 of a sheet of %5 x %6 in")
+                           .arg(m.captured(1))
+                           .arg(width)
+                           .arg(height)
+                           .arg(fill)
+                           .arg(sheet.width())
+                           .arg(sheet.height())));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("large.pdf"))));
     }
 
     // Every visible caption in reading order through the caption editor; no

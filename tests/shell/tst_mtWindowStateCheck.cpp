@@ -1,7 +1,7 @@
 // Saved window layouts that are damaged: the check before restoreState on the
-// real window, and a start of the real shell with each damaged desktop.ini of
-// tests/data/layout (the start goes on with the default layout, says so, and
-// keeps the file as it was beside it).
+// real window (floating tool bars and panels fit on the screens), and a start of the real shell with each
+// damaged desktop.ini of tests/data/layout (the start goes on with the default layout, says so, and keeps the
+// file as it was beside it).
 
 #include "BrcShellHost.h"
 
@@ -110,6 +110,54 @@ private Q_SLOTS:
         RemoveLayoutFiles();
     }
 
+    // A floating tool bar or panel is a window of its own: the layout passes
+    // while it fits on the screens and is refused, saying how large it is,
+    // when it does not (the window's own pop-up panels are smaller).
+    void floatingWindowsFitOnTheScreens_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QSize>("screens");
+        QTest::addColumn<QString>("why"); // empty: sound
+        QTest::newRow("tool bar on the screens") << "tool bar" << QSize(1000, 600) << QString();
+        QTest::newRow("tool bar wider than the screens")
+            << "tool bar" << QSize(999, 1000) << "a floating tool bar of 1000 x 600 pixels";
+        QTest::newRow("tool bar higher than the screens")
+            << "tool bar" << QSize(1600, 599) << "a floating tool bar of 1000 x 600 pixels";
+        QTest::newRow("panel on the screens") << "panel" << QSize(1000, 600) << QString();
+        QTest::newRow("panel wider than the screens")
+            << "panel" << QSize(999, 1000) << "a floating panel of 1000 x 600 pixels";
+        QTest::newRow("panel higher than the screens")
+            << "panel" << QSize(1600, 599) << "a floating panel of 1000 x 600 pixels";
+    }
+    void floatingWindowsFitOnTheScreens()
+    {
+        QFETCH(QString, what);
+        QFETCH(QSize, screens);
+        QFETCH(QString, why);
+        TShellHost h;
+        const QRect place(10, 10, 1000, 600);
+        if (what == QLatin1String("tool bar")) {
+            QToolBar* bar = h.Main->findChild<QToolBar*>(QStringLiteral("ToolbarFormatting"));
+            QVERIFY(bar);
+            bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+            bar->setGeometry(place);
+            bar->show();
+        } else {
+            QDockWidget* dock = h.Main->Docks()->Sidebar(QStringLiteral("pnlFilter"));
+            QVERIFY(dock);
+            dock->show();
+            dock->setFloating(true);
+            dock->setGeometry(place);
+        }
+        TShellHost::Idle();
+        const QByteArray state = h.Main->saveState(TmtDockAreas::StateVersion);
+        QString seen;
+        const TmtWindowStateVerdict verdict
+            = MtCheckMainWindowState(state, TmtDockAreas::StateVersion, &seen, screens);
+        QCOMPARE(seen, why);
+        QCOMPARE(verdict, why.isEmpty() ? TmtWindowStateVerdict::Sound : TmtWindowStateVerdict::Damaged);
+    }
+
     // Every truncation and many changed bytes of a real state: the check
     // refuses the variant, or restoreState takes it without harm to the
     // window (a cut that happens to end between two parts is a shorter but
@@ -169,6 +217,16 @@ private Q_SLOTS:
         QFETCH(QString, why);
         RemoveLayoutFiles();
         const QByteArray original = LayoutFileBytes(file);
+        // The check refuses it, for the reason the notice gives, before a
+        // start could meet it.
+        QString refused;
+        QCOMPARE(MtCheckMainWindowState(QByteArray::fromBase64(TmtIniFile(file)
+                                                                   .ReadString(QStringLiteral("LastLayout"),
+                                                                       QStringLiteral("MainWindowState"), {})
+                                                                   .toLatin1()),
+                     TmtDockAreas::StateVersion, &refused),
+            TmtWindowStateVerdict::Damaged);
+        QCOMPARE(refused, why);
         const QString ini = TmtAppPaths::GetDesktopIniFile();
         QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
         QVERIFY(QFile::copy(file, ini));

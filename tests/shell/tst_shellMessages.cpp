@@ -1,10 +1,13 @@
 // What the program says to a person, on the real main window: the notes
 // panel's hint when only a relationship line is selected, the questions of
 // the indented-text import and what each answer does, and the Options page
-// that a refused hot key's message sends the person to.
+// that a refused hot key's message sends the person to, and File > Locate
+// File in File Manager when no file manager can show the file.
 
 #include "BrcShellHost.h"
 
+#include "controller/mtAppDocsU.h"
+#include "kz/KzShellLauncherU.h"
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/glyphs/TmmExtraLink.h"
 #include "model/settings/AppSettingU.h"
@@ -109,6 +112,53 @@ private Q_SLOTS:
             QStringLiteral("Do you want to use the first line [Plan] as the center topic?"));
         QCOMPARE(h.Ui.Messages.first().Flags & 0x0F, unsigned(MB_YESNOCANCEL));
         QCOMPARE(Tree(map->GetRootTopic()), tree);
+    }
+
+    // File > Locate File in File Manager on a saved map: a file manager on
+    // the session bus shows the file; without one the folder is handed to
+    // the desktop's opener; when that finds no program, or there is no
+    // opener at all, the person is told where the file is.
+    void locateFileSaysWhereWhenNothingShowsIt_data()
+    {
+        QTest::addColumn<bool>("fileManager");
+        QTest::addColumn<bool>("opener");
+        QTest::addColumn<bool>("openerFindsProgram");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("a file manager shows it") << true << true << true << false;
+        QTest::newRow("the folder opens") << false << true << true << false;
+        QTest::newRow("the opener finds no program") << false << true << false << true;
+        QTest::newRow("no opener") << false << false << false << true;
+    }
+    void locateFileSaysWhereWhenNothingShowsIt()
+    {
+        QFETCH(bool, fileManager);
+        QFETCH(bool, opener);
+        QFETCH(bool, openerFindsProgram);
+        QFETCH(bool, told);
+        TKzRecordingShellLauncher launcher;
+        launcher.DBusResult = fileManager;
+        launcher.OpenUrlResult = opener;
+        launcher.HelperFindsNoProgram = !openerFindsProgram;
+        TKzShellLauncherGuard guard(&launcher);
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Step") });
+        const QString file = FDir.filePath(QStringLiteral("plan.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(h.Map(), file, false));
+        h.Act("actFileLocateInExplorer")->trigger();
+        TShellHost::Idle();
+        QCOMPARE(launcher.DBusCalls.size(), 1);
+        QCOMPARE(launcher.DBusCalls[0].arguments().value(0).toStringList(),
+            QStringList { QUrl::fromLocalFile(file).toString() });
+        QCOMPARE(launcher.OpenedUrls,
+            fileManager ? QList<QUrl>() : QList<QUrl> { QUrl::fromLocalFile(FDir.path()) });
+        if (!told) {
+            QVERIFY(h.Ui.Messages.isEmpty());
+            return;
+        }
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QCOMPARE(h.Ui.Messages[0].Text,
+            QStringLiteral("No file manager could show %1. It is in the folder %2.").arg(file, FDir.path()));
+        QCOMPARE(h.Ui.Messages[0].Flags, unsigned(MB_OK | MB_ICONERROR));
     }
 
     // A refused hot key sends the person to Tools > Options > Hot Keys; both

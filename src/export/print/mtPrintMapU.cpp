@@ -120,7 +120,7 @@ TmtPrintMode TmtPrintMM::ConfirmScaleToPaper(const QRectF& aAreaInch, bool aToPd
     const QSize grid = TmtMapPrintJob::SplitGrid(&printer, aAreaInch);
     const int sheets = grid.width() * grid.height();
     switch (UiService().MessageBox(
-        GetLangStrFmt(QStringLiteral("lngPrintScaleUnreadable"), { int(scale * 100), sheets, sheets }),
+        GetLangStrFmt(QStringLiteral("lngPrintScaleUnreadable"), { MmScaleShareText(scale), sheets, sheets }),
         QString(), MB_YESNOCANCEL | MB_ICONWARNING)) {
     case mrYes:
         return pmSplit;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QWindow>
 
 // ---------------------------------------------------------------------------
 // TNotificationWindow
@@ -200,6 +201,12 @@ void TNotificationStack::Add(TNotificationWindow* aWindow)
     aWindow->move(work.right() + 1 - aWindow->width(), screenBottom);
     aWindow->FTarget = aWindow->geometry();
     aWindow->FFocusOwner = QApplication::activeWindow();
+    // The toast belongs to the window the person works in: a window manager
+    // keeps it above that window even when it fills the screen, where a
+    // window of its own, however "on top", stays below.
+    aWindow->winId();
+    if (QWidget* owner = aWindow->WindowToHandBack(); owner && owner->windowHandle())
+        aWindow->windowHandle()->setTransientParent(owner->windowHandle());
     aWindow->show();
     UpdatePositions();
 }

@@ -85,7 +85,9 @@ public:
     int OutAlphaAnimationDuration = 300;
 
     // Takes ownership of aWindow, places it just below the bottom right of the
-    // work area, shows it without activating it and moves every toast into place.
+    // work area, shows it without activating it, above the window the person
+    // works in (its transient: also above a full-screen window), and moves
+    // every toast into place.
     void Add(TNotificationWindow* aWindow);
     // Closes every toast, newest first: with aAnimate through Close, otherwise at once.
     void CloseAll(bool aAnimate);

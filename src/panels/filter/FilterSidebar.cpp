@@ -546,4 +546,8 @@ void TfrmFilterSidebar::UIThemeSwitched()
     pal.setColor(
         QPalette::Inactive, QPalette::HighlightedText, app.color(QPalette::Inactive, QPalette::WindowText));
     treeList->setPalette(pal);
+    // The list's style sheet, applied again for the new theme before this
+    // runs, gave the viewport the list's palette of then (the old theme's
+    // ground): the rows' ground follows too.
+    treeList->viewport()->setPalette(pal);
 }

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -49,6 +48,7 @@ const QString KeyRPos = QStringLiteral("RSpliterRestorePos");
 const QString KeyLPos = QStringLiteral("LSpliterRestorePos");
 const QString KeyCollapsed[3] = { QStringLiteral("LCollapsedPanels"), QStringLiteral("RCollapsedPanels"),
     QStringLiteral("BCollapsedPanels") };
+const QString KeyPanelStates = QStringLiteral("PanelStates");
 
 // How the program's own panels start: the language key of the caption, and
 // whether the panel floats (hidden, a pop-up) with its floating size at the
@@ -452,6 +452,10 @@ void TmtDockAreas::OpenSide(Qt::DockWidgetArea aArea)
     RefitDocks(FWindow);
     const int width = FRestorePos[side] >= 1 ? FRestorePos[side] : DefaultSideWidth;
     FWindow->resizeDocks({ shown.first() }, { width }, AcrossSide(aArea));
+    // Along the side the panels come back as they were: a minimised one as
+    // its title bar, the open ones sharing the rest.
+    DivideDock(FWindow, aArea);
+    RefitDocks(FWindow);
 }
 
 bool TmtDockAreas::ToggleDockedSidebars(bool aLeft)
@@ -613,66 +617,6 @@ void TmtDockAreas::GiveKeysBack()
         AppViews().FocusWorkingMap();
 }
 
-void TmtDockAreas::EnlargeFloatingPanel(QDockWidget* aPanel, double aFactor)
-{
-    if (!aPanel || !aPanel->isFloating() || aFactor <= 0)
-        return;
-    UndoEnlarge(aPanel);
-    const QSize size = aPanel->size();
-    aPanel->resize(int(size.width() * aFactor), int(size.height() * aFactor));
-    FEnlargeTag.insert(aPanel->objectName(), int(aFactor * 10000));
-}
-
-void TmtDockAreas::UndoEnlarge(QDockWidget* aPanel)
-{
-    if (!aPanel)
-        return;
-    const int tag = FEnlargeTag.take(aPanel->objectName());
-    if (tag <= 0 || !aPanel->isFloating())
-        return;
-    const double factor = tag / 10000.0;
-    const QSize size = aPanel->size();
-    aPanel->resize(int(size.width() / factor), int(size.height() / factor));
-}
-
-void TmtDockAreas::HideFloatingPanels(QDockWidget* aKeep)
-{
-    for (QDockWidget* d : Sidebars())
-        if (d != aKeep && d->isFloating() && !d->isHidden() && !NonAutoHideIds.contains(d->objectName()))
-            d->hide();
-}
-
-bool TmtDockAreas::ClampFloatingPanelIntoWorkArea(QDockWidget* aPanel, const QSize& aMinSize)
-{
-    QScreen* screen = aPanel->screen() ? aPanel->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    const QRect work = screen->availableGeometry();
-    const QSize old = aPanel->size();
-    QSize size = old.boundedTo(work.size()).expandedTo(aMinSize);
-    if (size != old)
-        aPanel->resize(size);
-    return size.width() < old.width() || size.height() < old.height();
-}
-
-void TmtDockAreas::PlaceFloatingPanelAtTopic(QDockWidget* aPanel, const QRect& aTopic, bool aScheduler)
-{
-    if (!aPanel || !aPanel->isFloating() || !aTopic.isValid())
-        return;
-    QScreen* screen = QGuiApplication::screenAt(aTopic.center());
-    if (!screen)
-        screen = FWindow->screen() ? FWindow->screen() : QGuiApplication::primaryScreen();
-    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
-    const QSize size = aPanel->frameGeometry().size();
-    int x = aTopic.left();
-    if (x + size.width() > work.right() + 1)
-        x = work.right() + 1 - size.width();
-    int y = aTopic.bottom() + 1;
-    if (y + size.height() > work.bottom() + 1)
-        y = aTopic.top() - size.height() + (aScheduler ? 4 : 0);
-    aPanel->move(std::max(0, x), std::max(0, y));
-}
-
 // ------------------------------------------------------------------ layouts
 
 QStringList TmtDockAreas::LayoutNames() const
@@ -711,6 +655,13 @@ bool TmtDockAreas::SaveLayout(const QString& aName)
         if (!ids.isEmpty())
             ini.WriteString(name, KeyCollapsed[side], ids.join(QLatin1Char(',')));
     }
+    // Minimised and maximised are the panels' own: the window's state keeps
+    // their sizes only.
+    QStringList states;
+    for (QDockWidget* d : Sidebars())
+        if (auto* panel = qobject_cast<TmtDockablePanel*>(d); panel && !panel->isFloating())
+            states << panel->objectName() + u':' + QString::number(int(panel->PanelState()));
+    ini.WriteString(name, KeyPanelStates, states.join(QLatin1Char(',')));
     if (!ini.TryUpdateFile())
         return false;
     if (name != LastLayoutName && name != FullScreenLayoutName)
@@ -738,7 +689,13 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
                 d->show();
         FCollapsed[side].clear();
     }
+    // The panels' states before their sizes: a minimised panel is then a
+    // title bar again, and the sizes saved with it fit.
+    const QHash<QString, int> states = SavedPanelStates(ini.ReadString(aName, KeyPanelStates, QString()));
+    ApplyPanelStates(states);
     const bool restored = FWindow->restoreState(state, StateVersion);
+    // A panel that floated until now has its state from here on.
+    ApplyPanelStates(states);
     // The layout's collapsed sides: their panels are hidden in the state.
     if (restored)
         for (int side = 0; side < 3; ++side)
@@ -751,6 +708,17 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (!restored)
         return false;
     RefitDocks(FWindow);
+    // A panel shown by the layout for the first time gets its form only now,
+    // and the column shares its room anew: the saved sizes once more.
+    bool formsCame = false;
+    for (QDockWidget* d : Sidebars())
+        if (FPendingForms.contains(d->objectName()) && EnsureSidebarForm(d))
+            formsCame = true;
+    if (formsCame) {
+        RefitDocks(FWindow);
+        FWindow->restoreState(state, StateVersion);
+        RefitDocks(FWindow);
+    }
     if (FTabs)
         FTabs->setTabPosition(
             ini.ReadInteger(aName, KeyTabPos, 0) == 1 ? QTabWidget::South : QTabWidget::North);
@@ -759,6 +727,31 @@ bool TmtDockAreas::LoadLayout(const QString& aName)
     if (ini.ValueExists(aName, KeyLPos))
         FRestorePos[0] = ini.ReadInteger(aName, KeyLPos, 0);
     return true;
+}
+
+QHash<QString, int> TmtDockAreas::SavedPanelStates(const QString& aText)
+{
+    QHash<QString, int> states;
+    for (const QString& item : aText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int state = colon > 0 ? item.mid(colon + 1).toInt(&ok) : -1;
+        if (ok && state >= TmtDockablePanel::dpsRestored && state <= TmtDockablePanel::dpsMaximized)
+            states.insert(item.left(colon), state);
+    }
+    return states;
+}
+
+void TmtDockAreas::ApplyPanelStates(const QHash<QString, int>& aStates)
+{
+    // A maximised panel minimises its neighbours: those first, then every
+    // other panel its own state.
+    for (const TmtDockablePanel::TPanelState pass :
+        { TmtDockablePanel::dpsMaximized, TmtDockablePanel::dpsMinimized, TmtDockablePanel::dpsRestored })
+        for (auto it = aStates.cbegin(); it != aStates.cend(); ++it)
+            if (auto* panel = qobject_cast<TmtDockablePanel*>(Sidebar(it.key()));
+                panel && !panel->isFloating() && it.value() == pass && panel->PanelState() != pass)
+                panel->SetPanelState(pass);
 }
 
 void TmtDockAreas::SetDamagedLayoutAside(const QString& aName, const QString& aWhy)
@@ -939,44 +932,4 @@ void TmtDockAreas::SetFullScreen(bool aOn)
         if (!geometry.isEmpty())
             FWindow->restoreGeometry(geometry);
     }
-}
-
-// ------------------------------------------------------------------ tray
-
-bool TmtDockAreas::TrayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
-
-void TmtDockAreas::MinimizeToTray()
-{
-    if (!TrayAvailable()) {
-        FWindow->showMinimized();
-        return;
-    }
-    if (!FTray) {
-        FTray = new QSystemTrayIcon(qApp->windowIcon(), this);
-        connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason aReason) {
-            if (aReason == QSystemTrayIcon::Trigger || aReason == QSystemTrayIcon::DoubleClick)
-                RestoreMainForm();
-        });
-    }
-    FTray->setToolTip(TmtAppPaths::AppTitle());
-    FTray->show();
-    FWindow->hide();
-    FInTray = true;
-    LastTrayMessage = GetLangStrFmt(QStringLiteral("sTrayIcon"), { TmtAppPaths::AppTitle() });
-    LastTrayMessageMs = TrayMessageMs;
-    FTray->showMessage(TmtAppPaths::AppTitle(), LastTrayMessage, QSystemTrayIcon::Information, TrayMessageMs);
-}
-
-void TmtDockAreas::RestoreMainForm()
-{
-    if (FInTray) {
-        FWindow->show();
-        if (FTray)
-            FTray->hide();
-        FInTray = false;
-    }
-    if (FWindow->isMinimized())
-        FWindow->showNormal();
-    FWindow->raise();
-    FWindow->activateWindow();
 }

@@ -25,9 +25,11 @@
 //
 // Layouts: a layout is the window's toolbar and dock state
 // (QMainWindow::saveState) plus "TabPos" (0 tabs on top, 1 at the bottom),
-// "RSpliterRestorePos" and "LSpliterRestorePos", and the panels of a
+// "RSpliterRestorePos" and "LSpliterRestorePos", the panels of a
 // collapsed side ("LCollapsedPanels", "RCollapsedPanels",
-// "BCollapsedPanels": their ids, comma-separated), in one section of
+// "BCollapsedPanels": their ids, comma-separated) and the docked panels'
+// states ("PanelStates": "id:state", comma-separated; 0 restored,
+// 1 minimised, 2 maximised), in one section of
 // desktop.ini named after the layout. "LastLayout" (the state at exit) and
 // "FullScreenLayout~Internal" (the state before full screen) are internal and
 // never listed. A layout that is missing, from an older version or damaged is
@@ -131,8 +133,10 @@ public:
     void HideFloatingPanels(QDockWidget* aKeep = nullptr);
     // Places a floating panel at a topic (screen rectangle aTopic): below its
     // left edge when it fits into the screen's work area, else moved left
-    // and/or above the topic; never at negative coordinates. aScheduler: a
-    // calendar or Gantt view is active (the panel goes 4 pixels lower above).
+    // and/or above the topic; always wholly inside the work area (a topic
+    // far outside it puts the panel at the nearest edge), never at negative
+    // coordinates. aScheduler: a calendar or Gantt view is active (the panel
+    // goes 4 pixels lower above).
     void PlaceFloatingPanelAtTopic(QDockWidget* aPanel, const QRect& aTopic, bool aScheduler = false);
     // Fits a floating panel into the screen's work area; its size is at least
     // aMinSize. True when it had to shrink.
@@ -216,6 +220,10 @@ private:
     // A saved layout that failed the check before restoreState: reported, and
     // desktop.ini as it was kept beside it before the layout leaves it.
     void SetDamagedLayoutAside(const QString& aName, const QString& aWhy);
+    // The docked panels' states kept with a layout ("id:state,..."; states of
+    // TmtDockablePanel::TPanelState), and their return.
+    static QHash<QString, int> SavedPanelStates(const QString& aText);
+    void ApplyPanelStates(const QHash<QString, int>& aStates);
     // A hint request or a middle press on a splitter (see SplitterAt); True
     // when it was one and is answered.
     bool SplitterEvent(QWidget* aWidget, QEvent* aEvent);

@@ -1,6 +1,7 @@
 #include "shell/chrome/mtWindowStateCheckU.h"
 
-#include <QSet>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtEndian>
 
 namespace {
@@ -22,9 +23,11 @@ constexpr quint8 StateFlagFloating = 2;
 constexpr qint32 DockCount = 4;
 
 // What a window of this program can hold; anything beyond is damage. A
-// coordinate or size in pixels stays within about a million (far beyond any
-// desktop of screens); a window has a few dozen panels and tool bars.
-constexpr qint32 MaxExtent = 1 << 20;
+// coordinate or size in pixels stays within what the window system can
+// address at all (X11 coordinates are 16-bit); a window has a few dozen
+// panels and tool bars. A floating panel or tool bar is a window of its own:
+// it is never larger than the screens together (TStateReader::FScreens).
+constexpr qint32 MaxExtent = 0x7fff;
 constexpr qint32 MaxRowItems = 256; // in one row, one tab group or one tool bar line
 constexpr int MaxStateEntries = 1024; // panels, placeholders and tool bars in all
 constexpr int MaxRowDepth = 16; // rows and tab groups nested in each other
@@ -32,8 +35,9 @@ constexpr quint32 MaxNameBytes = 2 * 1024; // an object name, UTF-16
 
 class TStateReader {
 public:
-    explicit TStateReader(const QByteArray& aBytes)
+    TStateReader(const QByteArray& aBytes, const QSize& aScreens)
         : FBytes(aBytes)
+        , FScreens(aScreens)
     {
     }
 
@@ -54,7 +58,7 @@ public:
                 docks = true;
                 DockAreas();
             } else if (marker == FloatingDockWidgetTabMarker) {
-                Rect(true, "floating tab group");
+                Rect(true, "floating group of panels");
                 Row(0);
             } else if ((marker == ToolBarStateMarker || marker == ToolBarStateMarkerEx) && !toolBars) {
                 toolBars = true;
@@ -103,16 +107,27 @@ private:
         Extent(aWhat);
         Extent(aWhat);
     }
-    // x, y, width, height; or QRect's left, top, right, bottom.
+    // The place of a floating window: x, y, width, height; or QRect's left,
+    // top, right, bottom. Its size fits on the screens.
     void Rect(bool aCorners, const char* aWhat)
     {
-        Coordinate(aWhat);
-        Coordinate(aWhat);
+        const qint32 left = Coordinate(aWhat);
+        const qint32 top = Coordinate(aWhat);
+        qint32 width = 0;
+        qint32 height = 0;
         if (aCorners) {
-            Coordinate(aWhat);
-            Coordinate(aWhat);
-        } else
-            Size(aWhat);
+            width = Coordinate(aWhat) - left + 1;
+            height = Coordinate(aWhat) - top + 1;
+        } else {
+            width = Extent(aWhat);
+            height = Extent(aWhat);
+        }
+        WindowSize(width, height, aWhat);
+    }
+    void WindowSize(qint32 aWidth, qint32 aHeight, const char* aWhat)
+    {
+        if (FWhy.isEmpty() && (aWidth > FScreens.width() || aHeight > FScreens.height()))
+            Fail(QStringLiteral("a %1 of %2 x %3 pixels").arg(QLatin1String(aWhat)).arg(aWidth).arg(aHeight));
     }
     // An object name: its byte count (0xffffffff: none), then UTF-16.
     QString Name()
@@ -196,7 +211,7 @@ private:
                 if (FWhy.isEmpty() && (flags & ~(StateFlagVisible | StateFlagFloating)) != 0)
                     Fail(QStringLiteral("panel flags %1").arg(flags));
                 if (flags & StateFlagFloating)
-                    Rect(false, "floating panel's place");
+                    Rect(false, "floating panel");
                 else {
                     Extent("panel position");
                     Extent("panel size");
@@ -223,17 +238,22 @@ private:
             for (qint32 i = 0; i < count && Entry(); ++i) {
                 Name();
                 Byte(); // shown (bit 0) and vertical when floating (bit 1)
-                if (aExtended) {
-                    Coordinate("tool bar position");
-                    Extent("tool bar size");
-                }
-                Int(); // the floating place, packed into 16-bit halves
-                Int();
+                Coordinate("tool bar position");
+                Extent("tool bar size");
+                // The floating place, packed into 16-bit halves (the width
+                // one bit short); bit 0: floating. The older record has no place.
+                const quint32 place0 = quint32(Int());
+                if (!aExtended)
+                    continue;
+                const quint32 place1 = quint32(Int());
+                if (place0 & 1)
+                    WindowSize(qint32((place0 >> 17) & 0xffff), qint32(place1 >> 16), "floating tool bar");
             }
         }
     }
 
     const QByteArray& FBytes;
+    const QSize FScreens;
     qsizetype FAt = 0;
     int FEntries = 0;
     QString FWhy;
@@ -241,7 +261,17 @@ private:
 
 } // namespace
 
-TmtWindowStateVerdict MtCheckMainWindowState(const QByteArray& aState, int aVersion, QString* aWhy)
+TmtWindowStateVerdict MtCheckMainWindowState(
+    const QByteArray& aState, int aVersion, QString* aWhy, const QSize& aScreens)
 {
-    return TStateReader(aState).Check(aVersion, aWhy);
+    QSize screens = aScreens;
+    if (screens.isEmpty()) {
+        // The screens of this session together.
+        QRect all;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            for (const QScreen* s : QGuiApplication::screens())
+                all |= s->geometry();
+        screens = all.isEmpty() ? QSize(MaxExtent, MaxExtent) : all.size();
+    }
+    return TStateReader(aState, screens.boundedTo(QSize(MaxExtent, MaxExtent))).Check(aVersion, aWhy);
 }

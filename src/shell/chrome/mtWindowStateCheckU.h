@@ -9,10 +9,12 @@
 // the whole record the way Qt wrote it (its markers, the dock areas with their
 // nested rows and tabs, floating tab groups, the tool bars), and accepts it only
 // when every marker is known, every count, position and size lies within what
-// a window on a screen can have, and the bytes end exactly where the record
+// a window on a screen can have, every floating panel, group of panels and
+// tool bar fits on the screens, and the bytes end exactly where the record
 // does. It never changes the window.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 enum class TmtWindowStateVerdict {
@@ -23,5 +25,7 @@ enum class TmtWindowStateVerdict {
 
 // The verdict on aState; for a damaged one, aWhy (when given) says what is
 // wrong in words ("a dock area position of 7"), for the message that names the
-// file.
-TmtWindowStateVerdict MtCheckMainWindowState(const QByteArray& aState, int aVersion, QString* aWhy = nullptr);
+// file. aScreens: the size of the screens together (pixels); empty: those of
+// this session.
+TmtWindowStateVerdict MtCheckMainWindowState(
+    const QByteArray& aState, int aVersion, QString* aWhy = nullptr, const QSize& aScreens = QSize());

@@ -1,5 +1,6 @@
 #include "shell/files/frmBackupU.h"
 
+#include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "controller/mtAppDocsU.h"
 #include "kz/KzDateTimeUtilsU.h"
@@ -82,7 +83,7 @@ void TfrmBackup::LocateTarget()
 {
     const QString target = edtTargetZip->text();
     if (QFileInfo(target).isFile())
-        ShowFileInExplorer(target, false);
+        TmtHelperFiles::SelectFileInExplorer(target);
     else
         UiService().ShowNotification(
             GetLangStr(QStringLiteral("lngBackupFileXNotExit")).replace(QLatin1String("%s"), target), ntError,

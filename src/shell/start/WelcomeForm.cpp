@@ -429,7 +429,7 @@ QMenu* TfrmWelcome::MruPopupMenu(int aRow)
     show->setObjectName(QStringLiteral("miShowInFolder"));
     connect(show, &QAction::triggered, this, [path, missing] {
         if (!missing())
-            ShowFileInExplorer(path, true);
+            TmtHelperFiles::SelectFileInExplorer(path, true);
     });
     QAction* remove = FMruMenu->addAction(GetLangStr(QStringLiteral("sWelcomeRemoveFromList")));
     remove->setObjectName(QStringLiteral("miRemoveFromList"));

@@ -260,6 +260,25 @@ private Q_SLOTS:
         QVERIFY(t && !t->Closed());
     }
 
+    // A toast stands with the window the person works in (a window manager
+    // keeps it above that window, also when it fills the screen): the active
+    // window, or the main window when the program has none active.
+    void toastBelongsToTheWindowInUse()
+    {
+        QDialog dlg(&FMain);
+        dlg.show();
+        dlg.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &dlg);
+        TKzNotificationWindow* overDialog = Show(QStringLiteral("over the dialog"));
+        QCOMPARE(overDialog->windowHandle()->transientParent(), dlg.windowHandle());
+        dlg.hide();
+        QApplication::setActiveWindow(nullptr);
+        TKzNotificationWindow* overMain = Show(QStringLiteral("over the window"));
+        QCOMPARE(overMain->windowHandle()->transientParent(), FMain.windowHandle());
+        FMain.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &FMain);
+    }
+
     void fromWorker()
     {
         bool returned = false;

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Menu keys, pop-ups and the full-screen notice under a real window manager
+# (openbox) on a private X server of 1,600 x 1,000. One start of the program
+# with a map of "Root", "Alpha" and "Beta" (magenta):
+#   1. Beta selected, the map zoomed in and scrolled to its top (Beta lies
+#      below the screen): Ctrl+T opens the Notes pop-up wholly on the screen
+#      (pop_up_at_the_edge.png), and "Seen" typed at once goes into it; Esc
+#      closes it;
+#   2. F11: the notice "Press [F11] to switch back to normal mode" shows above
+#      the full-screen window (full_screen_notice.png); F11 again;
+#   3. Beta's document editor open beside the map, with the keys: "one",
+#      then Alt+E, A (the editor's Select All) and "two", twice more with
+#      "three" and "four": the saved document reads "four";
+#   4. the map with the keys, the editor open: ten Word outline imports by
+#      Alt+F, I, S, each of which must happen;
+#   5. Ctrl+S: the saved map holds Beta's notes "Seen", ten imported
+#      chapters and Beta's document "four"; File > Exit.
+# Usage: e2e_menus_popups_wm.sh <program> <checker> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+WORK=$3
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_common.sh
+source "$HERE/e2e_common.sh"
+command -v openbox >/dev/null && command -v xwininfo >/dev/null || { echo "openbox or xwininfo missing"; exit 77; }
+e2e_enter_xvfb_fb 1600x1000 "$WORK" "$0" "$@"
+shot() { e2e_fb_shot "$WORK/$1"; }
+fail() {
+    echo "e2e menus and pop-ups: FAILED: $*" >&2
+    shot menus_popups_failed.png
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
+    exit 1
+}
+
+e2e_private_session "$WORK" e2e_menus
+openbox --sm-disable >"$T/openbox.log" 2>&1 &
+WM=$!
+sleep 1
+MAP="$T/parts.vbrk"
+DOCX="$T/outline.docx"
+"$CHECK" --make-outline "$DOCX" || fail "cannot write $DOCX"
+echo "attached" >"$T/note.txt"
+"$CHECK" --make-parts "$MAP" "$T/note.txt" || fail "cannot write $MAP"
+
+key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+typed() { xdotool type --delay 40 "$1"; }
+wait_shown() { # window name (a pattern), seconds: the id of a visible window of that name
+    local until=$((SECONDS + $2)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() { # window name (a pattern), seconds
+    local until=$((SECONDS + $2))
+    while [ $SECONDS -lt $until ]; do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+geometry() { # window id: "x y width height" on the screen
+    local info
+    info=$(xwininfo -id "$1") || return 1
+    echo "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") $(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+        "$(sed -n 's/^ *Width: *//p' <<<"$info") $(sed -n 's/^ *Height: *//p' <<<"$info")"
+}
+
+"$BIN" "$MAP" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+wait_title "$WID" "[parts] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+sleep 2
+
+# 1. The Notes pop-up of a topic out of sight.
+at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+sleep 0.6
+# Zoomed in and scrolled with the wheel to the map's top: Beta, below the
+# central topic, lies below the screen.
+for _ in $(seq 1 10); do xdotool key --clearmodifiers ctrl+plus; sleep 0.2; done
+for _ in $(seq 1 60); do
+    xdotool click 4
+    sleep 0.03
+done
+sleep 0.6
+"$CHECK" --bounds ff00ff >/dev/null 2>&1 && fail "Beta is still in sight after the scroll"
+xdotool key --clearmodifiers ctrl+t
+typed "Seen"
+NOTES=$(wait_shown '^Notes$' 10) || fail "Ctrl+T showed no Notes pop-up"
+sleep 0.8
+shot pop_up_at_the_edge.png
+read -r X Y W H < <(geometry "$NOTES") || fail "no geometry of the Notes pop-up"
+echo "Notes pop-up: ${W}x${H} at ${X},${Y}"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + W)) -le 1600 ] && [ $((Y + H)) -le 1000 ] \
+    || fail "the Notes pop-up (${W}x${H} at ${X},${Y}) is not wholly on the 1600x1000 screen"
+key Escape
+wait_gone '^Notes$' 10 || fail "Esc did not close the Notes pop-up"
+
+# 2. The full-screen notice.
+xdotool key --clearmodifiers F11
+# The notice (in its blue) slides in at the bottom right of the screen and
+# stays 4 seconds; blue pixels elsewhere (a topic's link icons) are not it.
+# Each look is at a copy of the screen, and the copy that shows the notice
+# is the picture kept, however long the look took.
+notice_shown() { # the bounds of the blue pixels, when they hold the notice
+    local l t r b
+    cp "$BRC_E2E_FB/Xvfb_screen0" "$T/screen.xwd" || return 1
+    read -r l t r b < <(python3 "$HERE/xwd_to_png.py" --bounds "$T/screen.xwd" 0d8bf2 8) || return 1
+    echo "$l $t $r $b"
+    [ $((r - l)) -ge 200 ] && [ "$b" -ge 900 ]
+}
+SEEN= OK=
+for _ in $(seq 1 30); do
+    SEEN=$(notice_shown) && { OK=1; break; }
+    sleep 0.1
+done
+python3 "$HERE/xwd_to_png.py" "$T/screen.xwd" "$WORK/full_screen_notice.png"
+[ -n "$OK" ] || fail "no notice shows above the full-screen window (blue pixels: ${SEEN:-none}; see full_screen_notice.png)"
+echo "the notice at: $SEEN"
+key F11
+sleep 1
+
+# 3. Beta's document editor with the keys: the editor's Select All, each time.
+for _ in $(seq 1 10); do xdotool key --clearmodifiers ctrl+minus; sleep 0.2; done
+sleep 0.6
+at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+sleep 0.6
+key ctrl+y
+typed "one"
+for word in two three four; do
+    xdotool key --clearmodifiers alt+e
+    sleep 0.4
+    xdotool key --clearmodifiers a
+    sleep 0.3
+    typed "$word"
+    sleep 0.3
+done
+sleep 0.5
+shot menu_keys_editor.png
+
+# 4. Ten imports by the menu keys, the map with the keys, the editor open.
+at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+sleep 0.6
+key ctrl+s
+sleep 1.5
+DOC=$("$CHECK" --doc "$MAP" Beta)
+[ "$DOC" = "four" ] || fail "after the editor's Select All by Alt+E, A, Beta's document reads \"$DOC\", not \"four\""
+for i in $(seq 1 10); do
+    # The central topic selected: the import asks no place.
+    xdotool key --clearmodifiers ctrl+Home alt+f
+    sleep 0.4
+    xdotool key --clearmodifiers i
+    sleep 0.3
+    xdotool key --clearmodifiers s
+    wait_shown "^Open" 10 >/dev/null || fail "import $i: Alt+F, I, S opened no file dialog"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 2 "$DOCX"
+    xdotool key --clearmodifiers Return
+    wait_gone "^Open" 20 || fail "import $i: the file dialog stayed"
+    sleep 0.4
+    wait_gone "^Importing" 60 || fail "import $i did not end"
+done
+
+# 5. What the saved map holds.
+key ctrl+s
+sleep 1.5
+PARTS=$("$CHECK" --parts "$MAP") || fail "checker cannot read $MAP"
+grep -qx "Beta | notes: Seen | links: 0 | attachments: 0" <<<"$PARTS" \
+    || fail "Beta's notes were not typed into the pop-up: $(grep '^Beta' <<<"$PARTS")"
+TREE=$("$CHECK" "$MAP")
+CHAPTERS=$(grep -o "Chapter" <<<"$TREE" | wc -l)
+[ "$CHAPTERS" -eq 10 ] || fail "$CHAPTERS of 10 imports happened: $TREE"
+DOC=$("$CHECK" --doc "$MAP" Beta)
+[ "$DOC" = "four" ] || fail "after the imports Beta's document reads \"$DOC\", not \"four\""
+exit_by_file_menu
+PID=
+kill "$WM" 2>/dev/null
+echo "e2e menus and pop-ups: passed"
+rm -rf "$T"
+exit 0
