@@ -37,7 +37,10 @@ QByteArray TblDoc(const QString& aBody)
         .toUtf8();
 }
 
-QString TblShot(const QString& aName) { return ArtifactPath(QStringLiteral("docedit_") + aName + QStringLiteral(".png")); }
+QString TblShot(const QString& aName)
+{
+    return ArtifactPath(QStringLiteral("docedit_") + aName + QStringLiteral(".png"));
+}
 
 // The editor's viewport as it is drawn now.
 QImage TblDrawn(TEditorHost& h) { return h.Edit()->viewport()->grab().toImage(); }
@@ -145,7 +148,8 @@ private Q_SLOTS:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->objectName() == u"popDocTableGrid")
                     grid = w;
-            QVERIFY2(grid, qPrintable(QStringLiteral("no table-size grid; a dialog instead: ") + dialog.Seen));
+            QVERIFY2(
+                grid, qPrintable(QStringLiteral("no table-size grid; a dialog instead: ") + dialog.Seen));
         }
         // (The offscreen platform gives windows a frame of 2 pixels.)
         QVERIFY2((grid->pos() - mouse).manhattanLength() <= 4,
@@ -214,7 +218,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::newRow("90 degrees") << QStringLiteral("rot=\"90\"") << QStringLiteral("actCellRotation90");
         QTest::newRow("270 degrees") << QStringLiteral("rot=\"270\"") << QStringLiteral("actCellRotation270");
-        QTest::newRow("vertical fonts") << QStringLiteral("vf=\"1\"") << QStringLiteral("actCellVerticalFont");
+        QTest::newRow("vertical fonts")
+            << QStringLiteral("vf=\"1\"") << QStringLiteral("actCellVerticalFont");
     }
     void turnedCellsGrowTheirRow()
     {
@@ -222,10 +227,11 @@ private Q_SLOTS:
         QFETCH(QString, command);
         TEditorHost& h = *FHost;
         const auto doc = [](const QString& aCell) {
-            return TblDoc(QStringLiteral("<p><t>Quarter</t></p><table rows=\"1\" cols=\"2\" border=\"0\" pad=\"4\" "
-                                      "width=\"300\"><cell r=\"0\" c=\"0\" %1><p><t>Quarter</t></p></cell>"
-                                      "<cell r=\"0\" c=\"1\"><p><t>x</t></p></cell></table><p><t>End</t></p>")
-                           .arg(aCell));
+            return TblDoc(
+                QStringLiteral("<p><t>Quarter</t></p><table rows=\"1\" cols=\"2\" border=\"0\" pad=\"4\" "
+                               "width=\"300\"><cell r=\"0\" c=\"0\" %1><p><t>Quarter</t></p></cell>"
+                               "<cell r=\"0\" c=\"1\"><p><t>x</t></p></cell></table><p><t>End</t></p>")
+                    .arg(aCell));
         };
         // The word unturned: its width and the height of one line of it.
         const auto measure = [&](const QString& aName, QRect& aWord, QRect& aTurned) {
@@ -235,8 +241,8 @@ private Q_SLOTS:
             QTextTable* t = h.Table();
             const QRectF table = h.Doc()->documentLayout()->frameBoundingRect(t);
             const QRectF column = TblBlockRect(h, t->cellAt(0, 0).firstPosition());
-            aTurned = TblInk(shot,
-                TblOnScreen(h, QRectF(column.left(), table.top(), column.width(), table.height())));
+            aTurned = TblInk(
+                shot, TblOnScreen(h, QRectF(column.left(), table.top(), column.width(), table.height())));
         };
         const bool vertical = command == u"actCellVerticalFont";
         const auto whole = [&](const QRect& aWord, const QRect& aTurned) {
@@ -310,12 +316,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         TEditorHost& h = *FHost;
-        h.Load(TblDoc(QStringLiteral("<p><t>Top line of the page</t></p>"
-                                  "<table rows=\"1\" cols=\"1\" border=\"1\" pad=\"2\" width=\"50%\"><cell r=\"0\" "
-                                  "c=\"0\"><p><t>cell</t></p></cell></table>"
-                                  "<p><t>Text before </t><img name=\"1\" iw=\"48\" ih=\"32\" pos=\"l\">%1</img>"
-                                  "<t>and the words that flow beside the picture.</t></p>")
-                       .arg(PicturePng())));
+        h.Load(TblDoc(
+            QStringLiteral("<p><t>Top line of the page</t></p>"
+                           "<table rows=\"1\" cols=\"1\" border=\"1\" pad=\"2\" width=\"50%\"><cell r=\"0\" "
+                           "c=\"0\"><p><t>cell</t></p></cell></table>"
+                           "<p><t>Text before </t><img name=\"1\" iw=\"48\" ih=\"32\" pos=\"l\">%1</img>"
+                           "<t>and the words that flow beside the picture.</t></p>")
+                .arg(PicturePng())));
         const QColor green(0x30, 0x90, 0x40);
         const auto pictureTop = [&] {
             const QImage shot = TblDrawn(h);
@@ -327,7 +334,8 @@ private Q_SLOTS:
         const int anchor = h.Find(QStringLiteral("Text before"));
         const int before = pictureTop();
         QVERIFY(before >= 0);
-        QVERIFY2(std::abs(before - TblOnScreen(h, TblBlockRect(h, anchor)).top()) <= 2, "the picture is not beside its text");
+        QVERIFY2(std::abs(before - TblOnScreen(h, TblBlockRect(h, anchor)).top()) <= 2,
+            "the picture is not beside its text");
         if (change == u"spacing") {
             h.Caret(2);
             h.Act(QStringLiteral("actLineSpacing200"))->trigger();
@@ -365,20 +373,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         TEditorHost& h = *FHost;
-        const QString second = how == u"stored" ? QStringLiteral("<p><t>b2</t></p><p pb=\"1\"><t>more</t></p>")
-                                                : QStringLiteral("<p><t>b2</t></p>");
-        h.Load(TblDoc(QStringLiteral("<p><t>Page </t><field kind=\"page\"/><t> of </t><field kind=\"pages\"/></p>"
-                                  "<table rows=\"2\" cols=\"2\" border=\"1\" pad=\"4\" width=\"100%\" collapse=\"1\">"
-                                  "<cell r=\"0\" c=\"0\"><p><t>a1</t></p></cell><cell r=\"0\" c=\"1\"><p><t>b1</t></p>"
-                                  "</cell><cell r=\"1\" c=\"0\"><p><t>a2</t></p></cell><cell r=\"1\" c=\"1\">%1</cell>"
-                                  "</table><p><t>End</t></p>")
-                       .arg(second)));
+        const QString second = how == u"stored"
+            ? QStringLiteral("<p><t>b2</t></p><p pb=\"1\"><t>more</t></p>")
+            : QStringLiteral("<p><t>b2</t></p>");
+        h.Load(TblDoc(QStringLiteral(
+            "<p><t>Page </t><field kind=\"page\"/><t> of </t><field kind=\"pages\"/></p>"
+            "<table rows=\"2\" cols=\"2\" border=\"1\" pad=\"4\" width=\"100%\" collapse=\"1\">"
+            "<cell r=\"0\" c=\"0\"><p><t>a1</t></p></cell><cell r=\"0\" c=\"1\"><p><t>b1</t></p>"
+            "</cell><cell r=\"1\" c=\"0\"><p><t>a2</t></p></cell><cell r=\"1\" c=\"1\">%1</cell>"
+            "</table><p><t>End</t></p>")
+                          .arg(second)));
         QCOMPARE(h.Editor()->Objects()->Numbers().PageCount(), how == u"stored" ? 2 : 1);
         if (how == u"key") {
             h.Caret(h.Find(QStringLiteral("b2")) + 1);
             h.Key(QKeySequence(Qt::CTRL | Qt::Key_Return));
             QCOMPARE(TblCellText(h.Table(), 1, 1), QStringLiteral("b2"));
-            QVERIFY2(h.Saved().contains("<cell r=\"1\" c=\"0\"><p pb=\"1\"><t>a2</t>"), h.Saved().constData());
+            QVERIFY2(
+                h.Saved().contains("<cell r=\"1\" c=\"0\"><p pb=\"1\"><t>a2</t>"), h.Saved().constData());
         }
         ShellTest::TShellHost::Idle();
         QCOMPARE(h.Editor()->Objects()->Numbers().PageCount(), 2);
@@ -394,8 +405,13 @@ private Q_SLOTS:
         QVERIFY2(TblCountColor(shot, between.adjusted(shot.width() / 2, 0, 0, 0), grey) > 20,
             "no page line between the rows at the right");
         // None across the row's text, above the paragraph that holds the break.
-        const int holder = TblOnScreen(h, TblBlockRect(h, h.Find(how == u"stored" ? QStringLiteral("more") : QStringLiteral("a2")))).top() + 1;
-        QVERIFY2(TblCountColor(shot, QRect(0, holder, shot.width(), 1), grey) < 10, "a page line across the row's text");
+        const int holder
+            = TblOnScreen(h,
+                  TblBlockRect(h, h.Find(how == u"stored" ? QStringLiteral("more") : QStringLiteral("a2"))))
+                  .top()
+            + 1;
+        QVERIFY2(TblCountColor(shot, QRect(0, holder, shot.width(), 1), grey) < 10,
+            "a page line across the row's text");
 
         // Remove Page Break, from the other cell of the row.
         h.Caret(h.Find(QStringLiteral("a2")) + 1);
@@ -411,10 +427,11 @@ private Q_SLOTS:
     void cellBordersOfSeparateBorders()
     {
         TEditorHost& h = *FHost;
-        h.Load(TblDoc(QStringLiteral("<p><t>Above</t></p><table rows=\"2\" cols=\"2\" border=\"2\" pad=\"4\" sp=\"6\" "
-                                  "width=\"60%\"><cell r=\"0\" c=\"0\"><p><t>a1</t></p></cell><cell r=\"0\" c=\"1\">"
-                                  "<p><t>b1</t></p></cell><cell r=\"1\" c=\"0\"><p><t>a2</t></p></cell><cell r=\"1\" "
-                                  "c=\"1\"><p><t>b2</t></p></cell></table><p><t>Below</t></p>")));
+        h.Load(TblDoc(QStringLiteral(
+            "<p><t>Above</t></p><table rows=\"2\" cols=\"2\" border=\"2\" pad=\"4\" sp=\"6\" "
+            "width=\"60%\"><cell r=\"0\" c=\"0\"><p><t>a1</t></p></cell><cell r=\"0\" c=\"1\">"
+            "<p><t>b1</t></p></cell><cell r=\"1\" c=\"0\"><p><t>a2</t></p></cell><cell r=\"1\" "
+            "c=\"1\"><p><t>b2</t></p></cell></table><p><t>Below</t></p>")));
         const QByteArray before = h.Saved();
         // The left side of a cell's box: what is drawn just left of its
         // text's padding (the box's grey shades too).
@@ -473,8 +490,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("widths");
         // After the middle column is deleted: the columns' widths.
         QTest::addColumn<QList<double>>("left");
-        QTest::newRow("shares of the page") << QStringLiteral("width=\"100%\" colw=\"20%,30%,50%\"")
-                                            << QList<double> { 28.57, 71.43 };
+        QTest::newRow("shares of the page")
+            << QStringLiteral("width=\"100%\" colw=\"20%,30%,50%\"") << QList<double> { 28.57, 71.43 };
         QTest::newRow("fixed widths") << QStringLiteral("colw=\"100,150,200\"") << QList<double> { 150, 300 };
     }
     void deleteColumnsKeepsTheTableWidth()
@@ -482,10 +499,11 @@ private Q_SLOTS:
         QFETCH(QString, widths);
         QFETCH(QList<double>, left);
         TEditorHost& h = *FHost;
-        h.Load(TblDoc(QStringLiteral("<table rows=\"1\" cols=\"3\" border=\"1\" pad=\"4\" collapse=\"1\" %1><cell r=\"0\" "
-                                  "c=\"0\"><p><t>one</t></p></cell><cell r=\"0\" c=\"1\"><p><t>two</t></p></cell>"
-                                  "<cell r=\"0\" c=\"2\"><p><t>three</t></p></cell></table><p><t>End</t></p>")
-                       .arg(widths)));
+        h.Load(TblDoc(QStringLiteral(
+            "<table rows=\"1\" cols=\"3\" border=\"1\" pad=\"4\" collapse=\"1\" %1><cell r=\"0\" "
+            "c=\"0\"><p><t>one</t></p></cell><cell r=\"0\" c=\"1\"><p><t>two</t></p></cell>"
+            "<cell r=\"0\" c=\"2\"><p><t>three</t></p></cell></table><p><t>End</t></p>")
+                          .arg(widths)));
         const double width = h.Doc()->documentLayout()->frameBoundingRect(h.Table()).width();
         h.Caret(h.Find(QStringLiteral("two")) + 1);
         h.Act(QStringLiteral("actDeleteColumns"))->trigger();
@@ -494,7 +512,8 @@ private Q_SLOTS:
         QCOMPARE(TblCellText(h.Table(), 0, 1), QStringLiteral("three"));
         const QString xml = QString::fromUtf8(h.Saved());
         const QRegularExpression colw(QStringLiteral("colw=\"([^\"]*)\""));
-        const QStringList stored = colw.match(xml).captured(1).remove(QLatin1Char('%')).split(QLatin1Char(','));
+        const QStringList stored
+            = colw.match(xml).captured(1).remove(QLatin1Char('%')).split(QLatin1Char(','));
         QCOMPARE(stored.size(), left.size());
         for (qsizetype i = 0; i < left.size(); ++i)
             QVERIFY2(std::abs(stored[i].toDouble() - left[i]) < 0.01, qPrintable(xml));
@@ -507,10 +526,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("before"); // the paragraph in front of the table
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("after a paragraph")
-            << QStringLiteral("<p><t>Intro</t></p>")
-            << QStringList { QStringLiteral("Intro"), QStringLiteral("t1\tt2"), QStringLiteral("t3\tt4"),
-                   QStringLiteral("End.") };
+        QTest::newRow("after a paragraph") << QStringLiteral("<p><t>Intro</t></p>")
+                                           << QStringList { QStringLiteral("Intro"), QStringLiteral("t1\tt2"),
+                                                  QStringLiteral("t3\tt4"), QStringLiteral("End.") };
         QTest::newRow("at the document's start")
             << QString()
             << QStringList { QStringLiteral("t1\tt2"), QStringLiteral("t3\tt4"), QStringLiteral("End.") };
@@ -521,10 +539,11 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         TEditorHost& h = *FHost;
         h.Load(TblDoc(before
-            + QStringLiteral("<table rows=\"2\" cols=\"2\" border=\"1\" pad=\"4\"><cell r=\"0\" c=\"0\"><p><t>t1</t></p>"
-                             "</cell><cell r=\"0\" c=\"1\"><p><t>t2</t></p></cell><cell r=\"1\" c=\"0\"><p><t>t3</t>"
-                             "</p></cell><cell r=\"1\" c=\"1\"><p><t>t4</t></p></cell></table><p align=\"c\"><t>End.</t>"
-                             "</p>")));
+            + QStringLiteral(
+                "<table rows=\"2\" cols=\"2\" border=\"1\" pad=\"4\"><cell r=\"0\" c=\"0\"><p><t>t1</t></p>"
+                "</cell><cell r=\"0\" c=\"1\"><p><t>t2</t></p></cell><cell r=\"1\" c=\"0\"><p><t>t3</t>"
+                "</p></cell><cell r=\"1\" c=\"1\"><p><t>t4</t></p></cell></table><p align=\"c\"><t>End.</t>"
+                "</p>")));
         const QByteArray stored = h.Saved();
         h.Caret(h.Find(QStringLiteral("t1")) + 1);
         h.Act(QStringLiteral("actTableToText"))->trigger();
@@ -562,9 +581,10 @@ private Q_SLOTS:
             h.Key(QKeySequence(Qt::CTRL | Qt::Key_V));
         } else {
             TDocxTestBuilder d;
-            d.ExtraRels = "<Relationship Id=\"rIdExt\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                          "2006/relationships/image\" Target=\"https://example.org/pics/chart.png\" "
-                          "TargetMode=\"External\"/>";
+            d.ExtraRels
+                = "<Relationship Id=\"rIdExt\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                  "2006/relationships/image\" Target=\"https://example.org/pics/chart.png\" "
+                  "TargetMode=\"External\"/>";
             QByteArray linked = TDocxTestBuilder::Picture(1);
             linked.replace("r:embed=\"rIdImg1\"", "r:embed=\"rIdExt\"");
             d.Body = "<w:p><w:r><w:t xml:space=\"preserve\">see </w:t></w:r></w:p>" + linked
@@ -661,7 +681,10 @@ private Q_SLOTS:
         ShellTest::TShellHost::Idle();
         QVERIFY2(!title.isEmpty(), "no dialog");
         QVERIFY2(width >= needs,
-            qPrintable(QStringLiteral("\"%1\": %2 pixels wide, its title needs %3").arg(title).arg(width).arg(needs)));
+            qPrintable(QStringLiteral("\"%1\": %2 pixels wide, its title needs %3")
+                           .arg(title)
+                           .arg(width)
+                           .arg(needs)));
     }
 };
 

@@ -16,64 +16,65 @@ namespace DocTurnedCells {
 
 namespace {
 
-void TablesOfFrame(QTextFrame* aFrame, QList<QTextTable*>& aOut)
-{
-    for (QTextFrame* child : aFrame->childFrames()) {
-        if (auto* t = qobject_cast<QTextTable*>(child))
-            aOut.append(t);
-        TablesOfFrame(child, aOut);
+    void TablesOfFrame(QTextFrame* aFrame, QList<QTextTable*>& aOut)
+    {
+        for (QTextFrame* child : aFrame->childFrames()) {
+            if (auto* t = qobject_cast<QTextTable*>(child))
+                aOut.append(t);
+            TablesOfFrame(child, aOut);
+        }
     }
-}
 
-bool IsTurned(const QTextTableCell& aCell)
-{
-    const QTextCharFormat f = aCell.format();
-    const int rotation = f.intProperty(TmmDocXml::kCellRotationProperty);
-    return rotation == 90 || rotation == 270 || f.boolProperty(TmmDocXml::kCellVerticalProperty);
-}
+    bool IsTurned(const QTextTableCell& aCell)
+    {
+        const QTextCharFormat f = aCell.format();
+        const int rotation = f.intProperty(TmmDocXml::kCellRotationProperty);
+        return rotation == 90 || rotation == 270 || f.boolProperty(TmmDocXml::kCellVerticalProperty);
+    }
 
-struct TChange {
-    QTextTable* Table;
-    int Row, Column;
-    QTextCharFormat Format;
-};
+    struct TChange {
+        QTextTable* Table;
+        int Row, Column;
+        QTextCharFormat Format;
+    };
 
-// The cells of the tables reaching into aFrom..aTo whose growth is not the
-// one they need, with their new formats.
-QList<TChange> Changes(const QTextDocument* aDoc, int aFrom, int aTo)
-{
-    QList<TChange> out;
-    QList<QTextTable*> tables;
-    TablesOfFrame(aDoc->rootFrame(), tables);
-    for (QTextTable* t : std::as_const(tables)) {
-        if (t->lastPosition() + 1 < aFrom || t->firstPosition() - 1 > aTo)
-            continue;
-        const double pad = t->format().cellPadding();
-        for (int r = 0; r < t->rows(); ++r)
-            for (int c = 0; c < t->columns(); ++c) {
-                const QTextTableCell cell = t->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                QTextCharFormat f = cell.format();
-                const bool had = f.hasProperty(kCellGrowthProperty);
-                const double growth = NeededGrowth(aDoc, cell);
-                if (growth <= 0 && !had)
-                    continue;
-                if (had && std::abs(f.doubleProperty(kCellGrowthProperty) - growth) < 0.5
-                    && std::abs(f.doubleProperty(QTextFormat::TableCellBottomPadding) - (pad + growth)) < 0.5)
-                    continue;
-                if (growth > 0) {
-                    f.setProperty(kCellGrowthProperty, growth);
-                    f.setProperty(QTextFormat::TableCellBottomPadding, pad + growth);
-                } else {
-                    f.clearProperty(kCellGrowthProperty);
-                    f.clearProperty(QTextFormat::TableCellBottomPadding);
+    // The cells of the tables reaching into aFrom..aTo whose growth is not the
+    // one they need, with their new formats.
+    QList<TChange> Changes(const QTextDocument* aDoc, int aFrom, int aTo)
+    {
+        QList<TChange> out;
+        QList<QTextTable*> tables;
+        TablesOfFrame(aDoc->rootFrame(), tables);
+        for (QTextTable* t : std::as_const(tables)) {
+            if (t->lastPosition() + 1 < aFrom || t->firstPosition() - 1 > aTo)
+                continue;
+            const double pad = t->format().cellPadding();
+            for (int r = 0; r < t->rows(); ++r)
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue;
+                    QTextCharFormat f = cell.format();
+                    const bool had = f.hasProperty(kCellGrowthProperty);
+                    const double growth = NeededGrowth(aDoc, cell);
+                    if (growth <= 0 && !had)
+                        continue;
+                    if (had && std::abs(f.doubleProperty(kCellGrowthProperty) - growth) < 0.5
+                        && std::abs(f.doubleProperty(QTextFormat::TableCellBottomPadding) - (pad + growth))
+                            < 0.5)
+                        continue;
+                    if (growth > 0) {
+                        f.setProperty(kCellGrowthProperty, growth);
+                        f.setProperty(QTextFormat::TableCellBottomPadding, pad + growth);
+                    } else {
+                        f.clearProperty(kCellGrowthProperty);
+                        f.clearProperty(QTextFormat::TableCellBottomPadding);
+                    }
+                    out.append({ t, r, c, f });
                 }
-                out.append({ t, r, c, f });
-            }
+        }
+        return out;
     }
-    return out;
-}
 
 } // namespace
 
