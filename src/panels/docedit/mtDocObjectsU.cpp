@@ -479,23 +479,23 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
             const struct {
                 int Width, Style, Brush;
                 QLineF Line;
-                QRectF Strip; // where Qt draws the side of a separate border
+                QRectF Strip; // where Qt draws the side of a separate border, with its corners
             } sides[] = {
                 { QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
                     QTextFormat::TableCellLeftBorderBrush,
                     QLineF(box.left(), in.top(), box.left(), in.bottom()),
-                    QRectF(box.left() - border, box.top(), border, box.height()) },
+                    QRectF(box.left() - border, box.top() - border, border, box.height() + 2 * border) },
                 { QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
                     QTextFormat::TableCellTopBorderBrush, QLineF(in.left(), box.top(), in.right(), box.top()),
-                    QRectF(box.left(), box.top() - border, box.width(), border) },
+                    QRectF(box.left() - border, box.top() - border, box.width() + 2 * border, border) },
                 { QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
                     QTextFormat::TableCellRightBorderBrush,
                     QLineF(box.right(), in.top(), box.right(), in.bottom()),
-                    QRectF(box.right(), box.top(), border, box.height()) },
+                    QRectF(box.right(), box.top() - border, border, box.height() + 2 * border) },
                 { QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
                     QTextFormat::TableCellBottomBorderBrush,
                     QLineF(in.left(), box.bottom(), in.right(), box.bottom()),
-                    QRectF(box.left(), box.bottom(), box.width(), border) },
+                    QRectF(box.left() - border, box.bottom(), box.width() + 2 * border, border) },
             };
             for (const auto& side : sides) {
                 const bool off = (cf.hasProperty(side.Width) && cf.doubleProperty(side.Width) <= 0)
