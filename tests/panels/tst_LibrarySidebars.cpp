@@ -404,7 +404,9 @@ private Q_SLOTS:
         menuAddToTopic(0);
         QVERIFY(birds->HasImage());
         QCOMPARE(UndoCount(map), undoBefore + 1);
+        // The keys go to the map once its window is active again after the menu.
         h.Canvas()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), h.Canvas());
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!birds->HasImage());
 
