@@ -17,8 +17,9 @@
 #      a double click on it opens the map unmodified (File > Exit ends the
 #      program without a question);
 # then the shell and panel tests of the pop-ups' keys, the keys after a
-# progress window, the start page's double click and the document editor's
-# topic run on the same display.
+# progress window, the start page's double click, the document editor's
+# topic and the keys after the map's Clear Filter button run on the same
+# display.
 # Usage: e2e_focus_wm.sh <program> <checker> <shell tests> <panel tests> <work folder>.
 # Exit 77: skipped.
 set -uo pipefail
@@ -186,6 +187,7 @@ under_wm "$TESTS" TestPopUpKeys
 under_wm "$TESTS" TestKeysAfterProgress
 under_wm "$TESTS" TestWelcomePage doubleClickOnARowOpensTheMapUnmodified
 under_wm "$PANEL_TESTS" TestDocEditorFollowsSelection "editorShowsTheSelectedTopic:a click on A"
+under_wm "$PANEL_TESTS" TestFilterSidebar keysGoToTheMapAfterClearFilter
 echo "tests done at ${SECONDS}s"
 grep -E "^Totals" "$T/tests.log"
 kill "$WM" 2>/dev/null

@@ -793,8 +793,9 @@ private Q_SLOTS:
         QCOMPARE(f.Doc()->toPlainText(), QStringLiteral("Hello brave world"));
     }
 
-    // The toolbar's table button asks for the size, 2 rows and 3 columns
-    // offered, and puts the caret into the first cell.
+    // The Table menu's Insert Table asks for the size, 2 rows and 3 columns
+    // offered, and puts the caret into the first cell. (The toolbar's button
+    // offers the table-size grid instead.)
     void insertTableAsksForTheSize()
     {
         TFixture f;
@@ -810,9 +811,7 @@ private Q_SLOTS:
             rows->setValue(4);
             QTest::keyClick(dlg, Qt::Key_Return);
         });
-        auto* bar = f.Editor->findChild<QToolBar*>(QStringLiteral("toolbarStandard"));
-        QWidget* button = bar->widgetForAction(f.Editor->Action(QStringLiteral("actInsertTable")));
-        QTest::mouseClick(button, Qt::LeftButton);
+        f.Editor->Action(QStringLiteral("actInsertTable"))->trigger(); // as its menu item does
         QTextTable* t = FirstTable(f.Doc());
         QVERIFY(t);
         QCOMPARE(t->rows(), 4);

@@ -457,6 +457,36 @@ private Q_SLOTS:
         QVERIFY(!f.Bar->ClearAction()->isEnabled());
     }
 
+    // After a click on the map's Clear Filter button the keys go to the map,
+    // where the person looks: Insert adds a topic there.
+    void keysGoToTheMapAfterClearFilter()
+    {
+        TFilterSidebarFixture f;
+        f.Type(QStringLiteral("plan"));
+        QVERIFY(f.H.Map()->IsFiltered());
+        QPushButton* btn = f.H.View()->btnClearFilter();
+        TShellHost::Idle();
+        QVERIFY(btn->isVisible());
+        const std::function<int(const TmmTopic*)> count = [&count](const TmmTopic* aTopic) {
+            int n = 1;
+            for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
+                n += count(c);
+            return n;
+        };
+        const int topics = count(f.H.Map()->GetRootTopic());
+        QTest::mouseClick(btn, Qt::LeftButton);
+        TShellHost::Idle();
+        QVERIFY(!f.H.Map()->IsFiltered());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus == f.H.Canvas(),
+            qPrintable(QStringLiteral("the keys go to ")
+                + (focus ? focus->objectName() + QLatin1Char(' ')
+                            + QString::fromLatin1(focus->metaObject()->className())
+                         : QStringLiteral("nothing"))));
+        f.H.Key(Qt::Key_Insert);
+        QCOMPARE(count(f.H.Map()->GetRootTopic()), topics + 1);
+    }
+
     // A filter set and cleared while the outline is the active view: the map
     // view's button follows when the map view comes back. Another interface
     // language (the Simplified Chinese that ships) renames it.

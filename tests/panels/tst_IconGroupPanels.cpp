@@ -484,6 +484,35 @@ private Q_SLOTS:
         QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Red"));
     }
 
+    // File > Close All: with no map left, each frame shows its kind's own
+    // caption, not the name the last map gave its group.
+    void closeAllLeavesNoGroupNameOfTheClosedMap()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Trip"), { QStringLiteral("Tickets") });
+        QVERIFY(map);
+        {
+            // The map calls its flags "Urgency" (as the group editors rename them).
+            TmtUpdateScope scope(map);
+            map->GetIconGroups()->FindByGroupType(igtFlag)->SetGroupName(QStringLiteral("Urgency"));
+            map->AddChangedType(ustMindMapIconGroupPropsChanged, false);
+        }
+        IgpSelect(h, { QStringLiteral("Tickets") });
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        TfrmIconGroupsSidebar* bar = TfrmIconGroupsSidebar::GetInst();
+        QVERIFY(bar->isVisible());
+        TfraIconGroup* flag = bar->FrameOf(igtFlag);
+        QCOMPARE(flag->IconGroupName(), QStringLiteral("Urgency"));
+        h.Ui.MessageAnswers = { mrNo }; // the new map is not saved
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actFileCloseAll")));
+        TShellHost::Idle();
+        QVERIFY(!h.Map());
+        QCOMPARE(flag->IconGroupName(), QStringLiteral("Flag"));
+        QCOMPARE(bar->FrameOf(igtTask)->IconGroupName(), QStringLiteral("Task"));
+        QVERIFY(bar->grab().save(IgpShot(QStringLiteral("icon_groups_after_close_all.png"))));
+    }
+
     void okWithoutChangeModifiesNothing()
     {
         TShellHost h;

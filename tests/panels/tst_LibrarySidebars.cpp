@@ -366,6 +366,57 @@ private Q_SLOTS:
         QVERIFY(!parrots->HasImage());
     }
 
+    // A click chooses a picture (and puts it on the topic); the pictures'
+    // menu's Add To Topic on it then changes nothing and makes no step of
+    // the undo: one Ctrl+Z takes the picture off. Another picture from the
+    // menu is a step of its own.
+    void addToTopicOfThePictureShownMakesNoStep()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Zoo"), Strs({ "Birds", "Fish" }));
+        QVERIFY(map);
+        TmmTopic* birds = map->GetRootTopic()->GetFirstChild();
+        TfrmImageSidebar* bar = DockImages(h);
+        bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("Animals")));
+        TShellHost::Idle();
+        SelectTopics(h, { birds });
+        h.Canvas()->setFocus();
+        TShellHost::Idle();
+        const int undoBefore = UndoCount(map);
+        // The pictures' menu on a thumbnail, its Add To Topic chosen with its key.
+        const auto menuAddToTopic = [&](int aRow) {
+            QWidget* cells = bar->Viewer()->viewport();
+            const QPoint p = bar->Viewer()->visualRect(bar->Viewer()->model()->index(aRow, 0)).center();
+            QTest::mousePress(cells, Qt::RightButton, Qt::NoModifier, p);
+            QTimer pick;
+            BrcTest::Watch(
+                pick, BrcTest::TWatchMode::Once,
+                []() -> QWidget* { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+                [](QWidget* aMenu) { QTest::keyClick(aMenu, Qt::Key_T); });
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, p, cells->mapToGlobal(p));
+            QApplication::sendEvent(cells, &menu);
+            QTest::mouseRelease(cells, Qt::RightButton, Qt::NoModifier, p);
+            TShellHost::Idle();
+        };
+        ClickThumb(bar->Viewer(), 0); // cat.png, chosen
+        QVERIFY(birds->HasImage());
+        QCOMPARE(UndoCount(map), undoBefore + 1);
+        menuAddToTopic(0);
+        QVERIFY(birds->HasImage());
+        QCOMPARE(UndoCount(map), undoBefore + 1);
+        // The keys go to the map once its window is active again after the menu.
+        h.Canvas()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), h.Canvas());
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!birds->HasImage());
+
+        // dog.png from the menu on a topic without it: one step.
+        h.Canvas()->setFocus();
+        menuAddToTopic(1);
+        QVERIFY(birds->HasImage());
+        QCOMPARE(UndoCount(map), undoBefore + 1);
+    }
+
     void aClickWithoutSelectedTopicsAsksForOne()
     {
         TShellHost h;

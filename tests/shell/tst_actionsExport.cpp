@@ -250,9 +250,11 @@ private Q_SLOTS:
         TBaseExportOptions options;
         options.IncludeNotes = false;
         bool shown = false;
+        int width = 0;
         WhenModal<TfrmDocExportOptions>([&](TfrmDocExportOptions* dlg) {
             shown = true;
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Export Options"));
+            width = dlg->width();
             QVERIFY(dlg->chkIncludeMap->isChecked());
             QVERIFY(!dlg->chkIncludeNotes->isChecked());
             Click(dlg->chkIncludeMap);
@@ -262,6 +264,14 @@ private Q_SLOTS:
         });
         QVERIFY(ui.QueryUserOptionsInput(netDocx, options));
         QVERIFY(shown);
+        // Wide enough for the window manager to show the whole title (with
+        // the program's name, in bold, beside the title bar's buttons).
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int needs
+            = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Export Options \u2014 Brindlecove")) + 110;
+        QVERIFY2(
+            width >= needs, qPrintable(QStringLiteral("%1 wide, the title needs %2").arg(width).arg(needs)));
         QVERIFY(!options.IncludeMapAtBeginning);
         QVERIFY(options.IncludeNotes);
         QVERIFY(options.IncludeDocument);

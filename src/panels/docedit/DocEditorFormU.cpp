@@ -14,6 +14,7 @@
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/docedit/mtDocObjectsU.h"
 #include "panels/docedit/mtDocRulerU.h"
+#include "panels/docedit/mtDocTurnedCellsU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
@@ -250,6 +251,10 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
             edtDoc->setFocus(Qt::OtherFocusReason);
     };
     connect(edtDoc->document(), &QTextDocument::contentsChanged, this, [this] { DoChange(); });
+    connect(edtDoc->document(), &QTextDocument::contentsChange, this,
+        [this](int aFrom, int aRemoved, int aAdded) {
+            FitTurnedCellsLater(aFrom, aFrom + aAdded, aRemoved == aAdded);
+        });
     connect(edtDoc, &QTextEdit::cursorPositionChanged, this, [this] { DoSelectionChange(); });
     connect(edtDoc, &QTextEdit::selectionChanged, this, [this] { DoSelectionChange(); });
     FLoading = true;
@@ -365,6 +370,8 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
                 edtDoc->setTextCursor(c);
             }
         }
+        // Rows of turned text as high as the text (no step of the undo).
+        DocTurnedCells::Fit(doc, false);
         doc->setModified(false);
         ApplyLiveSpelling();
         return true;
@@ -431,6 +438,41 @@ void TfrmDocEditor::DoChange()
         return;
     FTimerTag = FTopic;
     FSaveTimer->Start();
+}
+
+void TfrmDocEditor::FitTurnedCellsLater(int aFrom, int aTo, bool aFormatOnly)
+{
+    if (FLoading)
+        return;
+    FFitFrom = FFitPending ? std::min(FFitFrom, aFrom) : aFrom;
+    FFitTo = FFitPending ? std::max(FFitTo, aTo) : aTo;
+    FFitFormats = (FFitPending && FFitFormats) || aFormatOnly;
+    if (FFitPending)
+        return;
+    FFitPending = true;
+    // Once the edit is done: the rows it touched grow or shrink with their
+    // turned text, as part of the same step of the undo.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FFitPending = false;
+            try {
+                QTextDocument* doc = edtDoc->document();
+                if (FLoading)
+                    return;
+                // Qt keeps a table's layout when a cell's format changes
+                // (by a command, an undo or a redo): it is laid out again.
+                if (FFitFormats)
+                    DocTurnedCells::LayOutTablesAgain(doc, FFitFrom, FFitTo);
+                // An undone step brings its rows back as they were.
+                if (edtDoc->isReadOnly() || doc->availableRedoSteps() > 0)
+                    return;
+                DocTurnedCells::Fit(doc, true, FFitFrom, FFitTo);
+            } catch (...) {
+                KzReportCurrentException(QStringLiteral("TfrmDocEditor.FitTurnedCells"));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmDocEditor::SaveTimerFired()

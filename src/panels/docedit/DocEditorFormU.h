@@ -138,6 +138,10 @@ private:
     void DoChange();
     void DoSelectionChange();
     void SaveTimerFired();
+    // After the edit of the positions aFrom..aTo (aFormatOnly: a change of
+    // formats only): the rows of turned text there fit their text
+    // (DocTurnedCells), joined to the edit's step.
+    void FitTurnedCellsLater(int aFrom, int aTo, bool aFormatOnly);
     void ApplyDefaultStyleTemplate();
     void ShowContentMessage(const QString& aText);
     void EditorFocusEntered();
@@ -154,7 +158,7 @@ private:
     // The number and format of the "Normal" text style of the sheet (style 0 without one).
     int NormalTextStyle(QTextCharFormat* aFormat) const;
 
-    // The tooltip of the note or field under aPos of the viewport ("" for none).
+    // The tooltip of the note, field or link under aPos of the viewport ("" for none).
     QString ObjectToolTip(const QPoint& aPos) const;
 
     TmtDocTextEdit* edtDoc;
@@ -172,4 +176,8 @@ private:
     TmmTopic* FTimerTag = nullptr;
     bool FLoading = false;
     bool FUnreadable = false;
+    bool FFitPending = false;
+    bool FFitFormats = false;
+    int FFitFrom = 0;
+    int FFitTo = 0;
 };

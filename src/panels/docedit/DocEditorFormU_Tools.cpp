@@ -60,5 +60,9 @@ QString TfrmDocEditor::ObjectToolTip(const QPoint& aPos) const
         if (TmmDocXml::IsField(f))
             return FObjects->ObjectText(pos, f);
     }
+    // A link tells where it leads.
+    const QString link = edtDoc->anchorAt(aPos);
+    if (!link.isEmpty())
+        return link;
     return QString();
 }

@@ -7,6 +7,7 @@
 #include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocEditorDialogsU.h"
 #include "panels/docedit/mtDocInspectStylesU.h"
+#include "panels/docedit/mtDocTableGridU.h"
 #include "panels/notes/NotesFindDialog.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -594,6 +596,28 @@ QToolButton* TmtDocEditorCommands::ColorButton(const QString& aName, int aIcon, 
     return btn;
 }
 
+QToolButton* TmtDocEditorCommands::TableGridButton()
+{
+    // The menu's command asks for the size in a dialog; the toolbar's button
+    // offers the grid at the mouse cursor.
+    QAction* command = FActions.value(QStringLiteral("actInsertTable"));
+    auto* btn = new QToolButton(FForm);
+    btn->setObjectName(QStringLiteral("btnInsertTable"));
+    btn->setIcon(command->icon());
+    btn->setToolTip(command->toolTip());
+    btn->setEnabled(command->isEnabled());
+    connect(command, &QAction::changed, btn, [btn, command] { btn->setEnabled(command->isEnabled()); });
+    connect(btn, &QToolButton::clicked, this, [this] {
+        auto* grid = new TmtDocTableGrid(FForm);
+        grid->OnPicked = [this](int aRows, int aColumns) {
+            InsertTable(aRows, aColumns);
+            UpdateState();
+        };
+        grid->Popup(QCursor::pos());
+    });
+    return btn;
+}
+
 // ------------------------------------------------------------------ menus
 
 void TmtDocEditorCommands::BuildMenusAndToolbars(
@@ -689,7 +713,8 @@ void TmtDocEditorCommands::BuildMenusAndToolbars(
     aStandard->addSeparator();
     addAll(aStandard,
         { "actCut", "actCopy", "actPaste", "-", "actUndo", "actRedo", "-", "actInsertPicture",
-            "actInsertHyperlink", "actInsertTable" });
+            "actInsertHyperlink" });
+    aStandard->addWidget(TableGridButton());
     aFormatting->setWindowTitle(Caption(QStringLiteral("toolbarFormatting")));
     addAll(aFormatting,
         { "actBold", "actItalic", "actUnderline", "actStrikeOut", "actOverline", "actSubscript",
@@ -743,11 +768,21 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
                 }
             }
     }
+    const auto breaksPage = [](const QTextBlock& aBlock) {
+        return bool(aBlock.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    };
     for (QTextBlock b = doc->findBlock(c.selectionStart()); b.isValid() && b.position() <= c.selectionEnd();
          b = b.next())
-        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+        if (breaksPage(b)) {
             s.PageBreak = true;
             break;
+        }
+    // In a table a break anywhere in the caret's row starts the row's page.
+    if (cells.Table && !s.PageBreak)
+        for (int col = 0; col < cells.Table->columns() && !s.PageBreak; ++col) {
+            const QTextTableCell cell = cells.Table->cellAt(cells.Row, col);
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd() && !s.PageBreak; ++it)
+                s.PageBreak = it.currentBlock().isValid() && breaksPage(it.currentBlock());
         }
     s.Undo = doc->isUndoAvailable();
     s.Redo = doc->isRedoAvailable();

@@ -312,6 +312,8 @@ private:
     void CreateTableCommands();
     void CreateBoxes();
     QToolButton* ColorButton(const QString& aName, int aIcon, int aWhich);
+    // The toolbar's Insert Table: the table-size grid at the mouse cursor.
+    QToolButton* TableGridButton();
     QMenu* ColorMenu(QWidget* aParent, int aWhich);
     void ApplyColor(int aWhich, const QColor& aColor);
     // Asks for a colour starting at aStart; invalid when cancelled.

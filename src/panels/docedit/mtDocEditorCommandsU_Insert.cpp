@@ -158,6 +158,16 @@ void TmtDocEditorCommands::InsertPageBreak()
     if (!Editable())
         return;
     QTextCursor c = FEdit->textCursor();
+    if (QTextTable* t = c.currentTable()) {
+        // In a table the caret's row starts the new page, whole: the break
+        // goes before the row (on its first paragraph), the text of the
+        // cell stays as it is.
+        QTextCursor first = t->cellAt(t->cellAt(c).row(), 0).firstCursorPosition();
+        QTextBlockFormat f;
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        first.mergeBlockFormat(f);
+        return;
+    }
     c.beginEditBlock();
     c.removeSelectedText();
     c.insertBlock();
@@ -170,12 +180,27 @@ void TmtDocEditorCommands::InsertPageBreak()
 
 void TmtDocEditorCommands::RemovePageBreak()
 {
-    ForEachBlock([](QTextCursor& c) {
+    const auto clear = [](QTextCursor& c) {
         QTextBlockFormat f = c.blockFormat();
         if (!f.hasProperty(QTextFormat::PageBreakPolicy))
             return;
         f.clearProperty(QTextFormat::PageBreakPolicy);
         c.setBlockFormat(f);
+    };
+    ForEachBlock([&](QTextCursor& c) {
+        clear(c);
+        // In a table, the break before the paragraph's row, wherever in the row it is kept.
+        if (QTextTable* t = c.currentTable()) {
+            const int row = t->cellAt(c).row();
+            for (int col = 0; col < t->columns(); ++col) {
+                const QTextTableCell cell = t->cellAt(row, col);
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+                    if (it.currentBlock().isValid()) {
+                        QTextCursor b(it.currentBlock());
+                        clear(b);
+                    }
+            }
+        }
     });
 }
 

@@ -147,8 +147,38 @@ void TmtDocEditorCommands::DeleteRows()
 void TmtDocEditorCommands::DeleteColumns()
 {
     const TCellRange r = CellRangeAt(FEdit->textCursor());
-    if (Editable() && r.Table)
-        r.Table->removeColumns(r.Col, r.Cols);
+    if (!Editable() || !r.Table)
+        return;
+    const QList<QTextLength> before = r.Table->format().columnWidthConstraints();
+    const int columns = r.Table->columns();
+    QTextCursor edit(FEdit->document());
+    edit.beginEditBlock();
+    r.Table->removeColumns(r.Col, r.Cols);
+    // The columns left share the width of those taken out, each by its
+    // share, so the table keeps its width (when every column has a width of
+    // the same kind; the layout shares automatic widths itself).
+    if (r.Cols < columns && before.size() == columns) {
+        const auto sameKind = [&](const QTextLength& aLength) {
+            return aLength.type() == before.first().type() && aLength.type() != QTextLength::VariableLength;
+        };
+        if (std::all_of(before.cbegin(), before.cend(), sameKind)) {
+            QList<QTextLength> widths = before;
+            widths.remove(r.Col, r.Cols);
+            const auto sum = [](const QList<QTextLength>& aList) {
+                return std::accumulate(aList.cbegin(), aList.cend(), 0.0,
+                    [](double aSum, const QTextLength& aLength) { return aSum + aLength.rawValue(); });
+            };
+            if (sum(widths) > 0) {
+                const double scale = sum(before) / sum(widths);
+                for (QTextLength& w : widths)
+                    w = QTextLength(w.type(), w.rawValue() * scale);
+            }
+            QTextTableFormat f = r.Table->format();
+            f.setColumnWidthConstraints(widths);
+            r.Table->setFormat(f);
+        }
+    }
+    edit.endEditBlock();
 }
 
 void TmtDocEditorCommands::DeleteTable()
@@ -243,23 +273,38 @@ void TmtDocEditorCommands::ConvertTableToText()
         }
         lines.append(line);
     }
+    // Each row's paragraph takes the paragraph look of the row's first cell.
+    QList<QTextBlockFormat> looks;
+    for (int r = 0; r < t->rows(); ++r)
+        looks.append(t->cellAt(r, 0).firstCursorPosition().blockFormat());
     QTextDocument* doc = FEdit->document();
     const int before = t->firstPosition() - 1;
+    const QTextBlock after = doc->findBlock(t->lastPosition() + 1);
+    const QTextBlockFormat afterLook = after.blockFormat();
+    const QTextCharFormat afterChars = after.charFormat();
     QTextCursor edit(doc);
     edit.beginEditBlock();
     t->removeRows(0, t->rows());
+    // Taking the table out joins the paragraph in front of it (unless it is
+    // empty: then it goes) with the one after it: they part again.
     QTextCursor c(doc);
     c.setPosition(before);
-    // The paragraph in front of the table: the text goes after it, unless it is empty.
-    bool reuse = c.block().length() <= 1;
-    for (const QList<TRun>& line : std::as_const(lines)) {
-        if (!reuse)
-            c.insertBlock();
-        reuse = false;
-        for (const TRun& run : line)
+    if (!c.atBlockStart())
+        c.insertBlock(afterLook, afterChars);
+    else
+        c.setBlockFormat(afterLook);
+    // The rows go in front of the paragraph after the table, each a paragraph.
+    int end = c.position();
+    for (qsizetype r = 0; r < lines.size(); ++r) {
+        for (const TRun& run : lines[r])
             c.insertText(run.Text, run.Format);
+        end = c.position();
+        c.insertBlock(afterLook, afterChars);
+        QTextCursor row(c.block().previous());
+        row.setBlockFormat(looks.value(r));
     }
     edit.endEditBlock();
+    c.setPosition(end);
     FEdit->setTextCursor(c);
 }
 
@@ -347,24 +392,31 @@ void TmtDocEditorCommands::SetCellBorders(int aSides, bool aOn)
     QTextTable* t = r.Table;
     QTextCursor edit(FEdit->document());
     edit.beginEditBlock();
-    // Borders of single cells need the table's collapsed borders, where
-    // neighbouring cells share one line: a table with separate borders (from
-    // an older document or a pasted page) gets single lines of its border's
-    // width and colour, in a solid line where its style shades them.
-    QTextTableFormat tf = t->format();
+    // The table keeps its look: in collapsed borders neighbouring cells
+    // share one line, which shows unless both of the sides that meet there
+    // are switched off; in separate borders (from an older document or a
+    // pasted page) each cell keeps a box of its own, whose sides the editor
+    // hides or shows (TmtDocObjectPainter).
+    const QTextTableFormat tf = t->format();
     const QBrush brush = tf.borderBrush().style() != Qt::NoBrush ? tf.borderBrush() : QBrush(Qt::black);
-    if (!tf.borderCollapse()) {
-        tf.setBorderCollapse(true);
-        if (tf.borderStyle() >= QTextFrameFormat::BorderStyle_Groove)
-            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        t->setFormat(tf);
-    }
     // A side switched off keeps the table's width (no text moves for it)
-    // and draws no line. The line between two cells shows unless both of
-    // the sides that meet there are switched off.
+    // and draws no line.
     const double width = std::max(1.0, tf.border());
+    const bool separate = !tf.borderCollapse() && tf.border() > 0;
     const auto apply = [&](QTextTableCell aCell, int aWidth, int aStyle, int aBrush) {
         QTextCharFormat f = aCell.format();
+        if (separate) {
+            // The box's side in the table's own border: only whether it shows
+            // (width 0: not; a style of the cell's own would move its text).
+            f.clearProperty(aStyle);
+            f.clearProperty(aBrush);
+            if (aOn)
+                f.clearProperty(aWidth);
+            else
+                f.setProperty(aWidth, 0.0);
+            aCell.setFormat(f);
+            return;
+        }
         f.setProperty(aWidth, width);
         f.setProperty(aStyle, aOn ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
         if (aOn)
@@ -378,7 +430,7 @@ void TmtDocEditorCommands::SetCellBorders(int aSides, bool aOn)
             if (!(aSides & s.Side))
                 continue;
             apply(aCell, s.Width, s.Style, s.Brush);
-            if (aOn)
+            if (aOn || !tf.borderCollapse())
                 continue;
             // The neighbours along that side (a merged cell has several).
             const int span = s.DRow != 0 ? std::max(1, aCell.columnSpan()) : std::max(1, aCell.rowSpan());

@@ -4,6 +4,7 @@
 // language file, OK and Cancel, and a dialog with a form layout.
 
 #include "common/MyUtilsLang.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,6 +30,8 @@ public:
     {
         setObjectName(QLatin1String(aName));
         setWindowTitle(aTitle);
+        // The window manager shows the whole title.
+        KzFitWindowToTitleWhenShown(this);
     }
     template <class T> T* Add(const QString& aLabel, T* aWidget, const char* aName)
     {

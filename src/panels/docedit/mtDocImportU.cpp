@@ -95,9 +95,11 @@ int AskForLocalPictures(const QString& aName, const QStringList& aFiles)
     KzRunOnMainThreadAndWait([&] {
         const QString count = QString::number(aFiles.size());
         const QString first = aFiles.first();
+        // One picture is named in the singular.
+        const QString one = aFiles.size() == 1 ? QStringLiteral("Picture") : QStringLiteral("Pictures");
         const QString text = aName.isEmpty()
-            ? GetLangStrFmt(QStringLiteral("sDocEditorPasteLocalPictures"), { count, first })
-            : GetLangStrFmt(QStringLiteral("sDocEditorImportLocalPictures"), { aName, count, first });
+            ? GetLangStrFmt(QStringLiteral("sDocEditorPasteLocal") + one, { count, first })
+            : GetLangStrFmt(QStringLiteral("sDocEditorImportLocal") + one, { aName, count, first });
         answer = UiService().MessageBox(text, QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
     });
     return answer;

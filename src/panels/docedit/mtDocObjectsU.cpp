@@ -1,10 +1,13 @@
 #include "panels/docedit/mtDocObjectsU.h"
 
+#include "panels/docedit/mtDocTurnedCellsU.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -47,6 +50,17 @@ QRectF CellContentRect(const QTextDocument* aDoc, const QTextTableCell& aCell)
     return r;
 }
 
+// Every floating picture of the document (a frame of its own that floats
+// left or right), in tables too.
+void CollectFloats(QTextFrame* aFrame, QList<QTextFrame*>& aOut)
+{
+    for (QTextFrame* child : aFrame->childFrames()) {
+        if (!qobject_cast<QTextTable*>(child) && child->frameFormat().position() != QTextFrameFormat::InFlow)
+            aOut.append(child);
+        CollectFloats(child, aOut);
+    }
+}
+
 // Every table of the document, nested ones too.
 void CollectTables(QTextFrame* aFrame, QList<QTextTable*>& aOut)
 {
@@ -55,6 +69,65 @@ void CollectTables(QTextFrame* aFrame, QList<QTextTable*>& aOut)
             aOut.append(t);
         CollectTables(child, aOut);
     }
+}
+
+// The padding of a side of a cell (QTextFormat::TableCell...Padding): its own, else the table's.
+double CellPadding(const QTextTableCell& aCell, const QTextTableFormat& aTable, int aProperty)
+{
+    const QTextCharFormat f = aCell.format();
+    return f.hasProperty(aProperty) ? f.doubleProperty(aProperty) : aTable.cellPadding();
+}
+
+// A cell of a table with its box in document coordinates: its content with
+// its padding, as high as the rows it spans (their tallest cell gives each
+// row its height, whatever the cells' alignment).
+struct TCellBox {
+    QTextTableCell Cell;
+    QRectF Box;
+};
+
+QList<TCellBox> CellBoxes(const QTextDocument* aDoc, const QTextTable* aTable)
+{
+    const QTextTableFormat tf = aTable->format();
+    QList<double> rowTop(aTable->rows(), std::numeric_limits<double>::max());
+    QList<double> rowBottom(aTable->rows(), std::numeric_limits<double>::lowest());
+    QList<TCellBox> out;
+    for (int row = 0; row < aTable->rows(); ++row)
+        for (int col = 0; col < aTable->columns(); ++col) {
+            const QTextTableCell cell = aTable->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col)
+                continue;
+            const QRectF content = CellContentRect(aDoc, cell);
+            const int last = std::min(aTable->rows() - 1, row + std::max(1, cell.rowSpan()) - 1);
+            rowTop[row] = std::min(
+                rowTop[row], content.top() - CellPadding(cell, tf, QTextFormat::TableCellTopPadding));
+            rowBottom[last] = std::max(rowBottom[last],
+                content.bottom() + CellPadding(cell, tf, QTextFormat::TableCellBottomPadding));
+            const double left = content.left() - CellPadding(cell, tf, QTextFormat::TableCellLeftPadding);
+            const double right = content.right() + CellPadding(cell, tf, QTextFormat::TableCellRightPadding);
+            out.append({ cell, QRectF(QPointF(left, content.top()), QPointF(right, content.bottom())) });
+        }
+    for (TCellBox& cb : out) {
+        const int row = cb.Cell.row();
+        const int last = std::min(aTable->rows() - 1, row + std::max(1, cb.Cell.rowSpan()) - 1);
+        cb.Box.setTop(rowTop[row]);
+        cb.Box.setBottom(rowBottom[last]);
+    }
+    return out;
+}
+
+// Where a page line above row aRow of aTable goes: between the rows (above
+// the table for its first row).
+double RowTop(const QTextDocument* aDoc, const QTextTable* aTable, int aRow)
+{
+    if (aRow <= 0)
+        return aDoc->documentLayout()->frameBoundingRect(const_cast<QTextTable*>(aTable)).top() + 1;
+    double top = std::numeric_limits<double>::max();
+    for (const TCellBox& cb : CellBoxes(aDoc, aTable))
+        if (cb.Cell.row() == aRow)
+            top = std::min(top, cb.Box.top());
+    const QTextTableFormat tf = aTable->format();
+    return top - tf.cellSpacing() / 2 - (tf.borderCollapse() ? tf.border() / 2 : tf.border()) - 1;
 }
 
 void DrawTurnedCell(QPainter& aPainter, const QRectF& aRect, const QTextTableCell& aCell, const QFont& aFont,
@@ -122,6 +195,7 @@ void TmtDocObjectPainter::RegisterHandlers()
 
 void TmtDocObjectPainter::DocumentChanging(int aFrom, int aRemoved, int aAdded)
 {
+    FChangedFrom = FChangedFrom < 0 ? aFrom : std::min(FChangedFrom, aFrom);
     if (!FDrawn.isEmpty()) {
         QHash<int, QString> moved;
         for (auto it = FDrawn.cbegin(); it != FDrawn.cend(); ++it) {
@@ -151,6 +225,8 @@ void TmtDocObjectPainter::DocumentChanging(int aFrom, int aRemoved, int aAdded)
 
 void TmtDocObjectPainter::DocumentChanged()
 {
+    const int changedFrom = FChangedFrom;
+    FChangedFrom = -1;
     if (FRenewLayout) {
         // Every paragraph gets a new layout (the distributed ones their
         // forced justification again, through DocumentChanging).
@@ -174,6 +250,18 @@ void TmtDocObjectPainter::DocumentChanged()
         FDrawn.remove(pos);
         FDoc->markContentsDirty(pos, 1);
     }
+    if (changedFrom >= 0)
+        PlaceFloatsAgain(FDoc, changedFrom);
+}
+
+void TmtDocObjectPainter::PlaceFloatsAgain(QTextDocument* aDoc, int aFrom)
+{
+    const int from = aDoc->findBlock(aFrom).position();
+    QList<QTextFrame*> floats;
+    CollectFloats(aDoc->rootFrame(), floats);
+    for (QTextFrame* f : std::as_const(floats))
+        if (f->firstPosition() - 1 >= from)
+            aDoc->markContentsDirty(f->firstPosition() - 1, 2);
 }
 
 const TmmDocObjectNumbers& TmtDocObjectPainter::Numbers() const
@@ -287,6 +375,8 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
     aPainter.save();
     aPainter.translate(offset);
 
+    // The rows whose page line is drawn.
+    QSet<QPair<const QTextTable*, int>> breakRows;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QRectF origin = layout->blockBoundingRect(b);
         const QRectF r = TextRect(layout, b);
@@ -294,12 +384,22 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
             continue;
         const QTextBlockFormat bf = b.blockFormat();
         if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && b.position() > 0) {
-            // A page break: a dashed line across the page above the paragraph.
-            QPen pen(QColor(0x70, 0x70, 0x70), 1, Qt::DashLine);
-            aPainter.setPen(pen);
-            const double y = origin.top() + 1;
-            aPainter.drawLine(
-                QPointF(doc->documentMargin(), y), QPointF(textWidth - doc->documentMargin(), y));
+            // A page break: a dashed line across the page above the paragraph;
+            // in a table, above the row, which starts the new page whole.
+            double y = origin.top() + 1;
+            bool draw = true;
+            const QTextCursor at(b);
+            if (QTextTable* t = at.currentTable()) {
+                const int row = t->cellAt(at).row();
+                draw = !breakRows.contains({ t, row });
+                breakRows.insert({ t, row });
+                y = RowTop(doc, t, row);
+            }
+            if (draw) {
+                aPainter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1, Qt::DashLine));
+                aPainter.drawLine(
+                    QPointF(doc->documentMargin(), y), QPointF(textWidth - doc->documentMargin(), y));
+            }
         }
         const double border = bf.doubleProperty(TmmDocXml::kBorderWidthProperty);
         if (border > 0) {
@@ -346,76 +446,79 @@ void TmtDocObjectPainter::PaintOverlay(QPainter& aPainter, const QTextEdit* aEdi
         if (tr.bottom() < visible.top() || tr.top() > visible.bottom())
             continue;
         const QTextTableFormat tf = t->format();
-        const double pad = tf.cellPadding();
-        // The band of each row inside the cell padding: its tallest cell
-        // gives the row its height, whatever the cells' alignment.
-        QList<double> rowTop(t->rows(), std::numeric_limits<double>::max());
-        QList<double> rowBottom(t->rows(), std::numeric_limits<double>::lowest());
-        for (int row = 0; row < t->rows(); ++row)
-            for (int col = 0; col < t->columns(); ++col) {
-                const QTextTableCell cell = t->cellAt(row, col);
-                if (cell.row() != row || cell.column() != col)
-                    continue;
-                const QRectF content = CellContentRect(doc, cell);
-                const int last = std::min(t->rows() - 1, row + std::max(1, cell.rowSpan()) - 1);
-                rowTop[row] = std::min(rowTop[row], content.top());
-                rowBottom[last] = std::max(rowBottom[last], content.bottom());
+        // Separate borders: Qt draws every cell's box in the table's border;
+        // a side of a cell switched off is covered, a side switched on of a
+        // table without a border is drawn.
+        const bool separate = !tf.borderCollapse();
+        const double border = tf.border();
+        const QBrush page = doc->rootFrame()->frameFormat().background();
+        const QBrush behindCells = tf.background().style() != Qt::NoBrush ? tf.background()
+            : page.style() != Qt::NoBrush                                 ? page
+                                                                          : aEdit->palette().base();
+        for (const TCellBox& cb : CellBoxes(doc, t)) {
+            const QTextTableCell& cell = cb.Cell;
+            const QTextCharFormat cf = cell.format();
+            const QRectF& box = cb.Box;
+            if (cf.intProperty(TmmDocXml::kCellRotationProperty) != 0
+                || cf.boolProperty(TmmDocXml::kCellVerticalProperty)
+                || cf.boolProperty(TmmDocXml::kCellReverseProperty)) {
+                // The unturned text is covered with the cell's, the table's or the page's colour.
+                const QBrush back = cf.background().style() != Qt::NoBrush ? cf.background() : behindCells;
+                // Turned text fills the cell inside its padding (its row's growth too).
+                const double growth = cf.doubleProperty(DocTurnedCells::kCellGrowthProperty);
+                const QRectF area = box.adjusted(CellPadding(cell, tf, QTextFormat::TableCellLeftPadding),
+                    CellPadding(cell, tf, QTextFormat::TableCellTopPadding),
+                    -CellPadding(cell, tf, QTextFormat::TableCellRightPadding),
+                    -(CellPadding(cell, tf, QTextFormat::TableCellBottomPadding) - growth));
+                QTextCursor first = cell.firstCursorPosition();
+                DrawTurnedCell(
+                    aPainter, area, cell, first.charFormat().font().resolve(doc->defaultFont()), back);
             }
-        for (int row = 0; row < t->rows(); ++row)
-            for (int col = 0; col < t->columns(); ++col) {
-                const QTextTableCell cell = t->cellAt(row, col);
-                if (cell.row() != row || cell.column() != col)
-                    continue;
-                const QTextCharFormat cf = cell.format();
-                const QRectF content = CellContentRect(doc, cell);
-                // The cell inside its padding: as high as its rows' band.
-                const int last = std::min(t->rows() - 1, row + std::max(1, cell.rowSpan()) - 1);
-                QRectF area = content;
-                if (rowTop[row] <= content.top() && rowBottom[last] >= content.bottom())
-                    area.setCoords(content.left(), rowTop[row], content.right(), rowBottom[last]);
-                if (cf.intProperty(TmmDocXml::kCellRotationProperty) != 0
-                    || cf.boolProperty(TmmDocXml::kCellVerticalProperty)
-                    || cf.boolProperty(TmmDocXml::kCellReverseProperty)) {
-                    // The unturned text is covered with the cell's, the table's or the page's colour.
-                    const QBrush page = doc->rootFrame()->frameFormat().background();
-                    const QBrush back = cf.background().style() != Qt::NoBrush ? cf.background()
-                        : tf.background().style() != Qt::NoBrush               ? tf.background()
-                        : page.style() != Qt::NoBrush                          ? page
-                                                                               : aEdit->palette().base();
-                    // Turned text fills the cell, not its unturned lines.
-                    QTextCursor first = cell.firstCursorPosition();
-                    DrawTurnedCell(
-                        aPainter, area, cell, first.charFormat().font().resolve(doc->defaultFont()), back);
+            // (Short of the corners, which a neighbour's line may draw.)
+            const QRectF in = box.adjusted(1, 1, -1, -1);
+            const struct {
+                int Width, Style, Brush;
+                QLineF Line;
+                QRectF Strip; // where Qt draws the side of a separate border, with its corners
+            } sides[] = {
+                { QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+                    QTextFormat::TableCellLeftBorderBrush,
+                    QLineF(box.left(), in.top(), box.left(), in.bottom()),
+                    QRectF(box.left() - border, box.top() - border, border, box.height() + 2 * border) },
+                { QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+                    QTextFormat::TableCellTopBorderBrush, QLineF(in.left(), box.top(), in.right(), box.top()),
+                    QRectF(box.left() - border, box.top() - border, box.width() + 2 * border, border) },
+                { QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+                    QTextFormat::TableCellRightBorderBrush,
+                    QLineF(box.right(), in.top(), box.right(), in.bottom()),
+                    QRectF(box.right(), box.top() - border, border, box.height() + 2 * border) },
+                { QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+                    QTextFormat::TableCellBottomBorderBrush,
+                    QLineF(in.left(), box.bottom(), in.right(), box.bottom()),
+                    QRectF(box.left() - border, box.bottom(), box.width() + 2 * border, border) },
+            };
+            for (const auto& side : sides) {
+                const bool off = (cf.hasProperty(side.Width) && cf.doubleProperty(side.Width) <= 0)
+                    || (cf.hasProperty(side.Style)
+                        && cf.intProperty(side.Style) == QTextFrameFormat::BorderStyle_None);
+                const bool on = !off && cf.hasProperty(side.Style);
+                if (separate && off && border > 0)
+                    aPainter.fillRect(side.Strip, behindCells);
+                if (separate && on && border <= 0) {
+                    const QBrush brush = cf.hasProperty(side.Brush)
+                        ? qvariant_cast<QBrush>(cf.property(side.Brush))
+                        : QBrush(Qt::black);
+                    aPainter.setPen(QPen(brush, std::max(1.0, cf.doubleProperty(side.Width))));
+                    aPainter.drawLine(side.Line);
                 }
-                if (!aGridLines)
-                    continue;
                 // Grid lines where the cell shows no border: the whole table
                 // without one, or the sides of a cell switched off.
-                // (Short of the corners, which a neighbour's line may draw.)
-                const QRectF box = area.adjusted(-pad, -pad, pad, pad);
-                const QRectF in = box.adjusted(1, 1, -1, -1);
-                const struct {
-                    int Width, Style;
-                    QLineF Line;
-                } sides[] = {
-                    { QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
-                        QLineF(box.left(), in.top(), box.left(), in.bottom()) },
-                    { QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
-                        QLineF(in.left(), box.top(), in.right(), box.top()) },
-                    { QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
-                        QLineF(box.right(), in.top(), box.right(), in.bottom()) },
-                    { QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
-                        QLineF(in.left(), box.bottom(), in.right(), box.bottom()) },
-                };
-                aPainter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
-                for (const auto& side : sides) {
-                    const bool off = (cf.hasProperty(side.Width) && cf.doubleProperty(side.Width) <= 0)
-                        || (cf.hasProperty(side.Style)
-                            && cf.intProperty(side.Style) == QTextFrameFormat::BorderStyle_None);
-                    if (tf.border() <= 0 || off)
-                        aPainter.drawLine(side.Line);
+                if (aGridLines && (off || (border <= 0 && !on))) {
+                    aPainter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1, Qt::DotLine));
+                    aPainter.drawLine(side.Line);
                 }
             }
+        }
     }
     aPainter.restore();
 }

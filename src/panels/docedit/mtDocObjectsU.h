@@ -45,6 +45,10 @@ public:
 
     // Draws the page background into aEdit's viewport (before the text).
     static void PaintBackground(QPainter& aPainter, const QTextEdit* aEdit);
+    // Qt places a floating picture when it lays out the paragraph it stands
+    // in, and moves the paragraphs after a change without it: each floating
+    // picture from the paragraph of aFrom on is placed again.
+    static void PlaceFloatsAgain(QTextDocument* aDoc, int aFrom);
     // Draws page breaks, borders, bookmarks, rotated cells and (with
     // aGridLines) the grid of borderless tables over the text.
     static void PaintOverlay(QPainter& aPainter, const QTextEdit* aEdit, bool aGridLines);
@@ -68,4 +72,6 @@ private:
     // its layout, which Qt cannot return to plain justification, is made
     // anew after the change.
     bool FRenewLayout = false;
+    // Where the change being made starts (-1: none yet).
+    int FChangedFrom = -1;
 };

@@ -261,10 +261,14 @@ void TfraIconGroup::SetIconCaptionWidth(int aValue)
 void TfraIconGroup::SetIconGroup(TmmIconGroup* aValue)
 {
     FIconGroup = aValue;
-    if (aValue)
+    if (aValue) {
         SetIconGroupName(aValue->GroupName());
-    else
+    } else {
+        // No map (or none with such a group): the kind's own caption, not
+        // the name a closed map gave its group.
+        SetIconGroupName(GetUserIconGroupTypeCaption(FKind));
         ClearInput();
+    }
 }
 
 void TfraIconGroup::SetLeftImage(const QImage& aImage)
@@ -308,8 +312,7 @@ void TfraIconGroup::SetSelectedIconName(const QString& aValue)
 
 void TfraIconGroup::HandleLanguageSwtich()
 {
-    if (FIconGroup)
-        SetIconGroupName(GetUserIconGroupTypeCaption(FIconGroup->GroupType()));
+    SetIconGroupName(GetUserIconGroupTypeCaption(FIconGroup ? FIconGroup->GroupType() : FKind));
 }
 
 void TfraIconGroup::UIThemeSwitched()

@@ -63,8 +63,8 @@ public:
     ~TfraIconGroup() override;
 
     TmmIconGroup* IconGroup() const { return FIconGroup; }
-    // The caption becomes the group's name; nullptr clears the input and keeps
-    // the caption.
+    // The caption becomes the group's name; nullptr clears the input and the
+    // caption becomes the kind's own.
     void SetIconGroup(TmmIconGroup* aValue);
     const QString& SelectedIconName() const { return FSelectedIconName; }
     // Shows the icon named aValue (case-insensitive) of the group; an unknown

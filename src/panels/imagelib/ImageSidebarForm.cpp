@@ -9,7 +9,11 @@
 #include "controller/mtShellIntfU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
 #include "model/topic/mmTopicImageU.h"
+#include "model/topic/mmTopicListU.h"
+#include "model/types/mtBitmap32U.h"
 #include "panels/imagelib/ImgKeywordMgrU.h"
 #include "panels/imagelib/mtLibraryFoldersU.h"
 #include "panels/imagelib/mtLibrarySidebarU.h"
@@ -474,6 +478,23 @@ void TfrmImageSidebar::OnCellReleased(int aRow, Qt::MouseButton aButton, Qt::Key
         ShowInfo(GetLangStr(QStringLiteral("s_SelectATopicInMMViewFirst")));
 }
 
+bool TfrmImageSidebar::AllSelectedTopicsShow(const TmmTopicImage& aImage)
+{
+    const TMindMap* map = TmtApp::Instance().ActiveMindMap();
+    if (!map)
+        return false;
+    const std::unique_ptr<TmmTopicList> topics = map->GetSelectedTopics();
+    if (topics->Count() == 0)
+        return false;
+    for (qsizetype i = 0; i < topics->Count(); ++i) {
+        const TmmTopicImage* shown = topics->Items(i)->GetImage();
+        if (!shown || !shown->Bitmap() || !aImage.Bitmap() || shown->Width() != aImage.Width()
+            || shown->Height() != aImage.Height() || shown->Bitmap()->Image() != aImage.Bitmap()->Image())
+            return false;
+    }
+    return true;
+}
+
 void TfrmImageSidebar::AddToTopic()
 {
     TmtApp& app = TmtApp::Instance();
@@ -482,10 +503,13 @@ void TfrmImageSidebar::AddToTopic()
         const QString file = FViewer->FileAt(row);
         if (QFileInfo(file).isFile()) {
             TmmTopicImage image;
-            if (image.LoadFromFile(file))
-                app.Icons().AddImageToTopic(&image);
-            else
+            if (!image.LoadFromFile(file))
                 FReactions.Unreadable().Add(file);
+            // A picture that every selected topic shows already (the click
+            // that chose it in the view put it there) changes nothing: it
+            // makes no step of the undo.
+            else if (!AllSelectedTopicsShow(image))
+                app.Icons().AddImageToTopic(&image);
         } else {
             mtHelper->MsgBoxErr(
                 GetLangStrFmt(QStringLiteral("s_ImageSidebarForm_FileDoseNotExist"), { file }));

@@ -33,6 +33,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class TmmTopicImage;
 class TmtThumbnailView;
 
 class TfrmImageSidebar : public TfrmBaseSidebar, public TmtSidebarInstance<TfrmImageSidebar> {
@@ -92,6 +93,9 @@ private:
     QString ThumbnailHint(const QString& aFile) const;
     void OnCellReleased(int aRow, Qt::MouseButton aButton, Qt::KeyboardModifiers aModifiers);
     void AddToTopic();
+    // True when every selected topic of the active map shows aImage already
+    // (the same pixels at the same size).
+    static bool AllSelectedTopicsShow(const TmmTopicImage& aImage);
     void AddFileToLibrary();
     void EditWithDefaultEditor();
     void DeletePictures();

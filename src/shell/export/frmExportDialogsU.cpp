@@ -6,6 +6,7 @@
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -64,6 +65,7 @@ TfrmBaseExportOptions::TfrmBaseExportOptions(QWidget* aParent)
     : QDialog(aParent)
 {
     setWindowTitle(tr("Export Options"));
+    KzFitWindowToTitleWhenShown(this); // the window manager shows the whole title
     auto* lay = new QVBoxLayout(this);
     FContent = new QVBoxLayout;
     lay->addLayout(FContent);

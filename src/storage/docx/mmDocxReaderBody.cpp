@@ -508,6 +508,9 @@ void TDocxReader::LinkedPicture(const QString& aRelId, TmmDocxBlock& aBlock, con
     QTextCharFormat f = aFormat;
     f.setAnchor(true);
     f.setAnchorHref(target);
+    // It looks like a link: blue and underlined, as the editors' "Hyperlink" style.
+    f.setForeground(QColor(0x00, 0x00, 0xFF));
+    f.setFontUnderline(true);
     AppendText(aBlock, f, name);
 }
 

@@ -3,6 +3,7 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -132,8 +133,15 @@ TmmDocObjectNumbers::TmmDocObjectNumbers(const QTextDocument* aDoc)
     bool breakAfter = false;
     ForEachBlockOf(aDoc->rootFrame(), [&](const QTextBlock& aBlock) {
         const QTextFormat::PageBreakFlags pb = aBlock.blockFormat().pageBreakPolicy();
-        if ((breakAfter || (pb & QTextFormat::PageBreak_AlwaysBefore)) && aBlock.position() > 0)
-            FPageStarts.append(aBlock.position());
+        if ((breakAfter || (pb & QTextFormat::PageBreak_AlwaysBefore)) && aBlock.position() > 0) {
+            // In a table the break moves the paragraph's whole row to the new page.
+            const QTextCursor in(aBlock);
+            int start = aBlock.position();
+            if (const QTextTable* t = in.currentTable())
+                start = t->cellAt(t->cellAt(in).row(), 0).firstPosition();
+            if (start > 0)
+                FPageStarts.append(start);
+        }
         breakAfter = pb & QTextFormat::PageBreak_AlwaysAfter;
         for (QTextBlock::iterator it = aBlock.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -150,8 +158,10 @@ TmmDocObjectNumbers::TmmDocObjectNumbers(const QTextDocument* aDoc)
             }
         }
     });
-    // Table cells are visited row by row, which is document order.
+    // Table cells are visited row by row, which is document order; a row
+    // breaks its page once, however many of its paragraphs ask for it.
     std::sort(FPageStarts.begin(), FPageStarts.end());
+    FPageStarts.erase(std::unique(FPageStarts.begin(), FPageStarts.end()), FPageStarts.end());
 }
 
 int TmmDocObjectNumbers::NumberAt(int aPosition) const { return FNumbers.value(aPosition, 0); }

@@ -497,7 +497,7 @@ private:
                     cellFormat.setBackground(color);
                 if (ca.hasAttribute(QLatin1String("va")))
                     cellFormat.setVerticalAlignment(ParseVAlign(ca.value(QLatin1String("va"))));
-                CellAttrs(ca, tf.border(), cellFormat);
+                CellAttrs(ca, tf.borderCollapse() ? tf.border() : -1, cellFormat);
                 if (cellFormat != was)
                     plain.setFormat(cellFormat);
             }
@@ -517,7 +517,9 @@ private:
         return true;
     }
 
-    // aBorder: the table's border width.
+    // aBorder: the table's border width; -1 for separate borders, where a
+    // cell's box has the table's border and a side of it only shows or not
+    // (width 0: not; a style of the cell's own would move its text).
     static void CellAttrs(const QXmlStreamAttributes& ca, double aBorder, QTextTableCellFormat& aFormat)
     {
         bool ok = false;
@@ -535,6 +537,11 @@ private:
             const double w = ParseNum(ca.value(QLatin1String(side.Name)), 100, -1, &ok);
             if (!ok || w < 0)
                 continue;
+            if (aBorder < 0) {
+                if (w == 0)
+                    aFormat.setProperty(side.Width, 0.0);
+                continue;
+            }
             aFormat.setProperty(side.Width, w > 0 ? w : aBorder);
             aFormat.setProperty(
                 side.Style, w > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);

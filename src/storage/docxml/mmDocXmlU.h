@@ -184,7 +184,8 @@ public:
 // the number each note and counter field shows and the page of each field,
 // counted in document order (table cells included). Pages are what the
 // document's page breaks make of it (a page break before a paragraph starts
-// a new page); a reader that lays out pages of its own counts its own.
+// a new page; in a table, with the paragraph's row); a reader that lays out
+// pages of its own counts its own.
 class TmmDocObjectNumbers {
 public:
     explicit TmmDocObjectNumbers(const QTextDocument* aDoc);

@@ -436,6 +436,9 @@ void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFol
         const QString path = LocalPath(address, aBaseFolder);
         link.setAnchor(true);
         link.setAnchorHref((path.isEmpty() ? address : QUrl::fromLocalFile(path).toString()).left(4096));
+        // It looks like a link: blue and underlined, as the editors' "Hyperlink" style.
+        link.setForeground(QColor(0x00, 0x00, 0xFF));
+        link.setFontUnderline(true);
         c.insertText(LinkText(address), link);
     }
     edit.endEditBlock();

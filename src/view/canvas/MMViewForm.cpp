@@ -106,12 +106,16 @@ TfrmMMView::TfrmMMView(QWidget* aParent, TMindMap* aMindMap, IAppMainForm* aAppM
 
     FBtnClearFilter = new QPushButton(GetLangStr(QStringLiteral("s_MMView_ClearFilter")), this);
     FBtnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
+    // A click leaves the keys with the map: the button, which hides at once,
+    // takes no focus to hand on to the next control.
+    FBtnClearFilter->setFocusPolicy(Qt::NoFocus);
     FBtnClearFilter->hide();
     connect(FBtnClearFilter, &QPushButton::clicked, this, [this] {
         try {
             if (ImtViewServices* view = AppServices().View)
                 view->ClearActiveMapFilter();
             UpdateClearFilterButton();
+            SetFocus();
         } catch (...) {
             KzReportCurrentException(QStringLiteral("TfrmMMView.ClearFilter"));
         }
