@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
 
 class QTextCursor;
 class QTextDocument;
@@ -53,6 +54,18 @@ public:
     // text handed to an editor.
     static TmtRtfReadResult Insert(const QByteArray& rtf, QTextCursor& cursor);
     static TmtRtfReadResult InsertString(const QString& rtf, QTextCursor& cursor);
+
+    // The same, with the footnotes and endnotes of the stream kept as note
+    // objects when aNotes (else they are left out): each note's mark is one
+    // U+FFFC character whose format has the object type kNoteObject, the
+    // note's kind in kNoteKindProperty (0 footnote, 1 endnote) and its text
+    // in kNoteTextProperty (a QTextDocumentFragment; its pictures are
+    // resources of doc).
+    static TmtRtfReadResult Read(
+        const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels, bool aNotes);
+    static constexpr int kNoteObject = QTextFormat::UserObject + 0x531;
+    static constexpr int kNoteKindProperty = QTextFormat::UserProperty + 0x5310;
+    static constexpr int kNoteTextProperty = QTextFormat::UserProperty + 0x5311;
 
     // Pictures are not decoded, only marked: the text and structure are those
     // Read gives. Used where only the plain text is wanted.

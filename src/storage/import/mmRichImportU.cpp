@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -82,6 +83,88 @@ qsizetype NonBlankLines(QStringView aText)
     }
     return n + (blank ? 0 : 1);
 }
+
+// An upper bound of what Qt's Markdown reader spends on aText, in units of
+// a fraction of a microsecond: it matches the marks of emphasis, code and
+// links (each run of "*", "_", "~" or "`", each "[", "]", "!" and "<")
+// within one paragraph, list item, heading or table row at a cost that grows
+// with the square of their number there. Code blocks are not counted.
+qint64 MarkdownMarkCost(QStringView aText)
+{
+    qint64 cost = 0;
+    qint64 marks = 0;
+    const auto flush = [&] {
+        cost += marks * marks;
+        marks = 0;
+    };
+    bool fence = false;
+    QChar fenceChar;
+    bool afterBlank = true;
+    bool inCode = false;
+    for (qsizetype at = 0; at <= aText.size();) {
+        qsizetype eol = aText.indexOf(u'\n', at);
+        if (eol < 0)
+            eol = aText.size();
+        QStringView line = aText.sliced(at, eol - at);
+        at = eol + 1;
+        int indent = 0;
+        while (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t')) {
+            indent += line.front() == u'\t' ? 4 : 1;
+            line = line.sliced(1);
+        }
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (fence) {
+            if (line.startsWith(QString(3, fenceChar)))
+                fence = false;
+            continue;
+        }
+        if (indent < 4 && (line.startsWith(u"```") || line.startsWith(u"~~~"))) {
+            flush();
+            fence = true;
+            fenceChar = line.front();
+            continue;
+        }
+        if (line.isEmpty()) {
+            flush();
+            afterBlank = true;
+            inCode = false;
+            continue;
+        }
+        if (indent >= 4 && (afterBlank || inCode)) {
+            inCode = true;
+            continue;
+        }
+        afterBlank = false;
+        inCode = false;
+        qsizetype digits = 0;
+        while (digits < line.size() && line[digits].isDigit())
+            ++digits;
+        const bool row = line.contains(u'|');
+        if (row || line.front() == u'#' || line.front() == u'>'
+            || (line.size() > 1 && (line[0] == u'-' || line[0] == u'*' || line[0] == u'+') && line[1] == u' ')
+            || (digits > 0 && digits + 1 < line.size() && (line[digits] == u'.' || line[digits] == u')')
+                && line[digits + 1] == u' '))
+            flush();
+        QChar run;
+        for (const QChar c : line) {
+            const bool delimiter = c == u'*' || c == u'_' || c == u'~' || c == u'`';
+            if (delimiter && c != run)
+                ++marks;
+            else if (c == u'[' || c == u']' || c == u'!' || c == u'<')
+                ++marks;
+            run = delimiter ? c : QChar();
+        }
+        if (row)
+            flush();
+    }
+    flush();
+    return cost;
+}
+
+// What Qt's Markdown reader may spend on one text (about two seconds of a
+// slow machine's time).
+constexpr qint64 kMaxMarkdownMarkCost = 8LL * 1000 * 1000;
 
 // The paragraphs RTF makes at most: its \par, \cell, \nestcell, \row and
 // \sect control words.
@@ -199,6 +282,40 @@ QString LinkText(const QString& aAddress)
     return (name.isEmpty() ? aAddress : name).left(256);
 }
 
+// The notes the RTF reader marked become the stored form's notes, their
+// text (with its pictures) in stored form.
+void RtfNotesAsDocumentNotes(QTextDocument& aDoc)
+{
+    QList<QPair<int, QTextCharFormat>> marks;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().objectType() == TmtRtfReader::kNoteObject)
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    marks.append({ it.fragment().position() + i, it.fragment().charFormat() });
+    for (const auto& [position, format] : std::as_const(marks)) {
+        QTextDocument body;
+        QTextCursor(&body).insertFragment(
+            format.property(TmtRtfReader::kNoteTextProperty).value<QTextDocumentFragment>());
+        MtRtfCopyImageResources(body, aDoc, body);
+        // Word puts a blank between the note's number and its text.
+        QTextCursor lead(&body);
+        while (body.characterAt(0) == u' ')
+            lead.deleteChar();
+        QTextCharFormat base = format;
+        base.setObjectType(QTextFormat::NoObject);
+        base.clearProperty(TmtRtfReader::kNoteKindProperty);
+        base.clearProperty(TmtRtfReader::kNoteTextProperty);
+        // The editor draws a note's number raised itself.
+        base.clearProperty(QTextFormat::TextVerticalAlignment);
+        const bool endnote = format.intProperty(TmtRtfReader::kNoteKindProperty) == 1;
+        QTextCursor c(&aDoc);
+        c.setPosition(position);
+        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+        c.setCharFormat(
+            TmmDocXml::NoteFormat(endnote ? dnkEndnote : dnkFootnote, TmmDocXml::Write(&body), base));
+    }
+}
+
 } // namespace
 
 QVariant TmmSealedTextDocument::loadResource(int, const QUrl&) { return {}; }
@@ -293,17 +410,22 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
         // A paragraph or a table cell takes a line or a "|" at least.
         if (NonBlankLines(text) + text.count(u'|') > aLimits.MaxParagraphs)
             Refuse(aName, "lngRichImportLimitLines", Count(aLimits.MaxParagraphs));
+        if (MarkdownMarkCost(text) > kMaxMarkdownMarkCost)
+            Refuse(aName, "lngRichImportLimitMarks", QString());
         QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(text));
         break;
     }
     case TmmRichKind::Rtf: {
         if (RtfParagraphWords(aBytes) > aLimits.MaxParagraphs)
             Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
-        const TmtRtfReadResult r = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels);
+        const TmtRtfReadResult r
+            = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels, aLimits.KeepNotes);
         if (r.PicturesOverLimit)
             Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
         if (!r.Ok)
             throw EmmRichImportError(CannotReadText(aName, r.Error));
+        if (aLimits.KeepNotes)
+            RtfNotesAsDocumentNotes(*doc);
         break;
     }
     case TmmRichKind::DocXml: {
@@ -447,7 +569,8 @@ void TmmRichImport::CheckLimits(
 {
     if (aDoc.blockCount() > aLimits.MaxParagraphs)
         Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
-    if (aDoc.characterCount() > aLimits.MaxCharacters)
+    // The document's own end is no character of the content.
+    if (aDoc.characterCount() - 1 > aLimits.MaxCharacters)
         Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
     qint64 pixels = 0;
     QSet<QString> seen;

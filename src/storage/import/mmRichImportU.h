@@ -43,6 +43,9 @@ struct TmmRichImportLimits {
     qint64 MaxCharacters = 2000000;
     // Pixels of all pictures together (each held at four bytes).
     qint64 MaxPicturePixels = 32LL * 1000 * 1000;
+    // What the editor shows besides text: footnotes and endnotes (else RTF's
+    // are left out).
+    bool KeepNotes = true;
 };
 
 // Content refused: a sentence for the person.
