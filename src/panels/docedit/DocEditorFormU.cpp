@@ -181,6 +181,11 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
             TmmRichKind::Markdown, aSource->data(QStringLiteral("text/markdown"))));
         return;
     }
+    // Text within the same limits, put in in slices.
+    if (aSource->hasText()) {
+        FForm->InsertImported(TmtDocImportSource::ClipboardText(aSource->text()));
+        return;
+    }
     QTextEdit::insertFromMimeData(aSource);
 }
 
@@ -298,6 +303,7 @@ TmtDocEditorHost TfrmDocEditor::MakeHost()
     host.LiveSpellingOn = [] { return GetAppSetting().EnableDocLiveSpelling; };
     host.CheckSpelling = [this] { CheckSpelling(); };
     host.EditNote = [this] { EditNoteAtCaret(); };
+    host.Paste = [this](const QMimeData* aData) { edtDoc->InsertMimeData(aData); };
     host.ToggleRuler = [this] {
         FRuler->setVisible(!FRuler->isVisible());
         FRuler->Follow();

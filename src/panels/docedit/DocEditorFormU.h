@@ -47,6 +47,8 @@ class TmtDocTextEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit TmtDocTextEdit(TfrmDocEditor* aForm);
+    // Inserts clipboard-like data at the caret as a paste does.
+    void InsertMimeData(const QMimeData* aSource) { insertFromMimeData(aSource); }
 
 protected:
     bool event(QEvent* aEvent) override;
