@@ -90,7 +90,10 @@ struct TInput {
     QByteArray Bytes;
 };
 
-TInput DropOf(const QString& aName, const QByteArray& aBytes) { return { THow::Drop, WriteFile(aName, aBytes), {}, {} }; }
+TInput DropOf(const QString& aName, const QByteArray& aBytes)
+{
+    return { THow::Drop, WriteFile(aName, aBytes), {}, {} };
+}
 
 // A text file of one line of 2,000,000 characters: the most the editor takes.
 TInput OneLine2MB() { return DropOf(QStringLiteral("line2m.txt"), OneLine(2000000)); }
@@ -180,7 +183,7 @@ TInput DocxManyCharacters()
     const QString file = Dir().filePath(QStringLiteral("chars.docx"));
     if (!QFileInfo::exists(file)) {
         TDocxTestBuilder d;
-        d.Body = "<w:p>" + QByteArray("<w:fldSimple w:instr=\"PAGE\"/>").repeated(3000000) + "</w:p>";
+        d.Body = "<w:p>" + QByteArray("<w:fldSimple w:instr=\"PAGE\"/>").repeated(2100000) + "</w:p>";
         d.Save(file);
     }
     return { THow::Drop, file, {}, {} };
@@ -275,6 +278,10 @@ struct THost {
                 }
             });
             answer.start(5);
+            // The editor's commands answer while it has the keyboard.
+            Host.ActivateMain();
+            edit->setFocus();
+            DrainEvents();
             Editor->Action(QStringLiteral("actPasteSpecial"))->trigger();
         } else {
             edit->setFocus();
@@ -347,7 +354,10 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
 }
 
 #define BRC_PUT(name, cancel)                                                                                \
-    BENCHMARK_CAPTURE(BM_Put, name, &name, cancel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    BENCHMARK_CAPTURE(BM_Put, name, &name, cancel)                                                           \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseRealTime()                                                                                      \
+        ->Iterations(1)
 #define BRC_PUT_CANCEL(name, cancel)                                                                         \
     BENCHMARK_CAPTURE(BM_Put, name##Cancel, &name, cancel)                                                   \
         ->Unit(benchmark::kMillisecond)                                                                      \

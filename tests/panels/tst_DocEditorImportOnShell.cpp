@@ -494,6 +494,7 @@ private Q_SLOTS:
             "<p>Three</p><p>Four</p><p>Five</p>");
         TTuning tuning;
         tuning->SliceCharacters = 3;
+        tuning->SliceMs = 0;
         int slices = 0;
         tuning->AfterSlice = [&](TKzProgress& aProgress) {
             if (++slices == cancelAfter)

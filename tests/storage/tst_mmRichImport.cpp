@@ -21,13 +21,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("text, one line of 20") << int(TmmRichKind::Text) << QByteArray("abcdefghijklmnopqrst") << true;
-        QTest::newRow("text, one line of 21") << int(TmmRichKind::Text) << QByteArray("abcdefghijklmnopqrstu") << false;
-        QTest::newRow("text, two lines of 20") << int(TmmRichKind::Text) << QByteArray("abcdefghi\nklmnopqrst") << true;
-        QTest::newRow("HTML, 20") << int(TmmRichKind::Html) << QByteArray("<p>abcdefghi</p><p>klmnopqrst</p>") << true;
-        QTest::newRow("HTML, 21") << int(TmmRichKind::Html) << QByteArray("<p>abcdefghij</p><p>klmnopqrst</p>")
-                                  << false;
-        QTest::newRow("RTF, 20") << int(TmmRichKind::Rtf) << QByteArray("{\\rtf1 abcdefghijklmnopqrst}") << true;
+        QTest::newRow("text, one line of 20")
+            << int(TmmRichKind::Text) << QByteArray("abcdefghijklmnopqrst") << true;
+        QTest::newRow("text, one line of 21")
+            << int(TmmRichKind::Text) << QByteArray("abcdefghijklmnopqrstu") << false;
+        QTest::newRow("text, two lines of 20")
+            << int(TmmRichKind::Text) << QByteArray("abcdefghi\nklmnopqrst") << true;
+        QTest::newRow("HTML, 20") << int(TmmRichKind::Html) << QByteArray("<p>abcdefghi</p><p>klmnopqrst</p>")
+                                  << true;
+        QTest::newRow("HTML, 21") << int(TmmRichKind::Html)
+                                  << QByteArray("<p>abcdefghij</p><p>klmnopqrst</p>") << false;
+        QTest::newRow("RTF, 20") << int(TmmRichKind::Rtf) << QByteArray("{\\rtf1 abcdefghijklmnopqrst}")
+                                 << true;
     }
     void characterLimitIsMoreThan()
     {
@@ -64,9 +69,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, keep);
         QFETCH(QString, expected);
-        const QByteArray rtf = "{\\rtf1\\ansi Said{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Below "
-                               "the page.} and done{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} "
-                               "At the very end.}.\\par}";
+        const QByteArray rtf
+            = "{\\rtf1\\ansi Said{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Below "
+              "the page.} and done{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} "
+              "At the very end.}.\\par}";
         TmmRichImportLimits limits;
         limits.KeepNotes = keep;
         const auto doc = TmmRichImport::Read(rtf, TmmRichKind::Rtf, QStringLiteral("notes.rtf"), limits);
@@ -85,21 +91,23 @@ private Q_SLOTS:
         QTest::newRow("4,000 open emphasis marks") << QByteArray("*a").repeated(4000) << false;
         QTest::newRow("4,000 lines of one paragraph, each opening emphasis")
             << QByteArray("*a\n").repeated(4000) << false;
-        QTest::newRow("the same marks in a code block")
-            << "```\n" + QByteArray("*a\n").repeated(4000) + "```\n" << true;
+        QTest::newRow("the same marks in a code block") << "```\n" + QByteArray("*a\n").repeated(4000)
+                + "```\n" << true;
         QTest::newRow("a table of 300 rows of ten bold cells")
             << "|" + QByteArray(" c |").repeated(10) + "\n|" + QByteArray("---|").repeated(10) + "\n"
-                + ("|" + QByteArray(" **x** |").repeated(10) + "\n").repeated(300)
+                + QByteArray("|" + QByteArray(" **x** |").repeated(10) + "\n").repeated(300)
             << true;
         QTest::newRow("a list of 400 formatted items")
-            << QByteArray("- **bold** and *italic* and `code` and [a link](http://x)\n").repeated(400) << true;
+            << QByteArray("- **bold** and *italic* and `code` and [a link](http://x)\n").repeated(400)
+            << true;
     }
     void markdownMarks()
     {
         QFETCH(QByteArray, markdown);
         QFETCH(bool, taken);
         try {
-            TmmRichImport::Read(markdown, TmmRichKind::Markdown, QStringLiteral("marks.md"), TmmRichImportLimits());
+            TmmRichImport::Read(
+                markdown, TmmRichKind::Markdown, QStringLiteral("marks.md"), TmmRichImportLimits());
             QVERIFY(taken);
         } catch (const EmmRichImportError& e) {
             QVERIFY2(!taken, e.what());

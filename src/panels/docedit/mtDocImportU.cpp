@@ -307,7 +307,8 @@ void Insert(TRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
     for (const int p : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
              int(QTextFormat::AnchorName), int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex) })
         look.clearProperty(p);
-    int next = 0;
+    qsizetype next = 0;
+    int slices = 0;
     int head = -1; // the block of a whole document's first paragraph
     qint64 done = 0;
     QElapsedTimer clock;
@@ -319,33 +320,38 @@ void Insert(TRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
             if (!edit)
                 throw EKzCancelled();
             clock.start();
-            const auto [from, to] = aRead.Slices[next];
-            if (next == 0) {
-                c.beginEditBlock();
-                if (aRead.OwnParagraphs) {
-                    c.removeSelectedText();
-                    if (c.positionInBlock() > 0)
-                        c.insertBlock();
-                    head = c.blockNumber();
+            // Pieces one after the other, each laid out as it goes in (the
+            // layout is most of the cost), until the slice's time is up.
+            do {
+                const auto [from, to] = aRead.Slices[next];
+                if (next == 0) {
+                    c.beginEditBlock();
+                    if (aRead.OwnParagraphs) {
+                        c.removeSelectedText();
+                        if (c.positionInBlock() > 0)
+                            c.insertBlock();
+                        head = c.blockNumber();
+                    }
+                } else {
+                    c.joinPreviousEditBlock();
                 }
-            } else {
-                c.joinPreviousEditBlock();
-            }
-            if (aRead.PlainText) {
-                c.insertText(plain.mid(from, to - from), look);
-            } else {
-                QTextCursor sel(&part);
-                sel.setPosition(from);
-                sel.setPosition(to, QTextCursor::KeepAnchor);
-                c.insertFragment(sel.selection());
-            }
-            c.endEditBlock();
-            done += to - from;
+                if (aRead.PlainText) {
+                    c.insertText(plain.mid(from, to - from), look);
+                } else {
+                    QTextCursor sel(&part);
+                    sel.setPosition(from);
+                    sel.setPosition(to, QTextCursor::KeepAnchor);
+                    c.insertFragment(sel.selection());
+                }
+                c.endEditBlock();
+                done += to - from;
+            } while (++next < aRead.Slices.size() && clock.elapsed() < MtDocImportTuning().SliceMs);
+            ++slices;
             aProgress.SetPosition(done);
             longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
             if (MtDocImportTuning().AfterSlice)
                 MtDocImportTuning().AfterSlice(aProgress);
-            return ++next >= aRead.Slices.size();
+            return next >= aRead.Slices.size();
         });
     } catch (const EKzCancelled&) {
         // What went in goes out again, and no Redo brings it back.
@@ -368,8 +374,8 @@ void Insert(TRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
     if (edit)
         edit->setTextCursor(c);
     if (Tracing())
-        std::fprintf(stderr, "import: %lld characters in %lld slices, longest %.1f ms\n",
-            static_cast<long long>(done), static_cast<long long>(aRead.Slices.size()), longest);
+        std::fprintf(stderr, "import: %lld characters in %d slices (%lld pieces), longest %.1f ms\n",
+            static_cast<long long>(done), slices, static_cast<long long>(aRead.Slices.size()), longest);
 }
 
 } // namespace

@@ -66,9 +66,11 @@ struct TmtDocImportTarget {
 // The pace of an insertion. The program keeps the defaults; tests make the
 // slices small (so that a short text takes several) or hold the work.
 struct TmtDocImportTuning {
-    // Characters put into the editor in one slice; a paragraph, a table or
-    // a list is never cut.
-    int SliceCharacters = 16000;
+    // The pieces the content goes in by: about this many characters (a
+    // paragraph, a table or a list is never cut). A slice takes pieces
+    // until it has run SliceMs (at least one piece; 0: one piece each).
+    int SliceCharacters = 2000;
+    int SliceMs = 20;
     // The progress window comes up when the work takes longer than this.
     int ShowProgressAfterMs = 400;
     // Called on the worker once the content is read, before it goes in.

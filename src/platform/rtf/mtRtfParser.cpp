@@ -75,10 +75,18 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
         lex.SetPosition(pos);
     }
     bool ended = false;
+    unsigned tokens = 0;
     while (!ended) {
         const TmtRtfToken tok = lex.Next();
         if (tok.Kind == TmtRtfToken::tkEnd)
             break;
+        if (FPoll && (++tokens & 4095) == 0)
+            FPoll();
+        // Past the pictures' budget nothing more is read: the content is refused.
+        if (FPicturesOverLimit) {
+            ended = true;
+            break;
+        }
         if (FFallback > 0 && ConsumeFallback(tok))
             continue;
         switch (tok.Kind) {

@@ -13,18 +13,22 @@
 #include <QColor>
 #include <QImage>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TRtfParser {
 public:
     TRtfParser(QTextDocument* doc, bool decodePictures, bool utf8Literal);
-    // Pixels all decoded pictures may hold together (< 0: no bound); pictures
-    // past it become placeholders and the result says so.
+    // Pixels all decoded pictures may hold together (< 0: no bound); the
+    // reading ends at a picture past it and the result says so.
     void SetPicturePixelBudget(qint64 aPixels) { FPixelBudget = aPixels; }
     // Footnotes and endnotes become note objects (TmtRtfReader::kNoteObject)
     // instead of being left out.
     void SetReadNotes(bool aOn) { FReadNotes = aOn; }
+    // Called now and then while the stream is read; what it raises ends the
+    // reading (the document is then incomplete).
+    void SetPoll(std::function<void()> aPoll) { FPoll = std::move(aPoll); }
     TmtRtfReadResult Run(QByteArrayView data);
 
 private:
@@ -118,6 +122,7 @@ private:
     };
     std::unique_ptr<TNote> FNote; // the note being read
     bool FReadNotes = false;
+    std::function<void()> FPoll;
     int FNotes = 0;
     TmtRtfTextDecoder FDecoder;
     TmtRtfLexer* FLex = nullptr;

@@ -11,7 +11,7 @@
 namespace {
 
 TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePictures, bool utf8Literal,
-    qint64 maxPixels = -1, bool notes = false)
+    qint64 maxPixels = -1, bool notes = false, const std::function<void()>& poll = {})
 {
     // The reader's edits are not the user's: no undo steps, and the previous
     // undo history goes with the previous content.
@@ -25,6 +25,7 @@ TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePic
     TRtfParser parser(doc, decodePictures, utf8Literal);
     parser.SetPicturePixelBudget(maxPixels);
     parser.SetReadNotes(notes);
+    parser.SetPoll(poll);
     const TmtRtfReadResult result = parser.Run(rtf);
     edit.endEditBlock();
     doc->setUndoRedoEnabled(undo);
@@ -59,10 +60,10 @@ TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc, q
     return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels));
 }
 
-TmtRtfReadResult TmtRtfReader::Read(
-    const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels, bool aNotes)
+TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels,
+    bool aNotes, const std::function<void()>& aPoll)
 {
-    return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels), aNotes);
+    return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels), aNotes, aPoll);
 }
 
 TmtRtfReadResult TmtRtfReader::ReadString(const QString& rtf, QTextDocument* doc)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTextFormat>
+#include <functional>
 
 class QTextCursor;
 class QTextDocument;
@@ -61,8 +62,11 @@ public:
     // note's kind in kNoteKindProperty (0 footnote, 1 endnote) and its text
     // in kNoteTextProperty (a QTextDocumentFragment; its pictures are
     // resources of doc).
-    static TmtRtfReadResult Read(
-        const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels, bool aNotes);
+    // aPoll is called now and then while the stream is read: what it raises
+    // ends the reading (a person's Cancel). A picture past the budget ends the
+    // reading too (the result says so).
+    static TmtRtfReadResult Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels,
+        bool aNotes, const std::function<void()>& aPoll = {});
     static constexpr int kNoteObject = QTextFormat::UserObject + 0x531;
     static constexpr int kNoteKindProperty = QTextFormat::UserProperty + 0x5310;
     static constexpr int kNoteTextProperty = QTextFormat::UserProperty + 0x5311;

@@ -1,6 +1,7 @@
 #include "storage/import/mmRichImportU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzProgressU.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfUtils.h"
 #include "storage/docx/mmDocxReaderU.h"
@@ -419,7 +420,11 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
         if (RtfParagraphWords(aBytes) > aLimits.MaxParagraphs)
             Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
         const TmtRtfReadResult r
-            = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels, aLimits.KeepNotes);
+            = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels, aLimits.KeepNotes, [] {
+                  // A reading on the worker of a progress window stops when the person cancels.
+                  if (const TKzProgress* progress = KzCurrentProgress())
+                      progress->CheckCancelled();
+              });
         if (r.PicturesOverLimit)
             Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
         if (!r.Ok)
