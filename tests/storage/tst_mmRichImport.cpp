@@ -112,8 +112,8 @@ private Q_SLOTS:
         } catch (const EmmRichImportError& e) {
             QVERIFY2(!taken, e.what());
             QCOMPARE(QString::fromUtf8(e.what()),
-                u"The file \"marks.md\" is too large to insert: its paragraphs hold more emphasis, code and "
-                "link marks than the editor reads at once."_qs);
+                u"The file \"marks.md\" is too large to insert: its paragraphs hold more emphasis and code "
+                "marks than the editor reads at once."_qs);
         }
     }
 };

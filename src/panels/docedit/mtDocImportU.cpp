@@ -8,6 +8,7 @@
 #include "kz/mtUiServices.h"
 #include "storage/docx/mmDocxReaderU.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QString ImportLangOr(const char* aKey, const char* aDefault)
 
 // The phases of an insertion on stderr, with BRC_IMPORT_TRACE=1 (for
 // measuring; the program says nothing otherwise).
-bool Tracing()
+bool ImportTracing()
 {
     static const bool on = qEnvironmentVariableIntValue("BRC_IMPORT_TRACE") == 1;
     return on;
@@ -119,12 +120,24 @@ struct TPoolRead {
     std::exception_ptr Error;
 };
 
+// The pool of those readings. A reading left behind may still run when the
+// application ends: the application waits for it first.
+QThreadPool& ReadPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        qAddPostRoutine([] { ReadPool().waitForDone(); });
+        return p;
+    }();
+    return *pool;
+}
+
 std::unique_ptr<QTextDocument> ReadInPool(
     std::function<std::unique_ptr<QTextDocument>()> aRead, TKzProgress& aProgress)
 {
     auto job = std::make_shared<TPoolRead>();
     QThread* const worker = QThread::currentThread();
-    QThreadPool::globalInstance()->start([job, worker, read = std::move(aRead)] {
+    ReadPool().start([job, worker, read = std::move(aRead)] {
         std::unique_ptr<QTextDocument> doc;
         std::exception_ptr error;
         try {
@@ -172,7 +185,7 @@ int AskForLocalPictures(const QString& aName, const QStringList& aFiles)
 }
 
 // What was read, and how it goes into the editor.
-struct TRead {
+struct TImportRead {
     std::unique_ptr<QTextDocument> Doc;
     // A whole document (a Word file, a topic document in stored form): it
     // takes the selection's place as paragraphs of its own.
@@ -185,18 +198,26 @@ struct TRead {
 };
 
 // Reads aSource into aRead.Doc (on the worker).
-void Read(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget, TKzProgress& aProgress,
-    TRead& aRead)
+void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget, TKzProgress& aProgress,
+    TImportRead& aRead)
 {
     const bool file = !aSource.FileName.isEmpty();
     const QString name = file ? QFileInfo(aSource.FileName).fileName() : QString();
     const TmmRichImportLimits& limits = aTarget.Limits;
     TmmRichKind kind = aSource.Kind;
+    // HTML and Markdown: checked here, read by Qt in the pool, checked again.
+    const auto markup = [&](const QString& aText, TmmRichKind aKind) {
+        TmmRichImport::CheckMarkup(aText, aKind, name, limits);
+        std::unique_ptr<QTextDocument> doc
+            = ReadInPool([aText, aKind] { return TmmRichImport::ParseMarkup(aText, aKind); }, aProgress);
+        TmmRichImport::CheckLimits(*doc, name, limits);
+        return doc;
+    };
     const auto read = [&](const QByteArray& aBytes, TmmRichKind aKind) -> std::unique_ptr<QTextDocument> {
-        if (aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown)
-            return ReadInPool(
-                [aBytes, aKind, name, limits] { return TmmRichImport::Read(aBytes, aKind, name, limits); },
-                aProgress);
+        const bool isMarkup = aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown;
+        // Too large a file is refused by the reader, with the limit named.
+        if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes)
+            return markup(TmmRichImport::DecodeMarkup(aBytes, aKind), aKind);
         return TmmRichImport::Read(aBytes, aKind, name, limits, aTarget.Sheet);
     };
     if (file && IsWord(aSource.FileName)) {
@@ -208,9 +229,7 @@ void Read(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget, 
         aRead.Doc = read(bytes, kind);
         aRead.OwnParagraphs = kind == TmmRichKind::DocXml;
     } else if (kind == TmmRichKind::Html && aSource.Bytes.isEmpty()) {
-        const QString html = aSource.Text;
-        aRead.Doc = ReadInPool(
-            [html, limits] { return TmmRichImport::ReadHtml(html, QString(), limits); }, aProgress);
+        aRead.Doc = markup(aSource.Text, TmmRichKind::Html);
     } else if (kind == TmmRichKind::Text && aSource.Bytes.isEmpty()) {
         aRead.Doc = TmmRichImport::Read(aSource.Text.toUtf8(), kind, QString(), limits);
     } else {
@@ -222,7 +241,7 @@ void Read(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget, 
 // The slices of aDoc: ranges of about aChars characters that end before a
 // paragraph of the top level, never inside a table or a list (a list cut
 // in two would go in as two lists, numbered each from the start).
-QList<QPair<int, int>> Slices(const QTextDocument& aDoc, int aChars)
+QList<QPair<int, int>> DocPieces(const QTextDocument& aDoc, int aChars)
 {
     QList<QPair<int, int>> out;
     const int end = aDoc.characterCount() - 1;
@@ -250,7 +269,7 @@ QList<QPair<int, int>> Slices(const QTextDocument& aDoc, int aChars)
 }
 
 // The same for plain text: ranges that end after a line end.
-QList<QPair<int, int>> TextSlices(const QString& aText, int aChars)
+QList<QPair<int, int>> TextPieces(const QString& aText, int aChars)
 {
     QList<QPair<int, int>> out;
     int from = 0;
@@ -289,14 +308,14 @@ void CarryPictures(QTextDocument& aPart, QTextDocument& aTarget)
 
 // Puts aRead into aEdit in slices on this thread (under aRun's window),
 // as one step of the undo; a Cancel takes back what went in.
-void Insert(TRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
+void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
 {
     const QPointer<QTextEdit> edit(aEdit);
     QTextDocument* const target = aEdit->document();
     QTextDocument& part = *aRead.Doc;
     const QString plain = aRead.PlainText ? part.toPlainText() : QString();
     const int sliceChars = std::max(1, MtDocImportTuning().SliceCharacters);
-    aRead.Slices = aRead.PlainText ? TextSlices(plain, sliceChars) : Slices(part, sliceChars);
+    aRead.Slices = aRead.PlainText ? TextPieces(plain, sliceChars) : DocPieces(part, sliceChars);
     if (aRead.Slices.isEmpty())
         aRead.Slices.append({ 0, 0 });
     if (!aRead.PlainText)
@@ -344,6 +363,10 @@ void Insert(TRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
                     c.insertFragment(sel.selection());
                 }
                 c.endEditBlock();
+                // Laid out now, within the slice: Qt would otherwise lay out
+                // the rest in steps of up to 200,000 characters later, or all
+                // of it at once when the caret is shown at its end.
+                target->documentLayout()->blockBoundingRect(c.block());
                 done += to - from;
             } while (++next < aRead.Slices.size() && clock.elapsed() < MtDocImportTuning().SliceMs);
             ++slices;
@@ -373,7 +396,7 @@ void Insert(TRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
     }
     if (edit)
         edit->setTextCursor(c);
-    if (Tracing())
+    if (ImportTracing())
         std::fprintf(stderr, "import: %lld characters in %d slices (%lld pieces), longest %.1f ms\n",
             static_cast<long long>(done), slices, static_cast<long long>(aRead.Slices.size()), longest);
 }
@@ -425,7 +448,7 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
     const QString name = file ? QFileInfo(aSource.FileName).fileName() : QString();
     const QString base = file ? QFileInfo(aSource.FileName).absolutePath() : QString();
     const QString shown = file ? name : ImportLangOr("sDocEditorImportClipboard", "the clipboard's content");
-    TRead read;
+    TImportRead read;
     QElapsedTimer clock;
     clock.start();
     try {
@@ -444,7 +467,7 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
                         Part.reset();
                 }
             } drop { read.Doc };
-            Read(aSource, aTarget, aProgress, read);
+            ReadSource(aSource, aTarget, aProgress, read);
             aProgress.CheckCancelled();
             QTextDocument& part = *read.Doc;
             const QStringList local = TmmRichImport::LocalPictures(part, base);
@@ -466,13 +489,13 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
             part.moveToThread(gui);
             drop.Done = true;
         });
-        if (Tracing())
+        if (ImportTracing())
             std::fprintf(stderr, "import: read in %lld ms\n", static_cast<long long>(clock.restart()));
         if (!aTarget.Edit || aTarget.Edit->isReadOnly())
             return false;
         run.Progress().SetText(GetLangStrFmt(QStringLiteral("lngRichImportInserting"), { shown }));
-        Insert(read, aTarget.Edit, run);
-        if (Tracing())
+        InsertInSlices(read, aTarget.Edit, run);
+        if (ImportTracing())
             std::fprintf(stderr, "import: inserted in %lld ms\n", static_cast<long long>(clock.restart()));
     } catch (const EKzCancelled&) {
         return false;

@@ -7,8 +7,9 @@
 //
 // The content is read into a document of its own on a worker, within the
 // editor's limits (storage/import); Qt's own HTML and Markdown readers,
-// which cannot be stopped, run on a thread of the program's pool that a
-// Cancel leaves behind (it ends on its own and what it read is dropped).
+// which cannot be stopped, run on a thread of a pool that a Cancel leaves
+// behind (the reading ends on its own and what it read is dropped; the
+// application waits for it when it ends).
 // What was read then goes into the editor on the window's thread in slices
 // of whole paragraphs, the window painting and answering between two, as
 // one step of the undo. A progress window comes up when the work takes

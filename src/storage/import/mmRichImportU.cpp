@@ -86,10 +86,10 @@ qsizetype NonBlankLines(QStringView aText)
 }
 
 // An upper bound of what Qt's Markdown reader spends on aText, in units of
-// a fraction of a microsecond: it matches the marks of emphasis, code and
-// links (each run of "*", "_", "~" or "`", each "[", "]", "!" and "<")
-// within one paragraph, list item, heading or table row at a cost that grows
-// with the square of their number there. Code blocks are not counted.
+// a fraction of a microsecond: it matches the marks of emphasis and code
+// (each run of "*", "_", "~" or "`") within one paragraph, list item,
+// heading or table row at a cost that grows with the square of their
+// number there (links' brackets cost it little). Code blocks are not counted.
 qint64 MarkdownMarkCost(QStringView aText)
 {
     qint64 cost = 0;
@@ -151,8 +151,6 @@ qint64 MarkdownMarkCost(QStringView aText)
         for (const QChar c : line) {
             const bool delimiter = c == u'*' || c == u'_' || c == u'~' || c == u'`';
             if (delimiter && c != run)
-                ++marks;
-            else if (c == u'[' || c == u']' || c == u'!' || c == u'<')
                 ++marks;
             run = delimiter ? c : QChar();
         }
@@ -399,21 +397,13 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
     const qint64 maxBytes = markup ? aLimits.MaxMarkupBytes : aLimits.MaxFileBytes;
     if (aBytes.size() > maxBytes)
         Refuse(aName, "lngRichImportLimitBytes", SizeText(maxBytes));
-    auto doc = std::make_unique<TmmSealedTextDocument>();
+    std::unique_ptr<QTextDocument> doc = std::make_unique<TmmSealedTextDocument>();
     switch (aKind) {
-    case TmmRichKind::Html: {
-        QStringDecoder decoder = QStringDecoder::decoderForHtml(aBytes);
-        return ReadHtml(
-            decoder.isValid() ? QString(decoder.decode(aBytes)) : QString::fromUtf8(aBytes), aName, aLimits);
-    }
+    case TmmRichKind::Html:
     case TmmRichKind::Markdown: {
-        const QString text = QString::fromUtf8(aBytes);
-        // A paragraph or a table cell takes a line or a "|" at least.
-        if (NonBlankLines(text) + text.count(u'|') > aLimits.MaxParagraphs)
-            Refuse(aName, "lngRichImportLimitLines", Count(aLimits.MaxParagraphs));
-        if (MarkdownMarkCost(text) > kMaxMarkdownMarkCost)
-            Refuse(aName, "lngRichImportLimitMarks", QString());
-        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(text));
+        const QString text = DecodeMarkup(aBytes, aKind);
+        CheckMarkup(text, aKind, aName, aLimits);
+        doc = ParseMarkup(text, aKind);
         break;
     }
     case TmmRichKind::Rtf: {
@@ -460,17 +450,48 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
 std::unique_ptr<QTextDocument> TmmRichImport::ReadHtml(
     const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits)
 {
-    if (aHtml.size() > aLimits.MaxMarkupBytes)
+    CheckMarkup(aHtml, TmmRichKind::Html, aName, aLimits);
+    auto doc = ParseMarkup(aHtml, TmmRichKind::Html);
+    CheckLimits(*doc, aName, aLimits);
+    return doc;
+}
+
+QString TmmRichImport::DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind)
+{
+    if (aKind != TmmRichKind::Html)
+        return QString::fromUtf8(aBytes);
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(aBytes);
+    return decoder.isValid() ? QString(decoder.decode(aBytes)) : QString::fromUtf8(aBytes);
+}
+
+void TmmRichImport::CheckMarkup(
+    const QString& aText, TmmRichKind aKind, const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    if (aText.size() > aLimits.MaxMarkupBytes)
         Refuse(aName, "lngRichImportLimitBytes", SizeText(aLimits.MaxMarkupBytes));
-    // The parser's cost follows the tags: a few bytes each can make millions.
-    const qint64 maxTags = qint64(aLimits.MaxParagraphs) * 10;
-    if (aHtml.count(u'<') > maxTags)
-        Refuse(aName, "lngRichImportLimitTags", Count(maxTags));
+    if (aKind == TmmRichKind::Html) {
+        // The parser's cost follows the tags: a few bytes each can make millions.
+        const qint64 maxTags = qint64(aLimits.MaxParagraphs) * 10;
+        if (aText.count(u'<') > maxTags)
+            Refuse(aName, "lngRichImportLimitTags", Count(maxTags));
+        return;
+    }
+    // A paragraph or a table cell takes a line or a "|" at least.
+    if (NonBlankLines(aText) + aText.count(u'|') > aLimits.MaxParagraphs)
+        Refuse(aName, "lngRichImportLimitLines", Count(aLimits.MaxParagraphs));
+    if (MarkdownMarkCost(aText) > kMaxMarkdownMarkCost)
+        Refuse(aName, "lngRichImportLimitMarks", QString());
+}
+
+std::unique_ptr<QTextDocument> TmmRichImport::ParseMarkup(const QString& aText, TmmRichKind aKind)
+{
     auto doc = std::make_unique<TmmSealedTextDocument>();
     // The document is its own resource provider: a style sheet the page
     // names is not loaded.
-    QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromHtml(aHtml, doc.get()));
-    CheckLimits(*doc, aName, aLimits);
+    if (aKind == TmmRichKind::Html)
+        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromHtml(aText, doc.get()));
+    else
+        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(aText));
     return doc;
 }
 

@@ -102,6 +102,16 @@ public:
     static std::unique_ptr<QTextDocument> ReadHtml(
         const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits);
 
+    // Markup (HTML, Markdown) in three steps, for a caller that runs Qt's
+    // reader where it can leave it behind: the text of aBytes; the checks
+    // before reading (raise EmmRichImportError); the reading, which is Qt's
+    // alone and touches nothing of the program's (the result is then checked
+    // with CheckLimits).
+    static QString DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind);
+    static void CheckMarkup(
+        const QString& aText, TmmRichKind aKind, const QString& aName, const TmmRichImportLimits& aLimits);
+    static std::unique_ptr<QTextDocument> ParseMarkup(const QString& aText, TmmRichKind aKind);
+
     // Every picture character of aDoc (table cells included), in document order.
     struct TPicturePlace {
         int Position;
