@@ -546,7 +546,7 @@ private Q_SLOTS:
             << u"note.rtf"_qs
             << QByteArray("{\\rtf1\\ansi Said{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} "
                           "Below.}.\\par}")
-            << u"<note kind=\"f\"><p"_qs << 1;
+            << u"<note kind=\"f\""_qs << 1;
     }
     void pageBreaksAndNotesGoIn()
     {
@@ -570,12 +570,22 @@ private Q_SLOTS:
 
     // A Markdown table goes in with its header cells whole: bold, one
     // paragraph each.
+    void markdownTableHeader_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("into a paragraph") << kImportBase << 7;
+        QTest::newRow("into an empty document")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"></rvxml>") << 0;
+    }
     void markdownTableHeader()
     {
+        QFETCH(QByteArray, document);
+        QFETCH(int, caret);
         QTemporaryDir dir;
         TEditorHost h;
-        h.Load(kImportBase);
-        h.Caret(7);
+        h.Load(document);
+        h.Caret(caret);
         DropFiles(h.Edit(),
             { Write(
                 dir.filePath(QStringLiteral("table.md")), "| Name | Size |\n|------|------|\n| a | 1 |\n") });

@@ -423,18 +423,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("footnotes");
+        QTest::addColumn<int>("characters"); // the document's; 0: damaged after the limit
         QTest::newRow("page fields") << "<w:p>" + QByteArray("<w:fldSimple w:instr=\"PAGE\"/>").repeated(11)
-                + "</w:p>" << QByteArray();
-        QTest::newRow("one note's marks")
-            << "<w:p>" + QByteArray("<w:r><w:footnoteReference w:id=\"1\"/></w:r>").repeated(11) + "</w:p>"
-            << QByteArray("<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>");
+                + "</w:p>" << QByteArray()
+                                     << 11;
+        QTest::newRow("one note's marks, and its text")
+            << "<w:p>" + QByteArray("<w:r><w:footnoteReference w:id=\"1\"/></w:r>").repeated(10) + "</w:p>"
+            << QByteArray("<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>") << 11;
         QTest::newRow("a long text, damaged after the limit")
-            << QByteArray("<w:p><w:r><w:t>abcdefghijk<w:x></w:y></w:t></w:r></w:p>") << QByteArray();
+            << QByteArray("<w:p><w:r><w:t>abcdefghijk<w:x></w:y></w:t></w:r></w:p>") << QByteArray() << 0;
     }
     void readingStopsAtTheCharacterLimit()
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, footnotes);
+        QFETCH(int, characters);
         TDocxTestBuilder d;
         d.Body = body;
         d.Footnotes = footnotes;
@@ -448,8 +451,8 @@ private Q_SLOTS:
                 u"The Word file \"big.docx\" is too large to read: it has more than 10 characters."_qs);
         }
         // Exactly at the limit the document is read.
-        limits.MaxCharacters = 11;
-        if (!body.contains("<w:x>"))
+        limits.MaxCharacters = characters;
+        if (characters > 0)
             QCOMPARE(
                 TmmDocxReader::ReadBytes(d.Bytes(), QStringLiteral("big.docx"), limits).Blocks.size(), 1);
     }
