@@ -447,6 +447,9 @@ private Q_SLOTS:
             mime->setData(format, content);
         QApplication::clipboard()->setMimeData(mime);
         if (how == u"special") {
+            // The editor offers Paste Special once it has seen the clipboard.
+            ShellTest::TShellHost::Idle();
+            QVERIFY2(h.Act(QStringLiteral("actPasteSpecial"))->isEnabled(), "Paste Special is not offered");
             TDialogAnswer answer([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
             h.Act(QStringLiteral("actPasteSpecial"))->trigger();
             QTRY_COMPARE(answer.Seen, QStringLiteral("dlgDocPasteSpecial"));
@@ -460,19 +463,37 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
-    // A text of exactly the most characters goes in, by any paste.
+    // A text of exactly the most characters goes in, whichever way it comes:
+    // the limit is "more than".
+    void exactlyTheLimitGoesIn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("content"); // 20 characters
+        QTest::newRow("Ctrl+V, text") << u"ctrl+v"_qs << QByteArray("abcdefghij\nklmnopqrs");
+        QTest::newRow("a text file dropped") << u"text.txt"_qs << QByteArray("abcdefghij\nklmnopqrs");
+        QTest::newRow("an HTML file dropped")
+            << u"page.html"_qs << QByteArray("<p>abcdefghij</p><p>klmnopqrs</p>");
+    }
     void exactlyTheLimitGoesIn()
     {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, content);
         TTuning tuning;
         tuning->Limits.MaxCharacters = 20;
+        QTemporaryDir dir;
         TEditorHost h;
         h.Load(kImportBase);
         h.Caret(7);
-        auto* mime = new QMimeData;
-        mime->setText(QStringLiteral("abcdefghij\nklmnopqrs"));
-        Paste(h, mime);
-        QTRY_COMPARE(Text(h), u"Before abcdefghij\nklmnopqrsand after"_qs);
+        if (how == u"ctrl+v") {
+            auto* mime = new QMimeData;
+            mime->setText(QString::fromUtf8(content));
+            Paste(h, mime);
+        } else {
+            DropFiles(h.Edit(), { Write(dir.filePath(how), content) });
+        }
+        QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
         QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+        QCOMPARE(Text(h), u"Before abcdefghij\nklmnopqrsand after"_qs);
     }
 
     // Content goes in in slices of whole paragraphs (here a few characters
