@@ -589,39 +589,60 @@ private Q_SLOTS:
             QVERIFY2(xml.contains(u">Below.</t></p></note>"_qs), qPrintable(xml));
     }
 
-    // A Markdown table goes in with its header cells whole: bold, one
-    // paragraph each.
+    // A Markdown file's table goes in by Insert > File with its header cells
+    // whole: bold, one paragraph each, also after a block of code or a quote
+    // (where Qt's reader opens an empty paragraph in the first cell and puts
+    // the text, plain, in a second one); the map keeps it so.
     void markdownTableHeader_data()
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<int>("caret");
-        QTest::newRow("into a paragraph") << kImportBase << 7;
-        QTest::newRow("into an empty document")
-            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"></rvxml>") << 0;
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::addColumn<QString>("before"); // the document's text before the table
+        const QByteArray table = "| Name | Size |\n|------|------|\n| a | 1 |\n";
+        const QByteArray empty = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"></rvxml>";
+        QTest::newRow("into a paragraph") << kImportBase << 7 << table << u"Before "_qs;
+        QTest::newRow("into an empty document") << empty << 0 << table << QString();
+        QTest::newRow("with text before and after")
+            << kImportBase << 16 << "Intro.\n\n" + table + "\nAfter.\n"
+            << u"Before and afterIntro."_qs;
+        QTest::newRow("after a block of code")
+            << empty << 0 << "Intro.\n\n```\nint x;\n```\n\n" + table + "\nAfter.\n"
+            << u"Intro.\u2029int x;"_qs;
+        QTest::newRow("after indented code") << empty << 0 << "    int x;\n\n" + table << u"int x;"_qs;
+        QTest::newRow("after a quote")
+            << kImportBase << 16 << "> Said.\n\n" + table << u"Before and afterSaid."_qs;
     }
     void markdownTableHeader()
     {
         QFETCH(QByteArray, document);
         QFETCH(int, caret);
+        QFETCH(QByteArray, markdown);
+        QFETCH(QString, before);
         QTemporaryDir dir;
         TEditorHost h;
         h.Load(document);
         h.Caret(caret);
-        DropFiles(h.Edit(),
-            { Write(
-                dir.filePath(QStringLiteral("table.md")), "| Name | Size |\n|------|------|\n| a | 1 |\n") });
-        QTRY_VERIFY(h.Table());
+        h.H.Ui.FileAnswers << Write(dir.filePath(QStringLiteral("table.md")), markdown);
+        h.Act(QStringLiteral("actInsertFile"))->trigger();
+        QTRY_VERIFY2(h.Table(), qPrintable(Text(h) + Shown(h)));
         QTextTable* t = h.Table();
+        QTextCursor upTo(h.Doc());
+        upTo.setPosition(t->firstPosition() - 1, QTextCursor::KeepAnchor);
+        QCOMPARE(upTo.selectedText(), before);
         for (int c = 0; c < 2; ++c) {
             const QTextTableCell cell = t->cellAt(0, c);
             QTextBlock b = cell.firstCursorPosition().block();
             const QString where = QStringLiteral("header cell %1").arg(c);
-            QCOMPARE(b.text(), c == 0 ? u"Name"_qs : u"Size"_qs);
             QVERIFY2(
                 cell.lastCursorPosition().block() == b, qPrintable(where + u": more than one paragraph"_qs));
+            QCOMPARE(b.text(), c == 0 ? u"Name"_qs : u"Size"_qs);
             QVERIFY2(b.begin().fragment().charFormat().fontWeight() >= QFont::Bold, qPrintable(where));
         }
         QCOMPARE(t->cellAt(1, 0).firstCursorPosition().block().text(), u"a"_qs);
+        const QString xml = QString::fromUtf8(h.Saved());
+        QVERIFY2(
+            xml.contains(u"<cell r=\"0\" c=\"0\"><p><t w=\"700\">Name</t></p></cell>"_qs), qPrintable(xml));
     }
 
     // An RTF paste into the notes editor keeps to the pictures' budget.

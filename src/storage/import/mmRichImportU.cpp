@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -315,6 +316,40 @@ void RtfNotesAsDocumentNotes(QTextDocument& aDoc)
     }
 }
 
+// After a block of code or a quote, Qt's Markdown reader opens an empty
+// paragraph in the first cell of a table that follows and puts the cell's
+// text into a second paragraph of the plain format (a header cell's text is
+// then not bold). Markdown's cells hold one paragraph each: the text goes
+// back into the cell's own paragraph, in its format.
+void JoinStrayCellParagraphs(QTextDocument& aDoc)
+{
+    QList<QTextFrame*> frames { aDoc.rootFrame() };
+    while (!frames.isEmpty()) {
+        QTextFrame* const frame = frames.takeLast();
+        frames += frame->childFrames();
+        auto* const table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                const QTextBlock own = cell.firstCursorPosition().block();
+                if (cell.row() != r || cell.column() != c || !own.text().isEmpty()
+                    || own == cell.lastCursorPosition().block())
+                    continue;
+                const QTextBlockFormat format = own.blockFormat();
+                const QTextCharFormat look = own.charFormat();
+                QTextCursor join(&aDoc);
+                join.setPosition(own.position());
+                join.setPosition(own.next().position(), QTextCursor::KeepAnchor);
+                join.removeSelectedText();
+                join.setBlockFormat(format);
+                join.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                join.mergeCharFormat(look);
+            }
+    }
+}
+
 } // namespace
 
 QVariant TmmSealedTextDocument::loadResource(int, const QUrl&) { return {}; }
@@ -488,10 +523,12 @@ std::unique_ptr<QTextDocument> TmmRichImport::ParseMarkup(const QString& aText, 
     auto doc = std::make_unique<TmmSealedTextDocument>();
     // The document is its own resource provider: a style sheet the page
     // names is not loaded.
-    if (aKind == TmmRichKind::Html)
+    if (aKind == TmmRichKind::Html) {
         QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromHtml(aText, doc.get()));
-    else
+    } else {
         QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(aText));
+        JoinStrayCellParagraphs(*doc);
+    }
     return doc;
 }
 
