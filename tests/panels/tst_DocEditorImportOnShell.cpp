@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextTable>
@@ -526,6 +527,8 @@ private Q_SLOTS:
         const QByteArray before = h.Saved();
         h.Caret(7);
         DropFiles(h.Edit(), { file });
+        // The document fits the editor: no scroll bar stays from the work.
+        QVERIFY(!h.Edit()->verticalScrollBar()->isVisible());
         if (cancelAfter > 0) {
             QCOMPARE(slices, 2);
             QCOMPARE(h.Saved(), before);

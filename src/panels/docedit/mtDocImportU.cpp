@@ -192,8 +192,12 @@ struct TImportRead {
     bool OwnParagraphs = false;
     // Plain text: it goes in with the caret's format.
     bool PlainText = false;
-    // The ranges [first, second) of Doc that go in one slice each.
+    // What the window's thread goes by, found on the worker (each a pass
+    // over the whole content): plain text as text; the ranges [first,
+    // second) of Doc that go in one piece each; Doc's pictures.
+    QString Plain;
     QList<QPair<int, int>> Slices;
+    QList<TmmRichImport::TPicturePlace> Pictures;
     qint64 Characters = 0;
 };
 
@@ -282,29 +286,73 @@ QList<QPair<int, int>> TextPieces(const QString& aText, int aChars)
     return out;
 }
 
-// Gives aPart's pictures names of aTarget's own and aTarget their pixels
-// (a fragment carries the names only).
-void CarryPictures(QTextDocument& aPart, QTextDocument& aTarget)
+// Finds on the worker what InsertInSlices goes by.
+void PlanInsertion(TImportRead& aRead)
 {
-    QList<TmmRichImport::TPicturePlace> pictures = TmmRichImport::PicturePlaces(aPart);
+    const QTextDocument& part = *aRead.Doc;
+    const int sliceChars = std::max(1, MtDocImportTuning().SliceCharacters);
+    if (aRead.PlainText) {
+        aRead.Plain = part.toPlainText();
+        aRead.Slices = TextPieces(aRead.Plain, sliceChars);
+    } else {
+        aRead.Slices = DocPieces(part, sliceChars);
+        aRead.Pictures = TmmRichImport::PicturePlaces(part);
+    }
+    if (aRead.Slices.isEmpty())
+        aRead.Slices.append({ 0, 0 });
+}
+
+// Gives the pictures of aRead's document names of aTarget's own and aTarget
+// their pixels (a fragment carries the names only).
+void CarryPictures(TImportRead& aRead, QTextDocument& aTarget)
+{
+    QTextDocument& part = *aRead.Doc;
     QHash<QString, QString> renamed;
     int n = 0;
-    for (TmmRichImport::TPicturePlace& p : pictures) {
+    for (TmmRichImport::TPicturePlace& p : aRead.Pictures) {
         QString& name = renamed[p.Format.name()];
         if (name.isEmpty()) {
             do
                 name = QStringLiteral("import:%1").arg(++n);
             while (aTarget.resource(QTextDocument::ImageResource, QUrl(name)).isValid());
             aTarget.addResource(QTextDocument::ImageResource, QUrl(name),
-                aPart.resource(QTextDocument::ImageResource, QUrl(p.Format.name())));
+                part.resource(QTextDocument::ImageResource, QUrl(p.Format.name())));
         }
         p.Format.setName(name);
-        QTextCursor sel(&aPart);
+        QTextCursor sel(&part);
         sel.setPosition(p.Position);
         sel.setPosition(p.Position + 1, QTextCursor::KeepAnchor);
         sel.setCharFormat(p.Format);
     }
 }
+
+// Shows aEdit's vertical scroll bar while content longer than a piece goes
+// in, and gives it back its policy after. Were it to appear halfway, the
+// text would narrow and Qt would lay out again all that went in so far at
+// once (a long paragraph twice over); content that long needs the bar.
+class TScrollBarWhileInserting {
+public:
+    TScrollBarWhileInserting(QTextEdit* aEdit, bool aLong)
+        : FEdit(aEdit)
+        , FPolicy(aEdit->verticalScrollBarPolicy())
+        , FOn(aLong && FPolicy == Qt::ScrollBarAsNeeded && aEdit->lineWrapMode() != QTextEdit::NoWrap)
+    {
+        if (FOn)
+            aEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    ~TScrollBarWhileInserting()
+    {
+        if (FOn && FEdit)
+            FEdit->setVerticalScrollBarPolicy(FPolicy);
+    }
+    TScrollBarWhileInserting(const TScrollBarWhileInserting&) = delete;
+    TScrollBarWhileInserting& operator=(const TScrollBarWhileInserting&) = delete;
+
+private:
+    QPointer<QTextEdit> FEdit;
+    Qt::ScrollBarPolicy FPolicy;
+    bool FOn;
+};
 
 // Puts aRead into aEdit in slices on this thread (under aRun's window),
 // as one step of the undo; a Cancel takes back what went in.
@@ -313,13 +361,9 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
     const QPointer<QTextEdit> edit(aEdit);
     QTextDocument* const target = aEdit->document();
     QTextDocument& part = *aRead.Doc;
-    const QString plain = aRead.PlainText ? part.toPlainText() : QString();
-    const int sliceChars = std::max(1, MtDocImportTuning().SliceCharacters);
-    aRead.Slices = aRead.PlainText ? TextPieces(plain, sliceChars) : DocPieces(part, sliceChars);
-    if (aRead.Slices.isEmpty())
-        aRead.Slices.append({ 0, 0 });
-    if (!aRead.PlainText)
-        CarryPictures(part, *target);
+    const QString& plain = aRead.Plain;
+    const TScrollBarWhileInserting scrollBar(aEdit, aRead.Characters > MtDocImportTuning().SliceCharacters);
+    CarryPictures(aRead, *target);
     QTextCursor c = aEdit->textCursor();
     // Plain text takes the caret's look, not its link or object.
     QTextCharFormat look = c.charFormat();
@@ -332,6 +376,7 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
     qint64 done = 0;
     QElapsedTimer clock;
     double longest = 0;
+    double longestPiece = 0;
     try {
         aRun.Progress().SetRange(aRead.Characters);
         aRun.InSlices([&](TKzProgress& aProgress) {
@@ -342,6 +387,7 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
             // Pieces one after the other, each laid out as it goes in (the
             // layout is most of the cost), until the slice's time is up.
             do {
+                const qint64 pieceStart = clock.nsecsElapsed();
                 const auto [from, to] = aRead.Slices[next];
                 if (next == 0) {
                     c.beginEditBlock();
@@ -368,6 +414,7 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
                 // of it at once when the caret is shown at its end.
                 target->documentLayout()->blockBoundingRect(c.block());
                 done += to - from;
+                longestPiece = std::max(longestPiece, double(clock.nsecsElapsed() - pieceStart) / 1e6);
             } while (++next < aRead.Slices.size() && clock.elapsed() < MtDocImportTuning().SliceMs);
             ++slices;
             aProgress.SetPosition(done);
@@ -397,8 +444,11 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
     if (edit)
         edit->setTextCursor(c);
     if (ImportTracing())
-        std::fprintf(stderr, "import: %lld characters in %d slices (%lld pieces), longest %.1f ms\n",
-            static_cast<long long>(done), slices, static_cast<long long>(aRead.Slices.size()), longest);
+        std::fprintf(stderr,
+            "import: %lld characters in %d slices (%lld pieces), longest %.1f ms (longest piece %.1f "
+            "ms)\n",
+            static_cast<long long>(done), slices, static_cast<long long>(aRead.Slices.size()), longest,
+            longestPiece);
 }
 
 } // namespace
@@ -482,6 +532,7 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
             if (aTarget.Prepare)
                 aTarget.Prepare(part);
             read.Characters = part.characterCount() - 1;
+            PlanInsertion(read);
             if (MtDocImportTuning().AfterReading)
                 MtDocImportTuning().AfterReading(aProgress);
             aProgress.CheckCancelled();
