@@ -11,12 +11,17 @@
 #include "../storage/mmDocxTestBuilder.h"
 #include "kz/widgets/KzProgressWindowU.h"
 #include "model/topic/TmmTopic.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/mtNotesEditorU.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextTable>
+#include <QThread>
 #include <QUrl>
 #include <zlib.h>
 
@@ -78,6 +83,20 @@ void Paste(TEditorHost& h, QMimeData* aMime)
 
 const QByteArray kImportBase
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t>Before and after</t></p></rvxml>";
+
+// The pace of the insertions for one test; the program's own again after it.
+class TTuning {
+public:
+    TTuning() = default;
+    ~TTuning() { MtDocImportTuning() = TmtDocImportTuning(); }
+    TTuning(const TTuning&) = delete;
+    TTuning& operator=(const TTuning&) = delete;
+    TmtDocImportTuning& operator*() { return MtDocImportTuning(); }
+    TmtDocImportTuning* operator->() { return &MtDocImportTuning(); }
+};
+
+// The document's text with its paragraphs one to a line.
+QString Text(const TEditorHost& h) { return h.Doc()->toPlainText(); }
 
 } // namespace DocImportTest
 
@@ -337,11 +356,21 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         TDocxTestBuilder d;
-        for (int i = 0; i < 19000; ++i)
+        for (int i = 0; i < 50; ++i)
             d.Body += TDocxTestBuilder::P(
                 QStringLiteral("Paragraph %1 of a long document read into the editor.").arg(i));
         const QString file = dir.filePath(QStringLiteral("long.docx"));
         d.Save(file);
+        // The reading takes as long as the person waits (at most 20 s), on a
+        // fast machine too: the window comes up at once.
+        TTuning tuning;
+        tuning->ShowProgressAfterMs = 0;
+        tuning->AfterReading = [](TKzProgress& aProgress) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!aProgress.Cancelled() && waited.elapsed() < 20000)
+                QThread::msleep(5);
+        };
         TEditorHost h;
         h.Load(kImportBase);
         const QByteArray before = h.Saved();
@@ -361,10 +390,288 @@ private Q_SLOTS:
             });
         const int ticksBefore = ticks;
         DropFiles(h.Edit(), { file });
-        QCOMPARE(seen, QStringLiteral("Inserting long.docx"));
+        QVERIFY2(seen == QStringLiteral("Inserting long.docx"),
+            qPrintable(QStringLiteral("window \"%1\", document \"%2\"").arg(seen, Text(h).left(80))));
         QVERIFY2(ticks > ticksBefore, "the window's thread stood still while the file was read");
         QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
         QCOMPARE(h.Saved(), before);
+    }
+
+    // Every way of pasting goes through the limits of Ctrl+V and a dropped
+    // file: Paste Special, Paste as Text and Ctrl+V of plain text.
+    void everyPasteWithinTheLimits_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("maxCharacters"); // 0: the editor's own limit
+        QTest::addColumn<QString>("reason"); // after "...too large to paste: "
+        const QString pixels
+            = u"its pictures hold more than 32 million pixels together, the most the editor takes at once."_qs;
+        const QByteArray png = PngHeaderOnly(8000, 8000);
+        QTest::newRow("Paste Special, HTML with a picture of 64 million pixels")
+            << u"special"_qs << u"text/html"_qs
+            << "<p>a<img src=\"data:image/png;base64," + png.toBase64() + "\">b</p>" << 0 << pixels;
+        QTest::newRow("Paste Special, RTF with a picture of 64 million pixels")
+            << u"special"_qs << u"text/rtf"_qs << "{\\rtf1 a{\\pict\\pngblip " + png.toHex() + "}b}" << 0
+            << pixels;
+        QTest::newRow("Paste Special, HTML of 200,001 tags")
+            << u"special"_qs << u"text/html"_qs << QByteArray("<b>x</b>").repeated(100000) + "<br>" << 0
+            << u"it has more than 200,000 HTML tags, the most the editor reads."_qs;
+        QTest::newRow("Ctrl+V, text of 21 characters")
+            << u"ctrl+v"_qs << u"text/plain"_qs << QByteArray("abcdefghij\nklmnopqrst") << 20
+            << u"it has more than 20 characters, the most the editor takes at once."_qs;
+        QTest::newRow("Paste as Text, 21 characters")
+            << u"ctrl+shift+v"_qs << u"text/plain"_qs << QByteArray("abcdefghijklmnopqrstu") << 20
+            << u"it has more than 20 characters, the most the editor takes at once."_qs;
+    }
+    void everyPasteWithinTheLimits()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, format);
+        QFETCH(QByteArray, content);
+        QFETCH(int, maxCharacters);
+        QFETCH(QString, reason);
+        TTuning tuning;
+        if (maxCharacters > 0)
+            tuning->Limits.MaxCharacters = maxCharacters;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        auto* mime = new QMimeData;
+        if (format == u"text/html")
+            mime->setHtml(QString::fromUtf8(content));
+        else if (format == u"text/plain")
+            mime->setText(QString::fromUtf8(content));
+        else
+            mime->setData(format, content);
+        QApplication::clipboard()->setMimeData(mime);
+        if (how == u"special") {
+            // The editor offers Paste Special once it has seen the clipboard.
+            ShellTest::TShellHost::Idle();
+            QVERIFY2(h.Act(QStringLiteral("actPasteSpecial"))->isEnabled(), "Paste Special is not offered");
+            TDialogAnswer answer([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+            h.Act(QStringLiteral("actPasteSpecial"))->trigger();
+            QTRY_COMPARE(answer.Seen, QStringLiteral("dlgDocPasteSpecial"));
+        } else {
+            h.Focus();
+            h.Key(how == u"ctrl+v" ? QKeySequence(Qt::CTRL | Qt::Key_V)
+                                   : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+        }
+        QTRY_VERIFY2(h.H.Ui.Messages.size() == 1, qPrintable(Text(h).left(200)));
+        QCOMPARE(Shown(h), u"What is on the clipboard is too large to paste: "_qs + reason);
+        QCOMPARE(h.Saved(), before);
+    }
+
+    // A text of exactly the most characters goes in, whichever way it comes:
+    // the limit is "more than".
+    void exactlyTheLimitGoesIn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("content"); // 20 characters
+        QTest::newRow("Ctrl+V, text") << u"ctrl+v"_qs << QByteArray("abcdefghij\nklmnopqrs");
+        QTest::newRow("a text file dropped") << u"text.txt"_qs << QByteArray("abcdefghij\nklmnopqrs");
+        QTest::newRow("an HTML file dropped")
+            << u"page.html"_qs << QByteArray("<p>abcdefghij</p><p>klmnopqrs</p>");
+    }
+    void exactlyTheLimitGoesIn()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, content);
+        TTuning tuning;
+        tuning->Limits.MaxCharacters = 20;
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        h.Caret(7);
+        if (how == u"ctrl+v") {
+            auto* mime = new QMimeData;
+            mime->setText(QString::fromUtf8(content));
+            Paste(h, mime);
+        } else {
+            DropFiles(h.Edit(), { Write(dir.filePath(how), content) });
+        }
+        QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
+        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+        QCOMPARE(Text(h), u"Before abcdefghij\nklmnopqrsand after"_qs);
+    }
+
+    // Content goes in in slices of whole paragraphs (here a few characters
+    // each), as it would at once: paragraphs, formats and a list whole; one
+    // Undo takes it all back. A Cancel between two slices leaves the document
+    // as it was, with nothing to redo.
+    void insertedInSlices_data()
+    {
+        QTest::addColumn<int>("cancelAfter"); // slices; 0: none
+        QTest::newRow("whole") << 0;
+        QTest::newRow("cancelled after two slices") << 2;
+    }
+    void insertedInSlices()
+    {
+        QFETCH(int, cancelAfter);
+        QTemporaryDir dir;
+        const QString file = Write(dir.filePath(QStringLiteral("slices.html")),
+            "<p>One <b>bold</b></p><p>Two</p><ol><li>first</li><li>second</li><li>third</li></ol>"
+            "<p>Three</p><p>Four</p><p>Five</p>");
+        TTuning tuning;
+        tuning->SliceCharacters = 3;
+        tuning->SliceMs = 0;
+        int slices = 0;
+        tuning->AfterSlice = [&](TKzProgress& aProgress) {
+            if (++slices == cancelAfter)
+                aProgress.Cancel();
+        };
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        DropFiles(h.Edit(), { file });
+        // The document fits the editor: no scroll bar stays from the work.
+        QVERIFY(!h.Edit()->verticalScrollBar()->isVisible());
+        if (cancelAfter > 0) {
+            QCOMPARE(slices, 2);
+            QCOMPARE(h.Saved(), before);
+            QVERIFY(!h.Doc()->isRedoAvailable());
+            return;
+        }
+        QVERIFY2(slices >= 5, qPrintable(QString::number(slices)));
+        QCOMPARE(Text(h), u"Before One bold\nTwo\nfirst\nsecond\nthird\nThree\nFour\nFiveand after"_qs);
+        const QString xml = QString::fromUtf8(h.Saved());
+        QVERIFY2(xml.contains(u"<t w=\"700\">bold</t>"_qs), qPrintable(xml));
+        // One list of three, numbered on.
+        QCOMPARE(xml.count(u"<list "_qs), 1);
+        QCOMPARE(xml.count(u" list=\""_qs), 3);
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(h.Saved(), before);
+    }
+
+    // Word's page breaks are the editor's page breaks (two pages: "Page 1
+    // of 2"), and RTF's footnotes its notes.
+    void pageBreaksAndNotesGoIn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected"); // in the stored form
+        QTest::addColumn<int>("pages");
+        {
+            TDocxTestBuilder d;
+            d.Body = TDocxTestBuilder::P(QStringLiteral("First page"))
+                + "<w:p><w:r><w:br w:type=\"page\"/><w:t>Second page</w:t></w:r></w:p>";
+            QTest::newRow("Word page break") << u"pages.docx"_qs << d.Bytes() << u"pb=\"1\""_qs << 2;
+        }
+        {
+            TDocxTestBuilder d;
+            d.Body = TDocxTestBuilder::P(QStringLiteral("First page"))
+                + "<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>Second page</w:t></w:r></w:p>";
+            QTest::newRow("Word page break before") << u"before.docx"_qs << d.Bytes() << u"pb=\"1\""_qs << 2;
+        }
+        QTest::newRow("RTF footnote")
+            << u"note.rtf"_qs
+            << QByteArray("{\\rtf1\\ansi Said{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} "
+                          "Below.}.\\par}")
+            << u"<note kind=\"f\""_qs << 1;
+    }
+    void pageBreaksAndNotesGoIn()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QFETCH(int, pages);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        h.Caret(h.Doc()->characterCount() - 1);
+        DropFiles(h.Edit(), { Write(dir.filePath(file), content) });
+        QTRY_VERIFY2(
+            Text(h).contains(u"page"_qs) || Text(h).contains(u"Said"_qs), qPrintable(Text(h) + Shown(h)));
+        const QString xml = QString::fromUtf8(h.Saved());
+        QVERIFY2(xml.contains(expected), qPrintable(xml));
+        QCOMPARE(TmmDocObjectNumbers(h.Doc()).PageCount(), pages);
+        if (file.endsWith(u".rtf"_qs))
+            QVERIFY2(xml.contains(u">Below.</t></p></note>"_qs), qPrintable(xml));
+    }
+
+    // A Markdown file's table goes in by Insert > File with its header cells
+    // whole: bold, one paragraph each, also after a block of code or a quote
+    // (where Qt's reader opens an empty paragraph in the first cell and puts
+    // the text, plain, in a second one); the map keeps it so.
+    void markdownTableHeader_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QByteArray>("markdown");
+        QTest::addColumn<QString>("before"); // the document's text before the table
+        const QByteArray table = "| Name | Size |\n|------|------|\n| a | 1 |\n";
+        const QByteArray empty = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"></rvxml>";
+        QTest::newRow("into a paragraph") << kImportBase << 7 << table << u"Before "_qs;
+        QTest::newRow("into an empty document") << empty << 0 << table << QString();
+        QTest::newRow("with text before and after")
+            << kImportBase << 16 << "Intro.\n\n" + table + "\nAfter.\n"
+            << u"Before and afterIntro."_qs;
+        QTest::newRow("after a block of code")
+            << empty << 0 << "Intro.\n\n```\nint x;\n```\n\n" + table + "\nAfter.\n"
+            << u"Intro.\u2029int x;"_qs;
+        QTest::newRow("after indented code") << empty << 0 << "    int x;\n\n" + table << u"int x;"_qs;
+        QTest::newRow("after a quote")
+            << kImportBase << 16 << "> Said.\n\n" + table << u"Before and afterSaid."_qs;
+    }
+    void markdownTableHeader()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, caret);
+        QFETCH(QByteArray, markdown);
+        QFETCH(QString, before);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(document);
+        h.Caret(caret);
+        h.H.Ui.FileAnswers << Write(dir.filePath(QStringLiteral("table.md")), markdown);
+        h.Act(QStringLiteral("actInsertFile"))->trigger();
+        QTRY_VERIFY2(h.Table(), qPrintable(Text(h) + Shown(h)));
+        QTextTable* t = h.Table();
+        QTextCursor upTo(h.Doc());
+        upTo.setPosition(t->firstPosition() - 1, QTextCursor::KeepAnchor);
+        QCOMPARE(upTo.selectedText(), before);
+        for (int c = 0; c < 2; ++c) {
+            const QTextTableCell cell = t->cellAt(0, c);
+            QTextBlock b = cell.firstCursorPosition().block();
+            const QString where = QStringLiteral("header cell %1").arg(c);
+            QVERIFY2(
+                cell.lastCursorPosition().block() == b, qPrintable(where + u": more than one paragraph"_qs));
+            QCOMPARE(b.text(), c == 0 ? u"Name"_qs : u"Size"_qs);
+            QVERIFY2(b.begin().fragment().charFormat().fontWeight() >= QFont::Bold, qPrintable(where));
+        }
+        QCOMPARE(t->cellAt(1, 0).firstCursorPosition().block().text(), u"a"_qs);
+        const QString xml = QString::fromUtf8(h.Saved());
+        QVERIFY2(
+            xml.contains(u"<cell r=\"0\" c=\"0\"><p><t w=\"700\">Name</t></p></cell>"_qs), qPrintable(xml));
+    }
+
+    // An RTF paste into the notes editor keeps to the pictures' budget.
+    void notesRtfPasteWithinTheBudget()
+    {
+        TEditorHost h;
+        h.Select(h.A);
+        ShellTest::TShellHost::Idle();
+        h.H.Act("actTopicNotes")->trigger();
+        ShellTest::TShellHost::Idle();
+        auto* notes = h.H.Main->findChild<TmtNotesEditor*>();
+        QVERIFY(notes);
+        const QString before = notes->toPlainText();
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"),
+            "{\\rtf1 a{\\pict\\pngblip " + PngHeaderOnly(8000, 8000).toHex() + "}b}");
+        QApplication::clipboard()->setMimeData(mime);
+        h.H.Main->activateWindow();
+        (void)QTest::qWaitForWindowActive(h.H.Main);
+        notes->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(notes, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+        QCOMPARE(Shown(h),
+            u"What is on the clipboard is too large to paste: its pictures hold more than 32 million pixels "
+            "together, the most the editor takes at once."_qs);
+        QCOMPARE(notes->toPlainText(), before);
     }
 
     // The notes editor reads pasted HTML the same way: no device, no file

@@ -366,6 +366,97 @@ private Q_SLOTS:
         }
     }
 
+    // Word's page breaks start a new page in the editor: the text after a
+    // break is a paragraph of its own that starts a page; a line break stays one.
+    void pageBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("paragraphs"); // "text", "^text" where a page starts
+        const QByteArray page = "<w:r><w:br w:type=\"page\"/></w:r>";
+        QTest::newRow("inside a paragraph")
+            << "<w:p>" + Run(QStringLiteral("One")) + page + Run(QStringLiteral("Two")) + "</w:p>"
+            << QStringList { u"One"_qs, u"^Two"_qs };
+        QTest::newRow("a paragraph of its own") << TDocxTestBuilder::P(QStringLiteral("One")) + "<w:p>" + page
+                + "</w:p>" + TDocxTestBuilder::P(QStringLiteral("Two"))
+                                                << QStringList { u"One"_qs, u"^"_qs, u"Two"_qs };
+        QTest::newRow("at a paragraph's start") << TDocxTestBuilder::P(QStringLiteral("One")) + "<w:p>" + page
+                + Run(QStringLiteral("Two"))
+                + "</w:p>" << QStringList { u"One"_qs, u"^Two"_qs };
+        QTest::newRow("page break before") << TDocxTestBuilder::P(QStringLiteral("One"))
+                + "<w:p><w:pPr><w:pageBreakBefore/></w:pPr>" + Run(QStringLiteral("Two")) + "</w:p>"
+                + "<w:p><w:pPr><w:pageBreakBefore w:val=\"0\"/></w:pPr>" + Run(QStringLiteral("Three"))
+                + "</w:p>" << QStringList { u"One"_qs, u"^Two"_qs, u"Three"_qs };
+        QTest::newRow("line and column breaks")
+            << "<w:p>" + Run(QStringLiteral("One")) + "<w:r><w:br/></w:r>" + Run(QStringLiteral("Two"))
+                + "<w:r><w:br w:type=\"column\"/></w:r>" + Run(QStringLiteral("Three")) + "</w:p>"
+            << QStringList { u"One\u2028Two\u2028Three"_qs };
+    }
+    void pageBreaks()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, paragraphs);
+        TDocxTestBuilder d;
+        d.Body = body;
+        const TmmDocxDocument doc = Read(d);
+        QStringList seen;
+        for (const TmmDocxBlock& b : doc.Blocks)
+            seen << (b.Format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore ? u"^"_qs : QString())
+                    + b.Text();
+        QCOMPARE(seen, paragraphs);
+    }
+
+    // In a table cell a page break is a line break: a cell has no pages.
+    void pageBreakInACellIsALineBreak()
+    {
+        TDocxTestBuilder d;
+        d.Body = "<w:tbl><w:tr><w:tc><w:p>" + Run(QStringLiteral("a")) + "<w:r><w:br w:type=\"page\"/></w:r>"
+            + Run(QStringLiteral("b")) + "</w:p></w:tc></w:tr></w:tbl>";
+        const TmmDocxDocument doc = Read(d);
+        QCOMPARE(doc.Blocks.size(), 1);
+        QCOMPARE(doc.Blocks[0].Table->Cells.first().Blocks.first().Text(), u"a\u2028b"_qs);
+    }
+
+    // A reading with a character limit stops as soon as the document passes
+    // it: objects count as the characters they stand as, and a text is not
+    // read on past the limit (what follows it is never looked at).
+    void readingStopsAtTheCharacterLimit_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("footnotes");
+        QTest::addColumn<int>("characters"); // the document's; 0: damaged after the limit
+        QTest::newRow("page fields") << "<w:p>" + QByteArray("<w:fldSimple w:instr=\"PAGE\"/>").repeated(11)
+                + "</w:p>" << QByteArray()
+                                     << 11;
+        QTest::newRow("one note's marks, and its text")
+            << "<w:p>" + QByteArray("<w:r><w:footnoteReference w:id=\"1\"/></w:r>").repeated(10) + "</w:p>"
+            << QByteArray("<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>") << 11;
+        QTest::newRow("a long text, damaged after the limit")
+            << QByteArray("<w:p><w:r><w:t>abcdefghijk<w:x></w:y></w:t></w:r></w:p>") << QByteArray() << 0;
+    }
+    void readingStopsAtTheCharacterLimit()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, footnotes);
+        QFETCH(int, characters);
+        TDocxTestBuilder d;
+        d.Body = body;
+        d.Footnotes = footnotes;
+        TmmDocxReadLimits limits;
+        limits.MaxCharacters = 10;
+        try {
+            TmmDocxReader::ReadBytes(d.Bytes(), QStringLiteral("big.docx"), limits);
+            QFAIL("read past the limit");
+        } catch (const EmmDocxError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                u"The Word file \"big.docx\" is too large to read: it has more than 10 characters."_qs);
+        }
+        // Exactly at the limit the document is read.
+        limits.MaxCharacters = characters;
+        if (characters > 0)
+            QCOMPARE(
+                TmmDocxReader::ReadBytes(d.Bytes(), QStringLiteral("big.docx"), limits).Blocks.size(), 1);
+    }
+
     void longTablesGoOnAsAnotherTable()
     {
         TDocxTestBuilder d;

@@ -161,7 +161,7 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
         bool any = false;
         for (const QUrl& url : aSource->urls()) {
             if (url.isLocalFile()) {
-                FForm->ImportFile(url.toLocalFile());
+                Import(TmtDocImportSource::File(url.toLocalFile()));
                 any = true;
             }
         }
@@ -169,20 +169,45 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
             return;
     }
     if (aSource->hasFormat(QStringLiteral("text/rtf"))
-        && FForm->ImportRtf(aSource->data(QStringLiteral("text/rtf"))))
+        && aSource->data(QStringLiteral("text/rtf")).trimmed().startsWith("{\\rtf")) {
+        Import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, aSource->data(QStringLiteral("text/rtf"))));
         return;
+    }
     // HTML and Markdown are read within the editor's limits, their pictures
     // from nowhere the person did not agree to.
     if (aSource->hasHtml() && acceptRichText()) {
-        FForm->InsertImported(TmtDocImportSource::ClipboardHtml(aSource->html()));
+        Import(TmtDocImportSource::ClipboardHtml(aSource->html()));
         return;
     }
     if (aSource->hasFormat(QStringLiteral("text/markdown")) && acceptRichText()) {
-        FForm->InsertImported(TmtDocImportSource::Clipboard(
+        Import(TmtDocImportSource::Clipboard(
             TmmRichKind::Markdown, aSource->data(QStringLiteral("text/markdown"))));
         return;
     }
+    // Text within the same limits, put in in slices.
+    if (aSource->hasText()) {
+        Import(TmtDocImportSource::ClipboardText(aSource->text()));
+        return;
+    }
     QTextEdit::insertFromMimeData(aSource);
+}
+
+void TmtDocTextEdit::dropEvent(QDropEvent* aEvent)
+{
+    FInDrop = true;
+    QTextEdit::dropEvent(aEvent);
+    FInDrop = false;
+}
+
+void TmtDocTextEdit::Import(const TmtDocImportSource& aSource)
+{
+    if (!FInDrop) {
+        FForm->InsertImported(aSource);
+        return;
+    }
+    // At the caret the drop left, once the drop is over.
+    QMetaObject::invokeMethod(
+        this, [this, aSource] { FForm->InsertImported(aSource); }, Qt::QueuedConnection);
 }
 
 // ------------------------------------------------------------------ form
@@ -303,6 +328,7 @@ TmtDocEditorHost TfrmDocEditor::MakeHost()
     host.LiveSpellingOn = [] { return GetAppSetting().EnableDocLiveSpelling; };
     host.CheckSpelling = [this] { CheckSpelling(); };
     host.EditNote = [this] { EditNoteAtCaret(); };
+    host.Paste = [this](const QMimeData* aData) { edtDoc->InsertMimeData(aData); };
     host.ToggleRuler = [this] {
         FRuler->setVisible(!FRuler->isVisible());
         FRuler->Follow();

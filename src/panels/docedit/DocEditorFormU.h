@@ -47,6 +47,8 @@ class TmtDocTextEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit TmtDocTextEdit(TfrmDocEditor* aForm);
+    // Inserts clipboard-like data at the caret as a paste does.
+    void InsertMimeData(const QMimeData* aSource) { insertFromMimeData(aSource); }
 
 protected:
     bool event(QEvent* aEvent) override;
@@ -57,9 +59,15 @@ protected:
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* aSource) override;
+    void dropEvent(QDropEvent* aEvent) override;
 
 private:
+    // Content from outside goes in through the form's import; during a drop
+    // the import waits until the drop is over (Qt holds the whole drop in
+    // one edit, which would keep the document from being laid out in slices).
+    void Import(const TmtDocImportSource& aSource);
     TfrmDocEditor* FForm;
+    bool FInDrop = false;
 };
 
 class TfrmDocEditor : public TfrmBaseDocEditor {

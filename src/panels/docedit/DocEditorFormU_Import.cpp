@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QUrl>
 
 namespace {
@@ -83,26 +84,26 @@ bool TfrmDocEditor::InsertImported(const TmtDocImportSource& aSource)
 {
     if (Editor()->isReadOnly())
         return false;
-    // The reading handles the window's events: the editor may be gone after it.
-    const QPointer<TfrmDocEditor> self(this);
-    TmtDocImported read = MtReadDocImport(aSource, FSheetView.get(), MtDocImportLimits());
-    if (!self || !read.Doc || Editor()->isReadOnly())
-        return true;
     // A bookmark names one place: a name the document has already is not inserted again.
     QSet<QString> taken;
     for (const auto& [name, position] : FCommands->Bookmarks())
         taken.insert(name);
-    DropBookmarks(*read.Doc, taken);
-    QTextCursor c = Editor()->textCursor();
-    c.beginEditBlock();
-    if (read.PlainText) {
-        c.insertText(read.Doc->toPlainText());
-    } else {
-        if (read.OwnParagraphs)
-            c.removeSelectedText();
-        MtInsertImportedDocument(c, *read.Doc, read.OwnParagraphs);
-    }
-    c.endEditBlock();
-    Editor()->setTextCursor(c);
+    TmtDocImportTarget target;
+    target.Edit = Editor();
+    target.Sheet = FSheetView.get();
+    target.Limits = MtDocImportLimits();
+    target.Prepare = [taken](QTextDocument& aPart) { DropBookmarks(aPart, taken); };
+    // The document is written back once the content is in, not halfway.
+    FSaveTimer->Stop();
+    const bool wasLoading = FLoading;
+    FLoading = true;
+    // The work handles the window's events: the editor may be gone after it.
+    const QPointer<TfrmDocEditor> self(this);
+    MtImportIntoEditor(aSource, target);
+    if (!self)
+        return true;
+    FLoading = wasLoading;
+    DoChange();
+    DoSelectionChange();
     return true;
 }

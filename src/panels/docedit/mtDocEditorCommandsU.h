@@ -111,6 +111,9 @@ struct TmtDocEditorHost {
     std::function<void()> EditNote;
     std::function<void()> ToggleRuler;
     std::function<bool()> RulerShown;
+    // Pastes clipboard content (one format of it) as Ctrl+V does: within the
+    // editor's limits.
+    std::function<void(const QMimeData*)> Paste;
 };
 
 class TmtDocEditorCommands : public QObject {

@@ -213,30 +213,28 @@ bool TmtDocEditorCommands::PasteAs(const QMimeData* aData, const QString& aForma
 {
     if (!Editable() || !aData)
         return false;
-    QTextCursor c = FEdit->textCursor();
-    c.beginEditBlock();
-    bool done = false;
+    if (aFormat == QLatin1String("image") && aData->hasImage()) {
+        InsertPicture(qvariant_cast<QImage>(aData->imageData()));
+        return true;
+    }
+    // The chosen format alone, pasted as Ctrl+V pastes it: within the
+    // editor's limits, read off the window's thread.
+    QMimeData one;
     if (aFormat == QLatin1String("text/html") && aData->hasHtml()) {
-        c.insertFragment(QTextDocumentFragment::fromHtml(aData->html(), FEdit->document()));
-        done = true;
+        one.setHtml(aData->html());
     } else if (aFormat == QLatin1String("text/rtf")) {
         for (const QString& mime : { QStringLiteral("text/rtf"), QStringLiteral("application/rtf") })
             if (aData->hasFormat(mime)) {
-                done = TmtRtfReader::Insert(aData->data(mime), c).Ok;
+                one.setData(QStringLiteral("text/rtf"), aData->data(mime));
                 break;
             }
-    } else if (aFormat == QLatin1String("image") && aData->hasImage()) {
-        c.endEditBlock();
-        FEdit->setTextCursor(c);
-        InsertPicture(qvariant_cast<QImage>(aData->imageData()));
-        return true;
     } else if (aData->hasText()) {
-        c.insertText(aData->text(), PlainAt(c));
-        done = true;
+        one.setText(aData->text());
     }
-    c.endEditBlock();
-    FEdit->setTextCursor(c);
-    return done;
+    if (one.formats().isEmpty() || !FHost.Paste)
+        return false;
+    FHost.Paste(&one);
+    return true;
 }
 
 void TmtDocEditorCommands::InsertSymbol(const QString& aText)

@@ -8,26 +8,42 @@
 #include "kz/mtUiServices.h"
 #include "storage/docx/mmDocxReaderU.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 
 namespace {
-
-// The progress window comes up when the reading takes longer than this.
-constexpr int kShowProgressAfterMs = 400;
 
 QString ImportLangOr(const char* aKey, const char* aDefault)
 {
     const QString s = GetLangStr(QLatin1String(aKey));
     return s.isEmpty() ? QString::fromUtf8(aDefault) : s;
+}
+
+// The phases of an insertion on stderr, with BRC_IMPORT_TRACE=1 (for
+// measuring; the program says nothing otherwise).
+bool ImportTracing()
+{
+    static const bool on = qEnvironmentVariableIntValue("BRC_IMPORT_TRACE") == 1;
+    return on;
 }
 
 // Tells why aName (a file's name; empty: the clipboard) was not inserted.
@@ -82,9 +98,74 @@ std::unique_ptr<QTextDocument> ReadWord(
     auto part = std::make_unique<TmmSealedTextDocument>();
     if (!doc.Blocks.isEmpty()) {
         QTextCursor into(part.get());
-        MmDocxInsertBlocks(doc, 0, int(doc.Blocks.size()) - 1, into);
+        // In pieces, so that a Cancel is heard while the paragraphs are made.
+        const int last = int(doc.Blocks.size()) - 1;
+        for (int from = 0; from <= last; from += 512) {
+            aProgress.CheckCancelled();
+            MmDocxInsertBlocks(doc, from, std::min(last, from + 511), into);
+        }
     }
     return part;
+}
+
+// A reading by Qt's own HTML or Markdown reader, which cannot be stopped
+// halfway: it runs on a thread of the program's pool, and a Cancel leaves
+// it behind to end on its own (what it read is then dropped there).
+struct TPoolRead {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Done = false;
+    bool Abandoned = false;
+    std::unique_ptr<QTextDocument> Doc;
+    std::exception_ptr Error;
+};
+
+// The pool of those readings. A reading left behind may still run when the
+// application ends: the application waits for it first.
+QThreadPool& ReadPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        qAddPostRoutine([] { ReadPool().waitForDone(); });
+        return p;
+    }();
+    return *pool;
+}
+
+std::unique_ptr<QTextDocument> ReadInPool(
+    std::function<std::unique_ptr<QTextDocument>()> aRead, TKzProgress& aProgress)
+{
+    auto job = std::make_shared<TPoolRead>();
+    QThread* const worker = QThread::currentThread();
+    ReadPool().start([job, worker, read = std::move(aRead)] {
+        std::unique_ptr<QTextDocument> doc;
+        std::exception_ptr error;
+        try {
+            doc = read();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(job->Lock);
+        if (!job->Abandoned) {
+            if (doc)
+                doc->moveToThread(worker); // the worker goes on with it
+            job->Doc = std::move(doc);
+            job->Error = error;
+        }
+        job->Done = true;
+        job->Ended.notify_all();
+    });
+    std::unique_lock lock(job->Lock);
+    while (!job->Done) {
+        job->Ended.wait_for(lock, std::chrono::milliseconds(20));
+        if (aProgress.Cancelled() && !job->Done) {
+            job->Abandoned = true;
+            throw EKzCancelled();
+        }
+    }
+    if (job->Error)
+        std::rethrow_exception(job->Error);
+    return std::move(job->Doc);
 }
 
 // Asks the person (on the GUI thread) whether the pictures in aFiles are read.
@@ -103,6 +184,273 @@ int AskForLocalPictures(const QString& aName, const QStringList& aFiles)
         answer = UiService().MessageBox(text, QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
     });
     return answer;
+}
+
+// What was read, and how it goes into the editor.
+struct TImportRead {
+    std::unique_ptr<QTextDocument> Doc;
+    // A whole document (a Word file, a topic document in stored form): it
+    // takes the selection's place as paragraphs of its own.
+    bool OwnParagraphs = false;
+    // Plain text: it goes in with the caret's format.
+    bool PlainText = false;
+    // What the window's thread goes by, found on the worker (each a pass
+    // over the whole content): plain text as text; the ranges [first,
+    // second) of Doc that go in one piece each; Doc's pictures.
+    QString Plain;
+    QList<QPair<int, int>> Slices;
+    QList<TmmRichImport::TPicturePlace> Pictures;
+    qint64 Characters = 0;
+};
+
+// Reads aSource into aRead.Doc (on the worker).
+void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget, TKzProgress& aProgress,
+    TImportRead& aRead)
+{
+    const bool file = !aSource.FileName.isEmpty();
+    const QString name = file ? QFileInfo(aSource.FileName).fileName() : QString();
+    const TmmRichImportLimits& limits = aTarget.Limits;
+    TmmRichKind kind = aSource.Kind;
+    // HTML and Markdown: checked here, read by Qt in the pool, checked again.
+    const auto markup = [&](const QString& aText, TmmRichKind aKind) {
+        TmmRichImport::CheckMarkup(aText, aKind, name, limits);
+        std::unique_ptr<QTextDocument> doc
+            = ReadInPool([aText, aKind] { return TmmRichImport::ParseMarkup(aText, aKind); }, aProgress);
+        TmmRichImport::CheckLimits(*doc, name, limits);
+        return doc;
+    };
+    const auto read = [&](const QByteArray& aBytes, TmmRichKind aKind) -> std::unique_ptr<QTextDocument> {
+        const bool isMarkup = aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown;
+        // Too large a file is refused by the reader, with the limit named.
+        if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes)
+            return markup(TmmRichImport::DecodeMarkup(aBytes, aKind), aKind);
+        return TmmRichImport::Read(aBytes, aKind, name, limits, aTarget.Sheet);
+    };
+    if (file && IsWord(aSource.FileName)) {
+        aRead.Doc = ReadWord(aSource.FileName, limits, aProgress);
+        aRead.OwnParagraphs = true;
+    } else if (file) {
+        const QByteArray bytes = TmmRichImport::ReadFile(aSource.FileName, limits.MaxFileBytes);
+        kind = TmmRichImport::KindOf(aSource.FileName, bytes);
+        aRead.Doc = read(bytes, kind);
+        aRead.OwnParagraphs = kind == TmmRichKind::DocXml;
+    } else if (kind == TmmRichKind::Html && aSource.Bytes.isEmpty()) {
+        aRead.Doc = markup(aSource.Text, TmmRichKind::Html);
+    } else if (kind == TmmRichKind::Text && aSource.Bytes.isEmpty()) {
+        aRead.Doc = TmmRichImport::Read(aSource.Text.toUtf8(), kind, QString(), limits);
+    } else {
+        aRead.Doc = read(aSource.Bytes, kind);
+    }
+    aRead.PlainText = kind == TmmRichKind::Text && !(file && IsWord(aSource.FileName));
+}
+
+// The slices of aDoc: ranges of about aChars characters that end before a
+// paragraph of the top level, never inside a table or a list (a list cut
+// in two would go in as two lists, numbered each from the start).
+QList<QPair<int, int>> DocPieces(const QTextDocument& aDoc, int aChars)
+{
+    QList<QPair<int, int>> out;
+    const int end = aDoc.characterCount() - 1;
+    int from = 0;
+    int listsEnd = -1; // where the last item of the lists met so far stands
+    bool afterBlock = false; // the previous child of the root is a paragraph
+    QTextFrame* const root = aDoc.rootFrame();
+    for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid()) {
+            afterBlock = false;
+            continue;
+        }
+        if (afterBlock && b.position() - from >= aChars && b.position() > listsEnd && !b.textList()) {
+            out.append({ from, b.position() });
+            from = b.position();
+        }
+        if (const QTextList* list = b.textList())
+            listsEnd = std::max(listsEnd, list->item(list->count() - 1).position());
+        afterBlock = true;
+    }
+    if (end > from || out.isEmpty())
+        out.append({ from, end });
+    return out;
+}
+
+// The same for plain text: ranges that end after a line end.
+QList<QPair<int, int>> TextPieces(const QString& aText, int aChars)
+{
+    QList<QPair<int, int>> out;
+    int from = 0;
+    while (from < aText.size()) {
+        qsizetype to = from + aChars < aText.size() ? aText.indexOf(u'\n', from + aChars) : -1;
+        to = to < 0 ? aText.size() : to + 1;
+        out.append({ from, int(to) });
+        from = int(to);
+    }
+    return out;
+}
+
+// Finds on the worker what InsertInSlices goes by.
+void PlanInsertion(TImportRead& aRead)
+{
+    const QTextDocument& part = *aRead.Doc;
+    const int sliceChars = std::max(1, MtDocImportTuning().SliceCharacters);
+    if (aRead.PlainText) {
+        aRead.Plain = part.toPlainText();
+        aRead.Slices = TextPieces(aRead.Plain, sliceChars);
+    } else {
+        aRead.Slices = DocPieces(part, sliceChars);
+        aRead.Pictures = TmmRichImport::PicturePlaces(part);
+    }
+    if (aRead.Slices.isEmpty())
+        aRead.Slices.append({ 0, 0 });
+}
+
+// Gives the pictures of aRead's document names of aTarget's own and aTarget
+// their pixels (a fragment carries the names only).
+void CarryPictures(TImportRead& aRead, QTextDocument& aTarget)
+{
+    QTextDocument& part = *aRead.Doc;
+    QHash<QString, QString> renamed;
+    int n = 0;
+    for (TmmRichImport::TPicturePlace& p : aRead.Pictures) {
+        QString& name = renamed[p.Format.name()];
+        if (name.isEmpty()) {
+            do
+                name = QStringLiteral("import:%1").arg(++n);
+            while (aTarget.resource(QTextDocument::ImageResource, QUrl(name)).isValid());
+            aTarget.addResource(QTextDocument::ImageResource, QUrl(name),
+                part.resource(QTextDocument::ImageResource, QUrl(p.Format.name())));
+        }
+        p.Format.setName(name);
+        QTextCursor sel(&part);
+        sel.setPosition(p.Position);
+        sel.setPosition(p.Position + 1, QTextCursor::KeepAnchor);
+        sel.setCharFormat(p.Format);
+    }
+}
+
+// Shows aEdit's vertical scroll bar while content longer than a piece goes
+// in, and gives it back its policy after. Were it to appear halfway, the
+// text would narrow and Qt would lay out again all that went in so far at
+// once (a long paragraph twice over); content that long needs the bar.
+class TScrollBarWhileInserting {
+public:
+    TScrollBarWhileInserting(QTextEdit* aEdit, bool aLong)
+        : FEdit(aEdit)
+        , FPolicy(aEdit->verticalScrollBarPolicy())
+        , FOn(aLong && FPolicy == Qt::ScrollBarAsNeeded && aEdit->lineWrapMode() != QTextEdit::NoWrap)
+    {
+        if (FOn)
+            aEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    ~TScrollBarWhileInserting()
+    {
+        if (FOn && FEdit)
+            FEdit->setVerticalScrollBarPolicy(FPolicy);
+    }
+    TScrollBarWhileInserting(const TScrollBarWhileInserting&) = delete;
+    TScrollBarWhileInserting& operator=(const TScrollBarWhileInserting&) = delete;
+
+private:
+    QPointer<QTextEdit> FEdit;
+    Qt::ScrollBarPolicy FPolicy;
+    bool FOn;
+};
+
+// Puts aRead into aEdit in slices on this thread (under aRun's window),
+// as one step of the undo; a Cancel takes back what went in.
+void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
+{
+    const QPointer<QTextEdit> edit(aEdit);
+    QTextDocument* const target = aEdit->document();
+    QTextDocument& part = *aRead.Doc;
+    const QString& plain = aRead.Plain;
+    const TScrollBarWhileInserting scrollBar(aEdit, aRead.Characters > MtDocImportTuning().SliceCharacters);
+    CarryPictures(aRead, *target);
+    QTextCursor c = aEdit->textCursor();
+    // Plain text takes the caret's look, not its link or object.
+    QTextCharFormat look = c.charFormat();
+    for (const int p : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
+             int(QTextFormat::AnchorName), int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex) })
+        look.clearProperty(p);
+    qsizetype next = 0;
+    int slices = 0;
+    int head = -1; // the block of a whole document's first paragraph
+    qint64 done = 0;
+    QElapsedTimer clock;
+    double longest = 0;
+    double longestPiece = 0;
+    try {
+        aRun.Progress().SetRange(aRead.Characters);
+        aRun.InSlices([&](TKzProgress& aProgress) {
+            // The editor went away with its window: nothing more to do.
+            if (!edit)
+                throw EKzCancelled();
+            clock.start();
+            // Pieces one after the other, each laid out as it goes in (the
+            // layout is most of the cost), until the slice's time is up.
+            do {
+                const qint64 pieceStart = clock.nsecsElapsed();
+                const auto [from, to] = aRead.Slices[next];
+                if (next == 0) {
+                    c.beginEditBlock();
+                    if (aRead.OwnParagraphs) {
+                        c.removeSelectedText();
+                        if (c.positionInBlock() > 0)
+                            c.insertBlock();
+                        head = c.blockNumber();
+                    }
+                } else {
+                    c.joinPreviousEditBlock();
+                }
+                if (aRead.PlainText) {
+                    c.insertText(plain.mid(from, to - from), look);
+                } else {
+                    QTextCursor sel(&part);
+                    sel.setPosition(from);
+                    sel.setPosition(to, QTextCursor::KeepAnchor);
+                    c.insertFragment(sel.selection());
+                }
+                c.endEditBlock();
+                // Laid out now, within the slice: Qt would otherwise lay out
+                // the rest in steps of up to 200,000 characters later, or all
+                // of it at once when the caret is shown at its end.
+                target->documentLayout()->blockBoundingRect(c.block());
+                done += to - from;
+                longestPiece = std::max(longestPiece, double(clock.nsecsElapsed() - pieceStart) / 1e6);
+            } while (++next < aRead.Slices.size() && clock.elapsed() < MtDocImportTuning().SliceMs);
+            ++slices;
+            aProgress.SetPosition(done);
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+            if (MtDocImportTuning().AfterSlice)
+                MtDocImportTuning().AfterSlice(aProgress);
+            return next >= aRead.Slices.size();
+        });
+    } catch (const EKzCancelled&) {
+        // What went in goes out again, and no Redo brings it back.
+        if (edit && next > 0) {
+            target->undo();
+            target->clearUndoRedoStacks(QTextDocument::RedoStack);
+        }
+        throw;
+    }
+    if (head >= 0) {
+        // A fragment's first paragraph joins the paragraph it goes into and
+        // takes its format: given back its own (a heading, say).
+        QTextCursor h(target->findBlockByNumber(head));
+        if (!h.currentTable() && !h.currentList() && !part.begin().textList()) {
+            h.joinPreviousEditBlock();
+            h.setBlockFormat(part.begin().blockFormat());
+            h.endEditBlock();
+        }
+    }
+    if (edit)
+        edit->setTextCursor(c);
+    if (ImportTracing())
+        std::fprintf(stderr,
+            "import: %lld characters in %d slices (%lld pieces), longest %.1f ms (longest piece %.1f "
+            "ms)\n",
+            static_cast<long long>(done), slices, static_cast<long long>(aRead.Slices.size()), longest,
+            longestPiece);
 }
 
 } // namespace
@@ -126,24 +474,39 @@ TmtDocImportSource TmtDocImportSource::ClipboardHtml(const QString& aHtml)
 {
     TmtDocImportSource s;
     s.Kind = TmmRichKind::Html;
-    s.Html = aHtml;
+    s.Text = aHtml;
     return s;
 }
 
-TmmRichImportLimits MtDocImportLimits() { return TmmRichImportLimits(); }
+TmtDocImportSource TmtDocImportSource::ClipboardText(const QString& aText)
+{
+    TmtDocImportSource s;
+    s.Kind = TmmRichKind::Text;
+    s.Text = aText;
+    return s;
+}
 
-TmtDocImported MtReadDocImport(
-    const TmtDocImportSource& aSource, const ImmDocStyleSheet* aSheet, const TmmRichImportLimits& aLimits)
+TmtDocImportTuning& MtDocImportTuning()
+{
+    static TmtDocImportTuning tuning;
+    return tuning;
+}
+
+TmmRichImportLimits MtDocImportLimits() { return MtDocImportTuning().Limits; }
+
+bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget)
 {
     const bool file = !aSource.FileName.isEmpty();
     const QString name = file ? QFileInfo(aSource.FileName).fileName() : QString();
     const QString base = file ? QFileInfo(aSource.FileName).absolutePath() : QString();
     const QString shown = file ? name : ImportLangOr("sDocEditorImportClipboard", "the clipboard's content");
-    TmtDocImported out;
-    std::unique_ptr<QTextDocument> part;
+    TImportRead read;
+    QElapsedTimer clock;
+    clock.start();
     try {
         TKzProgressRun run(GetLangStrFmt(QStringLiteral("sDocEditorImportTitle"), { shown }),
-            GetLangStrFmt(QStringLiteral("sDocEditorImportReading"), { shown }), kShowProgressAfterMs);
+            GetLangStrFmt(QStringLiteral("sDocEditorImportReading"), { shown }),
+            MtDocImportTuning().ShowProgressAfterMs);
         QThread* const gui = QThread::currentThread();
         run.OnWorker([&](TKzProgress& aProgress) {
             // A document that fails halfway goes on the worker, where it was made.
@@ -155,23 +518,11 @@ TmtDocImported MtReadDocImport(
                     if (!Done)
                         Part.reset();
                 }
-            } drop { part };
-            TmmRichKind kind = aSource.Kind;
-            if (file && IsWord(aSource.FileName)) {
-                part = ReadWord(aSource.FileName, aLimits, aProgress);
-                out.OwnParagraphs = true;
-            } else if (file) {
-                const QByteArray bytes = TmmRichImport::ReadFile(aSource.FileName, aLimits.MaxFileBytes);
-                kind = TmmRichImport::KindOf(aSource.FileName, bytes);
-                part = TmmRichImport::Read(bytes, kind, name, aLimits, aSheet);
-                out.OwnParagraphs = kind == TmmRichKind::DocXml;
-            } else if (aSource.Kind == TmmRichKind::Html && aSource.Bytes.isEmpty()) {
-                part = TmmRichImport::ReadHtml(aSource.Html, name, aLimits);
-            } else {
-                part = TmmRichImport::Read(aSource.Bytes, aSource.Kind, name, aLimits, aSheet);
-            }
+            } drop { read.Doc };
+            ReadSource(aSource, aTarget, aProgress, read);
             aProgress.CheckCancelled();
-            const QStringList local = TmmRichImport::LocalPictures(*part, base);
+            QTextDocument& part = *read.Doc;
+            const QStringList local = TmmRichImport::LocalPictures(part, base);
             bool readLocal = false;
             if (!local.isEmpty()) {
                 const int answer = AskForLocalPictures(name, local);
@@ -179,57 +530,31 @@ TmtDocImported MtReadDocImport(
                     throw EKzCancelled();
                 readLocal = answer == mrYes;
             }
-            TmmRichImport::ResolvePictures(*part, base, readLocal, name, aLimits);
-            out.PlainText = kind == TmmRichKind::Text && !(file && IsWord(aSource.FileName));
+            TmmRichImport::ResolvePictures(part, base, readLocal, name, aTarget.Limits);
+            if (aTarget.Prepare)
+                aTarget.Prepare(part);
+            read.Characters = part.characterCount() - 1;
+            PlanInsertion(read);
+            if (MtDocImportTuning().AfterReading)
+                MtDocImportTuning().AfterReading(aProgress);
+            aProgress.CheckCancelled();
             // Handed to the GUI thread, which inserts it.
-            part->moveToThread(gui);
+            part.moveToThread(gui);
             drop.Done = true;
         });
+        if (ImportTracing())
+            std::fprintf(stderr, "import: read in %lld ms\n", static_cast<long long>(clock.restart()));
+        if (!aTarget.Edit || aTarget.Edit->isReadOnly())
+            return false;
+        run.Progress().SetText(GetLangStrFmt(QStringLiteral("lngRichImportInserting"), { shown }));
+        InsertInSlices(read, aTarget.Edit, run);
+        if (ImportTracing())
+            std::fprintf(stderr, "import: inserted in %lld ms\n", static_cast<long long>(clock.restart()));
     } catch (const EKzCancelled&) {
-        return {};
+        return false;
     } catch (const std::exception& e) {
         TellNotInserted(name, QString::fromUtf8(e.what()));
-        return {};
+        return false;
     }
-    out.Doc = std::move(part);
-    return out;
-}
-
-// Inserts the whole of aPart at aCursor as paragraphs of their own (the
-// first keeps its own paragraph format), its pictures carried over under
-// names of aTarget's own.
-void MtInsertImportedDocument(QTextCursor& aCursor, QTextDocument& aPart, bool aOwnParagraphs)
-{
-    QTextDocument* const aTarget = aCursor.document();
-    QList<TmmRichImport::TPicturePlace> pictures = TmmRichImport::PicturePlaces(aPart);
-    QHash<QString, QString> renamed;
-    int n = 0;
-    for (TmmRichImport::TPicturePlace& p : pictures) {
-        QString& name = renamed[p.Format.name()];
-        if (name.isEmpty()) {
-            do
-                name = QStringLiteral("import:%1").arg(++n);
-            while (aTarget->resource(QTextDocument::ImageResource, QUrl(name)).isValid());
-            aTarget->addResource(QTextDocument::ImageResource, QUrl(name),
-                aPart.resource(QTextDocument::ImageResource, QUrl(p.Format.name())));
-        }
-        p.Format.setName(name);
-        QTextCursor sel(&aPart);
-        sel.setPosition(p.Position);
-        sel.setPosition(p.Position + 1, QTextCursor::KeepAnchor);
-        sel.setCharFormat(p.Format);
-    }
-    if (!aOwnParagraphs) {
-        aCursor.insertFragment(QTextDocumentFragment(&aPart));
-        return;
-    }
-    if (aCursor.positionInBlock() > 0)
-        aCursor.insertBlock();
-    const int first = aCursor.blockNumber();
-    aCursor.insertFragment(QTextDocumentFragment(&aPart));
-    // A fragment's first paragraph joins the paragraph it goes into and takes
-    // its format: given back its own (a heading, say).
-    QTextCursor head(aTarget->findBlockByNumber(first));
-    if (!head.currentTable() && !head.currentList() && !aPart.begin().textList())
-        head.setBlockFormat(aPart.begin().blockFormat());
+    return true;
 }

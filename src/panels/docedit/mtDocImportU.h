@@ -1,67 +1,92 @@
 #pragma once
 
-// Reading what is put into the topic document editor from outside: a file
-// inserted (Insert > File...), dropped or pasted, and HTML, Markdown, RTF or
-// the editor's own stored form from the clipboard. The content is read into
-// a document of its own on a worker thread, within the editor's limits
-// (storage/import), under a progress window that comes up when the reading
-// takes longer than a moment and offers Cancel; the window's thread goes on
-// painting meanwhile and the person's input waits. Word documents are read
-// by the program's Word reader (a .doc first made a .docx by LibreOffice,
-// with the network kept out, see export/office/KzMsOfficeUtilsU.h).
+// Putting content from outside into a rich-text editor (the topic document
+// editor, the notes editor): a file inserted (Insert > File...), dropped or
+// pasted, and HTML, Markdown, RTF, text or the document editor's own stored
+// form from the clipboard, whichever way it is pasted.
+//
+// The content is read into a document of its own on a worker, within the
+// editor's limits (storage/import); Qt's own HTML and Markdown readers,
+// which cannot be stopped, run on a thread of a pool that a Cancel leaves
+// behind (the reading ends on its own and what it read is dropped; the
+// application waits for it when it ends).
+// What was read then goes into the editor on the window's thread in slices
+// of whole paragraphs, the window painting and answering between two, as
+// one step of the undo. A progress window comes up when the work takes
+// longer than a moment and offers Cancel, which is answered at once and
+// leaves the editor as it was. The person's input waits meanwhile. Word
+// documents are read by the program's Word reader (a .doc first made a
+// .docx by LibreOffice, with the network kept out, see
+// export/office/KzMsOfficeUtilsU.h).
 //
 // Pictures that name files on this computer are read only after the person
 // agreed (one question per insertion); without that they become links.
 // Whatever is refused or cannot be read is told in a message that names the
-// file; nothing is inserted then.
+// file (or the clipboard); nothing is inserted then.
+//
+// What one paragraph costs Qt to lay out is paid at once on the window's
+// thread: a single paragraph cannot be laid out in parts.
 
 #include "storage/import/mmRichImportU.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
+#include <functional>
 
 class ImmDocStyleSheet;
-class QTextCursor;
 class QTextDocument;
+class QTextEdit;
+class TKzProgress;
 
 struct TmtDocImportSource {
     // A file, read by its kind (Word by its extension, the rest as
     // TmmRichImport::KindOf tells); empty for content from the clipboard.
     QString FileName;
-    // Content from the clipboard: its kind and bytes, or its HTML as text.
+    // Content from the clipboard: its kind and bytes, or its HTML or text as text.
     TmmRichKind Kind = TmmRichKind::Text;
     QByteArray Bytes;
-    QString Html;
+    QString Text;
 
     static TmtDocImportSource File(const QString& aFileName);
     static TmtDocImportSource Clipboard(TmmRichKind aKind, const QByteArray& aBytes);
     static TmtDocImportSource ClipboardHtml(const QString& aHtml);
+    static TmtDocImportSource ClipboardText(const QString& aText);
 };
 
-// What was read, and how it goes into the editor.
-struct TmtDocImported {
-    // Null when the person cancelled or the content was refused (the person
-    // has been told).
-    std::unique_ptr<QTextDocument> Doc;
-    // A whole document (a Word file, a topic document in stored form): it
-    // takes the selection's place as paragraphs of its own.
-    bool OwnParagraphs = false;
-    // Plain text: it goes in with the caret's format.
-    bool PlainText = false;
+// Where the content goes and what it may bring.
+struct TmtDocImportTarget {
+    // The content takes the place of this editor's selection.
+    QTextEdit* Edit = nullptr;
+    // The style sheet the stored form refers to.
+    const ImmDocStyleSheet* Sheet = nullptr;
+    TmmRichImportLimits Limits;
+    // Runs on the worker on what was read, before it goes in.
+    std::function<void(QTextDocument&)> Prepare;
 };
+
+// The pace of an insertion. The program keeps the defaults; tests make the
+// slices small (so that a short text takes several) or hold the work.
+struct TmtDocImportTuning {
+    // The pieces the content goes in by: about this many characters (a
+    // paragraph, a table or a list is never cut). A slice takes pieces
+    // until it has run SliceMs (at least one piece; 0: one piece each).
+    int SliceCharacters = 2000;
+    int SliceMs = 20;
+    // The progress window comes up when the work takes longer than this.
+    int ShowProgressAfterMs = 400;
+    // Called on the worker once the content is read, before it goes in.
+    std::function<void(TKzProgress&)> AfterReading;
+    // Called on the window's thread after each slice that went in.
+    std::function<void(TKzProgress&)> AfterSlice;
+    // The limits of the document editor.
+    TmmRichImportLimits Limits;
+};
+TmtDocImportTuning& MtDocImportTuning();
 
 // The limits of the document editor.
 TmmRichImportLimits MtDocImportLimits();
 
-// Reads aSource (see above) for the GUI thread, which it is called on. The
-// document comes back living on that thread with every picture resolved.
-// aSheet: the style sheet the stored form refers to.
-TmtDocImported MtReadDocImport(
-    const TmtDocImportSource& aSource, const ImmDocStyleSheet* aSheet, const TmmRichImportLimits& aLimits);
-
-// Inserts the whole of aPart at aCursor, its pictures carried over under
-// names of the cursor's document's own. aOwnParagraphs: as paragraphs of
-// their own (the first keeps its own paragraph format); else at the caret,
-// in place of the selection.
-void MtInsertImportedDocument(QTextCursor& aCursor, QTextDocument& aPart, bool aOwnParagraphs);
+// Reads aSource and puts it in place of aTarget.Edit's selection (see
+// above). True when the content went in; false when it was refused or could
+// not be read (the person has been told), or was cancelled.
+bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget);

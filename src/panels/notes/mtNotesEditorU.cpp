@@ -3,6 +3,7 @@
 
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "platform/rtf/mtRtfWriter.h"
 
 #include <QBuffer>
@@ -331,14 +332,22 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
 {
     if (!aSource || isReadOnly())
         return;
-    const QByteArray rtf = RtfOf(aSource);
-    if (!rtf.isEmpty()) {
-        QTextCursor c = textCursor();
-        if (TmtRtfReader::Insert(rtf, c).Ok) {
-            setTextCursor(c);
+    // RTF and HTML are read as the document editor reads them: within its
+    // limits (pictures within their budget), off the window's thread, their
+    // pictures from nowhere the person did not agree to.
+    const auto import = [this](const TmtDocImportSource& aImport) {
+        TmtDocImportTarget target;
+        target.Edit = this;
+        target.Limits = MtDocImportLimits();
+        target.Limits.KeepNotes = false; // notes hold no footnotes
+        const QPointer<TmtNotesEditor> self(this);
+        if (MtImportIntoEditor(aImport, target) && self)
             ensureCursorVisible();
-            return;
-        }
+    };
+    const QByteArray rtf = RtfOf(aSource);
+    if (!rtf.isEmpty() && IsRtfText(QByteArrayView(rtf))) {
+        import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, rtf));
+        return;
     }
     if (!aSource->hasHtml() && aSource->hasImage()) {
         const QImage img = qvariant_cast<QImage>(aSource->imageData());
@@ -357,19 +366,7 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         }
     }
     if (aSource->hasHtml()) {
-        // Read as the document editor reads it: within limits, its pictures
-        // from nowhere the person did not agree to.
-        const QPointer<TmtNotesEditor> self(this);
-        TmtDocImported read = MtReadDocImport(
-            TmtDocImportSource::ClipboardHtml(aSource->html()), nullptr, MtDocImportLimits());
-        if (!self || !read.Doc)
-            return;
-        QTextCursor c = textCursor();
-        c.beginEditBlock();
-        MtInsertImportedDocument(c, *read.Doc, false);
-        c.endEditBlock();
-        setTextCursor(c);
-        ensureCursorVisible();
+        import(TmtDocImportSource::ClipboardHtml(aSource->html()));
         return;
     }
     QTextEdit::insertFromMimeData(aSource);

@@ -42,6 +42,14 @@ void TRtfDocBuilder::InsertImage(const QTextImageFormat& fmt, const TRtfParaStat
     FLastPara = para;
 }
 
+void TRtfDocBuilder::InsertObject(const QTextCharFormat& fmt, const TRtfParaState& para)
+{
+    Prepare(para);
+    FCur.insertText(QString(QChar::ObjectReplacementCharacter), fmt);
+    FBlockUsed = true;
+    FLastPara = para;
+}
+
 void TRtfDocBuilder::EndParagraph(const TRtfParaState& para, const QTextCharFormat& fmt)
 {
     Prepare(para);

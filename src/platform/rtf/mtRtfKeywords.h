@@ -36,6 +36,8 @@ enum class TRtfKw : unsigned short {
     Nonshppict,
     Shppict,
     Result,
+    Footnote, // a footnote (or, with \ftnalt, an endnote): its mark stands where the group does
+    Ftnalt,
     SkipDest, // destinations whose content is never shown (info, stylesheet, headers, ...)
     // fonts and colours
     F,

@@ -3,6 +3,7 @@
 #include "platform/rtf/mtRtfUtils.h"
 
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <cctype>
 
 namespace {
@@ -74,10 +75,18 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
         lex.SetPosition(pos);
     }
     bool ended = false;
+    unsigned tokens = 0;
     while (!ended) {
         const TmtRtfToken tok = lex.Next();
         if (tok.Kind == TmtRtfToken::tkEnd)
             break;
+        if (FPoll && (++tokens & 4095) == 0)
+            FPoll();
+        // Past the pictures' budget nothing more is read: the content is refused.
+        if (FPicturesOverLimit) {
+            ended = true;
+            break;
+        }
         if (FFallback > 0 && ConsumeFallback(tok))
             continue;
         switch (tok.Kind) {
@@ -119,6 +128,8 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
             FlushRun();
         }
     }
+    if (FNote)
+        EndNote();
     FBuilder.Finish();
     FLex = nullptr;
 
@@ -171,6 +182,8 @@ bool TRtfParser::Pop()
         FFields.removeLast();
     const TRtfGroupState closing = std::move(FStack.back());
     FStack.pop_back();
+    if (FNote && qsizetype(FStack.size()) < FNote->Depth)
+        EndNote();
     if (closing.DestOwner)
         EndDestination(closing);
     else if (closing.Dest == TRtfDest::FontTable)
@@ -207,6 +220,40 @@ void TRtfParser::EndDestination(const TRtfGroupState& closing)
     default:
         break;
     }
+}
+
+// ---- notes ----
+
+void TRtfParser::StartNote()
+{
+    // A note inside a note, or past the count a document keeps, is left out.
+    if (!FReadNotes || FNote || FNotes >= 4096 || State().Dest != TRtfDest::Normal) {
+        SetDest(TRtfDest::Skip);
+        return;
+    }
+    ++FNotes;
+    FNote = std::make_unique<TNote>();
+    FNote->Depth = qsizetype(FStack.size());
+    FNote->Mark = CharFormat();
+    FNote->Para = State().Para;
+    FNote->Doc = std::make_unique<QTextDocument>();
+    FNote->Doc->setUndoRedoEnabled(false);
+    FNote->Builder = std::make_unique<TRtfDocBuilder>(
+        FNote->Doc.get(), [this](const TRtfParaState& p) { return ResolveList(p); });
+    // The note's paragraphs are its own: none of the paragraph it stands in.
+    State().Para = TRtfParaState();
+}
+
+void TRtfParser::EndNote()
+{
+    std::unique_ptr<TNote> note = std::move(FNote);
+    note->Builder->Finish();
+    QTextCharFormat mark = note->Mark;
+    mark.setObjectType(TmtRtfReader::kNoteObject);
+    mark.setProperty(TmtRtfReader::kNoteKindProperty, note->Endnote ? 1 : 0);
+    mark.setProperty(
+        TmtRtfReader::kNoteTextProperty, QVariant::fromValue(QTextDocumentFragment(note->Doc.get())));
+    FBuilder.InsertObject(mark, note->Para);
 }
 
 // ---- tokens ----
@@ -263,7 +310,7 @@ void TRtfParser::HandleSymbol(char c)
     case '\n':
         FlushRun();
         if (State().Dest == TRtfDest::Normal)
-            FBuilder.EndParagraph(State().Para, CharFormat());
+            Out().EndParagraph(State().Para, CharFormat());
         break;
     default:
         break;
@@ -432,7 +479,7 @@ void TRtfParser::FlushRun()
     FlushBytes();
     if (FRun.isEmpty())
         return;
-    FBuilder.InsertText(FRun, CharFormat(), State().Para);
+    Out().InsertText(FRun, CharFormat(), State().Para);
     FRun.clear();
 }
 

@@ -12,14 +12,23 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTextDocument>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TRtfParser {
 public:
     TRtfParser(QTextDocument* doc, bool decodePictures, bool utf8Literal);
-    // Pixels all decoded pictures may hold together (< 0: no bound); pictures
-    // past it become placeholders and the result says so.
+    // Pixels all decoded pictures may hold together (< 0: no bound); the
+    // reading ends at a picture past it and the result says so.
     void SetPicturePixelBudget(qint64 aPixels) { FPixelBudget = aPixels; }
+    // Footnotes and endnotes become note objects (TmtRtfReader::kNoteObject)
+    // instead of being left out.
+    void SetReadNotes(bool aOn) { FReadNotes = aOn; }
+    // Called now and then while the stream is read; what it raises ends the
+    // reading (the document is then incomplete).
+    void SetPoll(std::function<void()> aPoll) { FPoll = std::move(aPoll); }
     TmtRtfReadResult Run(QByteArrayView data);
 
 private:
@@ -90,6 +99,11 @@ private:
     void FinishPicture();
     QImage DecodePicture();
     void FinishListLevel(const TRtfGroupState& closing);
+    // A \footnote group: its text goes into a document of its own until the
+    // group closes (EndNote), when its mark goes where the group stood.
+    void StartNote();
+    void EndNote();
+    TRtfDocBuilder& Out() { return FNote ? *FNote->Builder : FBuilder; }
 
     QTextCharFormat CharFormat();
     TRtfListItem ResolveList(const TRtfParaState& para) const;
@@ -98,6 +112,18 @@ private:
     bool FDecodePictures;
     bool FUtf8; // literal bytes are UTF-8 (RTF held in a string, or \urtf)
     TRtfDocBuilder FBuilder;
+    struct TNote {
+        qsizetype Depth = 0; // stack size of the group holding \footnote
+        bool Endnote = false;
+        QTextCharFormat Mark;
+        TRtfParaState Para;
+        std::unique_ptr<QTextDocument> Doc;
+        std::unique_ptr<TRtfDocBuilder> Builder;
+    };
+    std::unique_ptr<TNote> FNote; // the note being read
+    bool FReadNotes = false;
+    std::function<void()> FPoll;
+    int FNotes = 0;
     TmtRtfTextDecoder FDecoder;
     TmtRtfLexer* FLex = nullptr;
 

@@ -216,6 +216,13 @@ void TRtfParser::HandleDocumentWord(TRtfKw kw, const TmtRtfToken& tok)
                 State().Chr.Href = href;
         }
         break;
+    case TRtfKw::Footnote:
+        StartNote();
+        break;
+    case TRtfKw::Ftnalt:
+        if (FNote)
+            FNote->Endnote = true;
+        break;
     case TRtfKw::Pntext:
     case TRtfKw::Listtext:
     case TRtfKw::Nonshppict:
@@ -383,11 +390,11 @@ bool TRtfParser::HandleParaWord(TRtfKw kw, const TmtRtfToken& tok)
     case TRtfKw::Sect:
     case TRtfKw::Nestrow:
         if (dest == TRtfDest::Normal)
-            FBuilder.EndParagraph(para, CharFormat());
+            Out().EndParagraph(para, CharFormat());
         break;
     case TRtfKw::Page:
         if (dest == TRtfDest::Normal)
-            FBuilder.PageBreak(para, CharFormat());
+            Out().PageBreak(para, CharFormat());
         break;
     default:
         return false;
@@ -407,21 +414,21 @@ bool TRtfParser::HandleTableWord(TRtfKw kw, const TmtRtfToken& tok)
         para.InTable = tok.HasParam && tok.Param > 0;
         break;
     case TRtfKw::Trowd:
-        FBuilder.ResetRowDefinition();
+        Out().ResetRowDefinition();
         break;
     case TRtfKw::Cellx:
-        FBuilder.AddCellBoundary(Twips(tok));
+        Out().AddCellBoundary(Twips(tok));
         break;
     case TRtfKw::CellBorder:
-        FBuilder.SetTableBorders();
+        Out().SetTableBorders();
         break;
     case TRtfKw::Cell:
         if (normal)
-            FBuilder.EndCell(para, CharFormat());
+            Out().EndCell(para, CharFormat());
         break;
     case TRtfKw::Row:
         if (normal)
-            FBuilder.EndRow();
+            Out().EndRow();
         break;
     default:
         return false;
@@ -591,5 +598,5 @@ void TRtfParser::FinishPicture()
         f.setWidth(w);
         f.setHeight(h);
     }
-    FBuilder.InsertImage(f, State().Para);
+    Out().InsertImage(f, State().Para);
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-TmtRtfReadResult ReadInto(
-    QByteArrayView rtf, QTextDocument* doc, bool decodePictures, bool utf8Literal, qint64 maxPixels = -1)
+TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePictures, bool utf8Literal,
+    qint64 maxPixels = -1, bool notes = false, const std::function<void()>& poll = {})
 {
     // The reader's edits are not the user's: no undo steps, and the previous
     // undo history goes with the previous content.
@@ -24,6 +24,8 @@ TmtRtfReadResult ReadInto(
     edit.beginEditBlock();
     TRtfParser parser(doc, decodePictures, utf8Literal);
     parser.SetPicturePixelBudget(maxPixels);
+    parser.SetReadNotes(notes);
+    parser.SetPoll(poll);
     const TmtRtfReadResult result = parser.Run(rtf);
     edit.endEditBlock();
     doc->setUndoRedoEnabled(undo);
@@ -56,6 +58,12 @@ TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc)
 TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels)
 {
     return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels));
+}
+
+TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels,
+    bool aNotes, const std::function<void()>& aPoll)
+{
+    return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels), aNotes, aPoll);
 }
 
 TmtRtfReadResult TmtRtfReader::ReadString(const QString& rtf, QTextDocument* doc)

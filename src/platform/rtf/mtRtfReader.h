@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
+#include <functional>
 
 class QTextCursor;
 class QTextDocument;
@@ -53,6 +55,21 @@ public:
     // text handed to an editor.
     static TmtRtfReadResult Insert(const QByteArray& rtf, QTextCursor& cursor);
     static TmtRtfReadResult InsertString(const QString& rtf, QTextCursor& cursor);
+
+    // The same, with the footnotes and endnotes of the stream kept as note
+    // objects when aNotes (else they are left out): each note's mark is one
+    // U+FFFC character whose format has the object type kNoteObject, the
+    // note's kind in kNoteKindProperty (0 footnote, 1 endnote) and its text
+    // in kNoteTextProperty (a QTextDocumentFragment; its pictures are
+    // resources of doc).
+    // aPoll is called now and then while the stream is read: what it raises
+    // ends the reading (a person's Cancel). A picture past the budget ends the
+    // reading too (the result says so).
+    static TmtRtfReadResult Read(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels,
+        bool aNotes, const std::function<void()>& aPoll = {});
+    static constexpr int kNoteObject = QTextFormat::UserObject + 0x531;
+    static constexpr int kNoteKindProperty = QTextFormat::UserProperty + 0x5310;
+    static constexpr int kNoteTextProperty = QTextFormat::UserProperty + 0x5311;
 
     // Pictures are not decoded, only marked: the text and structure are those
     // Read gives. Used where only the plain text is wanted.

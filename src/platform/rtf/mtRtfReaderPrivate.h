@@ -128,6 +128,8 @@ public:
     void EndParagraph(const TRtfParaState& para, const QTextCharFormat& fmt);
     // \page: ends the paragraph unless one just ended; the next one starts a page.
     void PageBreak(const TRtfParaState& para, const QTextCharFormat& fmt);
+    // One object character (a note's mark) of format fmt.
+    void InsertObject(const QTextCharFormat& fmt, const TRtfParaState& para);
 
     void ResetRowDefinition();
     void AddCellBoundary(int twips);

@@ -13,22 +13,87 @@
 
 namespace MmDocxRead {
 
-namespace {
-
-    // The text of the element x stands on, its child elements left out.
-    QString ElementText(TReader& x)
-    {
-        QString text;
-        const int d = x.Depth();
-        while (x.Inside(d))
-            if (x.Token() == TmmXmlReader::tkText || x.Token() == TmmXmlReader::tkCData)
-                text += x.Text();
-            else if (x.Token() == TmmXmlReader::tkStartElement)
-                x.Skip();
-        return text;
+QString TDocxReader::RunElementText(TReader& x, bool aKeep, qsizetype aMax)
+{
+    if (aMax < 0)
+        aMax = FLimits.MaxCharacters > 0 ? qsizetype(FLimits.MaxCharacters - FCharCount) : -1;
+    QString text;
+    const int d = x.Depth();
+    while (x.Inside(d)) {
+        if (x.Token() == TmmXmlReader::tkText || x.Token() == TmmXmlReader::tkCData) {
+            if (!aKeep)
+                continue;
+            text += x.Text();
+            // A text longer than the limit is refused here: what follows is never read.
+            if (aMax >= 0 && text.size() > aMax) {
+                if (FLimits.MaxCharacters > 0 && FCharCount + text.size() > FLimits.MaxCharacters)
+                    CountCharacters(text.size()); // raises
+                text.truncate(aMax);
+                aKeep = false;
+            }
+        } else if (x.Token() == TmmXmlReader::tkStartElement) {
+            x.Skip();
+        }
     }
+    return text;
+}
 
-} // namespace
+void TDocxReader::CountCharacters(qint64 aCount)
+{
+    FCharCount += aCount;
+    if (FLimits.MaxCharacters > 0 && FCharCount > FLimits.MaxCharacters)
+        throw EmmDocxError(GetLangStrFmt(
+            QStringLiteral("lngDocxTooManyCharacters"), { FName, CountText(FLimits.MaxCharacters) }));
+}
+
+void TDocxReader::PageBreakMark(TmmDocxBlock& aBlock)
+{
+    // U+000C cannot stand in XML text: it marks the break until the paragraph is split.
+    AppendText(aBlock, FParaChar, QString(QChar(0x000C)));
+}
+
+void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
+{
+    if (FPageBreakNext) {
+        aBlock.Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        FPageBreakNext = false;
+    }
+    const auto hasBreak = [](const TmmDocxRun& r) { return r.IsText() && r.Text.contains(QChar(0x000C)); };
+    if (std::none_of(aBlock.Runs.cbegin(), aBlock.Runs.cend(), hasBreak)) {
+        AddBlock(aOut, std::move(aBlock));
+        return;
+    }
+    QList<TmmDocxRun> runs = std::move(aBlock.Runs);
+    aBlock.Runs.clear();
+    TmmDocxBlock piece = aBlock;
+    for (TmmDocxRun& r : runs) {
+        if (!hasBreak(r)) {
+            piece.Runs.append(std::move(r));
+            continue;
+        }
+        const QStringList parts = r.Text.split(QChar(0x000C));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                // The text after the break starts the next page.
+                if (!piece.Runs.isEmpty()) {
+                    AddBlock(aOut, std::move(piece));
+                    piece = aBlock;
+                    piece.Format.clearProperty(QTextFormat::BlockTopMargin);
+                }
+                piece.Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            }
+            if (!parts[i].isEmpty()) {
+                TmmDocxRun part = r;
+                part.Text = parts[i];
+                if (i > 0)
+                    part.Format.clearProperty(QTextFormat::AnchorName);
+                piece.Runs.append(std::move(part));
+            }
+        }
+    }
+    // A break at the paragraph's end leaves its mark on the next page, as Word shows it.
+    AddBlock(aOut, std::move(piece));
+}
 
 void TDocxReader::ReadDocument(const QString& aPart)
 {
@@ -106,6 +171,7 @@ void TDocxReader::NoteMark(
     }
     if (++FRunCount > TmmDocxLimits::MaxRuns)
         Fail(LangText("lngDocxTooLarge"));
+    CountCharacters(1);
     TmmDocxRun r;
     r.Note = index - 1;
     r.Format = aFormat;
@@ -130,6 +196,7 @@ bool TDocxReader::FieldObject(TmmDocxBlock& aBlock, const QString& aCode, const 
         return false;
     if (++FRunCount > TmmDocxLimits::MaxRuns)
         Fail(LangText("lngDocxTooLarge"));
+    CountCharacters(1);
     r.Format = aFormat;
     TakeBookmarks(r.Format);
     aBlock.Runs.append(std::move(r));
@@ -191,6 +258,10 @@ void TDocxReader::AddBlock(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
     if ((FBlockCount & 4095) == 0)
         if (const TKzProgress* progress = KzCurrentProgress())
             progress->CheckCancelled();
+    // A table cell or a note has no pages: a page break there is a line break.
+    for (TmmDocxRun& r : aBlock.Runs)
+        if (r.IsText())
+            r.Text.replace(QChar(0x000C), QChar(QChar::LineSeparator));
     aOut.append(std::move(aBlock));
 }
 
@@ -211,7 +282,10 @@ bool TDocxReader::ReadBlock(TReader& x, QList<TmmDocxBlock>& aOut, int aTableDep
     if (n == "p") {
         TmmDocxBlock b;
         ReadParagraph(x, b);
-        AddBlock(aOut, std::move(b));
+        if (aTableDepth == 0 && !FInNote)
+            AddParagraph(aOut, std::move(b));
+        else
+            AddBlock(aOut, std::move(b));
     } else if (n == "tbl") {
         ReadTable(x, aOut, aTableDepth + 1);
     } else if (n == "sdt" || n == "sdtContent" || n == "customXml" || n == "ins" || n == "moveTo") {
@@ -268,6 +342,8 @@ void TDocxReader::ApplyParaProps(const TParaProps& p, TmmDocxBlock& aBlock)
     aBlock.OutlineLevel = p.OutlineLevel.value_or(10);
     if (aBlock.OutlineLevel < 10)
         f.setHeadingLevel(std::min(aBlock.OutlineLevel, 6));
+    if (p.PageBreakBefore.value_or(false))
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     if (p.Align)
         f.setAlignment(*p.Align);
     if (p.Left && *p.Left > 0)
@@ -348,10 +424,7 @@ void TDocxReader::AppendText(TmmDocxBlock& aBlock, const QTextCharFormat& aForma
 {
     if (aText.isEmpty())
         return;
-    FCharCount += aText.size();
-    if (FLimits.MaxCharacters > 0 && FCharCount > FLimits.MaxCharacters)
-        throw EmmDocxError(GetLangStrFmt(
-            QStringLiteral("lngDocxTooManyCharacters"), { FName, CountText(FLimits.MaxCharacters) }));
+    CountCharacters(aText.size());
     QTextCharFormat format = aFormat;
     TakeBookmarks(format);
     if (!aBlock.Runs.isEmpty() && aBlock.Runs.last().IsText() && aBlock.Runs.last().Format == format) {
@@ -408,7 +481,7 @@ bool TDocxReader::ReadRunContent(
             return false;
         }
         if (n == "instrText") {
-            const QString code = ElementText(x);
+            const QString code = RunElementText(x, true, 1024);
             if (!FFields.empty() && !FFields.back().InResult && FFields.back().Code.size() < 1024)
                 FFields.back().Code += code.left(1024);
             return true;
@@ -423,7 +496,7 @@ bool TDocxReader::ReadRunContent(
         if (InFieldCode())
             return false;
         if (n == "t") {
-            QString text = ElementText(x);
+            QString text = RunElementText(x, !aHidden);
             if (!aHidden) {
                 // Line ends inside a text element are blanks to Word.
                 text.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -434,6 +507,8 @@ bool TDocxReader::ReadRunContent(
         if (!aHidden) {
             if (n == "tab" || n == "ptab")
                 AppendText(aBlock, aFormat, QStringLiteral("\t"));
+            else if (n == "br" && x.AttrOr(nsW, "type") == u"page")
+                PageBreakMark(aBlock);
             else if (n == "br" || n == "cr")
                 AppendText(aBlock, aFormat, QString(QChar::LineSeparator));
             else if (n == "noBreakHyphen")
@@ -484,6 +559,7 @@ void TDocxReader::ReadPicture(TReader& x, TmmDocxBlock& aBlock, const QTextCharF
     }
     if (++FRunCount > TmmDocxLimits::MaxRuns)
         Fail(LangText("lngDocxTooLarge"));
+    CountCharacters(1);
     TmmDocxRun r;
     r.Picture = index;
     r.Format = aFormat;

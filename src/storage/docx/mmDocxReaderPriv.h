@@ -62,9 +62,12 @@ struct TParaProps {
     std::optional<Qt::Alignment> Align;
     std::optional<double> Left, Right, FirstLine; // pixels
     std::optional<int> NumId, Ilvl;
+    std::optional<bool> PageBreakBefore;
 
     void MergeFrom(const TParaProps& o)
     {
+        if (o.PageBreakBefore)
+            PageBreakBefore = o.PageBreakBefore;
         if (o.OutlineLevel)
             OutlineLevel = o.OutlineLevel;
         if (o.Align)
@@ -238,6 +241,26 @@ private:
 
     void AppendText(TmmDocxBlock& aBlock, const QTextCharFormat& aFormat, const QString& aText);
 
+    // Counts aCount more characters of the document (text, and the one
+    // character each picture, note mark and field stands as); raises once
+    // they pass the limit, before anything more is read.
+    void CountCharacters(qint64 aCount);
+
+    // The text of the element x stands on (w:t, w:instrText), its child
+    // elements left out, read no further than the characters left within the
+    // limit (aMax < 0: the reading's limit). aKeep false: read past unkept.
+    QString RunElementText(TReader& x, bool aKeep, qsizetype aMax = -1);
+
+    // A page break in the paragraph being read: a mark in its runs, where
+    // the paragraph is split once it has been read (SplitAtPageBreaks).
+    void PageBreakMark(TmmDocxBlock& aBlock);
+
+    // Adds aBlock to aOut as the paragraphs its page breaks make: the part
+    // after each break starts a new page (it is a paragraph of its own, in
+    // the same format); a break at its end starts the page of the next
+    // paragraph read.
+    void AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock);
+
     void ReadRun(TReader& x, TmmDocxBlock& aBlock, const QString& aHref);
 
     // One child of a run; false for one that is left out or holds nothing more.
@@ -294,6 +317,8 @@ private:
     int FBlockCount = 0;
     int FRunCount = 0;
     qint64 FCharCount = 0;
+    // A page break ended the last paragraph read: the next one starts a page.
+    bool FPageBreakNext = false;
     // Notes by kind (TmmDocNoteKind) and id: their paragraphs, and the
     // number (index + 1) each has in the output once the body refers to it.
     QHash<QString, QList<TmmDocxBlock>> FNoteTexts[2];

@@ -233,6 +233,8 @@ void ReadParaProps(TReader& x, TParaProps& aProps, QString* aParaStyle)
                 aProps.FirstLine = f;
             if (auto h = twips("hanging", {}))
                 aProps.FirstLine = -*h;
+        } else if (n == "pageBreakBefore") {
+            aProps.PageBreakBefore = OnOff(x);
         } else if (n == "numPr") {
             x.ForEachChild([&] {
                 if (x.Is(nsW, "ilvl"))

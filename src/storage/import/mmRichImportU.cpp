@@ -1,7 +1,9 @@
 #include "storage/import/mmRichImportU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzProgressU.h"
 #include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -18,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -82,6 +85,86 @@ qsizetype NonBlankLines(QStringView aText)
     }
     return n + (blank ? 0 : 1);
 }
+
+// An upper bound of what Qt's Markdown reader spends on aText, in units of
+// a fraction of a microsecond: it matches the marks of emphasis and code
+// (each run of "*", "_", "~" or "`") within one paragraph, list item,
+// heading or table row at a cost that grows with the square of their
+// number there (links' brackets cost it little). Code blocks are not counted.
+qint64 MarkdownMarkCost(QStringView aText)
+{
+    qint64 cost = 0;
+    qint64 marks = 0;
+    const auto flush = [&] {
+        cost += marks * marks;
+        marks = 0;
+    };
+    bool fence = false;
+    QChar fenceChar;
+    bool afterBlank = true;
+    bool inCode = false;
+    for (qsizetype at = 0; at <= aText.size();) {
+        qsizetype eol = aText.indexOf(u'\n', at);
+        if (eol < 0)
+            eol = aText.size();
+        QStringView line = aText.sliced(at, eol - at);
+        at = eol + 1;
+        int indent = 0;
+        while (!line.isEmpty() && (line.front() == u' ' || line.front() == u'\t')) {
+            indent += line.front() == u'\t' ? 4 : 1;
+            line = line.sliced(1);
+        }
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (fence) {
+            if (line.startsWith(QString(3, fenceChar)))
+                fence = false;
+            continue;
+        }
+        if (indent < 4 && (line.startsWith(u"```") || line.startsWith(u"~~~"))) {
+            flush();
+            fence = true;
+            fenceChar = line.front();
+            continue;
+        }
+        if (line.isEmpty()) {
+            flush();
+            afterBlank = true;
+            inCode = false;
+            continue;
+        }
+        if (indent >= 4 && (afterBlank || inCode)) {
+            inCode = true;
+            continue;
+        }
+        afterBlank = false;
+        inCode = false;
+        qsizetype digits = 0;
+        while (digits < line.size() && line[digits].isDigit())
+            ++digits;
+        const bool row = line.contains(u'|');
+        if (row || line.front() == u'#' || line.front() == u'>'
+            || (line.size() > 1 && (line[0] == u'-' || line[0] == u'*' || line[0] == u'+') && line[1] == u' ')
+            || (digits > 0 && digits + 1 < line.size() && (line[digits] == u'.' || line[digits] == u')')
+                && line[digits + 1] == u' '))
+            flush();
+        QChar run;
+        for (const QChar c : line) {
+            const bool delimiter = c == u'*' || c == u'_' || c == u'~' || c == u'`';
+            if (delimiter && c != run)
+                ++marks;
+            run = delimiter ? c : QChar();
+        }
+        if (row)
+            flush();
+    }
+    flush();
+    return cost;
+}
+
+// What Qt's Markdown reader may spend on one text (about two seconds of a
+// slow machine's time).
+constexpr qint64 kMaxMarkdownMarkCost = 8LL * 1000 * 1000;
 
 // The paragraphs RTF makes at most: its \par, \cell, \nestcell, \row and
 // \sect control words.
@@ -199,6 +282,74 @@ QString LinkText(const QString& aAddress)
     return (name.isEmpty() ? aAddress : name).left(256);
 }
 
+// The notes the RTF reader marked become the stored form's notes, their
+// text (with its pictures) in stored form.
+void RtfNotesAsDocumentNotes(QTextDocument& aDoc)
+{
+    QList<QPair<int, QTextCharFormat>> marks;
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().objectType() == TmtRtfReader::kNoteObject)
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    marks.append({ it.fragment().position() + i, it.fragment().charFormat() });
+    for (const auto& [position, format] : std::as_const(marks)) {
+        QTextDocument body;
+        QTextCursor(&body).insertFragment(
+            format.property(TmtRtfReader::kNoteTextProperty).value<QTextDocumentFragment>());
+        MtRtfCopyImageResources(body, aDoc, body);
+        // Word puts a blank between the note's number and its text.
+        QTextCursor lead(&body);
+        while (body.characterAt(0) == u' ')
+            lead.deleteChar();
+        QTextCharFormat base = format;
+        base.setObjectType(QTextFormat::NoObject);
+        base.clearProperty(TmtRtfReader::kNoteKindProperty);
+        base.clearProperty(TmtRtfReader::kNoteTextProperty);
+        // The editor draws a note's number raised itself.
+        base.clearProperty(QTextFormat::TextVerticalAlignment);
+        const bool endnote = format.intProperty(TmtRtfReader::kNoteKindProperty) == 1;
+        QTextCursor c(&aDoc);
+        c.setPosition(position);
+        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+        c.setCharFormat(
+            TmmDocXml::NoteFormat(endnote ? dnkEndnote : dnkFootnote, TmmDocXml::Write(&body), base));
+    }
+}
+
+// After a block of code or a quote, Qt's Markdown reader opens an empty
+// paragraph in the first cell of a table that follows and puts the cell's
+// text into a second paragraph of the plain format (a header cell's text is
+// then not bold). Markdown's cells hold one paragraph each: the text goes
+// back into the cell's own paragraph, in its format.
+void JoinStrayCellParagraphs(QTextDocument& aDoc)
+{
+    QList<QTextFrame*> frames { aDoc.rootFrame() };
+    while (!frames.isEmpty()) {
+        QTextFrame* const frame = frames.takeLast();
+        frames += frame->childFrames();
+        auto* const table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                const QTextBlock own = cell.firstCursorPosition().block();
+                if (cell.row() != r || cell.column() != c || !own.text().isEmpty()
+                    || own == cell.lastCursorPosition().block())
+                    continue;
+                const QTextBlockFormat format = own.blockFormat();
+                const QTextCharFormat look = own.charFormat();
+                QTextCursor join(&aDoc);
+                join.setPosition(own.position());
+                join.setPosition(own.next().position(), QTextCursor::KeepAnchor);
+                join.removeSelectedText();
+                join.setBlockFormat(format);
+                join.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                join.mergeCharFormat(look);
+            }
+    }
+}
+
 } // namespace
 
 QVariant TmmSealedTextDocument::loadResource(int, const QUrl&) { return {}; }
@@ -281,29 +432,30 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
     const qint64 maxBytes = markup ? aLimits.MaxMarkupBytes : aLimits.MaxFileBytes;
     if (aBytes.size() > maxBytes)
         Refuse(aName, "lngRichImportLimitBytes", SizeText(maxBytes));
-    auto doc = std::make_unique<TmmSealedTextDocument>();
+    std::unique_ptr<QTextDocument> doc = std::make_unique<TmmSealedTextDocument>();
     switch (aKind) {
-    case TmmRichKind::Html: {
-        QStringDecoder decoder = QStringDecoder::decoderForHtml(aBytes);
-        return ReadHtml(
-            decoder.isValid() ? QString(decoder.decode(aBytes)) : QString::fromUtf8(aBytes), aName, aLimits);
-    }
+    case TmmRichKind::Html:
     case TmmRichKind::Markdown: {
-        const QString text = QString::fromUtf8(aBytes);
-        // A paragraph or a table cell takes a line or a "|" at least.
-        if (NonBlankLines(text) + text.count(u'|') > aLimits.MaxParagraphs)
-            Refuse(aName, "lngRichImportLimitLines", Count(aLimits.MaxParagraphs));
-        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(text));
+        const QString text = DecodeMarkup(aBytes, aKind);
+        CheckMarkup(text, aKind, aName, aLimits);
+        doc = ParseMarkup(text, aKind);
         break;
     }
     case TmmRichKind::Rtf: {
         if (RtfParagraphWords(aBytes) > aLimits.MaxParagraphs)
             Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
-        const TmtRtfReadResult r = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels);
+        const TmtRtfReadResult r
+            = TmtRtfReader::Read(aBytes, doc.get(), aLimits.MaxPicturePixels, aLimits.KeepNotes, [] {
+                  // A reading on the worker of a progress window stops when the person cancels.
+                  if (const TKzProgress* progress = KzCurrentProgress())
+                      progress->CheckCancelled();
+              });
         if (r.PicturesOverLimit)
             Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
         if (!r.Ok)
             throw EmmRichImportError(CannotReadText(aName, r.Error));
+        if (aLimits.KeepNotes)
+            RtfNotesAsDocumentNotes(*doc);
         break;
     }
     case TmmRichKind::DocXml: {
@@ -333,17 +485,50 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
 std::unique_ptr<QTextDocument> TmmRichImport::ReadHtml(
     const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits)
 {
-    if (aHtml.size() > aLimits.MaxMarkupBytes)
+    CheckMarkup(aHtml, TmmRichKind::Html, aName, aLimits);
+    auto doc = ParseMarkup(aHtml, TmmRichKind::Html);
+    CheckLimits(*doc, aName, aLimits);
+    return doc;
+}
+
+QString TmmRichImport::DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind)
+{
+    if (aKind != TmmRichKind::Html)
+        return QString::fromUtf8(aBytes);
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(aBytes);
+    return decoder.isValid() ? QString(decoder.decode(aBytes)) : QString::fromUtf8(aBytes);
+}
+
+void TmmRichImport::CheckMarkup(
+    const QString& aText, TmmRichKind aKind, const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    if (aText.size() > aLimits.MaxMarkupBytes)
         Refuse(aName, "lngRichImportLimitBytes", SizeText(aLimits.MaxMarkupBytes));
-    // The parser's cost follows the tags: a few bytes each can make millions.
-    const qint64 maxTags = qint64(aLimits.MaxParagraphs) * 10;
-    if (aHtml.count(u'<') > maxTags)
-        Refuse(aName, "lngRichImportLimitTags", Count(maxTags));
+    if (aKind == TmmRichKind::Html) {
+        // The parser's cost follows the tags: a few bytes each can make millions.
+        const qint64 maxTags = qint64(aLimits.MaxParagraphs) * 10;
+        if (aText.count(u'<') > maxTags)
+            Refuse(aName, "lngRichImportLimitTags", Count(maxTags));
+        return;
+    }
+    // A paragraph or a table cell takes a line or a "|" at least.
+    if (NonBlankLines(aText) + aText.count(u'|') > aLimits.MaxParagraphs)
+        Refuse(aName, "lngRichImportLimitLines", Count(aLimits.MaxParagraphs));
+    if (MarkdownMarkCost(aText) > kMaxMarkdownMarkCost)
+        Refuse(aName, "lngRichImportLimitMarks", QString());
+}
+
+std::unique_ptr<QTextDocument> TmmRichImport::ParseMarkup(const QString& aText, TmmRichKind aKind)
+{
     auto doc = std::make_unique<TmmSealedTextDocument>();
     // The document is its own resource provider: a style sheet the page
     // names is not loaded.
-    QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromHtml(aHtml, doc.get()));
-    CheckLimits(*doc, aName, aLimits);
+    if (aKind == TmmRichKind::Html) {
+        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromHtml(aText, doc.get()));
+    } else {
+        QTextCursor(doc.get()).insertFragment(QTextDocumentFragment::fromMarkdown(aText));
+        JoinStrayCellParagraphs(*doc);
+    }
     return doc;
 }
 
@@ -450,7 +635,8 @@ void TmmRichImport::CheckLimits(
 {
     if (aDoc.blockCount() > aLimits.MaxParagraphs)
         Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
-    if (aDoc.characterCount() > aLimits.MaxCharacters)
+    // The document's own end is no character of the content.
+    if (aDoc.characterCount() - 1 > aLimits.MaxCharacters)
         Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
     qint64 pixels = 0;
     QSet<QString> seen;

@@ -43,6 +43,9 @@ struct TmmRichImportLimits {
     qint64 MaxCharacters = 2000000;
     // Pixels of all pictures together (each held at four bytes).
     qint64 MaxPicturePixels = 32LL * 1000 * 1000;
+    // What the editor shows besides text: footnotes and endnotes (else RTF's
+    // are left out).
+    bool KeepNotes = true;
 };
 
 // Content refused: a sentence for the person.
@@ -98,6 +101,16 @@ public:
     // HTML already decoded (the clipboard's).
     static std::unique_ptr<QTextDocument> ReadHtml(
         const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits);
+
+    // Markup (HTML, Markdown) in three steps, for a caller that runs Qt's
+    // reader where it can leave it behind: the text of aBytes; the checks
+    // before reading (raise EmmRichImportError); the reading, which is Qt's
+    // alone and touches nothing of the program's (the result is then checked
+    // with CheckLimits).
+    static QString DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind);
+    static void CheckMarkup(
+        const QString& aText, TmmRichKind aKind, const QString& aName, const TmmRichImportLimits& aLimits);
+    static std::unique_ptr<QTextDocument> ParseMarkup(const QString& aText, TmmRichKind aKind);
 
     // Every picture character of aDoc (table cells included), in document order.
     struct TPicturePlace {
