@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
@@ -105,6 +106,24 @@ public:
     void ShowDocEditor(bool) override { }
     IDocEditor* GetActiveDocEditor() override { return nullptr; }
     void CloseViews() override { }
+};
+
+// A stand-in command table: one action per name asked for.
+class TOutlineActions : public ViewTest::TViewServicesStub {
+public:
+    QAction* FindAction(const QString& aName) override
+    {
+        QAction*& a = FActions[aName];
+        if (!a) {
+            a = new QAction(aName, &FOwner);
+            a->setObjectName(aName);
+        }
+        return a;
+    }
+
+private:
+    QObject FOwner;
+    QHash<QString, QAction*> FActions;
 };
 
 // The first piece of aKind in aTopic's row as the view paints it (a
@@ -649,6 +668,35 @@ private Q_SLOTS:
         QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasted"_qs);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(topic->GetText(), QStringList { QString(2042, u'x') + u"pasted"_qs });
+    }
+
+    // The row menu names its caption item for topics and runs the command.
+    void rowMenuEditsTheTopicCaption()
+    {
+        TOutlineHost host(BuildMap(2, 0, 0));
+        TOutlineActions actions; // after the host, which sets the services afresh
+        QAction* edit = actions.FindAction(QStringLiteral("actEditText"));
+        edit->setText(QStringLiteral("Edit Caption (Double Click)"));
+        int runs = 0;
+        QObject::connect(edit, &QAction::triggered, [&runs] { ++runs; });
+        const QRect r = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R1")));
+        QTest::mousePress(host.Tree()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+        QTest::mouseRelease(host.Tree()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+        QMenu* menu = host.View->findChild<QMenu*>(QStringLiteral("pmOutline"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("actEditText"))
+                item = a;
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Edit Topic Caption (Double Click)"));
+        menu->grab().save(OutlineShot(QStringLiteral("outline_row_menu.png")));
+        item->trigger();
+        menu->close();
+        QCOMPARE(runs, 1);
+        // The command keeps its own caption elsewhere.
+        QCOMPARE(edit->text(), QStringLiteral("Edit Caption (Double Click)"));
     }
 
     // Up and Down leave a one-line edit for the neighbour row; within several
