@@ -8,11 +8,14 @@
 #include "controller/mtAppLangU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
 #include "mtControllerFakes.h"
+#include "storage/mmXmlStorerU.h"
 
 #include <QDate>
 #include <QDir>
@@ -143,6 +146,83 @@ private Q_SLOTS:
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QCOMPARE(map->GetFileName(), good);
         QVERIFY(!AppDocs().GetSavingVbrkFile());
+    }
+
+    // A text holding what a map file cannot hold saves: the characters are
+    // left out of the file and out of the map, one message names what lost
+    // them, and the next save has nothing to tell.
+    void charactersAFileCannotHoldAreLeftOutAndTold_data()
+    {
+        QTest::addColumn<int>("where"); // 0 the caption, 1 a hyperlink's address, 2 a relationship line
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("U+FFFF in a caption") << 0 << QString::fromUtf16(u"Budget\uFFFF 2025")
+                                             << u"Budget 2025"_qs << u"the topic \"Budget 2025\""_qs;
+        QTest::newRow("unpaired surrogate in a caption")
+            << 0 << QString::fromUtf16(u"Ha\xD800lf") << u"Half"_qs << u"the topic \"Half\""_qs;
+        QTest::newRow("U+FFFE in a hyperlink") << 1 << QString::fromUtf16(u"https://example.org/\uFFFEa")
+                                               << u"https://example.org/a"_qs << u"the topic \"Alpha\""_qs;
+        QTest::newRow("unpaired surrogate in a relationship line")
+            << 2
+            << QString::fromUtf16(u"be\xDC00"
+                                  u"cause")
+            << u"because"_qs << u"the relationship line \"because\""_qs;
+    }
+    void charactersAFileCannotHoldAreLeftOutAndTold()
+    {
+        QFETCH(int, where);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(QString, named);
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        AddDocChild(map, QStringLiteral("Alpha"));
+        TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
+        TmmExtraLink* line = nullptr;
+        {
+            TmtUpdateScope scope(map);
+            if (where == 0) {
+                alpha->SetShapeText(text);
+            } else if (where == 1) {
+                alpha->AddHyperlink(text, QStringLiteral("Site"), false);
+            } else {
+                QVERIFY(map->ExecuteCommand(std::make_unique<TmmAddExtraLinkCmd>(
+                    map->GetRootTopic(), alpha, text, tdtNone, eltBezier)));
+                for (TmtGlyph* g : *map->GetGlyphList())
+                    if (auto* l = dynamic_cast<TmmExtraLink*>(g))
+                        line = l;
+            }
+        }
+        const QString file = Path(QStringLiteral("kept.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        QCOMPARE(map->GetStatus(), dsUnmodified);
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(ui.Messages.first().Text,
+            u"Characters that a map file cannot hold (control characters, U+FFFE, U+FFFF, halves of "
+            u"surrogate "
+            "pairs) were left out when %1 was saved, and removed from the map, in:\n"_qs.arg(file)
+                + named);
+        // The map holds what the file holds.
+        const auto shown = [where](TmmTopic* aAlpha, TmmExtraLink* aLine) {
+            return where == 0 ? DocCaption(aAlpha)
+                : where == 1  ? aAlpha->GetHyperlinkList()->Items(0)->Url()
+                              : aLine->GetCaption();
+        };
+        QCOMPARE(shown(alpha, line), kept);
+        TmmXmlStorer storer;
+        std::unique_ptr<TMindMap> back = storer.LoadFromFile(file, QString());
+        TmmExtraLink* backLine = nullptr;
+        for (TmtGlyph* g : *back->GetGlyphList())
+            if (auto* l = dynamic_cast<TmmExtraLink*>(g))
+                backLine = l;
+        QCOMPARE(shown(back->GetRootTopic()->GetFirstChild(), backLine), kept);
+        // Saved again: nothing more to tell.
+        AddDocChild(map, QStringLiteral("Beta"));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        QCOMPARE(ui.Messages.size(), 1);
     }
 
     void secondSaveAndCloseWhileSaving()
