@@ -29,7 +29,8 @@
 // map costs only that: a part (picture, icon picture, notes, document, attachment, document styles) that is
 // missing or cannot be read is left out of its topic, and a finite value beyond what the program itself
 // produces (a page of a million inches, a zoom of 0) is brought into range; one message after loading says
-// how many parts were left out (saving leaves them out too) and how many values were changed.
+// how many parts were left out (saving leaves them out too) and how many values were changed, and such a
+// map counts as modified. Texts are read whole, however long: what the writer writes reads back unchanged.
 //
 // One storer object serves one operation; it holds no map. GUI thread only.
 
@@ -82,7 +83,8 @@ public:
     // Reads a map file. With a password every entry is test-read first; when
     // that fails the error box "Wrong password!" is shown and nullptr returned.
     // Every other failure raises; the map is then freed and nothing on disk
-    // changes. The new map is unmodified, selects its last selected topic (or
+    // changes. The new map is unmodified (modified when the load repaired it,
+    // see TmmLoadReport), selects its last selected topic (or
     // the root) and has aFileName as file name.
     std::unique_ptr<TMindMap> LoadFromFile(const QString& aFileName, const QString& aPassword) override;
     // Writes the map through the verified temporary file (see above). True on

@@ -10,12 +10,15 @@
 #include "kz/mtUiServices.h"
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
+#include "model/commands/mtShapeCommands.h"
 #include "model/glyphs/TmmExtraLink.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
 #include "mtControllerFakes.h"
+#include "storage/mmXmlReaderU.h"
 #include "storage/mmXmlStorerU.h"
+#include "storage/mmZipArchiveU.h"
 
 #include <QDate>
 #include <QDir>
@@ -223,6 +226,89 @@ private Q_SLOTS:
         AddDocChild(map, QStringLiteral("Beta"));
         QVERIFY(AppDocs().SaveToFile(map, file, false));
         QCOMPARE(ui.Messages.size(), 1);
+    }
+
+    // What the program writes, it reads back unchanged: a topic caption and a
+    // relationship line's caption of 150,000 characters each (lines, markup,
+    // blanks, characters beyond the BMP) are saved, opened again (no notice,
+    // unmodified), and after an edit elsewhere saved again: both files hold
+    // the same bytes for both texts, and the map the same texts.
+    void longTextsSurviveSaveOpenEditSave()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        const QString piece = QString::fromUtf16(u"Line & <b>\"q\"</b> 'a'  \xD83D\xDE00 caf\u00E9\r\n");
+        QString caption;
+        while (caption.size() + piece.size() < 150000)
+            caption += piece;
+        caption += QString(150000 - caption.size(), u'x');
+        QCOMPARE(caption.size(), 150000);
+        const QString lineCaption = QString(caption).replace(u"Line"_qs, u"Link"_qs);
+
+        TMindMap* map = shell.NewMap();
+        AddDocChild(map, QStringLiteral("Alpha"));
+        AddDocChild(map, QStringLiteral("Beta"));
+        TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
+        TmmTopic* beta = alpha->GetNextSibling();
+        {
+            TmtUpdateScope scope(map);
+            QVERIFY(map->ExecuteCommand(std::make_unique<TmtShapeTextCmd>(alpha, caption)));
+            QVERIFY(map->ExecuteCommand(
+                std::make_unique<TmmAddExtraLinkCmd>(alpha, beta, lineCaption, tdtNone, eltBezier)));
+        }
+        const QString first = Path(QStringLiteral("long1.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(map, first, false));
+        QVERIFY(AppDocs().CloseActiveViewDocument());
+
+        QVERIFY(AppDocs().LoadDocFromFile(first, false, true));
+        TMindMap* opened = TmtApp::Instance().ActiveMindMap();
+        QVERIFY(opened);
+        QVERIFY(ui.Messages.isEmpty());
+        QCOMPARE(opened->GetStatus(), dsUnmodified);
+        TmmTopic* alpha2 = opened->GetRootTopic()->GetFirstChild();
+        QCOMPARE(alpha2->GetText().join(u"\r\n"_qs), caption);
+        {
+            TmtUpdateScope scope(opened);
+            QVERIFY(opened->ExecuteCommand(
+                std::make_unique<TmtShapeTextCmd>(alpha2->GetNextSibling(), QStringLiteral("Beta, edited"))));
+        }
+        const QString second = Path(QStringLiteral("long2.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(opened, second, false));
+        QVERIFY(ui.Messages.isEmpty());
+
+        // The texts as the two files hold them, byte for byte.
+        const auto texts = [](const QString& aFile) {
+            TmmZipReader zip;
+            zip.OpenFile(aFile);
+            TmmXmlReader x(zip.Extract(zip.IndexOf(u"mindmap.xml")));
+            QList<QByteArray> found;
+            std::string scratch;
+            for (TmmXmlReader::TToken t = x.Next(); t != TmmXmlReader::tkEndDocument; t = x.Next()) {
+                if (t != TmmXmlReader::tkStartElement)
+                    continue;
+                const int i = x.NameIs("Topic") ? x.FindAttr("Text")
+                    : x.NameIs("ExtraLink")     ? x.FindAttr("Caption")
+                                                : -1;
+                if (i < 0)
+                    continue;
+                const std::string_view bytes = x.Attrs().Bytes(i, scratch);
+                if (bytes.size() > 1000)
+                    found << QByteArray(bytes.data(), qsizetype(bytes.size()));
+            }
+            return found;
+        };
+        const QList<QByteArray> before = texts(first);
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(texts(second), before);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(second, QString());
+        QCOMPARE(back->GetRootTopic()->GetFirstChild()->GetText().join(u"\r\n"_qs), caption);
+        TmmExtraLink* line = nullptr;
+        for (TmtGlyph* g : *back->GetGlyphList())
+            if (auto* l = dynamic_cast<TmmExtraLink*>(g))
+                line = l;
+        QVERIFY(line);
+        QCOMPARE(line->GetCaption(), lineCaption);
     }
 
     void secondSaveAndCloseWhileSaving()
