@@ -25,10 +25,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("told"); // characters the notice names; 0: no notice
         QTest::newRow("plain text") << u"Budget 2025"_qs << u"Budget 2025"_qs << 0;
         QTest::newRow("a control character") << QString::fromUtf16(u"Bud\u0007get") << u"Budget"_qs << 1;
-        QTest::newRow("noncharacter and unpaired surrogate")
-            << QString::fromUtf16(u"ha\xD800"
-                                  u"lf\uFFFF")
-            << u"half"_qs << 2;
+        QTest::newRow("noncharacter and unpaired surrogate") << QString::fromUtf16(u"ha\xD800"
+                                                                                   u"lf\uFFFF")
+                                                             << u"half"_qs << 2;
     }
     void pastedCharactersTheDocumentCannotHoldAreTold()
     {
