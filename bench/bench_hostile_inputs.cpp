@@ -128,15 +128,18 @@ void BM_LongTexts(benchmark::State& state)
         }
         TmmXmlStorer().SaveToFile(&map, file, 1);
     }
-    int clamped = 0;
+    qsizetype longest = 0;
     Measure(state, [&] {
         TmmXmlStorer storer;
         storer.SetShowAlerts(false);
         std::unique_ptr<TMindMap> map = storer.LoadFromFile(file, QString());
-        clamped = storer.LastLoadReport().ClampedValues;
+        for (TmtGlyph* g : *map->GetGlyphList())
+            if (auto* t = dynamic_cast<TmmTopic*>(g))
+                longest = std::max(longest, t->GetText().join(QString()).size());
     });
     state.counters["file KB"] = double(QFileInfo(file).size()) / 1024;
-    state.counters["cut texts"] = clamped;
+    // Texts are read whole: the longest is as long as it was written.
+    state.counters["longest text"] = double(longest);
 }
 BENCHMARK(BM_LongTexts)
     ->Args({ 1000, 20000 })

@@ -30,6 +30,7 @@
 #include "model/topic/mmHyperlinkU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlStorerU.h"
+#include "storage/mmXmlWriterU.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -83,9 +84,10 @@ bool SameMapFile(const QString& a, const QString& b)
     return true;
 }
 
-// After a save that left control characters out of the file: the map is
-// made to hold what the file holds (its captions, hyperlinks and
-// relationship-line captions lose them too; tags keep them), so that the
+// After a save that left characters out of the file (control characters,
+// U+FFFE, U+FFFF, unpaired surrogates): the map is made to hold what the file
+// holds (its captions, hyperlinks and relationship-line captions lose them
+// too; tags keep them), so that the
 // next save of such texts has nothing to leave out and the person is told
 // once, here, what lost them.
 void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
@@ -97,17 +99,17 @@ void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
         for (TmtGlyph* g : *aMap->GetGlyphList()) {
             if (auto* t = dynamic_cast<TmmTopic*>(g)) {
                 const QString text = t->GetText().join(QLatin1String("\r\n"));
-                const QString kept = TmtHelperText::RemoveXmlUnsupportedCtrlChar(text);
+                const QString kept = TmmXmlWriter::XmlText(text);
                 if (kept != text)
                     t->SetShapeText(kept);
                 if (TmmHyperlinkList* links = t->GetHyperlinkList())
                     for (int i = 0; i < links->Count(); ++i) {
                         TmmHyperLink* link = links->Items(i);
-                        link->SetCaption(TmtHelperText::RemoveXmlUnsupportedCtrlChar(link->Caption()));
-                        link->SetUrl(TmtHelperText::RemoveXmlUnsupportedCtrlChar(link->Url()));
+                        link->SetCaption(TmmXmlWriter::XmlText(link->Caption()));
+                        link->SetUrl(TmmXmlWriter::XmlText(link->Url()));
                     }
             } else if (auto* l = dynamic_cast<TmmExtraLink*>(g)) {
-                const QString kept = TmtHelperText::RemoveXmlUnsupportedCtrlChar(l->GetCaption());
+                const QString kept = TmmXmlWriter::XmlText(l->GetCaption());
                 if (kept != l->GetCaption())
                     l->SetCaption(kept);
             }

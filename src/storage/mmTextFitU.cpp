@@ -6,6 +6,7 @@
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtFont.h"
 #include "platform/mtScreenDpi.h"
+#include "storage/mmXmlAttrReaderU.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -229,6 +230,15 @@ TmmTextFitReport MmFitTextSizesToFonts(TMindMap* aMap)
             last.SetName(f->GetName());
             last.SetSize(f->GetSize());
             last.SetStyle(f->GetStyle());
+        }
+        // A text of pages keeps its stored sizes: its lay-out would cost the
+        // load seconds and hundreds of megabytes.
+        qsizetype chars = 0;
+        for (const QString& line : shape->GetText())
+            chars += line.size();
+        if (chars > MmLongTextChars) {
+            ++report.Long;
+            continue;
         }
         const TTextFitRoom room = TextFitRoomOf(shape);
         if (TextFitClearedByEstimate(shape, room, *font)) {

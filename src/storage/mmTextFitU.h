@@ -14,7 +14,8 @@
 // characters' advances (a table per font), its height from the line count.
 // Only a text the estimate cannot clear, or one the estimate cannot judge
 // (characters that shaping joins or moves, or that another font draws, tabs,
-// a fixed wrap width that wraps), is laid out.
+// a fixed wrap width that wraps), is laid out. A text longer than
+// MmLongTextChars is never laid out here: it keeps its stored sizes.
 
 class TMindMap;
 
@@ -22,6 +23,7 @@ struct TmmTextFitReport {
     int Estimated = 0; // shapes the estimate cleared
     int LaidOut = 0; // shapes whose text was laid out
     int ReMeasured = 0; // shapes that took the new measurement
+    int Long = 0; // shapes whose text is too long to lay out, their stored sizes kept
 };
 
 // Every shape of aMap with text; the caller arranges the map afterwards.

@@ -262,18 +262,6 @@ QString TmmAttrReader::Text(std::string_view aName)
     return i < 0 ? QString() : UnescapeAttrUtf8(FAttrs.Bytes(i, FScratch), FUnescaped);
 }
 
-QString TmmAttrReader::TextAtMost(std::string_view aName, qsizetype aMaxChars)
-{
-    QString text = Text(aName);
-    if (text.size() > aMaxChars) {
-        // Never half of a surrogate pair.
-        text.truncate(aMaxChars - (text.at(aMaxChars - 1).isHighSurrogate() ? 1 : 0));
-        if (FClamped)
-            FClamped->Note(Named(aName));
-    }
-    return text;
-}
-
 QString TmmAttrReader::Plain(std::string_view aName)
 {
     const int i = FAttrs.Find(aName);

@@ -62,9 +62,11 @@ inline constexpr float MmMaxZoomRate = 10.0f;
 // Font sizes, points (negative: character height in pixels, as Windows fonts).
 inline constexpr int MmMaxFontSize = 1638;
 // A text the map shows in one piece (a topic's text, a relationship line's
-// caption), characters: pages of text, far beyond any caption. Laying out a
-// line of millions of characters takes the text engine seconds to minutes.
-inline constexpr qsizetype MmMaxShownTextChars = 100000;
+// caption) is read whole, however long. Beyond this many characters (pages
+// of text, far beyond any caption) a load does not lay it out to check its
+// stored size: laying out a line of millions of characters takes the text
+// engine seconds and hundreds of megabytes.
+inline constexpr qsizetype MmLongTextChars = 100000;
 
 // What a load repaired (values brought into range, parts left out): how
 // many, and the first of them by name ("attribute "FontSize" of element
@@ -79,6 +81,14 @@ struct TmmNamedCount {
         ++Count;
         if (size_t(Named.size()) < MaxNamed)
             Named.append(aNamed);
+    }
+    // What aOther noted, each name followed by aWhere (" in the topic ...").
+    void Add(const TmmNamedCount& aOther, const QString& aWhere)
+    {
+        Count += aOther.Count;
+        for (const QString& named : aOther.Named)
+            if (size_t(Named.size()) < MaxNamed)
+                Named.append(named + aWhere);
     }
 };
 
@@ -140,9 +150,6 @@ public:
 
     // The escaped text with the escaping reversed; empty when missing.
     QString Text(std::string_view aName);
-    // The same cut to its first aMaxChars characters, a cut noted as a value
-    // brought into range.
-    QString TextAtMost(std::string_view aName, qsizetype aMaxChars);
     // The value as the XML reader returns it (not escaped); empty when missing.
     QString Plain(std::string_view aName);
 

@@ -139,10 +139,7 @@ void TmmXmlStorer::TLoad::DropPart(const TmmTopic* aTopic, const char* aPart)
 
 void TmmXmlStorer::TLoad::NoteTopicClamps(const TmmNamedCount& aLog, const QString& aWhere)
 {
-    TopicClamps.Count += aLog.Count;
-    for (const QString& named : aLog.Named)
-        if (size_t(TopicClamps.Named.size()) < TmmNamedCount::MaxNamed)
-            TopicClamps.Named.append(named + QStringLiteral(" in the topic ") + aWhere);
+    TopicClamps.Add(aLog, QStringLiteral(" in the topic ") + aWhere);
 }
 
 int64_t TmmXmlStorer::TLoad::TPartFinder::Find(const QString& aName)
@@ -633,7 +630,9 @@ void TmmXmlStorer::ReadParentLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 
 void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
 {
-    TmmAttrReader a(aAttrs, &L.ClampedValues, "ExtraLink");
+    // Its values brought into range are named with the line (see the end).
+    TmmNamedCount clamped;
+    TmmAttrReader a(aAttrs, &clamped, "ExtraLink");
     if (L.CheckOnly && !L.ScratchExtraLink)
         L.ScratchExtraLink = std::make_unique<TmmExtraLink>(nullptr, false, false);
     TmmExtraLink* l = L.CheckOnly ? L.ScratchExtraLink.get() : new TmmExtraLink(L.Map, true, false);
@@ -641,7 +640,7 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
     ReadLineAttrs(a, l, id);
     L.Register(L.CheckOnly ? nullptr : l, id, -1);
     l->SetLinkType(a.Enum(K::LinkType, eltBezier));
-    l->SetCaption(a.TextAtMost(K::Caption, MmMaxShownTextChars));
+    l->SetCaption(a.Text(K::Caption));
     ReadFont(a, l->GetFont());
     TmmTaskDependType dep = tdtNone;
     if (a.OptEnum(K::TaskDependType, tdtSF, dep))
@@ -654,6 +653,11 @@ void TmmXmlStorer::ReadExtraLink(TLoad& L, const TmmXmlAttrs& aAttrs)
     l->SetTargetCtrlPoint({ a.Geometry(K::TargetCtrlPointX), a.Geometry(K::TargetCtrlPointY) });
     const std::string_view source = L.Id(a, K::SourceGlyphObjId);
     L.ExtraLinks.push_back({ l, source, L.Id(a, K::TargetGlyphObjId) });
+    if (clamped.Count > 0)
+        L.ClampedValues.Add(clamped,
+            QStringLiteral(" in the relationship line ")
+                + MmTopicWhere(
+                    QStringList { l->GetCaption() }, QString::fromUtf8(id.data(), qsizetype(id.size()))));
 }
 
 // Every link named by id, checked before any is applied: ids must name

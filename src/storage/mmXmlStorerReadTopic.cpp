@@ -272,7 +272,7 @@ void TmmXmlStorer::TLoad::ParseTopic(TTopicParse& P, TmmXmlReader& x, TmmTopicRe
         }
 
         // 4. Text.
-        r.Text = StringsFromText(a.TextAtMost(K::Text, MmMaxShownTextChars));
+        r.Text = StringsFromText(a.Text(K::Text));
 
         // 5. Measured sizes and numbering.
         float f = 0;

@@ -335,6 +335,10 @@ std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, c
     map->SetPW(aPassword);
     map->SetIsOriginalFileReadonly(locked);
     scope.Done();
+    // A map the load had to change is not the file: it counts as modified,
+    // so that closing it asks (and the message says so).
+    if (report.DroppedParts > 0 || report.ClampedValues > 0)
+        map->SetIsDirty(true);
     FLastLoadReport = report;
     ShowLoadAlerts(aFileName);
     return map;

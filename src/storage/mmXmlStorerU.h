@@ -29,7 +29,8 @@
 // map costs only that: a part (picture, icon picture, notes, document, attachment, document styles) that is
 // missing or cannot be read is left out of its topic, and a finite value beyond what the program itself
 // produces (a page of a million inches, a zoom of 0) is brought into range; one message after loading says
-// how many parts were left out (saving leaves them out too) and how many values were changed.
+// how many parts were left out (saving leaves them out too) and how many values were changed, and such a
+// map counts as modified. Texts are read whole, however long: what the writer writes reads back unchanged.
 //
 // One storer object serves one operation; it holds no map. GUI thread only.
 
@@ -82,16 +83,16 @@ public:
     // Reads a map file. With a password every entry is test-read first; when
     // that fails the error box "Wrong password!" is shown and nullptr returned.
     // Every other failure raises; the map is then freed and nothing on disk
-    // changes. The new map is unmodified, selects its last selected topic (or
+    // changes. The new map is unmodified (modified when the load repaired it,
+    // see TmmLoadReport), selects its last selected topic (or
     // the root) and has aFileName as file name.
     std::unique_ptr<TMindMap> LoadFromFile(const QString& aFileName, const QString& aPassword) override;
     // Writes the map through the verified temporary file (see above). True on
     // success; every failure raises with a message that names the map file and
-    // says what failed, and leaves the old file unchanged. A control
-    // character (U+0000 to U+001F but TAB, CR and LF) in a text is left out of
-    // the file, the save goes on, and LastSaveStripped names what lost one; a
-    // character XML cannot hold otherwise (U+FFFE, U+FFFF, an unpaired
-    // surrogate) fails the save, naming what holds it. aRetryTimes is kept
+    // says what failed, and leaves the old file unchanged. A character XML
+    // cannot hold (U+0000 to U+001F but TAB, CR and LF; U+FFFE, U+FFFF, an
+    // unpaired surrogate) in a text is left out of the file, the save goes
+    // on, and LastSaveStripped names what lost one. aRetryTimes is kept
     // for callers: a failure is reported at once, since what fails a save (a
     // full disk, a missing folder, no permission) does not go away by trying
     // again.
@@ -133,7 +134,7 @@ public:
     // When true (the default), a load that repaired the map (see
     // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
-    // What lost control characters in the map file written last (see
+    // What lost characters XML cannot hold in the map file written last (see
     // SaveToFile), in the order of the map: "the topic "..."" and the like,
     // as the file holds it; empty when nothing did.
     const QStringList& LastSaveStripped() const { return FLastSaveStripped; }

@@ -200,21 +200,20 @@ public:
         TmmXmlWriter w(64 << 10);
         w.StartElement(K::MindMap);
         WriteMap(w);
-        CheckWritten(w, [](bool) { return QStringLiteral("the settings of the map"); });
+        CheckWritten(w, [] { return QStringLiteral("the settings of the map"); });
         w.CloseStartTag();
         xml.Pack(w, false);
         WriteInRanges(xml, topics, &TMapWriter::WriteTopic);
         WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink);
         for (TmmExtraLink* l : extraLinks) {
             WriteExtraLink(w, l);
-            CheckWritten(w, [l](bool aStripped) {
-                return QStringLiteral("the relationship line \"%1\"")
-                    .arg(Readable(l->GetCaption(), aStripped));
+            CheckWritten(w, [l] {
+                return QStringLiteral("the relationship line \"%1\"").arg(Readable(l->GetCaption()));
             });
             xml.PackWhenFull(w);
         }
         WriteIconGroups(w);
-        CheckWritten(w, [](bool) { return QStringLiteral("the icon groups of the map"); });
+        CheckWritten(w, [] { return QStringLiteral("the icon groups of the map"); });
         if (FExtension)
             FExtension(w);
         w.CloseOuter(K::MindMap);
@@ -231,46 +230,32 @@ private:
         TmmPackedData Packed;
     };
 
-    // After an element: a text that XML cannot hold fails the save, naming
-    // what holds it as aWhat(false) names it (each such character shown as
-    // U+FFFD); when control characters were left out, aWhat(true) (the name
-    // as saved, without them) is noted in FStripped.
+    // After an element: when characters XML cannot hold were left out of
+    // its texts, aWhat() (the name as saved, without them) is noted in
+    // FStripped.
     template <class TWhat> void CheckWritten(TmmXmlWriter& w, const TWhat& aWhat)
     {
-        if (w.TakeInvalid())
-            throw Exception(
-                GetLangStr(QStringLiteral("sInvalidXMLChar")) + QStringLiteral(" (") + aWhat(false) + u')');
         if (w.TakeStripped() && FStripped)
-            FStripped->append(aWhat(true));
+            FStripped->append(aWhat());
     }
-    // aText shortened to show in a message on one line; with aStripped
-    // without the control characters the writer leaves out.
-    static QString Readable(const QString& aText, bool aStripped = false)
+    // aText as saved (without the characters the writer leaves out),
+    // shortened to show in a message on one line.
+    static QString Readable(const QString& aText)
     {
-        if (aStripped)
-            return Readable(TmtHelperText::RemoveXmlUnsupportedCtrlChar(aText));
-        QString s;
-        s.reserve(aText.size());
-        for (qsizetype i = 0; i < aText.size(); ++i) {
-            const QChar c = aText[i];
-            if (c.isHighSurrogate() && i + 1 < aText.size() && aText[i + 1].isLowSurrogate()) {
-                s += c;
-                s += aText[++i];
-            } else if (TmmXmlWriter::IsXmlText(QStringView(&c, 1)) && c != u'\r' && c != u'\n'
-                && c != u'\t') {
-                s += c;
-            } else {
-                s += c == u'\r' || c == u'\n' || c == u'\t' ? QChar(u' ') : QChar(0xFFFD);
-            }
-        }
+        QString s = TmmXmlWriter::XmlText(aText.left(200));
+        if (!s.isEmpty() && s.back().isHighSurrogate())
+            s.chop(1);
+        for (QChar& c : s)
+            if (c == u'\r' || c == u'\n' || c == u'\t')
+                c = u' ';
         if (s.size() > 60)
-            s = s.left(59) + QChar(0x2026);
+            s = s.left(s.at(58).isHighSurrogate() ? 58 : 59) + QChar(0x2026);
         return s;
     }
-    static QString TopicWhat(const TmmTopic* aTopic, bool aStripped)
+    static QString TopicWhat(const TmmTopic* aTopic)
     {
         return QStringLiteral("the topic \"%1\"")
-            .arg(Readable(aTopic->GetText().join(QLatin1String("\r\n")), aStripped));
+            .arg(Readable(aTopic->GetText().join(QLatin1String("\r\n"))));
     }
 
     // Elements of many glyphs (topics, parent links) in list order. Large maps
@@ -310,7 +295,7 @@ private:
                     TGlyph* g = aGlyphs[size_t(i)];
                     (writer.*aWrite)(w, g);
                     if constexpr (std::is_same_v<TGlyph, TmmTopic>)
-                        writer.CheckWritten(w, [g](bool aStripped) { return TopicWhat(g, aStripped); });
+                        writer.CheckWritten(w, [g] { return TopicWhat(g); });
                     range.Xml.PackWhenFull(w);
                 }
                 range.Xml.Pack(w, false);

@@ -135,18 +135,28 @@ bool TmmXmlWriter::IsXmlText(QStringView aText)
 
 void TmmXmlWriter::CheckText(QStringView aText)
 {
+    if (!IsXmlText(aText))
+        FStripped = true;
+}
+
+QString TmmXmlWriter::XmlText(const QString& aText)
+{
     if (IsXmlText(aText))
-        return;
-    QString rest;
-    rest.reserve(aText.size());
-    for (const QChar c : aText) {
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            FStripped = true;
-        else
-            rest += c;
+        return aText;
+    QString out;
+    out.reserve(aText.size());
+    const char16_t* p = reinterpret_cast<const char16_t*>(aText.utf16());
+    const char16_t* const e = p + aText.size();
+    for (; p < e; ++p) {
+        const char16_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p + 1 < e && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            out += QChar(c);
+            out += QChar(*++p);
+        } else if (IsXmlText(QStringView(p, 1))) {
+            out += QChar(c);
+        }
     }
-    if (!IsXmlText(rest))
-        FInvalid = true;
+    return out;
 }
 
 // UTF-16 to UTF-8. In attributes & < > " and TAB, LF, CR become references (so
@@ -200,10 +210,10 @@ void TmmXmlWriter::AppendEscaped(QStringView aText, bool aAttribute)
                 buf[n++] = char(0x80 | ((cp >> 6) & 0x3F));
                 buf[n++] = char(0x80 | (cp & 0x3F));
             } else {
-                FInvalid = true;
+                FStripped = FStripped || aAttribute; // not an XML character
             }
         } else if (c == 0xFFFE || c == 0xFFFF) {
-            FInvalid = true;
+            FStripped = FStripped || aAttribute; // not an XML character
             continue;
         } else {
             buf[n++] = char(0xE0 | (c >> 12));

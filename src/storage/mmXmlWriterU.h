@@ -4,14 +4,12 @@
 // the caller may empty between elements (the map writer compresses it chunk
 // by chunk, so the whole document is never held). Attribute values and CDATA
 // text are escaped here (after the map file's own attribute escaping, which
-// callers apply). A character that XML 1.0 cannot hold is left out: a
-// control character other than TAB, LF and CR is noted (see TakeStripped),
-// so that the caller can tell whose text lost it; U+FFFE, U+FFFF or an
-// unpaired surrogate is marked (see TakeInvalid), so that the caller can
-// refuse to save a text it would change. In CDATA text the control
-// characters are left out without a note (the notes text, a copy of the
-// notes, drops them). A CDATA text that holds "]]>" is split into two
-// sections at that point.
+// callers apply). A character that XML 1.0 cannot hold (a control character
+// other than TAB, LF and CR, U+FFFE, U+FFFF, an unpaired surrogate) is left
+// out; in an attribute this is noted (see TakeStripped), so that the caller
+// can tell whose text lost it. In CDATA text such characters are left out
+// without a note (the notes text, a copy of the notes, drops them). A CDATA
+// text that holds "]]>" is split into two sections at that point.
 
 #include <QByteArray>
 #include <QString>
@@ -42,15 +40,16 @@ public:
     // Writes the end tag of aName, an element opened outside this writer
     // (the root of a document written in pieces).
     void CloseOuter(std::string_view aName);
-    // Notes or marks aText as Attr would (for a text that an escaping step
-    // would otherwise change before it reaches Attr).
+    // Notes aText as Attr would (for a text that an escaping step would
+    // otherwise change before it reaches Attr).
     void CheckText(QStringView aText);
-    // True when a character was marked since the last call.
-    bool TakeInvalid() { return std::exchange(FInvalid, false); }
-    // True when a control character was left out of an attribute since the last call.
+    // True when a character was left out of an attribute since the last call.
     bool TakeStripped() { return std::exchange(FStripped, false); }
     // True when aText holds only characters XML 1.0 can hold.
     static bool IsXmlText(QStringView aText);
+    // aText without the characters XML 1.0 cannot hold: what a reader gets
+    // back of it.
+    static QString XmlText(const QString& aText);
 
     // What is written so far (an open start tag not closed), and emptying it;
     // the buffer keeps its room.
@@ -96,6 +95,5 @@ private:
     qsizetype FLen = 0;
     std::vector<std::string_view> FOpen;
     bool FStartTagOpen = false;
-    bool FInvalid = false;
     bool FStripped = false;
 };

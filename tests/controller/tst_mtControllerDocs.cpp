@@ -8,11 +8,17 @@
 #include "controller/mtAppLangU.h"
 #include "controller/mtControllerU.h"
 #include "kz/mtUiServices.h"
+#include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
+#include "model/commands/mtShapeCommands.h"
+#include "model/glyphs/TmmExtraLink.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
 #include "mtControllerFakes.h"
+#include "storage/mmXmlReaderU.h"
+#include "storage/mmXmlStorerU.h"
+#include "storage/mmZipArchiveU.h"
 
 #include <QDate>
 #include <QDir>
@@ -143,6 +149,166 @@ private Q_SLOTS:
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QCOMPARE(map->GetFileName(), good);
         QVERIFY(!AppDocs().GetSavingVbrkFile());
+    }
+
+    // A text holding what a map file cannot hold saves: the characters are
+    // left out of the file and out of the map, one message names what lost
+    // them, and the next save has nothing to tell.
+    void charactersAFileCannotHoldAreLeftOutAndTold_data()
+    {
+        QTest::addColumn<int>("where"); // 0 the caption, 1 a hyperlink's address, 2 a relationship line
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("U+FFFF in a caption") << 0 << QString::fromUtf16(u"Budget\uFFFF 2025")
+                                             << u"Budget 2025"_qs << u"the topic \"Budget 2025\""_qs;
+        QTest::newRow("unpaired surrogate in a caption")
+            << 0 << QString::fromUtf16(u"Ha\xD800lf") << u"Half"_qs << u"the topic \"Half\""_qs;
+        QTest::newRow("U+FFFE in a hyperlink") << 1 << QString::fromUtf16(u"https://example.org/\uFFFEa")
+                                               << u"https://example.org/a"_qs << u"the topic \"Alpha\""_qs;
+        QTest::newRow("unpaired surrogate in a relationship line")
+            << 2
+            << QString::fromUtf16(u"be\xDC00"
+                                  u"cause")
+            << u"because"_qs << u"the relationship line \"because\""_qs;
+    }
+    void charactersAFileCannotHoldAreLeftOutAndTold()
+    {
+        QFETCH(int, where);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(QString, named);
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        AddDocChild(map, QStringLiteral("Alpha"));
+        TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
+        TmmExtraLink* line = nullptr;
+        {
+            TmtUpdateScope scope(map);
+            if (where == 0) {
+                alpha->SetShapeText(text);
+            } else if (where == 1) {
+                alpha->AddHyperlink(text, QStringLiteral("Site"), false);
+            } else {
+                QVERIFY(map->ExecuteCommand(std::make_unique<TmmAddExtraLinkCmd>(
+                    map->GetRootTopic(), alpha, text, tdtNone, eltBezier)));
+                for (TmtGlyph* g : *map->GetGlyphList())
+                    if (auto* l = dynamic_cast<TmmExtraLink*>(g))
+                        line = l;
+            }
+        }
+        const QString file = Path(QStringLiteral("kept.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        QCOMPARE(map->GetStatus(), dsUnmodified);
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(ui.Messages.first().Text,
+            u"Characters that a map file cannot hold (control characters, U+FFFE, U+FFFF, halves of "
+            u"surrogate "
+            "pairs) were left out when %1 was saved, and removed from the map, in:\n"_qs.arg(file)
+                + named);
+        // The map holds what the file holds.
+        const auto shown = [where](TmmTopic* aAlpha, TmmExtraLink* aLine) {
+            return where == 0 ? DocCaption(aAlpha)
+                : where == 1  ? aAlpha->GetHyperlinkList()->Items(0)->Url()
+                              : aLine->GetCaption();
+        };
+        QCOMPARE(shown(alpha, line), kept);
+        TmmXmlStorer storer;
+        std::unique_ptr<TMindMap> back = storer.LoadFromFile(file, QString());
+        TmmExtraLink* backLine = nullptr;
+        for (TmtGlyph* g : *back->GetGlyphList())
+            if (auto* l = dynamic_cast<TmmExtraLink*>(g))
+                backLine = l;
+        QCOMPARE(shown(back->GetRootTopic()->GetFirstChild(), backLine), kept);
+        // Saved again: nothing more to tell.
+        AddDocChild(map, QStringLiteral("Beta"));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        QCOMPARE(ui.Messages.size(), 1);
+    }
+
+    // What the program writes, it reads back unchanged: a topic caption and a
+    // relationship line's caption of 150,000 characters each (lines, markup,
+    // blanks, characters beyond the BMP) are saved, opened again (no notice,
+    // unmodified), and after an edit elsewhere saved again: both files hold
+    // the same bytes for both texts, and the map the same texts.
+    void longTextsSurviveSaveOpenEditSave()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        const QString piece = QString::fromUtf16(u"Line & <b>\"q\"</b> 'a'  \xD83D\xDE00 caf\u00E9\r\n");
+        QString caption;
+        while (caption.size() + piece.size() < 150000)
+            caption += piece;
+        caption += QString(150000 - caption.size(), u'x');
+        QCOMPARE(caption.size(), 150000);
+        const QString lineCaption = QString(caption).replace(u"Line"_qs, u"Link"_qs);
+
+        TMindMap* map = shell.NewMap();
+        AddDocChild(map, QStringLiteral("Alpha"));
+        AddDocChild(map, QStringLiteral("Beta"));
+        TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
+        TmmTopic* beta = alpha->GetNextSibling();
+        {
+            TmtUpdateScope scope(map);
+            QVERIFY(map->ExecuteCommand(std::make_unique<TmtShapeTextCmd>(alpha, caption)));
+            QVERIFY(map->ExecuteCommand(
+                std::make_unique<TmmAddExtraLinkCmd>(alpha, beta, lineCaption, tdtNone, eltBezier)));
+        }
+        const QString first = Path(QStringLiteral("long1.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(map, first, false));
+        QVERIFY(AppDocs().CloseActiveViewDocument());
+
+        QVERIFY(AppDocs().LoadDocFromFile(first, false, true));
+        TMindMap* opened = TmtApp::Instance().ActiveMindMap();
+        QVERIFY(opened);
+        QVERIFY(ui.Messages.isEmpty());
+        QCOMPARE(opened->GetStatus(), dsUnmodified);
+        TmmTopic* alpha2 = opened->GetRootTopic()->GetFirstChild();
+        QCOMPARE(alpha2->GetText().join(u"\r\n"_qs), caption);
+        {
+            TmtUpdateScope scope(opened);
+            QVERIFY(opened->ExecuteCommand(
+                std::make_unique<TmtShapeTextCmd>(alpha2->GetNextSibling(), QStringLiteral("Beta, edited"))));
+        }
+        const QString second = Path(QStringLiteral("long2.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(opened, second, false));
+        QVERIFY(ui.Messages.isEmpty());
+
+        // The texts as the two files hold them, byte for byte.
+        const auto texts = [](const QString& aFile) {
+            TmmZipReader zip;
+            zip.OpenFile(aFile);
+            TmmXmlReader x(zip.Extract(zip.IndexOf(u"mindmap.xml")));
+            QList<QByteArray> found;
+            std::string scratch;
+            for (TmmXmlReader::TToken t = x.Next(); t != TmmXmlReader::tkEndDocument; t = x.Next()) {
+                if (t != TmmXmlReader::tkStartElement)
+                    continue;
+                const int i = x.NameIs("Topic") ? x.FindAttr("Text")
+                    : x.NameIs("ExtraLink")     ? x.FindAttr("Caption")
+                                                : -1;
+                if (i < 0)
+                    continue;
+                const std::string_view bytes = x.Attrs().Bytes(i, scratch);
+                if (bytes.size() > 1000)
+                    found << QByteArray(bytes.data(), qsizetype(bytes.size()));
+            }
+            return found;
+        };
+        const QList<QByteArray> before = texts(first);
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(texts(second), before);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(second, QString());
+        QCOMPARE(back->GetRootTopic()->GetFirstChild()->GetText().join(u"\r\n"_qs), caption);
+        TmmExtraLink* line = nullptr;
+        for (TmtGlyph* g : *back->GetGlyphList())
+            if (auto* l = dynamic_cast<TmmExtraLink*>(g))
+                line = l;
+        QVERIFY(line);
+        QCOMPARE(line->GetCaption(), lineCaption);
     }
 
     void secondSaveAndCloseWhileSaving()

@@ -3,13 +3,15 @@
 # with the file descriptors of an ordinary desktop session (1024):
 #   1. second starts hand over a file that is no map and a map that opens only
 #      in part: each time the running program says so in a message box, OK is
-#      pressed, and the program goes on running (the map that opened shows);
+#      pressed, and the program goes on running (the map that opened shows,
+#      marked as changed);
 #   2. another program of the user hands over 5,000 files that cannot be
 #      opened, then keeps 2,000 connections open without sending anything
 #      (while it hands over ten more): every hand-over is answered, the
 #      messages come one box at a time, and afterwards a real second start
 #      still hands its map over;
-#   3. File > Exit ends the program normally.
+#   3. File > Exit asks to save the map that opened in part; Yes saves it and
+#      the program ends normally.
 # Usage: e2e_handover.sh <program> <flood client> <maps folder> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -67,7 +69,7 @@ cp "$MAPS/damaged_notes_crc.vbrk" "$T/partly.vbrk"
 timeout 60 "$BIN" "$T/partly.vbrk" >>"$T/second.log" 2>&1 || fail "the second start ended with an error"
 press_ok 20 "$WORK/e2e_handover_partly.png" || fail "no message about the map that opened in part"
 alive "after OK on the message about a map that opened in part"
-wait_title "$WID" "[partly] - Brindlecove" 20 || fail "the map that opened in part is not shown: $(xdotool getwindowname "$WID")"
+wait_title "$WID" "[partly*] - Brindlecove" 20 || fail "the map that opened in part is not shown as changed: $(xdotool getwindowname "$WID")"
 
 # 2. 2,000 silent connections and 5,000 failing hand-overs.
 FILES=()
@@ -96,6 +98,7 @@ shot "$WORK/e2e_handover_after.png"
 xdotool windowactivate --sync "$WID" 2>/dev/null
 xdotool key --clearmodifiers alt+f; sleep 0.6
 xdotool key --clearmodifiers x; sleep 0.6
+press_ok 20 "$WORK/e2e_handover_exit.png" || fail "File > Exit did not ask to save the map that opened in part"
 until=$((SECONDS + 30))
 while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
 kill -0 "$PID" 2>/dev/null && fail "the program did not end after File > Exit"

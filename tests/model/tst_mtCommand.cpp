@@ -99,6 +99,42 @@ private Q_SLOTS:
         QVERIFY(!doc.Redo());
     }
 
+    // Every step of the history that runs a command marks the document
+    // modified, though the command (as here) reports no change of a glyph;
+    // a command that fails leaves it as it was.
+    void historyStepsMarkTheDocumentModified_data()
+    {
+        QTest::addColumn<QString>("steps"); // e: execute, f: a failing command, u: undo, r: redo
+        QTest::addColumn<bool>("modified"); // after the last step, the document saved before it
+        QTest::newRow("execute") << u"e"_qs << true;
+        QTest::newRow("undo") << u"eu"_qs << true;
+        QTest::newRow("redo") << u"eur"_qs << true;
+        QTest::newRow("a failing command") << u"f"_qs << false;
+        QTest::newRow("undo with nothing to undo") << u"u"_qs << false;
+    }
+    void historyStepsMarkTheDocumentModified()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, modified);
+        QStringList log;
+        TmtDrawingDoc doc;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            // Saved just before the last step.
+            if (i == steps.size() - 1)
+                doc.SetStatus(dsUnmodified);
+            const QChar step = steps.at(i);
+            if (step == u'e')
+                doc.ExecuteCommand(Cmd(&log, QStringLiteral("a")));
+            else if (step == u'f')
+                doc.ExecuteCommand(std::make_unique<TLogCmd>(&log, QStringLiteral("x"), true, false, false));
+            else if (step == u'u')
+                doc.Undo();
+            else
+                doc.Redo();
+        }
+        QCOMPARE(doc.GetStatus(), modified ? dsModified : dsUnmodified);
+    }
+
     void undoingACommandThatCannotRedoEmptiesTheRedoStack()
     {
         QStringList log;

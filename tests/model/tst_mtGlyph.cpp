@@ -144,10 +144,13 @@ private Q_SLOTS:
         TRecordingObserver o;
         doc.RegisterObserver(&o);
         o.Calls.clear();
+        doc.SetStatus(dsUnmodified);
         QVERIFY(g->Remove(true));
         QVERIFY(!doc.Contains(g));
         QVERIFY(g->IsExtracted());
-        QCOMPARE(o.Calls.back().Status, (TUpdateStatusTypes { ustGlyphRemoved }));
+        // What a save writes lost the glyph: the document is modified.
+        QCOMPARE(o.Calls.back().Status, (TUpdateStatusTypes { ustGlyphRemoved, ustDocModified }));
+        QCOMPARE(doc.GetStatus(), dsModified);
         doc.GetGlyphList()->Add(g);
         QVERIFY(doc.GetExtractedGlyphList()->IsEmpty());
         QVERIFY(doc.Contains(g));

@@ -151,8 +151,9 @@ private Q_SLOTS:
         QCOMPARE(h.Ui.Messages.size(), 1);
         QCOMPARE(h.Ui.Messages.first().Text,
             QStringLiteral(
-                "Characters that a map file cannot hold (control characters) were left out when %1 "
-                "was saved, and removed from the map, in:\nthe topic \"Budget 2025\"")
+                "Characters that a map file cannot hold (control characters, U+FFFE, U+FFFF, halves of "
+                "surrogate pairs) were left out when %1 was saved, and removed from the map, in:\nthe topic "
+                "\"Budget 2025\"")
                 .arg(file));
         QCOMPARE(KeptLines(topic), QStringLiteral("Budget 2025"));
         QCOMPARE(map->GetStatus(), dsUnmodified);

@@ -62,248 +62,253 @@ namespace {
 
 TmtApp& App() { return TmtApp::Instance(); }
 
+// Whether running a command as the table's test does (in the selection its
+// row gives, every question cancelled) changes what a save of the map writes.
+enum TFile { Kept, Changed };
+
 struct TRow {
     const char* Name;
     bool None; // enabled with the map open and nothing selected
     bool Topic; // with the main topic "B" selected
     bool Line; // with the relationship line selected
+    TFile File; // Changed: the map counts as modified afterwards (its title shows "*")
     const char* Idle = nullptr; // enabled and, as the program is meant to, changing nothing: why
 };
 
 // clang-format off
 const TRow kRows[] = {
     // Help.
-    { "actHelpContents", true, true, true },
-    { "actHelpIntro", true, true, true },
-    { "actHelpOnlineQuickStart", false, false, false },
-    { "actHelpAbout", true, true, true },
-    { "actHelpTutorial", true, true, true },
-    { "actHelpOnlineHelp", false, false, false },
-    { "actHelpFeedback", true, true, true },
-    { "actHelpCheckUpdate", true, true, true },
-    { "actHelpUpdaterProxySettings", true, true, true, "hidden; its handler does nothing" },
-    { "actHelpTellFriend", true, true, true },
-    { "actHelpWebsite", true, true, true },
-    { "actHelpSubscribeNewsLetter", true, true, true },
+    { "actHelpContents", true, true, true, Kept },
+    { "actHelpIntro", true, true, true, Kept },
+    { "actHelpOnlineQuickStart", false, false, false, Kept },
+    { "actHelpAbout", true, true, true, Kept },
+    { "actHelpTutorial", true, true, true, Kept },
+    { "actHelpOnlineHelp", false, false, false, Kept },
+    { "actHelpFeedback", true, true, true, Kept },
+    { "actHelpCheckUpdate", true, true, true, Kept },
+    { "actHelpUpdaterProxySettings", true, true, true, Kept, "hidden; its handler does nothing" },
+    { "actHelpTellFriend", true, true, true, Kept },
+    { "actHelpWebsite", true, true, true, Kept },
+    { "actHelpSubscribeNewsLetter", true, true, true, Kept },
     // Edit (the clipboard holds a line of text).
-    { "actEditText", false, true, true },
-    { "actEditUndo", false, false, false },
-    { "actEditRedo", false, false, false },
-    { "actEditCut", false, true, false },
-    { "actEditCopy", false, true, false },
-    { "actEditPaste", false, true, false },
-    { "actEditPasteAsText", false, true, false },
-    { "actEditPasteAsImage", false, false, false },
-    { "actEditPasteAsHyperlink", false, true, false },
-    { "actEditPasteAsAttach", false, false, false },
-    { "actEditPasteAsNotes", false, true, false },
-    { "actEditSelectAll", true, true, true },
-    { "actEditFilter", true, true, true },
-    { "actEditFind", true, true, true },
-    { "actEditFindNext", true, true, true },
-    { "actEditDeleteSelected", false, true, true },
+    { "actEditText", false, true, true, Kept },
+    { "actEditUndo", false, false, false, Kept },
+    { "actEditRedo", false, false, false, Kept },
+    { "actEditCut", false, true, false, Changed },
+    { "actEditCopy", false, true, false, Kept },
+    { "actEditPaste", false, true, false, Changed },
+    { "actEditPasteAsText", false, true, false, Changed },
+    { "actEditPasteAsImage", false, false, false, Kept },
+    { "actEditPasteAsHyperlink", false, true, false, Changed },
+    { "actEditPasteAsAttach", false, false, false, Kept },
+    { "actEditPasteAsNotes", false, true, false, Changed },
+    { "actEditSelectAll", true, true, true, Kept },
+    { "actEditFilter", true, true, true, Kept },
+    { "actEditFind", true, true, true, Kept },
+    { "actEditFindNext", true, true, true, Kept },
+    { "actEditDeleteSelected", false, true, true, Changed },
     // View.
-    { "actViewZoomIn", true, true, true },
-    { "actViewZoomOut", true, true, true },
-    { "actBrowseBack", false, false, false },
-    { "actBrowseForward", false, false, false },
-    { "actViewSaveDesktop", true, true, true },
-    { "actViewDeleteDesktop", true, true, true },
-    { "actViewToggleLeftSidebars", true, true, true },
-    { "actViewToggleRightSidebars", true, true, true },
-    { "actViewToggleFullScreen", true, true, true },
-    { "actViewShowPanBtn", true, true, true },
-    { "actViewSetFloatingAddRemoveBtnsSize", false, false, false },
-    { "actViewShowFloatingAddRemoveBtns", true, true, true },
-    { "actViewHomemap", true, true, true },
-    { "actViewWelcomePage", true, true, true },
-    { "actViewShowTaskRelationInMap", false, false, false },
-    { "actViewShowTaskInfoInMap", true, true, true, "its handler is empty" },
-    { "actShowProjectFolder", true, true, true },
+    { "actViewZoomIn", true, true, true, Kept },
+    { "actViewZoomOut", true, true, true, Kept },
+    { "actBrowseBack", false, false, false, Kept },
+    { "actBrowseForward", false, false, false, Kept },
+    { "actViewSaveDesktop", true, true, true, Kept },
+    { "actViewDeleteDesktop", true, true, true, Kept },
+    { "actViewToggleLeftSidebars", true, true, true, Kept },
+    { "actViewToggleRightSidebars", true, true, true, Kept },
+    { "actViewToggleFullScreen", true, true, true, Kept },
+    { "actViewShowPanBtn", true, true, true, Kept },
+    { "actViewSetFloatingAddRemoveBtnsSize", false, false, false, Kept },
+    { "actViewShowFloatingAddRemoveBtns", true, true, true, Kept },
+    { "actViewHomemap", true, true, true, Kept },
+    { "actViewWelcomePage", true, true, true, Kept },
+    { "actViewShowTaskRelationInMap", false, false, false, Kept },
+    { "actViewShowTaskInfoInMap", true, true, true, Kept, "its handler is empty" },
+    { "actShowProjectFolder", true, true, true, Kept },
     // Insert.
-    { "actInsertSubTopic", true, true, true },
-    { "actInsertSubtopicForMouseNearTopic", true, true, true },
-    { "actInsertRightSubtopicForMouseNearTopic", true, true, true },
-    { "actInsertLeftSubtopicForMouseNearTopic", true, true, true },
-    { "actInsertMultiSubTopics", false, true, false },
-    { "actInsertTopicBefore", false, true, false },
-    { "actInsertTopicAfter", false, true, false },
-    { "actInsertParentTopic", false, true, false },
-    { "actInsertFloatingText", true, false, false },
-    { "actInsert_StartInsertFloatingText", true, true, true },
-    { "actInsert_StartInsertFloatTopic", true, true, true },
-    { "actInsertFloatTopic", true, false, false },
-    { "actInsertAnnotation", false, false, false },
-    { "actInsertRelationStraight", true, true, true },
-    { "actInsertRelation", true, true, true },
-    { "actInsertBoundary", false, false, false },
-    { "actInsertLinkedMap", false, true, false },
-    { "actInsertSaveSubtopicsAsLinkMap", false, false, false },
-    { "actInsertSubtopicsFromLinkedMap", false, false, false },
-    { "actInsertTask", false, false, false },
-    { "actInsertTaskForMouseNearTopic", false, false, false },
-    { "actInsertRightTaskForMouseNearTopic", false, false, false },
-    { "actInsertLeftTaskForMouseNearTopic", false, false, false },
-    { "actInsertResource", false, false, false },
-    { "actInsertResourceForMouseNearTopic", false, false, false },
-    { "actInsertLeftResourceForMouseNearTopic", false, false, false },
-    { "actInsertRightResourceForMouseNearTopic", false, false, false },
+    { "actInsertSubTopic", true, true, true, Changed },
+    { "actInsertSubtopicForMouseNearTopic", true, true, true, Changed },
+    { "actInsertRightSubtopicForMouseNearTopic", true, true, true, Changed },
+    { "actInsertLeftSubtopicForMouseNearTopic", true, true, true, Changed },
+    { "actInsertMultiSubTopics", false, true, false, Kept },
+    { "actInsertTopicBefore", false, true, false, Changed },
+    { "actInsertTopicAfter", false, true, false, Changed },
+    { "actInsertParentTopic", false, true, false, Changed },
+    { "actInsertFloatingText", true, false, false, Changed },
+    { "actInsert_StartInsertFloatingText", true, true, true, Kept },
+    { "actInsert_StartInsertFloatTopic", true, true, true, Kept },
+    { "actInsertFloatTopic", true, false, false, Changed },
+    { "actInsertAnnotation", false, false, false, Kept },
+    { "actInsertRelationStraight", true, true, true, Kept },
+    { "actInsertRelation", true, true, true, Kept },
+    { "actInsertBoundary", false, false, false, Kept },
+    { "actInsertLinkedMap", false, true, false, Kept },
+    { "actInsertSaveSubtopicsAsLinkMap", false, false, false, Kept },
+    { "actInsertSubtopicsFromLinkedMap", false, false, false, Kept },
+    { "actInsertTask", false, false, false, Kept },
+    { "actInsertTaskForMouseNearTopic", false, false, false, Kept },
+    { "actInsertRightTaskForMouseNearTopic", false, false, false, Kept },
+    { "actInsertLeftTaskForMouseNearTopic", false, false, false, Kept },
+    { "actInsertResource", false, false, false, Kept },
+    { "actInsertResourceForMouseNearTopic", false, false, false, Kept },
+    { "actInsertLeftResourceForMouseNearTopic", false, false, false, Kept },
+    { "actInsertRightResourceForMouseNearTopic", false, false, false, Kept },
     // Topic ("B" has notes, a hyperlink, a flag and a picture).
-    { "actTopicIconGroups", false, true, false },
-    { "actTopicClearIcons", false, true, false },
-    { "actTopicDeleteSelectedIcon", false, true, false },
-    { "actTopicNotes", false, true, false },
-    { "actTopicClearNotes", false, true, false },
-    { "actTopicImgFromLib", true, true, true },
-    { "actTopicImgFromFile", false, true, false },
-    { "actTopicClearImage", false, true, false },
-    { "actTopicResetImgSize", false, true, false },
-    { "actTopicDrawImage", false, true, false },
-    { "actTopicAttachment", false, true, false },
-    { "actTopicShowAttachments", false, false, false },
-    { "actTopicHyperlink", false, true, false },
-    { "actTopicOpenDefaultLink", false, true, false },
-    { "actTopicShowHyperlinks", false, true, false },
-    { "actTopicTaskInfo", true, true, true, "the task information sidebar does not exist" },
-    { "actTopicResource", false, false, false },
-    { "actTopicOthers", false, false, false },
-    { "actTopicEmailRes", true, true, true, "hidden; no topic is a resource" },
+    { "actTopicIconGroups", false, true, false, Kept },
+    { "actTopicClearIcons", false, true, false, Changed },
+    { "actTopicDeleteSelectedIcon", false, true, false, Changed },
+    { "actTopicNotes", false, true, false, Kept },
+    { "actTopicClearNotes", false, true, false, Kept },
+    { "actTopicImgFromLib", true, true, true, Kept },
+    { "actTopicImgFromFile", false, true, false, Kept },
+    { "actTopicClearImage", false, true, false, Changed },
+    { "actTopicResetImgSize", false, true, false, Changed },
+    { "actTopicDrawImage", false, true, false, Kept },
+    { "actTopicAttachment", false, true, false, Kept },
+    { "actTopicShowAttachments", false, false, false, Kept },
+    { "actTopicHyperlink", false, true, false, Kept },
+    { "actTopicOpenDefaultLink", false, true, false, Kept },
+    { "actTopicShowHyperlinks", false, true, false, Kept },
+    { "actTopicTaskInfo", true, true, true, Kept, "the task information sidebar does not exist" },
+    { "actTopicResource", false, false, false, Kept },
+    { "actTopicOthers", false, false, false, Kept },
+    { "actTopicEmailRes", true, true, true, Kept, "hidden; no topic is a resource" },
     // Format.
-    { "actFormatNumbering", false, true, false },
-    { "actTextLeftAlign", false, false, false },
-    { "actTextCenterAlign", false, false, false },
-    { "actTextRightAlign", false, false, false },
-    { "actFormatFillColor", false, true, false },
-    { "actFormatLineColor", false, true, true },
-    { "actFormatFontColor", false, true, true },
-    { "actFormatPainter", false, false, false },
-    { "actFormatBold", false, true, true },
-    { "actFormatItalic", false, true, false },
-    { "actFormatUnderline", false, true, false },
-    { "actFormatStrike", false, true, false },
-    { "actFormatMapProperties", true, true, true },
-    { "actFormatAlignVertically", false, true, false },
-    { "actFormatCenterMap", true, true, true },
-    { "actFormatResetTopicsPositions", true, true, true },
-    { "actFormatArrowStyles", false, false, true, "no handler: the submenu's items set the style" },
-    { "actFormatReversChildOrder", false, true, false },
-    { "actFormatShowHintForTopicFormatToolbar", true, true, true },
+    { "actFormatNumbering", false, true, false, Kept },
+    { "actTextLeftAlign", false, false, false, Kept },
+    { "actTextCenterAlign", false, false, false, Kept },
+    { "actTextRightAlign", false, false, false, Kept },
+    { "actFormatFillColor", false, true, false, Changed },
+    { "actFormatLineColor", false, true, true, Changed },
+    { "actFormatFontColor", false, true, true, Changed },
+    { "actFormatPainter", false, false, false, Kept },
+    { "actFormatBold", false, true, true, Changed },
+    { "actFormatItalic", false, true, false, Changed },
+    { "actFormatUnderline", false, true, false, Changed },
+    { "actFormatStrike", false, true, false, Changed },
+    { "actFormatMapProperties", true, true, true, Kept },
+    { "actFormatAlignVertically", false, true, false, Changed },
+    { "actFormatCenterMap", true, true, true, Changed },
+    { "actFormatResetTopicsPositions", true, true, true, Changed },
+    { "actFormatArrowStyles", false, false, true, Kept, "no handler: the submenu's items set the style" },
+    { "actFormatReversChildOrder", false, true, false, Changed },
+    { "actFormatShowHintForTopicFormatToolbar", true, true, true, Kept },
     // Tool.
-    { "actToolCheckSpell", true, true, true },
-    { "actToolCustomize", true, true, true },
-    { "actToolOptions", true, true, true },
-    { "actToolSetTopicRelationStyle", true, true, true },
-    { "actToolMouseTool", true, true, true },
-    { "actToolHandTool", true, true, true },
+    { "actToolCheckSpell", true, true, true, Kept },
+    { "actToolCustomize", true, true, true, Kept },
+    { "actToolOptions", true, true, true, Kept },
+    { "actToolSetTopicRelationStyle", true, true, true, Kept },
+    { "actToolMouseTool", true, true, true, Kept },
+    { "actToolHandTool", true, true, true, Kept },
     // File.
-    { "actFileNewBlankProject", false, false, false },
-    { "actFileNewBlank", true, true, true },
-    { "actFileNewFromTemp", false, false, false },
-    { "actFileOpen", true, true, true },
-    { "actFileSave", true, true, true },
-    { "actFileSaveAs", true, true, true },
-    { "actFileSaveAll", true, true, true },
-    { "actFileClose", true, true, true },
-    { "actFileCloseAll", true, true, true },
-    { "actFilePreview", true, true, true, "hidden; no handler" },
-    { "actFilePrint", true, true, true },
-    { "actFileEmail", true, true, true },
-    { "actFilePackEmail", true, true, true },
-    { "actFileSecurity", false, false, false },
-    { "actFileProperties", false, false, false },
-    { "actFileExit", true, true, true },
-    { "actFileImportText", true, true, true },
-    { "actFileLocateInExplorer", true, true, true },
-    { "actFileCopyPath", true, true, true },
+    { "actFileNewBlankProject", false, false, false, Kept },
+    { "actFileNewBlank", true, true, true, Kept },
+    { "actFileNewFromTemp", false, false, false, Kept },
+    { "actFileOpen", true, true, true, Kept },
+    { "actFileSave", true, true, true, Kept },
+    { "actFileSaveAs", true, true, true, Kept },
+    { "actFileSaveAll", true, true, true, Kept },
+    { "actFileClose", true, true, true, Kept },
+    { "actFileCloseAll", true, true, true, Kept },
+    { "actFilePreview", true, true, true, Kept, "hidden; no handler" },
+    { "actFilePrint", true, true, true, Kept },
+    { "actFileEmail", true, true, true, Kept },
+    { "actFilePackEmail", true, true, true, Kept },
+    { "actFileSecurity", false, false, false, Kept },
+    { "actFileProperties", false, false, false, Kept },
+    { "actFileExit", true, true, true, Kept },
+    { "actFileImportText", true, true, true, Kept },
+    { "actFileLocateInExplorer", true, true, true, Kept },
+    { "actFileCopyPath", true, true, true, Kept },
     // Navigate.
-    { "actFoldingShowLevel1", true, true, true },
-    { "actFoldingShowLevel2", true, true, true },
-    { "actFoldingShowLevel3", true, true, true },
-    { "actFoldingShowAllLevel", true, true, true },
-    { "actFoldingToggle", true, true, true },
-    { "actNavGotoCentralTopic", true, true, true },
-    { "actNavGotoLastTopic", true, true, true },
-    { "actNavShowLevel1BaseOnSelected", false, true, false },
-    { "actNavShowLevel2BaseOnSelected", false, true, false },
-    { "actNavShowLevel3BaseOnSelected", false, true, false },
-    { "actNavShowAllLevelBaseOnSelected", false, true, false },
-    { "actNavToggleExpandingBaseOnSelected", false, true, false },
-    { "actNavFocusMap", true, true, true },
+    { "actFoldingShowLevel1", true, true, true, Changed },
+    { "actFoldingShowLevel2", true, true, true, Changed },
+    { "actFoldingShowLevel3", true, true, true, Changed },
+    { "actFoldingShowAllLevel", true, true, true, Changed },
+    { "actFoldingToggle", true, true, true, Changed },
+    { "actNavGotoCentralTopic", true, true, true, Kept },
+    { "actNavGotoLastTopic", true, true, true, Kept },
+    { "actNavShowLevel1BaseOnSelected", false, true, false, Changed },
+    { "actNavShowLevel2BaseOnSelected", false, true, false, Changed },
+    { "actNavShowLevel3BaseOnSelected", false, true, false, Changed },
+    { "actNavShowAllLevelBaseOnSelected", false, true, false, Changed },
+    { "actNavToggleExpandingBaseOnSelected", false, true, false, Changed },
+    { "actNavFocusMap", true, true, true, Kept },
     // Exporter.
-    { "actExportPPT", true, true, true },
-    { "actExportXls", true, true, true },
-    { "actExportOdt", true, true, true },
-    { "actExportOds", true, true, true },
-    { "actExportDoc", true, true, true },
-    { "actExportHtml", true, true, true },
-    { "actExportPDF", true, true, true },
-    { "actExportTxt", true, true, true },
+    { "actExportPPT", true, true, true, Kept },
+    { "actExportXls", true, true, true, Kept },
+    { "actExportOdt", true, true, true, Kept },
+    { "actExportOds", true, true, true, Kept },
+    { "actExportDoc", true, true, true, Kept },
+    { "actExportHtml", true, true, true, Kept },
+    { "actExportPDF", true, true, true, Kept },
+    { "actExportTxt", true, true, true, Kept },
     // Picture alignment.
-    { "actImgLeft", false, true, false },
-    { "actImgRight", false, true, false },
-    { "actImgTop", false, true, false },
-    { "actImgBottom", false, true, false, "hidden; its handler does nothing" },
+    { "actImgLeft", false, true, false, Changed },
+    { "actImgRight", false, true, false, Changed },
+    { "actImgTop", false, true, false, Changed },
+    { "actImgBottom", false, true, false, Kept, "hidden; its handler does nothing" },
     // New.
-    { "actDocEditor", true, true, true },
-    { "actDocProperties", false, true, false },
-    { "actExportToSimpleHtml", true, true, true },
-    { "actExportToRtf", true, true, true },
-    { "actExportToPlainText", true, true, true },
-    { "actExportToMarkdown", true, true, true },
-    { "actExportToWordDocx", true, true, true },
-    { "actBackup", true, true, true },
-    { "actLocateBackupArchive", true, true, true },
-    { "actExportToPdf", true, true, true },
-    { "actAbsPathsRel", true, true, true },
-    { "actMindMapView", true, true, true },
-    { "actOutlineView", true, true, true },
-    { "actMoveUpSelected", false, true, false },
-    { "actMoveDownSelected", false, true, false },
-    { "actInsertDateTime", false, true, false },
-    { "actSplitAndImportWordDocOutline", true, true, true },
-    { "actTags", true, true, true },
+    { "actDocEditor", true, true, true, Kept },
+    { "actDocProperties", false, true, false, Kept },
+    { "actExportToSimpleHtml", true, true, true, Kept },
+    { "actExportToRtf", true, true, true, Kept },
+    { "actExportToPlainText", true, true, true, Kept },
+    { "actExportToMarkdown", true, true, true, Kept },
+    { "actExportToWordDocx", true, true, true, Kept },
+    { "actBackup", true, true, true, Kept },
+    { "actLocateBackupArchive", true, true, true, Kept },
+    { "actExportToPdf", true, true, true, Kept },
+    { "actAbsPathsRel", true, true, true, Kept },
+    { "actMindMapView", true, true, true, Kept },
+    { "actOutlineView", true, true, true, Kept },
+    { "actMoveUpSelected", false, true, false, Changed },
+    { "actMoveDownSelected", false, true, false, Changed },
+    { "actInsertDateTime", false, true, false, Kept },
+    { "actSplitAndImportWordDocOutline", true, true, true, Kept },
+    { "actTags", true, true, true, Kept },
     // Window: frame types and branch lines on the topics of the map view.
-    { "actShapeNoFrame", false, true, false },
-    { "actShapeUnderline", false, true, false },
-    { "actShapeRectangle", false, true, false },
-    { "actShapeRoundedRect", false, true, false },
-    { "actShapeEllipse", false, true, false },
-    { "actShapeRound", false, true, false },
-    { "actLinkStraightLine", false, true, false },
-    { "actLinkCurvedLine", false, true, false },
-    { "actAngledLine", false, true, false },
-    { "act90AngledLine", false, true, false },
-    { "actStraightTaper", false, true, false },
-    { "actCurvedTaper", false, true, false },
+    { "actShapeNoFrame", false, true, false, Changed },
+    { "actShapeUnderline", false, true, false, Changed },
+    { "actShapeRectangle", false, true, false, Changed },
+    { "actShapeRoundedRect", false, true, false, Changed },
+    { "actShapeEllipse", false, true, false, Changed },
+    { "actShapeRound", false, true, false, Changed },
+    { "actLinkStraightLine", false, true, false, Changed },
+    { "actLinkCurvedLine", false, true, false, Changed },
+    { "actAngledLine", false, true, false, Changed },
+    { "act90AngledLine", false, true, false, Changed },
+    { "actStraightTaper", false, true, false, Changed },
+    { "actCurvedTaper", false, true, false, Changed },
     // Arrow styles of the relationship line.
-    { "miArrowStyle0", false, false, true },
-    { "miArrowStyle1", false, false, true },
-    { "miArrowStyle2", false, false, true },
-    { "miArrowStyle3", false, false, true },
+    { "miArrowStyle0", false, false, true, Changed },
+    { "miArrowStyle1", false, false, true, Changed },
+    { "miArrowStyle2", false, false, true, Changed },
+    { "miArrowStyle3", false, false, true, Changed },
     // Export menu, Zoom menu, tabs, tray, translation, palettes.
-    { "miExportJpg", true, true, true },
-    { "miExportPng", true, true, true },
-    { "miExportGif", true, true, true },
-    { "miExportBmp", true, true, true },
-    { "miExportRtf", true, true, true },
-    { "miZoom025", true, true, true },
-    { "miZoom050", true, true, true },
-    { "miZoom075", true, true, true },
-    { "miZoom100", true, true, true },
-    { "miZoom125", true, true, true },
-    { "miZoom150", true, true, true },
-    { "miZoom200", true, true, true },
-    { "miZoom300", true, true, true },
-    { "actNextTab", false, false, false },
-    { "actPrevTab", false, false, false },
-    { "actRestoreMainForm", true, true, true },
-    { "miHelpTranslate", true, true, true },
-    { "miFontColorDefault", false, true, true },
-    { "miFontColorMore", false, true, true },
-    { "miLineColorDefault", false, true, true },
-    { "miLineColorMore", false, true, true },
-    { "miFillColorTransparent", false, true, false },
-    { "miFillColorMore", false, true, false },
+    { "miExportJpg", true, true, true, Kept },
+    { "miExportPng", true, true, true, Kept },
+    { "miExportGif", true, true, true, Kept },
+    { "miExportBmp", true, true, true, Kept },
+    { "miExportRtf", true, true, true, Kept },
+    { "miZoom025", true, true, true, Kept },
+    { "miZoom050", true, true, true, Kept },
+    { "miZoom075", true, true, true, Kept },
+    { "miZoom100", true, true, true, Kept },
+    { "miZoom125", true, true, true, Kept },
+    { "miZoom150", true, true, true, Kept },
+    { "miZoom200", true, true, true, Kept },
+    { "miZoom300", true, true, true, Kept },
+    { "actNextTab", false, false, false, Kept },
+    { "actPrevTab", false, false, false, Kept },
+    { "actRestoreMainForm", true, true, true, Kept },
+    { "miHelpTranslate", true, true, true, Kept },
+    { "miFontColorDefault", false, true, true, Changed },
+    { "miFontColorMore", false, true, true, Kept },
+    { "miLineColorDefault", false, true, true, Changed },
+    { "miLineColorMore", false, true, true, Kept },
+    { "miFillColorTransparent", false, true, false, Changed },
+    { "miFillColorMore", false, true, false, Kept },
 };
 // clang-format on
 
@@ -339,6 +344,15 @@ class TestCommandModel : public QObject {
     }
 
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+    // Whether aMap is still open in a tab of the window.
+    static bool IsOpen(TShellHost& h, const TMindMap* aMap)
+    {
+        for (int i = 0; i < h.Main->GetTabCount(); ++i)
+            if (h.Main->GetTabViewCntr(i)->MindMapPtr() == aMap)
+                return true;
+        return false;
+    }
 
     static TmmTopic* Find(TMindMap* aMap, const QString& aCaption)
     {
@@ -703,10 +717,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("none");
         QTest::addColumn<bool>("topic");
         QTest::addColumn<bool>("line");
+        QTest::addColumn<bool>("changesFile");
         QTest::addColumn<QString>("idle");
         for (const TRow& r : kRows)
             QTest::newRow(r.Name) << QString::fromLatin1(r.Name) << r.None << r.Topic << r.Line
-                                  << QString::fromLatin1(r.Idle ? r.Idle : "");
+                                  << (r.File == Changed) << QString::fromLatin1(r.Idle ? r.Idle : "");
     }
     void everyAction()
     {
@@ -714,6 +729,7 @@ private Q_SLOTS:
         QFETCH(bool, none);
         QFETCH(bool, topic);
         QFETCH(bool, line);
+        QFETCH(bool, changesFile);
         QFETCH(QString, idle);
         QVERIFY2(FStates.contains(name), "not in the table");
         QCOMPARE(FStates[name].value(0), none);
@@ -730,6 +746,15 @@ private Q_SLOTS:
             TShellHost::Idle();
             h.Actions->UpdateActions();
         }
+        TMindMap* opened = h.Map();
+        if (changesFile && opened->GetIsDirty()) {
+            // What the preparation changed counts as saved: the command starts from an unmodified map.
+            opened->SetStatus(dsUnmodified);
+            opened->NotifyAfterSave();
+            TShellHost::Idle();
+        }
+        const bool wasModified = opened->GetIsDirty();
+        QVERIFY(!changesFile || !h.Main->windowTitle().contains(u'*'));
         // A toast of an earlier command goes by itself after its time, which
         // may fall within this one: only this command's toasts are seen.
         if (TNotificationWindowHelper::HasInst())
@@ -742,6 +767,20 @@ private Q_SLOTS:
         TShellHost::Idle();
         QTest::qWait(60); // a modal window is answered, a blink starts
         const QStringList after = Observe(h);
+        // A command that changes what a save writes leaves the map modified,
+        // whatever it moved on screen; one that does not, leaves it as it was.
+        if (IsOpen(h, opened)) {
+            if (changesFile) {
+                QVERIFY2(opened->GetIsDirty(), qPrintable(name + QStringLiteral(" left the map unmodified")));
+                QVERIFY2(h.Main->windowTitle().startsWith(QLatin1String("[map*]")),
+                    qPrintable(h.Main->windowTitle()));
+            } else if (!wasModified) {
+                QVERIFY2(
+                    !opened->GetIsDirty(), qPrintable(name + QStringLiteral(" marked the map modified")));
+            }
+        } else {
+            QVERIFY2(!changesFile, qPrintable(name + QStringLiteral(" closed the map")));
+        }
         if (!idle.isEmpty()) {
             QCOMPARE(after, before);
             return;

@@ -356,6 +356,58 @@ private Q_SLOTS:
         QCOMPARE(doc.toPlainText(), QStringLiteral("abc"));
     }
 
+    // What the stored form cannot hold is taken out of a document before it
+    // is written, counted, so that the one who writes can tell of it; the
+    // document then holds what reads back. Tabs, line breaks within a
+    // paragraph, whole surrogate pairs, pictures and table cells stay.
+    void unstorableCharactersAreTakenOutAndCounted_data()
+    {
+        QTest::addColumn<QString>("text"); // "|" starts a new paragraph
+        QTest::addColumn<bool>("inTable");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("nothing to take out")
+            << QString::fromUtf16(u"tab\there\u2028next|\xD83D\xDE00 pair") << false << 0
+            << QString::fromUtf16(u"tab\there\nnext\n\xD83D\xDE00 pair"); // the plain text of a line break
+        QTest::newRow("control characters")
+            << QString::fromUtf16(u"bell\u0007|esc\u001B") << false << 2 << u"bell\nesc"_qs;
+        QTest::newRow("noncharacters and unpaired surrogates") << QString::fromUtf16(u"a\uFFFEb\uFFFF|c\xD800"
+                                                                                     u"d\xDC00")
+                                                               << false << 4 << u"ab\ncd"_qs;
+        QTest::newRow("reversed pair beside a whole one") << QString::fromUtf16(
+            u"\xDE00\xD83D\xD83D\xDE00") << false << 2 << QString::fromUtf16(u"\xD83D\xDE00");
+        QTest::newRow("in a table cell")
+            << QString::fromUtf16(u"cell\u0001 text") << true << 1 << u"cell text"_qs;
+    }
+    void unstorableCharactersAreTakenOutAndCounted()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inTable);
+        QFETCH(int, removed);
+        QFETCH(QString, kept);
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        if (inTable)
+            c = c.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition();
+        const QStringList paragraphs = text.split(u'|');
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                c.insertBlock();
+            c.insertText(paragraphs.at(i));
+        }
+        // Written as it is, they are left out.
+        QTextDocument before;
+        QVERIFY(TmmDocXml::Read(TmmDocXml::Write(&doc), &before).Ok);
+        QCOMPARE(TmmDocXml::RemoveUnstorable(&doc), removed);
+        QCOMPARE(doc.toPlainText().trimmed(), kept);
+        QCOMPARE(before.toPlainText().trimmed(), kept);
+        // Nothing more to take out; what is written reads back as the document is.
+        QCOMPARE(TmmDocXml::RemoveUnstorable(&doc), 0);
+        QTextDocument back;
+        QVERIFY(TmmDocXml::Read(TmmDocXml::Write(&doc), &back).Ok);
+        QCOMPARE(back.toPlainText(), doc.toPlainText());
+    }
+
     // The map file keeps a topic's document byte for byte.
     void mapFileKeepsTheDocument()
     {

@@ -642,12 +642,13 @@ private Q_SLOTS:
                 "Failed extracting mindmap.xml from x.vbrk: the archive has no entry of that name"));
     }
 
-    // A control character (one a paste may bring) is left out of the file
-    // and the save goes on: the saved text lacks only that character, and the
+    // A character XML cannot hold (a control character a paste may bring,
+    // U+FFFE, U+FFFF, half of a surrogate pair) is left out of the file and
+    // the save goes on: the saved text lacks only that character, and the
     // storer names what lost one, as the file holds it.
     void controlCharacterIsLeftOut_data()
     {
-        QTest::addColumn<int>("where"); // 0 the caption, 1 a link's caption, 2 a tag
+        QTest::addColumn<int>("where"); // 0 the caption, 1 a link's caption, 2 a tag, 3 a link's address
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QStringList>("named");
@@ -663,6 +664,22 @@ private Q_SLOTS:
         QTest::newRow("control character in a tag")
             << 2 << QString::fromUtf16(u"ur\u001Bgent") << u"urgent"_qs
             << QStringList { u"the topic \"Folded\""_qs };
+        QTest::newRow("noncharacter in a caption")
+            << 0 << QString::fromUtf16(u"Budget \uFFFF 2025") << u"Budget  2025"_qs
+            << QStringList { u"the topic \"Budget  2025\""_qs };
+        QTest::newRow("unpaired surrogate in a caption")
+            << 0 << QString::fromUtf16(u"Half \xD800 pair") << u"Half  pair"_qs
+            << QStringList { u"the topic \"Half  pair\""_qs };
+        QTest::newRow("a pair kept, a reversed pair left out")
+            << 0 << QString::fromUtf16(u"\xD83D\xDE00 and \xDE00\xD83D")
+            << QString::fromUtf16(u"\xD83D\xDE00 and ")
+            << QStringList { QString::fromUtf16(u"the topic \"\xD83D\xDE00 and \"") };
+        QTest::newRow("unpaired surrogate in a link's caption")
+            << 1 << QString::fromUtf16(u"Si\xDC00te") << u"Site"_qs
+            << QStringList { u"the topic \"Folded\""_qs };
+        QTest::newRow("noncharacter in a link's address")
+            << 3 << QString::fromUtf16(u"https://example.org/\uFFFEpage") << u"https://example.org/page"_qs
+            << QStringList { u"the topic \"Folded\""_qs };
     }
     void controlCharacterIsLeftOut()
     {
@@ -677,6 +694,8 @@ private Q_SLOTS:
             topic->SetShapeText(text);
         else if (where == 1)
             topic->AddHyperlink(new TmmHyperLink(QStringLiteral("https://example.org/"), text, false), false);
+        else if (where == 3)
+            topic->AddHyperlink(new TmmHyperLink(text, QStringLiteral("Site"), false), false);
         else
             topic->GetTags()->Add(text);
         const QString file = dir.filePath(QStringLiteral("kept.vbrk"));
@@ -689,6 +708,8 @@ private Q_SLOTS:
             QCOMPARE(read->GetText().join(u"\r\n"_qs), saved);
         else if (where == 1)
             QCOMPARE(read->GetHyperlinkList()->Items(0)->Caption(), saved);
+        else if (where == 3)
+            QCOMPARE(read->GetHyperlinkList()->Items(0)->Url(), saved);
         else
             QCOMPARE(read->GetTags()->Text(), saved + u"\r\n"_qs);
         // A map without such characters names nothing.
@@ -696,58 +717,37 @@ private Q_SLOTS:
         QCOMPARE(storer.LastSaveStripped(), QStringList());
     }
 
-    // A character XML cannot hold otherwise is not saved changed: the save
-    // fails, names the topic, and the old file and the map stay as they were.
-    // The text copy of the notes only loses its control characters (the
-    // notes themselves keep them).
-    void invalidCharacterFailsSave_data()
+    // The text copy of the notes loses what XML cannot hold (control
+    // characters, U+FFFE, U+FFFF, halves of surrogate pairs) without a word:
+    // the notes themselves keep every character, the save goes on and names
+    // nothing.
+    void notesTextCopyLosesWhatXmlCannotHold_data()
     {
-        QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("notesText");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("noncharacter in a caption")
-            << QString::fromUtf16(u"Budget \uFFFF 2025") << QString()
-            << u"Invalid XML characters found within the mind map! (the topic \"Budget \uFFFD 2025\")"_qs;
-        QTest::newRow("unpaired surrogate in a caption")
-            << QString::fromUtf16(u"Half \xD800 pair") << QString()
-            << u"Invalid XML characters found within the mind map! (the topic \"Half \uFFFD pair\")"_qs;
-        QTest::newRow("noncharacter in the notes text")
-            << u"Plain"_qs << QString::fromUtf16(u"note \uFFFE")
-            << u"Invalid XML characters found within the mind map! (the topic \"Plain\")"_qs;
-        QTest::newRow("control character in the notes text")
-            << u"Plain"_qs << QString::fromUtf16(u"bell\u0007 rings") << QString();
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("control character") << QString::fromUtf16(u"bell\u0007 rings") << u"bell rings"_qs;
+        QTest::newRow("noncharacter") << QString::fromUtf16(u"note \uFFFE") << u"note "_qs;
+        QTest::newRow("unpaired surrogate from RTF or HTML")
+            << QString::fromUtf16(u"half \xD800 pair") << u"half  pair"_qs;
     }
-    void invalidCharacterFailsSave()
+    void notesTextCopyLosesWhatXmlCannotHold()
     {
-        QFETCH(QString, caption);
         QFETCH(QString, notesText);
-        QFETCH(QString, message);
+        QFETCH(QString, saved);
         QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = RichMap();
-        const QString file = dir.filePath(QStringLiteral("keep.vbrk"));
-        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
-        const QByteArray before = FileBytes(file);
+        const QString file = dir.filePath(QStringLiteral("notes.vbrk"));
         TmmTopic* topic = GlyphsOf<TmmTopic>(map.get()).at(2); // "Folded"
-        topic->SetShapeText(caption);
-        if (!notesText.isEmpty())
-            topic->AddExtraNotes(QByteArray("{\\rtf1 kept}"), notesText);
-        const TmtDocStatus status = map->GetStatus();
-        QString got;
-        try {
-            TmmXmlStorer().SaveToFile(map.get(), file, 5);
-        } catch (const Exception& e) {
-            got = e.Message();
-        }
-        QCOMPARE(got, message);
-        if (message.isEmpty()) {
-            std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
-            QCOMPARE(GlyphsOf<TmmTopic>(back.get()).at(2)->GetExtraNotesText(), u"bell rings"_qs);
-            return;
-        }
-        QCOMPARE(FileBytes(file), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"keep.vbrk"_qs });
-        QCOMPARE(topic->GetText().join(QString()), caption);
-        QCOMPARE(map->GetStatus(), status);
+        const QByteArray rtf("{\\rtf1 half \\u-10240? pair}");
+        topic->AddExtraNotes(rtf, notesText);
+        TmmXmlStorer storer;
+        QVERIFY(storer.SaveToFile(map.get(), file, 5));
+        QCOMPARE(storer.LastSaveStripped(), QStringList());
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        TmmTopic* read = GlyphsOf<TmmTopic>(back.get()).at(2);
+        QCOMPARE(read->GetExtraNotesText(), saved);
+        QVERIFY(read->GetExtraNotes());
+        QCOMPARE(*read->GetExtraNotes(), rtf);
     }
 
     // The verification reads the written copy with the map reader: a copy the

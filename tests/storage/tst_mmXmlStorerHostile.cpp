@@ -608,11 +608,6 @@ private Q_SLOTS:
         QTest::newRow("topic width 1e30")
             << PartsMap({}, { { "Width", "1E30" } }) << "root width"
             << "1e+06" << QStringLiteral("attribute \"Width\" of element \"Topic\"") + root;
-        QTest::newRow("topic text of 150,000 characters")
-            << PartsMap({}, { { QStringLiteral("Text"), QString(150000, u'x') } }) << "root text length"
-            << "100000"
-            << QStringLiteral("attribute \"Text\" of element \"Topic\" in the topic \"") + QString(39, u'x')
-                + QStringLiteral("…\" (id RootRootRootRootRoot01)");
         QTest::newRow("topic margin 1e16")
             << PartsMap({}, { { "Margin", "1.04E16" } }) << "root margin"
             << "100000" << QStringLiteral("attribute \"Margin\" of element \"Topic\"") + root;
@@ -641,13 +636,9 @@ private Q_SLOTS:
             got = QString::number(root->GetWidth());
         else if (probe == QLatin1String("root margin"))
             got = QString::number(root->GetMargin());
-        else if (probe == QLatin1String("root text length"))
-            got = QString::number(root->GetText().join(QString()).size());
         QCOMPARE(got, value);
-        // Every part stays (the text aside, which one row cuts).
-        const auto parts
-            = [](const QString& aParts) { return aParts.mid(aParts.indexOf(QStringLiteral(" | "))); };
-        QCOMPARE(parts(Parts(&map)), parts(whole));
+        // Every part stays.
+        QCOMPARE(Parts(&map), whole);
         QCOMPARE(storer.LastLoadReport().ClampedValues, 1);
         QCOMPARE(storer.LastLoadReport().DroppedParts, 0);
         QCOMPARE(FUi.Messages.size(), 1);
@@ -655,6 +646,61 @@ private Q_SLOTS:
             FUi.Messages[0].Text.contains(QStringLiteral("1 value(s)")), qPrintable(FUi.Messages[0].Text));
         QVERIFY2(FUi.Messages[0].Text.endsWith(QStringLiteral("\n  - ") + named),
             qPrintable(FUi.Messages[0].Text));
+    }
+
+    // A relationship line's value brought into range is named with its line.
+    void relationshipLineValueNamesItsLine()
+    {
+        const QString line = QStringLiteral(
+            "<ExtraLink ObjId=\"LineLineLineLineLine01\" StartCap=\"18\" EndCap=\"20\" Color=\"0\" "
+            "DashStyle=\"2\" Width=\"1\" LinkType=\"3\" Caption=\"why&amp;nbsp;not\" "
+            "SourceGlyphObjId=\"RootRootRootRootRoot01\" TargetGlyphObjId=\"ChildChildChildChildC01\" "
+            "FontName=\"a\" FontColor=\"0\" FontCharset=\"1\" FontSize=\"100000\" FontPitch=\"0\" "
+            "FontStyle=\"\" SourcePointX=\"0\" SourcePointY=\"0\" TargetPointX=\"1\" TargetPointY=\"1\" "
+            "SourceCtrlPointX=\"0\" SourceCtrlPointY=\"0\" TargetCtrlPointX=\"0\" TargetCtrlPointY=\"0\"/>");
+        TmmXmlStorer storer;
+        TMindMap map(true, false);
+        storer.ReadMapBytes(
+            &map, MapArchive(SimpleMapXml({}, {}, {}, line)), QStringLiteral("x.vbrk"), QString(), true);
+        QCOMPARE(storer.LastLoadReport().ClampedValues, 1);
+        QCOMPARE(FUi.Messages.size(), 1);
+        QVERIFY2(FUi.Messages[0].Text.endsWith(QStringLiteral(
+                     "\n  - attribute \"FontSize\" of element \"ExtraLink\" in the relationship "
+                     "line \"why not\" (id LineLineLineLineLine01)")),
+            qPrintable(FUi.Messages[0].Text));
+    }
+
+    // Opened, a map the load had to change (a part left out, a value brought
+    // into range) says so and counts as modified, so that closing it asks;
+    // one read as stored does not.
+    void mapChangedByTheLoadCountsAsModified_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("read as stored") << PartsMap() << false;
+        QTest::newRow("a part left out") << PartsMap({ "notes/n1", TDamage::Missing }) << true;
+        QTest::newRow("a value brought into range") << PartsMap({}, { { "FontSize", "100000" } }) << true;
+    }
+    void mapChangedByTheLoadCountsAsModified()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, changed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("opened.vbrk"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        std::unique_ptr<TMindMap> map = TmmXmlStorer().LoadFromFile(path, QString());
+        QVERIFY(map);
+        QCOMPARE(map->GetStatus(), changed ? dsModified : dsUnmodified);
+        QCOMPARE(FUi.Messages.size(), changed ? 1 : 0);
+        if (changed)
+            QVERIFY2(FUi.Messages[0].Text.startsWith(QStringLiteral(
+                         "The map %1 was opened and is marked as changed: not all of it could be "
+                         "read as it was stored, and saving it stores it as it was read:")
+                                                         .arg(path)),
+                qPrintable(FUi.Messages[0].Text));
     }
 
     // Many values brought into range: the notice names the first ten, in the

@@ -7,6 +7,7 @@
 #include "controller/AppGlobals.h"
 #include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
+#include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmTopicListU.h"
@@ -16,7 +17,9 @@
 #include "view/outline/mtOutlineRow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
@@ -103,6 +106,24 @@ public:
     void ShowDocEditor(bool) override { }
     IDocEditor* GetActiveDocEditor() override { return nullptr; }
     void CloseViews() override { }
+};
+
+// A stand-in command table: one action per name asked for.
+class TOutlineActions : public ViewTest::TViewServicesStub {
+public:
+    QAction* FindAction(const QString& aName) override
+    {
+        QAction*& a = FActions[aName];
+        if (!a) {
+            a = new QAction(aName, &FOwner);
+            a->setObjectName(aName);
+        }
+        return a;
+    }
+
+private:
+    QObject FOwner;
+    QHash<QString, QAction*> FActions;
 };
 
 // The first piece of aKind in aTopic's row as the view paints it (a
@@ -496,7 +517,7 @@ private Q_SLOTS:
 
     // The editor holds the caption with its line breaks: an edit keeps the
     // lines it does not touch, Shift+Enter and Ctrl+Enter break a line, Enter
-    // stores, and the stored text is cut at 2,048 characters.
+    // stores.
     void editKeepsLineBreaks_data()
     {
         QTest::addColumn<QString>("caption");
@@ -558,16 +579,124 @@ private Q_SLOTS:
         QCOMPARE(topic->GetText(), stored);
     }
 
-    void storedTextIsCutAt2048Characters()
+    // A caption longer than the editor takes (made on the map, or pasted
+    // there) is shown whole and never shortened: unchanged it issues no
+    // command, edited it is stored whole.
+    void longCaptionIsNeverCut_data()
     {
+        QTest::addColumn<QString>("typed"); // "#" stands for Backspace
+        QTest::addColumn<int>("stored"); // characters of the caption afterwards
+        QTest::addColumn<int>("commands");
+        QTest::newRow("Enter without a change") << QString() << 3000 << 0;
+        QTest::newRow("one character deleted") << u"#"_qs << 2999 << 1;
+        QTest::newRow("one character typed over the selection") << u"y"_qs << 3000 << 1;
+    }
+    void longCaptionIsNeverCut()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QFETCH(int, commands);
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
         TOutlineHost host(BuildMap(1, 0, 0));
-        host.SelectOnly(QStringLiteral("R1"));
+        TmmTopic* topic = host.Map->GetRootTopic()->GetFirstChild();
+        {
+            TmtUpdateScope scope(host.Map.get());
+            topic->SetShapeText(QString(3000, u'x'));
+        }
+        host.SelectOnly(QString(3000, u'x'));
+        const qsizetype before = host.UndoCount();
         host.View->EditSelectedTopicCaption(QString(), false, false);
         TOutlineEditLink* editor = host.View->Delegate()->Editor();
         QVERIFY(editor);
-        editor->insertPlainText(QString(3000, u'x'));
+        QCOMPARE(editor->Text().size(), 3000);
+        if (typed == u"y"_qs) {
+            // The last character selected, then typed over.
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        }
+        for (const QChar c : typed) {
+            if (c == u'#')
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, QString(c));
+        }
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(host.Map->GetRootTopic()->GetFirstChild()->GetText(), QStringList { QString(2048, u'x') });
+        QVERIFY(!host.View->IsEditing());
+        QCOMPARE(topic->GetText().join(QString()).size(), stored);
+        QCOMPARE(host.UndoCount(), before + commands);
+        QVERIFY(ui.Toasts.isEmpty());
+    }
+
+    // What comes into the editor stops at 2,048 characters: a key or a
+    // paste that would go beyond is not taken, and the first refusal of an
+    // edit says so; what fits is stored whole.
+    void textComingInStopsAtTheLimit()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TOutlineHost host(BuildMap(1, 0, 0));
+        TmmTopic* topic = host.Map->GetRootTopic()->GetFirstChild();
+        {
+            TmtUpdateScope scope(host.Map.get());
+            topic->SetShapeText(QString(2046, u'x'));
+        }
+        host.SelectOnly(QString(2046, u'x'));
+        host.View->EditSelectedTopicCaption(QString(), false, false);
+        TOutlineEditLink* editor = host.View->Delegate()->Editor();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        QCOMPARE(editor->Text(), QString(2046, u'x') + u"ab"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        QCOMPARE(ui.Toasts.first().Msg,
+            u"A caption edited in the outline holds at most 2048 characters: what would go beyond was not "
+            "taken."_qs);
+        QCOMPARE(int(ui.Toasts.first().Type), int(ntWarning));
+        // A line break and a paste do not fit either; the notice is not repeated.
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->Text(), QString(2046, u'x') + u"ab"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        // Typed over a selection of the same length, the paste fits.
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasted"_qs);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(topic->GetText(), QStringList { QString(2042, u'x') + u"pasted"_qs });
+    }
+
+    // The row menu names its caption item for topics and runs the command.
+    void rowMenuEditsTheTopicCaption()
+    {
+        TOutlineHost host(BuildMap(2, 0, 0));
+        TOutlineActions actions; // after the host, which sets the services afresh
+        QAction* edit = actions.FindAction(QStringLiteral("actEditText"));
+        edit->setText(QStringLiteral("Edit Caption (Double Click)"));
+        int runs = 0;
+        QObject::connect(edit, &QAction::triggered, [&runs] { ++runs; });
+        const QRect r = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R1")));
+        QTest::mousePress(host.Tree()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+        QTest::mouseRelease(host.Tree()->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+        QMenu* menu = host.View->findChild<QMenu*>(QStringLiteral("pmOutline"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("actEditText"))
+                item = a;
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Edit Topic Caption (Double Click)"));
+        menu->grab().save(OutlineShot(QStringLiteral("outline_row_menu.png")));
+        item->trigger();
+        menu->close();
+        QCOMPARE(runs, 1);
+        // The command keeps its own caption elsewhere.
+        QCOMPARE(edit->text(), QStringLiteral("Edit Caption (Double Click)"));
     }
 
     // Up and Down leave a one-line edit for the neighbour row; within several

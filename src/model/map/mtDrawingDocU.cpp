@@ -145,7 +145,11 @@ void TmtDrawingDoc::GlyphRemoved(TmtGlyph* aGlyph)
     if (FExtractedGlyphList->Contains(aGlyph) || !FGlyphList->OwnsObjects())
         FChangedGlyphs->FItems.AppendIfAbsent(aGlyph);
     ++FChangeCount;
-    AddChangedType(ustGlyphRemoved, true);
+    FChangedTypes.Include(ustGlyphRemoved);
+    // What a save writes lost a glyph: the document is modified, also when
+    // the removal moved nothing else (Changed notifies at once).
+    Changed();
+    NotifyObservers();
 }
 
 void TmtDrawingDoc::RegisterObserver(IMindMapViewObserver* obs)
@@ -516,6 +520,11 @@ bool TmtDrawingDoc::ExecuteCommand(std::unique_ptr<TmtCommand> aCmd)
     TmtUpdateScope scope(this);
     const bool result = aCmd->Execute();
     if (result) {
+        // Every command that ran changes what a save writes, whether or not
+        // one of its glyphs reported a change (a removal that moves nothing,
+        // a relationship line taken out): Undo is on offer, so the document
+        // is modified.
+        Changed();
         if (aCmd->ClearRedoBufferAfterExecute())
             FReversedCommands->Clear();
         if (aCmd->CanUndo())
@@ -535,6 +544,7 @@ bool TmtDrawingDoc::Undo()
     {
         TmtUpdateScope scope(this);
         cmd->Undo();
+        Changed();
     }
     if (cmd->CanRedo())
         FReversedCommands->Push(std::move(cmd));
@@ -551,6 +561,7 @@ bool TmtDrawingDoc::Redo()
     {
         TmtUpdateScope scope(this);
         cmd = FReversedCommands->Redo();
+        Changed();
     }
     if (!cmd)
         return false;

@@ -82,7 +82,8 @@ public:
     // bracket closes.
     void AutoResizePageLaterWhenYouCan();
     // ustGlyphRemoved, the glyph named among the changed glyphs while it is
-    // alive (so observers follow removals glyph by glyph).
+    // alive (so observers follow removals glyph by glyph); marks the document
+    // modified as Changed does.
     void GlyphRemoved(TmtGlyph* aGlyph);
     // Calls every observer at once, even inside a bracket, with
     // {ustBeforeTopicSelectionChanged} and no glyph list; the pending set is
@@ -104,10 +105,13 @@ public:
     // Runs a new command inside one update bracket and takes it over: on success
     // it goes onto the undo stack (or, when it cannot be undone, clears that
     // stack and is freed); on failure, or for an empty group, it is freed.
+    // A command that ran marks the document modified (Changed).
     bool ExecuteCommand(std::unique_ptr<TmtCommand> aCmd);
-    // Undoes the last command inside an update bracket; False when there is none.
+    // Undoes the last command inside an update bracket and marks the document
+    // modified; False when there is none.
     bool Undo();
-    // Runs the last undone command again; False when there is none.
+    // Runs the last undone command again, marking the document modified;
+    // False when there is none.
     bool Redo();
     TmtCommandStack* GetExecutedCommands() const { return FExecutedCommands.get(); }
     TmtCommandStack* GetReversedCommands() const { return FReversedCommands.get(); }

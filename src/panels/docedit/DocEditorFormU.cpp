@@ -521,6 +521,10 @@ bool TfrmDocEditor::SaveToTopic(bool aForced)
         return false;
     FSaveTimer->Stop();
     QTextDocument* doc = edtDoc->document();
+    // What the stored form cannot hold leaves the editor too, and is told.
+    if (const int removed = TmmDocXml::RemoveUnstorable(doc))
+        UiService().ShowNotification(
+            GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
     FTopic->Document().EnsureDocContentObjectIsCreated();
     *FTopic->Document().GetDocContent() = TmmDocXml::Write(doc, FSheetView.get());
     TmtUpdateScope scope(FMindMap ? static_cast<TmtDrawingDoc*>(FMindMap) : nullptr);

@@ -1,6 +1,7 @@
 #include "panels/docedit/mtDocNoteEditorU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/mtUiServices.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QEvent>
@@ -84,6 +85,9 @@ void TmtDocNoteEditor::Commit()
 {
     if (!FOpen || !FEdit->document()->isModified())
         return;
+    if (const int removed = TmmDocXml::RemoveUnstorable(FEdit->document()))
+        UiService().ShowNotification(
+            GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
     FEdit->document()->setModified(false);
     const int pos = FPosition.position();
     if (!TmmDocXml::IsNote(NoteFormatAt(FDocument, pos)))

@@ -158,6 +158,12 @@ public:
     // resources the document cannot supply are left out (their place stays
     // as a name without data, which reads back as an empty picture).
     static QByteArray Write(const QTextDocument* aDoc, const ImmDocStyleSheet* aSheet = nullptr);
+    // Takes out of the text of aDoc, as one edit, the characters the stored
+    // form cannot hold and Write would leave out (control characters but TAB,
+    // U+FFFE, U+FFFF, unpaired surrogates, object characters without an
+    // object); returns how many. A caller that tells the person of them runs
+    // this before Write, so that the document shows what is stored.
+    static int RemoveUnstorable(QTextDocument* aDoc);
     // Replaces the document's content with the stored form.
     static TmmDocXmlReadResult Read(
         const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet = nullptr);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
@@ -469,4 +470,45 @@ QByteArray TmmDocXml::Write(const QTextDocument* aDoc, const ImmDocStyleSheet* a
     if (out.endsWith('\n'))
         out.chop(1); // the stream writer ends the document with a line break
     return out;
+}
+
+int TmmDocXml::RemoveUnstorable(QTextDocument* aDoc)
+{
+    if (!aDoc)
+        return 0;
+    // The places of the characters a text run would lose (CleanText), in
+    // document order; every block of the document, table cells among them.
+    QList<int> places;
+    for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isImageFormat() || TmmDocXml::IsNote(cf) || TmmDocXml::IsField(cf))
+                continue;
+            const QString text = frag.text();
+            if (CleanText(text).size() == text.size())
+                continue;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                    ++i;
+                    continue;
+                }
+                if (CleanText(QString(text.at(i))).isEmpty())
+                    places.append(frag.position() + int(i));
+            }
+        }
+    }
+    if (places.isEmpty())
+        return 0;
+    QTextCursor c(aDoc);
+    c.beginEditBlock();
+    for (qsizetype i = places.size() - 1; i >= 0; --i) {
+        c.setPosition(places.at(i));
+        c.setPosition(places.at(i) + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.endEditBlock();
+    return int(places.size());
 }

@@ -618,6 +618,30 @@ bool TfrmOutlineView::DropInboxNotes(
     return used;
 }
 
+namespace {
+
+// The outline menu's own item for the command aSource, captioned for topics:
+// it runs aSource and follows its state.
+QAction* OwnCaptionItem(QAction* aSource, QMenu* aMenu)
+{
+    auto* item = new QAction(aMenu);
+    item->setObjectName(aSource->objectName());
+    const auto sync = [item, aSource] {
+        item->setText(GetLangStr(QStringLiteral("s_Outline_EditTopicCaption")));
+        item->setIcon(aSource->icon());
+        item->setShortcuts(aSource->shortcuts());
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setEnabled(aSource->isEnabled());
+        item->setVisible(aSource->isVisible());
+    };
+    sync();
+    QObject::connect(aSource, &QAction::changed, item, sync);
+    QObject::connect(item, &QAction::triggered, aSource, [aSource] { aSource->trigger(); });
+    return item;
+}
+
+} // namespace
+
 QMenu* TfrmOutlineView::pmOutline()
 {
     if (FPmOutline)
@@ -635,7 +659,8 @@ QMenu* TfrmOutlineView::pmOutline()
                 if (QLatin1String(n) == QLatin1String("-"))
                     aMenu->addSeparator();
                 else if (QAction* a = view->FindAction(QLatin1String(n)))
-                    aMenu->addAction(a);
+                    aMenu->addAction(
+                        QLatin1String(n) == QLatin1String("actEditText") ? OwnCaptionItem(a, aMenu) : a);
             }
         };
         add(FPmOutline,

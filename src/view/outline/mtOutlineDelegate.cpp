@@ -1,5 +1,7 @@
 #include "view/outline/mtOutlineDelegate.h"
 
+#include "common/MyUtilsLang.h"
+#include "kz/mtUiServices.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtCommonTypesU_Misc.h"
 #include "view/outline/mtOutlineModel.h"
@@ -7,7 +9,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -61,6 +65,49 @@ void TOutlineEditLink::FitToLines()
     if (r.height() >= needed)
         verticalScrollBar()->setValue(0);
     ensureCursorVisible();
+}
+
+bool TOutlineEditLink::Takes(qsizetype aAdded)
+{
+    const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
+    const QTextCursor c = textCursor();
+    const qsizetype after = now - (c.selectionEnd() - c.selectionStart()) + aAdded;
+    if (after <= MaxTextLength || after <= now)
+        return true;
+    if (!FToldLimit) {
+        FToldLimit = true;
+        UiService().ShowNotification(
+            GetLangStr(QStringLiteral("s_Outline_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
+    }
+    return false;
+}
+
+void TOutlineEditLink::keyPressEvent(QKeyEvent* aEvent)
+{
+    const QString typed = aEvent->text();
+    const bool inserts = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate());
+    if (inserts && !Takes(typed.size())) {
+        aEvent->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(aEvent);
+}
+
+void TOutlineEditLink::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    if (!aEvent->commitString().isEmpty() && !Takes(aEvent->commitString().size())) {
+        QInputMethodEvent withoutCommit(aEvent->preeditString(), aEvent->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(aEvent);
+}
+
+void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
+{
+    if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
+        return;
+    QPlainTextEdit::insertFromMimeData(aSource);
 }
 
 bool TOutlineEditLink::event(QEvent* aEvent)
@@ -206,7 +253,9 @@ void TmtOutlineDelegate::setModelData(QWidget* aEditor, QAbstractItemModel*, con
     auto* editor = qobject_cast<TOutlineEditLink*>(aEditor);
     if (!editor || !editor->Topic)
         return;
-    const QString text = editor->Text().left(TOutlineEditLink::MaxTextLength);
+    // The whole text: the editor keeps what comes in within its limit, and a
+    // longer caption given to it is never cut.
+    const QString text = editor->Text();
     if (text != TmtOutlineModel::EditText(editor->Topic) && OnTextEdited)
         OnTextEdited(editor->Topic, text);
 }
@@ -248,7 +297,8 @@ bool TmtOutlineDelegate::eventFilter(QObject* aObject, QEvent* aEvent)
             } else {
                 // Shift+Enter or Ctrl+Enter: a plain line break (the edit
                 // itself would put a line separator for Shift+Enter).
-                editor->insertPlainText(QStringLiteral("\n"));
+                if (editor->Takes(1))
+                    editor->insertPlainText(QStringLiteral("\n"));
             }
             return true;
         case Qt::Key_Up:

@@ -13,7 +13,7 @@
 // MaxCachedRows exist.
 //
 // Editing: TOutlineEditLink, a plain-text editor holding the topic's text
-// with its line breaks (at most 2,048 characters are stored), placed from
+// with its line breaks, the whole text however long, placed from
 // the title's left edge to the cell's right edge and as tall as its lines
 // (at least the row). Enter stores, Shift+Enter and Ctrl+Enter break the
 // line (as in the canvas's caption editor), Esc restores, Up and Down
@@ -36,12 +36,20 @@ class TmmTopic;
 class TmtOutlineRow;
 
 // The in-place editor of an outline row. Lines are separated by "\n".
+// Text that comes in (typed, pasted, dropped, from an input method, a line
+// break) is refused when it would make the text longer than MaxTextLength
+// characters and longer than it is; the first refusal of an edit says so in
+// a notice. A longer text that is given (SetText) is kept whole.
 class TOutlineEditLink : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int MaxTextLength = 2048;
     explicit TOutlineEditLink(QWidget* aParent);
     TmmTopic* Topic = nullptr;
+
+    // Whether aAdded characters may take the place of the selection (see
+    // above); a refusal is told.
+    bool Takes(qsizetype aAdded);
 
     QString Text() const { return toPlainText(); }
     void SetText(const QString& aText);
@@ -53,10 +61,14 @@ public:
 protected:
     // Enter and Tab belong to the edit, not to the window's shortcuts.
     bool event(QEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
+    void insertFromMimeData(const QMimeData* aSource) override;
 
 private:
     void FitToLines();
     QRect FRowRect;
+    bool FToldLimit = false;
 };
 
 class TmtOutlineDelegate : public QStyledItemDelegate {
