@@ -237,7 +237,7 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
     } else if (kind == TmmRichKind::Html && aSource.Bytes.isEmpty()) {
         aRead.Doc = markup(aSource.Text, TmmRichKind::Html);
     } else if (kind == TmmRichKind::Text && aSource.Bytes.isEmpty()) {
-        aRead.Doc = TmmRichImport::Read(aSource.Text.toUtf8(), kind, QString(), limits);
+        aRead.Doc = TmmRichImport::ReadText(aSource.Text, QString(), limits);
     } else {
         aRead.Doc = read(aSource.Bytes, kind);
     }

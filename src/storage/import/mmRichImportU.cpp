@@ -468,16 +468,22 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
             throw EmmRichImportError(CannotReadText(aName, r.Error));
         break;
     }
-    case TmmRichKind::Text: {
-        const QString text = DecodeText(aBytes);
-        if (Lines(text) > aLimits.MaxParagraphs)
-            Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
-        if (text.size() > aLimits.MaxCharacters)
-            Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
-        QTextCursor(doc.get()).insertText(text);
-        break;
+    case TmmRichKind::Text:
+        return ReadText(DecodeText(aBytes), aName, aLimits);
     }
-    }
+    CheckLimits(*doc, aName, aLimits);
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> TmmRichImport::ReadText(
+    const QString& aText, const QString& aName, const TmmRichImportLimits& aLimits)
+{
+    if (Lines(aText) > aLimits.MaxParagraphs)
+        Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
+    if (aText.size() > aLimits.MaxCharacters)
+        Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
+    std::unique_ptr<QTextDocument> doc = std::make_unique<TmmSealedTextDocument>();
+    QTextCursor(doc.get()).insertText(aText);
     CheckLimits(*doc, aName, aLimits);
     return doc;
 }

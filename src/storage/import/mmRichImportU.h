@@ -101,6 +101,10 @@ public:
     // HTML already decoded (the clipboard's).
     static std::unique_ptr<QTextDocument> ReadHtml(
         const QString& aHtml, const QString& aName, const TmmRichImportLimits& aLimits);
+    // Plain text already decoded (the clipboard's), taken as it is: no
+    // round trip through bytes that would change a character.
+    static std::unique_ptr<QTextDocument> ReadText(
+        const QString& aText, const QString& aName, const TmmRichImportLimits& aLimits);
 
     // Markup (HTML, Markdown) in three steps, for a caller that runs Qt's
     // reader where it can leave it behind: the text of aBytes; the checks
