@@ -19,6 +19,7 @@
 #include "view/outline/mtOutlineModel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -194,6 +195,7 @@ private Q_SLOTS:
     {
         FUi.Messages.clear();
         FUi.MessageAnswers.clear();
+        FUi.Toasts.clear();
         FreshStart();
     }
     void cleanupTestCase() { Stop(); }
@@ -449,6 +451,84 @@ private Q_SLOTS:
         QCOMPARE(form->edtNotes->toPlainText().size(), TInboxDb::MaxNoteChars + 1);
         QCOMPARE(DbRows().size(), 5);
         form->close();
+    }
+
+    // A note longer than the card editor takes (captured, dropped) is shown
+    // whole in the editor and never shortened: ended unchanged it stays as it
+    // was, edited it is stored whole.
+    void aLongNoteIsNeverCutByItsEditor_data()
+    {
+        QTest::addColumn<QString>("typed"); // "#" stands for Backspace
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ended without a change") << QString() << QString(3000, u'x');
+        QTest::newRow("one character deleted") << u"#"_qs << QString(2999, u'x');
+        QTest::newRow("one character typed over the last") << u"y"_qs << QString(2999, u'x') + u"y"_qs;
+    }
+    void aLongNoteIsNeverCutByItsEditor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Start();
+        Stop();
+        DbExec("INSERT INTO InboxNote (Notes, NoteType, DateCreated, TagsCsv) VALUES "
+               "(printf('%.*c', 3000, 'x'), 0, '2999-01-01T00:00:00', '')");
+        TfrmInboxSidebar* side = Start();
+        TInboxNotesTree* tree = side->NotesTree();
+        tree->setFocus();
+        tree->setCurrentIndex(side->NotesModel()->index(0, 0));
+        QTest::keyClick(tree, Qt::Key_F2);
+        TInboxNoteEditor* editor = OpenEditor(tree);
+        QVERIFY(editor);
+        QCOMPARE(editor->toPlainText(), QString(3000, u'x'));
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        if (typed == u"y"_qs)
+            QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        for (const QChar c : typed) {
+            if (c == u'#')
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, QString(c));
+        }
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!OpenEditor(tree));
+        QCOMPARE(CardTexts(side)[0], stored);
+        QCOMPARE(DbRows()[0], stored + u"|"_qs);
+        QVERIFY(FUi.Toasts.isEmpty());
+    }
+
+    // What comes into the card editor stops at 2,048 characters: a key, a
+    // line break or a paste that would go beyond is not taken, and the first
+    // refusal of an edit says so; what fits is stored.
+    void textComingIntoTheNoteEditorStopsAtTheLimit()
+    {
+        TfrmInboxSidebar* side = Start();
+        TInboxNotesTree* tree = side->NotesTree();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Insert);
+        TInboxNoteEditor* editor = OpenEditor(tree);
+        QVERIFY(editor);
+        QGuiApplication::clipboard()->setText(QString(2046, u'x'));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        QCOMPARE(editor->toPlainText(), QString(2046, u'x') + u"ab"_qs);
+        QCOMPARE(FUi.Toasts.size(), 1);
+        QCOMPARE(FUi.Toasts[0].Msg,
+            u"The note editor of the inbox takes at most 2048 characters: what would go beyond was not "
+            "taken."_qs);
+        QCOMPARE(int(FUi.Toasts[0].Type), int(ntWarning));
+        // A line break and a paste do not fit either; the notice is not repeated.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->toPlainText(), QString(2046, u'x') + u"ab"_qs);
+        QCOMPARE(FUi.Toasts.size(), 1);
+        // Over a selection of the same length, the paste fits.
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!OpenEditor(tree));
+        QCOMPARE(DbRows()[0], QString(2042, u'x') + u"pasted|"_qs);
     }
 
     // Typing the beginning of a note far down a long inbox jumps to it and

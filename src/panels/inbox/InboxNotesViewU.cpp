@@ -1,7 +1,9 @@
 #include "panels/inbox/InboxNotesViewU.h"
 
+#include "common/MyUtilsLang.h"
 #include "controller/mtPanelIntfU.h"
 #include "kz/KzDateTimeUtilsU.h"
+#include "kz/mtUiServices.h"
 #include "panels/inbox/InboxDataTypesU.h"
 #include "view/base/BaseForm.h"
 
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
@@ -17,8 +20,6 @@
 #include <QTextLayout>
 
 namespace {
-
-constexpr int MaxEditedChars = 2048;
 
 int Scaled(int aPixels) { return TmtFormSupport::ScaleControlSize(aPixels); }
 
@@ -189,6 +190,21 @@ TInboxNoteEditor::TInboxNoteEditor(QWidget* aParent)
     });
 }
 
+bool TInboxNoteEditor::Takes(qsizetype aAdded)
+{
+    const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
+    const QTextCursor c = textCursor();
+    const qsizetype after = now - (c.selectionEnd() - c.selectionStart()) + aAdded;
+    if (after <= MaxTextLength || after <= now)
+        return true;
+    if (!FToldLimit) {
+        FToldLimit = true;
+        UiService().ShowNotification(
+            GetLangStr(QStringLiteral("s_InboxSidebar_NoteTooLong")).arg(MaxTextLength), ntWarning, 6000);
+    }
+    return false;
+}
+
 void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
 {
     const bool enter = aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter;
@@ -200,7 +216,33 @@ void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
         aEvent->accept(); // cancelled when the key is released
         return;
     }
+    // Enter (with or without Shift) breaks the line: one character.
+    const QString typed = aEvent->text();
+    qsizetype added = enter ? 1 : 0;
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()))
+        added = typed.size();
+    if (added > 0 && !Takes(added)) {
+        aEvent->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(aEvent);
+}
+
+void TInboxNoteEditor::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    if (!aEvent->commitString().isEmpty() && !Takes(aEvent->commitString().size())) {
+        QInputMethodEvent withoutCommit(aEvent->preeditString(), aEvent->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(aEvent);
+}
+
+void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
+{
+    if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
+        return;
+    QPlainTextEdit::insertFromMimeData(aSource);
 }
 
 void TInboxNoteEditor::keyReleaseEvent(QKeyEvent* aEvent)
@@ -310,8 +352,10 @@ void TInboxCardDelegate::setEditorData(QWidget* aEditor, const QModelIndex& aInd
 void TInboxCardDelegate::setModelData(
     QWidget* aEditor, QAbstractItemModel* aModel, const QModelIndex& aIndex) const
 {
+    // The whole text: the editor keeps what comes in within its limit, and a
+    // longer note given to it is never cut.
     const auto* editor = static_cast<TInboxNoteEditor*>(aEditor);
-    aModel->setData(aIndex, editor->toPlainText().left(MaxEditedChars), Qt::EditRole);
+    aModel->setData(aIndex, editor->toPlainText(), Qt::EditRole);
 }
 
 void TInboxCardDelegate::updateEditorGeometry(

@@ -51,11 +51,20 @@ private:
 };
 
 // The in-place editor of a card: Ctrl+Enter stores, Enter breaks the line,
-// Esc (on release) cancels; leaving it stores.
+// Esc (on release) cancels; leaving it stores. Text that comes in (typed,
+// pasted, dropped, from an input method, a line break) is refused when it
+// would make the text longer than MaxTextLength characters and longer than it
+// is; the first refusal of an edit says so in a notice. A longer note given
+// to it is kept whole.
 class TInboxNoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
+    static constexpr qsizetype MaxTextLength = 2048;
     explicit TInboxNoteEditor(QWidget* aParent);
+
+    // Whether aAdded characters may take the place of the selection (see
+    // above); a refusal is told.
+    bool Takes(qsizetype aAdded);
 Q_SIGNALS:
     void EditAccepted();
     void EditCancelled();
@@ -63,6 +72,11 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
     void keyReleaseEvent(QKeyEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
+    void insertFromMimeData(const QMimeData* aSource) override;
+
+private:
+    bool FToldLimit = false;
 };
 
 class TInboxCardDelegate : public QStyledItemDelegate {
@@ -80,7 +94,7 @@ public:
     QWidget* createEditor(
         QWidget* aParent, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
     void setEditorData(QWidget* aEditor, const QModelIndex& aIndex) const override;
-    // At most 2048 characters of the editor's text go into the note.
+    // The editor's whole text goes into the note.
     void setModelData(QWidget* aEditor, QAbstractItemModel* aModel, const QModelIndex& aIndex) const override;
     void updateEditorGeometry(
         QWidget* aEditor, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
