@@ -480,6 +480,11 @@ private Q_SLOTS:
         TInboxNoteEditor* editor = OpenEditor(tree);
         QVERIFY(editor);
         QCOMPARE(editor->toPlainText(), QString(3000, u'x'));
+        // The panel with the long note open in its editor, to look at.
+        const QString shots
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots"));
+        QDir().mkpath(shots);
+        QVERIFY(side->grab().save(QDir(shots).filePath(QStringLiteral("inbox_long_note_editing.png"))));
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         if (typed == u"y"_qs)
             QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
