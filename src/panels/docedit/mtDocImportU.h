@@ -74,7 +74,9 @@ struct TmtDocImportTuning {
     int SliceMs = 20;
     // The progress window comes up when the work takes longer than this.
     int ShowProgressAfterMs = 400;
-    // Called on the worker once the content is read, before it goes in.
+    // Called on the worker before the content is read, and once it is read,
+    // before it goes in.
+    std::function<void(TKzProgress&)> BeforeReading;
     std::function<void(TKzProgress&)> AfterReading;
     // Called on the window's thread after each slice that went in.
     std::function<void(TKzProgress&)> AfterSlice;
