@@ -1,14 +1,15 @@
 // Content put into the editors of the real shell when the work does not go
 // as planned: a failure while the content goes in takes back all that went
 // in (the document as before, nothing half in the undo, the editor takes
-// typing) and says so; an editor that goes away while the content is read
-// takes nothing with it.
+// typing) and says so; content dropped on the notes editor is read once the
+// drop is over, its progress and questions outside the drop.
 
 #include "DocEditorShellSupport.h"
 
 #include "kz/KzMainThreadCallU.h"
 #include "kz/KzProgressU.h"
 #include "panels/docedit/mtDocImportU.h"
+#include "panels/notes/mtNotesEditorU.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -47,6 +48,19 @@ public:
 QString Shown(const TEditorHost& h)
 {
     return h.H.Ui.Messages.isEmpty() ? QString() : h.H.Ui.Messages.first().Text;
+}
+
+// Drops aMime's content on aEdit at its caret, as another program does; the
+// drop's events only (what it starts afterwards runs later).
+void DropMime(QTextEdit* aEdit, const QMimeData& aMime)
+{
+    const QPoint at = aEdit->cursorRect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &drop);
 }
 
 } // namespace DocImportShellTest
@@ -149,6 +163,71 @@ private Q_SLOTS:
         QTRY_VERIFY(!edit);
         QVERIFY(h.H.Cntr() != cntr);
         QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+    }
+
+    // Content dropped on the notes editor is read after the drop: the drop
+    // returns before the reading, its question and its insertion; then the
+    // content goes in at the place of the drop.
+    void notesDropReadAfterTheDrop_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("HTML") << u"text/html"_qs << QByteArray("<p>dropped <b>words</b></p>") << 0;
+        QTest::newRow("HTML with a picture on this computer")
+            << u"text/html"_qs << QByteArray("<p>dropped <img src=\"%1\">words</p>") << 1;
+        QTest::newRow("RTF") << u"text/rtf"_qs << QByteArray("{\\rtf1 dropped {\\b words}\\par}") << 0;
+    }
+    void notesDropReadAfterTheDrop()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, content);
+        QFETCH(int, questions);
+        QTemporaryDir dir;
+        const QString picture = Write(dir.filePath(QStringLiteral("green.png")), [] {
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::green);
+            img.save(&buf, "PNG");
+            return png;
+        }());
+        TTuning tuning;
+        std::atomic<bool> dropReturned { false };
+        std::atomic<bool> readInTheDrop { false };
+        tuning->AfterReading = [&](TKzProgress&) {
+            if (!dropReturned)
+                readInTheDrop = true;
+        };
+        TEditorHost h;
+        h.Select(h.A);
+        ShellTest::TShellHost::Idle();
+        h.H.Act("actTopicNotes")->trigger(); // the notes panel, bound to the topic
+        ShellTest::TShellHost::Idle();
+        auto* notes = h.H.Main->findChild<TmtNotesEditor*>();
+        QVERIFY(notes);
+        notes->setPlainText(QStringLiteral("Noted: "));
+        QTextCursor c = notes->textCursor();
+        c.movePosition(QTextCursor::End);
+        notes->setTextCursor(c);
+        h.H.Ui.MessageAnswers = { mrNo };
+        QMimeData mime;
+        if (format == u"text/html" && questions > 0)
+            mime.setHtml(QString::fromUtf8(content).arg(QUrl::fromLocalFile(picture).toString()));
+        else if (format == u"text/html")
+            mime.setHtml(QString::fromUtf8(content));
+        else
+            mime.setData(format, content);
+        DropMime(notes, mime);
+        dropReturned = true;
+        QVERIFY2(!readInTheDrop, "the content was read inside the drop");
+        QVERIFY(h.H.Ui.Messages.isEmpty());
+        QCOMPARE(notes->toPlainText(), u"Noted: "_qs);
+        QTRY_VERIFY2(notes->toPlainText().contains(u"words"_qs), qPrintable(notes->toPlainText() + Shown(h)));
+        QVERIFY(!readInTheDrop);
+        QCOMPARE(h.H.Ui.Messages.size(), questions);
+        QVERIFY2(notes->toPlainText().startsWith(u"Noted: dropped "_qs), qPrintable(notes->toPlainText()));
     }
 };
 
