@@ -22,7 +22,8 @@
 // Pictures that name files on this computer are read only after the person
 // agreed (one question per insertion); without that they become links.
 // Whatever is refused or cannot be read is told in a message that names the
-// file (or the clipboard); nothing is inserted then.
+// file (or the clipboard); nothing is inserted then: a failure while the
+// content goes in takes back what went in, as a Cancel does.
 //
 // What one paragraph costs Qt to lay out is paid at once on the window's
 // thread: a single paragraph cannot be laid out in parts.
@@ -57,7 +58,8 @@ struct TmtDocImportSource {
 struct TmtDocImportTarget {
     // The content takes the place of this editor's selection.
     QTextEdit* Edit = nullptr;
-    // The style sheet the stored form refers to.
+    // The style sheet the stored form refers to (its styles are copied
+    // before the reading starts: the worker never reads the sheet itself).
     const ImmDocStyleSheet* Sheet = nullptr;
     TmmRichImportLimits Limits;
     // Runs on the worker on what was read, before it goes in.
