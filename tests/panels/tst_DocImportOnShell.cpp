@@ -50,19 +50,6 @@ QString Shown(const TEditorHost& h)
     return h.H.Ui.Messages.isEmpty() ? QString() : h.H.Ui.Messages.first().Text;
 }
 
-// Drops aMime's content on aEdit at its caret, as another program does; the
-// drop's events only (what it starts afterwards runs later).
-void DropMime(QTextEdit* aEdit, const QMimeData& aMime)
-{
-    const QPoint at = aEdit->cursorRect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(aEdit->viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(aEdit->viewport(), &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(aEdit->viewport(), &drop);
-}
-
 } // namespace DocImportShellTest
 
 using namespace DocImportShellTest;
