@@ -8,6 +8,23 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+TMmThreadStartHook& ThreadStartHook()
+{
+    static TMmThreadStartHook hook;
+    return hook;
+}
+
+} // namespace
+
+TMmThreadStartHook SetMmThreadStartHook(TMmThreadStartHook aHook)
+{
+    TMmThreadStartHook prev = std::move(ThreadStartHook());
+    ThreadStartHook() = std::move(aHook);
+    return prev;
+}
+
 int MmWorkerThreads()
 {
     static const int count = [] {
@@ -57,9 +74,17 @@ void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aW
         }
     };
     std::vector<std::thread> pool;
-    pool.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(run);
+    try {
+        pool.reserve(size_t(threads - 1));
+        for (int t = 1; t < threads; ++t) {
+            if (const TMmThreadStartHook& hook = ThreadStartHook())
+                hook(t);
+            pool.emplace_back(run);
+        }
+    } catch (...) {
+        // No more threads (std::thread raises std::system_error): those
+        // started go on, and are joined below like the rest.
+    }
     run();
     for (std::thread& t : pool)
         t.join();

@@ -172,6 +172,19 @@ private:
     QTimer FTimer;
 };
 
+// Drops aMime's content on aEdit at its caret, as another program does: the
+// drop's events only (what the drop leaves for later has not run yet).
+inline void DropMime(QTextEdit* aEdit, const QMimeData& aMime)
+{
+    const QPoint at = aEdit->cursorRect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &aMime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(aEdit->viewport(), &drop);
+}
+
 // Drops aFiles on the editor at its caret, as a file manager does, and lets
 // the reading run (it returns when the content is in, refused or cancelled).
 inline void DropFiles(QTextEdit* aEdit, const QStringList& aFiles)
@@ -181,13 +194,7 @@ inline void DropFiles(QTextEdit* aEdit, const QStringList& aFiles)
     for (const QString& f : aFiles)
         urls.append(QUrl::fromLocalFile(f));
     mime.setUrls(urls);
-    const QPoint at = aEdit->cursorRect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(aEdit->viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(aEdit->viewport(), &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(aEdit->viewport(), &drop);
+    DropMime(aEdit, mime);
     ShellTest::TShellHost::Idle();
 }
 

@@ -158,6 +158,29 @@ private Q_SLOTS:
         QCOMPARE(verdict, why.isEmpty() ? TmtWindowStateVerdict::Sound : TmtWindowStateVerdict::Damaged);
     }
 
+    // Layouts written out by hand, byte by byte: the version marker, version
+    // 25 and a floating group of panels (0xf9) cut short after a corner at
+    // the bottom of 32 bits. The check refuses them and names that corner.
+    void extremeCornersRefused_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("13 bytes, cut after the left edge") << QByteArray::fromHex(
+            "000000ff 00000019 f9 80000000") << QStringLiteral("a floating group of panels of -2147483648");
+        QTest::newRow("17 bytes, cut after the top edge")
+            << QByteArray::fromHex("000000ff 00000019 f9 00000000 80000000")
+            << QStringLiteral("a floating group of panels of -2147483648");
+    }
+    void extremeCornersRefused()
+    {
+        QFETCH(QByteArray, state);
+        QFETCH(QString, why);
+        QString seen;
+        QCOMPARE(MtCheckMainWindowState(state, TmtDockAreas::StateVersion, &seen, QSize(1920, 1080)),
+            TmtWindowStateVerdict::Damaged);
+        QCOMPARE(seen, why);
+    }
+
     // Every truncation and many changed bytes of a real state: the check
     // refuses the variant, or restoreState takes it without harm to the
     // window (a cut that happens to end between two parts is a shorter but

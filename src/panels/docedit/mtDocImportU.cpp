@@ -7,6 +7,7 @@
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "storage/docx/mmDocxReaderU.h"
+#include "storage/docxml/mmDocXmlU.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -328,6 +329,87 @@ void CarryPictures(TImportRead& aRead, QTextDocument& aTarget)
     }
 }
 
+// The styles of one kind of a sheet, by number: what each gives a blank
+// format (the readers ask with one), and its name.
+template <class TFormat> class TStyleCopies {
+public:
+    // Asks aStyle(number, format, name) from 0 on until it has no style.
+    template <class TStyle> void Fill(const TStyle& aStyle)
+    {
+        TFormat format;
+        QString name;
+        while (FStyles.size() < MaxStyles && aStyle(int(FStyles.size()), format, name)) {
+            FStyles.append({ format, name });
+            format = TFormat();
+        }
+    }
+    bool Get(int aNo, TFormat& aFormat, QString& aName) const
+    {
+        if (aNo < 0 || aNo >= FStyles.size())
+            return false;
+        aFormat.merge(FStyles.at(aNo).first);
+        aName = FStyles.at(aNo).second;
+        return true;
+    }
+
+private:
+    // The highest number the stored form can name, and one more.
+    static constexpr qsizetype MaxStyles = (1 << 20) + 1;
+    QList<QPair<TFormat, QString>> FStyles;
+};
+
+// A copy of a style sheet, taken on the window's thread for the worker: the
+// sheet belongs to the window's thread, which goes on handling its events
+// while the worker reads (a map closed meanwhile takes its sheet along). The
+// sheets number their styles from 0 on without gaps.
+class TSheetCopy final : public ImmDocStyleSheet {
+public:
+    explicit TSheetCopy(const ImmDocStyleSheet* aSheet)
+    {
+        if (!aSheet)
+            return;
+        FText.Fill([aSheet](int aNo, QTextCharFormat& aFormat, QString& aName) {
+            return aSheet->TextStyle(aNo, aFormat, aName);
+        });
+        FPara.Fill([aSheet](int aNo, QTextBlockFormat& aFormat, QString& aName) {
+            return aSheet->ParaStyle(aNo, aFormat, aName);
+        });
+    }
+    bool TextStyle(int aNo, QTextCharFormat& aFormat, QString& aName) const override
+    {
+        return FText.Get(aNo, aFormat, aName);
+    }
+    bool ParaStyle(int aNo, QTextBlockFormat& aFormat, QString& aName) const override
+    {
+        return FPara.Get(aNo, aFormat, aName);
+    }
+
+private:
+    TStyleCopies<QTextCharFormat> FText;
+    TStyleCopies<QTextBlockFormat> FPara;
+};
+
+// One edit of the undo, open while it lives: the first piece of an insertion
+// begins it, the others join it. It is closed however the piece ends, so a
+// failure leaves no edit open (the editor would take no typing).
+class TPieceEdit {
+public:
+    TPieceEdit(QTextCursor& aCursor, bool aFirst)
+        : FCursor(aCursor)
+    {
+        if (aFirst)
+            FCursor.beginEditBlock();
+        else
+            FCursor.joinPreviousEditBlock();
+    }
+    ~TPieceEdit() { FCursor.endEditBlock(); }
+    TPieceEdit(const TPieceEdit&) = delete;
+    TPieceEdit& operator=(const TPieceEdit&) = delete;
+
+private:
+    QTextCursor& FCursor;
+};
+
 // Shows aEdit's vertical scroll bar while content longer than a piece goes
 // in, and gives it back its policy after. Were it to appear halfway, the
 // text would narrow and Qt would lay out again all that went in so far at
@@ -357,16 +439,17 @@ private:
 };
 
 // Puts aRead into aEdit in slices on this thread (under aRun's window),
-// as one step of the undo; a Cancel takes back what went in.
-void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
+// as one step of the undo; a Cancel or a failure takes back what went in.
+void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzProgressRun& aRun)
 {
-    const QPointer<QTextEdit> edit(aEdit);
     QTextDocument* const target = aEdit->document();
     QTextDocument& part = *aRead.Doc;
     const QString& plain = aRead.Plain;
     const TScrollBarWhileInserting scrollBar(aEdit, aRead.Characters > MtDocImportTuning().SliceCharacters);
     CarryPictures(aRead, *target);
     QTextCursor c = aEdit->textCursor();
+    // The steps of the undo before the insertion: one more once it began.
+    const int undoBefore = target->availableUndoSteps();
     // Plain text takes the caret's look, not its link or object.
     QTextCharFormat look = c.charFormat();
     for (const int p : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
@@ -383,7 +466,7 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
         aRun.Progress().SetRange(aRead.Characters);
         aRun.InSlices([&](TKzProgress& aProgress) {
             // The editor went away with its window: nothing more to do.
-            if (!edit)
+            if (!aEdit)
                 throw EKzCancelled();
             clock.start();
             // Pieces one after the other, each laid out as it goes in (the
@@ -391,26 +474,23 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
             do {
                 const qint64 pieceStart = clock.nsecsElapsed();
                 const auto [from, to] = aRead.Slices[next];
-                if (next == 0) {
-                    c.beginEditBlock();
-                    if (aRead.OwnParagraphs) {
+                {
+                    const TPieceEdit step(c, next == 0);
+                    if (next == 0 && aRead.OwnParagraphs) {
                         c.removeSelectedText();
                         if (c.positionInBlock() > 0)
                             c.insertBlock();
                         head = c.blockNumber();
                     }
-                } else {
-                    c.joinPreviousEditBlock();
+                    if (aRead.PlainText) {
+                        c.insertText(plain.mid(from, to - from), look);
+                    } else {
+                        QTextCursor sel(&part);
+                        sel.setPosition(from);
+                        sel.setPosition(to, QTextCursor::KeepAnchor);
+                        c.insertFragment(sel.selection());
+                    }
                 }
-                if (aRead.PlainText) {
-                    c.insertText(plain.mid(from, to - from), look);
-                } else {
-                    QTextCursor sel(&part);
-                    sel.setPosition(from);
-                    sel.setPosition(to, QTextCursor::KeepAnchor);
-                    c.insertFragment(sel.selection());
-                }
-                c.endEditBlock();
                 // Laid out now, within the slice: Qt would otherwise lay out
                 // the rest in steps of up to 200,000 characters later, or all
                 // of it at once when the caret is shown at its end.
@@ -425,14 +505,17 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
                 MtDocImportTuning().AfterSlice(aProgress);
             return next >= aRead.Slices.size();
         });
-    } catch (const EKzCancelled&) {
-        // What went in goes out again, and no Redo brings it back.
-        if (edit && next > 0) {
+    } catch (...) {
+        // Cancelled or failed: what went in goes out again, and no Redo
+        // brings it back. The person is told (or not) by the caller.
+        if (aEdit && target->availableUndoSteps() > undoBefore) {
             target->undo();
             target->clearUndoRedoStacks(QTextDocument::RedoStack);
         }
         throw;
     }
+    if (!aEdit)
+        return;
     if (head >= 0) {
         // A fragment's first paragraph joins the paragraph it goes into and
         // takes its format: given back its own (a heading, say).
@@ -443,8 +526,7 @@ void InsertInSlices(TImportRead& aRead, QTextEdit* aEdit, TKzProgressRun& aRun)
             h.endEditBlock();
         }
     }
-    if (edit)
-        edit->setTextCursor(c);
+    aEdit->setTextCursor(c);
     if (ImportTracing())
         std::fprintf(stderr,
             "import: %lld characters in %d slices (%lld pieces), longest %.1f ms (longest piece %.1f "
@@ -500,6 +582,16 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
     const QString name = file ? QFileInfo(aSource.FileName).fileName() : QString();
     const QString base = file ? QFileInfo(aSource.FileName).absolutePath() : QString();
     const QString shown = file ? name : ImportLangOr("sDocEditorImportClipboard", "the clipboard's content");
+    // The window's thread handles its events while the work runs: the editor
+    // may go away meanwhile.
+    const QPointer<QTextEdit> edit(aTarget.Edit);
+    // What the worker reads is its own, copied here: the editor and its
+    // style sheet belong to this thread.
+    const TSheetCopy sheet(aTarget.Sheet);
+    TmtDocImportTarget work;
+    work.Sheet = aTarget.Sheet ? &sheet : nullptr;
+    work.Limits = aTarget.Limits;
+    work.Prepare = aTarget.Prepare;
     TImportRead read;
     QElapsedTimer clock;
     clock.start();
@@ -519,7 +611,9 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
                         Part.reset();
                 }
             } drop { read.Doc };
-            ReadSource(aSource, aTarget, aProgress, read);
+            if (MtDocImportTuning().BeforeReading)
+                MtDocImportTuning().BeforeReading(aProgress);
+            ReadSource(aSource, work, aProgress, read);
             aProgress.CheckCancelled();
             QTextDocument& part = *read.Doc;
             const QStringList local = TmmRichImport::LocalPictures(part, base);
@@ -530,9 +624,9 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
                     throw EKzCancelled();
                 readLocal = answer == mrYes;
             }
-            TmmRichImport::ResolvePictures(part, base, readLocal, name, aTarget.Limits);
-            if (aTarget.Prepare)
-                aTarget.Prepare(part);
+            TmmRichImport::ResolvePictures(part, base, readLocal, name, work.Limits);
+            if (work.Prepare)
+                work.Prepare(part);
             read.Characters = part.characterCount() - 1;
             PlanInsertion(read);
             if (MtDocImportTuning().AfterReading)
@@ -544,10 +638,10 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
         });
         if (ImportTracing())
             std::fprintf(stderr, "import: read in %lld ms\n", static_cast<long long>(clock.restart()));
-        if (!aTarget.Edit || aTarget.Edit->isReadOnly())
+        if (!edit || edit->isReadOnly())
             return false;
         run.Progress().SetText(GetLangStrFmt(QStringLiteral("lngRichImportInserting"), { shown }));
-        InsertInSlices(read, aTarget.Edit, run);
+        InsertInSlices(read, edit, run);
         if (ImportTracing())
             std::fprintf(stderr, "import: inserted in %lld ms\n", static_cast<long long>(clock.restart()));
     } catch (const EKzCancelled&) {

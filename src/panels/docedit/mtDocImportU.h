@@ -22,7 +22,8 @@
 // Pictures that name files on this computer are read only after the person
 // agreed (one question per insertion); without that they become links.
 // Whatever is refused or cannot be read is told in a message that names the
-// file (or the clipboard); nothing is inserted then.
+// file (or the clipboard); nothing is inserted then: a failure while the
+// content goes in takes back what went in, as a Cancel does.
 //
 // What one paragraph costs Qt to lay out is paid at once on the window's
 // thread: a single paragraph cannot be laid out in parts.
@@ -57,7 +58,8 @@ struct TmtDocImportSource {
 struct TmtDocImportTarget {
     // The content takes the place of this editor's selection.
     QTextEdit* Edit = nullptr;
-    // The style sheet the stored form refers to.
+    // The style sheet the stored form refers to (its styles are copied
+    // before the reading starts: the worker never reads the sheet itself).
     const ImmDocStyleSheet* Sheet = nullptr;
     TmmRichImportLimits Limits;
     // Runs on the worker on what was read, before it goes in.
@@ -74,7 +76,9 @@ struct TmtDocImportTuning {
     int SliceMs = 20;
     // The progress window comes up when the work takes longer than this.
     int ShowProgressAfterMs = 400;
-    // Called on the worker once the content is read, before it goes in.
+    // Called on the worker before the content is read, and once it is read,
+    // before it goes in.
+    std::function<void(TKzProgress&)> BeforeReading;
     std::function<void(TKzProgress&)> AfterReading;
     // Called on the window's thread after each slice that went in.
     std::function<void(TKzProgress&)> AfterSlice;

@@ -335,18 +335,9 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
     // RTF and HTML are read as the document editor reads them: within its
     // limits (pictures within their budget), off the window's thread, their
     // pictures from nowhere the person did not agree to.
-    const auto import = [this](const TmtDocImportSource& aImport) {
-        TmtDocImportTarget target;
-        target.Edit = this;
-        target.Limits = MtDocImportLimits();
-        target.Limits.KeepNotes = false; // notes hold no footnotes
-        const QPointer<TmtNotesEditor> self(this);
-        if (MtImportIntoEditor(aImport, target) && self)
-            ensureCursorVisible();
-    };
     const QByteArray rtf = RtfOf(aSource);
     if (!rtf.isEmpty() && IsRtfText(QByteArrayView(rtf))) {
-        import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, rtf));
+        Import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, rtf));
         return;
     }
     if (!aSource->hasHtml() && aSource->hasImage()) {
@@ -366,10 +357,34 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         }
     }
     if (aSource->hasHtml()) {
-        import(TmtDocImportSource::ClipboardHtml(aSource->html()));
+        Import(TmtDocImportSource::ClipboardHtml(aSource->html()));
         return;
     }
     QTextEdit::insertFromMimeData(aSource);
+}
+
+void TmtNotesEditor::dropEvent(QDropEvent* aEvent)
+{
+    FInDrop = true;
+    QTextEdit::dropEvent(aEvent);
+    FInDrop = false;
+}
+
+void TmtNotesEditor::Import(const TmtDocImportSource& aSource)
+{
+    if (FInDrop) {
+        // At the caret the drop left, once the drop is over.
+        QMetaObject::invokeMethod(
+            this, [this, aSource] { Import(aSource); }, Qt::QueuedConnection);
+        return;
+    }
+    TmtDocImportTarget target;
+    target.Edit = this;
+    target.Limits = MtDocImportLimits();
+    target.Limits.KeepNotes = false; // notes hold no footnotes
+    const QPointer<TmtNotesEditor> self(this);
+    if (MtImportIntoEditor(aSource, target) && self)
+        ensureCursorVisible();
 }
 
 QMimeData* TmtNotesEditor::createMimeDataFromSelection() const

@@ -4,7 +4,8 @@
 // RTF (platform/rtf), with what a notes editor needs on top of Qt's:
 // - pasting from other programs: RTF first (through the RTF reader, which
 //   turns pictures it cannot show into placeholders), then HTML, pictures and
-//   plain text; copying offers RTF to other programs as well;
+//   plain text; copying offers RTF to other programs as well; content dropped
+//   goes in the same way once the drop is over;
 // - live spelling and detected web addresses, drawn by TmtNotesHighlighter
 //   without touching the text's own formats;
 // - a zoom of 50..300 % that scales the shown font sizes only: the RTF
@@ -19,6 +20,7 @@
 #include <QTextEdit>
 
 class QMimeData;
+struct TmtDocImportSource;
 
 // Marks misspelled words (wavy red underline) and web addresses (blue
 // underline) of the editor's text. Spelling is asked of the program's shared
@@ -89,8 +91,14 @@ protected:
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
     void insertFromMimeData(const QMimeData* aSource) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* aEvent) override;
 
 private:
+    // RTF and HTML from outside go in through the document editor's import;
+    // during a drop it waits until the drop is over (Qt holds the whole drop
+    // in one edit and runs it inside its drop event, where the import's
+    // progress window and questions have no place).
+    void Import(const TmtDocImportSource& aSource);
     // Multiplies every font size of aDoc (and its default font) by aFactor.
     static void ScaleFonts(QTextDocument* aDoc, double aFactor);
     void ScaleShown(double aFactor);
@@ -98,4 +106,5 @@ private:
     TmtNotesHighlighter* FHighlighter;
     int FZoom = 100;
     QPoint FPressPos;
+    bool FInDrop = false;
 };

@@ -108,13 +108,14 @@ private:
         Extent(aWhat);
     }
     // The place of a floating window: x, y, width, height; or QRect's left,
-    // top, right, bottom. Its size fits on the screens.
+    // top, right, bottom. Its size fits on the screens. The size is reckoned
+    // in 64 bits: the corners of a damaged record may lie anywhere in 32.
     void Rect(bool aCorners, const char* aWhat)
     {
-        const qint32 left = Coordinate(aWhat);
-        const qint32 top = Coordinate(aWhat);
-        qint32 width = 0;
-        qint32 height = 0;
+        const qint64 left = Coordinate(aWhat);
+        const qint64 top = Coordinate(aWhat);
+        qint64 width = 0;
+        qint64 height = 0;
         if (aCorners) {
             width = Coordinate(aWhat) - left + 1;
             height = Coordinate(aWhat) - top + 1;
@@ -124,7 +125,7 @@ private:
         }
         WindowSize(width, height, aWhat);
     }
-    void WindowSize(qint32 aWidth, qint32 aHeight, const char* aWhat)
+    void WindowSize(qint64 aWidth, qint64 aHeight, const char* aWhat)
     {
         if (FWhy.isEmpty() && (aWidth > FScreens.width() || aHeight > FScreens.height()))
             Fail(QStringLiteral("a %1 of %2 x %3 pixels").arg(QLatin1String(aWhat)).arg(aWidth).arg(aHeight));
