@@ -36,7 +36,8 @@ QSizeF VisibleFrom(const QPainter& aPainter, const QRectF& aRect)
     const QPaintDevice* device = aPainter.device();
     if (!device)
         return QSizeF();
-    QRectF seen = aPainter.transform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    QRectF seen
+        = aPainter.combinedTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
     if (aPainter.hasClipping())
         seen &= aPainter.clipBoundingRect();
     return QSizeF(qMax<qreal>(1, seen.right() - aRect.left()), qMax<qreal>(1, seen.bottom() - aRect.top()));
