@@ -80,6 +80,30 @@ namespace {
 const char* const ProgramSteps[] = { "main", "application", "settings", "window", "panels", "shown", "loop",
     "parsed", "read", "view", "opened", "paint", "painted" };
 
+// A map of a central topic and one main topic whose caption holds aChars
+// characters: lines of words, as a pasted text of pages would be. Its file is
+// small (the text repeats), its caption long.
+std::unique_ptr<TMindMap> HugeCaptionMap(int aChars)
+{
+    auto map = brc::bench::GenerateBalancedMap(2);
+    const QString line
+        = QStringLiteral("The quick brown fox jumps over the lazy dog while the caption goes on ");
+    QString text;
+    text.reserve(aChars);
+    int n = 0;
+    while (text.size() < aChars) {
+        text += line;
+        if (++n % 2 == 0)
+            text += u'\n';
+    }
+    text.truncate(aChars);
+    {
+        TmtUpdateScope scope(map.get());
+        map->GetRootTopic()->GetFirstChild()->SetShapeText(text);
+    }
+    return map;
+}
+
 struct TProgramCase {
     QTemporaryDir Dir;
     QString MapFile;
@@ -96,7 +120,7 @@ TProgramCase& ProgramCase(int aTopics)
         const QString keep = qEnvironmentVariable("BRC_BENCH_MAP_DIR");
         c->MapFile = (keep.isEmpty() ? c->Dir.path() : keep) + QStringLiteral("/map%1.vbrk").arg(aTopics);
         if (keep.isEmpty() || !QFile::exists(c->MapFile)) {
-            auto map = brc::bench::GenerateBalancedMap(aTopics);
+            auto map = aTopics > 0 ? brc::bench::GenerateBalancedMap(aTopics) : HugeCaptionMap(-aTopics);
             TmmXmlStorer().SaveToFile(map.get(), c->MapFile, 5);
         }
     }
@@ -271,7 +295,9 @@ void BM_StartToPainted(benchmark::State& state)
     state.counters["painted"] += stepSum["paint"] / std::max(runs, 1);
     state.counters["peak MiB"] = peakMiB;
     state.counters["cpu ms"] = cpuMs / std::max(runs, 1);
-    state.SetLabel(QStringLiteral("%1 topics").arg(topics).toStdString());
+    state.SetLabel((topics > 0 ? QStringLiteral("%1 topics").arg(topics)
+                               : QStringLiteral("a caption of %1 characters").arg(-topics))
+                       .toStdString());
 }
 
 // The map's tab closed after the first paint, until the event loop runs again.
@@ -315,6 +341,8 @@ BENCHMARK(BM_StartToPainted)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// A negative argument: the map of one caption of that many characters.
+BENCHMARK(BM_StartToPainted)->Arg(-20000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CloseMapTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BRC_BENCH_MAIN();

@@ -7,36 +7,136 @@
 #include <QTextOption>
 #include <cmath>
 
-void TmmTextBlock::Layout(
-    const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap, qreal aWrapWidth)
+namespace {
+
+// The character rules of drawText without Qt::TextExpandTabs.
+QChar DrawnChar(QChar c)
 {
-    // The character rules of drawText without Qt::TextExpandTabs.
-    QString text = aText;
-    for (QChar& c : text) {
-        if (c == u'\r' || c == u'\t')
-            c = u' ';
-        else if (c == u'\n')
-            c = QChar::LineSeparator;
-    }
+    if (c == u'\r' || c == u'\t')
+        return u' ';
+    if (c == u'\n')
+        return QChar::LineSeparator;
+    return c;
+}
+
+// The line width of a text that is not wrapped: wider than any page.
+constexpr qreal UnwrappedLineWidth = qreal(0x01000000);
+
+} // namespace
+
+void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible)
+{
     const QFont font = aDevice ? QFont(aFont, aDevice) : aFont;
+    const qreal lineWidth = aWordWrap ? qMax<qreal>(0, aWrapWidth) : UnwrappedLineWidth;
+    FPartial = false;
+    const qsizetype n = aText.size();
+    if (aVisible.isEmpty() || n <= PartialLayoutChars) {
+        QString text = aText;
+        for (QChar& c : text)
+            c = DrawnChar(c);
+        LayoutWhole(text, font, lineWidth);
+        return;
+    }
+    // A first guess of what the visible part holds: its lines, each as many
+    // characters as a quarter of the average width lets in. Lines above the
+    // one in which the text is cut are laid out exactly as in the whole text
+    // (lines are broken from the start on); the guess grows until the cut
+    // lies out of sight.
+    const QFontMetricsF fm(font);
+    const qreal narrowest = qMax<qreal>(0.5, fm.averageCharWidth() / 4);
+    qsizetype rows = qsizetype(std::ceil(aVisible.height() / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+    // Characters a line can show: wrapped, as many as its width holds; not
+    // wrapped, as many as the visible width shows.
+    qsizetype cols
+        = qsizetype(std::ceil((aWordWrap ? qMax<qreal>(1, lineWidth) : aVisible.width()) / narrowest)) + 2;
+    QString text;
+    for (;;) {
+        text.clear();
+        bool cut = false;
+        if (aWordWrap) {
+            // Wrapped: a prefix; only its last line can differ from the whole text's.
+            const qsizetype k = rows * cols;
+            cut = k < n;
+            text = aText.left(cut ? k : n);
+            for (QChar& c : text)
+                c = DrawnChar(c);
+        } else {
+            // Not wrapped: one line per line of the text, each cut to what the
+            // visible width can show, down to the visible bottom.
+            qsizetype from = 0;
+            for (qsizetype row = 0; row < rows && from <= n; ++row) {
+                qsizetype to = aText.indexOf(u'\n', from);
+                if (to < 0)
+                    to = n;
+                const qsizetype take = qMin(to - from, cols);
+                if (take < to - from)
+                    cut = true;
+                if (row > 0)
+                    text += QChar::LineSeparator;
+                for (qsizetype i = from; i < from + take; ++i)
+                    text += DrawnChar(aText.at(i));
+                from = to + 1;
+            }
+            if (from <= n)
+                cut = true; // lines below were left out
+        }
+        if (!cut) {
+            LayoutWhole(text, font, lineWidth);
+            return;
+        }
+        LayoutWhole(text, font, lineWidth);
+        const int lines = FLayout.lineCount();
+        if (lines == 0)
+            break;
+        if (aWordWrap) {
+            if (FLayout.lineAt(lines - 1).y() >= aVisible.height())
+                break;
+            rows *= 4;
+            continue;
+        }
+        // Enough when the lines reach below the visible bottom (or all lines
+        // are in) and every line that was cut reaches past the visible right.
+        bool enough = true;
+        const QTextLine last = FLayout.lineAt(lines - 1);
+        if (last.y() + last.height() < aVisible.height() && lines >= rows) {
+            rows *= 2;
+            enough = false;
+        }
+        for (int i = 0; i < lines && enough; ++i) {
+            const QTextLine line = FLayout.lineAt(i);
+            if (line.y() >= aVisible.height())
+                break;
+            if (line.textLength() >= cols && line.naturalTextWidth() < aVisible.width()) {
+                cols *= 4;
+                enough = false;
+            }
+        }
+        if (enough)
+            break;
+    }
+    FPartial = true;
+}
+
+void TmmTextBlock::LayoutWhole(const QString& aText, const QFont& aFont, qreal aLineWidth)
+{
     FLayout.clearLayout();
-    FLayout.setText(text);
-    FLayout.setFont(font);
+    FLayout.setText(aText);
+    FLayout.setFont(aFont);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft); // the alignment is applied per line in Draw
     FLayout.setTextOption(option);
     FLayout.setCacheEnabled(true);
 
-    const QFontMetricsF fm(font);
+    const QFontMetricsF fm(aFont);
     FWidth = 0;
-    if (text.isEmpty()) {
+    if (aText.isEmpty()) {
         FEmpty = true;
         FHeight = fm.height();
         return;
     }
     FEmpty = false;
-    const qreal lineWidth = aWordWrap ? qMax<qreal>(0, aWrapWidth) : qreal(0x01000000);
     const qreal leading = fm.leading();
     qreal height = -leading;
     FLayout.beginLayout();
@@ -44,7 +144,7 @@ void TmmTextBlock::Layout(
         QTextLine line = FLayout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(lineWidth);
+        line.setLineWidth(aLineWidth);
         height += leading;
         height = std::ceil(height); // lines start on whole pixels
         line.setPosition(QPointF(0, height));
@@ -56,30 +156,41 @@ void TmmTextBlock::Layout(
     FHeight = height;
 }
 
+qreal TmmTextBlock::TopOffset(const QRectF& aRect, int aAlign) const
+{
+    if (FPartial || !(aAlign & Qt::AlignVCenter))
+        return 0;
+    return (aRect.height() - FHeight) / 2;
+}
+
 void TmmTextBlock::Draw(QPainter& aPainter, const QRectF& aRect, int aAlign) const
 {
     if (FEmpty)
         return;
-    qreal yoff = 0;
-    if (aAlign & Qt::AlignVCenter)
-        yoff = (aRect.height() - FHeight) / 2;
+    const qreal yoff = TopOffset(aRect, aAlign);
     for (int i = 0; i < FLayout.lineCount(); ++i) {
         const QTextLine line = FLayout.lineAt(i);
         qreal xoff = 0;
-        if (aAlign & Qt::AlignHCenter)
+        // A line cut short is not centred on its part.
+        if ((aAlign & Qt::AlignHCenter) && (!FPartial || line.horizontalAdvance() <= aRect.width()))
             xoff = (aRect.width() - line.horizontalAdvance()) / 2;
         line.draw(&aPainter, QPointF(aRect.x() + xoff, aRect.y() + yoff));
     }
 }
 
-const TmmTextBlock& TmmCachedText::Get(
-    const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap, qreal aWrapWidth)
+const TmmTextBlock& TmmCachedText::Get(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible)
 {
     const int dpi = aDevice ? aDevice->logicalDpiY() : 0;
     const qreal wrapWidth = aWordWrap ? aWrapWidth : -1;
-    if (!FValid || FDpi != dpi || FWordWrap != aWordWrap || FWrapWidth != wrapWidth || FText != aText
-        || FFont != aFont) {
-        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth);
+    // A part laid out before still serves while no more of the text is in view.
+    const bool moreInView = FValid && FBlock.IsPartial()
+        && (aVisible.isEmpty() || aVisible.width() > FVisible.width()
+            || aVisible.height() > FVisible.height());
+    if (!FValid || moreInView || FDpi != dpi || FWordWrap != aWordWrap || FWrapWidth != wrapWidth
+        || FText != aText || FFont != aFont) {
+        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible);
+        FVisible = aVisible;
         FText = aText;
         FFont = aFont;
         FDpi = dpi;

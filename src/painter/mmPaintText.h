@@ -25,33 +25,56 @@ public:
     TmmTextBlock(const TmmTextBlock&) = delete;
     TmmTextBlock& operator=(const TmmTextBlock&) = delete;
 
+    // Texts longer than this may be laid out in part (see Layout).
+    static constexpr qsizetype PartialLayoutChars = 20000;
+
     // Lays out aText in aFont as resolved on aDevice (its resolution decides the
     // pixel size of the font). aWrapWidth (pixels) counts only with aWordWrap.
+    // aVisible (pixels from the text's top-left corner; empty: no limit) is
+    // the part of the text that can be seen: a text of more than
+    // PartialLayoutChars characters is then laid out only as far as that part
+    // needs, down to its bottom and, unwrapped, each line to its right edge,
+    // so that a text of pages costs what a frame shows rather than its length.
     void Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap,
-        qreal aWrapWidth);
+        qreal aWrapWidth, const QSizeF& aVisible = QSizeF());
     // Draws into aRect, never clipped. aAlign: Qt::AlignHCenter and/or
     // Qt::AlignVCenter; otherwise left and top. The pen colour is the text colour.
+    // A text laid out in part starts at the top.
     void Draw(QPainter& aPainter, const QRectF& aRect, int aAlign) const;
-    // The laid-out size (as QFontMetricsF::boundingRect would give it).
+    // The offset from aRect's top at which Draw starts the first line.
+    qreal TopOffset(const QRectF& aRect, int aAlign) const;
+    // The laid-out size (as QFontMetricsF::boundingRect would give it); of
+    // the laid-out part only when IsPartial.
     qreal Width() const { return FWidth; }
     qreal Height() const { return FHeight; }
     bool IsEmpty() const { return FEmpty; }
+    // True when only a part of the text was laid out.
+    bool IsPartial() const { return FPartial; }
+    // The characters laid out (line breaks included).
+    qsizetype LaidOutChars() const { return FLayout.text().size(); }
 
 private:
+    // Lays out aText as it is (line separators already in place).
+    void LayoutWhole(const QString& aText, const QFont& aFont, qreal aLineWidth);
+
     QTextLayout FLayout;
     qreal FWidth = 0;
     qreal FHeight = 0;
     bool FEmpty = true;
+    bool FPartial = false;
 };
 
 // A text block with the inputs it was laid out from, laid out again only when
 // they change.
 class TmmCachedText {
 public:
+    // aVisible as for TmmTextBlock::Layout. A text laid out in part is laid
+    // out again when more of it comes into view; a whole one is kept.
     const TmmTextBlock& Get(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-        bool aWordWrap, qreal aWrapWidth);
+        bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible = QSizeF());
 
 private:
+    QSizeF FVisible;
     QString FText;
     QFont FFont;
     int FDpi = 0;

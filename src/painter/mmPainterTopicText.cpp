@@ -11,6 +11,9 @@
 #include "painter/mmPaintPrimitives.h"
 #include "painter/mmSkinColors.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+
 namespace {
 
 constexpr TColor32 TagBackgroundColor = 0xFFD2D2D2;
@@ -24,6 +27,21 @@ constexpr float TagSpacingInches = 2.0f / 72.0f;
 int TopicTextAlign(const TmmTopic* t) { return Qt::AlignVCenter | (t->HasParent() ? 0 : Qt::AlignHCenter); }
 
 QRectF ToRectF(const TRect& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
+
+// The part of aRect's text that the painter can put on its device: from
+// aRect's top-left corner to the right and bottom of the device (and of its
+// clip), in the painter's coordinates; at least a pixel.
+QSizeF VisibleFrom(const QPainter& aPainter, const QRectF& aRect)
+{
+    const QPaintDevice* device = aPainter.device();
+    if (!device)
+        return QSizeF();
+    QRectF seen
+        = aPainter.combinedTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (aPainter.hasClipping())
+        seen &= aPainter.clipBoundingRect();
+    return QSizeF(qMax<qreal>(1, seen.right() - aRect.left()), qMax<qreal>(1, seen.bottom() - aRect.top()));
+}
 
 } // namespace
 
@@ -46,8 +64,9 @@ const TmmTextBlock* TMMPainter::TopicTextBlock(
         r.Right += int(TmtHelperGeo::Trunc(z > 0 ? float(12 * z) : float(8 * z)));
     r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
     aRect = ToRectF(r);
-    return &aData.Text.Get(
-        t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(), aRect.width());
+    // A caption of pages is laid out only as far as the device shows it.
+    return &aData.Text.Get(t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(),
+        aRect.width(), aCtx.Canvas ? VisibleFrom(*aCtx.Canvas, aRect) : QSizeF());
 }
 
 void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)
@@ -69,7 +88,7 @@ void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, Tm
     // caption, out of the frame).
     QRectF textRect;
     if (const TmmTextBlock* text = TopicTextBlock(aCtx, t, aData, textRect))
-        y = textRect.y() + (textRect.height() - text->Height()) / 2;
+        y = textRect.y() + text->TopOffset(textRect, Qt::AlignVCenter);
     const TmmTextBlock& block = aData.Numbering.Get(number, font, aCtx.TextDevice, false, 0);
     QPainter& c = *aCtx.Canvas;
     c.setPen(WinColorToQColor(t->GetFont()->GetColor()));

@@ -97,6 +97,84 @@ private Q_SLOTS:
         QCOMPARE(qCeil(block.Height()), qRound(inches * 96));
     }
 
+    // A text of pages draws on a small device exactly what the whole text
+    // draws there, from a layout of little more than the part that shows.
+    void longTextDrawsItsVisiblePart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("align");
+        const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+        QString paragraph;
+        while (paragraph.size() < 200000)
+            paragraph += words;
+        QString lines;
+        for (int i = 1; lines.size() < 200000; ++i)
+            lines += QStringLiteral("Line %1 of the caption\n").arg(i);
+        QString longFirst = QString(150000, u'w') + QStringLiteral("\nsecond line\nthird line");
+        QTest::newRow("one wrapped paragraph") << paragraph << true << 0;
+        QTest::newRow("lines, not wrapped") << lines << false << 0;
+        QTest::newRow("lines, centred") << lines << false << int(Qt::AlignHCenter);
+        QTest::newRow("a first line wider than the device") << longFirst << false << 0;
+        QTest::newRow("tabs and returns")
+            << QString(lines).replace(u' ', u'\t').replace(u'\n', QStringLiteral("\r\n")) << false << 0;
+    }
+    void longTextDrawsItsVisiblePart()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        QFETCH(int, align);
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(10);
+        // The topic's rectangle holds the whole text; the device shows its start.
+        const QRectF box(12, 17, 150, 1.0e7);
+
+        QImage expected = Canvas();
+        {
+            QPainter p(&expected);
+            p.setFont(font);
+            p.setPen(Qt::darkBlue);
+            QString drawn = text;
+            drawn.replace(u'\t', u' ').replace(u'\r', u' ');
+            p.drawText(box, Qt::TextDontClip | align | (wrap ? Qt::TextWordWrap : 0), drawn);
+        }
+        QImage actual = Canvas();
+        TmmTextBlock block;
+        block.Layout(text, font, &actual, wrap, box.width(),
+            QSizeF(actual.width() - box.left(), actual.height() - box.top()));
+        QVERIFY(block.IsPartial());
+        QVERIFY2(block.LaidOutChars() < 20000, qPrintable(QString::number(block.LaidOutChars())));
+        {
+            QPainter p(&actual);
+            p.setPen(Qt::darkBlue);
+            block.Draw(p, box, align);
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    // A part laid out before is laid out again when more of the text comes
+    // into view, and a short text is always laid out whole.
+    void partLaidOutAgainWhenMoreShows()
+    {
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(10);
+        const QImage device = Canvas();
+        QString text;
+        for (int i = 1; text.size() < 100000; ++i)
+            text += QStringLiteral("Line %1\n").arg(i);
+        TmmCachedText cached;
+        const qsizetype small = cached.Get(text, font, &device, false, 0, QSizeF(300, 100)).LaidOutChars();
+        QCOMPARE(cached.Get(text, font, &device, false, 0, QSizeF(300, 50)).LaidOutChars(), small);
+        const TmmTextBlock& more = cached.Get(text, font, &device, false, 0, QSizeF(300, 2000));
+        QVERIFY(more.IsPartial());
+        QVERIFY(more.LaidOutChars() > small);
+        QVERIFY(!cached.Get(text, font, &device, false, 0).IsPartial());
+
+        TmmTextBlock shortText;
+        shortText.Layout(QStringLiteral("Line 1\nLine 2"), font, &device, false, 0, QSizeF(1, 1));
+        QVERIFY(!shortText.IsPartial());
+    }
+
     // Laid out again only when an input changes.
     void cachedUntilInputChanges()
     {

@@ -1,0 +1,113 @@
+// The caption editor of the map canvas on a caption of pages, in the running
+// program: the real shell on the offscreen platform with a small generated
+// map, one of whose main topics holds a caption of 1,000,000 or 5,000,000
+// characters (lines of words). Each iteration selects that topic, presses F2
+// and runs the event loop until it is quiet ("open ms"), types a letter at
+// the end and presses Enter, until quiet again ("commit ms": the edit stored
+// as a command, the topic measured anew and the map repainted). Outside the
+// timed part the edit is undone. Target: both under 300 ms at 5,000,000.
+//
+//   BUILD_DIR=build/bench bash scripts/bench.sh bench_caption_edit_program
+
+#include "ProgramBenchHost.h"
+
+#include <memory>
+
+namespace {
+
+using namespace brc::bench;
+
+struct TCaptionHost {
+    TProgramHost Host;
+    TmmTopic* Target = nullptr;
+    int Chars = 0;
+
+    explicit TCaptionHost(int aChars)
+        : Host(10)
+        , Chars(aChars)
+    {
+        if (!Host.Map)
+            return;
+        Target = Host.Map->GetRootTopic()->GetFirstChild();
+        const QString line
+            = QStringLiteral("The quick brown fox jumps over the lazy dog while the caption goes on ");
+        QString text;
+        text.reserve(aChars);
+        for (int n = 1; text.size() < aChars; ++n) {
+            text += line;
+            if (n % 2 == 0)
+                text += u'\n';
+        }
+        text.truncate(aChars);
+        {
+            TmtUpdateScope scope(Host.Map);
+            Target->SetShapeText(text);
+        }
+        DrainEvents();
+    }
+};
+
+std::unique_ptr<TCaptionHost> gCaptionHost;
+
+TCaptionHost& CaptionHost(int aChars)
+{
+    if (!gCaptionHost || gCaptionHost->Chars != aChars) {
+        gCaptionHost.reset();
+        gCaptionHost = std::make_unique<TCaptionHost>(aChars);
+    }
+    return *gCaptionHost;
+}
+
+void BM_CaptionEditOpenCommit(benchmark::State& state)
+{
+    TCaptionHost& h = CaptionHost(int(state.range(0)));
+    if (!h.Target || !h.Host.Canvas()) {
+        state.SkipWithError("the map did not open");
+        return;
+    }
+    double openMs = 0;
+    double commitMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        h.Host.SelectOnly(h.Target);
+        openMs += h.Host.PressOnCanvas(Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || editor == h.Host.Canvas()) {
+            state.SkipWithError("no caption editor opened");
+            return;
+        }
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_X);
+        DrainEvents();
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(editor, Qt::Key_Return);
+        DrainEvents();
+        commitMs += double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime((openMs + commitMs) / 1000.0 / std::max(1, runs + 1));
+        ++runs;
+        if (h.Target->GetText().join(u'\n').size() != h.Chars + 1) {
+            state.SkipWithError("the typed letter was not stored");
+            return;
+        }
+        TmtApp::Instance().Undo();
+        DrainEvents();
+    }
+    state.counters["open ms"] = openMs / std::max(runs, 1);
+    state.counters["commit ms"] = commitMs / std::max(runs, 1);
+    state.counters["peak MiB"] = double(BrcPeakRssMiB());
+}
+
+} // namespace
+
+BENCHMARK(BM_CaptionEditOpenCommit)
+    ->Arg(1000000)
+    ->Arg(5000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    return RunProgramBenchMain(argc, argv, [] { gCaptionHost.reset(); });
+}
