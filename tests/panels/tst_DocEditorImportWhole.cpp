@@ -127,6 +127,38 @@ private Q_SLOTS:
         ShellTest::TShellHost::Idle();
         QCOMPARE(sizes(h), shown);
     }
+
+    // LibreOffice's RTF: its headings (tied to an outline list that shows
+    // no number) are headings, not list items. (A file's first paragraph
+    // joins the paragraph it is dropped into, as pasted text does, and takes
+    // its format.)
+    void libreOfficeRtfGoesInAsItIs_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("last"); // the text that shows once it is in
+        QTest::addColumn<QStringList>("stored"); // parts of the stored form
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("headings") << u"lo_headings.rtf"_qs << u"Leaves body text."_qs
+                                  << QStringList { u">Roots chapter</t>"_qs, u"<p heading=\"2\"><t "_qs,
+                                         u">Leaves section</t>"_qs }
+                                  << QStringList { u"<list "_qs, u" list=\""_qs };
+    }
+    void libreOfficeRtfGoesInAsItIs()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, last);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, absent);
+        TEditorHost h;
+        QVERIFY2(DropAndWait(h, BrcTest::DataPath(u"import/"_qs + file), last), qPrintable(Told(h)));
+        const QString xml = QString::fromUtf8(h.Saved());
+        for (const QString& part : stored)
+            QVERIFY2(xml.contains(part), qPrintable(part + u" in "_qs + xml));
+        for (const QString& part : absent)
+            QVERIFY2(!xml.contains(part), qPrintable(part + u" in "_qs + xml));
+        QCOMPARE(xml.count(u"<table "_qs), file.contains(u"table"_qs) ? 1 : 0);
+        QCOMPARE(Told(h), QString());
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestDocEditorImportWhole)

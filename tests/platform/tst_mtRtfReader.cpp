@@ -73,6 +73,7 @@ private Q_SLOTS:
     void hostileInput_data();
     void hostileInput();
     void tooManyColumnsAreCapped();
+    void libreOfficeHeadingsAreNoList();
 };
 
 void TestRtfReader::fixtureText_data()
@@ -662,6 +663,29 @@ void TestRtfReader::tooManyColumnsAreCapped()
     const QTextBlock last = BlockOf(doc, QStringLiteral("c199"));
     QCOMPARE(QTextCursor(last).currentTable(), t);
     QCOMPARE(t->cellAt(last.position()).column(), TmtRtfReader::kMaxTableColumns - 1);
+}
+
+// LibreOffice ties its headings to an outline list whose levels show no
+// number (\\levelnfc255): they are headings of their outline level, in no list.
+void TestRtfReader::libreOfficeHeadingsAreNoList()
+{
+    QFile f(BrcTest::DataPath(QStringLiteral("import/lo_headings.rtf")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    const TmtRtfReadResult r = TmtRtfReader::Read(f.readAll(), &doc);
+    QVERIFY(r.Ok && !r.Damaged);
+    QCOMPARE(doc.toPlainText(),
+        QStringLiteral("Roots chapter\nRoots body text.\nLeaves section\nLeaves body text."));
+    QStringList seen; // "heading level:text", "*" in front of a list item
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        seen << (b.textList() ? u"*"_qs : QString()) + QString::number(b.blockFormat().headingLevel()) + u':'
+                + b.text();
+    QCOMPARE(seen,
+        (QStringList { u"1:Roots chapter"_qs, u"0:Roots body text."_qs, u"2:Leaves section"_qs,
+            u"0:Leaves body text."_qs }));
+    // Their look stays: bold, 15.5 and 13.5 points.
+    QCOMPARE(FormatOf(doc, QStringLiteral("Roots chapter")).fontPointSize(), 15.5);
+    QCOMPARE(FormatOf(doc, QStringLiteral("Leaves section")).fontWeight(), int(QFont::Bold));
 }
 
 BRC_TEST_MAIN(TestRtfReader)

@@ -110,6 +110,9 @@ QTextBlockFormat TRtfDocBuilder::BlockFormat(const TRtfParaState& para, const TR
     }
     if (para.Rtl)
         bf.setLayoutDirection(Qt::RightToLeft);
+    // Outline levels past the editor's six headings are headings of level 6, as Word's are.
+    if (para.OutlineLevel >= 0)
+        bf.setHeadingLevel(qMin(para.OutlineLevel + 1, 6));
     qreal left = Px(para.Li);
     qreal indent = Px(para.Fi);
     if (item.Active) {

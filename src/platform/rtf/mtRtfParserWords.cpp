@@ -386,6 +386,9 @@ bool TRtfParser::HandleParaWord(TRtfKw kw, const TmtRtfToken& tok)
     case TRtfKw::Ilvl:
         para.Ilvl = qBound(0, tok.Param, 8);
         break;
+    case TRtfKw::Outlinelevel:
+        para.OutlineLevel = tok.HasParam && tok.Param >= 0 && tok.Param <= 8 ? tok.Param : -1;
+        break;
     case TRtfKw::Par:
     case TRtfKw::Sect:
     case TRtfKw::Nestrow:
