@@ -129,9 +129,9 @@ private Q_SLOTS:
     }
 
     // LibreOffice's RTF: its headings (tied to an outline list that shows
-    // no number) are headings, not list items. (A file's first paragraph
-    // joins the paragraph it is dropped into, as pasted text does, and takes
-    // its format.)
+    // no number) are headings, not list items; rows one after the other
+    // without "\intbl" are one table. (A file's first paragraph joins the
+    // paragraph it is dropped into, as pasted text does, and takes its format.)
     void libreOfficeRtfGoesInAsItIs_data()
     {
         QTest::addColumn<QString>("file");
@@ -142,6 +142,9 @@ private Q_SLOTS:
                                   << QStringList { u">Roots chapter</t>"_qs, u"<p heading=\"2\"><t "_qs,
                                          u">Leaves section</t>"_qs }
                                   << QStringList { u"<list "_qs, u" list=\""_qs };
+        QTest::newRow("table rows") << u"table_rows_without_intbl.rtf"_qs << u"After the table."_qs
+                                    << QStringList { u"<table rows=\"2\" cols=\"2\""_qs, u">West</t>"_qs }
+                                    << QStringList { u"<table rows=\"1\""_qs };
     }
     void libreOfficeRtfGoesInAsItIs()
     {

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void hostileInput();
     void tooManyColumnsAreCapped();
     void libreOfficeHeadingsAreNoList();
+    void rowsWithoutIntblAreOneTable();
 };
 
 void TestRtfReader::fixtureText_data()
@@ -686,6 +687,28 @@ void TestRtfReader::libreOfficeHeadingsAreNoList()
     // Their look stays: bold, 15.5 and 13.5 points.
     QCOMPARE(FormatOf(doc, QStringLiteral("Roots chapter")).fontPointSize(), 15.5);
     QCOMPARE(FormatOf(doc, QStringLiteral("Leaves section")).fontWeight(), int(QFont::Bold));
+}
+
+// Rows one after the other are one table, also when their paragraphs do not
+// say \\intbl (LibreOffice reads this file as one table of two rows).
+void TestRtfReader::rowsWithoutIntblAreOneTable()
+{
+    QFile f(BrcTest::DataPath(QStringLiteral("import/table_rows_without_intbl.rtf")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QVERIFY(TmtRtfReader::Read(f.readAll(), &doc).Ok);
+    QTextTable* t = QTextCursor(BlockOf(doc, QStringLiteral("North"))).currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 2);
+    QCOMPARE(t->columns(), 2);
+    QCOMPARE(QTextCursor(BlockOf(doc, QStringLiteral("West"))).currentTable(), t);
+    QCOMPARE(t->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("East"));
+    QVERIFY(!QTextCursor(BlockOf(doc, QStringLiteral("Before the table."))).currentTable());
+    QVERIFY(!QTextCursor(BlockOf(doc, QStringLiteral("After the table."))).currentTable());
+    int tables = 0;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        tables += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+    QCOMPARE(tables, 1);
 }
 
 BRC_TEST_MAIN(TestRtfReader)

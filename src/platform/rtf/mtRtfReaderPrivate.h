@@ -173,6 +173,7 @@ private:
     int FCol = 0;
     bool FNeedMove = false; // the cursor still sits in the previous cell
     bool FRowEnded = false;
+    bool FNextRowDefined = false; // a \trowd came after the last \row: the table goes on
     QList<int> FCellX; // right cell boundaries of the current row definition, twips
     bool FRowHasBorders = false;
     qsizetype FRowWordsLeft = 0;
