@@ -545,6 +545,42 @@ private Q_SLOTS:
         QVERIFY2(notes.contains(QStringLiteral("Written in May.")), qPrintable(notes));
     }
 
+    // LibreOffice keeps "page break after" a heading as a break at the end of
+    // its paragraph: the heading and its body are one topic, the body on a
+    // new page, and the PDF export breaks the page there.
+    void aHeadingEndingInAPageBreak()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        const QString file = BrcTest::DataPath(QStringLiteral("import/lo_heading_page_break.docx"));
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), file, error), qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Alpha chapter Beta chapter"));
+        QTextDocument alpha;
+        QVERIFY(DocOf(ChildNamed(map->GetRootTopic(), QStringLiteral("Alpha chapter")), alpha));
+        QCOMPARE(alpha.toPlainText(), QStringLiteral("Alpha chapter\nAlpha body text."));
+        QCOMPARE(alpha.begin().blockFormat().headingLevel(), 1);
+        QVERIFY(!(alpha.begin().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
+        QVERIFY(alpha.begin().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        QTextDocument beta;
+        QVERIFY(DocOf(ChildNamed(map->GetRootTopic(), QStringLiteral("Beta chapter")), beta));
+        QCOMPARE(beta.toPlainText(), QStringLiteral("Beta chapter\nBeta body text."));
+
+        if (!ReaderHas(QStringLiteral("pdftotext")))
+            QSKIP("pdftotext is not installed");
+        const QString pdf = FDir.filePath(QStringLiteral("page-break.pdf"));
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(netPdf, map);
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        exporter->PerformExport({ map->GetRootTopic() }, pdf, true, options.get());
+        const QString first = ReaderPdfText(pdf, 1, 1);
+        const QString second = ReaderPdfText(pdf, 2, 2);
+        QVERIFY2(
+            first.contains(QStringLiteral("Alpha chapter")) && !first.contains(QStringLiteral("Alpha body")),
+            qPrintable(first));
+        QVERIFY2(second.contains(QStringLiteral("Alpha body text.")), qPrintable(second));
+    }
+
     void cancellingTheFileDialogDoesNothing()
     {
         TShell shell;

@@ -66,6 +66,7 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
     QList<TmmDocxRun> runs = std::move(aBlock.Runs);
     aBlock.Runs.clear();
     TmmDocxBlock piece = aBlock;
+    bool added = false;
     for (TmmDocxRun& r : runs) {
         if (!hasBreak(r)) {
             piece.Runs.append(std::move(r));
@@ -77,6 +78,7 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
                 // The text after the break starts the next page.
                 if (!piece.Runs.isEmpty()) {
                     AddBlock(aOut, std::move(piece));
+                    added = true;
                     piece = aBlock;
                     piece.Format.clearProperty(QTextFormat::BlockTopMargin);
                 }
@@ -91,8 +93,26 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
             }
         }
     }
-    // A break at the paragraph's end leaves its mark on the next page, as Word shows it.
+    // A break after the paragraph's text starts the page of the next
+    // paragraph read (LibreOffice keeps a page break after a paragraph so):
+    // no paragraph is made of the paragraph's mark, which would keep its
+    // style, a heading's too, and stand as an empty heading of its own. A
+    // paragraph that holds nothing but its break stays a paragraph.
+    if (added && piece.Runs.isEmpty()) {
+        FPageBreakNext = true;
+        return;
+    }
     AddBlock(aOut, std::move(piece));
+}
+
+void TDocxReader::AddPendingPageBreak(QList<TmmDocxBlock>& aOut)
+{
+    if (!FPageBreakNext)
+        return;
+    FPageBreakNext = false;
+    TmmDocxBlock empty;
+    empty.Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    AddBlock(aOut, std::move(empty));
 }
 
 void TDocxReader::ReadDocument(const QString& aPart)
@@ -112,6 +132,8 @@ void TDocxReader::ReadDocument(const QString& aPart)
             return true;
         });
     });
+    // The document's last paragraph ended in a page break: its last page stays.
+    AddPendingPageBreak(FOut.Blocks);
 }
 
 QString TDocxReader::TooManyParagraphsText() const
@@ -287,6 +309,9 @@ bool TDocxReader::ReadBlock(TReader& x, QList<TmmDocxBlock>& aOut, int aTableDep
         else
             AddBlock(aOut, std::move(b));
     } else if (n == "tbl") {
+        // A page break before a table stays before it.
+        if (aTableDepth == 0 && !FInNote)
+            AddPendingPageBreak(aOut);
         ReadTable(x, aOut, aTableDepth + 1);
     } else if (n == "sdt" || n == "sdtContent" || n == "customXml" || n == "ins" || n == "moveTo") {
         ReadBlocks(x, aOut, aTableDepth);

@@ -257,9 +257,14 @@ private:
 
     // Adds aBlock to aOut as the paragraphs its page breaks make: the part
     // after each break starts a new page (it is a paragraph of its own, in
-    // the same format); a break at its end starts the page of the next
+    // the same format); a break after its text starts the page of the next
     // paragraph read.
     void AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock);
+
+    // A page break still waiting for its paragraph where none follows (a
+    // table, the document's end): an empty body-text paragraph that starts
+    // the page.
+    void AddPendingPageBreak(QList<TmmDocxBlock>& aOut);
 
     void ReadRun(TReader& x, TmmDocxBlock& aBlock, const QString& aHref);
 
