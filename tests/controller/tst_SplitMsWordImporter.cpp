@@ -3,6 +3,7 @@
 // document holds, where the topics go, one undo, and what a bad file does.
 
 #include "../export/ReaderTestSupport.h"
+#include "../storage/mmDocxNoticeCases.h"
 #include "../storage/mmDocxTestBuilder.h"
 #include "BrcTest.h"
 #include "controller/SplitMsWordImporterU.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -159,11 +161,17 @@ class TestSplitMsWordImporter : public QObject {
         return path;
     }
 
-    // Imports aFile through the controller's command at aDest.
+    // Imports aFile through the controller's command at aDest; the notices
+    // shown go to aToasts when given.
     bool ImportAt(TShell& aShell, TMindMap* aMap, TmmTopic* aDest, const QString& aFile, QString& aError,
-        TInsertPosition aAnswer = ipInsideAsChild)
+        TInsertPosition aAnswer = ipInsideAsChild, QStringList* aToasts = nullptr)
     {
         TmtScriptedUiService ui;
+        const auto toasts = qScopeGuard([&] {
+            if (aToasts)
+                for (const auto& t : ui.Toasts)
+                    *aToasts << t.Msg;
+        });
         ui.FileAnswers << aFile;
         TmtUiServiceGuard guard(&ui);
         aShell.Dialogs.Answer = aAnswer;
@@ -579,6 +587,29 @@ private Q_SLOTS:
             first.contains(QStringLiteral("Alpha chapter")) && !first.contains(QStringLiteral("Alpha body")),
             qPrintable(first));
         QVERIFY2(second.contains(QStringLiteral("Alpha body text.")), qPrintable(second));
+    }
+
+    // A Word file whose notes cannot be read goes in without them, and the
+    // person is told, the file and its part named; so is a mark of a note
+    // the file does not hold.
+    void notesThatCannotBeReadAreTold_data() { MmDocxNoticeRows(); }
+    void notesThatCannotBeReadAreTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, notice);
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QStringList toasts;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), BrcTest::DataPath(u"import/"_qs + file), error,
+                     ipInsideAsChild, &toasts),
+            qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Notes chapter"));
+        QTextDocument doc;
+        QVERIFY(DocOf(map->GetRootTopic()->GetFirstChild(), doc));
+        QCOMPARE(doc.toPlainText(), MmDocxNoticeBodyText());
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().startsWith(notice), qPrintable(toasts.first()));
     }
 
     void cancellingTheFileDialogDoesNothing()

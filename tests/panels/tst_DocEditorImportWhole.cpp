@@ -6,6 +6,8 @@
 
 #include "DocEditorShellSupport.h"
 
+#include "../storage/mmDocxNoticeCases.h"
+
 #include "model/topic/TmmTopic.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,6 +29,12 @@ class TestDocEditorImportWhole : public QObject {
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(aBytes);
         return aFile;
+    }
+
+    static QByteArray Fixture(const QString& aName)
+    {
+        QFile f(BrcTest::DataPath(QStringLiteral("import/") + aName));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     static inline const QByteArray kBase = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml "
@@ -161,6 +169,45 @@ private Q_SLOTS:
             QVERIFY2(!xml.contains(part), qPrintable(part + u" in "_qs + xml));
         QCOMPARE(xml.count(u"<table "_qs), file.contains(u"table"_qs) ? 1 : 0);
         QCOMPARE(Told(h), QString());
+    }
+
+    // An RTF file cut short (LibreOffice's, at 60 % of its bytes) goes in
+    // as far as it goes, and the person is told that it ended early.
+    void rtfCutShortIsTold()
+    {
+        const QByteArray whole = Fixture(QStringLiteral("lo_diary.rtf"));
+        QVERIFY(!whole.isEmpty());
+        QTemporaryDir dir;
+        const QString file
+            = Write(dir.filePath(QStringLiteral("cut.rtf")), whole.left(whole.size() * 6 / 10));
+        TEditorHost h;
+        QVERIFY2(DropAndWait(h, file, u"Entry 17: the weather was fine and the work went on as planned."_qs),
+            qPrintable(Told(h)));
+        QVERIFY(h.Find(u"Entry 19"_qs) < 0);
+        QCOMPARE(h.H.Ui.Messages.size(), 0);
+        QCOMPARE(h.H.Ui.Toasts.size(), 1);
+        QVERIFY2(
+            h.H.Ui.Toasts.first().Msg.startsWith(u"Not all of the file \"cut.rtf\" could be read: it ends "
+                                                 "early, cut off before its end"_qs),
+            qPrintable(Told(h)));
+    }
+
+    // A Word file whose footnotes cannot be read goes in without them; the
+    // person is told, the file and its part named. So is a mark of a note
+    // the file does not hold.
+    void wordNotesThatCannotBeReadAreTold_data() { MmDocxNoticeRows(); }
+    void wordNotesThatCannotBeReadAreTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, notice);
+        TEditorHost h;
+        QVERIFY2(DropAndWait(h, BrcTest::DataPath(u"import/"_qs + file), u"more body text."_qs),
+            qPrintable(Told(h)));
+        QVERIFY2(h.Doc()->toPlainText().endsWith(MmDocxNoticeBodyText()), qPrintable(h.Doc()->toPlainText()));
+        QVERIFY(!h.Saved().contains("<note "));
+        QCOMPARE(h.H.Ui.Messages.size(), 0);
+        QCOMPARE(h.H.Ui.Toasts.size(), 1);
+        QVERIFY2(h.H.Ui.Toasts.first().Msg.startsWith(notice), qPrintable(Told(h)));
     }
 };
 

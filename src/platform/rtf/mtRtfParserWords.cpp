@@ -563,7 +563,7 @@ void TRtfParser::FinishPicture()
     }
     if (FPict.TooBig && !FDamaged) {
         FDamaged = true;
-        FDamage = QStringLiteral("A picture in the RTF text is too large and was left out.");
+        FDamage = QStringLiteral("a picture in it is too large and was left out.");
     }
     // Display size: the goal size in twips, else the picture's own size
     // (pixels for bitmaps, hundredths of a millimetre for metafiles).

@@ -134,6 +134,11 @@ void TDocxReader::ReadDocument(const QString& aPart)
     });
     // The document's last paragraph ended in a page break: its last page stays.
     AddPendingPageBreak(FOut.Blocks);
+    for (int kind : { int(dnkFootnote), int(dnkEndnote) })
+        if (FDanglingMarks[kind] > 0)
+            FOut.Notices.append(GetLangStrFmt(kind == dnkFootnote ? QStringLiteral("lngDocxDanglingFootnotes")
+                                                                  : QStringLiteral("lngDocxDanglingEndnotes"),
+                { FName, CountText(FDanglingMarks[kind]) }));
 }
 
 QString TDocxReader::TooManyParagraphsText() const
@@ -141,13 +146,39 @@ QString TDocxReader::TooManyParagraphsText() const
     return GetLangStrFmt(QStringLiteral("lngDocxTooManyParagraphs"), { FName, CountText(FLimits.MaxBlocks) });
 }
 
+void TDocxReader::NotesLeftOut(const QString& aPart, int aKind, const QString& aWhy)
+{
+    FNoteTexts[aKind].clear();
+    FNotesLeftOut[aKind] = true;
+    FOut.Notices.append(GetLangStrFmt(aKind == dnkFootnote ? QStringLiteral("lngDocxFootnotesLeftOut")
+                                                           : QStringLiteral("lngDocxEndnotesLeftOut"),
+        { FName, aPart, aWhy }));
+}
+
 void TDocxReader::ReadNotes(const QString& aPart, int aKind)
 {
-    const QByteArray xml = Part(aPart, false);
+    // The notes are a part of their own: when it is missing or damaged the
+    // body is still read, without them, and the person is told.
+    const int64_t index = FZip.IndexOf(aPart);
+    if (index < 0) {
+        NotesLeftOut(aPart, aKind, LangText("lngDocxPartMissing"));
+        return;
+    }
+    if (FZip.EntrySize(index) > FLimits.MaxXmlPartSize)
+        throw EmmDocxError(PartTooLargeText(FName, aPart, FZip.EntrySize(index), FLimits.MaxXmlPartSize));
+    QByteArray xml;
+    try {
+        xml = FZip.Extract(index);
+    } catch (const std::exception& e) {
+        NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
+        return;
+    }
     if (MmDocxCountParagraphTags(xml) > FLimits.MaxBlocks)
         throw EmmDocxError(TooManyParagraphsText());
     FInNote = true;
-    Parse(xml, [&](TReader& x) {
+    // A limit passed while the notes are read refuses the document as the
+    // body's would; a fault of the part's XML leaves the notes out.
+    const auto read = [&](TReader& x) {
         x.ForEachChild([&] {
             if (!x.Is(nsW, aKind == dnkFootnote ? "footnote" : "endnote"))
                 return false;
@@ -171,7 +202,19 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
             FNoteTexts[aKind].insert(id, blocks);
             return true;
         });
-    });
+    };
+    try {
+        TReader x(xml);
+        if (x.Next() != TmmXmlReader::tkStartElement)
+            throw EmmXmlError(LangText("lngDocxPartEmpty"));
+        read(x);
+    } catch (const EmmDocxError&) {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
+    }
     FInNote = false;
     // A field a note leaves open ends with it.
     FFields.clear();
@@ -181,9 +224,16 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
 void TDocxReader::NoteMark(
     TmmDocxBlock& aBlock, int aKind, const QString& aId, const QTextCharFormat& aFormat)
 {
-    const auto text = FNoteTexts[aKind].constFind(aId);
-    if (text == FNoteTexts[aKind].constEnd() || FInNote)
+    if (FInNote)
         return;
+    const auto text = FNoteTexts[aKind].constFind(aId);
+    if (text == FNoteTexts[aKind].constEnd()) {
+        // A mark whose note the file does not hold is left out, and told of
+        // (once for all notes of a part that could not be read).
+        if (!FNotesLeftOut[aKind])
+            ++FDanglingMarks[aKind];
+        return;
+    }
     int& index = FNoteIndex[aKind][aId];
     if (index == 0) {
         if (FOut.Notes.size() >= TmmDocXml::kMaxNotes)

@@ -173,8 +173,12 @@ private:
     // ---------------------------------------------------------------- notes
 
     // The footnotes or endnotes part: each note's paragraphs by its id (the
-    // separators Word keeps there are left out).
+    // separators Word keeps there are left out). A part that is missing or
+    // cannot be read leaves the notes of its kind out, with a notice.
     void ReadNotes(const QString& aPart, int aKind);
+
+    // The notes of kind aKind are left out: part aPart could not be read for aWhy.
+    void NotesLeftOut(const QString& aPart, int aKind, const QString& aWhy);
 
     // The mark of note aId of kind aKind at the end of aBlock.
     void NoteMark(TmmDocxBlock& aBlock, int aKind, const QString& aId, const QTextCharFormat& aFormat);
@@ -328,6 +332,10 @@ private:
     // number (index + 1) each has in the output once the body refers to it.
     QHash<QString, QList<TmmDocxBlock>> FNoteTexts[2];
     QHash<QString, int> FNoteIndex[2];
+    // The notes of a kind whose part could not be read, and the marks of
+    // each kind that refer to a note the file does not hold.
+    bool FNotesLeftOut[2] = { false, false };
+    int FDanglingMarks[2] = { 0, 0 };
     bool FInNote = false;
     std::vector<TOpenField> FFields;
     int FFieldsNotFollowed = 0;
