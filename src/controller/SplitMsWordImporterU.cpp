@@ -5,6 +5,7 @@
 #include "export/office/KzMsWordUtils.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzProgressU.h"
+#include "kz/mtUiServices.h"
 #include "model/glyphs/TmmParentLink.h"
 #include "model/layout/mmStyleManagerU.h"
 #include "model/map/TMindMap.h"
@@ -432,6 +433,7 @@ std::unique_ptr<TSplitPlan> TSplitMsWordImporter::PrepareDocument(const TmmDocxD
     const TSplitReporter report(aProgress, aWaitWindow);
     auto plan = std::make_unique<TSplitPlan>();
     plan->SourceName = aSourceName;
+    plan->Notices = aDoc.Notices;
     plan->Tree = BuildSplitTree(aDoc, aErrorText, [&](const QString& aText) { report.Say(aText); });
     if (!plan->Tree) {
         // Named as every other message of the import names its file.
@@ -535,7 +537,11 @@ bool TSplitMsWordImporter::Commit(TSplitPlan& aPlan, TmmTopic* aDestParent, TmmT
     if (progress)
         progress->CheckCancelled();
     aPlan.Contents.clear();
-    return FMindMap->ExecuteCommand(std::move(cmd));
+    if (!FMindMap->ExecuteCommand(std::move(cmd)))
+        return false;
+    for (const QString& notice : std::as_const(aPlan.Notices))
+        UiService().ShowNotification(notice, ntWarning, 10000);
+    return true;
 }
 
 bool TSplitMsWordImporter::ImportDocument(const TmmDocxDocument& aDoc, TmmTopic* aDestParent,

@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +111,9 @@ struct TSplitPlan {
     std::unique_ptr<TSplitInfo> Tree;
     std::vector<TSplitPieceContent> Contents;
     int Total = 0;
+    // What the reader left out of the document (TmmDocxDocument::Notices),
+    // told once the topics are in the map.
+    QStringList Notices;
 };
 
 // Where the new topics go, as far as Prepare needs to know it: the level of
@@ -162,7 +166,7 @@ public:
     // aInsertAfter, put into the map as one command. With aRun the topics
     // are made in slices while the window answers, and the run may be
     // cancelled until the command runs (nothing is added then). True when
-    // topics were added.
+    // topics were added; the plan's notices are then shown.
     bool Commit(TSplitPlan& aPlan, TmmTopic* aDestParent, TmmTopic* aInsertAfter, TKzProgressRun* aRun,
         const TWaitWindow& aWaitWindow = {});
     // Where topics under aDestParent go, for Prepare.

@@ -3,6 +3,7 @@
 // document holds, where the topics go, one undo, and what a bad file does.
 
 #include "../export/ReaderTestSupport.h"
+#include "../storage/mmDocxNoticeCases.h"
 #include "../storage/mmDocxTestBuilder.h"
 #include "BrcTest.h"
 #include "controller/SplitMsWordImporterU.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -159,11 +161,17 @@ class TestSplitMsWordImporter : public QObject {
         return path;
     }
 
-    // Imports aFile through the controller's command at aDest.
+    // Imports aFile through the controller's command at aDest; the notices
+    // shown go to aToasts when given.
     bool ImportAt(TShell& aShell, TMindMap* aMap, TmmTopic* aDest, const QString& aFile, QString& aError,
-        TInsertPosition aAnswer = ipInsideAsChild)
+        TInsertPosition aAnswer = ipInsideAsChild, QStringList* aToasts = nullptr)
     {
         TmtScriptedUiService ui;
+        const auto toasts = qScopeGuard([&] {
+            if (aToasts)
+                for (const auto& t : ui.Toasts)
+                    *aToasts << t.Msg;
+        });
         ui.FileAnswers << aFile;
         TmtUiServiceGuard guard(&ui);
         aShell.Dialogs.Answer = aAnswer;
@@ -543,6 +551,65 @@ private Q_SLOTS:
                 QStringLiteral("Heading2:Q&A: results?") }));
         const QString notes = QString::fromUtf8(ReaderZipPart(file, QStringLiteral("word/footnotes.xml")));
         QVERIFY2(notes.contains(QStringLiteral("Written in May.")), qPrintable(notes));
+    }
+
+    // LibreOffice keeps "page break after" a heading as a break at the end of
+    // its paragraph: the heading and its body are one topic, the body on a
+    // new page, and the PDF export breaks the page there.
+    void aHeadingEndingInAPageBreak()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        const QString file = BrcTest::DataPath(QStringLiteral("import/lo_heading_page_break.docx"));
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), file, error), qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Alpha chapter Beta chapter"));
+        QTextDocument alpha;
+        QVERIFY(DocOf(ChildNamed(map->GetRootTopic(), QStringLiteral("Alpha chapter")), alpha));
+        QCOMPARE(alpha.toPlainText(), QStringLiteral("Alpha chapter\nAlpha body text."));
+        QCOMPARE(alpha.begin().blockFormat().headingLevel(), 1);
+        QVERIFY(!(alpha.begin().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
+        QVERIFY(alpha.begin().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        QTextDocument beta;
+        QVERIFY(DocOf(ChildNamed(map->GetRootTopic(), QStringLiteral("Beta chapter")), beta));
+        QCOMPARE(beta.toPlainText(), QStringLiteral("Beta chapter\nBeta body text."));
+
+        if (!ReaderHas(QStringLiteral("pdftotext")))
+            QSKIP("pdftotext is not installed");
+        const QString pdf = FDir.filePath(QStringLiteral("page-break.pdf"));
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(netPdf, map);
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        exporter->PerformExport({ map->GetRootTopic() }, pdf, true, options.get());
+        const QString first = ReaderPdfText(pdf, 1, 1);
+        const QString second = ReaderPdfText(pdf, 2, 2);
+        QVERIFY2(
+            first.contains(QStringLiteral("Alpha chapter")) && !first.contains(QStringLiteral("Alpha body")),
+            qPrintable(first));
+        QVERIFY2(second.contains(QStringLiteral("Alpha body text.")), qPrintable(second));
+    }
+
+    // A Word file whose notes cannot be read goes in without them, and the
+    // person is told, the file and its part named; so is a mark of a note
+    // the file does not hold.
+    void notesThatCannotBeReadAreTold_data() { MmDocxNoticeRows(); }
+    void notesThatCannotBeReadAreTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, notice);
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QStringList toasts;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), BrcTest::DataPath(u"import/"_qs + file), error,
+                     ipInsideAsChild, &toasts),
+            qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Notes chapter"));
+        QTextDocument doc;
+        QVERIFY(DocOf(map->GetRootTopic()->GetFirstChild(), doc));
+        QCOMPARE(doc.toPlainText(), MmDocxNoticeBodyText());
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().startsWith(notice), qPrintable(toasts.first()));
     }
 
     void cancellingTheFileDialogDoesNothing()

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void hostileInput_data();
     void hostileInput();
     void tooManyColumnsAreCapped();
+    void libreOfficeHeadingsAreNoList();
+    void rowsWithoutIntblAreOneTable();
 };
 
 void TestRtfReader::fixtureText_data()
@@ -662,6 +664,51 @@ void TestRtfReader::tooManyColumnsAreCapped()
     const QTextBlock last = BlockOf(doc, QStringLiteral("c199"));
     QCOMPARE(QTextCursor(last).currentTable(), t);
     QCOMPARE(t->cellAt(last.position()).column(), TmtRtfReader::kMaxTableColumns - 1);
+}
+
+// LibreOffice ties its headings to an outline list whose levels show no
+// number (\\levelnfc255): they are headings of their outline level, in no list.
+void TestRtfReader::libreOfficeHeadingsAreNoList()
+{
+    QFile f(BrcTest::DataPath(QStringLiteral("import/lo_headings.rtf")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    const TmtRtfReadResult r = TmtRtfReader::Read(f.readAll(), &doc);
+    QVERIFY(r.Ok && !r.Damaged);
+    QCOMPARE(doc.toPlainText(),
+        QStringLiteral("Roots chapter\nRoots body text.\nLeaves section\nLeaves body text."));
+    QStringList seen; // "heading level:text", "*" in front of a list item
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        seen << (b.textList() ? u"*"_qs : QString()) + QString::number(b.blockFormat().headingLevel()) + u':'
+                + b.text();
+    QCOMPARE(seen,
+        (QStringList { u"1:Roots chapter"_qs, u"0:Roots body text."_qs, u"2:Leaves section"_qs,
+            u"0:Leaves body text."_qs }));
+    // Their look stays: bold, 15.5 and 13.5 points.
+    QCOMPARE(FormatOf(doc, QStringLiteral("Roots chapter")).fontPointSize(), 15.5);
+    QCOMPARE(FormatOf(doc, QStringLiteral("Leaves section")).fontWeight(), int(QFont::Bold));
+}
+
+// Rows one after the other are one table, also when their paragraphs do not
+// say \\intbl (LibreOffice reads this file as one table of two rows).
+void TestRtfReader::rowsWithoutIntblAreOneTable()
+{
+    QFile f(BrcTest::DataPath(QStringLiteral("import/table_rows_without_intbl.rtf")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QVERIFY(TmtRtfReader::Read(f.readAll(), &doc).Ok);
+    QTextTable* t = QTextCursor(BlockOf(doc, QStringLiteral("North"))).currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 2);
+    QCOMPARE(t->columns(), 2);
+    QCOMPARE(QTextCursor(BlockOf(doc, QStringLiteral("West"))).currentTable(), t);
+    QCOMPARE(t->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("East"));
+    QVERIFY(!QTextCursor(BlockOf(doc, QStringLiteral("Before the table."))).currentTable());
+    QVERIFY(!QTextCursor(BlockOf(doc, QStringLiteral("After the table."))).currentTable());
+    int tables = 0;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        tables += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+    QCOMPARE(tables, 1);
 }
 
 BRC_TEST_MAIN(TestRtfReader)

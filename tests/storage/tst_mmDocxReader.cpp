@@ -386,6 +386,17 @@ private Q_SLOTS:
                 + "<w:p><w:pPr><w:pageBreakBefore/></w:pPr>" + Run(QStringLiteral("Two")) + "</w:p>"
                 + "<w:p><w:pPr><w:pageBreakBefore w:val=\"0\"/></w:pPr>" + Run(QStringLiteral("Three"))
                 + "</w:p>" << QStringList { u"One"_qs, u"^Two"_qs, u"Three"_qs };
+        // LibreOffice's "page break after": the heading is one paragraph, the
+        // next one starts the page; no empty heading is made of the break.
+        QTest::newRow("after a heading's text") << "<w:p><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr>"
+                + Run(QStringLiteral("Alpha")) + page + "</w:p>" + TDocxTestBuilder::P(QStringLiteral("Body"))
+                                                << QStringList { u"Alpha"_qs, u"^Body"_qs };
+        QTest::newRow("after the last paragraph's text")
+            << "<w:p>" + Run(QStringLiteral("One")) + page + "</w:p>" << QStringList { u"One"_qs, u"^"_qs };
+        QTest::newRow("after a paragraph's text, before a table")
+            << "<w:p>" + Run(QStringLiteral("One")) + page + "</w:p>"
+                + TDocxTestBuilder::Table({ { QStringLiteral("cell") } })
+            << QStringList { u"One"_qs, u"^"_qs, u"cell"_qs };
         QTest::newRow("line and column breaks")
             << "<w:p>" + Run(QStringLiteral("One")) + "<w:r><w:br/></w:r>" + Run(QStringLiteral("Two"))
                 + "<w:r><w:br w:type=\"column\"/></w:r>" + Run(QStringLiteral("Three")) + "</w:p>"

@@ -96,6 +96,9 @@ std::unique_ptr<QTextDocument> ReadWord(
         doc = TmmDocxReader::ReadFile(aFileName, name, WordLimits(aLimits));
     }
     aProgress.CheckCancelled();
+    // What the reader had to leave out of a document it read (notes it could not read).
+    for (const QString& notice : std::as_const(doc.Notices))
+        UiService().ShowNotification(notice, ntWarning, 10000);
     auto part = std::make_unique<TmmSealedTextDocument>();
     if (!doc.Blocks.isEmpty()) {
         QTextCursor into(part.get());

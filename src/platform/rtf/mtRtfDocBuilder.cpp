@@ -69,8 +69,10 @@ void TRtfDocBuilder::Prepare(const TRtfParaState& para, bool forceTable)
 {
     if (FTable) {
         // A paragraph outside the table ends it only at a row boundary; inside
-        // a row, stray paragraph resets keep their content in the cell.
-        if (!para.InTable && !forceTable && FRowEnded)
+        // a row, stray paragraph resets keep their content in the cell. A row
+        // defined after the last one ended (\trowd) goes on with the table,
+        // whether its paragraphs say \intbl or not.
+        if (!para.InTable && !forceTable && FRowEnded && !FNextRowDefined)
             EndTable();
         else
             EnsureCell();
@@ -110,6 +112,9 @@ QTextBlockFormat TRtfDocBuilder::BlockFormat(const TRtfParaState& para, const TR
     }
     if (para.Rtl)
         bf.setLayoutDirection(Qt::RightToLeft);
+    // Outline levels past the editor's six headings are headings of level 6, as Word's are.
+    if (para.OutlineLevel >= 0)
+        bf.setHeadingLevel(qMin(para.OutlineLevel + 1, 6));
     qreal left = Px(para.Li);
     qreal indent = Px(para.Fi);
     if (item.Active) {
@@ -198,6 +203,8 @@ void TRtfDocBuilder::ResetRowDefinition()
 {
     FCellX.clear();
     FRowHasBorders = false;
+    if (FTable && FRowEnded)
+        FNextRowDefined = true;
 }
 
 void TRtfDocBuilder::AddCellBoundary(int twips)
@@ -253,6 +260,7 @@ void TRtfDocBuilder::EnsureCell()
 {
     if (FRowEnded) {
         FRowEnded = false;
+        FNextRowDefined = false;
         ++FRow;
         FCol = 0;
         FNeedMove = true;
@@ -318,6 +326,7 @@ void TRtfDocBuilder::EndTable()
     FCur = FTable->lastCursorPosition();
     FCur.movePosition(QTextCursor::NextBlock);
     FTable = nullptr;
+    FNextRowDefined = false;
     FPending = false;
     FBlockUsed = false;
     FPrevList = nullptr;

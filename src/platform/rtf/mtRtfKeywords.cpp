@@ -117,6 +117,7 @@ constexpr std::array kTable = std::to_array<TEntry>({
     { "nosupersub", K::Nosupersub },
     { "objdata", K::SkipDest },
     { "operator", K::SkipDest },
+    { "outlinelevel", K::Outlinelevel },
     { "page", K::Page },
     { "pagebb", K::Pagebb },
     { "par", K::Par },

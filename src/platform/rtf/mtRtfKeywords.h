@@ -93,6 +93,7 @@ enum class TRtfKw : unsigned short {
     Ltrpar,
     Ls,
     Ilvl,
+    Outlinelevel,
     // breaks and special characters
     Par,
     Line,

@@ -120,7 +120,8 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
     if (!ended) {
         FDamaged = true;
         if (FDamage.isEmpty())
-            FDamage = QStringLiteral("The RTF text ends before all its groups are closed.");
+            FDamage = QStringLiteral("it ends early, cut off before its end (its groups are not all "
+                                     "closed); what comes before that was read.");
         while (FStack.size() > 1) {
             if (FOverflow > 0)
                 FOverflow = 0;
@@ -159,8 +160,7 @@ void TRtfParser::Push()
         ++FOverflow;
         if (!FDamaged) {
             FDamaged = true;
-            FDamage
-                = QStringLiteral("The RTF text nests its groups too deeply; the deepest ones were ignored.");
+            FDamage = QStringLiteral("it nests its groups too deeply; the deepest ones were ignored.");
         }
         return;
     }

@@ -174,6 +174,7 @@ void TRtfParser::FinishListLevel(const TRtfGroupState& closing)
         return;
     TRtfListLevel level;
     level.Start = FCurLevel.Start;
+    level.None = FCurLevel.Nfc == 255;
     const QString& raw = FCurLevel.Text;
     const int len = raw.isEmpty() ? 0 : qMin(int(raw.at(0).unicode()), int(raw.size()) - 1);
     const QString text = raw.mid(1, len);
@@ -209,6 +210,8 @@ TRtfListItem TRtfParser::ResolveList(const TRtfParaState& para) const
             return item;
         const int level = qMin(para.Ilvl, int(def->size()) - 1);
         const TRtfListLevel& lv = def->at(level);
+        if (lv.None)
+            return item;
         item.Active = true;
         item.FromTable = true;
         item.Ls = para.Ls;

@@ -386,6 +386,9 @@ bool TRtfParser::HandleParaWord(TRtfKw kw, const TmtRtfToken& tok)
     case TRtfKw::Ilvl:
         para.Ilvl = qBound(0, tok.Param, 8);
         break;
+    case TRtfKw::Outlinelevel:
+        para.OutlineLevel = tok.HasParam && tok.Param >= 0 && tok.Param <= 8 ? tok.Param : -1;
+        break;
     case TRtfKw::Par:
     case TRtfKw::Sect:
     case TRtfKw::Nestrow:
@@ -560,7 +563,7 @@ void TRtfParser::FinishPicture()
     }
     if (FPict.TooBig && !FDamaged) {
         FDamaged = true;
-        FDamage = QStringLiteral("A picture in the RTF text is too large and was left out.");
+        FDamage = QStringLiteral("a picture in it is too large and was left out.");
     }
     // Display size: the goal size in twips, else the picture's own size
     // (pixels for bitmaps, hundredths of a millimetre for metafiles).

@@ -16,7 +16,8 @@ struct TmtRtfReadResult {
     // deeper than the reader follows, pictures too large to keep); the document
     // holds what could be read.
     bool Damaged = false;
-    // A sentence for the user when !Ok or Damaged, else empty.
+    // For the user, else empty: a sentence when !Ok; when Damaged, what is
+    // wrong as a clause that follows the content's name ("it ends early, ...").
     QString Error;
     // True when pictures past the pixel budget given to Read were left out
     // (they stand as placeholders).

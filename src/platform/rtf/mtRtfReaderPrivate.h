@@ -83,6 +83,8 @@ struct TRtfParaState {
     bool Rtl = false;
     int Ls = 0;
     int Ilvl = 0;
+    // Word's outline level: 0-8 a heading of level 1-9, else body text.
+    int OutlineLevel = -1;
     TRtfPn Pn;
 };
 
@@ -96,6 +98,9 @@ struct TRtfGroupState {
 
 // One level of a \listtable list, already turned into Qt terms.
 struct TRtfListLevel {
+    // \levelnfc255: the level shows no number and no bullet (LibreOffice ties
+    // its headings to such an outline list); its paragraphs are in no list.
+    bool None = false;
     QTextListFormat::Style Style = QTextListFormat::ListDisc;
     QString Prefix;
     QString Suffix;
@@ -168,6 +173,7 @@ private:
     int FCol = 0;
     bool FNeedMove = false; // the cursor still sits in the previous cell
     bool FRowEnded = false;
+    bool FNextRowDefined = false; // a \trowd came after the last \row: the table goes on
     QList<int> FCellX; // right cell boundaries of the current row definition, twips
     bool FRowHasBorders = false;
     qsizetype FRowWordsLeft = 0;

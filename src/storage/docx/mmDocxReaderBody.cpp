@@ -66,6 +66,7 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
     QList<TmmDocxRun> runs = std::move(aBlock.Runs);
     aBlock.Runs.clear();
     TmmDocxBlock piece = aBlock;
+    bool added = false;
     for (TmmDocxRun& r : runs) {
         if (!hasBreak(r)) {
             piece.Runs.append(std::move(r));
@@ -77,6 +78,7 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
                 // The text after the break starts the next page.
                 if (!piece.Runs.isEmpty()) {
                     AddBlock(aOut, std::move(piece));
+                    added = true;
                     piece = aBlock;
                     piece.Format.clearProperty(QTextFormat::BlockTopMargin);
                 }
@@ -91,8 +93,26 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
             }
         }
     }
-    // A break at the paragraph's end leaves its mark on the next page, as Word shows it.
+    // A break after the paragraph's text starts the page of the next
+    // paragraph read (LibreOffice keeps a page break after a paragraph so):
+    // no paragraph is made of the paragraph's mark, which would keep its
+    // style, a heading's too, and stand as an empty heading of its own. A
+    // paragraph that holds nothing but its break stays a paragraph.
+    if (added && piece.Runs.isEmpty()) {
+        FPageBreakNext = true;
+        return;
+    }
     AddBlock(aOut, std::move(piece));
+}
+
+void TDocxReader::AddPendingPageBreak(QList<TmmDocxBlock>& aOut)
+{
+    if (!FPageBreakNext)
+        return;
+    FPageBreakNext = false;
+    TmmDocxBlock empty;
+    empty.Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    AddBlock(aOut, std::move(empty));
 }
 
 void TDocxReader::ReadDocument(const QString& aPart)
@@ -112,6 +132,13 @@ void TDocxReader::ReadDocument(const QString& aPart)
             return true;
         });
     });
+    // The document's last paragraph ended in a page break: its last page stays.
+    AddPendingPageBreak(FOut.Blocks);
+    for (int kind : { int(dnkFootnote), int(dnkEndnote) })
+        if (FDanglingMarks[kind] > 0)
+            FOut.Notices.append(GetLangStrFmt(kind == dnkFootnote ? QStringLiteral("lngDocxDanglingFootnotes")
+                                                                  : QStringLiteral("lngDocxDanglingEndnotes"),
+                { FName, CountText(FDanglingMarks[kind]) }));
 }
 
 QString TDocxReader::TooManyParagraphsText() const
@@ -119,13 +146,39 @@ QString TDocxReader::TooManyParagraphsText() const
     return GetLangStrFmt(QStringLiteral("lngDocxTooManyParagraphs"), { FName, CountText(FLimits.MaxBlocks) });
 }
 
+void TDocxReader::NotesLeftOut(const QString& aPart, int aKind, const QString& aWhy)
+{
+    FNoteTexts[aKind].clear();
+    FNotesLeftOut[aKind] = true;
+    FOut.Notices.append(GetLangStrFmt(aKind == dnkFootnote ? QStringLiteral("lngDocxFootnotesLeftOut")
+                                                           : QStringLiteral("lngDocxEndnotesLeftOut"),
+        { FName, aPart, aWhy }));
+}
+
 void TDocxReader::ReadNotes(const QString& aPart, int aKind)
 {
-    const QByteArray xml = Part(aPart, false);
+    // The notes are a part of their own: when it is missing or damaged the
+    // body is still read, without them, and the person is told.
+    const int64_t index = FZip.IndexOf(aPart);
+    if (index < 0) {
+        NotesLeftOut(aPart, aKind, LangText("lngDocxPartMissing"));
+        return;
+    }
+    if (FZip.EntrySize(index) > FLimits.MaxXmlPartSize)
+        throw EmmDocxError(PartTooLargeText(FName, aPart, FZip.EntrySize(index), FLimits.MaxXmlPartSize));
+    QByteArray xml;
+    try {
+        xml = FZip.Extract(index);
+    } catch (const std::exception& e) {
+        NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
+        return;
+    }
     if (MmDocxCountParagraphTags(xml) > FLimits.MaxBlocks)
         throw EmmDocxError(TooManyParagraphsText());
     FInNote = true;
-    Parse(xml, [&](TReader& x) {
+    // A limit passed while the notes are read refuses the document as the
+    // body's would; a fault of the part's XML leaves the notes out.
+    const auto read = [&](TReader& x) {
         x.ForEachChild([&] {
             if (!x.Is(nsW, aKind == dnkFootnote ? "footnote" : "endnote"))
                 return false;
@@ -149,7 +202,19 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
             FNoteTexts[aKind].insert(id, blocks);
             return true;
         });
-    });
+    };
+    try {
+        TReader x(xml);
+        if (x.Next() != TmmXmlReader::tkStartElement)
+            throw EmmXmlError(LangText("lngDocxPartEmpty"));
+        read(x);
+    } catch (const EmmDocxError&) {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
+    }
     FInNote = false;
     // A field a note leaves open ends with it.
     FFields.clear();
@@ -159,9 +224,16 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
 void TDocxReader::NoteMark(
     TmmDocxBlock& aBlock, int aKind, const QString& aId, const QTextCharFormat& aFormat)
 {
-    const auto text = FNoteTexts[aKind].constFind(aId);
-    if (text == FNoteTexts[aKind].constEnd() || FInNote)
+    if (FInNote)
         return;
+    const auto text = FNoteTexts[aKind].constFind(aId);
+    if (text == FNoteTexts[aKind].constEnd()) {
+        // A mark whose note the file does not hold is left out, and told of
+        // (once for all notes of a part that could not be read).
+        if (!FNotesLeftOut[aKind])
+            ++FDanglingMarks[aKind];
+        return;
+    }
     int& index = FNoteIndex[aKind][aId];
     if (index == 0) {
         if (FOut.Notes.size() >= TmmDocXml::kMaxNotes)
@@ -287,6 +359,9 @@ bool TDocxReader::ReadBlock(TReader& x, QList<TmmDocxBlock>& aOut, int aTableDep
         else
             AddBlock(aOut, std::move(b));
     } else if (n == "tbl") {
+        // A page break before a table stays before it.
+        if (aTableDepth == 0 && !FInNote)
+            AddPendingPageBreak(aOut);
         ReadTable(x, aOut, aTableDepth + 1);
     } else if (n == "sdt" || n == "sdtContent" || n == "customXml" || n == "ins" || n == "moveTo") {
         ReadBlocks(x, aOut, aTableDepth);

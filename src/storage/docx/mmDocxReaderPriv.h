@@ -173,8 +173,12 @@ private:
     // ---------------------------------------------------------------- notes
 
     // The footnotes or endnotes part: each note's paragraphs by its id (the
-    // separators Word keeps there are left out).
+    // separators Word keeps there are left out). A part that is missing or
+    // cannot be read leaves the notes of its kind out, with a notice.
     void ReadNotes(const QString& aPart, int aKind);
+
+    // The notes of kind aKind are left out: part aPart could not be read for aWhy.
+    void NotesLeftOut(const QString& aPart, int aKind, const QString& aWhy);
 
     // The mark of note aId of kind aKind at the end of aBlock.
     void NoteMark(TmmDocxBlock& aBlock, int aKind, const QString& aId, const QTextCharFormat& aFormat);
@@ -257,9 +261,14 @@ private:
 
     // Adds aBlock to aOut as the paragraphs its page breaks make: the part
     // after each break starts a new page (it is a paragraph of its own, in
-    // the same format); a break at its end starts the page of the next
+    // the same format); a break after its text starts the page of the next
     // paragraph read.
     void AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock);
+
+    // A page break still waiting for its paragraph where none follows (a
+    // table, the document's end): an empty body-text paragraph that starts
+    // the page.
+    void AddPendingPageBreak(QList<TmmDocxBlock>& aOut);
 
     void ReadRun(TReader& x, TmmDocxBlock& aBlock, const QString& aHref);
 
@@ -323,6 +332,10 @@ private:
     // number (index + 1) each has in the output once the body refers to it.
     QHash<QString, QList<TmmDocxBlock>> FNoteTexts[2];
     QHash<QString, int> FNoteIndex[2];
+    // The notes of a kind whose part could not be read, and the marks of
+    // each kind that refer to a note the file does not hold.
+    bool FNotesLeftOut[2] = { false, false };
+    int FDanglingMarks[2] = { 0, 0 };
     bool FInNote = false;
     std::vector<TOpenField> FFields;
     int FFieldsNotFollowed = 0;

@@ -27,7 +27,10 @@
 // limits, the XML through the map reader's parser (no document type
 // declaration, so no entity can expand), and the sizes and counts below are
 // capped. A file that is not a readable Word document raises EmmDocxError with
-// a sentence for the user; nothing is kept of it then.
+// a sentence for the user; nothing is kept of it then. Notes whose part is
+// missing or damaged, and marks of notes the file does not hold, are left
+// out of a document that is read all the same, with a notice
+// (TmmDocxDocument::Notices) that its callers show.
 
 #include "platform/mtExceptions.h"
 
@@ -35,6 +38,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextCharFormat>
 #include <QTextFormat>
 #include <QTextListFormat>
@@ -132,6 +136,10 @@ struct TmmDocxDocument {
     QList<TmmDocxPicture> Pictures;
     // The notes the body refers to, in the order of their first mark.
     QList<TmmDocxNote> Notes;
+    // Sentences for the person, each naming the file: what of a document
+    // that was read all the same had to be left out (notes whose part is
+    // missing or damaged, marks of notes the file does not hold).
+    QStringList Notices;
 };
 
 // Upper limits on what a document may make the reader hold.

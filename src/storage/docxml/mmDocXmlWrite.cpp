@@ -4,6 +4,7 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace {
 
@@ -406,6 +408,8 @@ private:
         }
         if (aFormat.hasProperty(QTextFormat::FontPointSize))
             FW.writeAttribute(QStringLiteral("size"), Num(aFormat.fontPointSize()));
+        else if (aFormat.hasProperty(QTextFormat::FontSizeAdjustment))
+            FW.writeAttribute(QStringLiteral("size"), Num(AdjustedPointSize(aFormat)));
         if (aFormat.hasProperty(QTextFormat::FontWeight))
             FW.writeAttribute(QStringLiteral("w"), QString::number(aFormat.fontWeight()));
         if (aFormat.hasProperty(QTextFormat::FontItalic))
@@ -439,6 +443,18 @@ private:
             if (!names.isEmpty())
                 FW.writeAttribute(QStringLiteral("bm"), names.join(QLatin1Char(' ')));
         }
+    }
+
+    // The size a relative one (HTML's and Markdown's headings: a step of
+    // Qt's HTML sizes, 0 the document's own) stands for as Qt shows it: a
+    // factor of the document's default font. The stored form keeps points.
+    double AdjustedPointSize(const QTextCharFormat& aFormat) const
+    {
+        static constexpr double kFactors[] = { 0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4 };
+        const int step = std::clamp(aFormat.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6);
+        const QFont font = FDoc->defaultFont();
+        const double base = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+        return base * kFactors[step];
     }
 
     void WriteColor(const QString& aName, const QBrush& aBrush)

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzProgressU.h"
+#include "kz/mtUiServices.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfUtils.h"
 #include "storage/docx/mmDocxReaderU.h"
@@ -433,6 +434,7 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
     if (aBytes.size() > maxBytes)
         Refuse(aName, "lngRichImportLimitBytes", SizeText(maxBytes));
     std::unique_ptr<QTextDocument> doc = std::make_unique<TmmSealedTextDocument>();
+    QString damage; // what was read of damaged content, told once it is taken
     switch (aKind) {
     case TmmRichKind::Html:
     case TmmRichKind::Markdown: {
@@ -454,6 +456,8 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
             Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
         if (!r.Ok)
             throw EmmRichImportError(CannotReadText(aName, r.Error));
+        if (r.Damaged)
+            damage = r.Error;
         if (aLimits.KeepNotes)
             RtfNotesAsDocumentNotes(*doc);
         break;
@@ -472,6 +476,11 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
         return ReadText(DecodeText(aBytes), aName, aLimits);
     }
     CheckLimits(*doc, aName, aLimits);
+    if (!damage.isEmpty())
+        UiService().ShowNotification(aName.isEmpty()
+                ? GetLangStrFmt(QStringLiteral("lngRichImportPasteDamaged"), { damage })
+                : GetLangStrFmt(QStringLiteral("lngRichImportDamaged"), { aName, damage }),
+            ntWarning, 10000);
     return doc;
 }
 
