@@ -1,6 +1,7 @@
 #include "panels/inbox/InboxNotesViewU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtTextFitU.h"
 #include "controller/mtPanelIntfU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
@@ -190,18 +191,27 @@ TInboxNoteEditor::TInboxNoteEditor(QWidget* aParent)
     });
 }
 
-bool TInboxNoteEditor::Takes(qsizetype aAdded)
+qsizetype TInboxNoteEditor::Room() const
 {
     const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
     const QTextCursor c = textCursor();
-    const qsizetype after = now - (c.selectionEnd() - c.selectionStart()) + aAdded;
-    if (after <= MaxTextLength || after <= now)
+    const qsizetype selected = c.selectionEnd() - c.selectionStart();
+    return std::max<qsizetype>(MaxTextLength - (now - selected), selected);
+}
+
+void TInboxNoteEditor::TellLimit()
+{
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_InboxSidebar_NoteTooLong")).arg(MaxTextLength), ntWarning, 6000);
+}
+
+bool TInboxNoteEditor::Takes(qsizetype aAdded)
+{
+    if (aAdded <= Room())
         return true;
-    if (!FToldLimit) {
-        FToldLimit = true;
-        UiService().ShowNotification(
-            GetLangStr(QStringLiteral("s_InboxSidebar_NoteTooLong")).arg(MaxTextLength), ntWarning, 6000);
-    }
+    if (!FToldLimit)
+        TellLimit();
     return false;
 }
 
@@ -217,7 +227,8 @@ void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
         return;
     }
     // Enter (with or without Shift) breaks the line: one character.
-    const QString typed = aEvent->text();
+    // A paste's text is measured where it comes in (insertFromMimeData).
+    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
     qsizetype added = enter ? 1 : 0;
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()))
         added = typed.size();
@@ -240,9 +251,23 @@ void TInboxNoteEditor::inputMethodEvent(QInputMethodEvent* aEvent)
 
 void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
 {
-    if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
+    if (!aSource || !aSource->hasText()) {
+        QPlainTextEdit::insertFromMimeData(aSource);
         return;
-    QPlainTextEdit::insertFromMimeData(aSource);
+    }
+    // Of a paste or a drop, what fits is taken and the notice says the rest was not.
+    const QString text = aSource->text();
+    const QString fits = MmTextThatFits(text, Room());
+    if (fits.size() == MmTextThatFits(text, text.size()).size()) {
+        QPlainTextEdit::insertFromMimeData(aSource);
+        return;
+    }
+    TellLimit();
+    if (fits.isEmpty())
+        return;
+    QMimeData part;
+    part.setText(fits);
+    QPlainTextEdit::insertFromMimeData(&part);
 }
 
 void TInboxNoteEditor::keyReleaseEvent(QKeyEvent* aEvent)

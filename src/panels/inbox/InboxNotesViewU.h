@@ -51,11 +51,11 @@ private:
 };
 
 // The in-place editor of a card: Ctrl+Enter stores, Enter breaks the line,
-// Esc (on release) cancels; leaving it stores. Text that comes in (typed,
-// pasted, dropped, from an input method, a line break) is refused when it
-// would make the text longer than MaxTextLength characters and longer than it
-// is; the first refusal of an edit says so in a notice. A longer note given
-// to it is kept whole.
+// Esc (on release) cancels; leaving it stores. Text that is typed (a key, a
+// line break, an input method's text) is refused when it would make the text
+// longer than MaxTextLength characters and longer than it is; the first
+// refusal of an edit says so in a notice. Of a paste or a drop, what fits is
+// taken, and every such cut says so. A longer note given to it is kept whole.
 class TInboxNoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -76,6 +76,9 @@ protected:
     void insertFromMimeData(const QMimeData* aSource) override;
 
 private:
+    // How many characters may take the place of the selection.
+    qsizetype Room() const;
+    void TellLimit();
     bool FToldLimit = false;
 };
 

@@ -1,6 +1,7 @@
 #include "view/outline/mtOutlineDelegate.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtTextFitU.h"
 #include "kz/mtUiServices.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtCommonTypesU_Misc.h"
@@ -67,24 +68,34 @@ void TOutlineEditLink::FitToLines()
     ensureCursorVisible();
 }
 
-bool TOutlineEditLink::Takes(qsizetype aAdded)
+qsizetype TOutlineEditLink::Room() const
 {
     const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
     const QTextCursor c = textCursor();
-    const qsizetype after = now - (c.selectionEnd() - c.selectionStart()) + aAdded;
-    if (after <= MaxTextLength || after <= now)
+    const qsizetype selected = c.selectionEnd() - c.selectionStart();
+    return std::max<qsizetype>(MaxTextLength - (now - selected), selected);
+}
+
+void TOutlineEditLink::TellLimit()
+{
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_Outline_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
+}
+
+bool TOutlineEditLink::Takes(qsizetype aAdded)
+{
+    if (aAdded <= Room())
         return true;
-    if (!FToldLimit) {
-        FToldLimit = true;
-        UiService().ShowNotification(
-            GetLangStr(QStringLiteral("s_Outline_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
-    }
+    if (!FToldLimit)
+        TellLimit();
     return false;
 }
 
 void TOutlineEditLink::keyPressEvent(QKeyEvent* aEvent)
 {
-    const QString typed = aEvent->text();
+    // A paste's text is measured where it comes in (insertFromMimeData).
+    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
     const bool inserts = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate());
     if (inserts && !Takes(typed.size())) {
         aEvent->accept();
@@ -105,9 +116,23 @@ void TOutlineEditLink::inputMethodEvent(QInputMethodEvent* aEvent)
 
 void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
 {
-    if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
+    if (!aSource || !aSource->hasText()) {
+        QPlainTextEdit::insertFromMimeData(aSource);
         return;
-    QPlainTextEdit::insertFromMimeData(aSource);
+    }
+    // Of a paste or a drop, what fits is taken and the notice says the rest was not.
+    const QString text = aSource->text();
+    const QString fits = MmTextThatFits(text, Room());
+    if (fits.size() == MmTextThatFits(text, text.size()).size()) {
+        QPlainTextEdit::insertFromMimeData(aSource);
+        return;
+    }
+    TellLimit();
+    if (fits.isEmpty())
+        return;
+    QMimeData part;
+    part.setText(fits);
+    QPlainTextEdit::insertFromMimeData(&part);
 }
 
 bool TOutlineEditLink::event(QEvent* aEvent)
