@@ -1,4 +1,5 @@
 #include "BrcTest.h"
+#include "FileLimitTestSupport.h"
 
 #include "export/report/mtExportWithReportU.h"
 #include "export/report/mtReportFilesU.h"
@@ -309,6 +310,32 @@ private Q_SLOTS:
         TMMExportParams p = m.Params(etUndefined);
         QVERIFY_THROWS_EXCEPTION(Exception, TmtReportExporter().ExportToFile(p, file));
         QCOMPARE(ReadReportFile(file), QByteArray("old"));
+    }
+
+    // A report PDF that cannot be written whole (the disk full) is reported,
+    // and the file it was to replace stays as it was, nothing left beside it.
+    void pdfThatCannotBeWrittenKeepsOldFile()
+    {
+        TReportMap m;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("keep.pdf"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        QString error;
+        {
+            TFileSizeLimit limit(4 * 1024);
+            QVERIFY(limit.IsSet());
+            try {
+                TmtReportExporter().ExportToFile(m.Params(etPdf), file);
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write \"%1\": File too large").arg(file));
+        QCOMPARE(ReadReportFile(file), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("keep.pdf") });
     }
 };
 
