@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
@@ -632,8 +633,9 @@ private Q_SLOTS:
 
     // What comes into the editor stops at 2,048 characters: a key or a line
     // break that would go beyond is not taken, and the first refusal of an
-    // edit says so; of a paste, what fits is taken and each such paste says
-    // the rest was not; what fits is stored whole.
+    // edit says so; of a paste or an input method's text, what fits is
+    // taken, and each cut paste says the rest was not; what fits is stored
+    // whole.
     void textComingInStopsAtTheLimit()
     {
         TmtScriptedUiService ui;
@@ -682,8 +684,14 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasa\nb"_qs);
         QCOMPARE(ui.Toasts.size(), 3);
+        // Of what an input method commits over "b", the first character fits.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("xyz"));
+        QApplication::sendEvent(editor, &commit);
+        QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasa\nx"_qs);
+        QCOMPARE(ui.Toasts.size(), 3);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(topic->GetText(), (QStringList { QString(2042, u'x') + u"pasa"_qs, u"b"_qs }));
+        QCOMPARE(topic->GetText(), (QStringList { QString(2042, u'x') + u"pasa"_qs, u"x"_qs }));
     }
 
     // The row menu names its caption item for topics and runs the command.

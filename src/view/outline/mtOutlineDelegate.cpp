@@ -68,13 +68,7 @@ void TOutlineEditLink::FitToLines()
     ensureCursorVisible();
 }
 
-qsizetype TOutlineEditLink::Room() const
-{
-    const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
-    const QTextCursor c = textCursor();
-    const qsizetype selected = c.selectionEnd() - c.selectionStart();
-    return std::max<qsizetype>(MaxTextLength - (now - selected), selected);
-}
+qsizetype TOutlineEditLink::Room() const { return MmRoomAt(textCursor(), MaxTextLength); }
 
 void TOutlineEditLink::TellLimit()
 {
@@ -106,32 +100,33 @@ void TOutlineEditLink::keyPressEvent(QKeyEvent* aEvent)
 
 void TOutlineEditLink::inputMethodEvent(QInputMethodEvent* aEvent)
 {
-    if (!aEvent->commitString().isEmpty() && !Takes(aEvent->commitString().size())) {
-        QInputMethodEvent withoutCommit(aEvent->preeditString(), aEvent->attributes());
-        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+    // Of what the input method commits, what fits is taken.
+    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
+    if (!fits) {
+        QPlainTextEdit::inputMethodEvent(aEvent);
         return;
     }
-    QPlainTextEdit::inputMethodEvent(aEvent);
+    if (!FToldLimit)
+        TellLimit();
+    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
+    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
 {
-    if (!aSource || !aSource->hasText()) {
-        QPlainTextEdit::insertFromMimeData(aSource);
-        return;
-    }
     // Of a paste or a drop, what fits is taken and the notice says the rest was not.
-    const QString text = aSource->text();
-    const QString fits = MmTextThatFits(text, Room());
-    if (fits.size() == MmTextThatFits(text, text.size()).size()) {
+    const std::optional<QString> fits
+        = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;
+    if (!fits) {
         QPlainTextEdit::insertFromMimeData(aSource);
         return;
     }
     TellLimit();
-    if (fits.isEmpty())
+    if (fits->isEmpty())
         return;
     QMimeData part;
-    part.setText(fits);
+    part.setText(*fits);
     QPlainTextEdit::insertFromMimeData(&part);
 }
 

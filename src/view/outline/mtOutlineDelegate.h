@@ -36,11 +36,11 @@ class TmmTopic;
 class TmtOutlineRow;
 
 // The in-place editor of an outline row. Lines are separated by "\n".
-// Text that is typed (a key, a line break, an input method's text) is
-// refused when it would make the text longer than MaxTextLength characters
-// and longer than it is; the first refusal of an edit says so in a notice. Of
-// a paste or a drop, what fits is taken, and every such cut says so. A
-// longer text that is given (SetText) is kept whole.
+// A key or a line break is refused when it would make the text longer than
+// MaxTextLength characters and longer than it is; of an input method's text,
+// a paste or a drop, what fits is taken. The first refusal or cut of an edit
+// says so in a notice, and so does every cut paste or drop. A longer text
+// that is given (SetText) is kept whole.
 class TOutlineEditLink : public QPlainTextEdit {
     Q_OBJECT
 public:
