@@ -28,6 +28,7 @@
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmXmlWriterU.h"
@@ -86,16 +87,16 @@ bool SameMapFile(const QString& a, const QString& b)
 
 // After a save that left characters out of the file (control characters,
 // U+FFFE, U+FFFF, unpaired surrogates): the map is made to hold what the file
-// holds (its captions, hyperlinks and relationship-line captions lose them
-// too; tags keep them), so that the
-// next save of such texts has nothing to leave out and the person is told
-// once, here, what lost them.
+// holds (its captions, hyperlinks, tags and relationship-line captions lose
+// them too), so that the next save of such texts has nothing to leave out and
+// the person is told once, here, what lost them.
 void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
 {
     if (aStripped.isEmpty())
         return;
     {
         TmtUpdateScope scope(aMap);
+        bool tagsChanged = false;
         for (TmtGlyph* g : *aMap->GetGlyphList()) {
             if (auto* t = dynamic_cast<TmmTopic*>(g)) {
                 const QString text = t->GetText().join(QLatin1String("\r\n"));
@@ -108,12 +109,19 @@ void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
                         link->SetCaption(TmmXmlWriter::XmlText(link->Caption()));
                         link->SetUrl(TmmXmlWriter::XmlText(link->Url()));
                     }
+                THashedTagList* tags = t->GetTags();
+                if (const QString saved = TmmXmlStorer::TagsAsSaved(*tags); saved != tags->Text()) {
+                    tags->SetText(saved);
+                    tagsChanged = true;
+                }
             } else if (auto* l = dynamic_cast<TmmExtraLink*>(g)) {
                 const QString kept = TmmXmlWriter::XmlText(l->GetCaption());
                 if (kept != l->GetCaption())
                     l->SetCaption(kept);
             }
         }
+        if (tagsChanged)
+            aMap->UpdateTagStatistics();
     }
     constexpr qsizetype kNamed = 10;
     QString text = GetLangStr(QStringLiteral("sMapCharsRemoved")).arg(aMap->GetFileName());

@@ -1,6 +1,7 @@
 #include "export/mtPdfExporterU.h"
 
 #include "common/mtAppServicesU.h"
+#include "export/mtCheckedFileU.h"
 #include "export/mtDocExportPartU.h"
 #include "export/mtPdfOutlineU.h"
 #include "export/mtPdfPageDeviceU.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -119,7 +121,7 @@ bool TPdfExporter::ExportToFile(const QString& aFileName)
 {
     const bool outline = !FExportOptions || FExportOptions->GenerateTOC;
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-        TmtPdfDocumentWriter writer(*FDoc, aTmp, FTitle, outline);
+        TmtPdfDocumentWriter writer(*FDoc, aTmp, FTitle, outline, aFileName);
         while (!writer.Step(std::numeric_limits<int>::max()))
             ;
         writer.AddOutlineAndLinks();
@@ -133,7 +135,7 @@ bool TPdfExporter::WriteFile(TKzProgressRun& aRun, const QString& aFileName)
     // window answers; the bookmarks are added on a worker (libqpdf only).
     const bool outline = !FExportOptions || FExportOptions->GenerateTOC;
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-        TmtPdfDocumentWriter writer(*FDoc, aTmp, FTitle, outline);
+        TmtPdfDocumentWriter writer(*FDoc, aTmp, FTitle, outline, aFileName);
         aRun.InSlices([&](TKzProgress& aProgress) {
             const bool done = writer.Step(kSliceMs);
             aProgress.SetRange(writer.Progress().second);
@@ -169,6 +171,7 @@ struct TmtPdfDocumentWriter::TState {
     int PrevLevel = 0;
     int Blocks = 0, BlocksDone = 0;
     int Pages = 0, PagesDone = 0;
+    std::unique_ptr<TmtCheckedFile> File;
     std::unique_ptr<QPdfWriter> Writer;
     QPainter Painter;
 
@@ -182,10 +185,11 @@ struct TmtPdfDocumentWriter::TState {
     }
 };
 
-TmtPdfDocumentWriter::TmtPdfDocumentWriter(
-    QTextDocument& aDoc, const QString& aFileName, const QString& aTitle, bool aOutline)
+TmtPdfDocumentWriter::TmtPdfDocumentWriter(QTextDocument& aDoc, const QString& aFileName,
+    const QString& aTitle, bool aOutline, const QString& aShownName)
     : FDoc(aDoc)
     , FFileName(aFileName)
+    , FShownName(QDir::toNativeSeparators(aShownName.isEmpty() ? aFileName : aShownName))
     , FTitle(aTitle)
     , FOutline(aOutline)
     , S(std::make_unique<TState>())
@@ -276,21 +280,27 @@ void TmtPdfDocumentWriter::MeasureBlock(const QTextBlock& aBlock)
 void TmtPdfDocumentWriter::StartDrawing()
 {
     S->Pages = std::max(1, FDoc.pageCount());
-    S->Writer = std::make_unique<QPdfWriter>(FFileName);
+    S->File = std::make_unique<TmtCheckedFile>(FFileName);
+    if (!S->File->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(
+            QStringLiteral("Cannot write the file %1: %2").arg(FShownName, S->File->errorString()));
+    S->Writer = std::make_unique<QPdfWriter>(S->File.get());
     S->Writer->setResolution(kPdfDpi);
     S->Writer->setPageLayout(S->PageLayout);
     S->Writer->setTitle(FTitle);
     S->Writer->setCreator(QCoreApplication::applicationName());
     if (!S->Painter.begin(S->Writer.get()))
-        throw Exception(QStringLiteral("Cannot write the file %1").arg(FFileName));
+        throw Exception(QStringLiteral("Cannot write the file %1").arg(FShownName));
 }
 
 void TmtPdfDocumentWriter::DrawPage(int aPage)
 {
     const double scale = kPdfDpi / kLayoutDpi;
     const double pageH = S->PagePx.height();
-    if (aPage > 0)
-        S->Writer->newPage();
+    if (aPage > 0 && !S->Writer->newPage())
+        throw Exception(QStringLiteral("Cannot write the file %1: page %2 could not be started")
+                            .arg(FShownName)
+                            .arg(aPage + 1));
     S->Painter.save();
     S->Painter.scale(scale, scale);
     const QRectF view(0, aPage * pageH, S->PagePx.width(), pageH);
@@ -326,11 +336,20 @@ bool TmtPdfDocumentWriter::Step(int aBudgetMs)
             DrawPage(S->PagesDone++);
             continue;
         }
-        if (S->Painter.isActive())
-            S->Painter.end();
+        Finish();
         return true;
     } while (clock.elapsed() < aBudgetMs);
     return false;
+}
+
+void TmtPdfDocumentWriter::Finish()
+{
+    const bool ended = !S->Painter.isActive() || S->Painter.end();
+    QString failure = S->File->Finish();
+    if (failure.isEmpty() && !ended)
+        failure = QStringLiteral("the PDF could not be finished");
+    if (!failure.isEmpty())
+        throw Exception(QStringLiteral("Cannot write the file %1: %2").arg(FShownName, failure));
 }
 
 void TmtPdfDocumentWriter::AddOutlineAndLinks()
@@ -342,8 +361,8 @@ void TmtPdfDocumentWriter::AddOutlineAndLinks()
     try {
         AddOutlineAndLinksTo(FFileName, S->Headings, S->Links, S->Anchors, geo);
     } catch (const std::exception& e) {
-        throw Exception(
-            QStringLiteral("Cannot add the bookmarks to %1: %2").arg(FFileName, QString::fromUtf8(e.what())));
+        throw Exception(QStringLiteral("Cannot add the bookmarks to %1: %2")
+                            .arg(FShownName, QString::fromUtf8(e.what())));
     }
 }
 

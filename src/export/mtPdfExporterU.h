@@ -38,7 +38,10 @@ protected:
 // AddOutlineAndLinks touches the file only and may run on any thread.
 class TmtPdfDocumentWriter {
 public:
-    TmtPdfDocumentWriter(QTextDocument& aDoc, const QString& aFileName, const QString& aTitle, bool aOutline);
+    // Messages name aShownName (the file the person chose, when aFileName is
+    // a temporary file beside it); aFileName when empty.
+    TmtPdfDocumentWriter(QTextDocument& aDoc, const QString& aFileName, const QString& aTitle, bool aOutline,
+        const QString& aShownName = QString());
     ~TmtPdfDocumentWriter();
     TmtPdfDocumentWriter(const TmtPdfDocumentWriter&) = delete;
     TmtPdfDocumentWriter& operator=(const TmtPdfDocumentWriter&) = delete;
@@ -55,9 +58,13 @@ private:
     void MeasureBlock(const QTextBlock& aBlock);
     void StartDrawing();
     void DrawPage(int aPage);
+    // Ends the drawing and closes the file; raises Exception when a page,
+    // the end of the PDF or a write of the file failed.
+    void Finish();
 
     QTextDocument& FDoc;
     QString FFileName;
+    QString FShownName;
     QString FTitle;
     bool FOutline;
     struct TState;

@@ -44,6 +44,7 @@
 #include <memory>
 #include <vector>
 
+class THashedTagList;
 class TMindMap;
 class TmmXmlAttrs;
 class TmmXmlReader;
@@ -135,9 +136,15 @@ public:
     // TmmLoadReport) shows one message saying so.
     void SetShowAlerts(bool aValue) { FShowAlerts = aValue; }
     // What lost characters XML cannot hold in the map file written last (see
-    // SaveToFile), in the order of the map: "the topic "..."" and the like,
-    // as the file holds it; empty when nothing did.
+    // SaveToFile), in the order of the map: "the caption of the topic "..."",
+    // "a hyperlink of the topic "..."", "the tags of the topic "..."", "the
+    // relationship line "..."" and the like, named as the file holds them;
+    // empty when nothing did.
     const QStringList& LastSaveStripped() const { return FLastSaveStripped; }
+    // A topic's tags as a save writes them (one a line, each followed by CR
+    // LF): every tag without the characters XML cannot hold, a tag left
+    // empty by that left out.
+    static QString TagsAsSaved(const THashedTagList& aTags);
     // What the last successful load repaired.
     const TmmLoadReport& LastLoadReport() const { return FLastLoadReport; }
     // The message that says so for the map aFileName; empty when nothing was

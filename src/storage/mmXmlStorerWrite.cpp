@@ -238,6 +238,11 @@ private:
         if (w.TakeStripped() && FStripped)
             FStripped->append(aWhat());
     }
+    // aPart ("the caption of", "the tags of") of aTopic, for a message.
+    static QString TopicPartWhat(const char* aPart, const TmmTopic* aTopic)
+    {
+        return QLatin1String(aPart) + u' ' + TopicWhat(aTopic);
+    }
     // aText as saved (without the characters the writer leaves out),
     // shortened to show in a message on one line.
     static QString Readable(const QString& aText)
@@ -395,7 +400,9 @@ private:
         a.Length(K::FrameWidth, t->GetFrameWidth());
         a.Length(K::Margin, t->GetMargin());
         a.Int(K::TextAlign, t->GetTextAlign());
+        CheckWritten(w, [t] { return TopicWhat(t); });
         a.Text(K::Text, t->GetText().join(QLatin1String("\r\n")));
+        CheckWritten(w, [t] { return TopicPartWhat("the caption of", t); });
         a.Text(K::ChildNumberingFormat, t->Numbering().GetChildNumberingFormat());
         a.Text(K::ChildNumberingPrefix, t->Numbering().GetChildNumberingPrefix());
         a.Text(K::ChildNumberingSeparater, t->Numbering().GetChildNumberingSeparater());
@@ -445,7 +452,11 @@ private:
         a.Plain(K::FirstChildObjId, IdOf(t->GetFirstChild()));
         a.Plain(K::NextSiblingObjId, IdOf(t->GetNextSibling()));
         a.Plain(K::PrevSiblingObjId, IdOf(t->GetPrevSibling()));
-        a.Text(K::Tags, t->GetTags()->Text());
+        CheckWritten(w, [t] { return TopicWhat(t); });
+        const QString tags = TmmXmlStorer::TagsAsSaved(*t->GetTags());
+        a.Text(K::Tags, tags);
+        if (tags != t->GetTags()->Text() && FStripped)
+            FStripped->append(TopicPartWhat("the tags of", t));
         WriteTopicParts(w, t);
         w.EndElement();
     }
@@ -461,6 +472,7 @@ private:
                 a.Text(K::Caption, l->Caption());
                 a.Text(K::Url, l->Url());
                 a.Bool(K::Default, l->IsDefault());
+                CheckWritten(w, [t] { return TopicPartWhat("a hyperlink of", t); });
                 w.EndElement();
             }
             w.EndElement();
@@ -732,5 +744,17 @@ void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
 }
 
 void TmmXmlStorer::WriteMapExtension(TmmXmlWriter&) { }
+
+QString TmmXmlStorer::TagsAsSaved(const THashedTagList& aTags)
+{
+    QString out;
+    for (int i = 0; i < aTags.Count(); ++i) {
+        const QString kept = TmmXmlWriter::XmlText(aTags[i]);
+        if (kept.isEmpty() && !aTags[i].isEmpty())
+            continue; // nothing of it can be saved
+        out += kept + QLatin1String("\r\n");
+    }
+    return out;
+}
 
 #endif

@@ -160,12 +160,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("named");
-        QTest::newRow("U+FFFF in a caption") << 0 << QString::fromUtf16(u"Budget\uFFFF 2025")
-                                             << u"Budget 2025"_qs << u"the topic \"Budget 2025\""_qs;
+        QTest::newRow("U+FFFF in a caption")
+            << 0 << QString::fromUtf16(u"Budget\uFFFF 2025") << u"Budget 2025"_qs
+            << u"the caption of the topic \"Budget 2025\""_qs;
         QTest::newRow("unpaired surrogate in a caption")
-            << 0 << QString::fromUtf16(u"Ha\xD800lf") << u"Half"_qs << u"the topic \"Half\""_qs;
-        QTest::newRow("U+FFFE in a hyperlink") << 1 << QString::fromUtf16(u"https://example.org/\uFFFEa")
-                                               << u"https://example.org/a"_qs << u"the topic \"Alpha\""_qs;
+            << 0 << QString::fromUtf16(u"Ha\xD800lf") << u"Half"_qs
+            << u"the caption of the topic \"Half\""_qs;
+        QTest::newRow("U+FFFE in a hyperlink")
+            << 1 << QString::fromUtf16(u"https://example.org/\uFFFEa") << u"https://example.org/a"_qs
+            << u"a hyperlink of the topic \"Alpha\""_qs;
         QTest::newRow("unpaired surrogate in a relationship line")
             << 2
             << QString::fromUtf16(u"be\xDC00"

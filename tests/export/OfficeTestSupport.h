@@ -47,6 +47,9 @@ struct TShownSlide {
     QList<std::pair<QString, int>> Body;
     bool HasPicture = false;
     QString Notes;
+    // The body's box: top and height in points; -1 without a body.
+    double BodyTop = -1;
+    double BodyHeight = -1;
 };
 
 // The slides of a presentation file in the presentation's own order.
@@ -112,15 +115,23 @@ inline QList<TShownSlide> ReadPresentation(const QString& aFileName)
             if (x.name() != u"ph")
                 continue;
             const bool title = x.attributes().value(QLatin1String("type")) == u"title";
-            // Up to the shape's text body.
-            while (!(x.isStartElement() && x.name() == u"txBody") && !x.atEnd())
+            // Up to the shape's text body, past its box.
+            double top = -1, height = -1;
+            while (!(x.isStartElement() && x.name() == u"txBody") && !x.atEnd()) {
                 x.readNext();
+                if (x.isStartElement() && x.name() == u"off")
+                    top = x.attributes().value(QLatin1String("y")).toDouble() / 12700;
+                else if (x.isStartElement() && x.name() == u"ext")
+                    height = x.attributes().value(QLatin1String("cy")).toDouble() / 12700;
+            }
             const auto paras = paragraphs(x);
             if (title) {
                 s.HasTitle = true;
                 for (const auto& p : paras)
                     s.Title += p.first;
             } else {
+                s.BodyTop = top;
+                s.BodyHeight = height;
                 for (const auto& p : paras)
                     if (!p.first.isEmpty())
                         s.Body.append(p);

@@ -4,6 +4,7 @@
 
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
+#include "FileLimitTestSupport.h"
 #include "ReaderTestSupport.h"
 
 #include "common/MyUtilsGeo.h"
@@ -134,6 +135,45 @@ private Q_SLOTS:
         QCOMPARE(lines,
             (QStringList { QStringLiteral("Plan"), QStringLiteral("Budget1"), QStringLiteral("Costs rise."),
                 QStringLiteral("1 Approved in May") }));
+    }
+
+    // A PDF that cannot be written whole (the disk full) is reported, and
+    // the file it was to replace stays as it was, with nothing left beside it.
+    void aFailedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        for (int i = 1; i <= 60; ++i)
+            ExportTestAddChild(
+                *map, map->GetRootTopic(), QStringLiteral("Topic number %1 of the plan").arg(i));
+        ExportTestArrange(*map);
+        const QString file = dir.filePath(QStringLiteral("plan.pdf"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous export");
+        }
+        TPdfExporter exporter(map.get());
+        TBaseExportOptions options;
+        options.IncludeMapAtBeginning = false;
+        options.GenerateTOC = false;
+        QString error;
+        {
+            TFileSizeLimit limit(8 * 1024);
+            QVERIFY(limit.IsSet());
+            try {
+                exporter.PerformExport(ExportTestTopLevel(*map), file, true, &options);
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+        }
+        // The message names the file chosen and what went wrong.
+        QCOMPARE(error, QStringLiteral("Cannot write the file %1: File too large").arg(file));
+        QCOMPARE(ReadAll(file), QByteArray("the previous export"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("plan.pdf") });
+        // With room, the same export goes through.
+        QVERIFY(exporter.PerformExport(ExportTestTopLevel(*map), file, true, &options));
+        QVERIFY(ReadAll(file).startsWith("%PDF"));
     }
 
     void outlineNestsLevelsTwoToSixAndLinksWork()

@@ -135,7 +135,10 @@ private Q_SLOTS:
         QVERIFY(goals->GetIsExpanded());
     }
 
-    void aFullBodyContinuesUnderItsTitle()
+    // A body that is full goes on on slides without a title, whose body
+    // fills the slide from 20 points below its top edge to 20 points above
+    // its foot.
+    void aFullBodyContinuesOnSlidesWithoutTitle()
     {
         auto map = ExportTestMap(QStringLiteral("Plan"));
         TmmTopic* many = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Many"));
@@ -147,13 +150,17 @@ private Q_SLOTS:
         const QList<TShownSlide> slides = ReadPresentation(file);
         QVERIFY(slides.size() >= 4);
         QCOMPARE(slides[1].Title, QStringLiteral("Many"));
+        QVERIFY(slides[1].BodyTop > 20);
         QVERIFY(!slides[1].Body.isEmpty());
         QVERIFY(slides[1].Body.size() < 40);
         QStringList items;
         int i = 1;
         for (; i < slides.size() && slides[i].Title != u"Next"; ++i) {
-            QVERIFY(slides[i].HasTitle);
-            QCOMPARE(slides[i].Title, QStringLiteral("Many"));
+            if (i > 1) {
+                QVERIFY(!slides[i].HasTitle);
+                QCOMPARE(slides[i].BodyTop, 20.0);
+                QCOMPARE(slides[i].BodyHeight, 540.0 - 40);
+            }
             QVERIFY(!slides[i].Body.isEmpty());
             for (const auto& [text, level] : slides[i].Body) {
                 items << text;
@@ -165,11 +172,12 @@ private Q_SLOTS:
             expected << QStringLiteral("Item %1").arg(n);
         QCOMPARE(items, expected);
         QCOMPARE(i, slides.size() - 1);
+        QVERIFY(slides[i].HasTitle);
     }
 
     void deepTopicsAndLongTexts()
     {
-        auto map = ExportTestMap(QStringLiteral("Plan"));
+        auto map = ExportTestMap(QStringLiteral("Plan\r\nQ1"));
         TmmTopic* t = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Main\r\ntopic"));
         // Levels 3 to 8: indent levels 0 to 3, then 4 for everything deeper.
         for (int level = 3; level <= 8; ++level)
@@ -177,8 +185,9 @@ private Q_SLOTS:
         const QString file = Path(QStringLiteral("deep.pptx"));
         TfrmExportPPT::WritePresentation(map.get(), 1.0f, file);
         const QList<TShownSlide> slides = ReadPresentation(file);
-        // A title keeps the caption's lines; a body line holds them with a blank between.
-        QCOMPARE(slides[1].Title, QStringLiteral("Main\ntopic"));
+        // Titles and body lines hold a caption's lines with a blank between.
+        QCOMPARE(slides[0].Title, QStringLiteral("Plan Q1"));
+        QCOMPARE(slides[1].Title, QStringLiteral("Main topic"));
         QCOMPARE(slides[1].Body,
             (TBody { { u"L3 first second"_qs, 0 }, { u"L4 first second"_qs, 1 }, { u"L5 first second"_qs, 2 },
                 { u"L6 first second"_qs, 3 }, { u"L7 first second"_qs, 4 }, { u"L8 first second"_qs, 4 } }));

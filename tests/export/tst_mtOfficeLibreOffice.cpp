@@ -138,19 +138,26 @@ private Q_SLOTS:
         QCOMPARE(pages, FManySlides);
     }
 
-    // Continuation slides keep their main topic's title; the lines of a
-    // two-line central topic stay two lines.
+    // Continuation slides show no title: their first line is an item of the
+    // body; the lines of a two-line central topic make one title line.
     void titlesAsImpressShowsThem()
     {
         if (!ReaderHas(QStringLiteral("pdftotext")))
             QSKIP("pdftotext (poppler-utils) is not installed");
         const QString many = Out(QStringLiteral("many.pdf"));
         QVERIFY(FManySlides >= 4);
-        for (int page = 2; page < FManySlides; ++page)
-            QVERIFY2(ReaderLines(ReaderPdfText(many, page)).value(0) == u"Many",
-                qPrintable(QString::number(page)));
+        // The text of a page without the bullets pdftotext puts first.
+        const auto text = [&](int aPage) {
+            QStringList lines = ReaderLines(ReaderPdfText(many, aPage));
+            lines.removeAll(QStringLiteral("\u2022"));
+            return lines;
+        };
+        QCOMPARE(text(2).value(0), u"Many"_qs);
+        for (int page = 3; page <= FManySlides; ++page)
+            QVERIFY2(text(page).value(0).startsWith(u"Item "),
+                qPrintable(QString::number(page) + u": " + text(page).join(u'|')));
         const QStringList first = ReaderLines(ReaderPdfText(Out(QStringLiteral("wordy.pdf")), 1));
-        QCOMPARE(first.mid(0, 2), (QStringList { u"Plan"_qs, u"2025"_qs }));
+        QCOMPARE(first.value(0), u"Plan 2025"_qs);
     }
 
     // A caption of sixty words leaves its sub-topics a readable body: all

@@ -1,4 +1,5 @@
 #include "BrcTest.h"
+#include "FileLimitTestSupport.h"
 
 #include "export/report/mtExportWithReportU.h"
 #include "export/report/mtReportFilesU.h"
@@ -216,6 +217,35 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Iconic")));
     }
 
+    // A caption taller than a page goes on over the next pages: every word
+    // of it is printed once, in its order, and the rows after it follow.
+    void captionTallerThanAPagePrintedWhole()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QStringList words;
+        for (int i = 1; i <= 3000; ++i)
+            words << QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0'));
+        TReportMap m;
+        {
+            TmtUpdateScope scope(m.Map.get());
+            m.A1a->SetShapeText(words.join(u' '));
+        }
+        const QString file = Path(QStringLiteral("tall.pdf"));
+        TmtReportExporter().ExportToFile(m.Params(etPdf), file);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
+        QVERIFY(p.waitForFinished(60000));
+        const QStringList printed
+            = QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")));
+        QStringList found;
+        for (const QString& w : printed)
+            if (w.size() == 5 && w.startsWith(u'c'))
+                found << w;
+        QCOMPARE(found, words);
+        QVERIFY(printed.indexOf(QStringLiteral("Iconic")) > printed.indexOf(QStringLiteral("c3000")));
+    }
+
     void htmlTitleOnceAndEscaped()
     {
         TReportMap m;
@@ -309,6 +339,32 @@ private Q_SLOTS:
         TMMExportParams p = m.Params(etUndefined);
         QVERIFY_THROWS_EXCEPTION(Exception, TmtReportExporter().ExportToFile(p, file));
         QCOMPARE(ReadReportFile(file), QByteArray("old"));
+    }
+
+    // A report PDF that cannot be written whole (the disk full) is reported,
+    // and the file it was to replace stays as it was, nothing left beside it.
+    void pdfThatCannotBeWrittenKeepsOldFile()
+    {
+        TReportMap m;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("keep.pdf"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        QString error;
+        {
+            TFileSizeLimit limit(4 * 1024);
+            QVERIFY(limit.IsSet());
+            try {
+                TmtReportExporter().ExportToFile(m.Params(etPdf), file);
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write \"%1\": File too large").arg(file));
+        QCOMPARE(ReadReportFile(file), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("keep.pdf") });
     }
 };
 

@@ -501,9 +501,10 @@ private Q_SLOTS:
         QVERIFY(FUi.Toasts.isEmpty());
     }
 
-    // What comes into the card editor stops at 2,048 characters: a key, a
-    // line break or a paste that would go beyond is not taken, and the first
-    // refusal of an edit says so; what fits is stored.
+    // What comes into the card editor stops at 2,048 characters: a key or a
+    // line break that would go beyond is not taken, and the first refusal of
+    // an edit says so; of a paste, what fits is taken and the notice says the
+    // rest was not; what fits is stored.
     void textComingIntoTheNoteEditorStopsAtTheLimit()
     {
         TfrmInboxSidebar* side = Start();
@@ -512,21 +513,26 @@ private Q_SLOTS:
         QTest::keyClick(tree, Qt::Key_Insert);
         TInboxNoteEditor* editor = OpenEditor(tree);
         QVERIFY(editor);
-        QGuiApplication::clipboard()->setText(QString(2046, u'x'));
+        const QString notice = u"The note editor of the inbox takes at most 2048 characters: what would go "
+                               "beyond was not taken."_qs;
+        // Of a paste of 2,050 characters, the first 2,048 are taken.
+        QGuiApplication::clipboard()->setText(QString(2046, u'x') + u"abcd"_qs);
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClicks(editor, QStringLiteral("abc"));
         QCOMPARE(editor->toPlainText(), QString(2046, u'x') + u"ab"_qs);
         QCOMPARE(FUi.Toasts.size(), 1);
-        QCOMPARE(FUi.Toasts[0].Msg,
-            u"The note editor of the inbox takes at most 2048 characters: what would go beyond was not "
-            "taken."_qs);
+        QCOMPARE(FUi.Toasts[0].Msg, notice);
         QCOMPARE(int(FUi.Toasts[0].Type), int(ntWarning));
-        // A line break and a paste do not fit either; the notice is not repeated.
+        // A key and a line break do not fit; the notice is not repeated.
+        QTest::keyClicks(editor, QStringLiteral("c"));
         QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(editor->toPlainText(), QString(2046, u'x') + u"ab"_qs);
+        QCOMPARE(FUi.Toasts.size(), 1);
+        // A paste with nothing that fits is not taken, and says so.
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(editor->toPlainText(), QString(2046, u'x') + u"ab"_qs);
-        QCOMPARE(FUi.Toasts.size(), 1);
+        QCOMPARE(FUi.Toasts.size(), 2);
+        QCOMPARE(FUi.Toasts[1].Msg, notice);
         // Over a selection of the same length, the paste fits.
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
@@ -534,6 +540,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!OpenEditor(tree));
         QCOMPARE(DbRows()[0], QString(2042, u'x') + u"pasted|"_qs);
+        QCOMPARE(FUi.Toasts.size(), 2);
     }
 
     // Typing the beginning of a note far down a long inbox jumps to it and

@@ -23,11 +23,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <functional>
 
 using namespace ShellTest;
@@ -91,6 +94,40 @@ public:
     bool GetSpellCheckStopped() const override { return Stop; }
     void ResetSpellCheckStopped() override { Stop = false; }
 };
+
+// A word of a PDF page as pdftotext places it (points from the page's top left).
+struct TPdfWord {
+    QString Text;
+    QRectF Box;
+};
+struct TPdfPage {
+    QSizeF Size;
+    QList<TPdfWord> Words;
+};
+
+// The pages of aFile with their words, read by pdftotext; empty when it fails.
+QList<TPdfPage> PdfWords(const QString& aFile)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), aFile, QStringLiteral("-") });
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QList<TPdfPage> pages;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    const auto num
+        = [&](const char* aName) { return xml.attributes().value(QLatin1String(aName)).toDouble(); };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"page") {
+            pages.append({ QSizeF(num("width"), num("height")), {} });
+        } else if (xml.name() == u"word" && !pages.isEmpty()) {
+            const QRectF box(QPointF(num("xMin"), num("yMin")), QPointF(num("xMax"), num("yMax")));
+            pages.last().Words.append({ xml.readElementText(), box });
+        }
+    }
+    return pages;
+}
 
 } // namespace
 
@@ -400,6 +437,74 @@ private Q_SLOTS:
                            "installed. Print into a PDF file instead?"));
         QVERIFY(h.Ui.FileDialogTitles.isEmpty());
         QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
+    // Ctrl+P, Print outlined list, into a PDF file: a note longer than a page
+    // goes on over the next pages, every word of it once, and no line runs
+    // into the page number or over the paper's edge.
+    void outlinedListPrintsANoteTallerThanAPage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        TShellHost h;
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Long"), QStringLiteral("After") });
+        QStringList words;
+        for (int i = 1; i <= 2400; ++i)
+            words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+        {
+            TmtUpdateScope scope(map);
+            map->GetRootTopic()->GetFirstChild()->AddExtraNotes(QByteArray(), words.join(u' '));
+        }
+        TmtPrintMM::SetHasPrinterOverride(0);
+        h.Ui.MessageAnswers = { mrYes }; // no printer: into a PDF file instead
+        h.Ui.FileAnswers = { pdf };
+        bool shown = false;
+        bool finished = false;
+        WhenModal<TfrmPrintMMOptions>([&](TfrmPrintMMOptions* aDlg) {
+            shown = true;
+            Click(aDlg->radPrintList);
+            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* aFin) {
+                finished = true;
+                Click(aFin->btnClose);
+            });
+            Click(aDlg->btnPrint);
+        });
+        h.Key(Qt::Key_P, Qt::ControlModifier);
+        TmtPrintMM::SetHasPrinterOverride(-1);
+        QVERIFY(shown);
+        QVERIFY(finished);
+        QVERIFY(QFileInfo(pdf).isFile());
+
+        const QList<TPdfPage> pages = PdfWords(pdf);
+        QVERIFY(pages.size() >= 3); // the map's picture, then the list over pages
+        QStringList found;
+        bool after = false;
+        for (int n = 1; n < pages.size(); ++n) {
+            const TPdfPage& page = pages[n];
+            QVERIFY(!page.Words.isEmpty());
+            // The page number: the lowest word, at the right.
+            const TPdfWord number = *std::max_element(page.Words.begin(), page.Words.end(),
+                [](const TPdfWord& a, const TPdfWord& b) { return a.Box.bottom() < b.Box.bottom(); });
+            QCOMPARE(number.Text, QString::number(n + 1));
+            for (const TPdfWord& w : page.Words) {
+                QVERIFY2(w.Box.left() >= 0 && w.Box.right() <= page.Size.width() && w.Box.top() >= 0
+                        && w.Box.bottom() <= page.Size.height(),
+                    qPrintable(QStringLiteral("%1 on page %2 is beyond the paper").arg(w.Text).arg(n + 1)));
+                if (&w == &number || w.Text == number.Text)
+                    continue;
+                QVERIFY2(w.Box.bottom() <= number.Box.top(),
+                    qPrintable(
+                        QStringLiteral("%1 on page %2 runs into the page number").arg(w.Text).arg(n + 1)));
+                if (w.Text.startsWith(u'w'))
+                    found << w.Text;
+                after = after || w.Text == u"After";
+            }
+        }
+        QCOMPARE(found, words);
+        QVERIFY(after);
     }
 
     // Ctrl+P, Print on a map of 10,000 topics: scaled to one sheet it cannot

@@ -13,6 +13,8 @@
 #include "controller/mtAppFormatU.h"
 #include "kz/widgets/KzWidgetUiServiceU.h"
 #include "model/settings/AppSettingU.h"
+#include "model/topic/mmHyperlinkU.h"
+#include "model/types/mtCommonTypesU_Tags.h"
 #include "storage/mmXmlStorerU.h"
 #include "view/outline/OutlineViewFormU.h"
 #include "view/outline/mtOutlineDelegate.h"
@@ -131,20 +133,51 @@ private Q_SLOTS:
         QCOMPARE(KeptLines(back->GetRootTopic()->GetFirstChild()), saved);
     }
 
-    // A caption pasted with a control character saves; the file lacks only
-    // that character; one message names the topic; the map shows what the
-    // file holds, so the next save says nothing.
+    // A caption, a hyperlink or a tag with a character a map file cannot
+    // hold saves; the file lacks only that character; one message names the
+    // topic and the part; the map holds what the file holds, so the next
+    // save says nothing.
+    void controlCharacterSavesAndIsTold_data()
+    {
+        QTest::addColumn<int>("part"); // 0 the caption, 1 a hyperlink's caption, 2 the tags
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept"); // the part as saved and as the map holds it after the save
+        QTest::addColumn<QString>("named");
+        QTest::newRow("caption") << 0 << QString::fromUtf16(u"Bud\u0007get 2025") << u"Budget 2025"_qs
+                                 << u"the caption of the topic \"Budget 2025\""_qs;
+        QTest::newRow("hyperlink") << 1 << QString::fromUtf16(u"Si\u0002te") << u"Site"_qs
+                                   << u"a hyperlink of the topic \"Alpha\""_qs;
+        QTest::newRow("tags") << 2 << QString::fromUtf16(u"ur\uFFFEgent\r\n\uFFFF\r\nlater")
+                              << u"urgent\r\nlater\r\n"_qs << u"the tags of the topic \"Alpha\""_qs;
+    }
     void controlCharacterSavesAndIsTold()
     {
+        QFETCH(int, part);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(QString, named);
+        const auto partOf = [part](const TmmTopic* aTopic) {
+            if (part == 0)
+                return aTopic->GetText().join(u"\r\n"_qs);
+            if (part == 1)
+                return aTopic->GetHyperlinkList()->Items(0)->Caption();
+            return aTopic->GetTags()->Text();
+        };
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bell.vbrk"));
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha") });
+        TmmTopic* topic = h.Selected();
         {
             TmtUpdateScope scope(map);
-            AppFormat().SetShapeText(QString::fromUtf16(u"Bud\u0007get 2025"), ctSelected);
+            if (part == 0)
+                AppFormat().SetShapeText(text, ctSelected);
+            else if (part == 1)
+                topic->AddHyperlink(
+                    new TmmHyperLink(QStringLiteral("https://example.org/"), text, false), false);
+            else
+                topic->GetTags()->SetText(text);
         }
-        TmmTopic* topic = h.Selected();
         h.Ui.FileAnswers = { file };
         h.Key(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFileInfo(file).isFile());
@@ -152,14 +185,14 @@ private Q_SLOTS:
         QCOMPARE(h.Ui.Messages.first().Text,
             QStringLiteral(
                 "Characters that a map file cannot hold (control characters, U+FFFE, U+FFFF, halves of "
-                "surrogate pairs) were left out when %1 was saved, and removed from the map, in:\nthe topic "
-                "\"Budget 2025\"")
-                .arg(file));
-        QCOMPARE(KeptLines(topic), QStringLiteral("Budget 2025"));
+                "surrogate pairs) were left out when %1 was saved, and removed from the map, in:\n")
+                    .arg(file)
+                + named);
+        QCOMPARE(partOf(topic), kept);
         QCOMPARE(map->GetStatus(), dsUnmodified);
         std::unique_ptr<TMindMap> back = ReadBack(file);
         QVERIFY(back);
-        QCOMPARE(ScreenTree(back->GetRootTopic()), QStringLiteral("Plan(Budget 2025)"));
+        QCOMPARE(partOf(back->GetRootTopic()->GetFirstChild()), kept);
 
         // Saved again after another edit: nothing more to tell.
         {

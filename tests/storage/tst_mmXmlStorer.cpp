@@ -654,32 +654,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("named");
         QTest::newRow("control character in a caption")
             << 0 << QString::fromUtf16(u"Plan\u0001B") << u"PlanB"_qs
-            << QStringList { u"the topic \"PlanB\""_qs };
+            << QStringList { u"the caption of the topic \"PlanB\""_qs };
         QTest::newRow("control characters beside a line break")
             << 0 << QString::fromUtf16(u"Bell\u0007\r\n\u001Fline two") << u"Bell\r\nline two"_qs
-            << QStringList { u"the topic \"Bell  line two\""_qs };
+            << QStringList { u"the caption of the topic \"Bell  line two\""_qs };
         QTest::newRow("control character in a link's caption")
             << 1 << QString::fromUtf16(u"Si\u0002te") << u"Site"_qs
-            << QStringList { u"the topic \"Folded\""_qs };
+            << QStringList { u"a hyperlink of the topic \"Folded\""_qs };
         QTest::newRow("control character in a tag")
             << 2 << QString::fromUtf16(u"ur\u001Bgent") << u"urgent"_qs
-            << QStringList { u"the topic \"Folded\""_qs };
+            << QStringList { u"the tags of the topic \"Folded\""_qs };
         QTest::newRow("noncharacter in a caption")
             << 0 << QString::fromUtf16(u"Budget \uFFFF 2025") << u"Budget  2025"_qs
-            << QStringList { u"the topic \"Budget  2025\""_qs };
+            << QStringList { u"the caption of the topic \"Budget  2025\""_qs };
         QTest::newRow("unpaired surrogate in a caption")
             << 0 << QString::fromUtf16(u"Half \xD800 pair") << u"Half  pair"_qs
-            << QStringList { u"the topic \"Half  pair\""_qs };
+            << QStringList { u"the caption of the topic \"Half  pair\""_qs };
         QTest::newRow("a pair kept, a reversed pair left out")
             << 0 << QString::fromUtf16(u"\xD83D\xDE00 and \xDE00\xD83D")
             << QString::fromUtf16(u"\xD83D\xDE00 and ")
-            << QStringList { QString::fromUtf16(u"the topic \"\xD83D\xDE00 and \"") };
+            << QStringList { QString::fromUtf16(u"the caption of the topic \"\xD83D\xDE00 and \"") };
         QTest::newRow("unpaired surrogate in a link's caption")
             << 1 << QString::fromUtf16(u"Si\xDC00te") << u"Site"_qs
-            << QStringList { u"the topic \"Folded\""_qs };
+            << QStringList { u"a hyperlink of the topic \"Folded\""_qs };
         QTest::newRow("noncharacter in a link's address")
             << 3 << QString::fromUtf16(u"https://example.org/\uFFFEpage") << u"https://example.org/page"_qs
-            << QStringList { u"the topic \"Folded\""_qs };
+            << QStringList { u"a hyperlink of the topic \"Folded\""_qs };
     }
     void controlCharacterIsLeftOut()
     {

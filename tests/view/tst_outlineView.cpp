@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
@@ -630,9 +631,11 @@ private Q_SLOTS:
         QVERIFY(ui.Toasts.isEmpty());
     }
 
-    // What comes into the editor stops at 2,048 characters: a key or a
-    // paste that would go beyond is not taken, and the first refusal of an
-    // edit says so; what fits is stored whole.
+    // What comes into the editor stops at 2,048 characters: a key or a line
+    // break that would go beyond is not taken, and the first refusal of an
+    // edit says so; of a paste or an input method's text, what fits is
+    // taken, and each cut paste says the rest was not; what fits is stored
+    // whole.
     void textComingInStopsAtTheLimit()
     {
         TmtScriptedUiService ui;
@@ -647,27 +650,48 @@ private Q_SLOTS:
         host.View->EditSelectedTopicCaption(QString(), false, false);
         TOutlineEditLink* editor = host.View->Delegate()->Editor();
         QVERIFY(editor);
+        const QString notice
+            = u"A caption edited in the outline holds at most 2048 characters: what would go "
+              "beyond was not taken."_qs;
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(editor, QStringLiteral("abc"));
         QCOMPARE(editor->Text(), QString(2046, u'x') + u"ab"_qs);
         QCOMPARE(ui.Toasts.size(), 1);
-        QCOMPARE(ui.Toasts.first().Msg,
-            u"A caption edited in the outline holds at most 2048 characters: what would go beyond was not "
-            "taken."_qs);
+        QCOMPARE(ui.Toasts.first().Msg, notice);
         QCOMPARE(int(ui.Toasts.first().Type), int(ntWarning));
-        // A line break and a paste do not fit either; the notice is not repeated.
+        // A line break does not fit either; the notice is not repeated.
         QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
-        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(editor->Text(), QString(2046, u'x') + u"ab"_qs);
         QCOMPARE(ui.Toasts.size(), 1);
-        // Typed over a selection of the same length, the paste fits.
+        // Pasted over a selection of the same length, a paste fits whole.
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasted"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        // Over "ted", of "a", CR LF, "bc" three characters fit: "a", the line break and "b".
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nbc"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasa\nb"_qs);
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ui.Toasts.last().Msg, notice);
+        // A character beyond the first plane is taken whole or not at all.
+        QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\xD83D\xDE00!"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasa\nb"_qs);
+        QCOMPARE(ui.Toasts.size(), 3);
+        // Of what an input method commits over "b", the first character fits.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("xyz"));
+        QApplication::sendEvent(editor, &commit);
+        QCOMPARE(editor->Text(), QString(2042, u'x') + u"pasa\nx"_qs);
+        QCOMPARE(ui.Toasts.size(), 3);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(topic->GetText(), QStringList { QString(2042, u'x') + u"pasted"_qs });
+        QCOMPARE(topic->GetText(), (QStringList { QString(2042, u'x') + u"pasa"_qs, u"x"_qs }));
     }
 
     // The row menu names its caption item for topics and runs the command.

@@ -68,7 +68,7 @@ private:
 // A title takes at most this share of the slide's height: the body always keeps room.
 constexpr double kTitleMaxHeight = (kSlideH - 2 * kMargin) * 0.4;
 
-// A title at the top left whose box fits its lines (separated by '\n'):
+// A title at the top left whose box fits its text:
 // the largest size up to the title size at which the text fits into the
 // height a title may take, the smallest when none does.
 void FitTitle(TmtPptxSlide& aSlide)
@@ -78,8 +78,7 @@ void FitTitle(TmtPptxSlide& aSlide)
     for (const double size : kSizes) {
         const TTextMeasure measure(size);
         double h = 2 * TmtPptxStyle::InsetY;
-        for (const QString& line : aSlide.Title.split(u'\n'))
-            h += measure.Height(line, w - 2 * TmtPptxStyle::InsetX);
+        h += measure.Height(aSlide.Title, w - 2 * TmtPptxStyle::InsetX);
         aSlide.TitleSize = size;
         aSlide.TitleRect = QRectF(kMargin, kMargin, w, std::min(h, kTitleMaxHeight));
         if (h <= kTitleMaxHeight)
@@ -94,10 +93,10 @@ QRectF BodyRect(const TmtPptxSlide& aSlide)
     return QRectF(kMargin, top, kSlideW - 2 * kMargin, kSlideH - kMargin - top);
 }
 
-// A caption's lines as a title shows them.
+// A caption as a title shows it: on one line, its lines joined by blanks.
 QString TitleText(const TmmTopic* aTopic)
 {
-    return MmTopicTextOneLine(aTopic, QStringLiteral("\n")).trimmed();
+    return MmTopicTextOneLine(aTopic, QStringLiteral(" ")).trimmed();
 }
 
 // How far beyond its glyphs' rectangles a map may draw, inches at 100 %.
@@ -238,14 +237,11 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
             = kSlideW - 2 * kMargin - 2 * TmtPptxStyle::InsetX - TmtPptxStyle::LevelIndent * (indent + 1);
         const double height = TmtPptxStyle::BodySpaceBefore + body.Height(text, width);
         if (used + height > slides[current].BodyRect.height() && !slides[current].Body.isEmpty()) {
-            // The body goes on on a slide of the same title.
+            // The body goes on on a slide without a title, filling the slide
+            // within its margins.
             TmtPptxSlide s;
-            s.HasTitle = true;
-            s.Title = slides[current].Title;
-            s.TitleRect = slides[current].TitleRect;
-            s.TitleSize = slides[current].TitleSize;
             s.HasBody = true;
-            s.BodyRect = slides[current].BodyRect;
+            s.BodyRect = QRectF(kMargin, kMargin, kSlideW - 2 * kMargin, kSlideH - 2 * kMargin);
             slides.append(std::move(s));
             current = slides.size() - 1;
             used = 2 * TmtPptxStyle::InsetY;

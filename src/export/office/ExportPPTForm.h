@@ -1,12 +1,13 @@
 #pragma once
 
-// The PowerPoint export: a title slide with the central topic and a picture
-// of the top of the tree (the central topic and its main topics), then one
-// slide per main topic whose title is the main topic (its lines kept, set
-// smaller when it would take more than two fifths of the slide) and whose
-// body lists every topic below it, in reading order, as bulleted paragraphs
-// indented by depth (a numbered topic shows its own number instead); a body
-// that is full continues on slides of the same title. The main topic's notes
+// The PowerPoint export: a title slide with the central topic (on one line)
+// and a picture of the top of the tree (the central topic and its main
+// topics), then one slide per main topic whose title is the main topic (on one line, its lines
+// joined by blanks, set smaller when it would take more than two fifths of
+// the slide) and whose body lists every topic below it, in reading order, as
+// bulleted paragraphs indented by depth (a numbered topic shows its own
+// number instead); a body that is full continues on slides without a title,
+// the body filling the slide within its margins. The main topic's notes
 // become the slide's speaker notes. Topics hidden by the map's filter are
 // left out.
 //

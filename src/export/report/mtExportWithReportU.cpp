@@ -4,6 +4,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
 #include "export/mtBaseExporterU.h"
+#include "export/mtCheckedFileU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtReportFilesU.h"
@@ -114,14 +115,25 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
     switch (aParams.ExportType) {
     case etPdf:
         MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-            QPdfWriter pdf(aTmp);
-            pdf.setResolution(300);
-            pdf.setPageSize(QPageSize(QPageSize::A4));
-            pdf.setTitle(data.ReportName);
-            pdf.setCreator(QStringLiteral("Brindlecove PDF export"));
-            TmtReportRenderer renderer(data);
-            if (renderer.Render(&pdf) == 0)
-                throw Exception(QStringLiteral("Cannot write \"%1\"").arg(aFileName));
+            // QPdfWriter does not tell a write that failed: the file does.
+            TmtCheckedFile file(aTmp);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(aFileName, file.errorString()));
+            int pages = 0;
+            {
+                QPdfWriter pdf(&file);
+                pdf.setResolution(300);
+                pdf.setPageSize(QPageSize(QPageSize::A4));
+                pdf.setTitle(data.ReportName);
+                pdf.setCreator(QStringLiteral("Brindlecove PDF export"));
+                TmtReportRenderer renderer(data);
+                pages = renderer.Render(&pdf);
+            }
+            const QString failure = file.Finish();
+            if (pages == 0 || !failure.isEmpty())
+                throw Exception(
+                    QStringLiteral("Cannot write \"%1\"%2")
+                        .arg(aFileName, failure.isEmpty() ? QString() : QStringLiteral(": ") + failure));
             return true;
         });
         break;

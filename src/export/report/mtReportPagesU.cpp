@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 constexpr double IconGap = 2;
@@ -44,13 +45,25 @@ QString ForLayout(const QString& aText)
         .replace(u'\n', QChar::LineSeparator);
 }
 
-// Draws aText into aRect as LayOut lays it out; the rectangle it used.
-QRectF DrawWrapped(QPainter& aPainter, const QRectF& aRect, const QFont& aFont, const QString& aText)
+// Draws the lines [aFirst, aEnd) of aText (aEnd -1: to its last line), laid
+// out as LayOut lays it out, from aRect's top; the rectangle they used.
+QRectF DrawWrapped(QPainter& aPainter, const QRectF& aRect, const QFont& aFont, const QString& aText,
+    int aFirst = 0, int aEnd = -1)
 {
     QTextLayout layout(ForLayout(aText), aFont);
-    const QSizeF used = LayOut(layout, aRect.width());
-    layout.draw(&aPainter, aRect.topLeft());
-    return QRectF(aRect.topLeft(), used);
+    LayOut(layout, aRect.width());
+    const int end = aEnd < 0 ? layout.lineCount() : std::min(aEnd, layout.lineCount());
+    if (aFirst >= end)
+        return QRectF(aRect.topLeft(), QSizeF());
+    const double top = layout.lineAt(aFirst).y();
+    double width = 0, height = 0;
+    for (int i = aFirst; i < end; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        line.draw(&aPainter, aRect.topLeft() - QPointF(0, top));
+        width = std::max(width, line.naturalTextWidth());
+        height = line.y() + line.height() - top;
+    }
+    return QRectF(aRect.topLeft(), QSizeF(width, height));
 }
 }
 
@@ -68,10 +81,14 @@ double TmtReportRenderer::IconsBefore(const TmtReportRow& aRow) const
     return n * (FIconSize + IconGap);
 }
 
-double TmtReportRenderer::TextHeight(const QFont& aFont, const QString& aText, double aWidth) const
+QList<double> TmtReportRenderer::LineHeights(const QFont& aFont, const QString& aText, double aWidth) const
 {
     QTextLayout layout(ForLayout(aText), aFont);
-    return LayOut(layout, aWidth).height();
+    LayOut(layout, aWidth);
+    QList<double> heights;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        heights.append(layout.lineAt(i).height());
+    return heights;
 }
 
 double TmtReportRenderer::LineHeight(const QFont& aFont) const { return QFontMetricsF(aFont).height(); }
@@ -122,21 +139,70 @@ QList<TmtReportPage> TmtReportRenderer::Paginate(const QSizeF& aPageSize, bool a
         const TmtReportRow& row = FData.Rows[i];
         const double textLeft = row.Indent + IconsBefore(row);
         const double textW = std::max(40.0, width - textLeft - 5 * (FIconSize + IconGap));
-        const double captionH = std::max<double>(ReportRowHeight, TextHeight(row.Font, row.Caption, textW));
         const double notesW = std::max(40.0, width - row.Indent);
-        const double notesH = row.Notes.isEmpty() ? 0 : TextHeight(NotesFont(row), NotesText(row), notesW);
-        const double h = captionH + notesH;
-        // A row that does not fit starts a new page; one taller than a page is cut.
-        if (y + h > bottom && !pages.last().Rows.isEmpty())
+        // The caption's lines, its last one taller when the caption is lower
+        // than a row, then the notes' lines.
+        QList<double> captionLines = LineHeights(row.Font, row.Caption, textW);
+        if (captionLines.isEmpty())
+            captionLines.append(0);
+        const double captionText = std::accumulate(captionLines.begin(), captionLines.end(), 0.0);
+        captionLines.last() += std::max(0.0, ReportRowHeight - captionText);
+        const QList<double> notesLines
+            = row.Notes.isEmpty() ? QList<double>() : LineHeights(NotesFont(row), NotesText(row), notesW);
+        const double h = std::max<double>(ReportRowHeight, captionText)
+            + std::accumulate(notesLines.begin(), notesLines.end(), 0.0);
+        // A row that does not fit starts a new page; one taller than a page
+        // starts where it is and goes on, line by line, on the pages after.
+        const double pageRoom
+            = bottom - (Margin + (FData.Title.isEmpty() || aTitleOnFirstPageOnly ? 0 : titleH));
+        if (y + h > bottom && !pages.last().Rows.isEmpty()
+            && (h <= pageRoom || y + captionLines.first() > bottom))
             newPage();
         TmtPlacedRow placed;
         placed.Row = i;
-        placed.Rect = QRectF(Margin + row.Indent, y, width - row.Indent, h);
-        placed.CaptionRect = QRectF(Margin + textLeft, y, textW, captionH);
-        if (notesH > 0)
-            placed.NotesRect = QRectF(Margin + row.Indent, y + captionH, notesW, notesH);
-        pages.last().Rows.append(placed);
-        y += h;
+        const auto place = [&] {
+            QRectF r;
+            if (placed.CaptionEnd != placed.CaptionFirst)
+                r = placed.CaptionRect;
+            if (placed.NotesEnd != placed.NotesFirst)
+                r = r.isNull() ? placed.NotesRect : r.united(placed.NotesRect);
+            placed.Rect = QRectF(Margin + row.Indent, r.top(), width - row.Indent, r.height());
+            pages.last().Rows.append(placed);
+        };
+        // The caption's lines, then the notes' lines, as many on a page as fit.
+        placed.CaptionRect = QRectF(Margin + textLeft, y, textW, 0);
+        placed.CaptionEnd = 0;
+        placed.NotesFirst = placed.NotesEnd = 0;
+        for (int k = 0; k < captionLines.size(); ++k) {
+            if (y + captionLines[k] > bottom && placed.CaptionEnd > placed.CaptionFirst) {
+                placed.NotesEnd = 0;
+                place();
+                newPage();
+                placed.CaptionFirst = placed.CaptionEnd;
+                placed.CaptionRect = QRectF(Margin + textLeft, y, textW, 0);
+            }
+            placed.CaptionRect.setHeight(placed.CaptionRect.height() + captionLines[k]);
+            placed.CaptionEnd = k + 1;
+            y += captionLines[k];
+        }
+        if (!notesLines.isEmpty()) {
+            placed.NotesRect = QRectF(Margin + row.Indent, y, notesW, 0);
+            for (int k = 0; k < notesLines.size(); ++k) {
+                if (y + notesLines[k] > bottom
+                    && (placed.NotesEnd > placed.NotesFirst || placed.CaptionEnd > placed.CaptionFirst)) {
+                    place();
+                    newPage();
+                    placed.CaptionFirst = placed.CaptionEnd;
+                    placed.CaptionRect = QRectF();
+                    placed.NotesFirst = placed.NotesEnd;
+                    placed.NotesRect = QRectF(Margin + row.Indent, y, notesW, 0);
+                }
+                placed.NotesRect.setHeight(placed.NotesRect.height() + notesLines[k]);
+                placed.NotesEnd = k + 1;
+                y += notesLines[k];
+            }
+        }
+        place();
     }
     return pages;
 }
@@ -160,27 +226,32 @@ void TmtReportRenderer::DrawPage(QPainter& aPainter, const TmtReportPage& aPage,
     }
     for (const TmtPlacedRow& p : aPage.Rows) {
         const TmtReportRow& row = FData.Rows[p.Row];
-        double x = p.Rect.left();
-        const double iconTop = p.CaptionRect.top() + std::max(0.0, (ReportRowHeight - FIconSize) / 2.0);
-        for (int k = 0; k < row.Icons.size() && k < 5; ++k, x += FIconSize + IconGap)
-            aPainter.drawImage(QRectF(x, iconTop, FIconSize, FIconSize), row.Icons[k]);
-        aPainter.setFont(row.Font);
-        const QRectF used = DrawWrapped(aPainter, p.CaptionRect, row.Font, row.Caption);
-        x = std::max(p.CaptionRect.left(), used.right()) + IconGap;
-        for (int k = 5; k < row.Icons.size() && k < ReportMaxIcons; ++k, x += FIconSize + IconGap)
-            aPainter.drawImage(QRectF(x, iconTop, FIconSize, FIconSize), row.Icons[k]);
-        if (!p.NotesRect.isEmpty()) {
-            DrawWrapped(aPainter, p.NotesRect, NotesFont(row), NotesText(row));
+        if (p.CaptionEnd != p.CaptionFirst) {
+            // The icons stand beside the caption's first line.
+            const bool firstLine = p.CaptionFirst == 0;
+            double x = p.Rect.left();
+            const double iconTop = p.CaptionRect.top() + std::max(0.0, (ReportRowHeight - FIconSize) / 2.0);
+            for (int k = 0; firstLine && k < row.Icons.size() && k < 5; ++k, x += FIconSize + IconGap)
+                aPainter.drawImage(QRectF(x, iconTop, FIconSize, FIconSize), row.Icons[k]);
+            aPainter.setFont(row.Font);
+            const QRectF used
+                = DrawWrapped(aPainter, p.CaptionRect, row.Font, row.Caption, p.CaptionFirst, p.CaptionEnd);
+            x = std::max(p.CaptionRect.left(), used.right()) + IconGap;
+            for (int k = 5; firstLine && k < row.Icons.size() && k < ReportMaxIcons;
+                 ++k, x += FIconSize + IconGap)
+                aPainter.drawImage(QRectF(x, iconTop, FIconSize, FIconSize), row.Icons[k]);
         }
+        if (p.NotesEnd != p.NotesFirst && !row.Notes.isEmpty())
+            DrawWrapped(aPainter, p.NotesRect, NotesFont(row), NotesText(row), p.NotesFirst, p.NotesEnd);
     }
-    const double footerTop = content.bottom() - 16;
+    // The footer's line at the foot of the page's content, below every row.
+    const double footerH = LineHeight(FData.FooterFont);
+    const QRectF footer(content.left(), content.bottom() - footerH, content.width(), footerH);
     aPainter.setFont(FData.FooterFont);
     if (!FData.Footer.isEmpty())
-        aPainter.drawText(QRectF(content.left(), footerTop, content.width(), 20),
-            Qt::AlignLeft | Qt::AlignBottom, FData.Footer);
+        aPainter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom, FData.Footer);
     if (FData.ShowPageNumber)
-        aPainter.drawText(QRectF(content.left(), footerTop, content.width(), 20),
-            Qt::AlignRight | Qt::AlignBottom, QString::number(aPage.Number));
+        aPainter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, QString::number(aPage.Number));
 }
 
 int TmtReportRenderer::Render(QPagedPaintDevice* aDevice)
@@ -193,13 +264,14 @@ int TmtReportRenderer::Render(QPagedPaintDevice* aDevice)
         return 0;
     const double s = ScaleOf(aDevice);
     for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            aDevice->newPage();
+        if (i > 0 && !aDevice->newPage()) {
+            painter.end();
+            return 0;
+        }
         painter.save();
         painter.scale(s, s);
         DrawPage(painter, pages[i], page);
         painter.restore();
     }
-    painter.end();
-    return int(pages.size());
+    return painter.end() ? int(pages.size()) : 0;
 }

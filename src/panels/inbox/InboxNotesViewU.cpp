@@ -1,6 +1,7 @@
 #include "panels/inbox/InboxNotesViewU.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtTextFitU.h"
 #include "controller/mtPanelIntfU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
@@ -190,18 +191,21 @@ TInboxNoteEditor::TInboxNoteEditor(QWidget* aParent)
     });
 }
 
+qsizetype TInboxNoteEditor::Room() const { return MmRoomAt(textCursor(), MaxTextLength); }
+
+void TInboxNoteEditor::TellLimit()
+{
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_InboxSidebar_NoteTooLong")).arg(MaxTextLength), ntWarning, 6000);
+}
+
 bool TInboxNoteEditor::Takes(qsizetype aAdded)
 {
-    const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
-    const QTextCursor c = textCursor();
-    const qsizetype after = now - (c.selectionEnd() - c.selectionStart()) + aAdded;
-    if (after <= MaxTextLength || after <= now)
+    if (aAdded <= Room())
         return true;
-    if (!FToldLimit) {
-        FToldLimit = true;
-        UiService().ShowNotification(
-            GetLangStr(QStringLiteral("s_InboxSidebar_NoteTooLong")).arg(MaxTextLength), ntWarning, 6000);
-    }
+    if (!FToldLimit)
+        TellLimit();
     return false;
 }
 
@@ -217,7 +221,8 @@ void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
         return;
     }
     // Enter (with or without Shift) breaks the line: one character.
-    const QString typed = aEvent->text();
+    // A paste's text is measured where it comes in (insertFromMimeData).
+    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
     qsizetype added = enter ? 1 : 0;
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()))
         added = typed.size();
@@ -230,19 +235,34 @@ void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
 
 void TInboxNoteEditor::inputMethodEvent(QInputMethodEvent* aEvent)
 {
-    if (!aEvent->commitString().isEmpty() && !Takes(aEvent->commitString().size())) {
-        QInputMethodEvent withoutCommit(aEvent->preeditString(), aEvent->attributes());
-        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+    // Of what the input method commits, what fits is taken.
+    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
+    if (!fits) {
+        QPlainTextEdit::inputMethodEvent(aEvent);
         return;
     }
-    QPlainTextEdit::inputMethodEvent(aEvent);
+    if (!FToldLimit)
+        TellLimit();
+    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
+    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
 {
-    if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
+    // Of a paste or a drop, what fits is taken and the notice says the rest was not.
+    const std::optional<QString> fits
+        = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;
+    if (!fits) {
+        QPlainTextEdit::insertFromMimeData(aSource);
         return;
-    QPlainTextEdit::insertFromMimeData(aSource);
+    }
+    TellLimit();
+    if (fits->isEmpty())
+        return;
+    QMimeData part;
+    part.setText(*fits);
+    QPlainTextEdit::insertFromMimeData(&part);
 }
 
 void TInboxNoteEditor::keyReleaseEvent(QKeyEvent* aEvent)

@@ -51,11 +51,11 @@ private:
 };
 
 // The in-place editor of a card: Ctrl+Enter stores, Enter breaks the line,
-// Esc (on release) cancels; leaving it stores. Text that comes in (typed,
-// pasted, dropped, from an input method, a line break) is refused when it
-// would make the text longer than MaxTextLength characters and longer than it
-// is; the first refusal of an edit says so in a notice. A longer note given
-// to it is kept whole.
+// Esc (on release) cancels; leaving it stores. A key or a line break is
+// refused when it would make the text longer than MaxTextLength characters
+// and longer than it is; of an input method's text, a paste or a drop, what
+// fits is taken. The first refusal or cut of an edit says so in a notice, and
+// so does every cut paste or drop. A longer note given to it is kept whole.
 class TInboxNoteEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -76,6 +76,9 @@ protected:
     void insertFromMimeData(const QMimeData* aSource) override;
 
 private:
+    // How many characters may take the place of the selection.
+    qsizetype Room() const;
+    void TellLimit();
     bool FToldLimit = false;
 };
 

@@ -1,6 +1,7 @@
 #include "view/outline/mtOutlineDelegate.h"
 
 #include "common/MyUtilsLang.h"
+#include "common/mtTextFitU.h"
 #include "kz/mtUiServices.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtCommonTypesU_Misc.h"
@@ -67,24 +68,28 @@ void TOutlineEditLink::FitToLines()
     ensureCursorVisible();
 }
 
+qsizetype TOutlineEditLink::Room() const { return MmRoomAt(textCursor(), MaxTextLength); }
+
+void TOutlineEditLink::TellLimit()
+{
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_Outline_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
+}
+
 bool TOutlineEditLink::Takes(qsizetype aAdded)
 {
-    const qsizetype now = document()->characterCount() - 1; // without the last paragraph's end
-    const QTextCursor c = textCursor();
-    const qsizetype after = now - (c.selectionEnd() - c.selectionStart()) + aAdded;
-    if (after <= MaxTextLength || after <= now)
+    if (aAdded <= Room())
         return true;
-    if (!FToldLimit) {
-        FToldLimit = true;
-        UiService().ShowNotification(
-            GetLangStr(QStringLiteral("s_Outline_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
-    }
+    if (!FToldLimit)
+        TellLimit();
     return false;
 }
 
 void TOutlineEditLink::keyPressEvent(QKeyEvent* aEvent)
 {
-    const QString typed = aEvent->text();
+    // A paste's text is measured where it comes in (insertFromMimeData).
+    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
     const bool inserts = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate());
     if (inserts && !Takes(typed.size())) {
         aEvent->accept();
@@ -95,19 +100,34 @@ void TOutlineEditLink::keyPressEvent(QKeyEvent* aEvent)
 
 void TOutlineEditLink::inputMethodEvent(QInputMethodEvent* aEvent)
 {
-    if (!aEvent->commitString().isEmpty() && !Takes(aEvent->commitString().size())) {
-        QInputMethodEvent withoutCommit(aEvent->preeditString(), aEvent->attributes());
-        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+    // Of what the input method commits, what fits is taken.
+    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
+    if (!fits) {
+        QPlainTextEdit::inputMethodEvent(aEvent);
         return;
     }
-    QPlainTextEdit::inputMethodEvent(aEvent);
+    if (!FToldLimit)
+        TellLimit();
+    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
+    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
 {
-    if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
+    // Of a paste or a drop, what fits is taken and the notice says the rest was not.
+    const std::optional<QString> fits
+        = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;
+    if (!fits) {
+        QPlainTextEdit::insertFromMimeData(aSource);
         return;
-    QPlainTextEdit::insertFromMimeData(aSource);
+    }
+    TellLimit();
+    if (fits->isEmpty())
+        return;
+    QMimeData part;
+    part.setText(*fits);
+    QPlainTextEdit::insertFromMimeData(&part);
 }
 
 bool TOutlineEditLink::event(QEvent* aEvent)

@@ -36,10 +36,11 @@ class TmmTopic;
 class TmtOutlineRow;
 
 // The in-place editor of an outline row. Lines are separated by "\n".
-// Text that comes in (typed, pasted, dropped, from an input method, a line
-// break) is refused when it would make the text longer than MaxTextLength
-// characters and longer than it is; the first refusal of an edit says so in
-// a notice. A longer text that is given (SetText) is kept whole.
+// A key or a line break is refused when it would make the text longer than
+// MaxTextLength characters and longer than it is; of an input method's text,
+// a paste or a drop, what fits is taken. The first refusal or cut of an edit
+// says so in a notice, and so does every cut paste or drop. A longer text
+// that is given (SetText) is kept whole.
 class TOutlineEditLink : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -67,6 +68,9 @@ protected:
 
 private:
     void FitToLines();
+    // How many characters may take the place of the selection.
+    qsizetype Room() const;
+    void TellLimit();
     QRect FRowRect;
     bool FToldLimit = false;
 };
