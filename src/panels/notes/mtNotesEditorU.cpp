@@ -332,18 +332,10 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
 {
     if (!aSource || isReadOnly())
         return;
-    // RTF and HTML are read as the document editor reads them: within its
-    // limits (pictures within their budget), off the window's thread, their
-    // pictures from nowhere the person did not agree to.
-    const auto import = [this](const TmtDocImportSource& aImport) {
-        TmtDocImportTarget target;
-        target.Edit = this;
-        target.Limits = MtDocImportLimits();
-        target.Limits.KeepNotes = false; // notes hold no footnotes
-        const QPointer<TmtNotesEditor> self(this);
-        if (MtImportIntoEditor(aImport, target) && self)
-            ensureCursorVisible();
-    };
+    // RTF, HTML and text are read as the document editor reads them: within
+    // its limits (pictures within their budget), off the window's thread,
+    // their pictures from nowhere the person did not agree to.
+    const auto import = [this](const TmtDocImportSource& aImport) { ImportContent(aImport); };
     const QByteArray rtf = RtfOf(aSource);
     if (!rtf.isEmpty() && IsRtfText(QByteArrayView(rtf))) {
         import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, rtf));
@@ -369,7 +361,24 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         import(TmtDocImportSource::ClipboardHtml(aSource->html()));
         return;
     }
+    if (aSource->hasText()) {
+        import(TmtDocImportSource::ClipboardText(aSource->text()));
+        return;
+    }
     QTextEdit::insertFromMimeData(aSource);
+}
+
+bool TmtNotesEditor::ImportContent(const TmtDocImportSource& aSource)
+{
+    TmtDocImportTarget target;
+    target.Edit = this;
+    target.Limits = MtDocImportLimits();
+    target.Limits.KeepNotes = false; // notes hold no footnotes
+    const QPointer<TmtNotesEditor> self(this);
+    if (!MtImportIntoEditor(aSource, target) || !self)
+        return false;
+    ensureCursorVisible();
+    return true;
 }
 
 QMimeData* TmtNotesEditor::createMimeDataFromSelection() const
