@@ -15,6 +15,12 @@
 // - "refused": 1 when the editor refused the content (with a message);
 // - "chars": the characters the editor's document holds afterwards;
 // - "rss MiB": the resident memory after, less before.
+// The cases named Paragraph/<N>/<R> measure what one paragraph of N
+// characters costs the window (the editor's limits for one paragraph raised
+// to take it for the case), as text (R 0; -1: every word misspelt; -2: no blank) or as RTF in
+// runs of R characters, bold and plain in turn: "wait ms" while it goes in, "blink ms" the longest wait in
+// the 1.2 s after, the editor focused and its caret blinking in the paragraph. Measured as a person meets it:
+// under Xvfb with a window manager (QT_QPA_PLATFORM=xcb) and live spelling on, the program's default.
 //
 //   BUILD_DIR=build/release bash scripts/bench.sh bench_docedit_import_inputs
 //   (one case: --benchmark_filter=OneLine2MB; pinned as the targets are
@@ -27,6 +33,7 @@
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzProgressWindowU.h"
 #include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/MMViewCntrU.h"
 
@@ -37,6 +44,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 #include <memory>
@@ -198,6 +206,19 @@ TInput DocxOneLongText()
     }
     return { THow::Drop, file, {}, {} };
 }
+// A Word file of 19,999 paragraphs of 100 characters: 1,999,900 characters
+// of text, 2,019,898 with the paragraph ends, more than the editor takes.
+TInput DocxParagraphEndsOverLimit()
+{
+    const QString file = Dir().filePath(QStringLiteral("ends.docx"));
+    if (!QFileInfo::exists(file)) {
+        TDocxTestBuilder d;
+        const QByteArray paragraph = "<w:p><w:r><w:t>" + OneLine(100) + "</w:t></w:r></w:p>";
+        d.Body = paragraph.repeated(19999);
+        d.Save(file);
+    }
+    return { THow::Drop, file, {}, {} };
+}
 // The paragraphs of a long Word report (the most a file of them holds).
 TInput Docx19kParagraphs()
 {
@@ -353,6 +374,93 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
     state.counters["rss MiB"] = rss;
 }
 
+// One paragraph of aChars characters dropped as a text file; then the caret
+// blinks in it.
+void BM_Paragraph(benchmark::State& state)
+{
+    if (!gHost)
+        gHost = std::make_unique<THost>();
+    if (!gHost->Editor) {
+        state.SkipWithError("the document editor did not open");
+        return;
+    }
+    const qsizetype chars = state.range(0);
+    const qsizetype run = state.range(1);
+    QByteArray rtf = "{\\rtf1 \\par ";
+    for (qsizetype i = 0; run > 0 && i < chars; i += run)
+        rtf += (i / run % 2 ? "\\b0 " : "\\b ") + OneLine(std::min(run, chars - i));
+    // R -1: every word misspelt, so that live spelling marks each; -2: no
+    // blank, a line breaks only where it must.
+    QByteArray text = OneLine(chars);
+    if (run == -1)
+        text.replace("a", "q").replace("e", "x");
+    if (run == -2)
+        text.replace(" ", "x");
+    const TInput input = run > 0
+        ? DropOf(QStringLiteral("paragraph%1-%2.rtf").arg(chars).arg(run), rtf + "\\par }")
+        : DropOf(QStringLiteral("paragraph%1%2.txt").arg(chars).arg(run), text.prepend("\n").append("\n"));
+    TmmRichImportLimits& limits = MtDocImportTuning().Limits;
+    const TmmRichImportLimits kept = limits;
+    limits.MaxParagraphCharacters = std::max<qint64>(limits.MaxParagraphCharacters, chars);
+    limits.MaxParagraphRuns = std::max<int>(limits.MaxParagraphRuns, int(chars));
+    double wait = 0, waitCpu = 0, blink = 0, blinkCpu = 0;
+    int refused = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gHost->Editor->Editor()->setHtml(QStringLiteral("<p>Before and after</p>"));
+        gHost->Ui.Messages.clear();
+        DrainEvents();
+        state.ResumeTiming();
+        {
+            TBenchWaitMeter meter;
+            gHost->Put(input);
+            wait = std::max(wait, meter.Longest());
+            waitCpu = std::max(waitCpu, meter.LongestCpu());
+        }
+        state.PauseTiming();
+        refused = gHost->Ui.Messages.isEmpty() ? 0 : 1;
+        // The caret in the long paragraph, the editor focused: it blinks.
+        QTextEdit* edit = gHost->Editor->Editor();
+        gHost->Host.ActivateMain();
+        edit->setFocus();
+        QTextCursor c = edit->textCursor();
+        c.setPosition(2);
+        edit->setTextCursor(c);
+        DrainEvents();
+        {
+            TBenchWaitMeter meter;
+            LateWorkMs(1200);
+            blink = std::max(blink, meter.Longest());
+            blinkCpu = std::max(blinkCpu, meter.LongestCpu());
+        }
+        state.ResumeTiming();
+    }
+    limits = kept;
+    state.counters["wait ms"] = wait;
+    state.counters["wait cpu ms"] = waitCpu;
+    state.counters["blink ms"] = blink;
+    state.counters["blink cpu ms"] = blinkCpu;
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_Paragraph)
+    ->Args({ 10000, 0 })
+    ->Args({ 40000, 0 })
+    ->Args({ 100000, 0 })
+    ->Args({ 500000, 0 })
+    ->Args({ 40000, -1 })
+    ->Args({ 25000, -2 })
+    ->Args({ 40000, -2 })
+    ->Args({ 50000, -2 })
+    ->Args({ 100000, -2 })
+    ->Args({ 2000, 1 })
+    ->Args({ 3000, 1 })
+    ->Args({ 5000, 1 })
+    ->Args({ 40000, 13 })
+    ->Args({ 50000, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 #define BRC_PUT(name, cancel)                                                                                \
     BENCHMARK_CAPTURE(BM_Put, name, &name, cancel)                                                           \
         ->Unit(benchmark::kMillisecond)                                                                      \
@@ -385,6 +493,7 @@ BRC_PUT(PasteSpecialTags200001, 0);
 BRC_PUT(NotesRtf8Pictures, 0);
 BRC_PUT(DocxManyCharacters, 0);
 BRC_PUT(DocxOneLongText, 0);
+BRC_PUT(DocxParagraphEndsOverLimit, 0);
 
 } // namespace
 
