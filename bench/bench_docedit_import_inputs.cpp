@@ -1,7 +1,8 @@
 // Content within the document editor's limits put into the running program,
 // each the way a person puts it in: a file dropped on the editor, the
 // clipboard pasted with Ctrl+V or through Edit > Paste Special..., RTF pasted
-// into the notes editor. The real shell on the offscreen platform, a small
+// into the notes editor, a file loaded into the notes panel (Load From
+// File). The real shell on the offscreen platform, a small
 // map open, the editor showing a topic's short document. Each iteration runs
 // the event loop until the content is in (or refused, or cancelled).
 // Counters:
@@ -34,6 +35,7 @@
 #include "kz/widgets/KzProgressWindowU.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocImportU.h"
+#include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/MMViewCntrU.h"
 
@@ -89,7 +91,7 @@ QByteArray Png(int aWidth, int aHeight)
 
 // ---------------------------------------------------------------- the inputs
 
-enum class THow { Drop, Paste, PasteSpecial, NotesPaste };
+enum class THow { Drop, Paste, PasteSpecial, NotesPaste, NotesLoad };
 
 struct TInput {
     THow How;
@@ -184,6 +186,27 @@ TInput NotesRtf8Pictures()
     rtf += OneLine(2000000 - rtf.size());
     return { THow::NotesPaste, {}, QStringLiteral("text/rtf"), rtf + "}" };
 }
+// Files loaded into the notes panel (Load From File): a line of 2,000,000
+// characters, 60 MB of text, RTF of 8 pictures of 5,700 x 5,700, and the
+// longest paragraph the notes take.
+TInput NotesLoadOf(const QString& aName, const QByteArray& aBytes)
+{
+    return { THow::NotesLoad, WriteFile(aName, aBytes), {}, {} };
+}
+TInput NotesLoadLine2MB() { return NotesLoadOf(QStringLiteral("noteline.txt"), OneLine(2000000)); }
+TInput NotesLoadText60MB()
+{
+    return NotesLoadOf(QStringLiteral("notes60.txt"), QByteArray(OneLine(99) + "\n").repeated(600000));
+}
+TInput NotesLoadRtf8Pictures()
+{
+    QByteArray rtf = "{\\rtf1 ";
+    const QByteArray hex = Png(5700, 5700).toHex();
+    for (int i = 0; i < 8; ++i)
+        rtf += "picture " + QByteArray::number(i) + "{\\pict\\pngblip " + hex + "}\\par ";
+    return NotesLoadOf(QStringLiteral("notes8.rtf"), rtf + "}");
+}
+TInput NotesLoadParagraph40k() { return NotesLoadOf(QStringLiteral("note40k.txt"), OneLine(40000)); }
 // A Word file of a few hundred kilobytes that holds far more characters
 // than the editor takes, in field objects and in one long text.
 TInput DocxManyCharacters()
@@ -265,6 +288,14 @@ struct THost {
     void Put(const TInput& aInput)
     {
         QTextEdit* edit = Editor->Editor();
+        if (aInput.How == THow::NotesLoad) {
+            if (auto* side = Host.Main->findChild<TfrmNotesSidebar*>(); side && Notes()) {
+                Ui.FileAnswers = { aInput.File };
+                side->ActionByName(QStringLiteral("actOpen"))->trigger();
+            }
+            DrainEvents();
+            return;
+        }
         if (aInput.How == THow::Drop) {
             QMimeData mime;
             mime.setUrls({ QUrl::fromLocalFile(aInput.File) });
@@ -328,7 +359,8 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
     for (auto _ : state) {
         state.PauseTiming();
         gHost->Editor->Editor()->setHtml(QStringLiteral("<p>Before and after</p>"));
-        if (TmtNotesEditor* n = input.How == THow::NotesPaste ? gHost->Notes() : nullptr)
+        if (TmtNotesEditor* n
+            = input.How == THow::NotesPaste || input.How == THow::NotesLoad ? gHost->Notes() : nullptr)
             n->clear();
         gHost->Ui.Messages.clear();
         DrainEvents();
@@ -361,7 +393,7 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
         cancelTimer.stop();
         rss = std::max(rss, double(BrcCurrentRssMiB() - rssBefore));
         refused = gHost->Ui.Messages.isEmpty() ? 0 : 1;
-        chars = input.How == THow::NotesPaste && gHost->Notes()
+        chars = (input.How == THow::NotesPaste || input.How == THow::NotesLoad) && gHost->Notes()
             ? gHost->Notes()->document()->characterCount()
             : gHost->Editor->Editor()->document()->characterCount();
         state.ResumeTiming();
@@ -494,6 +526,10 @@ BRC_PUT(NotesRtf8Pictures, 0);
 BRC_PUT(DocxManyCharacters, 0);
 BRC_PUT(DocxOneLongText, 0);
 BRC_PUT(DocxParagraphEndsOverLimit, 0);
+BRC_PUT(NotesLoadLine2MB, 0);
+BRC_PUT(NotesLoadText60MB, 0);
+BRC_PUT(NotesLoadRtf8Pictures, 0);
+BRC_PUT(NotesLoadParagraph40k, 0);
 
 } // namespace
 
