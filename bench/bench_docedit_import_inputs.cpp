@@ -1,7 +1,8 @@
 // Content within the document editor's limits put into the running program,
 // each the way a person puts it in: a file dropped on the editor, the
 // clipboard pasted with Ctrl+V or through Edit > Paste Special..., RTF pasted
-// into the notes editor. The real shell on the offscreen platform, a small
+// into the notes editor, a file loaded into the notes panel (Load From
+// File). The real shell on the offscreen platform, a small
 // map open, the editor showing a topic's short document. Each iteration runs
 // the event loop until the content is in (or refused, or cancelled).
 // Counters:
@@ -15,6 +16,12 @@
 // - "refused": 1 when the editor refused the content (with a message);
 // - "chars": the characters the editor's document holds afterwards;
 // - "rss MiB": the resident memory after, less before.
+// The cases named Paragraph/<N>/<R> measure what one paragraph of N
+// characters costs the window (the editor's limits for one paragraph raised
+// to take it for the case), as text (R 0; -1: every word misspelt; -2: no blank) or as RTF in
+// runs of R characters, bold and plain in turn: "wait ms" while it goes in, "blink ms" the longest wait in
+// the 1.2 s after, the editor focused and its caret blinking in the paragraph. Measured as a person meets it:
+// under Xvfb with a window manager (QT_QPA_PLATFORM=xcb) and live spelling on, the program's default.
 //
 //   BUILD_DIR=build/release bash scripts/bench.sh bench_docedit_import_inputs
 //   (one case: --benchmark_filter=OneLine2MB; pinned as the targets are
@@ -27,6 +34,8 @@
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzProgressWindowU.h"
 #include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/mtDocImportU.h"
+#include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/MMViewCntrU.h"
 
@@ -37,6 +46,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 #include <memory>
@@ -81,7 +91,7 @@ QByteArray Png(int aWidth, int aHeight)
 
 // ---------------------------------------------------------------- the inputs
 
-enum class THow { Drop, Paste, PasteSpecial, NotesPaste };
+enum class THow { Drop, Paste, PasteSpecial, NotesPaste, NotesLoad };
 
 struct TInput {
     THow How;
@@ -176,6 +186,27 @@ TInput NotesRtf8Pictures()
     rtf += OneLine(2000000 - rtf.size());
     return { THow::NotesPaste, {}, QStringLiteral("text/rtf"), rtf + "}" };
 }
+// Files loaded into the notes panel (Load From File): a line of 2,000,000
+// characters, 60 MB of text, RTF of 8 pictures of 5,700 x 5,700, and the
+// longest paragraph the notes take.
+TInput NotesLoadOf(const QString& aName, const QByteArray& aBytes)
+{
+    return { THow::NotesLoad, WriteFile(aName, aBytes), {}, {} };
+}
+TInput NotesLoadLine2MB() { return NotesLoadOf(QStringLiteral("noteline.txt"), OneLine(2000000)); }
+TInput NotesLoadText60MB()
+{
+    return NotesLoadOf(QStringLiteral("notes60.txt"), QByteArray(OneLine(99) + "\n").repeated(600000));
+}
+TInput NotesLoadRtf8Pictures()
+{
+    QByteArray rtf = "{\\rtf1 ";
+    const QByteArray hex = Png(5700, 5700).toHex();
+    for (int i = 0; i < 8; ++i)
+        rtf += "picture " + QByteArray::number(i) + "{\\pict\\pngblip " + hex + "}\\par ";
+    return NotesLoadOf(QStringLiteral("notes8.rtf"), rtf + "}");
+}
+TInput NotesLoadParagraph40k() { return NotesLoadOf(QStringLiteral("note40k.txt"), OneLine(40000)); }
 // A Word file of a few hundred kilobytes that holds far more characters
 // than the editor takes, in field objects and in one long text.
 TInput DocxManyCharacters()
@@ -194,6 +225,19 @@ TInput DocxOneLongText()
     if (!QFileInfo::exists(file)) {
         TDocxTestBuilder d;
         d.Body = "<w:p><w:r><w:t>" + OneLine(40000000) + "</w:t></w:r></w:p>";
+        d.Save(file);
+    }
+    return { THow::Drop, file, {}, {} };
+}
+// A Word file of 19,999 paragraphs of 100 characters: 1,999,900 characters
+// of text, 2,019,898 with the paragraph ends, more than the editor takes.
+TInput DocxParagraphEndsOverLimit()
+{
+    const QString file = Dir().filePath(QStringLiteral("ends.docx"));
+    if (!QFileInfo::exists(file)) {
+        TDocxTestBuilder d;
+        const QByteArray paragraph = "<w:p><w:r><w:t>" + OneLine(100) + "</w:t></w:r></w:p>";
+        d.Body = paragraph.repeated(19999);
         d.Save(file);
     }
     return { THow::Drop, file, {}, {} };
@@ -244,6 +288,14 @@ struct THost {
     void Put(const TInput& aInput)
     {
         QTextEdit* edit = Editor->Editor();
+        if (aInput.How == THow::NotesLoad) {
+            if (auto* side = Host.Main->findChild<TfrmNotesSidebar*>(); side && Notes()) {
+                Ui.FileAnswers = { aInput.File };
+                side->ActionByName(QStringLiteral("actOpen"))->trigger();
+            }
+            DrainEvents();
+            return;
+        }
         if (aInput.How == THow::Drop) {
             QMimeData mime;
             mime.setUrls({ QUrl::fromLocalFile(aInput.File) });
@@ -307,7 +359,8 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
     for (auto _ : state) {
         state.PauseTiming();
         gHost->Editor->Editor()->setHtml(QStringLiteral("<p>Before and after</p>"));
-        if (TmtNotesEditor* n = input.How == THow::NotesPaste ? gHost->Notes() : nullptr)
+        if (TmtNotesEditor* n
+            = input.How == THow::NotesPaste || input.How == THow::NotesLoad ? gHost->Notes() : nullptr)
             n->clear();
         gHost->Ui.Messages.clear();
         DrainEvents();
@@ -340,7 +393,7 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
         cancelTimer.stop();
         rss = std::max(rss, double(BrcCurrentRssMiB() - rssBefore));
         refused = gHost->Ui.Messages.isEmpty() ? 0 : 1;
-        chars = input.How == THow::NotesPaste && gHost->Notes()
+        chars = (input.How == THow::NotesPaste || input.How == THow::NotesLoad) && gHost->Notes()
             ? gHost->Notes()->document()->characterCount()
             : gHost->Editor->Editor()->document()->characterCount();
         state.ResumeTiming();
@@ -352,6 +405,93 @@ void BM_Put(benchmark::State& state, TInput (*aInput)(), int aCancelAfterMs)
     state.counters["chars"] = chars;
     state.counters["rss MiB"] = rss;
 }
+
+// One paragraph of aChars characters dropped as a text file; then the caret
+// blinks in it.
+void BM_Paragraph(benchmark::State& state)
+{
+    if (!gHost)
+        gHost = std::make_unique<THost>();
+    if (!gHost->Editor) {
+        state.SkipWithError("the document editor did not open");
+        return;
+    }
+    const qsizetype chars = state.range(0);
+    const qsizetype run = state.range(1);
+    QByteArray rtf = "{\\rtf1 \\par ";
+    for (qsizetype i = 0; run > 0 && i < chars; i += run)
+        rtf += (i / run % 2 ? "\\b0 " : "\\b ") + OneLine(std::min(run, chars - i));
+    // R -1: every word misspelt, so that live spelling marks each; -2: no
+    // blank, a line breaks only where it must.
+    QByteArray text = OneLine(chars);
+    if (run == -1)
+        text.replace("a", "q").replace("e", "x");
+    if (run == -2)
+        text.replace(" ", "x");
+    const TInput input = run > 0
+        ? DropOf(QStringLiteral("paragraph%1-%2.rtf").arg(chars).arg(run), rtf + "\\par }")
+        : DropOf(QStringLiteral("paragraph%1%2.txt").arg(chars).arg(run), text.prepend("\n").append("\n"));
+    TmmRichImportLimits& limits = MtDocImportTuning().Limits;
+    const TmmRichImportLimits kept = limits;
+    limits.MaxParagraphCharacters = std::max<qint64>(limits.MaxParagraphCharacters, chars);
+    limits.MaxParagraphRuns = std::max<int>(limits.MaxParagraphRuns, int(chars));
+    double wait = 0, waitCpu = 0, blink = 0, blinkCpu = 0;
+    int refused = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gHost->Editor->Editor()->setHtml(QStringLiteral("<p>Before and after</p>"));
+        gHost->Ui.Messages.clear();
+        DrainEvents();
+        state.ResumeTiming();
+        {
+            TBenchWaitMeter meter;
+            gHost->Put(input);
+            wait = std::max(wait, meter.Longest());
+            waitCpu = std::max(waitCpu, meter.LongestCpu());
+        }
+        state.PauseTiming();
+        refused = gHost->Ui.Messages.isEmpty() ? 0 : 1;
+        // The caret in the long paragraph, the editor focused: it blinks.
+        QTextEdit* edit = gHost->Editor->Editor();
+        gHost->Host.ActivateMain();
+        edit->setFocus();
+        QTextCursor c = edit->textCursor();
+        c.setPosition(2);
+        edit->setTextCursor(c);
+        DrainEvents();
+        {
+            TBenchWaitMeter meter;
+            LateWorkMs(1200);
+            blink = std::max(blink, meter.Longest());
+            blinkCpu = std::max(blinkCpu, meter.LongestCpu());
+        }
+        state.ResumeTiming();
+    }
+    limits = kept;
+    state.counters["wait ms"] = wait;
+    state.counters["wait cpu ms"] = waitCpu;
+    state.counters["blink ms"] = blink;
+    state.counters["blink cpu ms"] = blinkCpu;
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_Paragraph)
+    ->Args({ 10000, 0 })
+    ->Args({ 40000, 0 })
+    ->Args({ 100000, 0 })
+    ->Args({ 500000, 0 })
+    ->Args({ 40000, -1 })
+    ->Args({ 25000, -2 })
+    ->Args({ 40000, -2 })
+    ->Args({ 50000, -2 })
+    ->Args({ 100000, -2 })
+    ->Args({ 2000, 1 })
+    ->Args({ 3000, 1 })
+    ->Args({ 5000, 1 })
+    ->Args({ 40000, 13 })
+    ->Args({ 50000, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 #define BRC_PUT(name, cancel)                                                                                \
     BENCHMARK_CAPTURE(BM_Put, name, &name, cancel)                                                           \
@@ -385,6 +525,11 @@ BRC_PUT(PasteSpecialTags200001, 0);
 BRC_PUT(NotesRtf8Pictures, 0);
 BRC_PUT(DocxManyCharacters, 0);
 BRC_PUT(DocxOneLongText, 0);
+BRC_PUT(DocxParagraphEndsOverLimit, 0);
+BRC_PUT(NotesLoadLine2MB, 0);
+BRC_PUT(NotesLoadText60MB, 0);
+BRC_PUT(NotesLoadRtf8Pictures, 0);
+BRC_PUT(NotesLoadParagraph40k, 0);
 
 } // namespace
 

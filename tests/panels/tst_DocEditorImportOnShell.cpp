@@ -464,8 +464,72 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
-    // A text of exactly the most characters goes in, whichever way it comes:
-    // the limit is "more than".
+    // A paragraph longer than the editor lays out in one go (here 10
+    // characters, or 4 pieces in different formats) is refused, whichever
+    // way it comes, with a message naming the file (or the clipboard) and
+    // the limit; the document stays as it was.
+    void overlongParagraphRefused_data()
+    {
+        QTest::addColumn<QString>("how"); // a file's name (Insert > File...), or "ctrl+v"
+        QTest::addColumn<QByteArray>("content"); // one paragraph of 11 characters
+        QTest::addColumn<QString>("message");
+        const QString inFile = u"The file \"%1\" is too large to insert: it has a paragraph of more than 10 "
+                               "characters, the most the editor takes in one paragraph."_qs;
+        QTest::newRow("a text file") << u"line.txt"_qs << QByteArray("short\nabcdefghijk\nend")
+                                     << inFile.arg(u"line.txt"_qs);
+        QTest::newRow("a text file of carriage returns")
+            << u"mac.txt"_qs << QByteArray("short\rabcdefghijk\rend") << inFile.arg(u"mac.txt"_qs);
+        QTest::newRow("an HTML file")
+            << u"page.html"_qs << QByteArray("<p>short</p><p>abc<b>defgh</b>ijk</p>")
+            << inFile.arg(u"page.html"_qs);
+        QTest::newRow("an RTF file") << u"doc.rtf"_qs
+                                     << QByteArray("{\\rtf1 short\\par abcde{\\b fghijk}\\par}")
+                                     << inFile.arg(u"doc.rtf"_qs);
+        {
+            TDocxTestBuilder d;
+            d.Body = TDocxTestBuilder::P(u"short"_qs) + TDocxTestBuilder::P(u"abcdefghijk"_qs);
+            QTest::newRow("a Word file") << u"report.docx"_qs << d.Bytes()
+                                         << u"The Word file \"report.docx\" is too large to read: it has a "
+                                            "paragraph of more than 10 characters."_qs;
+        }
+        QTest::newRow("an RTF file of a paragraph in 5 formats")
+            << u"runs.rtf"_qs << QByteArray("{\\rtf1 short\\par a{\\b b}c{\\b d}e}")
+            << u"The file \"runs.rtf\" is too large to insert: it has a paragraph of more than 4 pieces in "
+               "different formats, the most the editor takes in one paragraph."_qs;
+        QTest::newRow("Ctrl+V, text")
+            << u"ctrl+v"_qs << QByteArray("short\nabcdefghijk")
+            << u"What is on the clipboard is too large to paste: it has a paragraph of more than 10 "
+               "characters, the most the editor takes in one paragraph."_qs;
+    }
+    void overlongParagraphRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        TTuning tuning;
+        tuning->Limits.MaxParagraphCharacters = 10;
+        tuning->Limits.MaxParagraphRuns = 4;
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        if (how == u"ctrl+v") {
+            auto* mime = new QMimeData;
+            mime->setText(QString::fromUtf8(content));
+            Paste(h, mime);
+        } else {
+            h.H.Ui.FileAnswers << Write(dir.filePath(how), content);
+            h.Act(QStringLiteral("actInsertFile"))->trigger();
+        }
+        QTRY_VERIFY2(h.H.Ui.Messages.size() == 1, qPrintable(Text(h).left(200)));
+        QCOMPARE(Shown(h), message);
+        QCOMPARE(h.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
+        QCOMPARE(h.Saved(), before);
+    }
+
+    // A text of exactly the most characters (and a paragraph of exactly the
+    // most in one) goes in, whichever way it comes: the limit is "more than".
     void exactlyTheLimitGoesIn_data()
     {
         QTest::addColumn<QString>("how");
@@ -481,6 +545,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         TTuning tuning;
         tuning->Limits.MaxCharacters = 20;
+        tuning->Limits.MaxParagraphCharacters = 10;
         QTemporaryDir dir;
         TEditorHost h;
         h.Load(kImportBase);

@@ -435,20 +435,31 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("footnotes");
         QTest::addColumn<int>("characters"); // the document's; 0: damaged after the limit
+        QTest::addColumn<int>("paragraphs"); // read at a limit of "characters"
         QTest::newRow("page fields") << "<w:p>" + QByteArray("<w:fldSimple w:instr=\"PAGE\"/>").repeated(11)
                 + "</w:p>" << QByteArray()
-                                     << 11;
+                                     << 11 << 1;
         QTest::newRow("one note's marks, and its text")
             << "<w:p>" + QByteArray("<w:r><w:footnoteReference w:id=\"1\"/></w:r>").repeated(10) + "</w:p>"
-            << QByteArray("<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>") << 11;
+            << QByteArray("<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>") << 11
+            << 1;
         QTest::newRow("a long text, damaged after the limit")
-            << QByteArray("<w:p><w:r><w:t>abcdefghijk<w:x></w:y></w:t></w:r></w:p>") << QByteArray() << 0;
+            << QByteArray("<w:p><w:r><w:t>abcdefghijk<w:x></w:y></w:t></w:r></w:p>") << QByteArray() << 0
+            << 0;
+        // Four paragraphs of "ab": 8 characters of text and 3 paragraph ends,
+        // 11 in the editor; what follows them is never read.
+        QTest::newRow("short paragraphs, their ends counted, damaged after the limit")
+            << QByteArray("<w:p><w:r><w:t>ab</w:t></w:r></w:p>").repeated(4) + "<w:p><w:x></w:y></w:p>"
+            << QByteArray() << 0 << 0;
+        QTest::newRow("short paragraphs, their ends counted")
+            << QByteArray("<w:p><w:r><w:t>ab</w:t></w:r></w:p>").repeated(4) << QByteArray() << 11 << 4;
     }
     void readingStopsAtTheCharacterLimit()
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, footnotes);
         QFETCH(int, characters);
+        QFETCH(int, paragraphs);
         TDocxTestBuilder d;
         d.Body = body;
         d.Footnotes = footnotes;
@@ -464,8 +475,8 @@ private Q_SLOTS:
         // Exactly at the limit the document is read.
         limits.MaxCharacters = characters;
         if (characters > 0)
-            QCOMPARE(
-                TmmDocxReader::ReadBytes(d.Bytes(), QStringLiteral("big.docx"), limits).Blocks.size(), 1);
+            QCOMPARE(TmmDocxReader::ReadBytes(d.Bytes(), QStringLiteral("big.docx"), limits).Blocks.size(),
+                paragraphs);
     }
 
     void longTablesGoOnAsAnotherTable()

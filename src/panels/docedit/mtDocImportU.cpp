@@ -67,6 +67,7 @@ TmmDocxReadLimits WordLimits(const TmmRichImportLimits& aLimits)
     w.MaxXmlPartSize = aLimits.MaxFileBytes;
     w.MaxBlocks = aLimits.MaxParagraphs;
     w.MaxCharacters = aLimits.MaxCharacters;
+    w.MaxParagraphCharacters = aLimits.MaxParagraphCharacters;
     w.MaxPictureBytes = aLimits.MaxFileBytes;
     w.MaxPicturePixels = aLimits.MaxPicturePixels;
     return w;

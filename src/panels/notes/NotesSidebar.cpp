@@ -10,14 +10,13 @@
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtIconFontImageListU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/NotesFindDialog.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtIconFont.h"
-#include "platform/rtf/mtRtfReader.h"
-#include "platform/rtf/mtRtfUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,7 +25,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QIcon>
@@ -169,12 +167,14 @@ void TfrmNotesSidebar::CreateActions()
         AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), icCopy), [this] { FEditor->copy(); });
     onTrigger(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste),
         [this] { FEditor->paste(); });
-    // Paste special: the clipboard's plain text only.
+    // Paste special: the clipboard's plain text only, within the editor's limits.
     onTrigger(
         AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
         [this] {
-            if (const QClipboard* cb = QGuiApplication::clipboard())
-                FEditor->insertPlainText(cb->text());
+            const QClipboard* cb = QGuiApplication::clipboard();
+            const QString text = cb ? cb->text() : QString();
+            if (!text.isEmpty() && !FEditor->isReadOnly())
+                FEditor->ImportContent(TmtDocImportSource::ClipboardText(text));
             FocusEditorIfPossible();
         });
     onTrigger(AddAction(QStringLiteral("actSelectAll"), QStringLiteral("Select &All"), icSelectAll), [this] {
@@ -768,20 +768,16 @@ void TfrmNotesSidebar::DoLoadFromFile()
 {
     const QString file = UiService().GetOpenFileName(QStringLiteral("Load From File"), QString(),
         QStringLiteral("Rich Text (*.rtf);;Text (*.txt);;All Files (*)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || FEditor->isReadOnly())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        UiService().MessageBox(f.errorString(), QString(), MB_OK | MB_ICONERROR);
-        return;
-    }
-    const QByteArray bytes = f.read(64 * 1024 * 1024);
-    QTextCursor c = FEditor->textCursor();
-    if (!IsRtfText(QByteArrayView(bytes)) || !TmtRtfReader::Insert(bytes, c).Ok)
-        c.insertText(QString::fromUtf8(bytes));
-    FEditor->setTextCursor(c);
-    FEditor->document()->setModified(true);
-    FocusEditorIfPossible();
+    // Read as the document editor reads an inserted file: only a regular
+    // file, within its limits, beside the window, with progress and Cancel;
+    // what is refused is told with the file's name and the limit.
+    const QPointer<TfrmNotesSidebar> self(this);
+    if (FEditor->ImportContent(TmtDocImportSource::File(file)) && self)
+        FEditor->document()->setModified(true);
+    if (self)
+        FocusEditorIfPossible();
 }
 
 void TfrmNotesSidebar::DoInsertPicture()

@@ -332,9 +332,9 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
 {
     if (!aSource || isReadOnly())
         return;
-    // RTF and HTML are read as the document editor reads them: within its
-    // limits (pictures within their budget), off the window's thread, their
-    // pictures from nowhere the person did not agree to.
+    // RTF, HTML and text are read as the document editor reads them: within
+    // its limits (pictures within their budget), off the window's thread,
+    // their pictures from nowhere the person did not agree to.
     const QByteArray rtf = RtfOf(aSource);
     if (!rtf.isEmpty() && IsRtfText(QByteArrayView(rtf))) {
         Import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, rtf));
@@ -360,6 +360,10 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         Import(TmtDocImportSource::ClipboardHtml(aSource->html()));
         return;
     }
+    if (aSource->hasText()) {
+        Import(TmtDocImportSource::ClipboardText(aSource->text()));
+        return;
+    }
     QTextEdit::insertFromMimeData(aSource);
 }
 
@@ -378,13 +382,20 @@ void TmtNotesEditor::Import(const TmtDocImportSource& aSource)
             this, [this, aSource] { Import(aSource); }, Qt::QueuedConnection);
         return;
     }
+    ImportContent(aSource);
+}
+
+bool TmtNotesEditor::ImportContent(const TmtDocImportSource& aSource)
+{
     TmtDocImportTarget target;
     target.Edit = this;
     target.Limits = MtDocImportLimits();
     target.Limits.KeepNotes = false; // notes hold no footnotes
     const QPointer<TmtNotesEditor> self(this);
-    if (MtImportIntoEditor(aSource, target) && self)
-        ensureCursorVisible();
+    if (!MtImportIntoEditor(aSource, target) || !self)
+        return false;
+    ensureCursorVisible();
+    return true;
 }
 
 QMimeData* TmtNotesEditor::createMimeDataFromSelection() const

@@ -64,6 +64,11 @@ public:
 
     // Inserts clipboard-like data at the caret as a paste does.
     void InsertMimeData(const QMimeData* aSource) { insertFromMimeData(aSource); }
+    // Puts content from outside (a file, the clipboard's) in place of the
+    // selection as the document editor reads it: within its limits, off the
+    // window's thread, in slices (footnotes left out: notes hold none). True
+    // when it went in; else the person was told why (or cancelled).
+    bool ImportContent(const TmtDocImportSource& aSource);
 
     TmtNotesHighlighter* Highlighter() const { return FHighlighter; }
     // The web address at a viewport point ("" when none).

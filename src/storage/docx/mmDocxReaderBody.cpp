@@ -16,7 +16,7 @@ namespace MmDocxRead {
 QString TDocxReader::RunElementText(TReader& x, bool aKeep, qsizetype aMax)
 {
     if (aMax < 0)
-        aMax = FLimits.MaxCharacters > 0 ? qsizetype(FLimits.MaxCharacters - FCharCount) : -1;
+        aMax = CharactersLeft();
     QString text;
     const int d = x.Depth();
     while (x.Inside(d)) {
@@ -24,9 +24,10 @@ QString TDocxReader::RunElementText(TReader& x, bool aKeep, qsizetype aMax)
             if (!aKeep)
                 continue;
             text += x.Text();
-            // A text longer than the limit is refused here: what follows is never read.
+            // A text longer than a limit is refused here: what follows is never read.
             if (aMax >= 0 && text.size() > aMax) {
-                if (FLimits.MaxCharacters > 0 && FCharCount + text.size() > FLimits.MaxCharacters)
+                const qsizetype left = CharactersLeft();
+                if (left >= 0 && text.size() > left)
                     CountCharacters(text.size()); // raises
                 text.truncate(aMax);
                 aKeep = false;
@@ -38,18 +39,36 @@ QString TDocxReader::RunElementText(TReader& x, bool aKeep, qsizetype aMax)
     return text;
 }
 
+qsizetype TDocxReader::CharactersLeft() const
+{
+    qint64 left = -1;
+    if (FLimits.MaxCharacters > 0)
+        left = std::max<qint64>(0, FLimits.MaxCharacters - FCharCount);
+    if (FLimits.MaxParagraphCharacters > 0) {
+        const qint64 inParagraph = std::max<qint64>(0, FLimits.MaxParagraphCharacters - FParagraphChars);
+        left = left < 0 ? inParagraph : std::min(left, inParagraph);
+    }
+    return qsizetype(left);
+}
+
 void TDocxReader::CountCharacters(qint64 aCount)
 {
     FCharCount += aCount;
+    FParagraphChars += aCount;
     if (FLimits.MaxCharacters > 0 && FCharCount > FLimits.MaxCharacters)
         throw EmmDocxError(GetLangStrFmt(
             QStringLiteral("lngDocxTooManyCharacters"), { FName, CountText(FLimits.MaxCharacters) }));
+    if (FLimits.MaxParagraphCharacters > 0 && FParagraphChars > FLimits.MaxParagraphCharacters)
+        throw EmmDocxError(GetLangStrFmt(
+            QStringLiteral("lngDocxParagraphTooLong"), { FName, CountText(FLimits.MaxParagraphCharacters) }));
 }
 
 void TDocxReader::PageBreakMark(TmmDocxBlock& aBlock)
 {
-    // U+000C cannot stand in XML text: it marks the break until the paragraph is split.
+    // U+000C cannot stand in XML text: it marks the break until the paragraph
+    // is split. It stands for the end of a paragraph: the next one starts after it.
     AppendText(aBlock, FParaChar, QString(QChar(0x000C)));
+    FParagraphChars = 0;
 }
 
 void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
@@ -377,6 +396,14 @@ bool TDocxReader::ReadBlock(TReader& x, QList<TmmDocxBlock>& aOut, int aTableDep
 
 void TDocxReader::ReadParagraph(TReader& x, TmmDocxBlock& aBlock)
 {
+    // The end of the paragraph before is a character of the document (a
+    // note's paragraphs are no paragraphs of it: the note is one character).
+    if (!FInNote) {
+        if (FParagraphRead)
+            CountCharacters(1);
+        FParagraphRead = true;
+    }
+    FParagraphChars = 0;
     TParaProps own;
     QString styleId;
     TParaProps props = FDefaultPara;

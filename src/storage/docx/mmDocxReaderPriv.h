@@ -245,10 +245,14 @@ private:
 
     void AppendText(TmmDocxBlock& aBlock, const QTextCharFormat& aFormat, const QString& aText);
 
-    // Counts aCount more characters of the document (text, and the one
-    // character each picture, note mark and field stands as); raises once
-    // they pass the limit, before anything more is read.
+    // Counts aCount more characters of the document and of the paragraph
+    // being read (text, and the one character each picture, note mark and
+    // field stands as; each paragraph after the first adds its end, as the
+    // editor counts them); raises once they pass a limit, before anything
+    // more is read.
     void CountCharacters(qint64 aCount);
+    // The characters left within the limits; -1: no limit.
+    qsizetype CharactersLeft() const;
 
     // The text of the element x stands on (w:t, w:instrText), its child
     // elements left out, read no further than the characters left within the
@@ -326,6 +330,8 @@ private:
     int FBlockCount = 0;
     int FRunCount = 0;
     qint64 FCharCount = 0;
+    qint64 FParagraphChars = 0; // of the paragraph being read
+    bool FParagraphRead = false; // a paragraph was read before
     // A page break ended the last paragraph read: the next one starts a page.
     bool FPageBreakNext = false;
     // Notes by kind (TmmDocNoteKind) and id: their paragraphs, and the

@@ -161,8 +161,10 @@ struct TmmDocxReadLimits {
     qint64 MaxXmlPartSize = TmmDocxLimits::MaxXmlPartSize;
     // Paragraphs, those of table cells and notes included.
     int MaxBlocks = TmmDocxLimits::MaxBlocks;
-    // Characters of text; 0: no limit beyond MaxRuns.
+    // Characters of text, paragraph ends included; 0: no limit beyond MaxRuns.
     qint64 MaxCharacters = 0;
+    // Characters of one paragraph; 0: no limit of its own.
+    qint64 MaxParagraphCharacters = 0;
     qint64 MaxPictureBytes = TmmDocxLimits::MaxPictureBytes;
     // Pixels of all pictures together, as their headers give them; 0: each
     // picture is only held to the stored form's own limits.

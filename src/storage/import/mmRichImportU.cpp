@@ -23,6 +23,7 @@
 #include <QTextDocumentFragment>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -71,6 +72,23 @@ QString DecodeText(const QByteArray& aBytes)
 
 // Upper bounds of what a text makes before it is read.
 qsizetype Lines(QStringView aText) { return aText.count(u'\n') + 1; }
+
+// The characters of the longest paragraph plain text makes (a line ends at
+// a line feed, a carriage return or a paragraph separator, as the editor
+// takes it).
+qsizetype LongestLine(QStringView aText)
+{
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= aText.size(); ++i) {
+        if (i < aText.size() && aText[i] != u'\n' && aText[i] != u'\r'
+            && aText[i] != QChar::ParagraphSeparator)
+            continue;
+        longest = std::max(longest, i - from);
+        from = i + 1;
+    }
+    return longest;
+}
 
 qsizetype NonBlankLines(QStringView aText)
 {
@@ -390,8 +408,13 @@ QByteArray TmmRichImport::ReadFile(const QString& aFileName, qint64 aMaxBytes)
 {
     const QString name = QFileInfo(aFileName).fileName();
     const auto cannot = [&](const QString& aWhy) { return EmmRichImportError(CannotReadText(name, aWhy)); };
-    // Opened without waiting, so that a pipe or device never blocks; only a
-    // regular file is read, and no more of it than it held when opened.
+    // Only a regular file is opened: a device or pipe is refused before
+    // (opening one may have effects of its own). Opened without waiting, so
+    // that one put in the file's place since never blocks; no more is read
+    // than the file held when opened.
+    struct stat named { };
+    if (::stat(QFile::encodeName(aFileName).constData(), &named) == 0 && !S_ISREG(named.st_mode))
+        throw cannot(Lang("lngRichImportNotAFile"));
     const int fd = ::open(QFile::encodeName(aFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw cannot(QString::fromLocal8Bit(std::strerror(errno)));
@@ -491,6 +514,8 @@ std::unique_ptr<QTextDocument> TmmRichImport::ReadText(
         Refuse(aName, "lngRichImportLimitParagraphs", Count(aLimits.MaxParagraphs));
     if (aText.size() > aLimits.MaxCharacters)
         Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
+    if (LongestLine(aText) > aLimits.MaxParagraphCharacters)
+        Refuse(aName, "lngRichImportLimitParagraphLength", Count(aLimits.MaxParagraphCharacters));
     std::unique_ptr<QTextDocument> doc = std::make_unique<TmmSealedTextDocument>();
     QTextCursor(doc.get()).insertText(aText);
     CheckLimits(*doc, aName, aLimits);
@@ -653,6 +678,14 @@ void TmmRichImport::CheckLimits(
     // The document's own end is no character of the content.
     if (aDoc.characterCount() - 1 > aLimits.MaxCharacters)
         Refuse(aName, "lngRichImportLimitCharacters", Count(aLimits.MaxCharacters));
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next()) {
+        if (b.length() - 1 > aLimits.MaxParagraphCharacters)
+            Refuse(aName, "lngRichImportLimitParagraphLength", Count(aLimits.MaxParagraphCharacters));
+        int runs = 0;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (++runs > aLimits.MaxParagraphRuns)
+                Refuse(aName, "lngRichImportLimitParagraphRuns", Count(aLimits.MaxParagraphRuns));
+    }
     qint64 pixels = 0;
     QSet<QString> seen;
     for (const TPicturePlace& p : PicturePlaces(aDoc)) {

@@ -41,6 +41,13 @@ struct TmmRichImportLimits {
     // Paragraphs, table cells' and notes' paragraphs included.
     int MaxParagraphs = 20000;
     qint64 MaxCharacters = 2000000;
+    // One paragraph: its characters and the pieces of one format it is made
+    // of (runs). Qt lays out a paragraph whole, on the window's thread, when
+    // it goes in and on every change in it; its cost grows faster than the
+    // characters where no blank lets a line break, and with the runs. These
+    // keep one paragraph within about 100 ms.
+    qint64 MaxParagraphCharacters = 40000;
+    int MaxParagraphRuns = 2000;
     // Pixels of all pictures together (each held at four bytes).
     qint64 MaxPicturePixels = 32LL * 1000 * 1000;
     // What the editor shows besides text: footnotes and endnotes (else RTF's
@@ -136,7 +143,8 @@ public:
         const QString& aName, const TmmRichImportLimits& aLimits);
 
     // Raises EmmRichImportError when aDoc holds more paragraphs, characters
-    // or picture pixels than aLimits allow.
+    // (in all or in one paragraph), runs in one paragraph or picture pixels
+    // than aLimits allow.
     static void CheckLimits(
         const QTextDocument& aDoc, const QString& aName, const TmmRichImportLimits& aLimits);
 
