@@ -3,6 +3,7 @@
 // entry asks for a terminal runs inside the system's terminal emulator (a
 // stand-in put first on PATH), or is refused with a word when there is none.
 
+#include "BrcFiles.h"
 #include "BrcShellHost.h"
 
 #include "kz/KzShellLauncherU.h"
@@ -21,18 +22,6 @@
 using namespace ShellTest;
 
 namespace {
-
-bool AoWriteFile(const QString& aPath, const QByteArray& aBytes, bool aExecutable = false)
-{
-    QDir().mkpath(QFileInfo(aPath).absolutePath());
-    QFile f(aPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(aBytes) != aBytes.size())
-        return false;
-    f.close();
-    if (aExecutable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner);
-    return true;
-}
 
 // The error notice the shell showed last as the person reads it (its header
 // line, then the message), empty when none is shown.
@@ -146,16 +135,16 @@ private Q_SLOTS:
         const QString record = FDir.filePath(QStringLiteral("terminal-args.txt"));
         QFile::remove(record);
         if (terminalThere)
-            QVERIFY(AoWriteFile(bin + QStringLiteral("/x-terminal-emulator"),
+            QVERIFY(BrcTest::WriteTestFile(bin + QStringLiteral("/x-terminal-emulator"),
                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toUtf8()
                     + "'\nshift\nexec \"$@\"\n",
                 true));
         const QString editor = Path("console-editor.sh");
-        QVERIFY(AoWriteFile(editor, "#!/bin/sh\nprintf changed > \"$1\"\n", true));
-        QVERIFY(AoWriteFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        QVERIFY(BrcTest::WriteTestFile(editor, "#!/bin/sh\nprintf changed > \"$1\"\n", true));
+        QVERIFY(BrcTest::WriteTestFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                 + QStringLiteral("/mimeapps.list"),
             "[Default Applications]\ntext/plain=brc-test-console-editor.desktop\n"));
-        QVERIFY(AoWriteFile(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
+        QVERIFY(BrcTest::WriteTestFile(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
                 + QStringLiteral("/brc-test-console-editor.desktop"),
             "[Desktop Entry]\nType=Application\nName=Console editor\nExec=" + editor.toUtf8()
                 + " %f\nTerminal=true\n"));
