@@ -11,7 +11,6 @@
 #include "model/topic/mmAttachmentU.h"
 #include "panels/attachments/AttachSidebar.h"
 #include "panels/links/mtLinkGridU.h"
-#include "shell/globals/GlobalDM.h"
 
 #include <QDir>
 #include <QFile>
