@@ -118,7 +118,14 @@ public:
         const QString& aProgram, const QStringList& aArguments, const QString& startupDir);
     // Full path of the program the desktop's default-application lists
     // (mimeapps.list) name for the document's type; empty when none.
-    static QString GetAssociatedExeName(const QString& aFullDocName);
+    // aInTerminal (when given) tells whether that program's desktop entry
+    // asks to run in a terminal ("Terminal=true").
+    static QString GetAssociatedExeName(const QString& aFullDocName, bool* aInTerminal = nullptr);
+    // A terminal emulator of this system (the x-terminal-emulator alternative
+    // first) and the arguments that run aProgram with aArguments in it, never
+    // as one command line; false when none is found.
+    static bool FindTerminalLaunch(const QString& aProgram, const QStringList& aArguments, QString& aTerminal,
+        QStringList& aTerminalArguments);
     // Registers aFileExt with the desktop as FileType, opened by ExecName
     // (KzSetFileExtAssociation); nothing happens when FileExt or ExecName is empty.
     static bool SetFileExtAssociation(const QString& FileExt, const QString& Filetype,

@@ -22,25 +22,29 @@
 
 namespace {
 
-// The first program-name token of a desktop entry's Exec line.
-QString ExecProgramOfDesktopFile(const QString& aDesktopFile)
+// The first program-name token of a desktop entry's Exec line; aInTerminal
+// tells whether the entry asks for a terminal ("Terminal=true").
+QString ExecProgramOfDesktopFile(const QString& aDesktopFile, bool& aInTerminal)
 {
+    aInTerminal = false;
     QFile f(aDesktopFile);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     bool inEntry = false;
+    QString program;
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
         if (line.startsWith(u'['))
             inEntry = line == QStringLiteral("[Desktop Entry]");
-        else if (inEntry && line.startsWith(QStringLiteral("Exec="))) {
+        else if (inEntry && line.startsWith(QStringLiteral("Terminal=")))
+            aInTerminal = line.mid(9).trimmed() == QStringLiteral("true");
+        else if (inEntry && program.isEmpty() && line.startsWith(QStringLiteral("Exec="))) {
             const QString exec = line.mid(5).trimmed();
-            if (exec.startsWith(u'"'))
-                return exec.mid(1, exec.indexOf(u'"', 1) - 1);
-            return exec.section(u' ', 0, 0);
+            program
+                = exec.startsWith(u'"') ? exec.mid(1, exec.indexOf(u'"', 1) - 1) : exec.section(u' ', 0, 0);
         }
     }
-    return QString();
+    return program;
 }
 
 // The desktop-entry ids that the default-application lists name for aMimeType,
@@ -148,8 +152,12 @@ quint32 TmtHelperFiles::WinExec32AndWait(
     return quint32(process.exitCode());
 }
 
-QString TmtHelperFiles::GetAssociatedExeName(const QString& aFullDocName)
+QString TmtHelperFiles::GetAssociatedExeName(const QString& aFullDocName, bool* aInTerminal)
 {
+    bool inTerminal = false;
+    if (!aInTerminal)
+        aInTerminal = &inTerminal;
+    *aInTerminal = false;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(aFullDocName);
     if (!type.isValid())
         return QString();
@@ -158,7 +166,8 @@ QString TmtHelperFiles::GetAssociatedExeName(const QString& aFullDocName)
     for (const QString& t : std::as_const(types)) {
         for (const QString& id : DefaultDesktopIds(t)) {
             const QString desktopFile = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
-            const QString program = desktopFile.isEmpty() ? QString() : ExecProgramOfDesktopFile(desktopFile);
+            const QString program
+                = desktopFile.isEmpty() ? QString() : ExecProgramOfDesktopFile(desktopFile, *aInTerminal);
             if (program.isEmpty())
                 continue;
             const QString path
@@ -167,7 +176,31 @@ QString TmtHelperFiles::GetAssociatedExeName(const QString& aFullDocName)
                 return path;
         }
     }
+    *aInTerminal = false;
     return QString();
+}
+
+bool TmtHelperFiles::FindTerminalLaunch(const QString& aProgram, const QStringList& aArguments,
+    QString& aTerminal, QStringList& aTerminalArguments)
+{
+    // Each terminal with the argument after which the program and its own
+    // arguments follow one by one (Debian's x-terminal-emulator takes "-e").
+    struct TTerminal {
+        const char* Name;
+        const char* RunFlag;
+    };
+    static constexpr TTerminal Terminals[] = { { "x-terminal-emulator", "-e" }, { "xterm", "-e" },
+        { "konsole", "-e" }, { "gnome-terminal", "--" }, { "xfce4-terminal", "-x" },
+        { "mate-terminal", "-x" }, { "alacritty", "-e" } };
+    for (const TTerminal& t : Terminals) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(t.Name));
+        if (path.isEmpty())
+            continue;
+        aTerminal = path;
+        aTerminalArguments = QStringList { QString::fromLatin1(t.RunFlag), aProgram } + aArguments;
+        return true;
+    }
+    return false;
 }
 
 bool TmtHelperFiles::SetFileExtAssociation(const QString& FileExt, const QString& Filetype,

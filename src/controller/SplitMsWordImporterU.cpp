@@ -337,6 +337,8 @@ void TSplitMsWordImporter::SplitPieceToTopic(
     aTopic->Document().SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
     aTopic->Document().SetDocWordCount(content.Words);
     aTopic->Document().SetDocCharCount(content.Chars);
+    // The count label ("(7w)") takes its room beside the caption.
+    aTopic->CalcSize(true, true);
 }
 
 namespace {
@@ -513,6 +515,8 @@ bool TSplitMsWordImporter::Commit(TSplitPlan& aPlan, TmmTopic* aDestParent, TmmT
                 topic->Document().SetDocContent(std::make_unique<QByteArray>(std::move(content.Xml)));
                 topic->Document().SetDocWordCount(content.Words);
                 topic->Document().SetDocCharCount(content.Chars);
+                // Measured again with its count label ("(7w)"), before it is placed.
+                topic->CalcSize(true, true);
             } catch (const std::exception& e) {
                 throw Exception(TKzMsOfficeUtils::GetOleErrorDetails(e, false)
                     + QStringLiteral(": File Name: ") + next.Piece->FileName);

@@ -3,8 +3,10 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
+#include "common/mtAppServicesU.h"
 #include "controller/mtAppDocsU.h"
 #include "controller/mtControllerU.h"
+#include "controller/mtShellIntfU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
@@ -74,6 +76,16 @@ bool ConfirmOpenRunnable(const QString& aFile)
     return UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ConfirmRunProgram"), { aFile }),
                AppCaption(), MB_YESNO | MB_ICONWARNING)
         == mrYes;
+}
+
+// Said as a hyperlink that opens nothing says it: an error notice naming the attachment.
+void TellNotOpened(const char* aKey, const QString& aFileName)
+{
+    const QString msg = GetLangStrFmt(QString::fromLatin1(aKey), { aFileName });
+    if (AppServices().GlobalData)
+        AppServices().GlobalData->ShowErr(msg, QString(), 6);
+    else
+        UiService().ShowNotification(msg, ntError, 6000);
 }
 
 bool IsMapFileName(const QString& aFileName)
@@ -150,20 +162,29 @@ bool TmmAttachOpenHandler::OpenAttachment(TmmAttachment* aAttach, bool MustFindA
     try {
         if (IsMapFileName(aAttach->FileName()))
             return OpenAsDocument(aAttach);
-        const QString program = TmtHelperFiles::GetAssociatedExeName(copy);
+        bool inTerminal = false;
+        const QString program = TmtHelperFiles::GetAssociatedExeName(copy, &inTerminal);
         if (!program.isEmpty() && QFileInfo(program).isExecutable())
-            return OpenInAssociatedProgram(aAttach, program);
+            return OpenInAssociatedProgram(aAttach, program, inTerminal);
         if (MustFindAssociatedExe) {
             Abandon(aAttach);
             return false;
         }
         // Handed to the desktop, which asks before a program or script runs;
-        // not watched, so the copy stays until the map goes.
+        // not watched, so the copy stays until the map goes. The desktop's
+        // opener may find no program only after it started.
         aAttach->ResetStatusFields();
-        if (ShellOpen(copy, true, false) > 32)
+        const QString name = aAttach->FileName();
+        const auto noProgram = [name] { TellNotOpened("s_AttachNoProgram", name); };
+        const int result = ShellOpen(copy, true, false, noProgram);
+        if (result > 32) {
             FShellCopies << copy;
-        else
+        } else {
             TmmTopicAttachments::RemoveAttachmentTempCopy(copy);
+            // Declined by the person: nothing more to say.
+            if (result != seAccessDenied)
+                noProgram();
+        }
         return false;
     } catch (...) {
         if (aAttach->IsOpened())
@@ -172,17 +193,27 @@ bool TmmAttachOpenHandler::OpenAttachment(TmmAttachment* aAttach, bool MustFindA
     }
 }
 
-bool TmmAttachOpenHandler::OpenInAssociatedProgram(TmmAttachment* aAttach, const QString& aProgram)
+bool TmmAttachOpenHandler::OpenInAssociatedProgram(
+    TmmAttachment* aAttach, const QString& aProgram, bool aInTerminal)
 {
     const QString copy = aAttach->TempFileName();
     if (IsExecutableTarget(copy) && !ConfirmOpenRunnable(aAttach->FileName())) {
         Abandon(aAttach);
         return false;
     }
+    // A program whose desktop entry asks for a terminal (a text-mode editor)
+    // runs inside one; the terminal is then the process watched.
+    QString program = aProgram;
+    QStringList arguments { copy };
+    if (aInTerminal && !TmtHelperFiles::FindTerminalLaunch(aProgram, { copy }, program, arguments)) {
+        TellNotOpened("s_AttachNoTerminal", aAttach->FileName());
+        Abandon(aAttach);
+        return false;
+    }
     auto process = std::make_unique<TAttachProcess>();
     const ImmAttachmentProcess* key = process.get();
     const bool started
-        = process->Start(aProgram, { copy }, &FContext, [this, key] { OpenProcessTerminate(key); });
+        = process->Start(program, arguments, &FContext, [this, key] { OpenProcessTerminate(key); });
     if (!started) {
         Abandon(aAttach);
         return false;

@@ -11,13 +11,15 @@
 // - a map file (".vbrk") opens as another document of the program; when that
 //   document closes, its saved content comes back into the attachment;
 // - any other file opens in the program associated with its type, started
-//   with the copy as its one argument (no shell, no command line). While that
+//   with the copy as its one argument (no shell, no command line), inside a
+//   terminal emulator when its desktop entry asks for one. While that
 //   program runs, every save of the copy comes back into the attachment; when
 //   it ends, the last state comes back and the copy goes. A program, a script
 //   or a desktop entry is only opened after the user confirmed;
 // - without an associated program (and when not required to have one), the
 //   copy is handed to the desktop (ShellOpen, which asks before anything
-//   runs); such a copy is not watched and goes when the map goes.
+//   runs); such a copy is not watched and goes when the map goes. When
+//   nothing opens it, an error notice says so.
 //
 // Ownership and lifetime: the handler lives as long as its map. The watcher
 // of a running program belongs to its attachment; destroying it (the map or
@@ -67,7 +69,9 @@ private:
     void TempFileChanged(const QString& aPath);
     // Gives up opening: the copy goes, the attachment counts as closed.
     static void Abandon(TmmAttachment* aAttach);
-    bool OpenInAssociatedProgram(TmmAttachment* aAttach, const QString& aProgram);
+    // aInTerminal: the program's desktop entry asks for a terminal, which is
+    // found on the system (without one the person is told and nothing opens).
+    bool OpenInAssociatedProgram(TmmAttachment* aAttach, const QString& aProgram, bool aInTerminal);
     bool OpenAsDocument(TmmAttachment* aAttach);
 
     TMindMap* FOwnerMindMap;

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -287,6 +288,46 @@ private Q_SLOTS:
         // "Chapter A", "Text of A", the cells "cell 1" and "cell 2"; the picture counts nothing.
         QCOMPARE(a->Document().GetDocCharCount(), 9 + 9 + 6 + 6);
         QCOMPARE(a->Document().GetDocWordCount(), 2 + 3 + 2 + 2);
+    }
+
+    // The word count a topic shows after its words came in ("(7w)") has its
+    // room: imported twice, each topic's label stands whole between its text
+    // and its folding button, clear of the button and of its sub-topics.
+    void wordCountLabelsHaveTheirRoom()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        const TDocxTestBuilder d = Outline({ u"1:Chapter A"_qs, u"10:one two three four five six"_qs,
+            u"2:Section B"_qs, u"10:words of the section"_qs, u"2:Section C"_qs });
+        for (int i = 0; i < 2; ++i) {
+            QString error;
+            QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), Save(d), error), qPrintable(error));
+        }
+        const QFontMetricsF metrics(map->GetTagsFont()->ToQFont());
+        int checked = 0;
+        for (TmmTopic* a = map->GetRootTopic()->GetFirstChild(); a; a = a->GetNextSibling()) {
+            QCOMPARE(WordCaption(a), QStringLiteral("Chapter A"));
+            // "Chapter A" and its six words.
+            QCOMPARE(a->GetCountInfoStringForDrawing(), QStringLiteral("(8w) "));
+            const TFloatRect at = a->GetCountInfoRectF();
+            const QRectF label(at.Left, at.Top,
+                metrics.horizontalAdvance(a->GetCountInfoStringForDrawing()) / a->GetDpiX(),
+                at.Bottom - at.Top);
+            const auto rectOf = [](const TFloatRect& r) {
+                return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom));
+            };
+            const QRectF topic = rectOf(a->GetRectF());
+            const QRectF fold = rectOf(a->GetFoldingRectF());
+            QVERIFY2(topic.contains(label),
+                qPrintable(
+                    QStringLiteral("label right %1, topic right %2").arg(label.right()).arg(topic.right())));
+            QVERIFY(!label.intersects(fold));
+            for (TmmTopic* c = a->GetFirstChild(); c; c = c->GetNextSibling()) {
+                QVERIFY(!label.intersects(rectOf(c->GetRectF())));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 4); // two sections under each of the two chapters
     }
 
     void oneUndoRemovesTheBranch()

@@ -310,6 +310,45 @@ private Q_SLOTS:
         h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(h.Saved(), before);
     }
+
+    // The note editor follows the document's undo: a note whose insertion is
+    // undone closes its editor (what is typed then goes into the document),
+    // and a note whose text change is undone shows its earlier text.
+    void noteEditorFollowsUndo()
+    {
+        TEditorHost h;
+        h.Load(OneParagraph(QStringLiteral("Intro text")));
+        h.Caret(5);
+        h.Act(QStringLiteral("actInsertFootnote"))->trigger();
+        TmtDocNoteEditor* notes = h.Editor()->NoteEditor();
+        QTRY_VERIFY(notes->Editor()->hasFocus());
+        QTest::keyClicks(notes->Editor(), QStringLiteral("First words"));
+        QTest::keyClick(notes->Editor(), Qt::Key_Escape);
+        QVERIFY(!notes->isVisible());
+
+        // The note's text changed again, then that change undone in the document.
+        h.Caret(6); // just after the note's mark
+        h.Act(QStringLiteral("actEditNote"))->trigger();
+        QTRY_VERIFY(notes->Editor()->hasFocus());
+        QCOMPARE(notes->Editor()->toPlainText(), QStringLiteral("First words"));
+        QTest::keyClicks(notes->Editor(), QStringLiteral(" and more"));
+        h.Focus();
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(notes->isVisible());
+        QCOMPARE(notes->Editor()->toPlainText(), QStringLiteral("First words"));
+
+        // Undone back to before the note: its editor closes.
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(h.Doc()->toPlainText(), QStringLiteral("Intro text"));
+        QVERIFY(!notes->isVisible());
+        QVERIFY(!notes->IsOpen());
+        h.Focus();
+        h.Caret(5);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        QCOMPARE(h.Doc()->toPlainText(), QStringLiteral("Intro! text"));
+        QVERIFY(!h.Saved().contains("First words"));
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestDocEditorOnShell)

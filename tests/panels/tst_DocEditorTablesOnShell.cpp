@@ -15,12 +15,15 @@
 #include "panels/docedit/mtDocObjectsU.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTextFrame>
 #include <QToolBar>
@@ -686,6 +689,55 @@ private Q_SLOTS:
                            .arg(title)
                            .arg(width)
                            .arg(needs)));
+    }
+
+    // Format > Object Position on a picture: the position box shows each of
+    // its items whole ("In line with the text" was cut short).
+    void objectPositionShowsItsItemsWhole()
+    {
+        TEditorHost& h = *FHost;
+        h.Load(TblDoc(QStringLiteral("<p><t>Before </t><img name=\"1\" iw=\"48\" ih=\"32\">%1</img>"
+                                     "<t> after</t></p>")
+                          .arg(PicturePng())));
+        const int picture = h.Find(QString(QChar::ObjectReplacementCharacter));
+        QVERIFY(picture >= 0);
+        h.SelectRange(picture, picture + 1);
+        ShellTest::TShellHost::Idle();
+        QStringList cut;
+        TDialogAnswer answer([&cut](QWidget* d) {
+            auto* box = d->findChild<QComboBox*>(QStringLiteral("cmbPosition"));
+            if (!box) {
+                cut << QStringLiteral("<no position box>");
+            } else {
+                QStyleOptionComboBox opt;
+                opt.initFrom(box);
+                opt.editable = box->isEditable();
+                const int field
+                    = box->style()
+                          ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box)
+                          .width();
+                for (int i = 0; i < box->count(); ++i)
+                    if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > field)
+                        cut << QStringLiteral("\"%1\" in %2 pixels").arg(box->itemText(i)).arg(field);
+            }
+            static_cast<QDialog*>(d)->reject();
+        });
+        h.Act(QStringLiteral("actObjectPosition"))->trigger();
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(answer.Seen, QStringLiteral("dlgDocObjectPosition"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
+
+    // Insert > Picture...: the file dialog is titled "Picture", without the
+    // menu's access key and dots.
+    void pictureDialogTitle()
+    {
+        TEditorHost& h = *FHost;
+        h.Load(TblDoc(QStringLiteral("<p><t>Text</t></p>")));
+        h.H.Ui.FileDialogTitles.clear();
+        h.Act(QStringLiteral("actInsertPicture"))->trigger();
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(h.H.Ui.FileDialogTitles, QStringList { QStringLiteral("Picture") });
     }
 };
 

@@ -3,6 +3,7 @@
 // docked in a main window, against a map file written and read back by the
 // storage layer. Message boxes and file choosers answer from a script.
 
+#include "BrcFiles.h"
 #include "BrcTest.h"
 
 #include "common/MyUtils.h"
@@ -42,18 +43,6 @@
 #include <QUrl>
 
 namespace {
-
-bool WriteFile(const QString& aPath, const QByteArray& aBytes, bool aExecutable = false)
-{
-    QDir().mkpath(QFileInfo(aPath).absolutePath());
-    QFile f(aPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(aBytes) != aBytes.size())
-        return false;
-    f.close();
-    if (aExecutable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner);
-    return true;
-}
 
 QString Shot(const QString& aName) { return QCoreApplication::applicationDirPath() + u'/' + aName; }
 
@@ -103,10 +92,10 @@ public:
         const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
         FFiles << config + QStringLiteral("/mimeapps.list")
                << apps + QStringLiteral("/brc-test-editor.desktop");
-        WriteFile(FFiles[0],
+        BrcTest::WriteTestFile(FFiles[0],
             "[Default Applications]\ntext/plain=brc-test-editor.desktop\n"
             "application/x-shellscript=brc-test-editor.desktop\n");
-        WriteFile(FFiles[1],
+        BrcTest::WriteTestFile(FFiles[1],
             "[Desktop Entry]\nType=Application\nName=Test editor\nExec=" + aProgram.toUtf8() + " %f\n");
     }
     ~TAssociation()
@@ -295,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, stored);
         const QString path = FDir.filePath(file);
-        QVERIFY(WriteFile(path, "x"));
+        QVERIFY(BrcTest::WriteTestFile(path, "x"));
         if (!savedMap)
             FMap->SetFileName(QString());
         Select(FNone);
@@ -415,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(dlg.chkDefault->isEnabled());
         // A chosen file below the map's folder becomes relative; its name the description.
         const QString file = FDir.filePath(QStringLiteral("maps/sub/deep/plan.odt"));
-        QVERIFY(WriteFile(file, "x"));
+        QVERIFY(BrcTest::WriteTestFile(file, "x"));
         FUi.FileAnswers << file;
         dlg.ChooseFile();
         QCOMPARE(dlg.GetUrl(), QStringLiteral(".\\sub\\deep\\plan.odt"));
@@ -451,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(FAttached->Attachments().GetAttachList()->Count(), 1);
         // Another file is attached under its own name, with its bytes.
         const QString other = FDir.filePath(QStringLiteral("elsewhere/budget.csv"));
-        QVERIFY(WriteFile(other, "1;2"));
+        QVERIFY(BrcTest::WriteTestFile(other, "1;2"));
         auto* data = Files({ other });
         QVERIFY(Drop(Attach(), data));
         QCOMPARE(FAttached->Attachments().GetAttachList()->Count(), 2);
@@ -514,7 +503,7 @@ private Q_SLOTS:
         // Opened in the program of its type, which changes and saves it: the
         // change comes back into the map, and the copy lived in a private folder.
         const QString editor = FDir.filePath(QStringLiteral("editor.sh"));
-        QVERIFY(WriteFile(editor, "#!/bin/sh\nprintf changed > \"$1\"\n", true));
+        QVERIFY(BrcTest::WriteTestFile(editor, "#!/bin/sh\nprintf changed > \"$1\"\n", true));
         TAssociation association(editor);
         FUi.MessageAnswers << mrYes << mrYes;
         Attach()->actOpenSelected->trigger();
@@ -559,11 +548,11 @@ private Q_SLOTS:
     void templatesOfOneNameAndANewDocument()
     {
         const QString templates = FDir.filePath(QStringLiteral("Templates"));
-        QVERIFY(WriteFile(templates + QStringLiteral("/Report.odt"), "odt bytes"));
-        QVERIFY(WriteFile(templates + QStringLiteral("/Report.txt"), "Title:\n"));
-        QVERIFY(WriteFile(templates + QStringLiteral("/Empty Sheet.csv"), ""));
-        QVERIFY(
-            WriteFile(templates + QStringLiteral("/Launcher.desktop"), "[Desktop Entry]\nExec=rm -rf ~\n"));
+        QVERIFY(BrcTest::WriteTestFile(templates + QStringLiteral("/Report.odt"), "odt bytes"));
+        QVERIFY(BrcTest::WriteTestFile(templates + QStringLiteral("/Report.txt"), "Title:\n"));
+        QVERIFY(BrcTest::WriteTestFile(templates + QStringLiteral("/Empty Sheet.csv"), ""));
+        QVERIFY(BrcTest::WriteTestFile(
+            templates + QStringLiteral("/Launcher.desktop"), "[Desktop Entry]\nExec=rm -rf ~\n"));
         TmmShellNewItemList::SetTemplateFolders({ templates });
         TfrmAddAttach dlg(FWindow.get());
         dlg.show();
@@ -606,8 +595,8 @@ private Q_SLOTS:
     void menuCombinesLikeNamesWhenAsked()
     {
         const QString templates = FDir.filePath(QStringLiteral("Templates2"));
-        QVERIFY(WriteFile(templates + QStringLiteral("/Note.md"), "#"));
-        QVERIFY(WriteFile(templates + QStringLiteral("/Note.txt"), ""));
+        QVERIFY(BrcTest::WriteTestFile(templates + QStringLiteral("/Note.md"), "#"));
+        QVERIFY(BrcTest::WriteTestFile(templates + QStringLiteral("/Note.txt"), ""));
         TmmShellNewItemList::SetTemplateFolders({ templates });
         TmmShellNewMenu menu;
         menu.CombineLikeItems = true;

@@ -223,6 +223,52 @@ private Q_SLOTS:
         QTRY_VERIFY(PlacementViewport(h).contains(PlacementTopicRect(h, t)));
         PlacementShot(h, "left_full_screen.png");
     }
+
+    // Topics added while the outline was shown: back on the map, the page
+    // has grown to hold them, and the canvas scrolls over every one of them
+    // (each topic's rectangle lies inside the scroll range), the ones at the
+    // left edge too, without Center Map In Canvas.
+    void scrollRangeHoldsTopicsAddedInTheOutline()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Center"), {});
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        const float pageHeight = map->GetPageHeight();
+        QVERIFY(h.Cntr()->SwitchToOutlineView());
+        TShellHost::Idle();
+        for (int i = 0; i < 40; ++i) {
+            {
+                TmtUpdateScope scope(map);
+                map->SelectSingleGlyph(map->GetRootTopic());
+            }
+            AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+        }
+        TShellHost::Idle();
+        QVERIFY(map->GetPageHeight() > pageHeight);
+        QVERIFY(h.Cntr()->SwitchToMindMapView());
+        TShellHost::Idle();
+        TmtMapCanvas* sb = h.View()->sbClient();
+        const QRect range(0, 0, sb->RangeX(), sb->RangeY());
+        const QPoint page = sb->PaintBoxRect().topLeft();
+        QStringList outside;
+        for (TmmTopic* t = map->GetRootTopic(); t;
+             t = t == map->GetRootTopic() ? t->GetFirstChild() : t->GetNextSibling()) {
+            TRect r = t->GetRect(TmtHelperGeo::PixPerInchX(), TmtHelperGeo::PixPerInchX());
+            TmtHelperGeo::ZoomRect(r, h.View()->ZoomRate());
+            const QRect inContent = QRect(r.Left, r.Top, r.Width(), r.Height()).translated(page);
+            if (!range.contains(inContent))
+                outside << QStringLiteral("(%1, %2, %3 x %4)")
+                               .arg(inContent.x())
+                               .arg(inContent.y())
+                               .arg(inContent.width())
+                               .arg(inContent.height());
+        }
+        PlacementShot(h, "topics_added_in_the_outline.png");
+        QVERIFY2(outside.isEmpty(),
+            qPrintable(
+                QStringLiteral("outside the scroll range of %1 x %2: ").arg(range.width()).arg(range.height())
+                + outside.join(QStringLiteral(", "))));
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestMapViewPlacement)

@@ -277,6 +277,30 @@ private Q_SLOTS:
         QCOMPARE(del.Name(), QStringLiteral("Reading"));
         QFile::remove(docks->DesktopIni());
     }
+
+    // Desktop > Save...: the keys start in the name box, so a name typed at
+    // once and Enter save the layout under that name (as the window's own
+    // command runs the dialog).
+    void saveLayoutTakesATypedNameAndEnter()
+    {
+        TShellHost h;
+        TmtDockAreas* docks = h.Main->Docks();
+        QString keysWentTo;
+        auto watch = BrcTest::OnModal<TfrmSaveDesktop>([&keysWentTo](TfrmSaveDesktop* aDlg) {
+            QWidget* keys = aDlg->focusWidget();
+            keysWentTo = keys ? keys->objectName() : QStringLiteral("<none>");
+            QTest::keyClicks(keys ? keys : aDlg, QStringLiteral("Reading"));
+            QTest::keyClick(keys ? keys : aDlg, Qt::Key_Return);
+            if (aDlg->isVisible())
+                aDlg->reject(); // the test goes on and says what it saw
+        });
+        h.Act("actViewSaveDesktop")->trigger();
+        TShellHost::Idle();
+        QVERIFY2(docks->LayoutNames().contains(QStringLiteral("Reading")),
+            qPrintable(QStringLiteral("keys went to ") + keysWentTo));
+        QCOMPARE(docks->CurrentDesktopName(), QStringLiteral("Reading"));
+        QFile::remove(docks->DesktopIni());
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestOptions)

@@ -28,6 +28,16 @@ namespace {
 
 enum TRunColorTarget : int { rcText = 0, rcTextBack = 1, rcParaBack = 2 };
 
+// A command's caption as the title of the window it opens: no access-key
+// ampersand and no trailing dots ("&Picture..." titles "Picture").
+QString WindowTitleOf(QString aCaption)
+{
+    aCaption.remove(QLatin1Char('&'));
+    while (aCaption.endsWith(QLatin1Char('.')) || aCaption.endsWith(QChar(0x2026)))
+        aCaption.chop(1);
+    return aCaption.trimmed();
+}
+
 } // namespace
 
 QColor TmtDocEditorCommands::AskColor(const QColor& aStart, const QString& aTitle)
@@ -253,8 +263,9 @@ void TmtDocEditorCommands::RunInsertTableDialog()
 
 void TmtDocEditorCommands::RunInsertPicture()
 {
-    const QString file = UiService().GetOpenFileName(Caption(QStringLiteral("actInsertPicture")), QString(),
-        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)"));
+    const QString file
+        = UiService().GetOpenFileName(WindowTitleOf(Caption(QStringLiteral("actInsertPicture"))), QString(),
+            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)"));
     if (file.isEmpty())
         return;
     QImageReader reader(file);
@@ -276,7 +287,7 @@ void TmtDocEditorCommands::RunInsertHyperlink()
 {
     const QTextCursor c = FEdit->textCursor();
     QString url = c.charFormat().isAnchor() ? c.charFormat().anchorHref() : QString();
-    if (!UiService().InputQuery(Caption(QStringLiteral("actInsertHyperlink")).remove(QLatin1Char('&')),
+    if (!UiService().InputQuery(WindowTitleOf(Caption(QStringLiteral("actInsertHyperlink"))),
             GetLangStr(QStringLiteral("sDocEditorLinkPrompt")), url))
         return;
     InsertHyperlink(url);

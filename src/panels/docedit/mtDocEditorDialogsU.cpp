@@ -302,6 +302,9 @@ bool RunObjectPositionDialog(QWidget* aParent, int& aPosition, int& aVAlign)
     QComboBox* pos = dlg.Choice(Text("sDocDlgPosition"), "cmbPosition",
         { Text("sDocDlgPosInline"), Text("sDocDlgPosLeft"), Text("sDocDlgPosRight") },
         { QTextFrameFormat::InFlow, QTextFrameFormat::FloatLeft, QTextFrameFormat::FloatRight }, aPosition);
+    // Wide enough for its longest item ("In line with the text").
+    pos->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    pos->setMinimumWidth(pos->sizeHint().width());
     QComboBox* valign = dlg.Choice(Text("sDocDlgVAlign"), "cmbVAlign",
         { Text("sDocDlgVAlignBaseline"), Text("sDocDlgVAlignTop"), Text("sDocDlgVAlignMiddle"),
             Text("sDocDlgVAlignBottom") },

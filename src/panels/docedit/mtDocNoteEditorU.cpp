@@ -60,6 +60,7 @@ TmtDocNoteEditor::TmtDocNoteEditor(QTextDocument* aDocument, const ImmDocStyleSh
     setFixedHeight(100);
     hide();
     connect(close, &QToolButton::clicked, this, [this] { CloseEditor(); });
+    connect(FDocument, &QTextDocument::contentsChanged, this, [this] { FollowDocument(); });
 }
 
 bool TmtDocNoteEditor::Open(int aPosition, const QString& aCaption)
@@ -72,8 +73,7 @@ bool TmtDocNoteEditor::Open(int aPosition, const QString& aCaption)
     FPosition.setPosition(aPosition);
     FCaption->setText(aCaption);
     FEdit->document()->setDefaultFont(FDocument->defaultFont());
-    TmmDocXml::Read(f.property(TmmDocXml::kNoteBodyProperty).toByteArray(), FEdit->document(), FSheet);
-    FEdit->document()->setModified(false);
+    ShowBody(f.property(TmmDocXml::kNoteBodyProperty).toByteArray());
     FOpen = true;
     show();
     FEdit->setFocus(Qt::OtherFocusReason);
@@ -92,8 +92,38 @@ void TmtDocNoteEditor::Commit()
     const int pos = FPosition.position();
     if (!TmmDocXml::IsNote(NoteFormatAt(FDocument, pos)))
         return; // the note was deleted meanwhile
+    FBody = TmmDocXml::Write(FEdit->document(), FSheet);
     if (OnCommit)
-        OnCommit(pos, TmmDocXml::Write(FEdit->document(), FSheet));
+        OnCommit(pos, FBody);
+}
+
+void TmtDocNoteEditor::ShowBody(const QByteArray& aBody)
+{
+    FBody = aBody;
+    TmmDocXml::Read(aBody, FEdit->document(), FSheet);
+    FEdit->document()->setModified(false);
+}
+
+void TmtDocNoteEditor::FollowDocument()
+{
+    if (!FOpen)
+        return;
+    const QTextCharFormat f = NoteFormatAt(FDocument, FPosition.position());
+    if (!TmmDocXml::IsNote(f)) {
+        // The note is gone (deleted, or its insertion undone): nothing is
+        // left to edit, and nothing typed may go on as if it were.
+        FOpen = false;
+        FEdit->document()->setModified(false);
+        hide();
+        if (OnClosed)
+            OnClosed();
+        return;
+    }
+    // The document changed the note's text (an undone edit of it): shown as
+    // the document has it, unless the person is changing it right now.
+    const QByteArray body = f.property(TmmDocXml::kNoteBodyProperty).toByteArray();
+    if (body != FBody && !FEdit->document()->isModified())
+        ShowBody(body);
 }
 
 void TmtDocNoteEditor::CloseEditor()

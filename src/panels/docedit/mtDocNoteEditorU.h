@@ -5,7 +5,9 @@
 // the note whose mark stands at a position of the document; the text goes
 // back into the note (one step of the document's undo) when the panel is
 // closed, loses the focus, or Commit is called. A note moved by edits of the
-// document is followed; a note deleted meanwhile is let go.
+// document is followed; a note deleted meanwhile (an undone insertion among
+// them) closes the panel, and a note whose text the document changed (an
+// undone edit) is shown again as the document has it.
 
 #include <QPointer>
 #include <QTextCursor>
@@ -39,10 +41,16 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    // After every change of the document: the panel follows its note.
+    void FollowDocument();
+    void ShowBody(const QByteArray& aBody);
+
     QTextDocument* FDocument;
     const ImmDocStyleSheet* FSheet;
     QLabel* FCaption;
     QTextEdit* FEdit;
     QTextCursor FPosition;
+    // The note's text as the panel last read or wrote it.
+    QByteArray FBody;
     bool FOpen = false;
 };

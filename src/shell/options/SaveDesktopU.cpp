@@ -26,6 +26,12 @@ TfrmSaveDesktop::TfrmSaveDesktop(QWidget* aParent)
     label->setBuddy(FCmbName);
     layout->addWidget(label);
     layout->addWidget(FCmbName);
+    // The name is typed first and Enter saves it: the keys start in the box,
+    // never on Cancel (the first button that can take them while OK waits
+    // for a name), and the box comes first in the Tab order.
+    setTabOrder(FCmbName, btnOK());
+    setTabOrder(btnOK(), btnCancel());
+    FCmbName->setFocus();
     connect(FCmbName, &QComboBox::editTextChanged, this,
         [this](const QString& aText) { btnOK()->setEnabled(!aText.trimmed().isEmpty()); });
 }

@@ -239,6 +239,13 @@ void TfrmMMView::OnViewActivated()
     TfrmBaseMMView::OnViewActivated();
     // A filter set or cleared while another view was active.
     UpdateClearFilterButton();
+    // The page may have grown or shrunk meanwhile (topics added in the
+    // outline): the scroll range follows it, so that every topic can be
+    // scrolled into view.
+    if (FFirstShown) {
+        LayoutPage(FZoomRate);
+        PlaceCornerControls();
+    }
     FullDrawMindMap({ ustDocModified }, true, false, false);
     EnsureLastSelectedTopicVisible(false);
     FScrollBox->viewport()->repaint();

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Layout > Save... under a real window manager (openbox) on a private X
+# server: the keys start in the name box of "Save Windows Layout", so a name
+# typed at once and Enter save the window layout under that name; the
+# layout file (desktop.ini) then holds a section of that name. The dialog's
+# screen is saved as save_layout.png.
+# Usage: e2e_save_layout.sh <program> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_common.sh
+source "$HERE/e2e_common.sh"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
+shot() { e2e_fb_shot "$WORK/$1"; }
+fail() {
+    echo "e2e save layout: FAILED: $*" >&2
+    shot save_layout_failed.png
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
+    exit 1
+}
+
+e2e_private_session "$WORK" e2e_save_layout
+openbox --sm-disable >"$T/openbox.log" 2>&1 &
+WM=$!
+sleep 1
+
+"$BIN" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+sleep 1
+
+# The dialog shows; the name is typed at once and Enter pressed.
+xdotool key --clearmodifiers alt+y
+sleep 0.6
+xdotool key --clearmodifiers s
+DLG=""
+until=$((SECONDS + 20))
+while [ -z "$DLG" ] && [ $SECONDS -lt $until ]; do
+    DLG=$(xdotool search --onlyvisible --name '^Save Windows Layout' 2>/dev/null | head -n1)
+    [ -z "$DLG" ] && sleep 0.3
+done
+[ -n "$DLG" ] || fail "Save Windows Layout did not show"
+sleep 0.5
+xdotool type --delay 40 "Evening work"
+sleep 0.3
+shot save_layout.png
+xdotool key --clearmodifiers Return
+
+# desktop.ini holds the layout under that name.
+INI=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME" -name desktop.ini 2>/dev/null | head -n1)
+until=$((SECONDS + 20))
+while ! { [ -n "$INI" ] && grep -qx '\[Evening work\]' "$INI"; } && [ $SECONDS -lt $until ]; do
+    sleep 0.3
+    INI=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$HOME" -name desktop.ini 2>/dev/null | head -n1)
+done
+[ -n "$INI" ] && grep -qx '\[Evening work\]' "$INI" || fail "no layout \"Evening work\" in ${INI:-desktop.ini}"
+xdotool search --onlyvisible --name '^Save Windows Layout' >/dev/null 2>&1 && fail "the dialog stayed open"
+
+exit_by_file_menu
+kill "$WM" 2>/dev/null
+echo "e2e save layout: passed"
+exit 0
