@@ -171,7 +171,7 @@ Qt::DropActions TInboxNoteModel::supportedDragActions() const { return Qt::CopyA
 // ---------------------------------------------------------------- editor
 
 TInboxNoteEditor::TInboxNoteEditor(QWidget* aParent)
-    : QPlainTextEdit(aParent)
+    : TmtPlainTextEdit(aParent)
 {
     setObjectName(QStringLiteral("edtInboxNote"));
     setTabChangesFocus(true);
@@ -242,7 +242,7 @@ void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
 {
     if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
         return;
-    QPlainTextEdit::insertFromMimeData(aSource);
+    TmtPlainTextEdit::insertFromMimeData(aSource);
 }
 
 void TInboxNoteEditor::keyReleaseEvent(QKeyEvent* aEvent)

@@ -20,7 +20,7 @@
 #include <cmath>
 
 TOutlineEditLink::TOutlineEditLink(QWidget* aParent)
-    : QPlainTextEdit(aParent)
+    : TmtPlainTextEdit(aParent)
 {
     setObjectName(QStringLiteral("OutlineEditLink"));
     setFrameShape(QFrame::Box);
@@ -107,7 +107,7 @@ void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
 {
     if (aSource && aSource->hasText() && !Takes(aSource->text().size()))
         return;
-    QPlainTextEdit::insertFromMimeData(aSource);
+    TmtPlainTextEdit::insertFromMimeData(aSource);
 }
 
 bool TOutlineEditLink::event(QEvent* aEvent)

@@ -22,6 +22,8 @@
 // stores. A stored text that differs from the topic's goes to OnTextEdited
 // (the view turns it into one command).
 
+#include "kz/widgets/mtTextEditsU.h"
+
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -40,7 +42,7 @@ class TmtOutlineRow;
 // break) is refused when it would make the text longer than MaxTextLength
 // characters and longer than it is; the first refusal of an edit says so in
 // a notice. A longer text that is given (SetText) is kept whole.
-class TOutlineEditLink : public QPlainTextEdit {
+class TOutlineEditLink : public TmtPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int MaxTextLength = 2048;
