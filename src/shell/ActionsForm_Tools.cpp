@@ -134,7 +134,7 @@ void TfrmActions::AddToolHelpLists()
         if (type == etUndefined)
             spec.Ex([] { App().Output().OldExportToWordDoc(); });
         else
-            spec.Ex([type] { App().Output().ExportActiveMindMapWithFastReport(type); });
+            spec.Ex([report = type] { App().Output().ExportActiveMindMapWithFastReport(report); });
     }
 
     // Help list (no update rules: enabled whenever they have a handler).

@@ -6,6 +6,7 @@
 #include "kz/KzLangUtilsU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/widgets/KzUiUtils.h"
+#include "kz/widgets/mtTextEditsU.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -186,7 +187,7 @@ TfrmKzModalTextEditor::TfrmKzModalTextEditor(QWidget* aParent)
     setObjectName(QStringLiteral("frmKzModalTextEditor"));
     setWindowTitle(Lng("lngTextViewerCaption", "Text Viewer/Editor"));
     auto* root = new QVBoxLayout(this);
-    FMemText = new QPlainTextEdit(this);
+    FMemText = new TmtPlainTextEdit(this);
     FMemText->setObjectName(QStringLiteral("memText"));
     FMemText->setTabChangesFocus(false);
     FMemText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

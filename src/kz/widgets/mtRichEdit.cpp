@@ -6,7 +6,7 @@
 #include <QTextCursor>
 
 TmtRichEdit::TmtRichEdit(QWidget* aParent)
-    : QTextEdit(aParent)
+    : TmtTextEdit(aParent)
 {
 }
 

@@ -6,9 +6,9 @@
 // properties; RTF goes through the RTF reader (platform/rtf). A text that the
 // reader does not take as RTF is inserted as plain text.
 
-#include <QTextEdit>
+#include "kz/widgets/mtTextEditsU.h"
 
-class TmtRichEdit : public QTextEdit {
+class TmtRichEdit : public TmtTextEdit {
     Q_OBJECT
 public:
     explicit TmtRichEdit(QWidget* aParent = nullptr);

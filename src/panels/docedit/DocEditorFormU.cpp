@@ -57,7 +57,7 @@ constexpr double kEditorTwipsPerPixel = 15.0;
 // ------------------------------------------------------------------ control
 
 TmtDocTextEdit::TmtDocTextEdit(TfrmDocEditor* aForm)
-    : QTextEdit(aForm)
+    : TmtTextEdit(aForm)
     , FForm(aForm)
 {
     // Content put in from outside never makes the editor read a file.
@@ -142,7 +142,7 @@ void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
 bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
     return aSource->hasUrls() || aSource->hasFormat(QStringLiteral("text/rtf"))
-        || aSource->hasFormat(TfrmDocEditor::DocXmlMimeType()) || QTextEdit::canInsertFromMimeData(aSource);
+        || aSource->hasFormat(TfrmDocEditor::DocXmlMimeType()) || TmtTextEdit::canInsertFromMimeData(aSource);
 }
 
 QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
@@ -189,7 +189,7 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
         Import(TmtDocImportSource::ClipboardText(aSource->text()));
         return;
     }
-    QTextEdit::insertFromMimeData(aSource);
+    TmtTextEdit::insertFromMimeData(aSource);
 }
 
 void TmtDocTextEdit::dropEvent(QDropEvent* aEvent)

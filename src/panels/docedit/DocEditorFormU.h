@@ -19,6 +19,7 @@
 // GUI thread only; the write-back runs on the GUI thread, and a failure in it
 // is reported, never passed to the event loop.
 
+#include "kz/widgets/mtTextEditsU.h"
 #include "panels/docedit/BaseDocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocSaveTimerU.h"
@@ -43,7 +44,7 @@ class TmtDocSheetView;
 struct TmtDocImportSource;
 
 // The document control: hands the keys the editor cares about to its form first.
-class TmtDocTextEdit : public QTextEdit {
+class TmtDocTextEdit : public TmtTextEdit {
     Q_OBJECT
 public:
     explicit TmtDocTextEdit(TfrmDocEditor* aForm);

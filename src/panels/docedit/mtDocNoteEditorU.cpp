@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/mtTextEditsU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QEvent>
@@ -52,7 +53,7 @@ TmtDocNoteEditor::TmtDocNoteEditor(QTextDocument* aDocument, const ImmDocStyleSh
     close->setToolTip(GetLangStr(QStringLiteral("sDocEditorCloseNote")));
     head->addWidget(close);
     layout->addLayout(head);
-    FEdit = new QTextEdit(this);
+    FEdit = new TmtTextEdit(this);
     FEdit->setObjectName(QStringLiteral("edtNote"));
     FEdit->setFrameShape(QFrame::StyledPanel);
     FEdit->installEventFilter(this);

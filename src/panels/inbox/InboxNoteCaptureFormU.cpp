@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "kz/widgets/mtTextEditsU.h"
 #include "panels/inbox/InboxSidebarFormU.h"
 #include "view/base/BaseForm.h"
 
@@ -21,7 +22,7 @@ TfrmInboxNoteCapture::TfrmInboxNoteCapture()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(GetLangStr(QStringLiteral("s_InboxNoteCapture_Caption")));
     auto* layout = new QVBoxLayout(this);
-    edtNotes = new QPlainTextEdit(this);
+    edtNotes = new TmtPlainTextEdit(this);
     edtNotes->setObjectName(QStringLiteral("edtNotes"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(TmtFormSupport::ScaleFontSize(16));

@@ -172,7 +172,7 @@ Qt::DropActions TInboxNoteModel::supportedDragActions() const { return Qt::CopyA
 // ---------------------------------------------------------------- editor
 
 TInboxNoteEditor::TInboxNoteEditor(QWidget* aParent)
-    : QPlainTextEdit(aParent)
+    : TmtPlainTextEdit(aParent)
 {
     setObjectName(QStringLiteral("edtInboxNote"));
     setTabChangesFocus(true);
@@ -254,7 +254,7 @@ void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
     const std::optional<QString> fits
         = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;
     if (!fits) {
-        QPlainTextEdit::insertFromMimeData(aSource);
+        TmtPlainTextEdit::insertFromMimeData(aSource);
         return;
     }
     TellLimit();
@@ -262,7 +262,7 @@ void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
         return;
     QMimeData part;
     part.setText(*fits);
-    QPlainTextEdit::insertFromMimeData(&part);
+    TmtPlainTextEdit::insertFromMimeData(&part);
 }
 
 void TInboxNoteEditor::keyReleaseEvent(QKeyEvent* aEvent)

@@ -8,6 +8,8 @@
 // card shows at most the first 4,096 characters of its note.
 // GUI thread only.
 
+#include "kz/widgets/mtTextEditsU.h"
+
 #include <QAbstractListModel>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -56,7 +58,7 @@ private:
 // and longer than it is; of an input method's text, a paste or a drop, what
 // fits is taken. The first refusal or cut of an edit says so in a notice, and
 // so does every cut paste or drop. A longer note given to it is kept whole.
-class TInboxNoteEditor : public QPlainTextEdit {
+class TInboxNoteEditor : public TmtPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr qsizetype MaxTextLength = 2048;

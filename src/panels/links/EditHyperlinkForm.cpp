@@ -3,6 +3,7 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/mtTextEditsU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
 #include "panels/links/mtLinkPanelHooksU.h"
@@ -66,7 +67,7 @@ TfrmEditHyperlink::TfrmEditHyperlink(QWidget* aOwner, TmmTopic* aTopic)
     grid->addWidget(edtCaption, 1, 0, 1, 3);
 
     grid->addWidget(new QLabel(GetLangStr(QStringLiteral("s_EditHyperlink_Url")), area), 2, 0, 1, 3);
-    edtUrl = new QPlainTextEdit(area);
+    edtUrl = new TmtPlainTextEdit(area);
     edtUrl->setObjectName(QStringLiteral("edtUrl"));
     edtUrl->setTabChangesFocus(true);
     edtUrl->setFixedHeight(ScaleControlSize(64));

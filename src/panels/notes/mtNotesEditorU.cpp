@@ -115,7 +115,7 @@ void TmtNotesHighlighter::highlightBlock(const QString& aText)
 // ------------------------------------------------------------------ editor
 
 TmtNotesEditor::TmtNotesEditor(QWidget* aParent)
-    : QTextEdit(aParent)
+    : TmtTextEdit(aParent)
     // Pasted content never makes the editor read a file.
     , FHighlighter(new TmtNotesHighlighter(MmSealEditorDocument(this)))
 {
@@ -325,7 +325,7 @@ void TmtNotesEditor::mouseReleaseEvent(QMouseEvent* e)
 
 bool TmtNotesEditor::canInsertFromMimeData(const QMimeData* aSource) const
 {
-    return !RtfOf(aSource).isEmpty() || QTextEdit::canInsertFromMimeData(aSource);
+    return !RtfOf(aSource).isEmpty() || TmtTextEdit::canInsertFromMimeData(aSource);
 }
 
 void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
@@ -364,7 +364,7 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         Import(TmtDocImportSource::ClipboardText(aSource->text()));
         return;
     }
-    QTextEdit::insertFromMimeData(aSource);
+    TmtTextEdit::insertFromMimeData(aSource);
 }
 
 void TmtNotesEditor::dropEvent(QDropEvent* aEvent)

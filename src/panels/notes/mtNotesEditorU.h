@@ -14,6 +14,7 @@
 //   is swallowed; a left click on a detected web address opens it.
 
 #include "controller/mtViewIntfU.h"
+#include "kz/widgets/mtTextEditsU.h"
 
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
@@ -43,7 +44,7 @@ private:
     bool FLiveSpelling = false;
 };
 
-class TmtNotesEditor : public QTextEdit, public ImtEditControl {
+class TmtNotesEditor : public TmtTextEdit, public ImtEditControl {
     Q_OBJECT
 public:
     explicit TmtNotesEditor(QWidget* aParent = nullptr);

@@ -5,6 +5,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/mtTextEditsU.h"
 
 #include <QFile>
 #include <QLabel>
@@ -32,7 +33,7 @@ TfrmInsertMultiTopics::TfrmInsertMultiTopics(QWidget* aParent)
             + tr("Indented lines will be treated as subtopics of the line above."),
         ContentArea());
     lay->addWidget(info);
-    FEdtCaptions = new QPlainTextEdit(ContentArea());
+    FEdtCaptions = new TmtPlainTextEdit(ContentArea());
     FEdtCaptions->setObjectName(QStringLiteral("edtCaptions"));
     FEdtCaptions->setLineWrapMode(QPlainTextEdit::NoWrap);
     FEdtCaptions->setTabStopDistance(FEdtCaptions->fontMetrics().horizontalAdvance(u' ') * 4);

@@ -6,6 +6,7 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/mtTextEditsU.h"
 #include "model/map/TMindMap.h"
 #include "storage/backup/mmBackupU.h"
 
@@ -46,7 +47,7 @@ TfrmBackup::TfrmBackup(QWidget* aParent, TMindMap* aMindMap)
     lay->addWidget(edtFileName);
     lay->addWidget(
         new QLabel(tr("Comments (Optional. Will be saved as file comment in the zip file):"), this));
-    memComments = new QPlainTextEdit(this);
+    memComments = new TmtPlainTextEdit(this);
     memComments->setTabChangesFocus(false);
     lay->addWidget(memComments, 1);
     auto* buttons = new QDialogButtonBox(this);

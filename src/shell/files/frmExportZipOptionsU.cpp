@@ -4,6 +4,7 @@
 #include "common/MyUtilsLang.h"
 #include "export/mtNewExportMgrU.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/mtTextEditsU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "storage/mmXmlStorerU.h"
@@ -47,7 +48,7 @@ TfrmExportZipOptions::TfrmExportZipOptions(QWidget* aParent)
     lbFiles = new QListWidget(this);
     lay->addWidget(lbFiles, 2);
     lay->addWidget(new QLabel(tr("Comments for the zip archive (optional)"), this));
-    Editor = new QPlainTextEdit(this);
+    Editor = new TmtPlainTextEdit(this);
     Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(Editor, &QPlainTextEdit::textChanged, this, [this]() {
         const QString t = Editor->toPlainText();

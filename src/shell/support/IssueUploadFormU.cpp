@@ -6,6 +6,7 @@
 #include "kz/KzThreadUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/kzChromePanelU.h"
+#include "kz/widgets/mtTextEditsU.h"
 #include "shell/support/IssueCrashHookU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/IssueUploadThreadU.h"
@@ -180,7 +181,7 @@ TfrmIssueUpload::TfrmIssueUpload(std::unique_ptr<TEndUserBug> aBug, QWidget* aPa
     lblErrorMsg->setText(FBug->ErrorMsg);
     body->addWidget(lblErrorMsg);
     body->addWidget(new QLabel(QStringLiteral("Details:"), this));
-    memDetails = new QPlainTextEdit(this);
+    memDetails = new TmtPlainTextEdit(this);
     memDetails->setObjectName(QStringLiteral("memDetails"));
     memDetails->setReadOnly(true);
     memDetails->setLineWrapMode(QPlainTextEdit::NoWrap); // one call-stack frame per line

@@ -340,8 +340,24 @@ void RtfNotesAsDocumentNotes(QTextDocument& aDoc)
 // text into a second paragraph of the plain format (a header cell's text is
 // then not bold). Markdown's cells hold one paragraph each: the text goes
 // back into the cell's own paragraph, in its format.
+//
+// Only that shape is mended: an empty first paragraph followed, in the same
+// cell and with nothing between them, by another paragraph of the cell. A
+// cell may hold anything else (raw HTML in the Markdown makes tables within
+// cells, lists, rules); a join that reached into a table within the cell
+// would take that table apart. The joins are all found first and made
+// after, from the last to the first: a join changes the document, and
+// neither the frames met while looking nor the places found before it may
+// depend on what a join took away.
 void JoinStrayCellParagraphs(QTextDocument& aDoc)
 {
+    struct TJoin {
+        int Own; // the empty paragraph
+        int Next; // the cell's paragraph after it
+        QTextBlockFormat Format;
+        QTextCharFormat Look;
+    };
+    QList<TJoin> joins;
     QList<QTextFrame*> frames { aDoc.rootFrame() };
     while (!frames.isEmpty()) {
         QTextFrame* const frame = frames.takeLast();
@@ -352,20 +368,31 @@ void JoinStrayCellParagraphs(QTextDocument& aDoc)
         for (int r = 0; r < table->rows(); ++r)
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
-                const QTextBlock own = cell.firstCursorPosition().block();
-                if (cell.row() != r || cell.column() != c || !own.text().isEmpty()
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextCursor first = cell.firstCursorPosition();
+                const QTextBlock own = first.block();
+                const QTextBlock next = own.next();
+                if (!own.isValid() || !next.isValid() || !own.text().isEmpty()
                     || own == cell.lastCursorPosition().block())
                     continue;
-                const QTextBlockFormat format = own.blockFormat();
-                const QTextCharFormat look = own.charFormat();
-                QTextCursor join(&aDoc);
-                join.setPosition(own.position());
-                join.setPosition(own.next().position(), QTextCursor::KeepAnchor);
-                join.removeSelectedText();
-                join.setBlockFormat(format);
-                join.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-                join.mergeCharFormat(look);
+                // Both paragraphs lie in this cell itself, not in a table within it.
+                const QTextCursor at(next);
+                if (first.currentFrame() != table || at.currentFrame() != table
+                    || table->cellAt(next.position()) != cell)
+                    continue;
+                joins.append({ own.position(), next.position(), own.blockFormat(), own.charFormat() });
             }
+    }
+    std::sort(joins.begin(), joins.end(), [](const TJoin& a, const TJoin& b) { return a.Own > b.Own; });
+    for (const TJoin& j : joins) {
+        QTextCursor join(&aDoc);
+        join.setPosition(j.Own);
+        join.setPosition(j.Next, QTextCursor::KeepAnchor);
+        join.removeSelectedText();
+        join.setBlockFormat(j.Format);
+        join.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        join.mergeCharFormat(j.Look);
     }
 }
 

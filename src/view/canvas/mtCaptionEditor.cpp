@@ -12,7 +12,7 @@
 #include <QTextLayout>
 
 TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
-    : QTextEdit(aParent)
+    : TmtTextEdit(aParent)
     , FView(aView)
 {
     setObjectName(QStringLiteral("edtText"));

@@ -9,12 +9,13 @@
 // saves the caption.
 
 #include "controller/mtViewIntfU.h"
+#include "kz/widgets/mtTextEditsU.h"
 
 #include <QTextEdit>
 
 class TfrmMMView;
 
-class TmtCaptionEditor : public QTextEdit, public ImtEditControl {
+class TmtCaptionEditor : public TmtTextEdit, public ImtEditControl {
     Q_OBJECT
 public:
     TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent);

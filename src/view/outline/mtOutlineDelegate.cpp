@@ -21,7 +21,7 @@
 #include <cmath>
 
 TOutlineEditLink::TOutlineEditLink(QWidget* aParent)
-    : QPlainTextEdit(aParent)
+    : TmtPlainTextEdit(aParent)
 {
     setObjectName(QStringLiteral("OutlineEditLink"));
     setFrameShape(QFrame::Box);
@@ -119,7 +119,7 @@ void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
     const std::optional<QString> fits
         = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;
     if (!fits) {
-        QPlainTextEdit::insertFromMimeData(aSource);
+        TmtPlainTextEdit::insertFromMimeData(aSource);
         return;
     }
     TellLimit();
@@ -127,7 +127,7 @@ void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
         return;
     QMimeData part;
     part.setText(*fits);
-    QPlainTextEdit::insertFromMimeData(&part);
+    TmtPlainTextEdit::insertFromMimeData(&part);
 }
 
 bool TOutlineEditLink::event(QEvent* aEvent)

@@ -22,6 +22,8 @@
 // stores. A stored text that differs from the topic's goes to OnTextEdited
 // (the view turns it into one command).
 
+#include "kz/widgets/mtTextEditsU.h"
+
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -41,7 +43,7 @@ class TmtOutlineRow;
 // a paste or a drop, what fits is taken. The first refusal or cut of an edit
 // says so in a notice, and so does every cut paste or drop. A longer text
 // that is given (SetText) is kept whole.
-class TOutlineEditLink : public QPlainTextEdit {
+class TOutlineEditLink : public TmtPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int MaxTextLength = 2048;

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A Markdown file of 19 bytes ("|", "---|", "<r><td </li>": a table whose
+# second cell holds a table of raw HTML) put into the topic document editor
+# by Insert > File, under a window manager (openbox). It ended the program
+# within a second (the clean-up of Qt's Markdown tables used a table its own
+# join had taken apart). A map of Root, Alpha and Beta; a click on Alpha and
+# Ctrl+Y open its document editor, "Start" is typed; Insert > File (Alt+I,
+# F) with the file's path typed into the dialog; "End" is typed after what
+# went in; Ctrl+Y hides the editor, Ctrl+S saves.
+# The program goes on, and Alpha's saved document reads "Start", the tables'
+# empty paragraphs, then "End". The screen with the tables is kept as
+# e2e_docedit_markdown.png in the work folder.
+# Usage: e2e_docedit_markdown.sh <program> <checker> <markdown file> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+MD=$3
+WORK=$4
+
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+e2e_private_session "$WORK" docmarkdown
+MAP="$T/cells.vbrk"
+openbox --sm-disable >"$T/openbox.log" 2>&1 &
+WM=$!
+trap 'kill "$WM" 2>/dev/null' EXIT
+sleep 1
+
+key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+running() {
+    local state
+    state=$(ps -o stat= -p "$PID" 2>/dev/null)
+    [ -n "$state" ] && [[ "$state" != Z* ]] || return 1
+    ! xdotool search --onlyvisible --name '^brindlecove [0-9]' >/dev/null 2>&1
+}
+dialog() { xdotool search --onlyvisible --name '^File\.\.\.' 2>/dev/null | head -n1; }
+
+[ "$(wc -c <"$MD")" -eq 19 ] || fail "$MD is not the 19-byte file"
+FILE="$T/cells.md"
+cp "$MD" "$FILE" || fail "cannot copy $MD"
+"$CHECK" --make "$MAP" || fail "cannot write $MAP"
+"$BIN" "$MAP" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+wait_title "$WID" "[cells] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+sleep 1
+
+at=$(BRC_E2E_SHOT="$WORK/e2e_docmarkdown_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+sleep 0.6
+key ctrl+y
+sleep 0.6
+xdotool type --delay 60 "Start"
+sleep 0.4
+key alt+i
+key f
+for _ in $(seq 1 20); do [ -n "$(dialog)" ] && break; sleep 0.3; done
+[ -n "$(dialog)" ] || fail "Insert > File opened no file dialog"
+xdotool type --delay 20 "$FILE"
+sleep 0.4
+key Return
+for _ in $(seq 1 20); do [ -z "$(dialog)" ] && break; sleep 0.3; done
+# A crash takes a moment to end the program or to show its report.
+for _ in $(seq 1 8); do
+    running || {
+        grep -m3 -E "SUMMARY|ERROR: AddressSanitizer" "$T/program.log" >&2
+        fail "the program ended or crashed after the Markdown file went in (see $T/program.log)"
+    }
+    sleep 0.5
+done
+xdotool type --delay 60 "End"
+sleep 0.4
+e2e_fb_shot "$WORK/e2e_docedit_markdown.png"
+key ctrl+y
+key ctrl+s
+want=$'Start\n\n\n\n\nEnd'
+for _ in $(seq 1 30); do
+    [ "$("$CHECK" --doc "$MAP" Alpha 2>/dev/null)" == "$want" ] && break
+    sleep 0.5
+done
+TEXT=$("$CHECK" --doc "$MAP" Alpha)
+[ "$TEXT" == "$want" ] || fail "Alpha's saved document reads \"$TEXT\", not the file between Start and End"
+running || fail "the program ended (see $T/program.log)"
+exit_by_file_menu
+wait "$PID"
+rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+echo "e2e: the 19-byte Markdown file by Insert > File passed"
