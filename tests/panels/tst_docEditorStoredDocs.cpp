@@ -210,7 +210,8 @@ private Q_SLOTS:
 
     // The write-back writes on a worker what the document was when it
     // fired; what is typed meanwhile keeps the editor modified and goes in
-    // with the next write-back.
+    // with the next write-back; one in flight goes into its topic before
+    // the editor turns to another.
     void writeBackRunsOffTheWindowThread()
     {
         TTwoTopics f;
@@ -252,22 +253,15 @@ private Q_SLOTS:
         QCOMPARE(TTwoTopics::DocText(f.A), QStringLiteral("Alpha beta"));
         QCOMPARE(f.A->Document().GetDocWordCount(), 2);
         QVERIFY(!editor.IsModified());
-    }
 
-    // A write-back in flight goes into its topic before the editor shows
-    // another one, and into none other.
-    void writeBackInFlightGoesIntoItsTopic()
-    {
-        TTwoTopics f;
-        TfrmDocEditor editor(nullptr, nullptr);
-        TTestDocTimer* timer = TestTimer(editor);
-        editor.show();
-        editor.LoadFromTopic(f.Map.get(), f.A);
-        QTest::keyClicks(editor.Editor(), QStringLiteral("gamma"));
+        // A write-back in flight goes into its topic before the editor
+        // shows another one, and into none other.
+        release.release();
+        QTest::keyClicks(editor.Editor(), QStringLiteral("!"));
         timer->Fire();
         editor.LoadFromTopic(f.Map.get(), f.B);
         QVERIFY(!editor.IsWritingBack());
-        QCOMPARE(TTwoTopics::DocText(f.A), QStringLiteral("gamma"));
+        QCOMPARE(TTwoTopics::DocText(f.A), QStringLiteral("Alpha beta!"));
         QCOMPARE(TTwoTopics::DocText(f.B), QStringLiteral("<none>"));
         QVERIFY(editor.Editor()->document()->isEmpty());
         QVERIFY(!editor.IsModified());
@@ -284,6 +278,7 @@ private Q_SLOTS:
         DocShell::TEditorHost h;
         h.Load(longXml);
         QTRY_VERIFY(!h.Editor()->IsLoading());
+        QVERIFY(!h.Editor()->IsModified());
         QTextDocument* doc = h.Doc();
         QCOMPARE(doc->blockCount(), 2000);
         QCOMPARE(doc->lastBlock().text(), QStringLiteral("Paragraph 2000 of the long document"));
@@ -302,14 +297,16 @@ private Q_SLOTS:
         TmmTopic* b = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"));
         QVERIFY(b);
         QCOMPARE(*b->Document().GetDocContent(), longXml);
-        {
-            TmtUpdateScope scope(map);
-            map->SelectSingleGlyph(b);
-        }
         h.H.Cntr()->ShowDocEditor(false);
         ShellTest::TShellHost::Idle();
         TfrmDocEditor* editor = h.H.Cntr()->findChild<TfrmDocEditor*>();
         QVERIFY(editor);
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(b);
+        }
+        // The selection is handled before the document is in.
+        QVERIFY(editor->IsLoading());
         QTRY_VERIFY(!editor->IsLoading());
         QVERIFY(editor->IsEditorForTopic(b));
         doc = editor->Editor()->document();
