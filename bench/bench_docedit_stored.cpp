@@ -194,6 +194,11 @@ BENCHMARK_CAPTURE(BM_Stored, Paragraphs1000x2000, 1000, 2000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+// Beyond the editor's limits (a map from elsewhere): 10,000,000 characters.
+BENCHMARK_CAPTURE(BM_Stored, Paragraphs1000x10000, 1000, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_Stored, Paragraphs20x100000, 20, 100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

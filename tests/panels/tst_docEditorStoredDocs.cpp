@@ -215,11 +215,19 @@ private Q_SLOTS:
     void writeBackRunsOffTheWindowThread()
     {
         TTwoTopics f;
+        TTwoTopics::Store(f.A, kMixedXml);
         TdmEditorMapScopeObjects scope;
         TfrmDocEditor editor(&scope, nullptr);
         TTestDocTimer* timer = TestTimer(editor);
         editor.show();
         editor.LoadFromTopic(f.Map.get(), f.A);
+        QTest::keyClick(editor.Editor(), Qt::Key_End, Qt::ControlModifier);
+        // The stored document as read back: its last paragraph.
+        const auto lastParagraph = [&f] {
+            QTextDocument d;
+            TmmDocXml::Read(*f.A->Document().GetDocContent(), &d);
+            return d.lastBlock().text();
+        };
         std::atomic<QThread*> writer { nullptr };
         std::atomic<bool> writing { false };
         QSemaphore release;
@@ -228,7 +236,7 @@ private Q_SLOTS:
             writing = true;
             (void)release.tryAcquire(1, 20000);
         };
-        QTest::keyClicks(editor.Editor(), QStringLiteral("Alpha"));
+        QTest::keyClicks(editor.Editor(), QStringLiteral(" Alpha"));
         QVERIFY(timer->IsActive());
         timer->Fire();
         QVERIFY(editor.IsWritingBack());
@@ -240,9 +248,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor.IsWritingBack());
         QVERIFY(writer.load() != nullptr);
         QVERIFY(writer.load() != QThread::currentThread());
-        QCOMPARE(TTwoTopics::DocText(f.A), QStringLiteral("Alpha"));
-        QCOMPARE(f.A->Document().GetDocWordCount(), 1);
-        QCOMPARE(f.A->Document().GetDocCharCount(), 5);
+        QCOMPARE(lastParagraph(), QStringLiteral("End Alpha"));
+        {
+            // The rest of the document went in as it was.
+            QTextDocument d;
+            QVERIFY(TmmDocXml::Read(*f.A->Document().GetDocContent(), &d).Ok);
+            QCOMPARE(d.begin().text(), QStringLiteral("Title"));
+            QCOMPARE(d.begin().blockFormat().headingLevel(), 1);
+            QVERIFY(d.begin().next().textList());
+            QTextTable* table = FirstTable(&d);
+            QVERIFY(table);
+            QCOMPARE(QTextCursor(table->cellAt(0, 1).firstCursorPosition()).block().text(),
+                QStringLiteral("right"));
+        }
+        // Title one two left right End Alpha
+        QCOMPARE(f.A->Document().GetDocWordCount(), 7);
         QVERIFY(editor.IsModified());
 
         writing = false;
@@ -250,8 +270,8 @@ private Q_SLOTS:
         timer->Fire();
         QTRY_VERIFY(!editor.IsWritingBack());
         QVERIFY(writing.load());
-        QCOMPARE(TTwoTopics::DocText(f.A), QStringLiteral("Alpha beta"));
-        QCOMPARE(f.A->Document().GetDocWordCount(), 2);
+        QCOMPARE(lastParagraph(), QStringLiteral("End Alpha beta"));
+        QCOMPARE(f.A->Document().GetDocWordCount(), 8);
         QVERIFY(!editor.IsModified());
 
         // A write-back in flight goes into its topic before the editor
@@ -261,7 +281,7 @@ private Q_SLOTS:
         timer->Fire();
         editor.LoadFromTopic(f.Map.get(), f.B);
         QVERIFY(!editor.IsWritingBack());
-        QCOMPARE(TTwoTopics::DocText(f.A), QStringLiteral("Alpha beta!"));
+        QCOMPARE(lastParagraph(), QStringLiteral("End Alpha beta!"));
         QCOMPARE(TTwoTopics::DocText(f.B), QStringLiteral("<none>"));
         QVERIFY(editor.Editor()->document()->isEmpty());
         QVERIFY(!editor.IsModified());

@@ -235,6 +235,8 @@ private:
     std::unique_ptr<TmmDocXmlReader> FLoader;
     QTimer* FLoadTimer = nullptr;
     bool FScrollBarForced = false;
+    int FLoadSelectStart = -1;
+    int FLoadSelectLen = -1;
     std::shared_ptr<TWriteBack> FWriteBack;
     bool FLoading = false;
     bool FUnreadable = false;

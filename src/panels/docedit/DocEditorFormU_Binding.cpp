@@ -100,6 +100,10 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
     FLblMessage->hide();
     edtDoc->setReadOnly(false);
     if (const QByteArray* content = aTopic->Document().GetDocContent()) {
+        // The caret the topic keeps, taken now: the topic is not looked at
+        // again while its document comes in.
+        FLoadSelectStart = aTopic->Document().GetDocEditorSelectStart();
+        FLoadSelectLen = aTopic->Document().GetDocEditorSelectLen();
         FLoader = std::make_unique<TmmDocXmlReader>(*content, edtDoc->document(), FSheetView.get());
         if (content->size() <= LoadTuning().WholeBytes) {
             RestoreScrollBar();
@@ -192,17 +196,15 @@ void TfrmDocEditor::EndLoad()
             msg = r.Error + QStringLiteral(" It is kept unchanged in the map and shown read-only.");
         ShowContentMessage(msg);
     }
-    if (FTopic) {
-        const int start = FTopic->Document().GetDocEditorSelectStart();
-        const int len = FTopic->Document().GetDocEditorSelectLen();
-        if (start >= 0 && len >= 0) {
-            QTextCursor c(doc);
-            const int last = doc->characterCount() - 1;
-            if (start <= last) {
-                c.setPosition(start);
-                c.setPosition(qMin(start + len, last), QTextCursor::KeepAnchor);
-                edtDoc->setTextCursor(c);
-            }
+    const int start = FLoadSelectStart;
+    const int len = FLoadSelectLen;
+    if (start >= 0 && len >= 0) {
+        QTextCursor c(doc);
+        const int last = doc->characterCount() - 1;
+        if (start <= last) {
+            c.setPosition(start);
+            c.setPosition(qMin(start + len, last), QTextCursor::KeepAnchor);
+            edtDoc->setTextCursor(c);
         }
     }
     // Rows of turned text as high as the text (no step of the undo).
