@@ -193,6 +193,8 @@ private:
     // the end of the loading once it is in.
     void LoadSlice();
     void EndLoad();
+    // Stops a document coming in where it is (the editor takes edits again).
+    void StopLoading();
     // Takes back the scroll bar policy set for a long document coming in.
     void RestoreScrollBar();
     // After the edit of the positions aFrom..aTo (aFormatOnly: a change of

@@ -78,14 +78,8 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
     // and what the old topic's write-back wrote into the old topic.
     FNoteEditor->CloseEditor();
     FinishWriteBack();
-    if (FLoader) {
-        // The old topic's document stops coming in.
-        FLoader.reset();
-        FLoadTimer->stop();
-        edtDoc->document()->setUndoRedoEnabled(true);
-        FLoading = false;
-        edtDoc->setReadOnly(FUnreadable);
-    }
+    // The old topic's document stops coming in.
+    StopLoading();
     TfrmBaseDocEditor::LoadFromTopic(aMindMap, aTopic);
     if (!aTopic) {
         RestoreScrollBar();
@@ -133,6 +127,17 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
     return false;
 }
 
+void TfrmDocEditor::StopLoading()
+{
+    if (!FLoader)
+        return;
+    FLoader.reset();
+    FLoadTimer->stop();
+    edtDoc->document()->setUndoRedoEnabled(true);
+    FLoading = false;
+    edtDoc->setReadOnly(FUnreadable);
+}
+
 void TfrmDocEditor::RestoreScrollBar()
 {
     if (!FScrollBarForced)
@@ -160,6 +165,9 @@ void TfrmDocEditor::LoadSlice()
         else
             FLoadTimer->start();
     } catch (...) {
+        // What came in stays, as far as it came.
+        StopLoading();
+        RestoreScrollBar();
         KzReportCurrentException(QStringLiteral("TfrmDocEditor.LoadSlice"));
     }
 }
