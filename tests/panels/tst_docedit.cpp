@@ -142,6 +142,7 @@ private Q_SLOTS:
         QCOMPARE(f.DocText(f.A), QStringLiteral("<none>"));
         FNow = 1500;
         timer->Check();
+        QTRY_VERIFY(!editor.IsWritingBack());
         QCOMPARE(f.DocText(f.A), QStringLiteral("one two"));
         QCOMPARE(timer->Starts, 1);
         QVERIFY(f.Map->GetIsDirty());
@@ -157,6 +158,7 @@ private Q_SLOTS:
         QCOMPARE(f.DocText(f.A), QStringLiteral("one two"));
         FNow = 3100;
         timer->Check();
+        QTRY_VERIFY(!editor.IsWritingBack());
         QCOMPARE(f.DocText(f.A), QStringLiteral("one two three"));
         QCOMPARE(f.A->Document().GetDocWordCount(), 3);
     }

@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -124,6 +125,9 @@ void TmtDocTextEdit::mouseDoubleClickEvent(QMouseEvent* aEvent)
 
 void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
 {
+    // A key while the document is still coming in waits for the rest of it,
+    // so that no typing is lost to the read-only editor.
+    FForm->CompleteLoad();
     if (FForm->HandleEditorKey(aEvent))
         return;
     const int blocks = document()->blockCount();
@@ -258,6 +262,10 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     layout->addWidget(FNoteEditor);
 
     SetSaveTimer(std::make_unique<TmtQtDocSaveTimer>());
+    FLoadTimer = new QTimer(this);
+    FLoadTimer->setSingleShot(true);
+    FLoadTimer->setInterval(0);
+    connect(FLoadTimer, &QTimer::timeout, this, [this] { LoadSlice(); });
     FCommands = new TmtDocEditorCommands(
         this, edtDoc, aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr, MakeHost());
     FCommands->BuildMenusAndToolbars(FMenuBar, FToolbarStandard, FToolbarFormatting);
@@ -291,9 +299,11 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
 TfrmDocEditor::~TfrmDocEditor()
 {
     // The document is not written here: the tabs and the container write
-    // every changed document before the map closes.
+    // every changed document before the map closes. A write-back in flight
+    // ends first (its worker posts to this form).
     if (FSaveTimer)
         FSaveTimer->Stop();
+    AbandonWriteBack();
 }
 
 void TfrmDocEditor::SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer)
@@ -344,68 +354,6 @@ void TfrmDocEditor::ChooseInsertFile()
         GetLangStr(QStringLiteral("sDocEditorInsertFileFilter")));
     if (!file.isEmpty())
         ImportFile(file);
-}
-
-// ------------------------------------------------------------------ binding
-
-bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
-{
-    if (aTopic == FTopic)
-        return false;
-    // A note being edited goes back into the document it belongs to first.
-    FNoteEditor->CloseEditor();
-    TfrmBaseDocEditor::LoadFromTopic(aMindMap, aTopic);
-    if (!aTopic)
-        return false;
-    FSaveTimer->Stop();
-    FLoading = true;
-    // A load is no edit: the events stay detached and the undo history starts
-    // afresh with the loaded document (also when reading fails).
-    edtDoc->document()->setUndoRedoEnabled(false);
-    struct TReattach {
-        TfrmDocEditor* F;
-        ~TReattach()
-        {
-            F->edtDoc->document()->setUndoRedoEnabled(true);
-            F->FLoading = false;
-            F->FCommands->UpdateState();
-        }
-    } reattach { this };
-    FUnreadable = false;
-    FLblMessage->hide();
-    edtDoc->setReadOnly(false);
-    if (const QByteArray* content = aTopic->Document().GetDocContent()) {
-        QTextDocument* doc = edtDoc->document();
-        const TmmDocXmlReadResult r = TmmDocXml::Read(*content, doc, FSheetView.get());
-        if (!r.Ok) {
-            FUnreadable = true;
-            edtDoc->setReadOnly(true);
-            QString msg = GetLangStrFmt(QStringLiteral("sDocEditorUnreadable"), { r.Error });
-            if (msg.isEmpty())
-                msg = r.Error + QStringLiteral(" It is kept unchanged in the map and shown read-only.");
-            ShowContentMessage(msg);
-        }
-        const int start = aTopic->Document().GetDocEditorSelectStart();
-        const int len = aTopic->Document().GetDocEditorSelectLen();
-        if (start >= 0 && len >= 0) {
-            QTextCursor c(doc);
-            const int last = doc->characterCount() - 1;
-            if (start <= last) {
-                c.setPosition(start);
-                c.setPosition(qMin(start + len, last), QTextCursor::KeepAnchor);
-                edtDoc->setTextCursor(c);
-            }
-        }
-        // Rows of turned text as high as the text (no step of the undo).
-        DocTurnedCells::Fit(doc, false);
-        doc->setModified(false);
-        ApplyLiveSpelling();
-        return true;
-    }
-    edtDoc->clear();
-    ApplyDefaultStyleTemplate();
-    edtDoc->document()->setModified(false);
-    return false;
 }
 
 QString TfrmDocEditor::ContentMessage() const
@@ -501,44 +449,6 @@ void TfrmDocEditor::FitTurnedCellsLater(int aFrom, int aTo, bool aFormatOnly)
         Qt::QueuedConnection);
 }
 
-void TfrmDocEditor::SaveTimerFired()
-{
-    FSaveTimer->Stop();
-    try {
-        if (FTopic && FTopic == FTimerTag)
-            SaveToTopic(false);
-    } catch (...) {
-        KzReportCurrentException(QStringLiteral("TfrmDocEditor.SaveTimer"));
-    }
-}
-
-bool TfrmDocEditor::IsModified() const { return edtDoc->document()->isModified(); }
-
-bool TfrmDocEditor::SaveToTopic(bool aForced)
-{
-    FNoteEditor->Commit();
-    if (!FTopic || FUnreadable || (!IsModified() && !aForced))
-        return false;
-    FSaveTimer->Stop();
-    QTextDocument* doc = edtDoc->document();
-    // What the stored form cannot hold leaves the editor too, and is told.
-    if (const int removed = TmmDocXml::RemoveUnstorable(doc))
-        UiService().ShowNotification(
-            GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
-    FTopic->Document().EnsureDocContentObjectIsCreated();
-    *FTopic->Document().GetDocContent() = TmmDocXml::Write(doc, FSheetView.get());
-    TmtUpdateScope scope(FMindMap ? static_cast<TmtDrawingDoc*>(FMindMap) : nullptr);
-    doc->setModified(false);
-    FTopic->Document().SetDocEditedDateUtc(TKzDateTimeUtils::NowUtc());
-    const int oldChars = FTopic->Document().GetDocCharCount();
-    FTopic->Document().SetDocWordCount(KzRichViewUtils::GetWordCount(doc));
-    FTopic->Document().SetDocCharCount(KzRichViewUtils::GetCharCount(doc));
-    if (FTopic->Document().GetDocCharCount() != oldChars)
-        FTopic->CalcSize(true, true);
-    FTopic->Changed(true);
-    return true;
-}
-
 void TfrmDocEditor::DoSelectionChange()
 {
     if (FLoading || !FTopic)
@@ -557,6 +467,7 @@ void TfrmDocEditor::DoSelectionChange()
 
 void TfrmDocEditor::AppendStringToEditor(const QString& aText)
 {
+    CompleteLoad();
     if (FUnreadable)
         return;
     QTextCharFormat normal;

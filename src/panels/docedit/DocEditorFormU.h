@@ -16,8 +16,17 @@
 // shown read-only, as far as it could be read, with a message; the topic's
 // bytes are then never written over.
 //
-// GUI thread only; the write-back runs on the GUI thread, and a failure in it
-// is reported, never passed to the event loop.
+// A long stored document comes into the editor in slices on the window's
+// thread (each one edit, laid out as it goes in), the window answering in
+// between; the editor is read-only and unmodified meanwhile, and its state
+// is set once the document is in. The automatic write-back writes a copy of
+// the document on a worker and stores the result into the topic on the
+// window's thread; edits made meanwhile stay modified and are written by the
+// next write-back. A write in flight is stored before the editor turns to
+// another topic, is saved into its topic by SaveToTopic, or goes away.
+//
+// GUI thread only; a failure in the loading or the write-back is reported,
+// never passed to the event loop.
 
 #include "kz/widgets/mtTextEditsU.h"
 #include "panels/docedit/BaseDocEditorFormU.h"
@@ -40,6 +49,8 @@ class TmtDocNoteEditor;
 class TmtDocObjectPainter;
 class TmtDocRuler;
 class TmtDocSpellHighlighter;
+class TmmDocXmlReader;
+class QTimer;
 class TmtDocSheetView;
 struct TmtDocImportSource;
 
@@ -71,6 +82,18 @@ private:
     bool FInDrop = false;
 };
 
+// The pace of showing a topic's stored document. The program keeps the
+// defaults; tests make the slices small.
+struct TmtDocLoadTuning {
+    // A stored document of at most this many bytes is shown whole at once.
+    qsizetype WholeBytes = 64 * 1024;
+    // A longer one comes in pieces of about this many characters (a
+    // paragraph or a table is never cut); a slice takes pieces until it has
+    // run SliceMs (at least one piece; 0: one piece each).
+    int PieceCharacters = 2000;
+    int SliceMs = 20;
+};
+
 class TfrmDocEditor : public TfrmBaseDocEditor {
     Q_OBJECT
 public:
@@ -91,6 +114,16 @@ public:
     // True while the bound topic's content could not be read (shown read-only).
     bool IsContentUnreadable() const { return FUnreadable; }
     QString ContentMessage() const;
+
+    static TmtDocLoadTuning& LoadTuning();
+    // True while the topic's document is still coming into the editor.
+    bool IsLoading() const { return FLoader != nullptr; }
+    // Reads the rest of the document in at once (a save or an append needs it whole).
+    void CompleteLoad();
+    // True while a write-back is in flight (its copy being written on a worker).
+    bool IsWritingBack() const { return FWriteBack != nullptr; }
+    // Waits for a write-back in flight and stores its result into its topic.
+    void FinishWriteBack();
 
     // Replaces the write-back timer (tests drive one by a clock of their own).
     void SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer);
@@ -147,6 +180,24 @@ private:
     void DoChange();
     void DoSelectionChange();
     void SaveTimerFired();
+    struct TWriteBack;
+    // Starts the automatic write-back of the document (see above).
+    void StartWriteBack();
+    void DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob);
+    // Waits for a write-back in flight to end, without storing it; the
+    // second also lets it go.
+    void WaitForWriteBack() const;
+    void AbandonWriteBack();
+    // Stores a written document and its counts into the topic.
+    void StoreInTopic(const QByteArray& aXml, int aWords, int aChars);
+    // The pieces of a long document, one slice per turn of the event loop;
+    // the end of the loading once it is in.
+    void LoadSlice();
+    void EndLoad();
+    // Stops a document coming in where it is (the editor takes edits again).
+    void StopLoading();
+    // Takes back the scroll bar policy set for a long document coming in.
+    void RestoreScrollBar();
     // After the edit of the positions aFrom..aTo (aFormatOnly: a change of
     // formats only): the rows of turned text there fit their text
     // (DocTurnedCells), joined to the edit's step.
@@ -183,6 +234,13 @@ private:
     std::unique_ptr<TmtDocSheetView> FSheetView;
     QPointer<TmtDocSpellHighlighter> FSpellHighlighter;
     TmmTopic* FTimerTag = nullptr;
+    // The stored document coming in, and the timer of its next slice.
+    std::unique_ptr<TmmDocXmlReader> FLoader;
+    QTimer* FLoadTimer = nullptr;
+    bool FScrollBarForced = false;
+    int FLoadSelectStart = -1;
+    int FLoadSelectLen = -1;
+    std::shared_ptr<TWriteBack> FWriteBack;
     bool FLoading = false;
     bool FUnreadable = false;
     bool FFitPending = false;

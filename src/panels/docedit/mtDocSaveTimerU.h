@@ -20,6 +20,9 @@ public:
     // Called on the GUI thread when the interval has passed; the timer has
     // stopped itself before.
     std::function<void()> OnTimeout;
+    // Called on the worker that writes the document back, before it writes
+    // (tests note the thread, or hold the writing while they edit on).
+    std::function<void()> OnWriting;
 };
 
 // The program's timer: a single-shot QTimer.

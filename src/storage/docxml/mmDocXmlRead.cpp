@@ -15,6 +15,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <limits>
 
 namespace {
 
@@ -48,20 +49,31 @@ public:
     {
     }
 
-    TmmDocXmlReadResult Run()
+    // The root element; false (with aResult's error) when there is none.
+    bool Start(TmmDocXmlReadResult& aResult)
     {
-        TmmDocXmlReadResult result;
         if (!FX.readNextStartElement() || FX.name() != u"rvxml") {
             // Bytes that are no XML at all, or XML of another kind, are another
             // program's document; an XML start that breaks off is a damaged one.
             const bool started = FX.hasError() && FData.contains("<rvxml");
-            result.Error = started
+            aResult.Error = started
                 ? Damaged()
                 : Text("sDocXmlNotADocument", "The document is not in this program's document format.");
-            return result;
+            return false;
         }
         FFresh = true;
-        if (!Blocks(0) || FX.hasError()) {
+        return true;
+    }
+
+    // One block of the top level (a paragraph, a table, a list definition...).
+    enum class TStep { Read, End, Failed };
+    TStep TopBlock() { return Block(0); }
+
+    // The result once TopBlock gave End or Failed.
+    TmmDocXmlReadResult Finish(TStep aLast)
+    {
+        TmmDocXmlReadResult result;
+        if (aLast == TStep::Failed || FX.hasError()) {
             result.Error = FError.isEmpty() ? Damaged() : FError;
             return result;
         }
@@ -88,23 +100,36 @@ private:
     // Reads block elements up to the end of the element that holds them.
     bool Blocks(int aDepth)
     {
-        while (FX.readNextStartElement()) {
-            const QStringView name = FX.name();
-            bool ok = true;
-            if (name == u"p")
-                ok = Para();
-            else if (name == u"table")
-                ok = Table(aDepth);
-            else if (name == u"list")
-                ok = ListDef();
-            else if (name == u"background" && aDepth == 0 && FNoteDepth == 0)
-                ok = Background();
-            else
-                FX.skipCurrentElement(); // written by a later version
-            if (!ok)
+        for (;;) {
+            switch (Block(aDepth)) {
+            case TStep::Read:
+                continue;
+            case TStep::End:
+                return true;
+            case TStep::Failed:
                 return false;
+            }
         }
-        return !FX.hasError();
+    }
+
+    // The next block element; End at the end of the element that holds it.
+    TStep Block(int aDepth)
+    {
+        if (!FX.readNextStartElement())
+            return FX.hasError() ? TStep::Failed : TStep::End;
+        const QStringView name = FX.name();
+        bool ok = true;
+        if (name == u"p")
+            ok = Para();
+        else if (name == u"table")
+            ok = Table(aDepth);
+        else if (name == u"list")
+            ok = ListDef();
+        else if (name == u"background" && aDepth == 0 && FNoteDepth == 0)
+            ok = Background();
+        else
+            FX.skipCurrentElement(); // written by a later version
+        return ok ? TStep::Read : TStep::Failed;
     }
 
     bool Background()
@@ -566,17 +591,60 @@ private:
 
 } // namespace
 
+struct TmmDocXmlReader::TPriv {
+    TPriv(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
+        : Xml(aXml)
+        , X(Xml)
+        , Reader(X, Xml, aDoc, aSheet, Counts)
+    {
+    }
+    const QByteArray Xml;
+    QXmlStreamReader X;
+    TDocXmlCounts Counts;
+    TDocXmlReader Reader;
+};
+
+TmmDocXmlReader::TmmDocXmlReader(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
+    : FDoc(aDoc)
+{
+    if (!aDoc) {
+        FDone = true;
+        return;
+    }
+    aDoc->clear();
+    FPriv = std::make_unique<TPriv>(aXml, aDoc, aSheet);
+    if (!FPriv->Reader.Start(FResult))
+        FDone = true;
+}
+
+TmmDocXmlReader::~TmmDocXmlReader() = default;
+
+bool TmmDocXmlReader::ReadOn(int aCharacters)
+{
+    if (FDone)
+        return true;
+    // One edit: the document tells its watchers and its layout once.
+    QTextCursor edit(FDoc);
+    edit.beginEditBlock();
+    const int until
+        = aCharacters > 0 ? FDoc->characterCount() + aCharacters : std::numeric_limits<int>::max();
+    TDocXmlReader::TStep step = TDocXmlReader::TStep::Read;
+    while (step == TDocXmlReader::TStep::Read && FDoc->characterCount() < until)
+        step = FPriv->Reader.TopBlock();
+    if (step != TDocXmlReader::TStep::Read) {
+        FResult = FPriv->Reader.Finish(step);
+        FDone = true;
+    }
+    edit.endEditBlock();
+    return FDone;
+}
+
 TmmDocXmlReadResult TmmDocXml::Read(
     const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
 {
-    TmmDocXmlReadResult result;
-    if (!aDoc)
-        return result;
-    aDoc->clear();
-    QXmlStreamReader x(aXml);
-    TDocXmlCounts counts;
-    TDocXmlReader reader(x, aXml, aDoc, aSheet, counts);
-    return reader.Run();
+    TmmDocXmlReader reader(aXml, aDoc, aSheet);
+    reader.ReadOn(0);
+    return reader.Result();
 }
 
 bool TmmDocXml::LooksLikeDocXml(const QByteArray& aData)

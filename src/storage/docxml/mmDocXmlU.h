@@ -74,6 +74,7 @@
 #include <QList>
 #include <QString>
 #include <QTextFormat>
+#include <memory>
 
 class QTextDocument;
 
@@ -164,7 +165,8 @@ public:
     // object); returns how many. A caller that tells the person of them runs
     // this before Write, so that the document shows what is stored.
     static int RemoveUnstorable(QTextDocument* aDoc);
-    // Replaces the document's content with the stored form.
+    // Replaces the document's content with the stored form, as one edit
+    // after emptying it (the document's watchers and layout hear of it once).
     static TmmDocXmlReadResult Read(
         const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet = nullptr);
     // True when the bytes look like the stored form (an XML document whose
@@ -184,6 +186,33 @@ public:
     // aNumber (from 1) in a number format: "1" 1 2 3, "a" a b c, "A", "i" i ii
     // iii, "I"; unknown formats count in digits.
     static QString FormatNumber(int aNumber, const QString& aNumberFormat);
+};
+
+// A reading of the stored form in steps, for a caller that shows a long
+// document while it comes in (the document editor, on the window's thread):
+// the constructor empties aDoc; each ReadOn adds blocks of the top level as
+// one edit of aDoc (its watchers and its layout hear of them once), until
+// about aCharacters more characters are in (at least one block; 0: all).
+// A table or a paragraph is never cut. The document that results is the
+// one Read makes. aDoc must not change otherwise between the steps; the
+// reader holds aXml's bytes (a shallow copy) and aSheet until destroyed.
+class TmmDocXmlReader {
+public:
+    TmmDocXmlReader(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet = nullptr);
+    ~TmmDocXmlReader();
+    TmmDocXmlReader(const TmmDocXmlReader&) = delete;
+    TmmDocXmlReader& operator=(const TmmDocXmlReader&) = delete;
+    // True when the reading is over (done, or failed: see Result).
+    bool ReadOn(int aCharacters);
+    bool Done() const { return FDone; }
+    const TmmDocXmlReadResult& Result() const { return FResult; }
+
+private:
+    struct TPriv;
+    std::unique_ptr<TPriv> FPriv;
+    QTextDocument* FDoc;
+    TmmDocXmlReadResult FResult;
+    bool FDone = false;
 };
 
 // What the editor and the writers know about the objects of a document:

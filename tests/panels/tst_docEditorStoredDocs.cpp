@@ -1,0 +1,342 @@
+// A topic's stored document coming into the document editor and going back
+// into the topic: a long document comes in slices, the window answering in
+// between, and reads back whole; the automatic write-back writes on a
+// worker what the document was when it fired, and an edit made meanwhile is
+// written by the next one; a map saved and opened again shows the document
+// as it was.
+
+#include "BrcTest.h"
+#include "DocEditorShellSupport.h"
+
+#include "controller/mtAppDocsU.h"
+#include "kz/mtUiServices.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "panels/docedit/DocEditorFormU.h"
+#include "panels/richtext/EditorMapScopeObjectsModuleU.h"
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+// A write-back timer that fires only when the test calls Fire().
+class TTestDocTimer : public TmtDocSaveTimer {
+public:
+    void Start() override { FActive = true; }
+    void Stop() override { FActive = false; }
+    bool IsActive() const override { return FActive; }
+    void Fire()
+    {
+        FActive = false;
+        OnTimeout();
+    }
+
+private:
+    bool FActive = false;
+};
+
+struct TTwoTopics {
+    std::unique_ptr<TMindMap> Map = std::make_unique<TMindMap>(true, true);
+    TmmTopic* A = nullptr;
+    TmmTopic* B = nullptr;
+    TTwoTopics()
+    {
+        TmtUpdateScope scope(Map.get());
+        TmmTopic* root = Map->AddRootTopic();
+        root->SetShapeText(QStringLiteral("Central"));
+        A = new TmmTopic(Map.get());
+        A->SetShapeText(QStringLiteral("Alpha"));
+        root->InsertSubTopicBefore(A, nullptr);
+        B = new TmmTopic(Map.get());
+        B->SetShapeText(QStringLiteral("Beta"));
+        root->InsertSubTopicBefore(B, nullptr);
+    }
+    static void Store(TmmTopic* aTopic, const QByteArray& aXml)
+    {
+        aTopic->Document().EnsureDocContentObjectIsCreated();
+        *aTopic->Document().GetDocContent() = aXml;
+    }
+    static QString DocText(TmmTopic* aTopic)
+    {
+        if (!aTopic->Document().GetDocContent())
+            return QStringLiteral("<none>");
+        QTextDocument d;
+        TmmDocXml::Read(*aTopic->Document().GetDocContent(), &d);
+        return d.toPlainText();
+    }
+};
+
+// A heading, a list of two items, a table of one row and a closing paragraph.
+const QByteArray kMixedXml
+    = QByteArrayLiteral("<rvxml version=\"1\"><p heading=\"1\"><t>Title</t></p>"
+                        "<list id=\"1\" style=\"disc\" indent=\"1\"/>"
+                        "<p list=\"1\"><t>one</t></p><p list=\"1\"><t>two</t></p>"
+                        "<table rows=\"1\" cols=\"2\"><cell r=\"0\" c=\"0\"><p><t>left</t>"
+                        "</p></cell><cell r=\"0\" c=\"1\"><p><t>right</t></p></cell>"
+                        "</table><p><t>End</t></p></rvxml>");
+
+// aCount paragraphs "Paragraph 1 of the long document" and on, in stored form.
+QByteArray LongXml(int aCount)
+{
+    QByteArray xml = "<rvxml version=\"1\">";
+    for (int i = 1; i <= aCount; ++i)
+        xml += "<p><t>Paragraph " + QByteArray::number(i) + " of the long document</t></p>";
+    return xml + "</rvxml>";
+}
+
+QTextTable* FirstTable(QTextDocument* aDoc)
+{
+    for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next())
+        if (QTextTable* t = QTextCursor(b).currentTable())
+            return t;
+    return nullptr;
+}
+
+// The loading's pace for one test: one block per slice.
+class TSlicedLoading {
+public:
+    TSlicedLoading()
+        : FWas(TfrmDocEditor::LoadTuning())
+    {
+        TfrmDocEditor::LoadTuning().WholeBytes = 0;
+        TfrmDocEditor::LoadTuning().PieceCharacters = 1;
+        TfrmDocEditor::LoadTuning().SliceMs = 0;
+    }
+    ~TSlicedLoading() { TfrmDocEditor::LoadTuning() = FWas; }
+
+private:
+    TmtDocLoadTuning FWas;
+};
+
+} // namespace
+
+class TestDocEditorStoredDocs : public QObject {
+    Q_OBJECT
+    TmtScriptedUiService FUi;
+    std::unique_ptr<TmtUiServiceGuard> FGuard;
+
+    static TTestDocTimer* TestTimer(TfrmDocEditor& aEditor)
+    {
+        auto timer = std::make_unique<TTestDocTimer>();
+        TTestDocTimer* raw = timer.get();
+        aEditor.SetSaveTimer(std::move(timer));
+        return raw;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { FGuard = std::make_unique<TmtUiServiceGuard>(&FUi); }
+
+    // The window gets its events back before the document is in; once in,
+    // it is the document stored (heading, list, table), editable, unmodified,
+    // without undo, the caret where the topic keeps it.
+    void longDocumentComesInSlices()
+    {
+        const TSlicedLoading sliced;
+        TTwoTopics f;
+        TTwoTopics::Store(f.A, kMixedXml);
+        f.A->Document().SetDocEditorSelectStart(2);
+        f.A->Document().SetDocEditorSelectLen(3);
+        TdmEditorMapScopeObjects scope;
+        TfrmDocEditor editor(&scope, nullptr);
+        TestTimer(editor);
+        editor.resize(500, 300);
+        editor.show();
+        QTextDocument* doc = editor.Editor()->document();
+
+        QVERIFY(editor.LoadFromTopic(f.Map.get(), f.A));
+        QVERIFY(editor.IsLoading());
+        QVERIFY(editor.Editor()->isReadOnly());
+        QVERIFY(!editor.IsModified());
+        QVERIFY(!doc->toPlainText().contains(QStringLiteral("End")));
+        QTRY_VERIFY(!editor.IsLoading());
+
+        QTextBlock b = doc->begin();
+        QCOMPARE(b.text(), QStringLiteral("Title"));
+        QCOMPARE(b.blockFormat().headingLevel(), 1);
+        b = b.next();
+        QCOMPARE(b.text(), QStringLiteral("one"));
+        QVERIFY(b.textList());
+        QCOMPARE(b.next().text(), QStringLiteral("two"));
+        QCOMPARE(b.next().textList(), b.textList());
+        QTextTable* table = FirstTable(doc);
+        QVERIFY(table);
+        QCOMPARE(table->columns(), 2);
+        QCOMPARE(
+            QTextCursor(table->cellAt(0, 1).firstCursorPosition()).block().text(), QStringLiteral("right"));
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("End"));
+        QVERIFY(!editor.Editor()->isReadOnly());
+        QVERIFY(!editor.IsModified());
+        QVERIFY(!doc->isUndoAvailable());
+        QCOMPARE(editor.Editor()->textCursor().selectedText(), QStringLiteral("tle"));
+        // Written back unchanged, byte for byte as when read whole.
+        QVERIFY(editor.SaveToTopic(true));
+        QTextDocument whole;
+        QVERIFY(TmmDocXml::Read(kMixedXml, &whole).Ok);
+        QCOMPARE(*f.A->Document().GetDocContent(), TmmDocXml::Write(&whole));
+    }
+
+    // Another topic selected while a document comes in: that one shows, and
+    // nothing of the first goes into either topic.
+    void anotherTopicStopsTheLoading()
+    {
+        const TSlicedLoading sliced;
+        TTwoTopics f;
+        const QByteArray longXml = LongXml(50);
+        TTwoTopics::Store(f.A, longXml);
+        TTwoTopics::Store(f.B, QByteArrayLiteral("<rvxml version=\"1\"><p><t>Beta text</t></p></rvxml>"));
+        TfrmDocEditor editor(nullptr, nullptr);
+        TTestDocTimer* timer = TestTimer(editor);
+        editor.show();
+        QVERIFY(editor.LoadFromTopic(f.Map.get(), f.A));
+        QVERIFY(editor.IsLoading());
+        QVERIFY(editor.LoadFromTopic(f.Map.get(), f.B));
+        QTRY_VERIFY(!editor.IsLoading());
+        QCOMPARE(editor.Editor()->toPlainText(), QStringLiteral("Beta text"));
+        QVERIFY(!editor.Editor()->isReadOnly());
+        QVERIFY(!editor.IsModified());
+        QVERIFY(!timer->IsActive());
+        QCOMPARE(*f.A->Document().GetDocContent(), longXml);
+        QCOMPARE(TTwoTopics::DocText(f.B), QStringLiteral("Beta text"));
+    }
+
+    // The write-back writes on a worker what the document was when it
+    // fired; what is typed meanwhile keeps the editor modified and goes in
+    // with the next write-back; one in flight goes into its topic before
+    // the editor turns to another.
+    void writeBackRunsOffTheWindowThread()
+    {
+        TTwoTopics f;
+        TTwoTopics::Store(f.A, kMixedXml);
+        TdmEditorMapScopeObjects scope;
+        TfrmDocEditor editor(&scope, nullptr);
+        TTestDocTimer* timer = TestTimer(editor);
+        editor.show();
+        editor.LoadFromTopic(f.Map.get(), f.A);
+        QTest::keyClick(editor.Editor(), Qt::Key_End, Qt::ControlModifier);
+        // The stored document as read back: its last paragraph.
+        const auto lastParagraph = [&f] {
+            QTextDocument d;
+            TmmDocXml::Read(*f.A->Document().GetDocContent(), &d);
+            return d.lastBlock().text();
+        };
+        std::atomic<QThread*> writer { nullptr };
+        std::atomic<bool> writing { false };
+        QSemaphore release;
+        timer->OnWriting = [&] {
+            writer = QThread::currentThread();
+            writing = true;
+            (void)release.tryAcquire(1, 20000);
+        };
+        QTest::keyClicks(editor.Editor(), QStringLiteral(" Alpha"));
+        QVERIFY(timer->IsActive());
+        timer->Fire();
+        QVERIFY(editor.IsWritingBack());
+        QTRY_VERIFY(writing.load());
+        QTest::keyClicks(editor.Editor(), QStringLiteral(" beta"));
+        QVERIFY(editor.IsModified());
+        QVERIFY(timer->IsActive());
+        release.release();
+        QTRY_VERIFY(!editor.IsWritingBack());
+        QVERIFY(writer.load() != nullptr);
+        QVERIFY(writer.load() != QThread::currentThread());
+        QCOMPARE(lastParagraph(), QStringLiteral("End Alpha"));
+        {
+            // The rest of the document went in as it was.
+            QTextDocument d;
+            QVERIFY(TmmDocXml::Read(*f.A->Document().GetDocContent(), &d).Ok);
+            QCOMPARE(d.begin().text(), QStringLiteral("Title"));
+            QCOMPARE(d.begin().blockFormat().headingLevel(), 1);
+            QVERIFY(d.begin().next().textList());
+            QTextTable* table = FirstTable(&d);
+            QVERIFY(table);
+            QCOMPARE(QTextCursor(table->cellAt(0, 1).firstCursorPosition()).block().text(),
+                QStringLiteral("right"));
+        }
+        // Title one two left right End Alpha
+        QCOMPARE(f.A->Document().GetDocWordCount(), 7);
+        QVERIFY(editor.IsModified());
+
+        writing = false;
+        release.release();
+        timer->Fire();
+        QTRY_VERIFY(!editor.IsWritingBack());
+        QVERIFY(writing.load());
+        QCOMPARE(lastParagraph(), QStringLiteral("End Alpha beta"));
+        QCOMPARE(f.A->Document().GetDocWordCount(), 8);
+        QVERIFY(!editor.IsModified());
+
+        // A write-back in flight goes into its topic before the editor
+        // shows another one, and into none other.
+        release.release();
+        QTest::keyClicks(editor.Editor(), QStringLiteral("!"));
+        timer->Fire();
+        editor.LoadFromTopic(f.Map.get(), f.B);
+        QVERIFY(!editor.IsWritingBack());
+        QCOMPARE(lastParagraph(), QStringLiteral("End Alpha beta!"));
+        QCOMPARE(TTwoTopics::DocText(f.B), QStringLiteral("<none>"));
+        QVERIFY(editor.Editor()->document()->isEmpty());
+        QVERIFY(!editor.IsModified());
+    }
+
+    // In the program: a topic's long document shown by selecting the topic,
+    // the map saved, closed and opened again, the topic selected again: the
+    // editor shows the same 2,000 paragraphs, and the document stored is the
+    // same bytes.
+    void longDocumentComesBackAfterSaveAndReopen()
+    {
+        const QByteArray longXml = LongXml(2000);
+        QVERIFY(longXml.size() > TfrmDocEditor::LoadTuning().WholeBytes);
+        DocShell::TEditorHost h;
+        h.Load(longXml);
+        QTRY_VERIFY(!h.Editor()->IsLoading());
+        QVERIFY(!h.Editor()->IsModified());
+        QTextDocument* doc = h.Doc();
+        QCOMPARE(doc->blockCount(), 2000);
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("Paragraph 2000 of the long document"));
+        h.Select(h.A);
+        ShellTest::TShellHost::Idle();
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("long.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(h.Map, file, false));
+        QVERIFY(AppDocs().CloseActiveViewDocument());
+        ShellTest::TShellHost::Idle();
+        QVERIFY(AppDocs().LoadDocFromFile(file, false, false));
+        ShellTest::TShellHost::Idle();
+        TMindMap* map = h.H.Map();
+        QVERIFY(map);
+        TmmTopic* b = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"));
+        QVERIFY(b);
+        QCOMPARE(*b->Document().GetDocContent(), longXml);
+        h.H.Cntr()->ShowDocEditor(false);
+        ShellTest::TShellHost::Idle();
+        TfrmDocEditor* editor = h.H.Cntr()->findChild<TfrmDocEditor*>();
+        QVERIFY(editor);
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(b);
+        }
+        // The selection is handled before the document is in.
+        QVERIFY(editor->IsLoading());
+        QTRY_VERIFY(!editor->IsLoading());
+        QVERIFY(editor->IsEditorForTopic(b));
+        doc = editor->Editor()->document();
+        QCOMPARE(doc->blockCount(), 2000);
+        QCOMPARE(doc->begin().text(), QStringLiteral("Paragraph 1 of the long document"));
+        QCOMPARE(doc->findBlockByNumber(999).text(), QStringLiteral("Paragraph 1000 of the long document"));
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("Paragraph 2000 of the long document"));
+        QVERIFY(!editor->IsModified());
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestDocEditorStoredDocs)
+#include "tst_docEditorStoredDocs.moc"
