@@ -164,6 +164,7 @@ type_text() {
 # manages the screen; fails when it does not.
 e2e_start_wm() {
     openbox --sm-disable >"${T:-${TMPDIR:-/tmp}}/openbox.log" 2>&1 &
+    # shellcheck disable=SC2034 # the caller's, to end openbox with
     WM=$!
     e2e_x --wm 30 || fail "openbox did not start within 30 s"
 }

@@ -42,7 +42,7 @@ key ctrl+y
 type_text "one two one two" 60
 key ctrl+Home
 key ctrl+f
-DLG=$(wait_shown '^Find$' 30) || fail "Ctrl+F in the document editor opened no Find dialog"
+wait_shown '^Find$' 30 >/dev/null || fail "Ctrl+F in the document editor opened no Find dialog"
 type_text "two" 60
 key Return
 [ -n "$(find_window)" ] || fail "Enter in the Find box closed the dialog"

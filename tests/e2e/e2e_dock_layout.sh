@@ -39,7 +39,7 @@ WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 # under openbox), once the window manager has placed and sized it and the
 # program has laid it out: the same in two looks with the program's answer
 # between them.
-info= last=
+info='' last=''
 until=$((SECONDS + 60))
 while [ $SECONDS -lt $until ]; do
     e2e_sync || fail "the program does not answer"
