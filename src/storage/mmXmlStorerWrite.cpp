@@ -194,6 +194,11 @@ public:
             else if (auto* e = dynamic_cast<TmmExtraLink*>(g))
                 extraLinks.push_back(e);
         }
+        // A topic's page position is worked out on first use and kept in the
+        // topic and its anchors: worked out here, on this thread, so that the
+        // writers in parallel only read it.
+        for (const TmmTopic* t : topics)
+            (void)t->GetLeft();
         const int level = FZip.CompressionLevel();
         TXmlChunks xml(level);
         // The declaration and the root's start tag: a chunk of their own.

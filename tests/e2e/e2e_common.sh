@@ -103,7 +103,7 @@ wait_title() { # window, text, seconds
 exit_by_file_menu() {
     xdotool windowfocus --sync "$WID" 2>/dev/null
     xdotool key --clearmodifiers alt+f
-    sleep 0.6
+    e2e_sync "" 60 || fail "the program did not handle Alt+F within 60 s"
     xdotool key --clearmodifiers x
     local until=$((SECONDS + 30))
     while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done
@@ -118,4 +118,125 @@ shot() {
     elif command -v convert >/dev/null; then
         convert x:root "$1" 2>/dev/null
     fi
+}
+
+# --- Bounded waits: each step waits for what it expects, never a fixed time.
+
+# Runs the X helper brc_e2e_x (tests/e2e/brc_e2e_x.cpp) with "$@": found
+# through BRC_E2E_X (ctest sets it), else beside the checker $CHECK, else in
+# the folder the script runs in (ctest runs it in the build's tests/e2e).
+e2e_x() {
+    local tool=${BRC_E2E_X:-}
+    [ -x "$tool" ] || tool="$(dirname "${CHECK:-/nonexistent/x}")/brc_e2e_x"
+    [ -x "$tool" ] || tool="$PWD/brc_e2e_x"
+    [ -x "$tool" ] || { echo "e2e: no brc_e2e_x helper (set BRC_E2E_X)" >&2; return 2; }
+    "$tool" "$@"
+}
+
+# Waits (up to $2 seconds, 60 when not given) until the program of the X
+# window $1 ($WID when empty) has handled every key, click and event sent to
+# it before: returns 0 then, also when the window has gone meanwhile (its
+# program ended); 1 when the program did not answer in time. Returns 0 at once
+# when there is no window to ask.
+e2e_sync() {
+    local win=${1:-${WID:-}} rc
+    [ -n "$win" ] || return 0
+    e2e_x --sync "$win" "${2:-60}"
+    rc=$?
+    [ $rc -eq 0 ] || [ $rc -eq 3 ]
+}
+
+# Presses keys (xdotool key names, e.g. ctrl+s Return) and waits until the
+# program of $WID has handled them; fails when it did not within 60 seconds.
+key() {
+    xdotool key --clearmodifiers "$@"
+    e2e_sync "" 60 || fail "the program did not handle the keys \"$*\" within 60 s"
+}
+
+# Types the text $1 (xdotool, $2 ms between keys, 40 when not given) and
+# waits until the program of $WID has handled it.
+type_text() {
+    xdotool type --delay "${2:-40}" "$1"
+    e2e_sync "" 60 || fail "the program did not handle the text \"$1\" within 60 s"
+}
+
+# Starts openbox (its process in WM) and waits up to 30 seconds until it
+# manages the screen; fails when it does not.
+e2e_start_wm() {
+    openbox --sm-disable >"${T:-${TMPDIR:-/tmp}}/openbox.log" 2>&1 &
+    # shellcheck disable=SC2034 # the caller's, to end openbox with
+    WM=$!
+    e2e_x --wm 30 || fail "openbox did not start within 30 s"
+}
+
+# The id of a visible window whose name matches the pattern $1, waiting up to
+# $2 seconds; returns 1 when none showed.
+wait_shown() {
+    local until=$((SECONDS + $2)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds until no visible window's name matches the pattern $1.
+wait_gone() {
+    local until=$((SECONDS + $2))
+    while [ $SECONDS -lt $until ]; do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# What tells one state of the file $1 from another (inode, size and the time
+# of its last change, to the nanosecond); "none" when it is not there.
+e2e_file_stamp() {
+    stat -c '%i %s %y' "$1" 2>/dev/null || echo none
+}
+
+# Waits up to $3 seconds (60 when not given) until the file $1 differs from
+# the stamp $2 (e2e_file_stamp before the save) and is a whole zip archive
+# (a map as the save leaves it); returns 1 when it did not.
+wait_saved() {
+    local file=$1 before=$2 until=$((SECONDS + ${3:-60}))
+    while [ $SECONDS -lt $until ]; do
+        if [ "$(e2e_file_stamp "$file")" != "$before" ] \
+            && python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' \
+                "$file" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# Presses Ctrl+S in the program and waits up to $2 seconds (60 when not
+# given) until the map file $1 is saved anew; fails when it is not.
+save_and_wait() {
+    local before
+    before=$(e2e_file_stamp "$1")
+    key ctrl+s
+    wait_saved "$1" "$before" "${2:-60}" || fail "Ctrl+S did not save $1 within ${2:-60} s"
+}
+
+# Looks again and again at the screen's region $3 $4 $5 $6 (x y width height)
+# only, until pixels of the colour $1 (RRGGBB, within the tolerance $2) span
+# at least $7 pixels across and reach down to the screen's row $8, for up to
+# $9 seconds; prints "left top right bottom" of that colour's pixels in the
+# last look ("none" when there were none) and saves the region as the PNG
+# ${10} when given. Returns 1 when the colour did not show so in time.
+wait_region_colour() {
+    e2e_x --watch "$@"
+}
+
+# Waits up to $2 seconds until a pixel of the colour $1 (RRGGBB, within the
+# tolerance $3, 39 when not given, as the checker's) shows anywhere on the
+# screen; returns 1 when none did.
+wait_colour() {
+    local w h
+    read -r w h < <(xdotool getdisplaygeometry)
+    e2e_x --watch "$1" "${3:-39}" 0 0 "$w" "$h" 0 0 "$2" >/dev/null
 }

@@ -30,9 +30,7 @@ fail() {
 SAMPLE="$(dirname "$BIN")/Samples/Project Plan.vbrk"
 [ -f "$SAMPLE" ] || fail "no sample map at $SAMPLE"
 e2e_private_session "$WORK" e2e_delete
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
-sleep 1
+e2e_start_wm
 MAP="$T/Project Plan.vbrk"
 cp "$SAMPLE" "$MAP" || fail "cannot copy the sample"
 BEFORE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
@@ -53,35 +51,31 @@ question() {
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 wait_title "$WID" "[Project Plan] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 1.5
+e2e_sync || fail "the program does not answer"
 xdotool windowactivate --sync "$WID" 2>/dev/null
 
 # Ctrl+Home selects the central topic, Right the last main topic on its right.
-xdotool key --clearmodifiers ctrl+Home
-sleep 0.4
-xdotool key --clearmodifiers Right
-sleep 0.4
-xdotool key --clearmodifiers Delete
+key ctrl+Home
+key Right
+key Delete
 wait_title "$WID" "[Project Plan*] - Brindlecove" 10 \
     || fail "the deletion left the map unmodified: $(xdotool getwindowname "$WID")"
 
 # Ctrl+W asks; Esc (Cancel) keeps the map open and modified.
 xdotool key --clearmodifiers ctrl+w
 BOX=$(question 20) || fail "Ctrl+W closed the map without asking: $(xdotool getwindowname "$WID")"
-sleep 0.5
+e2e_sync || fail "the program does not answer with its question shown"
 shot delete_asks_question.png
 xdotool key --window "$BOX" --clearmodifiers Escape
-sleep 1
-question 0 >/dev/null && fail "the question stayed after Esc"
+wait_gone '^Brindlecove$' 30 || fail "the question stayed after Esc"
 [ "$(xdotool getwindowname "$WID")" = "[Project Plan*] - Brindlecove" ] \
     || fail "Cancel did not keep the map: $(xdotool getwindowname "$WID")"
 [ "$("$CHECK" "$MAP")" = "$BEFORE" ] || fail "Cancel changed the file"
 
 # File > Exit asks again; Enter (Yes, the default) saves and ends the program.
 xdotool windowfocus --sync "$WID" 2>/dev/null
-xdotool key --clearmodifiers alt+f
-sleep 0.6
-xdotool key --clearmodifiers x
+key alt+f
+key x
 BOX=$(question 20) || fail "File > Exit did not ask"
 xdotool key --window "$BOX" --clearmodifiers Return
 until=$((SECONDS + 30))

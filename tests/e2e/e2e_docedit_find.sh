@@ -20,12 +20,9 @@ e2e_enter_xvfb "$0" "$@"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 e2e_private_session "$WORK" docfind
 MAP="$T/finding.vbrk"
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
+e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
-sleep 1
 
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
 find_window() { xdotool search --onlyvisible --name '^Find$' 2>/dev/null | head -n1; }
 
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
@@ -34,22 +31,19 @@ PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 wait_title "$WID" "[finding] - Brindlecove" 20 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 1
+e2e_sync || fail "the program does not answer"
 
+wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
 at=$(BRC_E2E_SHOT="$WORK/e2e_docfind_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
-sleep 0.6
+e2e_sync || fail "the program did not handle the click on Alpha"
 key ctrl+y
-xdotool type --delay 60 "one two one two"
-sleep 0.4
+type_text "one two one two" 60
 key ctrl+Home
 key ctrl+f
-for _ in $(seq 1 20); do [ -n "$(find_window)" ] && break; sleep 0.3; done
-DLG=$(find_window)
-[ -n "$DLG" ] || fail "Ctrl+F in the document editor opened no Find dialog"
-xdotool type --delay 60 "two"
-sleep 0.4
+wait_shown '^Find$' 30 >/dev/null || fail "Ctrl+F in the document editor opened no Find dialog"
+type_text "two" 60
 key Return
 [ -n "$(find_window)" ] || fail "Enter in the Find box closed the dialog"
 key Return
@@ -59,24 +53,18 @@ key Return
 # still finds, from the start again past the last match.
 key Tab Tab Tab Tab
 key space
-[ -z "$(find_window)" ] || fail "Close did not close the Find dialog"
+wait_gone '^Find$' 30 || fail "Close did not close the Find dialog"
 key ctrl+f
-for _ in $(seq 1 20); do [ -n "$(find_window)" ] && break; sleep 0.3; done
-[ -n "$(find_window)" ] || fail "Ctrl+F did not open the Find dialog again"
+wait_shown '^Find$' 30 >/dev/null || fail "Ctrl+F did not open the Find dialog again"
 key Return
 [ -n "$(find_window)" ] || fail "Enter closed the dialog opened again"
 key Escape
-[ -z "$(find_window)" ] || fail "Esc did not close the Find dialog"
-xdotool type --delay 60 "X"
-sleep 0.4
+wait_gone '^Find$' 30 || fail "Esc did not close the Find dialog"
+type_text "X" 60
 # Ctrl+Y with nothing to redo hides the editor and gives the map the keys;
 # Ctrl+S saves the map with the document written into Alpha.
 key ctrl+y
-key ctrl+s
-for _ in $(seq 1 30); do
-    [ "$("$CHECK" --doc "$MAP" Alpha 2>/dev/null)" == "one X one two" ] && break
-    sleep 0.5
-done
+save_and_wait "$MAP"
 TEXT=$("$CHECK" --doc "$MAP" Alpha)
 [ "$TEXT" == "one X one two" ] || fail "Alpha's saved document reads \"$TEXT\", not \"one X one two\""
 exit_by_file_menu

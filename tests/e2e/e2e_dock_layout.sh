@@ -29,18 +29,24 @@ fail() {
 }
 
 e2e_private_session "$WORK" e2e_dock
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
-sleep 1
+e2e_start_wm
 
 # 1. The first start.
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-sleep 3 # the window manager places and sizes the window; the layout follows
 # Where the window really is (xdotool counts the frame's title bar twice
-# under openbox).
-info=$(xwininfo -id "$WID") || fail "no geometry of the main window"
+# under openbox), once the window manager has placed and sized it and the
+# program has laid it out: the same in two looks with the program's answer
+# between them.
+info='' last=''
+until=$((SECONDS + 60))
+while [ $SECONDS -lt $until ]; do
+    e2e_sync || fail "the program does not answer"
+    info=$(xwininfo -id "$WID") || fail "no geometry of the main window"
+    [ "$info" = "$last" ] && break
+    last=$info
+done
 X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
 Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
 WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")

@@ -45,59 +45,43 @@ fail() {
 }
 
 e2e_private_session "$WORK" e2e_focus
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
-sleep 1
+e2e_start_wm
 MAP="$T/parts.vbrk"
 DOCX="$T/outline.docx"
 "$CHECK" --make-outline "$DOCX" || fail "cannot write $DOCX"
 echo "attached" >"$T/note.txt"
 "$CHECK" --make-parts "$MAP" "$T/note.txt" || fail "cannot write $MAP"
 
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+# Text typed at once, without waiting for the program (key, type_text,
+# wait_shown, wait_gone and the other waits are e2e_common.sh's).
 typed() { xdotool type --delay 40 "$1"; }
 click_colour() { # RRGGBB
     local at
+    wait_colour "$1" 30 || fail "no pixel of colour $1 shows on the screen"
     at=$(BRC_E2E_SHOT="$WORK/focus_locate_$1.png" "$CHECK" --locate "$1") \
         || fail "no pixel of colour $1 on the screen (see $WORK/focus_locate_$1.png)"
     # shellcheck disable=SC2086
     xdotool mousemove --sync $at click 1
-    sleep 0.6
+    e2e_sync || fail "the program did not handle the click on colour $1"
 }
 click_empty() { # the canvas above and left of Alpha, where no topic is
     local l t r b
     read -r l t r b < <("$CHECK" --bounds 00ffff) || fail "Alpha is not on the screen"
     xdotool mousemove --sync $((l - 200)) $((t - 150)) click 1
-    sleep 0.6
-}
-wait_shown() { # window name (a pattern), seconds: until a visible window has that name
-    local until=$((SECONDS + $2))
-    while [ $SECONDS -lt $until ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() { # window name (a pattern), seconds: until no visible window has that name
-    local until=$((SECONDS + $2))
-    while [ $SECONDS -lt $until ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
+    e2e_sync || fail "the program did not handle the click on the canvas"
 }
 
 "$BIN" "$MAP" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 wait_title "$WID" "[parts] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 2
+e2e_sync || fail "the program does not answer"
 
 # 1. The pop-ups.
 click_colour 00ffff
 xdotool key --clearmodifiers ctrl+t
 typed "Typed at once"
-sleep 0.8
+e2e_sync || fail "the program did not handle the text typed into the Notes pop-up"
 shot popup_notes.png
 key Escape
 key Insert
@@ -107,7 +91,7 @@ key Return
 click_colour 00ffff
 xdotool key --clearmodifiers alt+o s
 typed xyz
-sleep 0.8
+e2e_sync || fail "the program did not handle the text typed into the Hyperlinks pop-up"
 shot popup_hyperlinks.png
 click_empty
 key Insert
@@ -117,14 +101,13 @@ key Return
 click_colour 00ffff
 xdotool key --clearmodifiers alt+o w
 typed xyz
-sleep 0.8
+e2e_sync || fail "the program did not handle the text typed into the Attachments pop-up"
 shot popup_attachments.png
 click_empty
 key Insert
 typed Epsilon
 key Return
-key ctrl+s
-sleep 1.5
+save_and_wait "$MAP"
 PARTS=$("$CHECK" --parts "$MAP") || fail "checker cannot read $MAP"
 echo "$PARTS"
 [ "$(sed -n 2p <<<"$PARTS")" = "Alpha | notes: Typed at once | links: 2 | attachments: 1" ] \
@@ -135,25 +118,24 @@ TREE=$("$CHECK" "$MAP")
 # 2. Twenty imports, each followed at once by keys for the map.
 echo "imports from ${SECONDS}s"
 for i in $(seq 1 20); do
-    xdotool key --clearmodifiers ctrl+Home alt+f
-    sleep 0.3
-    xdotool key --clearmodifiers i
-    sleep 0.2
-    xdotool key --clearmodifiers s
-    wait_shown "^Open" 20 || fail "import $i: no file dialog"
+    key ctrl+Home alt+f
+    key i
+    key s
+    wait_shown "^Open" 30 >/dev/null || fail "import $i: no file dialog"
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 2 "$DOCX"
     xdotool key --clearmodifiers Return
-    wait_gone "^Open" 20 || fail "import $i: the file dialog stayed"
-    sleep 0.4 # the import of two headings, its progress window shown or not
+    wait_gone "^Open" 30 || fail "import $i: the file dialog stayed"
+    # The import of two headings has begun once the program handled the
+    # Return; its progress window, shown or not, has gone once it ended.
+    e2e_sync || fail "import $i: the program does not answer"
     wait_gone "^Importing" 60 || fail "import $i did not end"
     xdotool key --clearmodifiers Insert
     typed "K$i"
     xdotool key --clearmodifiers Return
 done
 echo "imports done at ${SECONDS}s"
-key ctrl+s
-sleep 1.5
+save_and_wait "$MAP"
 TREE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
 for i in $(seq 1 20); do
     grep -q "[(,]K$i[,)]" <<<"$TREE" || fail "the keys after import $i did not reach the map: $TREE"
@@ -161,13 +143,13 @@ done
 
 # 3. Closed, then opened again by a double click in the start page's list.
 key ctrl+w
-sleep 1
+wait_colour 1a5fa8 30 0 || fail "the start page shows no links"
 read -r L TOP _ _ < <("$CHECK" --bounds 1a5fa8 0) || fail "the start page shows no links"
 # The first row of Recent Maps: level with the first link of the New Map
 # column, right of the left column's links.
 xdotool mousemove --sync $((L + 40)) $((TOP + 6)) click --repeat 2 --delay 80 1
 wait_title "$WID" "[parts] - Brindlecove" 30 || fail "the double click opened no map: $(xdotool getwindowname "$WID")"
-sleep 1.5
+e2e_sync || fail "the program does not answer after the double click"
 shot start_page_double_click.png
 [[ "$(xdotool getwindowname "$WID")" == "[parts] - Brindlecove" ]] \
     || fail "the double click left the map modified: $(xdotool getwindowname "$WID")"

@@ -46,10 +46,10 @@ press_ok() {
     local box
     box=$(other_window "$1") || return 1
     xdotool windowactivate --sync "$box" 2>/dev/null
-    sleep 0.3
+    e2e_sync "$box" || fail "the program does not answer with its box shown"
     [ -n "${2:-}" ] && shot "$2"
     xdotool key --clearmodifiers Return
-    sleep 1
+    e2e_sync || fail "the program did not handle Return in its box"
     return 0
 }
 
@@ -96,8 +96,8 @@ shot "$WORK/e2e_handover_after.png"
 
 # 3. Exit.
 xdotool windowactivate --sync "$WID" 2>/dev/null
-xdotool key --clearmodifiers alt+f; sleep 0.6
-xdotool key --clearmodifiers x; sleep 0.6
+key alt+f
+key x
 press_ok 20 "$WORK/e2e_handover_exit.png" || fail "File > Exit did not ask to save the map that opened in part"
 until=$((SECONDS + 30))
 while kill -0 "$PID" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.3; done

@@ -23,31 +23,42 @@ e2e_private_session "$WORK" e2e_home
 rmdir "$HOME/Documents" || fail "cannot empty the home $HOME"
 HOMEMAP="$HOME/Documents/Homemap.vbrk"
 WM=
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$T/openbox.log" 2>&1 &
-    WM=$!
-    sleep 1
-fi
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+command -v openbox >/dev/null && e2e_start_wm
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 120) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
-sleep 1
+e2e_sync || fail "the program does not answer"
+
+# The file dialog: a window of the program's name other than the main one,
+# up to $1 seconds; "gone" waits until it is not shown.
+file_dialog() {
+    local until=$((SECONDS + $1)) id shown
+    while [ $SECONDS -lt $until ]; do
+        shown=
+        for id in $(xdotool search --onlyvisible --name '^Brindlecove$' 2>/dev/null); do
+            [ "$id" != "$WID" ] && shown=1
+        done
+        if [ "${2:-}" = gone ]; then [ -z "$shown" ] && return 0; else [ -n "$shown" ] && return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
 
 # 1. File > Open without a documents folder.
 key ctrl+o
-sleep 1
+file_dialog 30 || fail "Ctrl+O opened no file dialog"
+e2e_sync || fail "the program does not answer with its file dialog open"
 e2e_fb_shot "$WORK/e2e_home_open_dialog.png"
 key Escape
+file_dialog 30 gone || fail "Esc did not close the file dialog"
 
 # 2. The home map.
 key alt+Home
 wait_title "$WID" "[Homemap]" 30 || fail "View > Homemap opened no home map: $(xdotool getwindowname "$WID")"
 [ -f "$HOMEMAP" ] || fail "no home map at $HOMEMAP"
-sleep 1
+e2e_sync || fail "the program does not answer after opening the home map"
 e2e_fb_shot "$WORK/e2e_home_map.png"
 TREE=$("$CHECK" "$HOMEMAP") || fail "checker cannot read $HOMEMAP"
 [[ "$TREE" == "Home(Start here("* ]] || fail "the home map is not the one the program ships: $TREE"
@@ -56,14 +67,12 @@ TREE=$("$CHECK" "$HOMEMAP") || fail "checker cannot read $HOMEMAP"
 key ctrl+shift+o
 key Down
 key F2
-xdotool type --delay 60 "Begin here"
+type_text "Begin here" 60
 key shift+Return
-xdotool type --delay 60 "every morning"
-sleep 0.4
+type_text "every morning" 60
 e2e_fb_shot "$WORK/e2e_home_outline_editing.png"
 key Return
-key ctrl+s
-sleep 1.5
+save_and_wait "$HOMEMAP"
 TREE=$("$CHECK" --lines "$HOMEMAP") || fail "checker cannot read the saved $HOMEMAP"
 [[ "$TREE" == "Home(Start here("*"Begin here/every morning"* ]] \
     || fail "the saved home map does not hold the two lines typed in the outline: $TREE"

@@ -60,25 +60,22 @@ xdotool windowmove --sync "$WID" 0 0 2>/dev/null
 xdotool windowsize --sync "$WID" 1200 860 2>/dev/null
 xdotool windowfocus --sync "$WID" 2>/dev/null
 # The first load of the inbox writes its five demo notes.
-for _ in $(seq 1 50); do [ "$(count)" -ge 5 ] && break; sleep 0.2; done
+until=$((SECONDS + 60))
+while [ "$(count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
 [ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
 
 xdotool key ctrl+alt+shift+i
-CAP=$(wait_window 'Send A Note To Inbox' 10) || fail "the hot key opened no capture window (see $T/program.log)"
+CAP=$(wait_window 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window (see $T/program.log)"
 xdotool windowfocus --sync "$CAP" 2>/dev/null
-sleep 0.3
+e2e_sync "$CAP" || fail "the capture window does not answer"
 xdotool type --delay 40 "$NOTE"
-sleep 0.3
+e2e_sync "$CAP" || fail "the capture window did not handle the note typed"
 xdotool key ctrl+Return
-for _ in $(seq 1 30); do
-    xdotool search --onlyvisible --name 'Send A Note To Inbox' >/dev/null 2>&1 || break
-    sleep 0.3
-done
-xdotool search --onlyvisible --name 'Send A Note To Inbox' >/dev/null 2>&1 && fail "the capture window stayed open"
+wait_gone 'Send A Note To Inbox' 60 || fail "the capture window stayed open"
 [ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(newest)"
 [ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
 
-sleep 1
+e2e_sync || fail "the program does not answer after the capture"
 shot inbox_capture_screen.png
 
 exit_by_file_menu

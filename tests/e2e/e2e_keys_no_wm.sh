@@ -20,19 +20,17 @@ MAP="$T/typed.vbrk"
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
-sleep 1
+e2e_sync || fail "the program does not answer"
 xdotool key ctrl+n
 xdotool type --delay 60 "Abcdefghij"
 xdotool key Return
 wait_title "$WID" "[Abcdefghij*] - Brindlecove" 20 || fail "keys lost after Ctrl+N: $(xdotool getwindowname "$WID")"
-xdotool key ctrl+s
-sleep 1.5
-xdotool key ctrl+a
-xdotool type --delay 20 "$MAP"
-sleep 0.3
-xdotool key Return
-for _ in $(seq 1 40); do [ -f "$MAP" ] && break; sleep 0.3; done
-[ -f "$MAP" ] || fail "Ctrl+S wrote no $MAP"
+key ctrl+s
+wait_shown '^Save As' 30 >/dev/null || fail "Ctrl+S on a new map opened no save dialog"
+key ctrl+a
+type_text "$MAP" 20
+key Return
+wait_saved "$MAP" none 60 || fail "Ctrl+S wrote no $MAP"
 TREE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
 [ "$TREE" = "Abcdefghij" ] || fail "the saved central topic reads \"$TREE\""
 kill "$PID" 2>/dev/null

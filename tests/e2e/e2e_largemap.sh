@@ -17,13 +17,7 @@ e2e_enter_xvfb "$0" "$@"
 e2e_private_session "$WORK" e2e_large
 MAP="$T/large.vbrk"
 WM=
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$T/openbox.log" 2>&1 &
-    WM=$!
-    sleep 1
-fi
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+command -v openbox >/dev/null && e2e_start_wm
 
 LAST=$("$CHECK" --make-large "$MAP" 10000) || fail "cannot write $MAP"
 [ -n "$LAST" ] || fail "no last topic in $MAP"
@@ -33,13 +27,13 @@ PID=$!
 WID=$(main_window 120) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 wait_title "$WID" "[large] - Brindlecove" 120 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 2
+e2e_sync "" 120 || fail "the program does not answer"
 
 key ctrl+f
-xdotool type --delay 40 "$LAST"
-sleep 0.4
+type_text "$LAST"
 key Return
-sleep 2
+# The found topic is drawn in orange once the view shows it.
+wait_colour ff8000 60
 "$CHECK" --shot "$WORK/e2e_largemap_found.png"
 BRC_E2E_SHOT="$WORK/e2e_largemap_missing.png" "$CHECK" --locate ff8000 >/dev/null \
     || fail "the found topic \"$LAST\" is not on screen (see $WORK/e2e_largemap_missing.png)"

@@ -37,33 +37,23 @@ fail() {
 }
 
 e2e_private_session "$WORK" e2e_menus
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
-sleep 1
+e2e_start_wm
 MAP="$T/parts.vbrk"
 DOCX="$T/outline.docx"
 "$CHECK" --make-outline "$DOCX" || fail "cannot write $DOCX"
 echo "attached" >"$T/note.txt"
 "$CHECK" --make-parts "$MAP" "$T/note.txt" || fail "cannot write $MAP"
 
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
+# Text typed at once, without waiting for the program (key, type_text,
+# wait_shown, wait_gone and the other waits are e2e_common.sh's).
 typed() { xdotool type --delay 40 "$1"; }
-wait_shown() { # window name (a pattern), seconds: the id of a visible window of that name
-    local until=$((SECONDS + $2)) id
-    while [ $SECONDS -lt $until ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() { # window name (a pattern), seconds
-    local until=$((SECONDS + $2))
-    while [ $SECONDS -lt $until ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
+click_beta() { # a click on Beta (magenta), once it shows
+    local at
+    wait_colour ff00ff 30 || fail "Beta does not show on the screen"
+    at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at click 1
+    e2e_sync || fail "the program did not handle the click on Beta"
 }
 geometry() { # window id: "x y width height" on the screen
     local info
@@ -76,26 +66,22 @@ geometry() { # window id: "x y width height" on the screen
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 wait_title "$WID" "[parts] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 2
+e2e_sync || fail "the program does not answer"
 
 # 1. The Notes pop-up of a topic out of sight.
-at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-sleep 0.6
+click_beta
 # Zoomed in and scrolled with the wheel to the map's top: Beta, below the
 # central topic, lies below the screen.
-for _ in $(seq 1 10); do xdotool key --clearmodifiers ctrl+plus; sleep 0.2; done
-for _ in $(seq 1 60); do
-    xdotool click 4
-    sleep 0.03
-done
-sleep 0.6
+for _ in $(seq 1 10); do key ctrl+plus; done
+xdotool click --repeat 60 --delay 30 4
+e2e_sync || fail "the program did not handle the wheel"
+until=$((SECONDS + 30))
+while "$CHECK" --bounds ff00ff >/dev/null 2>&1 && [ $SECONDS -lt $until ]; do sleep 0.2; done
 "$CHECK" --bounds ff00ff >/dev/null 2>&1 && fail "Beta is still in sight after the scroll"
 xdotool key --clearmodifiers ctrl+t
 typed "Seen"
-NOTES=$(wait_shown '^Notes$' 10) || fail "Ctrl+T showed no Notes pop-up"
-sleep 0.8
+NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
+e2e_sync || fail "the program did not handle the text typed into the pop-up"
 shot pop_up_at_the_edge.png
 read -r X Y W H < <(geometry "$NOTES") || fail "no geometry of the Notes pop-up"
 echo "Notes pop-up: ${W}x${H} at ${X},${Y}"
@@ -108,74 +94,48 @@ wait_gone '^Notes$' 10 || fail "Esc did not close the Notes pop-up"
 xdotool key --clearmodifiers F11
 # The notice (in its blue) slides in at the bottom right of the screen and
 # stays 4 seconds; blue pixels elsewhere (a topic's link icons) are not it.
-# Each look is at a copy of the screen, and the copy that shows the notice
-# is the picture kept, however long the look took.
-notice_shown() { # the bounds of the blue pixels, when they hold the notice
-    local l t r b
-    cp "$BRC_E2E_FB/Xvfb_screen0" "$T/screen.xwd" || return 1
-    read -r l t r b < <(python3 "$HERE/xwd_to_png.py" --bounds "$T/screen.xwd" 0d8bf2 8) || return 1
-    echo "$l $t $r $b"
-    [ $((r - l)) -ge 200 ] && [ "$b" -ge 900 ]
-}
-SEEN= OK=
-for _ in $(seq 1 30); do
-    SEEN=$(notice_shown) && { OK=1; break; }
-    sleep 0.1
-done
-python3 "$HERE/xwd_to_png.py" "$T/screen.xwd" "$WORK/full_screen_notice.png"
-[ -n "$OK" ] || fail "no notice shows above the full-screen window (blue pixels: ${SEEN:-none}; see full_screen_notice.png)"
+# Only the screen's bottom right is looked at, again and again, and the look
+# that shows the notice is the picture kept.
+SEEN=$(wait_region_colour 0d8bf2 8 600 500 1000 500 200 900 60 "$WORK/full_screen_notice.png") \
+    || fail "no notice shows above the full-screen window (blue pixels: ${SEEN:-none}; see full_screen_notice.png)"
 echo "the notice at: $SEEN"
 key F11
-sleep 1
 
 # 3. Beta's document editor with the keys: the editor's Select All, each time.
-for _ in $(seq 1 10); do xdotool key --clearmodifiers ctrl+minus; sleep 0.2; done
-sleep 0.6
-at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-sleep 0.6
+for _ in $(seq 1 10); do key ctrl+minus; done
+click_beta
 key ctrl+y
 typed "one"
 for word in two three four; do
-    xdotool key --clearmodifiers alt+e
-    sleep 0.4
-    xdotool key --clearmodifiers a
-    sleep 0.3
-    typed "$word"
-    sleep 0.3
+    key alt+e
+    key a
+    type_text "$word"
 done
-sleep 0.5
 shot menu_keys_editor.png
 
 # 4. Ten imports by the menu keys, the map with the keys, the editor open.
-at=$(BRC_E2E_SHOT="$WORK/menus_locate_beta.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-sleep 0.6
-key ctrl+s
-sleep 1.5
+click_beta
+save_and_wait "$MAP"
 DOC=$("$CHECK" --doc "$MAP" Beta)
 [ "$DOC" = "four" ] || fail "after the editor's Select All by Alt+E, A, Beta's document reads \"$DOC\", not \"four\""
 for i in $(seq 1 10); do
     # The central topic selected: the import asks no place.
-    xdotool key --clearmodifiers ctrl+Home alt+f
-    sleep 0.4
-    xdotool key --clearmodifiers i
-    sleep 0.3
-    xdotool key --clearmodifiers s
-    wait_shown "^Open" 10 >/dev/null || fail "import $i: Alt+F, I, S opened no file dialog"
+    key ctrl+Home alt+f
+    key i
+    key s
+    wait_shown "^Open" 30 >/dev/null || fail "import $i: Alt+F, I, S opened no file dialog"
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 2 "$DOCX"
     xdotool key --clearmodifiers Return
-    wait_gone "^Open" 20 || fail "import $i: the file dialog stayed"
-    sleep 0.4
+    wait_gone "^Open" 30 || fail "import $i: the file dialog stayed"
+    # The import has begun once the program handled the Return; its
+    # progress window (when it shows) has gone once it ended.
+    e2e_sync || fail "import $i: the program does not answer"
     wait_gone "^Importing" 60 || fail "import $i did not end"
 done
 
 # 5. What the saved map holds.
-key ctrl+s
-sleep 1.5
+save_and_wait "$MAP"
 PARTS=$("$CHECK" --parts "$MAP") || fail "checker cannot read $MAP"
 grep -qx "Beta | notes: Seen | links: 0 | attachments: 0" <<<"$PARTS" \
     || fail "Beta's notes were not typed into the pop-up: $(grep '^Beta' <<<"$PARTS")"

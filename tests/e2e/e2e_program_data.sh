@@ -31,7 +31,7 @@ PATH="$T/bin:$PATH" "$BIN" >"$T/out.log" 2>&1 &
 PID=$!
 WID=$(main_window 120) || fail "no main window (see $T/out.log)"
 xdotool windowactivate --sync "$WID" 2>/dev/null || true
-sleep 1
+e2e_sync || fail "the program does not answer"
 
 # F1: the manual, a file that is there.
 xdotool key --window "$WID" F1
@@ -48,7 +48,7 @@ manual=$(grep -m1 'BrindlecoveManual.html' "$T/opened.txt" 2>/dev/null | sed 's|
 opened=0
 for _ in 1 2 3 4 5 6 7 8; do
     xdotool key --window "$WID" Tab
-    sleep 0.3
+    e2e_sync || fail "the program did not handle Tab"
     xdotool key --window "$WID" Return
     if wait_title "$WID" "[Project Plan]" 3; then opened=1; break; fi
 done
@@ -65,7 +65,7 @@ while [ $SECONDS -lt $until ]; do
     sleep 0.5
 done
 [ "$count" -gt 0 ] || fail "the image library is empty ($lib)"
-sleep 1
+e2e_sync || fail "the program does not answer"
 "$CHECK" --shot "$WORK/e2e_program_data.png"
 
 kill "$PID" 2>/dev/null

@@ -34,21 +34,15 @@ e2e_private_session "$WORK" e2e
 MAP="$T/session.vbrk"
 REL="$T/relation.vbrk"
 WM=
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$T/openbox.log" 2>&1 &
-    WM=$!
-    sleep 1
-fi
+command -v openbox >/dev/null && e2e_start_wm
 OTHER="$T/handed.vbrk"
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
 
 start() {
     "$BIN" "$@" >"$T/program.log" 2>&1 &
     PID=$!
     WID=$(main_window 60) || fail "no main window (see $T/program.log)"
     xdotool windowfocus --sync "$WID" 2>/dev/null
-    sleep 1
+    e2e_sync || fail "the program does not answer"
 }
 
 quit() { # File > Exit, then wait for the program to end
@@ -68,7 +62,7 @@ start
 key ctrl+n
 wait_title "$WID" "] - Brindlecove" 10 || fail "Ctrl+N opened no map tab: $(xdotool getwindowname "$WID")"
 key Insert
-typed() { xdotool type --delay 60 "$1"; sleep 0.6; key Return; }
+typed() { type_text "$1" 60; key Return; }
 typed Alpha
 key Return
 typed Beta
@@ -82,13 +76,11 @@ key ctrl+y
 key ctrl+y
 key ctrl+y
 key ctrl+s
-sleep 1.5
+wait_shown '^Save As' 30 >/dev/null || fail "Ctrl+S on a new map opened no save dialog"
 key ctrl+a
-xdotool type --delay 20 "$MAP"
-sleep 0.3
+type_text "$MAP" 20
 key Return
-for _ in $(seq 1 40); do [ -f "$MAP" ] && break; sleep 0.3; done
-[ -f "$MAP" ] || fail "Ctrl+S wrote no $MAP"
+wait_saved "$MAP" none 60 || fail "Ctrl+S wrote no $MAP"
 wait_title "$WID" "[session] - Brindlecove" 10 || fail "title after saving: $(xdotool getwindowname "$WID")"
 
 # 2. What the file holds.
@@ -115,16 +107,16 @@ start "$REL"
 wait_title "$WID" "[relation] - Brindlecove" 20 || fail "the relation map did not open: $(xdotool getwindowname "$WID")"
 click_colour() { # RRGGBB, button
     local at
+    wait_colour "$1" 30 || fail "no pixel of colour $1 shows on the screen"
     at=$(BRC_E2E_SHOT="$WORK/e2e_locate_$1.png" "$CHECK" --locate "$1") \
         || fail "no pixel of colour $1 on the screen (see $WORK/e2e_locate_$1.png)"
     # shellcheck disable=SC2086
     xdotool mousemove --sync $at click "$2"
-    sleep 0.6
+    e2e_sync || fail "the program did not handle the click on colour $1"
 }
 click_colour ff00ff 1
 key F2
-xdotool type --delay 60 "because"
-sleep 0.4
+type_text "because" 60
 key Return
 click_colour 00ffff 1
 key space
@@ -134,14 +126,13 @@ typed Delta
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 # Empty canvas below the map, right of the inbox docked on the left.
 xdotool mousemove --sync $((X + 340)) $((Y + 760)) click 3
-sleep 0.8
+e2e_sync || fail "the program did not handle the right click"
 "$CHECK" --shot "$WORK/e2e_canvas_menu.png"
 key Escape
 key ctrl+End
 key Delete
 "$CHECK" --shot "$WORK/e2e_after_delete.png"
-key ctrl+s
-sleep 1.5
+save_and_wait "$REL"
 quit
 TREE=$("$CHECK" "$REL") || fail "checker cannot read $REL"
 [[ "$TREE" == "Root(Alpha,Gamma,Beta)"* ]] || fail "Space, the context menu and Delete left: $TREE"

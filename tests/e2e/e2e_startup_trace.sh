@@ -45,7 +45,7 @@ wait_title "$WID" "[traced] - Brindlecove" 120 || fail "the map did not open: $(
 until=$((SECONDS + 60))
 while ! grep -q '^startup: painted ' "$T/trace2.log" && [ $SECONDS -lt $until ]; do sleep 0.3; done
 grep -q '^startup: painted ' "$T/trace2.log" || fail "no painted step without quit"
-sleep 1
+e2e_sync || fail "the program does not answer"
 "$CHECK" --shot "$WORK/e2e_startup_trace.png"
 kill "$PID" 2>/dev/null
 wait "$PID" 2>/dev/null

@@ -2,8 +2,10 @@
 #include "KzSysTestSupport.h"
 #include "kz/KzThreadPool.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <array>
+#include <thread>
 
 namespace {
 
@@ -14,13 +16,22 @@ struct TGatedItems {
     std::array<std::atomic<TKzWorkerThread*>, N> Workers {};
     std::atomic<int> Started { 0 };
     std::atomic<int> Finished { 0 };
+    std::atomic<int> Queued { 0 };
 
     TGatedItems()
     {
         for (auto& g : Gates)
             g = std::make_shared<TKzSignal>();
     }
-    ~TGatedItems() { ReleaseAll(); }
+    // The items still running use the gates and this record: they are let
+    // through and waited for (a pool declared first outlives its items).
+    ~TGatedItems()
+    {
+        ReleaseAll();
+        QDeadlineTimer until(60000);
+        while (Finished.load() < Queued.load() && !until.hasExpired())
+            std::this_thread::yield();
+    }
     void ReleaseAll()
     {
         for (auto& g : Gates)
@@ -28,6 +39,7 @@ struct TGatedItems {
     }
     void Queue(TKzThreadPool& aPool, int i, bool aCritical = false)
     {
+        ++Queued;
         aPool.QueueAnonymousMethod(
             [this, i](TKzWorkerThread* t) {
                 Workers[i] = t;

@@ -32,6 +32,15 @@ protected:
 };
 
 class TPoliteThread : public TKzBaseThread {
+public:
+    // Stopped here, while DoExecute is still this class's: the base's
+    // destructor would stop it only after this part is gone.
+    ~TPoliteThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
 protected:
     void DoExecute() override
     {

@@ -162,6 +162,15 @@ QImage OnScreen(QWidget* aWidget)
         .toImage();
 }
 
+// Whether the screen shows aRect of aWidget as a paint of it now draws it:
+// no paint the window owes is pending there.
+bool ShowsAsDrawn(QWidget* aWidget, const QRect& aRect)
+{
+    const QImage shown = OnScreen(aWidget).copy(aRect).convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = aWidget->grab(aRect).toImage().convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == drawn;
+}
+
 } // namespace
 
 class TestDocEditorDrawing : public QObject {
@@ -346,8 +355,7 @@ private Q_SLOTS:
         TDrawFixture f(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\">"
                                          "<p><t>Pages: </t><field kind=\"pages\"/><t> in all</t></p>"
                                          "<p><t>Body text</t></p></rvxml>"));
-        QTRY_VERIFY(!OnScreen(f.Edit()->viewport()).isNull());
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsAsDrawn(f.Edit()->viewport(), f.Edit()->viewport()->rect()), 30000);
         const int field = f.Find(QStringLiteral(" in all")) - 1;
         const QRect shown = f.CursorRectAt(field).united(f.CursorRectAt(field + 1)).adjusted(-1, 0, 1, 0);
         f.Edit()->moveCursor(QTextCursor::End);
@@ -356,8 +364,9 @@ private Q_SLOTS:
             QTest::keyClicks(f.Edit(), QStringLiteral("page %1").arg(i + 2));
         }
         QCOMPARE(f.Editor->Objects()->Numbers().PageCount(), 3);
-        QTest::qWait(50);
-        QApplication::processEvents();
+        // The window has painted what the keys changed: the count shows what
+        // a paint now draws (a count left stale never does).
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsAsDrawn(f.Edit()->viewport(), shown), 30000);
         const QImage now = OnScreen(f.Edit()->viewport()).copy(shown);
         f.Edit()->viewport()->repaint();
         const QImage fresh = OnScreen(f.Edit()->viewport()).copy(shown);

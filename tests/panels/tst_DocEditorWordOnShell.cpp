@@ -101,8 +101,10 @@ private Q_SLOTS:
         const QByteArray before = h.Saved();
         h.Caret(7);
         DropFiles(h.Edit(), { file });
-        QTRY_VERIFY2(h.Doc()->toPlainText().contains(QStringLiteral("Word paragraph")),
-            qPrintable(h.Doc()->toPlainText() + h.H.Ui.Messages.value(0).Text));
+        // The conversion through LibreOffice costs seconds of CPU: minutes on a
+        // busy machine.
+        QTRY_VERIFY2_WITH_TIMEOUT(h.Doc()->toPlainText().contains(QStringLiteral("Word paragraph")),
+            qPrintable(h.Doc()->toPlainText() + h.H.Ui.Messages.value(0).Text), 240000);
         const QString text = h.Doc()->toPlainText();
         // The Word document's paragraphs start a paragraph of their own; the
         // heading stays a heading.
@@ -184,7 +186,7 @@ private Q_SLOTS:
         h.Load(kBeforeAfter);
         const QByteArray before = h.Saved();
         DropFiles(h.Edit(), { junk });
-        QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.H.Ui.Messages.size(), 1, 240000);
         const QString msg = h.H.Ui.Messages.first().Text;
         QVERIFY2(msg.contains(QStringLiteral("\"junk.doc\"")) && msg.contains(QStringLiteral("(.doc)")),
             qPrintable(msg));

@@ -33,6 +33,11 @@ using BrcImageLib::Strs;
 
 namespace {
 
+// How long a wait for the panels' pictures, files or focus may last: far
+// beyond what they need, so that a loaded machine cannot overrun it, and
+// still bounded so that a fault fails the test.
+constexpr int kWaitMs = 60000;
+
 QString Artifact(const QString& aName)
 {
     const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/artifacts");
@@ -141,7 +146,7 @@ class TestLibrarySidebars : public QObject {
         dock->show();
         TShellHost::Idle();
         // The first cells' pictures (and questions about broken files) come now.
-        [&] { QTRY_VERIFY(bar->Viewer()->ThumbnailsIdle()); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(bar->Viewer()->ThumbnailsIdle(), kWaitMs); }();
         TShellHost::Idle();
         return bar;
     }
@@ -154,7 +159,7 @@ class TestLibrarySidebars : public QObject {
         dock->show();
         TShellHost::Idle();
         // The first cells' pictures (and questions about broken files) come now.
-        [&] { QTRY_VERIFY(bar->Viewer()->ThumbnailsIdle()); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(bar->Viewer()->ThumbnailsIdle(), kWaitMs); }();
         TShellHost::Idle();
         return bar;
     }
@@ -199,7 +204,7 @@ private Q_SLOTS:
         QTest::mouseClick(bar->CategoryTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
             bar->CategoryTree()->visualItemRect(animals).center());
         QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "cat.png", "dog.png" }));
-        QTRY_VERIFY(bar->Viewer()->ThumbnailDone(0) && bar->Viewer()->ThumbnailDone(1));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->Viewer()->ThumbnailDone(0) && bar->Viewer()->ThumbnailDone(1), kWaitMs);
         QCOMPARE(QColor(bar->Viewer()->Thumbnail(1).pixel(10, 10)), QColor(60, 110, 200));
         // Hints: the hint file's text, else the name and the menu hint.
         const auto hint = [bar](int aRow) {
@@ -406,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(UndoCount(map), undoBefore + 1);
         // The keys go to the map once its window is active again after the menu.
         h.Canvas()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), h.Canvas());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), h.Canvas(), kWaitMs);
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!birds->HasImage());
 
@@ -548,11 +553,11 @@ private Q_SLOTS:
         TfrmImageSidebar* bar = DockImages(h);
         bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("People")));
         QCOMPARE(FileNames(bar->Viewer()->Files()), Strs({ "boss.png", "broken.png" }));
-        QTRY_VERIFY(!QFile::exists(ImagesRoot() + QStringLiteral("People/broken.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ImagesRoot() + QStringLiteral("People/broken.png")), kWaitMs);
         QCOMPARE(h.Ui.Messages.last().Text,
             QStringLiteral("Image file broken.png cannot be recognized, do you want to delete it to avoid "
                            "this error again?"));
-        QTRY_COMPARE(FileNames(bar->Viewer()->Files()), Strs({ "boss.png" }));
+        QTRY_COMPARE_WITH_TIMEOUT(FileNames(bar->Viewer()->Files()), Strs({ "boss.png" }), kWaitMs);
     }
 
     void withoutAnIndexTheSearchRowHides()
@@ -623,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(night->FindIconByGroupAndName(QString(), QStringLiteral("Moon")));
 
         TShellHost::Idle();
-        QTRY_VERIFY(bar->Viewer()->ThumbnailsIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->Viewer()->ThumbnailsIdle(), kWaitMs);
         QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("icon_library_sidebar.png"))));
     }
 
@@ -692,8 +697,9 @@ private Q_SLOTS:
         QCOMPARE(images->window(), h.Main);
         QCOMPARE(icons->window(), h.Main);
         images->CategoryTree()->setCurrentItem(Category(images, QStringLiteral("Animals")));
-        QTRY_VERIFY(images->Viewer()->ThumbnailDone(0) && images->Viewer()->ThumbnailDone(1));
-        QTRY_VERIFY(icons->Viewer()->ThumbnailDone(2));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            images->Viewer()->ThumbnailDone(0) && images->Viewer()->ThumbnailDone(1), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(icons->Viewer()->ThumbnailDone(2), kWaitMs);
         TShellHost::Idle();
         QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("library_sidebars_docked.png"))));
     }
@@ -729,10 +735,11 @@ private Q_SLOTS:
         QCOMPARE(FileNames(images->Viewer()->Files()), Strs({ "Arrow Right.png", "Arrow Left.png" }));
         images->CategoryTree()->setCurrentItem(Category(images, QStringLiteral("Symbols")));
         QCOMPARE(images->Viewer()->Count(), 5);
-        QTRY_VERIFY(images->Viewer()->ThumbnailDone(4));
+        QTRY_VERIFY_WITH_TIMEOUT(images->Viewer()->ThumbnailDone(4), kWaitMs);
         // Every icon of the library reads.
         QCOMPARE(icons->Viewer()->Count(), 14);
-        QTRY_VERIFY(icons->Viewer()->ThumbnailsIdle() && icons->Viewer()->ThumbnailDone(13));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            icons->Viewer()->ThumbnailsIdle() && icons->Viewer()->ThumbnailDone(13), kWaitMs);
         for (int i = 0; i < icons->Viewer()->Count(); ++i)
             QVERIFY2(!icons->Viewer()->Thumbnail(i).isNull(), qPrintable(icons->Viewer()->FileAt(i)));
         QVERIFY(h.Ui.Messages.isEmpty());
@@ -760,7 +767,7 @@ private Q_SLOTS:
         TmtShell shell;
         QVERIFY(shell.CreateShell(QString()));
         TfrmMain* main = shell.MainForm();
-        QTRY_COMPARE(shell.StartupRuns(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.StartupRuns(), 1, kWaitMs);
         QDockWidget* images = main->Docks()->Sidebar(QLatin1String(ImagesSidebarId));
         QDockWidget* icons = main->Docks()->Sidebar(QLatin1String(OldIconsSidebarId));
         QVERIFY(images && icons);

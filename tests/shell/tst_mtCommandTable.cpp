@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -325,19 +326,26 @@ private Q_SLOTS:
         const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
 
         TShellHost h;
+        // The opener runs as a child the program watches (a QProcess of the
+        // application, deleted once its end was seen).
+        const auto watched
+            = [] { return qApp->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly).size(); };
+        const qsizetype watchedBefore = watched();
         QVERIFY(h.Actions->ExecuteAction(command));
-        QTRY_VERIFY(QFile::exists(asked));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(asked), 60000);
         QFile f(asked);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
             command == QLatin1String("actHelpContents") ? manual : TmtAppPaths::GetWebsite());
         if (message.isEmpty()) {
-            QTest::qWait(300);
+            // The program has seen the opener end (and posted what its code
+            // asks for) before "no message" is checked.
+            QTRY_COMPARE_WITH_TIMEOUT(watched(), watchedBefore, 60000);
             TShellHost::Idle();
             QVERIFY(h.Ui.Messages.isEmpty());
             return;
         }
-        QTRY_COMPARE(h.Ui.Messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.Ui.Messages.size(), 1, 60000);
         QCOMPARE(h.Ui.Messages.first().Text,
             QString(message)
                 .replace(QStringLiteral("%1"), manual)

@@ -8,10 +8,11 @@
 #include "shell/globals/mtHotKeyManagerU.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -142,21 +143,24 @@ void TestHotKeyManager::grabsOnX11()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed");
-    // A display number of our own.
-    int display = 0;
-    for (int n = 90 + int(QCoreApplication::applicationPid() % 50); n < 200; ++n)
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-            && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
-            display = n;
-            break;
-        }
-    QVERIFY(display != 0);
+    // The server picks a free display number itself and writes it once it
+    // listens there (-displayfd), so the child talks to this server only,
+    // whatever other X servers the machine runs or starts meanwhile.
     QProcess server;
-    server.start(
-        xvfb, { QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(xvfb,
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp") });
     QVERIFY(server.waitForStarted(10000));
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+    QByteArray number;
+    QDeadlineTimer until(30000);
+    while (!number.endsWith('\n') && !until.hasExpired() && server.state() == QProcess::Running) {
+        if (server.waitForReadyRead(int(std::max<qint64>(1, until.remainingTime()))))
+            number += server.readAllStandardOutput();
+    }
+    bool isNumber = false;
+    const int display = number.trimmed().toInt(&isNumber);
+    QVERIFY2(isNumber, QByteArray("Xvfb named no display: \"" + number + "\"").constData());
 
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
