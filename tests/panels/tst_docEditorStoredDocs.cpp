@@ -93,7 +93,7 @@ QByteArray LongXml(int aCount)
     return xml + "</rvxml>";
 }
 
-QTextTable* FirstTable(QTextDocument* aDoc)
+QTextTable* FirstStoredTable(QTextDocument* aDoc)
 {
     for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next())
         if (QTextTable* t = QTextCursor(b).currentTable())
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(b.textList());
         QCOMPARE(b.next().text(), QStringLiteral("two"));
         QCOMPARE(b.next().textList(), b.textList());
-        QTextTable* table = FirstTable(doc);
+        QTextTable* table = FirstStoredTable(doc);
         QVERIFY(table);
         QCOMPARE(table->columns(), 2);
         QCOMPARE(
@@ -256,7 +256,7 @@ private Q_SLOTS:
             QCOMPARE(d.begin().text(), QStringLiteral("Title"));
             QCOMPARE(d.begin().blockFormat().headingLevel(), 1);
             QVERIFY(d.begin().next().textList());
-            QTextTable* table = FirstTable(&d);
+            QTextTable* table = FirstStoredTable(&d);
             QVERIFY(table);
             QCOMPARE(QTextCursor(table->cellAt(0, 1).firstCursorPosition()).block().text(),
                 QStringLiteral("right"));
