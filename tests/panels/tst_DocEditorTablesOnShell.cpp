@@ -487,6 +487,50 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), changed);
     }
 
+    // Cell Borders on a table with separate borders and no border of its
+    // own: no side shows, so none is checked, and the first Right Border
+    // draws the cell's right side.
+    void cellBorderOnATableWithoutBorder()
+    {
+        TEditorHost& h = *FHost;
+        h.Load(TblDoc(
+            QStringLiteral("<p><t>Above</t></p><table rows=\"1\" cols=\"2\" border=\"0\" pad=\"4\" sp=\"6\" "
+                           "width=\"60%\"><cell r=\"0\" c=\"0\"><p><t>a1</t></p></cell><cell r=\"0\" c=\"1\">"
+                           "<p><t>b1</t></p></cell></table><p><t>Below</t></p>")));
+        // Dark pixels between a1's text and b1's, over a1's rows: the right
+        // side of a1's cell, if it is drawn.
+        const auto rightSide = [&](const QImage& aShot) {
+            const QRect a1 = TblOnScreen(h, TblBlockRect(h, h.Find(QStringLiteral("a1"))));
+            const QRect b1 = TblOnScreen(h, TblBlockRect(h, h.Find(QStringLiteral("b1"))));
+            int drawn = 0;
+            for (int y = a1.top(); y <= a1.bottom(); ++y) {
+                bool line = false;
+                for (int x = a1.right() + 1; x < b1.left(); ++x)
+                    line = line || qGray(aShot.pixel(x, y)) < 200;
+                drawn += line;
+            }
+            return drawn;
+        };
+        // Without the grid lines' dots, which show where no border is drawn.
+        QAction* grid = h.Editor()->Commands()->Action(QStringLiteral("actShowGridLines"));
+        grid->trigger();
+        QCOMPARE(rightSide(TblDrawn(h)), 0);
+        h.Caret(h.Find(QStringLiteral("a1")) + 1);
+        for (const char* side :
+            { "actCellBorderLeft", "actCellBorderTop", "actCellBorderRight", "actCellBorderBottom" })
+            QVERIFY2(!h.Act(QString::fromLatin1(side))->isChecked(), side);
+        h.Act(QStringLiteral("actCellBorderRight"))->trigger();
+        ShellTest::TShellHost::Idle();
+        h.Focus(); // the caret out of the way
+        const QImage shot = TblDrawn(h);
+        grid->trigger();
+        shot.save(TblShot(QStringLiteral("cell_border_no_table_border")));
+        QVERIFY2(rightSide(shot) >= 8, "no right side of a1's cell after Right Border");
+        h.Caret(h.Find(QStringLiteral("a1")) + 1);
+        QVERIFY(h.Act(QStringLiteral("actCellBorderRight"))->isChecked());
+        QVERIFY(!h.Act(QStringLiteral("actCellBorderTop"))->isChecked());
+    }
+
     // Delete Columns: the columns left share the width of those taken out,
     // so the table keeps its width.
     void deleteColumnsKeepsTheTableWidth_data()

@@ -80,10 +80,11 @@ TCheck CellAlignIs(QTextCharFormat::VerticalAlignment aAlign)
 
 TCheck CellBorderIs(int aProperty, int aStyle)
 {
-    // A side without a width of its own shows the table's border; a side of
-    // style none shows none.
+    // A side without a width of its own shows the table's border (none when
+    // the table has no border); a side of style none shows none.
     return [aProperty, aStyle](const TmtDocEditState& s) {
-        return s.Table && (!s.Cell.hasProperty(aProperty) || s.Cell.doubleProperty(aProperty) > 0)
+        return s.Table
+            && (s.Cell.hasProperty(aProperty) ? s.Cell.doubleProperty(aProperty) > 0 : s.TableBorder > 0)
             && !(s.Cell.hasProperty(aStyle)
                 && s.Cell.intProperty(aStyle) == QTextFrameFormat::BorderStyle_None);
     };
@@ -749,6 +750,7 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
         const QTextTableCell cell
             = c.hasComplexSelection() ? cells.Table->cellAt(cells.Row, cells.Col) : cells.Table->cellAt(c);
         s.Cell = cell.format();
+        s.TableBorder = cells.Table->format().border();
         s.CellSel = c.hasComplexSelection() && cells.Rows * cells.Cols > 1;
         s.Merged = !c.hasComplexSelection() && (cell.rowSpan() > 1 || cell.columnSpan() > 1);
         s.SplitRow = !c.hasComplexSelection() && cell.row() > 0;

@@ -73,6 +73,7 @@ struct TmtDocEditState {
     QTextBlockFormat Block; // the caret's paragraph
     int ListStyle = 0; // the caret's list style (0: no list)
     QTextCharFormat Cell; // the caret's table cell
+    double TableBorder = 0; // the border width of the caret's table
     QTextFrameFormat Root; // the document's root frame (the page)
 };
 
