@@ -24,19 +24,15 @@ e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 e2e_private_session "$WORK" docmarkdown
 MAP="$T/cells.vbrk"
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
+e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
-sleep 1
 
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
 running() {
     local state
     state=$(ps -o stat= -p "$PID" 2>/dev/null)
     [ -n "$state" ] && [[ "$state" != Z* ]] || return 1
     ! xdotool search --onlyvisible --name '^brindlecove [0-9]' >/dev/null 2>&1
 }
-dialog() { xdotool search --onlyvisible --name '^File\.\.\.' 2>/dev/null | head -n1; }
 
 [ "$(wc -c <"$MD")" -eq 19 ] || fail "$MD is not the 19-byte file"
 FILE="$T/cells.md"
@@ -47,42 +43,32 @@ PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 wait_title "$WID" "[cells] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 1
+e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
 
 at=$(BRC_E2E_SHOT="$WORK/e2e_docmarkdown_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
-sleep 0.6
+e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
 key ctrl+y
-sleep 0.6
-xdotool type --delay 60 "Start"
-sleep 0.4
+type_text "Start" 60
 key alt+i
 key f
-for _ in $(seq 1 20); do [ -n "$(dialog)" ] && break; sleep 0.3; done
-[ -n "$(dialog)" ] || fail "Insert > File opened no file dialog"
+DLG=$(wait_shown '^File\.\.\.' 20) || fail "Insert > File opened no file dialog"
 xdotool type --delay 20 "$FILE"
-sleep 0.4
+e2e_sync "$DLG" 60 || fail "the file dialog did not take the name within 60 s"
 key Return
-for _ in $(seq 1 20); do [ -z "$(dialog)" ] && break; sleep 0.3; done
-# A crash takes a moment to end the program or to show its report.
-for _ in $(seq 1 8); do
-    running || {
-        grep -m3 -E "SUMMARY|ERROR: AddressSanitizer" "$T/program.log" >&2
-        fail "the program ended or crashed after the Markdown file went in (see $T/program.log)"
-    }
-    sleep 0.5
-done
-xdotool type --delay 60 "End"
-sleep 0.4
+wait_gone '^File\.\.\.' 20 || fail "the file dialog stayed open"
+# The program went on: it answers (a crash takes its window with it) and shows no crash report.
+e2e_sync "$WID" 60 || fail "the program did not answer after the Markdown file went in"
+running || {
+    grep -m3 -E "SUMMARY|ERROR: AddressSanitizer" "$T/program.log" >&2
+    fail "the program ended or crashed after the Markdown file went in (see $T/program.log)"
+}
+type_text "End" 60
 e2e_fb_shot "$WORK/e2e_docedit_markdown.png"
 key ctrl+y
-key ctrl+s
+save_and_wait "$MAP"
 want=$'Start\n\n\n\n\nEnd'
-for _ in $(seq 1 30); do
-    [ "$("$CHECK" --doc "$MAP" Alpha 2>/dev/null)" == "$want" ] && break
-    sleep 0.5
-done
 TEXT=$("$CHECK" --doc "$MAP" Alpha)
 [ "$TEXT" == "$want" ] || fail "Alpha's saved document reads \"$TEXT\", not the file between Start and End"
 running || fail "the program ended (see $T/program.log)"

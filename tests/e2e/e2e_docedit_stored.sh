@@ -21,14 +21,12 @@ e2e_enter_xvfb "$0" "$@"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 e2e_private_session "$WORK" docstored
 MAP="$T/stored.vbrk"
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
+e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
-sleep 1
 
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
-
-# The window answers ten times in a row, each within 2 seconds ($1 names the moment).
+# The window answers ten times in a row, each within 2 seconds ($1 names the
+# moment). The half second between probes is what is tested: the window
+# answers all along while the document comes in, not only once.
 answers() {
     local i
     for i in $(seq 1 10); do
@@ -55,7 +53,7 @@ SOCK=$(ls "$XDG_RUNTIME_DIR"/brindlecove-* 2>/dev/null | head -n1)
 answers "after the map opened"
 
 click_on 00ffff Alpha
-sleep 0.3
+e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
 key ctrl+y
 answers "after Alpha was selected and its document shown"
 click_on ff00ff Beta

@@ -31,12 +31,8 @@ e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 e2e_private_session "$WORK" pasteempty
 MAP="$T/paste.vbrk"
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
+e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
-sleep 1
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
 
 # The program runs (a process that ended stays a zombie until waited for)
 # and shows no crash report (the report's window is titled with the
@@ -47,18 +43,14 @@ running() {
     [ -n "$state" ] && [[ "$state" != Z* ]] || return 1
     ! xdotool search --onlyvisible --name '^brindlecove [0-9]' >/dev/null 2>&1
 }
-# After $1 (what was done): the program still runs, seen twice over a few
-# seconds (a crash takes a moment to end it or to show its report).
+# After $1 (what was done): the program has handled it (a crash takes its
+# window with it, which ends the wait too) and still runs.
 still_running() {
-    local _
-    for _ in 1 2 3 4 5 6; do
-        running || {
-            e2e_fb_shot "$WORK/e2e_paste_empty_crash.png"
-            grep -m3 -E "SUMMARY|ERROR: AddressSanitizer|signal" "$T/program.log" >&2
-            fail "the program ended or crashed after $1 (see $T/program.log)"
-        }
-        sleep 0.5
-    done
+    e2e_sync "$WID" 60 && running || {
+        e2e_fb_shot "$WORK/e2e_paste_empty_crash.png"
+        grep -m3 -E "SUMMARY|ERROR: AddressSanitizer|signal" "$T/program.log" >&2
+        fail "the program ended, crashed or stopped answering after $1 (see $T/program.log)"
+    }
 }
 # Ctrl+V, Shift+Insert and the context menu's Paste in the editor with the
 # keys ($1). Qt's own context menu shows Paste disabled when there is nothing
@@ -72,22 +64,6 @@ paste_every_way() {
     [ "$2" = disabled ] && key Escape
     still_running "Ctrl+V, Shift+Insert and the context menu's Paste in $1"
 }
-wait_window() { # name pattern, seconds
-    local until=$((SECONDS + $2))
-    while [ $SECONDS -lt $until ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.3
-    done
-    return 1
-}
-wait_no_window() { # name pattern, seconds
-    local until=$((SECONDS + $2))
-    while [ $SECONDS -lt $until ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.3
-    done
-    return 1
-}
 
 # Nothing owns the clipboard or the selection on this new X server.
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
@@ -97,41 +73,39 @@ PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 wait_title "$WID" "[paste] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-sleep 1
+e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
 at=$(BRC_E2E_SHOT="$WORK/e2e_paste_empty_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
 
 # 1. The canvas's caption editor.
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
-sleep 0.6
+e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
 key F2
 key ctrl+v
 e2e_fb_shot "$WORK/e2e_paste_empty.png"
 paste_every_way "the caption editor" disabled
 xdotool click 2
-sleep 0.6
 still_running "a middle click into the caption editor"
 key Escape
 
 # 2. The Notes pop-up of Alpha, and its own menu's Paste and Paste Special.
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
-sleep 0.6
+e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
 key ctrl+t
-wait_window '^Notes' 10 || fail "Ctrl+T showed no Notes pop-up"
+wait_shown '^Notes' 10 >/dev/null || fail "Ctrl+T showed no Notes pop-up"
 paste_every_way "the Notes pop-up" enabled
 key Menu
 key s
 still_running "Paste Special in the Notes pop-up"
 key Escape
-wait_no_window '^Notes' 10 || fail "Esc did not close the Notes pop-up"
+wait_gone '^Notes' 10 || fail "Esc did not close the Notes pop-up"
 
 # 3. The topic document editor of Alpha; Ctrl+Y (nothing to redo) hides it.
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
-sleep 0.6
+e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
 key ctrl+y
-sleep 1
 paste_every_way "the document editor" disabled
 key ctrl+y
 
@@ -145,25 +119,26 @@ key ctrl+shift+m
 # 5. The inbox's note editor: its first card (the inbox shows at a first
 # start, at the left of the window).
 xdotool mousemove --window "$WID" 120 175 click 1
-sleep 0.6
+e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
 key F2
 paste_every_way "the inbox's note editor" disabled
 key Escape
 
 # 6. The inbox's quick-capture window.
 key ctrl+alt+shift+i
-wait_window '^Send A Note To Inbox' 10 || fail "Ctrl+Alt+Shift+I showed no quick-capture window"
+wait_shown '^Send A Note To Inbox' 10 >/dev/null || fail "Ctrl+Alt+Shift+I showed no quick-capture window"
 paste_every_way "the quick-capture window" disabled
 key Escape
-wait_no_window '^Send A Note To Inbox' 10 || fail "Esc did not close the quick-capture window"
+wait_gone '^Send A Note To Inbox' 10 || fail "Esc did not close the quick-capture window"
 
 # The map as it was: unmodified, and its file reads the same.
 xdotool windowfocus --sync "$WID" 2>/dev/null
 still_running "all pastes"
 [ "$(xdotool getwindowname "$WID")" == "[paste] - Brindlecove" ] \
     || fail "the map shows as changed: $(xdotool getwindowname "$WID")"
+# The map is unmodified: Ctrl+S may write nothing; a save replaces the file
+# whole, so the file reads either way as the map is.
 key ctrl+s
-sleep 1
 AFTER=$("$CHECK" "$MAP") || fail "the saved map cannot be read"
 [ "$AFTER" == "$BEFORE" ] || fail "the saved map reads \"$AFTER\", not \"$BEFORE\""
 PARTS=$("$CHECK" --parts "$MAP")

@@ -25,30 +25,24 @@ fail() {
 }
 
 e2e_private_session "$WORK" e2e_save_layout
-openbox --sm-disable >"$T/openbox.log" 2>&1 &
-WM=$!
-sleep 1
+e2e_start_wm
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 60) || fail "no main window"
 xdotool windowfocus --sync "$WID" 2>/dev/null
-sleep 1
+e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
 
 # The dialog shows; the name is typed at once and Enter pressed.
-xdotool key --clearmodifiers alt+y
-sleep 0.6
+key alt+y
 xdotool key --clearmodifiers s
-DLG=""
+DLG=$(wait_shown '^Save Windows Layout' 20) || fail "Save Windows Layout did not show"
+# The keys go to the dialog once the window manager has made it active.
 until=$((SECONDS + 20))
-while [ -z "$DLG" ] && [ $SECONDS -lt $until ]; do
-    DLG=$(xdotool search --onlyvisible --name '^Save Windows Layout' 2>/dev/null | head -n1)
-    [ -z "$DLG" ] && sleep 0.3
-done
-[ -n "$DLG" ] || fail "Save Windows Layout did not show"
-sleep 0.5
+while [ "$(xdotool getactivewindow 2>/dev/null)" != "$DLG" ] && [ $SECONDS -lt $until ]; do sleep 0.1; done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$DLG" ] || fail "Save Windows Layout did not become active"
 xdotool type --delay 40 "Evening work"
-sleep 0.3
+e2e_sync "$DLG" 60 || fail "the dialog did not take the name within 60 s"
 shot save_layout.png
 xdotool key --clearmodifiers Return
 
