@@ -146,6 +146,16 @@ e2e_sync() {
     [ $rc -eq 0 ] || [ $rc -eq 3 ]
 }
 
+# True while the program $PID runs (a process that ended stays a zombie
+# until waited for) and shows no crash report (the report's window is titled
+# with the program's name and version).
+e2e_running() {
+    local state
+    state=$(ps -o stat= -p "$PID" 2>/dev/null)
+    [ -n "$state" ] && [[ "$state" != Z* ]] || return 1
+    ! xdotool search --onlyvisible --name '^brindlecove [0-9]' >/dev/null 2>&1
+}
+
 # Presses keys (xdotool key names, e.g. ctrl+s Return) and waits until the
 # program of $WID has handled them; fails when it did not within 60 seconds.
 key() {

@@ -27,12 +27,6 @@ MAP="$T/cells.vbrk"
 e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
 
-running() {
-    local state
-    state=$(ps -o stat= -p "$PID" 2>/dev/null)
-    [ -n "$state" ] && [[ "$state" != Z* ]] || return 1
-    ! xdotool search --onlyvisible --name '^brindlecove [0-9]' >/dev/null 2>&1
-}
 
 [ "$(wc -c <"$MD")" -eq 19 ] || fail "$MD is not the 19-byte file"
 FILE="$T/cells.md"
@@ -60,7 +54,7 @@ key Return
 wait_gone '^File\.\.\.' 20 || fail "the file dialog stayed open"
 # The program went on: it answers (a crash takes its window with it) and shows no crash report.
 e2e_sync "$WID" 60 || fail "the program did not answer after the Markdown file went in"
-running || {
+e2e_running || {
     grep -m3 -E "SUMMARY|ERROR: AddressSanitizer" "$T/program.log" >&2
     fail "the program ended or crashed after the Markdown file went in (see $T/program.log)"
 }
@@ -71,7 +65,7 @@ save_and_wait "$MAP"
 want=$'Start\n\n\n\n\nEnd'
 TEXT=$("$CHECK" --doc "$MAP" Alpha)
 [ "$TEXT" == "$want" ] || fail "Alpha's saved document reads \"$TEXT\", not the file between Start and End"
-running || fail "the program ended (see $T/program.log)"
+e2e_running || fail "the program ended (see $T/program.log)"
 exit_by_file_menu
 wait "$PID"
 rc=$?

@@ -34,19 +34,10 @@ MAP="$T/paste.vbrk"
 e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
 
-# The program runs (a process that ended stays a zombie until waited for)
-# and shows no crash report (the report's window is titled with the
-# program's name and version).
-running() {
-    local state
-    state=$(ps -o stat= -p "$PID" 2>/dev/null)
-    [ -n "$state" ] && [[ "$state" != Z* ]] || return 1
-    ! xdotool search --onlyvisible --name '^brindlecove [0-9]' >/dev/null 2>&1
-}
 # After $1 (what was done): the program has handled it (a crash takes its
 # window with it, which ends the wait too) and still runs.
 still_running() {
-    e2e_sync "$WID" 60 && running || {
+    e2e_sync "$WID" 60 && e2e_running || {
         e2e_fb_shot "$WORK/e2e_paste_empty_crash.png"
         grep -m3 -E "SUMMARY|ERROR: AddressSanitizer|signal" "$T/program.log" >&2
         fail "the program ended, crashed or stopped answering after $1 (see $T/program.log)"
