@@ -759,6 +759,10 @@ private Q_SLOTS:
         // may fall within this one: only this command's toasts are seen.
         if (TNotificationWindowHelper::HasInst())
             TNotificationWindowHelper::Inst().CloseAllWindows(false);
+        // So does a balloon hint of an earlier command.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("TKzBalloonHint"))
+                w->hide();
         TShellHost::Idle();
         const QStringList before = Observe(h);
         const QString mapBefore = MapState(h.Map());
