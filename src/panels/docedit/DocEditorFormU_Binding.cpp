@@ -10,6 +10,7 @@
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/docedit/mtDocTurnedCellsU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
@@ -21,12 +22,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QTimer>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -99,6 +102,12 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
         FLoadSelectStart = aTopic->Document().GetDocEditorSelectStart();
         FLoadSelectLen = aTopic->Document().GetDocEditorSelectLen();
         FLoader = std::make_unique<TmmDocXmlReader>(*content, edtDoc->document(), FSheetView.get());
+        // A paragraph longer than the editor takes (a map of an older version,
+        // another program's document) is shown in pieces, read-only.
+        const TmmRichImportLimits limits = MtDocImportLimits();
+        FLoader->SetDisplayPieces(
+            int(std::min<qint64>(limits.MaxParagraphCharacters, std::numeric_limits<int>::max())),
+            limits.MaxParagraphRuns);
         if (content->size() <= LoadTuning().WholeBytes) {
             RestoreScrollBar();
             FLoader->ReadOn(0);
@@ -183,6 +192,7 @@ void TfrmDocEditor::CompleteLoad()
 void TfrmDocEditor::EndLoad()
 {
     const TmmDocXmlReadResult r = FLoader->Result();
+    const bool cut = FLoader->CutParagraphs();
     FLoader.reset();
     FLoadTimer->stop();
     struct TReattach {
@@ -203,6 +213,14 @@ void TfrmDocEditor::EndLoad()
         if (msg.isEmpty())
             msg = r.Error + QStringLiteral(" It is kept unchanged in the map and shown read-only.");
         ShowContentMessage(msg);
+    } else if (cut) {
+        // Shown in pieces, not as stored: never written back.
+        FUnreadable = true;
+        edtDoc->setReadOnly(true);
+        const TmmRichImportLimits limits = MtDocImportLimits();
+        ShowContentMessage(GetLangStrFmt(QStringLiteral("sDocEditorParagraphTooLong"),
+            { QLocale().toString(limits.MaxParagraphCharacters),
+                QLocale().toString(limits.MaxParagraphRuns) }));
     }
     const int start = FLoadSelectStart;
     const int len = FLoadSelectLen;
