@@ -13,7 +13,6 @@
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
-#include "panels/docedit/mtDocImportU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -422,10 +421,7 @@ private Q_SLOTS:
     void overlongParagraphComesInPieceByPiece()
     {
         const TSlicedLoading sliced;
-        const struct TLowLimit {
-            TLowLimit() { MtDocImportTuning().Limits.MaxParagraphCharacters = 10; }
-            ~TLowLimit() { MtDocImportTuning() = TmtDocImportTuning(); }
-        } lowLimit;
+        TfrmDocEditor::LoadTuning().ParagraphCharacters = 10;
         TTwoTopics f;
         TTwoTopics::Store(f.A,
             "<rvxml version=\"1\"><list id=\"1\" style=\"disc\" indent=\"1\"/><p list=\"1\" "

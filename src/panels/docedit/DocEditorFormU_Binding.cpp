@@ -10,7 +10,6 @@
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
-#include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/docedit/mtDocTurnedCellsU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
@@ -41,6 +40,15 @@ void TakeOutUnstorable(QTextDocument* aDoc)
     if (const int removed = TmmDocXml::RemoveUnstorable(aDoc))
         UiService().ShowNotification(
             GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
+}
+
+// The longest paragraph the editor shows for editing: characters, runs.
+std::pair<qint64, int> ParagraphLimits()
+{
+    const TmmRichImportLimits editor;
+    const TmtDocLoadTuning& tuning = TfrmDocEditor::LoadTuning();
+    return { tuning.ParagraphCharacters > 0 ? tuning.ParagraphCharacters : editor.MaxParagraphCharacters,
+        tuning.ParagraphRuns > 0 ? tuning.ParagraphRuns : editor.MaxParagraphRuns };
 }
 
 } // namespace
@@ -104,10 +112,8 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
         FLoader = std::make_unique<TmmDocXmlReader>(*content, edtDoc->document(), FSheetView.get());
         // A paragraph longer than the editor takes (a map of an older version,
         // another program's document) is shown in pieces, read-only.
-        const TmmRichImportLimits limits = MtDocImportLimits();
-        FLoader->SetDisplayPieces(
-            int(std::min<qint64>(limits.MaxParagraphCharacters, std::numeric_limits<int>::max())),
-            limits.MaxParagraphRuns);
+        const auto [chars, runs] = ParagraphLimits();
+        FLoader->SetDisplayPieces(int(std::min<qint64>(chars, std::numeric_limits<int>::max())), runs);
         if (content->size() <= LoadTuning().WholeBytes) {
             RestoreScrollBar();
             FLoader->ReadOn(0);
@@ -217,10 +223,9 @@ void TfrmDocEditor::EndLoad()
         // Shown in pieces, not as stored: never written back.
         FUnreadable = true;
         edtDoc->setReadOnly(true);
-        const TmmRichImportLimits limits = MtDocImportLimits();
+        const auto [chars, runs] = ParagraphLimits();
         ShowContentMessage(GetLangStrFmt(QStringLiteral("sDocEditorParagraphTooLong"),
-            { QLocale().toString(limits.MaxParagraphCharacters),
-                QLocale().toString(limits.MaxParagraphRuns) }));
+            { QLocale().toString(chars), QLocale().toString(runs) }));
     }
     const int start = FLoadSelectStart;
     const int len = FLoadSelectLen;
