@@ -349,6 +349,72 @@ private Q_SLOTS:
         QCOMPARE(h.Doc()->toPlainText(), QStringLiteral("Intro! text"));
         QVERIFY(!h.Saved().contains("First words"));
     }
+
+    // A blank line typed after an aligned paragraph (Enter twice, as between
+    // paragraphs), then words: three paragraphs, the blank one and the new
+    // one aligned as the first, and drawn so: Distribute spreads "one two"
+    // to the right edge as it does "alpha beta", Center centres it; so they
+    // are saved. (Qt's own Enter on a blank paragraph took the blank line
+    // away and left the words aligned left.)
+    void blankLineKeepsTheParagraphFormat_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("Distribute") << QStringLiteral("actAlignDistribute") << QByteArray("align=\"d\"");
+        QTest::newRow("Center") << QStringLiteral("actAlignCenter") << QByteArray("align=\"c\"");
+        QTest::newRow("Align Right") << QStringLiteral("actAlignRight") << QByteArray("align=\"r\"");
+    }
+
+    void blankLineKeepsTheParagraphFormat()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, stored);
+        TEditorHost h;
+        h.Load(QByteArrayLiteral("<rvxml version=\"1\"><p/></rvxml>"));
+        QTest::keyClicks(h.Edit(), QStringLiteral("alpha beta"));
+        h.Act(command)->trigger();
+        h.Key(QKeySequence(Qt::Key_End));
+        h.Key(QKeySequence(Qt::Key_Return));
+        h.Key(QKeySequence(Qt::Key_Return));
+        QTest::keyClicks(h.Edit(), QStringLiteral("one two"));
+        ShellTest::TShellHost::Idle();
+
+        QTextDocument* doc = h.Doc();
+        QCOMPARE(doc->blockCount(), 3);
+        QCOMPARE(doc->findBlockByNumber(1).text(), QString());
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("one two"));
+        const QTextBlockFormat first = doc->begin().blockFormat();
+        for (QTextBlock b = doc->begin().next(); b.isValid(); b = b.next()) {
+            QCOMPARE(b.blockFormat().alignment(), first.alignment());
+            QCOMPARE(b.blockFormat().boolProperty(TmmDocXml::kDistributeProperty),
+                first.boolProperty(TmmDocXml::kDistributeProperty));
+        }
+        // Where the words stand in the window: the ends of both lines at
+        // the right edge, or their middles at the middle.
+        const auto span = [&h](const QString& aText) {
+            const int at = h.Find(aText);
+            QTextCursor c(h.Doc());
+            c.setPosition(at);
+            const int left = h.Edit()->cursorRect(c).left();
+            c.setPosition(at + int(aText.size()));
+            return QPair<int, int>(left, h.Edit()->cursorRect(c).left());
+        };
+        const auto [firstLeft, firstRight] = span(QStringLiteral("alpha beta"));
+        const auto [newLeft, newRight] = span(QStringLiteral("one two"));
+        h.Edit()->viewport()->grab().save(ArtifactPath(QStringLiteral("docedit_blank_line_")
+            + QString(command).remove(QStringLiteral("act")) + QStringLiteral(".png")));
+        if (command == QLatin1String("actAlignCenter"))
+            QVERIFY2(std::abs((newLeft + newRight) - (firstLeft + firstRight)) <= 4,
+                qPrintable(QStringLiteral("%1-%2 under %3-%4")
+                               .arg(newLeft)
+                               .arg(newRight)
+                               .arg(firstLeft)
+                               .arg(firstRight)));
+        else
+            QVERIFY2(std::abs(newRight - firstRight) <= 2,
+                qPrintable(QStringLiteral("ends at %1, not %2").arg(newRight).arg(firstRight)));
+        QCOMPARE(h.Saved().count(stored), 3);
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestDocEditorOnShell)

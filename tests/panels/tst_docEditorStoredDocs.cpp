@@ -16,6 +16,7 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -130,6 +131,20 @@ class TestDocEditorStoredDocs : public QObject {
         TTestDocTimer* raw = timer.get();
         aEditor.SetSaveTimer(std::move(timer));
         return raw;
+    }
+
+    // The map of aHost saved as aFile, closed and opened again: its topic B
+    // (null when the map did not come back).
+    static TmmTopic* SavedAndOpenedAgain(DocShell::TEditorHost& aHost, const QString& aFile)
+    {
+        if (!AppDocs().SaveToFile(aHost.Map, aFile, false) || !AppDocs().CloseActiveViewDocument())
+            return nullptr;
+        ShellTest::TShellHost::Idle();
+        if (!AppDocs().LoadDocFromFile(aFile, false, false))
+            return nullptr;
+        ShellTest::TShellHost::Idle();
+        TMindMap* map = aHost.H.Map();
+        return map ? ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B")) : nullptr;
     }
 
 private Q_SLOTS:
@@ -306,16 +321,9 @@ private Q_SLOTS:
         ShellTest::TShellHost::Idle();
 
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("long.vbrk"));
-        QVERIFY(AppDocs().SaveToFile(h.Map, file, false));
-        QVERIFY(AppDocs().CloseActiveViewDocument());
-        ShellTest::TShellHost::Idle();
-        QVERIFY(AppDocs().LoadDocFromFile(file, false, false));
-        ShellTest::TShellHost::Idle();
-        TMindMap* map = h.H.Map();
-        QVERIFY(map);
-        TmmTopic* b = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"));
+        TmmTopic* b = SavedAndOpenedAgain(h, dir.filePath(QStringLiteral("long.vbrk")));
         QVERIFY(b);
+        TMindMap* map = h.H.Map();
         QCOMPARE(*b->Document().GetDocContent(), longXml);
         h.H.Cntr()->ShowDocEditor(false);
         ShellTest::TShellHost::Idle();
@@ -335,6 +343,112 @@ private Q_SLOTS:
         QCOMPARE(doc->findBlockByNumber(999).text(), QStringLiteral("Paragraph 1000 of the long document"));
         QCOMPARE(doc->lastBlock().text(), QStringLiteral("Paragraph 2000 of the long document"));
         QVERIFY(!editor->IsModified());
+    }
+
+    // A stored paragraph longer than the editor takes (40,000 characters or
+    // 2,000 runs; a map of an older version, another program's document):
+    // selecting its topic shows it read-only with a message, its text whole
+    // and in order in pieces no longer than the limit; typing changes
+    // nothing, and the map saved and opened again holds the stored document
+    // byte for byte. One at the limit loads editable.
+    void overlongParagraphIsShownReadOnly_data()
+    {
+        QTest::addColumn<QByteArray>("runs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readOnly");
+        // "abcdefghij" 4,000 times, one character more, or none.
+        const QByteArray tens = QByteArray("abcdefghij").repeated(4000);
+        QTest::newRow("40,001 characters")
+            << QByteArray("<t>" + tens + "k</t>") << QString::fromLatin1(tens + 'k') << true;
+        QTest::newRow("40,000 characters")
+            << QByteArray("<t>" + tens + "</t>") << QString::fromLatin1(tens) << false;
+        // "ab" 1,001 times, bold and plain by turns: 2,002 runs.
+        QByteArray turns;
+        for (int i = 0; i < 1001; ++i)
+            turns += "<t w=\"700\">a</t><t>b</t>";
+        QTest::newRow("2,002 runs") << turns << QStringLiteral("ab").repeated(1001) << true;
+    }
+
+    void overlongParagraphIsShownReadOnly()
+    {
+        QFETCH(QByteArray, runs);
+        QFETCH(QString, text);
+        QFETCH(bool, readOnly);
+        const QByteArray xml = "<rvxml version=\"1\"><p><t>Before</t></p><p align=\"j\">" + runs
+            + "</p><p><t>After</t></p></rvxml>";
+        DocShell::TEditorHost h;
+        h.Load(xml);
+        QTRY_VERIFY(!h.Editor()->IsLoading());
+        QCOMPARE(h.Edit()->isReadOnly(), readOnly);
+        QCOMPARE(h.Editor()->ContentMessage().contains(QStringLiteral("shown read-only")), readOnly);
+        QTextDocument* doc = h.Doc();
+        QCOMPARE(doc->begin().text(), QStringLiteral("Before"));
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("After"));
+        QString shown;
+        for (QTextBlock b = doc->begin().next(); b != doc->lastBlock(); b = b.next()) {
+            QVERIFY2(b.length() - 1 <= 40000, qPrintable(QString::number(b.length())));
+            QCOMPARE(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+            shown += b.text();
+        }
+        QCOMPARE(shown, text);
+        h.Editor()->grab().save(DocShell::ArtifactPath(QStringLiteral("docedit_overlong_")
+            + QString::fromLatin1(QTest::currentDataTag())
+                  .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"))
+            + QStringLiteral(".png")));
+        if (!readOnly)
+            return;
+
+        h.Caret(h.Find(QStringLiteral("After")));
+        h.Key(QKeySequence(Qt::Key_X));
+        h.Key(QKeySequence(Qt::Key_Return));
+        h.Key(QKeySequence(Qt::Key_Backspace));
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("After"));
+        QVERIFY(!h.Editor()->IsModified());
+        h.Select(h.A);
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(*h.B->Document().GetDocContent(), xml);
+
+        QTemporaryDir dir;
+        TmmTopic* b = SavedAndOpenedAgain(h, dir.filePath(QStringLiteral("overlong.vbrk")));
+        QVERIFY(b);
+        QCOMPARE(*b->Document().GetDocContent(), xml);
+    }
+
+    // A paragraph cut into pieces comes in a piece at a time, each slice one
+    // edit (one layout) of at most one piece, a picture and a note counting
+    // as one character each; a list item's further pieces are no new items.
+    // (The editor's limit lowered to 10 characters.)
+    void overlongParagraphComesInPieceByPiece()
+    {
+        const TSlicedLoading sliced;
+        TfrmDocEditor::LoadTuning().ParagraphCharacters = 10;
+        TTwoTopics f;
+        TTwoTopics::Store(f.A,
+            "<rvxml version=\"1\"><list id=\"1\" style=\"disc\" indent=\"1\"/><p list=\"1\" "
+            "pb=\"1\"><t>0123456789abcdefghij</t><t w=\"700\">ABCDEFGH</t><field kind=\"page\"/><t>"
+            "klmnopqrstuvw</t></p><p><t>End</t></p></rvxml>");
+        TfrmDocEditor editor(nullptr, nullptr);
+        TestTimer(editor);
+        editor.show();
+        QTextDocument* doc = editor.Editor()->document();
+        int most = 0;
+        connect(doc, &QTextDocument::contentsChange, this,
+            [&most](int, int, int aAdded) { most = std::max(most, aAdded); });
+        QVERIFY(editor.LoadFromTopic(f.Map.get(), f.A));
+        QTRY_VERIFY(!editor.IsLoading());
+        // A piece and the paragraph's end before it.
+        QVERIFY2(most <= 11, qPrintable(QString::number(most)));
+        QStringList pieces;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            pieces << b.text().replace(QChar::ObjectReplacementCharacter, QLatin1Char('#'));
+        QCOMPARE(pieces,
+            QStringList(
+                { QStringLiteral("0123456789"), QStringLiteral("abcdefghij"), QStringLiteral("ABCDEFGH#k"),
+                    QStringLiteral("lmnopqrstu"), QStringLiteral("vw"), QStringLiteral("End") }));
+        QVERIFY(doc->begin().textList());
+        QVERIFY(!doc->begin().next().textList());
+        QVERIFY(!(doc->begin().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
+        QVERIFY(editor.Editor()->isReadOnly());
     }
 };
 

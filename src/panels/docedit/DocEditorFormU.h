@@ -92,6 +92,10 @@ struct TmtDocLoadTuning {
     // run SliceMs (at least one piece; 0: one piece each).
     int PieceCharacters = 2000;
     int SliceMs = 20;
+    // The longest paragraph shown for editing, in characters and runs (0:
+    // the editor's limits); a longer one is shown in pieces, read-only.
+    qint64 ParagraphCharacters = 0;
+    int ParagraphRuns = 0;
 };
 
 class TfrmDocEditor : public TfrmBaseDocEditor {

@@ -21,12 +21,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QTimer>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -38,6 +40,15 @@ void TakeOutUnstorable(QTextDocument* aDoc)
     if (const int removed = TmmDocXml::RemoveUnstorable(aDoc))
         UiService().ShowNotification(
             GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
+}
+
+// The longest paragraph the editor shows for editing: characters, runs.
+std::pair<qint64, int> ParagraphLimits()
+{
+    const TmmRichImportLimits editor;
+    const TmtDocLoadTuning& tuning = TfrmDocEditor::LoadTuning();
+    return { tuning.ParagraphCharacters > 0 ? tuning.ParagraphCharacters : editor.MaxParagraphCharacters,
+        tuning.ParagraphRuns > 0 ? tuning.ParagraphRuns : editor.MaxParagraphRuns };
 }
 
 } // namespace
@@ -99,6 +110,10 @@ bool TfrmDocEditor::LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic)
         FLoadSelectStart = aTopic->Document().GetDocEditorSelectStart();
         FLoadSelectLen = aTopic->Document().GetDocEditorSelectLen();
         FLoader = std::make_unique<TmmDocXmlReader>(*content, edtDoc->document(), FSheetView.get());
+        // A paragraph longer than the editor takes (a map of an older version,
+        // another program's document) is shown in pieces, read-only.
+        const auto [chars, runs] = ParagraphLimits();
+        FLoader->SetDisplayPieces(int(std::min<qint64>(chars, std::numeric_limits<int>::max())), runs);
         if (content->size() <= LoadTuning().WholeBytes) {
             RestoreScrollBar();
             FLoader->ReadOn(0);
@@ -183,6 +198,7 @@ void TfrmDocEditor::CompleteLoad()
 void TfrmDocEditor::EndLoad()
 {
     const TmmDocXmlReadResult r = FLoader->Result();
+    const bool cut = FLoader->CutParagraphs();
     FLoader.reset();
     FLoadTimer->stop();
     struct TReattach {
@@ -203,6 +219,13 @@ void TfrmDocEditor::EndLoad()
         if (msg.isEmpty())
             msg = r.Error + QStringLiteral(" It is kept unchanged in the map and shown read-only.");
         ShowContentMessage(msg);
+    } else if (cut) {
+        // Shown in pieces, not as stored: never written back.
+        FUnreadable = true;
+        edtDoc->setReadOnly(true);
+        const auto [chars, runs] = ParagraphLimits();
+        ShowContentMessage(GetLangStrFmt(QStringLiteral("sDocEditorParagraphTooLong"),
+            { QLocale().toString(chars), QLocale().toString(runs) }));
     }
     const int start = FLoadSelectStart;
     const int len = FLoadSelectLen;

@@ -11,8 +11,34 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
+
+namespace {
+
+// Enter in a blank paragraph (a blank line typed between two paragraphs)
+// adds a paragraph formatted as that one, as Enter does elsewhere. Qt's own
+// Enter takes a blank paragraph for the end of a list, quote or heading and
+// clears its formats instead of adding one: the blank line went, and the
+// text typed next lost the paragraph's alignment, indents and style. A blank
+// list item or heading is left to Qt (it ends the list, the heading).
+bool NewParagraphAfterBlank(QTextEdit* aEdit)
+{
+    QTextCursor c = aEdit->textCursor();
+    if (aEdit->isReadOnly() || c.hasSelection() || !c.block().text().isEmpty() || c.currentList()
+        || c.blockFormat().headingLevel() > 0)
+        return false;
+    QTextBlockFormat f = c.blockFormat();
+    // A horizontal line stays with its paragraph.
+    f.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    c.insertBlock(f, c.charFormat());
+    aEdit->setTextCursor(c);
+    aEdit->ensureCursorVisible();
+    return true;
+}
+
+} // namespace
 
 bool TfrmDocEditor::EditorWantsKey(const QKeyEvent* aEvent) const
 {
@@ -85,7 +111,10 @@ bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
     }
     if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
         DetectUrlBeforeCaret();
-        return false;
+        if (mods || !NewParagraphAfterBlank(edtDoc))
+            return false;
+        NewParagraphTyped();
+        return true;
     }
     const QString text = aEvent->text();
     if (text == QLatin1String(" ") || text == QLatin1String(",") || text == QLatin1String(";")

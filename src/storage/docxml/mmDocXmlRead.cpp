@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -65,9 +66,27 @@ public:
         return true;
     }
 
-    // One block of the top level (a paragraph, a table, a list definition...).
+    // One block of the top level (a paragraph, a table, a list definition...),
+    // or the rest of a paragraph cut into pieces up to the step's end.
     enum class TStep { Read, End, Failed };
-    TStep TopBlock() { return Block(0); }
+    TStep TopBlock()
+    {
+        if (!FPaused)
+            return Block(0);
+        FPaused = false;
+        return Runs() ? TStep::Read : TStep::Failed;
+    }
+
+    // Pieces of a long paragraph (TmmDocXmlReader::SetDisplayPieces).
+    void SetPieces(int aMaxCharacters, int aMaxRuns)
+    {
+        FMaxPieceChars = std::max(0, aMaxCharacters);
+        FMaxPieceRuns = std::max(0, aMaxRuns);
+    }
+    bool Cut() const { return FCut; }
+    // Where the current step ends: a paragraph cut into pieces stops at the
+    // end of a piece once the document holds this many characters.
+    void SetStepEnd(int aCharacters) { FStepEnd = aCharacters; }
 
     // The result once TopBlock gave End or Failed.
     TmmDocXmlReadResult Finish(TStep aLast)
@@ -120,7 +139,7 @@ private:
         const QStringView name = FX.name();
         bool ok = true;
         if (name == u"p")
-            ok = Para();
+            ok = Para(aDepth);
         else if (name == u"table")
             ok = Table(aDepth);
         else if (name == u"list")
@@ -171,7 +190,7 @@ private:
         return true;
     }
 
-    bool Para()
+    bool Para(int aDepth)
     {
         const QXmlStreamAttributes a = FX.attributes();
         QTextBlockFormat bf;
@@ -225,6 +244,13 @@ private:
             bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                 QTextLength(QTextLength::PercentageLength, 100));
 
+        // A piece after the first goes on from its paragraph: no new item
+        // of a list, no page break.
+        FPieceFormat = bf;
+        FPieceFormat.clearProperty(QTextFormat::PageBreakPolicy);
+        FPieceChars = 0;
+        FPieceRuns = 0;
+        FCanPause = aDepth == 0 && FNoteDepth == 0;
         if (FFresh) {
             // Only the block format: the character format of a cell's first
             // paragraph is the cell's own format (spans, background).
@@ -243,7 +269,16 @@ private:
                     FLists.insert(id, FCur.createList(*def));
             }
         }
+        return Runs();
+    }
 
+    // The runs of the paragraph being read, to its end; false when reading
+    // failed. A paragraph cut into pieces may stop at the end of a piece
+    // (FPaused), the text not yet in waiting in FPending.
+    bool Runs()
+    {
+        if (!FPending.isEmpty() && !PutText(std::exchange(FPending, QString()), FPendingFormat))
+            return true;
         while (FX.readNextStartElement()) {
             const QStringView name = FX.name();
             if (name == u"t") {
@@ -252,22 +287,71 @@ private:
                 if (FX.hasError())
                     return false;
                 const QString clean = CleanText(text);
-                if (!clean.isEmpty())
-                    FCur.insertText(clean, cf);
-            } else if (name == u"img") {
-                if (!Image())
-                    return false;
-            } else if (name == u"note") {
-                if (!Note())
-                    return false;
-            } else if (name == u"field") {
-                if (!Field())
-                    return false;
-            } else {
-                FX.skipCurrentElement();
+                if (!clean.isEmpty() && !PutText(clean, cf))
+                    return true;
+                continue;
             }
+            if (name != u"img" && name != u"note" && name != u"field") {
+                FX.skipCurrentElement();
+                continue;
+            }
+            // An object: one character, one run.
+            if (PieceFull())
+                NextPiece();
+            if (!(name == u"img" ? Image() : name == u"note" ? Note() : Field()))
+                return false;
+            ++FPieceChars;
+            ++FPieceRuns;
         }
         return !FX.hasError();
+    }
+
+    bool PieceFull() const
+    {
+        return (FMaxPieceChars > 0 && FPieceChars >= FMaxPieceChars)
+            || (FMaxPieceRuns > 0 && FPieceRuns >= FMaxPieceRuns);
+    }
+
+    void NextPiece()
+    {
+        FCur.insertBlock(FPieceFormat, QTextCharFormat());
+        FPieceChars = 0;
+        FPieceRuns = 0;
+        FCut = true;
+    }
+
+    // aText into the paragraph; cut where a piece is full. False when the
+    // step ended at the end of a piece, the rest of aText in FPending.
+    bool PutText(const QString& aText, const QTextCharFormat& aFormat)
+    {
+        qsizetype at = 0;
+        while (at < aText.size()) {
+            if (PieceFull()) {
+                if (FCanPause && FDoc->characterCount() >= FStepEnd) {
+                    FPending = aText.mid(at);
+                    FPendingFormat = aFormat;
+                    FPaused = true;
+                    return false;
+                }
+                NextPiece();
+            }
+            qsizetype n = aText.size() - at;
+            if (FMaxPieceChars > 0 && n > FMaxPieceChars - FPieceChars) {
+                n = FMaxPieceChars - FPieceChars;
+                // A character of two code units stays whole.
+                if (aText.at(at + n - 1).isHighSurrogate())
+                    --n;
+                if (n == 0) {
+                    FPieceChars = FMaxPieceChars;
+                    continue;
+                }
+            }
+            FCur.insertText(aText.mid(at, n), aFormat);
+            FPieceChars += n;
+            ++FPieceRuns;
+            at += n;
+        }
+        return true;
     }
 
     void ParaBorder(const QXmlStreamAttributes& a, QTextBlockFormat& bf) const
@@ -587,6 +671,20 @@ private:
     QHash<QString, QTextList*> FLists;
     QHash<QString, QString> FPictureNames; // name in the input -> resource name
     int FPictureCount = 0;
+    // Pieces of a long paragraph: the limits (0: none), the paragraph's
+    // format for its further pieces, what the current piece holds, whether
+    // a paragraph was cut, and where a step stops at the top level.
+    int FMaxPieceChars = 0;
+    int FMaxPieceRuns = 0;
+    QTextBlockFormat FPieceFormat;
+    qsizetype FPieceChars = 0;
+    int FPieceRuns = 0;
+    bool FCut = false;
+    bool FCanPause = false;
+    int FStepEnd = std::numeric_limits<int>::max();
+    bool FPaused = false;
+    QString FPending;
+    QTextCharFormat FPendingFormat;
 };
 
 } // namespace
@@ -619,6 +717,14 @@ TmmDocXmlReader::TmmDocXmlReader(const QByteArray& aXml, QTextDocument* aDoc, co
 
 TmmDocXmlReader::~TmmDocXmlReader() = default;
 
+void TmmDocXmlReader::SetDisplayPieces(int aMaxCharacters, int aMaxRuns)
+{
+    if (FPriv)
+        FPriv->Reader.SetPieces(aMaxCharacters, aMaxRuns);
+}
+
+bool TmmDocXmlReader::CutParagraphs() const { return FPriv && FPriv->Reader.Cut(); }
+
 bool TmmDocXmlReader::ReadOn(int aCharacters)
 {
     if (FDone)
@@ -628,6 +734,7 @@ bool TmmDocXmlReader::ReadOn(int aCharacters)
     edit.beginEditBlock();
     const int until
         = aCharacters > 0 ? FDoc->characterCount() + aCharacters : std::numeric_limits<int>::max();
+    FPriv->Reader.SetStepEnd(until);
     TDocXmlReader::TStep step = TDocXmlReader::TStep::Read;
     while (step == TDocXmlReader::TStep::Read && FDoc->characterCount() < until)
         step = FPriv->Reader.TopBlock();

@@ -202,6 +202,14 @@ public:
     ~TmmDocXmlReader();
     TmmDocXmlReader(const TmmDocXmlReader&) = delete;
     TmmDocXmlReader& operator=(const TmmDocXmlReader&) = delete;
+    // For display only: a paragraph of over aMaxCharacters characters or
+    // aMaxRuns runs goes in as several blocks of at most that many each (its
+    // paragraph format without list or page break after the first), so that
+    // Qt never lays out a long one at once; a step may then end inside such a
+    // paragraph. The document is no longer the one stored: CutParagraphs()
+    // tells whether one was cut. Before the first ReadOn; 0: no limit.
+    void SetDisplayPieces(int aMaxCharacters, int aMaxRuns);
+    bool CutParagraphs() const;
     // True when the reading is over (done, or failed: see Result).
     bool ReadOn(int aCharacters);
     bool Done() const { return FDone; }
