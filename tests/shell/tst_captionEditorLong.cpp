@@ -64,7 +64,8 @@ int LaidOutBlocks(const QTextDocument* aDoc)
     return n;
 }
 
-std::unique_ptr<TMindMap> ReadBack(const QString& aFile)
+// The map saved in aFile, as the program reads it.
+std::unique_ptr<TMindMap> SavedMap(const QString& aFile)
 {
     TmmXmlStorer storer;
     storer.SetShowAlerts(false);
@@ -199,7 +200,7 @@ private Q_SLOTS:
             return;
         h.Key(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(map->GetStatus(), dsUnmodified);
-        std::unique_ptr<TMindMap> back = ReadBack(file);
+        std::unique_ptr<TMindMap> back = SavedMap(file);
         QVERIFY(back);
         const TmmTopic* kept = back->GetRootTopic()->GetFirstChild();
         QVERIFY(kept);
