@@ -178,7 +178,7 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)) {
-        // Shift+Enter and Ctrl+Enter break the line (QTextEdit would insert a
+        // Shift+Enter and Ctrl+Enter break the line (Qt's editor would insert a
         // line separator for Shift+Enter; a caption keeps plain line breaks).
         insertPlainText(QStringLiteral("\n"));
         aEvent->accept();

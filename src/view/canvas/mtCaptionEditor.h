@@ -23,8 +23,8 @@ class TmtCaptionEditor : public TmtPlainTextEdit, public ImtEditControl {
 public:
     TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent);
 
-    // True when the text shows as one line: a single line break-free line
-    // that does not wrap.
+    // True when the text shows as one line: it holds no line break and does
+    // not wrap.
     bool ShowsOneLine() const;
     // The scroll box's client size the editor must stay inside when it grows.
     void SetClientLimit(const QSize& aSize) { FClientLimit = aSize; }
