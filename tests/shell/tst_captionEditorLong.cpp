@@ -148,29 +148,36 @@ private Q_SLOTS:
 
     // Keys typed at the end, at the start or in the lines between reach the
     // topic on Enter and the saved file on Ctrl+S, the rest of the caption
-    // exactly as it was; Esc keeps the caption as it was.
+    // exactly as it was (a no-break space too); Esc keeps the caption.
     void typedTextKeepsTheWholeCaption_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("keys"); // ">" Ctrl+End, "<" Ctrl+Home, "v" Down, "|" Shift+Enter
         QTest::addColumn<bool>("save"); // Enter (and Ctrl+S), else Esc
         QTest::addColumn<QString>("caption");
-        QTest::newRow("at the end") << u">. The end"_qs << true << LongText(1, LongLines) + u". The end"_qs;
-        QTest::newRow("at the start") << u"<Pages: "_qs << true << u"Pages: "_qs + LongText(1, LongLines);
+        const QString pages = LongText(1, LongLines);
+        QTest::newRow("at the end") << pages << u">. The end"_qs << true << pages + u". The end"_qs;
+        QTest::newRow("at the start") << pages << u"<Pages: "_qs << true << u"Pages: "_qs + pages;
         QTest::newRow("a line broken in the third line")
-            << u"<vvLine 0003|Next "_qs << true
+            << pages << u"<vvLine 0003|Next "_qs << true
             << LongText(1, 2) + u"\nLine 0003\nNext Line 0003 of a caption that runs on for pages\n"_qs
                 + LongText(4, LongLines);
-        QTest::newRow("typed, then Esc") << u">More"_qs << false << LongText(1, LongLines);
+        QTest::newRow("typed, then Esc") << pages << u">More"_qs << false << pages;
+        // A no-break space holds "10 km" together on the map; typing
+        // elsewhere leaves it one.
+        QTest::newRow("a no-break space kept") << u"Walk 10\u00A0km\nby the river"_qs << u">side"_qs << true
+                                               << u"Walk 10\u00A0km\nby the riverside"_qs;
     }
     void typedTextKeepsTheWholeCaption()
     {
+        QFETCH(QString, before);
         QFETCH(QString, keys);
         QFETCH(bool, save);
         QFETCH(QString, caption);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("long.vbrk"));
         TShellHost h;
-        TmmTopic* topic = MapWithCaption(h, LongText(1, LongLines));
+        TmmTopic* topic = MapWithCaption(h, before);
         QVERIFY(topic);
         TMindMap* map = h.Map();
         QVERIFY(AppDocs().SaveToFile(map, file, false));

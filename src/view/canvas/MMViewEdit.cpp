@@ -302,7 +302,7 @@ void TfrmMMView::EndEditTopicCaption(bool aSave)
     TmtShape* shape = FEditingShape;
     bool firstEdit = false;
     try {
-        QString text = FCaptionEditor->toPlainText();
+        QString text = FCaptionEditor->CaptionText();
         text.replace(QLatin1Char('\t'), QLatin1Char(' '));
         if (GetAppSetting().UpperCaseFirstLetter)
             text = TmtHelperText::SentenceCase(text);

@@ -40,6 +40,15 @@ bool TmtCaptionEditor::ShowsOneLine() const
     return block.layout()->lineCount() <= 1;
 }
 
+QString TmtCaptionEditor::CaptionText() const
+{
+    QString text = document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    return text;
+}
+
 QSizeF TmtCaptionEditor::TextExtent(qreal aMaxHeight) const
 {
     const QTextDocument* doc = document();

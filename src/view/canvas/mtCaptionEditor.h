@@ -41,8 +41,12 @@ public:
     // already holds them.
     void FitToText();
 
+    // The caption as it stands in the editor, lines joined by "\n". Unlike
+    // toPlainText it keeps a no-break space one.
+    QString CaptionText() const;
+
     // ImtEditControl.
-    QString GetText() const override { return toPlainText(); }
+    QString GetText() const override { return CaptionText(); }
     int GetSelStart() const override;
     int GetSelLength() const override;
     void SetSelection(int aStart, int aLength) override;
