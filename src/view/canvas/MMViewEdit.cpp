@@ -166,7 +166,7 @@ bool TfrmMMView::CaptionEditorKeyDown(QKeyEvent* aEvent)
         EndEditTopicCaption(false);
         return true;
     }
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !FLineBreakTyped && FCaptionEditor->LineCount() == 1) {
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !FLineBreakTyped && FCaptionEditor->ShowsOneLine()) {
         EndEditTopicCaption(true);
         HandleKeyDown(FScrollBox, key == Qt::Key_Up ? VK_UP : VK_DOWN, 0);
         return true;
@@ -233,7 +233,8 @@ void TfrmMMView::EditSelectedTopicCaption(
         FLineBreakTyped = false;
         ed->hide();
 
-        ed->setLineWrapMode(shape->IsCustomTextWidth() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        ed->setLineWrapMode(
+            shape->IsCustomTextWidth() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         QFont font = shape->GetFont()->ToQFont();
         if (FZoomRate != 1.0f && font.pointSizeF() > 0)
             font.setPointSizeF(std::max(1.0, font.pointSizeF() * FZoomRate));
@@ -257,11 +258,8 @@ void TfrmMMView::EditSelectedTopicCaption(
         pal.setColor(QPalette::Base, bg);
         ed->setPalette(pal);
 
-        ed->clear();
-        ed->setPlainText(aChar.isEmpty() ? shape->GetText().join(QLatin1Char('\n')) : aChar);
-        ed->moveCursor(QTextCursor::End);
-
-        // Over the text rectangle at the current zoom.
+        // Over the text rectangle at the current zoom, placed before the text
+        // goes in: the editor lays out only the lines it shows there.
         auto* topic = dynamic_cast<TmmTopic*>(shape);
         const TFloatRect tr = topic ? topic->GetTextRectF() : shape->GetRectF();
         const QPoint topLeft
@@ -269,10 +267,14 @@ void TfrmMMView::EditSelectedTopicCaption(
         const int w = ConvertFloatX(tr.Right) - ConvertFloatX(tr.Left);
         const int h = ConvertFloatY(tr.Bottom) - ConvertFloatY(tr.Top);
         ed->SetClientLimit(FScrollBox->viewport()->size());
-        ed->setGeometry(topLeft.x() - 2, topLeft.y() - 1, w + 4, h + 2);
+        ed->PlaceOver(QRect(topLeft.x() - 2, topLeft.y() - 1, w + 4, h + 2));
+
+        ed->setPlainText(aChar.isEmpty() ? shape->GetText().join(QLatin1Char('\n')) : aChar);
+        ed->moveCursor(QTextCursor::End);
         ed->show();
         ed->raise();
         ed->FitToText();
+        ed->ensureCursorVisible();
         ed->setFocus(Qt::OtherFocusReason);
 
         if (aSimulateLeftClick || aSimulateDblClick) {
@@ -300,7 +302,7 @@ void TfrmMMView::EndEditTopicCaption(bool aSave)
     TmtShape* shape = FEditingShape;
     bool firstEdit = false;
     try {
-        QString text = FCaptionEditor->toPlainText();
+        QString text = FCaptionEditor->CaptionText();
         text.replace(QLatin1Char('\t'), QLatin1Char(' '));
         if (GetAppSetting().UpperCaseFirstLetter)
             text = TmtHelperText::SentenceCase(text);

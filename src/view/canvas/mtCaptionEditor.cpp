@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,16 +13,15 @@
 #include <QTextLayout>
 
 TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
-    : TmtTextEdit(aParent)
+    : TmtPlainTextEdit(aParent)
     , FView(aView)
 {
     setObjectName(QStringLiteral("edtText"));
     setFrameShape(QFrame::NoFrame);
-    setAcceptRichText(false);
     setTabChangesFocus(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::NoWrap);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
     document()->setDocumentMargin(1);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
@@ -31,22 +31,91 @@ TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
     hide();
 }
 
-int TmtCaptionEditor::LineCount() const
+bool TmtCaptionEditor::ShowsOneLine() const
 {
-    int lines = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        lines += b.layout() ? std::max(1, b.layout()->lineCount()) : 1;
-    return lines;
+    if (document()->blockCount() != 1)
+        return false;
+    const QTextBlock block = document()->firstBlock();
+    document()->documentLayout()->blockBoundingRect(block); // lays the block out when it is not yet
+    return block.layout()->lineCount() <= 1;
+}
+
+QString TmtCaptionEditor::CaptionText() const
+{
+    QString text = document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    return text;
+}
+
+QSizeF TmtCaptionEditor::TextExtent(qreal aMaxHeight) const
+{
+    const QTextDocument* doc = document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const qreal margin = doc->documentMargin();
+    // No line is lower than the font's ascent plus descent.
+    const qreal minLineHeight = QFontMetricsF(doc->defaultFont()).height();
+    qreal width = 0;
+    qreal height = 2 * margin;
+    const auto measure = [&](const QTextBlock& aBlock) {
+        layout->blockBoundingRect(aBlock); // lays out this block only
+        const QTextLayout* tl = aBlock.layout();
+        qreal h = 0;
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            width = std::max(width, line.naturalTextWidth());
+            h += line.height();
+        }
+        return std::max(h, minLineHeight);
+    };
+    int unmeasured = doc->blockCount();
+    QTextBlock b = doc->firstBlock();
+    for (; b.isValid() && height + unmeasured * minLineHeight <= aMaxHeight; b = b.next()) {
+        height += measure(b);
+        --unmeasured;
+    }
+    height += unmeasured * minLineHeight;
+    // The line being typed in may lie below those measured.
+    const QTextBlock caret = textCursor().block();
+    if (b.isValid() && caret.blockNumber() >= b.blockNumber())
+        measure(caret);
+    return QSizeF(width + 2 * margin, height);
+}
+
+QSize TmtCaptionEditor::Limit() const
+{
+    return FClientLimit.isValid() ? FClientLimit : parentWidget()->size();
+}
+
+void TmtCaptionEditor::PlaceOver(const QRect& aRect)
+{
+    const QSize limit = Limit();
+    QRect r = aRect;
+    if (r.width() > limit.width()) {
+        r.setLeft(std::max(r.left(), 0));
+        r.setRight(std::min(r.right(), limit.width() - 1));
+        if (r.width() < 1)
+            r = QRect(0, r.top(), limit.width(), r.height());
+    }
+    if (r.height() > limit.height()) {
+        r.setTop(std::max(r.top(), 0));
+        r.setBottom(std::min(r.bottom(), limit.height() - 1));
+        if (r.height() < 1)
+            r = QRect(r.left(), 0, r.width(), limit.height());
+    }
+    setGeometry(r);
 }
 
 void TmtCaptionEditor::FitToText()
 {
-    const QSizeF docSize = document()->documentLayout()->documentSize();
-    const int w = int(std::ceil(docSize.width())) + 10;
-    const int h = int(std::ceil(docSize.height())) + 2;
     QRect r = geometry();
-    const QSize limit = FClientLimit.isValid() ? FClientLimit : parentWidget()->size();
-    if (r.width() < w) {
+    const QSize limit = Limit();
+    const QSizeF extent = TextExtent(limit.height());
+    // Never larger than the view: a longer text scrolls inside the editor.
+    const int w = std::min(int(std::ceil(extent.width())) + 10, limit.width());
+    const int h = std::min(int(std::ceil(extent.height())) + 2, limit.height());
+    if (lineWrapMode() == QPlainTextEdit::NoWrap && r.width() < w) {
         int left = std::max(0, r.left() - (w - r.width()) / 2);
         if (left + w > limit.width())
             left = std::max(0, limit.width() - w);
@@ -95,7 +164,7 @@ bool TmtCaptionEditor::event(QEvent* aEvent)
             return true;
         }
     }
-    return QTextEdit::event(aEvent);
+    return QPlainTextEdit::event(aEvent);
 }
 
 void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
@@ -118,13 +187,13 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)) {
-        // Shift+Enter and Ctrl+Enter break the line (QTextEdit would insert a
+        // Shift+Enter and Ctrl+Enter break the line (Qt's editor would insert a
         // line separator for Shift+Enter; a caption keeps plain line breaks).
         insertPlainText(QStringLiteral("\n"));
         aEvent->accept();
         return;
     }
-    QTextEdit::keyPressEvent(aEvent);
+    QPlainTextEdit::keyPressEvent(aEvent);
     // A key the editor does not use (Down on its last line) goes no further:
     // the canvas under it would take it for a key of the map.
     aEvent->accept();
@@ -132,7 +201,7 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
 
 void TmtCaptionEditor::focusOutEvent(QFocusEvent* aEvent)
 {
-    QTextEdit::focusOutEvent(aEvent);
+    QPlainTextEdit::focusOutEvent(aEvent);
     if (IgnoreFocusOut || !isVisible())
         return;
     // A context menu of the editor itself or a window switch keeps the edit.
