@@ -166,26 +166,32 @@ int TmtHelperText::GetTextHeight(const QString&, const QFont& aFont) const
 
 int TmtHelperText::GetStringListWidth(const QStringList& aStrLst, const QFont& aFont) const
 {
-    return QFontMetrics(aFont, MeasureDevice())
-        .boundingRect(QRect(), 0, LfBreaks(aStrLst.join(u'\n')))
-        .width();
+    return GetStringListSize(aStrLst, aFont).width();
 }
 
 int TmtHelperText::GetStringListHeight(const QStringList& aStrLst, const QFont& aFont) const
 {
-    return QFontMetrics(aFont, MeasureDevice())
-        .boundingRect(QRect(), 0, LfBreaks(aStrLst.join(u'\n')))
-        .height();
+    return GetStringListSize(aStrLst, aFont).height();
+}
+
+QSize TmtHelperText::GetStringListSize(const QStringList& aStrLst, const QFont& aFont) const
+{
+    return FMeasureCache->Measure(aStrLst, aFont, MeasureDevice(), -1);
 }
 
 float TmtHelperText::GetTextHeight(
     const QString& aStr, const QFont& aFont, float aWidth, int aDpiX, int aDpiY) const
 {
+    return GetStringListHeight(QStringList { aStr }, aFont, aWidth, aDpiX, aDpiY);
+}
+
+float TmtHelperText::GetStringListHeight(
+    const QStringList& aStrLst, const QFont& aFont, float aWidth, int aDpiX, int aDpiY) const
+{
     const long double widthPx = std::trunc(static_cast<long double>(aWidth) * DefaultDpiX(aDpiX));
     const int w = static_cast<int>(std::clamp<long double>(widthPx, 0, 1 << 24));
-    const QRect r = QFontMetrics(aFont, MeasureDevice())
-                        .boundingRect(QRect(0, 0, w, 0), Qt::TextWordWrap, LfBreaks(aStr));
-    return static_cast<float>(static_cast<double>(r.height()) / DefaultDpiY(aDpiY));
+    const int h = FMeasureCache->Measure(aStrLst, aFont, MeasureDevice(), w).height();
+    return static_cast<float>(static_cast<double>(h) / DefaultDpiY(aDpiY));
 }
 
 void TmtHelperText::GetTextWidthAndHeightInInch(
