@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -61,28 +62,51 @@ bool LeftToRightOnly(char32_t aChar)
 }
 
 // The line-break rule for numbers ("(PR|PO)? (OP|HY)? NU (NU|SY|IS)* (CL|CP)?
-// (PR|PO)?", no break inside) runs on across line breaks in Qt. Whether a
-// number may still be open after a character: a letter closes any; after a
-// closed state ". , : ; /" and ") ] }" keep it closed; anything else may
-// open one (said without knowing every character's class, so "may").
-enum class TNumber { Closed, MayBeOpen };
-TNumber NumberAfter(TNumber aBefore, char32_t aChar)
+// (PR|PO)?", no break inside) runs on across line breaks in Qt. What a
+// character does to a number that may be open before it: a letter closes any;
+// ". , : ; /" and ") ] }" leave it as it was; anything else may open one
+// (said without knowing every character's class, so "may").
+enum class TNumberEffect : uint8_t { Closes, Keeps, MayOpen };
+
+// What the cutting needs to know of a character.
+struct TCharFacts {
+    bool Allowed = false; // measured piece by piece (see CutIntoPieces)
+    bool Mark = false;
+    TNumberEffect Number = TNumberEffect::MayOpen;
+    uint8_t Script = QChar::Script_Common;
+};
+
+TCharFacts FactsOf(char32_t aChar)
 {
+    TCharFacts f;
+    // Line separators and the other breaks Qt knows, and the marker of a
+    // text's length variants, change the text's lay-out.
+    const bool breaks = (aChar < 0x20 && aChar != u'\t') || aChar == 0x85 || aChar == 0x9C || aChar == 0x2028
+        || aChar == 0x2029;
+    f.Allowed = !breaks && LeftToRightOnly(aChar);
+    const QChar::Category category = QChar::category(aChar);
+    f.Mark = aChar == 0x200D || category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+    f.Script = uint8_t(QChar::script(aChar));
     if (QChar::isLetter(aChar) || aChar == u'!' || aChar == u'?' || aChar == u'"' || aChar == u'\'')
-        return TNumber::Closed;
-    switch (aChar) {
-    case u'.':
-    case u',':
-    case u':':
-    case u';':
-    case u'/':
-    case u')':
-    case u']':
-    case u'}':
-        return aBefore;
-    default:
-        return TNumber::MayBeOpen;
-    }
+        f.Number = TNumberEffect::Closes;
+    else if (aChar == u'.' || aChar == u',' || aChar == u':' || aChar == u';' || aChar == u'/'
+        || aChar == u')' || aChar == u']' || aChar == u'}')
+        f.Number = TNumberEffect::Keeps;
+    return f;
+}
+
+// Latin, Greek and Cyrillic from a table; the rest as asked.
+constexpr char32_t FactsTableEnd = 0x0530;
+TCharFacts CharFacts(char32_t aChar)
+{
+    static const std::vector<TCharFacts> table = [] {
+        std::vector<TCharFacts> t(FactsTableEnd);
+        for (char32_t c = 0; c < FactsTableEnd; ++c)
+            t[c] = FactsOf(c);
+        return t;
+    }();
+    return aChar < FactsTableEnd ? table[aChar] : FactsOf(aChar);
 }
 
 // A run of whole lines laid out together: [First, Last].
@@ -97,29 +121,27 @@ struct TPieceSpan {
 bool CutIntoPieces(const QStringList& aLines, std::vector<TPieceSpan>& aPieces, QChar::Script& aScript)
 {
     aScript = QChar::Script_Common;
-    TNumber number = TNumber::Closed;
+    bool numberOpen = false; // a number may be open
     TPieceSpan piece;
     for (qsizetype l = 0; l < aLines.size(); ++l) {
         const QString& line = aLines.at(l);
         const qsizetype n = line.size();
+        const QChar* chars = line.constData();
         char32_t prev = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype at = i;
-            char32_t c = line.at(i).unicode();
+            char32_t c = chars[i].unicode();
             if (QChar::isSurrogate(c)) {
-                if (!QChar::isHighSurrogate(c) || i + 1 >= n || !line.at(i + 1).isLowSurrogate())
+                if (!QChar::isHighSurrogate(c) || i + 1 >= n || !chars[i + 1].isLowSurrogate())
                     return false;
-                c = QChar::surrogateToUcs4(line.at(i), line.at(i + 1));
+                c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
                 ++i;
             }
-            // Line separators and the other breaks Qt knows, and the marker
-            // of a text's length variants, change the text's lay-out.
-            if ((c < 0x20 && c != u'\t') || c == 0x85 || c == 0x9C || c == 0x2028 || c == 0x2029)
+            const TCharFacts f = CharFacts(c);
+            if (!f.Allowed)
                 return false;
-            if (!LeftToRightOnly(c))
-                return false;
-            const auto script = QChar::Script(QChar::script(c));
-            if (script > QChar::Script_Common) {
+            if (f.Script > QChar::Script_Common) {
+                const auto script = QChar::Script(f.Script);
                 if (script != QChar::Script_Latin && script != QChar::Script_Greek
                     && script != QChar::Script_Cyrillic)
                     return false;
@@ -132,16 +154,14 @@ bool CutIntoPieces(const QStringList& aLines, std::vector<TPieceSpan>& aPieces, 
             // The number rule skips a line's first character, spaces, and a
             // character after a zero-width joiner; a mark may leave it either way.
             if (at == 0 || prev == 0x200D || c == u' ' || c == u'\t') {
-            } else if (c == 0x200D || QChar::category(c) == QChar::Mark_NonSpacing
-                || QChar::category(c) == QChar::Mark_SpacingCombining
-                || QChar::category(c) == QChar::Mark_Enclosing) {
-                number = TNumber::MayBeOpen;
-            } else {
-                number = NumberAfter(number, c);
+            } else if (f.Mark) {
+                numberOpen = true;
+            } else if (f.Number != TNumberEffect::Keeps) {
+                numberOpen = f.Number == TNumberEffect::MayOpen;
             }
             prev = c;
         }
-        if (number == TNumber::Closed || l + 1 == aLines.size()) {
+        if (!numberOpen || l + 1 == aLines.size()) {
             piece.Last = l;
             aPieces.push_back(piece);
             piece = TPieceSpan { l + 1, l + 1, false };
@@ -193,8 +213,7 @@ int TmtTextMeasureCache::FontId(const QFont& aFont, const QImage* aDevice)
     return it.value();
 }
 
-TmtTextMeasureCache::TPiece TmtTextMeasureCache::LayOut(
-    const TKey& aKey, const QFont& aFont, const QImage* aDevice) const
+TmtTextMeasureCache::TPiece TmtTextMeasureCache::LayOut(const TKey& aKey, QTextLayout& aLayout)
 {
     const auto script = QChar::Script(aKey.Context / ctxScriptShift);
     QString text;
@@ -212,19 +231,12 @@ TmtTextMeasureCache::TPiece TmtTextMeasureCache::LayOut(
     if (aKey.Context & ctxLetterAfter)
         text += ScriptLetter(script);
 
-    // As QFontMetrics::boundingRect lays a text out: left to right, aligned
-    // left, word wrap at the given width.
-    QTextLayout layout(text, aFont, aDevice);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
+    aLayout.setText(text);
     const qreal lineWidth = aKey.WrapWidth < 0 ? UnwrappedLineWidth : qreal(aKey.WrapWidth);
     TPiece piece;
-    layout.beginLayout();
+    aLayout.beginLayout();
     for (;;) {
-        QTextLine line = layout.createLine();
+        QTextLine line = aLayout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(lineWidth);
@@ -233,9 +245,9 @@ TmtTextMeasureCache::TPiece TmtTextMeasureCache::LayOut(
         if (line.textStart() < start || line.textStart() > end)
             continue;
         piece.Width = std::max(piece.Width, line.naturalTextWidth());
-        piece.Heights.push_back(line.ascent() + line.descent());
+        piece.Heights.append(line.ascent() + line.descent());
     }
-    layout.endLayout();
+    aLayout.endLayout();
     return piece;
 }
 
@@ -268,7 +280,7 @@ QSize TmtTextMeasureCache::Measure(
     }
 
     std::vector<TKey> keys(spans.size());
-    std::vector<TPiece> pieces(spans.size());
+    std::vector<TPieceRef> pieces(spans.size());
     std::vector<size_t> missing;
     {
         QMutexLocker lock(&FLock);
@@ -283,20 +295,29 @@ QSize TmtTextMeasureCache::Measure(
             if (p == 0 && !s.HasLetter && script != QChar::Script_Common && spans.size() > 1)
                 context |= ctxLetterAfter;
             keys[p] = TKey { fontId, aWrapWidth, context, JoinedLines(lines, s.First, s.Last) };
-            if (const TPiece* known = FPieces.object(keys[p]))
+            if (const TPieceRef* known = FPieces.object(keys[p]))
                 pieces[p] = *known;
             else
                 missing.push_back(p);
         }
     }
-    for (const size_t p : missing)
-        pieces[p] = LayOut(keys[p], aFont, aDevice);
-    FLayoutCount += int64_t(missing.size());
     if (!missing.empty()) {
+        // As QFontMetrics::boundingRect lays a text out: left to right,
+        // aligned left, word wrap at the given width. One layout and one font
+        // resolved for the device serve all pieces.
+        QTextLayout layout(QString(), QFont(aFont, aDevice), aDevice);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        for (const size_t p : missing)
+            pieces[p] = std::make_shared<const TPiece>(LayOut(keys[p], layout));
+        FLayoutCount += int64_t(missing.size());
         QMutexLocker lock(&FLock);
         for (const size_t p : missing) {
-            const qsizetype cost = keys[p].Text.size() + 16 + qsizetype(pieces[p].Heights.size());
-            FPieces.insert(keys[p], new TPiece(pieces[p]), cost);
+            const qsizetype cost = keys[p].Text.size() + 16 + qsizetype(pieces[p]->Heights.size());
+            FPieces.insert(keys[p], new TPieceRef(pieces[p]), cost);
         }
     }
 
@@ -305,9 +326,9 @@ QSize TmtTextMeasureCache::Measure(
     const qreal leading = QFontMetricsF(aFont, aDevice).leading();
     qreal width = 0;
     qreal height = -leading;
-    for (const TPiece& piece : pieces) {
-        width = std::max(width, piece.Width);
-        for (const qreal h : piece.Heights) {
+    for (const TPieceRef& piece : pieces) {
+        width = std::max(width, piece->Width);
+        for (const qreal h : piece->Heights) {
             height += leading;
             height = qCeil(height);
             height += h;

@@ -26,11 +26,13 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class QImage;
+class QTextLayout;
 
 class TmtTextMeasureCache {
 public:
@@ -72,14 +74,16 @@ private:
     // (pixels, unrounded, as the layout gives them).
     struct TPiece {
         qreal Width = 0;
-        std::vector<qreal> Heights;
+        QVarLengthArray<qreal, 2> Heights;
     };
+    using TPieceRef = std::shared_ptr<const TPiece>;
 
     int FontId(const QFont& aFont, const QImage* aDevice);
-    TPiece LayOut(const TKey& aKey, const QFont& aFont, const QImage* aDevice) const;
+    // aLayout: the font and options to lay out with; its text is replaced.
+    static TPiece LayOut(const TKey& aKey, QTextLayout& aLayout);
 
     mutable QMutex FLock;
-    QCache<TKey, TPiece> FPieces;
+    QCache<TKey, TPieceRef> FPieces;
     QHash<QString, int> FFontIds;
     int FLastFontId = 0;
     std::atomic<int64_t> FLayoutCount { 0 };
