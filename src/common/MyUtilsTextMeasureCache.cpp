@@ -96,9 +96,9 @@ TCharFacts FactsOf(char32_t aChar)
     return f;
 }
 
-// Latin, Greek and Cyrillic from a table; the rest as asked.
+// The facts of Latin, Greek and Cyrillic characters, U+0000 to FactsTableEnd.
 constexpr char32_t FactsTableEnd = 0x0530;
-TCharFacts CharFacts(char32_t aChar)
+const TCharFacts* FactsTable()
 {
     static const std::vector<TCharFacts> table = [] {
         std::vector<TCharFacts> t(FactsTableEnd);
@@ -106,7 +106,7 @@ TCharFacts CharFacts(char32_t aChar)
             t[c] = FactsOf(c);
         return t;
     }();
-    return aChar < FactsTableEnd ? table[aChar] : FactsOf(aChar);
+    return table.data();
 }
 
 // A run of whole lines laid out together: [First, Last].
@@ -121,6 +121,7 @@ struct TPieceSpan {
 bool CutIntoPieces(const QStringList& aLines, std::vector<TPieceSpan>& aPieces, QChar::Script& aScript)
 {
     aScript = QChar::Script_Common;
+    const TCharFacts* table = FactsTable();
     bool numberOpen = false; // a number may be open
     TPieceSpan piece;
     for (qsizetype l = 0; l < aLines.size(); ++l) {
@@ -137,7 +138,7 @@ bool CutIntoPieces(const QStringList& aLines, std::vector<TPieceSpan>& aPieces, 
                 c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
                 ++i;
             }
-            const TCharFacts f = CharFacts(c);
+            const TCharFacts f = c < FactsTableEnd ? table[c] : FactsOf(c);
             if (!f.Allowed)
                 return false;
             if (f.Script > QChar::Script_Common) {
