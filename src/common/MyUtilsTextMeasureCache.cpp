@@ -96,17 +96,104 @@ TCharFacts FactsOf(char32_t aChar)
     return f;
 }
 
-// The facts of Latin, Greek and Cyrillic characters, U+0000 to FactsTableEnd.
-constexpr char32_t FactsTableEnd = 0x0530;
-const TCharFacts* FactsTable()
+// What the scan of a text keeps of a character: whether it forbids measuring
+// piece by piece, and the script of its letters.
+enum TScanBits : uint8_t {
+    sbRefused = 1, // see TCharFacts::Allowed; or a letter of another script
+    sbLatin = 2,
+    sbGreek = 4,
+    sbCyrillic = 8,
+    sbLetters = sbLatin | sbGreek | sbCyrillic,
+};
+
+uint8_t ScanBits(const TCharFacts& aFacts)
 {
-    static const std::vector<TCharFacts> table = [] {
-        std::vector<TCharFacts> t(FactsTableEnd);
-        for (char32_t c = 0; c < FactsTableEnd; ++c)
-            t[c] = FactsOf(c);
+    if (!aFacts.Allowed)
+        return sbRefused;
+    switch (aFacts.Script) {
+    case QChar::Script_Latin:
+        return sbLatin;
+    case QChar::Script_Greek:
+        return sbGreek;
+    case QChar::Script_Cyrillic:
+        return sbCyrillic;
+    default:
+        return aFacts.Script > QChar::Script_Common ? sbRefused : 0;
+    }
+}
+
+// The facts of Latin, Greek and Cyrillic characters, U+0000 to FactsTableEnd,
+// and their scan bits.
+constexpr char32_t FactsTableEnd = 0x0530;
+struct TFactsTable {
+    std::vector<TCharFacts> Facts;
+    std::vector<uint8_t> Bits;
+};
+const TFactsTable& FactsTable()
+{
+    static const TFactsTable table = [] {
+        TFactsTable t;
+        t.Facts.resize(FactsTableEnd);
+        t.Bits.resize(FactsTableEnd);
+        for (char32_t c = 0; c < FactsTableEnd; ++c) {
+            t.Facts[c] = FactsOf(c);
+            t.Bits[c] = ScanBits(t.Facts[c]);
+        }
         return t;
     }();
-    return table.data();
+    return table;
+}
+
+// The scan bits of all characters of aLine (sbRefused for a lone surrogate).
+uint8_t LineScanBits(const QString& aLine, const uint8_t* aBits)
+{
+    const char16_t* chars = reinterpret_cast<const char16_t*>(aLine.constData());
+    const qsizetype n = aLine.size();
+    uint8_t bits = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = chars[i];
+        if (c < FactsTableEnd) {
+            bits |= aBits[c];
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= n || !QChar::isLowSurrogate(chars[i + 1]))
+                return sbRefused;
+            bits |= ScanBits(FactsOf(QChar::surrogateToUcs4(char16_t(c), chars[i + 1])));
+            ++i;
+        } else {
+            bits |= ScanBits(FactsOf(c));
+        }
+    }
+    return bits;
+}
+
+// Whether a number may be open after aLine, given aOpenBefore: the last
+// character that the number rule reads (not a line's first character, a
+// space, or a character after a zero-width joiner) and that does not keep
+// the state decides.
+bool NumberOpenAfter(const QString& aLine, bool aOpenBefore, const TCharFacts* aFacts)
+{
+    const char16_t* chars = reinterpret_cast<const char16_t*>(aLine.constData());
+    for (qsizetype i = aLine.size() - 1; i > 0; --i) {
+        char32_t c = chars[i];
+        qsizetype at = i;
+        if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(chars[i - 1])) {
+            c = QChar::surrogateToUcs4(chars[i - 1], char16_t(c));
+            at = i - 1;
+        }
+        i = at;
+        if (at == 0)
+            break;
+        if (chars[at - 1] == 0x200D || c == u' ' || c == u'\t')
+            continue;
+        const TCharFacts f = c < FactsTableEnd ? aFacts[c] : FactsOf(c);
+        if (f.Mark)
+            return true;
+        if (f.Number != TNumberEffect::Keeps)
+            return f.Number == TNumberEffect::MayOpen;
+    }
+    return aOpenBefore;
 }
 
 // A run of whole lines laid out together: [First, Last].
@@ -120,55 +207,41 @@ struct TPieceSpan {
 // false when the text must be measured whole.
 bool CutIntoPieces(const QStringList& aLines, std::vector<TPieceSpan>& aPieces, QChar::Script& aScript)
 {
-    aScript = QChar::Script_Common;
-    const TCharFacts* table = FactsTable();
-    bool numberOpen = false; // a number may be open
+    const TFactsTable& table = FactsTable();
+    uint8_t textBits = 0;
+    bool numberOpen = false;
     TPieceSpan piece;
     for (qsizetype l = 0; l < aLines.size(); ++l) {
         const QString& line = aLines.at(l);
-        const qsizetype n = line.size();
-        const QChar* chars = line.constData();
-        char32_t prev = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const qsizetype at = i;
-            char32_t c = chars[i].unicode();
-            if (QChar::isSurrogate(c)) {
-                if (!QChar::isHighSurrogate(c) || i + 1 >= n || !chars[i + 1].isLowSurrogate())
-                    return false;
-                c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
-                ++i;
-            }
-            const TCharFacts f = c < FactsTableEnd ? table[c] : FactsOf(c);
-            if (!f.Allowed)
-                return false;
-            if (f.Script > QChar::Script_Common) {
-                const auto script = QChar::Script(f.Script);
-                if (script != QChar::Script_Latin && script != QChar::Script_Greek
-                    && script != QChar::Script_Cyrillic)
-                    return false;
-                if (aScript == QChar::Script_Common)
-                    aScript = script;
-                else if (script != aScript)
-                    return false;
-                piece.HasLetter = true;
-            }
-            // The number rule skips a line's first character, spaces, and a
-            // character after a zero-width joiner; a mark may leave it either way.
-            if (at == 0 || prev == 0x200D || c == u' ' || c == u'\t') {
-            } else if (f.Mark) {
-                numberOpen = true;
-            } else if (f.Number != TNumberEffect::Keeps) {
-                numberOpen = f.Number == TNumberEffect::MayOpen;
-            }
-            prev = c;
-        }
+        const uint8_t bits = LineScanBits(line, table.Bits.data());
+        textBits |= bits;
+        if (textBits & sbRefused)
+            return false;
+        piece.HasLetter = piece.HasLetter || (bits & sbLetters);
+        numberOpen = NumberOpenAfter(line, numberOpen, table.Facts.data());
         if (!numberOpen || l + 1 == aLines.size()) {
             piece.Last = l;
             aPieces.push_back(piece);
             piece = TPieceSpan { l + 1, l + 1, false };
         }
     }
-    return true;
+    // Letters of one script at most.
+    switch (textBits & sbLetters) {
+    case 0:
+        aScript = QChar::Script_Common;
+        return true;
+    case sbLatin:
+        aScript = QChar::Script_Latin;
+        return true;
+    case sbGreek:
+        aScript = QChar::Script_Greek;
+        return true;
+    case sbCyrillic:
+        aScript = QChar::Script_Cyrillic;
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString JoinedLines(const QStringList& aLines, qsizetype aFirst, qsizetype aLast)
