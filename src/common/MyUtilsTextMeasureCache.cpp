@@ -268,6 +268,7 @@ void TmtTextMeasureCache::Clear()
 {
     QMutexLocker lock(&FLock);
     FPieces.clear();
+    FRecent.clear();
 }
 
 int TmtTextMeasureCache::FontId(const QFont& aFont, const QImage* aDevice)
@@ -325,8 +326,46 @@ TmtTextMeasureCache::TPiece TmtTextMeasureCache::LayOut(const TKey& aKey, QTextL
     return piece;
 }
 
+namespace {
+
+// The same strings (not only equal ones): a string held by the list of a
+// recent measure cannot change without getting a buffer of its own.
+bool SameStrings(const QStringList& aA, const QStringList& aB)
+{
+    if (aA.size() != aB.size())
+        return false;
+    for (qsizetype i = 0; i < aA.size(); ++i) {
+        const QString& a = aA.at(i);
+        const QString& b = aB.at(i);
+        if (a.size() != b.size() || (!a.isEmpty() && !a.isSharedWith(b)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QSize TmtTextMeasureCache::Measure(
     const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth)
+{
+    int fontId = 0;
+    {
+        QMutexLocker lock(&FLock);
+        fontId = FontId(aFont, aDevice);
+        for (const TRecent& r : FRecent)
+            if (r.FontId == fontId && r.WrapWidth == aWrapWidth && SameStrings(r.Lines, aLines))
+                return r.Size;
+    }
+    const QSize size = MeasureLines(aLines, aFont, aDevice, aWrapWidth, fontId);
+    QMutexLocker lock(&FLock);
+    if (FRecent.size() >= RecentCount)
+        FRecent.pop_back();
+    FRecent.push_front(TRecent { aLines, fontId, aWrapWidth, size });
+    return size;
+}
+
+QSize TmtTextMeasureCache::MeasureLines(
+    const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth, int aFontId)
 {
     // Lines that hold line breaks themselves are cut there, as Qt would.
     const bool hasBreaks = std::any_of(aLines.cbegin(), aLines.cend(),
@@ -358,7 +397,6 @@ QSize TmtTextMeasureCache::Measure(
     std::vector<size_t> missing;
     {
         QMutexLocker lock(&FLock);
-        const int fontId = FontId(aFont, aDevice);
         for (size_t p = 0; p < spans.size(); ++p) {
             const TPieceSpan& s = spans[p];
             int context = int(script) * ctxScriptShift;
@@ -368,7 +406,7 @@ QSize TmtTextMeasureCache::Measure(
                 context |= ctxLinesAfter;
             if (p == 0 && !s.HasLetter && script != QChar::Script_Common && spans.size() > 1)
                 context |= ctxLetterAfter;
-            keys[p] = TKey { fontId, aWrapWidth, context, JoinedLines(lines, s.First, s.Last) };
+            keys[p] = TKey { aFontId, aWrapWidth, context, JoinedLines(lines, s.First, s.Last) };
             if (const TPieceRef* known = FPieces.object(keys[p]))
                 pieces[p] = *known;
             else

@@ -50,7 +50,8 @@ public:
     QSize Measure(const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth);
 
     // Pieces of text laid out so far (a whole text measured uncached counts
-    // one): how much measuring work was done.
+    // one; a measure found again among the last few counts none): how much
+    // measuring work was done.
     int64_t LayoutCount() const { return FLayoutCount.load(); }
     void Clear();
 
@@ -78,13 +79,26 @@ private:
     };
     using TPieceRef = std::shared_ptr<const TPiece>;
 
+    // The last few measures, found again by their very strings (a shape's
+    // width and height are measured one after the other, twice in a step).
+    struct TRecent {
+        QStringList Lines;
+        int FontId = 0;
+        int WrapWidth = -1;
+        QSize Size;
+    };
+    static constexpr qsizetype RecentCount = 4;
+
     int FontId(const QFont& aFont, const QImage* aDevice);
+    QSize MeasureLines(
+        const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth, int aFontId);
     // aLayout: the font and options to lay out with; its text is replaced.
     static TPiece LayOut(const TKey& aKey, QTextLayout& aLayout);
 
     mutable QMutex FLock;
     QCache<TKey, TPieceRef> FPieces;
     QHash<QString, int> FFontIds;
+    QList<TRecent> FRecent; // newest first
     int FLastFontId = 0;
     std::atomic<int64_t> FLayoutCount { 0 };
 };

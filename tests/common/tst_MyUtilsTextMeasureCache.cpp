@@ -219,8 +219,12 @@ private Q_SLOTS:
         const QStringList lines = Caption(200);
         const QSize size = cache.Measure(lines, font, &device, -1);
         QCOMPARE(size, WholeText(lines, font, -1));
+        // The same text in strings of its own, so that it is measured again.
+        QStringList again;
+        for (const QString& line : lines)
+            again << QString(line.constData(), line.size());
         const int64_t before = cache.LayoutCount();
-        QCOMPARE(cache.Measure(lines, font, &device, -1), size);
+        QCOMPARE(cache.Measure(again, font, &device, -1), size);
         QVERIFY(cache.LayoutCount() - before > 150);
     }
 };
