@@ -413,6 +413,24 @@ QSize TmtTextMeasureCache::MeasureLines(
                 missing.push_back(p);
         }
     }
+    // A piece that stands more than once (empty lines, repeated lines) is
+    // laid out once.
+    std::vector<std::pair<size_t, size_t>> repeats; // (piece, the same piece laid out)
+    if (missing.size() > 1) {
+        QHash<TKey, size_t> first;
+        first.reserve(qsizetype(missing.size()));
+        std::vector<size_t> distinct;
+        for (const size_t p : missing) {
+            const auto it = first.constFind(keys[p]);
+            if (it == first.cend()) {
+                first.insert(keys[p], p);
+                distinct.push_back(p);
+            } else {
+                repeats.emplace_back(p, it.value());
+            }
+        }
+        missing.swap(distinct);
+    }
     if (!missing.empty()) {
         // As QFontMetrics::boundingRect lays a text out: left to right,
         // aligned left, word wrap at the given width. One layout and one font
@@ -432,6 +450,8 @@ QSize TmtTextMeasureCache::MeasureLines(
             FPieces.insert(keys[p], new TPieceRef(pieces[p]), cost);
         }
     }
+    for (const auto& [p, same] : repeats)
+        pieces[p] = pieces[same];
 
     // The bounding rectangle as Qt builds it: lines at whole pixels, the
     // font's leading between them, the outer edges rounded up.

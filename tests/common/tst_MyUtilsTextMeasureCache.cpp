@@ -209,6 +209,20 @@ private Q_SLOTS:
         QCOMPARE(mtHelper->MeasureCache().LayoutCount() - before, int64_t(laidOut));
     }
 
+    // A caption whose lines repeat lays each different line out once.
+    void repeatedLinesAreLaidOutOnce()
+    {
+        const QFont font = TestFont(10);
+        QStringList lines;
+        for (int i = 0; i < 500; ++i)
+            lines << QStringLiteral("The same line again") << QString() << QStringLiteral("and another one");
+        const int64_t before = mtHelper->MeasureCache().LayoutCount();
+        QCOMPARE(mtHelper->GetStringListSize(lines, font), WholeText(lines, font, -1));
+        // The three lines, and the first and the last line of the text, which
+        // stand at its edges.
+        QCOMPARE(mtHelper->MeasureCache().LayoutCount() - before, int64_t(5));
+    }
+
     // A store smaller than the text keeps what fits: measuring again lays
     // lines out again, with the same result.
     void storeIsBounded()
