@@ -11,7 +11,12 @@
 // with no flags (CR LF, CR and LF all break lines; '&' is plain text), wrapped
 // ones add Qt::TextWordWrap; drawing code that must match these sizes draws
 // with the same flags.
+//
+// Multi-line measurements go through a cache of laid-out lines (see
+// MyUtilsTextMeasureCache.h): measuring a long text again after an edit lays
+// out only the lines that changed, with the same results.
 
+#include "common/MyUtilsTextMeasureCache.h"
 #include "common/MyUtilsTypes.h"
 #include "kz/KzTypes.h"
 
@@ -21,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class QPainter;
 class QXmlStreamReader;
@@ -37,10 +43,17 @@ public:
     // empty list measures as one empty line).
     int GetStringListWidth(const QStringList& aStrLst, const QFont& aFont) const;
     int GetStringListHeight(const QStringList& aStrLst, const QFont& aFont) const;
+    // Both at once.
+    QSize GetStringListSize(const QStringList& aStrLst, const QFont& aFont) const;
     // Height in inches of aStr word-wrapped at Trunc(aWidth * aDpiX) pixels.
     // DPI 0 = default (X: TmtScreenDpi::PixPerInchX, Y: PixPerInchY).
     float GetTextHeight(
         const QString& aStr, const QFont& aFont, float aWidth, int aDpiX = 0, int aDpiY = 0) const;
+    // The same for the lines joined by line breaks.
+    float GetStringListHeight(
+        const QStringList& aStrLst, const QFont& aFont, float aWidth, int aDpiX = 0, int aDpiY = 0) const;
+    // The measurements laid out so far (see TmtTextMeasureCache::LayoutCount).
+    TmtTextMeasureCache& MeasureCache() const { return *FMeasureCache; }
     // Unwrapped laid-out size of aStr in inches (an empty text has width 0).
     void GetTextWidthAndHeightInInch(const QString& aStr, const QFont& aFont, float& aWidth, float& aHeight,
         int aDpiX = 0, int aDpiY = 0) const;
@@ -165,5 +178,6 @@ private:
     const QImage* MeasureDevice() const;
     mutable QImage FMeasureImage;
     mutable int FMeasureDpi = 0;
+    std::unique_ptr<TmtTextMeasureCache> FMeasureCache = std::make_unique<TmtTextMeasureCache>();
     TTriState FIsOSArabicLang = tsUnknown;
 };

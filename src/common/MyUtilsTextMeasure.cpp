@@ -58,14 +58,18 @@ QString LfBreaks(QString aText)
 // inserted when nothing, or only break characters and an existing break,
 // follow that character (so a last line may hold exactly aMaxCol
 // characters). The result is always aLine with aBreakStr inserted at some
-// places.
+// places. With aCuts, the result is left empty and aCuts gets the positions
+// (0-based, in aLine) at which a break would be inserted.
 QString WrapTextImpl(const QString& aLine, const QString& aBreakStr, const QString& aBreakChars, int aMaxCol,
-    bool aQuotesAreOrdinary)
+    bool aQuotesAreOrdinary, QList<qsizetype>* aCuts = nullptr)
 {
     const qsizetype len = aLine.size();
     const qsizetype breakLen = aBreakStr.size();
     const QStringView line(aLine);
-    auto existingBreakAt = [&](qsizetype at) { return breakLen > 0 && line.mid(at).startsWith(aBreakStr); };
+    auto existingBreakAt = [&](qsizetype at) {
+        return breakLen > 0 && at < len && line.at(at) == aBreakStr.at(0)
+            && line.mid(at).startsWith(aBreakStr);
+    };
 
     QString result;
     qsizetype pos = 0;
@@ -94,7 +98,8 @@ QString WrapTextImpl(const QString& aLine, const QString& aBreakStr, const QStri
         ++pos;
         ++col;
         if (quote.isNull() && (existingBreak || (col > aMaxCol && breakPos > linePos))) {
-            result += line.mid(linePos, breakPos - linePos + 1);
+            if (!aCuts)
+                result += line.mid(linePos, breakPos - linePos + 1);
             if (!existingBreak) {
                 // Insert a break unless the text ends, or an existing break
                 // comes, after the character that reached the column and the
@@ -106,8 +111,12 @@ QString WrapTextImpl(const QString& aLine, const QString& aBreakStr, const QStri
                         ++p;
                     breakFollows = existingBreakAt(p);
                 }
-                if (p < len && !breakFollows)
-                    result += aBreakStr;
+                if (p < len && !breakFollows) {
+                    if (aCuts)
+                        aCuts->append(breakPos + 1);
+                    else
+                        result += aBreakStr;
+                }
             }
             // The next line is scanned from just after the break.
             linePos = breakPos + 1;
@@ -116,21 +125,35 @@ QString WrapTextImpl(const QString& aLine, const QString& aBreakStr, const QStri
             existingBreak = false;
         }
     }
-    result += line.mid(linePos);
+    if (!aCuts)
+        result += line.mid(linePos);
     return result;
 }
 
-// The runtime's default wrap: CR LF at space, hyphen and tab, quotes respected.
-QString PlainWrap(const QString& aLine, int aMaxCol)
+// The runtime's default wrap (CR LF at space, hyphen and tab, quotes
+// respected) of a line without line breaks: where it inserts its breaks.
+void PlainWrapCuts(const QString& aLine, int aMaxCol, QList<qsizetype>& aCuts)
 {
-    return WrapTextImpl(aLine, QStringLiteral("\r\n"), QStringLiteral(" -\t"), aMaxCol, false);
+    aCuts.clear();
+    WrapTextImpl(aLine, QStringLiteral("\r\n"), QStringLiteral(" -\t"), aMaxCol, false, &aCuts);
 }
 
+// The lines of aStr wrapped that way (an empty line gives none).
 QStringList WrapLines(const QString& aStr, int aMaxCol)
 {
     QStringList out;
-    for (const QString& l : SplitLines(aStr))
-        out << SplitLines(PlainWrap(l, aMaxCol));
+    QList<qsizetype> cuts;
+    for (const QString& l : SplitLines(aStr)) {
+        if (l.isEmpty())
+            continue;
+        PlainWrapCuts(l, aMaxCol, cuts);
+        qsizetype from = 0;
+        for (const qsizetype cut : cuts) {
+            out << l.mid(from, cut - from);
+            from = cut;
+        }
+        out << (from == 0 ? l : l.mid(from));
+    }
     return out;
 }
 
@@ -166,26 +189,32 @@ int TmtHelperText::GetTextHeight(const QString&, const QFont& aFont) const
 
 int TmtHelperText::GetStringListWidth(const QStringList& aStrLst, const QFont& aFont) const
 {
-    return QFontMetrics(aFont, MeasureDevice())
-        .boundingRect(QRect(), 0, LfBreaks(aStrLst.join(u'\n')))
-        .width();
+    return GetStringListSize(aStrLst, aFont).width();
 }
 
 int TmtHelperText::GetStringListHeight(const QStringList& aStrLst, const QFont& aFont) const
 {
-    return QFontMetrics(aFont, MeasureDevice())
-        .boundingRect(QRect(), 0, LfBreaks(aStrLst.join(u'\n')))
-        .height();
+    return GetStringListSize(aStrLst, aFont).height();
+}
+
+QSize TmtHelperText::GetStringListSize(const QStringList& aStrLst, const QFont& aFont) const
+{
+    return FMeasureCache->Measure(aStrLst, aFont, MeasureDevice(), -1);
 }
 
 float TmtHelperText::GetTextHeight(
     const QString& aStr, const QFont& aFont, float aWidth, int aDpiX, int aDpiY) const
 {
+    return GetStringListHeight(QStringList { aStr }, aFont, aWidth, aDpiX, aDpiY);
+}
+
+float TmtHelperText::GetStringListHeight(
+    const QStringList& aStrLst, const QFont& aFont, float aWidth, int aDpiX, int aDpiY) const
+{
     const long double widthPx = std::trunc(static_cast<long double>(aWidth) * DefaultDpiX(aDpiX));
     const int w = static_cast<int>(std::clamp<long double>(widthPx, 0, 1 << 24));
-    const QRect r = QFontMetrics(aFont, MeasureDevice())
-                        .boundingRect(QRect(0, 0, w, 0), Qt::TextWordWrap, LfBreaks(aStr));
-    return static_cast<float>(static_cast<double>(r.height()) / DefaultDpiY(aDpiY));
+    const int h = FMeasureCache->Measure(aStrLst, aFont, MeasureDevice(), w).height();
+    return static_cast<float>(static_cast<double>(h) / DefaultDpiY(aDpiY));
 }
 
 void TmtHelperText::GetTextWidthAndHeightInInch(
@@ -246,8 +275,11 @@ int TmtHelperText::CanvasTextHeight(QPainter& aCanvas, const QString& aText)
 bool TmtHelperText::ShouldTextBeWrapped(const QString& aStr, int aMaxCol)
 {
     const QStringList lines = SplitLines(aStr);
-    return std::any_of(
-        lines.cbegin(), lines.cend(), [aMaxCol](const QString& l) { return PlainWrap(l, aMaxCol) != l; });
+    QList<qsizetype> cuts;
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) {
+        PlainWrapCuts(l, aMaxCol, cuts);
+        return !cuts.isEmpty();
+    });
 }
 
 QString TmtHelperText::MyWrapText(

@@ -199,7 +199,7 @@ void TmtShape::CalcTextHeight()
     if (!HasText())
         FTextHeight = float(mtHelper->GetTextHeight(QStringLiteral("Wg"), font)) / float(GetDpiY());
     else if (IsCustomTextWidth())
-        FTextHeight = mtHelper->GetTextHeight(FText.join(u'\n'), font, FCustomTextWidth);
+        FTextHeight = mtHelper->GetStringListHeight(FText, font, FCustomTextWidth);
     else
         FTextHeight = float(mtHelper->GetStringListHeight(FText, font)) / float(GetDpiY());
 }
