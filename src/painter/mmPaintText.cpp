@@ -6,6 +6,7 @@
 #include <QTextLine>
 #include <QTextOption>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -22,10 +23,49 @@ QChar DrawnChar(QChar c)
 // The line width of a text that is not wrapped: wider than any page.
 constexpr qreal UnwrappedLineWidth = qreal(0x01000000);
 
+// Whether every line of aText is as high as any other: every character drawn
+// is a Latin one or a common sign (so the text is one script's) that aFont
+// holds itself, none taken from a fallback font of other heights.
+bool LinesAllAlike(const QString& aText, const QFont& aFont)
+{
+    constexpr char16_t LastChecked = 0x024F; // the end of Latin Extended-B
+    std::vector<char> seen(size_t(LastChecked) + 1, 0);
+    const QFontMetricsF fm(aFont);
+    for (const QChar c : aText) {
+        const char16_t u = c.unicode();
+        if (u > LastChecked)
+            return false;
+        if (seen[u] || u == u'\n')
+            continue;
+        seen[u] = 1;
+        if (!fm.inFont(DrawnChar(c)))
+            return false;
+    }
+    return true;
+}
+
+// The first line of an unwrapped text whose bottom lies below aTop, and where
+// it starts: placed as LayoutWhole places lines of aLineHeight each.
+qsizetype FirstLineReaching(qreal aTop, qreal aLineHeight, qreal aLeading, qsizetype aLines, qreal& aLineTop)
+{
+    qreal height = -aLeading;
+    for (qsizetype i = 0; i < aLines; ++i) {
+        height += aLeading;
+        height = std::ceil(height);
+        if (height + aLineHeight > aTop) {
+            aLineTop = height;
+            return i;
+        }
+        height += aLineHeight;
+    }
+    aLineTop = 0;
+    return 0;
+}
+
 } // namespace
 
 void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible)
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop)
 {
     const QFont font = aDevice ? QFont(aFont, aDevice) : aFont;
     const qreal lineWidth = aWordWrap ? qMax<qreal>(0, aWrapWidth) : UnwrappedLineWidth;
@@ -50,6 +90,23 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     // wrapped, as many as the visible width shows.
     qsizetype cols
         = qsizetype(std::ceil((aWordWrap ? qMax<qreal>(1, lineWidth) : aVisible.width()) / narrowest)) + 2;
+    // Not wrapped, lines above the visible top are left out when each is
+    // known to be as high as a line of the font.
+    qsizetype firstRow = 0;
+    qsizetype firstFrom = 0;
+    qreal firstTop = 0;
+    if (!aWordWrap && aVisibleTop > 0 && LinesAllAlike(aText, font)) {
+        QTextLayout probe(QStringLiteral("x"), font);
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        const qsizetype lines = aText.count(u'\n') + 1;
+        firstRow
+            = FirstLineReaching(aVisibleTop, line.ascent() + line.descent(), fm.leading(), lines, firstTop);
+        for (qsizetype row = 0; row < firstRow; ++row)
+            firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
+        rows = qMax<qsizetype>(1, rows - firstRow);
+    }
     QString text;
     for (;;) {
         text.clear();
@@ -64,7 +121,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         } else {
             // Not wrapped: one line per line of the text, each cut to what the
             // visible width can show, down to the visible bottom.
-            qsizetype from = 0;
+            qsizetype from = firstFrom;
             for (qsizetype row = 0; row < rows && from <= n; ++row) {
                 qsizetype to = aText.indexOf(u'\n', from);
                 if (to < 0)
@@ -78,14 +135,14 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
                     text += DrawnChar(aText.at(i));
                 from = to + 1;
             }
-            if (from <= n)
-                cut = true; // lines below were left out
+            if (from <= n || firstRow > 0)
+                cut = true; // lines below or above were left out
         }
         if (!cut) {
             LayoutWhole(text, font, lineWidth);
             return;
         }
-        LayoutWhole(text, font, lineWidth);
+        LayoutWhole(text, font, lineWidth, firstTop);
         const int lines = FLayout.lineCount();
         if (lines == 0)
             break;
@@ -118,7 +175,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     FPartial = true;
 }
 
-void TmmTextBlock::LayoutWhole(const QString& aText, const QFont& aFont, qreal aLineWidth)
+void TmmTextBlock::LayoutWhole(const QString& aText, const QFont& aFont, qreal aLineWidth, qreal aTop)
 {
     FLayout.clearLayout();
     FLayout.setText(aText);
@@ -138,7 +195,7 @@ void TmmTextBlock::LayoutWhole(const QString& aText, const QFont& aFont, qreal a
     }
     FEmpty = false;
     const qreal leading = fm.leading();
-    qreal height = -leading;
+    qreal height = aTop - leading;
     FLayout.beginLayout();
     for (;;) {
         QTextLine line = FLayout.createLine();
@@ -179,18 +236,19 @@ void TmmTextBlock::Draw(QPainter& aPainter, const QRectF& aRect, int aAlign) con
 }
 
 const TmmTextBlock& TmmCachedText::Get(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible)
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop)
 {
     const int dpi = aDevice ? aDevice->logicalDpiY() : 0;
     const qreal wrapWidth = aWordWrap ? aWrapWidth : -1;
     // A part laid out before still serves while no more of the text is in view.
     const bool moreInView = FValid && FBlock.IsPartial()
-        && (aVisible.isEmpty() || aVisible.width() > FVisible.width()
-            || aVisible.height() > FVisible.height());
+        && (aVisible.isEmpty() || aVisible.width() > FVisible.width() || aVisible.height() > FVisible.height()
+            || aVisibleTop < FVisibleTop);
     if (!FValid || moreInView || FDpi != dpi || FWordWrap != aWordWrap || FWrapWidth != wrapWidth
         || FText != aText || FFont != aFont) {
-        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible);
+        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible, aVisibleTop);
         FVisible = aVisible;
+        FVisibleTop = aVisibleTop;
         FText = aText;
         FFont = aFont;
         FDpi = dpi;

@@ -35,8 +35,12 @@ public:
     // PartialLayoutChars characters is then laid out only as far as that part
     // needs, down to its bottom and, unwrapped, each line to its right edge,
     // so that a text of pages costs what a frame shows rather than its length.
+    // aVisibleTop (pixels from the text's top) is the first row that can be
+    // seen: the lines of an unwrapped text entirely above it are left out
+    // when their heights are known without laying them out (every character
+    // drawn from the font itself, so every line is as high as any other).
     void Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap,
-        qreal aWrapWidth, const QSizeF& aVisible = QSizeF());
+        qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0);
     // Draws into aRect, never clipped. aAlign: Qt::AlignHCenter and/or
     // Qt::AlignVCenter; otherwise left and top. The pen colour is the text colour.
     // A text laid out in part starts at the top.
@@ -54,8 +58,9 @@ public:
     qsizetype LaidOutChars() const { return FLayout.text().size(); }
 
 private:
-    // Lays out aText as it is (line separators already in place).
-    void LayoutWhole(const QString& aText, const QFont& aFont, qreal aLineWidth);
+    // Lays out aText as it is (line separators already in place), its first
+    // line at aTop (a whole pixel).
+    void LayoutWhole(const QString& aText, const QFont& aFont, qreal aLineWidth, qreal aTop = 0);
 
     QTextLayout FLayout;
     qreal FWidth = 0;
@@ -71,10 +76,11 @@ public:
     // aVisible as for TmmTextBlock::Layout. A text laid out in part is laid
     // out again when more of it comes into view; a whole one is kept.
     const TmmTextBlock& Get(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-        bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible = QSizeF());
+        bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0);
 
 private:
     QSizeF FVisible;
+    qreal FVisibleTop = 0;
     QString FText;
     QFont FFont;
     int FDpi = 0;

@@ -13,6 +13,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -30,9 +31,11 @@ QRectF ToRectF(const TRect& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r
 
 // The part of aRect's text that the painter can put on its device: from
 // aRect's top-left corner to the right and bottom of the device (and of its
-// clip), in the painter's coordinates; at least a pixel.
-QSizeF VisibleFrom(const QPainter& aPainter, const QRectF& aRect)
+// clip), in the painter's coordinates; at least a pixel. aTop: the first row
+// of it the device shows.
+QSizeF VisibleFrom(const QPainter& aPainter, const QRectF& aRect, qreal& aTop)
 {
+    aTop = 0;
     const QPaintDevice* device = aPainter.device();
     if (!device)
         return QSizeF();
@@ -40,6 +43,7 @@ QSizeF VisibleFrom(const QPainter& aPainter, const QRectF& aRect)
         = aPainter.combinedTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
     if (aPainter.hasClipping())
         seen &= aPainter.clipBoundingRect();
+    aTop = qMax<qreal>(0, std::floor(seen.top() - aRect.top()));
     return QSizeF(qMax<qreal>(1, seen.right() - aRect.left()), qMax<qreal>(1, seen.bottom() - aRect.top()));
 }
 
@@ -65,8 +69,10 @@ const TmmTextBlock* TMMPainter::TopicTextBlock(
     r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
     aRect = ToRectF(r);
     // A caption of pages is laid out only as far as the device shows it.
-    return &aData.Text.Get(t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(),
-        aRect.width(), aCtx.Canvas ? VisibleFrom(*aCtx.Canvas, aRect) : QSizeF());
+    qreal top = 0;
+    const QSizeF visible = aCtx.Canvas ? VisibleFrom(*aCtx.Canvas, aRect, top) : QSizeF();
+    return &aData.Text.Get(
+        t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(), aRect.width(), visible, top);
 }
 
 void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)

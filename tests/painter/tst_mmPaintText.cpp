@@ -104,6 +104,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("wrap");
         QTest::addColumn<int>("align");
+        // The topic's top, above the device's top when it is scrolled down.
+        QTest::addColumn<int>("top");
+        // Whether a little more than what shows is laid out.
+        QTest::addColumn<bool>("cheap");
         const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
         QString paragraph;
         while (paragraph.size() < 200000)
@@ -112,22 +116,33 @@ private Q_SLOTS:
         for (int i = 1; lines.size() < 200000; ++i)
             lines += QStringLiteral("Line %1 of the caption\n").arg(i);
         QString longFirst = QString(150000, u'w') + QStringLiteral("\nsecond line\nthird line");
-        QTest::newRow("one wrapped paragraph") << paragraph << true << 0;
-        QTest::newRow("lines, not wrapped") << lines << false << 0;
-        QTest::newRow("lines, centred") << lines << false << int(Qt::AlignHCenter);
-        QTest::newRow("a first line wider than the device") << longFirst << false << 0;
-        QTest::newRow("tabs and returns")
-            << QString(lines).replace(u' ', u'\t').replace(u'\n', QStringLiteral("\r\n")) << false << 0;
+        const QString tabs = QString(lines).replace(u' ', u'\t').replace(u'\n', QStringLiteral("\r\n"));
+        QString foreign = lines;
+        foreign.insert(100, QStringLiteral("\u4E2D\u6587 \U0001F600"));
+        QTest::newRow("one wrapped paragraph") << paragraph << true << 0 << 17 << true;
+        QTest::newRow("lines, not wrapped") << lines << false << 0 << 17 << true;
+        QTest::newRow("lines, centred") << lines << false << int(Qt::AlignHCenter) << 17 << true;
+        QTest::newRow("a first line wider than the device") << longFirst << false << 0 << 17 << true;
+        QTest::newRow("tabs and returns") << tabs << false << 0 << 17 << true;
+        QTest::newRow("lines, scrolled far down") << lines << false << 0 << -60003 << true;
+        QTest::newRow("lines, centred, scrolled")
+            << lines << false << int(Qt::AlignHCenter) << -45000 << true;
+        QTest::newRow("tabs and returns, scrolled") << tabs << false << 0 << -30001 << true;
+        // A line with glyphs of other fonts may be higher: laid out from the top.
+        QTest::newRow("other fonts above, scrolled") << foreign << false << 0 << -30001 << false;
     }
     void longTextDrawsItsVisiblePart()
     {
         QFETCH(QString, text);
         QFETCH(bool, wrap);
         QFETCH(int, align);
+        QFETCH(int, top);
+        QFETCH(bool, cheap);
         QFont font(BrcTest::TestFontFamily());
         font.setPointSize(10);
-        // The topic's rectangle holds the whole text; the device shows its start.
-        const QRectF box(12, 17, 150, 1.0e7);
+        // The topic's rectangle holds the whole text, as wide as its widest
+        // line that is not cut; the device shows a part.
+        const QRectF box(12, top, 300, 1.0e7);
 
         QImage expected = Canvas();
         {
@@ -141,9 +156,10 @@ private Q_SLOTS:
         QImage actual = Canvas();
         TmmTextBlock block;
         block.Layout(text, font, &actual, wrap, box.width(),
-            QSizeF(actual.width() - box.left(), actual.height() - box.top()));
+            QSizeF(actual.width() - box.left(), actual.height() - box.top()), qMax<qreal>(0, -box.top()));
         QVERIFY(block.IsPartial());
-        QVERIFY2(block.LaidOutChars() < 20000, qPrintable(QString::number(block.LaidOutChars())));
+        if (cheap)
+            QVERIFY2(block.LaidOutChars() < 20000, qPrintable(QString::number(block.LaidOutChars())));
         {
             QPainter p(&actual);
             p.setPen(Qt::darkBlue);
