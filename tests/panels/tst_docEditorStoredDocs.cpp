@@ -375,6 +375,21 @@ private Q_SLOTS:
                                       "<table rows=\"1\" cols=\"2\"><cell r=\"0\" c=\"0\"><p><t>left</t></p>"
                                       "</cell><cell r=\"0\" c=\"1\"><p><t>right</t></p></cell></table>"
                                       "<p><t>After</t></p><p><t>EndYZ</t></p></rvxml>");
+        // A note, a picture (the copy takes the picture's data) and a link.
+        const QByteArray picture = DocShell::PicturePng().toLatin1();
+        QTest::newRow("note, picture, link")
+            << QByteArray(
+                   "<rvxml version=\"1\"><p><t>Mark</t><note kind=\"f\"><p><t>First note</t></p></note>"
+                   "<t> after</t></p><p><img name=\"1\">"
+                   + picture
+                   + "</img></p>"
+                     "<p><t href=\"https://example.org\" u=\"1\">link</t><t> end</t></p></rvxml>")
+            << QByteArray(
+                   "<rvxml version=\"1\"><p><t>XMark</t><note kind=\"f\"><p><t>First note</t></p></note>"
+                   "<t> after</t></p><p><img name=\"1\">"
+                   + picture
+                   + "</img></p>"
+                     "<p><t href=\"https://example.org\" u=\"1\">link</t><t> endYZ</t></p></rvxml>");
         QTest::newRow("heading and bold")
             << QByteArray("<rvxml version=\"1\"><p heading=\"1\"><t>Title</t></p>"
                           "<p align=\"c\"><t w=\"700\">Bold</t><t> plain</t></p></rvxml>")
