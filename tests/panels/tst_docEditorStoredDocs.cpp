@@ -439,13 +439,14 @@ private Q_SLOTS:
     // or the topic holds both words, the other topic nothing of them.
     void saveOrTurnWaitsWithTheWindowAnswering_data()
     {
-        QTest::addColumn<bool>("save");
-        QTest::newRow("save") << true;
-        QTest::newRow("another topic") << false;
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << QStringLiteral("save");
+        QTest::newRow("another topic") << QStringLiteral("select");
+        QTest::newRow("topic deleted, undone") << QStringLiteral("delete");
     }
     void saveOrTurnWaitsWithTheWindowAnswering()
     {
-        QFETCH(bool, save);
+        QFETCH(QString, action);
         DocShell::TEditorHost h;
         h.Load(QByteArrayLiteral("<rvxml version=\"1\"><p><t>First</t></p><p><t>Last</t></p></rvxml>"));
         TfrmDocEditor* editor = h.Editor();
@@ -467,13 +468,25 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&release] { release.release(); });
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("written.vbrk"));
-        if (save)
+        if (action == QLatin1String("save")) {
             QVERIFY(AppDocs().SaveToFile(h.Map, file, false));
-        else
+        } else if (action == QLatin1String("select")) {
             h.Select(h.A);
+        } else {
+            h.H.Canvas()->setFocus();
+            h.H.Act("actEditDeleteSelected")->trigger();
+        }
         QVERIFY(!heldToTheEnd.load());
 
-        if (save) {
+        if (action == QLatin1String("delete")) {
+            ShellTest::TShellHost::Idle();
+            QVERIFY(!ShellTest::TopicNamed(h.Map->GetRootTopic(), QStringLiteral("B")));
+            h.H.Act("actEditUndo")->trigger();
+            ShellTest::TShellHost::Idle();
+            TmmTopic* b = ShellTest::TopicNamed(h.Map->GetRootTopic(), QStringLiteral("B"));
+            QVERIFY(b);
+            QCOMPARE(TTwoTopics::DocText(b), QStringLiteral("First\nLast one two"));
+        } else if (action == QLatin1String("save")) {
             QVERIFY(AppDocs().CloseActiveViewDocument());
             ShellTest::TShellHost::Idle();
             QVERIFY(AppDocs().LoadDocFromFile(file, false, false));
