@@ -195,6 +195,8 @@ private:
     void CopySlice();
     void RunWriteBack(const std::shared_ptr<TWriteBack>& aJob);
     void DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob);
+    // The worker's word that the write-back in flight is written.
+    Q_INVOKABLE void WriteBackEnded();
     // Waits for a write-back in flight to end, without storing it; the
     // second also lets it go.
     void WaitForWriteBack() const;

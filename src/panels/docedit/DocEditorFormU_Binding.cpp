@@ -43,6 +43,12 @@ void TakeOutUnstorable(QTextDocument* aDoc)
             GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
 }
 
+std::mutex& HandOverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
 // A write-back in flight. The copy lives on the window's thread (made, in
@@ -293,7 +299,13 @@ void TfrmDocEditor::RunWriteBack(const std::shared_ptr<TWriteBack>& aJob)
     // document modified again, for the next write-back.
     edtDoc->document()->setModified(false);
     aJob->Started = true;
+    // The worker's copies of what it is given are made under the hand-over
+    // lock, and read under it first (the pool's own hand-over is Qt's).
+    const std::lock_guard handOver(HandOverLock());
     QThreadPool::globalInstance()->start([this, job = aJob, hook = FSaveTimer->OnWriting] {
+        {
+            const std::lock_guard given(HandOverLock());
+        }
         try {
             if (hook)
                 hook();
@@ -306,8 +318,8 @@ void TfrmDocEditor::RunWriteBack(const std::shared_ptr<TWriteBack>& aJob)
             job->Error = std::current_exception();
         }
         // Posted before Done: the form waits for Done before it goes away.
-        QMetaObject::invokeMethod(
-            this, [this, job] { DeliverWriteBack(job); }, Qt::QueuedConnection);
+        // (A call by name: what it hands over is Qt's own.)
+        QMetaObject::invokeMethod(this, "WriteBackEnded", Qt::QueuedConnection);
         const std::lock_guard lock(job->Lock);
         job->Done = true;
         job->Ended.notify_all();
@@ -344,6 +356,12 @@ void TfrmDocEditor::FinishWriteBack()
     // worker's message.)
     while (self && FWriteBack)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TfrmDocEditor::WriteBackEnded()
+{
+    if (const std::shared_ptr<TWriteBack> job = FWriteBack; job && job->Started)
+        DeliverWriteBack(job);
 }
 
 void TfrmDocEditor::DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob)
