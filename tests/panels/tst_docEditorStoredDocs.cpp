@@ -122,6 +122,19 @@ private:
     TmtDocLoadTuning FWas;
 };
 
+// The map saved as aFile opened again in place of the one shown; null when
+// it could not be closed or opened.
+TMindMap* ReopenMap(DocShell::TEditorHost& aHost, const QString& aFile)
+{
+    if (!AppDocs().CloseActiveViewDocument())
+        return nullptr;
+    ShellTest::TShellHost::Idle();
+    if (!AppDocs().LoadDocFromFile(aFile, false, false))
+        return nullptr;
+    ShellTest::TShellHost::Idle();
+    return aHost.H.Map();
+}
+
 } // namespace
 
 class TestDocEditorStoredDocs : public QObject {
@@ -313,11 +326,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("long.vbrk"));
         QVERIFY(AppDocs().SaveToFile(h.Map, file, false));
-        QVERIFY(AppDocs().CloseActiveViewDocument());
-        ShellTest::TShellHost::Idle();
-        QVERIFY(AppDocs().LoadDocFromFile(file, false, false));
-        ShellTest::TShellHost::Idle();
-        TMindMap* map = h.H.Map();
+        TMindMap* map = ReopenMap(h, file);
         QVERIFY(map);
         TmmTopic* b = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"));
         QVERIFY(b);
@@ -487,11 +496,7 @@ private Q_SLOTS:
             QVERIFY(b);
             QCOMPARE(TTwoTopics::DocText(b), QStringLiteral("First\nLast one two"));
         } else if (action == QLatin1String("save")) {
-            QVERIFY(AppDocs().CloseActiveViewDocument());
-            ShellTest::TShellHost::Idle();
-            QVERIFY(AppDocs().LoadDocFromFile(file, false, false));
-            ShellTest::TShellHost::Idle();
-            TMindMap* map = h.H.Map();
+            TMindMap* map = ReopenMap(h, file);
             QVERIFY(map);
             QCOMPARE(TTwoTopics::DocText(ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"))),
                 QStringLiteral("First\nLast one two"));
