@@ -3,7 +3,9 @@
 // shown. Each content is a stored document of that many paragraphs of that
 // many characters ("Word19000": 19,000 paragraphs of about 40 characters, as
 // a Word report inserted by Insert > File; "OneParagraph2M": a single
-// paragraph of 2,000,000 characters, the editor's limit). Counters:
+// paragraph of 2,000,000 characters, the editor's limit; "Runs988000": 494
+// paragraphs of 2,000 runs each, bold and plain in turn, as a long RTF
+// inserted). Counters:
 // - "select ms", "select wait ms", "select wait cpu ms": selecting the
 //   topic until its document is in the editor; the longest time the
 //   window's thread handled no event meanwhile (a timer due every 5 ms notes
@@ -11,6 +13,12 @@
 // - "writeback ms", "writeback wait ms", "writeback wait cpu ms": the
 //   automatic write-back after one character typed, until the document is
 //   stored in the topic; the same longest waits;
+// - "switch ms", "switch wait ms", "switch wait cpu ms": one character
+//   typed, then another topic selected, until the document is stored in
+//   its topic;
+// - "save ms", "save wait ms", "save wait cpu ms": one character typed,
+//   then the document written into its topic as a save of the map does
+//   first (SaveToTopic), until it is stored;
 // - "open ms", "open wait ms", "open wait cpu ms": opening a map whose
 //   central topic holds the document (the editor shows the central topic as
 //   the map opens), until the document is in the editor; "open shown": 1
@@ -26,7 +34,10 @@
 #include "kz/mtUiServices.h"
 #include "panels/docedit/DocEditorFormU.h"
 
+#include "storage/docxml/mmDocXmlU.h"
+
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <memory>
 
@@ -46,6 +57,23 @@ QByteArray StoredDocument(int aParagraphs, int aCharacters)
         xml += "<p><t>" + text + "</t></p>";
     }
     return xml + "</rvxml>";
+}
+
+// aParagraphs paragraphs of aRuns runs of three characters, bold and plain in turn.
+QByteArray RunsDocument(int aParagraphs, int aRuns)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const QTextCharFormat plain;
+    for (int p = 0; p < aParagraphs; ++p) {
+        if (p > 0)
+            c.insertBlock();
+        for (int r = 0; r < aRuns; ++r)
+            c.insertText(QStringLiteral("ab "), r % 2 ? plain : bold);
+    }
+    return TmmDocXml::Write(&doc);
 }
 
 struct TStoredBenchHost {
@@ -100,7 +128,7 @@ TPhase Measure(const std::function<void()>& aStart, const std::function<bool()>&
     return p;
 }
 
-void BM_Stored(benchmark::State& state, int aParagraphs, int aCharacters)
+void BM_Stored(benchmark::State& state, const std::function<QByteArray()>& aXml, int aParagraphs)
 {
     if (!gHost)
         gHost = std::make_unique<TStoredBenchHost>();
@@ -108,9 +136,11 @@ void BM_Stored(benchmark::State& state, int aParagraphs, int aCharacters)
         state.SkipWithError("the document editor did not open");
         return;
     }
-    const QByteArray xml = StoredDocument(aParagraphs, aCharacters);
+    const QByteArray xml = aXml();
     TPhase select;
     TPhase writeBack;
+    TPhase switched;
+    TPhase saved;
     TPhase open;
     int shown = 0;
     for (auto _ : state) {
@@ -134,6 +164,16 @@ void BM_Stored(benchmark::State& state, int aParagraphs, int aCharacters)
                 editor->SaveTimer()->OnTimeout();
             },
             [&] { return !editor->IsWritingBack(); });
+
+        // Typed, then another topic selected; then back, typed and saved.
+        editor->Editor()->textCursor().insertText(QStringLiteral("y"));
+        const QByteArray before = *b->Document().GetDocContent();
+        switched = Measure([&] { host.SelectOnly(a); },
+            [&] { return !editor->IsWritingBack() && *b->Document().GetDocContent() != before; });
+        host.SelectOnly(b);
+        TStoredBenchHost::RunUntil([&] { return !editor->IsLoading(); });
+        editor->Editor()->textCursor().insertText(QStringLiteral("z"));
+        saved = Measure([&] { editor->SaveToTopic(false); }, [&] { return !editor->IsModified(); });
 
         // The map again, its central topic holding the document (selected as it opens).
         {
@@ -176,34 +216,51 @@ void BM_Stored(benchmark::State& state, int aParagraphs, int aCharacters)
     state.counters["writeback ms"] = writeBack.Ms;
     state.counters["writeback wait ms"] = writeBack.Wait;
     state.counters["writeback wait cpu ms"] = writeBack.WaitCpu;
+    state.counters["switch ms"] = switched.Ms;
+    state.counters["switch wait ms"] = switched.Wait;
+    state.counters["switch wait cpu ms"] = switched.WaitCpu;
+    state.counters["save ms"] = saved.Ms;
+    state.counters["save wait ms"] = saved.Wait;
+    state.counters["save wait cpu ms"] = saved.WaitCpu;
     state.counters["open ms"] = open.Ms;
     state.counters["open wait ms"] = open.Wait;
     state.counters["open wait cpu ms"] = open.WaitCpu;
     state.counters["open shown"] = shown;
 }
 
-BENCHMARK_CAPTURE(BM_Stored, Word19000, 19000, 40)
+BENCHMARK_CAPTURE(
+    BM_Stored, Word19000, [] { return StoredDocument(19000, 40); }, 19000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Stored, Paragraphs20000x100, 20000, 100)
+BENCHMARK_CAPTURE(
+    BM_Stored, Paragraphs20000x100, [] { return StoredDocument(20000, 100); }, 20000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Stored, Paragraphs1000x2000, 1000, 2000)
+BENCHMARK_CAPTURE(
+    BM_Stored, Paragraphs1000x2000, [] { return StoredDocument(1000, 2000); }, 1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
 // Beyond the editor's limits (a map from elsewhere): 10,000,000 characters.
-BENCHMARK_CAPTURE(BM_Stored, Paragraphs1000x10000, 1000, 10000)
+BENCHMARK_CAPTURE(
+    BM_Stored, Paragraphs1000x10000, [] { return StoredDocument(1000, 10000); }, 1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Stored, Paragraphs20x100000, 20, 100000)
+BENCHMARK_CAPTURE(
+    BM_Stored, Paragraphs20x100000, [] { return StoredDocument(20, 100000); }, 20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_Stored, OneParagraph2M, 1, 2000000)
+BENCHMARK_CAPTURE(
+    BM_Stored, OneParagraph2M, [] { return StoredDocument(1, 2000000); }, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(
+    BM_Stored, Runs988000, [] { return RunsDocument(494, 2000); }, 494)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

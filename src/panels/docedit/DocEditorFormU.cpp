@@ -266,6 +266,10 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     FLoadTimer->setSingleShot(true);
     FLoadTimer->setInterval(0);
     connect(FLoadTimer, &QTimer::timeout, this, [this] { LoadSlice(); });
+    FSnapshotTimer = new QTimer(this);
+    FSnapshotTimer->setSingleShot(true);
+    FSnapshotTimer->setInterval(0);
+    connect(FSnapshotTimer, &QTimer::timeout, this, [this] { CopySlice(); });
     FCommands = new TmtDocEditorCommands(
         this, edtDoc, aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr, MakeHost());
     FCommands->BuildMenusAndToolbars(FMenuBar, FToolbarStandard, FToolbarFormatting);

@@ -19,11 +19,16 @@
 // A long stored document comes into the editor in slices on the window's
 // thread (each one edit, laid out as it goes in), the window answering in
 // between; the editor is read-only and unmodified meanwhile, and its state
-// is set once the document is in. The automatic write-back writes a copy of
-// the document on a worker and stores the result into the topic on the
-// window's thread; edits made meanwhile stay modified and are written by the
-// next write-back. A write in flight is stored before the editor turns to
-// another topic, is saved into its topic by SaveToTopic, or goes away.
+// is set once the document is in. The automatic write-back takes a copy of
+// the document in slices on the window's thread (TmtDocSnapshot: edits made
+// until the copy is whole go in with it), writes the copy on a worker and
+// stores the result into the topic on the window's thread; edits made
+// meanwhile stay modified and are written by the next write-back. A turn to
+// another topic and SaveToTopic (before a save, an export or a close of the
+// map) write the latest text the same way and wait for it with the window
+// answering (its input held back, a busy cursor shown); a write in flight
+// is stored first. One in flight when the editor goes away is dropped (the
+// map's close has saved every editor before).
 //
 // GUI thread only; a failure in the loading or the write-back is reported,
 // never passed to the event loop.
@@ -82,8 +87,9 @@ private:
     bool FInDrop = false;
 };
 
-// The pace of showing a topic's stored document. The program keeps the
-// defaults; tests make the slices small.
+// The pace of showing a topic's stored document, and of the write-back's
+// copy of it (pieces and slices alike). The program keeps the defaults;
+// tests make the slices small.
 struct TmtDocLoadTuning {
     // A stored document of at most this many bytes is shown whole at once.
     qsizetype WholeBytes = 64 * 1024;
@@ -126,7 +132,8 @@ public:
     void CompleteLoad();
     // True while a write-back is in flight (its copy being written on a worker).
     bool IsWritingBack() const { return FWriteBack != nullptr; }
-    // Waits for a write-back in flight and stores its result into its topic.
+    // Completes a write-back in flight and stores its result into its
+    // topic; the window answers meanwhile (the person's input waits).
     void FinishWriteBack();
 
     // Replaces the write-back timer (tests drive one by a clock of their own).
@@ -185,9 +192,15 @@ private:
     void DoSelectionChange();
     void SaveTimerFired();
     struct TWriteBack;
-    // Starts the automatic write-back of the document (see above).
-    void StartWriteBack();
+    // Starts the automatic write-back of the document (see above): its copy
+    // taken in slices (CopySlice, one per turn of the event loop), then
+    // written on a worker (RunWriteBack). False when there is nothing to write.
+    bool StartWriteBack();
+    void CopySlice();
+    void RunWriteBack(const std::shared_ptr<TWriteBack>& aJob);
     void DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob);
+    // The worker's word that the write-back in flight is written.
+    Q_INVOKABLE void WriteBackEnded();
     // Waits for a write-back in flight to end, without storing it; the
     // second also lets it go.
     void WaitForWriteBack() const;
@@ -245,6 +258,8 @@ private:
     int FLoadSelectStart = -1;
     int FLoadSelectLen = -1;
     std::shared_ptr<TWriteBack> FWriteBack;
+    // The timer of the write-back's next slice of copying.
+    QTimer* FSnapshotTimer = nullptr;
     bool FLoading = false;
     bool FUnreadable = false;
     bool FFitPending = false;

@@ -5,12 +5,14 @@
 #include "common/MyUtilsLang.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzWaitCursorU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"
+#include "panels/docedit/mtDocSnapshotU.h"
 #include "panels/docedit/mtDocTurnedCellsU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
@@ -19,6 +21,7 @@
 #include "storage/import/mmRichImportU.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -51,16 +54,27 @@ std::pair<qint64, int> ParagraphLimits()
         tuning.ParagraphRuns > 0 ? tuning.ParagraphRuns : editor.MaxParagraphRuns };
 }
 
+std::mutex& HandOverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
-// A write-back in flight. The copy lives on the window's thread (made and
-// destroyed there) and is only read by the worker meanwhile.
+// A write-back in flight. The copy lives on the window's thread (made, in
+// slices, and destroyed there) and is only read by the worker meanwhile.
 struct TfrmDocEditor::TWriteBack {
     TmmTopic* Topic = nullptr;
     // The copy's parent: a sealed document, so that the copy looks up no
     // picture by a name the content gives (Qt's own would read a file).
     std::unique_ptr<TmmSealedTextDocument> Seal;
     QTextDocument* Copy = nullptr;
+    // Taking the copy, in slices; none once the worker writes it.
+    std::unique_ptr<TmtDocSnapshot> Snapshot;
+    bool Started = false;
+    // The copy holds characters the stored form leaves out.
+    bool Unstorable = false;
     // The style sheet as it was, or none.
     TmtDocStyleSheet Sheet;
     bool HasSheet = false;
@@ -262,34 +276,63 @@ void TfrmDocEditor::SaveTimerFired()
     }
 }
 
-void TfrmDocEditor::StartWriteBack()
+bool TfrmDocEditor::StartWriteBack()
 {
     FNoteEditor->Commit();
     QTextDocument* doc = edtDoc->document();
     if (!FTopic || FUnreadable || FLoader || !doc->isModified())
-        return;
-    TakeOutUnstorable(doc);
+        return false;
     auto job = std::make_shared<TWriteBack>();
     job->Topic = FTopic;
     job->Seal = std::make_unique<TmmSealedTextDocument>();
-    job->Copy = doc->clone(job->Seal.get());
-    // The copy's lists and frames are made here, on the copy's thread: Qt
-    // makes an object of a format at its first use, which the worker must
-    // not be (a QObject made there could not join the copy).
-    for (const QTextFormat& f : job->Copy->allFormats())
-        if (f.objectIndex() >= 0)
-            job->Copy->objectForFormat(f);
-    if (FMapScopeObjects) {
-        job->Sheet = FMapScopeObjects->StyleList();
-        job->HasSheet = true;
-    }
-    // Edits from now on make the document modified again, for the next write-back.
-    doc->setModified(false);
+    job->Copy = new QTextDocument(job->Seal.get());
+    job->Snapshot = std::make_unique<TmtDocSnapshot>(doc, job->Copy);
     FWriteBack = job;
-    QThreadPool::globalInstance()->start([this, job, hook = FSaveTimer->OnWriting] {
+    CopySlice();
+    return true;
+}
+
+void TfrmDocEditor::CopySlice()
+{
+    const std::shared_ptr<TWriteBack> job = FWriteBack;
+    if (!job || !job->Snapshot)
+        return;
+    try {
+        if (!job->Snapshot->CopyOn(LoadTuning().PieceCharacters, LoadTuning().SliceMs)) {
+            FSnapshotTimer->start();
+            return;
+        }
+        job->Snapshot.reset();
+        RunWriteBack(job);
+    } catch (...) {
+        // Nothing stored: written by the next write-back or save.
+        FWriteBack.reset();
+        edtDoc->document()->setModified(true);
+        KzReportCurrentException(QStringLiteral("TfrmDocEditor.WriteBack"));
+    }
+}
+
+void TfrmDocEditor::RunWriteBack(const std::shared_ptr<TWriteBack>& aJob)
+{
+    if (FMapScopeObjects) {
+        aJob->Sheet = FMapScopeObjects->StyleList();
+        aJob->HasSheet = true;
+    }
+    // The copy holds every edit made until now; edits from now on make the
+    // document modified again, for the next write-back.
+    edtDoc->document()->setModified(false);
+    aJob->Started = true;
+    // The worker's copies of what it is given are made under the hand-over
+    // lock, and read under it first (the pool's own hand-over is Qt's).
+    const std::lock_guard handOver(HandOverLock());
+    QThreadPool::globalInstance()->start([this, job = aJob, hook = FSaveTimer->OnWriting] {
+        {
+            const std::lock_guard given(HandOverLock());
+        }
         try {
             if (hook)
                 hook();
+            job->Unstorable = TmtDocSnapshot::HasUnstorable(job->Copy);
             const TmtDocSheetView sheet(job->HasSheet ? &job->Sheet : nullptr);
             job->Xml = TmmDocXml::Write(job->Copy, &sheet);
             job->Words = KzRichViewUtils::GetWordCount(job->Copy);
@@ -298,8 +341,8 @@ void TfrmDocEditor::StartWriteBack()
             job->Error = std::current_exception();
         }
         // Posted before Done: the form waits for Done before it goes away.
-        QMetaObject::invokeMethod(
-            this, [this, job] { DeliverWriteBack(job); }, Qt::QueuedConnection);
+        // (A call by name: what it hands over is Qt's own.)
+        QMetaObject::invokeMethod(this, "WriteBackEnded", Qt::QueuedConnection);
         const std::lock_guard lock(job->Lock);
         job->Done = true;
         job->Ended.notify_all();
@@ -308,7 +351,7 @@ void TfrmDocEditor::StartWriteBack()
 
 void TfrmDocEditor::WaitForWriteBack() const
 {
-    if (!FWriteBack)
+    if (!FWriteBack || !FWriteBack->Started)
         return;
     std::unique_lock lock(FWriteBack->Lock);
     FWriteBack->Ended.wait(lock, [this] { return FWriteBack->Done; });
@@ -318,6 +361,7 @@ void TfrmDocEditor::AbandonWriteBack()
 {
     WaitForWriteBack();
     if (const std::shared_ptr<TWriteBack> job = std::exchange(FWriteBack, nullptr)) {
+        job->Snapshot.reset();
         job->Copy = nullptr;
         job->Seal.reset();
     }
@@ -325,13 +369,27 @@ void TfrmDocEditor::AbandonWriteBack()
 
 void TfrmDocEditor::FinishWriteBack()
 {
-    if (const std::shared_ptr<TWriteBack> job = FWriteBack)
+    if (!FWriteBack)
+        return;
+    // The window goes on answering (painting, its timers) while the copy is
+    // taken and written; what the person does waits until it is stored.
+    const QPointer<TfrmDocEditor> self(this);
+    const TKzWaitCursor busy(true, Qt::BusyCursor);
+    // (The copy's slices come by their timer, the end of the writing by the
+    // worker's message.)
+    while (self && FWriteBack)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TfrmDocEditor::WriteBackEnded()
+{
+    if (const std::shared_ptr<TWriteBack> job = FWriteBack; job && job->Started)
         DeliverWriteBack(job);
 }
 
 void TfrmDocEditor::DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob)
 {
-    // Stored already (by FinishWriteBack), or a write-back of the past.
+    // A write-back of the past (abandoned).
     if (aJob != FWriteBack)
         return;
     WaitForWriteBack();
@@ -348,8 +406,17 @@ void TfrmDocEditor::DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob)
         }
         return;
     }
-    if (aJob->Topic == FTopic && FTopic)
-        StoreInTopic(aJob->Xml, aJob->Words, aJob->Chars);
+    if (aJob->Topic != FTopic || !FTopic)
+        return;
+    StoreInTopic(aJob->Xml, aJob->Words, aJob->Chars);
+    if (aJob->Unstorable) {
+        // What was stored left them out: the document shows what is stored,
+        // and is no more changed than it was.
+        QTextDocument* doc = edtDoc->document();
+        const bool modified = doc->isModified();
+        TakeOutUnstorable(doc);
+        doc->setModified(modified);
+    }
 }
 
 bool TfrmDocEditor::IsModified() const
@@ -368,11 +435,11 @@ bool TfrmDocEditor::SaveToTopic(bool aForced)
     if (!FTopic || FUnreadable || (!IsModified() && !aForced))
         return false;
     FSaveTimer->Stop();
-    QTextDocument* doc = edtDoc->document();
-    TakeOutUnstorable(doc);
-    const QByteArray xml = TmmDocXml::Write(doc, FSheetView.get());
-    doc->setModified(false);
-    StoreInTopic(xml, KzRichViewUtils::GetWordCount(doc), KzRichViewUtils::GetCharCount(doc));
+    // Written as the automatic write-back writes, the window answering.
+    edtDoc->document()->setModified(true);
+    if (!StartWriteBack())
+        return false;
+    FinishWriteBack();
     return true;
 }
 

@@ -1,0 +1,202 @@
+#include "panels/docedit/mtDocSnapshotU.h"
+
+#include "storage/docxml/mmDocXmlU.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+
+namespace {
+
+// The copy is never shown: it lays nothing out (Qt would otherwise lay out
+// the paragraph a copied piece ends in, and the worker would make the
+// layout of a document it does not own).
+class TNoLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override { }
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override { }
+};
+
+bool IsTopLevel(const QTextBlock& aBlock)
+{
+    return QTextCursor(aBlock).currentFrame() == aBlock.document()->rootFrame();
+}
+
+} // namespace
+
+TmtDocSnapshot::TmtDocSnapshot(QTextDocument* aSource, QTextDocument* aCopy)
+    : FSource(aSource)
+    , FCopy(aCopy)
+{
+    FCopy->setUndoRedoEnabled(false);
+    FCopy->setDocumentLayout(new TNoLayout(FCopy));
+    FWatch = QObject::connect(aSource, &QTextDocument::contentsChange,
+        [this](int aFrom, int /*aRemoved*/, int /*aAdded*/) { SourceChanged(aFrom); });
+}
+
+TmtDocSnapshot::~TmtDocSnapshot() { QObject::disconnect(FWatch); }
+
+void TmtDocSnapshot::SourceChanged(int aFrom)
+{
+    // Typing at the end of the last paragraph copied changes it too.
+    if (FDone || aFrom > FCopied)
+        return;
+    FCopy->clear();
+    FLists.clear();
+    FCopied = 0;
+    ++FRestarts;
+}
+
+int TmtDocSnapshot::PieceEnd(int aPieceCharacters) const
+{
+    const int end = FSource->characterCount() - 1;
+    const int target = FCopied + std::max(1, aPieceCharacters);
+    if (target >= end)
+        return end;
+    // After a paragraph that is followed by another paragraph, both outside
+    // any table: the paragraph end is the first character of the next piece,
+    // which thereby brings the next paragraph's formats.
+    for (QTextBlock b = FSource->findBlock(target); b.isValid(); b = b.next()) {
+        const QTextBlock next = b.next();
+        if (!next.isValid())
+            break;
+        const int cut = next.position() - 1;
+        if (cut > FCopied && FSource->characterAt(cut) == QChar::ParagraphSeparator && IsTopLevel(b)
+            && IsTopLevel(next))
+            return cut;
+    }
+    return end;
+}
+
+void TmtDocSnapshot::CopyPiece(int aEnd)
+{
+    if (aEnd > FCopied) {
+        QTextCursor from(FSource);
+        from.setPosition(FCopied);
+        from.setPosition(aEnd, QTextCursor::KeepAnchor);
+        const QTextDocumentFragment piece(from);
+        const int blocksBefore = FCopy->blockCount();
+        QTextCursor to(FCopy);
+        to.movePosition(QTextCursor::End);
+        to.insertFragment(piece);
+        JoinLists(FCopied == 0 ? FSource->begin() : FSource->findBlock(FCopied + 1),
+            FCopied == 0 ? FCopy->begin() : FCopy->findBlockByNumber(blocksBefore), aEnd);
+    } else if (FCopied == 0) {
+        // An empty document: its paragraph's formats (as clone() keeps them).
+        const QTextCursor at(FSource);
+        QTextCursor to(FCopy);
+        to.setBlockFormat(at.blockFormat());
+        to.setBlockCharFormat(at.blockCharFormat());
+    }
+    FCopied = aEnd;
+}
+
+void TmtDocSnapshot::JoinLists(QTextBlock aSource, QTextBlock aCopy, int aEnd)
+{
+    // The paragraphs the piece brought, side by side with their sources.
+    for (; aSource.isValid() && aCopy.isValid() && aSource.position() <= aEnd;
+         aSource = aSource.next(), aCopy = aCopy.next()) {
+        QTextList* source = aSource.textList();
+        QTextList* copy = aCopy.textList();
+        if (!source || !copy)
+            continue;
+        const auto known = FLists.constFind(source);
+        if (known == FLists.constEnd())
+            FLists.insert(source, copy);
+        else if (*known != copy)
+            (*known)->add(aCopy);
+    }
+}
+
+bool TmtDocSnapshot::CopyOn(int aPieceCharacters, int aBudgetMs)
+{
+    if (FDone)
+        return true;
+    if (!FSource) {
+        FDone = true;
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const int end = PieceEnd(aPieceCharacters);
+        const bool last = end >= FSource->characterCount() - 1;
+        CopyPiece(end);
+        if (last) {
+            Finish();
+            return true;
+        }
+    } while (clock.elapsed() < aBudgetMs);
+    return false;
+}
+
+void TmtDocSnapshot::Finish()
+{
+    FDone = true;
+    QObject::disconnect(FWatch);
+    FCopy->rootFrame()->setFrameFormat(FSource->rootFrame()->frameFormat());
+    FCopy->setDefaultFont(FSource->defaultFont());
+    FCopy->setIndentWidth(FSource->indentWidth());
+    FCopy->setDefaultTextOption(FSource->defaultTextOption());
+    FCopy->setDefaultStyleSheet(FSource->defaultStyleSheet());
+    FCopy->setMetaInformation(
+        QTextDocument::DocumentTitle, FSource->metaInformation(QTextDocument::DocumentTitle));
+    FCopy->setMetaInformation(
+        QTextDocument::DocumentUrl, FSource->metaInformation(QTextDocument::DocumentUrl));
+    for (const QTextFormat& f : FCopy->allFormats()) {
+        // The copy's lists and frames are made here, on the copy's thread: Qt
+        // makes the object of a format at its first use, which a worker
+        // reading the copy must not be.
+        if (f.objectIndex() >= 0)
+            FCopy->objectForFormat(f);
+        // Pictures come with the copy, as Qt's clone() takes them.
+        if (f.isImageFormat()) {
+            const QUrl name(f.toImageFormat().name());
+            const QVariant picture = FSource->resource(QTextDocument::ImageResource, name);
+            if (picture.isValid())
+                FCopy->addResource(QTextDocument::ImageResource, name, picture);
+        }
+    }
+}
+
+bool TmtDocSnapshot::HasUnstorable(const QTextDocument* aDoc)
+{
+    // What TmmDocXml::RemoveUnstorable takes out: in text runs (not pictures,
+    // notes or fields), control characters but TAB, U+FFFE, U+FFFF, object
+    // characters and unpaired surrogates.
+    for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isImageFormat() || TmmDocXml::IsNote(cf) || TmmDocXml::IsField(cf))
+                continue;
+            const QString text = frag.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                const char16_t u = c.unicode();
+                if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                    ++i;
+                    continue;
+                }
+                if (c.isSurrogate() || (u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF
+                    || u == QChar::ObjectReplacementCharacter || u == QChar::ParagraphSeparator)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
