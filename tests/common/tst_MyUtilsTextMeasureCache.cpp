@@ -8,7 +8,7 @@
 
 namespace {
 
-QFont TestFont(qreal aPoints, bool aBold = false)
+QFont MeasureFont(qreal aPoints, bool aBold = false)
 {
     QFont f(BrcTest::TestFontFamily());
     f.setPointSizeF(aPoints);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(int, wrapWidth);
         QFETCH(int, width);
         QFETCH(int, height);
-        const QFont font = TestFont(points, bold);
+        const QFont font = MeasureFont(points, bold);
         // Twice: measured, then from the cache.
         for (int pass = 0; pass < 2; ++pass) {
             if (wrapWidth < 0) {
@@ -138,7 +138,7 @@ private Q_SLOTS:
             i += n;
         }
         QRandomGenerator random(89);
-        const QFont font = TestFont(10);
+        const QFont font = MeasureFont(10);
         for (int k = 0; k < 400; ++k) {
             QStringList lines;
             for (int l = int(random.bounded(1, 6)); l > 0; --l) {
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QFETCH(int, wrapWidth);
         QFETCH(QString, edit);
         QFETCH(int, laidOut);
-        const QFont font = TestFont(10);
+        const QFont font = MeasureFont(10);
         auto measure = [&](const QStringList& aLines) {
             return wrapWidth < 0
                 ? mtHelper->GetStringListSize(aLines, font)
@@ -212,7 +212,7 @@ private Q_SLOTS:
     // A caption whose lines repeat lays each different line out once.
     void repeatedLinesAreLaidOutOnce()
     {
-        const QFont font = TestFont(10);
+        const QFont font = MeasureFont(10);
         QStringList lines;
         for (int i = 0; i < 500; ++i)
             lines << QStringLiteral("The same line again") << QString() << QStringLiteral("and another one");
@@ -229,7 +229,7 @@ private Q_SLOTS:
     {
         TmtTextMeasureCache cache(1000);
         const QImage device = Device();
-        const QFont font = TestFont(10);
+        const QFont font = MeasureFont(10);
         const QStringList lines = Caption(200);
         const QSize size = cache.Measure(lines, font, &device, -1);
         QCOMPARE(size, WholeText(lines, font, -1));
