@@ -463,163 +463,166 @@ private Q_SLOTS:
         QVERIFY(!doc->begin().next().textList());
         QVERIFY(!(doc->begin().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
         QVERIFY(editor.Editor()->isReadOnly());
-        // A write-back fired, its copy taken a paragraph a turn: an X typed at
-        // the start (in what is copied already) and a Z at the end (in what is
-        // not yet) go in with it; the document stored is the one the person
-        // sees, lists, tables and formats as they were, and the editor is left
-        // unmodified.
-        void editsWhileTheCopyIsTakenGoInWithIt_data()
+    }
+
+    // A write-back fired, its copy taken a paragraph a turn: an X typed at
+    // the start (in what is copied already) and a Z at the end (in what is
+    // not yet) go in with it; the document stored is the one the person
+    // sees, lists, tables and formats as they were, and the editor is left
+    // unmodified.
+    void editsWhileTheCopyIsTakenGoInWithIt_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("paragraphs") << QByteArray("<rvxml version=\"1\"><p><t>Alpha</t></p><p><t>Beta</t></p>"
+                                                  "<p><t>Gamma</t></p></rvxml>")
+                                    << QByteArray(
+                                           "<rvxml version=\"1\"><p><t>XAlpha</t></p><p><t>Beta</t></p>"
+                                           "<p><t>GammaYZ</t></p></rvxml>");
+        // One list whose items a paragraph of its own parts.
+        QTest::newRow("list parted")
+            << QByteArray("<rvxml version=\"1\"><list id=\"1\" style=\"disc\" indent=\"1\"/>"
+                          "<p list=\"1\"><t>one</t></p><p><t>between</t></p>"
+                          "<p list=\"1\"><t>two</t></p><p><t>End</t></p></rvxml>")
+            << QByteArray("<rvxml version=\"1\"><list id=\"1\" style=\"disc\" indent=\"1\"/>"
+                          "<p list=\"1\"><t>Xone</t></p><p><t>between</t></p>"
+                          "<p list=\"1\"><t>two</t></p><p><t>EndYZ</t></p></rvxml>");
+        // A table is never cut: it comes in one piece with what is around it.
+        QTest::newRow("table") << QByteArray(
+            "<rvxml version=\"1\"><p><t>Before</t></p>"
+            "<table rows=\"1\" cols=\"2\"><cell r=\"0\" c=\"0\"><p><t>left</t></p>"
+            "</cell><cell r=\"0\" c=\"1\"><p><t>right</t></p></cell></table>"
+            "<p><t>After</t></p><p><t>End</t></p></rvxml>")
+                               << QByteArray(
+                                      "<rvxml version=\"1\"><p><t>XBefore</t></p>"
+                                      "<table rows=\"1\" cols=\"2\"><cell r=\"0\" c=\"0\"><p><t>left</t></p>"
+                                      "</cell><cell r=\"0\" c=\"1\"><p><t>right</t></p></cell></table>"
+                                      "<p><t>After</t></p><p><t>EndYZ</t></p></rvxml>");
+        // A note, a picture (the copy takes the picture's data) and a link.
+        const QByteArray picture = DocShell::PicturePng().toLatin1();
+        QTest::newRow("note, picture, link")
+            << QByteArray(
+                   "<rvxml version=\"1\"><p><t>Mark</t><note kind=\"f\"><p><t>First note</t></p></note>"
+                   "<t> after</t></p><p><img name=\"1\">"
+                   + picture
+                   + "</img></p>"
+                     "<p><t href=\"https://example.org\" u=\"1\">link</t><t> end</t></p></rvxml>")
+            << QByteArray(
+                   "<rvxml version=\"1\"><p><t>XMark</t><note kind=\"f\"><p><t>First note</t></p></note>"
+                   "<t> after</t></p><p><img name=\"1\">"
+                   + picture
+                   + "</img></p>"
+                     "<p><t href=\"https://example.org\" u=\"1\">link</t><t> endYZ</t></p></rvxml>");
+        QTest::newRow("heading and bold")
+            << QByteArray("<rvxml version=\"1\"><p heading=\"1\"><t>Title</t></p>"
+                          "<p align=\"c\"><t w=\"700\">Bold</t><t> plain</t></p></rvxml>")
+            << QByteArray("<rvxml version=\"1\"><p heading=\"1\"><t>XTitle</t></p>"
+                          "<p align=\"c\"><t w=\"700\">Bold</t><t> plainYZ</t></p></rvxml>");
+    }
+    void editsWhileTheCopyIsTakenGoInWithIt()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, expected);
+        const TSlicedLoading sliced;
+        const auto map = std::make_unique<TMindMap>(true, true);
+        TmmTopic* topic = nullptr;
         {
-            QTest::addColumn<QByteArray>("stored");
-            QTest::addColumn<QByteArray>("expected");
-            QTest::newRow("paragraphs")
-                << QByteArray("<rvxml version=\"1\"><p><t>Alpha</t></p><p><t>Beta</t></p>"
-                              "<p><t>Gamma</t></p></rvxml>")
-                << QByteArray("<rvxml version=\"1\"><p><t>XAlpha</t></p><p><t>Beta</t></p>"
-                              "<p><t>GammaYZ</t></p></rvxml>");
-            // One list whose items a paragraph of its own parts.
-            QTest::newRow("list parted")
-                << QByteArray("<rvxml version=\"1\"><list id=\"1\" style=\"disc\" indent=\"1\"/>"
-                              "<p list=\"1\"><t>one</t></p><p><t>between</t></p>"
-                              "<p list=\"1\"><t>two</t></p><p><t>End</t></p></rvxml>")
-                << QByteArray("<rvxml version=\"1\"><list id=\"1\" style=\"disc\" indent=\"1\"/>"
-                              "<p list=\"1\"><t>Xone</t></p><p><t>between</t></p>"
-                              "<p list=\"1\"><t>two</t></p><p><t>EndYZ</t></p></rvxml>");
-            // A table is never cut: it comes in one piece with what is around it.
-            QTest::newRow("table")
-                << QByteArray("<rvxml version=\"1\"><p><t>Before</t></p>"
-                              "<table rows=\"1\" cols=\"2\"><cell r=\"0\" c=\"0\"><p><t>left</t></p>"
-                              "</cell><cell r=\"0\" c=\"1\"><p><t>right</t></p></cell></table>"
-                              "<p><t>After</t></p><p><t>End</t></p></rvxml>")
-                << QByteArray("<rvxml version=\"1\"><p><t>XBefore</t></p>"
-                              "<table rows=\"1\" cols=\"2\"><cell r=\"0\" c=\"0\"><p><t>left</t></p>"
-                              "</cell><cell r=\"0\" c=\"1\"><p><t>right</t></p></cell></table>"
-                              "<p><t>After</t></p><p><t>EndYZ</t></p></rvxml>");
-            // A note, a picture (the copy takes the picture's data) and a link.
-            const QByteArray picture = DocShell::PicturePng().toLatin1();
-            QTest::newRow("note, picture, link")
-                << QByteArray(
-                       "<rvxml version=\"1\"><p><t>Mark</t><note kind=\"f\"><p><t>First note</t></p></note>"
-                       "<t> after</t></p><p><img name=\"1\">"
-                       + picture
-                       + "</img></p>"
-                         "<p><t href=\"https://example.org\" u=\"1\">link</t><t> end</t></p></rvxml>")
-                << QByteArray(
-                       "<rvxml version=\"1\"><p><t>XMark</t><note kind=\"f\"><p><t>First note</t></p></note>"
-                       "<t> after</t></p><p><img name=\"1\">"
-                       + picture
-                       + "</img></p>"
-                         "<p><t href=\"https://example.org\" u=\"1\">link</t><t> endYZ</t></p></rvxml>");
-            QTest::newRow("heading and bold")
-                << QByteArray("<rvxml version=\"1\"><p heading=\"1\"><t>Title</t></p>"
-                              "<p align=\"c\"><t w=\"700\">Bold</t><t> plain</t></p></rvxml>")
-                << QByteArray("<rvxml version=\"1\"><p heading=\"1\"><t>XTitle</t></p>"
-                              "<p align=\"c\"><t w=\"700\">Bold</t><t> plainYZ</t></p></rvxml>");
+            TmtUpdateScope scope(map.get());
+            topic = map->AddRootTopic();
+            topic->Document().EnsureDocContentObjectIsCreated();
+            *topic->Document().GetDocContent() = stored;
         }
-        void editsWhileTheCopyIsTakenGoInWithIt()
-        {
-            QFETCH(QByteArray, stored);
-            QFETCH(QByteArray, expected);
-            const TSlicedLoading sliced;
-            const auto map = std::make_unique<TMindMap>(true, true);
-            TmmTopic* topic = nullptr;
-            {
-                TmtUpdateScope scope(map.get());
-                topic = map->AddRootTopic();
-                topic->Document().EnsureDocContentObjectIsCreated();
-                *topic->Document().GetDocContent() = stored;
-            }
-            TdmEditorMapScopeObjects scope;
-            TfrmDocEditor editor(&scope, nullptr);
-            TTestDocTimer* timer = TestTimer(editor);
-            editor.show();
-            editor.LoadFromTopic(map.get(), topic);
-            QTRY_VERIFY(!editor.IsLoading());
-            QTextEdit* edit = editor.Editor();
-            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(edit, QStringLiteral("Y"));
-            timer->Fire();
-            QVERIFY(editor.IsWritingBack());
-            QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
-            QTest::keyClicks(edit, QStringLiteral("X"));
-            QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(edit, QStringLiteral("Z"));
-            QTRY_VERIFY(!editor.IsWritingBack());
+        TdmEditorMapScopeObjects scope;
+        TfrmDocEditor editor(&scope, nullptr);
+        TTestDocTimer* timer = TestTimer(editor);
+        editor.show();
+        editor.LoadFromTopic(map.get(), topic);
+        QTRY_VERIFY(!editor.IsLoading());
+        QTextEdit* edit = editor.Editor();
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("Y"));
+        timer->Fire();
+        QVERIFY(editor.IsWritingBack());
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("X"));
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("Z"));
+        QTRY_VERIFY(!editor.IsWritingBack());
 
-            QTextDocument read;
-            QVERIFY(TmmDocXml::Read(expected, &read).Ok);
-            QCOMPARE(*topic->Document().GetDocContent(), TmmDocXml::Write(&read));
-            QVERIFY(!editor.IsModified());
+        QTextDocument read;
+        QVERIFY(TmmDocXml::Read(expected, &read).Ok);
+        QCOMPARE(*topic->Document().GetDocContent(), TmmDocXml::Write(&read));
+        QVERIFY(!editor.IsModified());
+    }
+
+    // In the program: typed, the write-back fired and its worker held; typed
+    // on; then the map saved, or another topic selected. The worker is let
+    // go by a timer of the window, which runs only while the window answers:
+    // it must run during the save or the turn. The file saved (read back)
+    // or the topic holds both words, the other topic nothing of them.
+    void saveOrTurnWaitsWithTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << QStringLiteral("save");
+        QTest::newRow("another topic") << QStringLiteral("select");
+        QTest::newRow("topic deleted, undone") << QStringLiteral("delete");
+    }
+    void saveOrTurnWaitsWithTheWindowAnswering()
+    {
+        QFETCH(QString, action);
+        DocShell::TEditorHost h;
+        h.Load(QByteArrayLiteral("<rvxml version=\"1\"><p><t>First</t></p><p><t>Last</t></p></rvxml>"));
+        TfrmDocEditor* editor = h.Editor();
+        QVERIFY(editor);
+        TTestDocTimer* timer = TestTimer(*editor);
+        QSemaphore release;
+        std::atomic<int> writes { 0 };
+        std::atomic<bool> heldToTheEnd { false };
+        timer->OnWriting = [&] {
+            if (++writes == 1)
+                heldToTheEnd = !release.tryAcquire(1, 10000);
+        };
+        h.Key(QKeySequence(Qt::ControlModifier | Qt::Key_End));
+        QTest::keyClicks(h.Edit(), QStringLiteral(" one"));
+        timer->Fire();
+        QTRY_COMPARE(writes.load(), 1);
+        QTest::keyClicks(h.Edit(), QStringLiteral(" two"));
+
+        QTimer::singleShot(0, [&release] { release.release(); });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("written.vbrk"));
+        if (action == QLatin1String("save")) {
+            QVERIFY(AppDocs().SaveToFile(h.Map, file, false));
+        } else if (action == QLatin1String("select")) {
+            h.Select(h.A);
+        } else {
+            h.H.Canvas()->setFocus();
+            h.H.Act("actEditDeleteSelected")->trigger();
         }
+        QVERIFY(!heldToTheEnd.load());
 
-        // In the program: typed, the write-back fired and its worker held; typed
-        // on; then the map saved, or another topic selected. The worker is let
-        // go by a timer of the window, which runs only while the window answers:
-        // it must run during the save or the turn. The file saved (read back)
-        // or the topic holds both words, the other topic nothing of them.
-        void saveOrTurnWaitsWithTheWindowAnswering_data()
-        {
-            QTest::addColumn<QString>("action");
-            QTest::newRow("save") << QStringLiteral("save");
-            QTest::newRow("another topic") << QStringLiteral("select");
-            QTest::newRow("topic deleted, undone") << QStringLiteral("delete");
+        if (action == QLatin1String("delete")) {
+            ShellTest::TShellHost::Idle();
+            QVERIFY(!ShellTest::TopicNamed(h.Map->GetRootTopic(), QStringLiteral("B")));
+            h.H.Act("actEditUndo")->trigger();
+            ShellTest::TShellHost::Idle();
+            TmmTopic* b = ShellTest::TopicNamed(h.Map->GetRootTopic(), QStringLiteral("B"));
+            QVERIFY(b);
+            QCOMPARE(TTwoTopics::DocText(b), QStringLiteral("First\nLast one two"));
+        } else if (action == QLatin1String("save")) {
+            TMindMap* map = ReopenMap(h, file);
+            QVERIFY(map);
+            QCOMPARE(TTwoTopics::DocText(ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"))),
+                QStringLiteral("First\nLast one two"));
+            QCOMPARE(TTwoTopics::DocText(ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("A"))),
+                QStringLiteral("<none>"));
+        } else {
+            QVERIFY(editor->IsEditorForTopic(h.A));
+            QCOMPARE(TTwoTopics::DocText(h.B), QStringLiteral("First\nLast one two"));
+            QCOMPARE(TTwoTopics::DocText(h.A), QStringLiteral("<none>"));
         }
-        void saveOrTurnWaitsWithTheWindowAnswering()
-        {
-            QFETCH(QString, action);
-            DocShell::TEditorHost h;
-            h.Load(QByteArrayLiteral("<rvxml version=\"1\"><p><t>First</t></p><p><t>Last</t></p></rvxml>"));
-            TfrmDocEditor* editor = h.Editor();
-            QVERIFY(editor);
-            TTestDocTimer* timer = TestTimer(*editor);
-            QSemaphore release;
-            std::atomic<int> writes { 0 };
-            std::atomic<bool> heldToTheEnd { false };
-            timer->OnWriting = [&] {
-                if (++writes == 1)
-                    heldToTheEnd = !release.tryAcquire(1, 10000);
-            };
-            h.Key(QKeySequence(Qt::ControlModifier | Qt::Key_End));
-            QTest::keyClicks(h.Edit(), QStringLiteral(" one"));
-            timer->Fire();
-            QTRY_COMPARE(writes.load(), 1);
-            QTest::keyClicks(h.Edit(), QStringLiteral(" two"));
+    }
+};
 
-            QTimer::singleShot(0, [&release] { release.release(); });
-            QTemporaryDir dir;
-            const QString file = dir.filePath(QStringLiteral("written.vbrk"));
-            if (action == QLatin1String("save")) {
-                QVERIFY(AppDocs().SaveToFile(h.Map, file, false));
-            } else if (action == QLatin1String("select")) {
-                h.Select(h.A);
-            } else {
-                h.H.Canvas()->setFocus();
-                h.H.Act("actEditDeleteSelected")->trigger();
-            }
-            QVERIFY(!heldToTheEnd.load());
-
-            if (action == QLatin1String("delete")) {
-                ShellTest::TShellHost::Idle();
-                QVERIFY(!ShellTest::TopicNamed(h.Map->GetRootTopic(), QStringLiteral("B")));
-                h.H.Act("actEditUndo")->trigger();
-                ShellTest::TShellHost::Idle();
-                TmmTopic* b = ShellTest::TopicNamed(h.Map->GetRootTopic(), QStringLiteral("B"));
-                QVERIFY(b);
-                QCOMPARE(TTwoTopics::DocText(b), QStringLiteral("First\nLast one two"));
-            } else if (action == QLatin1String("save")) {
-                TMindMap* map = ReopenMap(h, file);
-                QVERIFY(map);
-                QCOMPARE(TTwoTopics::DocText(ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("B"))),
-                    QStringLiteral("First\nLast one two"));
-                QCOMPARE(TTwoTopics::DocText(ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("A"))),
-                    QStringLiteral("<none>"));
-            } else {
-                QVERIFY(editor->IsEditorForTopic(h.A));
-                QCOMPARE(TTwoTopics::DocText(h.B), QStringLiteral("First\nLast one two"));
-                QCOMPARE(TTwoTopics::DocText(h.A), QStringLiteral("<none>"));
-            }
-        }
-    };
-
-    BRC_TEST_MAIN_WIDGETS(TestDocEditorStoredDocs)
+BRC_TEST_MAIN_WIDGETS(TestDocEditorStoredDocs)
 #include "tst_docEditorStoredDocs.moc"
