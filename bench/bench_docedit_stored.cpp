@@ -3,7 +3,8 @@
 // shown. Each content is a stored document of that many paragraphs of that
 // many characters ("Word19000": 19,000 paragraphs of about 40 characters, as
 // a Word report inserted by Insert > File; "OneParagraph2M": a single
-// paragraph of 2,000,000 characters, the editor's limit; "Runs988000": 494
+// paragraph of 2,000,000 characters, stored before the editor's paragraph
+// limit and so shown read-only; "Runs988000": 494
 // paragraphs of 2,000 runs each, bold and plain in turn, as a long RTF
 // inserted). Counters:
 // - "select ms", "select wait ms", "select wait cpu ms": selecting the
@@ -22,7 +23,10 @@
 // - "open ms", "open wait ms", "open wait cpu ms": opening a map whose
 //   central topic holds the document (the editor shows the central topic as
 //   the map opens), until the document is in the editor; "open shown": 1
-//   when the editor then shows it.
+//   when the editor then shows it;
+// - "editable": 0 when the document is shown read-only (a paragraph longer
+//   than the editor takes), which is never written back: the write-back,
+//   switch and save are then not measured.
 //
 //   BUILD_DIR=build/release bash scripts/bench.sh bench_docedit_stored
 //   (pinned as the targets are measured: taskset -c 0,1 build/release/bench/bench_docedit_stored)
@@ -143,6 +147,7 @@ void BM_Stored(benchmark::State& state, const std::function<QByteArray()>& aXml,
     TPhase saved;
     TPhase open;
     int shown = 0;
+    bool editable = true;
     for (auto _ : state) {
         TProgramHost& host = gHost->Host;
         TMindMap* map = host.Map;
@@ -157,23 +162,28 @@ void BM_Stored(benchmark::State& state, const std::function<QByteArray()>& aXml,
         }
         select = Measure([&] { host.SelectOnly(b); }, [&] { return !editor->IsLoading(); });
 
-        editor->Editor()->textCursor().insertText(QStringLiteral("x"));
-        writeBack = Measure(
-            [&] {
-                editor->SaveTimer()->Stop();
-                editor->SaveTimer()->OnTimeout();
-            },
-            [&] { return !editor->IsWritingBack(); });
+        // A document shown read-only (a paragraph longer than the editor
+        // takes) is never written back: nothing to measure there.
+        editable = !editor->Editor()->isReadOnly();
+        if (editable) {
+            editor->Editor()->textCursor().insertText(QStringLiteral("x"));
+            writeBack = Measure(
+                [&] {
+                    editor->SaveTimer()->Stop();
+                    editor->SaveTimer()->OnTimeout();
+                },
+                [&] { return !editor->IsWritingBack(); });
 
-        // Typed, then another topic selected; then back, typed and saved.
-        editor->Editor()->textCursor().insertText(QStringLiteral("y"));
-        const QByteArray before = *b->Document().GetDocContent();
-        switched = Measure([&] { host.SelectOnly(a); },
-            [&] { return !editor->IsWritingBack() && *b->Document().GetDocContent() != before; });
-        host.SelectOnly(b);
-        TStoredBenchHost::RunUntil([&] { return !editor->IsLoading(); });
-        editor->Editor()->textCursor().insertText(QStringLiteral("z"));
-        saved = Measure([&] { editor->SaveToTopic(false); }, [&] { return !editor->IsModified(); });
+            // Typed, then another topic selected; then back, typed and saved.
+            editor->Editor()->textCursor().insertText(QStringLiteral("y"));
+            const QByteArray before = *b->Document().GetDocContent();
+            switched = Measure([&] { host.SelectOnly(a); },
+                [&] { return !editor->IsWritingBack() && *b->Document().GetDocContent() != before; });
+            host.SelectOnly(b);
+            TStoredBenchHost::RunUntil([&] { return !editor->IsLoading(); });
+            editor->Editor()->textCursor().insertText(QStringLiteral("z"));
+            saved = Measure([&] { editor->SaveToTopic(false); }, [&] { return !editor->IsModified(); });
+        }
 
         // The map again, its central topic holding the document (selected as it opens).
         {
@@ -226,6 +236,7 @@ void BM_Stored(benchmark::State& state, const std::function<QByteArray()>& aXml,
     state.counters["open wait ms"] = open.Wait;
     state.counters["open wait cpu ms"] = open.WaitCpu;
     state.counters["open shown"] = shown;
+    state.counters["editable"] = editable ? 1 : 0;
 }
 
 BENCHMARK_CAPTURE(
