@@ -171,32 +171,4 @@ void TmtDocSnapshot::Finish()
     }
 }
 
-bool TmtDocSnapshot::HasUnstorable(const QTextDocument* aDoc)
-{
-    // What TmmDocXml::RemoveUnstorable takes out: in text runs (not pictures,
-    // notes or fields), control characters but TAB, U+FFFE, U+FFFF, object
-    // characters and unpaired surrogates.
-    for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next()) {
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            const QTextCharFormat cf = frag.charFormat();
-            if (cf.isImageFormat() || TmmDocXml::IsNote(cf) || TmmDocXml::IsField(cf))
-                continue;
-            const QString text = frag.text();
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                const QChar c = text.at(i);
-                const char16_t u = c.unicode();
-                if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                    ++i;
-                    continue;
-                }
-                if (c.isSurrogate() || (u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF
-                    || u == QChar::ObjectReplacementCharacter || u == QChar::ParagraphSeparator)
-                    return true;
-            }
-        }
-    }
-    return false;
-}
+bool TmtDocSnapshot::HasUnstorable(const QTextDocument* aDoc) { return TmmDocXml::HasUnstorable(aDoc); }

@@ -165,6 +165,9 @@ public:
     // object); returns how many. A caller that tells the person of them runs
     // this before Write, so that the document shows what is stored.
     static int RemoveUnstorable(QTextDocument* aDoc);
+    // Whether aDoc holds such characters; reads it only (a worker may ask of
+    // a copy it is given).
+    static bool HasUnstorable(const QTextDocument* aDoc);
     // Replaces the document's content with the stored form, as one edit
     // after emptying it (the document's watchers and layout hear of it once).
     static TmmDocXmlReadResult Read(

@@ -488,13 +488,13 @@ QByteArray TmmDocXml::Write(const QTextDocument* aDoc, const ImmDocStyleSheet* a
     return out;
 }
 
-int TmmDocXml::RemoveUnstorable(QTextDocument* aDoc)
+namespace {
+
+// Calls aFound with the place of each character a text run would lose
+// (CleanText), in document order, over every block of the document (table
+// cells among them), until aFound returns false.
+template <class F> void ScanUnstorable(const QTextDocument* aDoc, F&& aFound)
 {
-    if (!aDoc)
-        return 0;
-    // The places of the characters a text run would lose (CleanText), in
-    // document order; every block of the document, table cells among them.
-    QList<int> places;
     for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next()) {
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -511,11 +511,35 @@ int TmmDocXml::RemoveUnstorable(QTextDocument* aDoc)
                     ++i;
                     continue;
                 }
-                if (CleanText(QString(text.at(i))).isEmpty())
-                    places.append(frag.position() + int(i));
+                if (CleanText(QString(text.at(i))).isEmpty() && !aFound(frag.position() + int(i)))
+                    return;
             }
         }
     }
+}
+
+} // namespace
+
+bool TmmDocXml::HasUnstorable(const QTextDocument* aDoc)
+{
+    bool found = false;
+    if (aDoc)
+        ScanUnstorable(aDoc, [&found](int) {
+            found = true;
+            return false;
+        });
+    return found;
+}
+
+int TmmDocXml::RemoveUnstorable(QTextDocument* aDoc)
+{
+    if (!aDoc)
+        return 0;
+    QList<int> places;
+    ScanUnstorable(aDoc, [&places](int aPlace) {
+        places.append(aPlace);
+        return true;
+    });
     if (places.isEmpty())
         return 0;
     QTextCursor c(aDoc);
