@@ -49,7 +49,7 @@ if [ "$tsan" -eq 1 ]; then
     # and the like is not taken for this program's accesses.
     export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:ignore_noninstrumented_modules=1:second_deadlock_stack=1:history_size=4:suppressions=$PWD/tests/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
     if [ $# -eq 0 ]; then
-        set -- -R '^(kz_tst_(KzProgress|KzThreadPool|KzThreadUtils|KzMainThreadCall|KzIdledAction|KzOneTimeExec|uProcQueue)|storage_tst_.*|controller_tst_mtSqlMapFilter|panels_tst_(FilterSidebar|DocEditorImportOnShell))$'
+        set -- -R '^(kz_tst_(KzProgress|KzThreadPool|KzThreadUtils|KzMainThreadCall|KzIdledAction|KzOneTimeExec|uProcQueue)|storage_tst_.*|controller_tst_mtSqlMapFilter|panels_tst_(FilterSidebar|DocEditorImportOnShell|docEditorStoredDocs))$'
     fi
     exec ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
 fi
