@@ -58,6 +58,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -243,7 +244,9 @@ int Locate(const QString& aColour)
     return 0;
 }
 
-int PrintDocument(const QString& aFile, const QString& aCaption)
+// aAligned: each paragraph on a line of its own as "<alignment>|<text>", the
+// alignment l, c, r, j (justified) or d (distributed).
+int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false)
 {
     TmmXmlStorer storer;
     const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
@@ -254,7 +257,19 @@ int PrintDocument(const QString& aFile, const QString& aCaption)
         QTextDocument doc;
         if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
             return 2;
-        std::printf("%s\n", qPrintable(doc.toPlainText()));
+        if (!aAligned) {
+            std::printf("%s\n", qPrintable(doc.toPlainText()));
+            return 0;
+        }
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const Qt::Alignment h = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+            const char a = b.blockFormat().boolProperty(TmmDocXml::kDistributeProperty) ? 'd'
+                : (h & Qt::AlignJustify)                                                ? 'j'
+                : (h & Qt::AlignHCenter)                                                ? 'c'
+                : (h & (Qt::AlignRight | Qt::AlignTrailing))                            ? 'r'
+                                                                                        : 'l';
+            std::printf("%c|%s\n", a, qPrintable(b.text()));
+        }
         return 0;
     }
     return 1;
@@ -290,6 +305,8 @@ int main(int argc, char** argv)
         return Make(args.at(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc"))
         return PrintDocument(args.at(1), args.at(2));
+    if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
+        return PrintDocument(args.at(1), args.at(2), true);
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
         return MakeLarge(args.at(1), args.at(2).toInt());
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;
@@ -299,7 +316,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
             "--make-large map.vbrk count | --make-parts map.vbrk file | --make-outline file.docx | "
-            "--parts map.vbrk | --bounds RRGGBB | --locate RRGGBB | --doc map.vbrk caption\n");
+            "--parts map.vbrk | --bounds RRGGBB | --locate RRGGBB | --doc map.vbrk caption | "
+            "--doc-aligned map.vbrk caption\n");
         return 2;
     }
     try {
