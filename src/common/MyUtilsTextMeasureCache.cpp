@@ -271,7 +271,7 @@ void TmtTextMeasureCache::Clear()
     FRecent.clear();
 }
 
-int TmtTextMeasureCache::FontId(const QFont& aFont, const QImage* aDevice)
+int TmtTextMeasureCache::FontId(const QFont& aFont, const QPaintDevice* aDevice)
 {
     // All a font's metrics depend on, and the device's resolution.
     const QString key = aFont.toString() + u'|' + aFont.families().join(u',') + u'|'
@@ -346,7 +346,7 @@ bool SameStrings(const QStringList& aA, const QStringList& aB)
 } // namespace
 
 QSize TmtTextMeasureCache::Measure(
-    const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth)
+    const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice, int aWrapWidth)
 {
     int fontId = 0;
     {
@@ -365,7 +365,7 @@ QSize TmtTextMeasureCache::Measure(
 }
 
 QSize TmtTextMeasureCache::MeasureLines(
-    const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth, int aFontId)
+    const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice, int aWrapWidth, int aFontId)
 {
     // Lines that hold line breaks themselves are cut there, as Qt would.
     const bool hasBreaks = std::any_of(aLines.cbegin(), aLines.cend(),
@@ -379,10 +379,9 @@ QSize TmtTextMeasureCache::MeasureLines(
     }
     const QStringList& lines = hasBreaks ? split : aLines;
 
-    std::vector<TPieceSpan> spans;
-    QChar::Script script = QChar::Script_Common;
     const bool empty = lines.isEmpty() || (lines.size() == 1 && lines.front().isEmpty());
-    if (empty || !CutIntoPieces(lines, spans, script)) {
+    std::vector<TPlacedPiece> pieces;
+    if (empty || !CollectPieces(lines, aFont, aDevice, aWrapWidth, aFontId, pieces)) {
         ++FLayoutCount;
         const QFontMetrics fm(aFont, aDevice);
         const QString joined = lines.join(u'\n');
@@ -391,6 +390,44 @@ QSize TmtTextMeasureCache::MeasureLines(
             : fm.boundingRect(QRect(0, 0, aWrapWidth, 0), Qt::TextWordWrap, joined);
         return r.size();
     }
+
+    // The bounding rectangle as Qt builds it: lines at whole pixels, the
+    // font's leading between them, the outer edges rounded up.
+    const qreal leading = QFontMetricsF(aFont, aDevice).leading();
+    qreal width = 0;
+    qreal height = -leading;
+    for (const TPlacedPiece& placed : pieces) {
+        width = std::max(width, placed.Piece->Width);
+        for (const qreal h : placed.Piece->Heights) {
+            height += leading;
+            height = qCeil(height);
+            height += h;
+        }
+    }
+    return { qCeil(width), qCeil(height) };
+}
+
+bool TmtTextMeasureCache::Pieces(const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice,
+    int aWrapWidth, std::vector<TPlacedPiece>& aPieces)
+{
+    aPieces.clear();
+    if (aLines.isEmpty() || !aDevice)
+        return false;
+    int fontId = 0;
+    {
+        QMutexLocker lock(&FLock);
+        fontId = FontId(aFont, aDevice);
+    }
+    return CollectPieces(aLines, aFont, aDevice, aWrapWidth, fontId, aPieces);
+}
+
+bool TmtTextMeasureCache::CollectPieces(const QStringList& aLines, const QFont& aFont,
+    const QPaintDevice* aDevice, int aWrapWidth, int aFontId, std::vector<TPlacedPiece>& aPieces)
+{
+    std::vector<TPieceSpan> spans;
+    QChar::Script script = QChar::Script_Common;
+    if (!CutIntoPieces(aLines, spans, script))
+        return false;
 
     std::vector<TKey> keys(spans.size());
     std::vector<TPieceRef> pieces(spans.size());
@@ -406,7 +443,7 @@ QSize TmtTextMeasureCache::MeasureLines(
                 context |= ctxLinesAfter;
             if (p == 0 && !s.HasLetter && script != QChar::Script_Common && spans.size() > 1)
                 context |= ctxLetterAfter;
-            keys[p] = TKey { aFontId, aWrapWidth, context, JoinedLines(lines, s.First, s.Last) };
+            keys[p] = TKey { aFontId, aWrapWidth, context, JoinedLines(aLines, s.First, s.Last) };
             if (const TPieceRef* known = FPieces.object(keys[p]))
                 pieces[p] = *known;
             else
@@ -453,18 +490,8 @@ QSize TmtTextMeasureCache::MeasureLines(
     for (const auto& [p, same] : repeats)
         pieces[p] = pieces[same];
 
-    // The bounding rectangle as Qt builds it: lines at whole pixels, the
-    // font's leading between them, the outer edges rounded up.
-    const qreal leading = QFontMetricsF(aFont, aDevice).leading();
-    qreal width = 0;
-    qreal height = -leading;
-    for (const TPieceRef& piece : pieces) {
-        width = std::max(width, piece->Width);
-        for (const qreal h : piece->Heights) {
-            height += leading;
-            height = qCeil(height);
-            height += h;
-        }
-    }
-    return { qCeil(width), qCeil(height) };
+    aPieces.resize(spans.size());
+    for (size_t p = 0; p < spans.size(); ++p)
+        aPieces[p] = TPlacedPiece { spans[p].First, std::move(pieces[p]) };
+    return true;
 }

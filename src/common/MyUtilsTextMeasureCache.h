@@ -30,8 +30,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-class QImage;
+class QPaintDevice;
 class QTextLayout;
 
 class TmtTextMeasureCache {
@@ -47,7 +48,25 @@ public:
     static constexpr qsizetype DefaultCapacity = 32 * 1024 * 1024;
 
     // aLines may hold CR and LF themselves (each breaks a line, CR LF once).
-    QSize Measure(const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth);
+    QSize Measure(const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice, int aWrapWidth);
+
+    // One piece of a text, laid out alone as it is in the whole text: its
+    // widest line and the height of each of its rows (pixels, unrounded, as
+    // the layout gives them).
+    struct TPiece {
+        qreal Width = 0;
+        QVarLengthArray<qreal, 2> Heights;
+    };
+    using TPieceRef = std::shared_ptr<const TPiece>;
+    struct TPlacedPiece {
+        qsizetype FirstLine = 0; // the index in the lines of the piece's first line
+        TPieceRef Piece;
+    };
+    // The pieces that Measure lays aLines out in, in order, found in the
+    // store or laid out and kept. aLines must hold no CR or LF. False, and no
+    // pieces, when such a text is measured whole (see above).
+    bool Pieces(const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice, int aWrapWidth,
+        std::vector<TPlacedPiece>& aPieces);
 
     // Pieces of text laid out so far (a whole text measured uncached counts
     // one; a measure found again among the last few counts none): how much
@@ -71,14 +90,6 @@ private:
             return qHashMulti(aSeed, aKey.FontId, aKey.WrapWidth, aKey.Context, aKey.Text);
         }
     };
-    // One piece laid out: its widest line and the height of each of its lines
-    // (pixels, unrounded, as the layout gives them).
-    struct TPiece {
-        qreal Width = 0;
-        QVarLengthArray<qreal, 2> Heights;
-    };
-    using TPieceRef = std::shared_ptr<const TPiece>;
-
     // The last few measures, found again by their very strings (a shape's
     // width and height are measured one after the other, twice in a step).
     struct TRecent {
@@ -89,9 +100,12 @@ private:
     };
     static constexpr qsizetype RecentCount = 4;
 
-    int FontId(const QFont& aFont, const QImage* aDevice);
-    QSize MeasureLines(
-        const QStringList& aLines, const QFont& aFont, const QImage* aDevice, int aWrapWidth, int aFontId);
+    int FontId(const QFont& aFont, const QPaintDevice* aDevice);
+    QSize MeasureLines(const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice,
+        int aWrapWidth, int aFontId);
+    // See Pieces; aLines is not empty.
+    bool CollectPieces(const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice,
+        int aWrapWidth, int aFontId, std::vector<TPlacedPiece>& aPieces);
     // aLayout: the font and options to lay out with; its text is replaced.
     static TPiece LayOut(const TKey& aKey, QTextLayout& aLayout);
 

@@ -1,5 +1,7 @@
 #include "painter/mmPaintText.h"
 
+#include "common/MyUtils.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -62,6 +64,80 @@ qsizetype FirstLineReaching(qreal aTop, qreal aLineHeight, qreal aLeading, qsize
     return 0;
 }
 
+// Where to start laying out a wrapped text whose first visible row is at
+// aTop: the first character of the first piece of lines (see
+// TmtTextMeasureCache::Pieces) that reaches below aTop, and its first row's
+// top, placed as LayoutWhole places rows. The pieces above are taken from
+// the measuring cache, so lines measured before are not laid out again.
+// aRowHeight: the height of every row (see LinesAllAlike). False when the
+// text cannot be taken piece by piece; then it is laid out from its top.
+bool FirstWrappedPieceReaching(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
+    int aWrapWidth, qreal aTop, qreal aRowHeight, qreal aLeading, qsizetype& aFrom, qreal& aPieceTop)
+{
+    aFrom = 0;
+    aPieceTop = 0;
+    // No line starts above the line of its index times the least row pitch,
+    // so the lines that can lie above aTop are a known few.
+    const qreal leastPitch = aRowHeight + qMin<qreal>(0, aLeading);
+    if (!aDevice || leastPitch < 1)
+        return false;
+    const qsizetype wanted = qsizetype(aTop / leastPitch) + 2;
+    QStringList lines;
+    std::vector<qsizetype> starts;
+    bool letter = false;
+    qsizetype from = 0;
+    const qsizetype n = aText.size();
+    while (lines.size() < wanted && from <= n) {
+        qsizetype to = aText.indexOf(u'\n', from);
+        if (to < 0)
+            to = n;
+        QString line = aText.mid(from, to - from);
+        if (line.contains(u'\r'))
+            line.replace(u'\r', u' '); // drawn as a blank, as DrawnChar does
+        for (const QChar c : line)
+            if (c.isLetter()) {
+                letter = true;
+                break;
+            }
+        starts.push_back(from);
+        lines.append(std::move(line));
+        from = to + 1;
+    }
+    const bool wholeText = from > n;
+    // A first part without letters would be laid out in another script than
+    // the whole text.
+    if (!letter && !wholeText)
+        return false;
+    std::vector<TmtTextMeasureCache::TPlacedPiece> pieces;
+    if (!mtHelper->MeasureCache().Pieces(lines, aFont, aDevice, aWrapWidth, pieces))
+        return false;
+    // The last piece of a part of the text may go on beyond it: not counted.
+    const size_t known = wholeText ? pieces.size() : pieces.size() - 1;
+    qreal height = -aLeading;
+    for (size_t p = 0; p < known; ++p) {
+        const auto& heights = pieces[p].Piece->Heights;
+        qreal top = height;
+        for (qsizetype r = 0; r < heights.size(); ++r) {
+            height += aLeading;
+            height = std::ceil(height);
+            if (r == 0)
+                top = height;
+            height += aRowHeight;
+        }
+        if (heights.isEmpty())
+            continue;
+        aFrom = starts[size_t(pieces[p].FirstLine)];
+        aPieceTop = top;
+        if (height > aTop)
+            return true;
+        if (p + 1 < pieces.size()) {
+            aFrom = starts[size_t(pieces[p + 1].FirstLine)];
+            aPieceTop = std::ceil(height + aLeading);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
@@ -106,16 +182,34 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         for (qsizetype row = 0; row < firstRow; ++row)
             firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
         rows = qMax<qsizetype>(1, rows - firstRow);
+    } else if (aWordWrap && aVisibleTop > 0 && aDevice && lineWidth == std::floor(lineWidth)
+        && lineWidth < qreal(0x7FFFFFFF) && LinesAllAlike(aText, font)) {
+        // Wrapped, the pieces of lines above the visible top are left out
+        // when their rows are known; every row is as high as the font's.
+        QTextLayout probe(QStringLiteral("x"), font);
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        if (FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), aVisibleTop,
+                line.ascent() + line.descent(), fm.leading(), firstFrom, firstTop)
+            && firstFrom > 0) {
+            const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
+            rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+        } else {
+            firstFrom = 0;
+            firstTop = 0;
+        }
     }
     QString text;
     for (;;) {
         text.clear();
         bool cut = false;
         if (aWordWrap) {
-            // Wrapped: a prefix; only its last line can differ from the whole text's.
+            // Wrapped: a part from the start of a piece of lines; only its
+            // last line can differ from the whole text's.
             const qsizetype k = rows * cols;
-            cut = k < n;
-            text = aText.left(cut ? k : n);
+            cut = firstFrom + k < n || firstFrom > 0;
+            text = aText.mid(firstFrom, qMin(k, n - firstFrom));
             for (QChar& c : text)
                 c = DrawnChar(c);
         } else {
@@ -195,15 +289,17 @@ void TmmTextBlock::LayoutWhole(const QString& aText, const QFont& aFont, qreal a
     }
     FEmpty = false;
     const qreal leading = fm.leading();
-    qreal height = aTop - leading;
+    qreal height = aTop;
     FLayout.beginLayout();
-    for (;;) {
+    for (bool first = true;; first = false) {
         QTextLine line = FLayout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(aLineWidth);
-        height += leading;
-        height = std::ceil(height); // lines start on whole pixels
+        if (!first) {
+            height += leading;
+            height = std::ceil(height); // lines start on whole pixels
+        }
         line.setPosition(QPointF(0, height));
         // The unrounded line height, as the painter's own layout adds it.
         height += line.ascent() + line.descent();

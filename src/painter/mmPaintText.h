@@ -36,9 +36,11 @@ public:
     // needs, down to its bottom and, unwrapped, each line to its right edge,
     // so that a text of pages costs what a frame shows rather than its length.
     // aVisibleTop (pixels from the text's top) is the first row that can be
-    // seen: the lines of an unwrapped text entirely above it are left out
-    // when their heights are known without laying them out (every character
-    // drawn from the font itself, so every line is as high as any other).
+    // seen: the lines of a text entirely above it are left out when every
+    // character is drawn from the font itself, so every row is as high as
+    // any other. Unwrapped, each line is one row; wrapped, the rows each line
+    // takes come from the measuring cache (TmtTextMeasureCache::Pieces),
+    // which lays a line out once and keeps its rows for later frames.
     void Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap,
         qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0);
     // Draws into aRect, never clipped. aAlign: Qt::AlignHCenter and/or

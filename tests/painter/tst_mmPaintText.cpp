@@ -119,6 +119,20 @@ private Q_SLOTS:
         const QString tabs = QString(lines).replace(u' ', u'\t').replace(u'\n', QStringLiteral("\r\n"));
         QString foreign = lines;
         foreign.insert(100, QStringLiteral("\u4E2D\u6587 \U0001F600"));
+        // Lines of one to four rows at the box's width.
+        QString wrappedLines;
+        for (int i = 1; wrappedLines.size() < 200000; ++i)
+            wrappedLines += QStringLiteral("Line %1 ").arg(i) + words.repeated(i % 7) + u'\n';
+        const QString wrappedTabs
+            = QString(wrappedLines).replace(u' ', u'\t').replace(u'\n', QStringLiteral("\r\n"));
+        // A number broken over two lines is kept together by the line breaking
+        // rules; lines without letters lead the text.
+        QString numbers = QStringLiteral("1,000\n2,000.\n");
+        for (int i = 1; numbers.size() < 200000; ++i)
+            numbers += QStringLiteral("Item %1 costs 1,000.\n%2 units ").arg(i).arg(i * 7)
+                + words.repeated(i % 5) + u'\n';
+        QString wrappedForeign = wrappedLines;
+        wrappedForeign.insert(100, QStringLiteral("\u4E2D\u6587 \U0001F600"));
         QTest::newRow("one wrapped paragraph") << paragraph << true << 0 << 17 << true;
         QTest::newRow("lines, not wrapped") << lines << false << 0 << 17 << true;
         QTest::newRow("lines, centred") << lines << false << int(Qt::AlignHCenter) << 17 << true;
@@ -130,6 +144,14 @@ private Q_SLOTS:
         QTest::newRow("tabs and returns, scrolled") << tabs << false << 0 << -30001 << true;
         // A line with glyphs of other fonts may be higher: laid out from the top.
         QTest::newRow("other fonts above, scrolled") << foreign << false << 0 << -30001 << false;
+        QTest::newRow("wrapped lines, scrolled far down") << wrappedLines << true << 0 << -60003 << true;
+        QTest::newRow("wrapped lines, scrolled a little") << wrappedLines << true << 0 << -45 << true;
+        QTest::newRow("wrapped lines, centred, scrolled")
+            << wrappedLines << true << int(Qt::AlignHCenter) << -45000 << true;
+        QTest::newRow("wrapped tabs and returns, scrolled") << wrappedTabs << true << 0 << -30001 << true;
+        QTest::newRow("wrapped numbers over lines, scrolled") << numbers << true << 0 << -50007 << true;
+        QTest::newRow("wrapped, other fonts above, scrolled")
+            << wrappedForeign << true << 0 << -10001 << false;
     }
     void longTextDrawsItsVisiblePart()
     {
