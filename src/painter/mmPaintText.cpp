@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QTextLine>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -64,85 +66,119 @@ qsizetype FirstLineReaching(qreal aTop, qreal aLineHeight, qreal aLeading, qsize
     return 0;
 }
 
-// Where to start laying out a wrapped text whose first visible row is at
-// aTop: the first character of the first piece of lines (see
-// TmtTextMeasureCache::Pieces) that reaches below aTop, and its first row's
-// top, placed as LayoutWhole places rows. The pieces above are taken from
-// the measuring cache, so lines measured before are not laid out again.
+// Finds the pieces of lines (see TmtTextMeasureCache::Pieces) of the first
+// aWanted lines of a wrapped text, and where each starts and ends as
+// LayoutWhole places rows, into aIndex. The rows of each piece come from the
+// measuring cache, so lines measured before are not laid out again.
 // aRowHeight: the height of every row (see LinesAllAlike). False when the
-// text cannot be taken piece by piece; then it is laid out from its top.
-bool FirstWrappedPieceReaching(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-    int aWrapWidth, qreal aTop, qreal aRowHeight, qreal aLeading, qsizetype& aFrom, qreal& aPieceTop)
+// pieces of that part of the text are not known.
+bool FindWrappedPieces(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, int aWrapWidth,
+    qreal aRowHeight, qreal aLeading, qsizetype aWanted, TmmTextIndex& aIndex)
 {
-    aFrom = 0;
-    aPieceTop = 0;
-    // No line starts above the line of its index times the least row pitch,
-    // so the lines that can lie above aTop are a known few.
-    const qreal leastPitch = aRowHeight + qMin<qreal>(0, aLeading);
-    if (!aDevice || leastPitch < 1)
-        return false;
-    const qsizetype wanted = qsizetype(aTop / leastPitch) + 2;
+    aIndex.Starts.clear();
+    aIndex.Tops.clear();
+    aIndex.Bottoms.clear();
+    aIndex.Whole = false;
     QStringList lines;
     std::vector<qsizetype> starts;
     bool letter = false;
     qsizetype from = 0;
     const qsizetype n = aText.size();
-    while (lines.size() < wanted && from <= n) {
+    while (lines.size() < aWanted && from <= n) {
         qsizetype to = aText.indexOf(u'\n', from);
         if (to < 0)
             to = n;
         QString line = aText.mid(from, to - from);
         if (line.contains(u'\r'))
             line.replace(u'\r', u' '); // drawn as a blank, as DrawnChar does
-        for (const QChar c : line)
-            if (c.isLetter()) {
-                letter = true;
-                break;
-            }
+        if (!letter)
+            letter = std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.isLetter(); });
         starts.push_back(from);
         lines.append(std::move(line));
         from = to + 1;
     }
+    aIndex.Lines = lines.size();
     const bool wholeText = from > n;
     // A first part without letters would be laid out in another script than
     // the whole text.
     if (!letter && !wholeText)
         return false;
     std::vector<TmtTextMeasureCache::TPlacedPiece> pieces;
-    if (!mtHelper->MeasureCache().Pieces(lines, aFont, aDevice, aWrapWidth, pieces))
+    if (!mtHelper->MeasureCache().Pieces(lines, aFont, aDevice, aWrapWidth, pieces)) {
+        aIndex.Failed = true;
         return false;
-    // The last piece of a part of the text may go on beyond it: not counted.
+    }
+    // The last piece of a part of the text may go on beyond it: where it
+    // starts is known, not where it ends.
     const size_t known = wholeText ? pieces.size() : pieces.size() - 1;
+    aIndex.Starts.reserve(pieces.size());
+    aIndex.Tops.reserve(pieces.size());
+    aIndex.Bottoms.reserve(pieces.size());
     qreal height = -aLeading;
-    for (size_t p = 0; p < known; ++p) {
-        const auto& heights = pieces[p].Piece->Heights;
-        qreal top = height;
-        for (qsizetype r = 0; r < heights.size(); ++r) {
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        aIndex.Starts.push_back(starts[size_t(pieces[p].FirstLine)]);
+        if (p == known) {
+            aIndex.Tops.push_back(std::ceil(height + aLeading));
+            aIndex.Bottoms.push_back(std::numeric_limits<qreal>::infinity());
+            break;
+        }
+        const qsizetype rows = pieces[p].Piece->Heights.size();
+        if (rows == 0) {
+            aIndex.Failed = true;
+            return false;
+        }
+        for (qsizetype r = 0; r < rows; ++r) {
             height += aLeading;
             height = std::ceil(height);
             if (r == 0)
-                top = height;
+                aIndex.Tops.push_back(height);
             height += aRowHeight;
         }
-        if (heights.isEmpty())
-            continue;
-        aFrom = starts[size_t(pieces[p].FirstLine)];
-        aPieceTop = top;
-        if (height > aTop)
-            return true;
-        if (p + 1 < pieces.size()) {
-            aFrom = starts[size_t(pieces[p + 1].FirstLine)];
-            aPieceTop = std::ceil(height + aLeading);
-        }
+        aIndex.Bottoms.push_back(height);
     }
+    aIndex.Whole = wholeText;
+    return !aIndex.Starts.empty();
+}
+
+// Where to start laying out a wrapped text whose first visible row is at
+// aTop: the first character of the first piece of lines that reaches below
+// aTop, and its first row's top; from aIndex, found anew when it does not
+// reach that far. False when the text cannot be taken piece by piece; then
+// it is laid out from its top.
+bool FirstWrappedPieceReaching(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
+    int aWrapWidth, qreal aTop, qreal aRowHeight, qreal aLeading, TmmTextIndex& aIndex, qsizetype& aFrom,
+    qreal& aPieceTop)
+{
+    aFrom = 0;
+    aPieceTop = 0;
+    // No line starts above the line of its index times the least row pitch,
+    // so the lines that can lie above aTop are a known few.
+    const qreal leastPitch = aRowHeight + qMin<qreal>(0, aLeading);
+    if (aIndex.Failed || !aDevice || leastPitch < 1)
+        return false;
+    const auto& bottoms = aIndex.Bottoms;
+    const bool reaches = aIndex.Whole || (bottoms.size() >= 2 && bottoms[bottoms.size() - 2] > aTop);
+    if (!reaches) {
+        // Twice the lines of the last search at least, so that scrolling
+        // down step by step searches anew only now and then.
+        const qsizetype wanted = qMax(qsizetype(aTop / leastPitch) + 2, 2 * aIndex.Lines);
+        if (!FindWrappedPieces(aText, aFont, aDevice, aWrapWidth, aRowHeight, aLeading, wanted, aIndex))
+            return false;
+    }
+    const auto it = std::upper_bound(bottoms.cbegin(), bottoms.cend(), aTop);
+    const size_t p = it == bottoms.cend() ? bottoms.size() - 1 : size_t(it - bottoms.cbegin());
+    aFrom = aIndex.Starts[p];
+    aPieceTop = aIndex.Tops[p];
     return true;
 }
 
 } // namespace
 
 void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop)
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop, TmmTextIndex* aIndex)
 {
+    TmmTextIndex ownIndex;
+    TmmTextIndex& index = aIndex ? *aIndex : ownIndex;
     const QFont font = aDevice ? QFont(aFont, aDevice) : aFont;
     const qreal lineWidth = aWordWrap ? qMax<qreal>(0, aWrapWidth) : UnwrappedLineWidth;
     FPartial = false;
@@ -171,7 +207,12 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     qsizetype firstRow = 0;
     qsizetype firstFrom = 0;
     qreal firstTop = 0;
-    if (!aWordWrap && aVisibleTop > 0 && LinesAllAlike(aText, font)) {
+    const auto allAlike = [&] {
+        if (index.AllAlike < 0)
+            index.AllAlike = LinesAllAlike(aText, font) ? 1 : 0;
+        return index.AllAlike == 1;
+    };
+    if (!aWordWrap && aVisibleTop > 0 && allAlike()) {
         QTextLayout probe(QStringLiteral("x"), font);
         probe.beginLayout();
         const QTextLine line = probe.createLine();
@@ -183,7 +224,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
             firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
         rows = qMax<qsizetype>(1, rows - firstRow);
     } else if (aWordWrap && aVisibleTop > 0 && aDevice && lineWidth == std::floor(lineWidth)
-        && lineWidth < qreal(0x7FFFFFFF) && LinesAllAlike(aText, font)) {
+        && lineWidth < qreal(0x7FFFFFFF) && allAlike()) {
         // Wrapped, the pieces of lines above the visible top are left out
         // when their rows are known; every row is as high as the font's.
         QTextLayout probe(QStringLiteral("x"), font);
@@ -191,7 +232,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         const QTextLine line = probe.createLine();
         probe.endLayout();
         if (FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), aVisibleTop,
-                line.ascent() + line.descent(), fm.leading(), firstFrom, firstTop)
+                line.ascent() + line.descent(), fm.leading(), index, firstFrom, firstTop)
             && firstFrom > 0) {
             const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
             rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
@@ -340,9 +381,12 @@ const TmmTextBlock& TmmCachedText::Get(const QString& aText, const QFont& aFont,
     const bool moreInView = FValid && FBlock.IsPartial()
         && (aVisible.isEmpty() || aVisible.width() > FVisible.width() || aVisible.height() > FVisible.height()
             || aVisibleTop < FVisibleTop);
-    if (!FValid || moreInView || FDpi != dpi || FWordWrap != aWordWrap || FWrapWidth != wrapWidth
-        || FText != aText || FFont != aFont) {
-        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible, aVisibleTop);
+    const bool changed = !FValid || FDpi != dpi || FWordWrap != aWordWrap || FWrapWidth != wrapWidth
+        || FText != aText || FFont != aFont;
+    if (changed || moreInView) {
+        if (changed)
+            FIndex = TmmTextIndex();
+        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible, aVisibleTop, &FIndex);
         FVisible = aVisible;
         FVisibleTop = aVisibleTop;
         FText = aText;

@@ -16,8 +16,25 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <vector>
+
 class QPaintDevice;
 class QPainter;
+
+// What laying out a long text learns of it, kept for the next layout of the
+// same text in the same font, on the same device, wrapped alike.
+struct TmmTextIndex {
+    int AllAlike = -1; // whether every row is as high as any other; -1: not known yet
+    // The pieces of lines of the first Lines lines of a wrapped text: the
+    // first character of each, the top of its first row and the bottom of its
+    // last (infinite for a last piece that may go on beyond those lines).
+    qsizetype Lines = 0;
+    std::vector<qsizetype> Starts;
+    std::vector<qreal> Tops;
+    std::vector<qreal> Bottoms;
+    bool Whole = false; // the pieces cover the whole text
+    bool Failed = false; // the text cannot be taken piece by piece
+};
 
 class TmmTextBlock {
 public:
@@ -41,8 +58,10 @@ public:
     // any other. Unwrapped, each line is one row; wrapped, the rows each line
     // takes come from the measuring cache (TmtTextMeasureCache::Pieces),
     // which lays a line out once and keeps its rows for later frames.
+    // aIndex, when given, is read and added to (see TmmTextIndex).
     void Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap,
-        qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0);
+        qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0,
+        TmmTextIndex* aIndex = nullptr);
     // Draws into aRect, never clipped. aAlign: Qt::AlignHCenter and/or
     // Qt::AlignVCenter; otherwise left and top. The pen colour is the text colour.
     // A text laid out in part starts at the top.
@@ -89,5 +108,6 @@ private:
     bool FWordWrap = false;
     qreal FWrapWidth = -1;
     bool FValid = false;
+    TmmTextIndex FIndex;
     TmmTextBlock FBlock;
 };

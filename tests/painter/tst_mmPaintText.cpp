@@ -190,6 +190,40 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // A wrapped text of pages scrolled down and up again through one cached
+    // block, which keeps what it learnt of the lines above the view: each
+    // frame draws what drawText of the whole text draws there.
+    void scrolledWrappedTextDrawsAsDrawText()
+    {
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(10);
+        const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+        QString text;
+        for (int i = 1; text.size() < 120000; ++i)
+            text += QStringLiteral("Line %1 ").arg(i) + words.repeated(i % 6) + u'\n';
+        TmmCachedText cached;
+        for (const int scrolled : { 400, 2000, 2017, 9000, 30000, 9100, 700, 0 }) {
+            const QRectF box(12, -scrolled, 300, 1.0e7);
+            QImage expected = Canvas();
+            {
+                QPainter p(&expected);
+                p.setFont(font);
+                p.setPen(Qt::darkBlue);
+                p.drawText(box, Qt::TextDontClip | Qt::TextWordWrap, text);
+            }
+            QImage actual = Canvas();
+            const TmmTextBlock& block = cached.Get(text, font, &actual, true, box.width(),
+                QSizeF(actual.width() - box.left(), actual.height() - box.top()), qMax<qreal>(0, -box.top()));
+            QVERIFY2(block.LaidOutChars() < 20000, qPrintable(QString::number(block.LaidOutChars())));
+            {
+                QPainter p(&actual);
+                p.setPen(Qt::darkBlue);
+                block.Draw(p, box, 0);
+            }
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("scrolled by %1").arg(scrolled)));
+        }
+    }
+
     // A part laid out before is laid out again when more of the text comes
     // into view, and a short text is always laid out whole.
     void partLaidOutAgainWhenMoreShows()
