@@ -1,11 +1,14 @@
 // The caption editor of the map canvas on a caption of pages, in the running
 // program: the real shell on the offscreen platform with a small generated
 // map, one of whose main topics holds a caption of 1,000,000 or 5,000,000
-// characters (lines of words). Each iteration selects that topic, presses F2
+// characters (lines of words, the same two lines over and over, or each line
+// numbered so that no two are alike). Each iteration selects that topic, presses F2
 // and runs the event loop until it is quiet ("open ms"), types a letter at
 // the end and presses Enter, until quiet again ("commit ms": the edit stored
 // as a command, the topic measured anew and the map repainted). Outside the
-// timed part the edit is undone. Target: both under 300 ms at 5,000,000.
+// timed part the edit is undone. "first commit ms" is the first iteration's
+// commit: with distinct lines, every line is laid out for the first time.
+// Target: open and commit under 300 ms at 5,000,000.
 //
 //   BUILD_DIR=build/bench bash scripts/bench.sh bench_caption_edit_program
 
@@ -21,10 +24,12 @@ struct TCaptionHost {
     TProgramHost Host;
     TmmTopic* Target = nullptr;
     int Chars = 0;
+    bool Distinct = false;
 
-    explicit TCaptionHost(int aChars)
+    TCaptionHost(int aChars, bool aDistinct)
         : Host(10)
         , Chars(aChars)
+        , Distinct(aDistinct)
     {
         if (!Host.Map)
             return;
@@ -34,6 +39,8 @@ struct TCaptionHost {
         QString text;
         text.reserve(aChars);
         for (int n = 1; text.size() < aChars; ++n) {
+            if (aDistinct)
+                text += QString::number(n) + u' ';
             text += line;
             if (n % 2 == 0)
                 text += u'\n';
@@ -49,24 +56,25 @@ struct TCaptionHost {
 
 std::unique_ptr<TCaptionHost> gCaptionHost;
 
-TCaptionHost& CaptionHost(int aChars)
+TCaptionHost& CaptionHost(int aChars, bool aDistinct)
 {
-    if (!gCaptionHost || gCaptionHost->Chars != aChars) {
+    if (!gCaptionHost || gCaptionHost->Chars != aChars || gCaptionHost->Distinct != aDistinct) {
         gCaptionHost.reset();
-        gCaptionHost = std::make_unique<TCaptionHost>(aChars);
+        gCaptionHost = std::make_unique<TCaptionHost>(aChars, aDistinct);
     }
     return *gCaptionHost;
 }
 
 void BM_CaptionEditOpenCommit(benchmark::State& state)
 {
-    TCaptionHost& h = CaptionHost(int(state.range(0)));
+    TCaptionHost& h = CaptionHost(int(state.range(0)), state.range(1) != 0);
     if (!h.Target || !h.Host.Canvas()) {
         state.SkipWithError("the map did not open");
         return;
     }
     double openMs = 0;
     double commitMs = 0;
+    double firstCommitMs = 0;
     int runs = 0;
     for (auto _ : state) {
         h.Host.SelectOnly(h.Target);
@@ -83,7 +91,10 @@ void BM_CaptionEditOpenCommit(benchmark::State& state)
         t.start();
         QTest::keyClick(editor, Qt::Key_Return);
         DrainEvents();
-        commitMs += double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (runs == 0)
+            firstCommitMs = ms;
+        commitMs += ms;
         state.SetIterationTime((openMs + commitMs) / 1000.0 / std::max(1, runs + 1));
         ++runs;
         if (h.Target->GetText().join(u'\n').size() != h.Chars + 1) {
@@ -95,14 +106,17 @@ void BM_CaptionEditOpenCommit(benchmark::State& state)
     }
     state.counters["open ms"] = openMs / std::max(runs, 1);
     state.counters["commit ms"] = commitMs / std::max(runs, 1);
+    state.counters["first commit ms"] = firstCommitMs;
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
 } // namespace
 
 BENCHMARK(BM_CaptionEditOpenCommit)
-    ->Arg(1000000)
-    ->Arg(5000000)
+    ->ArgNames({ "chars", "distinct" })
+    ->Args({ 1000000, 0 })
+    ->Args({ 5000000, 0 })
+    ->Args({ 5000000, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
