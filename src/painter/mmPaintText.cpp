@@ -48,6 +48,16 @@ bool LinesAllAlike(const QString& aText, const QFont& aFont)
     return true;
 }
 
+// The height of a row of text in aFont, as LayoutWhole adds it.
+qreal RowHeight(const QFont& aFont)
+{
+    QTextLayout probe(QStringLiteral("x"), aFont);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    return line.ascent() + line.descent();
+}
+
 // The first line of an unwrapped text whose bottom lies below aTop, and where
 // it starts: placed as LayoutWhole places lines of aLineHeight each.
 qsizetype FirstLineReaching(qreal aTop, qreal aLineHeight, qreal aLeading, qsizetype aLines, qreal& aLineTop)
@@ -213,13 +223,8 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         return index.AllAlike == 1;
     };
     if (!aWordWrap && aVisibleTop > 0 && allAlike()) {
-        QTextLayout probe(QStringLiteral("x"), font);
-        probe.beginLayout();
-        const QTextLine line = probe.createLine();
-        probe.endLayout();
         const qsizetype lines = aText.count(u'\n') + 1;
-        firstRow
-            = FirstLineReaching(aVisibleTop, line.ascent() + line.descent(), fm.leading(), lines, firstTop);
+        firstRow = FirstLineReaching(aVisibleTop, RowHeight(font), fm.leading(), lines, firstTop);
         for (qsizetype row = 0; row < firstRow; ++row)
             firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
         rows = qMax<qsizetype>(1, rows - firstRow);
@@ -227,12 +232,8 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         && lineWidth < qreal(0x7FFFFFFF) && allAlike()) {
         // Wrapped, the pieces of lines above the visible top are left out
         // when their rows are known; every row is as high as the font's.
-        QTextLayout probe(QStringLiteral("x"), font);
-        probe.beginLayout();
-        const QTextLine line = probe.createLine();
-        probe.endLayout();
-        if (FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), aVisibleTop,
-                line.ascent() + line.descent(), fm.leading(), index, firstFrom, firstTop)
+        if (FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), aVisibleTop, RowHeight(font),
+                fm.leading(), index, firstFrom, firstTop)
             && firstFrom > 0) {
             const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
             rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
