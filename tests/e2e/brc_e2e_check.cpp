@@ -10,6 +10,9 @@
 //   brc_e2e_check --make map.vbrk
 //     writes the session's starting map: "Root" with "Alpha" (filled cyan) and
 //     "Beta", and a magenta relationship line from Alpha to Beta.
+//   brc_e2e_check --make-caption map.vbrk lines
+//     writes the same map, Alpha's caption "Alpha" followed by that many
+//     lines "Line N: the quick brown fox jumps over the lazy dog" (N from 1).
 //   brc_e2e_check --make-large map.vbrk count
 //     writes a map of count topics (4 levels, "Topic 1" and on) whose topics
 //     all lie to the right of and below the page stored with it, as a map
@@ -28,6 +31,9 @@
 //     grabs the screen and prints "left top right bottom" of all pixels of
 //     that colour (within the tolerance, the sum of the three channels'
 //     differences, 39 when not given); exit code 1 when none.
+//   brc_e2e_check --ink RRGGBB
+//     grabs the screen and prints how many dark pixels (text) lie within the
+//     bounds of all pixels of that colour; exit code 1 when there are none.
 //   brc_e2e_check --locate RRGGBB
 //     grabs the screen of the X display and prints "x y" of a pixel of that
 //     colour (the middle one of all close matches); exit code 1 when none
@@ -92,7 +98,8 @@ TmmTopic* AddMainTopic(TMindMap& aMap, const QString& aText)
     return aMap.ExecuteCommand(std::move(cmd)) ? t : nullptr;
 }
 
-int Make(const QString& aFile)
+// aCaptionLines: the lines of Alpha's caption after its first, "Alpha".
+int Make(const QString& aFile, int aCaptionLines = 0)
 {
     TMindMap map(true, true);
     TmmTopic* alpha = nullptr;
@@ -105,6 +112,12 @@ int Make(const QString& aFile)
         if (!alpha || !beta)
             return 2;
         alpha->SetBgColor(0xFF00FFFFu);
+        if (aCaptionLines > 0) {
+            QString caption = QStringLiteral("Alpha");
+            for (int n = 1; n <= aCaptionLines; ++n)
+                caption += QStringLiteral("\nLine %1: the quick brown fox jumps over the lazy dog").arg(n);
+            alpha->SetShapeText(caption);
+        }
     }
     // The line joins the topics where the layout put them.
     map.ReArrangeTopLevelTopicsFully();
@@ -229,6 +242,25 @@ int Bounds(const QString& aColour, int aTolerance)
     return 0;
 }
 
+int Ink(const QString& aColour)
+{
+    QImage shot;
+    const std::vector<QPoint> hits = ScreenPixels(aColour, &shot);
+    if (hits.empty())
+        return 1;
+    QRect box(hits.front(), hits.front());
+    for (const QPoint& p : hits)
+        box |= QRect(p, p);
+    int dark = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x)
+            dark += qRed(line[x]) + qGreen(line[x]) + qBlue(line[x]) < 150 ? 1 : 0;
+    }
+    std::printf("%d\n", dark);
+    return dark > 0 ? 0 : 1;
+}
+
 int Locate(const QString& aColour)
 {
     QImage shot;
@@ -282,12 +314,15 @@ int main(int argc, char** argv)
     const bool locate = argc > 1 && qstrcmp(argv[1], "--locate") == 0;
     const bool bounds = argc > 1 && qstrcmp(argv[1], "--bounds") == 0;
     const bool shot = argc > 1 && qstrcmp(argv[1], "--shot") == 0;
-    if (!locate && !bounds && !shot)
+    const bool ink = argc > 1 && qstrcmp(argv[1], "--ink") == 0;
+    if (!locate && !bounds && !shot && !ink)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (locate)
         return args.size() == 2 ? Locate(args.at(1)) : 2;
+    if (ink)
+        return args.size() == 2 ? Ink(args.at(1)) : 2;
     if (bounds)
         return args.size() == 2 || args.size() == 3
             ? Bounds(args.at(1), args.value(2, QStringLiteral("39")).toInt())
@@ -307,6 +342,8 @@ int main(int argc, char** argv)
         return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
         return PrintDocument(args.at(1), args.at(2), true);
+    if (args.size() == 3 && args.at(0) == QLatin1String("--make-caption"))
+        return Make(args.at(1), args.at(2).toInt());
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
         return MakeLarge(args.at(1), args.at(2).toInt());
     const bool shape = args.removeAll(QStringLiteral("--shape")) > 0;
@@ -315,8 +352,9 @@ int main(int argc, char** argv)
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
-            "--make-large map.vbrk count | --make-parts map.vbrk file | --make-outline file.docx | "
-            "--parts map.vbrk | --bounds RRGGBB | --locate RRGGBB | --doc map.vbrk caption | "
+            "--make-caption map.vbrk lines | --make-large map.vbrk count | --make-parts map.vbrk file | "
+            "--make-outline file.docx | "
+            "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --locate RRGGBB | --doc map.vbrk caption | "
             "--doc-aligned map.vbrk caption\n");
         return 2;
     }

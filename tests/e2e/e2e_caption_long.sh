@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A caption of pages edited on the canvas, under a window manager: Alpha's
+# caption holds 4,000 lines after its first. A click on Alpha, F2, Ctrl+End,
+# " end" typed and Enter store the edit, which wraps the caption; its text
+# is drawn in the part in view. Ctrl+S saves; the saved caption is the
+# caption with " end" at its end. The map is opened again (Alpha shows
+# selected, as saved) and Alpha is clicked again: the window answers and
+# the caption is drawn. The screens are saved as e2e_caption_long_*.png in
+# the work folder.
+# Usage: e2e_caption_long.sh <program> <checker> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+WORK=$3
+LINES=4000
+
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+e2e_enter_xvfb "$0" "$@"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+e2e_private_session "$WORK" captlong
+MAP="$T/pages.vbrk"
+e2e_start_wm
+trap 'kill "$WM" 2>/dev/null' EXIT
+
+"$CHECK" --make-caption "$MAP" "$LINES" || fail "cannot write $MAP"
+
+# Starts the program on $MAP, waits for its window and clicks Alpha, which
+# shows in the colour $1 (lightened when the map was saved with it selected).
+open_and_select_alpha() {
+    "$BIN" "$MAP" >>"$T/program.log" 2>&1 &
+    PID=$!
+    WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+    xdotool windowfocus --sync "$WID" 2>/dev/null
+    wait_title "$WID" "[pages] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+    e2e_sync "" 120 || fail "the program does not answer after opening the map"
+    wait_colour "$1" 30 || fail "Alpha does not show on the screen"
+    local at
+    at=$(BRC_E2E_SHOT="$WORK/e2e_caption_long_locate.png" "$CHECK" --locate "$1") \
+        || fail "Alpha is not on the screen"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at click 1
+    e2e_sync "" 120 || fail "the program did not handle the click on Alpha"
+}
+
+# Fails unless the caption's text is drawn in Alpha's part of the screen
+# (its cyan lightened by the selection).
+caption_drawn() {
+    local ink
+    ink=$("$CHECK" --ink 80ffff) || fail "$1: no text drawn on Alpha"
+    [ "$ink" -gt 500 ] || fail "$1: only $ink dark pixels on Alpha, not a page of text"
+}
+
+open_and_select_alpha 00ffff
+key F2
+key ctrl+End
+type_text " end" 60
+key Return
+e2e_sync "" 120 || fail "the program did not store the edit"
+"$CHECK" --shot "$WORK/e2e_caption_long_stored.png"
+caption_drawn "after the edit"
+save_and_wait "$MAP"
+
+WANT="Root(Alpha"
+for ((n = 1; n <= LINES; n++)); do
+    WANT+="/Line $n: the quick brown fox jumps over the lazy dog"
+done
+WANT+=" end,Beta)"
+GOT=$("$CHECK" --lines "$MAP" | head -n1)
+[ "$GOT" == "$WANT" ] || fail "the saved map reads ${GOT:0:80}...${GOT: -80}, not ${WANT:0:80}...${WANT: -80}"
+exit_by_file_menu
+wait "$PID"
+rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+
+open_and_select_alpha 80ffff
+"$CHECK" --shot "$WORK/e2e_caption_long_reopened.png"
+caption_drawn "after opening the map again"
+exit_by_file_menu
+wait "$PID"
+rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+echo "e2e: long caption passed"
