@@ -24,6 +24,12 @@ e2e_run_on_own_x() {
     fi
     DISPLAY=":$display" "$@"
     rc=$?
+    # A failed run says whether its X server was still there, and what the
+    # server logged.
+    if [ $rc -ne 0 ] && [ $rc -ne 77 ]; then
+        kill -0 "$srv" 2>/dev/null || echo "e2e: the X server of display :$display had ended" >&2
+        [ -s "$dir/xvfb.log" ] && { echo "e2e: the X server's log:" >&2; cat "$dir/xvfb.log" >&2; }
+    fi
     kill "$srv" 2>/dev/null
     wait "$srv" 2>/dev/null
     rm -rf "$dir"
