@@ -59,21 +59,31 @@ qreal RowHeight(const QFont& aFont)
 }
 
 // The first line of an unwrapped text whose bottom lies below aTop, and where
-// it starts: placed as LayoutWhole places lines of aLineHeight each.
-qsizetype FirstLineReaching(qreal aTop, qreal aLineHeight, qreal aLeading, qsizetype aLines, qreal& aLineTop)
+// it starts: placed as LayoutWhole places lines of aLineHeight each. aHeight:
+// the height of all aLines lines placed so.
+qsizetype FirstLineReaching(
+    qreal aTop, qreal aLineHeight, qreal aLeading, qsizetype aLines, qreal& aLineTop, qreal& aHeight)
 {
+    qsizetype first = -1;
+    aLineTop = 0;
     qreal height = -aLeading;
     for (qsizetype i = 0; i < aLines; ++i) {
         height += aLeading;
         height = std::ceil(height);
-        if (height + aLineHeight > aTop) {
+        if (first < 0 && height + aLineHeight > aTop) {
             aLineTop = height;
-            return i;
+            first = i;
         }
         height += aLineHeight;
     }
-    aLineTop = 0;
-    return 0;
+    aHeight = height;
+    return first < 0 ? 0 : first;
+}
+
+// a * b, or aLimit when that is more (a, b and aLimit not negative).
+qsizetype ProductUpTo(qsizetype a, qsizetype b, qsizetype aLimit)
+{
+    return b > 0 && a > aLimit / b ? aLimit : qMin(aLimit, a * b);
 }
 
 // Finds the pieces of lines (see TmtTextMeasureCache::Pieces) of the first
@@ -192,6 +202,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     const QFont font = aDevice ? QFont(aFont, aDevice) : aFont;
     const qreal lineWidth = aWordWrap ? qMax<qreal>(0, aWrapWidth) : UnwrappedLineWidth;
     FPartial = false;
+    FWholeHeight = -1;
     const qsizetype n = aText.size();
     if (aVisible.isEmpty() || n <= PartialLayoutChars) {
         QString text = aText;
@@ -204,14 +215,14 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     // characters as a quarter of the average width lets in. Lines above the
     // one in which the text is cut are laid out exactly as in the whole text
     // (lines are broken from the start on); the guess grows until the cut
-    // lies out of sight.
+    // lies out of sight or the part reaches the text's end.
     const QFontMetricsF fm(font);
     const qreal narrowest = qMax<qreal>(0.5, fm.averageCharWidth() / 4);
     qsizetype rows = qsizetype(std::ceil(aVisible.height() / qMax<qreal>(1, fm.lineSpacing()))) + 2;
     // Characters a line can show: wrapped, as many as its width holds; not
     // wrapped, as many as the visible width shows.
-    qsizetype cols
-        = qsizetype(std::ceil((aWordWrap ? qMax<qreal>(1, lineWidth) : aVisible.width()) / narrowest)) + 2;
+    const qreal colsWidth = qMin<qreal>(aWordWrap ? qMax<qreal>(1, lineWidth) : aVisible.width(), 1.0e9);
+    qsizetype cols = qsizetype(std::ceil(colsWidth / narrowest)) + 2;
     // Not wrapped, lines above the visible top are left out when each is
     // known to be as high as a line of the font.
     qsizetype firstRow = 0;
@@ -224,7 +235,8 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     };
     if (!aWordWrap && aVisibleTop > 0 && allAlike()) {
         const qsizetype lines = aText.count(u'\n') + 1;
-        firstRow = FirstLineReaching(aVisibleTop, RowHeight(font), fm.leading(), lines, firstTop);
+        firstRow
+            = FirstLineReaching(aVisibleTop, RowHeight(font), fm.leading(), lines, firstTop, FWholeHeight);
         for (qsizetype row = 0; row < firstRow; ++row)
             firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
         rows = qMax<qsizetype>(1, rows - firstRow);
@@ -237,6 +249,8 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
             && firstFrom > 0) {
             const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
             rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+            if (index.Whole && !index.Bottoms.empty())
+                FWholeHeight = index.Bottoms.back();
         } else {
             firstFrom = 0;
             firstTop = 0;
@@ -245,13 +259,18 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     QString text;
     for (;;) {
         text.clear();
-        bool cut = false;
+        // Whether lines were left out above, below or to the right.
+        bool cut = firstFrom > 0;
+        // Whether the part reaches the text's last line.
+        bool toEnd = false;
         if (aWordWrap) {
             // Wrapped: a part from the start of a piece of lines; only its
             // last line can differ from the whole text's.
-            const qsizetype k = rows * cols;
-            cut = firstFrom + k < n || firstFrom > 0;
-            text = aText.mid(firstFrom, qMin(k, n - firstFrom));
+            const qsizetype rest = n - firstFrom;
+            const qsizetype k = ProductUpTo(rows, cols, rest);
+            toEnd = k == rest;
+            cut = cut || !toEnd;
+            text = aText.mid(firstFrom, k);
             for (QChar& c : text)
                 c = DrawnChar(c);
         } else {
@@ -271,29 +290,33 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
                     text += DrawnChar(aText.at(i));
                 from = to + 1;
             }
-            if (from <= n || firstRow > 0)
-                cut = true; // lines below or above were left out
+            toEnd = from > n;
+            cut = cut || !toEnd;
         }
         if (!cut) {
             LayoutWhole(text, font, lineWidth);
+            FWholeHeight = -1;
             return;
         }
         LayoutWhole(text, font, lineWidth, firstTop);
+        // With its last line laid out, the part is as high as the whole text.
+        if (toEnd)
+            FWholeHeight = FHeight;
         const int lines = FLayout.lineCount();
         if (lines == 0)
             break;
         if (aWordWrap) {
-            if (FLayout.lineAt(lines - 1).y() >= aVisible.height())
+            if (toEnd || FLayout.lineAt(lines - 1).y() >= aVisible.height())
                 break;
-            rows *= 4;
+            rows = ProductUpTo(rows, 4, n);
             continue;
         }
         // Enough when the lines reach below the visible bottom (or all lines
         // are in) and every line that was cut reaches past the visible right.
         bool enough = true;
         const QTextLine last = FLayout.lineAt(lines - 1);
-        if (last.y() + last.height() < aVisible.height() && lines >= rows) {
-            rows *= 2;
+        if (!toEnd && last.y() + last.height() < aVisible.height() && lines >= rows) {
+            rows = ProductUpTo(rows, 2, n + 1);
             enough = false;
         }
         for (int i = 0; i < lines && enough; ++i) {
@@ -301,7 +324,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
             if (line.y() >= aVisible.height())
                 break;
             if (line.textLength() >= cols && line.naturalTextWidth() < aVisible.width()) {
-                cols *= 4;
+                cols = ProductUpTo(cols, 4, n);
                 enough = false;
             }
         }
@@ -353,9 +376,11 @@ void TmmTextBlock::LayoutWhole(const QString& aText, const QFont& aFont, qreal a
 
 qreal TmmTextBlock::TopOffset(const QRectF& aRect, int aAlign) const
 {
-    if (FPartial || !(aAlign & Qt::AlignVCenter))
+    if (!(aAlign & Qt::AlignVCenter))
         return 0;
-    return (aRect.height() - FHeight) / 2;
+    if (!FPartial)
+        return (aRect.height() - FHeight) / 2;
+    return FWholeHeight >= 0 ? (aRect.height() - FWholeHeight) / 2 : 0;
 }
 
 void TmmTextBlock::Draw(QPainter& aPainter, const QRectF& aRect, int aAlign) const

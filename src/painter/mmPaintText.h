@@ -64,7 +64,10 @@ public:
         TmmTextIndex* aIndex = nullptr);
     // Draws into aRect, never clipped. aAlign: Qt::AlignHCenter and/or
     // Qt::AlignVCenter; otherwise left and top. The pen colour is the text colour.
-    // A text laid out in part starts at the top.
+    // A text laid out in part is centred vertically when the height of the
+    // whole text is known (its last line was laid out, or every row is as
+    // high as any other and the rows are counted); otherwise it starts at
+    // the top.
     void Draw(QPainter& aPainter, const QRectF& aRect, int aAlign) const;
     // The offset from aRect's top at which Draw starts the first line.
     qreal TopOffset(const QRectF& aRect, int aAlign) const;
@@ -88,6 +91,9 @@ private:
     qreal FHeight = 0;
     bool FEmpty = true;
     bool FPartial = false;
+    // The height of the whole text when only a part is laid out and that
+    // height is known anyway; -1 otherwise.
+    qreal FWholeHeight = -1;
 };
 
 // A text block with the inputs it was laid out from, laid out again only when

@@ -2,8 +2,11 @@
 # A caption of pages edited on the canvas, under a window manager: Alpha's
 # caption holds 4,000 lines after its first. A click on Alpha, F2, Ctrl+End,
 # " end" typed and Enter store the edit, which wraps the caption; its text
-# is drawn in the part in view. Ctrl+S saves; the saved caption is the
-# caption with " end" at its end. The map is opened again (Alpha shows
+# is drawn in the part in view. Down selects Beta, below Alpha: the view
+# scrolls to it, so that the end of Alpha's caption is in view, and drawn;
+# a few steps of the mouse wheel up show its last lines, drawn too. Up
+# selects Alpha again and Ctrl+S saves; the saved caption is the caption
+# with " end" at its end. The map is opened again (Alpha shows
 # selected, as saved) and Alpha is clicked again: the window answers and
 # the caption is drawn. The screens are saved as e2e_caption_long_*.png in
 # the work folder.
@@ -45,10 +48,10 @@ open_and_select_alpha() {
 }
 
 # Fails unless the caption's text is drawn in Alpha's part of the screen
-# (its cyan lightened by the selection).
+# (its cyan lightened by the selection, or the colour $2).
 caption_drawn() {
     local ink
-    ink=$("$CHECK" --ink 80ffff) || fail "$1: no text drawn on Alpha"
+    ink=$("$CHECK" --ink "${2:-80ffff}") || fail "$1: no text drawn on Alpha"
     [ "$ink" -gt 500 ] || fail "$1: only $ink dark pixels on Alpha, not a page of text"
 }
 
@@ -60,6 +63,17 @@ key Return
 e2e_sync "" 120 || fail "the program did not store the edit"
 "$CHECK" --shot "$WORK/e2e_caption_long_stored.png"
 caption_drawn "after the edit"
+key Down
+"$CHECK" --shot "$WORK/e2e_caption_long_end.png"
+caption_drawn "with its end in view" 00ffff
+for _ in 1 2 3; do
+    xdotool click 4
+done
+e2e_sync "" 60 || fail "the program did not handle the mouse wheel"
+"$CHECK" --shot "$WORK/e2e_caption_long_scrolled.png"
+caption_drawn "scrolled up from its end" 00ffff
+# Alpha selected again, as it is saved.
+key Up
 save_and_wait "$MAP"
 
 WANT="Root(Alpha"

@@ -190,6 +190,92 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // A text of pages scrolled to its end, in a box as high as the text (as
+    // a topic's text rectangle is): the part laid out reaches the text's end
+    // and draws what drawText of the whole text draws there, centred on the
+    // box as drawText centres the whole text.
+    void textEndInViewDrawsAsDrawText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("align");
+        // Where the text's last row lies: pixels above the device's bottom.
+        QTest::addColumn<int>("endAbove");
+        // Whether a little more than what shows is laid out.
+        QTest::addColumn<bool>("cheap");
+        const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+        QString lines;
+        for (int i = 1; lines.size() < 100000; ++i)
+            lines += QStringLiteral("Line %1 of the caption\n").arg(i);
+        lines += QStringLiteral("The last line");
+        QString wrappedLines;
+        for (int i = 1; wrappedLines.size() < 100000; ++i)
+            wrappedLines += QStringLiteral("Line %1 ").arg(i) + words.repeated(i % 7) + u'\n';
+        wrappedLines
+            += QStringLiteral("The last line, long enough to wrap at the width of the box, ends here");
+        const QString crlf = QString(lines).replace(u'\n', QStringLiteral("\r\n"));
+        const QString wrappedCrlf = QString(wrappedLines).replace(u'\n', QStringLiteral("\r\n"));
+        QString paragraph;
+        while (paragraph.size() < 100000)
+            paragraph += words;
+        QString foreign = wrappedLines;
+        foreign.insert(100, QStringLiteral("\u4E2D\u6587 \U0001F600"));
+        const int v = Qt::AlignVCenter;
+        const int hv = Qt::AlignVCenter | Qt::AlignHCenter;
+        QTest::newRow("lines") << lines << false << v << 40 << true;
+        QTest::newRow("lines, centred") << lines << false << hv << 40 << true;
+        QTest::newRow("lines, the last at the top") << lines << false << v << 150 << true;
+        QTest::newRow("lines, CR LF") << crlf << false << v << 40 << true;
+        QTest::newRow("lines, top aligned") << lines << false << 0 << 40 << true;
+        QTest::newRow("wrapped lines") << wrappedLines << true << v << 40 << true;
+        QTest::newRow("wrapped lines, centred") << wrappedLines << true << hv << 40 << true;
+        QTest::newRow("wrapped lines, the last row at the top") << wrappedLines << true << v << 150 << true;
+        QTest::newRow("wrapped lines, CR LF") << wrappedCrlf << true << v << 40 << true;
+        QTest::newRow("wrapped lines, top aligned") << wrappedLines << true << 0 << 40 << true;
+        QTest::newRow("one wrapped paragraph") << paragraph << true << v << 40 << false;
+        QTest::newRow("wrapped, other fonts above") << foreign << true << v << 40 << false;
+    }
+    void textEndInViewDrawsAsDrawText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        QFETCH(int, align);
+        QFETCH(int, endAbove);
+        QFETCH(bool, cheap);
+        QFont font(BrcTest::TestFontFamily());
+        font.setPointSize(10);
+        QImage expected = Canvas();
+        QString drawn = text;
+        drawn.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u' ');
+        // The box is as high as Qt measures the text, and 2 pixels more.
+        const int flags = Qt::TextDontClip | align | (wrap ? Qt::TextWordWrap : 0);
+        const QFontMetrics fm(font, &expected);
+        const int height
+            = fm.boundingRect(QRect(0, 0, 300, 0), flags & ~Qt::AlignVertical_Mask, drawn).height();
+        QVERIFY(height > 5000);
+        const QRectF box(12, expected.height() - endAbove - height, 300, height + 2);
+        {
+            QPainter p(&expected);
+            p.setFont(font);
+            p.setPen(Qt::darkBlue);
+            p.drawText(box, flags, drawn);
+        }
+        QImage actual = Canvas();
+        TmmTextBlock block;
+        block.Layout(text, font, &actual, wrap, box.width(),
+            QSizeF(actual.width() - box.left(), actual.height() - box.top()), qMax<qreal>(0, -box.top()));
+        if (cheap) {
+            QVERIFY(block.IsPartial());
+            QVERIFY2(block.LaidOutChars() < 20000, qPrintable(QString::number(block.LaidOutChars())));
+        }
+        {
+            QPainter p(&actual);
+            p.setPen(Qt::darkBlue);
+            block.Draw(p, box, align);
+        }
+        QCOMPARE(actual, expected);
+    }
+
     // A wrapped text of pages scrolled down and up again through one cached
     // block, which keeps what it learnt of the lines above the view: each
     // frame draws what drawText of the whole text draws there.
