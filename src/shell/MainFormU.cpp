@@ -33,7 +33,6 @@
 #include "shell/globals/mtHotKeyManagerU.h"
 #include "shell/start/WelcomeForm.h"
 #include "view/base/BaseForm.h"
-#include "view/base/mtViewKeysU.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/canvas/mtMapCanvas.h"
 
@@ -467,7 +466,7 @@ bool TfrmMain::OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent)
     FSwallowTarget = aWatched;
     bool handled = false;
     try {
-        handled = view->HandleKeyDown(view->sbClient(), ViewVirtualKey(aEvent), ViewKeyShiftState(aEvent));
+        handled = view->HandleKeyEvent(aEvent);
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmMMView.KeyDown"));
         handled = true;

@@ -13,6 +13,9 @@
 //   brc_e2e_check --make-caption map.vbrk lines
 //     writes the same map, Alpha's caption "Alpha" followed by that many
 //     lines "Line N: the quick brown fox jumps over the lazy dog" (N from 1).
+//   brc_e2e_check --make-filled map.vbrk
+//     writes "Root" with "Alpha" (filled cyan) and "Beta" (filled magenta),
+//     and no relationship line.
 //   brc_e2e_check --make-large map.vbrk count
 //     writes a map of count topics (4 levels, "Topic 1" and on) whose topics
 //     all lie to the right of and below the page stored with it, as a map
@@ -132,6 +135,25 @@ int Make(const QString& aFile, int aCaptionLines = 0)
         line->SetLineWidth(4);
         line->CalcDefaultPoints();
     }
+    TmmXmlStorer storer;
+    return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+}
+
+int MakeFilled(const QString& aFile)
+{
+    TMindMap map(true, true);
+    {
+        TmtUpdateScope scope(&map);
+        map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
+        TmmTopic* alpha = AddMainTopic(map, QStringLiteral("Alpha"));
+        TmmTopic* beta = AddMainTopic(map, QStringLiteral("Beta"));
+        if (!alpha || !beta)
+            return 2;
+        alpha->SetBgColor(0xFF00FFFFu);
+        beta->SetBgColor(0xFFFF00FFu);
+    }
+    map.ReArrangeTopLevelTopicsFully();
+    map.FlushArrangements();
     TmmXmlStorer storer;
     return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
 }
@@ -338,6 +360,8 @@ int main(int argc, char** argv)
     }
     if (args.size() == 2 && args.at(0) == QLatin1String("--make"))
         return Make(args.at(1));
+    if (args.size() == 2 && args.at(0) == QLatin1String("--make-filled"))
+        return MakeFilled(args.at(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc"))
         return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))

@@ -5,11 +5,13 @@
 
 #include "controller/mtAppFormatU.h"
 #include "model/commands/mtCommandU.h"
+#include "model/settings/AppSettingU.h"
 #include "view/canvas/mtCaptionEditor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -45,6 +47,14 @@ void Type(THost& aHost, const QString& aText)
         QTest::keyClick(KeyTarget(aHost), c.toLatin1());
 }
 
+// Keys of any letters (the key code of a letter is its upper case) into aWidget.
+void TypeLetters(QWidget* aWidget, const QString& aText)
+{
+    for (const QChar c : aText)
+        QTest::sendKeyEvent(
+            QTest::Click, aWidget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
 TmtCaptionEditor* Editor(THost& aHost) { return aHost.View->CaptionEditor(); }
 
 bool Editing(THost& aHost) { return aHost.View->GetIsEditingText(); }
@@ -77,6 +87,10 @@ private Q_SLOTS:
     void typingOpensEditorWithTheCharacter_data();
     void typingOpensEditorWithTheCharacter();
     void capsLockTextGivesUpperCase();
+    void anyLetterTypedStartsTheCaption_data();
+    void anyLetterTypedStartsTheCaption();
+    void inputMethodTextStartsTheCaption_data();
+    void inputMethodTextStartsTheCaption();
     void editorLiesOverTheTopicText();
     void escKeepsTheOldCaption();
     void enterCommitsOneUndoStep();
@@ -128,6 +142,102 @@ void TestMtMapViewEdit::capsLockTextGivesUpperCase()
     QApplication::sendEvent(host->Canvas(), &press);
     QVERIFY(Editing(*host));
     QCOMPARE(Editor(*host)->toPlainText(), QStringLiteral("A"));
+}
+
+// A key of a letter outside A to Z (its key code has no virtual-key code)
+// typed onto the selected topic: the caption starts with the letter, the
+// first one upper-cased at Enter when the setting says so.
+void TestMtMapViewEdit::anyLetterTypedStartsTheCaption_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<bool>("upperFirst");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("n with tilde") << int(Qt::Key_Ntilde) << QStringLiteral("\u00F1") << QStringLiteral("andu")
+                                  << true << QStringLiteral("\u00D1andu");
+    QTest::newRow("e acute") << int(Qt::Key_Eacute) << QStringLiteral("\u00E9")
+                             << QStringLiteral("clair \u00FCnder") << true
+                             << QStringLiteral("\u00C9clair \u00FCnder");
+    QTest::newRow("sharp s") << int(Qt::Key_ssharp) << QStringLiteral("\u00DF") << QStringLiteral("tart")
+                             << true << QStringLiteral("SStart");
+    QTest::newRow("o umlaut") << int(Qt::Key_Odiaeresis) << QStringLiteral("\u00F6") << QStringLiteral("l")
+                              << true << QStringLiteral("\u00D6l");
+    QTest::newRow("Cyrillic") << 0x0416 << QStringLiteral("\u0436") << QStringLiteral("uk") << true
+                              << QStringLiteral("\u0416uk");
+    QTest::newRow("first letter kept as typed")
+        << int(Qt::Key_Ntilde) << QStringLiteral("\u00F1") << QStringLiteral("andu") << false
+        << QStringLiteral("\u00F1andu");
+    QTest::newRow("sign of a third level") << int(Qt::Key_At) << QStringLiteral("@") << QStringLiteral("home")
+                                           << true << QStringLiteral("@home");
+}
+
+void TestMtMapViewEdit::anyLetterTypedStartsTheCaption()
+{
+    QFETCH(int, key);
+    QFETCH(QString, letter);
+    QFETCH(QString, rest);
+    QFETCH(bool, upperFirst);
+    QFETCH(QString, caption);
+    auto host = MakeEditHost();
+    TmmTopic* r1 = T(*host, "R1");
+    if (!ControllerSetsCaptions(*host, r1))
+        QSKIP("the controller does not set captions in this build");
+    const bool saved = GetAppSetting().UpperCaseFirstLetter;
+    GetAppSetting().UpperCaseFirstLetter = upperFirst;
+    Select(*host, r1);
+    host->Canvas()->setFocus();
+    QTest::sendKeyEvent(QTest::Click, host->Canvas(), Qt::Key(key), letter, Qt::NoModifier);
+    QVERIFY(Editing(*host));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Editor(*host)));
+    QCOMPARE(Editor(*host)->toPlainText(), letter);
+    TypeLetters(Editor(*host), rest);
+    KeyIntoEditor(*host, Qt::Key_Return);
+    GetAppSetting().UpperCaseFirstLetter = saved;
+    QVERIFY(!Editing(*host));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host->Canvas()));
+    QCOMPARE(Caption(r1), caption);
+    QCOMPARE(Caption(T(*host, "R2")), QStringLiteral("R2"));
+}
+
+// Text an input method delivers (a dead key's letter, a composition) onto
+// the selected topic starts its caption the same way.
+void TestMtMapViewEdit::inputMethodTextStartsTheCaption_data()
+{
+    QTest::addColumn<QString>("preedit");
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("dead key and e") << QString() << QStringLiteral("\u00E9") << QStringLiteral("\u00C9clair");
+    QTest::newRow("composed") << QStringLiteral("zh") << QStringLiteral("\u4E2D")
+                              << QStringLiteral("\u4E2Dclair");
+}
+
+void TestMtMapViewEdit::inputMethodTextStartsTheCaption()
+{
+    QFETCH(QString, preedit);
+    QFETCH(QString, commit);
+    QFETCH(QString, caption);
+    auto host = MakeEditHost();
+    TmmTopic* r2 = T(*host, "R2");
+    if (!ControllerSetsCaptions(*host, r2))
+        QSKIP("the controller does not set captions in this build");
+    Select(*host, r2);
+    host->Canvas()->setFocus();
+    if (!preedit.isEmpty()) {
+        QInputMethodEvent composing(preedit, {});
+        QApplication::sendEvent(host->Canvas(), &composing);
+        QVERIFY(Editing(*host));
+        QCOMPARE(Editor(*host)->toPlainText(), QString());
+    }
+    QInputMethodEvent done;
+    done.setCommitString(commit);
+    QApplication::sendEvent(QApplication::focusWidget(), &done);
+    QVERIFY(Editing(*host));
+    QCOMPARE(Editor(*host)->toPlainText(), commit);
+    QTest::keyClicks(Editor(*host), QStringLiteral("clair"));
+    KeyIntoEditor(*host, Qt::Key_Return);
+    QCOMPARE(Caption(r2), caption);
+    QCOMPARE(Caption(T(*host, "R1")), QStringLiteral("R1"));
 }
 
 void TestMtMapViewEdit::editorLiesOverTheTopicText()

@@ -54,6 +54,18 @@ QChar TypedChar(const QString& aText)
     return aText.at(0);
 }
 
+// A key event's text when it is printable and holds no blank (a letter of
+// any script, a sign); empty otherwise.
+QString TypedText(const QString& aText)
+{
+    if (aText.isEmpty())
+        return QString();
+    for (const char32_t c : aText.toUcs4())
+        if (!QChar::isPrint(c) || QChar::isSpace(c))
+            return QString();
+    return aText;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ keys
@@ -64,7 +76,10 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
         return true;
     QWidget* focus = QApplication::focusWidget();
     const bool focusInside = Sender == FScrollBox || (focus && (focus == this || isAncestorOf(focus)));
-    if (!focusInside || Key == 0 || !FCurrentTool)
+    // A key without a virtual-key code (a letter outside A to Z such as ñ, ö
+    // or é on the keys of its layout) counts by the text it types.
+    const QString keyText = Key == 0 ? TypedText(FKeyText) : QString();
+    if (!focusInside || (Key == 0 && keyText.isEmpty()) || !FCurrentTool)
         return false;
     const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
     // Zoom keys are zoom steps (held down, they come in a burst) and a
@@ -137,6 +152,8 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
     } else if (Key == VkProcessKey) {
         EditSelectedTopicCaption(QString(), false, false);
         return false;
+    } else if (Key == 0) {
+        text = keyText;
     }
     // A key the tool used stays used: passed on, it would run a second time
     // as a shortcut of the main window.

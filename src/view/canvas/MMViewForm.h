@@ -184,6 +184,12 @@ public:
     void ToggleDocEditor(bool aFocusMap) override;
     TPoint CanvasCursorPos() const override;
 
+    // A key pressed while the canvas has the focus, as the main window offers
+    // it before its shortcuts (or as the canvas gets it): HandleKeyDown with
+    // the key's virtual-key code and the text it types (a letter of any
+    // layout starts a caption edit with it). True when the view took it.
+    bool HandleKeyEvent(QKeyEvent* aEvent);
+
     // ---- Caption editor (MMViewEdit.cpp) ------------------------------------------
     // The in-place editor of the topic caption (a child of the canvas viewport,
     // hidden while no caption is edited) and the topic being edited.

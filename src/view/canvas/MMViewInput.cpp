@@ -317,6 +317,11 @@ bool TfrmMMView::CanvasKeyDown(QKeyEvent* aEvent)
             QApplication::sendEvent(FCaptionEditor, aEvent);
         return true;
     }
+    return HandleKeyEvent(aEvent);
+}
+
+bool TfrmMMView::HandleKeyEvent(QKeyEvent* aEvent)
+{
     uint16_t key = ViewVirtualKey(aEvent);
     if (key == 0 && (aEvent->modifiers() & Qt::KeypadModifier) && aEvent->text().size() == 1) {
         // The keypad's operator keys: multiply, add, subtract, decimal point, divide.
@@ -327,7 +332,13 @@ bool TfrmMMView::CanvasKeyDown(QKeyEvent* aEvent)
     }
     // The event's text gives the character typed to start a caption edit.
     FKeyText = aEvent->text();
-    const bool handled = HandleKeyDown(FScrollBox, key, ViewKeyShiftState(aEvent));
+    bool handled = false;
+    try {
+        handled = HandleKeyDown(FScrollBox, key, ViewKeyShiftState(aEvent));
+    } catch (...) {
+        FKeyText.clear();
+        throw;
+    }
     FKeyText.clear();
     return handled;
 }

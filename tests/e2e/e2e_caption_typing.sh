@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Typing onto a selected topic starts its caption with the letter typed, any
+# letter, under a window manager, each on the keyboard layout that has its
+# key: ñ of a Spanish layout and "andu" onto Alpha, é of a French layout and
+# "clair" onto Beta; Enter stores each, its first letter upper-cased. Ctrl+S
+# saves: the saved map reads Root(Ñandu,Éclair). Then on a German layout a
+# letter made with a dead key (´ then a) and "rbol" onto Root, and the keys
+# ö and ß onto Alpha and Beta starting "öl" and "ßtart": saved as
+# Árbol(Öl,SStart) (ß upper-cased is SS).
+# Usage: e2e_caption_typing.sh <program> <checker> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+WORK=$3
+
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+e2e_enter_xvfb "$0" "$@"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+command -v setxkbmap >/dev/null || { echo "setxkbmap missing"; exit 77; }
+e2e_private_session "$WORK" capttype
+MAP="$T/typing.vbrk"
+e2e_start_wm
+trap 'kill "$WM" 2>/dev/null' EXIT
+
+"$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
+
+"$BIN" "$MAP" >>"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+wait_title "$WID" "[typing] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+e2e_sync "" 120 || fail "the program does not answer after opening the map"
+wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
+
+# Clicks the topic shown in the colour $1 (Alpha cyan, Beta magenta).
+click_colour() {
+    local at
+    at=$(BRC_E2E_SHOT="$WORK/e2e_caption_typing_locate.png" "$CHECK" --locate "$1") \
+        || fail "$1 is not on the screen"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $at click 1
+    e2e_sync "" 60 || fail "the program did not handle the click"
+}
+
+# Fails unless the saved map reads $1.
+saved_as() {
+    save_and_wait "$MAP"
+    local got
+    got=$("$CHECK" "$MAP" | head -n1)
+    [ "$got" == "$1" ] || fail "the saved map reads $got, not $1"
+}
+
+setxkbmap es || fail "no Spanish keyboard layout"
+click_colour 00ffff
+key ntilde
+type_text "andu"
+key Return
+setxkbmap fr || fail "no French keyboard layout"
+click_colour ff00ff
+key eacute
+type_text "clair"
+key Return
+"$CHECK" --shot "$WORK/e2e_caption_typing_es_fr.png"
+saved_as "Root(Ñandu,Éclair)"
+
+setxkbmap de || fail "no German keyboard layout"
+# Root: left of Alpha.
+click_colour 00ffff
+key Left
+key dead_acute a
+type_text "rbol"
+key Return
+click_colour 00ffff
+key odiaeresis
+type_text "l"
+key Return
+click_colour ff00ff
+key ssharp
+type_text "tart"
+key Return
+"$CHECK" --shot "$WORK/e2e_caption_typing_de.png"
+saved_as "Árbol(Öl,SStart)"
+setxkbmap us
+exit_by_file_menu
+wait "$PID"
+rc=$?
+[ $rc -eq 0 ] || fail "the program ended with $rc"
+echo "e2e: caption typing passed"
