@@ -49,6 +49,13 @@ QSizeF VisibleFrom(const QPainter& aPainter, const QRectF& aRect, qreal& aTop)
 
 } // namespace
 
+int TMMPainter::TopicTextRightRoom(float z)
+{
+    if (z == 1.0f)
+        return 5;
+    return int(TmtHelperGeo::Trunc(z > 0 ? float(12 * z) : float(8 * z)));
+}
+
 const TmmTextBlock* TMMPainter::TopicTextBlock(
     const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData, QRectF& aRect)
 {
@@ -61,11 +68,7 @@ const TmmTextBlock* TMMPainter::TopicTextBlock(
         font.setStrikeOut(true);
     const float z = aCtx.Zoom;
     TRect r = TopicTextRect(t, aCtx.DpiX, aCtx.DpiY, z);
-    // Room for the last glyph's overhang and for rounding in the measured width.
-    if (z == 1.0f)
-        r.Right += 5;
-    else
-        r.Right += int(TmtHelperGeo::Trunc(z > 0 ? float(12 * z) : float(8 * z)));
+    r.Right += TopicTextRightRoom(z);
     r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
     aRect = ToRectF(r);
     // A caption of pages is laid out only as far as the device shows it.

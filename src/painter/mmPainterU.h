@@ -119,6 +119,14 @@ public:
     void DrawLine(const TPoint&, const TPoint&) { }
 
     // ---- Topics (mmPainterTopics.cpp, mmPainterTopicText.cpp) -----------------
+    // The zoomed font of a text layer (size Trunc(size x z) when z is not 1);
+    // false when that size is below one point, so there is nothing to draw.
+    static bool ZoomedFont(const TmtFont* aFont, float z, QFont& aResult);
+    // The pixels the text layer adds to the right of a topic's text
+    // rectangle at zoom z (room for the last glyph's overhang and for
+    // rounding in the measured width): a text wrapped at a custom width
+    // wraps at the rectangle's width and this.
+    static int TopicTextRightRoom(float z);
     // The layers of aDrawLayers, in drawing order (frame, icons, indicator icons,
     // picture, numbering, text, count text, tags, folding button); the task
     // layers are drawn by DrawTopicsTaskInfo only.
@@ -321,10 +329,6 @@ protected:
     // A polyline in the link colour with butt ends, its shadow first.
     void DrawLinkPolyline(
         const TmmPaintContext& aCtx, const QPolygonF& aPoints, qreal aWidth, TColor32 aColor);
-    // The zoomed font of a text layer (size Trunc(size x z) when z is not 1);
-    // false when that size is below one point, so there is nothing to draw.
-    static bool ZoomedFont(const TmtFont* aFont, float z, QFont& aResult);
-
     // The context of a pass into pb; its update must be open.
     TmmPaintContext MakeContext(TmmMindMapBase* aMap, TmmPaintBuffer& pb, float z, bool UseWhiteBgColor);
     // The screen's resolution, read again for each drawing.

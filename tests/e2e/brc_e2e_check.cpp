@@ -37,6 +37,11 @@
 //   brc_e2e_check --ink RRGGBB
 //     grabs the screen and prints how many dark pixels (text) lie within the
 //     bounds of all pixels of that colour; exit code 1 when there are none.
+//   brc_e2e_check --rows RRGGBB
+//     grabs the screen and prints "box left top right bottom" of all pixels
+//     of that colour, then one line "row top bottom left right" per row of
+//     text (a run of pixel rows with dark pixels) within that box, top down;
+//     exit code 1 when the colour is not on the screen.
 //   brc_e2e_check --locate RRGGBB
 //     grabs the screen of the X display and prints "x y" of a pixel of that
 //     colour (the middle one of all close matches); exit code 1 when none
@@ -283,6 +288,41 @@ int Ink(const QString& aColour)
     return dark > 0 ? 0 : 1;
 }
 
+int Rows(const QString& aColour)
+{
+    QImage shot;
+    const std::vector<QPoint> hits = ScreenPixels(aColour, &shot);
+    if (hits.empty())
+        return 1;
+    QRect box(hits.front(), hits.front());
+    for (const QPoint& p : hits)
+        box |= QRect(p, p);
+    std::printf("box %d %d %d %d\n", box.left(), box.top(), box.right(), box.bottom());
+    QRect row;
+    const auto flush = [&row] {
+        if (!row.isNull())
+            std::printf("row %d %d %d %d\n", row.top(), row.bottom(), row.left(), row.right());
+        row = QRect();
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        int left = -1, right = -1;
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qRed(line[x]) + qGreen(line[x]) + qBlue(line[x]) < 150) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        if (left < 0)
+            flush();
+        else
+            row = row.isNull() ? QRect(QPoint(left, y), QPoint(right, y))
+                               : row | QRect(QPoint(left, y), QPoint(right, y));
+    }
+    flush();
+    return 0;
+}
+
 int Locate(const QString& aColour)
 {
     QImage shot;
@@ -337,7 +377,8 @@ int main(int argc, char** argv)
     const bool bounds = argc > 1 && qstrcmp(argv[1], "--bounds") == 0;
     const bool shot = argc > 1 && qstrcmp(argv[1], "--shot") == 0;
     const bool ink = argc > 1 && qstrcmp(argv[1], "--ink") == 0;
-    if (!locate && !bounds && !shot && !ink)
+    const bool rows = argc > 1 && qstrcmp(argv[1], "--rows") == 0;
+    if (!locate && !bounds && !shot && !ink && !rows)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
@@ -345,6 +386,8 @@ int main(int argc, char** argv)
         return args.size() == 2 ? Locate(args.at(1)) : 2;
     if (ink)
         return args.size() == 2 ? Ink(args.at(1)) : 2;
+    if (rows)
+        return args.size() == 2 ? Rows(args.at(1)) : 2;
     if (bounds)
         return args.size() == 2 || args.size() == 3
             ? Bounds(args.at(1), args.value(2, QStringLiteral("39")).toInt())
@@ -376,9 +419,11 @@ int main(int argc, char** argv)
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
-            "--make-caption map.vbrk lines | --make-large map.vbrk count | --make-parts map.vbrk file | "
+            "--make-caption map.vbrk lines | --make-filled map.vbrk | --make-large map.vbrk count | "
+            "--make-parts map.vbrk file | "
             "--make-outline file.docx | "
-            "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --locate RRGGBB | --doc map.vbrk caption | "
+            "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --rows RRGGBB | --locate RRGGBB | --doc "
+            "map.vbrk caption | "
             "--doc-aligned map.vbrk caption\n");
         return 2;
     }

@@ -4,7 +4,9 @@
 #include "view/canvas/MMViewForm.h"
 
 #include "common/MyUtils.h"
+#include "common/MyUtilsGeo.h"
 #include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
 #include "controller/mtAppFormatU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/glyphs/mtShapeU.h"
@@ -12,6 +14,7 @@
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtColorU.h"
+#include "painter/mmPainterU.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/canvas/mtCaptionEditor.h"
 #include "view/canvas/mtMapCanvas.h"
@@ -250,11 +253,14 @@ void TfrmMMView::EditSelectedTopicCaption(
         FLineBreakTyped = false;
         ed->hide();
 
-        ed->setLineWrapMode(
-            shape->IsCustomTextWidth() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        QFont font = shape->GetFont()->ToQFont();
-        if (FZoomRate != 1.0f && font.pointSizeF() > 0)
-            font.setPointSizeF(std::max(1.0, font.pointSizeF() * FZoomRate));
+        ed->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // The font the canvas draws the caption in at this zoom, so that the
+        // lines break where the canvas breaks them.
+        QFont font;
+        if (!TMMPainter::ZoomedFont(shape->GetFont(), FZoomRate, font)) {
+            font = shape->GetFont()->ToQFont();
+            font.setPointSize(1);
+        }
         ed->setFont(font);
         ed->document()->setDefaultFont(font);
         QPalette pal = ed->palette();
@@ -285,12 +291,15 @@ void TfrmMMView::EditSelectedTopicCaption(
         const int h = ConvertFloatY(tr.Bottom) - ConvertFloatY(tr.Top);
         ed->SetClientLimit(FScrollBox->viewport()->size());
         ed->PlaceOver(QRect(topLeft.x() - 2, topLeft.y() - 1, w + 4, h + 2));
+        // A caption of a width of its own wraps where the canvas wraps it.
+        if (shape->IsCustomTextWidth())
+            ed->WrapAt(CanvasTextWrapWidth(tr.Left, tr.Right - tr.Left));
 
         ed->setPlainText(aChar.isEmpty() ? shape->GetText().join(QLatin1Char('\n')) : aChar);
         ed->moveCursor(QTextCursor::End);
         ed->show();
         ed->raise();
-        ed->FitToText();
+        CaptionEditorResizeRequest();
         ed->ensureCursorVisible();
         ed->setFocus(Qt::OtherFocusReason);
 
@@ -307,6 +316,46 @@ void TfrmMMView::EditSelectedTopicCaption(
         ed->document()->clearUndoRedoStacks();
     }
     RefreshFloatingButtons();
+}
+
+int TfrmMMView::CanvasTextWrapWidth(float aTextLeft, float aInches) const
+{
+    // The text rectangle as the painter finds it, and the room it adds.
+    const int dpi = TmtHelperGeo::PixPerInchX();
+    TRect r = TmtHelperGeo::FloatRectToRect({ aTextLeft, 0, aTextLeft + aInches, 0 }, dpi, dpi);
+    TmtHelperGeo::ZoomRect(r, FZoomRate);
+    return r.Right - r.Left + TMMPainter::TopicTextRightRoom(FZoomRate);
+}
+
+void TfrmMMView::CaptionEditorResizeRequest()
+{
+    TmtCaptionEditor* ed = FCaptionEditor;
+    if (!ed || !ed->isVisible() || !FEditingShape)
+        return;
+    TmtCaptionEditor::TSizeRequest request = ed->RequestedSize();
+    // A topic without a width of its own takes, once its caption is stored,
+    // the width of the caption wrapped at the automatic wrap count, when
+    // that wraps it. The editor wraps there as soon as the text reaches that
+    // width, without ending the edit.
+    // While it wraps so, its width follows the text's wrapped width.
+    auto* topic = dynamic_cast<TmmTopic*>(FEditingShape);
+    const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
+    if (topic && !topic->IsCustomTextWidth() && wrapAt > 0) {
+        const QString text = request.Lines.join(QLatin1Char('\n'));
+        if (TmtHelperText::ShouldTextBeWrapped(text, wrapAt)) {
+            const int px = mtHelper->GetWrappedTextWidth(text, topic->GetFont()->ToQFont(), wrapAt);
+            const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
+            const int wrapWidth = CanvasTextWrapWidth(topic->GetTextRectF().Left, inches);
+            const int wrappedWidth = wrapWidth - TMMPainter::TopicTextRightRoom(FZoomRate);
+            if (ed->Wraps() || request.Size.width() - ed->MarginsWidth() >= wrappedWidth) {
+                ed->WrapAt(wrapWidth);
+                request = ed->RequestedSize();
+            }
+        }
+    }
+    // Room for the next characters typed beside and below the text.
+    constexpr int Room = 10;
+    ed->GrowTo(ed->Wraps() ? ed->width() : request.Size.width() + Room, request.Size.height() + Room);
 }
 
 bool TfrmMMView::GetIsEditingText() const { return FCaptionEditor && FCaptionEditor->isVisible(); }

@@ -282,6 +282,13 @@ private:
     void CanvasInputMethod(QInputMethodEvent* aEvent);
     // A key typed into the caption editor; True when the view took it.
     bool CaptionEditorKeyDown(QKeyEvent* aEvent);
+    // The caption editor's text changed (or it opened): sizes it, and turns
+    // its word wrap on where the canvas will wrap the caption.
+    void CaptionEditorResizeRequest();
+    // The width (pixels at the view's zoom) at which the canvas wraps the
+    // caption of aTopic when its text is aInches wide, as it stands at
+    // aTextLeft (inches).
+    int CanvasTextWrapWidth(float aTextLeft, float aInches) const;
     // Drags from outside (MMViewDragDrop.cpp).
     void CanvasDragEnter(QDragEnterEvent* aEvent);
     void CanvasDragMove(QDragMoveEvent* aEvent);

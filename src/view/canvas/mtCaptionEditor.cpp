@@ -22,13 +22,31 @@ TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Lines break as the canvas breaks them: at word boundaries only, a
+    // word longer than the line running past it.
+    setWordWrapMode(QTextOption::WordWrap);
     document()->setDocumentMargin(1);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (isVisible())
-            FitToText();
+            RequestResize();
     });
     hide();
+}
+
+void TmtCaptionEditor::RequestResize()
+{
+    if (FResizing)
+        return;
+    FResizing = true;
+    try {
+        FView->CaptionEditorResizeRequest();
+    } catch (...) {
+        FResizing = false;
+        KzReportCurrentException(QStringLiteral("TfrmMMView.edtTextResizeRequest"));
+        return;
+    }
+    FResizing = false;
 }
 
 bool TmtCaptionEditor::ShowsOneLine() const
@@ -49,13 +67,15 @@ QString TmtCaptionEditor::CaptionText() const
     return text;
 }
 
-QSizeF TmtCaptionEditor::TextExtent(qreal aMaxHeight) const
+TmtCaptionEditor::TSizeRequest TmtCaptionEditor::RequestedSize() const
 {
     const QTextDocument* doc = document();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const qreal margin = doc->documentMargin();
+    const qreal maxHeight = Limit().height();
     // No line is lower than the font's ascent plus descent.
     const qreal minLineHeight = QFontMetricsF(doc->defaultFont()).height();
+    TSizeRequest request;
     qreal width = 0;
     qreal height = 2 * margin;
     const auto measure = [&](const QTextBlock& aBlock) {
@@ -67,11 +87,12 @@ QSizeF TmtCaptionEditor::TextExtent(qreal aMaxHeight) const
             width = std::max(width, line.naturalTextWidth());
             h += line.height();
         }
+        request.Lines.append(aBlock.text());
         return std::max(h, minLineHeight);
     };
     int unmeasured = doc->blockCount();
     QTextBlock b = doc->firstBlock();
-    for (; b.isValid() && height + unmeasured * minLineHeight <= aMaxHeight; b = b.next()) {
+    for (; b.isValid() && height + unmeasured * minLineHeight <= maxHeight; b = b.next()) {
         height += measure(b);
         --unmeasured;
     }
@@ -80,8 +101,11 @@ QSizeF TmtCaptionEditor::TextExtent(qreal aMaxHeight) const
     const QTextBlock caret = textCursor().block();
     if (b.isValid() && caret.blockNumber() >= b.blockNumber())
         measure(caret);
-    return QSizeF(width + 2 * margin, height);
+    request.Size = QSize(int(std::ceil(width + 2 * margin)), int(std::ceil(height)));
+    return request;
 }
+
+int TmtCaptionEditor::MarginsWidth() const { return int(std::ceil(2 * document()->documentMargin())); }
 
 QSize TmtCaptionEditor::Limit() const
 {
@@ -107,15 +131,30 @@ void TmtCaptionEditor::PlaceOver(const QRect& aRect)
     setGeometry(r);
 }
 
-void TmtCaptionEditor::FitToText()
+void TmtCaptionEditor::WrapAt(int aTextWidth)
+{
+    const QSize limit = Limit();
+    const int w = std::min(std::max(1, aTextWidth) + MarginsWidth(), limit.width());
+    QRect r = geometry();
+    // Wider, it grows as it does while the text is typed; narrower, its left
+    // edge stays.
+    int left = w > r.width() ? r.left() - (w - r.width()) / 2 : r.left();
+    left = std::max(0, std::min(left, limit.width() - w));
+    r.setLeft(left);
+    r.setWidth(w);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    if (r != geometry())
+        setGeometry(r);
+}
+
+void TmtCaptionEditor::GrowTo(int aWidth, int aHeight)
 {
     QRect r = geometry();
     const QSize limit = Limit();
-    const QSizeF extent = TextExtent(limit.height());
     // Never larger than the view: a longer text scrolls inside the editor.
-    const int w = std::min(int(std::ceil(extent.width())) + 10, limit.width());
-    const int h = std::min(int(std::ceil(extent.height())) + 2, limit.height());
-    if (lineWrapMode() == QPlainTextEdit::NoWrap && r.width() < w) {
+    const int w = std::min(aWidth, limit.width());
+    const int h = std::min(aHeight, limit.height());
+    if (r.width() < w) {
         int left = std::max(0, r.left() - (w - r.width()) / 2);
         if (left + w > limit.width())
             left = std::max(0, limit.width() - w);

@@ -3,7 +3,8 @@
 // TmtCaptionEditor: the frameless in-place editor in which a topic caption is
 // typed on the map canvas. It is plain text (a caption has no formatting),
 // lives on the canvas viewport over the topic's text rectangle and grows
-// symmetrically while the user types. Every key it receives is offered to the
+// symmetrically while the user types; the view decides how (it wraps the
+// text where the canvas will wrap it). Every key it receives is offered to the
 // view first (Enter, Esc, Up and Down end the edit there); the shortcuts of
 // the program's menus never fire while it has the focus. Losing the focus
 // saves the caption.
@@ -15,6 +16,8 @@
 
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtTextEditsU.h"
+
+#include <QStringList>
 
 class TfrmMMView;
 
@@ -33,13 +36,30 @@ public:
     // covers only the part inside the limit, or all of that axis when no
     // part is inside.
     void PlaceOver(const QRect& aRect);
-    // Grows the editor (never shrinks) so that its text fits, keeping it
-    // centred on its old centre and inside the client limit, and no larger
-    // than that limit. With word wrap on, the width stays (the text wraps at
-    // it) and only the height grows. Lines below those that fit in the limit
-    // are not measured: the topic's text rectangle the editor starts from
-    // already holds them.
-    void FitToText();
+
+    // What the text asks for while it is typed: the size it needs (pixels,
+    // document margins included) and the lines that size was taken from.
+    // Only the lines that fit in the client limit's height, and the caret's
+    // line, are measured: lines not laid out count one line height each, so
+    // a text taller than the view is known to be so without measuring the
+    // rest. The view answers it (see TfrmMMView::CaptionEditorResizeRequest).
+    struct TSizeRequest {
+        QSize Size;
+        QStringList Lines;
+    };
+    TSizeRequest RequestedSize() const;
+    // Turns word wrap on at aTextWidth pixels, the width of the text between
+    // the document margins: the editor becomes as wide as that and its
+    // margins (inside the client limit), growing symmetrically, or narrowing
+    // with its left edge kept.
+    void WrapAt(int aTextWidth);
+    bool Wraps() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+    // The pixels the document margins add to the text's width.
+    int MarginsWidth() const;
+    // Grows the editor (never shrinks) to aWidth x aHeight, symmetrically
+    // about its centre, keeping it inside the client limit and no larger than
+    // that limit. A text larger than the limit scrolls inside the editor.
+    void GrowTo(int aWidth, int aHeight);
 
     // The caption as it stands in the editor, lines joined by "\n". Unlike
     // toPlainText it keeps a no-break space one.
@@ -62,13 +82,11 @@ protected:
     void focusOutEvent(QFocusEvent* aEvent) override;
 
 private:
-    // The size in pixels the text needs (document margins included), from
-    // at most the lines that fit in aMaxHeight and the caret's line: lines
-    // not laid out count one line height each, so a text taller than
-    // aMaxHeight is known to be so without measuring the rest.
-    QSizeF TextExtent(qreal aMaxHeight) const;
     QSize Limit() const;
+    // Asks the view for a new size (the text changed); not again while it answers.
+    void RequestResize();
 
     TfrmMMView* FView;
     QSize FClientLimit;
+    bool FResizing = false;
 };
