@@ -26,6 +26,7 @@
 #include "shell/MMViewCntrU.h"
 #include "shell/mtShellDialogsU.h"
 #include "view/base/BaseMMViewForm.h"
+#include "view/canvas/MMViewForm.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -296,7 +297,13 @@ void TfrmActions::AddEditLists()
             return c && c->IsMindMapViewActive();
         })
         .Chk([] { return GetAppSetting().ShowSmallFloatingButtons; })
-        .Ex([] { GetAppSetting().ShowSmallFloatingButtons = !GetAppSetting().ShowSmallFloatingButtons; });
+        .Ex([] {
+            GetAppSetting().ShowSmallFloatingButtons = !GetAppSetting().ShowSmallFloatingButtons;
+            // Buttons shown now go at once (or come for the topic under the mouse).
+            auto* c = dynamic_cast<TfrmMMViewCntr*>(App().ActiveViewCntr());
+            if (TfrmMMView* v = c ? c->GetMindMapView() : nullptr)
+                v->UpdateFloatingButtons(TfrmMMView::TFloatingBtnsRefresh::Normal);
+        });
     Add(L::View, QStringLiteral("actViewHomemap"), QStringLiteral("&Homemap"),
         { QKeySequence(Qt::ALT | Qt::Key_Home) })
         .Icon(0xF06A1 /* home-outline */)

@@ -270,6 +270,31 @@ private Q_SLOTS:
         TShellHost::Idle();
         QCOMPARE(a->GetChildCount(false), 1);
     }
+
+    // View > Show Floating Add/Remove Buttons turned off hides the buttons
+    // shown at once, while the mouse rests where it is.
+    void floatingButtonsTurnedOffGoAtOnce()
+    {
+        TShellHost h;
+        GetAppSetting().ShowSmallFloatingButtons = true;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        TmmTopic* a = map->GetRootTopic()->GetFirstChild();
+        // (A move to where the mouse already is would be no move.)
+        QTest::mouseMove(h.View()->sbClient()->viewport(), CentreOf(h, a) + QPoint(2, 1));
+        TShellHost::Idle();
+        QTRY_VERIFY_WITH_TIMEOUT(h.View()->btnAddSubTopic() && h.View()->btnAddSubTopic()->isVisible(), 3000);
+        QAction* show = h.Act("actViewShowFloatingAddRemoveBtns");
+        QVERIFY(show && show->isChecked());
+        show->trigger();
+        QVERIFY(!GetAppSetting().ShowSmallFloatingButtons);
+        QVERIFY(!h.View()->btnAddSubTopic()->isVisible());
+        QVERIFY(!h.View()->btnDelTopic()->isVisible());
+        TShellHost::Idle();
+        QVERIFY(!h.View()->btnAddSubTopic()->isVisible());
+        show->trigger();
+        QVERIFY(GetAppSetting().ShowSmallFloatingButtons);
+        QVERIFY(h.View()->btnAddSubTopic()->isVisible());
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestViewMenusOnShell)

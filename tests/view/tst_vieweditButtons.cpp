@@ -121,6 +121,16 @@ void TestViewEditButtons::settingOffHidesThem()
     Hover(*host, T(*host, "R1"));
     QVERIFY(!host->View->btnAddSubTopic()->isVisible());
     QVERIFY(!host->View->btnDelTopic()->isVisible());
+    // Nor after a caption edit, which otherwise shows them by the topic edited.
+    ViewTest::Select(*host, T(*host, "R1"));
+    host->Canvas()->setFocus();
+    QTest::keyClick(host->Canvas(), Qt::Key_Q);
+    QVERIFY(host->View->GetIsEditingText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!host->View->GetIsEditingText());
+    QVERIFY(!host->View->btnAddSubTopic()->isVisible());
+    QVERIFY(!host->View->btnAddSubTopicLeft()->isVisible());
+    QVERIFY(!host->View->btnDelTopic()->isVisible());
 }
 
 void TestViewEditButtons::addAndDeleteAreOneUndoStepEach()

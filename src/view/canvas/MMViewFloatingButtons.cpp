@@ -111,14 +111,16 @@ void TfrmMMView::UpdateFloatingButtons(TFloatingBtnsRefresh aMode)
     if (!t)
         t = map->GetMouseNearTopic();
     bool show;
-    if (aMode == TFloatingBtnsRefresh::AfterCaptionEdit) {
+    if (!GetAppSetting().ShowSmallFloatingButtons) {
+        // Turned off, none shows, also after a caption edit.
+        show = false;
+    } else if (aMode == TFloatingBtnsRefresh::AfterCaptionEdit) {
         if (!t)
             t = map->LastSelectedTopic();
         show = t != nullptr;
     } else {
-        show = GetAppSetting().ShowSmallFloatingButtons && t && t->GetIsVisible()
-            && map->GetSelectedGlyphs()->Count() <= 1 && !GetIsEditingText() && map->GetDragXShift() == 0
-            && map->GetDragYShift() == 0;
+        show = t && t->GetIsVisible() && map->GetSelectedGlyphs()->Count() <= 1 && !GetIsEditingText()
+            && map->GetDragXShift() == 0 && map->GetDragYShift() == 0;
     }
     if (!show) {
         hideAll();
