@@ -10,6 +10,12 @@
 // commit: with distinct lines, every line is laid out for the first time.
 // Target: open and commit under 300 ms at 5,000,000.
 //
+// BM_CaptionEditorIdle opens the editor on a caption of one paragraph of
+// 150,000 characters (or of lines) with the caret at its end and lets the
+// event loop run for two seconds: "idle cpu ms/s" is the processor time the
+// window's thread used per second meanwhile (the caret blinks). Target: about
+// nothing, as with no editor open.
+//
 //   BUILD_DIR=build/bench bash scripts/bench.sh bench_caption_edit_program
 
 #include "ProgramBenchHost.h"
@@ -25,11 +31,14 @@ struct TCaptionHost {
     TmmTopic* Target = nullptr;
     int Chars = 0;
     bool Distinct = false;
+    bool Paragraph = false;
 
-    TCaptionHost(int aChars, bool aDistinct)
+    // aParagraph: no line breaks at all.
+    TCaptionHost(int aChars, bool aDistinct, bool aParagraph = false)
         : Host(10)
         , Chars(aChars)
         , Distinct(aDistinct)
+        , Paragraph(aParagraph)
     {
         if (!Host.Map)
             return;
@@ -42,7 +51,7 @@ struct TCaptionHost {
             if (aDistinct)
                 text += QString::number(n) + u' ';
             text += line;
-            if (n % 2 == 0)
+            if (n % 2 == 0 && !aParagraph)
                 text += u'\n';
         }
         text.truncate(aChars);
@@ -56,11 +65,12 @@ struct TCaptionHost {
 
 std::unique_ptr<TCaptionHost> gCaptionHost;
 
-TCaptionHost& CaptionHost(int aChars, bool aDistinct)
+TCaptionHost& CaptionHost(int aChars, bool aDistinct, bool aParagraph = false)
 {
-    if (!gCaptionHost || gCaptionHost->Chars != aChars || gCaptionHost->Distinct != aDistinct) {
+    if (!gCaptionHost || gCaptionHost->Chars != aChars || gCaptionHost->Distinct != aDistinct
+        || gCaptionHost->Paragraph != aParagraph) {
         gCaptionHost.reset();
-        gCaptionHost = std::make_unique<TCaptionHost>(aChars, aDistinct);
+        gCaptionHost = std::make_unique<TCaptionHost>(aChars, aDistinct, aParagraph);
     }
     return *gCaptionHost;
 }
@@ -110,7 +120,45 @@ void BM_CaptionEditOpenCommit(benchmark::State& state)
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
+void BM_CaptionEditorIdle(benchmark::State& state)
+{
+    TCaptionHost& h = CaptionHost(int(state.range(0)), false, state.range(1) != 0);
+    if (!h.Target || !h.Host.Canvas()) {
+        state.SkipWithError("the map did not open");
+        return;
+    }
+    constexpr int IdleMs = 2000;
+    double cpuMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        h.Host.SelectOnly(h.Target);
+        h.Host.PressOnCanvas(Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || editor == h.Host.Canvas()) {
+            state.SkipWithError("no caption editor opened");
+            return;
+        }
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        DrainEvents();
+        const double ms = LateWorkMs(IdleMs);
+        cpuMs += ms;
+        state.SetIterationTime(ms / 1000.0);
+        ++runs;
+        QTest::keyClick(editor, Qt::Key_Escape);
+        DrainEvents();
+    }
+    state.counters["idle cpu ms/s"] = cpuMs / std::max(runs, 1) * 1000.0 / IdleMs;
+}
+
 } // namespace
+
+BENCHMARK(BM_CaptionEditorIdle)
+    ->ArgNames({ "chars", "paragraph" })
+    ->Args({ 150000, 1 })
+    ->Args({ 150000, 0 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK(BM_CaptionEditOpenCommit)
     ->ArgNames({ "chars", "distinct" })

@@ -172,6 +172,23 @@ void TmtCaptionEditor::GrowTo(int aWidth, int aHeight)
         setGeometry(r);
 }
 
+void TmtCaptionEditor::paintEvent(QPaintEvent* aEvent)
+{
+    // The lines in view keep their shaped text between paints: the caret's
+    // blinking repaints them twice a second, and a paragraph of pages would
+    // be taken apart into characters and scripts anew each time.
+    // (Up to a paragraph of a million characters: some 25 MB kept.)
+    constexpr int MaxCachedLength = 1000000;
+    const int bottom = viewport()->height();
+    for (QTextBlock b = firstVisibleBlock(); b.isValid(); b = b.next()) {
+        if (b.layout() && !b.layout()->cacheEnabled() && b.length() <= MaxCachedLength)
+            b.layout()->setCacheEnabled(true);
+        if (blockBoundingGeometry(b).translated(contentOffset()).top() > bottom)
+            break;
+    }
+    QPlainTextEdit::paintEvent(aEvent);
+}
+
 int TmtCaptionEditor::GetSelStart() const { return textCursor().selectionStart(); }
 
 int TmtCaptionEditor::GetSelLength() const

@@ -78,6 +78,7 @@ public:
 
 protected:
     bool event(QEvent* aEvent) override;
+    void paintEvent(QPaintEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void focusOutEvent(QFocusEvent* aEvent) override;
 
