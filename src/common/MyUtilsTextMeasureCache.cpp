@@ -273,10 +273,16 @@ void TmtTextMeasureCache::Clear()
 
 int TmtTextMeasureCache::FontId(const QFont& aFont, const QPaintDevice* aDevice)
 {
+    // Most measures come one after the other in the same font (a map's
+    // topics share a few): the last font is known without spelling it out.
+    const int dpiX = aDevice->logicalDpiX();
+    const int dpiY = aDevice->logicalDpiY();
+    if (FLastFontId > 0 && FLastFontKnown && FLastDpiX == dpiX && FLastDpiY == dpiY && aFont == FLastFont)
+        return FLastFontIdUsed;
     // All a font's metrics depend on, and the device's resolution.
     const QString key = aFont.toString() + u'|' + aFont.families().join(u',') + u'|'
         + QString::number(int(aFont.hintingPreference())) + u'|' + QString::number(int(aFont.kerning()))
-        + u'|' + QString::number(aDevice->logicalDpiX()) + u'|' + QString::number(aDevice->logicalDpiY());
+        + u'|' + QString::number(dpiX) + u'|' + QString::number(dpiY);
     // Ids are never reused: when the table is dropped, entries of the old
     // ids are no longer found and age out.
     static constexpr qsizetype MaxFonts = 4096;
@@ -285,6 +291,11 @@ int TmtTextMeasureCache::FontId(const QFont& aFont, const QPaintDevice* aDevice)
     auto it = FFontIds.find(key);
     if (it == FFontIds.end())
         it = FFontIds.insert(key, ++FLastFontId);
+    FLastFont = aFont;
+    FLastDpiX = dpiX;
+    FLastDpiY = dpiY;
+    FLastFontKnown = true;
+    FLastFontIdUsed = it.value();
     return it.value();
 }
 

@@ -112,6 +112,12 @@ private:
     mutable QMutex FLock;
     QCache<TKey, TPieceRef> FPieces;
     QHash<QString, int> FFontIds;
+    // The font asked for last and its id (FontId's shortcut).
+    QFont FLastFont;
+    int FLastDpiX = 0;
+    int FLastDpiY = 0;
+    bool FLastFontKnown = false;
+    int FLastFontIdUsed = 0;
     QList<TRecent> FRecent; // newest first
     int FLastFontId = 0;
     std::atomic<int64_t> FLayoutCount { 0 };
