@@ -48,6 +48,7 @@ struct TmmScaledPicture {
 struct TmmTopicPaintData {
     // Frame outlines in page pixels, for the inputs below.
     TRect FrameRect { -1, -1, -1, -1 };
+    TRect TextRect { -1, -1, -1, -1 }; // the caption the corners keep out of
     int FrameType = -1;
     qreal PenWidth = -1;
     QPainterPath FillPath;

@@ -30,13 +30,32 @@ QPolygonF RectCorners(const TRect& r)
         QPointF(r.Left, r.Bottom) });
 }
 
-QPainterPath RoundRectPath(const TRect& r, int aRounding)
+QPainterPath RoundRectPath(const TRect& r, int aRounding, const TRect* aKeepInside)
 {
     const qreal w = r.Right - r.Left;
     const qreal h = r.Bottom - r.Top;
     const qreal radius = std::max(std::abs(w), std::abs(h)) * aRounding / 200.0;
-    const qreal rx = std::min(radius, std::abs(w) * 0.45);
-    const qreal ry = std::min(radius, std::abs(h) * 0.45);
+    qreal rx = std::min(radius, std::abs(w) * 0.45);
+    qreal ry = std::min(radius, std::abs(h) * 0.45);
+    if (aKeepInside) {
+        // The corner of aKeepInside nearest to the frame's corner, mx and my
+        // from it, lies inside the quarter ellipse of radii rx and ry when
+        // ((rx - mx) / rx)^2 + ((ry - my) / ry)^2 <= 1.
+        const qreal mx
+            = std::max<qreal>(0, std::min(aKeepInside->Left - r.Left, r.Right - aKeepInside->Right));
+        const qreal my
+            = std::max<qreal>(0, std::min(aKeepInside->Top - r.Top, r.Bottom - aKeepInside->Bottom));
+        const auto part = [](qreal aRadius, qreal aInset) {
+            return aInset >= aRadius ? 0 : (aRadius - aInset) * (aRadius - aInset) / (aRadius * aRadius);
+        };
+        // What the shorter side's radius leaves of the sum bounds the longer one.
+        const bool tall = std::abs(h) > std::abs(w);
+        qreal& longRadius = tall ? ry : rx;
+        const qreal longInset = tall ? my : mx;
+        const qreal left = 1 - (tall ? part(rx, mx) : part(ry, my));
+        if (part(longRadius, longInset) > left)
+            longRadius = std::min(longRadius, longInset / (1 - std::sqrt(std::max<qreal>(0, left))));
+    }
     QPainterPath path;
     path.addRoundedRect(QRectF(r.Left, r.Top, w, h), rx, ry, Qt::AbsoluteSize);
     return path;

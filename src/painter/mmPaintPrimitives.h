@@ -40,7 +40,11 @@ TRect UnionTRect(const TRect& a, const TRect& b);
 QPolygonF RectCorners(const TRect& r);
 // A rounded rectangle whose corner radius is aRounding/2 percent of the longer
 // side, but at most 45% of the side along which it runs (rounding 10: 5%).
-QPainterPath RoundRectPath(const TRect& r, int aRounding);
+// With aKeepInside (a rectangle inside r), the radius along the longer side
+// is made smaller where its corners would cut into aKeepInside's corners: a
+// topic of pages has corners as high as a page otherwise, and its caption's
+// first and last lines ran out of them.
+QPainterPath RoundRectPath(const TRect& r, int aRounding, const TRect* aKeepInside = nullptr);
 // The ellipse inscribed in the rectangle.
 QPainterPath EllipsePath(const TRect& r);
 QPainterPath PolygonPath(const QPolygonF& aPoints, bool aClosed);

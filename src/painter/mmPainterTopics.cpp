@@ -30,7 +30,9 @@ bool HasTaperedParentLink(const TmmTopic* t)
 
 // Builds the fill and stroke outlines of a frame type on aRect (page pixels),
 // and the shadow region of the stroke outline.
-void BuildFrameOutlines(TmmTopicPaintData& d, TmmShapeFrameType aType, const TRect& r, qreal aPenWidth)
+// aText: the caption's rectangle, which rounded corners keep out of.
+void BuildFrameOutlines(
+    TmmTopicPaintData& d, TmmShapeFrameType aType, const TRect& r, const TRect& aText, qreal aPenWidth)
 {
     d.FillPath = QPainterPath();
     d.StrokePath = QPainterPath();
@@ -51,7 +53,7 @@ void BuildFrameOutlines(TmmTopicPaintData& d, TmmShapeFrameType aType, const TRe
         d.ShadowPath = ShadowPath(d.StrokePath, true, aPenWidth);
         break;
     case sftRoundedRect:
-        d.FillPath = RoundRectPath(r, 10);
+        d.FillPath = RoundRectPath(r, 10, &aText);
         d.StrokePath = d.FillPath;
         d.ShadowPath = ShadowPath(d.StrokePath, true, aPenWidth);
         break;
@@ -191,12 +193,16 @@ void TMMPainter::DrawTopicShape(const TmmPaintContext& aCtx, TmmTopic* t, TmmTop
 
     TRect r = t->GetFrameRect(aCtx.DpiX, aCtx.DpiY);
     TmtHelperGeo::ZoomRect(r, z);
+    const TRect text = TopicTextRect(t, aCtx.DpiX, aCtx.DpiY, z);
     const TmmShapeFrameType type = t->GetFrameType();
-    const bool sameRect = r.Left == aData.FrameRect.Left && r.Top == aData.FrameRect.Top
-        && r.Right == aData.FrameRect.Right && r.Bottom == aData.FrameRect.Bottom;
-    if (!sameRect || aData.FrameType != int(type) || aData.PenWidth != pen) {
-        BuildFrameOutlines(aData, type, r, pen);
+    const auto same = [](const TRect& a, const TRect& b) {
+        return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+    };
+    if (!same(r, aData.FrameRect) || !same(text, aData.TextRect) || aData.FrameType != int(type)
+        || aData.PenWidth != pen) {
+        BuildFrameOutlines(aData, type, r, text, pen);
         aData.FrameRect = r;
+        aData.TextRect = text;
         aData.FrameType = int(type);
         aData.PenWidth = pen;
     }

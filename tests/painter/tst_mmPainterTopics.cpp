@@ -234,6 +234,47 @@ private Q_SLOTS:
         QVERIFY(reddest > 150);
     }
 
+    // A caption of many lines in a rounded frame lies inside the frame's
+    // fill: every pixel the text changes is on the shape, none on the page
+    // beside its corners (whose height grows with the topic's).
+    void tallCaptionInsideRoundedFrame_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("12 lines") << 12;
+        QTest::newRow("80 lines") << 80;
+    }
+    void tallCaptionInsideRoundedFrame()
+    {
+        QFETCH(int, lines);
+        TTopicFixture f;
+        SetPage(f.Buffer, 480, 2400);
+        f.Buffer.SetViewport(QRect(), 96);
+        f.Topic->SetFrameType(sftRoundedRect);
+        f.Topic->GetFont()->SetName(BrcTest::TestFontFamily());
+        f.Topic->GetFont()->SetColor(0x00000000);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog").arg(i);
+        f.Topic->SetShapeText(text.join(u'\n'));
+        f.Topic->SetCustomTextWidth(1.4f);
+        f.Topic->CalcSize(true, true);
+        f.Draw({ tdlFrame });
+        const QImage shape = f.Buffer.Image().copy();
+        f.Draw({ tdlFrame, tdlText });
+        const QImage withText = f.Buffer.Image();
+        int textPixels = 0;
+        int onPage = 0;
+        for (int y = 0; y < shape.height(); ++y)
+            for (int x = 0; x < shape.width(); ++x)
+                if (withText.pixel(x, y) != shape.pixel(x, y)) {
+                    ++textPixels;
+                    onPage += shape.pixel(x, y) == PageColour ? 1 : 0;
+                }
+        QVERIFY(textPixels > 50 * lines);
+        QCOMPARE(onPage, 0);
+    }
+
     // Text of a zoomed topic uses Trunc(size x zoom) points; a size that
     // truncates to nothing draws no text.
     void zoomedFontSize()
