@@ -391,8 +391,11 @@ QSize TmtTextMeasureCache::MeasureLines(
     const QStringList& lines = hasBreaks ? split : aLines;
 
     const bool empty = lines.isEmpty() || (lines.size() == 1 && lines.front().isEmpty());
+    qsizetype chars = lines.size();
+    for (const QString& l : lines)
+        chars += l.size();
     std::vector<TPlacedPiece> pieces;
-    if (empty || !CollectPieces(lines, aFont, aDevice, aWrapWidth, aFontId, pieces)) {
+    if (empty || chars < MinKeptChars || !CollectPieces(lines, aFont, aDevice, aWrapWidth, aFontId, pieces)) {
         ++FLayoutCount;
         const QFontMetrics fm(aFont, aDevice);
         const QString joined = lines.join(u'\n');

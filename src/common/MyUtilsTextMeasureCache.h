@@ -46,6 +46,11 @@ public:
     // Room for a caption of 5,000,000 characters measured unwrapped, wrapped
     // at a width and cut into the words of the automatic word wrap.
     static constexpr qsizetype DefaultCapacity = 32 * 1024 * 1024;
+    // Texts shorter than this are measured whole and not kept: laid out
+    // again they cost little, and kept, the captions of a map of 100,000
+    // topics measured once left as many small entries scattered through the
+    // memory, which slowed the opening and saving of maps that followed.
+    static constexpr qsizetype MinKeptChars = 2000;
 
     // aLines may hold CR and LF themselves (each breaks a line, CR LF once).
     QSize Measure(const QStringList& aLines, const QFont& aFont, const QPaintDevice* aDevice, int aWrapWidth);
