@@ -150,6 +150,26 @@ private Q_SLOTS:
         QCOMPARE(ViewTest::Caption(r2), kSentence);
     }
 
+    // A caption cut back within the wrap count while it is typed shows on one
+    // line again, as the canvas shows it once stored.
+    void captionCutBackWithinTheCountUnwraps()
+    {
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        ViewTest::Select(*host, r1);
+        host->View->EditSelectedTopicCaption(QString(), false, false);
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QTest::keyClicks(ed, kSentence);
+        QVERIFY(ed->Wraps());
+        QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ed, QStringLiteral("A clear way"));
+        QVERIFY(!ed->Wraps());
+        QVERIFY(ed->ShowsOneLine());
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCOMPARE(ViewTest::Caption(r1), QStringLiteral("A clear way"));
+        QVERIFY(!r1->IsCustomTextWidth());
+    }
+
     // A caption within the wrap count stays on one line and grows the editor
     // as it is typed.
     void shortCaptionStaysOnOneLine()

@@ -336,12 +336,14 @@ void TfrmMMView::CaptionEditorResizeRequest()
     // A topic without a width of its own takes, once its caption is stored,
     // the width of the caption wrapped at the automatic wrap count, when
     // that wraps it. The editor wraps there as soon as the text reaches that
-    // width, without ending the edit.
-    // While it wraps so, its width follows the text's wrapped width.
+    // width, without ending the edit, and its width follows the wrapped
+    // width while the text changes.
     auto* topic = dynamic_cast<TmmTopic*>(FEditingShape);
     const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
     if (topic && !topic->IsCustomTextWidth() && wrapAt > 0) {
-        const QString text = request.Lines.join(QLatin1Char('\n'));
+        QString text = request.Lines.join(QLatin1Char('\n'));
+        if (GetAppSetting().UpperCaseFirstLetter)
+            text = TmtHelperText::SentenceCase(text); // as it will be stored
         if (TmtHelperText::ShouldTextBeWrapped(text, wrapAt)) {
             const int px = mtHelper->GetWrappedTextWidth(text, topic->GetFont()->ToQFont(), wrapAt);
             const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
@@ -351,6 +353,10 @@ void TfrmMMView::CaptionEditorResizeRequest()
                 ed->WrapAt(wrapWidth);
                 request = ed->RequestedSize();
             }
+        } else if (ed->Wraps()) {
+            // Cut back within the count, it stands unwrapped, as it will on the canvas.
+            ed->setLineWrapMode(QPlainTextEdit::NoWrap);
+            request = ed->RequestedSize();
         }
     }
     // Room for the next characters typed beside and below the text.

@@ -285,9 +285,8 @@ private:
     // The caption editor's text changed (or it opened): sizes it, and turns
     // its word wrap on where the canvas will wrap the caption.
     void CaptionEditorResizeRequest();
-    // The width (pixels at the view's zoom) at which the canvas wraps the
-    // caption of aTopic when its text is aInches wide, as it stands at
-    // aTextLeft (inches).
+    // The width (pixels at the view's zoom) at which the canvas wraps a
+    // caption aInches wide whose text starts at aTextLeft (inches).
     int CanvasTextWrapWidth(float aTextLeft, float aInches) const;
     // Drags from outside (MMViewDragDrop.cpp).
     void CanvasDragEnter(QDragEnterEvent* aEvent);
