@@ -15,7 +15,7 @@
 //     lines "Line N: the quick brown fox jumps over the lazy dog" (N from 1).
 //   brc_e2e_check --make-filled map.vbrk
 //     writes "Root" with "Alpha" (filled cyan) and "Beta" (filled magenta),
-//     and no relationship line.
+//     plain fills (no gradient) and no relationship line.
 //   brc_e2e_check --make-large map.vbrk count
 //     writes a map of count topics (4 levels, "Topic 1" and on) whose topics
 //     all lie to the right of and below the page stored with it, as a map
@@ -78,6 +78,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -144,7 +145,9 @@ int Make(const QString& aFile, int aCaptionLines = 0)
     return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
 }
 
-int MakeFilled(const QString& aFile)
+// "Root" with "Alpha" (filled cyan) and "Beta" (filled magenta), laid out
+// and written to aFile; aMore adds to them first (false: nothing written).
+int MakeColoured(const QString& aFile, const std::function<bool(TMindMap&, TmmTopic*, TmmTopic*)>& aMore)
 {
     TMindMap map(true, true);
     {
@@ -156,11 +159,21 @@ int MakeFilled(const QString& aFile)
             return 2;
         alpha->SetBgColor(0xFF00FFFFu);
         beta->SetBgColor(0xFFFF00FFu);
+        if (!aMore(map, alpha, beta))
+            return 2;
     }
     map.ReArrangeTopLevelTopicsFully();
     map.FlushArrangements();
     TmmXmlStorer storer;
     return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+}
+
+int MakeFilled(const QString& aFile)
+{
+    return MakeColoured(aFile, [](TMindMap& aMap, TmmTopic*, TmmTopic*) {
+        aMap.SetGraidentType(gtNone);
+        return true;
+    });
 }
 
 int MakeLarge(const QString& aFile, int aCount)
@@ -191,25 +204,11 @@ int MakeLarge(const QString& aFile, int aCount)
 
 int MakeParts(const QString& aFile, const QString& aAttach)
 {
-    TMindMap map(true, true);
-    {
-        TmtUpdateScope scope(&map);
-        map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
-        TmmTopic* alpha = AddMainTopic(map, QStringLiteral("Alpha"));
-        TmmTopic* beta = AddMainTopic(map, QStringLiteral("Beta"));
-        if (!alpha || !beta)
-            return 2;
-        alpha->SetBgColor(0xFF00FFFFu);
-        beta->SetBgColor(0xFFFF00FFu);
+    return MakeColoured(aFile, [&aAttach](TMindMap&, TmmTopic* alpha, TmmTopic*) {
         alpha->AddHyperlink(QStringLiteral("https://example.org/one"), QStringLiteral("One"), false);
         alpha->AddHyperlink(QStringLiteral("https://example.org/two"), QStringLiteral("Two"), false);
-        if (!alpha->Attachments().AddAttachment(QString(), aAttach))
-            return 2;
-    }
-    map.ReArrangeTopLevelTopicsFully();
-    map.FlushArrangements();
-    TmmXmlStorer storer;
-    return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+        return alpha->Attachments().AddAttachment(QString(), aAttach);
+    });
 }
 
 int MakeOutline(const QString& aFile)
@@ -257,14 +256,21 @@ std::vector<QPoint> ScreenPixels(const QString& aColour, QImage* aShot, int aTol
     return hits;
 }
 
+// The bounding box of aPoints (not empty).
+QRect BoxOf(const std::vector<QPoint>& aPoints)
+{
+    QRect box(aPoints.front(), aPoints.front());
+    for (const QPoint& p : aPoints)
+        box |= QRect(p, p);
+    return box;
+}
+
 int Bounds(const QString& aColour, int aTolerance)
 {
     const std::vector<QPoint> hits = ScreenPixels(aColour, nullptr, aTolerance);
     if (hits.empty())
         return 1;
-    QRect box(hits.front(), hits.front());
-    for (const QPoint& p : hits)
-        box |= QRect(p, p);
+    const QRect box = BoxOf(hits);
     std::printf("%d %d %d %d\n", box.left(), box.top(), box.right(), box.bottom());
     return 0;
 }
@@ -275,9 +281,7 @@ int Ink(const QString& aColour)
     const std::vector<QPoint> hits = ScreenPixels(aColour, &shot);
     if (hits.empty())
         return 1;
-    QRect box(hits.front(), hits.front());
-    for (const QPoint& p : hits)
-        box |= QRect(p, p);
+    const QRect box = BoxOf(hits);
     int dark = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
@@ -294,9 +298,7 @@ int Rows(const QString& aColour)
     const std::vector<QPoint> hits = ScreenPixels(aColour, &shot);
     if (hits.empty())
         return 1;
-    QRect box(hits.front(), hits.front());
-    for (const QPoint& p : hits)
-        box |= QRect(p, p);
+    const QRect box = BoxOf(hits);
     std::printf("box %d %d %d %d\n", box.left(), box.top(), box.right(), box.bottom());
     QRect row;
     const auto flush = [&row] {

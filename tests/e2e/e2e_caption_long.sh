@@ -32,19 +32,9 @@ trap 'kill "$WM" 2>/dev/null' EXIT
 # Starts the program on $MAP, waits for its window and clicks Alpha, which
 # shows in the colour $1 (lightened when the map was saved with it selected).
 open_and_select_alpha() {
-    "$BIN" "$MAP" >>"$T/program.log" 2>&1 &
-    PID=$!
-    WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-    xdotool windowfocus --sync "$WID" 2>/dev/null
-    wait_title "$WID" "[pages] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-    e2e_sync "" 120 || fail "the program does not answer after opening the map"
+    e2e_open_map "$MAP"
     wait_colour "$1" 30 || fail "Alpha does not show on the screen"
-    local at
-    at=$(BRC_E2E_SHOT="$WORK/e2e_caption_long_locate.png" "$CHECK" --locate "$1") \
-        || fail "Alpha is not on the screen"
-    # shellcheck disable=SC2086
-    xdotool mousemove --sync $at click 1
-    e2e_sync "" 120 || fail "the program did not handle the click on Alpha"
+    e2e_click_colour "$1" "$WORK/e2e_caption_long_locate.png"
 }
 
 # Fails unless the caption's text is drawn in Alpha's part of the screen

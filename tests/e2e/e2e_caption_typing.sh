@@ -26,23 +26,11 @@ trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 
-"$BIN" "$MAP" >>"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[typing] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "" 120 || fail "the program does not answer after opening the map"
+e2e_open_map "$MAP"
 wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
 
 # Clicks the topic shown in the colour $1 (Alpha cyan, Beta magenta).
-click_colour() {
-    local at
-    at=$(BRC_E2E_SHOT="$WORK/e2e_caption_typing_locate.png" "$CHECK" --locate "$1") \
-        || fail "$1 is not on the screen"
-    # shellcheck disable=SC2086
-    xdotool mousemove --sync $at click 1
-    e2e_sync "" 60 || fail "the program did not handle the click"
-}
+click_colour() { e2e_click_colour "$1" "$WORK/e2e_caption_typing_locate.png"; }
 
 # Fails unless the saved map reads $1.
 saved_as() {

@@ -27,22 +27,13 @@ trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 
-"$BIN" "$MAP" >>"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[wrap] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "" 120 || fail "the program does not answer after opening the map"
+e2e_open_map "$MAP"
 wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
 
-# Clicks the topic shown in the colour $1.
+# Clicks the topic shown in the colour $1, then moves the mouse out of the
+# way of the text.
 click_colour() {
-    local at
-    at=$(BRC_E2E_SHOT="$WORK/e2e_caption_wrap_locate.png" "$CHECK" --locate "$1") || fail "$1 is not on the screen"
-    # shellcheck disable=SC2086
-    xdotool mousemove --sync $at click 1
-    e2e_sync "" 60 || fail "the program did not handle the click"
-    # The mouse goes out of the way of the text.
+    e2e_click_colour "$1" "$WORK/e2e_caption_wrap_locate.png"
     xdotool mousemove --sync 5 5
     e2e_sync "" 60 || fail "the program did not handle the mouse move"
 }
@@ -59,8 +50,9 @@ inside_window() {
     eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     x=$X y=$Y w=$WIDTH h=$HEIGHT
     read -r _ l t r b < <(grep '^box' "$1")
-    [ "$l" -ge "$x" ] && [ "$t" -ge "$y" ] && [ "$r" -lt $((x + w)) ] && [ "$b" -lt $((y + h)) ] \
-        || fail "$2: the editor ($l,$t)-($r,$b) runs out of the window ($x,$y ${w}x$h)"
+    if [ "$l" -lt "$x" ] || [ "$t" -lt "$y" ] || [ "$r" -ge $((x + w)) ] || [ "$b" -ge $((y + h)) ]; then
+        fail "$2: the editor ($l,$t)-($r,$b) runs out of the window ($x,$y ${w}x$h)"
+    fi
 }
 
 # Fails unless the text rows of the files $1 (the editor) and $2 (the
@@ -86,7 +78,7 @@ rows_of 00ffff "$T/editor.rows"
 inside_window "$T/editor.rows" "Alpha"
 key Return
 "$CHECK" --shot "$WORK/e2e_caption_wrap_stored.png"
-rows_of 80ffff "$T/canvas.rows"
+rows_of 00ffff "$T/canvas.rows"
 same_lines "$T/editor.rows" "$T/canvas.rows" "Alpha"
 
 # A new caption typed onto the selected Beta.
@@ -96,7 +88,7 @@ type_text "$SENTENCE" 20
 rows_of ff00ff "$T/typed.rows"
 inside_window "$T/typed.rows" "Beta"
 key Return
-rows_of ff80ff "$T/typed_canvas.rows"
+rows_of ff00ff "$T/typed_canvas.rows"
 same_lines "$T/typed.rows" "$T/typed_canvas.rows" "Beta"
 
 save_and_wait "$MAP"

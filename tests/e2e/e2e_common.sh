@@ -256,3 +256,30 @@ wait_colour() {
     read -r w h < <(xdotool getdisplaygeometry)
     e2e_x --watch "$1" "${3:-39}" 0 0 "$w" "$h" 0 0 "$2" >/dev/null
 }
+
+# Starts the program $BIN on the map file $1 (its output into
+# $T/program.log; PID and WID set), waits up to 60 seconds for the window
+# titled with the map's name and until the program answers; fails when it
+# does not.
+e2e_open_map() {
+    local name
+    name=$(basename "$1" .vbrk)
+    "$BIN" "$1" >>"$T/program.log" 2>&1 &
+    PID=$!
+    WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+    xdotool windowfocus --sync "$WID" 2>/dev/null
+    wait_title "$WID" "[$name] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+    e2e_sync "" 120 || fail "the program does not answer after opening the map"
+}
+
+# Clicks the middle one of the screen's pixels of the colour $1 (RRGGBB) with
+# the checker $CHECK, and waits until the program handled the click; fails
+# when the colour is not on the screen (the screen is saved as $2 then, when
+# given).
+e2e_click_colour() {
+    local at
+    at=$(BRC_E2E_SHOT="${2:-}" "$CHECK" --locate "$1") || fail "$1 is not on the screen"
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove --sync $at click 1
+    e2e_sync "" 60 || fail "the program did not handle the click"
+}

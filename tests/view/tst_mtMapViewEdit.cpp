@@ -179,12 +179,13 @@ void TestMtMapViewEdit::anyLetterTypedStartsTheCaption()
     QFETCH(QString, rest);
     QFETCH(bool, upperFirst);
     QFETCH(QString, caption);
+    struct TFirstLetter {
+        bool Saved = GetAppSetting().UpperCaseFirstLetter;
+        ~TFirstLetter() { GetAppSetting().UpperCaseFirstLetter = Saved; }
+    } restore;
+    GetAppSetting().UpperCaseFirstLetter = upperFirst;
     auto host = MakeEditHost();
     TmmTopic* r1 = T(*host, "R1");
-    if (!ControllerSetsCaptions(*host, r1))
-        QSKIP("the controller does not set captions in this build");
-    const bool saved = GetAppSetting().UpperCaseFirstLetter;
-    GetAppSetting().UpperCaseFirstLetter = upperFirst;
     Select(*host, r1);
     host->Canvas()->setFocus();
     QTest::sendKeyEvent(QTest::Click, host->Canvas(), Qt::Key(key), letter, Qt::NoModifier);
@@ -193,7 +194,6 @@ void TestMtMapViewEdit::anyLetterTypedStartsTheCaption()
     QCOMPARE(Editor(*host)->toPlainText(), letter);
     TypeLetters(Editor(*host), rest);
     KeyIntoEditor(*host, Qt::Key_Return);
-    GetAppSetting().UpperCaseFirstLetter = saved;
     QVERIFY(!Editing(*host));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host->Canvas()));
     QCOMPARE(Caption(r1), caption);
@@ -219,8 +219,6 @@ void TestMtMapViewEdit::inputMethodTextStartsTheCaption()
     QFETCH(QString, caption);
     auto host = MakeEditHost();
     TmmTopic* r2 = T(*host, "R2");
-    if (!ControllerSetsCaptions(*host, r2))
-        QSKIP("the controller does not set captions in this build");
     Select(*host, r2);
     host->Canvas()->setFocus();
     if (!preedit.isEmpty()) {
