@@ -152,7 +152,7 @@ private Q_SLOTS:
     void typedTextKeepsTheWholeCaption_data()
     {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("keys"); // ">" Ctrl+End, "<" Ctrl+Home, "v" Down, "|" Shift+Enter
+        QTest::addColumn<QString>("keys"); // ">" Ctrl+End, "<" Ctrl+Home, "v" next line, "|" Shift+Enter
         QTest::addColumn<bool>("save"); // Enter (and Ctrl+S), else Esc
         QTest::addColumn<QString>("caption");
         const QString pages = LongText(1, LongLines);
@@ -189,9 +189,13 @@ private Q_SLOTS:
                 h.Key(Qt::Key_End, Qt::ControlModifier);
             else if (c == u'<')
                 h.Key(Qt::Key_Home, Qt::ControlModifier);
-            else if (c == u'v')
-                h.Key(Qt::Key_Down);
-            else if (c == u'|')
+            else if (c == u'v') {
+                // Down until the caret stands on the caption's next line,
+                // however often the editor wraps the line it leaves.
+                const int line = editor->textCursor().blockNumber();
+                for (int i = 0; i < 20 && editor->textCursor().blockNumber() == line; ++i)
+                    h.Key(Qt::Key_Down);
+            } else if (c == u'|')
                 h.Key(Qt::Key_Return, Qt::ShiftModifier);
             else
                 QTest::keyClicks(QApplication::focusWidget(), QString(c));
