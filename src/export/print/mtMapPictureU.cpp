@@ -1,6 +1,7 @@
 #include "export/print/mtMapPictureU.h"
 
 #include "common/MyUtilsFiles.h"
+#include "export/mtCheckedFileU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmTopicListU.h"
@@ -9,6 +10,7 @@
 #include "platform/mtScreenDpi.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPointF>
 #include <algorithm>
@@ -106,20 +108,33 @@ TmtMapPicture MmRenderMapPicture(
     return out;
 }
 
-QString MmSaveMapPictureWithoutBlankMargin(TMindMap* aMap, double& aWidthInch, double& aHeightInch)
+QString MmSaveMapPictureWithoutBlankMargin(
+    TMindMap* aMap, double& aWidthInch, double& aHeightInch, QString* aError)
 {
+    QString file;
     try {
         const TmtMapPicture pic
             = MmRenderMapPicture(aMap, TmtScreenDpi::PixPerInchX(), false, true, CoverPictureMaxSide);
-        const QString file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
-        if (!pic.Image.save(file, "PNG")) {
-            QFile::remove(file);
-            return QString();
-        }
+        file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
+        // The PNG writer does not tell a write that failed: the file does.
+        TmtCheckedFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(out.errorString());
+        QImageWriter writer(&out, "png");
+        const bool written = writer.write(pic.Image);
+        const QString failure = out.Finish();
+        if (!failure.isEmpty())
+            throw Exception(failure);
+        if (!written)
+            throw Exception(writer.errorString());
         aWidthInch = pic.WidthInch;
         aHeightInch = pic.HeightInch;
         return file;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        if (aError)
+            *aError = QString::fromUtf8(e.what());
         return QString();
     }
 }
