@@ -4,6 +4,7 @@
 #include "common/MyUtilsGeo.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
+#include "export/mtCheckedFileU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/settings/AppSettingU.h"
@@ -13,6 +14,7 @@
 #include "storage/mmParallelU.h"
 #include "storage/mmZipDeflateU.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -577,7 +579,8 @@ bool TmmImageExporterBase::ExportToFile(TMindMap* aMindMap, float aZoom, const Q
         FRemarks << GetLangStrFmt(QStringLiteral("lngExportPictureShrunk"), { MmScaleShareText(scale) });
     QString error;
     if (!WriteImage(image, fileName, &error))
-        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFailed"), { error }));
+        throw Exception(
+            QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(fileName), error));
     FLastSize = image.size();
     return true;
 }
@@ -595,12 +598,22 @@ bool TmmImageExporterBase::WriteImage(const QImage& aImage, const QString& aFile
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
         if (WriterFormat() == "gif")
             return MmWriteGif(aImage, aTmp, aError);
-        QImageWriter w(aTmp, WriterFormat());
+        // The picture writers do not tell a write that failed (they say
+        // "Unknown error"): the file does, with the system's reason.
+        TmtCheckedFile file(aTmp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (aError)
+                *aError = file.errorString();
+            return false;
+        }
+        QImageWriter w(&file, WriterFormat());
         if (WriterFormat() == "jpeg")
             w.setQuality(90);
-        if (!w.write(aImage)) {
+        const bool written = w.write(aImage);
+        const QString failure = file.Finish();
+        if (!written || !failure.isEmpty()) {
             if (aError)
-                *aError = w.errorString();
+                *aError = failure.isEmpty() ? w.errorString() : failure;
             return false;
         }
         return true;
