@@ -313,6 +313,51 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
+    // A file that is no text, put in where text is expected (named as
+    // Markdown, text or HTML), is refused with a message naming it, and the
+    // document stays as it was; text in another encoding still goes in.
+    void filesThatAreNoTextRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("inserted"); // empty: refused
+        const QByteArray png = Png(40, 30, Qt::red);
+        QTest::newRow("a picture named .md") << QStringLiteral("notes.md") << png << QString();
+        QTest::newRow("a picture named .txt") << QStringLiteral("notes.txt") << png << QString();
+        QTest::newRow("a picture named .html") << QStringLiteral("page.html") << png << QString();
+        QByteArray noNul;
+        for (int i = 0; i < 4000; ++i)
+            noNul.append(char(0x80 + (i * 7) % 0x7F));
+        QTest::newRow("bytes of no encoding, no NUL") << QStringLiteral("data.md") << noNul << QString();
+        QTest::newRow("Markdown") << QStringLiteral("fine.md") << QByteArray("Some *text*\n")
+                                  << QStringLiteral("Some text");
+        QTest::newRow("Latin-1 text") << QStringLiteral("latin.txt") << QByteArray("Caf\xe9 au lait\n")
+                                      << QStringLiteral("Caf\uFFFD au lait");
+    }
+    void filesThatAreNoTextRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, inserted);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(0);
+        DropFiles(h.Edit(), { Write(dir.filePath(file), content) });
+        if (!inserted.isEmpty()) {
+            QTRY_VERIFY2(Text(h).startsWith(inserted), qPrintable(Text(h)));
+            QVERIFY(h.H.Ui.Messages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+        QCOMPARE(
+            Shown(h), QStringLiteral("The file \"%1\" cannot be read: it is not a text file.").arg(file));
+        QCOMPARE(h.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
+        QCOMPARE(h.Saved(), before);
+        QCOMPARE(Text(h), u"Before and after"_qs);
+    }
+
     // Clipboard content beyond the limits or not readable is not pasted; the
     // message says it is the clipboard's (it has no file name to give).
     void pastedContentRefused_data()

@@ -227,8 +227,11 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
     const auto read = [&](const QByteArray& aBytes, TmmRichKind aKind) -> std::unique_ptr<QTextDocument> {
         const bool isMarkup = aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown;
         // Too large a file is refused by the reader, with the limit named.
-        if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes)
-            return markup(TmmRichImport::DecodeMarkup(aBytes, aKind), aKind);
+        if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes) {
+            const QString text = TmmRichImport::DecodeMarkup(aBytes, aKind);
+            TmmRichImport::CheckIsText(text, name);
+            return markup(text, aKind);
+        }
         return TmmRichImport::Read(aBytes, aKind, name, limits, aTarget.Sheet);
     };
     if (file && IsWord(aSource.FileName)) {
