@@ -43,6 +43,9 @@
 //   brc_e2e_check --doc map.vbrk caption
 //     prints the plain text of the document of the topic with that caption
 //     (exit code 1 when it has none).
+//   brc_e2e_check --doc-fonts map.vbrk caption
+//     prints the same document's pieces of text one to a line, each with the
+//     font it is written in: "family|points|text".
 
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
@@ -59,6 +62,7 @@
 #include "mmDocxTestBuilder.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -278,7 +282,7 @@ int Locate(const QString& aColour)
 
 // aAligned: each paragraph on a line of its own as "<alignment>|<text>", the
 // alignment l, c, r, j (justified) or d (distributed).
-int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false)
+int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false, bool aFonts = false)
 {
     TmmXmlStorer storer;
     const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
@@ -289,6 +293,16 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
         QTextDocument doc;
         if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
             return 2;
+        if (aFonts) {
+            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat f = it.fragment().charFormat();
+                    const QFont font = f.font();
+                    std::printf("%s|%g|%s\n", qPrintable(font.family()), font.pointSizeF(),
+                        qPrintable(it.fragment().text()));
+                }
+            return 0;
+        }
         if (!aAligned) {
             std::printf("%s\n", qPrintable(doc.toPlainText()));
             return 0;
@@ -342,6 +356,8 @@ int main(int argc, char** argv)
         return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
         return PrintDocument(args.at(1), args.at(2), true);
+    if (args.size() == 3 && args.at(0) == QLatin1String("--doc-fonts"))
+        return PrintDocument(args.at(1), args.at(2), false, true);
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-caption"))
         return Make(args.at(1), args.at(2).toInt());
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
@@ -355,7 +371,7 @@ int main(int argc, char** argv)
             "--make-caption map.vbrk lines | --make-large map.vbrk count | --make-parts map.vbrk file | "
             "--make-outline file.docx | "
             "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --locate RRGGBB | --doc map.vbrk caption | "
-            "--doc-aligned map.vbrk caption\n");
+            "--doc-aligned map.vbrk caption | --doc-fonts map.vbrk caption\n");
         return 2;
     }
     try {

@@ -358,6 +358,66 @@ private Q_SLOTS:
         QCOMPARE(Text(h), u"Before and after"_qs);
     }
 
+    // After Ctrl+Z of a file put in, the text typed next takes the look of
+    // the place it goes (the text before it, or the editor's default in an
+    // empty document), not that of the file taken out again.
+    void typingAfterUndoingAnInsertion_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("kind"); // the file's extension
+        const QByteArray empty("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"></rvxml>");
+        for (const QString& kind : { u"html"_qs, u"rtf"_qs, u"docx"_qs }) {
+            QTest::addRow("%s into an empty document", qPrintable(kind)) << empty << 0 << kind;
+            QTest::addRow("%s within a word", qPrintable(kind)) << kImportBase << 3 << kind;
+            QTest::addRow("%s at the end", qPrintable(kind)) << kImportBase << 16 << kind;
+        }
+    }
+    void typingAfterUndoingAnInsertion()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, caret);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(stored);
+        h.Caret(caret);
+        h.Focus();
+        // The font typing there is drawn in before anything is put in.
+        const auto shown
+            = [&](const QTextCharFormat& aFormat) { return aFormat.font().resolve(h.Doc()->defaultFont()); };
+        const QFont before = shown(h.Edit()->currentCharFormat());
+        QVERIFY(before.family() != u"DejaVu Serif");
+        QByteArray content;
+        if (kind == u"html")
+            content = "<html><body><p><span style=\"font-family:'DejaVu Serif'; font-size:12pt\">Serif "
+                      "words</span></p><p>more</p></body></html>";
+        else if (kind == u"rtf")
+            content = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman DejaVu Serif;}}\\f0\\fs24 Serif words\\par "
+                      "more\\par}";
+        else {
+            TDocxTestBuilder d;
+            d.Body = "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"DejaVu Serif\" w:hAnsi=\"DejaVu Serif\"/><w:sz "
+                     "w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">Serif words</w:t></w:r></w:p>"
+                + TDocxTestBuilder::P(u"more"_qs);
+            content = d.Bytes();
+        }
+        const QString file = Write(dir.filePath(QStringLiteral("serif.") + kind), content);
+        QVERIFY(h.Editor()->ImportFile(file));
+        QVERIFY2(Text(h).contains(QStringLiteral("Serif words")), qPrintable(Text(h)));
+        h.Focus();
+        h.Key(QKeySequence::Undo);
+        QVERIFY2(!Text(h).contains(QStringLiteral("Serif")), qPrintable(Text(h)));
+        QTest::keyClicks(h.Edit(), QStringLiteral("x"));
+        ShellTest::TShellHost::Idle();
+        const int at = h.Find(QStringLiteral("x"));
+        QVERIFY(at >= 0);
+        QTextCursor c(h.Doc());
+        c.setPosition(at + 1);
+        QCOMPARE(shown(c.charFormat()).family(), before.family());
+        QCOMPARE(shown(c.charFormat()).pointSizeF(), before.pointSizeF());
+    }
+
     // Clipboard content beyond the limits or not readable is not pasted; the
     // message says it is the clipboard's (it has no file name to give).
     void pastedContentRefused_data()
