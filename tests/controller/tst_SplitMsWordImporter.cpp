@@ -169,6 +169,18 @@ class TestSplitMsWordImporter : public QObject {
         return path;
     }
 
+    // aMap (from its central topic, without the map's picture) exported as
+    // aType into the file aName of the test's folder; the file.
+    QString ExportTo(TMindMap* aMap, TNewExportType aType, const QString& aName)
+    {
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        const QString out = FDir.filePath(aName);
+        exporter->PerformExport({ aMap->GetRootTopic() }, out, true, options.get());
+        return out;
+    }
+
     // Imports aFile through the controller's command at aDest; the notices
     // shown go to aToasts when given.
     bool ImportAt(TShell& aShell, TMindMap* aMap, TmmTopic* aDest, const QString& aFile, QString& aError,
@@ -669,16 +681,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), file, error), qPrintable(error));
         QCOMPARE(Tree(map->GetRootTopic()), u"One heading Two heading"_qs);
-        const auto write = [&](TNewExportType aType, const QString& aName) {
-            auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, map);
-            auto options = exporter->CreateExportOptionsObject();
-            options->IncludeMapAtBeginning = false;
-            const QString out = FDir.filePath(aName);
-            exporter->PerformExport({ map->GetRootTopic() }, out, true, options.get());
-            return out;
-        };
 
-        const QString docx = write(netDocx, u"breaks.docx"_qs);
+        const QString docx = ExportTo(map, netDocx, u"breaks.docx"_qs);
         const QString xml = QString::fromUtf8(ReaderZipPart(docx, u"word/document.xml"_qs));
         // The paragraph of the second heading, and what stands before it.
         const qsizetype at = xml.indexOf(u"Two heading"_qs);
@@ -690,7 +694,7 @@ private Q_SLOTS:
         QVERIFY2(own.contains(u"<w:pageBreakBefore/>"_qs) || before.contains(u"<w:br w:type=\"page\"/>"_qs),
             qPrintable(xml));
 
-        const QString rtf = QString::fromLatin1(WrittenBytes(write(netRtf, u"breaks.rtf"_qs)));
+        const QString rtf = QString::fromLatin1(WrittenBytes(ExportTo(map, netRtf, u"breaks.rtf"_qs)));
         const qsizetype rtfAt = rtf.indexOf(u"Two heading"_qs);
         QVERIFY2(rtfAt > 0, qPrintable(rtf));
         // From the end of the paragraph before (its \par, not \pard) to the heading's text.
@@ -704,7 +708,7 @@ private Q_SLOTS:
 
         if (!ReaderHas(u"pdftotext"_qs))
             QSKIP("pdftotext is not installed");
-        const QString pdf = write(netPdf, u"breaks.pdf"_qs);
+        const QString pdf = ExportTo(map, netPdf, u"breaks.pdf"_qs);
         const QStringList first = ReaderLines(ReaderPdfText(pdf, 1, 1));
         const QStringList second = ReaderLines(ReaderPdfText(pdf, 2, 2));
         QVERIFY2(!first.contains(u"Two heading"_qs), qPrintable(first.join(u'|')));
@@ -748,18 +752,10 @@ private Q_SLOTS:
                      BrcTest::DataPath(u"import/lo_nested_table.docx"_qs), error),
             qPrintable(error));
         QCOMPARE(Tree(map->GetRootTopic()), u"Tables"_qs);
-        const auto write = [&](TNewExportType aType, const QString& aName) {
-            auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, map);
-            auto options = exporter->CreateExportOptionsObject();
-            options->IncludeMapAtBeginning = false;
-            const QString out = FDir.filePath(aName);
-            exporter->PerformExport({ map->GetRootTopic() }, out, true, options.get());
-            return out;
-        };
-        const QString md = QString::fromUtf8(WrittenBytes(write(netMarkdown, u"nested.md"_qs)));
+        const QString md = QString::fromUtf8(WrittenBytes(ExportTo(map, netMarkdown, u"nested.md"_qs)));
         QVERIFY2(md.contains(u"| Hc1 | Hn1<br>Hn2 |"_qs), qPrintable(md));
-        const QString xml
-            = QString::fromUtf8(ReaderZipPart(write(netDocx, u"nested.docx"_qs), u"word/document.xml"_qs));
+        const QString xml = QString::fromUtf8(
+            ReaderZipPart(ExportTo(map, netDocx, u"nested.docx"_qs), u"word/document.xml"_qs));
         const qsizetype hc1 = xml.indexOf(u">Hc1<"_qs);
         const qsizetype hn1 = xml.indexOf(u">Hn1<"_qs);
         const qsizetype hn2 = xml.indexOf(u">Hn2<"_qs);

@@ -22,13 +22,7 @@ WORK=$3
 source "$(dirname "$0")/e2e_common.sh"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-fail() {
-    echo "e2e insert undo: FAILED: $*" >&2
-    e2e_fb_shot "$WORK/e2e_docedit_insert_undo_failed.png"
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
+e2e_fail_keeps_screen e2e_docedit_insert_undo
 e2e_private_session "$WORK" docinsertundo
 e2e_start_wm
 
@@ -39,12 +33,7 @@ printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\000\001\000\000\000\001\010\
     >"$T/notes.md"
 printf '{\\rtf1\\ansi{\\fonttbl{\\f0\\froman DejaVu Serif;}}\\f0\\fs24 Serif words\\par more\\par}' >"$T/serif.rtf"
 
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-wait_title "$WID" "[plan] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
-xdotool windowactivate --sync "$WID" 2>/dev/null
+e2e_open_map "$MAP"
 
 insert_file() { # path
     key alt+i

@@ -31,13 +31,7 @@ source "$(dirname "$0")/e2e_common.sh"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 command -v pdftotext >/dev/null && command -v unzip >/dev/null || { echo "pdftotext or unzip missing"; exit 77; }
 e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-fail() {
-    echo "e2e export breaks: FAILED: $*" >&2
-    e2e_fb_shot "$WORK/e2e_export_word_breaks_failed.png"
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
+e2e_fail_keeps_screen e2e_export_word_breaks
 e2e_private_session "$WORK" exportbreaks
 e2e_start_wm
 
@@ -48,12 +42,7 @@ cp "$DOCX_IN" "$WORD" || fail "cannot copy $DOCX_IN"
 OUT="$T/out"
 mkdir -p "$OUT"
 
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-wait_title "$WID" "[plan] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
-xdotool windowactivate --sync "$WID" 2>/dev/null
+e2e_open_map "$MAP"
 
 main_has_focus() { # after what
     e2e_sync || fail "$1: the program does not answer"

@@ -26,13 +26,7 @@ WORK=$3
 source "$(dirname "$0")/e2e_common.sh"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-fail() {
-    echo "e2e print full: FAILED: $*" >&2
-    e2e_fb_shot "$WORK/e2e_print_pdf_full_failed.png"
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
+e2e_fail_keeps_screen e2e_print_pdf_full
 e2e_private_session "$WORK" printfull
 e2e_start_wm
 
