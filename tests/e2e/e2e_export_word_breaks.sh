@@ -29,7 +29,7 @@ WORK=$4
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v pdftotext >/dev/null && command -v unzip >/dev/null || { echo "pdftotext or unzip missing"; exit 77; }
+command -v pdftotext >/dev/null || { echo "pdftotext missing"; exit 77; }
 e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
 e2e_fail_keeps_screen e2e_export_word_breaks
 e2e_private_session "$WORK" exportbreaks
@@ -111,10 +111,9 @@ word_export
 press_in '^Export Options' Return
 press_in '^Export/Save Finished' Escape 120
 main_has_focus "the Word export"
-XML=$(unzip -p "$OUT/breaks.docx" word/document.xml) || fail "the Word file cannot be read"
-python3 - "$XML" <<'EOF' || fail "the Word file does not break the page before \"Two heading\""
-import re, sys
-xml = sys.argv[1]
+python3 - "$OUT/breaks.docx" <<'EOF' || fail "the Word file does not break the page before \"Two heading\""
+import re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode("utf-8")
 paras = re.findall(r"<w:p>.*?</w:p>", xml, re.S)
 at = next(i for i, p in enumerate(paras) if "Two heading" in p)
 own = "<w:pageBreakBefore/>" in paras[at]
