@@ -653,7 +653,7 @@ private Q_SLOTS:
     // break ending the paragraph before it (as LibreOffice writes it),
     // reaches every export of the imported topics, where the heading opens
     // its topic's document: in the PDF the second heading starts page 2,
-    // the Word file and the RTF break the page before it.
+    // the Word file, the RTF and the web page break the page before it.
     void aPageBreakBeforeAHeadingReachesTheExports_data()
     {
         QTest::addColumn<QString>("file"); // empty: the document made by hand here
@@ -705,6 +705,13 @@ private Q_SLOTS:
         const QString rtfPara = rtf.mid(from, rtfAt - from);
         static const QRegularExpression pageWord(QStringLiteral("\\\\page(bb)?(?![a-z])"));
         QVERIFY2(pageWord.match(rtfPara).hasMatch(), qPrintable(rtfPara));
+
+        const QString html = QString::fromUtf8(WrittenBytes(ExportTo(map, netHtml, u"breaks.html"_qs)));
+        const qsizetype htmlAt = html.indexOf(u"Two heading"_qs);
+        static const QRegularExpression paraStart(QStringLiteral("<(h[1-9]|p)[ >]"));
+        const qsizetype tag = html.lastIndexOf(paraStart, htmlAt);
+        QVERIFY2(tag >= 0 && html.mid(tag, htmlAt - tag).contains(u"page-break-before:always"_qs),
+            qPrintable(html.mid(tag, htmlAt - tag)));
 
         if (!ReaderHas(u"pdftotext"_qs))
             QSKIP("pdftotext is not installed");
