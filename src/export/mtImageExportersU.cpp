@@ -4,7 +4,6 @@
 #include "common/MyUtilsGeo.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
-#include "export/mtCheckedFileU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/settings/AppSettingU.h"
@@ -14,6 +13,7 @@
 #include "storage/mmParallelU.h"
 #include "storage/mmZipDeflateU.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -598,24 +598,21 @@ bool TmmImageExporterBase::WriteImage(const QImage& aImage, const QString& aFile
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
         if (WriterFormat() == "gif")
             return MmWriteGif(aImage, aTmp, aError);
-        // The picture writers do not tell a write that failed (they say
-        // "Unknown error"): the file does, with the system's reason.
-        TmtCheckedFile file(aTmp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            if (aError)
-                *aError = file.errorString();
-            return false;
-        }
-        QImageWriter w(&file, WriterFormat());
+        // The picture is made in memory and then written whole: the picture
+        // writers do not tell a write that failed ("Unknown error"), and
+        // Qt's PNG writer leaks its rows when its file fails.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, WriterFormat());
         if (WriterFormat() == "jpeg")
             w.setQuality(90);
-        const bool written = w.write(aImage);
-        const QString failure = file.Finish();
-        if (!written || !failure.isEmpty()) {
+        if (!w.write(aImage)) {
             if (aError)
-                *aError = failure.isEmpty() ? w.errorString() : failure;
+                *aError = w.errorString();
             return false;
         }
+        MmWriteExportBytes(aTmp, bytes, aFileName);
         return true;
     });
 }

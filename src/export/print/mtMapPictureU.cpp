@@ -9,6 +9,7 @@
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -115,18 +116,22 @@ QString MmSaveMapPictureWithoutBlankMargin(
     try {
         const TmtMapPicture pic
             = MmRenderMapPicture(aMap, TmtScreenDpi::PixPerInchX(), false, true, CoverPictureMaxSide);
+        // Made in memory and written whole: the PNG writer does not tell a
+        // write that failed (the file does), and leaks its rows then.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(pic.Image))
+            throw Exception(writer.errorString());
         file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
-        // The PNG writer does not tell a write that failed: the file does.
         TmtCheckedFile out(file);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Exception(out.errorString());
-        QImageWriter writer(&out, "png");
-        const bool written = writer.write(pic.Image);
+        out.write(png);
         const QString failure = out.Finish();
         if (!failure.isEmpty())
             throw Exception(failure);
-        if (!written)
-            throw Exception(writer.errorString());
         aWidthInch = pic.WidthInch;
         aHeightInch = pic.HeightInch;
         return file;
