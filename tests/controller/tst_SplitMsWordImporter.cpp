@@ -761,12 +761,20 @@ private Q_SLOTS:
         QCOMPARE(Tree(map->GetRootTopic()), u"Tables"_qs);
         const QString md = QString::fromUtf8(WrittenBytes(ExportTo(map, netMarkdown, u"nested.md"_qs)));
         QVERIFY2(md.contains(u"| Hc1 | Hn1<br>Hn2 |"_qs), qPrintable(md));
-        const QString xml = QString::fromUtf8(
-            ReaderZipPart(ExportTo(map, netDocx, u"nested.docx"_qs), u"word/document.xml"_qs));
+        const QString docx = ExportTo(map, netDocx, u"nested.docx"_qs);
+        const QString xml = QString::fromUtf8(ReaderZipPart(docx, u"word/document.xml"_qs));
         const qsizetype hc1 = xml.indexOf(u">Hc1<"_qs);
         const qsizetype hn1 = xml.indexOf(u">Hn1<"_qs);
         const qsizetype hn2 = xml.indexOf(u">Hn2<"_qs);
         QVERIFY2(hc1 > 0 && hn1 > hc1 && hn2 > hn1, qPrintable(xml));
+        // As Word's readers show it: the nested cells after the outer one.
+        const QStringList shown = ReaderShownLines(docx, FDir.path());
+        if (shown.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        const qsizetype shownHn1 = shown.indexOf(u"Hn1"_qs);
+        QVERIFY2(shown.indexOf(u"Hc1"_qs) >= 0 && shownHn1 > shown.indexOf(u"Hc1"_qs)
+                && shown.indexOf(u"Hn2"_qs) > shownHn1,
+            qPrintable(shown.join(u'|')));
     }
 
     // A Word file whose notes cannot be read goes in without them, and the
