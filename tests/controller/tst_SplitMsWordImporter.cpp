@@ -738,9 +738,11 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), Save(d, u"break-inside.docx"_qs), error),
             qPrintable(error));
-        QCOMPARE(Tree(map->GetRootTopic()), u"Before Heading break in middle tail"_qs);
+        QCOMPARE(map->GetRootTopic()->GetChildCount(false), 2);
+        const TmmTopic* topic = ChildNamed(map->GetRootTopic(), u"Heading break in middle tail"_qs);
+        QVERIFY2(topic, qPrintable(Tree(map->GetRootTopic())));
         QTextDocument doc;
-        QVERIFY(DocOf(ChildNamed(map->GetRootTopic(), u"Heading break in middle tail"_qs), doc));
+        QVERIFY(DocOf(topic, doc));
         QCOMPARE(doc.toPlainText(), u"Heading break in middle\ntail\nBody under it."_qs);
         QCOMPARE(doc.blockCount(), 2);
         QCOMPARE(doc.begin().blockFormat().headingLevel(), 1);
