@@ -4,6 +4,7 @@
 
 #include "kz/KzMainThreadCallU.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzMessageBoxFitU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,12 +100,20 @@ void PrintUnshown(const QString& aCaption, const QString& aText)
 
 int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags)
 {
-    QMessageBox box(IconOf(aFlags), AppTitle(aCaption), aText, ButtonsOf(aFlags), OwnerWindow());
+    // The keys go back to the control that had them once the box is answered.
+    TKzFocusReturn focus;
+    QWidget* owner = OwnerWindow();
+    QMessageBox box(IconOf(aFlags), AppTitle(aCaption), QString(), ButtonsOf(aFlags), owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    // Within the screen, whatever the text quotes: the buttons stay in reach.
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    box.setText(screen ? KzFitMessageText(aText, box.font(), screen->availableGeometry()) : aText);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    return clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;
+    const int result = clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;
+    focus.Restore();
+    return result;
 }
 
 int MsgBox(const QString& aMsg, const QString& aWindowCaption, bool aShow, unsigned aOptions)
@@ -191,6 +200,7 @@ bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue
     bool ok = false;
     QString text = aValue; // the GUI thread works on its own copy
     const bool ran = KzRunOnMainThreadAndWait([&] {
+        TKzFocusReturn focus;
         QInputDialog dlg(OwnerWindow());
         dlg.setWindowModality(Qt::ApplicationModal);
         dlg.setInputMode(QInputDialog::TextInput);
