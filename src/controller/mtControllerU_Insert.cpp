@@ -290,7 +290,7 @@ bool TmtAppEdits::InsertMultiSubtopicsFromString(const QStringList& aStrList)
         // Yes: the first line becomes the caption; No: every line becomes a
         // sub-topic; Cancel (or a closed box): nothing is imported.
         switch (mtHelper->MsgBoxYesNoCancel(
-            GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { lines.first() }))) {
+            GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { TmtHelperMsg::QuoteForBox(lines.first()) }))) {
         case mrYes:
             group->Add(std::make_unique<TmtShapeTextCmd>(selected, lines.first().trimmed()));
             lines.removeFirst();
