@@ -892,14 +892,18 @@ bool TmtDocEditorCommands::TriggerShortcut(const QKeySequence& aKey)
 {
     if (aKey.isEmpty())
         return false;
+    bool refused = false;
     for (const TCommand& cmd : std::as_const(FCommands)) {
         QAction* a = FActions.value(cmd.Name);
-        if (a->isEnabled() && a->shortcuts().contains(aKey)) {
+        if (!a->shortcuts().contains(aKey))
+            continue;
+        if (a->isEnabled()) {
             a->trigger();
             return true;
         }
+        refused = true;
     }
-    return false;
+    return refused;
 }
 
 bool TmtDocEditorCommands::HasShortcut(const QKeySequence& aKey) const
@@ -907,7 +911,7 @@ bool TmtDocEditorCommands::HasShortcut(const QKeySequence& aKey) const
     if (aKey.isEmpty())
         return false;
     for (const QAction* a : std::as_const(FActions))
-        if (a->isEnabled() && a->shortcuts().contains(aKey))
+        if (a->shortcuts().contains(aKey))
             return true;
     return false;
 }
