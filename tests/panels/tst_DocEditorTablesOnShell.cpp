@@ -763,6 +763,11 @@ private Q_SLOTS:
                 for (int i = 0; i < box->count(); ++i)
                     if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > field)
                         cut << QStringLiteral("\"%1\" in %2 pixels").arg(box->itemText(i)).arg(field);
+                // The box shows whole inside the dialog (not cut off at its right edge).
+                if (!d->rect().contains(box->geometry()))
+                    cut << QStringLiteral("the box reaches %1 of a dialog %2 pixels wide")
+                               .arg(box->geometry().right())
+                               .arg(d->width());
             }
             static_cast<QDialog*>(d)->reject();
         });

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -189,6 +190,11 @@ void KzFitWindowToTitle(QWidget* aWindow)
     int need = KzWindowTitleWidth(aWindow);
     if (const QScreen* s = aWindow->screen())
         need = std::min(need, s->availableGeometry().width());
+    // A minimum width set here replaces the one the window's layout gives:
+    // the content's own minimum stays (a dialog narrower than its fields
+    // cut their last letters off).
+    if (QLayout* layout = aWindow->layout())
+        need = std::max(need, layout->totalMinimumSize().width());
     if (aWindow->width() < need)
         aWindow->resize(need, aWindow->height());
     if (aWindow->minimumWidth() < need)
