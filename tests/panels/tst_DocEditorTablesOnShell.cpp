@@ -788,6 +788,36 @@ private Q_SLOTS:
         ShellTest::TShellHost::Idle();
         QCOMPARE(h.H.Ui.FileDialogTitles, QStringList { QStringLiteral("Picture") });
     }
+
+    // The colour dialogs are titled as their commands, without the access
+    // key and the dots ("Text Color...": "Text Color").
+    void colorDialogTitles_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("text") << QStringLiteral("actTextColor") << QStringLiteral("Text Color");
+        QTest::newRow("text background")
+            << QStringLiteral("actTextBackColor") << QStringLiteral("Text Background Color");
+        QTest::newRow("paragraph background")
+            << QStringLiteral("actParaBackColor") << QStringLiteral("Paragraph Background Color");
+        QTest::newRow("page background")
+            << QStringLiteral("actBackgroundColor") << QStringLiteral("Background Color");
+    }
+    void colorDialogTitles()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        TEditorHost& h = *FHost;
+        h.Load(TblDoc(QStringLiteral("<p><t>Text</t></p>")));
+        QString seen;
+        TDialogAnswer answer([&seen](QWidget* d) {
+            seen = d->windowTitle();
+            static_cast<QDialog*>(d)->reject();
+        });
+        h.Act(command)->trigger();
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(seen, title);
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestDocEditorTablesOnShell)
