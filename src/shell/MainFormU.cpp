@@ -546,14 +546,15 @@ bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
 bool TfrmMain::TakeUnusedKey(QWidget* aWindow, QKeyEvent* aEvent)
 {
     // The key press climbed from the focused control to its window: no
-    // control on the way used it.
+    // control on the way used it. (A key sent to a window of its own, with
+    // no control of it focused, is not a person's key there: a key handed
+    // on to a pop-up that does not have the keyboard yet.)
     QWidget* focus = QApplication::focusWidget();
-    QWidget* origin = focus ? focus : aWindow;
-    if (!FMenus || !IsOwnWindow(aWindow) || origin->window() != aWindow || InMapPart(origin)
-        || TmtKeyRoute::IsModifierKey(aEvent->key()) || TmtKeyRoute::IsPlainKey(aEvent)
-        || TmtKeyRoute::ControlRefuses(origin, aEvent))
+    if (!FMenus || !focus || focus == aWindow || focus->window() != aWindow || !IsOwnWindow(aWindow)
+        || InMapPart(focus) || TmtKeyRoute::IsModifierKey(aEvent->key()) || TmtKeyRoute::IsPlainKey(aEvent)
+        || TmtKeyRoute::ControlRefuses(focus, aEvent))
         return false;
-    return RunWindowKey(origin, aEvent, false);
+    return RunWindowKey(focus, aEvent, false);
 }
 
 bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
@@ -562,10 +563,10 @@ bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
     case QEvent::ShortcutOverride: {
         auto* ke = static_cast<QKeyEvent*>(aEvent);
         // Offered once, to the focused control (the event climbs to its
-        // parents), or to the active window when no control has the focus.
+        // parents), or to this window when no control has the focus.
         QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus ? focus : QApplication::activeWindow();
-        if (!target || aWatched != target)
+        QWidget* target = focus ? focus : this;
+        if (aWatched != target)
             return false;
         FSwallowTarget = nullptr;
         if (OfferKeyToView(aWatched, ke)) {

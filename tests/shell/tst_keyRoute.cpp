@@ -39,7 +39,7 @@ void KeepWarning(QtMsgType aType, const QMessageLogContext& aContext, const QStr
         gPrevious(aType, aContext, aText);
 }
 
-QString FocusName()
+QString RouteFocusName()
 {
     const QWidget* f = QApplication::focusWidget();
     return f ? QString::fromLatin1(f->metaObject()->className()) + QLatin1Char(' ') + f->objectName()
@@ -56,7 +56,7 @@ void KeyOnFocus(Qt::Key aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier)
     TShellHost::Idle();
 }
 
-TmtDockablePanel* Panel(TShellHost& aHost, const char* aId)
+TmtDockablePanel* RouteDock(TShellHost& aHost, const char* aId)
 {
     return qobject_cast<TmtDockablePanel*>(aHost.Main->Docks()->Sidebar(QString::fromLatin1(aId)));
 }
@@ -98,7 +98,7 @@ class TestKeyRoute : public QObject {
     {
         QWidget* control = nullptr;
         if (aPlace.startsWith(QLatin1String("notes"))) {
-            TmtDockablePanel* notes = Panel(aHost, NotesSidebarId);
+            TmtDockablePanel* notes = RouteDock(aHost, NotesSidebarId);
             const bool floating = aPlace == QLatin1String("notes floating");
             if (floating && !notes->isFloating())
                 notes->Undock();
@@ -107,7 +107,7 @@ class TestKeyRoute : public QObject {
             aHost.Main->ShowNotesPanel(true, true);
             control = TfrmNotesSidebar::Instance()->Editor();
         } else if (aPlace.startsWith(QLatin1String("hyperlinks"))) {
-            TmtDockablePanel* links = Panel(aHost, HyperlinksSidebarId);
+            TmtDockablePanel* links = RouteDock(aHost, HyperlinksSidebarId);
             const bool floating = aPlace == QLatin1String("hyperlinks floating");
             if (floating && !links->isFloating())
                 links->Undock();
@@ -161,12 +161,12 @@ private Q_SLOTS:
         QVERIFY(map);
         QCOMPARE(h.Main->windowTitle(), QStringLiteral("[keys*] - %1").arg(TmtAppPaths::AppTitle()));
         QWidget* control = FocusPlace(h, place);
-        QVERIFY2(control, qPrintable(FocusName()));
+        QVERIFY2(control, qPrintable(RouteFocusName()));
         KeyOnFocus(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!map->GetIsDirty());
         QCOMPARE(h.Main->windowTitle(), QStringLiteral("[keys] - %1").arg(TmtAppPaths::AppTitle()));
         QCOMPARE(h.Ui.FileDialogTitles.size(), 1); // the first save's only
-        QVERIFY2(control->hasFocus(), qPrintable(FocusName()));
+        QVERIFY2(control->hasFocus(), qPrintable(RouteFocusName()));
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
     }
 
@@ -184,14 +184,14 @@ private Q_SLOTS:
         }
         const int undo = int(map->GetExecutedCommands()->Count());
         QWidget* control = FocusPlace(h, place);
-        QVERIFY2(control, qPrintable(FocusName()));
+        QVERIFY2(control, qPrintable(RouteFocusName()));
         for (const Qt::Key k : { Qt::Key_Insert, Qt::Key_Return, Qt::Key_Delete }) {
             KeyOnFocus(k);
             QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
             QCOMPARE(int(map->GetExecutedCommands()->Count()), undo);
         }
         QVERIFY(!h.View()->GetIsEditingText());
-        QVERIFY2(control->hasFocus(), qPrintable(FocusName()));
+        QVERIFY2(control->hasFocus(), qPrintable(RouteFocusName()));
     }
 
     // Ctrl+Y from a panel without a text editor: Redo (Edit menu) and
@@ -222,7 +222,7 @@ private Q_SLOTS:
         }
         QVERIFY(!h.Cntr()->IsDocEditorVisible());
         QWidget* control = FocusPlace(h, place);
-        QVERIFY2(control, qPrintable(FocusName()));
+        QVERIFY2(control, qPrintable(RouteFocusName()));
         QCOMPARE(control->window() != h.Main, floating);
         auto* notes = qobject_cast<QTextEdit*>(control);
         if (notes) {
@@ -235,11 +235,11 @@ private Q_SLOTS:
             QCOMPARE(notes->toPlainText(), QStringLiteral("word"));
             QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A)"));
             QVERIFY(!h.Cntr()->IsDocEditorVisible());
-            QVERIFY2(notes->hasFocus(), qPrintable(FocusName()));
+            QVERIFY2(notes->hasFocus(), qPrintable(RouteFocusName()));
         } else {
             QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
             QTRY_VERIFY(h.Cntr()->IsDocEditorVisible());
-            QTRY_VERIFY2(h.Cntr()->IsDocEditorFocused(), qPrintable(FocusName()));
+            QTRY_VERIFY2(h.Cntr()->IsDocEditorFocused(), qPrintable(RouteFocusName()));
         }
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
     }
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QDockWidget* images = h.Main->Docks()->Sidebar(QLatin1String(ImagesSidebarId));
         QVERIFY(images);
         images->hide();
-        QVERIFY2(FocusPlace(h, place), qPrintable(FocusName()));
+        QVERIFY2(FocusPlace(h, place), qPrintable(RouteFocusName()));
         KeyOnFocus(Qt::Key_M, Qt::ControlModifier);
         QTRY_VERIFY(images->isVisible());
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
@@ -288,8 +288,8 @@ private Q_SLOTS:
         QCOMPARE(h.Main->GetTabCount(), 1);
         QCOMPARE(h.Map(), first);
         QVERIFY(h.Cntr()->IsOutlineViewActive());
-        QTRY_VERIFY2(
-            h.Cntr()->GetOutlineView()->isAncestorOf(QApplication::focusWidget()), qPrintable(FocusName()));
+        QTRY_VERIFY2(h.Cntr()->GetOutlineView()->isAncestorOf(QApplication::focusWidget()),
+            qPrintable(RouteFocusName()));
         h.Key(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!first->GetIsDirty());
         QCOMPARE(h.Main->windowTitle(), QStringLiteral("[outline] - %1").arg(TmtAppPaths::AppTitle()));

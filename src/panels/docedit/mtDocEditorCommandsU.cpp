@@ -892,18 +892,14 @@ bool TmtDocEditorCommands::TriggerShortcut(const QKeySequence& aKey)
 {
     if (aKey.isEmpty())
         return false;
-    bool refused = false;
     for (const TCommand& cmd : std::as_const(FCommands)) {
         QAction* a = FActions.value(cmd.Name);
-        if (!a->shortcuts().contains(aKey))
-            continue;
-        if (a->isEnabled()) {
+        if (a->isEnabled() && a->shortcuts().contains(aKey)) {
             a->trigger();
             return true;
         }
-        refused = true;
     }
-    return refused;
+    return false;
 }
 
 bool TmtDocEditorCommands::HasShortcut(const QKeySequence& aKey) const

@@ -144,12 +144,9 @@ public:
     TmtDocEditState CurrentState() const;
     static bool RuleHolds(TmtDocRule aRule, const TmtDocEditState& aState);
     void UpdateState();
-    // Runs the enabled command whose shortcut is aKey. True when a command
-    // has the key, also when none of those is enabled: the key is the
-    // editor's and is refused (Ctrl+B in a read-only document bolds nothing,
-    // here or on the map). False when no command has it. The editor's key
-    // handler asks this, since a main window may keep menu keys from the
-    // shortcut system while the editor has the focus.
+    // Runs the enabled command whose shortcut is aKey; false when none has it.
+    // The editor's key handler asks this, since a main window may keep menu
+    // keys from the shortcut system while the editor has the focus.
     bool TriggerShortcut(const QKeySequence& aKey);
     // True when a command of the editor, enabled or not, answers aKey.
     bool HasShortcut(const QKeySequence& aKey) const;
