@@ -121,20 +121,8 @@ bool PasteTextAsTopics(TmtApp& aApp)
 
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
-    if ((selected->IsRoot() || selected->IsFloating()) && !lines.isEmpty()) {
-        // Yes: the first line is the caption; No: every line is a new topic.
-        switch (mtHelper->MsgBoxYesNoCancel(
-            GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { TmtHelperMsg::QuoteForBox(lines.first()) }))) {
-        case mrYes:
-            group->Add(std::make_unique<TmtShapeTextCmd>(selected, lines.first().trimmed()));
-            lines.removeFirst();
-            break;
-        case mrNo:
-            break;
-        default:
-            return false;
-        }
-    }
+    if (!TmtAppEdits::AskFirstLineAsCaption(selected, lines, *group))
+        return false;
     auto list = std::make_unique<TmmTopicList>(map, false);
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
     if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
