@@ -109,6 +109,9 @@ void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
                         link->SetCaption(TmmXmlWriter::XmlText(link->Caption()));
                         link->SetUrl(TmmXmlWriter::XmlText(link->Url()));
                     }
+                if (const QString notes = TmmXmlWriter::XmlText(t->GetExtraNotesText());
+                    notes.size() != t->GetExtraNotesText().size())
+                    t->SetExtraNotesText(notes);
                 THashedTagList* tags = t->GetTags();
                 if (const QString saved = TmmXmlStorer::TagsAsSaved(*tags); saved != tags->Text()) {
                     tags->SetText(saved);
