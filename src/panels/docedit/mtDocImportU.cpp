@@ -249,36 +249,6 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
     aRead.PlainText = kind == TmmRichKind::Text && !(file && IsWord(aSource.FileName));
 }
 
-// The slices of aDoc: ranges of about aChars characters that end before a
-// paragraph of the top level, never inside a table or a list (a list cut
-// in two would go in as two lists, numbered each from the start).
-QList<QPair<int, int>> DocPieces(const QTextDocument& aDoc, int aChars)
-{
-    QList<QPair<int, int>> out;
-    const int end = aDoc.characterCount() - 1;
-    int from = 0;
-    int listsEnd = -1; // where the last item of the lists met so far stands
-    bool afterBlock = false; // the previous child of the root is a paragraph
-    QTextFrame* const root = aDoc.rootFrame();
-    for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
-        const QTextBlock b = it.currentBlock();
-        if (!b.isValid()) {
-            afterBlock = false;
-            continue;
-        }
-        if (afterBlock && b.position() - from >= aChars && b.position() > listsEnd && !b.textList()) {
-            out.append({ from, b.position() });
-            from = b.position();
-        }
-        if (const QTextList* list = b.textList())
-            listsEnd = std::max(listsEnd, list->item(list->count() - 1).position());
-        afterBlock = true;
-    }
-    if (end > from || out.isEmpty())
-        out.append({ from, end });
-    return out;
-}
-
 // The same for plain text: ranges that end after a line end.
 QList<QPair<int, int>> TextPieces(const QString& aText, int aChars)
 {
@@ -302,7 +272,7 @@ void PlanInsertion(TImportRead& aRead)
         aRead.Plain = part.toPlainText();
         aRead.Slices = TextPieces(aRead.Plain, sliceChars);
     } else {
-        aRead.Slices = DocPieces(part, sliceChars);
+        aRead.Slices = MtDocPieces(part, sliceChars);
         aRead.Pictures = TmmRichImport::PicturePlaces(part);
     }
     if (aRead.Slices.isEmpty())
@@ -570,6 +540,33 @@ TmtDocImportSource TmtDocImportSource::ClipboardText(const QString& aText)
     s.Kind = TmmRichKind::Text;
     s.Text = aText;
     return s;
+}
+
+QList<QPair<int, int>> MtDocPieces(const QTextDocument& aDoc, int aChars)
+{
+    QList<QPair<int, int>> out;
+    const int end = aDoc.characterCount() - 1;
+    int from = 0;
+    int listsEnd = -1; // where the last item of the lists met so far stands
+    bool afterBlock = false; // the previous child of the root is a paragraph
+    QTextFrame* const root = aDoc.rootFrame();
+    for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid()) {
+            afterBlock = false;
+            continue;
+        }
+        if (afterBlock && b.position() - from >= aChars && b.position() > listsEnd && !b.textList()) {
+            out.append({ from, b.position() });
+            from = b.position();
+        }
+        if (const QTextList* list = b.textList())
+            listsEnd = std::max(listsEnd, list->item(list->count() - 1).position());
+        afterBlock = true;
+    }
+    if (end > from || out.isEmpty())
+        out.append({ from, end });
+    return out;
 }
 
 TmtDocImportTuning& MtDocImportTuning()
