@@ -2,10 +2,12 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtOutOfMemoryU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
+#include "model/map/mmMemoryReleaseU.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -646,9 +648,15 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
         if (ImportTracing())
             std::fprintf(stderr, "import: inserted in %lld ms\n", static_cast<long long>(clock.restart()));
     } catch (const EKzCancelled&) {
+        // What was read goes back to the system.
+        MmReleaseFreedMemorySoon();
         return false;
     } catch (const std::exception& e) {
-        TellNotInserted(name, QString::fromUtf8(e.what()));
+        const std::exception_ptr error = std::current_exception();
+        // A refused file, or memory that ran out, frees what was read first.
+        read.Doc.reset();
+        MmReleaseFreedMemorySoon();
+        TellNotInserted(name, MtIsOutOfMemory(error) ? MtExceptionText(error) : QString::fromUtf8(e.what()));
         return false;
     }
     return true;

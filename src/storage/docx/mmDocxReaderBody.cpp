@@ -187,6 +187,8 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
     QByteArray xml;
     try {
         xml = FZip.Extract(index);
+    } catch (const std::bad_alloc&) {
+        throw; // memory ran out: not a fault of the file
     } catch (const std::exception& e) {
         NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
         return;
@@ -230,6 +232,8 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
         throw;
     } catch (const EAbort&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw; // memory ran out: not a fault of the file
     } catch (const std::exception& e) {
         NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
     }
