@@ -93,11 +93,12 @@ private Q_SLOTS:
         QString text;
         if (where == u"docxml") {
             const QByteArray xml = "<rvxml version=\"1\"><p><t>before </t><img name=\"a\">" + lying.toBase64()
-                + "</img><t> between </t><img name=\"b\">" + sound.toBase64() + "</img><t> after</t></p></rvxml>";
+                + "</img><t> between </t><img name=\"b\">" + sound.toBase64()
+                + "</img><t> after</t></p></rvxml>";
             QVERIFY(TmmDocXml::Read(xml, &doc).Ok);
         } else if (where == u"rtf") {
-            const QByteArray rtf = "{\\rtf1\\ansi before {\\pict\\pngblip " + lying.toHex() + "} between {\\pict\\pngblip "
-                + sound.toHex() + "} after}";
+            const QByteArray rtf = "{\\rtf1\\ansi before {\\pict\\pngblip " + lying.toHex()
+                + "} between {\\pict\\pngblip " + sound.toHex() + "} after}";
             QVERIFY(TmtRtfReader::ReadStored(rtf, &doc, 32000000).Ok);
         } else if (where == u"html") {
             const QByteArray html = "<p>before <img src=\"data:image/png;base64," + lying.toBase64()
