@@ -12,6 +12,7 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/tasks/CalendarViewForm.h"
 #include "panels/tasks/GanttViewForm.h"
+#include "platform/mtMemoryRoomU.h"
 #include "shell/SearchMapForm.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -51,6 +52,9 @@ TfrmMMViewCntr::TfrmMMViewCntr(
 
 void TfrmMMViewCntr::Construct()
 {
+    // Qt makes the views without checking its allocations: a map read into
+    // nearly all the room left is not shown (the caller says memory ran out).
+    MtEnsureMemoryRoom(kMtMapViewsRoom);
     setObjectName(QStringLiteral("frmMMViewCntr"));
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);

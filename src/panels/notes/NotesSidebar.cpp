@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtOutOfMemoryU.h"
 #include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
@@ -590,8 +591,10 @@ void TfrmNotesSidebar::NotesLoaded()
 {
     const TmtNotesLoader* loader = FEditor->Loader();
     QStringList why;
-    if (loader->Failed())
-        why << GetLangStr(QStringLiteral("sNotesMemoryRanOut"));
+    if (const std::exception_ptr failure = loader->Failure())
+        why << (MtIsOutOfMemory(failure)
+                ? GetLangStr(QStringLiteral("sNotesMemoryRanOut"))
+                : GetLangStrFmt(QStringLiteral("sNotesUnreadable"), { MtExceptionText(failure) }));
     if (loader->Cut())
         why << GetLangStrFmt(QStringLiteral("sNotesParagraphTooLong"),
             { QLocale().toString(TmtNotesLoader::ParagraphCharacters()),

@@ -3,6 +3,7 @@
 #include "kz/KzProgressU.h"
 #include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/mtNotesEditorU.h"
+#include "platform/mtMemoryRoomU.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfUtils.h"
 #include "storage/import/mmRichImportU.h"
@@ -105,9 +106,13 @@ void TmtNotesLoader::ReadPart(TRead& aRead)
 {
     std::unique_ptr<QTextDocument> doc = std::make_unique<TmmSealedTextDocument>();
     doc->setUndoRedoEnabled(false);
+    // Read while there is room (Qt makes the document without checking its
+    // allocations), and stopped once the reading is abandoned.
+    MtEnsureMemoryRoom(kMtDocumentStepRoom);
     const TmtRtfReadResult r = TmtRtfReader::ReadStored(aRead.Notes, doc.get(), aRead.Pixels, [&aRead] {
         if (aRead.Abandoned.load())
             throw EKzCancelled();
+        MtEnsureMemoryRoom(kMtDocumentStepRoom);
     });
     // Not RTF: the notes of very old maps are plain text.
     if (!r.Ok)
@@ -157,7 +162,7 @@ void TmtNotesLoader::Start(const QByteArray& aNotes, double aFontScale)
     Stop();
     FCut = false;
     FPicturesLeftOut = false;
-    FFailed = false;
+    FFailure = nullptr;
     QTextDocument* doc = FEdit->document();
     // A load is no edit: no undo step, and the history starts afresh.
     doc->setUndoRedoEnabled(false);
@@ -226,7 +231,7 @@ void TmtNotesLoader::Reset()
     Stop();
     FCut = false;
     FPicturesLeftOut = false;
-    FFailed = false;
+    FFailure = nullptr;
 }
 
 void TmtNotesLoader::Deliver(const std::shared_ptr<TRead>& aRead)
@@ -260,6 +265,9 @@ void TmtNotesLoader::Slice()
         QTextDocument* doc = FEdit->document();
         QTextCursor at(doc);
         at.movePosition(QTextCursor::End);
+        // A slice stops cleanly while there is room to say so: Qt lays the
+        // notes out without checking its allocations.
+        MtEnsureMemoryRoom(kMtDocumentStepRoom);
         // The caret stays where it is (at the start, or where the person put
         // it): what goes in at the end would take it along.
         const QTextCursor caret = FEdit->textCursor();
@@ -307,8 +315,8 @@ void TmtNotesLoader::End()
     QTextDocument* doc = FEdit->document();
     FCut = read && read->Cut;
     FPicturesLeftOut = read && read->PicturesLeftOut;
-    FFailed = read && read->Error;
-    if (FFailed) {
+    FFailure = read ? read->Error : nullptr;
+    if (FFailure) {
         // What came in of notes that failed half-way is not shown.
         try {
             doc->clear();

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -73,11 +74,12 @@ public:
 
     // After a load: the notes are shown as stored (no paragraph cut, no
     // picture left out).
-    bool ShownAsStored() const { return !FCut && !FPicturesLeftOut && !FFailed; }
+    bool ShownAsStored() const { return !FCut && !FPicturesLeftOut && !FFailure; }
     bool Cut() const { return FCut; }
     bool PicturesLeftOut() const { return FPicturesLeftOut; }
-    // The notes could not be read (memory ran out): the editor is empty.
-    bool Failed() const { return FFailed; }
+    // Why the notes could not be read (memory ran out); the editor is then
+    // empty. None after a load that succeeded.
+    std::exception_ptr Failure() const { return FFailure; }
     // The paragraph limits in force (characters, runs) and the pictures' pixels.
     static qint64 ParagraphCharacters();
     static int ParagraphRuns();
@@ -104,5 +106,5 @@ private:
     bool FAllAtOnce = false;
     bool FCut = false;
     bool FPicturesLeftOut = false;
-    bool FFailed = false;
+    std::exception_ptr FFailure;
 };

@@ -1,6 +1,7 @@
 // Reader of the stored document form (grammar and limits in mmDocXmlU.h).
 
 #include "common/MyUtilsLang.h"
+#include "platform/mtMemoryRoomU.h"
 #include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlPriv.h"
 #include "storage/docxml/mmDocXmlU.h"
@@ -718,6 +719,9 @@ bool TmmDocXmlReader::ReadOn(int aCharacters)
 {
     if (FDone)
         return true;
+    // A step stops cleanly (std::bad_alloc) while there is room to say so:
+    // Qt lays the document out without checking its allocations.
+    MtEnsureMemoryRoom(kMtDocumentStepRoom);
     // One edit: the document tells its watchers and its layout once.
     QTextCursor edit(FDoc);
     edit.beginEditBlock();
