@@ -19,6 +19,7 @@
 #include "BenchWaitMeter.h"
 #include "ProgramBenchHost.h"
 
+#include "controller/mtAppDocsU.h"
 #include "kz/mtUiServices.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/notes/NotesSidebar.h"
@@ -123,7 +124,10 @@ void BM_Blink(benchmark::State& state, bool aNotes)
     TBlinks blinks;
     for (auto _ : state) {
         state.PauseTiming();
+        // Every map closed, none saved.
+        gHost->Ui.MessageAnswers = QList<int>(8, mrNo);
         AppDocs().CloseAllDocuments();
+        gHost->Ui.MessageAnswers.clear();
         DrainEvents();
         host.Open();
         host.SelectOnly(host.Map->GetRootTopic()->GetFirstChild());

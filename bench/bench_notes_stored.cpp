@@ -95,6 +95,17 @@ struct TNotesBenchHost {
         TfrmNotesSidebar* s = Side();
         return s && s->Topic() == aTopic && s->NotesRead() && !s->Editor()->Loader()->Loading();
     }
+    // The maps closed (aFile's only, or all), none saved.
+    void Close(const QString& aFile = QString())
+    {
+        Ui.MessageAnswers = QList<int>(8, mrNo);
+        if (aFile.isEmpty())
+            AppDocs().CloseAllDocuments();
+        else
+            AppDocs().CloseMapByFilePath(aFile);
+        Ui.MessageAnswers.clear();
+        DrainEvents();
+    }
     static void RunUntil(const std::function<bool()>& aDone)
     {
         QElapsedTimer limit;
@@ -142,6 +153,9 @@ void BM_Notes(benchmark::State& state, const std::function<QByteArray()>& aRtf)
     for (auto _ : state) {
         TProgramHost& host = gHost->Host;
         const QString file = host.Dir.filePath(QStringLiteral("notes.vbrk"));
+        // The notes in the central topic, selected as the map opens; in the
+        // map that stays open meanwhile another topic is selected (the
+        // panel, shown, needs a map to show at).
         {
             TMindMap* map = host.Map;
             TmtUpdateScope scope(map);
@@ -150,23 +164,23 @@ void BM_Notes(benchmark::State& state, const std::function<QByteArray()>& aRtf)
         }
         DrainEvents();
         TmmXmlStorer().SaveToFile(host.Map, file, 5);
+        host.SelectOnly(host.Map->GetRootTopic()->GetFirstChild());
         const auto opened = [&] {
             TMindMap* m = TmtApp::Instance().ActiveMindMap();
             return m && m->GetFileName() == file;
         };
 
         // Opened with the panel hidden, then shown.
-        AppDocs().CloseAllDocuments();
         gHost->ShowPanel(false);
         hidden = Measure([&] { TmtShell::OpenCommandLineMap(file); }, opened);
-        AppDocs().CloseAllDocuments();
+        gHost->Close(file);
         gHost->ShowPanel(true);
-        DrainEvents();
         open = Measure([&] { TmtShell::OpenCommandLineMap(file); },
             [&] { return opened() && gHost->NotesIn(TmtApp::Instance().ActiveMindMap()->GetRootTopic()); });
 
         // Selected with the panel shown.
         TMindMap* map = TmtApp::Instance().ActiveMindMap();
+        host.Map = map;
         TmmTopic* root = map->GetRootTopic();
         TmmTopic* other = root->GetFirstChild();
         host.SelectOnly(other);
@@ -179,8 +193,7 @@ void BM_Notes(benchmark::State& state, const std::function<QByteArray()>& aRtf)
                 [&] { host.SelectOnly(other); }, [&] { return root->GetExtraNotesText() != before; });
         }
         state.PauseTiming();
-        AppDocs().CloseAllDocuments();
-        DrainEvents();
+        gHost->Close();
         host.Open();
         state.ResumeTiming();
     }
