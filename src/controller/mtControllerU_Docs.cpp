@@ -13,6 +13,7 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
+#include "common/mtOutOfMemoryU.h"
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
@@ -109,6 +110,9 @@ void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
                         link->SetCaption(TmmXmlWriter::XmlText(link->Caption()));
                         link->SetUrl(TmmXmlWriter::XmlText(link->Url()));
                     }
+                if (const QString notes = TmmXmlWriter::XmlText(t->GetExtraNotesText());
+                    notes.size() != t->GetExtraNotesText().size())
+                    t->SetExtraNotesText(notes);
                 THashedTagList* tags = t->GetTags();
                 if (const QString saved = TmmXmlStorer::TagsAsSaved(*tags); saved != tags->Text()) {
                     tags->SetText(saved);
@@ -265,6 +269,12 @@ bool TmtAppDocs::LoadDocFromFile(const QString& aFileName, bool addToMruList, bo
 
 bool TmtAppDocs::OpenMapFile(const QString& aFileName)
 {
+    const auto tellNotOpened = [this](const QString& aMessage) {
+        if (FCollectedOpenErrors)
+            FCollectedOpenErrors->append(aMessage);
+        else
+            mtHelper->MsgBoxErr(aMessage);
+    };
     mtctl::TBusyScope busy(FApp);
     std::unique_ptr<TMindMap> map;
     IAppMainForm* form = FServices.MainForm;
@@ -286,25 +296,47 @@ bool TmtAppDocs::OpenMapFile(const QString& aFileName)
         return false;
     } catch (...) {
         // The reader raises with the reason; the user sees it with the file's name.
-        const QString msg
-            = QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage());
-        if (FCollectedOpenErrors)
-            FCollectedOpenErrors->append(msg);
-        else
-            mtHelper->MsgBoxErr(msg);
+        const QString msg = MtIsOutOfMemory(std::current_exception())
+            ? MtMapOutOfMemoryText(aFileName)
+            : QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), CurrentExceptionMessage());
+        tellNotOpened(msg);
         return false;
     }
     if (!map)
         return false;
     TMindMap* raw = map.get();
     bool opened = false;
-    {
+    std::exception_ptr failed;
+    try {
         // Declared after the owner, so the bracket closes while the map still lives.
         TmtUpdateScope scope(raw);
         RegisterSidebarObservers(raw);
         opened = OpenDocInNewTab(map);
+    } catch (...) {
+        failed = std::current_exception();
     }
-    return opened;
+    if (!failed)
+        return opened;
+    if (!map) {
+        // In its tab already: what failed after is told.
+        tellNotOpened(
+            QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), MtExceptionText(failed)));
+        return true;
+    }
+    // Showing the map failed (its views, its document): it is not opened.
+    // What heard of it lets it go before it is freed; the maps open before
+    // are untouched.
+    try {
+        map->NotifyAboutToClose();
+        map->NotifyAfterClose();
+    } catch (...) {
+    }
+    map.reset();
+    MmReleaseFreedMemorySoon();
+    tellNotOpened(MtIsOutOfMemory(failed)
+            ? MtMapOutOfMemoryText(aFileName)
+            : QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(aFileName), MtExceptionText(failed)));
+    return false;
 }
 
 bool TmtAppDocs::ShowHomemap(bool IgnoreIfMissing)

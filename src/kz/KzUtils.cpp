@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sched.h>
 #include <stdexcept>
@@ -193,6 +194,9 @@ QString ExceptionMessage(const std::exception& e)
 {
     if (const auto* ex = dynamic_cast<const Exception*>(&e))
         return ex->Message();
+    // Said as a person understands it, not by the exception's name.
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("Memory ran out.");
     return QString::fromUtf8(e.what());
 }
 

@@ -12,6 +12,7 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/tasks/CalendarViewForm.h"
 #include "panels/tasks/GanttViewForm.h"
+#include "platform/mtMemoryRoomU.h"
 #include "shell/SearchMapForm.h"
 #include "view/canvas/MMViewForm.h"
 #include "view/outline/OutlineViewFormU.h"
@@ -25,10 +26,35 @@
 
 TfrmMMViewCntr::TfrmMMViewCntr(
     QWidget* aParent, std::unique_ptr<TMindMap> aMindMap, IAppMainForm* aAppMainForm)
+    : TfrmMMViewCntr(aParent, aMindMap, aAppMainForm, TGiveBackOnFailure())
+{
+}
+
+TfrmMMViewCntr::TfrmMMViewCntr(
+    QWidget* aParent, std::unique_ptr<TMindMap>& aMindMap, IAppMainForm* aAppMainForm, TGiveBackOnFailure)
     : TfrmBase(aParent)
     , FMindMap(std::move(aMindMap))
     , FAppMainForm(aAppMainForm)
 {
+    try {
+        Construct();
+    } catch (...) {
+        // Nothing made stays registered with the map, and the map goes back
+        // to the one who handed it in, before the widgets go.
+        try {
+            Teardown();
+        } catch (...) {
+        }
+        aMindMap = std::move(FMindMap);
+        throw;
+    }
+}
+
+void TfrmMMViewCntr::Construct()
+{
+    // Qt makes the views without checking its allocations: a map read into
+    // nearly all the room left is not shown (the caller says memory ran out).
+    MtEnsureMemoryRoom(kMtMapViewsRoom);
     setObjectName(QStringLiteral("frmMMViewCntr"));
     FLayout = new QVBoxLayout(this);
     FLayout->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +95,14 @@ TfrmMMViewCntr::TfrmMMViewCntr(
         SwitchToMindMapView();
     if (FMindMap->GetWasDocEditorOpen())
         ShowDocEditor(false);
+    if (ConstructionProbe())
+        ConstructionProbe()();
+}
+
+std::function<void()>& TfrmMMViewCntr::ConstructionProbe()
+{
+    static std::function<void()> probe;
+    return probe;
 }
 
 void TfrmMMViewCntr::FitPageToLoadedContent()
@@ -92,18 +126,24 @@ void TfrmMMViewCntr::FitPageToLoadedContent()
 
 TfrmMMViewCntr::~TfrmMMViewCntr()
 {
+    Teardown();
+    FMindMap.reset();
+}
+
+void TfrmMMViewCntr::Teardown()
+{
     if (FSearchMapForm)
         delete FSearchMapForm.data();
     CloseViews();
     if (FDocEditorTabs) {
-        FMindMap->UnregisterObserver(FDocEditorTabs);
+        if (FMindMap)
+            FMindMap->UnregisterObserver(FDocEditorTabs);
         delete FDocEditorTabs;
         FDocEditorTabs = nullptr;
     }
     if (FRegistered && FMindMap)
         FMindMap->UnregisterObserver(this);
     FRegistered = false;
-    FMindMap.reset();
 }
 
 void TfrmMMViewCntr::CloseViews()

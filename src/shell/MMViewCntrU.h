@@ -39,9 +39,20 @@ class TfrmMMViewCntr : public TfrmBase, public IMMViewCntr, public IMindMapViewO
     Q_OBJECT
 public:
     // Takes over aMindMap (never nullptr) and opens the view the map was last
-    // shown in (the mind-map view while no other view exists).
+    // shown in (the mind-map view while no other view exists). When that
+    // fails (memory runs out while the views or the document are made), what
+    // was made goes again, the map unregistered from it, before the failure
+    // is raised (the map then goes too).
     TfrmMMViewCntr(QWidget* aParent, std::unique_ptr<TMindMap> aMindMap, IAppMainForm* aAppMainForm);
+    // The same, aMindMap getting the map back when construction fails.
+    struct TGiveBackOnFailure { };
+    TfrmMMViewCntr(QWidget* aParent, std::unique_ptr<TMindMap>& aMindMap, IAppMainForm* aAppMainForm,
+        TGiveBackOnFailure);
     ~TfrmMMViewCntr() override;
+
+    // Called at the end of every construction, views and document shown
+    // (tests make construction fail there, as memory running out would).
+    static std::function<void()>& ConstructionProbe();
 
     // Called after every change notification of the map that the tab caption
     // or the command states may follow (the main window updates its actions).
@@ -106,6 +117,11 @@ public:
         TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
 
 private:
+    // Frees the views, the find bar and the document editor and unregisters
+    // the container from the map (the map stays).
+    void Teardown();
+    // The construction proper (see the constructor).
+    void Construct();
     // Grows or re-centres the page of a map whose topics lie outside it.
     void FitPageToLoadedContent();
     void EnsureOutlineViewIsCreated();

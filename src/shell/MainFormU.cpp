@@ -201,7 +201,16 @@ bool TfrmMain::AddDocToPageControl(TMindMap* aDoc)
     if (!aDoc)
         return false;
     TmtStartupTrace::Mark("read");
-    auto* cntr = new TfrmMMViewCntr(nullptr, std::unique_ptr<TMindMap>(aDoc), this);
+    // The caller owns the map until the tab holds it: a container that
+    // cannot be made hands it back, and the failure goes to the caller.
+    std::unique_ptr<TMindMap> owner(aDoc);
+    TfrmMMViewCntr* cntr = nullptr;
+    try {
+        cntr = new TfrmMMViewCntr(nullptr, owner, this, TfrmMMViewCntr::TGiveBackOnFailure());
+    } catch (...) {
+        (void)owner.release();
+        throw;
+    }
     cntr->OnMapNotified = [this] { RequestActionsUpdate(); };
     const int index = FPcTabs->addTab(cntr, cntr->TabCaption());
     FPcTabs->setTabToolTip(index, aDoc->GetFileName());

@@ -519,7 +519,13 @@ private:
             a.Plain(K::ExtraNotes, id);
             w.EndElement();
             AddEntry(PartName(K::NotesFolder, id), *notes);
-            w.CData(TmtHelperText::RemoveXmlUnsupportedCtrlChar(t->GetExtraNotesText()));
+            // The notes' text, what search, the filter and the exports read,
+            // without what XML cannot hold; the topic is named when it lost
+            // some (the stream keeps them).
+            const QString& text = t->GetExtraNotesText();
+            if (!TmmXmlWriter::IsXmlText(text) && FStripped)
+                FStripped->append(TopicPartWhat("the notes of", t));
+            w.CData(text);
         }
         if (const QByteArray* doc = t->Document().GetDocContent()) {
             const QString name = NewPartId() + QStringLiteral(".xml");

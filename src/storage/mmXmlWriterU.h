@@ -8,8 +8,8 @@
 // other than TAB, LF and CR, U+FFFE, U+FFFF, an unpaired surrogate) is left
 // out; in an attribute this is noted (see TakeStripped), so that the caller
 // can tell whose text lost it. In CDATA text such characters are left out
-// without a note (the notes text, a copy of the notes, drops them). A CDATA
-// text that holds "]]>" is split into two sections at that point.
+// too; a caller that tells whose text lost them asks IsXmlText first. A
+// CDATA text that holds "]]>" is split into two sections at that point.
 
 #include <QByteArray>
 #include <QString>

@@ -139,7 +139,8 @@ private Q_SLOTS:
     // save says nothing.
     void controlCharacterSavesAndIsTold_data()
     {
-        QTest::addColumn<int>("part"); // 0 the caption, 1 a hyperlink's caption, 2 the tags
+        QTest::addColumn<int>(
+            "part"); // 0 the caption, 1 a hyperlink's caption, 2 the tags, 3 the notes' text
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kept"); // the part as saved and as the map holds it after the save
         QTest::addColumn<QString>("named");
@@ -149,6 +150,8 @@ private Q_SLOTS:
                                    << u"a hyperlink of the topic \"Alpha\""_qs;
         QTest::newRow("tags") << 2 << QString::fromUtf16(u"ur\uFFFEgent\r\n\uFFFF\r\nlater")
                               << u"urgent\r\nlater\r\n"_qs << u"the tags of the topic \"Alpha\""_qs;
+        QTest::newRow("notes") << 3 << QString::fromUtf16(u"the bell\u0007 rings") << u"the bell rings"_qs
+                               << u"the notes of the topic \"Alpha\""_qs;
     }
     void controlCharacterSavesAndIsTold()
     {
@@ -161,6 +164,8 @@ private Q_SLOTS:
                 return aTopic->GetText().join(u"\r\n"_qs);
             if (part == 1)
                 return aTopic->GetHyperlinkList()->Items(0)->Caption();
+            if (part == 3)
+                return aTopic->GetExtraNotesText();
             return aTopic->GetTags()->Text();
         };
         QTemporaryDir dir;
@@ -175,6 +180,8 @@ private Q_SLOTS:
             else if (part == 1)
                 topic->AddHyperlink(
                     new TmmHyperLink(QStringLiteral("https://example.org/"), text, false), false);
+            else if (part == 3)
+                topic->AddExtraNotes(QByteArray("{\\rtf1 the bell\\'07 rings}"), text);
             else
                 topic->GetTags()->SetText(text);
         }

@@ -717,10 +717,10 @@ private Q_SLOTS:
         QCOMPARE(storer.LastSaveStripped(), QStringList());
     }
 
-    // The text copy of the notes loses what XML cannot hold (control
-    // characters, U+FFFE, U+FFFF, halves of surrogate pairs) without a word:
-    // the notes themselves keep every character, the save goes on and names
-    // nothing.
+    // The text copy of the notes (what search, the filter and the exports
+    // read) loses what XML cannot hold (control characters, U+FFFE, U+FFFF,
+    // halves of surrogate pairs), and the storer names the topic whose notes
+    // lost it: the notes themselves keep every character, the save goes on.
     void notesTextCopyLosesWhatXmlCannotHold_data()
     {
         QTest::addColumn<QString>("notesText");
@@ -742,7 +742,7 @@ private Q_SLOTS:
         topic->AddExtraNotes(rtf, notesText);
         TmmXmlStorer storer;
         QVERIFY(storer.SaveToFile(map.get(), file, 5));
-        QCOMPARE(storer.LastSaveStripped(), QStringList());
+        QCOMPARE(storer.LastSaveStripped(), QStringList { u"the notes of the topic \"Folded\""_qs });
         std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
         TmmTopic* read = GlyphsOf<TmmTopic>(back.get()).at(2);
         QCOMPARE(read->GetExtraNotesText(), saved);

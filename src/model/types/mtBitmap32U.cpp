@@ -1,8 +1,10 @@
 #include "model/types/mtBitmap32U.h"
 
 #include "kz/KzFileUtils.h"
+#include "platform/mtPictureReaderU.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QtEndian>
 #include <cstring>
@@ -52,6 +54,14 @@ TColor32 MergePixel(TColor32 F, TColor32 B, uint32_t aMaster)
 
 QImage ReadWithLimits(QImageReader& aReader, QString* aError)
 {
+    // A PNG whose chunks claim more bytes than there are would make the
+    // decoder allocate what they claim before it reads them.
+    if (QIODevice* d = aReader.device();
+        d && d->peek(8).startsWith("\x89PNG\r\n\x1a\n") && !TmtPictureReader::PngChunksFit(*d)) {
+        if (aError)
+            *aError = QStringLiteral("Picture damaged");
+        return {};
+    }
     const QSize sz = aReader.size();
     if (sz.isValid() && !SizeAllowed(sz.width(), sz.height())) {
         if (aError)
@@ -271,7 +281,13 @@ bool TmtBitmap32::SaveToFile(const QString& aFileName) const
 
 QImage TmtBitmap32::ReadPictureFile(const QString& aFileName, QString* aError)
 {
-    QImageReader reader(aFileName);
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (aError)
+            *aError = file.errorString();
+        return {};
+    }
+    QImageReader reader(&file);
     return ReadWithLimits(reader, aError);
 }
 

@@ -19,6 +19,7 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtRichTextUiU.h"
+#include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
@@ -195,6 +196,17 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
     // Text within the same limits, put in in slices.
     if (aSource->hasText()) {
         Import(TmtDocImportSource::ClipboardText(aSource->text()));
+        return;
+    }
+    if (aSource->hasImage()) {
+        // Read within the pictures' bounds before a decoder sees it.
+        const QImage image = TmtPictureReader::FromMimeData(
+            *aSource, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
+        if (image.isNull())
+            return;
+        QMimeData checked;
+        checked.setImageData(image);
+        TmtTextEdit::insertFromMimeData(&checked);
         return;
     }
     TmtTextEdit::insertFromMimeData(aSource);

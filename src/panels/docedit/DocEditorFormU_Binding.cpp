@@ -3,6 +3,7 @@
 // copy on a worker).
 
 #include "common/MyUtilsLang.h"
+#include "common/mtOutOfMemoryU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzWaitCursorU.h"
@@ -195,9 +196,17 @@ void TfrmDocEditor::LoadSlice()
             FLoadTimer->start();
     } catch (...) {
         // What came in stays, as far as it came.
+        const std::exception_ptr error = std::current_exception();
         StopLoading();
         RestoreScrollBar();
-        KzReportCurrentException(QStringLiteral("TfrmDocEditor.LoadSlice"));
+        if (!MtIsOutOfMemory(error)) {
+            KzReportCurrentException(QStringLiteral("TfrmDocEditor.LoadSlice"));
+            return;
+        }
+        // Memory ran out: not the document stored, never written back.
+        FUnreadable = true;
+        edtDoc->setReadOnly(true);
+        ShowContentMessage(GetLangStrFmt(QStringLiteral("sDocEditorUnreadable"), { MtExceptionText(error) }));
     }
 }
 

@@ -2,8 +2,10 @@
 // page breaks, pasting, symbols, notes, fields, bookmarks and captions.
 
 #include "panels/docedit/mtDocEditorCommandsU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
+#include "platform/mtPictureReaderU.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -214,7 +216,12 @@ bool TmtDocEditorCommands::PasteAs(const QMimeData* aData, const QString& aForma
     if (!Editable() || !aData)
         return false;
     if (aFormat == QLatin1String("image") && aData->hasImage()) {
-        InsertPicture(qvariant_cast<QImage>(aData->imageData()));
+        // Read within the pictures' bounds before a decoder sees it.
+        const QImage image = TmtPictureReader::FromMimeData(
+            *aData, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
+        if (image.isNull())
+            return false;
+        InsertPicture(image);
         return true;
     }
     // The chosen format alone, pasted as Ctrl+V pastes it: within the

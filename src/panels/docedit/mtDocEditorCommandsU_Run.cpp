@@ -5,16 +5,17 @@
 #include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorDialogsU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/mtDocInspectStylesU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
+#include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFontDialog>
-#include <QImageReader>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -270,13 +271,9 @@ void TmtDocEditorCommands::RunInsertPicture()
             QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)"));
     if (file.isEmpty())
         return;
-    QImageReader reader(file);
-    const QSize size = reader.size();
-    QImage img;
     // The limits of the stored form, checked before the pixels are decoded.
-    if (size.width() <= TmmDocXml::kMaxPictureSide && size.height() <= TmmDocXml::kMaxPictureSide
-        && qint64(size.width()) * size.height() <= TmmDocXml::kMaxPicturePixels)
-        img = reader.read();
+    const QImage img = TmtPictureReader::ReadFile(
+        file, MtDocImportLimits().MaxFileBytes, TmmDocXml::kMaxPictureSide, TmmDocXml::kMaxPicturePixels, {});
     if (img.isNull()) {
         UiService().MessageBox(GetLangStrFmt(QStringLiteral("sDocEditorPictureFailed"), { file }), QString(),
             MB_OK | MB_ICONERROR);

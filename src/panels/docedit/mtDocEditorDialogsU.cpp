@@ -3,13 +3,15 @@
 #include "panels/docedit/mtDocEditorDialogsU.h"
 #include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocEditorDialogsPriv.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
+#include "platform/mtPictureReaderU.h"
+#include "storage/docxml/mmDocXmlU.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -246,13 +248,9 @@ bool RunBackgroundDialog(QWidget* aParent, QColor& aColor, QImage& aPicture, int
             QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
         if (file.isEmpty())
             return;
-        QImageReader reader(file);
         // The limits of the stored form, checked before the pixels are decoded.
-        const QSize size = reader.size();
-        QImage img;
-        if (size.isValid() && size.width() <= 16384 && size.height() <= 16384
-            && qint64(size.width()) * size.height() <= 64LL * 1024 * 1024)
-            img = reader.read();
+        const QImage img = TmtPictureReader::ReadFile(file, MtDocImportLimits().MaxFileBytes,
+            TmmDocXml::kMaxPictureSide, TmmDocXml::kMaxPicturePixels, {});
         if (img.isNull()) {
             UiService().MessageBox(GetLangStrFmt(QStringLiteral("sDocEditorPictureFailed"), { file }),
                 QString(), MB_OK | MB_ICONERROR);

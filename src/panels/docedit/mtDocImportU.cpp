@@ -2,10 +2,12 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtOutOfMemoryU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
+#include "model/map/mmMemoryReleaseU.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -252,36 +254,6 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
     aRead.PlainText = kind == TmmRichKind::Text && !(file && IsWord(aSource.FileName));
 }
 
-// The slices of aDoc: ranges of about aChars characters that end before a
-// paragraph of the top level, never inside a table or a list (a list cut
-// in two would go in as two lists, numbered each from the start).
-QList<QPair<int, int>> DocPieces(const QTextDocument& aDoc, int aChars)
-{
-    QList<QPair<int, int>> out;
-    const int end = aDoc.characterCount() - 1;
-    int from = 0;
-    int listsEnd = -1; // where the last item of the lists met so far stands
-    bool afterBlock = false; // the previous child of the root is a paragraph
-    QTextFrame* const root = aDoc.rootFrame();
-    for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
-        const QTextBlock b = it.currentBlock();
-        if (!b.isValid()) {
-            afterBlock = false;
-            continue;
-        }
-        if (afterBlock && b.position() - from >= aChars && b.position() > listsEnd && !b.textList()) {
-            out.append({ from, b.position() });
-            from = b.position();
-        }
-        if (const QTextList* list = b.textList())
-            listsEnd = std::max(listsEnd, list->item(list->count() - 1).position());
-        afterBlock = true;
-    }
-    if (end > from || out.isEmpty())
-        out.append({ from, end });
-    return out;
-}
-
 // The same for plain text: ranges that end after a line end.
 QList<QPair<int, int>> TextPieces(const QString& aText, int aChars)
 {
@@ -305,7 +277,7 @@ void PlanInsertion(TImportRead& aRead)
         aRead.Plain = part.toPlainText();
         aRead.Slices = TextPieces(aRead.Plain, sliceChars);
     } else {
-        aRead.Slices = DocPieces(part, sliceChars);
+        aRead.Slices = MtDocPieces(part, sliceChars);
         aRead.Pictures = TmmRichImport::PicturePlaces(part);
     }
     if (aRead.Slices.isEmpty())
@@ -586,6 +558,33 @@ TmtDocImportSource TmtDocImportSource::ClipboardText(const QString& aText)
     return s;
 }
 
+QList<QPair<int, int>> MtDocPieces(const QTextDocument& aDoc, int aChars)
+{
+    QList<QPair<int, int>> out;
+    const int end = aDoc.characterCount() - 1;
+    int from = 0;
+    int listsEnd = -1; // where the last item of the lists met so far stands
+    bool afterBlock = false; // the previous child of the root is a paragraph
+    QTextFrame* const root = aDoc.rootFrame();
+    for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid()) {
+            afterBlock = false;
+            continue;
+        }
+        if (afterBlock && b.position() - from >= aChars && b.position() > listsEnd && !b.textList()) {
+            out.append({ from, b.position() });
+            from = b.position();
+        }
+        if (const QTextList* list = b.textList())
+            listsEnd = std::max(listsEnd, list->item(list->count() - 1).position());
+        afterBlock = true;
+    }
+    if (end > from || out.isEmpty())
+        out.append({ from, end });
+    return out;
+}
+
 TmtDocImportTuning& MtDocImportTuning()
 {
     static TmtDocImportTuning tuning;
@@ -663,9 +662,15 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
         if (ImportTracing())
             std::fprintf(stderr, "import: inserted in %lld ms\n", static_cast<long long>(clock.restart()));
     } catch (const EKzCancelled&) {
+        // What was read goes back to the system.
+        MmReleaseFreedMemorySoon();
         return false;
     } catch (const std::exception& e) {
-        TellNotInserted(name, QString::fromUtf8(e.what()));
+        const std::exception_ptr error = std::current_exception();
+        // A refused file, or memory that ran out, frees what was read first.
+        read.Doc.reset();
+        MmReleaseFreedMemorySoon();
+        TellNotInserted(name, MtIsOutOfMemory(error) ? MtExceptionText(error) : QString::fromUtf8(e.what()));
         return false;
     }
     return true;

@@ -31,6 +31,8 @@
 #include "storage/import/mmRichImportU.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -89,6 +91,12 @@ TmtDocImportTuning& MtDocImportTuning();
 
 // The limits of the document editor.
 TmmRichImportLimits MtDocImportLimits();
+
+// The pieces aDoc goes into an editor by: ranges [first, second) of about
+// aChars characters that end before a paragraph of the top level, never
+// inside a table or a list (a list cut in two would go in as two lists,
+// numbered each from the start).
+QList<QPair<int, int>> MtDocPieces(const QTextDocument& aDoc, int aChars);
 
 // Reads aSource and puts it in place of aTarget.Edit's selection (see
 // above). True when the content went in; false when it was refused or could

@@ -1,6 +1,7 @@
 #include "panels/docedit/mtDocObjectsU.h"
 
 #include "panels/docedit/mtDocTurnedCellsU.h"
+#include "panels/richtext/mtPictureObjectU.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -197,6 +198,8 @@ TmtDocObjectPainter::TmtDocObjectPainter(QTextDocument* aDoc)
     , FDoc(aDoc)
 {
     RegisterHandlers();
+    // Pictures drawn from a cache, not copied at every paint.
+    TmtPictureObjectHandler::Install(aDoc);
     connect(aDoc, &QTextDocument::documentLayoutChanged, this, &TmtDocObjectPainter::RegisterHandlers);
     connect(aDoc, &QTextDocument::contentsChange, this, &TmtDocObjectPainter::DocumentChanging);
     connect(aDoc, &QTextDocument::contentsChanged, this, &TmtDocObjectPainter::DocumentChanged);

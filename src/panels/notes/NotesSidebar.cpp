@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtOutOfMemoryU.h"
 #include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
@@ -13,10 +14,13 @@
 #include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/NotesFindDialog.h"
 #include "panels/notes/mtNotesEditorU.h"
+#include "panels/notes/mtNotesLoaderU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtIconFont.h"
+#include "platform/mtPictureReaderU.h"
+#include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,6 +33,7 @@
 #include <QFontDialog>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -64,6 +69,14 @@ TfrmNotesSidebar::TfrmNotesSidebar()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(FToolBar);
+    // What keeps notes from being edited (shown otherwise than stored).
+    FLblMessage = new QLabel(this);
+    FLblMessage->setObjectName(QStringLiteral("lblMessage"));
+    FLblMessage->setWordWrap(true);
+    FLblMessage->setMargin(6);
+    FLblMessage->setStyleSheet(QStringLiteral("background:#FFF4CE;color:#5D4000;"));
+    FLblMessage->hide();
+    layout->addWidget(FLblMessage);
     layout->addWidget(FEditor, 1);
 
     CreateActions();
@@ -82,6 +95,7 @@ TfrmNotesSidebar::TfrmNotesSidebar()
     connect(FEditor, &QTextEdit::cursorPositionChanged, this, &TfrmNotesSidebar::UpdateToolbarState);
     connect(FEditor, &QTextEdit::currentCharFormatChanged, this, &TfrmNotesSidebar::UpdateToolbarState);
     connect(FEditor, &TmtNotesEditor::EscapePressed, this, &TfrmNotesSidebar::OnEscape);
+    connect(FEditor->Loader(), &TmtNotesLoader::Loaded, this, &TfrmNotesSidebar::NotesLoaded);
     connect(FEditor, &TmtNotesEditor::UrlClicked, this, [](const QString& aUrl) {
         QString url = aUrl;
         if (url.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
@@ -511,36 +525,104 @@ void TfrmNotesSidebar::SetTopic(TmmTopic* aTopic)
 {
     if (FTopic == aTopic)
         return;
+    // The notes of the topic before stop coming in; what the editor shows
+    // until the new topic's notes are read is never written (it is not
+    // modified).
+    FEditor->Loader()->Reset();
+    FEditor->setReadOnly(false);
+    FLblMessage->hide();
     FTopic = aTopic;
     setEnabled(aTopic != nullptr);
     FEditor->setEnabled(aTopic != nullptr);
     FNotesRead = false;
+    FShownNotes = QByteArray();
 }
 
 void TfrmNotesSidebar::ReadNotesFromSelectedTopic(bool aForcedRead)
 {
     if (!FTopic || (FNotesRead && !aForcedRead))
         return;
+    // A hidden panel reads nothing: the notes are read when it shows
+    // (showEvent), or when a command needs them (EnsureNotesIn).
+    if (!isVisible()) {
+        FNotesRead = false;
+        return;
+    }
+    ReadNotesNow();
+}
+
+void TfrmNotesSidebar::ReadNotesNow()
+{
     const QByteArray* notes = FTopic->GetExtraNotes();
+    // Notes shown as they are stored, unchanged and not coming in: read again
+    // they would show the same.
+    if (notes && FNotesRead && !FEditor->document()->isModified() && !FEditor->Loader()->Loading()
+        && FEditor->Loader()->ShownAsStored() && FShownNotes.isSharedWith(*notes))
+        return;
+    FLblMessage->hide();
+    FNotesRead = true;
     if (notes) {
-        FEditor->LoadRtf(*notes);
-        FNotesRead = true;
+        FShownNotes = *notes;
+        FEditor->LoadStored(*notes);
     } else {
+        FShownNotes = QByteArray();
+        FEditor->Loader()->Reset();
+        FEditor->setReadOnly(false);
         const TmmAppSetting& s = GetAppSetting();
         FEditor->ClearWithFont(s.DefaultNoteFontName, s.DefaultNoteFontSize);
-        if (!FTopic->GetExtraNotesText().isEmpty()) {
+        if (!FTopic->GetExtraNotesText().isEmpty())
             // Notes kept as text only (no stream): shown, and stored as RTF on the next write.
-            FEditor->setPlainText(FTopic->GetExtraNotesText());
-            FEditor->document()->setModified(false);
-        }
+            FEditor->LoadStored(FTopic->GetExtraNotesText().toUtf8());
     }
     UpdateUndoState();
     UpdateToolbarState();
 }
 
+void TfrmNotesSidebar::EnsureNotesIn()
+{
+    if (!FTopic)
+        return;
+    if (!FNotesRead)
+        ReadNotesNow();
+    FEditor->Loader()->Finish();
+}
+
+void TfrmNotesSidebar::NotesLoaded()
+{
+    const TmtNotesLoader* loader = FEditor->Loader();
+    QStringList why;
+    if (const std::exception_ptr failure = loader->Failure())
+        why << (MtIsOutOfMemory(failure)
+                ? GetLangStr(QStringLiteral("sNotesMemoryRanOut"))
+                : GetLangStrFmt(QStringLiteral("sNotesUnreadable"), { MtExceptionText(failure) }));
+    if (loader->Cut())
+        why << GetLangStrFmt(QStringLiteral("sNotesParagraphTooLong"),
+            { QLocale().toString(TmtNotesLoader::ParagraphCharacters()),
+                QLocale().toString(TmtNotesLoader::ParagraphRuns()) });
+    if (loader->PicturesLeftOut())
+        why << GetLangStrFmt(QStringLiteral("sNotesPicturesLeftOut"),
+            { QLocale().toString(TmtNotesLoader::PicturePixels() / 1000000) });
+    if (why.isEmpty()) {
+        FLblMessage->hide();
+    } else {
+        why << GetLangStr(QStringLiteral("sNotesKeptUnchanged"));
+        FLblMessage->setText(why.join(u' '));
+        FLblMessage->show();
+    }
+    UpdateUndoState();
+    UpdateToolbarState();
+}
+
+bool TfrmNotesSidebar::NotesEditable() const
+{
+    return !FEditor->Loader()->Loading() && FEditor->Loader()->ShownAsStored();
+}
+
 bool TfrmNotesSidebar::WriteNotesToTopic()
 {
-    if (!FTopic || !FEditor->document()->isModified())
+    // Notes coming in, or shown otherwise than stored, are not edited: the
+    // topic keeps its notes as they are.
+    if (!FTopic || !NotesEditable() || !FEditor->document()->isModified())
         return false;
     TmmTopic* topic = FTopic;
     if (!topic->GetDoc())
@@ -568,6 +650,7 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
     // A hint that shows already stays: every notification of the map comes
     // here, and setting the text lays the editor out again.
     const auto showHint = [this](const QString& aHint) {
+        FEditor->Loader()->Reset();
         if (FEditor->isEnabled() || FEditor->toPlainText() != aHint)
             FEditor->ShowHintText(aHint);
         FEditor->setEnabled(false);
@@ -577,6 +660,8 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
     } else if (aMap->IsSingleTopicSelected()) {
         FEditor->setEnabled(true);
         if (!FTopic) {
+            FEditor->Loader()->Reset();
+            FEditor->setReadOnly(false);
             FEditor->clear();
             FEditor->document()->setModified(false);
         }
@@ -640,12 +725,20 @@ bool TfrmNotesSidebar::PasteFromClipboard()
 {
     if (!FTopic)
         return false;
+    EnsureNotesIn();
     FEditor->paste();
     return WriteNotesToTopic();
 }
 
 void TfrmNotesSidebar::AppendStringToNotes(const QString& aText)
 {
+    EnsureNotesIn();
+    if (!NotesEditable()) {
+        // Notes shown otherwise than stored take nothing: the text would
+        // reach the topic with what they leave out.
+        UiService().ShowNotification(FLblMessage->text(), ntWarning, 8000);
+        return;
+    }
     QTextCursor c(FEditor->document());
     c.movePosition(QTextCursor::End);
     if (!FEditor->document()->isEmpty())
@@ -655,12 +748,17 @@ void TfrmNotesSidebar::AppendStringToNotes(const QString& aText)
     WriteNotesToTopic();
 }
 
-ImtEditControl* TfrmNotesSidebar::NotesEditor() { return FEditor; }
+ImtEditControl* TfrmNotesSidebar::NotesEditor()
+{
+    EnsureNotesIn();
+    return FEditor;
+}
 
 bool TfrmNotesSidebar::FindAndSelectText(const QString& aText)
 {
     if (aText.isEmpty())
         return false;
+    EnsureNotesIn();
     const QTextCursor found = FEditor->document()->find(aText, 0);
     if (found.isNull())
         return false;
@@ -699,6 +797,19 @@ bool TfrmNotesSidebar::ProcessShortcut(const QKeySequence& aShortcut)
         }
     }
     return result;
+}
+
+QString TfrmNotesSidebar::ContentMessage() const
+{
+    return FLblMessage->isVisibleTo(this) ? FLblMessage->text() : QString();
+}
+
+void TfrmNotesSidebar::showEvent(QShowEvent* aEvent)
+{
+    TfrmBaseSidebar::showEvent(aEvent);
+    // Notes bound while the panel was hidden are read now that it shows.
+    if (FTopic && !FNotesRead)
+        ReadNotesNow();
 }
 
 void TfrmNotesSidebar::SetFocus()
@@ -786,7 +897,9 @@ void TfrmNotesSidebar::DoInsertPicture()
         QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All Files (*)"));
     if (file.isEmpty())
         return;
-    const QImage img(file);
+    // Read within the pictures' bounds before a decoder sees it.
+    const QImage img = TmtPictureReader::ReadFile(file, MtDocImportLimits().MaxFileBytes,
+        TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
     if (img.isNull()) {
         UiService().MessageBox(
             QStringLiteral("%1 is not a picture.").arg(file), QString(), MB_OK | MB_ICONERROR);

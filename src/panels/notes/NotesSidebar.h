@@ -28,6 +28,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -52,10 +53,15 @@ public:
     void SetTopic(TmmTopic* aTopic) override;
     // Loads the bound topic's notes unless they were read already (aForcedRead:
     // also then). A topic without notes gives an empty editor in the default
-    // notes font.
+    // notes font. Long notes come in in slices (TmtNotesLoader); notes shown
+    // otherwise than stored (a paragraph longer than the editor takes,
+    // pictures past its budget) are read-only, with a message, and never
+    // written back. While the panel is hidden nothing is read: the notes are
+    // read when it shows, or when a command needs them.
     void ReadNotesFromSelectedTopic(bool aForcedRead) override;
     // Writes a modified editor into the bound topic (an empty text clears its
-    // notes); True when it wrote or cleared.
+    // notes); True when it wrote or cleared. Notes still coming in, or shown
+    // otherwise than stored, are never written.
     bool WriteNotesToTopic();
     bool PasteFromClipboard() override;
     void AppendStringToNotes(const QString& aText) override;
@@ -90,6 +96,8 @@ public:
     // Named actions: "actBold", "acfFind", ... (nullptr for an unknown name).
     QAction* ActionByName(const QString& aName) const;
     bool NotesRead() const { return FNotesRead; }
+    // The message above the editor ("" when none shows).
+    QString ContentMessage() const;
 
     bool ActionsSuspended() const { return FActionsSuspended; }
 
@@ -99,8 +107,17 @@ public:
 
 protected:
     TfrmNotesSidebar();
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
+    // Reads the bound topic's notes now, the panel shown or not.
+    void ReadNotesNow();
+    // The bound topic's notes all in the editor (read first when they were
+    // not), the window answering meanwhile.
+    void EnsureNotesIn();
+    void NotesLoaded();
+    // The notes are in and shown as stored.
+    bool NotesEditable() const;
     void CreateActions();
     void CreateToolBar();
     QAction* AddAction(const QString& aName, const QString& aCaption, int aIcon, bool aCheckable = false);
@@ -122,6 +139,9 @@ private:
 
     TmtNotesEditor* FEditor;
     QToolBar* FToolBar;
+    QLabel* FLblMessage = nullptr;
+    // The stream the editor shows (shares the topic's bytes until they change).
+    QByteArray FShownNotes;
     QComboBox* FZoomBox = nullptr;
     QToolButton* FAlignButton = nullptr;
     QActionGroup* FAlignGroup = nullptr;

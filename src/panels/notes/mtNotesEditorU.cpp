@@ -1,10 +1,13 @@
 #include "panels/notes/mtNotesEditorU.h"
 #include "panels/docedit/mtDocImportU.h"
+#include "panels/notes/mtNotesLoaderU.h"
 
 #include "panels/richtext/EditorGlobalsModuleU.h"
-#include "platform/rtf/mtRtfReader.h"
+#include "panels/richtext/mtPictureObjectU.h"
+#include "platform/mtPictureReaderU.h"
 #include "platform/rtf/mtRtfUtils.h"
 #include "platform/rtf/mtRtfWriter.h"
+#include "storage/docxml/mmDocXmlU.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -118,8 +121,11 @@ TmtNotesEditor::TmtNotesEditor(QWidget* aParent)
     : TmtTextEdit(aParent)
     // Pasted content never makes the editor read a file.
     , FHighlighter(new TmtNotesHighlighter(MmSealEditorDocument(this)))
+    , FLoader(new TmtNotesLoader(this))
 {
     setObjectName(QStringLiteral("Editor"));
+    // Pictures drawn from a cache, not copied at every paint.
+    TmtPictureObjectHandler::Install(document());
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(true);
     setTabChangesFocus(false);
@@ -187,22 +193,19 @@ void TmtNotesEditor::SetZoomPercent(int aPercent)
     aPercent = std::clamp(aPercent, 50, 300);
     if (aPercent == FZoom)
         return;
+    // Notes coming in are all in first: they are scaled as a whole.
+    FLoader->Finish();
     const double factor = double(aPercent) / FZoom;
     FZoom = aPercent;
     ScaleShown(factor);
 }
 
+void TmtNotesEditor::LoadStored(const QByteArray& aNotes) { FLoader->Start(aNotes, FZoom / 100.0); }
+
 void TmtNotesEditor::LoadRtf(const QByteArray& aRtf)
 {
-    QTextDocument* doc = document();
-    doc->setUndoRedoEnabled(false);
-    const TmtRtfReadResult r = TmtRtfReader::Read(aRtf, doc);
-    if (!r.Ok) // not RTF: the notes of very old maps are plain text
-        doc->setPlainText(QString::fromUtf8(aRtf));
-    ScaleFonts(doc, FZoom / 100.0);
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
-    moveCursor(QTextCursor::Start);
+    LoadStored(aRtf);
+    FLoader->Finish();
 }
 
 QByteArray TmtNotesEditor::SaveRtf() const
@@ -278,6 +281,9 @@ bool TmtNotesEditor::event(QEvent* e)
 
 void TmtNotesEditor::keyPressEvent(QKeyEvent* e)
 {
+    // A key while notes come in waits for the rest of them, and then goes
+    // where the caret is.
+    FLoader->Finish();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         Q_EMIT EscapePressed();
@@ -349,20 +355,22 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         return;
     }
     if (!aSource->hasHtml() && aSource->hasImage()) {
-        const QImage img = qvariant_cast<QImage>(aSource->imageData());
-        if (!img.isNull()) {
-            const QUrl name(
-                QStringLiteral("notesimage:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-            document()->addResource(QTextDocument::ImageResource, name, img);
-            QTextImageFormat f;
-            f.setName(name.toString());
-            f.setWidth(img.width());
-            f.setHeight(img.height());
-            QTextCursor c = textCursor();
-            c.insertImage(f);
-            setTextCursor(c);
+        // Read within the pictures' bounds before a decoder sees it; a
+        // picture that cannot be read so is not pasted.
+        const QImage img = TmtPictureReader::FromMimeData(
+            *aSource, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
+        if (img.isNull())
             return;
-        }
+        const QUrl name(QStringLiteral("notesimage:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        document()->addResource(QTextDocument::ImageResource, name, img);
+        QTextImageFormat f;
+        f.setName(name.toString());
+        f.setWidth(img.width());
+        f.setHeight(img.height());
+        QTextCursor c = textCursor();
+        c.insertImage(f);
+        setTextCursor(c);
+        return;
     }
     if (aSource->hasHtml()) {
         Import(TmtDocImportSource::ClipboardHtml(aSource->html()));

@@ -22,6 +22,7 @@
 #include <QTextEdit>
 
 class QMimeData;
+class TmtNotesLoader;
 struct TmtDocImportSource;
 
 // Marks misspelled words (wavy red underline) and web addresses (blue
@@ -52,7 +53,11 @@ public:
 
     // Replaces the content with RTF (or plain text when aRtf is not RTF); the
     // editor is then unmodified, without undo history, at the current zoom.
+    // Long notes come in in slices (TmtNotesLoader) and the editor is
+    // read-only until they are in; LoadRtf has them in when it returns.
+    void LoadStored(const QByteArray& aNotes);
     void LoadRtf(const QByteArray& aRtf);
+    TmtNotesLoader* Loader() const { return FLoader; }
     // The content as RTF at 100 %.
     QByteArray SaveRtf() const;
     // Empties the editor; new text takes aFontName at aPointSize (at 100 %).
@@ -73,6 +78,8 @@ public:
     bool ImportContent(const TmtDocImportSource& aSource);
 
     TmtNotesHighlighter* Highlighter() const { return FHighlighter; }
+    // Multiplies every font size of aDoc (and its default font) by aFactor.
+    static void ScaleFonts(QTextDocument* aDoc, double aFactor);
     // The web address at a viewport point ("" when none).
     QString UrlAt(const QPoint& aViewportPos) const;
 
@@ -106,11 +113,10 @@ private:
     // in one edit and runs it inside its drop event, where the import's
     // progress window and questions have no place).
     void Import(const TmtDocImportSource& aSource);
-    // Multiplies every font size of aDoc (and its default font) by aFactor.
-    static void ScaleFonts(QTextDocument* aDoc, double aFactor);
     void ScaleShown(double aFactor);
 
     TmtNotesHighlighter* FHighlighter;
+    TmtNotesLoader* FLoader;
     int FZoom = 100;
     QPoint FPressPos;
     bool FInDrop = false;

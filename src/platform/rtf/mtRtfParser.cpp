@@ -83,7 +83,7 @@ TmtRtfReadResult TRtfParser::Run(QByteArrayView data)
         if (FPoll && (++tokens & 4095) == 0)
             FPoll();
         // Past the pictures' budget nothing more is read: the content is refused.
-        if (FPicturesOverLimit) {
+        if (FPicturesOverLimit && !FGoOnPastBudget) {
             ended = true;
             break;
         }

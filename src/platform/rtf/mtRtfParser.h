@@ -21,8 +21,14 @@ class TRtfParser {
 public:
     TRtfParser(QTextDocument* doc, bool decodePictures, bool utf8Literal);
     // Pixels all decoded pictures may hold together (< 0: no bound); the
-    // reading ends at a picture past it and the result says so.
-    void SetPicturePixelBudget(qint64 aPixels) { FPixelBudget = aPixels; }
+    // reading ends at a picture past it and the result says so. With
+    // aGoOn the reading goes on instead, the pictures past it standing as
+    // placeholders.
+    void SetPicturePixelBudget(qint64 aPixels, bool aGoOn = false)
+    {
+        FPixelBudget = aPixels;
+        FGoOnPastBudget = aGoOn;
+    }
     // Footnotes and endnotes become note objects (TmtRtfReader::kNoteObject)
     // instead of being left out.
     void SetReadNotes(bool aOn) { FReadNotes = aOn; }
@@ -133,6 +139,7 @@ private:
     QString FDamage;
     qint64 FPixelBudget = -1;
     bool FPicturesOverLimit = false;
+    bool FGoOnPastBudget = false;
     bool FIgnorable = false; // the previous token was \*
     int FFallback = 0; // characters still to skip after \uN
 

@@ -1,10 +1,10 @@
 #include "platform/rtf/mtRtfParser.h"
 
+#include "platform/mtPictureReaderU.h"
 #include "platform/rtf/mtRtfUtils.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QImageReader>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -523,29 +523,24 @@ void TRtfParser::AppendPictData(QByteArrayView bytes)
 
 QImage TRtfParser::DecodePicture()
 {
+    static const QList<QByteArray> kShown { QByteArrayLiteral("png"), QByteArrayLiteral("jpeg") };
     QBuffer buf;
     buf.setData(FPict.Data);
     if (!buf.open(QIODevice::ReadOnly))
         return QImage();
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray fmt = reader.format();
-    if (fmt != "png" && fmt != "jpeg" && fmt != "jpg")
-        return QImage();
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > TmtRtfReader::kMaxPictureSide
-        || size.height() > TmtRtfReader::kMaxPictureSide
-        || qint64(size.width()) * size.height() > kMaxPicturePixels)
+    // The size from the header, checked before any decoder allocates.
+    const TmtPictureHeader header = TmtPictureReader::Header(buf, kShown);
+    if (!header.IsValid() || header.Size.width() > TmtRtfReader::kMaxPictureSide
+        || header.Size.height() > TmtRtfReader::kMaxPictureSide || header.Pixels() > kMaxPicturePixels)
         return QImage();
     if (FPixelBudget >= 0) {
-        const qint64 pixels = qint64(size.width()) * size.height();
-        if (pixels > FPixelBudget) {
+        if (header.Pixels() > FPixelBudget) {
             FPicturesOverLimit = true;
             return QImage();
         }
-        FPixelBudget -= pixels;
+        FPixelBudget -= header.Pixels();
     }
-    return reader.read();
+    return TmtPictureReader::Read(buf, TmtRtfReader::kMaxPictureSide, kMaxPicturePixels, kShown);
 }
 
 void TRtfParser::FinishPicture()

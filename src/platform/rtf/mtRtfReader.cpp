@@ -11,7 +11,8 @@
 namespace {
 
 TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePictures, bool utf8Literal,
-    qint64 maxPixels = -1, bool notes = false, const std::function<void()>& poll = {})
+    qint64 maxPixels = -1, bool notes = false, const std::function<void()>& poll = {},
+    bool pastBudget = false)
 {
     // The reader's edits are not the user's: no undo steps, and the previous
     // undo history goes with the previous content.
@@ -23,7 +24,7 @@ TmtRtfReadResult ReadInto(QByteArrayView rtf, QTextDocument* doc, bool decodePic
     QTextCursor edit(doc);
     edit.beginEditBlock();
     TRtfParser parser(doc, decodePictures, utf8Literal);
-    parser.SetPicturePixelBudget(maxPixels);
+    parser.SetPicturePixelBudget(maxPixels, pastBudget);
     parser.SetReadNotes(notes);
     parser.SetPoll(poll);
     const TmtRtfReadResult result = parser.Run(rtf);
@@ -64,6 +65,12 @@ TmtRtfReadResult TmtRtfReader::Read(const QByteArray& rtf, QTextDocument* doc, q
     bool aNotes, const std::function<void()>& aPoll)
 {
     return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels), aNotes, aPoll);
+}
+
+TmtRtfReadResult TmtRtfReader::ReadStored(
+    const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels, const std::function<void()>& aPoll)
+{
+    return ReadInto(rtf, doc, true, false, std::max<qint64>(0, aMaxPicturePixels), false, aPoll, true);
 }
 
 TmtRtfReadResult TmtRtfReader::ReadString(const QString& rtf, QTextDocument* doc)

@@ -72,6 +72,12 @@ public:
     static constexpr int kNoteKindProperty = QTextFormat::UserProperty + 0x5310;
     static constexpr int kNoteTextProperty = QTextFormat::UserProperty + 0x5311;
 
+    // Content kept by the program (the notes of a map): as Read with a
+    // budget, but a picture past the budget stands as a placeholder and the
+    // reading goes on (PicturesOverLimit then says so); notes are left out.
+    static TmtRtfReadResult ReadStored(const QByteArray& rtf, QTextDocument* doc, qint64 aMaxPicturePixels,
+        const std::function<void()>& aPoll = {});
+
     // Pictures are not decoded, only marked: the text and structure are those
     // Read gives. Used where only the plain text is wanted.
     static TmtRtfReadResult ReadWithoutPictures(const QByteArray& rtf, QTextDocument* doc);

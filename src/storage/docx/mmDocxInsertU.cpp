@@ -2,11 +2,10 @@
 
 #include "storage/docx/mmDocxReaderU.h"
 
+#include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -87,11 +86,8 @@ private:
         if (image.isNull()) {
             if (aRun.Picture >= FDoc.Pictures.size())
                 return;
-            QByteArray data = FDoc.Pictures[aRun.Picture].Data;
-            QBuffer buf(&data);
-            buf.open(QIODevice::ReadOnly);
-            QImageReader reader(&buf);
-            image = reader.read();
+            image = TmtPictureReader::Read(
+                FDoc.Pictures[aRun.Picture].Data, TmmDocXml::kMaxPictureSide, TmmDocXml::kMaxPicturePixels);
             if (image.isNull())
                 return; // a picture that does not decode is left out
             doc->addResource(QTextDocument::ImageResource, url, image);

@@ -5,10 +5,9 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzProgressU.h"
+#include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <algorithm>
 
 namespace MmDocxRead {
@@ -245,6 +244,8 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
     QByteArray xml;
     try {
         xml = FZip.Extract(index);
+    } catch (const std::bad_alloc&) {
+        throw; // memory ran out: not a fault of the file
     } catch (const std::exception& e) {
         NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
         return;
@@ -288,6 +289,8 @@ void TDocxReader::ReadNotes(const QString& aPart, int aKind)
         throw;
     } catch (const EAbort&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw; // memory ran out: not a fault of the file
     } catch (const std::exception& e) {
         NotesLeftOut(aPart, aKind, QString::fromUtf8(e.what()));
     }
@@ -795,16 +798,15 @@ int TDocxReader::Picture(const QString& aRelId)
         TmmDocxPicture p;
         try {
             p.Data = FZip.Extract(entry);
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception&) {
             p.Data.clear(); // a damaged picture is left out, the text is still read
         }
-        QBuffer buf(&p.Data);
-        buf.open(QIODevice::ReadOnly);
-        QImageReader reader(&buf);
-        const QByteArray format = reader.format();
-        p.Size = reader.size();
-        const bool shown = format == "png" || format == "jpeg" || format == "gif" || format == "bmp";
-        if (shown && p.Size.isValid() && p.Size.width() <= TmmDocXml::kMaxPictureSide
+        // The size from the header, checked before any decoder allocates.
+        const TmtPictureHeader header = TmtPictureReader::Header(p.Data);
+        p.Size = header.Size;
+        if (header.IsValid() && p.Size.width() <= TmmDocXml::kMaxPictureSide
             && p.Size.height() <= TmmDocXml::kMaxPictureSide
             && qint64(p.Size.width()) * p.Size.height() <= TmmDocXml::kMaxPicturePixels) {
             FPicturePixels += qint64(p.Size.width()) * p.Size.height();

@@ -277,6 +277,8 @@ TDocxReader::TDocxReader(
     } catch (const EmmZipLimitError& e) {
         throw EmmDocxError(
             PartTooLargeText(FName, e.Entry(), e.DeclaredSize(), TmmDocxLimits::MaxXmlPartSize));
+    } catch (const std::bad_alloc&) {
+        throw; // memory ran out: not a fault of the file
     } catch (const std::exception& e) {
         Fail(QString::fromUtf8(e.what()));
     }
@@ -328,6 +330,8 @@ QByteArray TDocxReader::Part(const QString& aName, bool aRequired)
         throw EmmDocxError(PartTooLargeText(FName, aName, FZip.EntrySize(idx), FLimits.MaxXmlPartSize));
     try {
         return FZip.Extract(idx);
+    } catch (const std::bad_alloc&) {
+        throw; // memory ran out: not a fault of the file
     } catch (const std::exception& e) {
         Fail(QString::fromUtf8(e.what()));
     }

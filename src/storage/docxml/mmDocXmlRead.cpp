@@ -1,13 +1,13 @@
 // Reader of the stored document form (grammar and limits in mmDocXmlU.h).
 
 #include "common/MyUtilsLang.h"
+#include "platform/mtMemoryRoomU.h"
+#include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlPriv.h"
 #include "storage/docxml/mmDocXmlU.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -516,24 +516,14 @@ private:
         return true;
     }
 
+    // A picture of the document: read within the stored form's bounds
+    // before any decoder allocates for it.
     static QImage Decode(const QString& aBase64)
     {
         if (aBase64.isEmpty())
             return {};
-        const QByteArray bytes = QByteArray::fromBase64(aBase64.toLatin1());
-        QBuffer buf;
-        buf.setData(bytes);
-        buf.open(QIODevice::ReadOnly);
-        QImageReader reader(&buf);
-        const QSize size = reader.size();
-        if (!size.isValid() || size.width() > TmmDocXml::kMaxPictureSide
-            || size.height() > TmmDocXml::kMaxPictureSide
-            || qint64(size.width()) * size.height() > TmmDocXml::kMaxPicturePixels)
-            return {};
-        QImage image;
-        if (!reader.read(&image))
-            return {};
-        return image;
+        return TmtPictureReader::Read(QByteArray::fromBase64(aBase64.toLatin1()), TmmDocXml::kMaxPictureSide,
+            TmmDocXml::kMaxPicturePixels);
     }
 
     bool Table(int aDepth)
@@ -729,6 +719,9 @@ bool TmmDocXmlReader::ReadOn(int aCharacters)
 {
     if (FDone)
         return true;
+    // A step stops cleanly (std::bad_alloc) while there is room to say so:
+    // Qt lays the document out without checking its allocations.
+    MtEnsureMemoryRoom(kMtDocumentStepRoom);
     // One edit: the document tells its watchers and its layout once.
     QTextCursor edit(FDoc);
     edit.beginEditBlock();

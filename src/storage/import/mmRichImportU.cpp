@@ -3,18 +3,17 @@
 #include "common/MyUtilsLang.h"
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
+#include "platform/mtPictureReaderU.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfUtils.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QLocale>
 #include <QSet>
 #include <QStringDecoder>
@@ -221,12 +220,7 @@ qint64 DocXmlPicturePixels(const QByteArray& aXml)
         const qsizetype close = aXml.indexOf("</img>", from);
         if (close < 0)
             break;
-        QByteArray data = QByteArray::fromBase64(aXml.mid(from, close - from));
-        QBuffer buf(&data);
-        buf.open(QIODevice::ReadOnly);
-        const QSize size = QImageReader(&buf).size();
-        if (size.isValid())
-            pixels += qint64(size.width()) * size.height();
+        pixels += TmtPictureReader::Header(QByteArray::fromBase64(aXml.mid(from, close - from))).Pixels();
         from = close;
     }
     return pixels;
@@ -238,20 +232,15 @@ qint64 DocXmlPicturePixels(const QByteArray& aXml)
 QImage DecodePicture(
     const QByteArray& aData, qint64& aPixelsLeft, const QString& aName, const TmmRichImportLimits& aLimits)
 {
-    QByteArray data = aData;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    const QByteArray format = reader.format();
-    const QSize size = reader.size();
-    if ((format != "png" && format != "jpeg" && format != "gif" && format != "bmp") || !size.isValid()
-        || size.width() > TmmDocXml::kMaxPictureSide || size.height() > TmmDocXml::kMaxPictureSide)
+    // The size from the header, checked before any decoder allocates.
+    const TmtPictureHeader header = TmtPictureReader::Header(aData);
+    if (!header.IsValid() || header.Size.width() > TmmDocXml::kMaxPictureSide
+        || header.Size.height() > TmmDocXml::kMaxPictureSide)
         return {};
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels > aPixelsLeft)
+    if (header.Pixels() > aPixelsLeft)
         Refuse(aName, "lngRichImportLimitPixels", Count(aLimits.MaxPicturePixels / 1000000));
-    aPixelsLeft -= pixels;
-    return reader.read();
+    aPixelsLeft -= header.Pixels();
+    return TmtPictureReader::Read(aData, TmmDocXml::kMaxPictureSide, TmmDocXml::kMaxPicturePixels);
 }
 
 // The bytes a data: address carries; empty for another address.
