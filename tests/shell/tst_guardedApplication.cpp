@@ -1,0 +1,151 @@
+// The program's application object: an exception that leaves the handler of
+// a click or a key reaches the issue report window ("Software Error
+// Report") with its message, and "Ignore Error" lets the program go on: the
+// next click is handled, and a second fault opens the window again. The test
+// runs in the program's own application object (not the test's usual one).
+
+#include "BrcModalWatch.h"
+#include "BrcTest.h"
+
+#include "platform/mtExceptions.h"
+#include "shell/support/IssueUploadCommonsU.h"
+#include "shell/support/IssueUploadFormU.h"
+#include "shell/support/mtGuardedApplicationU.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+enum class TGuardThrow { Assertion, Runtime, NotAnException };
+
+// A panel whose click or key handler throws what it is told to.
+class TThrowingPanel : public QWidget {
+public:
+    TGuardThrow What = TGuardThrow::Assertion;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { Throw(); }
+    void keyPressEvent(QKeyEvent*) override { Throw(); }
+
+private:
+    void Throw() const
+    {
+        switch (What) {
+        case TGuardThrow::Assertion:
+            mtAssert(false, "src/model/mtGlyphU", 519);
+            break;
+        case TGuardThrow::Runtime:
+            throw std::runtime_error("a key went wrong");
+        case TGuardThrow::NotAnException:
+            throw 42;
+        }
+    }
+};
+
+} // namespace
+
+class TestGuardedApplication : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TIssueUploadGlobalSettings::Init();
+        TIssueUploadGlobalSettings::SetIssueServerUrl(QStringLiteral("http://127.0.0.1:9/api"));
+        RegisterIssueReportExceptionHandler();
+    }
+    void cleanup() { UnregisterIssueReportExceptionHandler(); }
+
+    void escapedExceptionShowsTheReportAndIgnoreGoesOn_data()
+    {
+        QTest::addColumn<int>("what");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("assertion on a click") << int(TGuardThrow::Assertion) << false
+                                              << QStringLiteral("Assertion failure (src/model/mtGlyphU, line 519)")
+                                              << QStringLiteral("Where: MouseButtonPress event of QWidget");
+        QTest::newRow("runtime error on a key") << int(TGuardThrow::Runtime) << true
+                                                << QStringLiteral("a key went wrong")
+                                                << QStringLiteral("Where: KeyPress event of QWidget");
+        QTest::newRow("not an exception, on a click") << int(TGuardThrow::NotAnException) << false
+                                                      << QStringLiteral("Unknown exception")
+                                                      << QStringLiteral("Where: MouseButtonPress event of QWidget");
+    }
+
+    void escapedExceptionShowsTheReportAndIgnoreGoesOn()
+    {
+        QFETCH(int, what);
+        QFETCH(bool, byKey);
+        QFETCH(QString, message);
+        QFETCH(QString, where);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* panel = new TThrowingPanel;
+        panel->What = TGuardThrow(what);
+        panel->setFocusPolicy(Qt::StrongFocus);
+        panel->setMinimumSize(200, 100);
+        auto* button = new QPushButton(QStringLiteral("Go on"));
+        layout->addWidget(panel);
+        layout->addWidget(button);
+        int clicked = 0;
+        connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QStringList seen;
+        QString details;
+        QTimer poll;
+        BrcTest::Watch(
+            poll, BrcTest::TWatchMode::Every,
+            []() -> QWidget* {
+                TfrmIssueUpload* w = TfrmIssueUpload::Current();
+                return w && w->isVisible() ? w : nullptr;
+            },
+            [&](QWidget* aWindow) {
+                auto* w = static_cast<TfrmIssueUpload*>(aWindow);
+                seen << w->lblErrorMsg->text();
+                details = w->memDetails->toPlainText();
+                QTest::mouseClick(w->btnIgnore, Qt::LeftButton);
+            });
+        for (int round = 1; round <= 2; ++round) {
+            if (byKey) {
+                panel->setFocus();
+                QTest::keyClick(panel, Qt::Key_A);
+            } else {
+                QTest::mouseClick(panel, Qt::LeftButton);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(seen.size(), round, 10000);
+            QCOMPARE(seen.last(), message);
+            QVERIFY2(details.contains(where), qPrintable(details));
+            QTRY_VERIFY(!TfrmIssueUpload::Current());
+            // The program goes on: the next click is handled as usual.
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(clicked, round);
+        }
+    }
+};
+
+namespace {
+
+// The test runs in the program's application object.
+int GuardedMain(int argc, char** argv)
+{
+    TmtGuardedApplication app(argc, argv);
+    BrcTest::InitApp();
+    TestGuardedApplication test;
+    QTest::setMainSourcePath(__FILE__, QT_TESTCASE_BUILDDIR);
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace
+
+#define BRC_TEST_MAIN_IN_GUARDED_APP(TestObject, Early) BRC_TEST_REGISTER(TestObject, BrcTest::TAppKind::Widgets, Early)
+BRC_TEST_MAIN_IN_GUARDED_APP(TestGuardedApplication, &GuardedMain)
+#include "tst_guardedApplication.moc"
