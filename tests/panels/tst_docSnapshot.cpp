@@ -98,7 +98,8 @@ QStringList SnapParagraphs(const QTextDocument* aDoc)
             const QTextTableCell cell = t->cellAt(b.position());
             prefix = QStringLiteral("cell %1,%2: ").arg(cell.row()).arg(cell.column());
         } else if (const QTextList* l = b.textList()) {
-            prefix = QStringLiteral("%1 %2: ").arg(SnapListStyle(l->format().style())).arg(l->itemNumber(b) + 1);
+            prefix
+                = QStringLiteral("%1 %2: ").arg(SnapListStyle(l->format().style())).arg(l->itemNumber(b) + 1);
         } else if (at.currentFrame() != aDoc->rootFrame()) {
             prefix = QStringLiteral("framed: ");
         }
@@ -136,12 +137,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("pieceCharacters");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty document, bulleted") << int(TSnapSource::EmptyBulleted) << 4096
-                                                 << QStringList { QStringLiteral("bullet 1: ") };
-        QTest::newRow("empty document, numbered") << int(TSnapSource::EmptyNumbered) << 1
-                                                 << QStringList { QStringLiteral("number 1: ") };
+        QTest::newRow("empty document, bulleted")
+            << int(TSnapSource::EmptyBulleted) << 4096 << QStringList { QStringLiteral("bullet 1: ") };
+        QTest::newRow("empty document, numbered")
+            << int(TSnapSource::EmptyNumbered) << 1 << QStringList { QStringLiteral("number 1: ") };
         QTest::newRow("list, whole") << int(TSnapSource::ListOfThree) << 4096
-                                     << QStringList { QStringLiteral("bullet 1: one"), QStringLiteral("bullet 2: two"),
+                                     << QStringList { QStringLiteral("bullet 1: one"),
+                                            QStringLiteral("bullet 2: two"),
                                             QStringLiteral("bullet 3: three") };
         QTest::newRow("list, a paragraph a piece")
             << int(TSnapSource::ListOfThree) << 1
@@ -151,11 +153,13 @@ private Q_SLOTS:
         const QStringList tableThenList { QStringLiteral("before"), QString(), QStringLiteral("cell 0,0: a"),
             QStringLiteral("cell 0,1: b"), QStringLiteral("number 1: x"), QStringLiteral("number 2: y") };
         QTest::newRow("table then list, whole") << int(TSnapSource::TableThenList) << 4096 << tableThenList;
-        QTest::newRow("table then list, a paragraph a piece") << int(TSnapSource::TableThenList) << 1 << tableThenList;
+        QTest::newRow("table then list, a paragraph a piece")
+            << int(TSnapSource::TableThenList) << 1 << tableThenList;
         const QStringList frameThenList { QStringLiteral("before"), QStringLiteral("framed: framed"),
             QStringLiteral("square 1: z") };
         QTest::newRow("frame then list, whole") << int(TSnapSource::FrameThenList) << 4096 << frameThenList;
-        QTest::newRow("frame then list, a paragraph a piece") << int(TSnapSource::FrameThenList) << 1 << frameThenList;
+        QTest::newRow("frame then list, a paragraph a piece")
+            << int(TSnapSource::FrameThenList) << 1 << frameThenList;
     }
 
     void copyHoldsWhatThePersonSees()
