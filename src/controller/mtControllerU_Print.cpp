@@ -198,7 +198,10 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(topic);
         }
-        view->EnsureTopicAndChildVisible(topic);
+        // A topic that is hidden or not placed by the layout yet has nothing
+        // to scroll to (and the view refuses an empty place).
+        if (topic->GetIsVisible() && !topic->IsPositionOrSizeEmpty())
+            view->EnsureTopicAndChildVisible(topic);
         if (stop.Caption) {
             view->EditSelectedTopicCaption();
             ImtEditControl* editor = view->TopicCaptionEditor();

@@ -68,15 +68,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("where");
-        QTest::newRow("assertion on a click") << int(TGuardThrow::Assertion) << false
-                                              << QStringLiteral("Assertion failure (src/model/mtGlyphU, line 519)")
-                                              << QStringLiteral("Where: MouseButtonPress event of QWidget");
-        QTest::newRow("runtime error on a key") << int(TGuardThrow::Runtime) << true
-                                                << QStringLiteral("a key went wrong")
-                                                << QStringLiteral("Where: KeyPress event of QWidget");
-        QTest::newRow("not an exception, on a click") << int(TGuardThrow::NotAnException) << false
-                                                      << QStringLiteral("Unknown exception")
-                                                      << QStringLiteral("Where: MouseButtonPress event of QWidget");
+        QTest::newRow("assertion on a click")
+            << int(TGuardThrow::Assertion) << false
+            << QStringLiteral("Assertion failure (src/model/mtGlyphU, line 519)")
+            << QStringLiteral("Where: MouseButtonPress event of QWidget");
+        QTest::newRow("runtime error on a key")
+            << int(TGuardThrow::Runtime) << true << QStringLiteral("a key went wrong")
+            << QStringLiteral("Where: KeyPress event of QWidget");
+        QTest::newRow("not an exception, on a click")
+            << int(TGuardThrow::NotAnException) << false << QStringLiteral("Unknown exception")
+            << QStringLiteral("Where: MouseButtonPress event of QWidget");
     }
 
     void escapedExceptionShowsTheReportAndIgnoreGoesOn()
@@ -146,6 +147,7 @@ int GuardedMain(int argc, char** argv)
 
 } // namespace
 
-#define BRC_TEST_MAIN_IN_GUARDED_APP(TestObject, Early) BRC_TEST_REGISTER(TestObject, BrcTest::TAppKind::Widgets, Early)
+#define BRC_TEST_MAIN_IN_GUARDED_APP(TestObject, Early)                                                      \
+    BRC_TEST_REGISTER(TestObject, BrcTest::TAppKind::Widgets, Early)
 BRC_TEST_MAIN_IN_GUARDED_APP(TestGuardedApplication, &GuardedMain)
 #include "tst_guardedApplication.moc"

@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("ignore each word")
             << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
             << QStringList { QStringLiteral("ignore"), QStringLiteral("ignore") }
-            << QStringList { QStringLiteral("Recieve the budget: Recieve"), QStringLiteral("Beleive it: Beleive") };
+            << QStringList { QStringLiteral("Recieve the budget: Recieve"),
+                   QStringLiteral("Beleive it: Beleive") };
         QTest::newRow("cancel at the first")
             << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
             << QStringList { QStringLiteral("cancel") }
