@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: brc_random_use_clip empty | text TEXT | html HTML | image WxH | files FILE...\n");
+        std::fprintf(
+            stderr, "usage: brc_random_use_clip empty | text TEXT | html HTML | image WxH | files FILE...\n");
         return 2;
     }
     const QString kind = args.at(0);
