@@ -148,8 +148,14 @@ class Program:
     def command(self):
         cmd = [self.args.program, self.args.map]
         if os.geteuid() == 0:
-            # The person the actions stand for may write only in the run's folder.
-            cmd = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"] + cmd
+            # The person the actions stand for may write only in the run's
+            # folder (when that user can start the program where it lies).
+            nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"]
+            if subprocess.run(nobody + ["test", "-x", self.args.program], stderr=subprocess.DEVNULL).returncode == 0:
+                cmd = nobody + cmd
+            else:
+                print("random use: the user nobody cannot start %s; the program runs as root" % self.args.program,
+                      file=sys.stderr)
             if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
                 cmd = ["unshare", "-n"] + cmd
         return cmd
