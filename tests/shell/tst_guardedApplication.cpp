@@ -1,7 +1,8 @@
 // The program's application object: an exception that leaves the handler of
 // a click or a key reaches the issue report window ("Software Error
 // Report") with its message, and "Ignore Error" lets the program go on: the
-// next click is handled, and a second fault opens the window again. The test
+// next click is handled, and a second fault opens the window again; EAbort,
+// the silent exception, opens nothing. The test
 // runs in the program's own application object (not the test's usual one).
 
 #include "BrcModalWatch.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum class TGuardThrow { Assertion, Runtime, NotAnException };
+enum class TGuardThrow { Assertion, Runtime, NotAnException, Abort };
 
 // A panel whose click or key handler throws what it is told to.
 class TThrowingPanel : public QWidget {
@@ -44,6 +45,8 @@ private:
             throw std::runtime_error("a key went wrong");
         case TGuardThrow::NotAnException:
             throw 42;
+        case TGuardThrow::Abort:
+            throw EAbort(QStringLiteral("stopped"));
         }
     }
 };
@@ -130,6 +133,43 @@ private Q_SLOTS:
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(clicked, round);
         }
+    }
+
+    // EAbort, the silent exception, stops what the click started and no more:
+    // no report window, and the next click is handled.
+    void silentExceptionShowsNothing()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* panel = new TThrowingPanel;
+        panel->What = TGuardThrow::Abort;
+        panel->setMinimumSize(200, 100);
+        auto* button = new QPushButton(QStringLiteral("Go on"));
+        layout->addWidget(panel);
+        layout->addWidget(button);
+        int clicked = 0;
+        connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int reports = 0;
+        QTimer poll;
+        BrcTest::Watch(
+            poll, BrcTest::TWatchMode::Every,
+            []() -> QWidget* {
+                TfrmIssueUpload* w = TfrmIssueUpload::Current();
+                return w && w->isVisible() ? w : nullptr;
+            },
+            [&reports](QWidget* aWindow) {
+                ++reports;
+                QTest::mouseClick(static_cast<TfrmIssueUpload*>(aWindow)->btnIgnore, Qt::LeftButton);
+            });
+        QTest::mouseClick(panel, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // A report would be on its way by now (it is queued from the catch).
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(reports, 0);
+        QCOMPARE(clicked, 1);
     }
 };
 

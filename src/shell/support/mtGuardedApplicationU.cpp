@@ -1,6 +1,7 @@
 #include "shell/support/mtGuardedApplicationU.h"
 
 #include "kz/KzExceptionReportU.h"
+#include "platform/mtExceptions.h"
 
 #include <QMetaEnum>
 
@@ -16,6 +17,9 @@ bool TmtGuardedApplication::notify(QObject* aReceiver, QEvent* aEvent)
     const QEvent::Type type = aEvent ? aEvent->type() : QEvent::None;
     try {
         return QApplication::notify(aReceiver, aEvent);
+    } catch (const EAbort&) {
+        // The silent exception: it ends what the event started, nothing more.
+        return false;
     } catch (...) {
         KzReportCurrentException(DeliveryContext(receiver, type));
         return false;

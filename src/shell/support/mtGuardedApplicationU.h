@@ -7,6 +7,7 @@
 // that event: it goes to the issue-report hook (KzReportCurrentException),
 // whose window opens once the event is done, where the person may ignore
 // the error and go on or end the program. The event counts as not handled.
+// EAbort, the silent exception, ends what the event started without a word.
 
 #include <QApplication>
 #include <QEvent>
