@@ -287,9 +287,12 @@ int Locate(const QString& aColour)
     return 0;
 }
 
-// aAligned: each paragraph on a line of its own as "<alignment>|<text>", the
-// alignment l, c, r, j (justified) or d (distributed).
-int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false)
+// How PrintDocument prints: the plain text; or each paragraph on a line of
+// its own as "<alignment>|<text>", the alignment l, c, r, j (justified) or d
+// (distributed); or as "<list>|<text>", the list "bullet", "number" or "-".
+enum class TDocPrint { Plain, Aligned, Listed };
+
+int PrintDocument(const QString& aFile, const QString& aCaption, TDocPrint aHow = TDocPrint::Plain)
 {
     TmmXmlStorer storer;
     const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
@@ -300,11 +303,19 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
         QTextDocument doc;
         if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
             return 2;
-        if (!aAligned) {
+        if (aHow == TDocPrint::Plain) {
             std::printf("%s\n", qPrintable(doc.toPlainText()));
             return 0;
         }
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (aHow == TDocPrint::Listed) {
+                const QTextList* list = b.textList();
+                const char* kind = !list                                     ? "-"
+                    : list->format().style() <= QTextListFormat::ListDecimal ? "number"
+                                                                             : "bullet";
+                std::printf("%s|%s\n", kind, qPrintable(b.text()));
+                continue;
+            }
             const Qt::Alignment h = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
             const char a = b.blockFormat().boolProperty(TmmDocXml::kDistributeProperty) ? 'd'
                 : (h & Qt::AlignJustify)                                                ? 'j'
@@ -312,30 +323,6 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
                 : (h & (Qt::AlignRight | Qt::AlignTrailing))                            ? 'r'
                                                                                         : 'l';
             std::printf("%c|%s\n", a, qPrintable(b.text()));
-        }
-        return 0;
-    }
-    return 1;
-}
-
-// Each paragraph of the topic's document as "<list>|<text>".
-int PrintDocumentLists(const QString& aFile, const QString& aCaption)
-{
-    TmmXmlStorer storer;
-    const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
-    for (qsizetype i = 0; map && i < map->GetGlyphList()->Count(); ++i) {
-        auto* t = dynamic_cast<TmmTopic*>(map->GetGlyphList()->Items(i));
-        if (!t || Caption(t) != aCaption || !t->Document().GetDocContent())
-            continue;
-        QTextDocument doc;
-        if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
-            return 2;
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-            const QTextList* list = b.textList();
-            const char* kind = !list                                     ? "-"
-                : list->format().style() <= QTextListFormat::ListDecimal ? "number"
-                                                                         : "bullet";
-            std::printf("%s|%s\n", kind, qPrintable(b.text()));
         }
         return 0;
     }
@@ -404,7 +391,7 @@ int main(int argc, char** argv)
     if (glyph)
         return args.size() == 2 ? LocateGlyph(args.at(1).toInt(nullptr, 16)) : 2;
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-listed"))
-        return PrintDocumentLists(args.at(1), args.at(2));
+        return PrintDocument(args.at(1), args.at(2), TDocPrint::Listed);
     if (ink)
         return args.size() == 2 ? Ink(args.at(1)) : 2;
     if (bounds)
@@ -425,7 +412,7 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc"))
         return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
-        return PrintDocument(args.at(1), args.at(2), true);
+        return PrintDocument(args.at(1), args.at(2), TDocPrint::Aligned);
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-caption"))
         return Make(args.at(1), args.at(2).toInt());
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))

@@ -51,6 +51,26 @@ private:
     }
 };
 
+// A window of a throwing panel and a button that counts its clicks.
+struct TGuardWindow {
+    QWidget Window;
+    TThrowingPanel* Panel = new TThrowingPanel;
+    QPushButton* Button = new QPushButton(QStringLiteral("Go on"));
+    int Clicked = 0;
+
+    explicit TGuardWindow(TGuardThrow aWhat)
+    {
+        auto* layout = new QVBoxLayout(&Window);
+        Panel->What = aWhat;
+        Panel->setFocusPolicy(Qt::StrongFocus);
+        Panel->setMinimumSize(200, 100);
+        layout->addWidget(Panel);
+        layout->addWidget(Button);
+        QObject::connect(Button, &QPushButton::clicked, &Window, [this] { ++Clicked; });
+        Window.show();
+    }
+};
+
 } // namespace
 
 class TestGuardedApplication : public QObject {
@@ -89,19 +109,8 @@ private Q_SLOTS:
         QFETCH(bool, byKey);
         QFETCH(QString, message);
         QFETCH(QString, where);
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* panel = new TThrowingPanel;
-        panel->What = TGuardThrow(what);
-        panel->setFocusPolicy(Qt::StrongFocus);
-        panel->setMinimumSize(200, 100);
-        auto* button = new QPushButton(QStringLiteral("Go on"));
-        layout->addWidget(panel);
-        layout->addWidget(button);
-        int clicked = 0;
-        connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TGuardWindow win { TGuardThrow(what) };
+        QVERIFY(QTest::qWaitForWindowExposed(&win.Window));
 
         QStringList seen;
         QString details;
@@ -120,18 +129,18 @@ private Q_SLOTS:
             });
         for (int round = 1; round <= 2; ++round) {
             if (byKey) {
-                panel->setFocus();
-                QTest::keyClick(panel, Qt::Key_A);
+                win.Panel->setFocus();
+                QTest::keyClick(win.Panel, Qt::Key_A);
             } else {
-                QTest::mouseClick(panel, Qt::LeftButton);
+                QTest::mouseClick(win.Panel, Qt::LeftButton);
             }
             QTRY_COMPARE_WITH_TIMEOUT(seen.size(), round, 10000);
             QCOMPARE(seen.last(), message);
             QVERIFY2(details.contains(where), qPrintable(details));
             QTRY_VERIFY(!TfrmIssueUpload::Current());
             // The program goes on: the next click is handled as usual.
-            QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(clicked, round);
+            QTest::mouseClick(win.Button, Qt::LeftButton);
+            QCOMPARE(win.Clicked, round);
         }
     }
 
@@ -139,18 +148,8 @@ private Q_SLOTS:
     // no report window, and the next click is handled.
     void silentExceptionShowsNothing()
     {
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* panel = new TThrowingPanel;
-        panel->What = TGuardThrow::Abort;
-        panel->setMinimumSize(200, 100);
-        auto* button = new QPushButton(QStringLiteral("Go on"));
-        layout->addWidget(panel);
-        layout->addWidget(button);
-        int clicked = 0;
-        connect(button, &QPushButton::clicked, &window, [&clicked] { ++clicked; });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TGuardWindow win(TGuardThrow::Abort);
+        QVERIFY(QTest::qWaitForWindowExposed(&win.Window));
         int reports = 0;
         QTimer poll;
         BrcTest::Watch(
@@ -163,13 +162,13 @@ private Q_SLOTS:
                 ++reports;
                 QTest::mouseClick(static_cast<TfrmIssueUpload*>(aWindow)->btnIgnore, Qt::LeftButton);
             });
-        QTest::mouseClick(panel, Qt::LeftButton);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(win.Panel, Qt::LeftButton);
+        QTest::mouseClick(win.Button, Qt::LeftButton);
         // A report would be on its way by now (it is queued from the catch).
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(reports, 0);
-        QCOMPARE(clicked, 1);
+        QCOMPARE(win.Clicked, 1);
     }
 };
 
