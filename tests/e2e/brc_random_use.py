@@ -339,9 +339,9 @@ class Clipboard:
         self.helper = helper
         self.work = work
         self.proc = None
+        self.previous = None
 
     def set(self, state, rng_text):
-        self.stop()
         args = [self.helper, state]
         if state == "text":
             args.append(rng_text)
@@ -351,22 +351,33 @@ class Clipboard:
             args.append("120x80")
         elif state == "files":
             args += [os.path.join(self.work, "files", n) for n in ("note.txt", "picture.png")]
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         # Ready once it printed so (or ended, for "empty").
-        self.proc.stdout.readline()
+        proc.stdout.readline()
         if state == "empty":
-            self.proc.wait()
-            self.proc = None
+            proc.wait()
+            proc = None
+        # The owner it replaced goes on answering (with a refusal) what the
+        # program asked it before; an owner that ended under such a question
+        # would hold the program in Qt's wait for the answer. It is ended at
+        # the next change.
+        self._end(self.previous)
+        self.previous, self.proc = self.proc, proc
+
+    @staticmethod
+    def _end(proc):
+        if proc is not None:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
 
     def stop(self):
-        if self.proc is not None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-            self.proc = None
+        self._end(self.previous)
+        self._end(self.proc)
+        self.previous = self.proc = None
 
 
 class Actions:
@@ -537,6 +548,7 @@ def main():
         p.error("--seed or --replay is needed")
 
     work = os.path.abspath(args.work)
+    args.program = os.path.abspath(args.program)  # it starts in the run's folder
     os.makedirs(work, exist_ok=True)
     prepare_work(work)
     if os.geteuid() == 0:

@@ -9,8 +9,8 @@
 //   brc_random_use_clip files FILE...
 //     (a file list of local files, as a file manager copies them)
 //     puts that on the clipboard and stays its owner until another program
-//     takes the clipboard or this one is ended. It prints "ready" once the
-//     clipboard holds it.
+//     takes the clipboard; it runs until it is ended. It prints "ready" once
+//     the clipboard holds it.
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,10 +94,7 @@ int main(int argc, char** argv)
     clipboard->setMimeData(data);
     std::printf("ready\n");
     std::fflush(stdout);
-    // Owner until another program takes the clipboard.
-    QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
-        if (!clipboard->ownsClipboard())
-            QCoreApplication::quit();
-    });
+    // Runs until it is ended: once another program took the clipboard it
+    // still answers (with a refusal) what was asked of it before.
     return app.exec();
 }
