@@ -13,10 +13,12 @@ a line) before it is sent, so a run can be replayed action for action.
 
 After every action the program's window is probed from outside (the window
 manager's ping through brc_e2e_x, answered by the window's thread): the run
-fails on a window that does not answer within 3 s, on a crash (the program
-ends by a signal or with a sanitizer's report), on a sanitizer's report in
-its log, on an assertion or another error that reaches the issue report
-window, and on the report window itself. A normal end of the program (the
+fails on a window that does not answer within 3 s of its own time (what the
+window's thread and the X server spent waiting for a core of a busy machine
+is not its own; the kernel's scheduler statistics tell it), on a crash (the
+program ends by a signal or with a sanitizer's report), on a sanitizer's
+report in its log, on an assertion or another error that reaches the issue
+report window, and on the report window itself. A normal end of the program (the
 actions reached File > Exit and a save question's answer) starts it again on
 its map and goes on.
 
@@ -30,7 +32,8 @@ Usage:
   brc_random_use.py --program BIN --map MAP --work DIR --x-helper BRC_E2E_X
                     --clip-helper BRC_RANDOM_USE_CLIP --fb XWD_FILE
                     (--seed N [--actions N] [--seconds S] | --replay RECORD)
-                    [--save-every N] [--answer-seconds S] [--start-seconds S]
+                    [--save-every N] [--answer-seconds S] [--late-seconds S]
+                    [--start-seconds S]
 Exit code 0: no fault; 1: a fault (described on stderr and in DIR/fault.txt);
 2: the run could not start.
 """
@@ -144,6 +147,7 @@ class Program:
         self.log_path = os.path.join(work, "program.log")
         self.sanitizer_dir = os.path.join(work, "sanitizer")
         self.log_seen = 0
+        self.x_server = x_server_of(os.path.dirname(os.path.abspath(args.fb)))
 
     def command(self):
         cmd = [self.args.program, self.args.map]
@@ -231,6 +235,11 @@ class Program:
         if self.x.windows("^brindlecove [0-9]"):
             raise Fault("the issue report window shows (an error reached the crash hook)")
 
+    def queued_seconds(self):
+        """The seconds the window's thread and the X server (whose answers it
+        waits for) waited for a core so far."""
+        return queued_seconds(self.proc.pid if self.proc else None) + queued_seconds(self.x_server)
+
     def stack_of_the_window_thread(self):
         if not self.running() or not shutil.which("gdb"):
             return ""
@@ -253,6 +262,29 @@ class Program:
         except subprocess.TimeoutExpired:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
+
+
+def queued_seconds(pid):
+    """The seconds the process's main thread waited for a core so far (0 when unknown)."""
+    try:
+        with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+            return int(f.read().split()[1]) / 1e9
+    except (OSError, IndexError, ValueError, TypeError):
+        return 0.0
+
+
+def x_server_of(fb_dir):
+    """The process of the Xvfb that keeps its screen in fb_dir (None when not found)."""
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    words = f.read().decode("utf-8", "replace").split("\0")
+            except OSError:
+                continue
+            if words and os.path.basename(words[0]) == "Xvfb" and fb_dir in words:
+                return int(name)
+    return None
 
 
 class X:
@@ -543,6 +575,8 @@ def main():
     p.add_argument("--save-every", type=int, default=300)
     p.add_argument("--answer-seconds", type=float, default=3)
     p.add_argument("--start-seconds", type=int, default=180)
+    p.add_argument("--late-seconds", type=float, default=60,
+                   help="how long a late window is waited for before it counts as frozen")
     args = p.parse_args()
     if args.seed is None and not args.replay:
         p.error("--seed or --replay is needed")
@@ -576,6 +610,7 @@ def main():
     record.write(json.dumps({"seed": seed, "map": args.map, "program": args.program}) + "\n")
     record.flush()
     count = 0
+    late = 0
     began = now()
     fault = None
 
@@ -609,11 +644,24 @@ def main():
             record.write(json.dumps(action, ensure_ascii=False) + "\n")
             record.flush()
             actions.send(action, clipboard)
+            asked, queued = now(), program.queued_seconds()
             rc = x.sync(program.wid, args.answer_seconds)
             if rc == 1 and program.running():
-                picture()
-                stack = program.stack_of_the_window_thread()
-                raise Fault("the window did not answer within %g s\n%s" % (args.answer_seconds, stack))
+                # Late: was it the program, or a machine too busy to give it a core?
+                rc = x.sync(program.wid, args.late_seconds)
+                waited = now() - asked
+                own = waited - (program.queued_seconds() - queued)
+                if rc == 1 and program.running():
+                    picture()
+                    stack = program.stack_of_the_window_thread()
+                    raise Fault("the window did not answer within %g s\n%s" % (args.late_seconds, stack))
+                if rc == 0 and own > args.answer_seconds:
+                    picture()
+                    raise Fault("the window answered after %.1f s, %.1f s of it its own" % (waited, own))
+                if rc == 0:
+                    late += 1
+                    print("random use: action %d answered after %.1f s, %.1f s of it its own (a busy machine)"
+                          % (count, waited, own), file=sys.stderr)
             if not program.running():
                 program.check_alive()
                 # Ended by the actions (File > Exit and a save question's answer): start it again.
@@ -633,8 +681,8 @@ def main():
         program.stop()
         x.close()
         record.close()
-    summary = "seed %d, %s: %d actions in %.0f s, %d starts" % (
-        seed, os.path.basename(args.map), count, now() - began, program.starts)
+    summary = "seed %d, %s: %d actions in %.0f s, %d starts, %d late answers on a busy machine" % (
+        seed, os.path.basename(args.map), count, now() - began, program.starts, late)
     if fault:
         with open(os.path.join(work, "fault.txt"), "w") as f:
             f.write(fault + "\n")
