@@ -8,8 +8,8 @@
 #include "platform/mtStartupTraceU.h"
 #include "shell/mtShellU.h"
 #include "shell/support/IssueUploadFormU.h"
+#include "shell/support/mtGuardedApplicationU.h"
 
-#include <QApplication>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -22,7 +22,9 @@ int main(int argc, char** argv)
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
     MmConfigureHeap();
-    QApplication app(argc, argv);
+    // An exception that leaves an event handler goes to the issue report
+    // window (the person may go on) instead of ending the program.
+    TmtGuardedApplication app(argc, argv);
     TmtStartupTrace::Mark("application");
     QCoreApplication::setApplicationName(QStringLiteral("Brindlecove"));
 #ifdef BRC_VERSION

@@ -18,6 +18,7 @@
 #include "export/print/mtMapPictureU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
+#include "kz/KzProgressU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/KzSysUtils.h"
 #include "model/map/TMindMap.h"
@@ -27,6 +28,7 @@
 #include "model/topic/mmTopicListU.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -100,6 +102,30 @@ bool TmtAppOutput::EmailActiveMindMap()
     return false;
 }
 
+namespace {
+
+// What of a topic the spelling check stops at (its dialog shows there).
+struct TSpellStop {
+    bool Caption = false;
+    bool Notes = false;
+    bool Any() const { return Caption || Notes; }
+};
+
+TSpellStop SpellStopOf(TmmTopic* aTopic, IAppGlobalData* aGlobal, bool aNotes)
+{
+    TSpellStop stop;
+    stop.Caption = aGlobal->HasMisspelling(aTopic->GetText().join(QLatin1Char('\n')));
+    if (aNotes && aTopic->HasExtraNotes()) {
+        // Notes kept as formatted text only (no plain text beside them) are
+        // read in the notes editor, where the dialog looks at them itself.
+        const QString& text = aTopic->GetExtraNotesText();
+        stop.Notes = text.isEmpty() || aGlobal->HasMisspelling(text);
+    }
+    return stop;
+}
+
+} // namespace
+
 bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
 {
     TMindMap* map = FApp.ActiveMindMap();
@@ -127,32 +153,70 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
         map->ClearSelection();
     }
 
+    // Every topic in turn, caption then notes. The texts are looked at
+    // first, in slices with the window answering (and a progress window
+    // with Cancel once that takes a while); only a topic with a word to
+    // correct is selected, scrolled into view and opened in the caption
+    // editor (or its notes in the notes panel) for the dialog, so that the
+    // map is drawn again only for the topics the check stops at.
     const auto topics = map->GetTopicList(voInFilter, true, true, true, false, true, false);
     INotesSidebar* notes = FServices.Sidebars ? FServices.Sidebars->NotesSidebar() : nullptr;
     bool examined = false;
-    for (qsizetype i = 0; i < topics->Count() && !global->GetSpellCheckStopped(); ++i) {
-        TmmTopic* topic = topics->Items(i);
-        if (!topic->GetVisibleInFolding() && !topic->IsRoot())
-            continue;
+    bool stopped = false;
+    qsizetype next = 0;
+    const qsizetype count = topics->Count();
+    while (next < count && !stopped && !global->GetSpellCheckStopped()) {
+        TSpellStop stop;
+        try {
+            TKzProgressRun run(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckTitle")),
+                GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckProgress")), 400);
+            run.Progress().SetRange(count);
+            run.InSlices([&](TKzProgress& aProgress) {
+                QElapsedTimer slice;
+                slice.start();
+                while (next < count && slice.elapsed() < 20) {
+                    TmmTopic* topic = topics->Items(next);
+                    if (topic->GetVisibleInFolding() || topic->IsRoot()) {
+                        stop = SpellStopOf(topic, global, notes != nullptr);
+                        if (stop.Any())
+                            return true;
+                        examined = true;
+                    }
+                    aProgress.SetPosition(++next);
+                }
+                return next >= count;
+            });
+        } catch (const EKzCancelled&) {
+            break;
+        }
+        if (next >= count)
+            break;
+        TmmTopic* topic = topics->Items(next++);
         if (view->GetIsEditingText())
             view->EndEditTopicCaption(true);
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(topic);
         }
-        view->EnsureTopicAndChildVisible(topic);
-        view->EditSelectedTopicCaption();
-        ImtEditControl* editor = view->TopicCaptionEditor();
-        if (!editor)
-            break;
-        editor->SetSelection(0, 0);
-        if (!global->CheckSpell(editor, true))
-            break;
+        // A topic that is hidden or not placed by the layout yet has nothing
+        // to scroll to (and the view refuses an empty place).
+        if (topic->GetIsVisible() && !topic->IsPositionOrSizeEmpty())
+            view->EnsureTopicAndChildVisible(topic);
+        if (stop.Caption) {
+            view->EditSelectedTopicCaption();
+            ImtEditControl* editor = view->TopicCaptionEditor();
+            if (!editor)
+                break;
+            editor->SetSelection(0, 0);
+            if (!global->CheckSpell(editor, true))
+                break;
+        }
         examined = true;
         if (global->GetSpellCheckStopped())
             break;
-        if (notes && topic->HasExtraNotes()) {
-            view->EndEditTopicCaption(true);
+        if (stop.Notes && notes) {
+            if (view->GetIsEditingText())
+                view->EndEditTopicCaption(true);
             if (FServices.MainForm)
                 FServices.MainForm->ShowNotesPanel(true, false);
             notes->SetTopic(topic);
@@ -161,8 +225,7 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
             const bool ok = !notesEditor || global->CheckSpell(notesEditor, true);
             if (FServices.MainForm)
                 FServices.MainForm->HideNotesPanel_WhenFloating();
-            if (!ok)
-                break;
+            stopped = !ok;
         }
     }
     global->ResetSpellCheckStopped();

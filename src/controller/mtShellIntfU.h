@@ -190,4 +190,13 @@ public:
     // The dialog's stop button sets this flag; the controller reads and resets it.
     virtual bool GetSpellCheckStopped() const = 0;
     virtual void ResetSpellCheckStopped() = 0;
+    // Whether CheckSpell would stop at a word of aText (its dialog would
+    // show), asked without an editor or a window; True when no dictionary
+    // is available, so that CheckSpell can say why. This one answers True
+    // always: every text goes through CheckSpell.
+    virtual bool HasMisspelling(const QString& aText)
+    {
+        (void)aText;
+        return true;
+    }
 };

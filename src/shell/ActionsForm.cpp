@@ -585,6 +585,10 @@ bool TfrmActions::SaveMapAs(TMindMap* aMap)
         proposed.isEmpty() ? dir : QDir(dir).filePath(proposed), MapFileFilter());
     if (name.isEmpty() || !aMap)
         return false;
+    // The dialog runs the window's events: work queued before it (a recent
+    // map opening in place of an untouched new one) may have closed the map.
+    if (!App().FindViewCntrByMindMap(aMap))
+        return false;
     if (!aMap->GetFileName().isEmpty()
         && QFileInfo(name).absoluteFilePath() == QFileInfo(aMap->GetFileName()).absoluteFilePath()) {
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("s_SelectedCurrMapFileName")));

@@ -57,6 +57,15 @@
 //   brc_e2e_check --doc map.vbrk caption
 //     prints the plain text of the document of the topic with that caption
 //     (exit code 1 when it has none).
+//   brc_e2e_check --doc-listed map.vbrk caption
+//     the same, each paragraph on a line of its own as "<list>|<text>", the
+//     list "bullet", "number" or "-" (none).
+//   brc_e2e_check --locate-glyph HEX
+//     grabs the screen of the X display and prints "x y" of the middle of the
+//     first place (row by row) that shows the program's icon of that code
+//     point (black, as its toolbars draw an enabled command, at any size from
+//     10 to 48 pixels); exit code 1 when none (the screen is then saved to
+//     the file BRC_E2E_SHOT names, when set).
 //   brc_e2e_check --doc-fonts map.vbrk caption
 //     prints the same document's pieces of text one to a line, each with the
 //     font it is written in: "family|points|text".
@@ -69,6 +78,7 @@
 #include "model/topic/TmmTopicAttachments.h"
 #include "model/topic/mmAttachmentU.h"
 #include "model/topic/mmHyperlinkU.h"
+#include "model/types/mtIconFontImageListU.h"
 #include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmXmlStorerU.h"
 
@@ -84,6 +94,7 @@
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -379,9 +390,13 @@ int Locate(const QString& aColour)
     return 0;
 }
 
-// aAligned: each paragraph on a line of its own as "<alignment>|<text>", the
-// alignment l, c, r, j (justified) or d (distributed).
-int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false, bool aFonts = false)
+// How PrintDocument prints: the plain text; or each paragraph on a line of
+// its own as "<alignment>|<text>", the alignment l, c, r, j (justified) or d
+// (distributed); or as "<list>|<text>", the list "bullet", "number" or "-";
+// or the pieces of text one to a line as "family|points|text".
+enum class TDocPrint { Plain, Aligned, Listed, Fonts };
+
+int PrintDocument(const QString& aFile, const QString& aCaption, TDocPrint aHow = TDocPrint::Plain)
 {
     TmmXmlStorer storer;
     const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
@@ -392,7 +407,7 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
         QTextDocument doc;
         if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
             return 2;
-        if (aFonts) {
+        if (aHow == TDocPrint::Fonts) {
             for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     const QTextCharFormat f = it.fragment().charFormat();
@@ -402,11 +417,19 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
                 }
             return 0;
         }
-        if (!aAligned) {
+        if (aHow == TDocPrint::Plain) {
             std::printf("%s\n", qPrintable(doc.toPlainText()));
             return 0;
         }
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (aHow == TDocPrint::Listed) {
+                const QTextList* list = b.textList();
+                const char* kind = !list                                     ? "-"
+                    : list->format().style() <= QTextListFormat::ListDecimal ? "number"
+                                                                             : "bullet";
+                std::printf("%s|%s\n", kind, qPrintable(b.text()));
+                continue;
+            }
             const Qt::Alignment h = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
             const char a = b.blockFormat().boolProperty(TmmDocXml::kDistributeProperty) ? 'd'
                 : (h & Qt::AlignJustify)                                                ? 'j'
@@ -420,6 +443,50 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
     return 1;
 }
 
+// Where the screen shows the icon aCode as the program draws it (its glyph in
+// black): every fully inked pixel of the glyph dark on the screen and every
+// untouched one light, at one of the sizes a toolbar may use.
+int LocateGlyph(int aCode)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 2;
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const auto sum = [&shot](int x, int y) {
+        const QRgb c = reinterpret_cast<const QRgb*>(shot.constScanLine(y))[x];
+        return qRed(c) + qGreen(c) + qBlue(c);
+    };
+    for (int size = 10; size <= 48; ++size) {
+        const QImage glyph = TmtIconFontImageList::RenderGlyph(
+            aCode, clBlack, size, QString::fromLatin1(IconFontDesktopName));
+        std::vector<QPoint> ink;
+        std::vector<QPoint> paper;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x) {
+                const int alpha = qAlpha(glyph.pixel(x, y));
+                if (alpha >= 250)
+                    ink.emplace_back(x, y);
+                else if (alpha == 0)
+                    paper.emplace_back(x, y);
+            }
+        if (ink.size() < 8)
+            continue;
+        for (int y = 0; y + size <= shot.height(); ++y)
+            for (int x = 0; x + size <= shot.width(); ++x) {
+                const auto dark = [&](const QPoint& p) { return sum(x + p.x(), y + p.y()) < 200; };
+                const auto light = [&](const QPoint& p) { return sum(x + p.x(), y + p.y()) > 450; };
+                if (std::all_of(ink.begin(), ink.end(), dark)
+                    && std::all_of(paper.begin(), paper.end(), light)) {
+                    std::printf("%d %d\n", x + size / 2, y + size / 2);
+                    return 0;
+                }
+            }
+    }
+    if (const QByteArray shotFile = qgetenv("BRC_E2E_SHOT"); !shotFile.isEmpty())
+        shot.save(QString::fromLocal8Bit(shotFile));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -429,12 +496,17 @@ int main(int argc, char** argv)
     const bool shot = argc > 1 && qstrcmp(argv[1], "--shot") == 0;
     const bool ink = argc > 1 && qstrcmp(argv[1], "--ink") == 0;
     const bool rows = argc > 1 && qstrcmp(argv[1], "--rows") == 0;
-    if (!locate && !bounds && !shot && !ink && !rows)
+    const bool glyph = argc > 1 && qstrcmp(argv[1], "--locate-glyph") == 0;
+    if (!locate && !bounds && !shot && !ink && !rows && !glyph)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (locate)
         return args.size() == 2 ? Locate(args.at(1)) : 2;
+    if (glyph)
+        return args.size() == 2 ? LocateGlyph(args.at(1).toInt(nullptr, 16)) : 2;
+    if (args.size() == 3 && args.at(0) == QLatin1String("--doc-listed"))
+        return PrintDocument(args.at(1), args.at(2), TDocPrint::Listed);
     if (ink)
         return args.size() == 2 ? Ink(args.at(1)) : 2;
     if (rows)
@@ -461,9 +533,9 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc"))
         return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
-        return PrintDocument(args.at(1), args.at(2), true);
+        return PrintDocument(args.at(1), args.at(2), TDocPrint::Aligned);
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-fonts"))
-        return PrintDocument(args.at(1), args.at(2), false, true);
+        return PrintDocument(args.at(1), args.at(2), TDocPrint::Fonts);
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-caption"))
         return Make(args.at(1), args.at(2).toInt());
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
@@ -477,7 +549,8 @@ int main(int argc, char** argv)
             "--make-caption map.vbrk lines | --make-filled map.vbrk | --make-large map.vbrk count | "
             "--make-parts map.vbrk file | --make-outline file.docx | --make-docs map.vbrk | "
             "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --rows RRGGBB | --locate RRGGBB | "
-            "--doc map.vbrk caption | --doc-aligned map.vbrk caption | --doc-fonts map.vbrk caption\n");
+            "--locate-glyph HEX | --doc map.vbrk caption | --doc-aligned map.vbrk caption | "
+            "--doc-listed map.vbrk caption | --doc-fonts map.vbrk caption\n");
         return 2;
     }
     try {

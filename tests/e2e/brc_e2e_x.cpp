@@ -8,6 +8,11 @@
 //     events, in order; the second answer comes after the program delivered
 //     what it read with the first. Exit code 1 when no answer came in time,
 //     3 when the window is not there (or went while waited for).
+//   brc_e2e_x --serve
+//     the same wait again and again on one connection, for a caller that
+//     asks often: reads lines "sync WINDOW SECONDS" from its input and
+//     answers each with a line holding the exit code --sync would have
+//     given (0, 1 or 3); ends at the end of its input.
 //   brc_e2e_x --wm [seconds]
 //     waits until a window manager runs on the display (the root window
 //     names its check window, _NET_SUPPORTING_WM_CHECK). Exit code 1 when
@@ -50,7 +55,9 @@ xcb_atom_t Atom(xcb_connection_t* aConn, const char* aName)
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-int Sync(xcb_connection_t* aConn, xcb_window_t aRoot, xcb_window_t aWindow, int aSeconds)
+// aTokenBase: the time stamps of this call's two pings are aTokenBase + 1 and + 2.
+int Sync(xcb_connection_t* aConn, xcb_window_t aRoot, xcb_window_t aWindow, int aSeconds,
+    uint32_t aTokenBase = 0x42524300u)
 {
     const xcb_atom_t protocols = Atom(aConn, "WM_PROTOCOLS");
     const xcb_atom_t ping = Atom(aConn, "_NET_WM_PING");
@@ -67,7 +74,7 @@ int Sync(xcb_connection_t* aConn, xcb_window_t aRoot, xcb_window_t aWindow, int 
         msg.window = aWindow;
         msg.type = protocols;
         msg.data.data32[0] = ping;
-        msg.data.data32[1] = 0x42524300u + token; // the time stamp field: a token of this call
+        msg.data.data32[1] = aTokenBase + token; // the time stamp field: a token of this call
         msg.data.data32[2] = aWindow;
         TReply<xcb_generic_error_t> gone(xcb_request_check(aConn,
             xcb_send_event_checked(
@@ -99,7 +106,7 @@ int Sync(xcb_connection_t* aConn, xcb_window_t aRoot, xcb_window_t aWindow, int 
                 continue;
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(ev.get());
             answered = m->type == protocols && m->data.data32[0] == ping
-                && m->data.data32[1] == 0x42524300u + token && m->data.data32[2] == aWindow;
+                && m->data.data32[1] == aTokenBase + token && m->data.data32[2] == aWindow;
         }
     }
     return 0;
@@ -199,16 +206,41 @@ int Watch(xcb_connection_t* aConn, xcb_window_t aRoot, const char* const* aArgs,
     return last.Meets ? 0 : 1;
 }
 
+// Answers "sync WINDOW SECONDS" lines until the input ends; each call has
+// tokens of its own, so that a late answer to an earlier one is not taken.
+int Serve(xcb_connection_t* aConn, xcb_window_t aRoot)
+{
+    char line[256];
+    uint32_t base = 0x42530000u;
+    while (std::fgets(line, sizeof line, stdin)) {
+        char word[16] = {};
+        unsigned long window = 0;
+        int seconds = 30;
+        int rc = 2;
+        if (std::sscanf(line, "%15s %lu %d", word, &window, &seconds) >= 2
+            && std::strcmp(word, "sync") == 0) {
+            base += 4;
+            rc = Sync(aConn, aRoot, xcb_window_t(window), seconds, base);
+        }
+        std::printf("%d\n", rc);
+        std::fflush(stdout);
+        if (xcb_connection_has_error(aConn))
+            return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool sync = argc >= 3 && std::strcmp(argv[1], "--sync") == 0;
+    const bool serve = argc >= 2 && std::strcmp(argv[1], "--serve") == 0;
     const bool watch = argc >= 11 && std::strcmp(argv[1], "--watch") == 0;
     const bool wm = argc >= 2 && std::strcmp(argv[1], "--wm") == 0;
-    if (!sync && !watch && !wm) {
+    if (!sync && !watch && !wm && !serve) {
         std::fprintf(stderr,
-            "usage: brc_e2e_x --sync WINDOW [seconds] | --wm [seconds]\n"
+            "usage: brc_e2e_x --sync WINDOW [seconds] | --serve | --wm [seconds]\n"
             "       | --watch RRGGBB TOLERANCE X Y W H MINWIDTH MINBOTTOM SECONDS [file.png]\n");
         return 2;
     }
@@ -222,6 +254,8 @@ int main(int argc, char** argv)
     if (sync)
         rc = Sync(
             conn, root, xcb_window_t(std::strtoul(argv[2], nullptr, 0)), argc > 3 ? std::atoi(argv[3]) : 30);
+    else if (serve)
+        rc = Serve(conn, root);
     else if (wm)
         rc = WaitForWm(conn, root, argc > 2 ? std::atoi(argv[2]) : 30);
     else

@@ -31,6 +31,8 @@ class TestMindMapQuery : public QObject {
 private Q_SLOTS:
     void relationshipLineHitBeforeTopic();
     void hiddenGlyphsAreNotHit();
+    void hiddenTopicsStayOutOfTheSelection_data();
+    void hiddenTopicsStayOutOfTheSelection();
     void foldingButtonIsPartOfTopic();
     void hitTestFollowsMovesAndRemovals();
     void rubberBandSelectsTopicsOnly();
@@ -62,6 +64,45 @@ void TestMindMapQuery::hiddenGlyphsAreNotHit()
     a->SetVisibleInFolding(false);
     QVERIFY(m.Map->GetGlyphAtPt(10.5f, 5.25f) == nullptr);
     QVERIFY(m.Map->GetGlyphAtPt(-50, -50) == nullptr);
+}
+
+// The topics a caller hands over to be selected (the outline's rows, the
+// topics a drag moved) may include some the map hides: those stay out.
+void TestMindMapQuery::hiddenTopicsStayOutOfTheSelection_data()
+{
+    QTest::addColumn<bool>("update"); // UpdateTopicSelection, else SelectGlyphs
+    QTest::newRow("update the selection") << true;
+    QTest::newRow("select the list") << false;
+}
+
+void TestMindMapQuery::hiddenTopicsStayOutOfTheSelection()
+{
+    QFETCH(bool, update);
+    TMap m;
+    TmmTopic* shown = m.Child(m.Root, msRight, 0.5f, 1, QStringLiteral("Shown"));
+    TmmTopic* folder = m.Child(m.Root, msRight, 0.5f, 1, QStringLiteral("Folder"));
+    TmmTopic* folded = m.Child(folder, msRight, 0.5f, 1, QStringLiteral("Folded"));
+    TmmTopic* filtered = m.Child(m.Root, msLeft, 0.5f, 1, QStringLiteral("Filtered"));
+    {
+        TmtUpdateScope scope(m.Map.get());
+        folder->SetIsExpanded(false);
+        filtered->SetVisibleInFilter(false);
+    }
+    QVERIFY(!folded->GetIsVisible() && !filtered->GetIsVisible());
+    TmtGlyphList chosen(m.Map.get(), false);
+    for (TmmTopic* t : { folded, shown, filtered })
+        chosen.Add(t);
+    {
+        TmtUpdateScope scope(m.Map.get());
+        if (update)
+            m.Map->UpdateTopicSelection(&chosen);
+        else
+            m.Map->SelectGlyphs(&chosen);
+    }
+    QCOMPARE(m.Map->GetSelectedGlyphs()->Count(), 1);
+    QVERIFY(shown->GetIsSelected());
+    QVERIFY(!folded->GetIsSelected() && !filtered->GetIsSelected());
+    QCOMPARE(m.Map->LastSelectedTopic(), shown);
 }
 
 void TestMindMapQuery::foldingButtonIsPartOfTopic()

@@ -422,6 +422,36 @@ private Q_SLOTS:
         TShellHost::Idle();
     }
 
+    // The drop-down list outlives the maps whose groups it lists: after the
+    // map it last showed has closed, it drops down for the next map's group
+    // (under AddressSanitizer a hold on the closed map's group shows here).
+    void listDropsDownAgainAfterItsMapClosed()
+    {
+        TShellHost h;
+        TfrmIconGroupsSidebar* bar = Open(h);
+        QVERIFY(bar);
+        bar->FrameOf(igtMisc1)->OpenDropDown();
+        TShellHost::Idle();
+        QVERIFY(List()->isVisible());
+        QTest::keyClick(List()->edtSearch(), Qt::Key_Escape);
+        TShellHost::Idle();
+        QVERIFY(!List()->isVisible());
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actFileClose")));
+        TShellHost::Idle();
+        QVERIFY(!h.Map());
+        bar = Open(h);
+        QVERIFY(bar);
+        bar->FrameOf(igtMisc1)->OpenDropDown();
+        TShellHost::Idle();
+        QVERIFY(List()->isVisible());
+        // The rows are the reopened map's own group.
+        const int icons = int(h.Map()->GetIconGroups()->FindByGroupType(igtMisc1)->Icons().Count());
+        QCOMPARE(List()->edtSearch()->placeholderText(), QStringLiteral("Search %1 icons...").arg(icons));
+        QCOMPARE(List()->treeList()->model()->rowCount(), icons);
+        QTest::keyClick(List()->edtSearch(), Qt::Key_Escape);
+        TShellHost::Idle();
+    }
+
     void renamingAnIconFollowsOnTopicsAsOneUndoStep()
     {
         TShellHost h;

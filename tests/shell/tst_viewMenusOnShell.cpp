@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -294,6 +295,44 @@ private Q_SLOTS:
         show->trigger();
         QVERIFY(GetAppSetting().ShowSmallFloatingButtons);
         QVERIFY(h.View()->btnAddSubTopic()->isVisible());
+    }
+
+    // The map changes while the canvas menu is open (a key the window
+    // handles, the undo of the last insertion): the menu stays usable, and
+    // an entry chosen afterwards by its keys works on the map as it is then.
+    // Closing the map under the open menu takes the menu with its view.
+    void mapChangesUnderAnOpenCanvasMenu()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
+        TmmTopic* b = map->GetRootTopic()->GetFirstChild()->GetNextSibling();
+        QCOMPARE(Caption(b), QStringLiteral("B"));
+        QPointer<QMenu> menu = CanvasMenuOf(h, b);
+        QVERIFY(menu && menu->isVisible());
+        // Under the open menu B's insertion is undone: A is selected instead.
+        TmtApp::Instance().Undo();
+        TShellHost::Idle();
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A)"));
+        QVERIFY(menu && menu->isVisible());
+        // Down and Return choose the menu's first entry, "Insert Subtopic".
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(QString(menu->activeAction()->text()).remove(QLatin1Char('&')),
+            QStringLiteral("Insert Subtopic"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        TShellHost::Idle();
+        QVERIFY(!menu || !menu->isVisible());
+        QCOMPARE(Tree(map->GetRootTopic()).section(QLatin1Char('('), 0, 1), QStringLiteral("Root(A"));
+        QCOMPARE(map->GetRootTopic()->GetFirstChild()->GetChildCount(false), 1);
+
+        // The map goes while its menu is open.
+        menu = CanvasMenuOf(h, map->GetRootTopic());
+        QVERIFY(menu && menu->isVisible());
+        h.Ui.MessageAnswers = { mrNo }; // not saved
+        h.Act("actFileClose")->trigger();
+        TShellHost::Idle();
+        QVERIFY(!menu);
+        QVERIFY(!h.Map());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 };
 

@@ -779,6 +779,60 @@ private Q_SLOTS:
         QTRY_COMPARE(host.Map->LastSelectedTopic(), FindTopic(*host.Map, QStringLiteral("R2")));
         QCOMPARE(host.Map->GetSelectedTopicCount(), 1);
     }
+
+    // A row the tree shows while the map folds its topic away (the tree's
+    // own expand button opened its parent's row): choosing it in the tree,
+    // by a click, a Shift+click over a range or a right click, selects it on
+    // the map too, which unfolds the branch to show it; nothing reaches the
+    // map's selection hidden.
+    void rowOfATopicFoldedOnTheMapSelectsIt_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("click") << Qt::LeftButton << Qt::KeyboardModifiers()
+                               << QStringList { QStringLiteral("R1.2") };
+        QTest::newRow("shift+click from R1")
+            << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
+            << QStringList { QStringLiteral("R1"), QStringLiteral("R1.1"), QStringLiteral("R1.2") };
+        QTest::newRow("right click") << Qt::RightButton << Qt::KeyboardModifiers()
+                                     << QStringList { QStringLiteral("R1.2") };
+    }
+
+    void rowOfATopicFoldedOnTheMapSelectsIt()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(Qt::KeyboardModifiers, mods);
+        QFETCH(QStringList, selected);
+        TOutlineHost host(BuildMap(2, 0, 2));
+        TmmTopic* r1 = FindTopic(*host.Map, QStringLiteral("R1"));
+        {
+            TmtUpdateScope scope(host.Map.get());
+            r1->SetIsExpanded(false);
+        }
+        host.SelectOnly(QStringLiteral("R1"));
+        QTRY_VERIFY(!host.Tree()->isExpanded(host.IndexOf(QStringLiteral("R1"))));
+        host.Tree()->setExpanded(host.IndexOf(QStringLiteral("R1")), true);
+        QVERIFY(!FindTopic(*host.Map, QStringLiteral("R1.2"))->GetIsVisible());
+        const QRect r = host.Tree()->visualRect(host.IndexOf(QStringLiteral("R1.2")));
+        QVERIFY(r.isValid());
+        QTest::mouseClick(host.Tree()->viewport(), button, mods, r.center());
+        QTRY_COMPARE(host.Map->LastSelectedTopic(), FindTopic(*host.Map, QStringLiteral("R1.2")));
+        QStringList names;
+        for (TmtGlyph* g : *host.Map->GetSelectedGlyphs()) {
+            auto* t = dynamic_cast<TmmTopic*>(g);
+            QVERIFY(t && t->GetIsVisible());
+            names << t->GetText().join(QLatin1Char(' '));
+        }
+        names.sort();
+        QCOMPARE(names, selected);
+        QVERIFY(r1->GetIsExpanded());
+        if (button == Qt::RightButton) {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu)
+                menu->close();
+        }
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestOutlineView)

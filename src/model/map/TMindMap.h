@@ -359,9 +359,11 @@ public:
     bool IsSelectionFromSelectAll() const;
     // Selects MouseNearTopic alone unless it is the last selected glyph already.
     bool SelectMouseNearTopic();
-    // The selection becomes exactly aTopics (kept ones stay, others leave).
+    // The selection becomes exactly the topics of aTopics that can be
+    // selected (kept ones stay, others leave; a hidden one is left out).
     void UpdateTopicSelection(const TmtGlyphList* aTopics);
     void RemoveTopicsFromSelection(const TmtGlyphList* aTopics);
+    // Adds the topics of aTopics that can be selected (CanSelect).
     void AddTopicsToSelection(const TmtGlyphList* aTopics);
     void EnsureNoChildInSelectedGlyphs();
     // Removes every topic whose ancestor is also in aList (one hash pass).

@@ -157,8 +157,11 @@ void TMindMap::AddTopicsToSelection(const TmtGlyphList* aTopics)
     if (!aTopics)
         return;
     TmtUpdateScope scope(this);
+    // A topic that cannot be selected (hidden by folding or the filter)
+    // stays out: the selection never holds a hidden glyph.
     for (TmtGlyph* g : aTopics->ToVector())
-        GetSelectedGlyphs()->Add(g);
+        if (g && g->GetDoc() == this && g->CanSelect())
+            GetSelectedGlyphs()->Add(g);
 }
 
 void TMindMap::EnsureNoChildInSelectedGlyphs()

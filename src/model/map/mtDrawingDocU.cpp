@@ -272,8 +272,11 @@ void TmtDrawingDoc::SelectGlyphs(const TmtGlyphList* aGlyphList)
         return;
     TmtUpdateScope scope(this);
     ClearSelection();
+    // A glyph of the list that cannot be selected (hidden by folding or the
+    // filter) stays out: the selection never holds a hidden glyph.
     for (TmtGlyph* g : aGlyphList->ToVector())
-        FSelectedGlyphs->Add(g);
+        if (g && g->GetDoc() == this && g->CanSelect())
+            FSelectedGlyphs->AddSelectable(g);
 }
 
 bool TmtDrawingDoc::IsSelectionRectEmpty() const { return IsZeroRect(FSelectionRect); }

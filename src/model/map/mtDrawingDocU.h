@@ -135,6 +135,8 @@ public:
     bool IsDestroying() const { return FDestroying; }
 
     // --- Selection ---
+    // The selection becomes the glyphs of aGlyphList that can be selected
+    // (CanSelect: a hidden glyph is left out); nothing for an empty list.
     void SelectGlyphs(const TmtGlyphList* aGlyphList);
     const TFloatRect& GetSelectionRect() const { return FSelectionRect; }
     void SetSelectionRect(const TFloatRect& aValue);

@@ -29,6 +29,15 @@ protected:
     void documentChanged(int, int, int) override { }
 };
 
+// A format of one document to be set in another: without the index of the
+// list, table or frame it names, which is an index among the objects of the
+// document it came from.
+QTextFormat WithoutObject(QTextFormat aFormat)
+{
+    aFormat.setObjectIndex(-1);
+    return aFormat;
+}
+
 bool IsTopLevel(const QTextBlock& aBlock)
 {
     return QTextCursor(aBlock).currentFrame() == aBlock.document()->rootFrame();
@@ -95,10 +104,15 @@ void TmtDocSnapshot::CopyPiece(int aEnd)
             FCopied == 0 ? FCopy->begin() : FCopy->findBlockByNumber(blocksBefore), aEnd);
     } else if (FCopied == 0) {
         // An empty document: its paragraph's formats (as clone() keeps them).
+        // The list the paragraph may be in is named by its index among the
+        // source's objects, which is nothing or another object in the copy:
+        // the paragraph joins a list of the copy's own instead.
         const QTextCursor at(FSource);
         QTextCursor to(FCopy);
-        to.setBlockFormat(at.blockFormat());
-        to.setBlockCharFormat(at.blockCharFormat());
+        to.setBlockFormat(WithoutObject(at.blockFormat()).toBlockFormat());
+        to.setBlockCharFormat(WithoutObject(at.blockCharFormat()).toCharFormat());
+        if (QTextList* list = at.currentList())
+            FLists.insert(list, to.createList(list->format()));
     }
     FCopied = aEnd;
 }
@@ -146,7 +160,7 @@ void TmtDocSnapshot::Finish()
 {
     FDone = true;
     QObject::disconnect(FWatch);
-    FCopy->rootFrame()->setFrameFormat(FSource->rootFrame()->frameFormat());
+    FCopy->rootFrame()->setFrameFormat(WithoutObject(FSource->rootFrame()->frameFormat()).toFrameFormat());
     FCopy->setDefaultFont(FSource->defaultFont());
     FCopy->setIndentWidth(FSource->indentWidth());
     FCopy->setDefaultTextOption(FSource->defaultTextOption());

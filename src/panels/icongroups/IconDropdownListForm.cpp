@@ -352,11 +352,11 @@ void TfrmIconDropdownList::DropDowIconListView(IIconDropDownListClient* aClientI
         FEdtSearch->setText(aSearchText);
         FEdtSearch->setCursorPosition(int(FEdtSearch->text().size()));
     }
-    DropDownAt(aAnchorCtrl, aScreenX, aScreenY);
-
+    // The list shows this group from the start (showing lays the list out).
     FTreeList->setUpdatesEnabled(false);
     FIconGroup = aIconGroup;
     FModel->SetGroup(aIconGroup, aImgList);
+    DropDownAt(aAnchorCtrl, aScreenX, aScreenY);
     const int count = aIconGroup ? aIconGroup->Icons().Count() : 0;
     FEdtSearch->setPlaceholderText(GetLangStrFmt(QStringLiteral("lngSearchXIcons"), { count }));
     const QString selected = ClientSelectedName();
@@ -490,6 +490,10 @@ void TfrmIconDropdownList::DropDownMgrCloseUp(bool aAccepted)
     FClient = nullptr;
     FClientObject = nullptr;
     FClientIsObject = false;
+    // The group belongs to a map, which may close before the list drops
+    // down again: the list keeps no hold on it once it is up.
+    FIconGroup = nullptr;
+    FModel->SetGroup(nullptr, nullptr);
 }
 
 void TfrmIconDropdownList::HandleSearchBoxKeyDown(int aKey, Qt::KeyboardModifiers aShift)

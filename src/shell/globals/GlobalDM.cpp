@@ -213,9 +213,8 @@ TmtSpellChecker& TdmGlobal::SpellChecker()
 
 int TdmGlobal::CheckSpellCount(ImtEditControl* aEditor, bool aModal)
 {
+    EnsureSpellDictionary();
     const QString wanted = GetAppSetting().HunSpellCheckDict;
-    if (!FSpellChecker->IsOpen() || FSpellChecker->DictName() != wanted)
-        FSpellChecker->Open(wanted);
     if (!FSpellChecker->IsOpen() || !aEditor) {
         const QString path = TmtAppPaths::GetHunspellDictionaryFileFolder() + QLatin1Char('/') + wanted
             + QStringLiteral(".dic");
@@ -238,11 +237,27 @@ int TdmGlobal::CheckSpellCount(ImtEditControl* aEditor, bool aModal)
     return dlg.ChangeCount();
 }
 
+void TdmGlobal::EnsureSpellDictionary()
+{
+    // Opened again only for another choice: a dictionary that is not
+    // installed gives "en_US" (or none), and loading it anew for every text
+    // of a map would take long.
+    const QString wanted = GetAppSetting().HunSpellCheckDict;
+    if (FSpellChecker->IsOpen() && (FSpellChecker->DictName() == wanted || FSpellDictAsked == wanted))
+        return;
+    FSpellDictAsked = wanted;
+    FSpellChecker->Open(wanted);
+}
+
+bool TdmGlobal::HasMisspelling(const QString& aText)
+{
+    EnsureSpellDictionary();
+    return !FSpellChecker->IsOpen() || FSpellChecker->FindMisspelled(aText, 0) >= 0;
+}
+
 bool TdmGlobal::CheckSpell(ImtEditControl* aEditor, bool aShowDialog)
 {
-    const QString wanted = GetAppSetting().HunSpellCheckDict;
-    if (!FSpellChecker->IsOpen() || FSpellChecker->DictName() != wanted)
-        FSpellChecker->Open(wanted);
+    EnsureSpellDictionary();
     if (!FSpellChecker->IsOpen()) {
         CheckSpellCount(aEditor, aShowDialog); // says why
         return false;

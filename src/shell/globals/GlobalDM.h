@@ -80,6 +80,7 @@ public:
     bool CheckSpell(ImtEditControl* aEditor, bool aShowDialog) override;
     bool GetSpellCheckStopped() const override { return FSpellCheckCancelled; }
     void ResetSpellCheckStopped() override { FSpellCheckCancelled = false; }
+    bool HasMisspelling(const QString& aText) override;
     bool SpellCheckCancelled() const { return FSpellCheckCancelled; }
     // The dictionary of the settings is loaded at the first use (loading one
     // takes a noticeable part of a second, which the program's start does not wait for).
@@ -109,6 +110,9 @@ Q_SIGNALS:
 private:
     void ShowAlert(const QString& aMsg, const QString& aHeader, int aSeconds, bool aError);
     void PrepareSpellChecker();
+    // Opens the dictionary of the settings unless it (or what its choice
+    // gave) is open already.
+    void EnsureSpellDictionary();
     void HotKeyPressed(uint32_t aHotKey);
 
     QPointer<TKzNotificationWindow> FLastAlert;
@@ -119,5 +123,6 @@ private:
     QString FTrayIconHint;
     bool FSpellCheckCancelled = false;
     bool FSpellCheckerPrepared = false;
+    QString FSpellDictAsked; // the dictionary last asked for
     QImage FLogo;
 };

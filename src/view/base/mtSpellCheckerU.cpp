@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <hunspell/hunspell.h>
 
 struct TmtSpellChecker::THandle {
@@ -165,6 +166,30 @@ void TmtSpellChecker::AddToCustom(const QString& aWord)
     }
 }
 
+int TmtSpellChecker::FindMisspelled(const QString& aText, int aFrom, QString* aWord) const
+{
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}']+"));
+    QRegularExpressionMatchIterator it = word.globalMatch(aText, std::max(0, aFrom));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString w = m.captured(0);
+        int start = int(m.capturedStart(0));
+        // Quotes around a word are not part of it.
+        while (w.startsWith(QLatin1Char('\''))) {
+            w.remove(0, 1);
+            ++start;
+        }
+        while (w.endsWith(QLatin1Char('\'')))
+            w.chop(1);
+        if (w.isEmpty() || Check(w))
+            continue;
+        if (aWord)
+            *aWord = w;
+        return start;
+    }
+    return -1;
+}
+
 // ------------------------------------------------------------------ TmtSpellDialog
 
 TmtSpellDialog::TmtSpellDialog(TmtSpellChecker* aChecker, QWidget* aParent)
@@ -221,33 +246,19 @@ bool TmtSpellDialog::FindNext()
     FWord.clear();
     if (!FEditor)
         return false;
-    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}']+"));
-    const QString text = FEditor->GetText();
-    QRegularExpressionMatchIterator it = word.globalMatch(text, FPos);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        QString w = m.captured(0);
-        int start = int(m.capturedStart(0));
-        // Quotes around a word are not part of it.
-        while (w.startsWith(QLatin1Char('\''))) {
-            w.remove(0, 1);
-            ++start;
-        }
-        while (w.endsWith(QLatin1Char('\'')))
-            w.chop(1);
-        if (w.isEmpty() || FChecker->Check(w))
-            continue;
-        FWord = w;
-        FWordStart = start;
-        FPos = start + int(w.size());
-        FEditor->SetSelection(start, int(w.size()));
-        FLabel->setText(GetLangStr(QStringLiteral("s_Spell_NotInDict")).arg(w));
-        FSuggestions->clear();
-        FSuggestions->addItems(FChecker->Suggest(w));
-        FReplacement->setText(FSuggestions->count() > 0 ? FSuggestions->item(0)->text() : w);
-        return true;
-    }
-    return false;
+    QString w;
+    const int start = FChecker->FindMisspelled(FEditor->GetText(), FPos, &w);
+    if (start < 0)
+        return false;
+    FWord = w;
+    FWordStart = start;
+    FPos = start + int(w.size());
+    FEditor->SetSelection(start, int(w.size()));
+    FLabel->setText(GetLangStr(QStringLiteral("s_Spell_NotInDict")).arg(w));
+    FSuggestions->clear();
+    FSuggestions->addItems(FChecker->Suggest(w));
+    FReplacement->setText(FSuggestions->count() > 0 ? FSuggestions->item(0)->text() : w);
+    return true;
 }
 
 void TmtSpellDialog::Advance()

@@ -48,6 +48,10 @@ public:
     // dictionary or of the ignore list; always True without a dictionary.
     bool Check(const QString& aWord) const;
     QStringList Suggest(const QString& aWord) const;
+    // The first word of aText from aFrom (0-based) that Check refuses: its
+    // start, and the word in aWord; -1 when there is none. A word is a run
+    // of letters, digits and apostrophes, without the quotes around it.
+    int FindMisspelled(const QString& aText, int aFrom, QString* aWord = nullptr) const;
     // Ignores the word for the rest of the session.
     void IgnoreAll(const QString& aWord);
     // Adds the word to the custom dictionary (and its file).

@@ -1,7 +1,8 @@
 // TfrmMMView: the context menus of the canvas. Their items stand for the
 // actions of the command table (found by name through the view hooks; an
 // action the table does not have is left out): each item follows its action's
-// caption, shortcut, icon, enabled, checked and visible state and runs it. The
+// caption, shortcut, icon, enabled, checked and visible state and runs it, once
+// the menu has handled the key or click that chose it. The
 // view chooses the menu for a right click and which items of the canvas menu
 // show; it hides an item of its own menu, never the table's action, which the
 // main window's menus, toolbars and shortcuts share.
@@ -112,7 +113,12 @@ QAction* MenuItemFor(QAction* aSource, QMenu* aMenu, const char* aCaptionKey)
     };
     sync();
     QObject::connect(aSource, &QAction::changed, item, sync);
-    QObject::connect(item, &QAction::triggered, aSource, [aSource] { aSource->trigger(); });
+    // The command runs once the menu is done with the key or click that
+    // chose it: a command may change the map, open a dialog or close the
+    // view, and must not do so under the menu's own event handler (which
+    // goes on using the menu and its items after the item fires).
+    QObject::connect(
+        item, &QAction::triggered, aSource, [aSource] { aSource->trigger(); }, Qt::QueuedConnection);
     item->setProperty("brcSync", QVariant::fromValue<QObject*>(aSource));
     return item;
 }

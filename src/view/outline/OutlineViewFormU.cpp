@@ -293,7 +293,17 @@ void TfrmOutlineView::SendTreeSelectionToMap()
     for (const QModelIndex& idx : rows)
         list.Add(TmtOutlineModel::TopicOf(idx));
     ++FSyncing;
-    map->UpdateTopicSelection(&list);
+    {
+        TmtUpdateScope scope(map);
+        // The tree opens a row of its own accord, also where the map keeps
+        // the branch folded: a topic chosen there is unfolded on the map, so
+        // that the map selects (and shows) what the person chose. The map
+        // never selects a hidden topic.
+        for (TmtGlyph* g : list)
+            if (auto* t = dynamic_cast<TmmTopic*>(g); t && !t->GetVisibleInFolding())
+                t->EnsureAllParentIsExpanded();
+        map->UpdateTopicSelection(&list);
+    }
     --FSyncing;
 }
 

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# A long random-use run of the program: seeded runs of what a person does
+# (tests/e2e/brc_random_use.py) on the sample maps and a map of 2,000 topics,
+# each under a private X server with openbox, one after the other. Every run
+# keeps a record of its actions; a fault (a crash, a sanitizer's report, an
+# assertion or other error that reaches the report window, a window that does
+# not answer for 3 s) ends that run and keeps its folder, and the command goes
+# on with the next run. At the end a table of the runs is printed (and kept
+# in the work folder as runs.txt); the exit code is 1 when any run found a
+# fault.
+#
+#   bash scripts/random-use.sh                      # 60 minutes over 6 seeds, sanitizer build
+#   bash scripts/random-use.sh --minutes 10 --seeds "7 8" --build build/rel
+#   bash scripts/random-use.sh --replay RECORD --map MAP   # the actions of a record again
+#
+# Options:
+#   --build DIR     the build to run (default build/test, the AddressSanitizer
+#                   and UndefinedBehaviorSanitizer build of scripts/test.sh);
+#                   it is built first (the program and the run's helpers, -j$JOBS, 3 when unset)
+#   --minutes M     minutes of actions in all, shared evenly by the runs (default 60)
+#   --seeds "S..."  the seeds (default "1 2 3 4 5 6"); each runs on one map, the
+#                   maps taken in turn
+#   --maps "F..."   the maps (default: the three sample maps and a generated
+#                   map of --topics topics)
+#   --topics N      the size of the generated map (default 2000)
+#   --work DIR      where the runs' folders go (default build dir/random-use)
+#   --replay FILE   sends the actions of a record again (with --map)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=build/test
+MINUTES=60
+SEEDS="1 2 3 4 5 6"
+MAPS=""
+TOPICS=2000
+WORK=""
+REPLAY=""
+REPLAY_MAP=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --build) BUILD=$2; shift 2 ;;
+    --minutes) MINUTES=$2; shift 2 ;;
+    --seeds) SEEDS=$2; shift 2 ;;
+    --maps) MAPS=$2; shift 2 ;;
+    --topics) TOPICS=$2; shift 2 ;;
+    --work) WORK=$2; shift 2 ;;
+    --replay) REPLAY=$2; shift 2 ;;
+    --map) REPLAY_MAP=$2; shift 2 ;;
+    -h | --help) sed -n '2,/^set -uo/p' "$0" | sed 's/^# \{0,1\}//' | head -n -1; exit 0 ;;
+    *) echo "random-use: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    if [ "$BUILD" = build/test ]; then
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON \
+            -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON || exit 2
+    else
+        echo "random-use: $BUILD is not a configured build" >&2
+        exit 2
+    fi
+fi
+cmake --build "$BUILD" -j "${JOBS:-3}" --target brindlecove brc_e2e_x brc_e2e_check brc_random_use_clip || exit 2
+BUILD=$(cd "$BUILD" && pwd)
+BIN="$BUILD/src/brindlecove"
+XHELPER="$BUILD/tests/e2e/brc_e2e_x"
+CLIP="$BUILD/tests/e2e/brc_random_use_clip"
+CHECK="$BUILD/tests/e2e/brc_e2e_check"
+WORK=${WORK:-$BUILD/random-use}
+mkdir -p "$WORK"
+WORK=$(cd "$WORK" && pwd)
+RUNNER="$PWD/tests/e2e/brc_random_use.sh"
+
+if [ -n "$REPLAY" ]; then
+    [ -f "$REPLAY" ] && [ -f "$REPLAY_MAP" ] || { echo "random-use: --replay needs a record and --map" >&2; exit 2; }
+    BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$REPLAY_MAP" --replay "$REPLAY"
+    exit $?
+fi
+
+if [ -z "$MAPS" ]; then
+    LARGE="$WORK/Large $TOPICS.vbrk"
+    [ -f "$LARGE" ] || "$CHECK" --make-large "$LARGE" "$TOPICS" >/dev/null || { echo "random-use: cannot write $LARGE" >&2; exit 2; }
+    MAP_LIST=("$BUILD/src/Samples/Project Plan.vbrk" "$LARGE" "$BUILD/src/Samples/Weekly Meeting.vbrk"
+        "$LARGE" "$BUILD/src/Samples/Reading Notes.vbrk" "$LARGE")
+else
+    read -r -a MAP_LIST <<<"$MAPS"
+fi
+read -r -a SEED_LIST <<<"$SEEDS"
+RUNS=${#SEED_LIST[@]}
+SECONDS_EACH=$((MINUTES * 60 / RUNS))
+TABLE="$WORK/runs.txt"
+printf '%-10s %-28s %-8s %s\n' seed map actions result >"$TABLE"
+failed=0
+for i in "${!SEED_LIST[@]}"; do
+    seed=${SEED_LIST[$i]}
+    map=${MAP_LIST[$((i % ${#MAP_LIST[@]}))]}
+    log="$WORK/run-$seed.log"
+    echo "random-use: seed $seed on $(basename "$map") for $SECONDS_EACH s"
+    BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$map" --seed "$seed" \
+        --seconds "$SECONDS_EACH" >"$log" 2>&1
+    rc=$?
+    actions=$(sed -n 's/.* \([0-9]*\) actions in .*/\1/p' "$log" | tail -n1)
+    case $rc in
+    0) result=passed ;;
+    77) result=skipped ;;
+    *) result="FAULT (see $log)"; failed=1 ;;
+    esac
+    printf '%-10s %-28s %-8s %s\n' "$seed" "$(basename "$map")" "${actions:-?}" "$result" >>"$TABLE"
+done
+cat "$TABLE"
+exit $failed

@@ -1,0 +1,696 @@
+#!/usr/bin/env python3
+"""A seeded run of what a person does with the program, on the real binary.
+
+Runs inside an X server of its own with a window manager (brc_random_use.sh
+prepares both, the private home and the tools) and sends the program, in an
+order a seeded generator chooses: the keys of its menus and key table,
+typing in several scripts, clicks, double clicks, clicks with Shift or Ctrl,
+right-click menus and their entries (by keys and by clicks, and keys that
+change the map while such a menu is open), drags, wheel steps, the
+clipboard empty or holding text, HTML, a picture or a file list, and a save
+every few hundred actions. Every action goes to the record (one JSON object
+a line) before it is sent, so a run can be replayed action for action.
+
+After every action the program's window is probed from outside (the window
+manager's ping through brc_e2e_x, answered by the window's thread): the run
+fails on a window that does not answer within 3 s of its own time (what the
+window's thread and the X server spent waiting for a core of a busy machine
+is not its own; the kernel's scheduler statistics tell it), on a crash (the
+program ends by a signal or with a sanitizer's report), on a sanitizer's
+report in its log, on an assertion or another error that reaches the issue
+report window, and on the report window itself. A normal end of the program (the
+actions reached File > Exit and a save question's answer) starts it again on
+its map and goes on.
+
+Nothing leaves the machine: the program runs in a network namespace of its
+own when the system allows one, finds stand-ins for the desktop's opener,
+mailer and browser first on its path, and the clipboard and files the run
+uses are local. Run as root, the program runs as the user "nobody" in a
+folder of the run's own, so that no action can write outside it.
+
+Usage:
+  brc_random_use.py --program BIN --map MAP --work DIR --x-helper BRC_E2E_X
+                    --clip-helper BRC_RANDOM_USE_CLIP --fb XWD_FILE
+                    (--seed N [--actions N] [--seconds S] | --replay RECORD)
+                    [--save-every N] [--answer-seconds S] [--late-seconds S]
+                    [--start-seconds S]
+Exit code 0: no fault; 1: a fault (described on stderr and in DIR/fault.txt);
+2: the run could not start.
+"""
+
+import argparse
+import json
+import mmap
+import os
+import random
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+# ---------------------------------------------------------------- what a person presses
+
+# The keys of the menus and the key table (xdotool names), as a person uses
+# them on the canvas, the outline, the panels and the document editor.
+KEY_TABLE = [
+    "Insert", "Tab", "Return", "shift+Return", "Delete", "BackSpace", "F2", "F3", "shift+F3", "F7", "F8",
+    "F9", "F11", "F12", "shift+F12", "Escape", "space", "Home", "End", "Prior", "Next",
+    "Left", "Right", "Up", "Down", "shift+Left", "shift+Right", "shift+Up", "shift+Down",
+    "ctrl+Left", "ctrl+Right", "ctrl+Up", "ctrl+Down", "alt+Up", "alt+Down", "alt+Home", "alt+Return",
+    "ctrl+z", "ctrl+y", "ctrl+shift+z", "ctrl+x", "ctrl+c", "ctrl+v", "ctrl+shift+v", "ctrl+Insert",
+    "shift+Insert", "ctrl+a", "ctrl+f", "ctrl+h", "ctrl+r", "ctrl+e", "ctrl+l", "ctrl+j", "ctrl+b",
+    "ctrl+i", "ctrl+u", "ctrl+d", "ctrl+k", "ctrl+m", "ctrl+t", "ctrl+shift+t", "ctrl+shift+b",
+    "ctrl+shift+i", "ctrl+shift+m", "ctrl+alt+m", "ctrl+space", "ctrl+Return", "ctrl+Tab",
+    "ctrl+shift+Tab", "ctrl+Prior", "ctrl+Next", "ctrl+Home", "ctrl+End", "ctrl+n", "ctrl+w",
+    "ctrl+s", "ctrl+F12", "shift+alt+1", "shift+alt+2", "shift+alt+3", "shift+alt+0", "Menu",
+    "shift+F10", "ctrl+plus", "ctrl+minus", "ctrl+0",
+]
+# Keys that open a menu of the menu bar, and keys within an open menu.
+MENU_KEYS = ["alt+f", "alt+e", "alt+v", "alt+i", "alt+o", "alt+t", "alt+h", "alt+n", "alt+p", "alt+l", "alt+w"]
+IN_MENU_KEYS = ["Down", "Down", "Down", "Up", "Right", "Left", "Return", "Escape", "Home", "End"]
+# Keys that change the map, sent while a right-click menu is open.
+MAP_CHANGING_KEYS = ["Delete", "Insert", "ctrl+z", "ctrl+y", "ctrl+v", "ctrl+x", "Return", "Tab",
+                     "ctrl+a", "F2", "space", "shift+alt+1", "ctrl+w", "ctrl+n", "F11", "F7"]
+# Words of several scripts, typed into whatever has the keys.
+WORDS = [
+    "plan", "Idee", "café", "naïve", "Ångström", "ñandú", "Привет", "мир", "Γειά", "σου", "שלום",
+    "مرحبا", "नमस्ते", "こんにちは", "日本語", "中文测试", "한국어", "ภาษาไทย", "Ω≈ç√∫", "1234", "x",
+    "a b", "www.example.invalid", "e-mail", "(1)", "50%", "#tag",
+]
+# What the program and its tools must not be handed: nothing here is ever
+# typed (no path can be made of the typed text).
+UNSAFE = set("/\\~`$")
+
+CLIP_STATES = ["empty", "text", "html", "image", "files"]
+# What the program's log shows of a fault that did not end it.
+LOG_FAULTS = ("Assertion failure", "AddressSanitizer", "runtime error:", "Qt has caught an exception",
+              "exception thrown from an event handler", "malloc(): ", "free(): ", "double free", "corrupted",
+              "QObject: shared QObject was deleted", "ASSERT failure", "ASSERT:", "terminate called")
+
+
+class Fault(Exception):
+    """A fault of the program under the run."""
+
+
+class RunError(Exception):
+    """The run itself could not go on (not the program's fault)."""
+
+
+def now():
+    return time.monotonic()
+
+
+class Screen:
+    """The X server's screen as its framebuffer file (Xvfb -fbdir), read in place."""
+
+    def __init__(self, path):
+        self.path = path
+        self.map = None
+        self.width = self.height = 0
+
+    def open(self):
+        if self.map is not None:
+            return True
+        try:
+            f = open(self.path, "rb")
+        except OSError:
+            return False
+        self.map = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        f.close()
+        h = struct.unpack(">25I", self.map[:100])
+        self.header, self.width, self.height = h[0], h[4], h[5]
+        self.bpp, self.bpl, ncolors = h[11], h[12], h[19]
+        self.offset = self.header + ncolors * 12
+        return self.bpp in (24, 32)
+
+    def pixel(self, x, y):
+        if not self.open() or not (0 <= x < self.width and 0 <= y < self.height):
+            return (255, 255, 255)
+        o = self.offset + y * self.bpl + x * (self.bpp // 8)
+        b, g, r = self.map[o], self.map[o + 1], self.map[o + 2]
+        return (r, g, b)
+
+
+class Program:
+    """The program under the run: started, watched, probed, ended."""
+
+    def __init__(self, args, work, x):
+        self.args = args
+        self.work = work
+        self.x = x
+        self.proc = None
+        self.wid = None
+        self.starts = 0
+        self.log_path = os.path.join(work, "program.log")
+        self.sanitizer_dir = os.path.join(work, "sanitizer")
+        self.log_seen = 0
+        self.x_server = x_server_of(os.path.dirname(os.path.abspath(args.fb)))
+
+    def command(self):
+        cmd = [self.args.program, self.args.map]
+        if os.geteuid() == 0:
+            # The person the actions stand for may write only in the run's
+            # folder (when that user can start the program where it lies).
+            nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"]
+            if subprocess.run(nobody + ["test", "-x", self.args.program], stderr=subprocess.DEVNULL).returncode == 0:
+                cmd = nobody + cmd
+            else:
+                print("random use: the user nobody cannot start %s; the program runs as root" % self.args.program,
+                      file=sys.stderr)
+            if subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+                cmd = ["unshare", "-n"] + cmd
+        return cmd
+
+    def environment(self):
+        env = dict(os.environ)
+        stubs = os.path.join(self.work, "stubs")
+        env["PATH"] = stubs + os.pathsep + env.get("PATH", "")
+        env["BROWSER"] = os.path.join(stubs, "xdg-open")
+        env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=%s/asan" % self.sanitizer_dir
+        env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:log_path=%s/ubsan" % self.sanitizer_dir
+        env["BRC_ISSUE_SERVER_URL"] = "http://127.0.0.1:9/api"
+        env.pop("SESSION_MANAGER", None)
+        return env
+
+    def start(self):
+        self.starts += 1
+        with open(self.log_path, "ab") as log:
+            log.write(b"\n--- start %d\n" % self.starts)
+            log.flush()
+            self.proc = subprocess.Popen(self.command(), stdout=log, stderr=subprocess.STDOUT,
+                                         env=self.environment(), cwd=self.work, start_new_session=True)
+        self.wid = None
+        name = "[%s" % os.path.splitext(os.path.basename(self.args.map))[0]
+        until = now() + self.args.start_seconds
+        while now() < until:
+            self.check_alive()
+            for wid in self.x.windows("Brindlecove$"):
+                if name in " ".join(self.x.ask("getwindowname %s" % wid)):
+                    self.wid = wid
+            if self.wid:
+                break
+            time.sleep(0.3)
+        if not self.wid:
+            raise Fault("the map did not open in a window within %d s of the start" % self.args.start_seconds)
+        if self.x.sync(self.wid, self.args.start_seconds) == 1:
+            raise Fault("the window does not answer after the start")
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def check_alive(self):
+        self.check_reports()
+        if self.running():
+            return
+        rc = self.proc.returncode
+        if rc < 0:
+            raise Fault("the program ended by signal %s" % signal.Signals(-rc).name)
+        if rc != 0:
+            raise Fault("the program ended with exit code %d" % rc)
+
+    def new_log(self):
+        try:
+            with open(self.log_path, "rb") as f:
+                f.seek(self.log_seen)
+                text = f.read()
+                self.log_seen += len(text)
+                return text.decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def check_reports(self):
+        for name in sorted(os.listdir(self.sanitizer_dir)):
+            with open(os.path.join(self.sanitizer_dir, name), "r", errors="replace") as f:
+                report = f.read()
+            if report.strip():
+                raise Fault("sanitizer report %s:\n%s" % (name, report[:8000]))
+        text = self.new_log()
+        for marker in LOG_FAULTS:
+            if marker in text:
+                start = max(0, text.find(marker) - 2000)
+                raise Fault("the program's log reports \"%s\":\n%s" % (marker, text[start:start + 6000]))
+        if self.x.windows("^brindlecove [0-9]"):
+            raise Fault("the issue report window shows (an error reached the crash hook)")
+
+    def queued_seconds(self):
+        """The seconds the window's thread and the X server (whose answers it
+        waits for) waited for a core so far."""
+        return queued_seconds(self.proc.pid if self.proc else None) + queued_seconds(self.x_server)
+
+    def stack_of_the_window_thread(self):
+        if not self.running() or not shutil.which("gdb"):
+            return ""
+        try:
+            r = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-ex", "thread apply 1 bt 40"],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
+        except subprocess.TimeoutExpired:
+            return "(gdb did not answer)"
+        return r.stdout.decode("utf-8", "replace")[-8000:]
+
+    def stop(self):
+        if self.proc is None or self.proc.poll() is not None:
+            return
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        try:
+            self.proc.wait(30)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
+
+def queued_seconds(pid):
+    """The seconds the process's main thread waited for a core so far (0 when unknown)."""
+    try:
+        with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+            return int(f.read().split()[1]) / 1e9
+    except (OSError, IndexError, ValueError, TypeError):
+        return 0.0
+
+
+def x_server_of(fb_dir):
+    """The process of the Xvfb that keeps its screen in fb_dir (None when not found)."""
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    words = f.read().decode("utf-8", "replace").split("\0")
+            except OSError:
+                continue
+            if words and os.path.basename(words[0]) == "Xvfb" and fb_dir in words:
+                return int(name)
+    return None
+
+
+class X:
+    """The X display through one xdotool reading commands from a pipe and one
+    brc_e2e_x answering pings, both kept running (starting a program for
+    every step would be slow on a busy machine). A command that makes
+    xdotool fail (a window that went) ends it; it is started again."""
+
+    def __init__(self, x_helper):
+        self.x_helper = x_helper
+        self.xdo = None
+        self.pinger = None
+
+    def _xdo(self):
+        if self.xdo is None or self.xdo.poll() is not None:
+            self.xdo = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, bufsize=0)
+        return self.xdo
+
+    def do(self, line):
+        """Sends one xdotool command line (not waited for)."""
+        try:
+            p = self._xdo()
+            p.stdin.write((line + "\n").encode("utf-8"))
+        except (BrokenPipeError, OSError):
+            self.xdo = None
+
+    def ask(self, line=None):
+        """Sends the line (if any) and returns its output lines, once xdotool has run it."""
+        out = []
+        try:
+            p = self._xdo()
+            if line:
+                p.stdin.write((line + "\n").encode("utf-8"))
+            p.stdin.write(b"getmouselocation\n")
+            while True:
+                got = p.stdout.readline()
+                if not got:
+                    self.xdo = None
+                    return out
+                text = got.decode("utf-8", "replace").strip()
+                if text.startswith("x:") and " screen:" in text:
+                    return out
+                out.append(text)
+        except (BrokenPipeError, OSError):
+            self.xdo = None
+            return out
+
+    def windows(self, pattern):
+        return [w for w in self.ask('search --onlyvisible --name "%s"' % pattern) if w.isdigit()]
+
+    def sync(self, wid, seconds):
+        """brc_e2e_x --sync's answer for the window: 0 answered, 1 not in time, 3 gone."""
+        self.ask()  # xdotool has sent everything before
+        for _ in range(2):
+            try:
+                if self.pinger is None or self.pinger.poll() is not None:
+                    self.pinger = subprocess.Popen([self.x_helper, "--serve"], stdin=subprocess.PIPE,
+                                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
+                self.pinger.stdin.write(("sync %s %d\n" % (wid, max(1, round(seconds)))).encode())
+                got = self.pinger.stdout.readline().strip()
+                if got:
+                    return int(got)
+            except (BrokenPipeError, OSError, ValueError):
+                pass
+            self.pinger = None
+        return 2
+
+    def close(self):
+        for p in (self.xdo, self.pinger):
+            if p is not None and p.poll() is None:
+                p.stdin.close()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+
+class Clipboard:
+    """The clipboard's state, held by the helper program while it owns it."""
+
+    def __init__(self, helper, work):
+        self.helper = helper
+        self.work = work
+        self.proc = None
+        self.previous = None
+
+    def set(self, state, rng_text):
+        args = [self.helper, state]
+        if state == "text":
+            args.append(rng_text)
+        elif state == "html":
+            args.append("<p><b>%s</b> and <i>more</i></p><ul><li>one</li><li>two</li></ul>" % rng_text)
+        elif state == "image":
+            args.append("120x80")
+        elif state == "files":
+            args += [os.path.join(self.work, "files", n) for n in ("note.txt", "picture.png")]
+        proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        # Ready once it printed so (or ended, for "empty").
+        proc.stdout.readline()
+        if state == "empty":
+            proc.wait()
+            proc = None
+        # The owner it replaced goes on answering (with a refusal) what the
+        # program asked it before; an owner that ended under such a question
+        # would hold the program in Qt's wait for the answer. It is ended at
+        # the next change.
+        self._end(self.previous)
+        self.previous, self.proc = self.proc, proc
+
+    @staticmethod
+    def _end(proc):
+        if proc is not None:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def stop(self):
+        self._end(self.previous)
+        self._end(self.proc)
+        self.previous = self.proc = None
+
+
+class Actions:
+    """Chooses actions (seeded) and sends them; each one is a dict the record keeps."""
+
+    def __init__(self, rng, program, screen, x):
+        self.rng = rng
+        self.program = program
+        self.screen = screen
+        self.x = x
+        self.menu_open = False
+        self.last_point = (0, 0)
+        self.frame = (0, 0, 1280, 900)
+        self.frame_age = 0
+
+    def geometry(self):
+        """The main window's place on the screen, looked up again every 25 actions."""
+        if self.frame_age <= 0:
+            g = dict(l.split("=", 1) for l in self.x.ask("getwindowgeometry --shell %s" % self.program.wid)
+                     if "=" in l)
+            try:
+                self.frame = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
+            except (KeyError, ValueError):
+                pass
+            self.frame_age = 25
+        self.frame_age -= 1
+        return self.frame
+
+    def point(self, aimed):
+        """A point of the window on the screen; aimed: preferably on something drawn (a topic, a
+        line, text)."""
+        x0, y0, w, h = self.geometry()
+        # The part of the window on the screen (a window may reach beyond it).
+        if self.screen.open():
+            right, bottom = min(x0 + w, self.screen.width), min(y0 + h, self.screen.height)
+            x0, y0 = max(0, x0), max(0, y0)
+            w, h = max(1, right - x0), max(1, bottom - y0)
+        rng = self.rng
+        if aimed:
+            for _ in range(60):
+                x = x0 + rng.randrange(max(1, w))
+                y = y0 + 90 + rng.randrange(max(1, h - 120))
+                r, g, b = self.screen.pixel(x, y)
+                if r + g + b < 700 and not (abs(r - g) < 8 and abs(g - b) < 8 and r > 200):
+                    return x, y
+        return x0 + rng.randrange(max(1, w)), y0 + rng.randrange(max(1, h))
+
+    def choose(self):
+        rng = self.rng
+        if self.menu_open:
+            self.menu_open = False
+            kind = rng.choices(["menu_keys", "menu_click", "menu_map_key", "other"], [5, 3, 2, 1])[0]
+            if kind == "menu_keys":
+                keys = ["Down"] * rng.randrange(0, 12) + [rng.choice(["Return", "Return", "Right", "Escape"])]
+                return {"kind": "keys", "keys": keys}
+            if kind == "menu_click":
+                x, y = self.last_point
+                x, y = x + rng.randrange(5, 120), y + rng.randrange(5, 400)
+                if self.screen.open():
+                    x, y = min(x, self.screen.width - 1), min(y, self.screen.height - 1)
+                return {"kind": "click", "x": x, "y": y, "button": 1, "mods": []}
+            if kind == "menu_map_key":
+                return {"kind": "keys", "keys": [rng.choice(MAP_CHANGING_KEYS)]}
+        kind = rng.choices(
+            ["key", "type", "click", "dblclick", "modclick", "rclick", "drag", "wheel", "clip", "menubar"],
+            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4])[0]
+        if kind == "key":
+            return {"kind": "keys", "keys": [rng.choice(KEY_TABLE)]}
+        if kind == "type":
+            text = " ".join(rng.choice(WORDS) for _ in range(rng.randrange(1, 4)))
+            return {"kind": "type", "text": "".join(c for c in text if c not in UNSAFE)}
+        if kind in ("click", "dblclick", "modclick", "rclick"):
+            x, y = self.point(rng.random() < 0.7)
+            mods = [rng.choice(["shift", "ctrl"])] if kind == "modclick" else []
+            button = 3 if kind == "rclick" else 1
+            return {"kind": "click", "x": x, "y": y, "button": button, "mods": mods,
+                    "repeat": 2 if kind == "dblclick" else 1}
+        if kind == "drag":
+            x, y = self.point(True)
+            x2, y2 = self.point(rng.random() < 0.5)
+            mods = rng.choice([[], [], ["shift"], ["ctrl"], ["alt"]])
+            return {"kind": "drag", "x": x, "y": y, "x2": x2, "y2": y2, "steps": rng.randrange(2, 8),
+                    "button": rng.choice([1, 1, 1, 3]), "mods": mods}
+        if kind == "wheel":
+            x, y = self.point(False)
+            return {"kind": "wheel", "x": x, "y": y, "up": rng.random() < 0.5, "steps": rng.randrange(1, 6),
+                    "mods": rng.choice([[], [], ["ctrl"], ["shift"]])}
+        if kind == "clip":
+            return {"kind": "clip", "state": rng.choice(CLIP_STATES), "text": rng.choice(WORDS)}
+        keys = [rng.choice(MENU_KEYS)] + [rng.choice(IN_MENU_KEYS) for _ in range(rng.randrange(0, 6))]
+        return {"kind": "keys", "keys": keys}
+
+    def send(self, action, clipboard):
+        kind = action["kind"]
+        mods = action.get("mods", [])
+        down = " ".join("keydown %s" % m for m in mods)
+        up = " ".join("keyup %s" % m for m in reversed(mods))
+        if kind == "keys":
+            self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"]))
+        elif kind == "type":
+            self.x.do('type --delay 8 "%s"' % action["text"].replace('"', ""))
+        elif kind == "click":
+            self.x.do("%s mousemove --sync %d %d click --repeat %d --delay 60 %d %s" % (
+                down, action["x"], action["y"], action.get("repeat", 1), action["button"], up))
+            if action["button"] == 3:
+                self.menu_open = True
+                self.last_point = (action["x"], action["y"])
+        elif kind == "drag":
+            n = action["steps"]
+            moves = " ".join("mousemove %d %d sleep 0.02" % (
+                action["x"] + (action["x2"] - action["x"]) * i // n,
+                action["y"] + (action["y2"] - action["y"]) * i // n) for i in range(1, n + 1))
+            self.x.do("%s mousemove --sync %d %d mousedown %d %s mouseup %d %s" % (
+                down, action["x"], action["y"], action["button"], moves, action["button"], up))
+            if action["button"] == 3:
+                self.menu_open = True
+                self.last_point = (action["x2"], action["y2"])
+        elif kind == "wheel":
+            self.x.do("%s mousemove --sync %d %d click --repeat %d --delay 30 %d %s" % (
+                down, action["x"], action["y"], action["steps"], 4 if action["up"] else 5, up))
+        elif kind == "clip":
+            clipboard.set(action["state"], action["text"])
+        elif kind == "save":
+            self.x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
+
+
+def prepare_work(work):
+    stubs = os.path.join(work, "stubs")
+    os.makedirs(stubs, exist_ok=True)
+    # The desktop's opener, mailer and browsers: they note what they were
+    # asked and open nothing.
+    for name in ("xdg-open", "xdg-email", "gio", "sensible-browser", "x-www-browser", "www-browser",
+                 "firefox", "chromium", "google-chrome", "kde-open", "gnome-open"):
+        path = os.path.join(stubs, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\necho \"$0 $*\" >> \"%s/opened.txt\"\nexit 0\n" % work)
+        os.chmod(path, 0o755)
+    os.makedirs(os.path.join(work, "sanitizer"), exist_ok=True)
+    files = os.path.join(work, "files")
+    os.makedirs(files, exist_ok=True)
+    with open(os.path.join(files, "note.txt"), "w") as f:
+        f.write("A note of the run\n")
+    # A picture of 2 x 2 pixels (PNG).
+    with open(os.path.join(files, "picture.png"), "wb") as f:
+        f.write(bytes.fromhex(
+            "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73"
+            "0000001649444154789c63f8cfc0f09f81e13f03c37f0600002bf805fb3b6b6a2b"
+            "0000000049454e44ae426082"))
+
+
+def main():
+    p = argparse.ArgumentParser(description="A seeded random-use run of the program.")
+    p.add_argument("--program", required=True)
+    p.add_argument("--map", required=True)
+    p.add_argument("--work", required=True)
+    p.add_argument("--x-helper", required=True)
+    p.add_argument("--clip-helper", required=True)
+    p.add_argument("--fb", required=True, help="the X server's framebuffer file")
+    p.add_argument("--seed", type=int)
+    p.add_argument("--actions", type=int, default=0, help="actions to send (0: no bound)")
+    p.add_argument("--seconds", type=float, default=0, help="seconds of actions (0: no bound)")
+    p.add_argument("--replay", help="a record of an earlier run, to send again")
+    p.add_argument("--save-every", type=int, default=300)
+    p.add_argument("--answer-seconds", type=float, default=3)
+    p.add_argument("--start-seconds", type=int, default=180)
+    p.add_argument("--late-seconds", type=float, default=60,
+                   help="how long a late window is waited for before it counts as frozen")
+    args = p.parse_args()
+    if args.seed is None and not args.replay:
+        p.error("--seed or --replay is needed")
+
+    work = os.path.abspath(args.work)
+    args.program = os.path.abspath(args.program)  # it starts in the run's folder
+    os.makedirs(work, exist_ok=True)
+    prepare_work(work)
+    if os.geteuid() == 0:
+        # The program's own user writes its home, its map and its logs here.
+        os.chown(work, 65534, 65534)
+        for root, dirs, files in os.walk(work):
+            for n in dirs + files:
+                os.lchown(os.path.join(root, n), 65534, 65534)
+    replay = None
+    if args.replay:
+        with open(args.replay) as f:
+            lines = [json.loads(l) for l in f if l.strip()]
+        head, replay = lines[0], lines[1:]
+        seed = head.get("seed", 0)
+    else:
+        seed = args.seed
+    rng = random.Random(seed)
+    x = X(args.x_helper)
+    screen = Screen(args.fb)
+    program = Program(args, work, x)
+    clipboard = Clipboard(args.clip_helper, work)
+    actions = Actions(rng, program, screen, x)
+    record_path = os.path.join(work, "actions.jsonl")
+    record = open(record_path, "w")
+    record.write(json.dumps({"seed": seed, "map": args.map, "program": args.program}) + "\n")
+    record.flush()
+    count = 0
+    late = 0
+    began = now()
+    fault = None
+
+    def fault_text(e):
+        return "after action %d of seed %d on %s: %s" % (count, seed, os.path.basename(args.map), e)
+
+    def picture():
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xwd_to_png.py"),
+                        args.fb, os.path.join(work, "fault.png")], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    try:
+        program.start()
+        while True:
+            if replay is not None:
+                if count >= len(replay):
+                    break
+                action = dict(replay[count])
+            else:
+                if args.actions and count >= args.actions:
+                    break
+                if args.seconds and now() - began >= args.seconds:
+                    break
+                if count and count % args.save_every == 0:
+                    action = {"kind": "save"}
+                else:
+                    action = actions.choose()
+            count += 1
+            action["i"] = count
+            action["t"] = round(now() - began, 2)
+            record.write(json.dumps(action, ensure_ascii=False) + "\n")
+            record.flush()
+            actions.send(action, clipboard)
+            asked, queued = now(), program.queued_seconds()
+            rc = x.sync(program.wid, args.answer_seconds)
+            if rc == 1 and program.running():
+                # Late: was it the program, or a machine too busy to give it a core?
+                rc = x.sync(program.wid, args.late_seconds)
+                waited = now() - asked
+                own = waited - (program.queued_seconds() - queued)
+                if rc == 1 and program.running():
+                    picture()
+                    stack = program.stack_of_the_window_thread()
+                    raise Fault("the window did not answer within %g s\n%s" % (args.late_seconds, stack))
+                if rc == 0 and own > args.answer_seconds:
+                    picture()
+                    raise Fault("the window answered after %.1f s, %.1f s of it its own" % (waited, own))
+                if rc == 0:
+                    late += 1
+                    print("random use: action %d answered after %.1f s, %.1f s of it its own (a busy machine)"
+                          % (count, waited, own), file=sys.stderr)
+            if not program.running():
+                program.check_alive()
+                # Ended by the actions (File > Exit and a save question's answer): start it again.
+                program.start()
+                actions.frame_age = 0
+            program.check_alive()
+    except Fault as e:
+        fault = fault_text(e)
+        picture()
+    finally:
+        clipboard.stop()
+        try:
+            if fault is None:
+                program.check_alive()
+        except Fault as e:
+            fault = fault_text(e)
+        program.stop()
+        x.close()
+        record.close()
+    summary = "seed %d, %s: %d actions in %.0f s, %d starts, %d late answers on a busy machine" % (
+        seed, os.path.basename(args.map), count, now() - began, program.starts, late)
+    if fault:
+        with open(os.path.join(work, "fault.txt"), "w") as f:
+            f.write(fault + "\n")
+        print("random use: FAULT %s\n%s\nrecord: %s" % (summary, fault, record_path), file=sys.stderr)
+        return 1
+    print("random use: passed, %s" % summary)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

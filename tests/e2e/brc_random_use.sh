@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A seeded random-use run of the program (brc_random_use.py) under a private
+# X server of 1,280 x 900 with openbox, in a home of its own, on a copy of a
+# map. The run's folder (the record of every action, the program's log, the
+# sanitizers' reports, a picture of the screen at a fault) is kept when the
+# run fails, and named on stderr.
+# Usage: brc_random_use.sh <program> <brc_e2e_x> <brc_random_use_clip> <work folder> <map>
+#                          [driver options: --seed N --actions N --seconds S --replay RECORD ...]
+# Exit 77: skipped (no Xvfb, xdotool or openbox).
+set -uo pipefail
+
+BIN=$1
+XHELPER=$2
+CLIP=$3
+WORK=$4
+MAP=$5
+shift 5
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=e2e_common.sh
+source "$HERE/e2e_common.sh"
+command -v openbox >/dev/null && command -v python3 >/dev/null || { echo "openbox or python3 missing"; exit 77; }
+[ -f "$MAP" ] || { echo "no map $MAP" >&2; exit 2; }
+e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$MAP" "$@"
+
+export BRC_E2E_X="$XHELPER"
+e2e_private_session "$WORK" random
+e2e_start_wm
+trap 'kill "$WM" 2>/dev/null' EXIT
+cp "$MAP" "$T/" || fail "cannot copy $MAP"
+python3 "$HERE/brc_random_use.py" --program "$BIN" --map "$T/$(basename "$MAP")" --work "$T" \
+    --x-helper "$XHELPER" --clip-helper "$CLIP" --fb "$BRC_E2E_FB/Xvfb_screen0" "$@"
+rc=$?
+if [ $rc -eq 0 ] && [ -z "${BRC_RANDOM_USE_KEEP:-}" ]; then
+    rm -rf "$T"
+else
+    echo "random use: the run's folder is $T" >&2
+fi
+exit $rc

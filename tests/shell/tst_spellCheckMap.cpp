@@ -1,0 +1,104 @@
+// Tools > Spellcheck (F7) of a whole map in the real window, with the real
+// Hunspell dictionary and spelling dialog: every topic is checked in turn,
+// and only a topic with a word to correct is selected, shown and opened in
+// the caption editor for the dialog; the topics between are neither
+// selected nor redrawn. Ignore goes on to the next such topic, Cancel stops.
+
+#include "BrcModalWatch.h"
+#include "BrcShellHost.h"
+
+#include "model/map/mtDrawingDocU.h"
+#include "view/base/mtSpellCheckerU.h"
+
+#include <QTimer>
+
+using namespace ShellTest;
+
+namespace {
+
+// Notes the caption of the topic selected at every change of the selection.
+class TSelectionLog : public IMindMapViewObserver {
+public:
+    QStringList Selected;
+    void OnMindMapViewStateChanged(TUpdateStatusTypes& aStatus, TmtGlyphList*, TmtDrawingDoc* aDoc) override
+    {
+        auto* map = dynamic_cast<TMindMap*>(aDoc);
+        if (map && aStatus.Contains(ustTopicSelectionChanged) && map->LastSelectedTopic())
+            Selected << Caption(map->LastSelectedTopic());
+    }
+};
+
+} // namespace
+
+class TestSpellCheckMap : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checkStopsOnlyAtTopicsToCorrect_data()
+    {
+        QTest::addColumn<QStringList>("odd"); // captions with a misspelled word, in map order
+        QTest::addColumn<QStringList>("answers"); // "ignore" or "cancel" for each dialog, in turn
+        QTest::addColumn<QStringList>("stops"); // "<topic>: <word>" where the dialog showed
+        QTest::newRow("ignore each word")
+            << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
+            << QStringList { QStringLiteral("ignore"), QStringLiteral("ignore") }
+            << QStringList { QStringLiteral("Recieve the budget: Recieve"),
+                   QStringLiteral("Beleive it: Beleive") };
+        QTest::newRow("cancel at the first")
+            << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
+            << QStringList { QStringLiteral("cancel") }
+            << QStringList { QStringLiteral("Recieve the budget: Recieve") };
+        QTest::newRow("nothing to correct") << QStringList() << QStringList() << QStringList();
+    }
+
+    void checkStopsOnlyAtTopicsToCorrect()
+    {
+        QFETCH(QStringList, odd);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, stops);
+        TShellHost h;
+        // Forty main topics of correct words; the odd ones at the 13th and 31st place.
+        QStringList captions;
+        for (int i = 1; i <= 40; ++i)
+            captions << QStringLiteral("Review task %1").arg(i);
+        if (odd.size() == 2) {
+            captions[12] = odd.at(0);
+            captions[30] = odd.at(1);
+        }
+        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), captions);
+        TSelectionLog log;
+        map->RegisterObserver(&log);
+
+        QStringList seen;
+        bool editing = true;
+        QTimer poll;
+        BrcTest::Watch(
+            poll, BrcTest::TWatchMode::Every,
+            []() -> QWidget* { return BrcTest::ActiveModal<TmtSpellDialog>(); },
+            [&](QWidget* aWindow) {
+                auto* d = static_cast<TmtSpellDialog*>(aWindow);
+                seen << Caption(map->LastSelectedTopic()) + QStringLiteral(": ") + d->CurrentWord();
+                editing = editing && h.View()->GetIsEditingText();
+                if (answers.value(seen.size() - 1) == QLatin1String("cancel"))
+                    d->CancelCheck();
+                else
+                    d->Ignore();
+            });
+        const bool examined = h.Actions->ExecuteAction(QStringLiteral("actToolCheckSpell"));
+        poll.stop();
+        map->UnregisterObserver(&log);
+        QVERIFY(examined);
+        QCOMPARE(seen, stops);
+        QVERIFY2(editing, "a dialog showed without the topic's caption editor open");
+        // The check selected exactly the topics it stopped at, nothing between.
+        QStringList stopTopics;
+        for (const QString& s : std::as_const(stops))
+            stopTopics << s.section(QStringLiteral(": "), 0, 0);
+        log.Selected.removeDuplicates();
+        QCOMPARE(log.Selected, stopTopics);
+        QVERIFY(!h.View()->GetIsEditingText());
+    }
+};
+
+BRC_TEST_MAIN_WIDGETS(TestSpellCheckMap)
+#include "tst_spellCheckMap.moc"
