@@ -8,11 +8,11 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/import/mmRichImportU.h"
 
-#include <QClipboard>
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTextCursor>

@@ -108,6 +108,8 @@ void TmtDocLoader::Slice()
     if (!FReader || !FEdit)
         return;
     try {
+        if (Tuning().BeforeSlice)
+            Tuning().BeforeSlice();
         QElapsedTimer clock;
         clock.start();
         QTextDocument* doc = FEdit->document();

@@ -46,6 +46,9 @@ struct TmtDocLoadTuning {
     // the editor's limits); a longer one is shown in pieces, read-only.
     qint64 ParagraphCharacters = 0;
     int ParagraphRuns = 0;
+    // Called before each slice of a longer document (tests fail a load
+    // halfway by throwing).
+    std::function<void()> BeforeSlice;
 };
 
 struct TmtDocLoadEnd {

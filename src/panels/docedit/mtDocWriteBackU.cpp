@@ -81,8 +81,8 @@ TmtDocWriteBack::~TmtDocWriteBack() { Abandon(); }
 
 bool TmtDocWriteBack::IsCopied() const { return FJob && FJob->Started; }
 
-bool TmtDocWriteBack::Start(QTextDocument* aDoc, TmmTopic* aTopic, const TmtDocStyleSheet* aSheet,
-    int aPieceCharacters, int aSliceMs)
+bool TmtDocWriteBack::Start(
+    QTextDocument* aDoc, TmmTopic* aTopic, const TmtDocStyleSheet* aSheet, int aPieceCharacters, int aSliceMs)
 {
     if (FJob || !aDoc)
         return false;
