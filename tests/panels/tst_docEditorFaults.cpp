@@ -206,20 +206,32 @@ private Q_SLOTS:
         TImportTuning tuning;
         tuning->SliceCharacters = 3;
         tuning->SliceMs = 0;
+        // The writer holds until it is let go: by the window's first turn
+        // while no import has begun, else after the import's first slice.
+        QSemaphore letGo;
+        std::atomic<bool> importBegan { false };
+        tuning->BeforeReading = [&importBegan](TKzProgress&) { importBegan = true; };
         int slices = 0;
-        tuning->AfterSlice = [&slices](TKzProgress& aProgress) {
-            if (++slices == 3)
+        tuning->AfterSlice = [&](TKzProgress& aProgress) {
+            if (++slices == 1)
+                letGo.release();
+            if (slices == 3)
                 aProgress.Cancel();
         };
         DocShell::TEditorHost h;
         h.Load(kTwoLines);
         TfrmDocEditor* editor = h.Editor();
         TTestDocTimer* timer = TestTimer(*editor);
+        timer->OnWriting = [&letGo] { (void)letGo.tryAcquire(1, 20000); };
         h.Key(QKeySequence(Qt::ControlModifier | Qt::Key_End));
         QTest::keyClicks(h.Edit(), QStringLiteral(" one"));
         h.Edit()->textCursor().insertText(QStringLiteral("\x01two"));
         timer->Fire();
         QVERIFY(editor->IsWritingBack());
+        QTimer::singleShot(0, [&] {
+            if (!importBegan)
+                letGo.release();
+        });
         QVERIFY(editor->InsertImported(TmtDocImportSource::Clipboard(TmmRichKind::Html,
             QByteArrayLiteral("<p>Alpha</p><p>Beta</p><p>Gamma</p><p>Delta</p><p>Epsilon</p>"))));
         QCOMPARE(slices, 3);
