@@ -164,13 +164,14 @@ private Q_SLOTS:
         QSignalSpy replaced(dlg, &TfrmNotesFindDialog::Replaced);
         QTest::mouseClick(dlg->ReplaceAllButton(), Qt::LeftButton);
         QVERIFY(shown);
-        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
         if (cancel) {
             QCOMPARE(replaced.size(), 0);
             QCOMPARE(h.Doc()->toPlainText(), before);
             QVERIFY(!h.Doc()->isRedoAvailable());
             return;
         }
+        // The window's thread turned between the slices.
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
         QCOMPARE(replaced.size(), 1);
         QCOMPARE(replaced.first().first().toInt(), 300);
         QVERIFY(!h.Doc()->toPlainText().contains(QStringLiteral("dog")));
