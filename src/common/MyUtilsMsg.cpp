@@ -5,6 +5,7 @@
 #include "kz/mtUiServices.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -75,4 +76,16 @@ bool TmtHelperMsg::MsgBoxRenameFile(QString& aFileName) const
     }
     aFileName = answer;
     return true;
+}
+
+QString TmtHelperMsg::QuoteForBox(const QString& aText, int aMaxChars)
+{
+    const QChar ellipsis(0x2026);
+    qsizetype end = 0;
+    while (end < aText.size() && aText[end] != QLatin1Char('\n') && aText[end] != QLatin1Char('\r'))
+        ++end;
+    const int max = std::max(2, aMaxChars);
+    if (end > max)
+        return aText.left(max - 1) + ellipsis;
+    return end < aText.size() ? aText.left(end) + ellipsis : aText;
 }

@@ -36,4 +36,9 @@ public:
     // letter case. An invalid name shows "Invalid filename!" once and gives
     // false; the question is not asked again.
     bool MsgBoxRenameFile(QString& aFileName) const;
+
+    // aText as a quote inside a message or question: its first line, cut to
+    // aMaxChars characters with "\u2026" at the end when it is longer or more
+    // lines follow, so that the words around the quote stay in the box.
+    static QString QuoteForBox(const QString& aText, int aMaxChars = 80);
 };

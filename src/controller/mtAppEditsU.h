@@ -70,6 +70,11 @@ public:
     // Font size, frame and link colour and link type of topics about to become
     // children of aTarget.
     static void StyleTopicsForNewParent(TmmTopic* aTarget, TmmTopicList* aTopicList);
+    // Lines about to become sub-topics of aTarget: under the central topic or
+    // a floating topic, asks whether the first line becomes its caption. Yes
+    // adds that change to aGroup and takes the line from aLines; No leaves
+    // both; Cancel (or a closed box) answers false, and nothing may change.
+    static bool AskFirstLineAsCaption(TmmTopic* aTarget, QStringList& aLines, TmtCommandGroup& aGroup);
 
     // ---- Moving and re-parenting, alignment (mtControllerU_Move.cpp) ----
     void HandleDragMoveTopic(TMindMap* aMindMap, TmmTopic* aDestTopic, unsigned aShift);

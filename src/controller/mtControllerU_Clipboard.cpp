@@ -79,9 +79,11 @@ bool LooksLikeNotes(const QStringList& aLines)
         || TmtHelperText::MaxLineLen(aLines) >= s.MinColsToPromptPasteAsNotes;
 }
 
-bool AskPasteAsNotes()
+// Yes: the text goes into the notes; No: the paste goes on as it began;
+// Cancel (or a closed box): nothing is pasted.
+int AskPasteAsNotes()
 {
-    return mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("s_mtControllerU_TooManyContentInClipBrd")));
+    return mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_mtControllerU_TooManyContentInClipBrd")));
 }
 
 TmmTopic* SelectedTopicWithPictureSelected(const TmtApp& aApp)
@@ -93,7 +95,8 @@ TmmTopic* SelectedTopicWithPictureSelected(const TmtApp& aApp)
 // The clipboard's text as new topics under the single selected topic, as one
 // undo step. Too much text is offered to go into the notes instead; under the
 // central topic or a floating topic the first line may become its caption
-// (in the same step).
+// (in the same step). Each question has Yes, No and Cancel: Cancel at either
+// leaves the map as it was.
 bool PasteTextAsTopics(TmtApp& aApp)
 {
     TMindMap* map = aApp.ActiveMindMap();
@@ -105,16 +108,21 @@ bool PasteTextAsTopics(TmtApp& aApp)
     if (text.isEmpty())
         return false;
     QStringList lines = ClipboardLines(text);
-    if (LooksLikeNotes(lines) && AskPasteAsNotes())
-        return aApp.Clipboard().PasteAsNotes();
+    if (LooksLikeNotes(lines)) {
+        switch (AskPasteAsNotes()) {
+        case mrYes:
+            return aApp.Clipboard().PasteAsNotes();
+        case mrNo:
+            break;
+        default:
+            return false;
+        }
+    }
 
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
-    if ((selected->IsRoot() || selected->IsFloating()) && !lines.isEmpty()
-        && mtHelper->MsgBoxOKCancel(GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { lines.first() }))) {
-        group->Add(std::make_unique<TmtShapeTextCmd>(selected, lines.first().trimmed()));
-        lines.removeFirst();
-    }
+    if (!TmtAppEdits::AskFirstLineAsCaption(selected, lines, *group))
+        return false;
     auto list = std::make_unique<TmmTopicList>(map, false);
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
     if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
@@ -286,9 +294,16 @@ bool TmtAppClipboard::PasteAsText()
     const QString text = CbMgr().GetAsWideString();
     if (text.isEmpty())
         return false; // nothing usable: the caption stays
-    if (LooksLikeNotes(ClipboardLines(text)) && AskPasteAsNotes()) {
-        PasteAsNotes();
-        return true;
+    if (LooksLikeNotes(ClipboardLines(text))) {
+        switch (AskPasteAsNotes()) {
+        case mrYes:
+            PasteAsNotes();
+            return true;
+        case mrNo:
+            break;
+        default:
+            return false; // the captions stay
+        }
     }
     FApp.Format().SetShapeText(text, ctSelected);
     return true;

@@ -286,21 +286,8 @@ bool TmtAppEdits::InsertMultiSubtopicsFromString(const QStringList& aStrList)
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     QStringList lines = aStrList;
-    if (selected->IsRoot() || selected->IsFloating()) {
-        // Yes: the first line becomes the caption; No: every line becomes a
-        // sub-topic; Cancel (or a closed box): nothing is imported.
-        switch (mtHelper->MsgBoxYesNoCancel(
-            GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { lines.first() }))) {
-        case mrYes:
-            group->Add(std::make_unique<TmtShapeTextCmd>(selected, lines.first().trimmed()));
-            lines.removeFirst();
-            break;
-        case mrNo:
-            break;
-        default:
-            return false;
-        }
-    }
+    if (!AskFirstLineAsCaption(selected, lines, *group))
+        return false; // Cancel: nothing is imported
     auto list = std::make_unique<TmmTopicList>(map, false);
     MtConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
     if (list->Count() == 0)
@@ -384,6 +371,23 @@ bool TmtAppEdits::InsertMultiSubtopicsByInboxNoteList(
 }
 
 // ------------------------------------------------------------------ styling pasted topics
+
+bool TmtAppEdits::AskFirstLineAsCaption(TmmTopic* aTarget, QStringList& aLines, TmtCommandGroup& aGroup)
+{
+    if (aLines.isEmpty() || !(aTarget->IsRoot() || aTarget->IsFloating()))
+        return true;
+    switch (mtHelper->MsgBoxYesNoCancel(
+        GetLangStrFmt(QStringLiteral("s_1stLineIsRoot"), { TmtHelperMsg::QuoteForBox(aLines.first()) }))) {
+    case mrYes:
+        aGroup.Add(std::make_unique<TmtShapeTextCmd>(aTarget, aLines.first().trimmed()));
+        aLines.removeFirst();
+        return true;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void TmtAppEdits::StyleTopicsForNewParent(TmmTopic* aTarget, TmmTopicList* aTopicList)
 {

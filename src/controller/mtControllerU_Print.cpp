@@ -71,7 +71,7 @@ bool TmtAppOutput::ExportActiveMindMapWithFastReport(TMMExportType aExportType)
     bool ok = false;
     try {
         double w = 0, h = 0;
-        params.BitmapFile = MmSaveMapPictureWithoutBlankMargin(map, w, h);
+        params.BitmapFile = MmSaveMapPictureWithoutBlankMargin(map, w, h, &params.BitmapError);
         ok = TmtReportExporter().ExportOrPreviewMindMap(params);
     } catch (const std::exception& e) {
         mtHelper->MsgBoxErr(QString::fromUtf8(e.what()));

@@ -1,6 +1,7 @@
 #include "export/mtBaseExporterU.h"
 
 #include "common/MyUtilsLang.h"
+#include "export/mtCheckedFileU.h"
 #include "kz/KzProgressU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -114,6 +115,21 @@ bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(co
     return true;
 }
 
+void MmWriteExportBytes(const QString& aTempName, const QByteArray& aBytes, const QString& aFileName)
+{
+    TmtCheckedFile f(aTempName);
+    QString failure;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        failure = f.errorString();
+    else {
+        f.write(aBytes);
+        failure = f.Finish();
+    }
+    if (!failure.isEmpty())
+        throw Exception(
+            QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(aFileName), failure));
+}
+
 bool TBaseExporter::ExportToFile(const QString& aFileName)
 {
     QByteArray bytes;
@@ -123,10 +139,7 @@ bool TBaseExporter::ExportToFile(const QString& aFileName)
         return false;
     buf.close();
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-        QFile f(aTmp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()
-            || !f.flush())
-            throw Exception(QStringLiteral("Cannot write the file %1: %2").arg(aFileName, f.errorString()));
+        MmWriteExportBytes(aTmp, bytes, aFileName);
         return true;
     });
 }

@@ -97,6 +97,12 @@ protected:
 // or cannot be written, or the rename fails.
 bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
 
+// Writes aBytes into aTempName (the temporary file of MmWriteFileAtomically)
+// through a file that notes a write that failed (the disk full). Raises
+// Exception "Cannot write the file <aFileName>: <why>", naming the file the
+// person chose.
+void MmWriteExportBytes(const QString& aTempName, const QByteArray& aBytes, const QString& aFileName);
+
 // Writes what the system still holds of aFileName to the disk, on a worker
 // under aRun, so that the replace that follows (which makes sure of the disk
 // too) does not keep the window waiting for a large file.

@@ -13,6 +13,10 @@ class TmtCheckedFile : public QFile {
 public:
     using QFile::QFile;
 
+    // What failed first so far; empty while every write went through (a
+    // write still held in the file's buffer is not tried yet).
+    const QString& Failure() const { return FFailure; }
+
     // Flushes and closes the file; empty when every write went through,
     // otherwise what failed first.
     QString Finish()
@@ -32,7 +36,16 @@ protected:
     qint64 writeData(const char* aData, qint64 aLen) override
     {
         errno = 0;
-        const qint64 n = QFile::writeData(aData, aLen);
+        qint64 n = QFile::writeData(aData, aLen);
+        // A write cut short (the disk full) is tried once more for the rest:
+        // that one fails outright and sets the file's error, which a writer
+        // that looks at it (QPdfWriter, before it starts a page) then sees.
+        if (n >= 0 && n < aLen) {
+            errno = 0;
+            const qint64 more = QFile::writeData(aData + n, aLen - n);
+            if (more > 0)
+                n += more;
+        }
         const int e = errno;
         if (n != aLen && FFailure.isEmpty())
             FFailure = Reason(e);

@@ -200,6 +200,9 @@ void MmMakeOpeningHeading(
     const QTextBlock first = aPart.begin();
     QTextBlockFormat bf = aBlock;
     bf.setHeadingLevel(aLevel);
+    // A page break before or after the paragraph (a Word document's, kept
+    // by the outline import) stays with the heading it becomes.
+    bf.setPageBreakPolicy(bf.pageBreakPolicy() | first.blockFormat().pageBreakPolicy());
     QTextCursor(first).setBlockFormat(bf);
     QTextCursor(first).setBlockCharFormat(aChar);
     QList<TFormatRun> runs;

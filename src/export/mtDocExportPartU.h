@@ -95,7 +95,8 @@ TmtDocOpening MmDocOpening(const QTextDocument& aPart, const QString& aCaption);
 
 // Makes the opening paragraph of aPart the heading line of its topic: the
 // paragraph format aBlock at heading level aLevel, its text in aChar. Its
-// links, bookmarks, notes and fields stay where they are.
+// links, bookmarks, notes and fields stay where they are, and so do its page
+// breaks.
 void MmMakeOpeningHeading(
     QTextDocument& aPart, int aLevel, const QTextBlockFormat& aBlock, const QTextCharFormat& aChar);
 

@@ -12,6 +12,7 @@
 #include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfWriter.h"
 #include "storage/docxml/mmDocXmlU.h"
+#include "storage/mmZipArchiveU.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -35,7 +36,9 @@
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <cstring>
 #include <limits>
+#include <zip.h>
 
 namespace {
 
@@ -402,12 +405,7 @@ bool TMarkdownExporter::ExportToFile(const QString& aFileName)
     QStringList written;
     try {
         return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-            const QByteArray bytes = BuildMarkdown(aFileName, &written);
-            QFile f(aTmp);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()
-                || !f.flush())
-                throw Exception(
-                    QStringLiteral("Cannot write the file %1: %2").arg(aFileName, f.errorString()));
+            MmWriteExportBytes(aTmp, BuildMarkdown(aFileName, &written), aFileName);
             return true;
         });
     } catch (...) {
@@ -451,7 +449,20 @@ bool TSimpleHtmlExporter::ExportToStream(QIODevice& aStream, const QString&)
 bool TDocxExporter::ExportToFile(const QString& aFileName)
 {
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-        MmWriteDocx(*FDoc, aTmp);
+        // The archive's own words ("Write error: File too large") name no file.
+        QString failure;
+        try {
+            MmWriteDocx(*FDoc, aTmp);
+        } catch (const EmmZipError& e) {
+            failure = e.ZipCode() == ZIP_ER_WRITE && e.SysCode() > 0
+                ? QString::fromLocal8Bit(std::strerror(e.SysCode()))
+                : e.Message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty())
+            throw Exception(QStringLiteral("Cannot write the file %1: %2")
+                                .arg(QDir::toNativeSeparators(aFileName), failure));
         return true;
     });
 }

@@ -319,14 +319,8 @@ private:
                     continue;
                 FX.writeStartElement(W, QStringLiteral("tc"));
                 WriteCellSpan(cell, r);
-                bool wrote = false;
                 // A cell covered by a span still needs its paragraph; its text is in the spanning cell.
-                if (cell.row() == r && cell.column() == col)
-                    for (auto it = cell.begin(); !it.atEnd(); ++it)
-                        if (it.currentBlock().isValid()) {
-                            WriteBlock(it.currentBlock());
-                            wrote = true;
-                        }
+                const bool wrote = cell.row() == r && cell.column() == col && WriteFlattened(cell.begin());
                 if (!wrote)
                     FX.writeEmptyElement(W, QStringLiteral("p"));
                 FX.writeEndElement(); // tc
@@ -334,6 +328,24 @@ private:
             FX.writeEndElement(); // tr
         }
         FX.writeEndElement(); // tbl
+    }
+
+    // The paragraphs from aIt to the end of its frame; a table nested in a
+    // cell (and any other frame) is flattened into them, its cells'
+    // paragraphs one after the other as they read, row by row. True when
+    // any paragraph was written.
+    bool WriteFlattened(QTextFrame::iterator aIt)
+    {
+        bool wrote = false;
+        for (; !aIt.atEnd(); ++aIt) {
+            if (QTextFrame* inner = aIt.currentFrame()) {
+                wrote = WriteFlattened(inner->begin()) || wrote;
+            } else if (aIt.currentBlock().isValid()) {
+                WriteBlock(aIt.currentBlock());
+                wrote = true;
+            }
+        }
+        return wrote;
     }
 
     // The table's grid, which a Word table must have: one column width

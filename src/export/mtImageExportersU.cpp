@@ -13,6 +13,8 @@
 #include "storage/mmParallelU.h"
 #include "storage/mmZipDeflateU.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -577,7 +579,8 @@ bool TmmImageExporterBase::ExportToFile(TMindMap* aMindMap, float aZoom, const Q
         FRemarks << GetLangStrFmt(QStringLiteral("lngExportPictureShrunk"), { MmScaleShareText(scale) });
     QString error;
     if (!WriteImage(image, fileName, &error))
-        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFailed"), { error }));
+        throw Exception(
+            QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(fileName), error));
     FLastSize = image.size();
     return true;
 }
@@ -595,7 +598,13 @@ bool TmmImageExporterBase::WriteImage(const QImage& aImage, const QString& aFile
     return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
         if (WriterFormat() == "gif")
             return MmWriteGif(aImage, aTmp, aError);
-        QImageWriter w(aTmp, WriterFormat());
+        // The picture is made in memory and then written whole: the picture
+        // writers do not tell a write that failed ("Unknown error"), and
+        // Qt's PNG writer leaks its rows when its file fails.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, WriterFormat());
         if (WriterFormat() == "jpeg")
             w.setQuality(90);
         if (!w.write(aImage)) {
@@ -603,6 +612,7 @@ bool TmmImageExporterBase::WriteImage(const QImage& aImage, const QString& aFile
                 *aError = w.errorString();
             return false;
         }
+        MmWriteExportBytes(aTmp, bytes, aFileName);
         return true;
     });
 }

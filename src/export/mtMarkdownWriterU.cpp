@@ -171,6 +171,23 @@ private:
         FInList = true;
     }
 
+    // The text of each paragraph from aIt to the end of its frame, as a
+    // cell shows it; a table nested in the cell (Markdown has none) is
+    // flattened into them, its cells' paragraphs one after the other as they
+    // read, row by row.
+    void CellParts(QTextFrame::iterator aIt, QStringList& aParts)
+    {
+        for (; !aIt.atEnd(); ++aIt) {
+            if (QTextFrame* inner = aIt.currentFrame()) {
+                CellParts(inner->begin(), aParts);
+            } else if (aIt.currentBlock().isValid()) {
+                const QString t = Inline(aIt.currentBlock(), TInlinePlace::Cell, QString());
+                if (!t.trimmed().isEmpty())
+                    aParts << t.trimmed();
+            }
+        }
+    }
+
     void WriteTable(QTextTable* aTable)
     {
         FLists.clear();
@@ -185,12 +202,7 @@ private:
                 QStringList parts;
                 // A merged cell's text stands in its first row and column.
                 if (cell.row() == r && cell.column() == c)
-                    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
-                        if (!it.currentFrame() && it.currentBlock().isValid()) {
-                            const QString t = Inline(it.currentBlock(), TInlinePlace::Cell, QString());
-                            if (!t.trimmed().isEmpty())
-                                parts << t.trimmed();
-                        }
+                    CellParts(cell.begin(), parts);
                 cells << parts.join(QStringLiteral("<br>"));
             }
             lines << QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");

@@ -24,7 +24,7 @@ class THeadlessExportUi final : public ImtExportUi {
 public:
     QString AskSaveFileName(const QString& aDefaultName, const QString& aFilter) override
     {
-        return UiService().GetSaveFileName(QString(), aDefaultName, aFilter);
+        return UiService().GetSaveFileNameNoOverwritePrompt(QString(), aDefaultName, aFilter);
     }
     bool ConfirmOverwrite(const QString& aText) override
     {

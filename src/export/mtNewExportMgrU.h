@@ -25,7 +25,10 @@ class TmmTopic;
 class ImtExportUi {
 public:
     virtual ~ImtExportUi() = default;
-    // The save dialog proposing aDefaultName; aFilter in Qt's form. Empty when cancelled.
+    // The save dialog proposing aDefaultName; aFilter in Qt's form. Empty
+    // when cancelled. It does not ask before replacing a file: the caller
+    // asks (ConfirmOverwrite) about the name it writes, which may be the
+    // chosen one with another extension.
     virtual QString AskSaveFileName(const QString& aDefaultName, const QString& aFilter) = 0;
     // A warning OK/Cancel question; true on OK.
     virtual bool ConfirmOverwrite(const QString& aText) = 0;

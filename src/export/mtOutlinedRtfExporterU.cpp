@@ -212,7 +212,7 @@ bool TmmOutlinedRtfExporter::ExportToFile(TMindMap* aMindMap, float, const QStri
     BuildOutline(aMindMap, notes, true, doc);
     const QByteArray rtf = TmtRtfWriter::Write(&doc);
     return MmWriteFileAtomically(fileName, [&](const QString& aTmp) {
-        QFile f(aTmp);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(rtf) == rtf.size() && f.flush();
+        MmWriteExportBytes(aTmp, rtf, fileName);
+        return true;
     });
 }

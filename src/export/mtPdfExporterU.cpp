@@ -297,10 +297,14 @@ void TmtPdfDocumentWriter::DrawPage(int aPage)
 {
     const double scale = kPdfDpi / kLayoutDpi;
     const double pageH = S->PagePx.height();
+    // A page cannot be started once the file failed (the disk full): said
+    // with the file's reason, and no page more is drawn.
     if (aPage > 0 && !S->Writer->newPage())
-        throw Exception(QStringLiteral("Cannot write the file %1: page %2 could not be started")
-                            .arg(FShownName)
-                            .arg(aPage + 1));
+        throw Exception(QStringLiteral("Cannot write the file %1: %2")
+                            .arg(FShownName,
+                                !S->File->Failure().isEmpty()
+                                    ? S->File->Failure()
+                                    : QStringLiteral("page %1 could not be started").arg(aPage + 1)));
     S->Painter.save();
     S->Painter.scale(scale, scale);
     const QRectF view(0, aPage * pageH, S->PagePx.width(), pageH);

@@ -50,6 +50,15 @@ public:
     virtual QStringList GetOpenFileNames(const QString& aTitle, const QString& aDir, const QString& aFilter)
         = 0;
     virtual QString GetSaveFileName(const QString& aTitle, const QString& aDir, const QString& aFilter) = 0;
+    // A save dialog that does not ask before a file is replaced, for a
+    // caller that asks itself, about the name it writes (the chosen one with
+    // its extension replaced, say), so the person is asked once. The plain
+    // save dialog unless a service shows its own.
+    virtual QString GetSaveFileNameNoOverwritePrompt(
+        const QString& aTitle, const QString& aDir, const QString& aFilter)
+    {
+        return GetSaveFileName(aTitle, aDir, aFilter);
+    }
     virtual QString GetExistingDirectory(const QString& aTitle, const QString& aDir) = 0;
     // Non-modal toast; callable from any thread; returns at once.
     virtual void ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs) = 0;

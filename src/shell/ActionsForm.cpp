@@ -111,8 +111,11 @@ void TfrmActions::CreateActions()
         Q_ASSERT(!FIndex.contains(s.Name));
         auto* a = new QAction(s.Caption, this);
         a->setObjectName(s.Name);
+        // The shortcuts are shown in the menus; the main window's dispatch
+        // runs them (TfrmMain), never Qt's shortcut system, which would run
+        // none of two commands that share a key (Redo and Document on Ctrl+Y).
         a->setShortcuts(s.Shortcuts);
-        a->setShortcutContext(Qt::WindowShortcut);
+        a->setShortcutContext(Qt::WidgetShortcut);
         const QString hint = s.Hint.section(QLatin1Char('|'), -1);
         a->setToolTip(hint.isEmpty() ? QString(s.Caption).remove(QLatin1Char('&')) : hint);
         a->setStatusTip(hint);

@@ -404,8 +404,12 @@ void TfrmMMViewCntr::ShowDocEditor(bool aFocusEditor)
             FSplitDocEditor->setSizes({ 600, 400 });
     }
     RestoreStoredViewWidth();
-    if (aFocusEditor)
+    if (aFocusEditor) {
+        // The keys may be in a floating panel (a pop-up): the map's window takes them back.
+        if (qobject_cast<QDockWidget*>(QApplication::activeWindow()) && !window()->isActiveWindow())
+            window()->activateWindow();
         FDocEditorTabs->FocusActiveEditor();
+    }
     EnsureLastSelectedTopicVisibleInCurrentView();
     if (!FMindMap->GetWasDocEditorOpen()) {
         FMindMap->SetWasDocEditorOpen(true);

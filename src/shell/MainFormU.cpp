@@ -24,11 +24,11 @@
 #include "shell/SearchMapForm.h"
 #include "shell/chrome/mtDockAreasU.h"
 #include "shell/chrome/mtKeyHandoverU.h"
+#include "shell/chrome/mtKeyRouteU.h"
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/chrome/mtMenuKeysU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 #include "shell/chrome/mtSamplesMenuU.h"
-#include "shell/chrome/mtShortcutDispatchU.h"
 #include "shell/chrome/mtTabMenuU.h"
 #include "shell/globals/mtHotKeyManagerU.h"
 #include "shell/start/WelcomeForm.h"
@@ -477,45 +477,32 @@ bool TfrmMain::OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent)
     return handled;
 }
 
-bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
+bool TfrmMain::IsOwnWindow(const QWidget* aWindow) const
 {
-    if (!FMenus || !aFocus || aFocus->window() != this)
+    if (aWindow == this)
+        return true;
+    const auto* dock = qobject_cast<const QDockWidget*>(aWindow);
+    return dock && dock->isFloating() && dock->parentWidget() && dock->parentWidget()->window() == this;
+}
+
+bool TfrmMain::InMapPart(const QWidget* aFocus) const
+{
+    if (aFocus == this)
+        return true;
+    if (!aFocus || !FPcTabs->isAncestorOf(aFocus))
         return false;
-    const int key = aEvent->key();
-    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control
-        || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr)
-        return false;
-    // A control that uses the key itself (an editor's Delete, Ctrl+C, Ctrl+Z...)
-    // keeps it: it is asked first, past the filters.
-    if (aFocus != this) {
-        aEvent->ignore();
-        static_cast<QObject*>(aFocus)->event(aEvent);
-        if (aEvent->isAccepted())
+    for (const QWidget* w = aFocus; w; w = w->parentWidget())
+        if (qobject_cast<const TfrmSearchMap*>(w) || w->objectName() == QLatin1String("pnlDoc"))
             return false;
-    }
-    const QKeySequence seq(QKeyCombination(aEvent->modifiers() & ~Qt::KeypadModifier, Qt::Key(key)));
-    // The key goes to the menus only from the tab area, and not from the
-    // document editor or the find bar, which use the keys themselves.
-    bool goesOn = true;
-    if (ActiveViewCntr()) {
-        goesOn = FPcTabs->isAncestorOf(aFocus);
-        for (QWidget* w = aFocus; w && goesOn; w = w->parentWidget())
-            if (qobject_cast<TfrmSearchMap*>(w) || w->objectName() == QLatin1String("pnlDoc"))
-                goesOn = false;
-    }
-    if (!goesOn) {
-        // A menu key stays with the focused control instead of a shortcut.
-        bool matched = false;
-        const TmtShortcutWalk::TRunner none = [](QAction*) { return false; };
-        TmtShortcutWalk::Dispatch(menuBar()->actions(), seq, none, &matched);
-        if (matched)
-            aEvent->accept();
-        return matched;
-    }
+    return true;
+}
+
+bool TfrmMain::RunWindowKey(QWidget* aFocus, QKeyEvent* aEvent, bool aOverride)
+{
     bool matched = false;
     bool ran = false;
     try {
-        ran = FMenus->Dispatch(seq, &matched);
+        ran = FMenus->Dispatch(TmtKeyRoute::SequenceOf(aEvent), &matched);
     } catch (...) {
         KzReportCurrentException(QStringLiteral("TfrmMain.ShortCut"));
         ran = true;
@@ -524,12 +511,50 @@ bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
         return false;
     aEvent->accept();
     if (ran) {
-        // The key press that follows is used up.
-        FSwallowKey = key;
-        FSwallowTarget = aFocus;
+        if (aOverride) {
+            // The key press that follows is used up.
+            FSwallowKey = aEvent->key();
+            FSwallowTarget = aFocus;
+        }
         RequestActionsUpdate();
     }
     return true;
+}
+
+bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
+{
+    if (!FMenus || !aFocus || !IsOwnWindow(aFocus->window()) || TmtKeyRoute::IsModifierKey(aEvent->key()))
+        return false;
+    // The control's own keys (an editor's Delete, Ctrl+C, Ctrl+Z...) are its
+    // own: it is asked first, past the filters.
+    if (!aFocus->isWindow() && TmtKeyRoute::ControlClaims(aFocus, aEvent))
+        return false;
+    if (!InMapPart(aFocus)) {
+        // The control has the key first, as a key press; what it leaves
+        // unused comes back to this window (eventFilter). Neither that nor a
+        // key it refuses goes to Qt's shortcuts.
+        if (TmtKeyRoute::ControlRefuses(aFocus, aEvent)
+            || FMenus->CarriesKey(TmtKeyRoute::SequenceOf(aEvent))) {
+            aEvent->accept();
+            return true;
+        }
+        return false;
+    }
+    return RunWindowKey(aFocus, aEvent, true);
+}
+
+bool TfrmMain::TakeUnusedKey(QWidget* aWindow, QKeyEvent* aEvent)
+{
+    // The key press climbed from the focused control to its window: no
+    // control on the way used it. (A key sent to a window of its own, with
+    // no control of it focused, is not a person's key there: a key handed
+    // on to a pop-up that does not have the keyboard yet.)
+    QWidget* focus = QApplication::focusWidget();
+    if (!FMenus || !focus || focus == aWindow || focus->window() != aWindow || !IsOwnWindow(aWindow)
+        || InMapPart(focus) || TmtKeyRoute::IsModifierKey(aEvent->key()) || TmtKeyRoute::IsPlainKey(aEvent)
+        || TmtKeyRoute::ControlRefuses(focus, aEvent))
+        return false;
+    return RunWindowKey(focus, aEvent, false);
 }
 
 bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
@@ -537,27 +562,33 @@ bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
     switch (aEvent->type()) {
     case QEvent::ShortcutOverride: {
         auto* ke = static_cast<QKeyEvent*>(aEvent);
-        // Offered once, to the focused control (the event climbs to its parents).
+        // Offered once, to the focused control (the event climbs to its
+        // parents), or to this window when no control has the focus.
         QWidget* focus = QApplication::focusWidget();
-        if (aWatched != (focus ? static_cast<QObject*>(focus) : static_cast<QObject*>(this)))
+        QWidget* target = focus ? focus : this;
+        if (aWatched != target)
             return false;
         FSwallowTarget = nullptr;
         if (OfferKeyToView(aWatched, ke)) {
             ke->accept();
             return true;
         }
-        return DispatchShortcut(focus ? focus : this, ke);
+        return DispatchShortcut(target, ke);
     }
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(aEvent);
         // The view was offered this key already (as a shortcut override). On a
         // real display the key press goes to the widget that has the focus by
         // then: the caption editor the key opened, which must not get it twice.
-        if (FSwallowTarget && static_cast<QKeyEvent*>(aEvent)->key() == FSwallowKey
+        if (FSwallowTarget && ke->key() == FSwallowKey
             && (aWatched == FSwallowTarget || aWatched == QApplication::focusWidget())) {
             FSwallowTarget = nullptr;
             return true;
         }
+        if (aWatched->isWidgetType() && static_cast<QWidget*>(aWatched)->isWindow())
+            return TakeUnusedKey(static_cast<QWidget*>(aWatched), ke);
         return false;
+    }
     default:
         return false;
     }

@@ -5,12 +5,16 @@
 // active tab ("[caption] - AppTitle"). The window is the controller's
 // IAppMainForm: the controller opens, activates and closes maps through it.
 //
-// Keys: every key pressed on the active map view's canvas is offered to the
-// view first (TfrmBaseMMView::HandleKeyDown); a key the view does not take
-// goes through the menus' own shortcut walk (TmtMainMenus::Dispatch) while the
-// focus is in the tab area and neither the document editor nor the find bar
-// has it. Each top-level menu runs at most one matching item, so a key bound in
-// two menus runs both; the formatting toolbar is searched when no menu ran.
+// Keys (TmtKeyRoute's rule, for this window and its floating panels): every
+// key pressed on the active map view's canvas is offered to the view first
+// (TfrmBaseMMView::HandleKeyDown); a key the view does not take goes through
+// the menus' own shortcut walk (TmtMainMenus::Dispatch) unless the focused
+// control claims it. In the panels, the document editor and the find bar the
+// control has the key first, and what it leaves unused (keys with Ctrl, Alt
+// or Meta, function keys) comes back to the walk. Each top-level menu runs at
+// most one matching item, so a key bound in two menus runs both; the
+// formatting toolbar is searched when no menu ran. Qt's own shortcut system
+// never runs the window's commands.
 //
 // Around the tabs: dock areas for the sidebars (AddSidebar), named window
 // layouts, full screen and the tray (TmtDockAreas), and the recent maps
@@ -111,7 +115,8 @@ public:
     void FillDesktopMenus();
     // Opens a recent map (see TmtRecentMaps::SimulateUserOpenAFile).
     bool SimulateUserOpenAFile(const QString& aFileName, bool aWarn);
-    // The main window's shortcut walk for one key; True when the key was used.
+    // The main window's part of the rule for a shortcut-override event of
+    // the focused control aFocus; True when the window took the key.
     bool DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent);
 
     // ---- IAppMainForm --------------------------------------------------------------
@@ -165,6 +170,18 @@ private:
     // The key of a shortcut-override event is the active map view's when it is
     // pressed on that view's canvas and the view takes it.
     bool OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent);
+    // This window, or one of its panels floating as a window of its own.
+    bool IsOwnWindow(const QWidget* aWindow) const;
+    // Where the map has the keys: the window itself, or the tab area outside
+    // the document editor and the find bar.
+    bool InMapPart(const QWidget* aFocus) const;
+    // Runs aEvent's key through the menus' walk; True (the key accepted) when
+    // an item had it. aOverride: the key press follows and is used up when a
+    // command ran.
+    bool RunWindowKey(QWidget* aFocus, QKeyEvent* aEvent, bool aOverride);
+    // A key press that reached aWindow unused from a control outside the
+    // map's part: the window's walk, unless it is a plain or refused key.
+    bool TakeUnusedKey(QWidget* aWindow, QKeyEvent* aEvent);
 
     QTabWidget* FPcTabs;
     QMenu* FOpenedMaps = nullptr;

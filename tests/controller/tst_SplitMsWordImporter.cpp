@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -70,6 +71,12 @@ TDocxTestBuilder Outline(const QStringList& aParas)
         d.Body += level >= 1 && level <= 9 ? TDocxTestBuilder::H(level, text) : TDocxTestBuilder::P(text);
     }
     return d;
+}
+
+QByteArray WrittenBytes(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QTextDocument* DocOf(const TmmTopic* aTopic, QTextDocument& aDoc)
@@ -160,6 +167,18 @@ class TestSplitMsWordImporter : public QObject {
         const QString path = FDir.filePath(aName);
         aDocx.Save(path);
         return path;
+    }
+
+    // aMap (from its central topic, without the map's picture) exported as
+    // aType into the file aName of the test's folder; the file.
+    QString ExportTo(TMindMap* aMap, TNewExportType aType, const QString& aName)
+    {
+        auto exporter = TNewExportMgr::GetInst().CreateExporter(aType, aMap);
+        auto options = exporter->CreateExportOptionsObject();
+        options->IncludeMapAtBeginning = false;
+        const QString out = FDir.filePath(aName);
+        exporter->PerformExport({ aMap->GetRootTopic() }, out, true, options.get());
+        return out;
     }
 
     // Imports aFile through the controller's command at aDest; the notices
@@ -628,6 +647,136 @@ private Q_SLOTS:
             first.contains(QStringLiteral("Alpha chapter")) && !first.contains(QStringLiteral("Alpha body")),
             qPrintable(first));
         QVERIFY2(second.contains(QStringLiteral("Alpha body text.")), qPrintable(second));
+    }
+
+    // A page break before a heading, by the heading's own property or as a
+    // break ending the paragraph before it (as LibreOffice writes it),
+    // reaches every export of the imported topics, where the heading opens
+    // its topic's document: in the PDF the second heading starts page 2,
+    // the Word file, the RTF and the web page break the page before it.
+    void aPageBreakBeforeAHeadingReachesTheExports_data()
+    {
+        QTest::addColumn<QString>("file"); // empty: the document made by hand here
+        QTest::newRow("the heading's own break") << QString();
+        QTest::newRow("a break ending the paragraph before (LibreOffice)")
+            << u"import/lo_break_before_heading.docx"_qs;
+    }
+    void aPageBreakBeforeAHeadingReachesTheExports()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty()) {
+            TDocxTestBuilder d;
+            d.Styles = TDocxTestBuilder::HeadingStyles();
+            d.Body = TDocxTestBuilder::H(1, u"One heading"_qs)
+                + TDocxTestBuilder::P(u"Body of the first heading."_qs)
+                + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:pageBreakBefore/></w:pPr>"
+                  "<w:r><w:t>Two heading</w:t></w:r></w:p>"
+                + TDocxTestBuilder::P(u"Body of the second heading."_qs);
+            file = Save(d, u"break-before.docx"_qs);
+        } else {
+            file = BrcTest::DataPath(file);
+        }
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), file, error), qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()), u"One heading Two heading"_qs);
+
+        const QString docx = ExportTo(map, netDocx, u"breaks.docx"_qs);
+        const QString xml = QString::fromUtf8(ReaderZipPart(docx, u"word/document.xml"_qs));
+        // The paragraph of the second heading, and what stands before it.
+        const qsizetype at = xml.indexOf(u"Two heading"_qs);
+        QVERIFY2(at > 0, qPrintable(xml));
+        const qsizetype para = xml.lastIndexOf(u"<w:p>"_qs, at);
+        const QString own = xml.mid(para, at - para);
+        const qsizetype previous = xml.lastIndexOf(u"<w:p>"_qs, para - 1);
+        const QString before = xml.mid(previous, para - previous);
+        QVERIFY2(own.contains(u"<w:pageBreakBefore/>"_qs) || before.contains(u"<w:br w:type=\"page\"/>"_qs),
+            qPrintable(xml));
+
+        const QString rtf = QString::fromLatin1(WrittenBytes(ExportTo(map, netRtf, u"breaks.rtf"_qs)));
+        const qsizetype rtfAt = rtf.indexOf(u"Two heading"_qs);
+        QVERIFY2(rtfAt > 0, qPrintable(rtf));
+        // From the end of the paragraph before (its \par, not \pard) to the heading's text.
+        static const QRegularExpression parEnd(QStringLiteral("\\\\par(?![a-z])"));
+        qsizetype from = 0;
+        for (auto it = parEnd.globalMatch(rtf.left(rtfAt)); it.hasNext();)
+            from = it.next().capturedStart();
+        const QString rtfPara = rtf.mid(from, rtfAt - from);
+        static const QRegularExpression pageWord(QStringLiteral("\\\\page(bb)?(?![a-z])"));
+        QVERIFY2(pageWord.match(rtfPara).hasMatch(), qPrintable(rtfPara));
+
+        const QString html = QString::fromUtf8(WrittenBytes(ExportTo(map, netHtml, u"breaks.html"_qs)));
+        const qsizetype htmlAt = html.indexOf(u"Two heading"_qs);
+        static const QRegularExpression paraStart(QStringLiteral("<(h[1-9]|p)[ >]"));
+        const qsizetype tag = html.lastIndexOf(paraStart, htmlAt);
+        QVERIFY2(tag >= 0 && html.mid(tag, htmlAt - tag).contains(u"page-break-before:always"_qs),
+            qPrintable(html.mid(tag, htmlAt - tag)));
+
+        if (!ReaderHas(u"pdftotext"_qs))
+            QSKIP("pdftotext is not installed");
+        const QString pdf = ExportTo(map, netPdf, u"breaks.pdf"_qs);
+        const QStringList first = ReaderLines(ReaderPdfText(pdf, 1, 1));
+        const QStringList second = ReaderLines(ReaderPdfText(pdf, 2, 2));
+        QVERIFY2(!first.contains(u"Two heading"_qs), qPrintable(first.join(u'|')));
+        QVERIFY2(!second.isEmpty() && second.first() == u"Two heading"_qs, qPrintable(second.join(u'|')));
+    }
+
+    // A page break inside a heading's text keeps one heading, one topic: the
+    // text after the break goes on a line of its own, and the break moves to
+    // the body under the heading, which starts the next page.
+    void aPageBreakInsideAHeadingKeepsOneTopic()
+    {
+        TDocxTestBuilder d;
+        d.Styles = TDocxTestBuilder::HeadingStyles();
+        d.Body = TDocxTestBuilder::H(1, u"Before"_qs) + TDocxTestBuilder::P(u"Body before."_qs)
+            + "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Heading "
+              "break in middle</w:t><w:br w:type=\"page\"/><w:t>tail</w:t></w:r></w:p>"
+            + TDocxTestBuilder::P(u"Body under it."_qs);
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(), Save(d, u"break-inside.docx"_qs), error),
+            qPrintable(error));
+        QCOMPARE(map->GetRootTopic()->GetChildCount(false), 2);
+        const TmmTopic* topic = ChildNamed(map->GetRootTopic(), u"Heading break in middle tail"_qs);
+        QVERIFY2(topic, qPrintable(Tree(map->GetRootTopic())));
+        QTextDocument doc;
+        QVERIFY(DocOf(topic, doc));
+        QCOMPARE(doc.toPlainText(), u"Heading break in middle\ntail\nBody under it."_qs);
+        QCOMPARE(doc.blockCount(), 2);
+        QCOMPARE(doc.begin().blockFormat().headingLevel(), 1);
+        QVERIFY(!(doc.begin().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
+        QVERIFY(doc.begin().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    }
+
+    // A table nested in a table cell of a Word file keeps its text in the
+    // exports that have no nested tables: flattened into its cell.
+    void aNestedTableOfWordKeepsItsTextInTheExports()
+    {
+        TShell shell;
+        TMindMap* map = shell.NewMap();
+        QString error;
+        QVERIFY2(ImportAt(shell, map, map->GetRootTopic(),
+                     BrcTest::DataPath(u"import/lo_nested_table.docx"_qs), error),
+            qPrintable(error));
+        QCOMPARE(Tree(map->GetRootTopic()), u"Tables"_qs);
+        const QString md = QString::fromUtf8(WrittenBytes(ExportTo(map, netMarkdown, u"nested.md"_qs)));
+        QVERIFY2(md.contains(u"| Hc1 | Hn1<br>Hn2 |"_qs), qPrintable(md));
+        const QString docx = ExportTo(map, netDocx, u"nested.docx"_qs);
+        const QString xml = QString::fromUtf8(ReaderZipPart(docx, u"word/document.xml"_qs));
+        const qsizetype hc1 = xml.indexOf(u">Hc1<"_qs);
+        const qsizetype hn1 = xml.indexOf(u">Hn1<"_qs);
+        const qsizetype hn2 = xml.indexOf(u">Hn2<"_qs);
+        QVERIFY2(hc1 > 0 && hn1 > hc1 && hn2 > hn1, qPrintable(xml));
+        // As Word's readers show it: the nested cells after the outer one.
+        const QStringList shown = ReaderShownLines(docx, FDir.path());
+        if (shown.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        const qsizetype shownHn1 = shown.indexOf(u"Hn1"_qs);
+        QVERIFY2(shown.indexOf(u"Hc1"_qs) >= 0 && shownHn1 > shown.indexOf(u"Hc1"_qs)
+                && shown.indexOf(u"Hn2"_qs) > shownHn1,
+            qPrintable(shown.join(u'|')));
     }
 
     // A Word file whose notes cannot be read goes in without them, and the

@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(Children(b.Sub1).empty());
     }
 
-    // Long text is offered to the notes first; Cancel still pastes the lines.
+    // Long text is offered to the notes first; No pastes the lines.
     void notesQuestion_data()
     {
         QTest::addColumn<int>("lines");
@@ -296,7 +296,7 @@ private Q_SLOTS:
         for (int i = 0; i < lines; ++i)
             text << QString(width, QLatin1Char('a' + i % 26));
         OtherProgramCopies(text.join(QStringLiteral("\n")));
-        ui.MessageAnswers << mrCancel;
+        ui.MessageAnswers << mrNo;
         QVERIFY(AppClipboard().Paste());
         QCOMPARE(ui.Messages.size(), asks ? 1 : 0);
         if (asks)
@@ -315,7 +315,7 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
         OtherProgramCopies(QString(80, QLatin1Char('x')));
-        ui.MessageAnswers << mrOk;
+        ui.MessageAnswers << mrYes;
         const qsizetype undo = UndoCount(b.Map);
         QVERIFY(AppClipboard().Paste());
         QCOMPARE(sidebars.Notes.Pastes, 1);
@@ -333,7 +333,7 @@ private Q_SLOTS:
         const QString oldCaption = Caption(root);
         Select(map, { root });
         OtherProgramCopies(QStringLiteral("Plan\nA\nB"));
-        ui.MessageAnswers << mrOk;
+        ui.MessageAnswers << mrYes;
         QVERIFY(AppClipboard().Paste());
         QCOMPARE(ui.Messages.first().Text,
             QStringLiteral("Do you want to use the first line [Plan] as the center topic?"));
@@ -355,14 +355,86 @@ private Q_SLOTS:
         TmmTopic* root = map->GetRootTopic();
         Select(map, { root });
         OtherProgramCopies(QStringLiteral("Plan\n"));
-        ui.MessageAnswers << mrOk;
+        ui.MessageAnswers << mrYes;
         QVERIFY(AppClipboard().Paste());
         QCOMPARE(Caption(root), QStringLiteral("Plan"));
         QVERIFY(Children(root).empty());
         QCOMPARE(UndoCount(map), 1);
-        ui.MessageAnswers << mrCancel; // the line becomes a sub-topic instead
+        ui.MessageAnswers << mrNo; // the line becomes a sub-topic instead
         QVERIFY(AppClipboard().Paste());
         QCOMPARE(ChildTexts(root), QStringList { QStringLiteral("Plan") });
+    }
+
+    // Cancel, or a closed box, at any question of a paste leaves the map as
+    // it was: no topic, no caption, no notes, no undo step, not modified. A
+    // question quotes at most the start of a long first line.
+    void cancelAtAnyQuestionChangesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("onCentral");
+        QTest::addColumn<bool>("asCaption"); // Edit > Paste Special > Paste as Text
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("questions");
+        const QString notes
+            = QStringLiteral("Too many content in the clipboard, do you want to paste as notes?");
+        // One line of 30,000 characters: "lorem ipsum " over and over.
+        const QString line = QStringLiteral("lorem ipsum ").repeated(2500);
+        // The first 79 characters of the line, then the ellipsis.
+        const QString quoted
+            = QStringLiteral("Do you want to use the first line [lorem ipsum lorem ipsum lorem "
+                             "ipsum lorem ipsum lorem ipsum lorem ipsum lorem i\u2026] as the "
+                             "center topic?");
+        QTest::newRow("long line, Cancel at the notes question")
+            << line << false << false << QList<int> { mrCancel } << QStringList { notes };
+        QTest::newRow("long line, notes question closed")
+            << line << true << false << QList<int> { mrNone } << QStringList { notes };
+        QTest::newRow("long line on the central topic, No, then Cancel at the caption question")
+            << line << true << false << QList<int> { mrNo, mrCancel } << QStringList { notes, quoted };
+        QTest::newRow("three lines on the central topic, Cancel at the caption question")
+            << QStringLiteral("Plan\nA\nB") << true << false << QList<int> { mrCancel }
+            << QStringList { QStringLiteral(
+                   "Do you want to use the first line [Plan] as the center topic?") };
+        QTest::newRow("long line as caption, Cancel at the notes question")
+            << line << false << true << QList<int> { mrCancel } << QStringList { notes };
+    }
+    void cancelAtAnyQuestionChangesNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, onCentral);
+        QFETCH(bool, asCaption);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, questions);
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TNotesSidebars sidebars;
+        TmtApp::Instance().Services().Sidebars = &sidebars;
+        TBranch b = MakeBranch(shell);
+        TmmTopic* target = onCentral ? b.Map->GetRootTopic() : b.Sub1;
+        Select(b.Map, { target });
+        b.Map->SetStatus(dsUnmodified); // as after a save
+        const quint64 changes = b.Map->GetChangeCount();
+        const QString captionBefore = Caption(target);
+        const QStringList childrenBefore = ChildTexts(target);
+        const qsizetype undo = UndoCount(b.Map);
+        OtherProgramCopies(text);
+        ui.MessageAnswers << answers;
+        if (asCaption)
+            QVERIFY(!AppClipboard().PasteAsText());
+        else
+            QVERIFY(!AppClipboard().Paste());
+        QStringList asked;
+        for (const TmtScriptedUiService::TMessage& m : std::as_const(ui.Messages))
+            asked << m.Text;
+        QCOMPARE(asked, questions);
+        for (const TmtScriptedUiService::TMessage& m : std::as_const(ui.Messages))
+            QCOMPARE(m.Flags & 0x0Fu, unsigned(MB_YESNOCANCEL));
+        QCOMPARE(Caption(target), captionBefore);
+        QCOMPARE(ChildTexts(target), childrenBefore);
+        QCOMPARE(sidebars.Notes.Pastes, 0);
+        QCOMPARE(UndoCount(b.Map), undo);
+        QCOMPARE(b.Map->GetChangeCount(), changes);
+        QCOMPARE(b.Map->GetStatus(), dsUnmodified);
     }
 
     // Text that names programs, files or addresses only becomes captions.

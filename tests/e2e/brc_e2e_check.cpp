@@ -21,6 +21,12 @@
 //   brc_e2e_check --make-parts map.vbrk file
 //     writes a map for the pop-up panels: "Root" with "Alpha" (filled cyan,
 //     two hyperlinks and the file attached) and "Beta" (filled magenta).
+//   brc_e2e_check --make-docs map.vbrk
+//     writes a map for the document editor's keys: "Root" with "Alpha"
+//     (filled cyan), whose document holds "Before" and a paragraph of
+//     40,001 characters (longer than the editor takes: it is shown
+//     read-only), and "Beta" (filled magenta, one hyperlink), whose document
+//     reads "Short".
 //   brc_e2e_check --make-outline file.docx
 //     writes a Word document of two headings ("Chapter", with "Section"
 //     below it) and a paragraph under each.
@@ -43,6 +49,9 @@
 //   brc_e2e_check --doc map.vbrk caption
 //     prints the plain text of the document of the topic with that caption
 //     (exit code 1 when it has none).
+//   brc_e2e_check --doc-fonts map.vbrk caption
+//     prints the same document's pieces of text one to a line, each with the
+//     font it is written in: "family|points|text".
 
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
@@ -59,6 +68,7 @@
 #include "mmDocxTestBuilder.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -185,6 +195,35 @@ int MakeParts(const QString& aFile, const QString& aAttach)
     return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
 }
 
+int MakeDocs(const QString& aFile)
+{
+    TMindMap map(true, true);
+    {
+        TmtUpdateScope scope(&map);
+        map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
+        TmmTopic* alpha = AddMainTopic(map, QStringLiteral("Alpha"));
+        TmmTopic* beta = AddMainTopic(map, QStringLiteral("Beta"));
+        if (!alpha || !beta)
+            return 2;
+        alpha->SetBgColor(0xFF00FFFFu);
+        beta->SetBgColor(0xFFFF00FFu);
+        beta->AddHyperlink(QStringLiteral("https://example.org/beta"), QStringLiteral("Beta's page"), false);
+        const QByteArray tens = QByteArray("abcdefghij").repeated(4000);
+        const QByteArray docs[]
+            = { "<rvxml version=\"1\"><p><t>Before</t></p><p><t>" + tens + "k</t></p></rvxml>",
+                  "<rvxml version=\"1\"><p><t>Short</t></p></rvxml>" };
+        TmmTopic* topics[] = { alpha, beta };
+        for (int i = 0; i < 2; ++i) {
+            topics[i]->Document().EnsureDocContentObjectIsCreated();
+            *topics[i]->Document().GetDocContent() = docs[i];
+        }
+    }
+    map.ReArrangeTopLevelTopicsFully();
+    map.FlushArrangements();
+    TmmXmlStorer storer;
+    return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+}
+
 int MakeOutline(const QString& aFile)
 {
     TDocxTestBuilder d;
@@ -278,7 +317,7 @@ int Locate(const QString& aColour)
 
 // aAligned: each paragraph on a line of its own as "<alignment>|<text>", the
 // alignment l, c, r, j (justified) or d (distributed).
-int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false)
+int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned = false, bool aFonts = false)
 {
     TmmXmlStorer storer;
     const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
@@ -289,6 +328,16 @@ int PrintDocument(const QString& aFile, const QString& aCaption, bool aAligned =
         QTextDocument doc;
         if (!TmmDocXml::Read(*t->Document().GetDocContent(), &doc).Ok)
             return 2;
+        if (aFonts) {
+            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat f = it.fragment().charFormat();
+                    const QFont font = f.font();
+                    std::printf("%s|%g|%s\n", qPrintable(font.family()), font.pointSizeF(),
+                        qPrintable(it.fragment().text()));
+                }
+            return 0;
+        }
         if (!aAligned) {
             std::printf("%s\n", qPrintable(doc.toPlainText()));
             return 0;
@@ -331,6 +380,8 @@ int main(int argc, char** argv)
         return MakeOutline(args.at(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-parts"))
         return MakeParts(args.at(1), args.at(2));
+    if (args.size() == 2 && args.at(0) == QLatin1String("--make-docs"))
+        return MakeDocs(args.at(1));
     const bool parts = args.removeAll(QStringLiteral("--parts")) > 0;
     if (args.size() == 2 && args.at(0) == QLatin1String("--shot")) {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -342,6 +393,8 @@ int main(int argc, char** argv)
         return PrintDocument(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
         return PrintDocument(args.at(1), args.at(2), true);
+    if (args.size() == 3 && args.at(0) == QLatin1String("--doc-fonts"))
+        return PrintDocument(args.at(1), args.at(2), false, true);
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-caption"))
         return Make(args.at(1), args.at(2).toInt());
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-large"))
@@ -353,9 +406,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
             "--make-caption map.vbrk lines | --make-large map.vbrk count | --make-parts map.vbrk file | "
-            "--make-outline file.docx | "
+            "--make-outline file.docx | --make-docs map.vbrk | "
             "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --locate RRGGBB | --doc map.vbrk caption | "
-            "--doc-aligned map.vbrk caption\n");
+            "--doc-aligned map.vbrk caption | --doc-fonts map.vbrk caption\n");
         return 2;
     }
     try {

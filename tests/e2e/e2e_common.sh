@@ -256,3 +256,30 @@ wait_colour() {
     read -r w h < <(xdotool getdisplaygeometry)
     e2e_x --watch "$1" "${3:-39}" 0 0 "$w" "$h" 0 0 "$2" >/dev/null
 }
+
+# Makes fail() also keep the screen of an e2e_enter_xvfb_fb run as
+# $WORK/$1_failed.png and end openbox ($WM) besides the program ($PID).
+e2e_fail_keeps_screen() {
+    E2E_FAIL_SHOT="$WORK/$1_failed.png"
+    fail() {
+        echo "e2e: FAILED: $*" >&2
+        e2e_fb_shot "$E2E_FAIL_SHOT"
+        [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+        [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
+        exit 1
+    }
+}
+
+# Starts the program $BIN on the map $1 (its output in $T/program.log), the
+# program in PID and its main window in WID; waits until the map's tab is
+# open and unmodified and the program answers, and activates the window.
+e2e_open_map() {
+    local name
+    name=$(basename "$1" .vbrk)
+    "$BIN" "$1" >"$T/program.log" 2>&1 &
+    PID=$!
+    WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+    wait_title "$WID" "[$name] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+    e2e_sync || fail "the program does not answer"
+    xdotool windowactivate --sync "$WID" 2>/dev/null
+}

@@ -2,10 +2,11 @@
 # A session with the real program under a private X server:
 #   1. start it, Ctrl+N (new map), Ins (a sub-topic), "Alpha" typed into the
 #      caption editor and Enter, Enter (a sibling), "Beta" and Enter, Ctrl+Z
-#      twice (Beta's caption, then Beta itself), Ctrl+Y twice (both back), a
-#      third Ctrl+Y with nothing left to redo opens the document editor and a
-#      fourth, in the editor with nothing to redo there, hides it again,
-#      Ctrl+S and a name typed into the save dialog;
+#      twice (Beta's caption, then Beta itself), Ctrl+Y four times: on the
+#      map it redoes and opens the document editor (Redo and Document share
+#      the key), in the editor with nothing to redo there it hides it again,
+#      so that both steps are back; Ctrl+S and a name typed into the save
+#      dialog;
 #   2. the saved file is read back by the checker (the central topic with the
 #      sub-topics "Alpha" and "Beta");
 #   3. a second start given another map hands it to the running program, which
@@ -68,9 +69,9 @@ key Return
 typed Beta
 key ctrl+z
 key ctrl+z
-# Ctrl+Y redoes while there is something to redo and opens the document
-# editor otherwise; in the editor, with nothing to redo there, it hides the
-# editor and the map has the keys again.
+# Ctrl+Y on the map redoes and opens the document editor; in the editor,
+# with nothing to redo there, it hides the editor and the map has the keys
+# again.
 key ctrl+y
 key ctrl+y
 key ctrl+y

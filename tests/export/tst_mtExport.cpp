@@ -5,10 +5,12 @@
 
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
+#include "FileLimitTestSupport.h"
 #include "common/MyUtilsLang.h"
 
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
+#include "export/mtImageExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
 #include "export/office/mtOfficeExportFlowU.h"
 #include "kz/mtUiServices.h"
@@ -160,6 +162,59 @@ private Q_SLOTS:
         } catch (const Exception& e) {
             QCOMPARE(e.Message(), QStringLiteral("This type of ExportMindMap is not implemented!"));
         }
+    }
+
+    // An export that cannot be written whole (the disk full) names the file
+    // the person chose and says why, and leaves the file it was to replace
+    // as it was, with nothing beside it: every document format and a picture.
+    void aFullDiskIsToldWithTheFileName_data()
+    {
+        QTest::addColumn<int>("type"); // a TNewExportType; -1: the PNG picture, -2: the outlined RTF
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Word") << int(netDocx) << u"plan.docx"_qs;
+        QTest::newRow("RTF") << int(netRtf) << u"plan.rtf"_qs;
+        QTest::newRow("text") << int(netText) << u"plan.txt"_qs;
+        QTest::newRow("Markdown") << int(netMarkdown) << u"plan.md"_qs;
+        QTest::newRow("HTML") << int(netHtml) << u"plan.html"_qs;
+        QTest::newRow("PDF") << int(netPdf) << u"plan.pdf"_qs;
+        QTest::newRow("PNG picture") << -1 << u"plan.png"_qs;
+        QTest::newRow("outlined RTF") << -2 << u"plan.rtf"_qs;
+    }
+    void aFullDiskIsToldWithTheFileName()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        for (int i = 1; i <= 80; ++i)
+            ExportTestAddChild(
+                *map, map->GetRootTopic(), QStringLiteral("Topic number %1 of the plan").arg(i));
+        ExportTestArrange(*map);
+        const QString file = dir.filePath(name);
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous export");
+        }
+        QString error;
+        {
+            TFileSizeLimit limit(2048);
+            QVERIFY(limit.IsSet());
+            try {
+                if (type == -1)
+                    TmmPngExporter().ExportToFile(map.get(), 1, file);
+                else if (type == -2)
+                    TmmOutlinedRtfExporter().ExportToFile(map.get(), 1, file);
+                else
+                    ExportTestWrite(map.get(), ExportTestTopLevel(*map), TNewExportType(type), file);
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write the file %1: File too large").arg(file));
+        QCOMPARE(ReadAll(file), QByteArray("the previous export"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { name });
     }
 
     void twoLineRootProposesOneLineName()

@@ -18,11 +18,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 
 // qpdf 11: its smart pointers are std::shared_ptr, without the transition warning.
 #define POINTERHOLDER_TRANSITION 4
@@ -174,6 +177,63 @@ private Q_SLOTS:
         // With room, the same export goes through.
         QVERIFY(exporter.PerformExport(ExportTestTopLevel(*map), file, true, &options));
         QVERIFY(ReadAll(file).startsWith("%PDF"));
+    }
+
+    // A page that cannot be started, the disk full while the pages before
+    // it were written, ends the writing there, with the file's reason (not
+    // the page's), instead of drawing the pages after it into nothing; a
+    // disk that fills only with the file's end is told the same way.
+    void aFullDiskEndsThePdfWhereItFills_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("full on page 1") << false;
+        QTest::newRow("full at the end") << true;
+    }
+    void aFullDiskEndsThePdfWhereItFills()
+    {
+        QFETCH(bool, atEnd);
+        QTemporaryDir dir;
+        // Three pages: a picture no compression makes small, then text.
+        QTextDocument doc;
+        QImage noise(400, 300, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xFF000000u);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("noise.png")), noise);
+        QTextCursor c(&doc);
+        QTextImageFormat img;
+        img.setName(QStringLiteral("noise.png"));
+        c.insertImage(img);
+        for (const QString& text : { u"Second page"_qs, u"Third page"_qs }) {
+            QTextBlockFormat page;
+            page.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.insertBlock(page);
+            c.insertText(text);
+        }
+        const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+        MmWriteDocumentPdf(doc, whole, u"Plan"_qs, false);
+        QCOMPARE(ReaderPdfPages(whole) == -1 ? 3 : ReaderPdfPages(whole), 3);
+
+        const QString file = dir.filePath(QStringLiteral("full.pdf"));
+        QString error;
+        std::pair<qint64, qint64> progress;
+        {
+            std::unique_ptr<QTextDocument> copy(doc.clone());
+            TmtPdfDocumentWriter writer(*copy, file, u"Plan"_qs, false);
+            TFileSizeLimit limit(rlim_t(atEnd ? QFileInfo(whole).size() - 8 : 8 * 1024));
+            QVERIFY(limit.IsSet());
+            try {
+                while (!writer.Step(0))
+                    ;
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+            progress = writer.Progress();
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write the file %1: File too large").arg(file));
+        // Full on page 1: pages 2 and 3 were never drawn.
+        QCOMPARE(progress.first < progress.second, !atEnd);
     }
 
     void outlineNestsLevelsTwoToSixAndLinksWork()

@@ -9,6 +9,7 @@
 
 #include "export/mtBaseExporterU.h"
 #include "export/mtDocExportersU.h"
+#include "storage/import/mmRichImportU.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -138,6 +139,38 @@ private Q_SLOTS:
         QVERIFY2(foot.contains(QStringLiteral("Supplier letter")), qPrintable(foot));
         const QString end = WordText(path, QStringLiteral("word/endnotes.xml"));
         QVERIFY2(end.contains(QStringLiteral("Figures rounded")), qPrintable(end));
+    }
+
+    // A table in a table's cell, as an HTML file put into the document
+    // editor brings it, keeps its text in the exports that have no tables in
+    // cells: flattened into its cell, one paragraph a cell, as the Word
+    // file is read by LibreOffice and the Markdown row shows it.
+    void aNestedTableKeepsItsTextWhereTablesCannotNest()
+    {
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        TmmTopic* topic = ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Tables"));
+        const QByteArray html = "<html><body><p>Before</p><table border=1><tr><td>Hc1</td><td><table "
+                                "border=1><tr><td>Hn1</td><td>Hn2</td></tr></table></td></tr></table>"
+                                "<p>After</p></body></html>";
+        const auto part
+            = TmmRichImport::Read(html, TmmRichKind::Html, u"nested.html"_qs, TmmRichImportLimits());
+        SetDocument(topic, *part);
+        ExportTestArrange(*map);
+
+        const QString md = QString::fromUtf8(
+            ReadAll(ExportTo(map.get(), netMarkdown, FDir.filePath(QStringLiteral("nested.md")))));
+        QVERIFY2(md.contains(QStringLiteral("| Hc1 | Hn1<br>Hn2 |")), qPrintable(md));
+
+        const QString docx = ExportTo(map.get(), netDocx, FDir.filePath(QStringLiteral("nested.docx")));
+        QCOMPARE(
+            WordText(docx, QStringLiteral("word/document.xml")), u"Plan Tables Before Hc1 Hn1 Hn2 After "_qs);
+        const QStringList shown = ReaderShownLines(docx, FDir.path());
+        if (shown.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        const qsizetype hn1 = shown.indexOf(u"Hn1"_qs);
+        QVERIFY2(
+            shown.indexOf(u"Hc1"_qs) >= 0 && hn1 > shown.indexOf(u"Hc1"_qs) && shown.indexOf(u"Hn2"_qs) > hn1,
+            qPrintable(shown.join(u'|')));
     }
 
     // A main topic's document that opens with the topic's own heading and

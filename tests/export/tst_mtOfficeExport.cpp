@@ -357,6 +357,46 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("held by another program"));
     }
 
+    // A name typed without the extension, where the file with it exists:
+    // the person is asked once about that file, and No leaves it as it was.
+    void replacingAFileIsAskedOnce_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void replacingAFileIsAskedOnce()
+    {
+        QFETCH(bool, replace);
+        TOfficeFixture fx;
+        const QString file = Path(QStringLiteral("asked.docx"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the previous export");
+        }
+        TmtScriptedUiService ui;
+        ui.FileAnswers << Path(QStringLiteral("asked"));
+        ui.MessageAnswers << mrOk; // with the notes
+        TmtUiServiceGuard guard(&ui);
+        TScriptedExportUi exportUi;
+        exportUi.Overwrite = replace;
+        TExportUiGuard eguard(&exportUi);
+        TfrmExportWord form;
+        QCOMPARE(form.ExportToWord(fx.Map.get()), replace);
+        QCOMPARE(exportUi.Questions, QStringList { u"File [asked.docx] already exists, overwrite it?"_qs });
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (!replace) {
+            QVERIFY(ui.Messages.isEmpty());
+            QCOMPARE(f.readAll(), QByteArray("the previous export"));
+            QVERIFY(exportUi.Finished.isEmpty());
+        } else {
+            QVERIFY(f.readAll().startsWith("PK"));
+            QCOMPARE(exportUi.Finished, QStringList { file });
+        }
+    }
+
     void oldFormatsNeedLibreOffice_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,9 +1,12 @@
 #include "BrcTest.h"
 #include "ExportTestSupport.h"
+#include "FileLimitTestSupport.h"
 
 #include "common/mtAppServicesU.h"
+#include "export/mtCheckedFileU.h"
 #include "export/mtImageExportersU.h"
 #include "export/print/mtMapPictureU.h"
+#include "export/print/mtPrintJobU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtExportWithReportU.h"
 #include "kz/KzProgressU.h"
@@ -14,8 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +44,28 @@ QImage Picture(int aWidth, int aHeight)
 {
     QImage img(aWidth, aHeight, QImage::Format_RGB32);
     img.fill(Qt::blue);
+    return img;
+}
+
+// The captions of aTopic's branch as "Root(A,B)".
+QString TopicTexts(const TmmTopic* aTopic)
+{
+    QString s = aTopic->GetText().join(u' ');
+    QStringList children;
+    for (const TmmTopic* c = aTopic->GetFirstChild(); c; c = c->GetNextSibling())
+        children << TopicTexts(c);
+    return children.isEmpty() ? s : s + u'(' + children.join(u',') + u')';
+}
+
+// A picture of pixels in random colours (always the same ones), which no
+// compression makes small: every sheet that shows it takes many kilobytes.
+QImage Noise(int aWidth, int aHeight)
+{
+    QImage img(aWidth, aHeight, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < aHeight; ++y)
+        for (int x = 0; x < aWidth; ++x)
+            img.setPixel(x, y, random.generate() | 0xFF000000u);
     return img;
 }
 
@@ -447,6 +475,131 @@ private Q_SLOTS:
             QStringList());
         FUi.MessageAnswers.clear();
         FUi.FileAnswers.clear();
+    }
+
+    // Printing into a PDF file on a disk that fills up (a limit on the size
+    // of the files this process writes), asked as a person meets it: no
+    // printer, Yes to a PDF file instead, its name, OK to replace the old
+    // one. Both ways of printing, the disk full while a sheet is drawn or
+    // only at the file's end: the message names the file and says why, the
+    // old file stays byte for byte, nothing is left beside it, and the map
+    // is as it was.
+    void printIntoAFullDiskKeepsTheOldPdf_data()
+    {
+        QTest::addColumn<bool>("list"); // the outlined list, else the map as it is displayed
+        QTest::addColumn<bool>("atEnd"); // full at the file's end only, else on the first sheet
+        QTest::newRow("map picture, full on a sheet") << false << false;
+        QTest::newRow("map picture, full at the end") << false << true;
+        QTest::newRow("outlined list, full on a page") << true << false;
+        QTest::newRow("outlined list, full at the end") << true << true;
+    }
+    void printIntoAFullDiskKeepsTheOldPdf()
+    {
+        QFETCH(bool, list);
+        QFETCH(bool, atEnd);
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        for (int i = 0; i < 120; ++i)
+            ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Topic %1").arg(i));
+        ExportTestArrange(*map);
+        const QString before = TopicTexts(map->GetRootTopic());
+        double w = 0, h = 0;
+        const QString cover = MmSaveMapPictureWithoutBlankMargin(map.get(), w, h);
+        QVERIFY(!cover.isEmpty());
+        const auto removeCover = qScopeGuard([&] { QFile::remove(cover); });
+        const QString tag = QStringLiteral("%1-%2").arg(list ? u"list"_qs : u"map"_qs).arg(atEnd);
+        const auto print = [&](const QString& aPdf) {
+            TmtPrintMM::SetHasPrinterOverride(0);
+            FUi.MessageAnswers = { mrYes, mrOk }; // a PDF file instead; replace it
+            FUi.FileAnswers = { aPdf };
+            FUi.Messages.clear();
+            if (!list)
+                return TmtPrintMM::PrintMindMap(map.get(), pmSplit, 150, false, true, true);
+            TMMExportParams p;
+            p.MindMap = map.get();
+            p.ExportType = etPrint;
+            p.PageHeader = QStringLiteral("Plan");
+            p.BitmapFile = cover;
+            return TmtReportExporter().ExportOrPreviewMindMap(p);
+        };
+        // The whole print, for its size: several sheets, a picture on each.
+        const QString whole = Path(QStringLiteral("whole-%1.pdf").arg(tag));
+        QVERIFY(print(whole));
+        const qint64 size = QFileInfo(whole).size();
+        QVERIFY2(MediaBoxes(ReadAll(whole)).size() > 1, qPrintable(QString::number(size)));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("Plan.pdf"));
+        const QByteArray old("%PDF-1.4 the previous print\n");
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        bool printed = true;
+        {
+            // The end: all but the last few bytes of the whole file fit.
+            TFileSizeLimit limit(rlim_t(atEnd ? size - 8 : 8 * 1024));
+            QVERIFY(limit.IsSet());
+            printed = print(pdf);
+        }
+        QVERIFY(!printed);
+        // Asked for the PDF file and about replacing it; then the failure.
+        QCOMPARE(FUi.Messages.size(), 3);
+        QCOMPARE(FUi.Messages[1].Text, u"File [Plan.pdf] already exists, overwrite it?"_qs);
+        QCOMPARE(FUi.Messages[2].Text, QStringLiteral("Cannot write the file %1: File too large").arg(pdf));
+        QCOMPARE(ReadAll(pdf), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"Plan.pdf"_qs });
+        QCOMPARE(TopicTexts(map->GetRootTopic()), before);
+        FUi.MessageAnswers.clear();
+        FUi.FileAnswers.clear();
+    }
+
+    // A sheet the printer cannot start (a PDF whose file could not be
+    // written) ends the print there, saying which, instead of drawing the
+    // sheets after it into nothing; a print that could not be finished says
+    // so too. Both ways of drawing a sheet: the picture and the map in bands.
+    void aSheetThatCannotBeStartedEndsThePrint_data()
+    {
+        QTest::addColumn<bool>("bands");
+        QTest::newRow("picture") << false;
+        QTest::newRow("map in bands") << true;
+    }
+    void aSheetThatCannotBeStartedEndsThePrint()
+    {
+        QFETCH(bool, bands);
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        for (int i = 0; i < 120; ++i)
+            ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Topic %1").arg(i));
+        ExportTestArrange(*map);
+        const QRectF area = MmMapPictureArea(map.get(), true);
+        const QImage noise = Noise(1500, 1000);
+        const QString file = Path(QStringLiteral("sheets-%1.pdf").arg(bands));
+        QString error;
+        int sheetsDrawn = 0;
+        // The PDF writer on a file that notes its failed writes, as a print
+        // into a PDF file has it.
+        TmtCheckedFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        {
+            QPdfWriter pdf(&out);
+            TFileSizeLimit limit(8 * 1024);
+            QVERIFY(limit.IsSet());
+            try {
+                if (bands) {
+                    TmtMapPrintJob job(&pdf, map.get(), area, u"Plan"_qs, pmSplit, 300, true);
+                    QVERIFY(job.Sheets() > 2);
+                    while (!job.Step(0))
+                        sheetsDrawn = job.Sheet();
+                } else {
+                    TmtPrintMM::PrintTo(&pdf, noise, u"Plan"_qs, pmSplit, 14, 21);
+                }
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+        }
+        QCOMPARE(error, u"sheet 2 could not be started"_qs);
+        if (bands)
+            QCOMPARE(sheetsDrawn, 1);
     }
 
     void unreadablePictureSaysNotEnoughResources()

@@ -341,6 +341,53 @@ private Q_SLOTS:
         QCOMPARE(ReadReportFile(file), QByteArray("old"));
     }
 
+    // A report whose map picture could not be made (BitmapError, the disk
+    // full) is not written without its first page: the file the person
+    // chose is named with the reason and stays as it was; plain text, which
+    // has no picture, is written.
+    void aReportWithoutItsPictureIsNotWritten_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("PDF") << int(etPdf) << u"plan.pdf"_qs << false;
+        QTest::newRow("HTML") << int(etHtml) << u"plan.htm"_qs << false;
+        QTest::newRow("OpenDocument text") << int(etOdt) << u"plan.odt"_qs << false;
+        QTest::newRow("text") << int(etTxt) << u"plan.txt"_qs << true;
+    }
+    void aReportWithoutItsPictureIsNotWritten()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        TReportMap m;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        TMMExportParams p = m.Params(TMMExportType(type));
+        p.BitmapError = QStringLiteral("File too large");
+        QString error;
+        try {
+            TmtReportExporter().ExportToFile(p, file);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        if (written) {
+            QCOMPARE(error, QString());
+            QVERIFY(ReadReportFile(file).contains("Scope"));
+            return;
+        }
+        QCOMPARE(error,
+            QStringLiteral("Cannot write the file %1: the picture of the map for the first page could not be "
+                           "made (File too large)")
+                .arg(file));
+        QCOMPARE(ReadReportFile(file), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+    }
+
     // A report PDF that cannot be written whole (the disk full) is reported,
     // and the file it was to replace stays as it was, nothing left beside it.
     void pdfThatCannotBeWrittenKeepsOldFile()

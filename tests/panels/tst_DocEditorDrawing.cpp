@@ -290,6 +290,61 @@ private Q_SLOTS:
         QVERIFY(height <= 3.5 * line.height());
     }
 
+    // Reverse Line Order keeps each paragraph's alignment: a right-aligned
+    // cell of one line or of two is drawn at the cell's right, a left-aligned
+    // one at its left.
+    void reversedCellKeepsTheAlignment_data()
+    {
+        QTest::addColumn<QString>("paragraphs");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("one right-aligned line") << QStringLiteral("<p align=\"r\"><t>word</t></p>") << true;
+        QTest::newRow("two right-aligned lines")
+            << QStringLiteral("<p align=\"r\"><t>word</t></p><p align=\"r\"><t>next</t></p>") << true;
+        QTest::newRow("one left-aligned line") << QStringLiteral("<p><t>word</t></p>") << false;
+    }
+    void reversedCellKeepsTheAlignment()
+    {
+        QFETCH(QString, paragraphs);
+        QFETCH(bool, right);
+        TDrawFixture f(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\">"
+                                      "<table rows=\"1\" cols=\"1\" border=\"0\" pad=\"4\" width=\"60%\">"
+                                      "<cell r=\"0\" c=\"0\" rl=\"1\">%1</cell></table><p/></rvxml>")
+                           .arg(paragraphs)
+                           .toUtf8());
+        QTextCursor c(f.Edit()->document());
+        c.setPosition(f.Edit()->document()->characterCount() - 1);
+        f.Edit()->setTextCursor(c);
+        f.Edit()->setCursorWidth(0); // no caret among the ink
+        const QImage shot = f.DrawingShot();
+        shot.save(DrawingShot(QStringLiteral("docedit_reversed_%1.png")
+                                  .arg(QString::fromLatin1(QTest::currentDataTag())
+                                           .replace(QLatin1Char(' '), QLatin1Char('_')))));
+        const QRect table = f.Edit()
+                                ->document()
+                                ->documentLayout()
+                                ->frameBoundingRect(f.Edit()->document()->rootFrame()->childFrames().first())
+                                .toRect();
+        int left = -1;
+        int rightmost = -1;
+        for (int y = table.top(); y <= table.bottom(); ++y)
+            for (int x = table.left(); x <= table.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 110) {
+                    left = left < 0 ? x : std::min(left, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        QVERIFY2(left >= 0, "the cell shows no text");
+        if (right)
+            QVERIFY2(left > table.center().x(),
+                qPrintable(QStringLiteral("ink from %1, the cell's middle at %2")
+                               .arg(left)
+                               .arg(table.center().x())));
+        else
+            QVERIFY2(rightmost < table.center().x(),
+                qPrintable(QStringLiteral("ink to %1, the cell's middle at %2")
+                               .arg(rightmost)
+                               .arg(table.center().x())));
+    }
+
     // Distribute spreads the last line of a paragraph to the right edge,
     // Justify does not; the paragraph switches back and forth, also by undo.
     void distributeSpreadsTheLastLine()

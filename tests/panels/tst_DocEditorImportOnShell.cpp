@@ -313,6 +313,111 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
+    // A file that is no text, put in where text is expected (named as
+    // Markdown, text or HTML), is refused with a message naming it, and the
+    // document stays as it was; text in another encoding still goes in.
+    void filesThatAreNoTextRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("inserted"); // empty: refused
+        const QByteArray png = Png(40, 30, Qt::red);
+        QTest::newRow("a picture named .md") << QStringLiteral("notes.md") << png << QString();
+        QTest::newRow("a picture named .txt") << QStringLiteral("notes.txt") << png << QString();
+        QTest::newRow("a picture named .html") << QStringLiteral("page.html") << png << QString();
+        QByteArray noNul;
+        for (int i = 0; i < 4000; ++i)
+            noNul.append(char(0x80 + (i * 7) % 0x7F));
+        QTest::newRow("bytes of no encoding, no NUL") << QStringLiteral("data.md") << noNul << QString();
+        QTest::newRow("Markdown") << QStringLiteral("fine.md") << QByteArray("Some *text*\n")
+                                  << QStringLiteral("Some text");
+        QTest::newRow("Latin-1 text") << QStringLiteral("latin.txt") << QByteArray("Caf\xe9 au lait\n")
+                                      << QStringLiteral("Caf\uFFFD au lait");
+    }
+    void filesThatAreNoTextRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, inserted);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(0);
+        DropFiles(h.Edit(), { Write(dir.filePath(file), content) });
+        if (!inserted.isEmpty()) {
+            QTRY_VERIFY2(Text(h).startsWith(inserted), qPrintable(Text(h)));
+            QVERIFY(h.H.Ui.Messages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+        QCOMPARE(
+            Shown(h), QStringLiteral("The file \"%1\" cannot be read: it is not a text file.").arg(file));
+        QCOMPARE(h.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
+        QCOMPARE(h.Saved(), before);
+        QCOMPARE(Text(h), u"Before and after"_qs);
+    }
+
+    // After Ctrl+Z of a file put in, the text typed next takes the look of
+    // the place it goes (the text before it, or the editor's default in an
+    // empty document), not that of the file taken out again.
+    void typingAfterUndoingAnInsertion_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("kind"); // the file's extension
+        const QByteArray empty("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"></rvxml>");
+        for (const QString& kind : { u"html"_qs, u"rtf"_qs, u"docx"_qs }) {
+            QTest::addRow("%s into an empty document", qPrintable(kind)) << empty << 0 << kind;
+            QTest::addRow("%s within a word", qPrintable(kind)) << kImportBase << 3 << kind;
+            QTest::addRow("%s at the end", qPrintable(kind)) << kImportBase << 16 << kind;
+        }
+    }
+    void typingAfterUndoingAnInsertion()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, caret);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(stored);
+        h.Caret(caret);
+        h.Focus();
+        // The font typing there is drawn in before anything is put in.
+        const auto shown
+            = [&](const QTextCharFormat& aFormat) { return aFormat.font().resolve(h.Doc()->defaultFont()); };
+        const QFont before = shown(h.Edit()->currentCharFormat());
+        QVERIFY(before.family() != u"DejaVu Serif");
+        QByteArray content;
+        if (kind == u"html")
+            content = "<html><body><p><span style=\"font-family:'DejaVu Serif'; font-size:12pt\">Serif "
+                      "words</span></p><p>more</p></body></html>";
+        else if (kind == u"rtf")
+            content = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman DejaVu Serif;}}\\f0\\fs24 Serif words\\par "
+                      "more\\par}";
+        else {
+            TDocxTestBuilder d;
+            d.Body = "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"DejaVu Serif\" w:hAnsi=\"DejaVu Serif\"/><w:sz "
+                     "w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">Serif words</w:t></w:r></w:p>"
+                + TDocxTestBuilder::P(u"more"_qs);
+            content = d.Bytes();
+        }
+        const QString file = Write(dir.filePath(QStringLiteral("serif.") + kind), content);
+        QVERIFY(h.Editor()->ImportFile(file));
+        QVERIFY2(Text(h).contains(QStringLiteral("Serif words")), qPrintable(Text(h)));
+        h.Focus();
+        h.Key(QKeySequence::Undo);
+        QVERIFY2(!Text(h).contains(QStringLiteral("Serif")), qPrintable(Text(h)));
+        QTest::keyClicks(h.Edit(), QStringLiteral("x"));
+        ShellTest::TShellHost::Idle();
+        const int at = h.Find(QStringLiteral("x"));
+        QVERIFY(at >= 0);
+        QTextCursor c(h.Doc());
+        c.setPosition(at + 1);
+        QCOMPARE(shown(c.charFormat()).family(), before.family());
+        QCOMPARE(shown(c.charFormat()).pointSizeF(), before.pointSizeF());
+    }
+
     // Clipboard content beyond the limits or not readable is not pasted; the
     // message says it is the clipboard's (it has no file name to give).
     void pastedContentRefused_data()

@@ -763,6 +763,11 @@ private Q_SLOTS:
                 for (int i = 0; i < box->count(); ++i)
                     if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > field)
                         cut << QStringLiteral("\"%1\" in %2 pixels").arg(box->itemText(i)).arg(field);
+                // The box shows whole inside the dialog (not cut off at its right edge).
+                if (!d->rect().contains(box->geometry()))
+                    cut << QStringLiteral("the box reaches %1 of a dialog %2 pixels wide")
+                               .arg(box->geometry().right())
+                               .arg(d->width());
             }
             static_cast<QDialog*>(d)->reject();
         });
@@ -782,6 +787,36 @@ private Q_SLOTS:
         h.Act(QStringLiteral("actInsertPicture"))->trigger();
         ShellTest::TShellHost::Idle();
         QCOMPARE(h.H.Ui.FileDialogTitles, QStringList { QStringLiteral("Picture") });
+    }
+
+    // The colour dialogs are titled as their commands, without the access
+    // key and the dots ("Text Color...": "Text Color").
+    void colorDialogTitles_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("text") << QStringLiteral("actTextColor") << QStringLiteral("Text Color");
+        QTest::newRow("text background")
+            << QStringLiteral("actTextBackColor") << QStringLiteral("Text Background Color");
+        QTest::newRow("paragraph background")
+            << QStringLiteral("actParaBackColor") << QStringLiteral("Paragraph Background Color");
+        QTest::newRow("page background")
+            << QStringLiteral("actBackgroundColor") << QStringLiteral("Background Color");
+    }
+    void colorDialogTitles()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        TEditorHost& h = *FHost;
+        h.Load(TblDoc(QStringLiteral("<p><t>Text</t></p>")));
+        QString seen;
+        TDialogAnswer answer([&seen](QWidget* d) {
+            seen = d->windowTitle();
+            static_cast<QDialog*>(d)->reject();
+        });
+        h.Act(command)->trigger();
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(seen, title);
     }
 };
 

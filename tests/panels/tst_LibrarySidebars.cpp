@@ -783,8 +783,9 @@ private Q_SLOTS:
             QVERIFY(panels && panels->actions().contains(icons->toggleViewAction()));
         }
 
-        QWidget* target = main;
-        QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
+        // Through the window, as the window system sends it (to the control
+        // that has the keys there).
+        QTest::keyClick(main->windowHandle(), Qt::Key_N, Qt::ControlModifier);
         TShellHost::Idle();
         QVERIFY(TmtApp::Instance().ActiveMindMap());
         AppViews().FocusWorkingMap();

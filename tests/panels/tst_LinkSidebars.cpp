@@ -382,17 +382,51 @@ private Q_SLOTS:
             QStringLiteral("Please enter a Hyperlink(website address, email address, etc)"));
         QVERIFY(dlg.isVisible());
         QCOMPARE(QApplication::focusWidget(), dlg.edtUrl);
-        // An address typed over two lines is kept on one; Enter moves on.
+        // Enter in the description moves on to the address.
+        dlg.edtCaption->setFocus();
+        QTest::keyClick(dlg.edtCaption, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.edtUrl);
+        // An address typed over two lines is kept on one; Enter there
+        // presses OK, without a line break in the address.
         dlg.edtUrl->clear();
         QTest::keyClicks(dlg.edtUrl, QStringLiteral("https://exa"));
-        QTest::keyClick(dlg.edtUrl, Qt::Key_Return);
-        QVERIFY(QApplication::focusWidget() != dlg.edtUrl);
         dlg.edtUrl->appendPlainText(QStringLiteral("mple.org"));
+        QCOMPARE(dlg.edtUrl->toPlainText(), QStringLiteral("https://exa\nmple.org"));
+        QTest::keyClick(dlg.edtUrl, Qt::Key_Return);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), 1);
         QCOMPARE(dlg.GetUrl(), QStringLiteral("https://example.org"));
         QCOMPARE(dlg.edtUrl->toPlainText(), QStringLiteral("https://example.org"));
-        dlg.btnOK()->click();
-        QCOMPARE(dlg.result(), 1);
         QCOMPARE(FUi.Messages.size(), 1);
+    }
+
+    // Tab goes through the controls as they stand, top to bottom and left
+    // to right, OK before Cancel; Shift+Tab goes back the same way.
+    void dialogTabOrderFollowsTheControls()
+    {
+        TfrmEditHyperlink dlg(FWindow.get(), FTwoLinks);
+        dlg.Fill(TmmHyperLink(QStringLiteral("https://example.org"), QStringLiteral("Example"), false), true);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.edtUrl));
+        const QStringList forward { QStringLiteral("chkDefault"), QStringLiteral("btnOpenFile"),
+            QStringLiteral("btnSelectFolder"), QStringLiteral("btnHistory"), QStringLiteral("btnOK"),
+            QStringLiteral("btnCancel"), QStringLiteral("edtCaption"), QStringLiteral("edtUrl") };
+        QStringList seen;
+        for (int i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen, forward);
+        seen.clear();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen,
+            (QStringList {
+                QStringLiteral("edtCaption"), QStringLiteral("btnCancel"), QStringLiteral("btnOK") }));
+        dlg.reject();
     }
 
     void dialogDefaultBoxAndChosenFile()

@@ -229,11 +229,16 @@ private Q_SLOTS:
         TfrmmmTagSelector* sel = f.Open();
         QTest::keyClicks(sel->SearchBox(), QStringLiteral("Review"));
         QString seenTitle, seenText;
+        int fieldTop = -1;
+        int contentTop = -1;
         TagSelOnModal([&](QWidget* w) {
             auto* dlg = qobject_cast<TfrmInputNewTag*>(w);
             QVERIFY(dlg);
             seenTitle = dlg->windowTitle();
             seenText = dlg->TagBox()->text();
+            fieldTop = dlg->TagBox()->mapTo(dlg, QPoint(0, 0)).y();
+            contentTop = dlg->ContentArea()->mapTo(dlg, QPoint(0, 0)).y();
+            dlg->grab().save(BrcTest::ShotPath(QStringLiteral("tags_input_new_tag.png")));
             QTest::keyClick(dlg->TagBox(), Qt::Key_Return);
         });
         QTest::keyClick(sel->SearchBox(), Qt::Key_Return);
@@ -241,6 +246,8 @@ private Q_SLOTS:
         TShellHost::Idle();
         QCOMPARE(seenTitle, QStringLiteral("Input New Tag"));
         QCOMPARE(seenText, QStringLiteral("Review"));
+        // The field stands at the top of the box, no empty band above it.
+        QCOMPARE(fieldTop, contentTop);
         QCOMPARE(TagSelTagsOf(f.Plan), QStringList({ QStringLiteral("urgent"), QStringLiteral("Review") }));
         QCOMPARE(TagSelTagsOf(f.Budget), QStringList { QStringLiteral("Review") });
         QCOMPARE(sel->SearchBox()->text(), QString());

@@ -116,12 +116,13 @@ private Q_SLOTS:
 
     // ---- shortcut walk -------------------------------------------------------------
 
-    // One key runs one command: each menu offers the first item with the key,
-    // the menus in their order, until one has run; the formatting toolbar only
-    // when no menu item ran. (Commands of the table answer their keys even when
+    // Each menu runs its first item with the key, when that item is visible
+    // and enabled; the walk goes on through every menu, so a key two menus
+    // share runs both, in menu order. The formatting toolbar only when no
+    // menu item ran. (Commands of the table answer their keys even when
     // hidden, see ctrlWClosesTheActiveMap; a plain action that is hidden is
-    // also disabled and passes the key on.)
-    void oneKeyRunsOneCommand()
+    // also disabled.)
+    void eachMenuRunsItsFirstMatch()
     {
         TShellHost h;
         QStringList log;
@@ -141,16 +142,17 @@ private Q_SLOTS:
         h.Main->Menus()->ToolbarFormatting()->addAction(
             Counter(h.Main, QStringLiteral("formatBar"), key, &log));
 
-        // The Edit menu's first match cannot run: the key goes on to the Topic
-        // menu, not to the items after it in the Edit menu.
+        // The Edit menu's first match cannot run: the Edit menu runs nothing
+        // (not the items after it), the Topic menu its item.
         h.Key(Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(log, QStringList { QStringLiteral("topicSub") });
 
-        // edit1 first in the Edit menu: it runs, and nothing after it.
+        // edit1 first in the Edit menu: it runs, not edit2; then the Topic
+        // menu's item.
         log.clear();
         hidden->setShortcut(QKeySequence());
         h.Key(Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(log, QStringList { QStringLiteral("edit1") });
+        QCOMPARE(log, (QStringList { QStringLiteral("edit1"), QStringLiteral("topicSub") }));
 
         log.clear();
         edit1->setEnabled(false);
@@ -177,7 +179,10 @@ private Q_SLOTS:
             doc);
     }
 
-    void documentEditorKeepsItsKeys()
+    // A control in the document editor's place keeps the keys it takes
+    // itself (a line edit's Ctrl+Z and Delete); a key it leaves unused goes
+    // on to the menus, as from the map.
+    void documentEditorKeepsItsOwnKeys()
     {
         TShellHost h;
         QVERIFY(h.NewMap());
@@ -186,6 +191,9 @@ private Q_SLOTS:
         h.Main->Menus()
             ->Menu(QStringLiteral("menuEdit"))
             ->addAction(Counter(h.Main, QStringLiteral("e"), key, &log));
+        h.Main->Menus()
+            ->Menu(QStringLiteral("menuEdit"))
+            ->addAction(Counter(h.Main, QStringLiteral("undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &log));
         // A control in the container's document-editor place has the focus.
         QWidget* pnlDoc = h.Cntr()->findChild<QWidget*>(QStringLiteral("pnlDoc"));
         QVERIFY(pnlDoc);
@@ -195,12 +203,17 @@ private Q_SLOTS:
         editor->setFocus();
         TShellHost::Idle();
         QVERIFY(editor->hasFocus());
-        h.Key(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClicks(editor, QStringLiteral("ab"));
+        h.Key(Qt::Key_Z, Qt::ControlModifier); // the line edit's own undo, not the menu's
+        QVERIFY(editor->text() != QStringLiteral("ab"));
         QVERIFY(log.isEmpty());
-        // From the map it runs.
+        h.Key(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(log, QStringList { QStringLiteral("e") });
+        QVERIFY(editor->hasFocus());
+        // From the map too.
         h.Canvas()->setFocus();
         h.Key(Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(log.size(), 1);
+        QCOMPARE(log, (QStringList { QStringLiteral("e"), QStringLiteral("e") }));
     }
 
     void editorInTheTabAreaKeepsItsEditingKeys()

@@ -1,5 +1,7 @@
+#include "../export/FileLimitTestSupport.h"
 #include "BrcTest.h"
 
+#include "export/print/mtPrintMapU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <zip.h>
 
@@ -87,6 +90,8 @@ private Q_SLOTS:
     {
         FUi.Messages.clear();
         FUi.FileAnswers.clear();
+        FUi.MessageAnswers.clear();
+        TmtPrintMM::SetHasPrinterOverride(-1);
     }
 
     void backupDialog()
@@ -167,6 +172,51 @@ private Q_SLOTS:
         // The map in memory still links to the full path.
         QCOMPARE(
             map->GetRootTopic()->GetHyperlinkList()->Items(0)->Url(), Path(QStringLiteral("budget.txt")));
+    }
+
+    // The outlined list printed into a PDF file (no printer) on a disk too
+    // full for the picture of the map on its first page: nothing is
+    // printed, the message names the file and says why, the old file stays
+    // as it was and no picture is left in the temporary folder.
+    void printListWithoutItsPictureWritesNothing()
+    {
+        auto map = SavedMap();
+        const QString pdf = Path(QStringLiteral("Plan 2025.pdf"));
+        WriteAll(pdf, QByteArray("%PDF-1.4 the previous print"));
+        // A temporary folder of the test's own, to see what is left in it.
+        QTemporaryDir temp;
+        const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto restoreTemp = qScopeGuard([&] {
+            if (hadTemp)
+                qputenv("TMPDIR", oldTemp);
+            else
+                qunsetenv("TMPDIR");
+        });
+        TmtPrintMM::SetHasPrinterOverride(0);
+        FUi.MessageAnswers = { mrYes, mrOk }; // a PDF file instead; replace it
+        FUi.FileAnswers = { pdf };
+        TfrmPrintMMOptions dlg(nullptr, map.get());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        ClickButton(dlg.radPrintList);
+        {
+            TFileSizeLimit limit(256);
+            QVERIFY(limit.IsSet());
+            ClickButton(dlg.btnPrint);
+        }
+        QCOMPARE(FUi.Messages.size(), 3);
+        QCOMPARE(FUi.Messages[2].Text,
+            QStringLiteral("Cannot write the file %1: the picture of the map for the first page could not be "
+                           "made (File too large)")
+                .arg(pdf));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the previous print"));
+        QCOMPARE(QDir(FDir.path()).entryList({ QStringLiteral("*.pdf*") }, QDir::Files | QDir::Hidden),
+            QStringList { u"Plan 2025.pdf"_qs });
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void printOptionsDialog()

@@ -78,19 +78,20 @@ private Q_SLOTS:
         h.Key(Qt::Key_Z, Qt::ControlModifier); // Beta itself
         QCOMPARE(Tree(root), rootCaption + QStringLiteral("(Alpha)"));
         // Ctrl+Y is Redo (Edit menu) and Document (Topic menu): one press runs
-        // one of them. It redoes while there is something to redo; then it
-        // opens the document editor with the focus, where Ctrl+Y with nothing
-        // to redo hides it and gives the focus back to the map.
+        // both, in that order. It redoes Beta and opens the document editor
+        // with the focus, where Ctrl+Y with nothing to redo hides it and
+        // gives the focus back to the map; there it redoes Beta's caption and
+        // opens the editor again.
         auto* page = h.Main->ActiveViewCntr();
         QVERIFY(page);
         h.Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(root->GetChildCount(false), 2);
-        const QString afterOneRedo = Tree(root);
-        QVERIFY(afterOneRedo != full);
-        QVERIFY(!page->IsDocEditorVisible());
+        QVERIFY(Tree(root) != full);
+        QVERIFY(page->IsDocEditorVisible());
+        QTRY_VERIFY(page->IsDocEditorFocused());
         h.Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(Tree(root), full);
-        QVERIFY(!page->IsDocEditorVisible());
+        QTRY_VERIFY(!page->IsDocEditorVisible());
+        QVERIFY(Tree(root) != full);
         h.Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(Tree(root), full);
         QVERIFY(page->IsDocEditorVisible());

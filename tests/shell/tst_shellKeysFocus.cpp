@@ -339,11 +339,12 @@ private Q_SLOTS:
         QCOMPARE(a->GetFont()->GetStyle(), topicStyle);
     }
 
-    // One key runs one command. Ctrl+Y on the map redoes while there is
-    // something to redo and opens the document editor otherwise; in the
-    // editor it redoes the editor's text while it can and hides the editor
-    // otherwise, never redoing the map behind it.
-    void ctrlYRunsOneCommand()
+    // Ctrl+Y on the map runs Redo (Edit menu) and Document (Topic menu), in
+    // that order: it redoes, when there is something to redo, and opens the
+    // document editor. In the editor Ctrl+Y is the editor's own: it redoes
+    // the editor's text while it can and hides the editor otherwise, never
+    // redoing the map behind it.
+    void ctrlYRunsRedoThenDocument()
     {
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
@@ -357,9 +358,17 @@ private Q_SLOTS:
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
         h.Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));
-        QVERIFY(!h.Cntr()->IsDocEditorVisible());
+        QTRY_VERIFY(h.Cntr()->IsDocEditorVisible());
+        QTRY_VERIFY(h.Cntr()->IsDocEditorFocused());
 
-        // Nothing left to redo: the same key opens the editor, with the keys.
+        // In the editor, with nothing to redo there: it hides, the map keeps its state.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+        TShellHost::Idle();
+        QTRY_VERIFY(!h.Cntr()->IsDocEditorVisible());
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));
+
+        // Nothing left to redo on the map: the key opens the editor only.
+        h.Canvas()->setFocus();
         h.Key(Qt::Key_Y, Qt::ControlModifier);
         QTRY_VERIFY(h.Cntr()->IsDocEditorVisible());
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(X,B)"));

@@ -3,6 +3,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
+#include "export/mtNewExportMgrU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
@@ -25,7 +26,9 @@ QString MmAskOfficeExportFile(TMindMap* aMindMap, const TmtOfficeExportTypes& aT
         aMindMap, MmOfficeDefaultFileName(aMindMap) + (office ? aTypes.OldExt : aTypes.NewExt));
     const QString newFilter = aTypes.NewDesc + QStringLiteral(" (*") + aTypes.NewExt + u')';
     const QString oldFilter = aTypes.OldDesc + QStringLiteral(" (*") + aTypes.OldExt + u')';
-    QString fileName = UiService().GetSaveFileName(QString(), proposed,
+    // Replacing a file is asked below, about the name written (the
+    // extension may be added to the one chosen): the dialog does not ask too.
+    QString fileName = UiService().GetSaveFileNameNoOverwritePrompt(QString(), proposed,
         (office ? oldFilter + QStringLiteral(";;") + newFilter : newFilter + QStringLiteral(";;") + oldFilter)
             + QStringLiteral(";;") + GetLangStr(QStringLiteral("lngAllFilesDesc")) + QStringLiteral(" (*)"));
     if (fileName.isEmpty())
@@ -33,6 +36,10 @@ QString MmAskOfficeExportFile(TMindMap* aMindMap, const TmtOfficeExportTypes& aT
     const QString suffix = u'.' + QFileInfo(fileName).suffix().toLower();
     if (suffix != aTypes.NewExt && suffix != aTypes.OldExt)
         fileName += aTypes.NewExt;
+    if (QFileInfo::exists(fileName)
+        && !ExportUi().ConfirmOverwrite(
+            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(fileName).fileName() })))
+        return {};
     if (TmtHelperFiles::IsFileLocked(fileName)) {
         UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { fileName }),
             QString(), MB_OK | MB_ICONERROR);

@@ -1,6 +1,7 @@
 #include "export/print/mtMapPictureU.h"
 
 #include "common/MyUtilsFiles.h"
+#include "export/mtCheckedFileU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmTopicListU.h"
@@ -8,7 +9,9 @@
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPointF>
 #include <algorithm>
@@ -106,20 +109,37 @@ TmtMapPicture MmRenderMapPicture(
     return out;
 }
 
-QString MmSaveMapPictureWithoutBlankMargin(TMindMap* aMap, double& aWidthInch, double& aHeightInch)
+QString MmSaveMapPictureWithoutBlankMargin(
+    TMindMap* aMap, double& aWidthInch, double& aHeightInch, QString* aError)
 {
+    QString file;
     try {
         const TmtMapPicture pic
             = MmRenderMapPicture(aMap, TmtScreenDpi::PixPerInchX(), false, true, CoverPictureMaxSide);
-        const QString file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
-        if (!pic.Image.save(file, "PNG")) {
-            QFile::remove(file);
-            return QString();
-        }
+        // Made in memory and written whole: the PNG writer does not tell a
+        // write that failed (the file does), and leaks its rows then.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(pic.Image))
+            throw Exception(writer.errorString());
+        file = TmtHelperFiles::GetTempFileName(QStringLiteral(".png"));
+        TmtCheckedFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(out.errorString());
+        out.write(png);
+        const QString failure = out.Finish();
+        if (!failure.isEmpty())
+            throw Exception(failure);
         aWidthInch = pic.WidthInch;
         aHeightInch = pic.HeightInch;
         return file;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        if (aError)
+            *aError = QString::fromUtf8(e.what());
         return QString();
     }
 }

@@ -56,5 +56,7 @@ TmtMapPicture MmRenderMapPicture(
 
 // The map at screen resolution (shrunk to CoverPictureMaxSide) without blank
 // margins written as a PNG file in the temporary folder; the file name, or ""
-// when it cannot be written. The caller deletes the file.
-QString MmSaveMapPictureWithoutBlankMargin(TMindMap* aMap, double& aWidthInch, double& aHeightInch);
+// when it cannot be drawn or written whole (aError, when given, then says
+// why: "File too large" for a full disk). The caller deletes the file.
+QString MmSaveMapPictureWithoutBlankMargin(
+    TMindMap* aMap, double& aWidthInch, double& aHeightInch, QString* aError = nullptr);

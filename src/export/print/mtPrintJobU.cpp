@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -22,9 +24,9 @@ constexpr double kBandMapArea = 64;
 // Bands overlap by this many of their pixels, so no seam shows between them.
 constexpr double kBandOverlapPx = 2;
 
-QSizeF PaintInch(QPrinter* aPrinter, const QRectF& aPaint)
+QSizeF PaintInch(QPagedPaintDevice* aPrinter, const QRectF& aPaint)
 {
-    const double device = aPrinter->resolution();
+    const double device = TmtMapPrintJob::Resolution(aPrinter);
     return QSizeF(aPaint.width() / device, aPaint.height() / device);
 }
 
@@ -36,13 +38,44 @@ double PaperScaleOf(const QSizeF& aPaintInch, const QRectF& aAreaInch)
 
 } // namespace
 
-QRectF TmtMapPrintJob::SetUpSheet(QPrinter* aPrinter, double aWidthInch, double aHeightInch)
+double TmtMapPrintJob::Resolution(QPagedPaintDevice* aPrinter)
+{
+    // A printer's and a PDF writer's own resolution; both answer it as their
+    // logical resolution too.
+    if (auto* printer = dynamic_cast<QPrinter*>(aPrinter))
+        return printer->resolution();
+    if (auto* pdf = dynamic_cast<QPdfWriter*>(aPrinter))
+        return pdf->resolution();
+    return aPrinter->logicalDpiX();
+}
+
+void TmtMapPrintJob::SetCaption(QPagedPaintDevice* aPrinter, const QString& aCaption)
+{
+    if (auto* printer = dynamic_cast<QPrinter*>(aPrinter))
+        printer->setDocName(aCaption);
+    else if (auto* pdf = dynamic_cast<QPdfWriter*>(aPrinter))
+        pdf->setTitle(aCaption);
+}
+
+void TmtMapPrintJob::NewSheet(QPagedPaintDevice* aPrinter, int aSheet)
+{
+    if (!aPrinter->newPage())
+        throw Exception(QStringLiteral("sheet %1 could not be started").arg(aSheet));
+}
+
+void TmtMapPrintJob::EndPrint(QPainter& aPainter)
+{
+    if (!aPainter.end())
+        throw Exception(QStringLiteral("the print could not be finished"));
+}
+
+QRectF TmtMapPrintJob::SetUpSheet(QPagedPaintDevice* aPrinter, double aWidthInch, double aHeightInch)
 {
     const QMarginsF margins(TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm, TmtMapPrintPage::MarginMm,
         TmtMapPrintPage::MarginMm);
     aPrinter->setPageMargins(margins, QPageLayout::Millimeter);
     aPrinter->setPageOrientation(aWidthInch > aHeightInch ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const QRectF area = aPrinter->pageLayout().paintRectPixels(aPrinter->resolution());
+    const QRectF area = aPrinter->pageLayout().paintRectPixels(int(Resolution(aPrinter)));
     return QRectF(0, 0, area.width(), area.height());
 }
 
@@ -52,19 +85,19 @@ QSize TmtMapPrintJob::GridFor(const QSizeF& aFull, const QSizeF& aPaint)
         std::max(1, int(std::ceil(aFull.height() / aPaint.height() - 1e-9))));
 }
 
-double TmtMapPrintJob::ScaleOnPaper(QPrinter* aPrinter, const QRectF& aAreaInch)
+double TmtMapPrintJob::ScaleOnPaper(QPagedPaintDevice* aPrinter, const QRectF& aAreaInch)
 {
     const QRectF paint = SetUpSheet(aPrinter, aAreaInch.width(), aAreaInch.height());
     return PaperScaleOf(PaintInch(aPrinter, paint), aAreaInch);
 }
 
-QSize TmtMapPrintJob::SplitGrid(QPrinter* aPrinter, const QRectF& aAreaInch)
+QSize TmtMapPrintJob::SplitGrid(QPagedPaintDevice* aPrinter, const QRectF& aAreaInch)
 {
     const QRectF paint = SetUpSheet(aPrinter, aAreaInch.width(), aAreaInch.height());
     return GridFor(aAreaInch.size(), PaintInch(aPrinter, paint));
 }
 
-TmtMapPrintJob::TmtMapPrintJob(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
+TmtMapPrintJob::TmtMapPrintJob(QPagedPaintDevice* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
     const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg)
     : FPrinter(aPrinter)
     , FMap(aMap)
@@ -75,7 +108,7 @@ TmtMapPrintJob::TmtMapPrintJob(QPrinter* aPrinter, TMindMap* aMap, const QRectF&
 {
     if (FArea.width() <= 0 || FArea.height() <= 0)
         throw Exception(QStringLiteral("The map has nothing to draw"));
-    FPrinter->setDocName(aCaption);
+    SetCaption(FPrinter, aCaption);
     FPaint = SetUpSheet(FPrinter, FArea.width(), FArea.height());
     const QSizeF paintInch = PaintInch(FPrinter, FPaint);
     const double dpi = std::max(aDpi, TmtScreenDpi::PixPerInchX());
@@ -101,14 +134,16 @@ TmtMapPrintJob::TmtMapPrintJob(QPrinter* aPrinter, TMindMap* aMap, const QRectF&
 TmtMapPrintJob::~TmtMapPrintJob()
 {
     if (FPainter.isActive()) {
-        FPrinter->abort();
+        // A PDF writer cannot abort: its file is dropped by whoever made it.
+        if (auto* printer = dynamic_cast<QPrinter*>(FPrinter))
+            printer->abort();
         FPainter.end();
     }
 }
 
 void TmtMapPrintJob::SheetPlace(int aIndex, QRectF& aMapInch, QRectF& aDevice) const
 {
-    const double device = FPrinter->resolution();
+    const double device = Resolution(FPrinter);
     if (FMode == pmScale) {
         aMapInch = FArea;
         const QSizeF s(FArea.width() * FScale * device, FArea.height() * FScale * device);
@@ -151,11 +186,11 @@ bool TmtMapPrintJob::Step(int aBudgetMs)
             FBand = 0;
             ++FSheet;
             if (FSheet == Sheets()) {
-                FPainter.end();
                 FFinished = true;
+                EndPrint(FPainter);
                 return true;
             }
-            FPrinter->newPage();
+            NewSheet(FPrinter, FSheet + 1);
         }
         DrawBand();
         ++FBand;

@@ -24,18 +24,19 @@
 #include <algorithm>
 #include <memory>
 
-class QPrinter;
+class QPagedPaintDevice;
 class TMindMap;
 class TMMPainter;
 
 class TmtMapPrintJob {
 public:
     // Sets aPrinter's sheet up and starts painting on it (raises Exception
-    // when the printer cannot start). aAreaInch: the part of the map (see
-    // MmMapPictureArea); aDpi: pixels per inch of the map on paper, never
-    // below the screen's resolution.
-    TmtMapPrintJob(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch, const QString& aCaption,
-        TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg);
+    // when the printer cannot start). aPrinter: a printer, or a PDF writer
+    // (a QPdfWriter) for a print into a file. aAreaInch: the part of the map
+    // (see MmMapPictureArea); aDpi: pixels per inch of the map on paper,
+    // never below the screen's resolution.
+    TmtMapPrintJob(QPagedPaintDevice* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
+        const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg);
     // A job that has not drawn its last band is aborted: nothing of it
     // reaches the printer.
     ~TmtMapPrintJob();
@@ -52,26 +53,38 @@ public:
 
     // Draws bands for about aBudgetMs milliseconds (at least one); true
     // once the last band is drawn and the printer has the whole print.
+    // Raises Exception when the printer cannot start a sheet or finish the
+    // print (a PDF writer whose file could not be written).
     bool Step(int aBudgetMs = 20);
 
     // Sets aPrinter up for an area of aWidthInch x aHeightInch: the sheet's
     // margins, landscape when it is wider than high. The printable area in
     // device pixels, from its top left.
-    static QRectF SetUpSheet(QPrinter* aPrinter, double aWidthInch, double aHeightInch);
+    static QRectF SetUpSheet(QPagedPaintDevice* aPrinter, double aWidthInch, double aHeightInch);
+    // The resolution aPrinter draws at, device pixels per inch.
+    static double Resolution(QPagedPaintDevice* aPrinter);
+    // Names the print aCaption: a printer's job name, a PDF file's title.
+    static void SetCaption(QPagedPaintDevice* aPrinter, const QString& aCaption);
+    // Starts a new sheet on aPrinter; raises Exception naming sheet
+    // aSheet (from 1) when it cannot (a PDF writer whose file could not be
+    // written).
+    static void NewSheet(QPagedPaintDevice* aPrinter, int aSheet);
+    // Ends aPainter's print; raises Exception when it could not be finished.
+    static void EndPrint(QPainter& aPainter);
     // How many sheets of aPaint an area of aFull takes, across and down.
     static QSize GridFor(const QSizeF& aFull, const QSizeF& aPaint);
     // The share of its size the area is printed at in the scale mode on
     // aPrinter's paper (1 when it fits); sets the sheet up as a job would.
-    static double ScaleOnPaper(QPrinter* aPrinter, const QRectF& aAreaInch);
+    static double ScaleOnPaper(QPagedPaintDevice* aPrinter, const QRectF& aAreaInch);
     // The sheets the split mode takes on aPrinter's paper, across and down.
-    static QSize SplitGrid(QPrinter* aPrinter, const QRectF& aAreaInch);
+    static QSize SplitGrid(QPagedPaintDevice* aPrinter, const QRectF& aAreaInch);
 
 private:
     void DrawBand();
     // Where sheet aIndex shows which part of the map: map inches and device pixels.
     void SheetPlace(int aIndex, QRectF& aMapInch, QRectF& aDevice) const;
 
-    QPrinter* FPrinter;
+    QPagedPaintDevice* FPrinter;
     TMindMap* FMap;
     QRectF FArea;
     TmtPrintMode FMode;

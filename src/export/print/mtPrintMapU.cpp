@@ -3,6 +3,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtBaseExporterU.h"
+#include "export/mtCheckedFileU.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtNewExportMgrU.h"
 #include "export/print/mtMapPictureU.h"
@@ -15,6 +16,7 @@
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
@@ -34,10 +37,19 @@ constexpr int kPrintSliceMs = 10;
 
 // aPrinter set up for a picture of aWidthInch x aHeightInch (see
 // TmtMapPrintJob::SetUpSheet) and named aCaption.
-QRectF SetUpSheet(QPrinter* aPrinter, const QString& aCaption, double aWidthInch, double aHeightInch)
+QRectF SetUpSheet(QPagedPaintDevice* aPrinter, const QString& aCaption, double aWidthInch, double aHeightInch)
 {
-    aPrinter->setDocName(aCaption);
+    TmtMapPrintJob::SetCaption(aPrinter, aCaption);
     return TmtMapPrintJob::SetUpSheet(aPrinter, aWidthInch, aHeightInch);
+}
+
+// A print into a PDF file that could not be written: the sentence naming
+// aPdfFile, with what went wrong first (the file's own failure, else aWhy).
+Exception PdfWriteFailure(const QString& aPdfFile, const QString& aFileFailure, const QString& aWhy)
+{
+    return Exception(
+        QStringLiteral("Cannot write the file %1: %2")
+            .arg(QDir::toNativeSeparators(aPdfFile), aFileFailure.isEmpty() ? aWhy : aFileFailure));
 }
 
 } // namespace
@@ -49,7 +61,7 @@ bool TmtPrintMM::HasPrinter()
     return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
-int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
+int TmtPrintMM::PrintTo(QPagedPaintDevice* aPrinter, const QImage& aImage, const QString& aCaption,
     TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch)
 {
     const QRectF paint = SetUpSheet(aPrinter, aCaption, aWidthInch, aHeightInch);
@@ -57,7 +69,7 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
     if (!painter.begin(aPrinter))
         throw Exception(QStringLiteral("The printer could not be started"));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double dpi = aPrinter->resolution();
+    const double dpi = TmtMapPrintJob::Resolution(aPrinter);
     const QSizeF full(aWidthInch * dpi, aHeightInch * dpi);
     int sheets = 1;
     if (aPrintMode == pmScale) {
@@ -77,7 +89,7 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 if (r > 0 || c > 0)
-                    aPrinter->newPage();
+                    TmtMapPrintJob::NewSheet(aPrinter, r * cols + c + 1);
                 const QRectF part(c * paint.width(), r * paint.height(),
                     std::min(paint.width(), full.width() - c * paint.width()),
                     std::min(paint.height(), full.height() - r * paint.height()));
@@ -85,11 +97,11 @@ int TmtPrintMM::PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString&
                     QRectF(part.left() * sx, part.top() * sy, part.width() * sx, part.height() * sy));
             }
     }
-    painter.end();
+    TmtMapPrintJob::EndPrint(painter);
     return sheets;
 }
 
-int TmtPrintMM::PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
+int TmtPrintMM::PrintMapTo(QPagedPaintDevice* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
     const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg, TKzProgressRun* aRun)
 {
     TmtMapPrintJob job(aPrinter, aMap, aAreaInch, aCaption, aPrintMode, aDpi, aWhiteBg);
@@ -142,31 +154,57 @@ QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QStrin
     if (name.isEmpty())
         name = QStringLiteral("Map");
     const QString folder = aFolder.isEmpty() ? QDir::homePath() : aFolder;
-    QString file = UiService().GetSaveFileName(GetLangStr(QStringLiteral("lngPrintToPdfTitle")),
-        QDir(folder).filePath(name + QStringLiteral(".pdf")),
-        GetLangStr(QStringLiteral("lngPdfFileDesc")) + QStringLiteral(" (*.pdf)"));
+    QString file
+        = UiService().GetSaveFileNameNoOverwritePrompt(GetLangStr(QStringLiteral("lngPrintToPdfTitle")),
+            QDir(folder).filePath(name + QStringLiteral(".pdf")),
+            GetLangStr(QStringLiteral("lngPdfFileDesc")) + QStringLiteral(" (*.pdf)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".pdf");
+    // Asked once, about the file that is written.
+    if (!file.isEmpty() && QFileInfo::exists(file)
+        && !ExportUi().ConfirmOverwrite(
+            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(file).fileName() })))
+        return QString();
     return file;
 }
 
 void TmtPrintMM::PrintOn(
-    const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint, TKzProgressRun* aRun)
+    const QString& aPdfFile, const std::function<void(QPagedPaintDevice*)>& aPrint, TKzProgressRun* aRun)
 {
     if (aPdfFile.isEmpty()) {
         QPrinter printer(QPrinter::HighResolution);
         aPrint(&printer);
         return;
     }
+    // The paper a PDF printer of this system would take.
+    QPageLayout paper;
+    {
+        QPrinter pdfPrinter(QPrinter::HighResolution);
+        pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+        paper = pdfPrinter.pageLayout();
+    }
     MmWriteFileAtomically(aPdfFile, [&](const QString& aTmp) {
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(aTmp);
-            aPrint(&printer);
+        // The PDF writer goes on silently after a write that failed: the
+        // file notes it, and nothing cut short replaces the old file.
+        TmtCheckedFile file(aTmp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw PdfWriteFailure(aPdfFile, file.errorString(), QString());
+        try {
+            QPdfWriter writer(&file);
+            writer.setResolution(1200);
+            writer.setPageLayout(paper);
+            writer.setCreator(QCoreApplication::applicationName());
+            aPrint(&writer);
+        } catch (const EKzCancelled&) {
+            throw;
+        } catch (const std::exception& e) {
+            // What the file says went wrong comes first: the page that could
+            // not be started only followed from it.
+            throw PdfWriteFailure(aPdfFile, file.Finish(), QString::fromUtf8(e.what()));
         }
-        if (QFileInfo(aTmp).size() <= 0)
-            throw Exception(QStringLiteral("Cannot write the file %1").arg(aPdfFile));
+        const QString failure = file.Finish();
+        if (!failure.isEmpty())
+            throw PdfWriteFailure(aPdfFile, failure, QString());
         if (aRun)
             MmSyncFileOnWorker(*aRun, aTmp);
         return true;
@@ -182,13 +220,18 @@ bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, 
         if (pdf.isEmpty())
             return false;
     }
-    try {
+    const auto readPicture = [&]() {
         QImageReader reader(aImageFile);
         reader.setAllocationLimit(2048);
         const QImage image = reader.read();
         if (image.isNull())
-            throw Exception(reader.errorString());
+            throw Exception(
+                GetLangStrFmt(QStringLiteral("lngPrintPictureUnreadable"), { reader.errorString() }));
+        return image;
+    };
+    try {
         if (aPreview) {
+            const QImage image = readPicture();
             // The split form has no preview: the dialog disables it.
             TmtReportExporter::PreviewHostCall(aCaption, [=](QPrinter* aPrinter) {
                 try {
@@ -198,14 +241,14 @@ bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, 
             });
             return true;
         }
-        PrintOn(pdf, [&](QPrinter* aPrinter) {
-            PrintTo(aPrinter, image, aCaption, aPrintMode, aHeightInch, aWidthInch);
+        PrintOn(pdf, [&](QPagedPaintDevice* aPrinter) {
+            PrintTo(aPrinter, readPicture(), aCaption, aPrintMode, aHeightInch, aWidthInch);
         });
     } catch (const std::exception& e) {
-        // A printer out of resources, or a PDF file that cannot be written.
-        UiService().MessageBox(pdf.isEmpty()
-                ? GetLangStr(QStringLiteral("NotEnoughMem4Print"))
-                : GetLangStrFmt(QStringLiteral("lngExportFailed"), { QString::fromUtf8(e.what()) }),
+        // A printer out of resources, or a PDF file that could not be
+        // written (the message names it and says why).
+        UiService().MessageBox(
+            pdf.isEmpty() ? GetLangStr(QStringLiteral("NotEnoughMem4Print")) : QString::fromUtf8(e.what()),
             QString(), MB_OK | MB_ICONERROR);
         return false;
     }
@@ -262,16 +305,15 @@ bool TmtPrintMM::PrintMindMap(TMindMap* aMap, TmtPrintMode aPrintMode, int aDpi,
         TKzProgressRun run(GetLangStrFmt(QStringLiteral("lngPrintingTitle"), { caption }));
         PrintOn(
             pdf,
-            [&](QPrinter* aPrinter) {
+            [&](QPagedPaintDevice* aPrinter) {
                 PrintMapTo(aPrinter, aMap, area, caption, mode, aDpi, aForceWhiteBg, &run);
             },
             &run);
     } catch (const EKzCancelled&) {
         return false;
     } catch (const std::exception& e) {
-        UiService().MessageBox(pdf.isEmpty()
-                ? GetLangStr(QStringLiteral("NotEnoughMem4Print"))
-                : GetLangStrFmt(QStringLiteral("lngExportFailed"), { QString::fromUtf8(e.what()) }),
+        UiService().MessageBox(
+            pdf.isEmpty() ? GetLangStr(QStringLiteral("NotEnoughMem4Print")) : QString::fromUtf8(e.what()),
             QString(), MB_OK | MB_ICONERROR);
         return false;
     }

@@ -17,7 +17,7 @@
 #include <QString>
 #include <functional>
 
-class QPrinter;
+class QPagedPaintDevice;
 class TKzProgressRun;
 class TMindMap;
 
@@ -44,27 +44,33 @@ public:
     // Without any printer: says that a printer is needed and asks whether to
     // print into a PDF file instead, as the desktop's print dialogs offer;
     // then the save dialog proposing aDocName (made a valid file name) with
-    // ".pdf" in aFolder. The chosen file, or "" when the person declines.
+    // ".pdf" in aFolder, and the one question before an existing file of
+    // the name written (".pdf" added when it has no extension) is replaced.
+    // The chosen file, or "" when the person declines.
     static QString AskPdfInsteadOfPrinter(const QString& aDocName, const QString& aFolder);
-    // Runs aPrint on the default printer, or, with aPdfFile, on a PDF printer
-    // writing a temporary file beside aPdfFile that replaces it when
-    // complete (nothing is left behind on failure); with aRun the file is
-    // written to the disk on a worker first, while the window answers.
-    // Raises on failure.
-    static void PrintOn(const QString& aPdfFile, const std::function<void(QPrinter*)>& aPrint,
+    // Runs aPrint on the default printer, or, with aPdfFile, on a PDF writer
+    // of the default printer's paper writing a temporary file beside
+    // aPdfFile, through a file that notes every write that fails (the disk
+    // full): the temporary file replaces aPdfFile only when every page and
+    // the end of the PDF reached it; otherwise it goes, aPdfFile stays as it
+    // was, and Exception says "Cannot write the file <aPdfFile>: <why>". With
+    // aRun the file is written to the disk on a worker first, while the
+    // window answers. Raises on failure (EKzCancelled passes unchanged).
+    static void PrintOn(const QString& aPdfFile, const std::function<void(QPagedPaintDevice*)>& aPrint,
         TKzProgressRun* aRun = nullptr);
 
-    // Prints aImage (aWidthInch x aHeightInch) on aPrinter in aPrintMode; the
-    // number of sheets. Raises Exception when the printer cannot start.
-    static int PrintTo(QPrinter* aPrinter, const QImage& aImage, const QString& aCaption,
+    // Prints aImage (aWidthInch x aHeightInch) on aPrinter (a printer or a
+    // PDF writer) in aPrintMode; the number of sheets. Raises Exception when
+    // the printer cannot start, start a sheet or finish.
+    static int PrintTo(QPagedPaintDevice* aPrinter, const QImage& aImage, const QString& aCaption,
         TmtPrintMode aPrintMode, double aHeightInch, double aWidthInch);
     // Prints aAreaInch of aMap (see MmMapPictureArea) drawn at aDpi on
     // aPrinter in aPrintMode, a band of a sheet at a time (see
     // TmtMapPrintJob); the number of sheets. With aRun the bands are drawn
     // in its slices, showing its progress, while the window answers;
     // cancelled, it raises EKzCancelled and nothing reaches the printer.
-    // Raises Exception when the printer cannot start.
-    static int PrintMapTo(QPrinter* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
+    // Raises Exception when the printer cannot start, start a sheet or finish.
+    static int PrintMapTo(QPagedPaintDevice* aPrinter, TMindMap* aMap, const QRectF& aAreaInch,
         const QString& aCaption, TmtPrintMode aPrintMode, int aDpi, bool aWhiteBg,
         TKzProgressRun* aRun = nullptr);
     // The scale mode for aAreaInch on the paper of the default printer (or

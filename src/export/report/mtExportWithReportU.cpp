@@ -6,6 +6,7 @@
 #include "export/mtBaseExporterU.h"
 #include "export/mtCheckedFileU.h"
 #include "export/mtNewExportMgrU.h"
+#include "export/print/mtPrintJobU.h"
 #include "export/print/mtPrintMapU.h"
 #include "export/report/mtReportFilesU.h"
 #include "export/report/mtReportPagesU.h"
@@ -45,6 +46,14 @@ void SaveBytes(
     const QString& aFileName, const QByteArray& aBytes, TmtLinkPolicy aLinks = TmtLinkPolicy::Follow)
 {
     MmWriteBytesAtomically(aFileName, QStringLiteral("report"), aBytes, aLinks);
+}
+
+// Raises, saying why, when the map picture of the cover page was wanted
+// but could not be made.
+void CheckCover(const TMMExportParams& aParams)
+{
+    if (!aParams.BitmapError.isEmpty())
+        throw Exception(GetLangStrFmt(QStringLiteral("lngReportCoverFailed"), { aParams.BitmapError }));
 }
 
 // The ODS at aOds converted by LibreOffice into aXls.
@@ -111,6 +120,12 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
 {
     TMMExportParams params = aParams;
     params.ExportType = aParams.ExportType;
+    // Plain text has no pictures; every other file shows the cover.
+    if (aParams.ExportType != etTxt && !aParams.BitmapError.isEmpty())
+        throw Exception(
+            QStringLiteral("Cannot write the file %1: %2")
+                .arg(QDir::toNativeSeparators(aFileName),
+                    GetLangStrFmt(QStringLiteral("lngReportCoverFailed"), { aParams.BitmapError })));
     const TmtReportData data = MmBuildReportData(params);
     switch (aParams.ExportType) {
     case etPdf:
@@ -182,11 +197,11 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
     }
 }
 
-void TmtReportExporter::PrintTo(const TMMExportParams& aParams, QPrinter* aPrinter)
+void TmtReportExporter::PrintTo(const TMMExportParams& aParams, QPagedPaintDevice* aPrinter)
 {
     const TmtReportData data = MmBuildReportData(aParams);
     aPrinter->setPageSize(QPageSize(QPageSize::A4));
-    aPrinter->setDocName(data.ReportName);
+    TmtMapPrintJob::SetCaption(aPrinter, data.ReportName);
     TmtReportRenderer renderer(data);
     if (renderer.Render(aPrinter) == 0)
         throw Exception(QStringLiteral("The printer could not be started"));
@@ -195,6 +210,14 @@ void TmtReportExporter::PrintTo(const TMMExportParams& aParams, QPrinter* aPrint
 bool TmtReportExporter::ExportOrPreviewMindMap(const TMMExportParams& aParams)
 {
     try {
+        if (!aParams.BitmapError.isEmpty()
+            && (aParams.ExportType == etPreview
+                || (aParams.ExportType == etPrint && TmtPrintMM::HasPrinter()))) {
+            // Nothing is printed or shown without its first page.
+            UiService().MessageBox(GetLangStrFmt(QStringLiteral("lngReportNoCover"), { aParams.BitmapError }),
+                QString(), MB_OK | MB_ICONERROR);
+            return false;
+        }
         if (aParams.ExportType == etPreview) {
             return PreviewHostCall(
                 MmBuildReportData(aParams).ReportName, [this, aParams](QPrinter* aPrinter) {
@@ -216,7 +239,10 @@ bool TmtReportExporter::ExportOrPreviewMindMap(const TMMExportParams& aParams)
                 if (pdf.isEmpty())
                     return false;
             }
-            TmtPrintMM::PrintOn(pdf, [&](QPrinter* aPrinter) { PrintTo(aParams, aPrinter); });
+            TmtPrintMM::PrintOn(pdf, [&](QPagedPaintDevice* aPrinter) {
+                CheckCover(aParams);
+                PrintTo(aParams, aPrinter);
+            });
             if (!pdf.isEmpty())
                 ExportUi().ShowFinishExportDlg(pdf, {});
             return true;

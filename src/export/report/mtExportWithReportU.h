@@ -17,6 +17,7 @@
 #include <QString>
 #include <functional>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 // Shows a print preview that calls aPaint to draw onto the printer it is
@@ -40,14 +41,17 @@ public:
     // UI service; proposed name from the root text) for the file types, checks
     // that it is not locked, writes it and hands it to the finish handler;
     // previews or prints (on the default printer) for etPreview / etPrint.
+    // A cover picture that could not be made (aParams.BitmapError) makes
+    // nothing: a report without its first page is not the one asked for.
     // Errors are shown to the user; false when nothing was made.
     bool ExportOrPreviewMindMap(const TMMExportParams& aParams);
 
     // Writes the report of aParams (type etPdf to etTxt) into aFileName.
     // Raises Exception with the message for the user on failure.
     void ExportToFile(const TMMExportParams& aParams, const QString& aFileName);
-    // Prints the report on aPrinter (A4). Raises on failure.
-    void PrintTo(const TMMExportParams& aParams, QPrinter* aPrinter);
+    // Prints the report on aPrinter (a printer, or a PDF writer for a print
+    // into a file; A4). Raises on failure.
+    void PrintTo(const TMMExportParams& aParams, QPagedPaintDevice* aPrinter);
 
     // The LibreOffice program on the PATH ("soffice" or "libreoffice"); empty
     // when none.

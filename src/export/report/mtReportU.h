@@ -38,6 +38,9 @@ struct TMMExportParams {
     // map filter (reading order, floating topics included, root excluded).
     QList<TmmTopic*> Topics;
     QString BitmapFile; // the map picture of the cover page; none when empty
+    // Why the map picture of the cover page could not be made (the disk
+    // full, say); empty when it was made or not wanted.
+    QString BitmapError;
     TMMExportType ExportType = etUndefined;
     TMindMap* MindMap = nullptr;
     QString PageHeader;

@@ -4,6 +4,7 @@
 
 #include "kz/KzMainThreadCallU.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzMessageBoxFitU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -99,12 +101,20 @@ void PrintUnshown(const QString& aCaption, const QString& aText)
 
 int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags)
 {
-    QMessageBox box(IconOf(aFlags), AppTitle(aCaption), aText, ButtonsOf(aFlags), OwnerWindow());
+    // The keys go back to the control that had them once the box is answered.
+    TKzFocusReturn focus;
+    QWidget* owner = OwnerWindow();
+    QMessageBox box(IconOf(aFlags), AppTitle(aCaption), QString(), ButtonsOf(aFlags), owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    // Within the screen, whatever the text quotes: the buttons stay in reach.
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    box.setText(screen ? KzFitMessageText(aText, box.font(), screen->availableGeometry()) : aText);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    return clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;
+    const int result = clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;
+    focus.Restore();
+    return result;
 }
 
 int MsgBox(const QString& aMsg, const QString& aWindowCaption, bool aShow, unsigned aOptions)
@@ -180,6 +190,11 @@ void KzFitWindowToTitle(QWidget* aWindow)
     int need = KzWindowTitleWidth(aWindow);
     if (const QScreen* s = aWindow->screen())
         need = std::min(need, s->availableGeometry().width());
+    // A minimum width set here replaces the one the window's layout gives:
+    // the content's own minimum stays (a dialog narrower than its fields
+    // cut their last letters off).
+    if (QLayout* layout = aWindow->layout())
+        need = std::max(need, layout->totalMinimumSize().width());
     if (aWindow->width() < need)
         aWindow->resize(need, aWindow->height());
     if (aWindow->minimumWidth() < need)
@@ -191,6 +206,7 @@ bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue
     bool ok = false;
     QString text = aValue; // the GUI thread works on its own copy
     const bool ran = KzRunOnMainThreadAndWait([&] {
+        TKzFocusReturn focus;
         QInputDialog dlg(OwnerWindow());
         dlg.setWindowModality(Qt::ApplicationModal);
         dlg.setInputMode(QInputDialog::TextInput);

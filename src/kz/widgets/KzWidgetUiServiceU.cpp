@@ -89,6 +89,15 @@ QString TKzWidgetUiService::GetSaveFileName(
         [&] { return QFileDialog::getSaveFileName(DialogOwner(), aTitle, aDir, aFilter); });
 }
 
+QString TKzWidgetUiService::GetSaveFileNameNoOverwritePrompt(
+    const QString& aTitle, const QString& aDir, const QString& aFilter)
+{
+    return OnGuiThread<QString>([&] {
+        return QFileDialog::getSaveFileName(
+            DialogOwner(), aTitle, aDir, aFilter, nullptr, QFileDialog::DontConfirmOverwrite);
+    });
+}
+
 QString TKzWidgetUiService::GetExistingDirectory(const QString& aTitle, const QString& aDir)
 {
     return OnGuiThread<QString>(

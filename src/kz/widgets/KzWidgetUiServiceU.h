@@ -22,6 +22,8 @@ public:
     QString GetOpenFileName(const QString& aTitle, const QString& aDir, const QString& aFilter) override;
     QStringList GetOpenFileNames(const QString& aTitle, const QString& aDir, const QString& aFilter) override;
     QString GetSaveFileName(const QString& aTitle, const QString& aDir, const QString& aFilter) override;
+    QString GetSaveFileNameNoOverwritePrompt(
+        const QString& aTitle, const QString& aDir, const QString& aFilter) override;
     QString GetExistingDirectory(const QString& aTitle, const QString& aDir) override;
     void ShowNotification(const QString& aMsg, TNotificationType aType, int aCloseTimeoutMs) override;
 

@@ -162,6 +162,10 @@ void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
         return;
     const int blocks = document()->blockCount();
     QTextEdit::keyPressEvent(aEvent);
+    // A key of the editor's commands that nothing here used (a command not
+    // enabled now: Bold in a read-only document) is refused, not passed on.
+    if (!aEvent->isAccepted() && FForm->EditorWantsKey(aEvent))
+        aEvent->accept();
     if (document()->blockCount() > blocks
         && (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter))
         FForm->NewParagraphTyped();

@@ -51,9 +51,12 @@ bool TfrmDocEditor::EditorWantsKey(const QKeyEvent* aEvent) const
     if ((!(mods & (Qt::ControlModifier | Qt::AltModifier)) && !function) || key == Qt::Key_Control
         || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta)
         return false;
-    // Ctrl+Y stays the window's while there is nothing to redo (it hides the editor).
-    if (key == Qt::Key_Y && mods == Qt::ControlModifier && !edtDoc->document()->isRedoAvailable())
-        return false;
+    // Ctrl+Y is the editor's: Redo while there is something to redo, else
+    // it hides the editor (HandleEditorKey).
+    if (key == Qt::Key_Y && mods == Qt::ControlModifier)
+        return true;
+    // The commands' keys, also of commands not enabled now: a key the editor
+    // refuses (Paste, Bold in a read-only document) goes nowhere else.
     return FCommands->HasShortcut(QKeySequence(QKeyCombination(mods, Qt::Key(key))));
 }
 

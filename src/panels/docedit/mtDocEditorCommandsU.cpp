@@ -921,7 +921,7 @@ bool TmtDocEditorCommands::HasShortcut(const QKeySequence& aKey) const
     if (aKey.isEmpty())
         return false;
     for (const QAction* a : std::as_const(FActions))
-        if (a->isEnabled() && a->shortcuts().contains(aKey))
+        if (a->shortcuts().contains(aKey))
             return true;
     return false;
 }

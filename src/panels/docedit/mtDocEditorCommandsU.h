@@ -152,7 +152,7 @@ public:
     // The editor's key handler asks this, since a main window may keep menu
     // keys from the shortcut system while the editor has the focus.
     bool TriggerShortcut(const QKeySequence& aKey);
-    // True when an enabled command of the editor answers aKey.
+    // True when a command of the editor, enabled or not, answers aKey.
     bool HasShortcut(const QKeySequence& aKey) const;
 
     QComboBox* StyleBox() const { return FStyleBox; }

@@ -43,7 +43,9 @@ QString WindowTitleOf(QString aCaption)
 QColor TmtDocEditorCommands::AskColor(const QColor& aStart, const QString& aTitle)
 {
     TdmEditorGlobals::PrepareColorDialog(nullptr);
-    return QColorDialog::getColor(aStart.isValid() ? aStart : QColor(Qt::white), FForm, aTitle);
+    // Titled as the command that opens it, without its dots ("Text Color").
+    return QColorDialog::getColor(
+        aStart.isValid() ? aStart : QColor(Qt::white), FForm, WindowTitleOf(aTitle));
 }
 
 void TmtDocEditorCommands::ApplyColor(int aWhich, const QColor& aColor)

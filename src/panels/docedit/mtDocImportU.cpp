@@ -227,8 +227,11 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
     const auto read = [&](const QByteArray& aBytes, TmmRichKind aKind) -> std::unique_ptr<QTextDocument> {
         const bool isMarkup = aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown;
         // Too large a file is refused by the reader, with the limit named.
-        if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes)
-            return markup(TmmRichImport::DecodeMarkup(aBytes, aKind), aKind);
+        if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes) {
+            const QString text = TmmRichImport::DecodeMarkup(aBytes, aKind);
+            TmmRichImport::CheckIsText(text, name);
+            return markup(text, aKind);
+        }
         return TmmRichImport::Read(aBytes, aKind, name, limits, aTarget.Sheet);
     };
     if (file && IsWord(aSource.FileName)) {
@@ -454,6 +457,15 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
     QTextCursor c = aEdit->textCursor();
     // The steps of the undo before the insertion: one more once it began.
     const int undoBefore = target->availableUndoSteps();
+    // Content put into the document's first paragraph, when empty, gives
+    // it the look of its own first paragraph, and Qt keeps the first
+    // paragraph's look outside the undo: an undo would leave it behind, and
+    // the text typed next would take it. The paragraph keeps its own.
+    const QTextCharFormat firstLook = target->begin().charFormat();
+    const auto keepFirstLook = [&] {
+        if (target->begin().charFormat() != firstLook)
+            QTextCursor(target->begin()).setBlockCharFormat(firstLook);
+    };
     // Plain text takes the caret's look, not its link or object.
     QTextCharFormat look = c.charFormat();
     for (const int p : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
@@ -515,11 +527,13 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
         if (aEdit && target->availableUndoSteps() > undoBefore) {
             target->undo();
             target->clearUndoRedoStacks(QTextDocument::RedoStack);
+            keepFirstLook();
         }
         throw;
     }
     if (!aEdit)
         return;
+    keepFirstLook();
     if (head >= 0) {
         // A fragment's first paragraph joins the paragraph it goes into and
         // takes its format: given back its own (a heading, say).

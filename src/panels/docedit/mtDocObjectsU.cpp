@@ -136,10 +136,19 @@ void DrawTurnedCell(QPainter& aPainter, const QRectF& aRect, const QTextTableCel
     const int rotation = aCell.format().intProperty(TmmDocXml::kCellRotationProperty);
     const bool vertical = aCell.format().boolProperty(TmmDocXml::kCellVerticalProperty);
     const bool reverse = aCell.format().boolProperty(TmmDocXml::kCellReverseProperty);
-    QTextCursor c = aCell.firstCursorPosition();
-    c.setPosition(aCell.lastPosition(), QTextCursor::KeepAnchor);
-    QStringList lines
-        = c.selectedText().remove(QChar::ObjectReplacementCharacter).split(QChar::ParagraphSeparator);
+    // The cell's paragraphs, each with its own alignment.
+    QStringList lines;
+    QList<Qt::Alignment> aligns;
+    const QTextBlock last = aCell.lastCursorPosition().block();
+    for (QTextBlock b = aCell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+        lines << b.text().remove(QChar::ObjectReplacementCharacter);
+        const Qt::Alignment a = b.blockFormat().alignment();
+        aligns << (a & Qt::AlignRight  ? Qt::AlignRight
+                : a & Qt::AlignHCenter ? Qt::AlignHCenter
+                                       : Qt::AlignLeft);
+        if (b == last)
+            break;
+    }
     if (vertical) {
         // Every character on a line of its own, the lines side by side.
         QStringList stacked;
@@ -147,8 +156,10 @@ void DrawTurnedCell(QPainter& aPainter, const QRectF& aRect, const QTextTableCel
             stacked << QStringList(line.split(QString(), Qt::SkipEmptyParts)).join(QLatin1Char('\n'));
         lines = stacked;
     }
-    if (reverse)
+    if (reverse) {
         std::reverse(lines.begin(), lines.end());
+        std::reverse(aligns.begin(), aligns.end());
+    }
     aPainter.save();
     aPainter.setClipRect(aRect);
     aPainter.fillRect(aRect, aBack);
@@ -166,8 +177,15 @@ void DrawTurnedCell(QPainter& aPainter, const QRectF& aRect, const QTextTableCel
             aPainter.drawText(QRectF(target.left() + i * step, target.top(), step, target.height()),
                 Qt::AlignHCenter | Qt::AlignTop, lines[i]);
     } else {
-        aPainter.drawText(
-            target, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines.join(QLatin1Char('\n')));
+        // The paragraphs one below the other, each aligned as it is.
+        double top = target.top();
+        for (qsizetype i = 0; i < lines.size() && top < target.bottom(); ++i) {
+            const QRectF room(target.left(), top, target.width(), target.bottom() - top);
+            const int flags = int(aligns[i]) | Qt::AlignTop | Qt::TextWordWrap;
+            QRectF used;
+            aPainter.drawText(room, flags, lines[i], &used);
+            top += lines[i].isEmpty() ? QFontMetricsF(aFont).lineSpacing() : used.height();
+        }
     }
     aPainter.restore();
 }

@@ -113,6 +113,12 @@ TfrmEditHyperlink::TfrmEditHyperlink(QWidget* aOwner, TmmTopic* aTopic)
         w->installEventFilter(this);
     edtUrl->viewport()->setAcceptDrops(false);
     edtUrl->setAcceptDrops(false);
+    // Tab goes as the controls stand: the fields, the buttons beside the
+    // address, then OK and Cancel.
+    const QWidget* chain[]
+        = { edtCaption, edtUrl, chkDefault, btnOpenFile, btnSelectFolder, btnHistory, btnOK(), btnCancel() };
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
+        setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
     setMinimumWidth(ScaleControlSize(480));
     resize(ScaleControlSize(480), sizeHint().height());
 }
@@ -173,9 +179,15 @@ bool TfrmEditHyperlink::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(aEvent);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter moves on; it never breaks the address.
-            focusNextChild();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Enter in the description moves on to the address; in the
+            // address and on the check box it presses OK. It never breaks
+            // the address.
+            if (aWatched == edtCaption)
+                edtUrl->setFocus(Qt::TabFocusReason);
+            else
+                btnOK()->click();
             return true;
         }
     }

@@ -261,11 +261,14 @@ bool TmtNotesEditor::event(QEvent* e)
     // The character-style keys are the editor's own while it has the focus:
     // claimed before any window shortcut (the map's Bold, Italic and
     // Underline commands carry the same keys) and handled as key presses.
+    // So is Ctrl+Y, the editor's Redo (as in the document editor), whatever
+    // the platform's own key for Redo.
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         if (mods == Qt::ControlModifier
-            && (k->key() == Qt::Key_B || k->key() == Qt::Key_I || k->key() == Qt::Key_U)) {
+            && (k->key() == Qt::Key_B || k->key() == Qt::Key_I || k->key() == Qt::Key_U
+                || k->key() == Qt::Key_Y)) {
             e->accept();
             return true;
         }
@@ -297,6 +300,11 @@ void TmtNotesEditor::keyPressEvent(QKeyEvent* e)
             return;
         case Qt::Key_Tab:
             e->accept(); // no Tab character
+            return;
+        case Qt::Key_Y:
+            if (!isReadOnly())
+                redo();
+            e->accept();
             return;
         default:
             break;

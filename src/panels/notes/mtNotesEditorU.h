@@ -10,8 +10,9 @@
 //   without touching the text's own formats;
 // - a zoom of 50..300 % that scales the shown font sizes only: the RTF
 //   written (SaveRtf) always carries the sizes of 100 %;
-// - keys: Esc, Ctrl+B / Ctrl+I / Ctrl+U are reported to the owner; Ctrl+Tab
-//   is swallowed; a left click on a detected web address opens it.
+// - keys: Esc, Ctrl+B / Ctrl+I / Ctrl+U are reported to the owner; Ctrl+Y
+//   redoes; Ctrl+Tab is swallowed; a left click on a detected web address
+//   opens it.
 
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtTextEditsU.h"

@@ -546,12 +546,13 @@ TfrmInputNewTag::TfrmInputNewTag(QWidget* aParent)
     edtTagName = new QLineEdit(ContentArea());
     edtTagName->setObjectName(QStringLiteral("edtTagName"));
     edtTagName->setPlaceholderText(TagSelLng("s_InputNewTag_Hint", "Input new tag..."));
+    // The field at the top of the box, the buttons right below it.
     auto* lay = new QVBoxLayout(ContentArea());
-    lay->addStretch();
+    lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(edtTagName);
     lay->addStretch();
     btnOK()->setDefault(true);
-    resize(ScaleControlSize(416), ScaleControlSize(224));
+    resize(ScaleControlSize(416), sizeHint().height());
 }
 
 void TfrmInputNewTag::SetData(TMindMap* aMindMap, const QString& aTag)

@@ -418,7 +418,11 @@ void TmtMainMenus::BuildToolbars()
             { 90, [&] {
                  QMenu* image = dropButton(
                      FTbTools, QStringLiteral("Image"), "tiImage", 0xF0976 /* image-outline */, M::ImageDrop);
+                 // Shown only: the key runs the Topic menu's image library
+                 // through the window's dispatch, never through Qt's
+                 // shortcuts, where it would clash with that command.
                  image->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+                 image->menuAction()->setShortcutContext(Qt::WidgetShortcut);
              } } });
 
     // View > Toolbars: one checkable item per toolbar.
@@ -576,9 +580,32 @@ bool TmtMainMenus::Dispatch(const QKeySequence& aKey, bool* aMatched)
         ran = TmtShortcutWalk::Dispatch(FTbFormatting->actions(), aKey, run, &tbMatched);
         matched = matched || tbMatched;
     }
+    if (!matched) {
+        // A command of the window in no menu or toolbar: its first one with the key.
+        for (QAction* a : FWindow->actions())
+            if (TmtShortcutWalk::FindItem(a, aKey)) {
+                matched = true;
+                ran = run(a);
+                break;
+            }
+    }
     if (aMatched)
         *aMatched = matched;
     return ran;
+}
+
+bool TmtMainMenus::CarriesKey(const QKeySequence& aKey) const
+{
+    const auto any = [&aKey](const QList<QAction*>& aTops) {
+        return std::any_of(aTops.begin(), aTops.end(),
+            [&aKey](QAction* aTop) { return TmtShortcutWalk::FindItem(aTop, aKey) != nullptr; });
+    };
+    if (any(FWindow->menuBar()->actions()) || any(FWindow->actions()))
+        return true;
+    for (const QToolBar* bar : Toolbars())
+        if (any(bar->actions()))
+            return true;
+    return false;
 }
 
 // ------------------------------------------------------------------ zoom, font and size

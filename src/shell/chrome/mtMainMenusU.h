@@ -8,9 +8,11 @@
 // formatting toolbar holds the zoom, font and font-size boxes and the three
 // colour palettes, which follow the table's update pass.
 //
-// Shortcuts: the table's actions keep their shortcuts for display only; the
-// window runs them through Dispatch (see TmtShortcutWalk), first over the
-// menus, then, when no menu item ran, over the formatting toolbar.
+// Shortcuts: the table's actions keep their shortcuts for display only (Qt's
+// shortcut system never runs them); the window runs them through Dispatch
+// (see TmtShortcutWalk), first over the menus, then, when no menu item ran,
+// over the formatting toolbar, and a key that no menu or toolbar item has
+// runs the window's command that has it (Ctrl+Tab, the next map).
 //
 // GUI thread only; owned by the main window.
 
@@ -75,8 +77,11 @@ public:
     static QString LanguageMenuCaption(bool aChineseFont);
 
     // The shortcut walk over the menus, then (when no menu item ran) over the
-    // formatting toolbar. aMatched: whether any item had the key.
+    // formatting toolbar, then (when no item of either has the key) over the
+    // window's commands outside them. aMatched: whether any item had the key.
     bool Dispatch(const QKeySequence& aKey, bool* aMatched = nullptr);
+    // Whether a menu, toolbar or command of the window has aKey.
+    bool CarriesKey(const QKeySequence& aKey) const;
 
     // The zoom box's rule for typed text: only digits and "%", a "%" appended
     // when missing, an integer from 10 to 500 before it. The normalised text

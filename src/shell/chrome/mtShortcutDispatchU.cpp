@@ -26,10 +26,8 @@ bool TmtShortcutWalk::Dispatch(
         if (!item)
             continue;
         matched = true;
-        if ((aRun ? aRun(item) : RunPlain(item))) {
+        if (aRun ? aRun(item) : RunPlain(item))
             ran = true;
-            break;
-        }
     }
     if (aMatched)
         *aMatched = matched;

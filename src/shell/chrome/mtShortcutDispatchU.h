@@ -4,11 +4,11 @@
 // itself: for a key, every top-level item (a menu of the menu bar, or an item
 // of a toolbar) is searched depth first for the first item whose action has
 // the key among its shortcuts; that action is updated and run when it is
-// enabled. One key runs one command: the walk stops at the first action that
-// ran, so a key bound in two menus (Redo and Document on Ctrl+Y) runs the one
-// of the earlier menu while it is enabled (Redo while there is something to
-// redo) and the later one otherwise. A command hidden from the menus still
-// answers its key (Close on Ctrl+W). GUI thread only.
+// enabled. Each top-level item runs at most its first match, and the walk
+// goes on through all of them: a key bound in two menus (Redo in the Edit
+// menu and Document in the Topic menu, both on Ctrl+Y) runs both, in menu
+// order. A command hidden from the menus still answers its key (Close on
+// Ctrl+W). GUI thread only.
 
 #include <QKeySequence>
 #include <QList>
@@ -24,8 +24,8 @@ public:
     // The first item of aTop's subtree (aTop itself, then its menu's items in
     // order, depth first) whose action has aKey as one of its shortcuts.
     static QAction* FindItem(QAction* aTop, const QKeySequence& aKey);
-    // Walks aTops until an action runs; aMatched (optional) tells whether any
-    // item had the key. True when an action ran.
+    // Runs the first match of each of aTops, in order; aMatched (optional)
+    // tells whether any item had the key. True when an action ran.
     static bool Dispatch(const QList<QAction*>& aTops, const QKeySequence& aKey, const TRunner& aRun,
         bool* aMatched = nullptr);
     // The default runner: an enabled action is triggered.

@@ -71,6 +71,7 @@ QAction* TmtTabMenu::AddItem(const char* aName, bool aAlwaysVisible)
         item->setText(source->text());
         item->setIcon(source->icon());
         item->setShortcuts(source->shortcuts());
+        item->setShortcutContext(Qt::WidgetShortcut); // shown only, as the table's
         item->setEnabled(FActions && FActions->IsEnabled(name));
     };
     sync();

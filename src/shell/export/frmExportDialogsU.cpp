@@ -224,7 +224,8 @@ TfrmFinishExportDlg::TCloseButton ShowFinishExportDlg(QWidget* aParent, const QS
 
 QString TmtShellExportUi::AskSaveFileName(const QString& aDefaultName, const QString& aFilter)
 {
-    return UiService().GetSaveFileName(QString(), aDefaultName, aFilter);
+    // The export asks about replacing the file it writes: the dialog does not ask too.
+    return UiService().GetSaveFileNameNoOverwritePrompt(QString(), aDefaultName, aFilter);
 }
 
 bool TmtShellExportUi::ConfirmOverwrite(const QString& aText)

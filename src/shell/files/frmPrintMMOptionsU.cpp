@@ -100,9 +100,9 @@ TfrmPrintMMOptions::TfrmPrintMMOptions(QWidget* aParent, TMindMap* aMindMap)
     OnPrintMap = [this](TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlank, bool aWhite) {
         TmtPrintMM::PrintMindMap(FMindMap, aMode, aDpi, aPreview, aIgnoreBlank, aWhite);
     };
-    OnRenderMapPng = [this]() {
+    OnRenderMapPng = [this](QString* aError) {
         double w = 0, h = 0;
-        return MmSaveMapPictureWithoutBlankMargin(FMindMap, w, h);
+        return MmSaveMapPictureWithoutBlankMargin(FMindMap, w, h, aError);
     };
     UpdateState();
 }
@@ -143,11 +143,11 @@ void TfrmPrintMMOptions::Run(bool aPreview)
                 UiService().MessageBox(QString::fromUtf8(e.what()), QString(), MB_OK | MB_ICONERROR);
             }
     } else {
-        QString png;
+        QString png, pngError;
         {
             TKzWaitCursor busy;
             if (OnRenderMapPng)
-                png = OnRenderMapPng();
+                png = OnRenderMapPng(&pngError);
         }
         TMMExportParams p;
         p.MindMap = FMindMap;
@@ -156,6 +156,7 @@ void TfrmPrintMMOptions::Run(bool aPreview)
         p.PageFooter = edtPageFooter->text();
         p.ShowPageNumber = chkPageNumbers->isChecked();
         p.BitmapFile = png;
+        p.BitmapError = png.isEmpty() ? pngError : QString();
         // Exceptions never leave a slot; the picture goes in every case.
         try {
             if (OnPrintList)
@@ -168,4 +169,14 @@ void TfrmPrintMMOptions::Run(bool aPreview)
     }
     if (!aPreview)
         accept();
+}
+
+void TfrmPrintMMOptions::done(int aResult)
+{
+    QDialog::done(aResult);
+    // A print shows its messages and its finish report over this dialog;
+    // when the last of them and the dialog close together, the window
+    // manager may hand the keys to no window at all.
+    if (QWidget* owner = parentWidget(); owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
 }

@@ -30,9 +30,10 @@ public:
         TmtPrintMode aMode, int aDpi, bool aPreview, bool aIgnoreBlankMargin, bool aForceWhiteBg)>
         OnPrintMap;
     // Renders the map without blank margins into a PNG file and returns its
-    // name ("" when it cannot); the outlined list uses it as its cover
+    // name ("" when it cannot, with the reason in aError); the outlined list
+    // uses it as its cover, and is not printed without it
     // (MmSaveMapPictureWithoutBlankMargin by default).
-    std::function<QString()> OnRenderMapPng;
+    std::function<QString(QString* aError)> OnRenderMapPng;
     // Runs the outlined list; the default runs the topic-list report.
     std::function<void(const TMMExportParams&)> OnPrintList;
 
@@ -56,6 +57,9 @@ public:
     // The selected resolution; 200 when the selection is not a number.
     int SelectedDpi() const;
     bool PreviewFlag() const { return FPreview; }
+
+    // Closes the dialog and gives the keys back to the window it belongs to.
+    void done(int aResult) override;
 
 private:
     void UpdateState();

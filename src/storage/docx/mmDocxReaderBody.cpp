@@ -82,6 +82,10 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
         AddBlock(aOut, std::move(aBlock));
         return;
     }
+    if (aBlock.OutlineLevel < 10) {
+        AddHeadingWithBreaks(aOut, std::move(aBlock));
+        return;
+    }
     QList<TmmDocxRun> runs = std::move(aBlock.Runs);
     aBlock.Runs.clear();
     TmmDocxBlock piece = aBlock;
@@ -122,6 +126,59 @@ void TDocxReader::AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
         return;
     }
     AddBlock(aOut, std::move(piece));
+}
+
+void TDocxReader::AddHeadingWithBreaks(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock)
+{
+    QList<TmmDocxRun> runs;
+    runs.reserve(aBlock.Runs.size());
+    bool content = false; // text, a picture, a note or a field read so far
+    bool pending = false; // a break after content, content may follow
+    bool moved = false; // a break goes to the next paragraph
+    QTextCharFormat lastText;
+    const auto lineBreakIfPending = [&](QString& aOutText) {
+        if (pending)
+            aOutText += QChar(QChar::LineSeparator);
+        pending = false;
+    };
+    for (TmmDocxRun& r : aBlock.Runs) {
+        if (!r.IsText()) {
+            if (pending) {
+                TmmDocxRun br;
+                br.Format = lastText;
+                lineBreakIfPending(br.Text);
+                runs.append(std::move(br));
+            }
+            content = true;
+            runs.append(std::move(r));
+            continue;
+        }
+        QString text;
+        text.reserve(r.Text.size());
+        for (const QChar c : std::as_const(r.Text)) {
+            if (c.unicode() == 0x000C) {
+                if (content) {
+                    pending = true;
+                    moved = true;
+                } else {
+                    aBlock.Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                }
+                continue;
+            }
+            lineBreakIfPending(text);
+            text += c;
+            content = true;
+        }
+        if (text.isEmpty())
+            continue;
+        r.Text = std::move(text);
+        lastText = r.Format;
+        runs.append(std::move(r));
+    }
+    aBlock.Runs = std::move(runs);
+    AddBlock(aOut, std::move(aBlock));
+    if (moved)
+        FPageBreakNext = true;
 }
 
 void TDocxReader::AddPendingPageBreak(QList<TmmDocxBlock>& aOut)

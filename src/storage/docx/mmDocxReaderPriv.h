@@ -268,6 +268,11 @@ private:
     // the same format); a break after its text starts the page of the next
     // paragraph read.
     void AddParagraph(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock);
+    // A heading stays one paragraph (one topic of the outline import) with
+    // its page breaks: a break before its text starts its page; one inside
+    // it becomes a line break and, like one after its text, starts the page
+    // of the next paragraph read (the body under it).
+    void AddHeadingWithBreaks(QList<TmmDocxBlock>& aOut, TmmDocxBlock&& aBlock);
 
     // A page break still waiting for its paragraph where none follows (a
     // table, the document's end): an empty body-text paragraph that starts

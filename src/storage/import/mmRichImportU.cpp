@@ -489,6 +489,7 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
     case TmmRichKind::Html:
     case TmmRichKind::Markdown: {
         const QString text = DecodeMarkup(aBytes, aKind);
+        CheckIsText(text, aName);
         CheckMarkup(text, aKind, aName, aLimits);
         doc = ParseMarkup(text, aKind);
         break;
@@ -522,8 +523,11 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
             throw EmmRichImportError(CannotReadText(aName, r.Error));
         break;
     }
-    case TmmRichKind::Text:
-        return ReadText(DecodeText(aBytes), aName, aLimits);
+    case TmmRichKind::Text: {
+        const QString text = DecodeText(aBytes);
+        CheckIsText(text, aName);
+        return ReadText(text, aName, aLimits);
+    }
     }
     CheckLimits(*doc, aName, aLimits);
     if (!damage.isEmpty())
@@ -556,6 +560,24 @@ std::unique_ptr<QTextDocument> TmmRichImport::ReadHtml(
     auto doc = ParseMarkup(aHtml, TmmRichKind::Html);
     CheckLimits(*doc, aName, aLimits);
     return doc;
+}
+
+void TmmRichImport::CheckIsText(QStringView aText, const QString& aName)
+{
+    const auto refuse
+        = [&] { return EmmRichImportError(CannotReadText(aName, Lang("lngRichImportNotText"))); };
+    qsizetype foreign = 0;
+    for (const QChar c : aText) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            throw refuse();
+        const bool control = (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f' && u != u'\v')
+            || (u >= 0x7F && u <= 0x9F);
+        if (control || u == QChar::ReplacementCharacter)
+            ++foreign;
+    }
+    if (foreign * 10 > aText.size())
+        throw refuse();
 }
 
 QString TmmRichImport::DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind)

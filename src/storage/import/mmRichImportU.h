@@ -113,6 +113,14 @@ public:
     static std::unique_ptr<QTextDocument> ReadText(
         const QString& aText, const QString& aName, const TmmRichImportLimits& aLimits);
 
+    // Raises EmmRichImportError, naming aName (empty: the clipboard), when
+    // aText (a file's content decoded as text, HTML or Markdown) is no text:
+    // it holds a NUL character, or more than one character in ten that text
+    // does not hold (control characters other than tabs and line ends,
+    // bytes that were no character of its encoding), as a picture or a
+    // program does.
+    static void CheckIsText(QStringView aText, const QString& aName);
+
     // Markup (HTML, Markdown) in three steps, for a caller that runs Qt's
     // reader where it can leave it behind: the text of aBytes; the checks
     // before reading (raise EmmRichImportError); the reading, which is Qt's

@@ -225,6 +225,12 @@ void TfrmOutlineView::OnMindMapViewStateChanged(
         CopyMapSelectionToTree();
 }
 
+void TfrmOutlineView::SetFocus()
+{
+    if (isVisible() && FTree->isEnabled())
+        FTree->setFocus();
+}
+
 void TfrmOutlineView::OnViewActivated()
 {
     TfrmBaseMMView::OnViewActivated();

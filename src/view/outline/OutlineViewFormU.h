@@ -78,6 +78,8 @@ public:
     void OnMindMapViewStateChanged(
         TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
     void OnViewActivated() override;
+    // The outline's rows take the keys (the form itself takes none).
+    void SetFocus() override;
     TMapViewKind GetViewType() const override { return mvkOutline; }
     bool AllTopicsGrowInOneDirectionOnly() const override { return true; }
     // Children are shown bottom-up only from level 3 on, on the left side.

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <atomic>
 #include <thread>
@@ -68,6 +69,93 @@ private Q_SLOTS:
         AppMessageBox(QStringLiteral("x"), QString(), MB_OK);
         QCOMPARE(seen, QStringLiteral("Brindlecove"));
         QCOMPARE(MsgBox(QStringLiteral("x"), QString(), false, MB_OK), 0); // not shown
+    }
+
+    // A box quoting long content stays within the screen with its buttons
+    // in reach: its text is cut and ends in an ellipsis. A short text shows
+    // as it is.
+    void messageBoxFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one line of 30,000 characters")
+            << QStringLiteral("lorem ipsum ").repeated(2500) << true;
+        QStringList lines;
+        for (int i = 1; i <= 2000; ++i)
+            lines << QStringLiteral("Line %1").arg(i);
+        QTest::newRow("2,000 lines") << lines.join(QLatin1Char('\n')) << true;
+        QTest::newRow("a path of 3,000 characters without a blank")
+            << QStringLiteral("/home/ann/").append(QString(2990, QLatin1Char('x'))) << true;
+        QTest::newRow("two short lines")
+            << QStringLiteral("The file was saved.\r\nIt holds 3 maps.") << false;
+    }
+    void messageBoxFitsTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QSize frame;
+        QRect box;
+        QRect ok;
+        QString shown;
+        auto driver = BrcTest::OnModal<QMessageBox>([&](QMessageBox* aBox) {
+            frame = aBox->frameGeometry().size();
+            box = aBox->rect();
+            QAbstractButton* button = aBox->button(QMessageBox::Ok);
+            ok = QRect(button->mapTo(aBox, QPoint(0, 0)), button->size());
+            shown = aBox->text();
+            const QString tag
+                = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+            aBox->grab().save(BrcTest::ShotPath(QStringLiteral("kz_box_fits_%1.png").arg(tag)));
+            button->click();
+        });
+        QCOMPARE(AppMessageBox(text, QStringLiteral("Cap"), MB_OK | MB_ICONWARNING), int(mrOk));
+        QVERIFY2(frame.width() <= area.width() && frame.height() <= area.height(),
+            qPrintable(QStringLiteral("%1 x %2").arg(frame.width()).arg(frame.height())));
+        QVERIFY(box.contains(ok));
+        if (cut) {
+            QVERIFY(shown.size() < text.size());
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            // What shows is the text's start (a path wraps where it has to).
+            QString start = shown;
+            start.remove(QChar(0x200B));
+            start.chop(1);
+            QVERIFY(text.startsWith(start.section(QLatin1Char('\n'), 0, 0)));
+        } else {
+            QCOMPARE(shown, text);
+        }
+    }
+
+    // The keys go back to the control that had them before the box, even
+    // when a window that took them in between (a progress window) has gone.
+    void messageBoxGivesTheKeysBack()
+    {
+        QWidget window;
+        new QLineEdit(&window); // the first control, which would get the keys by default
+        auto* second = new QLineEdit(&window);
+        second->move(0, 40);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        second->setFocus();
+        QTRY_VERIFY(second->hasFocus());
+        {
+            QWidget progress;
+            auto* cancel = new QLineEdit(&progress);
+            progress.show();
+            progress.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&progress));
+            cancel->setFocus();
+            QTRY_VERIFY(cancel->hasFocus());
+        }
+        // No control has the keys when the box comes (the progress window took them).
+        second->clearFocus();
+        QVERIFY(!QApplication::focusWidget());
+        auto driver = BrcTest::OnModal<QMessageBox>(
+            [](QMessageBox* aBox) { aBox->button(QMessageBox::Ok)->click(); });
+        AppMessageBox(QStringLiteral("Too large"), QString(), MB_OK | MB_ICONERROR);
+        QTRY_VERIFY(second->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), second);
     }
 
     void messageBoxFromWorker()

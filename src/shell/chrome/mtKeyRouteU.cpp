@@ -1,0 +1,54 @@
+#include "shell/chrome/mtKeyRouteU.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+bool TmtKeyRoute::IsModifierKey(int aKey)
+{
+    return aKey == 0 || aKey == Qt::Key_unknown || aKey == Qt::Key_Shift || aKey == Qt::Key_Control
+        || aKey == Qt::Key_Alt || aKey == Qt::Key_Meta || aKey == Qt::Key_AltGr;
+}
+
+bool TmtKeyRoute::IsPlainKey(const QKeyEvent* aEvent)
+{
+    const int key = aEvent->key();
+    return !(aEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && !(key >= Qt::Key_F1 && key <= Qt::Key_F35);
+}
+
+QKeySequence TmtKeyRoute::SequenceOf(const QKeyEvent* aEvent)
+{
+    return QKeySequence(QKeyCombination(aEvent->modifiers() & ~Qt::KeypadModifier, Qt::Key(aEvent->key())));
+}
+
+bool TmtKeyRoute::ControlClaims(QWidget* aFocus, QKeyEvent* aOverride)
+{
+    if (!aFocus)
+        return false;
+    aOverride->ignore();
+    static_cast<QObject*>(aFocus)->event(aOverride);
+    return aOverride->isAccepted();
+}
+
+bool TmtKeyRoute::ControlRefuses(const QWidget* aFocus, const QKeyEvent* aEvent)
+{
+    bool readOnly = false;
+    if (const auto* edit = qobject_cast<const QTextEdit*>(aFocus))
+        readOnly = edit->isReadOnly();
+    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(aFocus))
+        readOnly = plain->isReadOnly();
+    else if (const auto* line = qobject_cast<const QLineEdit*>(aFocus))
+        readOnly = line->isReadOnly();
+    if (!readOnly)
+        return false;
+    static const QKeySequence::StandardKey editing[] = { QKeySequence::Paste, QKeySequence::Cut,
+        QKeySequence::Copy, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+        QKeySequence::Bold, QKeySequence::Italic, QKeySequence::Underline, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine };
+    for (const QKeySequence::StandardKey k : editing)
+        if (aEvent->matches(k))
+            return true;
+    return false;
+}

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Long text on the clipboard, under a window manager (openbox) on a private X
+# server of 1,280 x 900, with the map of Root, Alpha (cyan) and Beta; another
+# program (brc_e2e_clip) owns the clipboard:
+#   1. the central topic selected, Ctrl+V of one line of 30,000 characters
+#      asks whether to paste it as notes: the box lies within the screen; Esc
+#      (Cancel) leaves the map unmodified, the main window with the keys.
+#      Ctrl+V again and No: the question whether the first line becomes the
+#      central topic, within the screen too; Esc leaves the map unmodified.
+#   2. Alpha's Notes pop-up (Ctrl+T) and Ctrl+V of one paragraph of 50,000
+#      characters: the pop-up says the text is too large; after Return (OK)
+#      the pop-up has the keys again and "abc" typed goes into the notes, as
+#      does a Ctrl+V of the 30,000 characters; Esc closes the pop-up.
+#   3. Ctrl+S: the saved map is Root(Alpha,Beta) with its line, Alpha's
+#      notes "abc" followed by the 30,000 characters.
+# The boxes' screens are kept as paste_long_notes_question.png,
+# paste_long_caption_question.png and paste_long_too_large.png in the work
+# folder.
+# Usage: e2e_paste_long.sh <program> <checker> <clipboard helper> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+CLIP=$3
+WORK=$4
+
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
+e2e_private_session "$WORK" pastelong
+MAP="$T/long.vbrk"
+e2e_start_wm
+CLIPPID=
+cleanup() {
+    [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
+    kill "$WM" 2>/dev/null
+}
+trap cleanup EXIT
+
+# Another program copies: one line of $1 characters.
+copy_line() {
+    [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
+    coproc CLIPPROC { "$CLIP" --line "$1"; }
+    CLIPPID=$CLIPPROC_PID
+    local ready
+    read -r -t 30 ready <&"${CLIPPROC[0]}"
+    [ "$ready" = ready ] || fail "the clipboard helper did not take the clipboard"
+}
+
+# The program's message box (titled with the program's name alone; another
+# one than the window $2, when given): its id, after checking that it lies
+# wholly on the screen; its screen goes to $1.
+box_on_screen() {
+    local id X Y WIDTH HEIGHT until=$((SECONDS + 30))
+    while [ $SECONDS -lt $until ]; do
+        id=$(xdotool search --onlyvisible --name '^Brindlecove$' 2>/dev/null | grep -vx "${2:-none}" | head -n1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no message box showed ($1)"
+    e2e_sync "$id" 60 || fail "the message box does not answer ($1)"
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    e2e_fb_shot "$WORK/$1"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 900 ] \
+        || fail "the message box lies at $X,$Y, $WIDTH x $HEIGHT, beyond the screen of 1280 x 900 (see $1)"
+    echo "$id"
+}
+
+# The window that has the keyboard is $1 (what: $2).
+keys_in() {
+    local until=$((SECONDS + 30))
+    while [ $SECONDS -lt $until ]; do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
+}
+
+"$CHECK" --make "$MAP" || fail "cannot write $MAP"
+BEFORE=$("$CHECK" "$MAP") || fail "cannot read $MAP"
+"$BIN" "$MAP" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+wait_title "$WID" "[long] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
+UNMODIFIED=$(xdotool getwindowname "$WID")
+
+# 1. The paste questions, each cancelled.
+copy_line 30000
+key ctrl+Home
+key ctrl+v
+BOX=$(box_on_screen paste_long_notes_question.png) || exit 1
+keys_in "$BOX" "the question"
+key Escape
+wait_gone '^Brindlecove$' 30 || fail "Esc did not close the question whether to paste as notes"
+e2e_sync || fail "the program does not answer after the first question"
+keys_in "$WID" "the main window after the first Cancel"
+[ "$(xdotool getwindowname "$WID")" = "$UNMODIFIED" ] \
+    || fail "Cancel at the notes question left the map modified: $(xdotool getwindowname "$WID")"
+
+key ctrl+v
+BOX=$(box_on_screen paste_long_notes_question.png) || exit 1
+keys_in "$BOX" "the question"
+key alt+n
+BOX=$(box_on_screen paste_long_caption_question.png "$BOX") || exit 1
+keys_in "$BOX" "the second question"
+key Escape
+wait_gone '^Brindlecove$' 30 || fail "Esc did not close the question about the central topic"
+e2e_sync || fail "the program does not answer after the second question"
+keys_in "$WID" "the main window after the second Cancel"
+[ "$(xdotool getwindowname "$WID")" = "$UNMODIFIED" ] \
+    || fail "Cancel at the central-topic question left the map modified: $(xdotool getwindowname "$WID")"
+
+# 2. The Notes pop-up refuses a paragraph of 50,000 characters; the keys stay in it.
+at=$(BRC_E2E_SHOT="$WORK/paste_long_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+e2e_sync || fail "the program did not handle the click on Alpha"
+key ctrl+t
+NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
+keys_in "$NOTES" "the Notes pop-up"
+copy_line 50000
+key ctrl+v
+BOX=$(box_on_screen paste_long_too_large.png) || exit 1
+keys_in "$BOX" "the message"
+key Return
+wait_gone '^Brindlecove$' 30 || fail "Return did not close the message that the text is too large"
+e2e_sync || fail "the program does not answer after the message"
+keys_in "$NOTES" "the Notes pop-up after the message"
+type_text abc
+copy_line 30000
+key ctrl+v
+e2e_sync || fail "the program did not paste into the notes"
+key Escape
+wait_gone '^Notes$' 30 || fail "Esc did not close the Notes pop-up"
+
+# 3. What the saved map holds.
+save_and_wait "$MAP"
+TREE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
+[ "$TREE" = "$BEFORE" ] || fail "the map's topics changed: $TREE"
+PARTS=$("$CHECK" --parts "$MAP") || fail "checker cannot read the parts of $MAP"
+ALPHA=$(sed -n 2p <<<"$PARTS")
+# The helper's line: "lorem ipsum dolor sit amet " over and over, cut at 30,000.
+LINE=$(python3 -c 'print(("lorem ipsum dolor sit amet " * 1112)[:30000].strip())')
+[ "$ALPHA" = "Alpha | notes: abc$LINE | links: 0 | attachments: 0" ] \
+    || fail "Alpha after the pastes: ${ALPHA:0:200}... (${#ALPHA} characters)"
+[ "$(sed -n 1p <<<"$PARTS")" = "Root | notes:  | links: 0 | attachments: 0" ] \
+    || fail "the central topic changed: $(sed -n 1p <<<"$PARTS" | cut -c1-200)"
+exit_by_file_menu
+echo "e2e: long pastes passed"
+rm -rf "$T"
+exit 0
