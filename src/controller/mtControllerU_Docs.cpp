@@ -136,6 +136,15 @@ void TellStrippedCharacters(TMindMap* aMap, const QStringList& aStripped)
     UiService().MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
 }
 
+// True when the document editor of aMindMap's tab holds edits that could not
+// be written into the map.
+bool HasUnstoredDocEdits(const TmtApp& aApp, const TMindMap* aMindMap)
+{
+    IMMViewCntr* cntr = aApp.FindViewCntrByMindMap(aMindMap);
+    IDocEditor* editor = cntr ? cntr->GetActiveDocEditor() : nullptr;
+    return editor && editor->HasUnstoredEdits();
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ look-ups
@@ -403,12 +412,9 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     if (FSavingVbrkFile || !aMindMap)
         return false;
     mtAssert(!aMindMap->GetFileName().isEmpty() || !aFileName.isEmpty(), kControllerDocsUnit, __LINE__);
-    const QString oldFileName = aMindMap->GetFileName();
-    if (!aFileName.isEmpty() && aFileName != oldFileName)
-        aMindMap->SetFileName(aFileName);
-
-    aMindMap->NotifyAboutToSave();
-    mtctl::TBusyScope busy(FApp);
+    // Raised before the documents are written into the map: that waits for
+    // their write-back with the window answering, and a save or a close of
+    // the map that comes meanwhile (a timer, the instance channel) is refused.
     struct TSavingFlag {
         bool& Flag;
         explicit TSavingFlag(bool& aFlag)
@@ -418,6 +424,21 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         }
         ~TSavingFlag() { Flag = false; }
     } saving(FSavingVbrkFile);
+    const QString oldFileName = aMindMap->GetFileName();
+    if (!aFileName.isEmpty() && aFileName != oldFileName)
+        aMindMap->SetFileName(aFileName);
+
+    aMindMap->NotifyAboutToSave();
+    mtctl::TBusyScope busy(FApp);
+    // A document whose latest edits could not be written into the map
+    // (the person was told): the map is not saved without them.
+    if (HasUnstoredDocEdits(FApp, aMindMap)) {
+        if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
+            aMindMap->SetFileName(oldFileName);
+        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sPlzRetrySave")) + QStringLiteral("\n\n")
+            + GetLangStr(QStringLiteral("sDocEditsNotStored")));
+        return false;
+    }
 
     bool ok = false;
     QString reason;
@@ -507,6 +528,9 @@ bool TmtAppDocs::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
     mtAssert(
         FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kControllerDocsUnit, __LINE__);
     map->NotifyBeforeClose();
+    if (HasUnstoredDocEdits(FApp, map)
+        && !mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("sDocEditsLostOnClose"))))
+        return false;
 
     if (map->GetStatus() == dsNew) {
         // an untouched new map closes without a question

@@ -150,6 +150,9 @@ public:
     // Appends aText to the document of the selected topic and writes the
     // document into the topic (not undoable).
     virtual void AppendStringToEditor(const QString& aText) = 0;
+    // True while the editor holds edits its topic lacks because writing them
+    // into the topic failed (the person was told): the map lacks them too.
+    virtual bool HasUnstoredEdits() const { return false; }
 };
 
 // The Gantt view (a calendar view with task links). No command of the user

@@ -4,6 +4,10 @@
 //     that many paragraphs ("Paragraph 1 of the long document, ..." and on,
 //     about 40 characters each), and "Beta" (filled magenta), whose document
 //     reads "Short".
+//   brc_e2e_docmap map.vbrk paragraphs caret
+//     the same, and Alpha keeps its caret at the start of paragraph number
+//     caret; the text of paragraph 2 is marked yellow (ffff00) for a test
+//     to find on the screen.
 //   brc_e2e_docmap --probe socket seconds
 //     hands the running program an empty text through its single-instance
 //     channel (which only brings its window to the front) and waits for the
@@ -15,9 +19,11 @@
 #include "storage/docxml/mmDocXmlU.h"
 #include "storage/mmXmlStorerU.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
@@ -37,15 +43,21 @@ void SetDocument(TmmTopic* aTopic, const QByteArray& aXml)
     *aTopic->Document().GetDocContent() = aXml;
 }
 
-int Make(const QString& aFile, int aParagraphs)
+int Make(const QString& aFile, int aParagraphs, int aCaretParagraph = 0)
 {
     QTextDocument longDoc;
+    int caret = -1;
     {
         QTextCursor c(&longDoc);
         for (int i = 1; i <= aParagraphs; ++i) {
             if (i > 1)
                 c.insertBlock();
-            c.insertText(QStringLiteral("Paragraph %1 of the long document, to read").arg(i));
+            if (i == aCaretParagraph)
+                caret = c.position();
+            QTextCharFormat f;
+            if (aCaretParagraph > 0 && i == 2)
+                f.setBackground(QColor(0xFF, 0xFF, 0x00));
+            c.insertText(QStringLiteral("Paragraph %1 of the long document, to read").arg(i), f);
         }
     }
     QTextDocument shortDoc;
@@ -61,6 +73,10 @@ int Make(const QString& aFile, int aParagraphs)
         alpha->SetBgColor(0xFF00FFFFu);
         beta->SetBgColor(0xFFFF00FFu);
         SetDocument(alpha, TmmDocXml::Write(&longDoc));
+        if (caret >= 0) {
+            alpha->Document().SetDocEditorSelectStart(caret);
+            alpha->Document().SetDocEditorSelectLen(0);
+        }
         SetDocument(beta, TmmDocXml::Write(&shortDoc));
     }
     map.ReArrangeTopLevelTopicsFully();
@@ -97,8 +113,8 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 3 && args.at(0) == QLatin1String("--probe"))
         return Probe(args.at(1), args.at(2).toDouble());
-    if (args.size() == 2)
-        return Make(args.at(0), args.at(1).toInt());
-    std::fprintf(stderr, "usage: brc_e2e_docmap map.vbrk paragraphs | --probe socket seconds\n");
+    if (args.size() == 2 || args.size() == 3)
+        return Make(args.at(0), args.at(1).toInt(), args.size() == 3 ? args.at(2).toInt() : 0);
+    std::fprintf(stderr, "usage: brc_e2e_docmap map.vbrk paragraphs [caret] | --probe socket seconds\n");
     return 2;
 }

@@ -834,7 +834,7 @@ private Q_SLOTS:
             *other->Document().GetDocContent() = QByteArrayLiteral("PK\x03\x04 not a document");
         }
         f.Editor->LoadFromTopic(f.Map.get(), other);
-        QVERIFY(f.Editor->IsContentUnreadable());
+        QVERIFY(f.Editor->IsShownReadOnly());
         for (const char* n : { "actBold", "actAlignCenter", "actInsertTable", "actClearFormat", "actPaste" })
             QVERIFY2(!f.Editor->Action(QLatin1String(n))->isEnabled(), n);
         f.Cmd()->InsertTable(2, 2);

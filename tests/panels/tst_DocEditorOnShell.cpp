@@ -5,6 +5,8 @@
 
 #include "DocEditorShellSupport.h"
 
+#include "kz/widgets/KzProgressWindowU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/notes/NotesFindDialog.h"
 #include "view/base/mtSpellCheckerU.h"
@@ -15,6 +17,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -110,6 +113,73 @@ private Q_SLOTS:
         h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(h.Doc()->toPlainText(), QStringLiteral("a b a A ab a."));
         QCOMPARE(h.Saved(), before);
+    }
+
+    // Replace All of a long document goes in slices with a progress window,
+    // the window's thread answering between them: all of it is one step of
+    // the undo, and Cancel leaves the document as it was, with nothing to redo.
+    void replaceAllInSlices_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("whole") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void replaceAllInSlices()
+    {
+        QFETCH(bool, cancel);
+        const TmtDocLoadTuning wasLoad = TfrmDocEditor::LoadTuning();
+        const TmtDocImportTuning wasImport = MtDocImportTuning();
+        const auto restore = qScopeGuard([&] {
+            TfrmDocEditor::LoadTuning() = wasLoad;
+            MtDocImportTuning() = wasImport;
+        });
+        TEditorHost h;
+        QByteArray xml = "<rvxml version=\"1\">";
+        for (int i = 0; i < 300; ++i)
+            xml += "<p><t>cat and dog</t></p>";
+        h.Load(xml + "</rvxml>");
+        QTRY_VERIFY(!h.Editor()->IsLoading());
+        const QString before = h.Doc()->toPlainText();
+        // One replacement a slice; the progress window at once.
+        TfrmDocEditor::LoadTuning().SliceMs = 0;
+        MtDocImportTuning().ShowProgressAfterMs = 0;
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_H));
+        auto* dlg = h.Editor()->findChild<TfrmNotesFindDialog*>();
+        QTRY_VERIFY(dlg && dlg->isVisible());
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edtFind")), QStringLiteral("dog"));
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edtReplace")), QStringLiteral("bird"));
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(0);
+        bool shown = false;
+        QTimer watch;
+        BrcTest::Watch(
+            watch, BrcTest::TWatchMode::Once, [] { return BrcTest::ActiveModal<TKzProgressWindow>(); },
+            [&](QWidget* w) {
+                shown = true;
+                if (cancel)
+                    QTest::mouseClick(static_cast<TKzProgressWindow*>(w)->btnCancel, Qt::LeftButton);
+            });
+        QSignalSpy replaced(dlg, &TfrmNotesFindDialog::Replaced);
+        QTest::mouseClick(dlg->ReplaceAllButton(), Qt::LeftButton);
+        QVERIFY(shown);
+        if (cancel) {
+            QCOMPARE(replaced.size(), 0);
+            QCOMPARE(h.Doc()->toPlainText(), before);
+            QVERIFY(!h.Doc()->isRedoAvailable());
+            return;
+        }
+        // The window's thread turned between the slices.
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(replaced.first().first().toInt(), 300);
+        QVERIFY(!h.Doc()->toPlainText().contains(QStringLiteral("dog")));
+        QCOMPARE(h.Doc()->toPlainText().count(QStringLiteral("cat and bird")), 300);
+        dlg->close();
+        h.Focus();
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(h.Doc()->toPlainText(), before);
     }
 
     // Ctrl+F finds, F3 finds the next match, and the search goes on past the caret.

@@ -271,7 +271,7 @@ private Q_SLOTS:
         editor.resize(400, 200);
         editor.show();
         QVERIFY(editor.LoadFromTopic(f.Map.get(), f.A));
-        QVERIFY(editor.IsContentUnreadable());
+        QVERIFY(editor.IsShownReadOnly());
         QVERIFY(editor.Editor()->isReadOnly());
         QVERIFY(editor.ContentMessage().contains(QStringLiteral("kept unchanged")));
         Type(editor.Editor(), QStringLiteral("typed"));

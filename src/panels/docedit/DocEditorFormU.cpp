@@ -8,6 +8,7 @@
 #include "model/map/TMindMap.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
+#include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
 #include "panels/docedit/mtDocImportU.h"
@@ -15,6 +16,7 @@
 #include "panels/docedit/mtDocObjectsU.h"
 #include "panels/docedit/mtDocRulerU.h"
 #include "panels/docedit/mtDocTurnedCellsU.h"
+#include "panels/docedit/mtDocWriteBackU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
@@ -124,11 +126,39 @@ void TmtDocTextEdit::mouseDoubleClickEvent(QMouseEvent* aEvent)
     }
 }
 
+void TmtDocTextEdit::mousePressEvent(QMouseEvent* aEvent)
+{
+    QTextEdit::mousePressEvent(aEvent);
+    // While the document comes in, what the person clicks stays the caret.
+    FForm->FLoader->CaretPlaced();
+}
+
+void TmtDocTextEdit::mouseReleaseEvent(QMouseEvent* aEvent)
+{
+    QTextEdit::mouseReleaseEvent(aEvent);
+    FForm->FLoader->CaretPlaced();
+}
+
 void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
 {
-    // A key while the document is still coming in waits for the rest of it,
-    // so that no typing is lost to the read-only editor.
-    FForm->CompleteLoad();
+    // A key while the document is still coming in waits for the rest of it
+    // (which comes in slices, the window answering), so that no typing is
+    // lost to the read-only editor; it then goes where the caret is.
+    if (FForm->IsLoading()) {
+        const QPointer<TfrmDocEditor> form(FForm);
+        TmmTopic* topic = FForm->Topic();
+        FForm->FinishLoad();
+        // The editor went, or shows another topic by now: not for it.
+        if (!form || form->Topic() != topic) {
+            aEvent->accept();
+            return;
+        }
+    }
+    if (aEvent->matches(QKeySequence::Copy) || aEvent->matches(QKeySequence::Cut)) {
+        FForm->CopySelection(aEvent->matches(QKeySequence::Cut));
+        aEvent->accept();
+        return;
+    }
     if (FForm->HandleEditorKey(aEvent))
         return;
     const int blocks = document()->blockCount();
@@ -156,16 +186,23 @@ bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 
 QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
 {
-    QMimeData* mime = QTextEdit::createMimeDataFromSelection();
-    mime->setData(TfrmDocEditor::DocXmlMimeType(), FForm->SelectionAsDocXml());
-    return mime;
+    // The X primary selection and a drag: nothing is made until a program
+    // asks for it (a copy and a cut make theirs through the form).
+    return new TmtDocSelectionData(const_cast<TmtDocTextEdit*>(this), FForm->FSheetView.get());
 }
 
 void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
-    if (aSource->hasFormat(TfrmDocEditor::DocXmlMimeType())
-        && FForm->PasteDocXml(aSource->data(TfrmDocEditor::DocXmlMimeType())))
-        return;
+    if (aSource->hasFormat(TfrmDocEditor::DocXmlMimeType())) {
+        // The program's own copy: its forms made first, the window answering.
+        if (const auto* own = qobject_cast<const TmtDocClipData*>(aSource))
+            own->WaitAnswering();
+        const QByteArray xml = aSource->data(TfrmDocEditor::DocXmlMimeType());
+        if (!xml.isEmpty()) {
+            Import(TmtDocImportSource::Clipboard(TmmRichKind::DocXml, xml));
+            return;
+        }
+    }
     if (aSource->hasUrls()) {
         bool any = false;
         for (const QUrl& url : aSource->urls()) {
@@ -214,6 +251,8 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
 
 void TmtDocTextEdit::dropEvent(QDropEvent* aEvent)
 {
+    if (DropOwnSelection(aEvent))
+        return;
     FInDrop = true;
     QTextEdit::dropEvent(aEvent);
     FInDrop = false;
@@ -278,14 +317,15 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     layout->addWidget(FNoteEditor);
 
     SetSaveTimer(std::make_unique<TmtQtDocSaveTimer>());
-    FLoadTimer = new QTimer(this);
-    FLoadTimer->setSingleShot(true);
-    FLoadTimer->setInterval(0);
-    connect(FLoadTimer, &QTimer::timeout, this, [this] { LoadSlice(); });
-    FSnapshotTimer = new QTimer(this);
-    FSnapshotTimer->setSingleShot(true);
-    FSnapshotTimer->setInterval(0);
-    connect(FSnapshotTimer, &QTimer::timeout, this, [this] { CopySlice(); });
+    FLoader = new TmtDocLoader(edtDoc, FSheetView.get(), this);
+    FLoader->OnEnded = [this](const TmtDocLoadEnd& aEnd) { LoadEnded(aEnd); };
+    FWriteBack = new TmtDocWriteBack(this);
+    // The copy holds every edit made until now; edits from now on make the
+    // document modified again, for the next write-back.
+    FWriteBack->OnCopied = [this] { edtDoc->document()->setModified(false); };
+    FWriteBack->OnWritten = [this](const TmtDocWritten& aWritten) { WrittenBack(aWritten); };
+    FWriteBack->OnFailed
+        = [this](TmmTopic* aTopic, const std::exception_ptr& aError) { WriteBackFailed(aTopic, aError); };
     FCommands = new TmtDocEditorCommands(
         this, edtDoc, aMapScopeObjects ? &aMapScopeObjects->StyleList() : nullptr, MakeHost());
     FCommands->BuildMenusAndToolbars(FMenuBar, FToolbarStandard, FToolbarFormatting);
@@ -310,9 +350,9 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
         });
     connect(edtDoc, &QTextEdit::cursorPositionChanged, this, [this] { DoSelectionChange(); });
     connect(edtDoc, &QTextEdit::selectionChanged, this, [this] { DoSelectionChange(); });
-    FLoading = true;
+    FProgramEdit = true;
     ApplyDefaultStyleTemplate();
-    FLoading = false;
+    FProgramEdit = false;
     ApplyLiveSpelling();
 }
 
@@ -323,7 +363,7 @@ TfrmDocEditor::~TfrmDocEditor()
     // ends first (its worker posts to this form).
     if (FSaveTimer)
         FSaveTimer->Stop();
-    AbandonWriteBack();
+    FWriteBack->Abandon();
 }
 
 void TfrmDocEditor::SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer)
@@ -335,6 +375,8 @@ void TfrmDocEditor::SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer)
 }
 
 QAction* TfrmDocEditor::Action(const QString& aName) const { return FCommands->Action(aName); }
+
+QString TfrmDocEditor::DocXmlMimeType() { return TmtDocClipData::DocXmlMimeType(); }
 
 TmtDocEditorHost TfrmDocEditor::MakeHost()
 {
@@ -359,6 +401,8 @@ TmtDocEditorHost TfrmDocEditor::MakeHost()
     host.CheckSpelling = [this] { CheckSpelling(); };
     host.EditNote = [this] { EditNoteAtCaret(); };
     host.Paste = [this](const QMimeData* aData) { edtDoc->InsertMimeData(aData); };
+    host.Copy = [this](bool aCut) { CopySelection(aCut); };
+    host.ReplaceAll = [this] { return ReplaceAll(); };
     host.ToggleRuler = [this] {
         FRuler->setVisible(!FRuler->isVisible());
         FRuler->Follow();
@@ -408,9 +452,9 @@ void TfrmDocEditor::ApplyDefaultStyleTemplate()
     QTextDocument* doc = edtDoc->document();
     if (!doc->isEmpty())
         return;
-    const bool wasLoading = FLoading;
+    const bool wasProgramEdit = FProgramEdit;
     const bool undo = doc->isUndoRedoEnabled();
-    FLoading = true;
+    FProgramEdit = true;
     doc->setUndoRedoEnabled(false);
     QTextCharFormat normal;
     NormalTextStyle(&normal);
@@ -421,14 +465,14 @@ void TfrmDocEditor::ApplyDefaultStyleTemplate()
     edtDoc->setCurrentCharFormat(normal);
     doc->setModified(false);
     doc->setUndoRedoEnabled(undo);
-    FLoading = wasLoading;
+    FProgramEdit = wasProgramEdit;
 }
 
 // ------------------------------------------------------------------ write-back
 
 void TfrmDocEditor::DoChange()
 {
-    if (FLoading || !FTopic || FSaveTimer->IsActive() || !edtDoc->document()->isModified())
+    if (FProgramEdit || !FTopic || FSaveTimer->IsActive() || !edtDoc->document()->isModified())
         return;
     FTimerTag = FTopic;
     FSaveTimer->Start();
@@ -436,7 +480,7 @@ void TfrmDocEditor::DoChange()
 
 void TfrmDocEditor::FitTurnedCellsLater(int aFrom, int aTo, bool aFormatOnly)
 {
-    if (FLoading)
+    if (FProgramEdit)
         return;
     FFitFrom = FFitPending ? std::min(FFitFrom, aFrom) : aFrom;
     FFitTo = FFitPending ? std::max(FFitTo, aTo) : aTo;
@@ -452,7 +496,7 @@ void TfrmDocEditor::FitTurnedCellsLater(int aFrom, int aTo, bool aFormatOnly)
             FFitPending = false;
             try {
                 QTextDocument* doc = edtDoc->document();
-                if (FLoading)
+                if (FProgramEdit)
                     return;
                 // Qt keeps a table's layout when a cell's format changes
                 // (by a command, an undo or a redo): it is laid out again.
@@ -471,7 +515,7 @@ void TfrmDocEditor::FitTurnedCellsLater(int aFrom, int aTo, bool aFormatOnly)
 
 void TfrmDocEditor::DoSelectionChange()
 {
-    if (FLoading || !FTopic)
+    if (FProgramEdit || !FTopic)
         return;
     const QTextCursor c = edtDoc->textCursor();
     const int start = c.selectionStart();
@@ -487,8 +531,8 @@ void TfrmDocEditor::DoSelectionChange()
 
 void TfrmDocEditor::AppendStringToEditor(const QString& aText)
 {
-    CompleteLoad();
-    if (FUnreadable)
+    FinishLoad();
+    if (FShownReadOnly)
         return;
     QTextCharFormat normal;
     NormalTextStyle(&normal);

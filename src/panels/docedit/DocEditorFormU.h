@@ -17,18 +17,29 @@
 // bytes are then never written over.
 //
 // A long stored document comes into the editor in slices on the window's
-// thread (each one edit, laid out as it goes in), the window answering in
-// between; the editor is read-only and unmodified meanwhile, and its state
-// is set once the document is in. The automatic write-back takes a copy of
-// the document in slices on the window's thread (TmtDocSnapshot: edits made
-// until the copy is whole go in with it), writes the copy on a worker and
-// stores the result into the topic on the window's thread; edits made
-// meanwhile stay modified and are written by the next write-back. A turn to
-// another topic and SaveToTopic (before a save, an export or a close of the
-// map) write the latest text the same way and wait for it with the window
-// answering (its input held back, a busy cursor shown); a write in flight
-// is stored first. One in flight when the editor goes away is dropped (the
-// map's close has saved every editor before).
+// thread (TmtDocLoader), the window answering in between; the editor is
+// read-only and unmodified meanwhile, its commands show it, and its state is
+// set once the document is in. A key pressed meanwhile brings the rest in
+// the same way, the person's input held back, and then goes where the caret
+// is: where the person clicked, else where the topic keeps it.
+//
+// The automatic write-back (TmtDocWriteBack) takes a copy of the document in
+// slices on the window's thread, writes the copy on a worker and stores the
+// result into the topic on the window's thread; edits made meanwhile stay
+// modified and are written by the next write-back. A turn to another topic
+// and SaveToTopic (before a save, an export or a close of the map) write the
+// latest text the same way and wait for it with the window answering (its
+// input held back, a busy cursor shown). A write-back that fails is told to
+// the person; the document stays modified and HasUnstoredEdits() says so
+// until a write succeeds (a save of the map stops then). One in flight when
+// the editor goes away is dropped (the map's close has saved every editor
+// before).
+//
+// Copy and cut put the selection on the clipboard from a copy taken the
+// same way (a long selection's copy in slices, the person's input held
+// back); its forms are made on a worker (panels/docedit/mtDocClipboardU.h).
+// Content that comes in from outside (an import, a drop, a paste) goes in
+// in slices as one step of the undo, after a drop is over.
 //
 // GUI thread only; a failure in the loading or the write-back is reported,
 // never passed to the event loop.
@@ -36,6 +47,7 @@
 #include "kz/widgets/mtTextEditsU.h"
 #include "panels/docedit/BaseDocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
+#include "panels/docedit/mtDocLoaderU.h"
 #include "panels/docedit/mtDocSaveTimerU.h"
 
 #include <QHash>
@@ -54,10 +66,12 @@ class TmtDocNoteEditor;
 class TmtDocObjectPainter;
 class TmtDocRuler;
 class TmtDocSpellHighlighter;
-class TmmDocXmlReader;
 class QTimer;
+class TmtDocClipData;
 class TmtDocSheetView;
+class TmtDocWriteBack;
 struct TmtDocImportSource;
+struct TmtDocWritten;
 
 // The document control: hands the keys the editor cares about to its form first.
 class TmtDocTextEdit : public TmtTextEdit {
@@ -72,6 +86,8 @@ protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
     void focusInEvent(QFocusEvent* aEvent) override;
     void paintEvent(QPaintEvent* aEvent) override;
+    void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -81,27 +97,14 @@ protected:
 private:
     // Content from outside goes in through the form's import; during a drop
     // the import waits until the drop is over (Qt holds the whole drop in
-    // one edit, which would keep the document from being laid out in slices).
+    // one edit, which would keep the document from being laid out in slices,
+    // and a Cancel from taking back all of it).
     void Import(const TmtDocImportSource& aSource);
+    // A selection of this editor dragged within it: moved (or copied, with
+    // Ctrl) once the drop is over, as one step of the undo.
+    bool DropOwnSelection(QDropEvent* aEvent);
     TfrmDocEditor* FForm;
     bool FInDrop = false;
-};
-
-// The pace of showing a topic's stored document, and of the write-back's
-// copy of it (pieces and slices alike). The program keeps the defaults;
-// tests make the slices small.
-struct TmtDocLoadTuning {
-    // A stored document of at most this many bytes is shown whole at once.
-    qsizetype WholeBytes = 64 * 1024;
-    // A longer one comes in pieces of about this many characters (a
-    // paragraph or a table is never cut); a slice takes pieces until it has
-    // run SliceMs (at least one piece; 0: one piece each).
-    int PieceCharacters = 2000;
-    int SliceMs = 20;
-    // The longest paragraph shown for editing, in characters and runs (0:
-    // the editor's limits); a longer one is shown in pieces, read-only.
-    qint64 ParagraphCharacters = 0;
-    int ParagraphRuns = 0;
 };
 
 class TfrmDocEditor : public TfrmBaseDocEditor {
@@ -111,6 +114,10 @@ public:
     ~TfrmDocEditor() override;
 
     bool LoadFromTopic(TMindMap* aMindMap, TmmTopic* aTopic) override;
+    // The bound topic left the map (deleted): its document, written into it
+    // first, goes out of the editor, which takes no typing until a topic is
+    // shown again.
+    void TopicLeftMap();
     void FocusEditor() override;
     QIcon GetTabIcon() const override;
     bool IsModified() const override;
@@ -121,25 +128,47 @@ public:
     void FocusEnteredForm() override;
 
     QTextEdit* Editor() const { return edtDoc; }
-    // True while the bound topic's content could not be read (shown read-only).
-    bool IsContentUnreadable() const { return FUnreadable; }
+    // True while the bound topic's document is shown read-only because what
+    // is shown is not the document stored (unreadable, a paragraph cut into
+    // pieces, a failure halfway through reading): it is never written back.
+    bool IsShownReadOnly() const { return FShownReadOnly; }
     QString ContentMessage() const;
 
-    static TmtDocLoadTuning& LoadTuning();
+    static TmtDocLoadTuning& LoadTuning() { return TmtDocLoader::Tuning(); }
     // True while the topic's document is still coming into the editor.
-    bool IsLoading() const { return FLoader != nullptr; }
-    // Reads the rest of the document in at once (a save or an append needs it whole).
-    void CompleteLoad();
-    // True while a write-back is in flight (its copy being written on a worker).
-    bool IsWritingBack() const { return FWriteBack != nullptr; }
+    bool IsLoading() const;
+    // Brings the rest of the document in, the window answering meanwhile
+    // and the person's input held back (a key, a save, an append need it whole).
+    void FinishLoad();
+    // True while a write-back is in flight (its copy taken, or written on a worker).
+    bool IsWritingBack() const;
     // Completes a write-back in flight and stores its result into its
     // topic; the window answers meanwhile (the person's input waits).
     void FinishWriteBack();
+    // True while the document holds edits that its topic lacks because
+    // their write-back failed (the person was told); a save of the map
+    // stops then.
+    bool HasUnstoredEdits() const override { return FWriteFailed && !FShownReadOnly && FTopic; }
+    // Puts the selection on the clipboard (aCut: and takes it out of the
+    // document, one step of the undo): a long one from a copy taken in
+    // slices, the window answering and the person's input held back. False
+    // when nothing is selected (or, for a cut, the editor is read-only).
+    bool CopySelection(bool aCut);
+    // True while a copy is taken or its clipboard forms are made.
+    bool IsCopying() const;
+    // Takes the positions aFrom..aTo out of the document in slices, the
+    // window answering and the person's input held back, as one step of
+    // the undo.
+    void RemoveInSlices(int aFrom, int aTo);
 
     // Replaces the write-back timer (tests drive one by a clock of their own).
     void SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer);
     TmtDocSaveTimer* SaveTimer() const { return FSaveTimer.get(); }
 
+    // Replace All of the find dialog: every match of its text replaced in
+    // slices, the window answering, with progress and Cancel (which leaves
+    // the document as it was), as one step of the undo; the count replaced.
+    int ReplaceAll();
     // Inserts aText at the caret (the date-time command, after the format was chosen).
     void InsertDateTimeText(const QString& aText);
     // Tab at the start of a list item: the item's list level by aDelta; false
@@ -161,7 +190,7 @@ public:
     // pasting of it at the caret (one undo step; false when unreadable).
     QByteArray SelectionAsDocXml() const;
     bool PasteDocXml(const QByteArray& aXml);
-    static QString DocXmlMimeType() { return QStringLiteral("application/x-brindlecove-docxml"); }
+    static QString DocXmlMimeType();
     // Inserts RTF at the caret through the program's RTF reader; false for
     // bytes that are no RTF.
     bool ImportRtf(const QByteArray& aRtf);
@@ -191,30 +220,20 @@ private:
     void DoChange();
     void DoSelectionChange();
     void SaveTimerFired();
-    struct TWriteBack;
-    // Starts the automatic write-back of the document (see above): its copy
-    // taken in slices (CopySlice, one per turn of the event loop), then
-    // written on a worker (RunWriteBack). False when there is nothing to write.
+    // Starts the automatic write-back of the document (see above); false
+    // when there is nothing to write.
     bool StartWriteBack();
-    void CopySlice();
-    void RunWriteBack(const std::shared_ptr<TWriteBack>& aJob);
-    void DeliverWriteBack(const std::shared_ptr<TWriteBack>& aJob);
-    // The worker's word that the write-back in flight is written.
-    Q_INVOKABLE void WriteBackEnded();
-    // Waits for a write-back in flight to end, without storing it; the
-    // second also lets it go.
-    void WaitForWriteBack() const;
-    void AbandonWriteBack();
+    // What a write-back wrote, into its topic (while that is the editor's);
+    // a write-back that failed.
+    void WrittenBack(const TmtDocWritten& aWritten);
+    void WriteBackFailed(TmmTopic* aTopic, const std::exception_ptr& aError);
     // Stores a written document and its counts into the topic.
     void StoreInTopic(const QByteArray& aXml, int aWords, int aChars);
-    // The pieces of a long document, one slice per turn of the event loop;
-    // the end of the loading once it is in.
-    void LoadSlice();
-    void EndLoad();
-    // Stops a document coming in where it is (the editor takes edits again).
-    void StopLoading();
-    // Takes back the scroll bar policy set for a long document coming in.
-    void RestoreScrollBar();
+    // The characters the stored form left out go out of the document too,
+    // once no sliced work of the editor (an import, a copy) runs.
+    void TakeOutUnstorableLater();
+    // The document is in (or the reading ended): the editor's state.
+    void LoadEnded(const TmtDocLoadEnd& aEnd);
     // After the edit of the positions aFrom..aTo (aFormatOnly: a change of
     // formats only): the rows of turned text there fit their text
     // (DocTurnedCells), joined to the edit's step.
@@ -251,17 +270,25 @@ private:
     std::unique_ptr<TmtDocSheetView> FSheetView;
     QPointer<TmtDocSpellHighlighter> FSpellHighlighter;
     TmmTopic* FTimerTag = nullptr;
-    // The stored document coming in, and the timer of its next slice.
-    std::unique_ptr<TmmDocXmlReader> FLoader;
-    QTimer* FLoadTimer = nullptr;
-    bool FScrollBarForced = false;
-    int FLoadSelectStart = -1;
-    int FLoadSelectLen = -1;
-    std::shared_ptr<TWriteBack> FWriteBack;
-    // The timer of the write-back's next slice of copying.
-    QTimer* FSnapshotTimer = nullptr;
-    bool FLoading = false;
-    bool FUnreadable = false;
+    // The stored document coming in; the write-back.
+    TmtDocLoader* FLoader = nullptr;
+    TmtDocWriteBack* FWriteBack = nullptr;
+    // The clipboard's forms of the last copy, while the clipboard holds them.
+    QPointer<TmtDocClipData> FClipData;
+    // The program itself changes the document (a load, the default style,
+    // an import): no write-back starts, the topic's caret stays.
+    bool FProgramEdit = false;
+    // See IsShownReadOnly.
+    bool FShownReadOnly = false;
+    // Work that edits the document in slices as one step of the undo runs
+    // (content from outside goes in, Replace All), or a long selection is
+    // copied: the document changes only by that work meanwhile.
+    bool FSlicedEdit = false;
+    bool FCopying = false;
+    // Unstorable characters to take out once that work is over.
+    bool FTakeOutPending = false;
+    // The last write-back failed (see HasUnstoredEdits).
+    bool FWriteFailed = false;
     bool FFitPending = false;
     bool FFitFormats = false;
     int FFitFrom = 0;

@@ -84,6 +84,12 @@ bool TfrmDocEditor::InsertImported(const TmtDocImportSource& aSource)
 {
     if (Editor()->isReadOnly())
         return false;
+    // A write-back in flight is stored first: none starts until the content
+    // is in, and the import's slices are the only edits meanwhile (a Cancel
+    // takes back exactly what went in).
+    FinishWriteBack();
+    if (Editor()->isReadOnly())
+        return false;
     // A bookmark names one place: a name the document has already is not inserted again.
     QSet<QString> taken;
     for (const auto& [name, position] : FCommands->Bookmarks())
@@ -95,14 +101,19 @@ bool TfrmDocEditor::InsertImported(const TmtDocImportSource& aSource)
     target.Prepare = [taken](QTextDocument& aPart) { DropBookmarks(aPart, taken); };
     // The document is written back once the content is in, not halfway.
     FSaveTimer->Stop();
-    const bool wasLoading = FLoading;
-    FLoading = true;
+    const bool wasProgramEdit = FProgramEdit;
+    const bool wasSlicedEdit = FSlicedEdit;
+    FProgramEdit = true;
+    FSlicedEdit = true;
     // The work handles the window's events: the editor may be gone after it.
     const QPointer<TfrmDocEditor> self(this);
     MtImportIntoEditor(aSource, target);
     if (!self)
         return true;
-    FLoading = wasLoading;
+    FProgramEdit = wasProgramEdit;
+    FSlicedEdit = wasSlicedEdit;
+    if (FTakeOutPending)
+        TakeOutUnstorableLater();
     DoChange();
     DoSelectionChange();
     return true;

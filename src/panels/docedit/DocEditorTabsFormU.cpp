@@ -40,10 +40,18 @@ TfrmDocEditorTabs::~TfrmDocEditorTabs() { CloseAllDocumentEditors(); }
 void TfrmDocEditorTabs::OnMindMapViewStateChanged(
     TUpdateStatusTypes& aStatus, TmtGlyphList* /*relatedGlyphs*/, TmtDrawingDoc* aDoc)
 {
-    if (!aStatus.ContainsAny({ ustTopicSelectionChanged, ustTopicSelectionChangedAdded,
-            ustTopicSelectionChangedRemoved, ustAfterMapOpened }))
+    auto* map = dynamic_cast<TMindMap*>(aDoc);
+    if (!map)
         return;
-    if (auto* map = dynamic_cast<TMindMap*>(aDoc))
+    // An editor whose topic left the map (deleted, with nothing else
+    // selected) lets it go: typing there would reach no topic.
+    if (aStatus.Contains(ustGlyphRemoved))
+        for (int i = 0; i < pcEditors->count(); ++i)
+            if (TfrmDocEditor* e = EditorOf(i);
+                e && e->Topic() && e->MindMap() == map && !map->Contains(e->Topic()))
+                e->TopicLeftMap();
+    if (aStatus.ContainsAny({ ustTopicSelectionChanged, ustTopicSelectionChangedAdded,
+            ustTopicSelectionChangedRemoved, ustAfterMapOpened }))
         HandleTopicSelectionChange(map);
 }
 

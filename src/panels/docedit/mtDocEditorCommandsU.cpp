@@ -37,6 +37,10 @@ using namespace RichTextUi;
 
 namespace {
 
+// How many pieces of text (or paragraphs) of a selection the commands' state
+// looks at.
+constexpr int kStateLooksAtMost = 10000;
+
 constexpr double kMinFontSize = 1;
 constexpr double kMaxFontSize = 1638;
 
@@ -206,9 +210,9 @@ void TmtDocEditorCommands::CreateEditCommands()
     Add({ QStringLiteral("actRedo"), 0xF044E /* redo */, QKeySequence(Qt::CTRL | Qt::Key_Y), TmtDocRule::Redo,
         {}, [this] { FEdit->redo(); } });
     Add({ QStringLiteral("actCut"), 0xF0190 /* content-cut */, QKeySequence::Cut, TmtDocRule::EditSel, {},
-        [this] { FEdit->cut(); } });
+        [this] { FHost.Copy ? FHost.Copy(true) : FEdit->cut(); } });
     Add({ QStringLiteral("actCopy"), 0xF018F /* content-copy */, QKeySequence::Copy, TmtDocRule::Sel, {},
-        [this] { FEdit->copy(); } });
+        [this] { FHost.Copy ? FHost.Copy(false) : FEdit->copy(); } });
     Add({ QStringLiteral("actPaste"), 0xF0192 /* content-paste */, QKeySequence::Paste, TmtDocRule::Paste, {},
         [this] { FEdit->paste(); } });
     Add({ QStringLiteral("actPasteAsText"), 0xF0A38 /* clipboard-text-outline */,
@@ -758,10 +762,19 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
     s.Picture = SelectedPicture() >= 0;
     s.Note = NoteAtCaret() >= 0;
     s.Link = s.Char.isAnchor() && !s.Char.anchorHref().isEmpty();
+    // The state is asked for on every move of the caret: a long selection is
+    // looked through only so far, and past that its commands stay enabled
+    // (Remove Hyperlinks, Remove Page Break find nothing to do where there
+    // is nothing).
+    int looked = 0;
     if (!s.Link && s.Sel) {
         for (QTextBlock b = doc->findBlock(c.selectionStart());
              b.isValid() && b.position() < c.selectionEnd() && !s.Link; b = b.next())
             for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                if (++looked > kStateLooksAtMost) {
+                    s.Link = true;
+                    break;
+                }
                 const QTextFragment f = it.fragment();
                 if (f.position() + f.length() > c.selectionStart() && f.position() < c.selectionEnd()
                     && f.charFormat().isAnchor() && !f.charFormat().anchorHref().isEmpty()) {
@@ -773,9 +786,10 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
     const auto breaksPage = [](const QTextBlock& aBlock) {
         return bool(aBlock.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     };
+    looked = 0;
     for (QTextBlock b = doc->findBlock(c.selectionStart()); b.isValid() && b.position() <= c.selectionEnd();
          b = b.next())
-        if (breaksPage(b)) {
+        if (breaksPage(b) || ++looked > kStateLooksAtMost) {
             s.PageBreak = true;
             break;
         }
@@ -937,6 +951,12 @@ TfrmNotesFindDialog* TmtDocEditorCommands::FindDialog()
                 QString(), MB_OK | MB_ICONINFORMATION);
         });
         connect(FFindDialog, &QDialog::finished, this, [this] { FEdit->setFocus(); });
+        // Replace All of a long document runs in slices, with progress and Cancel.
+        if (FHost.ReplaceAll) {
+            disconnect(FFindDialog->ReplaceAllButton(), &QPushButton::clicked, FFindDialog, nullptr);
+            connect(
+                FFindDialog->ReplaceAllButton(), &QPushButton::clicked, this, [this] { FHost.ReplaceAll(); });
+        }
     }
     return FFindDialog;
 }

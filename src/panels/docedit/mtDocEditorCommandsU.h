@@ -115,6 +115,10 @@ struct TmtDocEditorHost {
     // Pastes clipboard content (one format of it) as Ctrl+V does: within the
     // editor's limits.
     std::function<void(const QMimeData*)> Paste;
+    // Copies the selection to the clipboard (aCut: and takes it out).
+    std::function<void(bool aCut)> Copy;
+    // Replace All of the find dialog; the count replaced.
+    std::function<int()> ReplaceAll;
 };
 
 class TmtDocEditorCommands : public QObject {

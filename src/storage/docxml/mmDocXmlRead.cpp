@@ -682,11 +682,21 @@ private:
 struct TmmDocXmlReader::TPriv {
     TPriv(const QByteArray& aXml, QTextDocument* aDoc, const ImmDocStyleSheet* aSheet)
         : Xml(aXml)
-        , X(Xml)
+        , Buffer(&Xml)
+        , X(OpenBuffer())
         , Reader(X, Xml, aDoc, aSheet, Counts)
     {
     }
-    const QByteArray Xml;
+    // The bytes are read through a device: the stream reader then decodes
+    // them as it goes (given the whole array, it would make text of all of
+    // it at the first step, a long wait for a long document).
+    QIODevice* OpenBuffer()
+    {
+        Buffer.open(QIODevice::ReadOnly);
+        return &Buffer;
+    }
+    QByteArray Xml;
+    QBuffer Buffer;
     QXmlStreamReader X;
     TDocXmlCounts Counts;
     TDocXmlReader Reader;
@@ -722,9 +732,20 @@ bool TmmDocXmlReader::ReadOn(int aCharacters)
     // A step stops cleanly (std::bad_alloc) while there is room to say so:
     // Qt lays the document out without checking its allocations.
     MtEnsureMemoryRoom(kMtDocumentStepRoom);
-    // One edit: the document tells its watchers and its layout once.
-    QTextCursor edit(FDoc);
-    edit.beginEditBlock();
+    // One edit: the document tells its watchers and its layout once. It is
+    // closed however the step ends: an edit left open would keep the
+    // document from telling any later change.
+    struct TEdit {
+        QTextCursor Cursor;
+        explicit TEdit(QTextDocument* aDoc)
+            : Cursor(aDoc)
+        {
+            Cursor.beginEditBlock();
+        }
+        ~TEdit() { Cursor.endEditBlock(); }
+        TEdit(const TEdit&) = delete;
+        TEdit& operator=(const TEdit&) = delete;
+    } edit(FDoc);
     const int until
         = aCharacters > 0 ? FDoc->characterCount() + aCharacters : std::numeric_limits<int>::max();
     FPriv->Reader.SetStepEnd(until);
@@ -735,7 +756,6 @@ bool TmmDocXmlReader::ReadOn(int aCharacters)
         FResult = FPriv->Reader.Finish(step);
         FDone = true;
     }
-    edit.endEditBlock();
     return FDone;
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+
+// What the document editor puts on the clipboard for a copy or a cut: the
+// selection in the editor's stored form (its own paste, which keeps notes,
+// fields and bookmarks), HTML, Markdown, OpenDocument text and plain text.
+//
+// TmtDocClipData makes these forms on a worker from a copy of the document
+// it takes over (with the range of it that was selected), plain text first,
+// and hands each out once it is made: a form asked for sooner is waited
+// for. The program's own paste waits with the window answering
+// (WaitAnswering); another program asks through the X server, on the window's
+// thread, and the answer waits for the form. The copy of a long document is
+// taken in slices beforehand (TmtDocSnapshot, see DocEditorFormU_Clipboard).
+//
+// TmtDocSelectionData is what Qt puts into the X primary selection when
+// text is selected, and what a drag carries: nothing is made until a
+// program asks for a form, and then from the editor's selection as it is
+// at that moment (an empty form once the editor or its document is gone).
+//
+// GUI thread only, but for what the worker does with its own copy.
+
+#include <QMimeData>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QTextCursor;
+class QTextDocument;
+class QTextEdit;
+class ImmDocStyleSheet;
+class TmmSealedTextDocument;
+class TmtDocStyleSheet;
+
+class TmtDocClipData : public QMimeData {
+    Q_OBJECT
+public:
+    // The stored form's MIME type (the editor's own paste).
+    static QString DocXmlMimeType();
+
+    // Takes over aCopy (a document of the window's thread, with its own
+    // pictures, read only by the worker from now on) and makes the forms of
+    // its positions aFrom..aTo (-1, -1: all of it) with aSheet (copied now;
+    // null: none).
+    TmtDocClipData(
+        std::unique_ptr<TmmSealedTextDocument> aCopy, int aFrom, int aTo, const TmtDocStyleSheet* aSheet);
+    ~TmtDocClipData() override;
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& aMimeType) const override;
+    // True once every form is made.
+    bool IsReady() const;
+    // Returns once the plain text is made (a program asks for it to tell
+    // whether anything can be pasted), the window answering meanwhile and
+    // the person's input held back.
+    void WaitForPlainText() const;
+    // Returns once every form is made, the window answering meanwhile and
+    // the person's input held back.
+    void WaitAnswering() const;
+    // Called on the worker before it makes the forms (tests hold it).
+    static std::function<void()>& OnMaking();
+    // aSelection (a range, or cells of a table) into aPart, a document of
+    // the calling thread, with its pictures.
+    static void CopySelection(const QTextCursor& aSelection, QTextDocument& aPart);
+
+protected:
+    QVariant retrieveData(const QString& aMimeType, QMetaType aType) const override;
+
+private:
+    struct TForms;
+    std::shared_ptr<TForms> FForms;
+};
+
+class TmtDocSelectionData : public QMimeData {
+    Q_OBJECT
+public:
+    // aSheet: the editor's style sheet (not owned, lives as long as the editor).
+    TmtDocSelectionData(QTextEdit* aEdit, const ImmDocStyleSheet* aSheet);
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& aMimeType) const override;
+
+protected:
+    QVariant retrieveData(const QString& aMimeType, QMetaType aType) const override;
+
+private:
+    QPointer<QTextEdit> FEdit;
+    const ImmDocStyleSheet* FSheet;
+};
