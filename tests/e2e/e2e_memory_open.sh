@@ -2,7 +2,7 @@
 # Memory that runs out while a map opens, under a window manager: the
 # program runs under an address-space limit (prlimit --as) with a small map
 # open and edited; a second start hands it a map saved with the document
-# editor open whose shown document holds 19,000 paragraphs of 1,007,000 runs,
+# editor open whose shown document holds 19,000 paragraphs of 2,014,000 runs,
 # more than the limit leaves room for. The program says so (a message naming
 # the map that is not opened, or the editor of a map opened without its
 # document), goes on with the small map as it was (the edit is saved), and
@@ -37,7 +37,7 @@ e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make "$SMALL" || fail "cannot write $SMALL"
-"$NOTESMAP" document "$LARGE" 19000 1007000 || fail "cannot write $LARGE"
+"$NOTESMAP" document "$LARGE" 19000 2014000 || fail "cannot write $LARGE"
 
 # The most address space the program has had, in MiB.
 vm_peak() { awk '/^VmPeak:/ { print int($2 / 1024) }' "/proc/$PID/status"; }

@@ -81,6 +81,11 @@ bool TmtDocTextEdit::event(QEvent* aEvent)
         aEvent->accept();
         return true;
     }
+    // A document shown read-only is still read with the keys: the caret
+    // moves and selects (Ctrl+Home, the arrows, Shift+End), so that those
+    // keys stay here instead of reaching the window's commands.
+    if (aEvent->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
     if (aEvent->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(aEvent);
         const QString tip = FForm->ObjectToolTip(viewport()->mapFrom(this, help->pos()));
