@@ -443,9 +443,22 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     bool ok = false;
     QString reason;
     QStringList stripped;
+    quint64 changesSaved = 0;
     try {
         aMindMap->OnBeforeSave();
         TmmXmlStorer storer;
+        // Once the file's content is taken from the map, packing, writing,
+        // checking and flushing it run beside the window, which goes on
+        // answering (painting, its timers); what the person does meanwhile
+        // waits until the save has ended, so that it lands after it.
+        storer.SetWaitBeside([](const std::function<bool()>& aDone) {
+            const TKzWaitCursor cursor(true, Qt::BusyCursor);
+            while (!aDone())
+                QCoreApplication::processEvents(
+                    QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        });
+        // The file holds the map as it is now (its content is taken first).
+        changesSaved = aMindMap->GetChangeCount();
         ok = storer.SaveToFile(aMindMap, aMindMap->GetFileName(), 5);
         stripped = storer.LastSaveStripped();
     } catch (...) {
@@ -464,9 +477,14 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     }
     if (!stripped.isEmpty())
         TellStrippedCharacters(aMindMap, stripped);
-    aMindMap->GetExecutedCommands()->Clear();
-    aMindMap->GetReversedCommands()->Clear();
-    aMindMap->SetStatus(dsUnmodified);
+    // A change that came while the file was written (by something other
+    // than the person's input, which waits) is not in the file: the map
+    // stays modified and keeps its undo.
+    if (aMindMap->GetChangeCount() == changesSaved) {
+        aMindMap->GetExecutedCommands()->Clear();
+        aMindMap->GetReversedCommands()->Clear();
+        aMindMap->SetStatus(dsUnmodified);
+    }
     aMindMap->SetMustSaveDataChanged(false);
     if (addToMruList && FServices.MainForm) {
         const QString home = TmtAppPaths::ExtractPathMacro(GetAppSetting().HomemapFileName);

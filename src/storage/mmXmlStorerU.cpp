@@ -17,11 +17,14 @@
 #include "storage/mmXmlKeysU.h"
 #include "storage/mmXmlReaderU.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <zip.h>
@@ -169,22 +172,24 @@ void TmmXmlStorer::WriteMapFile(TMindMap* aMindMap, const QString& aFileName, in
     }
 }
 
-void TmmXmlStorer::WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
-    const QString& aMapFile, int aCompressionLevel)
+void TmmXmlStorer::TakeArchive(
+    TMindMap* aMindMap, std::vector<TTakenEntry>& aOut, const QString& aMapFile, int aLevel)
 {
-    aZip.SetCompressionLevel(aCompressionLevel);
-    aZip.SetPassword(PasswordBytes(aMindMap->GetPW()));
     // The tree is checked beside the writing (both only read the map).
     auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
     try {
-        WriteToZip(aMindMap, aZip);
+        TakeEntries(aMindMap, aLevel, aOut);
         check.get();
     } catch (...) {
         if (check.valid())
             check.wait();
-        ::close(aFd);
         throw;
     }
+}
+
+void TmmXmlStorer::CommitArchive(
+    TmmZipWriter& aZip, int aFd, const QString& aFileName, const QString& aMapFile)
+{
     FWritten.clear();
     try {
         aZip.CommitTo(aFd, aFileName);
@@ -194,31 +199,92 @@ void TmmXmlStorer::WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd,
     FWritten = aZip.WrittenEntries();
 }
 
+namespace {
+
+std::function<void()> gSaveWorkerHook;
+
+} // namespace
+
+void MmSetSaveWorkerHook(std::function<void()> aHook) { gSaveWorkerHook = std::move(aHook); }
+
 bool TmmXmlStorer::SaveThroughTempFile(TMindMap* aMindMap, const QString& aFileName)
 {
-    MmWriteFileAtomically(
-        aFileName, QStringLiteral("map"), TempExt,
-        [&](int aFd, const QString& aTempName) {
-            // The copy is flushed to disk while it is verified.
-            TmmZipWriter zip;
-            zip.SetSyncLater(true);
-            WriteArchive(aMindMap, zip, aFd, aTempName, aFileName, 2);
+    // What the file holds is taken from the map here, on this thread: the
+    // map's XML and the parts' bytes (shared with the map, never copied).
+    // From then on the map is not read again: the archive is packed,
+    // written, verified, flushed and put in place on a thread of its own,
+    // and a change of the map meanwhile is not in the file.
+    auto zip = std::make_shared<TmmZipWriter>();
+    zip->SetSyncLater(true);
+    zip->SetCompressionLevel(2);
+    zip->SetPassword(PasswordBytes(aMindMap->GetPW()));
+    auto taken = std::make_shared<std::vector<TTakenEntry>>();
+    TakeArchive(aMindMap, *taken, aFileName, zip->CompressionLevel());
+    const QString password = aMindMap->GetPW();
+    // The scratch map the verification reads into, made here where maps are made.
+    auto scratch = std::make_shared<TMindMap>(true, false);
+    const std::function<void()> hook = gSaveWorkerHook;
+    const auto writeFile = [this, zip, taken, password, scratch, hook, aFileName] {
+        if (hook)
+            hook();
+        PackEntries(*taken, *zip);
+        MmWriteFileAtomically(
+            aFileName, QStringLiteral("map"), TempExt,
+            [&](int aFd, const QString& aTempName) {
+                // The copy is flushed to disk while it is verified.
+                CommitArchive(*zip, aFd, aTempName, aFileName);
+                try {
+                    struct TScratch {
+                        TMindMap*& Map;
+                        ~TScratch() { Map = nullptr; }
+                    } verifyInto { FVerifyMap = scratch.get() };
+                    VerifyTempFile(aTempName, password);
+                } catch (const EmmXmlError&) {
+                    throw Exception(GetLangStr(QStringLiteral("sInvalidXMLChar")));
+                } catch (const Exception& e) {
+                    throw Exception(QStringLiteral(
+                        "Failed saving the map file %1: the written copy does not read back (%2)")
+                                        .arg(aFileName, e.Message()));
+                }
+                try {
+                    zip->WaitSynced();
+                } catch (const EmmZipError&) {
+                    RaiseZipError(*zip, QStringLiteral("Failed writing the map file %1").arg(aFileName));
+                }
+            },
+            [this](const QString& aTempName, const QString& aTarget) { BeforeReplace(aTempName, aTarget); });
+    };
+    if (!FWaitBeside) {
+        writeFile();
+    } else {
+        // The caller answers events meanwhile; the thread's end wakes it.
+        std::exception_ptr error;
+        std::atomic<bool> ended { false };
+        QObject* wake = QCoreApplication::instance();
+        std::thread worker([&] {
             try {
-                VerifyTempFile(aTempName, aMindMap->GetPW());
-            } catch (const EmmXmlError&) {
-                throw Exception(GetLangStr(QStringLiteral("sInvalidXMLChar")));
-            } catch (const Exception& e) {
-                throw Exception(
-                    QStringLiteral("Failed saving the map file %1: the written copy does not read back (%2)")
-                        .arg(aFileName, e.Message()));
+                writeFile();
+            } catch (...) {
+                error = std::current_exception();
             }
-            try {
-                zip.WaitSynced();
-            } catch (const EmmZipError&) {
-                RaiseZipError(zip, QStringLiteral("Failed writing the map file %1").arg(aFileName));
+            ended.store(true, std::memory_order_release);
+            if (wake)
+                QMetaObject::invokeMethod(
+                    wake, [] {}, Qt::QueuedConnection);
+        });
+        struct TJoin {
+            std::thread& Thread;
+            ~TJoin()
+            {
+                if (Thread.joinable())
+                    Thread.join();
             }
-        },
-        [this](const QString& aTempName, const QString& aTarget) { BeforeReplace(aTempName, aTarget); });
+        } join { worker };
+        FWaitBeside([&ended] { return ended.load(std::memory_order_acquire); });
+        worker.join();
+        if (error)
+            std::rethrow_exception(error);
+    }
     // What saves of this map that were cut short left behind goes now.
     MmRemoveStaleTemporaries(aFileName, TempExt);
     return true;
@@ -303,10 +369,15 @@ void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& a
     // converted, every part read (strict) and the tree checked, but makes no
     // topic or line of it (a check): what it accepts, an open reads.
     {
-        TMindMap map(true, false);
+        std::unique_ptr<TMindMap> own;
+        TMindMap* map = FVerifyMap;
+        if (!map) {
+            own = std::make_unique<TMindMap>(true, false);
+            map = own.get();
+        }
         const TFlagScope strict(FStrict, true);
         const TFlagScope check(FCheckOnly, true);
-        ReadInto(&map, zip, true, aTempFileName);
+        ReadInto(map, zip, true, aTempFileName);
     }
     // Whatever the reader did not read whole still decompresses to its size and CRC.
     zip.CheckUnread();

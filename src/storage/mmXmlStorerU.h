@@ -32,7 +32,8 @@
 // how many parts were left out (saving leaves them out too) and how many values were changed, and such a
 // map counts as modified. Texts are read whole, however long: what the writer writes reads back unchanged.
 //
-// One storer object serves one operation; it holds no map. GUI thread only.
+// One storer object serves one operation; it holds no map. GUI thread only
+// (a save's file work runs on a thread of its own, see SetWaitBeside).
 
 #include "kz/KzTypes.h"
 #include "platform/mtAtomicFileU.h"
@@ -80,6 +81,14 @@ public:
 
     // The state of one load; internal to the storer's files.
     struct TLoad;
+    // An entry of a map file as a save takes it from the map: the map's XML
+    // packed, or the bytes a part holds (shared with the map), packed later.
+    struct TTakenEntry {
+        QString Name;
+        QByteArray Data;
+        TmmPackedData Packed;
+        bool IsPacked = false;
+    };
 
     // Reads a map file. With a password every entry is test-read first; when
     // that fails the error box "Wrong password!" is shown and nullptr returned.
@@ -127,6 +136,16 @@ public:
     // The same from an archive held in memory (aDisplayName names it in messages).
     void ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, const QString& aDisplayName,
         const QString& aPassword, bool aSkipLayout);
+
+    // A save takes what the file holds from the map first, on the calling
+    // thread; packing, writing, verifying, flushing and renaming the file
+    // then need the map no more. With aWait set, they run on a thread of
+    // their own while aWait runs on the calling thread until aDone() says
+    // that thread has ended (its end posts an event to the application, to
+    // wake a caller that handles events meanwhile); SaveToFile then reports
+    // as before. Without it they run on the calling thread.
+    using TWaitBeside = std::function<void(const std::function<bool()>& aDone)>;
+    void SetWaitBeside(TWaitBeside aWait) { FWaitBeside = std::move(aWait); }
 
     // Told how far a load has come, in percent (0 to 100), on the loading
     // thread between its steps; a caller shows it while the thread is busy.
@@ -179,10 +198,17 @@ private:
     // when the map would be written in a form that does not read back.
     static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
-    // Writes the archive through aZip into aFd, a file just made empty for
-    // it; aMapFile names the map in messages.
-    void WriteArchive(TMindMap* aMindMap, TmmZipWriter& aZip, int aFd, const QString& aFileName,
-        const QString& aMapFile, int aCompressionLevel);
+    // The entries of the map file in archive order (reads the map).
+    void TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut);
+    // Packs what aEntries hold unpacked at aZip's level and queues them all
+    // in aZip in their order (reads no map); aEntries is left empty.
+    static void PackEntries(std::vector<TTakenEntry>& aEntries, TmmZipWriter& aZip);
+    // TakeEntries with the tree checked beside; aMapFile names the map in
+    // messages.
+    void TakeArchive(TMindMap* aMindMap, std::vector<TTakenEntry>& aOut, const QString& aMapFile, int aLevel);
+    // Writes what aZip holds into aFd, a file just made empty for it (named
+    // aFileName), and keeps its entries for the verification.
+    void CommitArchive(TmmZipWriter& aZip, int aFd, const QString& aFileName, const QString& aMapFile);
     // ---- Reading (mmXmlStorerRead.cpp, mmXmlStorerReadTopic.cpp) ----
     void ReadInto(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout, const QString& aFileName);
     TmmLoadReport ReadZip(TMindMap* aMap, TmmZipReader& aZip, bool aSkipLayout);
@@ -217,6 +243,10 @@ private:
     QStringList FLastSaveStripped;
     bool FShowAlerts = true;
     std::function<void(int)> FProgress;
+    TWaitBeside FWaitBeside;
+    // The empty map the verification of a save reads into, made on the
+    // calling thread (null: the verification makes its own).
+    TMindMap* FVerifyMap = nullptr;
     void Progress(int aPercent) const
     {
         if (FProgress)
@@ -232,6 +262,11 @@ private:
 // For tests: the memory the parts of one load may take (MmLoadMemoryBudget);
 // 0 restores the machine's.
 void MmOverrideLoadMemoryBudget(int64_t aBytes);
+
+// For tests: runs at the start of every save's file work, on the thread
+// that does it (see TmmXmlStorer::SetWaitBeside); what it throws fails the
+// save. An empty one: none.
+void MmSetSaveWorkerHook(std::function<void()> aHook);
 
 // The extension of the temporary files of map saves.
 inline constexpr QLatin1String MmMapTempExt(".~tempvbrk");

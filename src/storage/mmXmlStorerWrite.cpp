@@ -169,9 +169,11 @@ private:
 
 class TMapWriter {
 public:
-    TMapWriter(TMindMap* aMap, TmmZipWriter& aZip, const std::function<void(TmmXmlWriter&)>& aExtension)
+    TMapWriter(TMindMap* aMap, int aLevel, std::vector<TmmXmlStorer::TTakenEntry>& aOut,
+        const std::function<void(TmmXmlWriter&)>& aExtension)
         : FMap(aMap)
-        , FZip(aZip)
+        , FLevel(aLevel)
+        , FOut(aOut)
         , FExtension(aExtension)
     {
     }
@@ -199,8 +201,7 @@ public:
         // writers in parallel only read it.
         for (const TmmTopic* t : topics)
             (void)t->GetLeft();
-        const int level = FZip.CompressionLevel();
-        TXmlChunks xml(level);
+        TXmlChunks xml(FLevel);
         // The declaration and the root's start tag: a chunk of their own.
         TmmXmlWriter w(64 << 10);
         w.StartElement(K::MindMap);
@@ -228,11 +229,11 @@ public:
     }
 
 private:
-    // A part entry of a topic, packed where it was written and added to the
-    // archive in topic order.
+    // A part entry of a topic, added to the entries in topic order. Its bytes
+    // are the topic's own (shared, not copied), packed later (see PackEntries).
     struct TPart {
         QString Name;
-        TmmPackedData Packed;
+        QByteArray Data;
     };
 
     // After an element: when characters XML cannot hold were left out of
@@ -292,13 +293,13 @@ private:
         std::vector<TRange> out;
         out.reserve(size_t(ranges));
         for (int64_t r = 0; r < ranges; ++r)
-            out.emplace_back(FZip.CompressionLevel());
+            out.emplace_back(FLevel);
         const TMapWriter& self = *this;
         const auto run = [&](int64_t r) {
             TRange& range = out[size_t(r)];
             try {
                 TmmXmlWriter w(TXmlChunks::ChunkText + (64 << 10), false);
-                TMapWriter writer(self.FMap, self.FZip, {});
+                TMapWriter writer(self.FMap, self.FLevel, self.FOut, {});
                 writer.FParts = &range.Parts;
                 writer.FStripped = &range.Stripped;
                 for (int64_t i = n * r / ranges; i < n * (r + 1) / ranges; ++i) {
@@ -324,18 +325,15 @@ private:
         for (TRange& range : out) {
             aXml.Append(std::move(range.Xml));
             for (TPart& p : range.Parts)
-                FZip.AddPackedEntry(p.Name, std::move(p.Packed));
+                FOut.push_back({ p.Name, p.Data, {}, false });
             range.Parts = {};
             if (FStripped)
                 FStripped->append(range.Stripped);
         }
     }
 
-    // Packs a part where its topic is written (beside the other writers).
-    void AddEntry(const QString& aName, const QByteArray& aData)
-    {
-        FParts->push_back({ aName, MmDeflate(aData, FZip.CompressionLevel(), false) });
-    }
+    // Queues a part where its topic is written (beside the other writers).
+    void AddEntry(const QString& aName, const QByteArray& aData) { FParts->push_back({ aName, aData }); }
 
     void WriteMap(TmmXmlWriter& w)
     {
@@ -645,14 +643,15 @@ private:
         QString text;
         for (const QString& line : styles)
             text += line + QLatin1String("\r\n");
-        FZip.AddEntry(MmKeyText(K::DocStylesIni), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        FOut.push_back({ MmKeyText(K::DocStylesIni), QByteArray("\xEF\xBB\xBF") + text.toUtf8(), {}, false });
     }
 
     // Topics or parent links from which they are written on several threads.
     static constexpr int64_t ParallelGlyphs = 4096;
 
     TMindMap* FMap;
-    TmmZipWriter& FZip;
+    int FLevel;
+    std::vector<TmmXmlStorer::TTakenEntry>& FOut;
     std::function<void(TmmXmlWriter&)> FExtension;
     std::vector<TPart>* FParts = nullptr;
     // What lost control characters, in the order of the map (see CheckWritten).
@@ -746,12 +745,39 @@ void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
     }
 }
 
-void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
+void TmmXmlStorer::TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut)
 {
-    TMapWriter writer(aMap, aZip, [this](TmmXmlWriter& w) { WriteMapExtension(w); });
+    TMapWriter writer(aMap, aLevel, aOut, [this](TmmXmlWriter& w) { WriteMapExtension(w); });
     FLastSaveStripped.clear();
     writer.SetStrippedList(&FLastSaveStripped);
-    aZip.AddPackedEntry(MmKeyText(K::MindMapXml), writer.Run());
+    TmmPackedData xml = writer.Run();
+    aOut.push_back({ MmKeyText(K::MindMapXml), {}, std::move(xml), true });
+}
+
+void TmmXmlStorer::PackEntries(std::vector<TTakenEntry>& aEntries, TmmZipWriter& aZip)
+{
+    // Each part is packed whole, as one stream, several parts side by side.
+    std::vector<size_t> unpacked;
+    for (size_t i = 0; i < aEntries.size(); ++i)
+        if (!aEntries[i].IsPacked)
+            unpacked.push_back(i);
+    const int level = aZip.CompressionLevel();
+    MmParallelFor(int64_t(unpacked.size()), [&](int64_t k) {
+        TTakenEntry& e = aEntries[unpacked[size_t(k)]];
+        e.Packed = MmDeflate(e.Data, level, false);
+        e.Data = QByteArray();
+        e.IsPacked = true;
+    });
+    for (TTakenEntry& e : aEntries)
+        aZip.AddPackedEntry(e.Name, std::move(e.Packed));
+    aEntries.clear();
+}
+
+void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
+{
+    std::vector<TTakenEntry> entries;
+    TakeEntries(aMap, aZip.CompressionLevel(), entries);
+    PackEntries(entries, aZip);
 }
 
 void TmmXmlStorer::WriteMapExtension(TmmXmlWriter&) { }

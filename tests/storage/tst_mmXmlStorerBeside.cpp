@@ -1,0 +1,244 @@
+// A map saved with its file work beside the calling thread (SetWaitBeside):
+// the caller handles its events meanwhile, the file holds the map as it was
+// when the save began, and a failure part-way leaves the old file as it was.
+
+#include "BrcTest.h"
+
+#include "kz/KzLangUtilsDkLangProviderU.h"
+#include "kz/mtUiServices.h"
+#include "model/map/TMindMap.h"
+#include "model/topic/TmmTopic.h"
+#include "model/topic/mmAttachmentU.h"
+#include "platform/mtExceptions.h"
+#include "storage/mmXmlStorerU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <future>
+
+namespace {
+
+QByteArray FileBytes(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A root "Plan" with the topics "Budget" and "Staff"; "Budget" holds aDocument
+// as its document and a note, "Staff" an attachment "list.txt".
+std::unique_ptr<TMindMap> PlanMap(const QByteArray& aDocument)
+{
+    auto map = std::make_unique<TMindMap>(true, true);
+    TmtUpdateScope scope(map.get());
+    TmmTopic* root = map->AddRootTopic();
+    root->SetShapeText(QStringLiteral("Plan"));
+    auto* budget = new TmmTopic(map.get());
+    root->InsertSubTopicBefore(budget, nullptr);
+    budget->SetShapeText(QStringLiteral("Budget"));
+    budget->Document().EnsureDocContentObjectIsCreated();
+    *budget->Document().GetDocContent() = aDocument;
+    budget->AddExtraNotes("{\\rtf1 spend less}", QStringLiteral("spend less"));
+    auto* staff = new TmmTopic(map.get());
+    root->InsertSubTopicBefore(staff, nullptr);
+    staff->SetShapeText(QStringLiteral("Staff"));
+    auto* att = new TmmAttachment();
+    att->LoadFromBytes("Ann, Bob");
+    att->SetFileName(QStringLiteral("list.txt"));
+    staff->Attachments().AddAttachment(att);
+    return map;
+}
+
+TmmTopic* Child(TMindMap* aMap, int aIndex)
+{
+    TmmTopic* t = aMap->GetRootTopic()->GetFirstChild();
+    for (int i = 0; i < aIndex && t; ++i)
+        t = t->GetNextSibling();
+    return t;
+}
+
+QByteArray DocumentOf(TmmTopic* aTopic)
+{
+    const QByteArray* doc = aTopic ? aTopic->Document().GetDocContent() : nullptr;
+    return doc ? *doc : QByteArray("<none>");
+}
+
+// Waits as the program's save does: the calling thread handles its events
+// until the file work has ended. Notes on which thread the file work ran and
+// how often the caller went round.
+struct TAnsweringWait {
+    int Rounds = 0;
+    std::function<void()> First; // run once, on the calling thread, while the file work runs
+    void operator()(const std::function<bool()>& aDone)
+    {
+        if (First)
+            std::exchange(First, nullptr)();
+        while (!aDone()) {
+            ++Rounds;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+};
+
+struct THookReset {
+    ~THookReset() { MmSetSaveWorkerHook({}); }
+};
+
+} // namespace
+
+class TestXmlStorerBeside : public QObject {
+    Q_OBJECT
+
+    TmtScriptedUiService FUi;
+    std::unique_ptr<TmtUiServiceGuard> FGuard;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        InstallDkLangStrLookup();
+        FGuard = std::make_unique<TmtUiServiceGuard>(&FUi);
+    }
+
+    // The whole map is in the file: reopened, its topics, document, note and
+    // attachment are the ones put in, the small one and one of several
+    // megabytes (packed in pieces on several threads).
+    void savedBesideHoldsTheWholeMap_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("small") << QByteArray("<rvxml><p><t>Rent 1200</t></p></rvxml>");
+        QTest::newRow("6 MB") << QByteArray("<p><t>Rent 1200 and heating 300</t></p>").repeated(160000);
+    }
+    void savedBesideHoldsTheWholeMap()
+    {
+        QFETCH(QByteArray, document);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
+        std::unique_ptr<TMindMap> map = PlanMap(document);
+        THookReset reset;
+        QThread* workThread = nullptr;
+        // A timer of the caller's comes while the file is written.
+        bool timerCame = false;
+        std::promise<void> timerGone;
+        MmSetSaveWorkerHook([&, gone = timerGone.get_future().share()] {
+            workThread = QThread::currentThread();
+            gone.wait_for(std::chrono::minutes(2));
+        });
+        QTimer::singleShot(0, [&] {
+            timerCame = true;
+            timerGone.set_value();
+        });
+        TAnsweringWait wait;
+        TmmXmlStorer storer;
+        storer.SetWaitBeside(std::ref(wait));
+        QVERIFY(storer.SaveToFile(map.get(), file, 5));
+        QVERIFY(timerCame);
+        QVERIFY(workThread && workThread != QThread::currentThread());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"plan.vbrk"_qs });
+
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        QVERIFY(back);
+        QCOMPARE(back->GetRootTopic()->GetText().join(u' '), QStringLiteral("Plan"));
+        QCOMPARE(Child(back.get(), 0)->GetText().join(u' '), QStringLiteral("Budget"));
+        QCOMPARE(Child(back.get(), 1)->GetText().join(u' '), QStringLiteral("Staff"));
+        QCOMPARE(DocumentOf(Child(back.get(), 0)), document);
+        QVERIFY(Child(back.get(), 0)->GetExtraNotes());
+        QCOMPARE(*Child(back.get(), 0)->GetExtraNotes(), QByteArray("{\\rtf1 spend less}"));
+        TmmAttachList* atts = Child(back.get(), 1)->Attachments().GetAttachList();
+        QVERIFY(atts && atts->Count() == 1);
+        QCOMPARE(atts->Items(0)->FileName(), QStringLiteral("list.txt"));
+        QCOMPARE(atts->Items(0)->DataStream(), QByteArray("Ann, Bob"));
+        QCOMPARE(DocumentOf(Child(back.get(), 1)), QByteArray("<none>"));
+    }
+
+    // The map changed while the file is written (a document replaced, a
+    // topic renamed): the file holds the map as the save found it, whole;
+    // the map keeps the change.
+    void changeDuringTheSaveIsNotInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
+        std::unique_ptr<TMindMap> map = PlanMap("<rvxml><p><t>Rent 1200</t></p></rvxml>");
+        THookReset reset;
+        std::promise<void> changed;
+        MmSetSaveWorkerHook(
+            [ready = changed.get_future().share()] { ready.wait_for(std::chrono::minutes(2)); });
+        TAnsweringWait wait;
+        wait.First = [&] {
+            TmmTopic* budget = Child(map.get(), 0);
+            *budget->Document().GetDocContent() = "<rvxml><p><t>Rent 0</t></p></rvxml>";
+            budget->SetShapeText(QStringLiteral("Costs"));
+            changed.set_value();
+        };
+        TmmXmlStorer storer;
+        storer.SetWaitBeside(std::ref(wait));
+        QVERIFY(storer.SaveToFile(map.get(), file, 5));
+
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        QVERIFY(back);
+        QCOMPARE(Child(back.get(), 0)->GetText().join(u' '), QStringLiteral("Budget"));
+        QCOMPARE(DocumentOf(Child(back.get(), 0)), QByteArray("<rvxml><p><t>Rent 1200</t></p></rvxml>"));
+        QCOMPARE(Child(map.get(), 0)->GetText().join(u' '), QStringLiteral("Costs"));
+        QCOMPARE(DocumentOf(Child(map.get(), 0)), QByteArray("<rvxml><p><t>Rent 0</t></p></rvxml>"));
+    }
+
+    // A failure in the file work (before the file is made, in its check,
+    // right before it replaces the old one) is reported to the caller with
+    // what failed; the old file stays byte for byte and nothing is left
+    // beside it.
+    void failureBesideKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("where");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("at the start") << 0 << QStringLiteral("no room");
+        QTest::newRow("the copy does not read back")
+            << 1 << QStringLiteral("Failed saving the map file %1: the written copy does not read back (unreadable)");
+        QTest::newRow("right before the rename") << 2 << QStringLiteral("disk gone");
+    }
+    void failureBesideKeepsTheOldFile()
+    {
+        QFETCH(int, where);
+        QFETCH(QString, message);
+        struct TFailingStorer : TmmXmlStorer {
+            int Where = 0;
+            void VerifyTempFile(const QString& aTemp, const QString& aPassword) override
+            {
+                if (Where == 1)
+                    throw Exception(QStringLiteral("unreadable"));
+                TmmXmlStorer::VerifyTempFile(aTemp, aPassword);
+            }
+            void BeforeReplace(const QString&, const QString&) override
+            {
+                if (Where == 2)
+                    throw Exception(QStringLiteral("disk gone"));
+            }
+        };
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
+        std::unique_ptr<TMindMap> map = PlanMap("<rvxml><p><t>Rent 1200</t></p></rvxml>");
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
+        const QByteArray before = FileBytes(file);
+        *Child(map.get(), 0)->Document().GetDocContent() = QByteArray("<p><t>Rent 0</t></p>").repeated(300000);
+
+        THookReset reset;
+        if (where == 0)
+            MmSetSaveWorkerHook([] { throw Exception(QStringLiteral("no room")); });
+        TAnsweringWait wait;
+        TFailingStorer storer;
+        storer.Where = where;
+        storer.SetWaitBeside(std::ref(wait));
+        QString got;
+        try {
+            storer.SaveToFile(map.get(), file, 5);
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        QCOMPARE(got, message.contains(u'%') ? message.arg(file) : message);
+        QCOMPARE(FileBytes(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"plan.vbrk"_qs });
+    }
+};
+
+BRC_TEST_MAIN(TestXmlStorerBeside)
+#include "tst_mmXmlStorerBeside.moc"
