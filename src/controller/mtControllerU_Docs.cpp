@@ -475,12 +475,14 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         mtHelper->MsgBoxErr(msg);
         return false;
     }
-    if (!stripped.isEmpty())
-        TellStrippedCharacters(aMindMap, stripped);
     // A change that came while the file was written (by something other
     // than the person's input, which waits) is not in the file: the map
-    // stays modified and keeps its undo.
-    if (aMindMap->GetChangeCount() == changesSaved) {
+    // stays modified and keeps its undo. (What follows makes the map what
+    // the file holds.)
+    const bool changedMeanwhile = aMindMap->GetChangeCount() != changesSaved;
+    if (!stripped.isEmpty())
+        TellStrippedCharacters(aMindMap, stripped);
+    if (!changedMeanwhile) {
         aMindMap->GetExecutedCommands()->Clear();
         aMindMap->GetReversedCommands()->Clear();
         aMindMap->SetStatus(dsUnmodified);

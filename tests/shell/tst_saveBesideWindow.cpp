@@ -59,7 +59,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("Plan.vbrk"));
         TShellHost h;
-        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Budget"), QStringLiteral("Staff") });
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Budget"), QStringLiteral("Staff") });
         TmmTopic* budget = TopicNamed(map->GetRootTopic(), QStringLiteral("Budget"));
         {
             TmtUpdateScope scope(map);

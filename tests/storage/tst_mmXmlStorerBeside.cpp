@@ -193,7 +193,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("at the start") << 0 << QStringLiteral("no room");
         QTest::newRow("the copy does not read back")
-            << 1 << QStringLiteral("Failed saving the map file %1: the written copy does not read back (unreadable)");
+            << 1
+            << QStringLiteral(
+                   "Failed saving the map file %1: the written copy does not read back (unreadable)");
         QTest::newRow("right before the rename") << 2 << QStringLiteral("disk gone");
     }
     void failureBesideKeepsTheOldFile()
@@ -219,7 +221,8 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> map = PlanMap("<rvxml><p><t>Rent 1200</t></p></rvxml>");
         QVERIFY(TmmXmlStorer().SaveToFile(map.get(), file, 5));
         const QByteArray before = FileBytes(file);
-        *Child(map.get(), 0)->Document().GetDocContent() = QByteArray("<p><t>Rent 0</t></p>").repeated(300000);
+        *Child(map.get(), 0)->Document().GetDocContent()
+            = QByteArray("<p><t>Rent 0</t></p>").repeated(300000);
 
         THookReset reset;
         if (where == 0)
