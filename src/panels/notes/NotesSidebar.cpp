@@ -527,10 +527,10 @@ void TfrmNotesSidebar::SetTopic(TmmTopic* aTopic)
 {
     if (FTopic == aTopic)
         return;
-    // The notes written back meanwhile are stored first (in the topic they
-    // were written for); the notes of the topic before stop coming in; what the editor shows
-    // until the new topic's notes are read is never written (it is not
-    // modified).
+    // Notes written back meanwhile are stored first (in the topic they were
+    // written for); the notes of the topic before stop coming in; what the
+    // editor shows until the new topic's notes are read is never written (it
+    // is not modified).
     FWriteBack->Finish();
     FEditor->Loader()->Reset();
     FEditor->setReadOnly(false);
