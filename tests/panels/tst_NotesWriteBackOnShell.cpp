@@ -31,8 +31,9 @@ void WriteInSlices(TNotesTuning& aTuning)
 }
 
 // Six paragraphs of 12-point Arial, "two" in bold.
-const QByteArray SixParagraphs = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Alpha one\\par Bravo {\\b "
-                                 "two}\\par Charlie three\\par Delta four\\par Echo five\\par Foxtrot six}";
+const QByteArray SixParagraphs
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Alpha one\\par Bravo {\\b "
+      "two}\\par Charlie three\\par Delta four\\par Echo five\\par Foxtrot six}";
 const QString SixParagraphsText
     = QStringLiteral("Alpha one\nBravo two\nCharlie three\nDelta four\nEcho five\nFoxtrot six");
 
@@ -120,7 +121,8 @@ private Q_SLOTS:
             h.H.Select(h.H.B);
             ShellTest::TShellHost::Idle();
             QCOMPARE(h.Stored(h.H.A),
-                QStringLiteral("Alpha one\nBravo two\nCharlie three\nDelta four\nEcho five\nFoxtrot six typed"));
+                QStringLiteral(
+                    "Alpha one\nBravo two\nCharlie three\nDelta four\nEcho five\nFoxtrot six typed"));
             QCOMPARE(onWorker, sliced);
             QCOMPARE(h.Side->Topic(), h.H.B);
 
@@ -187,9 +189,10 @@ private Q_SLOTS:
         ShellTest::TShellHost::Idle();
         QCOMPARE(h.H.H.Ui.Messages.size(), 1);
         QCOMPARE(h.Shown(),
-            QStringLiteral("The notes of the topic \"A\" could not be written into the map (the disk is full). They "
-                           "stay in the notes panel and are written again when you turn to another topic, save or "
-                           "close the map."));
+            QStringLiteral(
+                "The notes of the topic \"A\" could not be written into the map (the disk is full). They "
+                "stay in the notes panel and are written again when you turn to another topic, save or "
+                "close the map."));
         QCOMPARE(h.H.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
         QCOMPARE(h.Stored(h.H.A), SixParagraphsText);
         QCOMPARE(h.Side->Topic(), h.H.A);
