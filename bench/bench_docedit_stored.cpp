@@ -33,6 +33,8 @@
 // The person's actions on a long document (the same three counters each):
 // - BM_CopyAll: Ctrl+A ("select all"), Ctrl+C ("copy", until the
 //   clipboard's forms are made), Ctrl+X ("cut"); "chars left" after the cut;
+//   Ctrl+Z ("undo cut"), "chars back" after it; Ctrl+A, Delete ("delete") and
+//   Ctrl+Z ("undo delete");
 // - BM_KeyDuringLoad: a key pressed once the first slice is in, until the
 //   rest is in and the key typed ("key"); "loading at key": 1 when the
 //   document was still coming in;
@@ -361,6 +363,9 @@ void BM_CopyAll(benchmark::State& state, const std::function<QByteArray()>& aXml
     TPhase all;
     TPhase copy;
     TPhase cut;
+    TPhase undoCut;
+    TPhase erase;
+    TPhase undoErase;
     for (auto _ : state) {
         TfrmDocEditor* editor = ShowInEditor(xml);
         QTextEdit* edit = editor->Editor();
@@ -374,13 +379,24 @@ void BM_CopyAll(benchmark::State& state, const std::function<QByteArray()>& aXml
             "cut", [&] { QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier); },
             [&] { return !editor->IsCopying(); });
         state.counters["chars left"] = edit->document()->characterCount() - 1;
-        edit->document()->undo();
+        undoCut = Measure(
+            "undo cut", [&] { QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier); }, [] { return true; });
+        state.counters["chars back"] = edit->document()->characterCount() - 1;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        erase = Measure(
+            "delete", [&] { QTest::keyClick(edit, Qt::Key_Delete); }, [] { return true; });
+        undoErase = Measure(
+            "undo delete", [&] { QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier); },
+            [] { return true; });
         editor->SaveToTopic(false);
         DrainEvents();
     }
     CountPhase(state, "select all", all);
     CountPhase(state, "copy", copy);
     CountPhase(state, "cut", cut);
+    CountPhase(state, "undo cut", undoCut);
+    CountPhase(state, "delete", erase);
+    CountPhase(state, "undo delete", undoErase);
 }
 
 // A key pressed while the document is still coming in: until it is typed.

@@ -17,6 +17,9 @@
 // - "write ms", "write wait ms", "write wait cpu ms": one character typed
 //   into the notes, then another topic selected, until the notes are in
 //   their topic (notes shown read-only are never written: not measured);
+//   long notes are copied in slices and written on a worker;
+// - "write at once ms", "write at once wait ms": the same with the notes
+//   written in one step on the window's thread, as short notes are;
 // - "editable": 0 when the notes are shown read-only.
 //
 //   BUILD_DIR=build/release bash scripts/bench.sh bench_notes_stored
@@ -36,6 +39,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -148,7 +152,7 @@ void BM_Notes(benchmark::State& state, const std::function<QByteArray()>& aRtf)
     }
     const QByteArray rtf = aRtf();
     const QString text = RtfToPlainText(rtf);
-    TPhase open, hidden, select, write;
+    TPhase open, hidden, select, write, writeAtOnce;
     bool editable = true;
     for (auto _ : state) {
         TProgramHost& host = gHost->Host;
@@ -191,6 +195,16 @@ void BM_Notes(benchmark::State& state, const std::function<QByteArray()>& aRtf)
             const QString before = root->GetExtraNotesText();
             write = Measure(
                 [&] { host.SelectOnly(other); }, [&] { return root->GetExtraNotesText() != before; });
+            // The same written in one step on the window's thread, as short
+            // notes are, beside it.
+            host.SelectOnly(root);
+            TNotesBenchHost::RunUntil([&] { return gHost->NotesIn(root); });
+            gHost->Side()->Editor()->textCursor().insertText(QStringLiteral("y"));
+            const QString typed = root->GetExtraNotesText();
+            TmtNotesLoader::Tuning().WriteAtOnceCharacters = std::numeric_limits<int>::max();
+            writeAtOnce = Measure(
+                [&] { host.SelectOnly(other); }, [&] { return root->GetExtraNotesText() != typed; });
+            TmtNotesLoader::Tuning() = TmtNotesLoadTuning();
         }
         state.PauseTiming();
         gHost->Close();
@@ -208,6 +222,8 @@ void BM_Notes(benchmark::State& state, const std::function<QByteArray()>& aRtf)
     state.counters["write ms"] = write.Ms;
     state.counters["write wait ms"] = write.Wait;
     state.counters["write wait cpu ms"] = write.WaitCpu;
+    state.counters["write at once ms"] = writeAtOnce.Ms;
+    state.counters["write at once wait ms"] = writeAtOnce.Wait;
     state.counters["editable"] = editable ? 1 : 0;
 }
 

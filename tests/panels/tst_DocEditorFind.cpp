@@ -137,7 +137,8 @@ private Q_SLOTS:
             f.Edit()->toPlainText(), QString(text).replace(QStringLiteral("cat"), QStringLiteral("cow")));
         QCOMPARE(FUi.Messages.size(), 1);
         QCOMPARE(FUi.Messages[0].Text, message);
-        f.Edit()->undo();
+        f.Edit()->setFocus();
+        QTest::keyClick(f.Edit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.Edit()->toPlainText(), text);
     }
 

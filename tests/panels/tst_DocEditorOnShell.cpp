@@ -11,6 +11,7 @@
 #include "panels/notes/NotesFindDialog.h"
 #include "view/base/mtSpellCheckerU.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,8 +179,91 @@ private Q_SLOTS:
         QCOMPARE(h.Doc()->toPlainText().count(QStringLiteral("cat and bird")), 300);
         dlg->close();
         h.Focus();
+        // Undone and redone whole, in slices too.
+        ticks = 0;
         h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(h.Doc()->toPlainText(), before);
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(h.Doc()->toPlainText().count(QStringLiteral("cat and bird")), 300);
+        QVERIFY(!h.Doc()->toPlainText().contains(QStringLiteral("dog")));
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(h.Doc()->toPlainText(), before);
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+        const QByteArray saved = h.Saved();
+        QCOMPARE(saved.count("cat and dog"), 300);
+        QVERIFY(!saved.contains("bird"));
+    }
+
+    // A key that takes out a long selection (Delete, Backspace, a letter
+    // typed over it) takes it out in slices, the window answering; one
+    // Ctrl+Z brings all of it back, one Ctrl+Y takes it out again; an Undo
+    // from Qt's own menu of the editor brings all of it back too.
+    void longSelectionOutAndBack_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("menuUndo");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << QString() << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString() << false;
+        QTest::newRow("typed over") << int(Qt::Key_Q) << QStringLiteral("q") << false;
+        QTest::newRow("Undo of the editor's menu") << int(Qt::Key_Delete) << QString() << true;
+    }
+    void longSelectionOutAndBack()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        QFETCH(bool, menuUndo);
+        const TmtDocLoadTuning wasLoad = TfrmDocEditor::LoadTuning();
+        const auto restore = qScopeGuard([&] { TfrmDocEditor::LoadTuning() = wasLoad; });
+        TEditorHost h;
+        QByteArray xml = "<rvxml version=\"1\">";
+        for (int i = 1; i <= 200; ++i)
+            xml += "<p><t>Line " + QByteArray::number(i) + " of the report</t></p>";
+        h.Load(xml + "</rvxml>");
+        QTRY_VERIFY(!h.Editor()->IsLoading());
+        QCOMPARE(h.Doc()->blockCount(), 200);
+        // Long from 100 characters on, taken out 50 at a time, each piece a
+        // step of the undo.
+        TfrmDocEditor::LoadTuning().WholeBytes = 100;
+        TfrmDocEditor::LoadTuning().PieceCharacters = 50;
+        TfrmDocEditor::LoadTuning().SliceMs = 0;
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_A));
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(0);
+        QTest::keyClick(h.Edit(), Qt::Key(key));
+        QCOMPARE(h.Doc()->toPlainText(), after);
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+
+        const auto isWhole = [&h] {
+            return h.Doc()->blockCount() == 200
+                && h.Doc()->firstBlock().text() == QLatin1String("Line 1 of the report")
+                && h.Doc()->lastBlock().text() == QLatin1String("Line 200 of the report")
+                && !h.Doc()->toPlainText().contains(u'q');
+        };
+        ticks = 0;
+        if (menuUndo) {
+            // (what the Undo of the editor's own context menu calls)
+            h.Edit()->undo();
+            QTRY_VERIFY(isWhole());
+        } else {
+            h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+            QVERIFY(isWhole());
+        }
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(h.Doc()->toPlainText(), after);
+        h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(isWhole());
+        QVERIFY(!h.Doc()->isUndoAvailable());
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+        const QByteArray saved = h.Saved();
+        QVERIFY(saved.contains("Line 1 of the report"));
+        QVERIFY(saved.contains("Line 200 of the report"));
+        QCOMPARE(saved.count("of the report"), 200);
     }
 
     // Ctrl+F finds, F3 finds the next match, and the search goes on past the caret.

@@ -4,7 +4,7 @@
 // what is beyond a limit with a message naming the file (or the clipboard)
 // and the limit, and read only a regular file (a pipe never holds the window).
 
-#include "DocEditorShellSupport.h"
+#include "NotesShellSupport.h"
 
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/mtDocImportU.h"
@@ -43,34 +43,7 @@ struct TLimits {
     TmmRichImportLimits* operator->() { return &MtDocImportTuning().Limits; }
 };
 
-// The shell with topic A selected and the notes panel bound to it.
-struct TNotesHost {
-    TEditorHost H;
-    TfrmNotesSidebar* Side = nullptr;
-
-    TNotesHost()
-    {
-        H.Select(H.A);
-        ShellTest::TShellHost::Idle();
-        H.H.Act("actTopicNotes")->trigger();
-        ShellTest::TShellHost::Idle();
-        Side = H.H.Main->findChild<TfrmNotesSidebar*>();
-    }
-    TmtNotesEditor* Notes() const { return Side->Editor(); }
-    QString Shown() const { return H.H.Ui.Messages.isEmpty() ? QString() : H.H.Ui.Messages.first().Text; }
-    void LoadFromFile(const QString& aFile)
-    {
-        H.H.Ui.FileAnswers << aFile;
-        Side->ActionByName(QStringLiteral("actOpen"))->trigger();
-    }
-    // The notes as the topic keeps them once another topic is selected.
-    QString StoredNotes()
-    {
-        H.Select(H.B);
-        ShellTest::TShellHost::Idle();
-        return H.A->GetExtraNotesText();
-    }
-};
+using NotesShell::TNotesHost;
 
 } // namespace NotesImportTest
 

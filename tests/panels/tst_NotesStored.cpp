@@ -4,7 +4,7 @@
 // reads nothing until it shows. The panel is docked in a main window, its
 // map registered as the program registers it.
 
-#include "BrcTest.h"
+#include "NotesShellSupport.h"
 
 #include "kz/mtUiServices.h"
 #include "kz/widgets/mtDockablePanel.h"
@@ -26,37 +26,11 @@
 #include <QTextTable>
 #include <QThreadPool>
 #include <QTimer>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
-// The pace and limits of the loads of one test; the program's own after it.
-struct TNotesTuning {
-    TNotesTuning() = default;
-    ~TNotesTuning() { TmtNotesLoader::Tuning() = TmtNotesLoadTuning(); }
-    TNotesTuning(const TNotesTuning&) = delete;
-    TNotesTuning& operator=(const TNotesTuning&) = delete;
-    TmtNotesLoadTuning* operator->() { return &TmtNotesLoader::Tuning(); }
-};
-
-// Holds the worker before it reads until Release.
-struct TWorkerHold {
-    std::mutex Lock;
-    std::condition_variable Released;
-    bool Free = false;
-    void Wait()
-    {
-        std::unique_lock lock(Lock);
-        Released.wait(lock, [this] { return Free; });
-    }
-    void Release()
-    {
-        const std::lock_guard lock(Lock);
-        Free = true;
-        Released.notify_all();
-    }
-};
+using NotesShell::TNotesTuning;
+using NotesShell::TWorkerHold;
 
 // Notes as a word processor hands them over: three paragraphs, one with a
 // bold word, a list of two items and a table of two cells, written as RTF.

@@ -15,6 +15,7 @@
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/docedit/mtDocObjectsU.h"
 #include "panels/docedit/mtDocRulerU.h"
+#include "panels/docedit/mtDocSlicedUndoU.h"
 #include "panels/docedit/mtDocTurnedCellsU.h"
 #include "panels/docedit/mtDocWriteBackU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
@@ -325,6 +326,8 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
     FLoader = new TmtDocLoader(edtDoc, FSheetView.get(), this);
     FLoader->OnEnded = [this](const TmtDocLoadEnd& aEnd) { LoadEnded(aEnd); };
     FWriteBack = new TmtDocWriteBack(this);
+    FSlicedUndo = TmtDocSlicedUndo::Attach(edtDoc->document());
+    FSlicedUndo->OnStepsLeft = [this](bool aRedo, int aLeft) { TakeSteps(aRedo, aLeft); };
     // The copy holds every edit made until now; edits from now on make the
     // document modified again, for the next write-back.
     FWriteBack->OnCopied = [this] { edtDoc->document()->setModified(false); };
@@ -408,6 +411,7 @@ TmtDocEditorHost TfrmDocEditor::MakeHost()
     host.Paste = [this](const QMimeData* aData) { edtDoc->InsertMimeData(aData); };
     host.Copy = [this](bool aCut) { CopySelection(aCut); };
     host.ReplaceAll = [this] { return ReplaceAll(); };
+    host.UndoRedo = [this](bool aRedo) { UndoRedo(aRedo); };
     host.ToggleRuler = [this] {
         FRuler->setVisible(!FRuler->isVisible());
         FRuler->Follow();

@@ -70,6 +70,7 @@ class QTimer;
 class TmtDocClipData;
 class TmtDocSheetView;
 class TmtDocWriteBack;
+class TmtDocSlicedUndo;
 struct TmtDocImportSource;
 struct TmtDocWritten;
 
@@ -160,6 +161,10 @@ public:
     // window answering and the person's input held back, as one step of
     // the undo.
     void RemoveInSlices(int aFrom, int aTo);
+    // Undo (aRedo: Redo) of the editor's commands and keys: a long edit made
+    // in slices is taken back (or done again) whole, in slices, the window
+    // answering and the person's input held back.
+    void UndoRedo(bool aRedo);
 
     // Replaces the write-back timer (tests drive one by a clock of their own).
     void SetSaveTimer(std::unique_ptr<TmtDocSaveTimer> aTimer);
@@ -242,6 +247,11 @@ private:
     void ShowContentMessage(const QString& aText);
     void EditorFocusEntered();
     bool HandleEditorKey(QKeyEvent* aEvent);
+    // The rest of a long edit whose step was undone or redone (aLeft steps).
+    void TakeSteps(bool aRedo, int aLeft);
+    // A key that deletes or types over a long selection takes it out in slices
+    // first (then types into the same step of the undo); false for any other.
+    bool ReplaceLongSelection(QKeyEvent* aEvent);
     // Enter made a new paragraph at the caret: it does not take over the
     // page break of the paragraph it was split from (one undo step with it).
     void NewParagraphTyped();
@@ -273,6 +283,8 @@ private:
     // The stored document coming in; the write-back.
     TmtDocLoader* FLoader = nullptr;
     TmtDocWriteBack* FWriteBack = nullptr;
+    // Marks the steps of long edits in the document's undo (see UndoRedo).
+    TmtDocSlicedUndo* FSlicedUndo = nullptr;
     // The clipboard's forms of the last copy, while the clipboard holds them.
     QPointer<TmtDocClipData> FClipData;
     // The program itself changes the document (a load, the default style,

@@ -4,6 +4,7 @@
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocImportU.h"
+#include "panels/docedit/mtDocSlicedUndoU.h"
 #include "panels/docedit/mtDocSnapshotU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/import/mmRichImportU.h"
@@ -86,25 +87,25 @@ void TfrmDocEditor::RemoveInSlices(int aFrom, int aTo)
     const bool wasSlicedEdit = FSlicedEdit;
     FSlicedEdit = true;
     // From the end back to the start, each piece one edit laid out as it
-    // goes, the first beginning the step of the undo and the others joining it.
+    // goes, in steps of the undo that it takes back together.
+    TmtDocSlicedUndo::TEdit edit(doc, LoadTuning().SliceMs);
     int end = std::min(aTo, doc->characterCount() - 1);
-    bool first = true;
     QElapsedTimer clock;
     while (end > aFrom) {
         clock.start();
         do {
             QTextCursor piece(doc);
-            if (first)
-                piece.beginEditBlock();
-            else
-                piece.joinPreviousEditBlock();
-            first = false;
-            piece.setPosition(std::max(aFrom, end - std::max(1, LoadTuning().PieceCharacters)));
+            edit.Open(piece);
+            // A piece starts where its paragraph does: the paragraphs after it
+            // then keep their layout, and only what the piece joins is laid
+            // out again (once per paragraph, not once per piece of it).
+            const int back = std::max(aFrom, end - std::max(1, LoadTuning().PieceCharacters));
+            piece.setPosition(std::max(aFrom, doc->findBlock(back).position()));
             piece.setPosition(end, QTextCursor::KeepAnchor);
             // (Qt widens a piece that cuts into a table to the whole table.)
             const int start = piece.selectionStart();
             piece.removeSelectedText();
-            piece.endEditBlock();
+            edit.Close(piece);
             end = start;
         } while (end > aFrom && clock.elapsed() < LoadTuning().SliceMs);
         doc->documentLayout()->blockBoundingRect(doc->findBlock(end));

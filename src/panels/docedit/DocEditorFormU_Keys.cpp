@@ -1,12 +1,17 @@
 // The keys of the document editor: its commands' shortcuts, Ctrl+Y, Tab in
 // lists and tables, and the web addresses typed before a blank or Enter.
 
+#include "kz/KzWaitCursorU.h"
 #include "model/map/TMindMap.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
+#include "panels/docedit/mtDocSlicedUndoU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -94,11 +99,17 @@ bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
     // Ctrl+Y: Redo while there is something to redo, else hide the editor.
     if (aEvent->key() == Qt::Key_Y && mods == Qt::ControlModifier) {
         if (edtDoc->document()->isRedoAvailable()) {
-            edtDoc->redo();
+            UndoRedo(true);
             return true;
         }
         return HandleFormKey(aEvent);
     }
+    if (aEvent->matches(QKeySequence::Undo) || aEvent->matches(QKeySequence::Redo)) {
+        UndoRedo(aEvent->matches(QKeySequence::Redo));
+        return true;
+    }
+    if (ReplaceLongSelection(aEvent))
+        return true;
     // The commands' keys, when they arrive as key presses (a main window may
     // keep its menu keys from the shortcut system while the editor is focused).
     if (mods & (Qt::ControlModifier | Qt::AltModifier)
@@ -124,6 +135,82 @@ bool TfrmDocEditor::HandleEditorKey(QKeyEvent* aEvent)
         || text == QLatin1String("\t"))
         DetectUrlBeforeCaret();
     return false;
+}
+
+void TfrmDocEditor::UndoRedo(bool aRedo)
+{
+    QTextDocument* doc = edtDoc->document();
+    if (edtDoc->isReadOnly() || FSlicedEdit || FCopying || IsLoading()
+        || !(aRedo ? doc->isRedoAvailable() : doc->isUndoAvailable()))
+        return;
+    FSlicedUndo->TakeLeft();
+    if (aRedo)
+        edtDoc->redo();
+    else
+        edtDoc->undo();
+    TakeSteps(aRedo, FSlicedUndo->TakeLeft());
+}
+
+void TfrmDocEditor::TakeSteps(bool aRedo, int aLeft)
+{
+    if (aLeft <= 0 || FSlicedEdit)
+        return;
+    QTextDocument* doc = edtDoc->document();
+    const QPointer<TfrmDocEditor> self(this);
+    const TKzWaitCursor busy(true, Qt::BusyCursor);
+    // The document is written back once the whole edit is taken, not halfway.
+    FSaveTimer->Stop();
+    const bool wasSlicedEdit = FSlicedEdit;
+    FSlicedEdit = true;
+    QElapsedTimer clock;
+    clock.start();
+    // Each step laid out as it is taken (Qt's undo shows the caret there).
+    while (aLeft-- > 0 && (aRedo ? doc->isRedoAvailable() : doc->isUndoAvailable())) {
+        if (aRedo)
+            edtDoc->redo();
+        else
+            edtDoc->undo();
+        FSlicedUndo->TakeLeft();
+        if (aLeft > 0 && clock.elapsed() >= LoadTuning().SliceMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!self)
+                return;
+            clock.restart();
+        }
+    }
+    FSlicedEdit = wasSlicedEdit;
+    if (FTakeOutPending)
+        TakeOutUnstorableLater();
+    DoChange();
+}
+
+bool TfrmDocEditor::ReplaceLongSelection(QKeyEvent* aEvent)
+{
+    const QTextCursor sel = edtDoc->textCursor();
+    if (edtDoc->isReadOnly() || !sel.hasSelection() || sel.hasComplexSelection()
+        || sel.selectionEnd() - sel.selectionStart() <= LoadTuning().WholeBytes)
+        return false;
+    const bool commandKey = aEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool erase = !commandKey && (aEvent->key() == Qt::Key_Delete || aEvent->key() == Qt::Key_Backspace);
+    const QString text = aEvent->text();
+    const bool typed = !commandKey && !erase && !text.isEmpty() && text.at(0).isPrint();
+    if (!erase && !typed)
+        return false;
+    // What is typed takes the look Qt would give it over the selection.
+    const QTextCharFormat look = sel.charFormat();
+    const QPointer<TfrmDocEditor> self(this);
+    RemoveInSlices(sel.selectionStart(), sel.selectionEnd());
+    if (!self)
+        return true;
+    if (typed && !edtDoc->isReadOnly()) {
+        QTextCursor c = edtDoc->textCursor();
+        c.joinPreviousEditBlock();
+        c.insertText(text, look);
+        c.endEditBlock();
+        edtDoc->setTextCursor(c);
+    }
+    aEvent->accept();
+    return true;
 }
 
 void TfrmDocEditor::NewParagraphTyped()

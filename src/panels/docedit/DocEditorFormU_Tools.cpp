@@ -9,6 +9,7 @@
 #include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/mtDocNoteEditorU.h"
 #include "panels/docedit/mtDocObjectsU.h"
+#include "panels/docedit/mtDocSlicedUndoU.h"
 #include "panels/docedit/mtDocSpellDialogU.h"
 #include "panels/notes/NotesFindDialog.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
@@ -65,6 +66,7 @@ int TfrmDocEditor::ReplaceAll()
     const QTextDocument::FindFlags flags = dlg->Flags();
     QTextDocument* doc = edtDoc->document();
     const int stepsBefore = doc->availableUndoSteps();
+    TmtDocSlicedUndo::TEdit edit(doc, LoadTuning().SliceMs);
     // The document is written back once every match is replaced, not halfway.
     FSaveTimer->Stop();
     const bool wasSlicedEdit = FSlicedEdit;
@@ -76,7 +78,9 @@ int TfrmDocEditor::ReplaceAll()
         if (!self)
             return;
         if (doc->availableUndoSteps() > stepsBefore) {
-            doc->undo();
+            while (doc->availableUndoSteps() > stepsBefore)
+                doc->undo();
+            FSlicedUndo->TakeLeft();
             doc->clearUndoRedoStacks(QTextDocument::RedoStack);
         }
         FSlicedEdit = wasSlicedEdit;
@@ -97,16 +101,13 @@ int TfrmDocEditor::ReplaceAll()
             QElapsedTimer clock;
             clock.start();
             bool done = false;
-            // Each slice one edit, laid out (and spelled) as it goes in; the
-            // first begins the step of the undo, the others join it. The edit's
-            // end lays out the paragraphs it changed and moves every one
-            // after them, so a slice takes as many replacements as the last
-            // ones showed fit into its time.
+            // Each slice one edit, laid out (and spelled) as it goes in, in
+            // steps of the undo that it takes back together. The
+            // edit's end lays out the paragraphs it changed and moves every
+            // one after them, so a slice takes as many replacements as the
+            // last ones showed fit into its time.
             QTextCursor step(doc);
-            if (count == 0)
-                step.beginEditBlock();
-            else
-                step.joinPreviousEditBlock();
+            edit.Open(step);
             QTextBlock last;
             int taken = 0;
             do {
@@ -120,7 +121,7 @@ int TfrmDocEditor::ReplaceAll()
                 last = found.block();
                 ++count;
             } while (++taken < perSlice && clock.elapsed() < LoadTuning().SliceMs);
-            step.endEditBlock();
+            edit.Close(step);
             if (last.isValid())
                 doc->documentLayout()->blockBoundingRect(last);
             // Twice as many while a slice ends within its time, half as many

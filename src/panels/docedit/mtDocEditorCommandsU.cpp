@@ -204,11 +204,11 @@ void TmtDocEditorCommands::CreateCommands()
 void TmtDocEditorCommands::CreateEditCommands()
 {
     Add({ QStringLiteral("actUndo"), 0xF054C /* undo */, QKeySequence::Undo, TmtDocRule::Undo, {},
-        [this] { FEdit->undo(); } });
+        [this] { FHost.UndoRedo ? FHost.UndoRedo(false) : FEdit->undo(); } });
     // Ctrl+Y redoes while there is something to redo; otherwise the key
     // reaches the editor and hides it.
     Add({ QStringLiteral("actRedo"), 0xF044E /* redo */, QKeySequence(Qt::CTRL | Qt::Key_Y), TmtDocRule::Redo,
-        {}, [this] { FEdit->redo(); } });
+        {}, [this] { FHost.UndoRedo ? FHost.UndoRedo(true) : FEdit->redo(); } });
     Add({ QStringLiteral("actCut"), 0xF0190 /* content-cut */, QKeySequence::Cut, TmtDocRule::EditSel, {},
         [this] { FHost.Copy ? FHost.Copy(true) : FEdit->cut(); } });
     Add({ QStringLiteral("actCopy"), 0xF018F /* content-copy */, QKeySequence::Copy, TmtDocRule::Sel, {},

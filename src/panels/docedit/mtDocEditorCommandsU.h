@@ -119,6 +119,8 @@ struct TmtDocEditorHost {
     std::function<void(bool aCut)> Copy;
     // Replace All of the find dialog; the count replaced.
     std::function<int()> ReplaceAll;
+    // Undo (aRedo: Redo), a long edit whole.
+    std::function<void(bool aRedo)> UndoRedo;
 };
 
 class TmtDocEditorCommands : public QObject {

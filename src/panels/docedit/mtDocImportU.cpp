@@ -8,6 +8,7 @@
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/mmMemoryReleaseU.h"
+#include "panels/docedit/mtDocSlicedUndoU.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -368,25 +369,33 @@ private:
     TStyleCopies<QTextBlockFormat> FPara;
 };
 
-// One edit of the undo, open while it lives: the first piece of an insertion
-// begins it, the others join it. It is closed however the piece ends, so a
-// failure leaves no edit open (the editor would take no typing).
+// One piece's edit block, open while it lives (see mtDocSlicedUndoU.h: the
+// pieces make the insertion's steps of the undo). It is closed however the
+// piece ends, so a failure leaves no edit open (the editor would take no
+// typing).
 class TPieceEdit {
 public:
-    TPieceEdit(QTextCursor& aCursor, bool aFirst)
+    TPieceEdit(QTextCursor& aCursor, TmtDocSlicedUndo::TEdit& aEdit)
         : FCursor(aCursor)
+        , FEdit(aEdit)
     {
-        if (aFirst)
-            FCursor.beginEditBlock();
-        else
-            FCursor.joinPreviousEditBlock();
+        FEdit.Open(FCursor);
     }
-    ~TPieceEdit() { FCursor.endEditBlock(); }
+    ~TPieceEdit()
+    {
+        try {
+            FEdit.Close(FCursor);
+        } catch (...) {
+            // Out of memory for the step's marker: the block still closes.
+            FCursor.endEditBlock();
+        }
+    }
     TPieceEdit(const TPieceEdit&) = delete;
     TPieceEdit& operator=(const TPieceEdit&) = delete;
 
 private:
     QTextCursor& FCursor;
+    TmtDocSlicedUndo::TEdit& FEdit;
 };
 
 // Shows aEdit's vertical scroll bar while content longer than a piece goes
@@ -427,8 +436,9 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
     const TScrollBarWhileInserting scrollBar(aEdit, aRead.Characters > MtDocImportTuning().SliceCharacters);
     CarryPictures(aRead, *target);
     QTextCursor c = aEdit->textCursor();
-    // The steps of the undo before the insertion: one more once it began.
+    // The steps of the undo before the insertion: more once it began.
     const int undoBefore = target->availableUndoSteps();
+    TmtDocSlicedUndo::TEdit edit(target, MtDocImportTuning().SliceMs);
     // Content put into the document's first paragraph, when empty, gives
     // it the look of its own first paragraph, and Qt keeps the first
     // paragraph's look outside the undo: an undo would leave it behind, and
@@ -463,7 +473,7 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
                 const qint64 pieceStart = clock.nsecsElapsed();
                 const auto [from, to] = aRead.Slices[next];
                 {
-                    const TPieceEdit step(c, next == 0);
+                    const TPieceEdit step(c, edit);
                     if (next == 0 && aRead.OwnParagraphs) {
                         c.removeSelectedText();
                         if (c.positionInBlock() > 0)
@@ -497,7 +507,10 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
         // Cancelled or failed: what went in goes out again, and no Redo
         // brings it back. The person is told (or not) by the caller.
         if (aEdit && target->availableUndoSteps() > undoBefore) {
-            target->undo();
+            while (target->availableUndoSteps() > undoBefore)
+                target->undo();
+            if (TmtDocSlicedUndo* steps = TmtDocSlicedUndo::Of(target))
+                steps->TakeLeft();
             target->clearUndoRedoStacks(QTextDocument::RedoStack);
             keepFirstLook();
         }

@@ -62,6 +62,8 @@ struct TmtDocWriteBack::TJob {
     const TmtDocStyleSheet* SheetSource = nullptr;
     TmtDocStyleSheet Sheet;
     bool HasSheet = false;
+    // What the worker makes of the copy (none: the stored document).
+    TmtDocCopyWriter Writer;
     std::mutex Lock;
     std::condition_variable Ended;
     bool Done = false;
@@ -92,6 +94,7 @@ bool TmtDocWriteBack::Start(
     job->Number = ++FJobs;
     job->Topic = aTopic;
     job->SheetSource = aSheet;
+    job->Writer = Writer;
     job->Seal = std::make_unique<TmmSealedTextDocument>();
     job->Copy = new QTextDocument(job->Seal.get());
     job->Snapshot = std::make_unique<TmtDocSnapshot>(aDoc, job->Copy);
@@ -138,11 +141,15 @@ void TmtDocWriteBack::RunOnWorker(const std::shared_ptr<TJob>& aJob)
             if (hook)
                 hook();
             job->Written.Topic = job->Topic;
-            job->Written.Unstorable = TmtDocSnapshot::HasUnstorable(job->Copy);
-            const TmtDocSheetView sheet(job->HasSheet ? &job->Sheet : nullptr);
-            job->Written.Xml = TmmDocXml::Write(job->Copy, &sheet);
-            job->Written.Words = KzRichViewUtils::GetWordCount(job->Copy);
-            job->Written.Chars = KzRichViewUtils::GetCharCount(job->Copy);
+            if (job->Writer) {
+                job->Writer(job->Copy, job->HasSheet ? &job->Sheet : nullptr, job->Written);
+            } else {
+                job->Written.Unstorable = TmtDocSnapshot::HasUnstorable(job->Copy);
+                const TmtDocSheetView sheet(job->HasSheet ? &job->Sheet : nullptr);
+                job->Written.Xml = TmmDocXml::Write(job->Copy, &sheet);
+                job->Written.Words = KzRichViewUtils::GetWordCount(job->Copy);
+                job->Written.Chars = KzRichViewUtils::GetCharCount(job->Copy);
+            }
         } catch (...) {
             job->Error = std::current_exception();
         }

@@ -7,7 +7,9 @@
 // worker of the program's pool, and what it wrote is handed back on the
 // window's thread (OnWritten), with the document's word and character
 // counts; a worker that fails hands back its failure instead (OnFailed),
-// and nothing is written then. One write-back at a time.
+// and nothing is written then. One write-back at a time. What the worker
+// makes of the copy is the document editor's stored form unless Writer says
+// otherwise (the notes panel writes RTF and the plain text).
 //
 // Finish waits for the one in flight with the window answering (painting,
 // its timers, the single-instance channel) and the person's input held back
@@ -18,6 +20,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <exception>
 #include <functional>
@@ -42,7 +45,15 @@ struct TmtDocWritten {
     int Chars = 0;
     // The copy held characters the stored form leaves out (Xml lacks them).
     bool Unstorable = false;
+    // The copy's plain text, for a writer that makes one.
+    QString Text;
 };
+
+// What a write-back makes of its whole copy, on the worker (it may throw):
+// fills aWritten (whose Topic is set) from aCopy, read by it alone; aSheet is
+// the style sheet as it was when the copy was whole, or null.
+using TmtDocCopyWriter
+    = std::function<void(QTextDocument* aCopy, const TmtDocStyleSheet* aSheet, TmtDocWritten& aWritten)>;
 
 class TmtDocWriteBack : public QObject {
     Q_OBJECT
@@ -71,6 +82,9 @@ public:
     // Called on the worker before it writes (tests note the thread, or hold
     // the writing while they edit on).
     std::function<void()> OnWriting;
+    // Taken when a write-back starts; none: the stored document XML, with the
+    // document's word and character counts.
+    TmtDocCopyWriter Writer;
 
 private:
     struct TJob;

@@ -15,6 +15,7 @@
 #include "panels/notes/NotesFindDialog.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "panels/notes/mtNotesLoaderU.h"
+#include "panels/notes/mtNotesWriteBackU.h"
 #include "panels/richtext/EditorGlobalsModuleU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtExceptions.h"
@@ -96,6 +97,7 @@ TfrmNotesSidebar::TfrmNotesSidebar()
     connect(FEditor, &QTextEdit::currentCharFormatChanged, this, &TfrmNotesSidebar::UpdateToolbarState);
     connect(FEditor, &TmtNotesEditor::EscapePressed, this, &TfrmNotesSidebar::OnEscape);
     connect(FEditor->Loader(), &TmtNotesLoader::Loaded, this, &TfrmNotesSidebar::NotesLoaded);
+    FWriteBack = new TmtNotesWriteBack(FEditor);
     connect(FEditor, &TmtNotesEditor::UrlClicked, this, [](const QString& aUrl) {
         QString url = aUrl;
         if (url.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
@@ -525,12 +527,15 @@ void TfrmNotesSidebar::SetTopic(TmmTopic* aTopic)
 {
     if (FTopic == aTopic)
         return;
-    // The notes of the topic before stop coming in; what the editor shows
-    // until the new topic's notes are read is never written (it is not
-    // modified).
+    // Notes written back meanwhile are stored first (in the topic they were
+    // written for); the notes of the topic before stop coming in; what the
+    // editor shows until the new topic's notes are read is never written (it
+    // is not modified).
+    FWriteBack->Finish();
     FEditor->Loader()->Reset();
     FEditor->setReadOnly(false);
     FLblMessage->hide();
+    FWriteFailed = false;
     FTopic = aTopic;
     setEnabled(aTopic != nullptr);
     FEditor->setEnabled(aTopic != nullptr);
@@ -553,6 +558,8 @@ void TfrmNotesSidebar::ReadNotesFromSelectedTopic(bool aForcedRead)
 
 void TfrmNotesSidebar::ReadNotesNow()
 {
+    // Notes written back meanwhile are stored before the editor shows others.
+    FWriteBack->Finish();
     const QByteArray* notes = FTopic->GetExtraNotes();
     // Notes shown as they are stored, unchanged and not coming in: read again
     // they would show the same.
@@ -620,6 +627,9 @@ bool TfrmNotesSidebar::NotesEditable() const
 
 bool TfrmNotesSidebar::WriteNotesToTopic()
 {
+    // One written back meanwhile (this is a call from inside its wait) is
+    // stored first; what is modified after it is written now.
+    FWriteBack->Finish();
     // Notes coming in, or shown otherwise than stored, are not edited: the
     // topic keeps its notes as they are.
     if (!FTopic || !NotesEditable() || !FEditor->document()->isModified())
@@ -627,15 +637,26 @@ bool TfrmNotesSidebar::WriteNotesToTopic()
     TmmTopic* topic = FTopic;
     if (!topic->GetDoc())
         return false;
-    TmtUpdateScope scope(topic->GetDoc());
-    const QString text = FEditor->toPlainText();
-    if (text.isEmpty())
-        topic->ClearExtraNotes();
-    else
-        topic->AddExtraNotes(FEditor->SaveRtf(), text);
-    // Cleared before the bracket closes: the map's change report reaches this
-    // sidebar again and must find nothing left to write.
-    FEditor->document()->setModified(false);
+    const QPointer<TfrmNotesSidebar> self(this);
+    // What is edited while long notes are written (the window goes on
+    // meanwhile) is written right after them.
+    do {
+        std::exception_ptr failure;
+        const bool stored = FWriteBack->Write(topic, failure);
+        if (!self)
+            return false;
+        FWriteFailed = failure != nullptr;
+        if (failure) {
+            // The topic keeps what it held; the editor stays modified and the
+            // notes are written again at the next turn, save or close.
+            UiService().MessageBox(GetLangStrFmt(QStringLiteral("sNotesWriteFailed"),
+                                       { topic->GetText().join(u' ').trimmed(), MtExceptionText(failure) }),
+                QString(), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        if (!stored)
+            return false;
+    } while (FTopic == topic && NotesEditable() && FEditor->document()->isModified());
     return true;
 }
 
@@ -673,6 +694,9 @@ void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
 void TfrmNotesSidebar::OnMindMapViewStateChanged(
     TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc)
 {
+    // A change reported while notes are written back (from inside their
+    // wait) finds them stored, before anything changes what the editor shows.
+    FWriteBack->Finish();
     // The set is the document's own and a nested pass may change it.
     const TUpdateStatusTypes changes = aStatus;
     TfrmBaseSidebar::OnMindMapViewStateChanged(aStatus, relatedGlyphs, aDoc);
@@ -692,12 +716,22 @@ void TfrmNotesSidebar::OnMindMapViewStateChanged(
         topicDoc = nullptr;
     }
 
-    UpdateEditorAvailability(map);
+    // Notes that could not be written stay with their topic, shown and
+    // modified, until they are (each turn, save or close tries again); only
+    // a map that closes lets them go.
+    const auto unstored = [&] {
+        return FWriteFailed && FTopic && FEditor->document()->isModified()
+            && !changes.ContainsAny({ ustAboutToClose, ustAfterClose });
+    };
+    if (!unstored())
+        UpdateEditorAvailability(map);
 
     if (FTopic
         && (changes.Contains(ustBeforeTopicSelectionChanged) || aDoc != topicDoc
             || changes.ContainsAny({ ustAboutToSave, ustBeforeClose, ustAboutToClose })))
         WriteNotesToTopic();
+    if (unstored())
+        return;
 
     const auto singleTopic = [map]() -> TmmTopic* {
         TmtGlyphSelection* sel = map->GetSelectedGlyphs();

@@ -34,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class TmmTopic;
 class TmtNotesEditor;
+class TmtNotesWriteBack;
 class TfrmNotesFindDialog;
 
 class TfrmNotesSidebar : public TfrmBaseSidebar,
@@ -61,7 +62,12 @@ public:
     void ReadNotesFromSelectedTopic(bool aForcedRead) override;
     // Writes a modified editor into the bound topic (an empty text clears its
     // notes); True when it wrote or cleared. Notes still coming in, or shown
-    // otherwise than stored, are never written.
+    // otherwise than stored, are never written. Long notes are written
+    // beside the window (TmtNotesWriteBack): it answers meanwhile, the
+    // person's input waits, and the notes are in the topic on return. A
+    // failure is reported to the person and leaves the editor modified, and
+    // bound to the topic until its notes are written (a closing map lets
+    // them go).
     bool WriteNotesToTopic();
     bool PasteFromClipboard() override;
     void AppendStringToNotes(const QString& aText) override;
@@ -138,6 +144,9 @@ private:
     void ShowInfo(const QString& aMsg);
 
     TmtNotesEditor* FEditor;
+    TmtNotesWriteBack* FWriteBack = nullptr;
+    // The last writing of the bound topic's notes failed.
+    bool FWriteFailed = false;
     QToolBar* FToolBar;
     QLabel* FLblMessage = nullptr;
     // The stream the editor shows (shares the topic's bytes until they change).

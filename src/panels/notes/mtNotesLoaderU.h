@@ -29,9 +29,9 @@
 
 class QTextEdit;
 
-// The pace and limits of a load. The program keeps the defaults; tests make
-// the pieces small (so that short notes take several slices) or hold the
-// worker.
+// The pace and limits of a load, and of a write-back. The program keeps the
+// defaults; tests make the pieces small (so that short notes take several
+// slices) or hold the worker.
 struct TmtNotesLoadTuning {
     // Notes of at most this many bytes are read and put in at once.
     qint64 WholeBytes = 64 * 1024;
@@ -47,6 +47,13 @@ struct TmtNotesLoadTuning {
     // after each slice that went in.
     std::function<void()> BeforeReading;
     std::function<void()> AfterSlice;
+    // Notes of at most this many characters are written back at once
+    // (TmtNotesWriteBack); longer ones are copied in slices of the pace
+    // above and written on a worker.
+    int WriteAtOnceCharacters = 16000;
+    // Called before the notes are written back (on the worker for long
+    // notes); what it throws fails the writing.
+    std::function<void()> BeforeWriting;
 };
 
 class TmtNotesLoader : public QObject {
