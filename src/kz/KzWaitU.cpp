@@ -1,0 +1,183 @@
+#include "kz/KzWaitU.h"
+
+#include "kz/KzWaitCursorU.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <optional>
+
+namespace {
+
+thread_local int tDepth = 0;
+
+struct TDepthScope {
+    TDepthScope() { ++tDepth; }
+    ~TDepthScope() { --tDepth; }
+    TDepthScope(const TDepthScope&) = delete;
+    TDepthScope& operator=(const TDepthScope&) = delete;
+};
+
+QEvent::Type WakeType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool OnWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Swallows the person's input while it is installed on the application.
+class TInputEater : public QObject {
+public:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        switch (aEvent->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken by the focus widget, so that no command's shortcut runs.
+            aEvent->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return QObject::eventFilter(aWatched, aEvent);
+        }
+    }
+};
+
+} // namespace
+
+TKzWait::TKzWait() = default;
+
+TKzWait::~TKzWait() = default;
+
+TKzWait& TKzWait::Guard(const QObject* aObject)
+{
+    if (!aObject)
+        FHadNull = true;
+    FGuards.append(QPointer<const QObject>(aObject));
+    return *this;
+}
+
+TKzWait& TKzWait::TakeInput()
+{
+    FTakeInput = true;
+    return *this;
+}
+
+TKzWait& TKzWait::ShowBusy()
+{
+    FBusy = true;
+    return *this;
+}
+
+TKzWait& TKzWait::Bound(int aMs)
+{
+    FBoundMs = std::max(0, aMs);
+    return *this;
+}
+
+bool TKzWait::GuardsAlive() const
+{
+    if (FHadNull)
+        return false;
+    for (const QPointer<const QObject>& g : FGuards)
+        if (!g)
+            return false;
+    return true;
+}
+
+int TKzWait::Flags() const
+{
+    return FTakeInput ? int(QEventLoop::AllEvents) : int(QEventLoop::ExcludeUserInputEvents);
+}
+
+TKzWaitEnd TKzWait::Until(const std::function<bool()>& aDone)
+{
+    if (!GuardsAlive())
+        return TKzWaitEnd::Gone;
+    if (aDone())
+        return TKzWaitEnd::Done;
+    // Nothing to answer here: no events of this thread make the condition true.
+    if (!OnWindowThread())
+        return TKzWaitEnd::TimedOut;
+    const TDepthScope depth;
+    const TKzWaitCursor busy(FBusy, Qt::BusyCursor);
+    QElapsedTimer clock;
+    clock.start();
+    // Its timeout wakes the thread when the bound is reached.
+    std::optional<QTimer> bound;
+    if (FBoundMs >= 0) {
+        bound.emplace();
+        bound->setSingleShot(true);
+        bound->setTimerType(Qt::PreciseTimer);
+        bound->start(FBoundMs);
+    }
+    const auto flags = QEventLoop::ProcessEventsFlags(Flags()) | QEventLoop::WaitForMoreEvents;
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        if (!GuardsAlive())
+            return TKzWaitEnd::Gone;
+        if (aDone())
+            return TKzWaitEnd::Done;
+        if (FBoundMs >= 0) {
+            const qint64 left = FBoundMs - clock.elapsed();
+            if (left <= 0)
+                return TKzWaitEnd::TimedOut;
+            // (A timer may come a little early.)
+            if (!bound->isActive())
+                bound->start(int(left));
+        }
+    }
+}
+
+TKzWaitEnd TKzWait::Answer()
+{
+    if (!GuardsAlive())
+        return TKzWaitEnd::Gone;
+    if (OnWindowThread()) {
+        const TDepthScope depth;
+        const TKzWaitCursor busy(FBusy, Qt::BusyCursor);
+        QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags(Flags()));
+    }
+    return GuardsAlive() ? TKzWaitEnd::Done : TKzWaitEnd::Gone;
+}
+
+void TKzWait::Wake()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QCoreApplication::postEvent(app, new QEvent(WakeType()));
+}
+
+int TKzWait::Depth() { return tDepth; }
+
+void TKzWait::DropHeldInput()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || !OnWindowThread())
+        return;
+    TInputEater eater;
+    app->installEventFilter(&eater);
+    // Delivers what Qt holds, has the window system hand over everything it
+    // has sent so far, and delivers that: all of it to the eater.
+    QGuiApplication::sync();
+    app->removeEventFilter(&eater);
+}

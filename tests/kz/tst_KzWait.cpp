@@ -1,0 +1,171 @@
+// The one wait of the window's thread: it runs the thread's events until its
+// condition holds, ends as soon as an object it guards is gone, wakes for
+// what a worker changes, keeps its bound, and nests.
+
+#include "BrcTest.h"
+#include "kz/KzWaitU.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Runs aCall on the calling thread once its events are handled next.
+void Later(QObject* aContext, std::function<void()> aCall)
+{
+    QMetaObject::invokeMethod(aContext, std::move(aCall), Qt::QueuedConnection);
+}
+
+} // namespace
+
+class TestKzWait : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Queued calls and timers run inside the wait; it returns once the
+    // condition they make true holds, checking it no more after that.
+    void untilRunsTheEventsThatEndIt()
+    {
+        bool done = false;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (++ticks == 3)
+                Later(this, [&] { done = true; });
+        });
+        timer.start();
+        int checks = 0;
+        const TKzWaitEnd end = TKzWait().Until([&] {
+            ++checks;
+            return done;
+        });
+        QCOMPARE(end, TKzWaitEnd::Done);
+        QVERIFY(done);
+        QCOMPARE(ticks, 3);
+        // A condition that holds at once: no event runs.
+        bool ran = false;
+        Later(this, [&] { ran = true; });
+        QCOMPARE(TKzWait().Until([] { return true; }), TKzWaitEnd::Done);
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
+    }
+
+    // An object the wait guards dies in its events: the wait ends with Gone
+    // at once, without asking its condition again (which would read it).
+    void guardedObjectDiesMeanwhile_data()
+    {
+        QTest::addColumn<int>("guards");
+        QTest::addColumn<int>("dying");
+        QTest::newRow("the only guard") << 1 << 0;
+        QTest::newRow("the second of three") << 3 << 1;
+        QTest::newRow("the last of three") << 3 << 2;
+    }
+    void guardedObjectDiesMeanwhile()
+    {
+        QFETCH(int, guards);
+        QFETCH(int, dying);
+        std::vector<std::unique_ptr<QObject>> objects;
+        TKzWait wait;
+        for (int i = 0; i < guards; ++i) {
+            objects.push_back(std::make_unique<QObject>());
+            objects.back()->setObjectName(QStringLiteral("o%1").arg(i));
+            wait.Guard(objects.back().get());
+        }
+        Later(this, [&] { objects[size_t(dying)].reset(); });
+        int readsAfterDeath = 0;
+        const TKzWaitEnd end = wait.Until([&] {
+            if (!objects[size_t(dying)])
+                ++readsAfterDeath;
+            return false;
+        });
+        QCOMPARE(end, TKzWaitEnd::Gone);
+        QCOMPARE(readsAfterDeath, 0);
+        // Gone before the wait begins: no event runs, the condition is not asked.
+        bool asked = false;
+        bool ran = false;
+        Later(this, [&] { ran = true; });
+        QCOMPARE(TKzWait().Guard(nullptr).Until([&] { return asked = true; }), TKzWaitEnd::Gone);
+        QCOMPARE(TKzWait().Guard(this).Guard(nullptr).Answer(), TKzWaitEnd::Gone);
+        QVERIFY(!asked);
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+    }
+
+    // What a worker changes wakes the waiting thread through Wake; no other
+    // event of the thread is needed for the wait to see it.
+    void workerWakesTheWait()
+    {
+        std::atomic<bool> done { false };
+        std::atomic<bool> waiting { false };
+        std::thread worker([&] {
+            while (!waiting.load())
+                std::this_thread::yield();
+            done.store(true);
+            TKzWait::Wake();
+        });
+        const TKzWaitEnd end = TKzWait().Until([&] {
+            waiting.store(true);
+            return done.load();
+        });
+        worker.join();
+        QCOMPARE(end, TKzWaitEnd::Done);
+    }
+
+    // A bound ends a wait whose condition never holds, once that time has passed.
+    void boundEndsTheWait()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(TKzWait().Bound(30).Until([] { return false; }), TKzWaitEnd::TimedOut);
+        QVERIFY(clock.elapsed() >= 30);
+    }
+
+    // A wait begun in the events of another returns first; each knows its depth.
+    void waitsNest()
+    {
+        QCOMPARE(TKzWait::Depth(), 0);
+        bool innerDone = false;
+        bool outerDone = false;
+        int innerDepth = -1;
+        QList<QString> order;
+        Later(this, [&] {
+            innerDepth = TKzWait::Depth();
+            Later(this, [&] { innerDone = true; });
+            QCOMPARE(TKzWait().Until([&] { return innerDone; }), TKzWaitEnd::Done);
+            order << QStringLiteral("inner");
+            Later(this, [&] { outerDone = true; });
+        });
+        QCOMPARE(TKzWait().Until([&] {
+            if (outerDone)
+                order << QStringLiteral("outer");
+            return outerDone;
+        }),
+            TKzWaitEnd::Done);
+        QCOMPARE(innerDepth, 1);
+        QCOMPARE(order, (QList<QString> { QStringLiteral("inner"), QStringLiteral("outer") }));
+        QCOMPARE(TKzWait::Depth(), 0);
+    }
+
+    // One round of the queued events, for work done in slices: what is
+    // queued runs, and a guard that dies in it is told.
+    void answerRunsOneRound()
+    {
+        auto doomed = std::make_unique<QObject>();
+        bool ran = false;
+        Later(this, [&] { ran = true; });
+        QCOMPARE(TKzWait().Guard(doomed.get()).Answer(), TKzWaitEnd::Done);
+        QVERIFY(ran);
+        Later(this, [&] { doomed.reset(); });
+        QCOMPARE(TKzWait().Guard(doomed.get()).Answer(), TKzWaitEnd::Gone);
+        QVERIFY(!doomed);
+    }
+};
+
+BRC_TEST_MAIN(TestKzWait)
+
+#include "tst_KzWait.moc"
