@@ -19,6 +19,7 @@
 #include "controller/mtViewIntfU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzWaitCursorU.h"
+#include "kz/KzWaitU.h"
 #include "kz/mtUiServices.h"
 #include "model/commands/mtCommandU.h"
 #include "model/glyphs/TmmExtraLink.h"
@@ -451,12 +452,7 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         // checking and flushing it run beside the window, which goes on
         // answering (painting, its timers); what the person does meanwhile
         // waits until the save has ended, so that it lands after it.
-        storer.SetWaitBeside([](const std::function<bool()>& aDone) {
-            const TKzWaitCursor cursor(true, Qt::BusyCursor);
-            while (!aDone())
-                QCoreApplication::processEvents(
-                    QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-        });
+        storer.SetWaitBeside([](const std::function<bool()>& aDone) { TKzWait().ShowBusy().Until(aDone); });
         // The file holds the map as it is now (its content is taken first).
         changesSaved = aMindMap->GetChangeCount();
         ok = storer.SaveToFile(aMindMap, aMindMap->GetFileName(), 5);
@@ -472,6 +468,9 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         QString msg = GetLangStr(QStringLiteral("sPlzRetrySave"));
         if (!reason.isEmpty())
             msg += QStringLiteral("\n\n") + reason;
+        // Keys pressed while the save ran (held back until it ended) were
+        // meant for the map, not for this message: they go, unanswered.
+        TKzWait::DropHeldInput();
         mtHelper->MsgBoxErr(msg);
         return false;
     }

@@ -1,13 +1,12 @@
 #include "kz/KzProgressU.h"
+#include "kz/KzWaitU.h"
 
 #include "kz/KzLangUtilsU.h"
 #include "kz/KzMainThreadCallU.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMutexLocker>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -136,7 +135,6 @@ void TKzProgressRun::OnWorker(const std::function<void(TKzProgress&)>& aWork)
         return;
     }
     std::exception_ptr error;
-    QEventLoop loop;
     std::atomic<bool> done { false };
     std::thread worker([&] {
         try {
@@ -146,30 +144,24 @@ void TKzProgressRun::OnWorker(const std::function<void(TKzProgress&)>& aWork)
             error = std::current_exception();
         }
         done.store(true);
-        // Wakes the loop below; queued, so it also ends a loop not yet started.
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        TKzWait::Wake();
     });
+    const auto workDone = [&done] { return done.load(); };
     while (!done.load()) {
         if (ViewDue()) {
+            // The window is modal: the person's input reaches it alone.
             ShowView();
-            loop.exec();
+            TKzWait().TakeInput().Until(workDone);
             continue;
         }
         // Before the window is due the person's input waits for the work.
-        QTimer due;
-        due.setSingleShot(true);
-        QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
-        due.start(int(std::max<qint64>(1, FShowAfterMs - FStarted.elapsed())));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        TKzWait().Bound(int(std::max<qint64>(1, FShowAfterMs - FStarted.elapsed()))).Until(workDone);
     }
     {
         // The worker has nothing left to ask of this thread.
         TKzMainThreadBlockedScope blocked;
         worker.join();
     }
-    // The quit posted last may still be queued for the loop that is gone.
-    QCoreApplication::removePostedEvents(&loop);
     if (error)
         std::rethrow_exception(error);
     FProgress.CheckCancelled();
@@ -190,11 +182,11 @@ void TKzProgressRun::InSlices(const std::function<bool(TKzProgress&)>& aSlice)
             return;
         if (!Responsive())
             continue;
+        TKzWait wait;
         if (ViewDue()) {
             ShowView();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        } else {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            wait.TakeInput();
         }
+        wait.Answer();
     }
 }

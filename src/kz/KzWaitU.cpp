@@ -2,6 +2,7 @@
 
 #include "kz/KzWaitCursorU.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -32,6 +33,10 @@ bool OnWindowThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+
+// The calling thread has events to run (the window's thread, or a QThread
+// with its event dispatcher).
+bool CanRunEvents() { return QCoreApplication::instance() && QAbstractEventDispatcher::instance(); }
 
 // Swallows the person's input while it is installed on the application.
 class TInputEater : public QObject {
@@ -116,8 +121,8 @@ TKzWaitEnd TKzWait::Until(const std::function<bool()>& aDone)
         return TKzWaitEnd::Gone;
     if (aDone())
         return TKzWaitEnd::Done;
-    // Nothing to answer here: no events of this thread make the condition true.
-    if (!OnWindowThread())
+    // A thread without events of its own: nothing would make the condition true.
+    if (!CanRunEvents())
         return TKzWaitEnd::TimedOut;
     const TDepthScope depth;
     const TKzWaitCursor busy(FBusy, Qt::BusyCursor);
@@ -153,7 +158,7 @@ TKzWaitEnd TKzWait::Answer()
 {
     if (!GuardsAlive())
         return TKzWaitEnd::Gone;
-    if (OnWindowThread()) {
+    if (CanRunEvents()) {
         const TDepthScope depth;
         const TKzWaitCursor busy(FBusy, Qt::BusyCursor);
         QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags(Flags()));

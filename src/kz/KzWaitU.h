@@ -41,8 +41,11 @@
 // (a failed save) must not be answered by keys pressed before it showed:
 // DropHeldInput() throws away what was held, before the message is shown.
 //
-// Window's thread only (but for Wake). Off it, or without an application,
-// Until() only checks the condition (and the guards) and returns.
+// Meant for the window's thread. A worker with an event loop of its own (a
+// QThread) may wait the same way for its own events (a network reply);
+// Wake() wakes the window's thread only. Without an application, or on a
+// thread without events, Until() checks the condition once and returns
+// TimedOut when it does not hold.
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "kz/rest/KzHttpTransportU.h"
 
+#include "kz/KzWaitU.h"
 #include "platform/mtExceptions.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -99,7 +99,6 @@ TKzHttpResponse SendHop(const TKzHttpRequest& aRequest, int aTimeoutMs, QUrl& aL
         r.Body += reply->read(available);
     };
 
-    QEventLoop loop;
     QStringList sslErrors;
     bool timedOut = false;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&](const QList<QSslError>& aErrors) {
@@ -117,7 +116,6 @@ TKzHttpResponse SendHop(const TKzHttpRequest& aRequest, int aTimeoutMs, QUrl& aL
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, takeBody);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&, reply] {
@@ -125,8 +123,8 @@ TKzHttpResponse SendHop(const TKzHttpRequest& aRequest, int aTimeoutMs, QUrl& aL
         reply->abort();
     });
     deadline.start(qMax(1, aTimeoutMs));
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // (The deadline aborts the reply, which finishes it.)
+    TKzWait().Until([reply] { return reply->isFinished(); });
     deadline.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

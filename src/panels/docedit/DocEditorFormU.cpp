@@ -186,8 +186,8 @@ void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
 
 bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
-    return aSource->hasUrls() || aSource->hasFormat(QStringLiteral("text/rtf"))
-        || aSource->hasFormat(TfrmDocEditor::DocXmlMimeType()) || TmtTextEdit::canInsertFromMimeData(aSource);
+    // One question to aSource: the clipboard's data may be freed by the next.
+    return aSource && MtDocCanPaste(aSource->formats());
 }
 
 QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
@@ -200,14 +200,21 @@ QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
 void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
     if (aSource->hasFormat(TfrmDocEditor::DocXmlMimeType())) {
-        // The program's own copy: its forms made first, the window answering.
-        if (const auto* own = qobject_cast<const TmtDocClipData*>(aSource))
-            own->WaitAnswering();
-        const QByteArray xml = aSource->data(TfrmDocEditor::DocXmlMimeType());
+        // The program's own copy: its stored form made first, the window
+        // answering. Another program may take the clipboard meanwhile, and
+        // Qt then frees aSource: it is read again only through the guard.
+        const QPointer<const QMimeData> source(aSource);
+        const QPointer<TmtDocTextEdit> self(this);
+        const std::optional<QByteArray> own = TmtDocClipData::DocXmlForPaste(aSource);
+        if (!self)
+            return;
+        const QByteArray xml = own ? *own : aSource->data(TfrmDocEditor::DocXmlMimeType());
         if (!xml.isEmpty()) {
             Import(TmtDocImportSource::Clipboard(TmmRichKind::DocXml, xml));
             return;
         }
+        if (!source)
+            return;
     }
     if (aSource->hasUrls()) {
         bool any = false;

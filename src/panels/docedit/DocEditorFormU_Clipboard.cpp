@@ -1,6 +1,7 @@
 // Copy, cut and a selection dragged within the document editor.
 
 #include "kz/KzWaitCursorU.h"
+#include "kz/KzWaitU.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocImportU.h"
@@ -40,17 +41,14 @@ bool TfrmDocEditor::CopySelection(bool aCut)
         // The whole document is copied in slices, the window answering and
         // the person's input held back; the worker takes the selection out
         // of the copy.
-        const QPointer<TfrmDocEditor> self(this);
         bool whole = false;
         FCopying = true;
         {
             TmtDocSnapshot snapshot(edtDoc->document(), copy.get());
             const TKzWaitCursor busy(true, Qt::BusyCursor);
-            while (!snapshot.CopyOn(LoadTuning().PieceCharacters, LoadTuning().SliceMs)) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                if (!self)
+            while (!snapshot.CopyOn(LoadTuning().PieceCharacters, LoadTuning().SliceMs))
+                if (TKzWait().Guard(this).Answer() == TKzWaitEnd::Gone)
                     return false;
-            }
             whole = snapshot.IsWhole();
         }
         FCopying = false;
@@ -61,12 +59,14 @@ bool TfrmDocEditor::CopySelection(bool aCut)
         rangeFrom = from;
         rangeTo = to;
     }
-    auto* forms = new TmtDocClipData(
+    auto forms = std::make_unique<TmtDocClipData>(
         std::move(copy), rangeFrom, rangeTo, FMapScopeObjects ? &FMapScopeObjects->StyleList() : nullptr);
-    FClipData = forms;
     // Whoever hears of the new clipboard asks for its text at once.
-    forms->WaitForPlainText();
-    QGuiApplication::clipboard()->setMimeData(forms);
+    const TmtDocClipData* made = forms.get();
+    if (TKzWait().ShowBusy().Guard(this).Until([made] { return made->HasPlainText(); }) == TKzWaitEnd::Gone)
+        return false;
+    FClipData = forms.get();
+    QGuiApplication::clipboard()->setMimeData(forms.release());
     if (aCut && rangeFrom >= 0) {
         RemoveInSlices(from, to);
     } else if (aCut) {
@@ -82,7 +82,6 @@ void TfrmDocEditor::RemoveInSlices(int aFrom, int aTo)
     // No write-back copies the document halfway.
     FinishWriteBack();
     QTextDocument* doc = edtDoc->document();
-    const QPointer<TfrmDocEditor> self(this);
     const TKzWaitCursor busy(true, Qt::BusyCursor);
     const bool wasSlicedEdit = FSlicedEdit;
     FSlicedEdit = true;
@@ -109,11 +108,8 @@ void TfrmDocEditor::RemoveInSlices(int aFrom, int aTo)
             end = start;
         } while (end > aFrom && clock.elapsed() < LoadTuning().SliceMs);
         doc->documentLayout()->blockBoundingRect(doc->findBlock(end));
-        if (end > aFrom) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (!self)
-                return;
-        }
+        if (end > aFrom && TKzWait().Guard(this).Answer() == TKzWaitEnd::Gone)
+            return;
     }
     FSlicedEdit = wasSlicedEdit;
     QTextCursor c(doc);

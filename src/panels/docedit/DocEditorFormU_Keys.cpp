@@ -2,6 +2,7 @@
 // lists and tables, and the web addresses typed before a blank or Enter.
 
 #include "kz/KzWaitCursorU.h"
+#include "kz/KzWaitU.h"
 #include "model/map/TMindMap.h"
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
@@ -156,7 +157,6 @@ void TfrmDocEditor::TakeSteps(bool aRedo, int aLeft)
     if (aLeft <= 0 || FSlicedEdit)
         return;
     QTextDocument* doc = edtDoc->document();
-    const QPointer<TfrmDocEditor> self(this);
     const TKzWaitCursor busy(true, Qt::BusyCursor);
     // The document is written back once the whole edit is taken, not halfway.
     FSaveTimer->Stop();
@@ -172,8 +172,7 @@ void TfrmDocEditor::TakeSteps(bool aRedo, int aLeft)
             edtDoc->undo();
         FSlicedUndo->TakeLeft();
         if (aLeft > 0 && clock.elapsed() >= LoadTuning().SliceMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (!self)
+            if (TKzWait().Guard(this).Answer() == TKzWaitEnd::Gone)
                 return;
             clock.restart();
         }

@@ -1,7 +1,7 @@
 #include "panels/docedit/mtDocClipboardU.h"
 
 #include "kz/KzExceptionReportU.h"
-#include "kz/KzWaitCursorU.h"
+#include "kz/KzWaitU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
 #include "panels/docedit/mtDocWriteBackU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
@@ -9,7 +9,9 @@
 #include "storage/import/mmRichImportU.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,7 +20,6 @@
 #include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QThreadPool>
-#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -55,14 +56,6 @@ QString PlainTextOf(QString aSelected)
     return aSelected;
 }
 
-// Wakes the window's thread where it waits for a form (an empty event: the
-// application outlives the program's pool, whose workers it waits for).
-void WakeWindowThread()
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QCoreApplication::postEvent(app, new QEvent(QEvent::User));
-}
-
 // One form of aDoc by its MIME type.
 QByteArray MakeForm(const QString& aType, const QTextDocument& aDoc, const ImmDocStyleSheet* aSheet)
 {
@@ -92,13 +85,42 @@ struct TmtDocClipData::TForms {
     TmtDocStyleSheet Sheet;
     bool HasSheet = false;
     std::mutex Lock;
-    std::condition_variable Made;
     QHash<QString, QByteArray> Forms;
     // The plain text as text too (made on the worker: it is asked for often).
     QString PlainText;
     bool Done = false;
-    // The clipboard let go of the forms: the worker stops between two.
+    // The clipboard let go of the forms: the worker stops between two,
+    // unless a paste holds them.
     bool Dropped = false;
+    int Pastes = 0;
+
+    bool Has(const QString& aType)
+    {
+        const std::lock_guard lock(Lock);
+        return Done || Forms.contains(aType);
+    }
+
+    // A paste's hold on the forms: they are made on, whatever becomes of
+    // the clipboard's data object meanwhile.
+    class TPasteHold {
+    public:
+        explicit TPasteHold(std::shared_ptr<TForms> aForms)
+            : FForms(std::move(aForms))
+        {
+            const std::lock_guard lock(FForms->Lock);
+            ++FForms->Pastes;
+        }
+        ~TPasteHold()
+        {
+            const std::lock_guard lock(FForms->Lock);
+            --FForms->Pastes;
+        }
+        TPasteHold(const TPasteHold&) = delete;
+        TPasteHold& operator=(const TPasteHold&) = delete;
+
+    private:
+        std::shared_ptr<TForms> FForms;
+    };
 };
 
 QString TmtDocClipData::DocXmlMimeType() { return QStringLiteral("application/x-brindlecove-docxml"); }
@@ -123,6 +145,12 @@ std::function<void()>& TmtDocClipData::OnMaking()
     return hook;
 }
 
+std::function<void()>& TmtDocClipData::OnPlainTextMade()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 TmtDocClipData::TmtDocClipData(
     std::unique_ptr<TmmSealedTextDocument> aCopy, int aFrom, int aTo, const TmtDocStyleSheet* aSheet)
     : FForms(std::make_shared<TForms>())
@@ -138,7 +166,7 @@ TmtDocClipData::TmtDocClipData(
         FForms->Sheet = *aSheet;
         FForms->HasSheet = true;
     }
-    QThreadPool::globalInstance()->start([forms = FForms, hook = OnMaking()] {
+    QThreadPool::globalInstance()->start([forms = FForms, hook = OnMaking(), plainMade = OnPlainTextMade()] {
         try {
             if (hook)
                 hook();
@@ -156,9 +184,10 @@ TmtDocClipData::TmtDocClipData(
                 const std::lock_guard lock(forms->Lock);
                 forms->PlainText = text;
                 forms->Forms.insert(kPlainType, plain);
-                forms->Made.notify_all();
             }
-            WakeWindowThread();
+            TKzWait::Wake();
+            if (plainMade)
+                plainMade();
             // The selected part in a document of the worker's own.
             TmmSealedTextDocument part;
             const QTextDocument* doc = forms->Copy.get();
@@ -172,13 +201,15 @@ TmtDocClipData::TmtDocClipData(
                     continue;
                 {
                     const std::lock_guard lock(forms->Lock);
-                    if (forms->Dropped)
+                    if (forms->Dropped && forms->Pastes == 0)
                         break;
                 }
                 const QByteArray form = MakeForm(type, *doc, &sheet);
-                const std::lock_guard lock(forms->Lock);
-                forms->Forms.insert(type, form);
-                forms->Made.notify_all();
+                {
+                    const std::lock_guard lock(forms->Lock);
+                    forms->Forms.insert(type, form);
+                }
+                TKzWait::Wake();
             }
         } catch (...) {
             // What is not made is handed out empty.
@@ -187,12 +218,11 @@ TmtDocClipData::TmtDocClipData(
         {
             const std::lock_guard lock(forms->Lock);
             forms->Done = true;
-            forms->Made.notify_all();
             // Let go of by the clipboard meanwhile: the copy goes now.
             if (forms->Dropped)
                 forms->Copy.reset();
         }
-        WakeWindowThread();
+        TKzWait::Wake();
     });
 }
 
@@ -216,40 +246,71 @@ bool TmtDocClipData::IsReady() const
     return FForms->Done;
 }
 
-void TmtDocClipData::WaitForPlainText() const
+bool TmtDocClipData::HasPlainText() const { return FForms->Has(kPlainType); }
+
+std::optional<QByteArray> TmtDocClipData::DocXmlForPaste(const QMimeData* aSource)
 {
-    const auto made = [this] {
-        const std::lock_guard lock(FForms->Lock);
-        return FForms->Done || FForms->Forms.contains(kPlainType);
-    };
-    if (made())
-        return;
-    const TKzWaitCursor busy(true, Qt::BusyCursor);
-    while (!made())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    const auto* own = qobject_cast<const TmtDocClipData*>(aSource);
+    if (!own)
+        return std::nullopt;
+    // Nothing of aSource from here on.
+    const std::shared_ptr<TForms> forms = own->FForms;
+    const TForms::TPasteHold hold(forms);
+    TKzWait().ShowBusy().Until([&forms] { return forms->Has(DocXmlMimeType()); });
+    const std::lock_guard lock(forms->Lock);
+    return forms->Forms.value(DocXmlMimeType());
 }
 
-void TmtDocClipData::WaitAnswering() const
+bool TmtDocClipData::WaitForForms(const QMimeData* aSource, const QObject* aGuard)
 {
-    if (IsReady())
-        return;
-    const TKzWaitCursor busy(true, Qt::BusyCursor);
-    while (!IsReady())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    const auto* own = qobject_cast<const TmtDocClipData*>(aSource);
+    if (!own)
+        return true;
+    const std::shared_ptr<TForms> forms = own->FForms;
+    return TKzWait().ShowBusy().Guard(aGuard).Until([&forms] {
+        const std::lock_guard lock(forms->Lock);
+        // (Let go of by the clipboard: the worker stops, nothing to wait for.)
+        return forms->Done || forms->Dropped;
+    }) != TKzWaitEnd::Gone;
+}
+
+QStringList MtClipboardFormats()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->formats() : QStringList();
+}
+
+bool MtDocCanPaste(const QStringList& aFormats)
+{
+    static const QStringList pasted { TmtDocClipData::DocXmlMimeType(), kHtmlType, kPlainType,
+        QStringLiteral("text/uri-list"), QStringLiteral("text/rtf"),
+        QStringLiteral("application/x-qrichtext"), QStringLiteral("application/x-qt-richtext"),
+        QStringLiteral("application/x-qt-image") };
+    for (const QString& f : aFormats)
+        if (pasted.contains(f))
+            return true;
+    return false;
 }
 
 QVariant TmtDocClipData::retrieveData(const QString& aMimeType, QMetaType aType) const
 {
     if (!hasFormat(aMimeType))
         return QVariant();
+    // Answered at once from what is made: another program asks on the
+    // window's thread, which must not wait for the worker.
     QByteArray form;
+    QString plain;
+    bool made = false;
     {
-        std::unique_lock lock(FForms->Lock);
-        FForms->Made.wait(lock, [&] { return FForms->Done || FForms->Forms.contains(aMimeType); });
-        if (aMimeType == kPlainType && aType.id() == QMetaType::QString)
+        const std::lock_guard lock(FForms->Lock);
+        if (aMimeType == kPlainType && aType.id() == QMetaType::QString && FForms->Forms.contains(kPlainType))
             return FForms->PlainText;
+        made = FForms->Forms.contains(aMimeType);
         form = FForms->Forms.value(aMimeType);
+        plain = FForms->PlainText;
     }
+    if (!made && aMimeType == kHtmlType && !plain.isEmpty())
+        form = Qt::convertFromPlainText(plain).toUtf8();
     if (aMimeType == kHtmlType && aType.id() == QMetaType::QString)
         return QString::fromUtf8(form);
     return form;

@@ -6,11 +6,14 @@
 //
 // TmtDocClipData makes these forms on a worker from a copy of the document
 // it takes over (with the range of it that was selected), plain text first,
-// and hands each out once it is made: a form asked for sooner is waited
-// for. The program's own paste waits with the window answering
-// (WaitAnswering); another program asks through the X server, on the window's
-// thread, and the answer waits for the form. The copy of a long document is
-// taken in slices beforehand (TmtDocSnapshot, see DocEditorFormU_Clipboard).
+// and hands each out once it is made. A request never waits for the worker:
+// another program asks through the X server, on the window's thread, and is
+// answered at once from what is made (a form not made yet: HTML of the plain
+// text, or nothing). The program's own paste takes its stored form with
+// DocXmlForPaste, which waits for it with the window answering and holds the
+// forms on its own meanwhile: Qt frees the clipboard's data object whenever
+// another program takes the clipboard. The copy of a long document is taken
+// in slices beforehand (TmtDocSnapshot, see DocEditorFormU_Clipboard).
 //
 // TmtDocSelectionData is what Qt puts into the X primary selection when
 // text is selected, and what a drag carries: nothing is made until a
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTextCursor;
 class QTextDocument;
@@ -49,15 +53,25 @@ public:
     bool hasFormat(const QString& aMimeType) const override;
     // True once every form is made.
     bool IsReady() const;
-    // Returns once the plain text is made (a program asks for it to tell
-    // whether anything can be pasted), the window answering meanwhile and
-    // the person's input held back.
-    void WaitForPlainText() const;
-    // Returns once every form is made, the window answering meanwhile and
-    // the person's input held back.
-    void WaitAnswering() const;
+    // True once the plain text is made (a program asks for it at once to
+    // tell whether anything can be pasted).
+    bool HasPlainText() const;
+    // The stored form of aSource when it is the program's own copy, made
+    // first if need be, the window answering and the person's input held
+    // back meanwhile (empty: it could not be made); nullopt for anything
+    // else. aSource is not touched once the wait begins (it may be freed
+    // meanwhile): the forms are held on their own until the form is made.
+    static std::optional<QByteArray> DocXmlForPaste(const QMimeData* aSource);
+    // Returns once every form of aSource is made when it is the program's
+    // own copy (at once otherwise), the window answering and the person's
+    // input held back; false when aGuard died meanwhile. aSource may be
+    // freed meanwhile: read the clipboard again afterwards.
+    static bool WaitForForms(const QMimeData* aSource, const QObject* aGuard);
     // Called on the worker before it makes the forms (tests hold it).
     static std::function<void()>& OnMaking();
+    // Called on the worker once the plain text is made, before the other
+    // forms (tests hold it).
+    static std::function<void()>& OnPlainTextMade();
     // aSelection (a range, or cells of a table) into aPart, a document of
     // the calling thread, with its pictures.
     static void CopySelection(const QTextCursor& aSelection, QTextDocument& aPart);
@@ -69,6 +83,12 @@ private:
     struct TForms;
     std::shared_ptr<TForms> FForms;
 };
+
+// The formats on the clipboard now, asked once (the clipboard's data object
+// is Qt's and may be freed by the next question to the X server).
+QStringList MtClipboardFormats();
+// True when the document editor pastes something of data with aFormats.
+bool MtDocCanPaste(const QStringList& aFormats);
 
 class TmtDocSelectionData : public QMimeData {
     Q_OBJECT

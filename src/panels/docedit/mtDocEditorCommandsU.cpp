@@ -2,6 +2,7 @@
 // one pass that sets the commands' enabled and checked states.
 
 #include "panels/docedit/mtDocEditorCommandsU.h"
+#include "panels/docedit/mtDocClipboardU.h"
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
@@ -802,9 +803,12 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
         }
     s.Undo = doc->isUndoAvailable();
     s.Redo = doc->isRedoAvailable();
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    s.Paste = data && (FEdit->canPaste() || data->hasImage());
-    s.PasteText = data && data->hasText();
+    // The clipboard's data is Qt's, freed when another program takes the
+    // clipboard, which a question to the X server may see: asked once for
+    // its formats, and read no more.
+    const QStringList formats = MtClipboardFormats();
+    s.Paste = MtDocCanPaste(formats);
+    s.PasteText = formats.contains(QStringLiteral("text/plain"));
     return s;
 }
 

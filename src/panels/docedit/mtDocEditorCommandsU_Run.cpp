@@ -3,6 +3,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
+#include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocEditorDialogsU.h"
 #include "panels/docedit/mtDocImportU.h"
@@ -236,6 +237,9 @@ void TmtDocEditorCommands::RunInsertCaptionDialog()
 
 void TmtDocEditorCommands::RunPasteSpecialDialog()
 {
+    // The program's own copy with all its forms, to offer what it holds.
+    if (!TmtDocClipData::WaitForForms(QApplication::clipboard()->mimeData(), this))
+        return;
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data)
         return;
@@ -253,8 +257,10 @@ void TmtDocEditorCommands::RunPasteSpecialDialog()
     offer(data->hasText(), "sDocDlgPasteText", "text/plain");
     offer(data->hasImage(), "sDocDlgPasteImage", "image");
     int choice = 0;
-    if (::RunPasteSpecialDialog(FForm, labels, choice))
-        PasteAs(data, formats.value(choice));
+    // The dialog runs events: what the clipboard holds is read again after it.
+    const QPointer<TmtDocEditorCommands> self(this);
+    if (::RunPasteSpecialDialog(FForm, labels, choice) && self)
+        PasteAs(QApplication::clipboard()->mimeData(), formats.value(choice));
 }
 
 void TmtDocEditorCommands::RunInsertTableDialog()

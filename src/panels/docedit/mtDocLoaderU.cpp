@@ -1,4 +1,5 @@
 #include "panels/docedit/mtDocLoaderU.h"
+#include "kz/KzWaitU.h"
 
 #include "common/mtOutOfMemoryU.h"
 #include "kz/KzExceptionReportU.h"
@@ -182,8 +183,5 @@ void TmtDocLoader::FinishAnswering()
         return;
     // The window goes on answering while the slices come by their timer;
     // what the person does waits until the document is in.
-    const QPointer<TmtDocLoader> self(this);
-    const TKzWaitCursor busy(true, Qt::BusyCursor);
-    while (self && FReader)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    TKzWait().Guard(this).ShowBusy().Until([this] { return !FReader; });
 }

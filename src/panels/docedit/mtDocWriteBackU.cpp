@@ -1,4 +1,5 @@
 #include "panels/docedit/mtDocWriteBackU.h"
+#include "kz/KzWaitU.h"
 
 #include "kz/KzWaitCursorU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
@@ -187,12 +188,9 @@ void TmtDocWriteBack::Finish()
         return;
     // The window goes on answering (painting, its timers) while the copy is
     // taken and written; what the person does waits until it is handed back.
-    const QPointer<TmtDocWriteBack> self(this);
-    const TKzWaitCursor busy(true, Qt::BusyCursor);
     // (The copy's slices come by their timer, the end of the writing by the
     // worker's message.)
-    while (self && FJob)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    TKzWait().Guard(this).ShowBusy().Until([this] { return !FJob; });
 }
 
 void TmtDocWriteBack::WorkerEnded(quint64 aJob)

@@ -1,4 +1,5 @@
 #include "panels/notes/mtNotesLoaderU.h"
+#include "kz/KzWaitU.h"
 
 #include "kz/KzProgressU.h"
 #include "panels/docedit/mtDocImportU.h"
@@ -336,7 +337,5 @@ void TmtNotesLoader::Finish()
     // The window goes on painting; what the person does waits until the
     // notes are in. (The reading comes back through the event queue, the
     // slices by their timer.)
-    const QPointer<TmtNotesLoader> self(this);
-    while (self && FLoading)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    TKzWait().Guard(this).Until([this] { return !FLoading; });
 }

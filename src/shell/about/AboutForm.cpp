@@ -1,4 +1,5 @@
 #include "shell/about/AboutForm.h"
+#include "kz/KzWaitU.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
@@ -360,7 +361,7 @@ TfrmAbout* TfrmAbout::ShowSplash()
     FSplash->setWindowTitle(VersionText());
     FSplash->show();
     FSplash->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TKzWait().Guard(FSplash).Answer();
     return FSplash;
 }
 

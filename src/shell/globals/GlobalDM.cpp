@@ -1,4 +1,5 @@
 #include "shell/globals/GlobalDM.h"
+#include "kz/KzWaitU.h"
 
 #include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
@@ -229,9 +230,9 @@ int TdmGlobal::CheckSpellCount(ImtEditControl* aEditor, bool aModal)
     if (aModal)
         dlg.exec();
     else {
+        // The person works in the dialog (and may reach the window beside it).
         dlg.show();
-        while (dlg.isVisible())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        TKzWait().TakeInput().Until([&dlg] { return !dlg.isVisible(); });
     }
     FSpellCheckCancelled = dlg.Cancelled();
     return dlg.ChangeCount();
