@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The document editor's copy of a long document while other programs use the
+# clipboard, under a window manager (openbox): a map of Root, Alpha (a
+# document of 19,000 paragraphs) and Beta; a click on Alpha, Ctrl+Y, a click
+# into the document (its second paragraph, marked yellow):
+#   1. Ctrl+A, Ctrl+C, and at once another program (brc_e2e_clipask) asks
+#      for the copy as HTML, as any paste into another program does, while
+#      the program still makes the copy's forms: the answer comes at most
+#      100 ms after the program offered its formats to the same program (its
+#      window answering at all), with the text in it.
+#   2. Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V, and while the paste runs a third
+#      program takes the clipboard twelve times, 0.25 s apart: the program
+#      lives and answers, the keys stay with the main window; Ctrl+S saves
+#      Alpha with the document twice over (the first pasted paragraph joined
+#      to the last one), 37,999 paragraphs.
+# The screen after the paste is kept as e2e_docedit_clipboard_hands.png in
+# the work folder.
+# Usage: e2e_docedit_clipboard_hands.sh <program> <checker> <doc map helper> <clipboard client> <work folder>.
+# Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+DOCMAP=$3
+CLIENT=$4
+WORK=$5
+
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+e2e_enter_xvfb "$0" "$@"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+e2e_private_session "$WORK" cliphands
+MAP="$T/cliphands.vbrk"
+e2e_start_wm
+ASKPID=
+TAKEPID=
+cleanup() {
+    [ -n "$ASKPID" ] && kill "$ASKPID" 2>/dev/null
+    [ -n "$TAKEPID" ] && kill "$TAKEPID" 2>/dev/null
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
+    kill "$WM" 2>/dev/null
+}
+trap cleanup EXIT
+
+"$DOCMAP" "$MAP" 19000 2 || fail "cannot write $MAP"
+"$BIN" "$MAP" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+wait_title "$WID" "[cliphands] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+e2e_sync || fail "the program does not answer"
+
+wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
+at=$(BRC_E2E_SHOT="$WORK/e2e_cliphands_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+e2e_sync || fail "the program did not handle the click on Alpha"
+key ctrl+y
+wait_colour ffff00 120 || fail "the second paragraph of Alpha's document does not show"
+at=$(BRC_E2E_SHOT="$WORK/e2e_cliphands_locate.png" "$CHECK" --locate ffff00) || fail "the second paragraph is not on the screen"
+# shellcheck disable=SC2086
+xdotool mousemove --sync $at click 1
+e2e_sync || fail "the program did not handle the click into the document"
+
+# 1. Asked for HTML right after the copy.
+coproc ASK { "$CLIENT" --ask text/html; }
+ASKPID=$ASK_PID
+read -r -t 30 ready <&"${ASK[0]}"
+[ "$ready" = ready ] || fail "the clipboard client did not start"
+key ctrl+a
+key ctrl+c
+echo go >&"${ASK[1]}"
+read -r -t 120 formatsMs htmlMs bytes <&"${ASK[0]}" || fail "no answer to the request for HTML within 120 s"
+e2e_running || fail "the program ended, or reported an error, when asked for its copy"
+[ "$bytes" -gt 0 ] || fail "the request for HTML got nothing (formats $formatsMs ms, HTML $htmlMs ms)"
+[ "$htmlMs" -le $((formatsMs + 100)) ] \
+    || fail "the HTML came $htmlMs ms after the request, the formats $formatsMs ms: the window was held"
+echo "e2e: formats in $formatsMs ms, HTML ($bytes bytes) in $htmlMs ms"
+exec {ASK[1]}>&-
+wait "$ASKPID" 2>/dev/null
+ASKPID=
+
+# 2. The paste while another program takes the clipboard again and again.
+key ctrl+a
+key ctrl+c
+xdotool key --clearmodifiers ctrl+End ctrl+v
+"$CLIENT" --take 12 250 >"$T/taker.log" 2>&1 &
+TAKEPID=$!
+wait "$TAKEPID" || fail "the taking program failed: $(cat "$T/taker.log")"
+TAKEPID=
+e2e_sync "" 300 || fail "the program did not answer within 300 s after the paste"
+e2e_running || fail "the program ended, or reported an error, during the paste"
+"$CHECK" --shot "$WORK/e2e_docedit_clipboard_hands.png"
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] || fail "the main window lost the keys after the paste"
+save_and_wait "$MAP" 300
+TEXT=$("$CHECK" --doc "$MAP" Alpha) || fail "Alpha has no document"
+LINES=$(printf '%s\n' "$TEXT" | wc -l)
+[ "$LINES" -eq 37999 ] || fail "Alpha's saved document holds $LINES paragraphs, not 37,999"
+FIRSTS=$(printf '%s\n' "$TEXT" | grep -c 'Paragraph 1 of the long document')
+[ "$FIRSTS" -eq 2 ] || fail "Alpha's saved document holds its first paragraph $FIRSTS times, not twice"
+[[ "$(printf '%s\n' "$TEXT" | tail -n1)" == "Paragraph 19000 of the long document"* ]] \
+    || fail "the last paragraph reads \"$(printf '%s\n' "$TEXT" | tail -n1 | cut -c1-100)\""
+kill "$PID" 2>/dev/null
+wait "$PID" 2>/dev/null
+PID=
+echo "e2e: the copy and the paste of a long document while the clipboard changes hands passed"
+rm -rf "$T"
+exit 0

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Keys pressed while a save runs that then fails never answer its error box,
+# under a window manager (openbox): a map of Root, Alpha and Beta opens;
+# Insert adds "Gamma"; the map file is then replaced by a folder of the same
+# name (the save cannot put the new file there). Ctrl+S followed at once by
+# Return, Escape and Return: the error box shows and stays there after the
+# program has handled everything sent to it, with the keys; Escape closes
+# it, the main window has the keys again and the map is still modified.
+# Once the folder is gone, Ctrl+S saves the map with Gamma in it. The box's
+# screen is kept as e2e_save_fails_keys.png in the work folder.
+# Usage: e2e_save_fails_keys.sh <program> <checker> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+CHECK=$2
+WORK=$3
+
+# shellcheck source=e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
+command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
+e2e_private_session "$WORK" savefailskeys
+MAP="$T/failing.vbrk"
+e2e_start_wm
+trap '[ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; kill "$WM" 2>/dev/null' EXIT
+
+"$CHECK" --make "$MAP" || fail "cannot write $MAP"
+"$BIN" "$MAP" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+wait_title "$WID" "[failing] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+e2e_sync || fail "the program does not answer"
+UNMODIFIED=$(xdotool getwindowname "$WID")
+
+key Insert
+type_text Gamma
+key Return
+[ "$(xdotool getwindowname "$WID")" != "$UNMODIFIED" ] || fail "Insert and Gamma did not modify the map"
+rm -f "$MAP" && mkdir "$MAP" || fail "cannot put a folder where $MAP was"
+
+# The keys go out together: the program gets them while it saves.
+xdotool key --clearmodifiers ctrl+s Return Escape Return
+BOX=$(wait_shown '^Brindlecove$' 60) || fail "no error box showed for the failed save (or a key closed it)"
+e2e_sync "" 60 || fail "the program did not answer with the error box shown"
+e2e_sync "$BOX" 60 || fail "the error box does not answer"
+xdotool search --onlyvisible --name '^Brindlecove$' 2>/dev/null | grep -qx "$BOX" \
+    || fail "the error box went away unseen: a key pressed during the save answered it"
+e2e_fb_shot "$WORK/e2e_save_fails_keys.png"
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$BOX" ] \
+    || fail "the keys are not in the error box but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
+e2e_running || fail "the program ended, or reported an error, when the save failed"
+key Escape
+wait_gone '^Brindlecove$' 30 || fail "Escape did not close the error box"
+e2e_sync || fail "the program does not answer after the error box"
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] || fail "the main window did not get the keys back"
+[ "$(xdotool getwindowname "$WID")" != "$UNMODIFIED" ] \
+    || fail "the map shows unmodified after the failed save: $(xdotool getwindowname "$WID")"
+
+rmdir "$MAP" || fail "cannot take the folder away"
+key ctrl+s
+wait_saved "$MAP" none 60 || fail "Ctrl+S did not save the map once it could"
+TREE=$("$CHECK" "$MAP") || fail "cannot read the saved $MAP"
+[[ "$TREE" == *Gamma* ]] || fail "the saved map lost Gamma: $TREE"
+exit_by_file_menu
+PID=
+echo "e2e: keys pressed during a failing save left its error box alone"
+rm -rf "$T"
+exit 0
