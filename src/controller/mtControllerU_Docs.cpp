@@ -436,6 +436,8 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     if (HasUnstoredDocEdits(FApp, aMindMap)) {
         if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
             aMindMap->SetFileName(oldFileName);
+        // (Keys held while the documents were written back: not for this box.)
+        TKzWait::DropHeldInput();
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sPlzRetrySave")) + QStringLiteral("\n\n")
             + GetLangStr(QStringLiteral("sDocEditsNotStored")));
         return false;
