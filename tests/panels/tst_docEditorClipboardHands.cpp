@@ -90,8 +90,7 @@ private Q_SLOTS:
     void pasteWhileAnotherProgramTakesTheClipboard()
     {
         TEditorHost h;
-        h.Load(kHandsDoc);
-        QTRY_VERIFY(!h.Editor()->IsLoading());
+        LoadWithBoldBeta(h);
         TClipFormsHold hold;
         h.Key(QKeySequence::SelectAll);
         h.Key(QKeySequence::Copy);
@@ -171,8 +170,7 @@ private Q_SLOTS:
     void anotherProgramAskingIsAnsweredAtOnce()
     {
         TEditorHost h;
-        h.Load(kHandsDoc);
-        QTRY_VERIFY(!h.Editor()->IsLoading());
+        LoadWithBoldBeta(h);
         TClipFormsHold hold;
         h.Key(QKeySequence::SelectAll);
         h.Key(QKeySequence::Copy);
