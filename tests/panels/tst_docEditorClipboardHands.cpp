@@ -24,8 +24,19 @@ QString HandsFocusName()
              : QStringLiteral("<none>");
 }
 
-const QByteArray kHandsDoc = "<rvxml version=\"1\"><p><t>Alpha </t><t b=\"1\">beta</t><t> gamma</t></p>"
-                             "<p><t>Delta</t></p></rvxml>";
+const QByteArray kHandsDoc = "<rvxml version=\"1\"><p><t>Alpha beta gamma</t></p><p><t>Delta</t></p></rvxml>";
+
+// The document of kHandsDoc in the editor, "beta" made bold by Ctrl+B.
+void LoadWithBoldBeta(TEditorHost& h)
+{
+    h.Load(kHandsDoc);
+    QTRY_VERIFY(!h.Editor()->IsLoading());
+    h.SelectRange(6, 10);
+    h.Key(QKeySequence(Qt::CTRL | Qt::Key_B));
+    QTextCursor beta(h.Doc());
+    beta.setPosition(8);
+    QCOMPARE(beta.charFormat().fontWeight(), int(QFont::Bold));
+}
 
 // Holds the worker that makes the forms of a copy once it has made the plain
 // text, until Release (or, so that a test that waits for it cannot hang, a
