@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys pressed while a save runs that then fails never answer its error box,
 # under a window manager (openbox): a map of Root, Alpha and Beta opens;
-# Insert adds "Gamma"; the map file is then replaced by a folder of the same
+# Insert and "Gamma" typed modify it; the map file is then replaced by a folder of the same
 # name (the save cannot put the new file there). Ctrl+S followed at once by
 # Return, Escape and Return: the error box shows and stays there after the
 # program has handled everything sent to it, with the keys; Escape closes

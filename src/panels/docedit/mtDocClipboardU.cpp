@@ -56,6 +56,35 @@ QString PlainTextOf(QString aSelected)
     return aSelected;
 }
 
+// HTML of a plain text, a paragraph for each line, made in one pass (for a
+// program that asks before the copy's own HTML is made).
+QByteArray HtmlOfPlainText(const QString& aText)
+{
+    QString html;
+    html.reserve(aText.size() + aText.size() / 8 + 96);
+    html += QLatin1String("<html><head><meta charset=\"utf-8\"></head><body><p>");
+    for (const QChar ch : aText) {
+        switch (ch.unicode()) {
+        case u'\n':
+            html += QLatin1String("</p>\n<p>");
+            break;
+        case u'<':
+            html += QLatin1String("&lt;");
+            break;
+        case u'>':
+            html += QLatin1String("&gt;");
+            break;
+        case u'&':
+            html += QLatin1String("&amp;");
+            break;
+        default:
+            html += ch;
+        }
+    }
+    html += QLatin1String("</p></body></html>");
+    return html.toUtf8();
+}
+
 // One form of aDoc by its MIME type.
 QByteArray MakeForm(const QString& aType, const QTextDocument& aDoc, const ImmDocStyleSheet* aSheet)
 {
@@ -88,6 +117,8 @@ struct TmtDocClipData::TForms {
     QHash<QString, QByteArray> Forms;
     // The plain text as text too (made on the worker: it is asked for often).
     QString PlainText;
+    // HTML of the plain text, made once a program asks for HTML too soon.
+    QByteArray PlainHtml;
     bool Done = false;
     // The clipboard let go of the forms: the worker stops between two,
     // unless a paste holds them.
@@ -299,18 +330,18 @@ QVariant TmtDocClipData::retrieveData(const QString& aMimeType, QMetaType aType)
     // Answered at once from what is made: another program asks on the
     // window's thread, which must not wait for the worker.
     QByteArray form;
-    QString plain;
-    bool made = false;
     {
         const std::lock_guard lock(FForms->Lock);
         if (aMimeType == kPlainType && aType.id() == QMetaType::QString && FForms->Forms.contains(kPlainType))
             return FForms->PlainText;
-        made = FForms->Forms.contains(aMimeType);
-        form = FForms->Forms.value(aMimeType);
-        plain = FForms->PlainText;
+        if (FForms->Forms.contains(aMimeType)) {
+            form = FForms->Forms.value(aMimeType);
+        } else if (aMimeType == kHtmlType && FForms->Forms.contains(kPlainType)) {
+            if (FForms->PlainHtml.isEmpty())
+                FForms->PlainHtml = HtmlOfPlainText(FForms->PlainText);
+            form = FForms->PlainHtml;
+        }
     }
-    if (!made && aMimeType == kHtmlType && !plain.isEmpty())
-        form = Qt::convertFromPlainText(plain).toUtf8();
     if (aMimeType == kHtmlType && aType.id() == QMetaType::QString)
         return QString::fromUtf8(form);
     return form;
