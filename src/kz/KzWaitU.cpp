@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <optional>
@@ -67,6 +69,28 @@ public:
         }
     }
 };
+
+// Swallows the repeats of a key held down since before a message showed,
+// until a key is pressed afresh; then goes.
+class TRepeatEater : public QObject {
+public:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        const QEvent::Type t = aEvent->type();
+        if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
+            if (static_cast<QKeyEvent*>(aEvent)->isAutoRepeat()) {
+                if (t == QEvent::ShortcutOverride)
+                    aEvent->accept();
+                return true;
+            }
+            if (t == QEvent::KeyPress)
+                deleteLater();
+        }
+        return QObject::eventFilter(aWatched, aEvent);
+    }
+};
+
+QPointer<TRepeatEater> gRepeatEater;
 
 } // namespace
 
@@ -185,4 +209,10 @@ void TKzWait::DropHeldInput()
     // has sent so far, and delivers that: all of it to the eater.
     QGuiApplication::sync();
     app->removeEventFilter(&eater);
+    // A key still held down repeats into whatever shows next.
+    if (!gRepeatEater) {
+        gRepeatEater = new TRepeatEater;
+        gRepeatEater->setParent(app);
+        app->installEventFilter(gRepeatEater);
+    }
 }

@@ -39,7 +39,8 @@
 //
 // After a wait that held the person's input, a message shown to the person
 // (a failed save) must not be answered by keys pressed before it showed:
-// DropHeldInput() throws away what was held, before the message is shown.
+// DropHeldInput() throws away what was held, before the message is shown,
+// and the repeats of a key held down meanwhile, until a key is pressed anew.
 //
 // Meant for the window's thread. A worker with an event loop of its own (a
 // QThread) may wait the same way for its own events (a network reply);
@@ -86,7 +87,8 @@ public:
     static int Depth();
     // Throws away the person's input that is held back (by a wait that
     // ended, or queued before the call), once the window system has handed
-    // over all it has: called before showing a message after such a wait.
+    // over all it has, and the repeats of a key held down, until the next
+    // key pressed anew: called before showing a message after such a wait.
     static void DropHeldInput();
 
 private:

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Keys pressed while a save runs that then fails never answer its error box,
 # under a window manager (openbox): a map of Root, Alpha and Beta opens;
-# Insert and "Gamma" typed modify it; the map file is then replaced by a folder of the same
-# name (the save cannot put the new file there). Ctrl+S followed at once by
-# Return, Escape and Return: the error box shows and stays there after the
-# program has handled everything sent to it, with the keys; Escape closes
-# it, the main window has the keys again and the map is still modified.
-# Once the folder is gone, Ctrl+S saves the map with Gamma in it. The box's
-# screen is kept as e2e_save_fails_keys.png in the work folder.
+# Insert and "Gamma" typed modify it; the map file is then replaced by a
+# folder of the same name (the save cannot put the new file there). Ctrl+S
+# followed at once by Escape held down (the X server repeats it, as it does
+# for a person who holds a key): the error box shows and stays there with
+# the keys, through five seconds of the held key's repeats and after its
+# release; Escape pressed anew closes it, the main window has the keys again
+# and the map is still modified. Once the folder is gone, Ctrl+S saves the
+# map with Gamma in it. The box's screen is kept as e2e_save_fails_keys.png
+# in the work folder.
 # Usage: e2e_save_fails_keys.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -22,7 +24,8 @@ e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
 e2e_private_session "$WORK" savefailskeys
 MAP="$T/failing.vbrk"
 e2e_start_wm
-trap '[ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; kill "$WM" 2>/dev/null' EXIT
+HELD=
+trap '[ -n "$HELD" ] && xdotool keyup Escape; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
 "$BIN" "$MAP" >"$T/program.log" 2>&1 &
@@ -39,13 +42,20 @@ key Return
 [ "$(xdotool getwindowname "$WID")" != "$UNMODIFIED" ] || fail "Insert and Gamma did not modify the map"
 rm -f "$MAP" && mkdir "$MAP" || fail "cannot put a folder where $MAP was"
 
-# The keys go out together: the program gets them while it saves.
-xdotool key --clearmodifiers ctrl+s Return Escape Return
+# The key goes down while the program saves, and stays down.
+xdotool key --clearmodifiers ctrl+s
+xdotool keydown Escape
+HELD=1
 BOX=$(wait_shown '^Brindlecove$' 60) || fail "no error box showed for the failed save (or a key closed it)"
+# Its repeats come about 25 times a second once they begin (after about
+# 0.7 s): none of them may close the box.
+wait_gone '^Brindlecove$' 5 && fail "the error box went away unseen: the held key answered it"
+xdotool keyup Escape
+HELD=
 e2e_sync "" 60 || fail "the program did not answer with the error box shown"
 e2e_sync "$BOX" 60 || fail "the error box does not answer"
 xdotool search --onlyvisible --name '^Brindlecove$' 2>/dev/null | grep -qx "$BOX" \
-    || fail "the error box went away unseen: a key pressed during the save answered it"
+    || fail "the error box went away unseen: the held key answered it"
 e2e_fb_shot "$WORK/e2e_save_fails_keys.png"
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$BOX" ] \
     || fail "the keys are not in the error box but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
