@@ -6,6 +6,7 @@
 #include "kz/KzWaitU.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -17,6 +18,24 @@ namespace {
 void Later(QObject* aContext, std::function<void()> aCall)
 {
     QMetaObject::invokeMethod(aContext, std::move(aCall), Qt::QueuedConnection);
+}
+
+// Counts the key presses that reach it.
+class TKeyCounter : public QObject {
+public:
+    int Presses = 0;
+    bool event(QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::KeyPress)
+            ++Presses;
+        return QObject::event(aEvent);
+    }
+};
+
+void SendKey(QObject* aTo, bool aRepeat)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), aRepeat);
+    QCoreApplication::sendEvent(aTo, &press);
 }
 
 } // namespace
@@ -149,6 +168,26 @@ private Q_SLOTS:
         QCOMPARE(innerDepth, 1);
         QCOMPARE(order, (QList<QString> { QStringLiteral("inner"), QStringLiteral("outer") }));
         QCOMPARE(TKzWait::Depth(), 0);
+    }
+
+    // Before a message after a wait: the keys queued meanwhile go unheard,
+    // and so do the repeats of a key still held down, until a key is
+    // pressed anew; from then on keys, repeats too, come through.
+    void droppedInputAnswersNothing()
+    {
+        TKeyCounter target;
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        TKzWait::DropHeldInput();
+        QCoreApplication::processEvents();
+        QCOMPARE(target.Presses, 0);
+        SendKey(&target, true);
+        SendKey(&target, true);
+        QCOMPARE(target.Presses, 0);
+        SendKey(&target, false);
+        QCOMPARE(target.Presses, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SendKey(&target, true);
+        QCOMPARE(target.Presses, 2);
     }
 
     // One round of the queued events, for work done in slices: what is
