@@ -2,11 +2,11 @@
 # Keys pressed while a save runs that then fails never answer its error box,
 # under a window manager (openbox): a map of Root, Alpha and Beta opens;
 # Insert and "Gamma" typed modify it; the map file is then replaced by a
-# folder of the same name (the save cannot put the new file there). Ctrl+S
-# followed at once by Escape held down (the X server repeats it, as it does
-# for a person who holds a key): the error box shows and stays there with
-# the keys, through five seconds of the held key's repeats and after its
-# release; Escape pressed anew closes it, the main window has the keys again
+# folder of the same name (the save cannot put the new file there). Escape
+# held down (the X server repeats it, as it does for a person who holds a
+# key) and a click on the toolbar's Save button: the error box shows and
+# stays there with the keys, through five seconds of the held key's repeats
+# and after its release; Escape pressed anew closes it, the main window has the keys again
 # and the map is still modified. Once the folder is gone, Ctrl+S saves the
 # map with Gamma in it. The box's screen is kept as e2e_save_fails_keys.png
 # in the work folder.
@@ -42,10 +42,12 @@ key Return
 [ "$(xdotool getwindowname "$WID")" != "$UNMODIFIED" ] || fail "Insert and Gamma did not modify the map"
 rm -f "$MAP" && mkdir "$MAP" || fail "cannot put a folder where $MAP was"
 
-# The key goes down while the program saves, and stays down.
-xdotool key --clearmodifiers ctrl+s
+# Escape goes down and stays down (repeating), then a click on the toolbar's
+# Save button starts the save.
 xdotool keydown Escape
 HELD=1
+e2e_sync || fail "the program did not handle Escape"
+xdotool mousemove --sync 86 52 click 1
 BOX=$(wait_shown '^Brindlecove$' 60) || fail "no error box showed for the failed save (or a key closed it)"
 # Its repeats come about 25 times a second once they begin (after about
 # 0.7 s): none of them may close the box.
