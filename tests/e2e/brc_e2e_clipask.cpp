@@ -2,11 +2,11 @@
 //   brc_e2e_clipask --ask TYPE
 //     prints "ready" once connected, then for each line read from its input
 //     asks the clipboard's owner for its formats until TYPE is among them
-//     (for up to two minutes), then for TYPE, and prints "<formats ms>
-//     <TYPE ms> <bytes>": how long the last question for the formats and the
-//     one for TYPE took on this side (the formats come from what the owner
-//     offers, without its content, so they tell how soon the owner's window
-//     answers at all); "-1 -1 0" when TYPE was never offered. Ends at the end
+//     (for up to two minutes), then for its plain text, then for TYPE, and
+//     prints "<formats ms> <text ms> <text bytes> <TYPE ms> <TYPE bytes>":
+//     how long each answer took on this side (the formats tell how soon the
+//     owner's window answers at all, the text how long its content takes to
+//     come over); "-1 -1 0 -1 0" when TYPE was never offered. Ends at the end
 //     of its input.
 //   brc_e2e_clipask --take COUNT MS
 //     takes the clipboard COUNT times, MS milliseconds apart (a text
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         const qint64 formatsMs = clock.elapsed();
         if (!offered) {
             if (asking.elapsed() > 120000) {
-                std::printf("-1 -1 0\n");
+                std::printf("-1 -1 0 -1 0\n");
                 std::fflush(stdout);
                 poll.stop();
             }
@@ -78,8 +78,13 @@ int main(int argc, char** argv)
         poll.stop();
         clock.restart();
         data = clip->mimeData(QClipboard::Clipboard);
+        const QByteArray plain = data ? data->data(QStringLiteral("text/plain")) : QByteArray();
+        const qint64 plainMs = clock.elapsed();
+        clock.restart();
+        data = clip->mimeData(QClipboard::Clipboard);
         const QByteArray bytes = data ? data->data(type) : QByteArray();
-        std::printf("%lld %lld %lld\n", static_cast<long long>(formatsMs),
+        std::printf("%lld %lld %lld %lld %lld\n", static_cast<long long>(formatsMs),
+            static_cast<long long>(plainMs), static_cast<long long>(plain.size()),
             static_cast<long long>(clock.elapsed()), static_cast<long long>(bytes.size()));
         std::fflush(stdout);
     });

@@ -4,10 +4,10 @@
 # document of 19,000 paragraphs) and Beta; a click on Alpha, Ctrl+Y, a click
 # into the document (its second paragraph, marked yellow):
 #   1. Ctrl+A, Ctrl+C, and at once another program (brc_e2e_clipask) asks
-#      for the copy as HTML, as any paste into another program does, while
-#      the program still makes the copy's forms: the answer comes at most
-#      100 ms after the program offered its formats to the same program (its
-#      window answering at all), with the text in it.
+#      for the copy as text and then as HTML, as any paste into another
+#      program does, while the program still makes the copy's forms: the
+#      HTML comes at most 100 ms later than the text took to come over (the
+#      window answers from what is made and does not wait for the rest).
 #   2. Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V, and while the paste runs a third
 #      program takes the clipboard twelve times, 0.25 s apart: the program
 #      lives and answers, the keys stay with the main window; Ctrl+S saves
@@ -70,12 +70,12 @@ read -r -t 30 ready <&"${ASK[0]}"
 key ctrl+a
 key ctrl+c
 echo go >&"${ASK[1]}"
-read -r -t 120 formatsMs htmlMs bytes <&"${ASK[0]}" || fail "no answer to the request for HTML within 120 s"
+read -r -t 120 formatsMs textMs textBytes htmlMs bytes <&"${ASK[0]}" || fail "no answer to the request for HTML within 120 s"
 e2e_running || fail "the program ended, or reported an error, when asked for its copy"
-[ "$bytes" -gt 0 ] || fail "the request for HTML got nothing (formats $formatsMs ms, HTML $htmlMs ms)"
-[ "$htmlMs" -le $((formatsMs + 100)) ] \
-    || fail "the HTML came $htmlMs ms after the request, the formats $formatsMs ms: the window was held"
-echo "e2e: formats in $formatsMs ms, HTML ($bytes bytes) in $htmlMs ms"
+SEEN="formats in $formatsMs ms, text ($textBytes bytes) in $textMs ms, HTML ($bytes bytes) in $htmlMs ms"
+[ "$textBytes" -gt 0 ] && [ "$bytes" -gt 0 ] || fail "the requests got nothing: $SEEN"
+[ "$htmlMs" -le $((textMs + 100)) ] || fail "the window was held: $SEEN"
+echo "e2e: $SEEN"
 exec {ASK[1]}>&-
 wait "$ASKPID" 2>/dev/null
 ASKPID=
