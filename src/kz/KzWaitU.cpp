@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
@@ -71,23 +72,43 @@ public:
 };
 
 // Swallows the repeats of a key held down since before a message showed,
-// until a key is pressed afresh; then goes.
+// until a key is pressed afresh; then goes. The X server repeats a held key
+// as a release and a press of the same moment: a press at the moment of the
+// key's last release is a repeat, whatever Qt made of it.
 class TRepeatEater : public QObject {
 public:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override
     {
         const QEvent::Type t = aEvent->type();
-        if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
-            if (static_cast<QKeyEvent*>(aEvent)->isAutoRepeat()) {
-                if (t == QEvent::ShortcutOverride)
-                    aEvent->accept();
-                return true;
-            }
-            if (t == QEvent::KeyPress)
-                deleteLater();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+            return QObject::eventFilter(aWatched, aEvent);
+        const auto* key = static_cast<QKeyEvent*>(aEvent);
+        const quint32 code = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
+        const auto released = FReleasedAt.constFind(code);
+        const bool repeat
+            = key->isAutoRepeat() || (released != FReleasedAt.constEnd() && *released == key->timestamp());
+        if (t == QEvent::ShortcutOverride) {
+            if (!repeat)
+                return QObject::eventFilter(aWatched, aEvent);
+            aEvent->accept();
+            return true;
         }
+        // Decided where the key first arrives (its window); what gets
+        // through goes on to the widget unasked.
+        if (!aWatched->isWindowType())
+            return QObject::eventFilter(aWatched, aEvent);
+        if (t == QEvent::KeyRelease) {
+            FReleasedAt.insert(code, key->timestamp());
+            return true;
+        }
+        if (repeat)
+            return true;
+        deleteLater();
         return QObject::eventFilter(aWatched, aEvent);
     }
+
+private:
+    QHash<quint32, quint64> FReleasedAt;
 };
 
 QPointer<TRepeatEater> gRepeatEater;

@@ -89,6 +89,9 @@ TAKEPID=$!
 wait "$TAKEPID" || fail "the taking program failed: $(cat "$T/taker.log")"
 TAKEPID=
 e2e_sync "" 300 || fail "the program did not answer within 300 s after the paste"
+# (A long paste is read with a progress window.)
+wait_gone '^Inserting' 600 || fail "the paste did not end within 600 s"
+e2e_sync "" 300 || fail "the program did not answer within 300 s after the paste"
 e2e_running || fail "the program ended, or reported an error, during the paste"
 "$CHECK" --shot "$WORK/e2e_docedit_clipboard_hands.png"
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] || fail "the main window lost the keys after the paste"

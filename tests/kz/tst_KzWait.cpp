@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -21,21 +22,20 @@ void Later(QObject* aContext, std::function<void()> aCall)
 }
 
 // Counts the key presses that reach it.
-class TKeyCounter : public QObject {
+class TKeyWindow : public QWindow {
 public:
     int Presses = 0;
-    bool event(QEvent* aEvent) override
-    {
-        if (aEvent->type() == QEvent::KeyPress)
-            ++Presses;
-        return QObject::event(aEvent);
-    }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++Presses; }
 };
 
-void SendKey(QObject* aTo, bool aRepeat)
+// A key event of Escape at the window system's moment aTime (ms).
+void SendKey(QWindow* aTo, QEvent::Type aType, quint64 aTime, bool aRepeat = false)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), aRepeat);
-    QCoreApplication::sendEvent(aTo, &press);
+    QKeyEvent key(aType, Qt::Key_Escape, Qt::NoModifier, 9, 9, 0, QString(), aRepeat);
+    key.setTimestamp(aTime);
+    QCoreApplication::sendEvent(aTo, &key);
 }
 
 } // namespace
@@ -175,18 +175,23 @@ private Q_SLOTS:
     // pressed anew; from then on keys, repeats too, come through.
     void droppedInputAnswersNothing()
     {
-        TKeyCounter target;
+        TKeyWindow target;
         QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         TKzWait::DropHeldInput();
         QCoreApplication::processEvents();
         QCOMPARE(target.Presses, 0);
-        SendKey(&target, true);
-        SendKey(&target, true);
+        // The X server's repeats: a release and a press of the same moment,
+        // whether or not Qt took the press for a repeat.
+        SendKey(&target, QEvent::KeyPress, 90, true);
+        SendKey(&target, QEvent::KeyRelease, 100, true);
+        SendKey(&target, QEvent::KeyPress, 100);
+        SendKey(&target, QEvent::KeyRelease, 140);
         QCOMPARE(target.Presses, 0);
-        SendKey(&target, false);
+        // Pressed anew.
+        SendKey(&target, QEvent::KeyPress, 400);
         QCOMPARE(target.Presses, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SendKey(&target, true);
+        SendKey(&target, QEvent::KeyPress, 450, true);
         QCOMPARE(target.Presses, 2);
     }
 
