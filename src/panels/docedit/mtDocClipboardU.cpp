@@ -56,33 +56,43 @@ QString PlainTextOf(QString aSelected)
     return aSelected;
 }
 
-// HTML of a plain text, a paragraph for each line, made in one pass (for a
-// program that asks before the copy's own HTML is made).
-QByteArray HtmlOfPlainText(const QString& aText)
+// HTML of a plain text (UTF-8), a paragraph for each line, made in one pass
+// over its bytes (for a program that asks before the copy's own HTML is made).
+QByteArray HtmlOfPlainText(const QByteArray& aUtf8)
 {
-    QString html;
-    html.reserve(aText.size() + aText.size() / 8 + 96);
-    html += QLatin1String("<html><head><meta charset=\"utf-8\"></head><body><p>");
-    for (const QChar ch : aText) {
-        switch (ch.unicode()) {
-        case u'\n':
-            html += QLatin1String("</p>\n<p>");
+    static constexpr char kHead[] = "<html><head><meta charset=\"utf-8\"></head><body><p>";
+    static constexpr char kTail[] = "</p></body></html>";
+    QByteArray html;
+    html.reserve(aUtf8.size() + aUtf8.size() / 8 + qsizetype(sizeof kHead + sizeof kTail));
+    html.append(kHead);
+    const char* p = aUtf8.constData();
+    const char* const end = p + aUtf8.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const char* with = nullptr;
+        switch (*p) {
+        case '\n':
+            with = "</p>\n<p>";
             break;
-        case u'<':
-            html += QLatin1String("&lt;");
+        case '<':
+            with = "&lt;";
             break;
-        case u'>':
-            html += QLatin1String("&gt;");
+        case '>':
+            with = "&gt;";
             break;
-        case u'&':
-            html += QLatin1String("&amp;");
+        case '&':
+            with = "&amp;";
             break;
         default:
-            html += ch;
+            continue;
         }
+        html.append(run, p - run);
+        html.append(with);
+        run = p + 1;
     }
-    html += QLatin1String("</p></body></html>");
-    return html.toUtf8();
+    html.append(run, end - run);
+    html.append(kTail);
+    return html;
 }
 
 // One form of aDoc by its MIME type.
@@ -338,7 +348,7 @@ QVariant TmtDocClipData::retrieveData(const QString& aMimeType, QMetaType aType)
             form = FForms->Forms.value(aMimeType);
         } else if (aMimeType == kHtmlType && FForms->Forms.contains(kPlainType)) {
             if (FForms->PlainHtml.isEmpty())
-                FForms->PlainHtml = HtmlOfPlainText(FForms->PlainText);
+                FForms->PlainHtml = HtmlOfPlainText(FForms->Forms.value(kPlainType));
             form = FForms->PlainHtml;
         }
     }
