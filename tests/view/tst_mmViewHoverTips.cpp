@@ -73,9 +73,11 @@ private Q_SLOTS:
                 r1->SetExtraNotesText(text);
                 r1->UpdateIndicatorIcons(true);
             } else {
+                auto icons = std::make_unique<TmmIconList>(true, r1);
                 auto* icon = new TmmIcon(igtFlag);
                 icon->SetIconName(text);
-                r1->GetIcons()->Add(icon);
+                icons->Add(icon);
+                r1->SetIcons(std::move(icons));
             }
             r1->CalcSize(true, true);
         }
