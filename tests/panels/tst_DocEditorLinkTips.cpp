@@ -67,10 +67,10 @@ private Q_SLOTS:
         QTRY_VERIFY(QToolTip::isVisible());
         // The address shows as it stands, its tag as letters.
         const QString shown = QToolTip::text();
+        QVERIFY2(watch.Opened().isEmpty(), qPrintable(watch.Opened().join(u' ')));
         QVERIFY2(!shown.contains(QStringLiteral("<img")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("&lt;img src=\"") + target + QStringLiteral("\"&gt;")),
             qPrintable(shown));
-        QVERIFY2(watch.Opened().isEmpty(), qPrintable(watch.Opened().join(u' ')));
         QToolTip::hideText();
         // The editor goes on: a key types into the document.
         h.Focus();

@@ -98,10 +98,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
         // The text shows as it stands, its tag as letters.
         const QString shown = QToolTip::text();
+        QVERIFY2(watch.Opened().isEmpty(), qPrintable(watch.Opened().join(u' ')));
         QVERIFY2(!shown.contains(QStringLiteral("<img")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("&lt;img src=\"") + target + QStringLiteral("\"&gt; see here")),
             qPrintable(shown));
-        QVERIFY2(watch.Opened().isEmpty(), qPrintable(watch.Opened().join(u' ')));
         QToolTip::hideText();
     }
 
