@@ -43,10 +43,10 @@ other_window() {
 cp "$MAP" "$T/before.vbrk"
 SIZE=$(stat -c %s "$MAP")
 LIMIT_KIB=$((SIZE / 2048))
-[ "$LIMIT_KIB" -ge 64 ] || fail "the map of $SIZE bytes is too small for the test"
+[ "$LIMIT_KIB" -ge 32 ] || fail "the map of $SIZE bytes is too small for the test"
 
-# ulimit -f counts blocks of 1,024 bytes.
-(ulimit -f "$LIMIT_KIB" && exec "$BIN" "$MAP") >"$T/program.log" 2>&1 &
+# ulimit -f counts blocks of 1,024 bytes; the soft limit only, so that it can be lifted.
+(ulimit -S -f "$LIMIT_KIB" && exec "$BIN" "$MAP") >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 xdotool windowfocus --sync "$WID" 2>/dev/null
