@@ -16,7 +16,7 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
+e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 command -v prlimit >/dev/null || { echo "prlimit missing"; exit 77; }
 e2e_private_session "$WORK" filelimit
@@ -64,7 +64,7 @@ BOX=$(other_window 60) || { alive "when the save went past the file-size limit";
 alive "when the save went past the file-size limit"
 xdotool windowactivate --sync "$BOX" 2>/dev/null
 e2e_sync "$BOX" 60 || fail "the program does not answer with its error box shown"
-shot "$WORK/e2e_save_filelimit_box.png"
+e2e_fb_shot "$WORK/e2e_save_filelimit_box.png"
 xdotool key --clearmodifiers Return
 wait_gone "^$(xdotool getwindowname "$BOX" 2>/dev/null)\$" 20 || true
 e2e_sync "$WID" 60 || fail "the program did not answer after OK on its error box"
