@@ -1,6 +1,7 @@
 // Documents (new, open, save, close, rename) and program folders, against
 // fakes of the shell; maps are written to and read from real files.
 
+#include "../platform/FileSizeLimit.h"
 #include "BrcMapBuilder.h"
 #include "BrcTest.h"
 #include "common/mtAppPathsU.h"
@@ -16,7 +17,6 @@
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
 #include "mtControllerFakes.h"
-#include "../platform/FileSizeLimit.h"
 #include "storage/mmXmlReaderU.h"
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmZipArchiveU.h"
@@ -179,7 +179,8 @@ private Q_SLOTS:
             QVERIFY(!AppDocs().SaveToFile(map, file, false));
         }
         QCOMPARE(ui.Messages.size(), 1);
-        QVERIFY2(ui.Messages.first().Text.contains(QStringLiteral("limited.vbrk")), qPrintable(ui.Messages.first().Text));
+        QVERIFY2(ui.Messages.first().Text.contains(QStringLiteral("limited.vbrk")),
+            qPrintable(ui.Messages.first().Text));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);

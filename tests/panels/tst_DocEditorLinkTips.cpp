@@ -50,10 +50,12 @@ private Q_SLOTS:
         const QString address = QStringLiteral("<img src=\"%1\">").arg(target);
 
         TEditorHost& h = *FHost;
-        h.Load((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t>Read </t>"
-                               "<t href=\"")
-            + address.toHtmlEscaped() + QStringLiteral("\" u=\"1\">the linked words</t><t> here</t></p></rvxml>"))
-                   .toUtf8());
+        h.Load(
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t>Read </t>"
+                            "<t href=\"")
+                + address.toHtmlEscaped()
+                + QStringLiteral("\" u=\"1\">the linked words</t><t> here</t></p></rvxml>"))
+                .toUtf8());
         const int at = h.Find(QStringLiteral("linked"));
         QVERIFY(at > 0);
         QTextCursor mid(h.Doc());
@@ -76,7 +78,8 @@ private Q_SLOTS:
         h.Focus();
         h.Key(QKeySequence(Qt::Key_End));
         QTest::keyClicks(h.Edit(), QStringLiteral("!"));
-        QVERIFY2(h.Doc()->toPlainText().endsWith(QStringLiteral("here!")), qPrintable(h.Doc()->toPlainText()));
+        QVERIFY2(
+            h.Doc()->toPlainText().endsWith(QStringLiteral("here!")), qPrintable(h.Doc()->toPlainText()));
         QCOMPARE(QApplication::focusWidget(), h.Edit());
     }
 };

@@ -351,7 +351,8 @@ private Q_SLOTS:
         QCOMPARE(seen[3], QStringLiteral("box"));
         QCOMPARE(seen[4], QStringLiteral("0")); // nothing written yet
         QCOMPARE(h.Ui.Messages.size(), 1);
-        QVERIFY2(h.Ui.Messages[0].Text.contains(QStringLiteral("one line")), qPrintable(h.Ui.Messages[0].Text));
+        QVERIFY2(
+            h.Ui.Messages[0].Text.contains(QStringLiteral("one line")), qPrintable(h.Ui.Messages[0].Text));
         QCOMPARE(docks->LayoutNames(), QStringList { saved });
         QCOMPARE(docks->CurrentDesktopName(), saved);
         QVERIFY2(Lines(docks->DesktopIni()).contains(u'[' + saved + u']'),

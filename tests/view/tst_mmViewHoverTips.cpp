@@ -40,7 +40,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         for (const char* part : { "notes", "icon" })
             for (const char* file : { "pipe", "zero", "large" })
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(part), QLatin1String(file))))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(part), QLatin1String(file))))
                     << QString::fromLatin1(part) << QString::fromLatin1(file);
     }
     void hoverOpensNoFileTheTextNames()
@@ -100,7 +101,8 @@ private Q_SLOTS:
         const QString shown = QToolTip::text();
         QVERIFY2(watch.Opened().isEmpty(), qPrintable(watch.Opened().join(u' ')));
         QVERIFY2(!shown.contains(QStringLiteral("<img")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("&lt;img src=\"") + target + QStringLiteral("\"&gt; see here")),
+        QVERIFY2(
+            shown.contains(QStringLiteral("&lt;img src=\"") + target + QStringLiteral("\"&gt; see here")),
             qPrintable(shown));
         QToolTip::hideText();
     }

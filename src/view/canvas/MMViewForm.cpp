@@ -394,8 +394,7 @@ void TfrmMMView::MouseIdleTick()
 void TfrmMMView::ShowHoverHint()
 {
     if (!FPaintBoxHint.isEmpty() && FScrollBox->viewport()->underMouse())
-        QToolTip::showText(
-            QCursor::pos(), TKzHtmlUtils::PlainToolTip(FPaintBoxHint), FScrollBox->viewport());
+        QToolTip::showText(QCursor::pos(), TKzHtmlUtils::PlainToolTip(FPaintBoxHint), FScrollBox->viewport());
 }
 
 void TfrmMMView::CanvasLeave()

@@ -258,8 +258,7 @@ void TfrmMMView::IconClick()
     // The hint names the icon now under the mouse.
     UpdatePaintBoxHint();
     if (!FPaintBoxHint.isEmpty())
-        QToolTip::showText(
-            QCursor::pos(), TKzHtmlUtils::PlainToolTip(FPaintBoxHint), FScrollBox->viewport());
+        QToolTip::showText(QCursor::pos(), TKzHtmlUtils::PlainToolTip(FPaintBoxHint), FScrollBox->viewport());
 }
 
 void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
