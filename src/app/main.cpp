@@ -10,6 +10,7 @@
 #include "shell/support/IssueUploadFormU.h"
 #include "shell/support/mtGuardedApplicationU.h"
 
+#include <csignal>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -22,6 +23,10 @@ int main(int argc, char** argv)
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
     MmConfigureHeap();
+    // A write past the file-size limit (ulimit -f) fails with EFBIG and is
+    // reported as a failed write naming the file, instead of ending the
+    // program by SIGXFSZ with the map's changes in it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // An exception that leaves an event handler goes to the issue report
     // window (the person may go on) instead of ending the program.
     TmtGuardedApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "model/types/mtBitmap32U.h"
 #include "painter/mmPaintBuffer.h"
 #include "platform/mtExceptions.h"
+#include "platform/mtPictureReaderU.h"
 #include "platform/mtScreenDpi.h"
 
 #include <QClipboard>
@@ -313,8 +314,12 @@ QString TmtCbMgr::GetAsWideString() const
 
 QImage TmtCbMgr::GetAsBitmap() const
 {
+    // Read by the bounded picture reader before a decoder sees the bytes
+    // (Qt's own conversion would hand them over unchecked).
     const QClipboard* cb = SystemClipboard();
-    return cb && FHasBitmap ? cb->image() : QImage();
+    const QMimeData* data = cb && FHasBitmap ? cb->mimeData() : nullptr;
+    return data ? TmtPictureReader::FromMimeData(*data, TmtBitmap32::MaxSide, TmtBitmap32::MaxPixels)
+                : QImage();
 }
 
 std::unique_ptr<TmtBitmap32> TmtCbMgr::GetAsBitmap32() const

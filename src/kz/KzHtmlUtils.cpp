@@ -135,6 +135,18 @@ QString TKzHtmlUtils::WrapAsCenteredHtmlPage(
     return page;
 }
 
+QString TKzHtmlUtils::PlainToolTip(const QString& aText)
+{
+    // Qt decides the same way whether a tooltip or label is rich text.
+    if (!Qt::mightBeRichText(aText))
+        return aText;
+    QString plain = aText;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(u'\r', u'\n');
+    plain.replace(QChar(0), QChar(u' '));
+    return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
+}
+
 QString TKzHtmlUtils::EscapeHtmlTags(const QString& aHtml)
 {
     QString out;

@@ -50,6 +50,11 @@ public:
         const QString& aPageContent, const QString& aPageTitle, int aAutoRefreshSeconds);
     // & < > " become entities; the text ends at a zero character.
     static QString EscapeHtmlTags(const QString& aHtml);
+    // aText as a tooltip or label shows it, word for word: a text that Qt
+    // would take for rich text (a tag on its first line, as text from a map
+    // or a file may have) comes back escaped with its line breaks kept, so no
+    // <img> of it is ever loaded; any other text comes back unchanged.
+    static QString PlainToolTip(const QString& aText);
     // Removes every run from "<" to the next ">"; entities stay.
     static QString StripHtmlMarkups(const QString& aHtmlCode);
     // "#RRGGBB" (upper-case digits) of a Windows colour (red in the low byte).

@@ -1,5 +1,6 @@
 #include "shell/MainFormU.h"
 
+#include "kz/KzHtmlUtils.h"
 #include "shell/options/DelDesktopU.h"
 #include "shell/options/OptionsForm.h"
 #include "shell/options/SaveDesktopU.h"
@@ -213,7 +214,7 @@ bool TfrmMain::AddDocToPageControl(TMindMap* aDoc)
     }
     cntr->OnMapNotified = [this] { RequestActionsUpdate(); };
     const int index = FPcTabs->addTab(cntr, cntr->TabCaption());
-    FPcTabs->setTabToolTip(index, aDoc->GetFileName());
+    FPcTabs->setTabToolTip(index, TKzHtmlUtils::PlainToolTip(aDoc->GetFileName()));
     FPcTabs->setCurrentIndex(index);
     if (TfrmMMView* view = cntr->GetMindMapView(); view && cntr->IsMindMapViewActive())
         view->CenterMapInScrollBox();
@@ -249,7 +250,7 @@ bool TfrmMain::SetTabCaption(IMMViewCntr* aViewCntr, const QString& aCaption)
     FPcTabs->setTabText(index, aCaption);
     FPcTabs->setTabIcon(
         index, cntr->FilterMarkShown() ? style()->standardIcon(QStyle::SP_FileDialogDetailedView) : QIcon());
-    FPcTabs->setTabToolTip(index, cntr->MindMapPtr()->GetFileName());
+    FPcTabs->setTabToolTip(index, TKzHtmlUtils::PlainToolTip(cntr->MindMapPtr()->GetFileName()));
     RefreshOpenedMapsMenu();
     if (index == FPcTabs->currentIndex())
         UpdateWindowTitle();

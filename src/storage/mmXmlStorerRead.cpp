@@ -15,6 +15,7 @@
 #include "model/map/TMindMap.h"
 #include "model/services/mmAppUtilsU.h"
 #include "model/topic/TmmTopic.h"
+#include "platform/mtPictureReaderU.h"
 #include "platform/mtStartupTraceU.h"
 #include "storage/mmMapTreeCheckU.h"
 #include "storage/mmParallelU.h"
@@ -25,7 +26,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QScopeGuard>
 #include <QSize>
 #include <QStringDecoder>
@@ -194,8 +194,9 @@ TmmXmlStorer::TLoad::TPart TmmXmlStorer::TLoad::Data(int64_t aEntry, QByteArray&
 
 namespace {
 
-// The pixels a picture's header declares; 0 when the header does not tell
-// (the picture is then measured once decoded).
+// The pixels a picture's header declares, read by the bounded picture reader
+// (a PNG's chunks are checked against the bytes there before a decoder sees
+// them); 0 when the header does not tell or does not hold.
 qint64 DeclaredPixels(const QByteArray& aData)
 {
     const auto* p = reinterpret_cast<const uchar*>(aData.constData());
@@ -204,11 +205,7 @@ qint64 DeclaredPixels(const QByteArray& aData)
         const qint64 h = qFromLittleEndian<qint32>(p + 22);
         return w > 0 ? w * (h < 0 ? -h : h) : 0;
     }
-    QByteArray copy = aData; // shares the bytes
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize size = QImageReader(&buffer).size();
-    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+    return TmtPictureReader::Header(aData, {}).Pixels();
 }
 
 } // namespace
@@ -227,7 +224,12 @@ void TmmXmlStorer::TLoad::DecodePicture(size_t aIndex, QByteArray& aData)
         return true;
     };
     const QByteArray data = std::exchange(aData, QByteArray());
-    const qint64 declared = DeclaredPixels(data);
+    // A picture whose header does not tell its size is reserved at the most
+    // one picture may have, so that the pictures decoded side by side stay
+    // within the load's bound together.
+    qint64 declared = DeclaredPixels(data);
+    if (declared <= 0)
+        declared = TmtBitmap32::MaxPixels;
     if (!reserve(declared))
         return;
     auto bmp = std::make_shared<TmtBitmap32>();

@@ -3,6 +3,7 @@
 // programs becoming topics, the paste-as family and the picture cut from the
 // drawn view.
 
+#include "../storage/mmPictureTestData.h"
 #include "BrcTest.h"
 #include "common/MyUtilsGeo.h"
 #include "controller/mtAppClipboardU.h"
@@ -12,6 +13,7 @@
 #include "model/glyphs/mtShapeU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
+#include "model/topic/mmTopicImageU.h"
 #include "model/topic/mmTopicListU.h"
 #include "mtControllerFakes.h"
 #include "mtControllerOpsTest.h"
@@ -19,6 +21,7 @@
 #include "platform/mtExceptions.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -28,6 +31,18 @@
 using namespace opstest;
 
 namespace {
+
+// The most resident memory the process has had since the last reset, KiB.
+long PeakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).replace("kB", "").trimmed().toLong();
+    return -1;
+}
 
 QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
 
@@ -535,6 +550,38 @@ private Q_SLOTS:
         QVERIFY(bmp);
         QCOMPARE(bmp->Width(), 4);
         QCOMPARE(bmp->DrawMode(), dmBlend);
+    }
+
+    // A picture another program copied is read by the bounded reader before
+    // it goes onto the topic: a PNG whose chunk claims gigabytes is refused
+    // and costs no memory to look at; a sound one is pasted.
+    void pasteAsImageReadsThePictureBounded_data()
+    {
+        QTest::addColumn<bool>("lying");
+        QTest::newRow("sound PNG") << false;
+        QTest::newRow("PNG with a chunk claiming 1.8 GB") << true;
+    }
+    void pasteAsImageReadsThePictureBounded()
+    {
+        QFETCH(bool, lying);
+        TFakeShell shell;
+        TBranch b = MakeBranch(shell);
+        Select(b.Map, { b.Sub1 });
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), lying ? LyingPng() : BoundedTestPng(QColor(0, 0, 255)));
+        Clipboard()->setMimeData(mime);
+        QVERIFY(TmtCbMgr::Instance().HasBitmap());
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        QVERIFY(refs.open(QIODevice::WriteOnly) && refs.write("5") == 1); // the peak starts again here
+        refs.close();
+        const long peakBefore = PeakKiB();
+        QCOMPARE(AppClipboard().PasteAsImage(), !lying);
+        const long grewMiB = (PeakKiB() - peakBefore) / 1024;
+        QVERIFY2(grewMiB < 64, qPrintable(QStringLiteral("the paste took %1 MiB").arg(grewMiB)));
+        const TmmTopicImage* image = b.Sub1->GetImage();
+        QCOMPARE(image != nullptr, !lying);
+        if (image)
+            QCOMPARE(image->ActualWidth(), 80);
     }
 
     // ---- the picture cut from the drawn view ----

@@ -1,6 +1,7 @@
 // Documents (new, open, save, close, rename) and program folders, against
 // fakes of the shell; maps are written to and read from real files.
 
+#include "../platform/FileSizeLimit.h"
 #include "BrcMapBuilder.h"
 #include "BrcTest.h"
 #include "common/mtAppPathsU.h"
@@ -149,6 +150,45 @@ private Q_SLOTS:
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QCOMPARE(map->GetFileName(), good);
         QVERIFY(!AppDocs().GetSavingVbrkFile());
+    }
+
+    // A save that goes past the process's file-size limit (the program
+    // ignores the signal that would end it) is a failed write: the message
+    // names the file, the file is what it was, the map stays changed; once
+    // the limit is lifted the same save succeeds.
+    void saveBeyondTheFileSizeLimitFailsWithAWord()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        TMindMap* map = shell.NewMap();
+        AddDocChild(map, QStringLiteral("Alpha"));
+        const QString file = Path(QStringLiteral("limited.vbrk"));
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        const QByteArray before = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!before.isEmpty());
+        QString words;
+        for (int i = 0; i < 4000; ++i)
+            words += QString::number(i * 7919) + QStringLiteral(" quick brown fox ");
+        AddDocChild(map, words);
+        {
+            const TFileSizeLimit limit(rlim_t(before.size()));
+            QVERIFY(!AppDocs().SaveToFile(map, file, false));
+        }
+        QCOMPARE(ui.Messages.size(), 1);
+        QVERIFY2(ui.Messages.first().Text.contains(QStringLiteral("limited.vbrk")),
+            qPrintable(ui.Messages.first().Text));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+        QCOMPARE(map->GetStatus(), dsModified);
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        QCOMPARE(map->GetStatus(), dsUnmodified);
+        QCOMPARE(ui.Messages.size(), 1);
     }
 
     // A text holding what a map file cannot hold saves: the characters are

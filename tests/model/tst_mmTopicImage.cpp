@@ -7,6 +7,10 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestTopicImage : public QObject {
     Q_OBJECT
@@ -54,6 +58,40 @@ private Q_SLOTS:
         QCOMPARE(pic.Bitmap()->Pixel(2, 2) >> 24, 0u);
         QCOMPARE(pic.Bitmap()->Pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
         QCOMPARE(pic.Bitmap()->Pixel(50, 15) >> 24, 255u);
+    }
+
+    // A picture file chosen for a topic that is a named pipe nobody writes
+    // to or a device is refused without being read (the window never waits
+    // on it); the picture the topic had stays.
+    void pipeOrDeviceIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << u"pipe"_qs;
+        QTest::newRow("/dev/zero") << u"zero"_qs;
+    }
+    void pipeOrDeviceIsNotRead()
+    {
+        QFETCH(QString, kind);
+        QString path = QStringLiteral("/dev/zero");
+        if (kind == u"pipe") {
+            path = FDir.filePath(QStringLiteral("pipe.png"));
+            QFile::remove(path);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        TmmTopicImage pic;
+        pic.Bitmap()->SetSize(3, 3);
+        auto read = std::async(std::launch::async, [&pic, &path] { return pic.LoadFromFile(path); });
+        const bool answered = QTest::qWaitFor(
+            [&read] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
+        if (!answered) {
+            // Lets the reader that waits for a writer go, so that the test ends.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        QVERIFY2(answered, "reading the picture waited for a writer of the pipe");
+        QVERIFY(!read.get());
+        QCOMPARE(pic.ActualWidth(), 3);
     }
 
     void unreadableFileKeepsPicture()

@@ -18,6 +18,7 @@
 #include "shell/options/SaveDesktopU.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -299,6 +300,63 @@ private Q_SLOTS:
         QVERIFY2(docks->LayoutNames().contains(QStringLiteral("Reading")),
             qPrintable(QStringLiteral("keys went to ") + keysWentTo));
         QCOMPARE(docks->CurrentDesktopName(), QStringLiteral("Reading"));
+        QFile::remove(docks->DesktopIni());
+    }
+
+    // Desktop > Save... with a text of several lines pasted as the name: the
+    // name is made one line and shown in the box with a word before anything
+    // is written; OK again saves the layout under it, and the layouts file
+    // holds it on one line.
+    void saveLayoutMakesAPastedNameOneLine_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("two lines") << u"Morning\nwork"_qs << u"Morning work"_qs;
+        QTest::newRow("Windows line ends, blank line") << u"Morning\r\n\r\nwork\r\n"_qs << u"Morning work"_qs;
+        QTest::newRow("a line break after a space") << u"Late \nnight"_qs << u"Late night"_qs;
+    }
+    void saveLayoutMakesAPastedNameOneLine()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, saved);
+        TShellHost h;
+        TmtDockAreas* docks = h.Main->Docks();
+        QFile::remove(docks->DesktopIni());
+        QApplication::clipboard()->setText(pasted);
+        QStringList seen;
+        auto watch = BrcTest::OnModal<TfrmSaveDesktop>([&](TfrmSaveDesktop* aDlg) {
+            QWidget* keys = aDlg->focusWidget();
+            QTest::keyClick(keys ? keys : aDlg, Qt::Key_V, Qt::ControlModifier);
+            seen << aDlg->cmbDesktopName()->currentText();
+            QTest::keyClick(keys ? keys : aDlg, Qt::Key_Return);
+            // The dialog stays with the name made one line, the keys in its box.
+            seen << (aDlg->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"))
+                 << aDlg->cmbDesktopName()->currentText()
+                 << (aDlg->focusWidget() == aDlg->cmbDesktopName()
+                                || aDlg->focusWidget() == aDlg->cmbDesktopName()->lineEdit()
+                            ? QStringLiteral("box")
+                            : QStringLiteral("elsewhere"));
+            seen << QString::number(QFile::exists(docks->DesktopIni()));
+            QWidget* again = aDlg->focusWidget();
+            QTest::keyClick(again ? again : aDlg, Qt::Key_Return);
+            if (aDlg->isVisible())
+                aDlg->reject(); // the test goes on and says what it saw
+        });
+        h.Act("actViewSaveDesktop")->trigger();
+        TShellHost::Idle();
+        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen[0], pasted); // the paste kept the line breaks
+        QCOMPARE(seen[1], QStringLiteral("open"));
+        QCOMPARE(seen[2], saved);
+        QCOMPARE(seen[3], QStringLiteral("box"));
+        QCOMPARE(seen[4], QStringLiteral("0")); // nothing written yet
+        QCOMPARE(h.Ui.Messages.size(), 1);
+        QVERIFY2(
+            h.Ui.Messages[0].Text.contains(QStringLiteral("one line")), qPrintable(h.Ui.Messages[0].Text));
+        QCOMPARE(docks->LayoutNames(), QStringList { saved });
+        QCOMPARE(docks->CurrentDesktopName(), saved);
+        QVERIFY2(Lines(docks->DesktopIni()).contains(u'[' + saved + u']'),
+            qPrintable(Lines(docks->DesktopIni()).join(u'|')));
         QFile::remove(docks->DesktopIni());
     }
 };

@@ -6,6 +6,7 @@
 
 #include "BrcTest.h"
 #include "mmDocxTestBuilder.h"
+#include "mmPictureTestData.h"
 
 #include "model/types/mtBitmap32U.h"
 #include "platform/rtf/mtRtfReader.h"
@@ -26,29 +27,6 @@ long BoundedTestPeakMiB()
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
-}
-
-// A picture of 80 x 50 pixels in aColor.
-QByteArray BoundedTestPng(const QColor& aColor)
-{
-    QImage image(80, 50, QImage::Format_RGB32);
-    image.fill(aColor);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
-    return png;
-}
-
-// The same with a text chunk before its pixels that claims 1,811,939,365 bytes.
-QByteArray LyingPng()
-{
-    QByteArray png = BoundedTestPng(QColor(255, 0, 0));
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(1811939365u, chunk.data());
-    chunk += QByteArray("tEXtComment\0lying", 17) + QByteArray(4, '\0');
-    png.insert(png.indexOf("IDAT") - 4, chunk);
-    return png;
 }
 
 // The colours of the pictures of aDoc's first paragraph that could be read

@@ -3,6 +3,7 @@
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
 #include "mmMapFixtures.h"
+#include "mmPictureTestData.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmAttachmentU.h"
@@ -501,6 +502,21 @@ private Q_SLOTS:
         QVERIFY2(grew < ceilingMiB, qPrintable(QStringLiteral("the load took %1 MiB").arg(grew)));
     }
 
+    // Topic pictures whose PNG chunks claim gigabytes cost no more memory to
+    // open than sound ones (the map's own size check of each picture reads no
+    // more than the bytes there); the sound picture beside them is read.
+    void lyingPictureChunksCostNothing()
+    {
+        QVERIFY(ResetPeakMemory());
+        const qint64 before = PeakMemoryMiB();
+        const QByteArray file = PartsMap({ "images/pic", TDamage::Replaced, LyingPng() });
+        const QString parts = Parts(Load(file).get());
+        const qint64 grew = PeakMemoryMiB() - before;
+        QVERIFY2(!parts.contains(QStringLiteral(" | picture 4x3")), qPrintable(parts));
+        QVERIFY2(parts.contains(QStringLiteral(" | picture 5x5")), qPrintable(parts));
+        QVERIFY2(grew < 64, qPrintable(QStringLiteral("opening the map took %1 MiB").arg(grew)));
+    }
+
     // A part that cannot be read is left out of its topic and nothing else
     // changes; one message after loading says how many, and that saving
     // leaves them out.
@@ -518,6 +534,9 @@ private Q_SLOTS:
                                            << " | picture 4x3" << QStringLiteral("the picture ") + root;
         QTest::newRow("picture entry missing") << PartsMap({ "images/pic2", TDamage::Missing })
                                                << " | picture 5x5" << QStringLiteral("the picture ") + child;
+        QTest::newRow("picture with a chunk claiming 1.8 GB")
+            << PartsMap({ "images/pic2", TDamage::Replaced, LyingPng() }) << " | picture 5x5"
+            << QStringLiteral("the picture ") + child;
         QTest::newRow("picture of no known format")
             << PartsMap({ "images/pic2", TDamage::Replaced, "not a picture" }) << " | picture 5x5"
             << QStringLiteral("the picture ") + child;

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -281,10 +285,25 @@ bool TmtBitmap32::SaveToFile(const QString& aFileName) const
 
 QImage TmtBitmap32::ReadPictureFile(const QString& aFileName, QString* aError)
 {
-    QFile file(aFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting (a pipe put in the file's place never blocks)
+    // and read only when it is a regular file (a device is never read).
+    const int fd = ::open(QFile::encodeName(aFileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (aError)
+            *aError = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         if (aError)
             *aError = file.errorString();
+        return {};
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (aError)
+            *aError = QStringLiteral("Not a regular file");
         return {};
     }
     QImageReader reader(&file);

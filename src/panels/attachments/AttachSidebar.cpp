@@ -8,6 +8,7 @@
 #include "controller/mtAttachOpenHandlerU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -107,8 +108,10 @@ QVariant TmtAttachModel::data(const QModelIndex& aIndex, int aRole) const
         }
         break;
     case colFileName:
-        if (aRole == Qt::DisplayRole || aRole == Qt::ToolTipRole)
+        if (aRole == Qt::DisplayRole)
             return a->FileName();
+        if (aRole == Qt::ToolTipRole)
+            return TKzHtmlUtils::PlainToolTip(a->FileName());
         break;
     case colEdit:
         if (aRole == Qt::DecorationRole)

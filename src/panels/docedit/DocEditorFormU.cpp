@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUtilityDialogsU.h"
 #include "model/map/TMindMap.h"
@@ -91,7 +92,7 @@ bool TmtDocTextEdit::event(QEvent* aEvent)
         auto* help = static_cast<QHelpEvent*>(aEvent);
         const QString tip = FForm->ObjectToolTip(viewport()->mapFrom(this, help->pos()));
         if (!tip.isEmpty()) {
-            QToolTip::showText(help->globalPos(), tip, this);
+            QToolTip::showText(help->globalPos(), TKzHtmlUtils::PlainToolTip(tip), this);
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "panels/icongroups/IconDropdownListForm.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/uProcQueue.h"
 #include "model/types/mtCommonTypesU_Icons.h"
 #include "model/types/mtIconFontImageListU.h"
@@ -194,8 +195,9 @@ QVariant TIconListModel::data(const QModelIndex& aIndex, int aRole) const
                                         : QVariant();
     switch (aRole) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return item->IconName();
+    case Qt::ToolTipRole:
+        return TKzHtmlUtils::PlainToolTip(item->IconName());
     case Qt::DecorationRole:
         if (FImages) {
             const QImage img = FImages->GetImage(item->Index());

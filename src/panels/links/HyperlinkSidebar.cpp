@@ -5,6 +5,7 @@
 #include "controller/mtAppLinksU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -98,7 +99,8 @@ QVariant TmtHyperlinkModel::data(const QModelIndex& aIndex, int aRole) const
         if (aRole == Qt::DisplayRole)
             return link->Url();
         if (aRole == Qt::ToolTipRole)
-            return link->Caption().isEmpty() ? link->Url() : link->Caption() + u'\n' + link->Url();
+            return TKzHtmlUtils::PlainToolTip(
+                link->Caption().isEmpty() ? link->Url() : link->Caption() + u'\n' + link->Url());
         break;
     case colIsDefault:
         if (aRole == Qt::CheckStateRole)

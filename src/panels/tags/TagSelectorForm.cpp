@@ -6,6 +6,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/kzStringTree.h"
 #include "model/map/TMindMap.h"
@@ -294,7 +295,7 @@ void TfrmmmTagSelector::RebuildList()
     for (int i = 0; i < FTagList.Count(); ++i) {
         auto* row = new QTreeWidgetItem(QStringList { FTagList.Get(i) });
         row->setData(0, Qt::UserRole, FTagList.Get(i));
-        row->setToolTip(0, FTagList.Get(i));
+        row->setToolTip(0, TKzHtmlUtils::PlainToolTip(FTagList.Get(i)));
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         rows << row;
     }

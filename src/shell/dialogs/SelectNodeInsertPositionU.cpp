@@ -1,5 +1,6 @@
 #include "shell/dialogs/SelectNodeInsertPositionU.h"
 
+#include "kz/KzHtmlUtils.h"
 #include "model/topic/TmmTopic.h"
 
 #include <QButtonGroup>
@@ -42,7 +43,7 @@ void TfrmSelectNodeInsertPosition::Setup(const QString& aTargetText, TInsertPosi
     text.replace(u'\n', u' ');
     // One line: a long caption is elided rather than widening the dialog.
     const QString line = tr("Target:") + u' ' + text;
-    FLblDestNode->setToolTip(line);
+    FLblDestNode->setToolTip(TKzHtmlUtils::PlainToolTip(line));
     FLblDestNode->setText(
         FLblDestNode->fontMetrics().elidedText(line, Qt::ElideRight, FLblDestNode->maximumWidth()));
     switch (aPosition) {

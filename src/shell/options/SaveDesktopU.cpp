@@ -50,13 +50,47 @@ void TfrmSaveDesktop::Prepare(TmtDockAreas* aLayouts, const QString& aName)
 
 QString TfrmSaveDesktop::Name() const { return FCmbName->currentText().trimmed(); }
 
+namespace {
+
+// The name with every run of line breaks and zero characters made one
+// space: desktop.ini holds a layout as a section "[name]" on one line.
+QString OneLineName(const QString& aName)
+{
+    QString out;
+    out.reserve(aName.size());
+    bool gap = false;
+    for (const QChar c : aName) {
+        if (c == u'\n' || c == u'\r' || c.unicode() == 0) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.isEmpty() && !out.back().isSpace() && !c.isSpace())
+            out += u' ';
+        gap = false;
+        out += c;
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
 void TfrmSaveDesktop::done(int aResult)
 {
     if (aResult == 1) {
-        const QString name = Name();
+        const QString typed = Name();
+        const QString name = OneLineName(typed);
         FCmbName->setEditText(name);
         if (name.isEmpty())
             return;
+        // A name of several lines is made one before anything is written;
+        // the person sees it in the box and confirms it with OK again.
+        if (name != typed) {
+            UiService().MessageBox(GetLangStr(QStringLiteral("s_SaveDesktopU_OneLine")),
+                TmtAppPaths::AppTitle(), MB_OK | MB_ICONINFORMATION);
+            FCmbName->setFocus();
+            FCmbName->lineEdit()->selectAll();
+            return;
+        }
         if (FNames.contains(name)
             && UiService().MessageBox(
                    GetLangStrFmt(QStringLiteral("s_SaveDesktopU_PromptOverwrite"), { name }),

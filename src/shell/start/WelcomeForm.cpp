@@ -8,6 +8,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/KzSysUtils.h"
 #include "shell/ActionsForm.h"
 #include "shell/about/AboutForm.h"
@@ -358,7 +359,7 @@ void TfrmWelcome::LoadRecentMindMapList()
         if (name.isEmpty())
             continue;
         auto* item = new QListWidgetItem(icon, name, FGrdMru);
-        item->setToolTip(path);
+        item->setToolTip(TKzHtmlUtils::PlainToolTip(path));
         item->setData(Qt::UserRole, path);
     }
 }

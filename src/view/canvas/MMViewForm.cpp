@@ -8,6 +8,7 @@
 #include "common/mtAppServicesU.h"
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzHtmlUtils.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -393,7 +394,7 @@ void TfrmMMView::MouseIdleTick()
 void TfrmMMView::ShowHoverHint()
 {
     if (!FPaintBoxHint.isEmpty() && FScrollBox->viewport()->underMouse())
-        QToolTip::showText(QCursor::pos(), FPaintBoxHint, FScrollBox->viewport());
+        QToolTip::showText(QCursor::pos(), TKzHtmlUtils::PlainToolTip(FPaintBoxHint), FScrollBox->viewport());
 }
 
 void TfrmMMView::CanvasLeave()

@@ -9,6 +9,7 @@
 #include "controller/mtAppIconsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "kz/KzHtmlUtils.h"
 #include "model/map/TMindMap.h"
 #include "model/services/mmAppUtilsU.h"
 #include "model/topic/TmmTopic.h"
@@ -257,7 +258,7 @@ void TfrmMMView::IconClick()
     // The hint names the icon now under the mouse.
     UpdatePaintBoxHint();
     if (!FPaintBoxHint.isEmpty())
-        QToolTip::showText(QCursor::pos(), FPaintBoxHint, FScrollBox->viewport());
+        QToolTip::showText(QCursor::pos(), TKzHtmlUtils::PlainToolTip(FPaintBoxHint), FScrollBox->viewport());
 }
 
 void TfrmMMView::CanvasMouseMove(QMouseEvent* aEvent)
