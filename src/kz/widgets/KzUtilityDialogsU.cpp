@@ -86,7 +86,10 @@ TfrmKzHtmlMsgBox::TfrmKzHtmlMsgBox(QWidget* aOwner)
     copy->setObjectName(QStringLiteral("pmiCopyMessage"));
     connect(copy, &QAction::triggered, this, &TfrmKzHtmlMsgBox::CopyMessage);
     connect(FPnlMsg, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& aPos) { FPmMsg->popup(FPnlMsg->viewport()->mapToGlobal(aPos)); });
+        [this](const QPoint& aPos) {
+            RunItemsAfterClose(FPmMsg);
+            FPmMsg->popup(FPnlMsg->viewport()->mapToGlobal(aPos));
+        });
 
     auto* pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));

@@ -1,4 +1,5 @@
 #include "panels/tasks/BaseCalendarViewForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -785,6 +786,7 @@ void TfrmBaseCalendarView::ShowPopup(const QPoint& aGlobalPos, TmtSchedulerEvent
 {
     QMenu* menu = aEvent ? FPmEvent : FPmSchedulingArea;
     if (!menu->isEmpty())
+        RunItemsAfterClose(menu);
         menu->popup(aGlobalPos);
 }
 

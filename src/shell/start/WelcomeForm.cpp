@@ -1,4 +1,5 @@
 #include "shell/start/WelcomeForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -241,6 +242,7 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
     connect(FGrdMru, &QListWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {
         const int row = FGrdMru->row(FGrdMru->itemAt(aPos));
         if (row >= 0)
+            RunItemsAfterClose(MruPopupMenu(row));
             MruPopupMenu(row)->popup(FGrdMru->viewport()->mapToGlobal(aPos));
     });
     // Enter on a row does what a click does; a press on a row is the first
