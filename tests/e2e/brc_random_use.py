@@ -84,7 +84,12 @@ WORDS = [
 # typed (no path can be made of the typed text).
 UNSAFE = set("/\\~`$")
 
-CLIP_STATES = ["empty", "text", "html", "image", "files"]
+CLIP_STATES = ["empty", "text", "html", "image", "files", "large text", "large html"]
+# Keys that use the clipboard, sent with another program taking it meanwhile.
+CLIP_KEYS = ["ctrl+v", "ctrl+c", "ctrl+x", "shift+Insert", "ctrl+Insert", "ctrl+shift+v"]
+# Keys that open the right-click menu of what has the keys (an editor, the
+# canvas, a panel).
+MENU_OPENING_KEYS = ("Menu", "shift+F10")
 # What the program's log shows of a fault that did not end it.
 LOG_FAULTS = ("Assertion failure", "AddressSanitizer", "runtime error:", "Qt has caught an exception",
               "exception thrown from an event handler", "malloc(): ", "free(): ", "double free", "corrupted",
@@ -379,6 +384,15 @@ class Clipboard:
             args.append(rng_text)
         elif state == "html":
             args.append("<p><b>%s</b> and <i>more</i></p><ul><li>one</li><li>two</li></ul>" % rng_text)
+        elif state == "large text":
+            # About 100 KB in 1,800 lines, as a long copy from a web page or a file.
+            args = [self.helper, "text", "\n".join("Line %d: %s and the quick brown fox" % (i, rng_text)
+                                                     for i in range(1, 1801))]
+        elif state == "large html":
+            # About 60 KB of HTML: 800 paragraphs and a table.
+            rows = "".join("<tr><td>%d</td><td><b>%s</b></td></tr>" % (i, rng_text) for i in range(200))
+            args = [self.helper, "html", "".join("<p>Paragraph %d: <i>%s</i> text</p>" % (i, rng_text)
+                                                 for i in range(800)) + "<table>%s</table>" % rows]
         elif state == "image":
             args.append("120x80")
         elif state == "files":
@@ -474,10 +488,22 @@ class Actions:
             if kind == "menu_map_key":
                 return {"kind": "keys", "keys": [rng.choice(MAP_CHANGING_KEYS)]}
         kind = rng.choices(
-            ["key", "type", "click", "dblclick", "modclick", "rclick", "drag", "wheel", "clip", "menubar"],
-            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4])[0]
+            ["key", "type", "click", "dblclick", "modclick", "rclick", "drag", "wheel", "clip", "menubar",
+             "editor_menu", "clip_during"],
+            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4, 4, 3])[0]
         if kind == "key":
             return {"kind": "keys", "keys": [rng.choice(KEY_TABLE)]}
+        if kind == "editor_menu":
+            # The document editor (Ctrl+Y) or the notes (Ctrl+T) with the
+            # keys, or whatever has them, and its right-click menu by key.
+            first = rng.choice([["ctrl+y"], ["ctrl+t"], []])
+            return {"kind": "keys", "keys": first + [rng.choice(MENU_OPENING_KEYS)]}
+        if kind == "clip_during":
+            # Another program takes the clipboard while the program handles a
+            # key that uses it (clipboard managers do so after every copy).
+            return {"kind": "clip_during", "keys": [rng.choice(CLIP_KEYS)],
+                    "states": [rng.choice(CLIP_STATES) for _ in range(rng.randrange(1, 4))],
+                    "text": rng.choice(WORDS)}
         if kind == "type":
             text = " ".join(rng.choice(WORDS) for _ in range(rng.randrange(1, 4)))
             return {"kind": "type", "text": "".join(c for c in text if c not in UNSAFE)}
@@ -509,6 +535,12 @@ class Actions:
         up = " ".join("keyup %s" % m for m in reversed(mods))
         if kind == "keys":
             self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"]))
+            if action["keys"] and action["keys"][-1] in MENU_OPENING_KEYS:
+                self.menu_open = True
+        elif kind == "clip_during":
+            self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"]))
+            for state in action["states"]:
+                clipboard.set(state, action["text"])
         elif kind == "type":
             self.x.do('type --delay 8 "%s"' % action["text"].replace('"', ""))
         elif kind == "click":
