@@ -130,8 +130,8 @@ run_document() { # keys | mouse
     eval "$(xdotool getwindowgeometry --shell "$notes")"
     in_notes="$((X + WIDTH / 2)) $((Y + HEIGHT * 2 / 3))"
     # Copy, Cut, Paste, Paste Special, Select All, Insert Date, Insert Time:
-    # with nothing selected, Down twice reaches Paste.
-    menu_entry "$in_notes" 2 "$mode" "notes_paste_$mode"
+    # Down three times reaches Paste.
+    menu_entry "$in_notes" 3 "$mode" "notes_paste_$mode"
     e2e_sync "" 120 || fail "the program does not answer after Paste in the notes ($mode)"
     e2e_running || fail "the program ended after Paste in the notes ($mode) (see $T/program.log)"
     key Escape

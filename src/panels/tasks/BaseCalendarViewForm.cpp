@@ -785,9 +785,10 @@ void TfrmBaseCalendarView::SchedulerDblClick(const QPoint& aPos)
 void TfrmBaseCalendarView::ShowPopup(const QPoint& aGlobalPos, TmtSchedulerEvent* aEvent)
 {
     QMenu* menu = aEvent ? FPmEvent : FPmSchedulingArea;
-    if (!menu->isEmpty())
+    if (!menu->isEmpty()) {
         RunItemsAfterClose(menu);
         menu->popup(aGlobalPos);
+    }
 }
 
 // ------------------------------------------------------------------ date changes from elsewhere
