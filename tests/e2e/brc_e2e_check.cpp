@@ -572,7 +572,8 @@ int main(int argc, char** argv)
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
             "--make-caption map.vbrk lines | --make-filled map.vbrk | --make-large map.vbrk count | "
             "--make-parts map.vbrk file | --make-outline file.docx | --make-docs map.vbrk | "
-            "--parts map.vbrk | --export-text map.vbrk out.txt | --bounds RRGGBB | --ink RRGGBB | --rows RRGGBB | --locate RRGGBB | "
+            "--parts map.vbrk | --export-text map.vbrk out.txt | --bounds RRGGBB | --ink RRGGBB | --rows "
+            "RRGGBB | --locate RRGGBB | "
             "--locate-glyph HEX | --doc map.vbrk caption | --doc-aligned map.vbrk caption | "
             "--doc-listed map.vbrk caption | --doc-fonts map.vbrk caption\n");
         return 2;
