@@ -643,10 +643,13 @@ def checked_save(action, program, x, args, work):
                        stderr=subprocess.STDOUT, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if r.returncode != 0:
         raise Fault("the saved map cannot be read back: %s" % r.stdout.decode("utf-8", "replace")[-2000:])
-    with open(exported, "rb") as f:
-        shown = f.read().decode("utf-8", "replace").splitlines()
-    with open(mine, "rb") as f:
-        kept = f.read().decode("utf-8", "replace").splitlines()
+    def lines(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8",
+                           "replace").splitlines()
+
+    shown, kept = lines(exported), lines(mine)
     if shown != kept:
         import difflib
         diff = "\n".join(list(difflib.unified_diff(shown, kept, "the program's export before the save",
