@@ -629,6 +629,10 @@ def checked_save(action, program, x, args, work):
     if not wait_for(lambda: os.path.exists(exported) and x.sync(program.wid, 5) == 0, 120, 0.5):
         x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers Escape")
         return "the export was not written: saved without the check"
+    # The export's closing box (its file named), closed before the save.
+    if wait_for(lambda: x.windows("^Export/Save Finished$"), 30):
+        x.do("key --clearmodifiers Escape")
+        wait_for(lambda: not x.windows("^Export/Save Finished$"), 30)
     before = file_stamp(args.map)
     x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
     saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0, 120, 0.5)
