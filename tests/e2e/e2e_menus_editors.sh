@@ -75,10 +75,11 @@ window_point() {
 
 # A right-click at the screen point "$1", then Down $2 times; the entry
 # chosen by Return ($3 = keys) or by a click on it ($3 = mouse): the
-# highlighted entry (Qt's highlight colour) is clicked. The menu's screen
+# highlighted entry (Qt's highlight colour) of the menu below the pointer is
+# clicked. The menu's screen
 # goes to menus_editors_$4.png.
 menu_entry() {
-    local at
+    local x y
     # shellcheck disable=SC2086 # "x y"
     xdotool mousemove --sync $1 click 3
     e2e_sync "" 60 || fail "the program did not handle the right-click ($4)"
@@ -89,10 +90,13 @@ menu_entry() {
     if [ "$3" = keys ]; then
         xdotool key --clearmodifiers Return
     else
-        at=$(BRC_E2E_SHOT="$WORK/menus_editors_locate.png" "$CHECK" --locate 308cc6) \
-            || fail "no highlighted menu entry on the screen ($4)"
-        # shellcheck disable=SC2086
-        xdotool mousemove --sync $at click 1
+        # The menu opens at the pointer: its highlighted entry, looked for
+        # there only (the map's selection frame has the same colour).
+        local l t r b
+        read -r x y <<<"$1"
+        read -r l t r b < <(wait_region_colour 308cc6 20 "$x" "$y" 320 420 40 0 30) \
+            || fail "no highlighted menu entry below the pointer ($4)"
+        xdotool mousemove --sync $(((l + r) / 2)) $(((t + b) / 2)) click 1
     fi
 }
 
