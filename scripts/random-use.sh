@@ -10,6 +10,7 @@
 # fault.
 #
 #   bash scripts/random-use.sh                      # 60 minutes over 6 seeds, sanitizer build
+#   bash scripts/random-use.sh --release --minutes 40   # the Release build (build/release-tests)
 #   bash scripts/random-use.sh --minutes 10 --seeds "7 8" --build build/rel
 #   bash scripts/random-use.sh --replay RECORD --map MAP   # the actions of a record again
 #
@@ -17,6 +18,9 @@
 #   --build DIR     the build to run (default build/test, the AddressSanitizer
 #                   and UndefinedBehaviorSanitizer build of scripts/test.sh);
 #                   it is built first (the program and the run's helpers, -j$JOBS, 3 when unset)
+#   --release       the Release build without sanitizers of scripts/test.sh --release
+#                   (build/release-tests), where faults of memory show as crashes or
+#                   as the C library's reports of a damaged heap (MALLOC_CHECK_=3)
 #   --minutes M     minutes of actions in all, shared evenly by the runs (default 60)
 #   --seeds "S..."  the seeds (default "1 2 3 4 5 6"); each runs on one map, the
 #                   maps taken in turn
@@ -39,6 +43,7 @@ REPLAY_MAP=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) BUILD=$2; shift 2 ;;
+    --release) BUILD=build/release-tests; shift ;;
     --minutes) MINUTES=$2; shift 2 ;;
     --seeds) SEEDS=$2; shift 2 ;;
     --maps) MAPS=$2; shift 2 ;;
@@ -55,12 +60,19 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     if [ "$BUILD" = build/test ]; then
         cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON \
             -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON || exit 2
+    elif [ "$BUILD" = build/release-tests ]; then
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRC_SANITIZE=OFF -DBRC_BUILD_BENCH=OFF \
+            -DBRC_WERROR=ON || exit 2
     else
         echo "random-use: $BUILD is not a configured build" >&2
         exit 2
     fi
 fi
 cmake --build "$BUILD" -j "${JOBS:-3}" --target brindlecove brc_e2e_x brc_e2e_check brc_random_use_clip || exit 2
+# Without the sanitizers, the C library checks the program's heap at every
+# call and ends it on damage it finds (a fault of the run).
+MALLOC_CHECK=()
+grep -q '^BRC_SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt" || MALLOC_CHECK=(--malloc-check)
 BUILD=$(cd "$BUILD" && pwd)
 BIN="$BUILD/src/brindlecove"
 XHELPER="$BUILD/tests/e2e/brc_e2e_x"
@@ -73,7 +85,8 @@ RUNNER="$PWD/tests/e2e/brc_random_use.sh"
 
 if [ -n "$REPLAY" ]; then
     [ -f "$REPLAY" ] && [ -f "$REPLAY_MAP" ] || { echo "random-use: --replay needs a record and --map" >&2; exit 2; }
-    BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$REPLAY_MAP" --replay "$REPLAY"
+    BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$REPLAY_MAP" --replay "$REPLAY" \
+        --checker "$CHECK" "${MALLOC_CHECK[@]}"
     exit $?
 fi
 
@@ -97,7 +110,7 @@ for i in "${!SEED_LIST[@]}"; do
     log="$WORK/run-$seed.log"
     echo "random-use: seed $seed on $(basename "$map") for $SECONDS_EACH s"
     BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$map" --seed "$seed" \
-        --seconds "$SECONDS_EACH" >"$log" 2>&1
+        --seconds "$SECONDS_EACH" --checker "$CHECK" "${MALLOC_CHECK[@]}" >"$log" 2>&1
     rc=$?
     actions=$(sed -n 's/.* \([0-9]*\) actions in .*/\1/p' "$log" | tail -n1)
     case $rc in

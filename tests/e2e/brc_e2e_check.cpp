@@ -33,6 +33,10 @@
 //   brc_e2e_check --make-outline file.docx
 //     writes a Word document of two headings ("Chapter", with "Section"
 //     below it) and a paragraph under each.
+//   brc_e2e_check --export-text map.vbrk out.txt
+//     writes the whole map as the program's plain-text export does (File >
+//     Export > Plain Text of the whole map), for comparing a saved map with
+//     what the program exported from it before the save.
 //   brc_e2e_check --parts map.vbrk
 //     prints one line per topic (pre-order): "caption | notes: text | links:
 //     N | attachments: M" (the notes' plain text with line breaks as spaces).
@@ -70,6 +74,8 @@
 //     prints the same document's pieces of text one to a line, each with the
 //     font it is written in: "family|points|text".
 
+#include "export/mtBaseExporterU.h"
+#include "export/mtNewExportMgrU.h"
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
 #include "model/glyphs/TmmExtraLink.h"
@@ -396,6 +402,22 @@ int Locate(const QString& aColour)
 // or the pieces of text one to a line as "family|points|text".
 enum class TDocPrint { Plain, Aligned, Listed, Fonts };
 
+int ExportText(const QString& aFile, const QString& aOut)
+{
+    TmmXmlStorer storer;
+    const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
+    if (!map)
+        return 2;
+    TmtGlyphList list(map.get(), false);
+    map->GetTopLevelTopicList(&list, 0);
+    std::vector<TmmTopic*> tops;
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        tops.push_back(static_cast<TmmTopic*>(list.Items(i)));
+    std::unique_ptr<TBaseExporter> exporter = TNewExportMgr::GetInst().CreateExporter(netText, map.get());
+    std::unique_ptr<TBaseExportOptions> options = exporter->CreateExportOptionsObject();
+    return exporter->PerformExport(tops, aOut, true, options.get()) ? 0 : 2;
+}
+
 int PrintDocument(const QString& aFile, const QString& aCaption, TDocPrint aHow = TDocPrint::Plain)
 {
     TmmXmlStorer storer;
@@ -515,6 +537,8 @@ int main(int argc, char** argv)
         return args.size() == 2 || args.size() == 3
             ? Bounds(args.at(1), args.value(2, QStringLiteral("39")).toInt())
             : 2;
+    if (args.size() == 3 && args.at(0) == QLatin1String("--export-text"))
+        return ExportText(args.at(1), args.at(2));
     if (args.size() == 2 && args.at(0) == QLatin1String("--make-outline"))
         return MakeOutline(args.at(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("--make-parts"))
@@ -548,7 +572,8 @@ int main(int argc, char** argv)
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
             "--make-caption map.vbrk lines | --make-filled map.vbrk | --make-large map.vbrk count | "
             "--make-parts map.vbrk file | --make-outline file.docx | --make-docs map.vbrk | "
-            "--parts map.vbrk | --bounds RRGGBB | --ink RRGGBB | --rows RRGGBB | --locate RRGGBB | "
+            "--parts map.vbrk | --export-text map.vbrk out.txt | --bounds RRGGBB | --ink RRGGBB | --rows "
+            "RRGGBB | --locate RRGGBB | "
             "--locate-glyph HEX | --doc map.vbrk caption | --doc-aligned map.vbrk caption | "
             "--doc-listed map.vbrk caption | --doc-fonts map.vbrk caption\n");
         return 2;

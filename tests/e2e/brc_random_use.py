@@ -84,11 +84,17 @@ WORDS = [
 # typed (no path can be made of the typed text).
 UNSAFE = set("/\\~`$")
 
-CLIP_STATES = ["empty", "text", "html", "image", "files"]
+CLIP_STATES = ["empty", "text", "html", "image", "files", "large text", "large html"]
+# Keys that use the clipboard, sent with another program taking it meanwhile.
+CLIP_KEYS = ["ctrl+v", "ctrl+c", "ctrl+x", "shift+Insert", "ctrl+Insert", "ctrl+shift+v"]
+# Keys that open the right-click menu of what has the keys (an editor, the
+# canvas, a panel).
+MENU_OPENING_KEYS = ("Menu", "shift+F10")
 # What the program's log shows of a fault that did not end it.
 LOG_FAULTS = ("Assertion failure", "AddressSanitizer", "runtime error:", "Qt has caught an exception",
               "exception thrown from an event handler", "malloc(): ", "free(): ", "double free", "corrupted",
-              "QObject: shared QObject was deleted", "ASSERT failure", "ASSERT:", "terminate called")
+              "QObject: shared QObject was deleted", "ASSERT failure", "ASSERT:", "terminate called",
+              "malloc_consolidate", "unaligned", "free_check", "malloc_check")
 
 
 class Fault(Exception):
@@ -172,6 +178,13 @@ class Program:
         env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=%s/asan" % self.sanitizer_dir
         env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:log_path=%s/ubsan" % self.sanitizer_dir
         env["BRC_ISSUE_SERVER_URL"] = "http://127.0.0.1:9/api"
+        if self.args.malloc_check:
+            # The C library's own checks of its heap at every call (with
+            # glibc 2.34 and later they live in libc_malloc_debug).
+            env["MALLOC_CHECK_"] = "3"
+            debug = "/lib/x86_64-linux-gnu/libc_malloc_debug.so.0"
+            if os.path.exists(debug):
+                env["LD_PRELOAD"] = debug
         env.pop("SESSION_MANAGER", None)
         return env
 
@@ -379,6 +392,15 @@ class Clipboard:
             args.append(rng_text)
         elif state == "html":
             args.append("<p><b>%s</b> and <i>more</i></p><ul><li>one</li><li>two</li></ul>" % rng_text)
+        elif state == "large text":
+            # About 100 KB in 1,800 lines, as a long copy from a web page or a file.
+            args = [self.helper, "text", "\n".join("Line %d: %s and the quick brown fox" % (i, rng_text)
+                                                     for i in range(1, 1801))]
+        elif state == "large html":
+            # About 60 KB of HTML: 800 paragraphs and a table.
+            rows = "".join("<tr><td>%d</td><td><b>%s</b></td></tr>" % (i, rng_text) for i in range(200))
+            args = [self.helper, "html", "".join("<p>Paragraph %d: <i>%s</i> text</p>" % (i, rng_text)
+                                                 for i in range(800)) + "<table>%s</table>" % rows]
         elif state == "image":
             args.append("120x80")
         elif state == "files":
@@ -474,10 +496,22 @@ class Actions:
             if kind == "menu_map_key":
                 return {"kind": "keys", "keys": [rng.choice(MAP_CHANGING_KEYS)]}
         kind = rng.choices(
-            ["key", "type", "click", "dblclick", "modclick", "rclick", "drag", "wheel", "clip", "menubar"],
-            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4])[0]
+            ["key", "type", "click", "dblclick", "modclick", "rclick", "drag", "wheel", "clip", "menubar",
+             "editor_menu", "clip_during"],
+            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4, 4, 3])[0]
         if kind == "key":
             return {"kind": "keys", "keys": [rng.choice(KEY_TABLE)]}
+        if kind == "editor_menu":
+            # The document editor (Ctrl+Y) or the notes (Ctrl+T) with the
+            # keys, or whatever has them, and its right-click menu by key.
+            first = rng.choice([["ctrl+y"], ["ctrl+t"], []])
+            return {"kind": "keys", "keys": first + [rng.choice(MENU_OPENING_KEYS)]}
+        if kind == "clip_during":
+            # Another program takes the clipboard while the program handles a
+            # key that uses it (clipboard managers do so after every copy).
+            return {"kind": "clip_during", "keys": [rng.choice(CLIP_KEYS)],
+                    "states": [rng.choice(CLIP_STATES) for _ in range(rng.randrange(1, 4))],
+                    "text": rng.choice(WORDS)}
         if kind == "type":
             text = " ".join(rng.choice(WORDS) for _ in range(rng.randrange(1, 4)))
             return {"kind": "type", "text": "".join(c for c in text if c not in UNSAFE)}
@@ -509,6 +543,12 @@ class Actions:
         up = " ".join("keyup %s" % m for m in reversed(mods))
         if kind == "keys":
             self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"]))
+            if action["keys"] and action["keys"][-1] in MENU_OPENING_KEYS:
+                self.menu_open = True
+        elif kind == "clip_during":
+            self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"]))
+            for state in action["states"]:
+                clipboard.set(state, action["text"])
         elif kind == "type":
             self.x.do('type --delay 8 "%s"' % action["text"].replace('"', ""))
         elif kind == "click":
@@ -536,6 +576,93 @@ class Actions:
             self.x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
 
 
+def file_stamp(path):
+    try:
+        st = os.stat(path)
+        return (st.st_ino, st.st_size, st.st_mtime_ns)
+    except OSError:
+        return None
+
+
+def wait_for(what, seconds, step=0.2):
+    """what() until it gives something true, for up to seconds; its last answer."""
+    until = now() + seconds
+    got = what()
+    while not got and now() < until:
+        time.sleep(step)
+        got = what()
+    return got
+
+
+def checked_save(action, program, x, args, work):
+    """A save whose result is read back: the program exports the whole map as
+    plain text (Export > Plain Text), saves it (Ctrl+S), and the saved file,
+    read by the map reader and exported the same way by brc_e2e_check, must
+    give the same text. Returns a note when the check could not be made (the
+    run's state kept the export or the save from happening); raises Fault on
+    content the save lost or changed."""
+    name = os.path.splitext(os.path.basename(args.map))[0]
+    title = " ".join(x.ask("getwindowname %s" % program.wid))
+    if "[%s]" % name not in title and "[%s*]" % name not in title:
+        x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
+        return "another map is active (%s): saved without the check" % title
+    exported = action["export"]
+    os.makedirs(os.path.dirname(exported), exist_ok=True)
+    if os.path.exists(exported):
+        os.remove(exported)
+    x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
+    x.sync(program.wid, 30)
+    x.do("key --clearmodifiers alt+x")
+    x.sync(program.wid, 30)
+    x.do("key --clearmodifiers t")
+    x.sync(program.wid, 30)
+    dialog = wait_for(lambda: x.windows("^(Export Scope|Save As)$"), 30)
+    if dialog and "Export Scope" in " ".join(x.ask("getwindowname %s" % dialog[0])):
+        x.do("key --clearmodifiers alt+e key --clearmodifiers Return")
+        dialog = wait_for(lambda: x.windows("^Save As$"), 30)
+    if not dialog:
+        x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
+        return "no export dialog showed: saved without the check"
+    x.do("key --clearmodifiers ctrl+a")
+    x.do('type --delay 4 "%s"' % exported)
+    x.do("key --clearmodifiers Return")
+    if not wait_for(lambda: os.path.exists(exported) and x.sync(program.wid, 5) == 0, 120, 0.5):
+        x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers Escape")
+        return "the export was not written: saved without the check"
+    # The export's closing box (its file named), closed before the save.
+    if wait_for(lambda: x.windows("^Export/Save Finished$"), 30):
+        x.do("key --clearmodifiers Escape")
+        wait_for(lambda: not x.windows("^Export/Save Finished$"), 30)
+    before = file_stamp(args.map)
+    x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
+    saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0, 120, 0.5)
+    if not saved:
+        title = " ".join(x.ask("getwindowname %s" % program.wid))
+        if "[%s*]" % name in title:
+            return "the map was not saved (%s)" % title
+    if program.running():
+        program.check_alive()
+    mine = exported + ".saved.txt"
+    r = subprocess.run([args.checker, "--export-text", args.map, mine], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if r.returncode != 0:
+        raise Fault("the saved map cannot be read back: %s" % r.stdout.decode("utf-8", "replace")[-2000:])
+    def lines(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8",
+                           "replace").splitlines()
+
+    shown, kept = lines(exported), lines(mine)
+    if shown != kept:
+        import difflib
+        diff = "\n".join(list(difflib.unified_diff(shown, kept, "the program's export before the save",
+                                                    "the saved map's export", lineterm=""))[:80])
+        raise Fault("the saved map holds other content than the program showed just before the save "
+                    "(its export %s, the saved map %s):\n%s" % (exported, args.map, diff))
+    return None
+
+
 def prepare_work(work):
     stubs = os.path.join(work, "stubs")
     os.makedirs(stubs, exist_ok=True)
@@ -548,6 +675,7 @@ def prepare_work(work):
             f.write("#!/bin/sh\necho \"$0 $*\" >> \"%s/opened.txt\"\nexit 0\n" % work)
         os.chmod(path, 0o755)
     os.makedirs(os.path.join(work, "sanitizer"), exist_ok=True)
+    os.makedirs(os.path.join(work, "exports"), exist_ok=True)  # the program's exports before a save
     files = os.path.join(work, "files")
     os.makedirs(files, exist_ok=True)
     with open(os.path.join(files, "note.txt"), "w") as f:
@@ -573,6 +701,10 @@ def main():
     p.add_argument("--seconds", type=float, default=0, help="seconds of actions (0: no bound)")
     p.add_argument("--replay", help="a record of an earlier run, to send again")
     p.add_argument("--save-every", type=int, default=300)
+    p.add_argument("--malloc-check", action="store_true",
+                   help="the C library checks the program's heap at every call (a build without sanitizers)")
+    p.add_argument("--checker", help="brc_e2e_check: every save is read back and compared with the "
+                                     "program's plain-text export made just before it")
     p.add_argument("--answer-seconds", type=float, default=3)
     p.add_argument("--start-seconds", type=int, default=180)
     p.add_argument("--late-seconds", type=float, default=60,
@@ -611,6 +743,7 @@ def main():
     record.flush()
     count = 0
     late = 0
+    checks = checks_skipped = 0
     began = now()
     fault = None
 
@@ -635,7 +768,8 @@ def main():
                 if args.seconds and now() - began >= args.seconds:
                     break
                 if count and count % args.save_every == 0:
-                    action = {"kind": "save"}
+                    action = {"kind": "checked_save" if args.checker else "save",
+                              "export": os.path.join(work, "exports", "export-%d.txt" % count)}
                 else:
                     action = actions.choose()
             count += 1
@@ -643,7 +777,15 @@ def main():
             action["t"] = round(now() - began, 2)
             record.write(json.dumps(action, ensure_ascii=False) + "\n")
             record.flush()
-            actions.send(action, clipboard)
+            if action["kind"] == "checked_save":
+                note = checked_save(action, program, x, args, work)
+                if note:
+                    checks_skipped += 1
+                    print("random use: action %d: %s" % (count, note), file=sys.stderr)
+                else:
+                    checks += 1
+            else:
+                actions.send(action, clipboard)
             asked, queued = now(), program.queued_seconds()
             rc = x.sync(program.wid, args.answer_seconds)
             if rc == 1 and program.running():
@@ -681,8 +823,9 @@ def main():
         program.stop()
         x.close()
         record.close()
-    summary = "seed %d, %s: %d actions in %.0f s, %d starts, %d late answers on a busy machine" % (
-        seed, os.path.basename(args.map), count, now() - began, program.starts, late)
+    summary = ("seed %d, %s: %d actions in %.0f s, %d starts, %d late answers on a busy machine, "
+               "%d saves read back and compared, %d saves without the check") % (
+        seed, os.path.basename(args.map), count, now() - began, program.starts, late, checks, checks_skipped)
     if fault:
         with open(os.path.join(work, "fault.txt"), "w") as f:
             f.write(fault + "\n")

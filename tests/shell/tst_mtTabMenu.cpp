@@ -103,7 +103,8 @@ private Q_SLOTS:
 
         QGuiApplication::clipboard()->clear();
         ItemNamed(menu, QStringLiteral("actFileCopyPath"))->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(file));
+        // The command runs once the menu is done with the click that chose it.
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(file));
         menu->close();
 
         // Close closes the pointed-at map only.

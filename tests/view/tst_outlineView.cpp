@@ -718,7 +718,8 @@ private Q_SLOTS:
         menu->grab().save(OutlineShot(QStringLiteral("outline_row_menu.png")));
         item->trigger();
         menu->close();
-        QCOMPARE(runs, 1);
+        // The command runs once the menu is done with the click that chose it.
+        QTRY_COMPARE(runs, 1);
         // The command keeps its own caption elsewhere.
         QCOMPARE(edit->text(), QStringLiteral("Edit Caption (Double Click)"));
     }

@@ -164,6 +164,21 @@ class QMainWindow;
 void FillMruMenuItems(QMenu* aMruMenu, const QStringList& aMruList, bool aRefill);
 // A direct entry is visible, or a sub-menu entry has a visible entry (recursive).
 bool HasVisibleSubItem(const QMenu* aMenu);
+// Makes every entry of aMenu and of its submenus run its command once the
+// menu has closed and the key or click that chose it has been handled, from
+// the event loop. A command may wait with the window answering, open a
+// dialog, change or close what the menu belongs to; under the menu's own
+// event handler (which goes on using the menu and its entries after the
+// entry fires) that ends the program, and a menu that deletes itself on
+// close (Qt's standard text-editor menu) may be gone before the handler
+// returns. Each entry is shown by a stand-in of the menu's own that follows
+// its action (caption, icon, shortcut, enabled, checked and visible state);
+// the action itself stays where else it is (toolbars, shortcuts). An action
+// the menu owns is kept until its command has run. Entries added later are
+// taken over when the menu is about to show: call this after connecting the
+// menu's own aboutToShow handlers that fill it. Widget actions are left as
+// they are. GUI thread only.
+void RunItemsAfterClose(QMenu* aMenu);
 enum TKzSkinState : int { kssNormal, kssDisabled, kssHot, kssPushed };
 // Text colour of toolbar items and the panel colour of the current style in a state.
 QColor GetSkinToolbarItemTextColor(TKzSkinState aState);

@@ -4,9 +4,12 @@
 
 #include "kz/widgets/mtDockablePanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QWidgetAction>
 
 void FillMruMenuItems(QMenu* aMruMenu, const QStringList& aMruList, bool aRefill)
 {
@@ -30,6 +33,87 @@ bool HasVisibleSubItem(const QMenu* aMenu)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// On a stand-in entry; on a menu whose entries are taken over.
+const char* const StandInProperty = "brcAfterCloseStandIn";
+const char* const WatchedProperty = "brcAfterCloseWatched";
+
+QAction* StandInFor(QAction* aSource, QMenu* aMenu)
+{
+    auto* item = new QAction(aMenu);
+    item->setProperty(StandInProperty, true);
+    item->setObjectName(aSource->objectName());
+    const auto sync = [item, aSource] {
+        item->setText(aSource->text());
+        item->setIcon(aSource->icon());
+        item->setIconVisibleInMenu(aSource->isIconVisibleInMenu());
+        item->setToolTip(aSource->toolTip());
+        item->setStatusTip(aSource->statusTip());
+        item->setFont(aSource->font());
+        item->setShortcuts(aSource->shortcuts());
+        item->setShortcutVisibleInContextMenu(aSource->isShortcutVisibleInContextMenu());
+        // Shown only: the action's own shortcut does the work.
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setCheckable(aSource->isCheckable());
+        item->setChecked(aSource->isChecked());
+        item->setEnabled(aSource->isEnabled());
+        item->setVisible(aSource->isVisible());
+        item->setData(aSource->data());
+    };
+    sync();
+    QObject::connect(aSource, &QAction::changed, item, sync);
+    QObject::connect(aSource, &QAction::destroyed, item, &QObject::deleteLater);
+    QObject::connect(item, &QAction::triggered, item, [item, source = QPointer<QAction>(aSource)] {
+        if (!source)
+            return;
+        // An action of the menu's own must outlive a menu that is deleted
+        // once closed: it is taken out until its command has run.
+        const bool ownedHere = source->parent() == item;
+        if (ownedHere)
+            source->setParent(nullptr);
+        QMetaObject::invokeMethod(
+            source.data(),
+            [source, ownedHere] {
+                source->trigger();
+                if (ownedHere && source)
+                    source->deleteLater();
+            },
+            Qt::QueuedConnection);
+    });
+    return item;
+}
+
+void TakeOverItems(QMenu* aMenu)
+{
+    if (!aMenu->property(WatchedProperty).toBool()) {
+        aMenu->setProperty(WatchedProperty, true);
+        QObject::connect(aMenu, &QMenu::aboutToShow, aMenu, [aMenu] { TakeOverItems(aMenu); });
+    }
+    const QList<QAction*> actions = aMenu->actions();
+    for (QAction* a : actions) {
+        if (a->isSeparator() || a->property(StandInProperty).toBool() || qobject_cast<QWidgetAction*>(a))
+            continue;
+        if (QMenu* sub = a->menu()) {
+            TakeOverItems(sub);
+            continue;
+        }
+        QAction* item = StandInFor(a, aMenu);
+        aMenu->insertAction(a, item);
+        aMenu->removeAction(a);
+        if (a->parent() == aMenu)
+            a->setParent(item); // goes with its stand-in
+    }
+}
+
+} // namespace
+
+void RunItemsAfterClose(QMenu* aMenu)
+{
+    if (aMenu)
+        TakeOverItems(aMenu);
 }
 
 namespace {

@@ -85,8 +85,10 @@ TfrmKzHtmlMsgBox::TfrmKzHtmlMsgBox(QWidget* aOwner)
     QAction* copy = FPmMsg->addAction(Lng("lngHtmlMsgBoxCopy", "&Copy Message"));
     copy->setObjectName(QStringLiteral("pmiCopyMessage"));
     connect(copy, &QAction::triggered, this, &TfrmKzHtmlMsgBox::CopyMessage);
-    connect(FPnlMsg, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& aPos) { FPmMsg->popup(FPnlMsg->viewport()->mapToGlobal(aPos)); });
+    connect(FPnlMsg, &QWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {
+        RunItemsAfterClose(FPmMsg);
+        FPmMsg->popup(FPnlMsg->viewport()->mapToGlobal(aPos));
+    });
 
     auto* pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));

@@ -1,6 +1,25 @@
 #include "kz/widgets/mtTextEditsU.h"
 
+#include "kz/widgets/KzUiUtils.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+
+namespace {
+
+void PopupStandardMenu(QMenu* aMenu, QContextMenuEvent* aEvent)
+{
+    if (!aMenu)
+        return;
+    RunItemsAfterClose(aMenu);
+    aMenu->setAttribute(Qt::WA_DeleteOnClose);
+    aMenu->popup(aEvent->globalPos());
+    aEvent->accept();
+}
+
+} // namespace
 
 bool MtMimeHasContent(const QMimeData* aSource) { return aSource && !aSource->formats().isEmpty(); }
 
@@ -25,6 +44,15 @@ void TmtTextEdit::insertFromMimeData(const QMimeData* aSource)
         QTextEdit::insertFromMimeData(aSource);
 }
 
+void TmtTextEdit::contextMenuEvent(QContextMenuEvent* aEvent)
+{
+    // The menu's position is in the document (a link there adds its entry).
+    const QScrollBar* h = horizontalScrollBar();
+    const int x = isRightToLeft() ? h->maximum() - h->value() : h->value();
+    const QPoint inDocument = aEvent->pos() + QPoint(x, verticalScrollBar()->value());
+    PopupStandardMenu(createStandardContextMenu(inDocument), aEvent);
+}
+
 TmtPlainTextEdit::TmtPlainTextEdit(QWidget* aParent)
     : QPlainTextEdit(aParent)
 {
@@ -44,4 +72,9 @@ void TmtPlainTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
     if (MtMimeHasContent(aSource))
         QPlainTextEdit::insertFromMimeData(aSource);
+}
+
+void TmtPlainTextEdit::contextMenuEvent(QContextMenuEvent* aEvent)
+{
+    PopupStandardMenu(createStandardContextMenu(), aEvent); // plain text holds no links
 }

@@ -23,10 +23,16 @@
 // derives from Qt's QTextEdit or QPlainTextEdit, or calls their
 // insertFromMimeData, outside this unit; shell_tst_pasteEmptyClipboard walks
 // every text editor of the running program and pastes nothing into each.
+//
+// Their right-click menu is Qt's standard one, whose entries run their
+// command once the menu has closed (RunItemsAfterClose): a paste or an undo
+// may wait with the window answering, and Qt deletes that menu when it
+// closes.
 
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+class QContextMenuEvent;
 class QMimeData;
 
 // True when aSource holds something to insert: it exists and names at least
@@ -42,6 +48,7 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
     void insertFromMimeData(const QMimeData* aSource) override;
+    void contextMenuEvent(QContextMenuEvent* aEvent) override;
 };
 
 class TmtPlainTextEdit : public QPlainTextEdit {
@@ -53,4 +60,5 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
     void insertFromMimeData(const QMimeData* aSource) override;
+    void contextMenuEvent(QContextMenuEvent* aEvent) override;
 };

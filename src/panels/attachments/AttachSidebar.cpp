@@ -1,4 +1,5 @@
 #include "panels/attachments/AttachSidebar.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -215,6 +216,7 @@ TfrmAttachSidebar::TfrmAttachSidebar()
         if (idx.isValid())
             SelectRow(idx.row());
         UpdateActions();
+        RunItemsAfterClose(FPopup);
         FPopup->popup(FGrid->viewport()->mapToGlobal(aPos));
     });
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });

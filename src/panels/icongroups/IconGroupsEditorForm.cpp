@@ -81,6 +81,7 @@ TfrmIconGroupEditor::TfrmIconGroupEditor(QWidget* aParent)
         const QModelIndex idx = FTreeList->indexAt(aPos);
         if (idx.isValid())
             FTreeList->setCurrentIndex(idx);
+        RunItemsAfterClose(FPopup);
         FPopup->popup(FTreeList->viewport()->mapToGlobal(aPos));
     });
     // A click in a row starts editing its text.

@@ -1,4 +1,5 @@
 #include "panels/imagelib/ImageSidebarForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -193,6 +194,7 @@ TfrmImageSidebar::TfrmImageSidebar()
         if (QTreeWidgetItem* item = FTree->itemAt(aPos))
             FTree->setCurrentItem(item);
         UpdateActions();
+        RunItemsAfterClose(FTreeMenu);
         FTreeMenu->exec(FTree->viewport()->mapToGlobal(aPos));
     });
     connect(FViewer, &TmtThumbnailView::CellReleased, this, &TfrmImageSidebar::OnCellReleased);

@@ -1,4 +1,5 @@
 #include "panels/imagelib/mtThumbnailViewU.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "panels/imagelib/mtLibraryFoldersU.h"
 
@@ -409,6 +410,7 @@ void TmtThumbnailView::contextMenuEvent(QContextMenuEvent* aEvent)
     if (!FPopup)
         return;
     FMenuOpen = true;
+    RunItemsAfterClose(FPopup);
     FPopup->exec(aEvent->globalPos());
     FMenuOpen = false;
     if (!underMouse())

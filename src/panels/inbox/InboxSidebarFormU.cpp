@@ -1,4 +1,5 @@
 #include "panels/inbox/InboxSidebarFormU.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -350,6 +351,7 @@ void TfrmInboxSidebar::ShowNotesPopup(const QPoint& aPos)
     if (at.isValid() && !treeNotes->selectionModel()->isSelected(at))
         treeNotes->setCurrentIndex(at);
     FActDelete->setVisible(FModel->rowCount() > 0);
+    RunItemsAfterClose(pmTreeNotes);
     pmTreeNotes->popup(treeNotes->viewport()->mapToGlobal(aPos));
 }
 

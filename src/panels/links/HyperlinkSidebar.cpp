@@ -1,4 +1,5 @@
 #include "panels/links/HyperlinkSidebar.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -208,6 +209,7 @@ TfrmHyperlinkSidebar::TfrmHyperlinkSidebar()
         if (idx.isValid())
             FGrid->setCurrentIndex(FModel->index(idx.row(), TmtHyperlinkModel::colUrl));
         UpdateActions();
+        RunItemsAfterClose(FPopup);
         FPopup->popup(FGrid->viewport()->mapToGlobal(aPos));
     });
     connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });

@@ -7,6 +7,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzUiUtils.h"
 #include "model/map/TMindMap.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/TmmTopic.h"
@@ -435,6 +436,7 @@ void TfrmNotesSidebar::CreateToolBar()
     for (const char* name : { "actCopy", "actCut", "actPaste", "actPasteSpecial", "actSelectAll",
              "actInsertDate", "actInsertTime" })
         popup->addAction(ActionByName(QLatin1String(name)));
+    RunItemsAfterClose(popup);
     FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FEditor, &QWidget::customContextMenuRequested, this,
         [this, popup](const QPoint& p) { popup->popup(FEditor->viewport()->mapToGlobal(p)); });

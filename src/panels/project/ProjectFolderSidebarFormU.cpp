@@ -1,4 +1,5 @@
 #include "panels/project/ProjectFolderSidebarFormU.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -232,6 +233,7 @@ TfrmProjectFolderSidebar::TfrmProjectFolderSidebar()
         FActRename->setEnabled(onItem);
         FActDelete->setEnabled(onItem);
         FActLocate->setEnabled(onItem);
+        RunItemsAfterClose(pmTreeList);
         pmTreeList->popup(treeList->viewport()->mapToGlobal(aPos));
     });
     connect(treeList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* aItem) {

@@ -1,4 +1,5 @@
 #include "panels/tasks/BaseCalendarViewForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -784,8 +785,10 @@ void TfrmBaseCalendarView::SchedulerDblClick(const QPoint& aPos)
 void TfrmBaseCalendarView::ShowPopup(const QPoint& aGlobalPos, TmtSchedulerEvent* aEvent)
 {
     QMenu* menu = aEvent ? FPmEvent : FPmSchedulingArea;
-    if (!menu->isEmpty())
+    if (!menu->isEmpty()) {
+        RunItemsAfterClose(menu);
         menu->popup(aGlobalPos);
+    }
 }
 
 // ------------------------------------------------------------------ date changes from elsewhere

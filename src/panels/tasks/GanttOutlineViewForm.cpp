@@ -1,4 +1,5 @@
 #include "panels/tasks/GanttOutlineViewForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -107,6 +108,7 @@ TfrmGanttOutlineView::TfrmGanttOutlineView(
         const bool hasRow = !FGrid->selectedItems().isEmpty();
         FActRenameTask->setEnabled(hasRow);
         FActDelete->setEnabled(hasRow);
+        RunItemsAfterClose(FPmGrid);
         FPmGrid->popup(FGrid->viewport()->mapToGlobal(aPos));
     });
 

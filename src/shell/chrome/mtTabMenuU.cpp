@@ -1,4 +1,5 @@
 #include "shell/chrome/mtTabMenuU.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "shell/ActionsForm.h"
 
@@ -93,5 +94,6 @@ void TmtTabMenu::PopupAt(const QPoint& aPos)
     const int index = bar->tabAt(aPos);
     if (index >= 0 && index != FTabs->currentIndex())
         FTabs->setCurrentIndex(index);
+    RunItemsAfterClose(FMenu);
     FMenu->popup(bar->mapToGlobal(aPos));
 }

@@ -1,4 +1,5 @@
 #include "shell/start/WelcomeForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -241,8 +242,11 @@ TfrmWelcome::TfrmWelcome(QWidget* aParent, TfrmActions* aActions, TmtRecentMaps*
         [this](QListWidgetItem* i) { TutorialRowClicked(FGrdTutorials->row(i)); });
     connect(FGrdMru, &QListWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {
         const int row = FGrdMru->row(FGrdMru->itemAt(aPos));
-        if (row >= 0)
-            MruPopupMenu(row)->popup(FGrdMru->viewport()->mapToGlobal(aPos));
+        if (row >= 0) {
+            QMenu* menu = MruPopupMenu(row);
+            RunItemsAfterClose(menu);
+            menu->popup(FGrdMru->viewport()->mapToGlobal(aPos));
+        }
     });
     // Enter on a row does what a click does; a press on a row is the first
     // click of what may be a double click.

@@ -1,4 +1,5 @@
 #include "shell/support/IssueUploadFormU.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/mtAppPathsU.h"
 #include "kz/KzExceptionReportU.h"
@@ -191,6 +192,7 @@ TfrmIssueUpload::TfrmIssueUpload(std::unique_ptr<TEndUserBug> aBug, QWidget* aPa
     connect(memDetails, &QWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {
         QMenu menu(memDetails);
         menu.addAction(QStringLiteral("Copy All Error Messages"), this, [this] { CopyToClipboard(); });
+        RunItemsAfterClose(&menu);
         menu.exec(memDetails->mapToGlobal(aPos));
     });
     body->addWidget(memDetails, 1);

@@ -1,4 +1,5 @@
 #include "view/base/BaseMMViewForm.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
@@ -118,6 +119,7 @@ void TfrmBaseMMView::ShowIconMenu(const QPoint& aScreenPoint, QWidget* aControl)
     if (!icon)
         return;
     if (icon->UserIconGroupType() == igtLegacy) {
+        RunItemsAfterClose(FPmLegacyIcon);
         FPmLegacyIcon->popup(aScreenPoint);
         return;
     }

@@ -1,4 +1,5 @@
 #include "view/outline/OutlineViewFormU.h"
+#include "kz/widgets/KzUiUtils.h"
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
@@ -753,6 +754,7 @@ void TfrmOutlineView::HandleMouseRelease(Qt::MouseButton aButton, const QPoint& 
             map->SetRightBtnUpIconIdx(iconIdx);
             ShowIconMenu(global, FTree);
         } else {
+            RunItemsAfterClose(pmOutline());
             pmOutline()->popup(global);
         }
     }

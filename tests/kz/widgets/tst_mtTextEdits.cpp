@@ -13,12 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <memory>
 
@@ -125,6 +127,40 @@ QStringList Broken(const QString& aLine)
     return out;
 }
 
+// A text edit whose paste waits with the window answering, as the program's
+// long pastes do: what was posted meanwhile runs, deferred deletions too.
+class TWaitingTextEdit : public TmtTextEdit {
+public:
+    using TmtTextEdit::TmtTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* aSource) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        TmtTextEdit::insertFromMimeData(aSource);
+    }
+};
+
+// The right-click menu that shows over aEdit after a right-click at aAt
+// (viewport coordinates).
+QMenu* RightClick(QWidget* aEdit, const QPoint& aAt)
+{
+    QWidget* vp = ViewportOf(aEdit);
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, aAt, vp->mapToGlobal(aAt));
+    QApplication::sendEvent(vp, &ev);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The entry of aMenu whose caption (without its "&") is aCaption.
+QAction* Entry(QMenu* aMenu, const QString& aCaption)
+{
+    for (QAction* a : aMenu->actions())
+        if (QString(a->text()).remove(u'&').section(u'\t', 0, 0) == aCaption)
+            return a;
+    return nullptr;
+}
+
 } // namespace TextEditsTest
 
 using namespace TextEditsTest;
@@ -194,6 +230,50 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setMimeData(html);
         Paste(edit.get());
         QCOMPARE(TextOf(edit.get()), u"keep pasted pasted!"_qs);
+    }
+
+    // An entry of the right-click menu chosen by Return or by a click runs
+    // its command once the menu has closed: a paste that waits with the
+    // window answering (the menu deletes itself once closed) takes the
+    // clipboard's text, the menu is gone, the editor has the keys.
+    void menuEntryRunsOnceClosed_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("Return") << false;
+        QTest::newRow("click") << true;
+    }
+    void menuEntryRunsOnceClosed()
+    {
+        QFETCH(bool, byMouse);
+        QWidget window;
+        auto* edit = new TWaitingTextEdit(QStringLiteral("keep"), &window);
+        edit->resize(300, 200);
+        window.resize(320, 220);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral(" pasted"));
+
+        QPointer<QMenu> menu = RightClick(edit, QPoint(40, 40));
+        QVERIFY(menu);
+        QAction* paste = Entry(menu, QStringLiteral("Paste"));
+        QVERIFY(paste);
+        QVERIFY(paste->isEnabled());
+        if (byMouse) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        } else {
+            menu->setActiveAction(paste);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        QTRY_COMPARE(edit->toPlainText(), u"keep pasted"_qs);
+        QTRY_VERIFY(!menu);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        // The next key goes into the editor, once.
+        QTest::keyClick(edit, Qt::Key_Exclam, Qt::ShiftModifier);
+        QCOMPARE(edit->toPlainText(), u"keep pasted!"_qs);
     }
 
     // No source makes a text editor of Qt's own or passes the guard by.
