@@ -555,8 +555,8 @@ bool TfrmMain::TakeUnusedKey(QWidget* aWindow, QKeyEvent* aEvent)
     // on to a pop-up that does not have the keyboard yet.)
     QWidget* focus = QApplication::focusWidget();
     if (!FMenus || !focus || focus == aWindow || focus->window() != aWindow || !IsOwnWindow(aWindow)
-        || KeyWayOf(focus) != TmtKeyWay::ControlThenMenus || TmtKeyRoute::IsModifierKey(aEvent->key()) || TmtKeyRoute::IsPlainKey(aEvent)
-        || TmtKeyRoute::ControlRefuses(focus, aEvent))
+        || KeyWayOf(focus) != TmtKeyWay::ControlThenMenus || TmtKeyRoute::IsModifierKey(aEvent->key())
+        || TmtKeyRoute::IsPlainKey(aEvent) || TmtKeyRoute::ControlRefuses(focus, aEvent))
         return false;
     return RunWindowKey(focus, aEvent, false);
 }

@@ -27,8 +27,8 @@
 
 #include <QDockWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace ShellTest;
@@ -214,9 +214,10 @@ private Q_SLOTS:
             Qt::Key Key;
             Qt::KeyboardModifiers Mods;
         };
-        const TKey keys[] = { { "Q", Qt::Key_Q, Qt::NoModifier }, { "Ctrl+S", Qt::Key_S, Qt::ControlModifier },
-            { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier }, { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier },
-            { "Delete", Qt::Key_Delete, Qt::NoModifier }, { "F7", Qt::Key_F7, Qt::NoModifier } };
+        const TKey keys[]
+            = { { "Q", Qt::Key_Q, Qt::NoModifier }, { "Ctrl+S", Qt::Key_S, Qt::ControlModifier },
+                  { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier }, { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier },
+                  { "Delete", Qt::Key_Delete, Qt::NoModifier }, { "F7", Qt::Key_F7, Qt::NoModifier } };
         // For each place, what each key of keys[] does, in that order.
         const struct {
             const char* Place;
@@ -247,7 +248,8 @@ private Q_SLOTS:
         QFETCH(int, mods);
         QFETCH(QString, ran);
         TShellHost h;
-        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Apple"), QStringLiteral("Recieve") });
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Apple"), QStringLiteral("Recieve") });
         h.Canvas()->setFocus();
         h.Ui.FileAnswers << FDir.filePath(QStringLiteral("table.vbrk"));
         h.Key(Qt::Key_S, Qt::ControlModifier);
