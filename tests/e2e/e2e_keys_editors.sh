@@ -12,8 +12,8 @@
 #      caption ("Zed");
 #   3. the caption editor (F2 on Beta) and the find bar (Ctrl+F): Ctrl+S and
 #      Ctrl+O do nothing there either;
-#   4. Beta's Notes pop-up (Ctrl+T): "note" typed, Ctrl+S and Ctrl+O do
-#      nothing, the pop-up keeps the keys (" more" goes in; Ctrl+Y there is
+#   4. Beta's Notes pop-up (Ctrl+T): "note" typed at once after Ctrl+T goes
+#      into it; Ctrl+S and Ctrl+O do nothing, the pop-up keeps the keys (" more" goes in; Ctrl+Y there is
 #      its own Redo); in the Hyperlinks pop-up (Topic > Show Hyperlinks)
 #      Ctrl+Y and Ctrl+M run nothing and the pop-up keeps the keys; Qt never
 #      reports an ambiguous shortcut;
@@ -122,11 +122,12 @@ no_save_no_open "the find bar"
 key Escape
 
 # 4. The Notes pop-up keeps its keys; Ctrl+Y there is the editor's own Redo.
+# "note" is typed at once after Ctrl+T, before the pop-up has the keyboard.
 click_on ff00ff Beta
-key ctrl+t
+xdotool key --clearmodifiers ctrl+t type --delay 0 note
+e2e_sync || fail "the program did not handle Ctrl+T and \"note\""
 NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up"
-type_text note
 no_save_no_open "the Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up after Ctrl+S and Ctrl+O"
 type_text " more"
