@@ -372,13 +372,15 @@ private Q_SLOTS:
     }
 
     // An icon picked in the panel is one undoable step: Edit > Undo chosen
-    // from the menu takes it back while the panel still has the keys, and
-    // Edit > Redo puts it on again; the panel keeps the keys.
+    // from the menu takes it back (Gamma's green flag again) while the panel
+    // still has the keys, and Edit > Redo puts it on again; the panel keeps
+    // the keys.
     void pickedIconIsTakenBackByEditUndo()
     {
         TShellHost h;
         TfrmIconGroupsSidebar* bar = Open(h);
         QVERIFY(bar);
+        IgpSelect(h, { QStringLiteral("Gamma") });
         TfraIconGroup* flag = bar->FrameOf(igtFlag);
         flag->edtIcon()->setFocus();
         QTest::keyClick(flag->edtIcon(), Qt::Key_Down);
@@ -390,7 +392,7 @@ private Q_SLOTS:
         TShellHost::Idle();
         QTest::keyClick(List()->treeList(), Qt::Key_Return);
         TShellHost::Idle();
-        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Alpha")), QStringLiteral("Red"));
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Red"));
         QTRY_VERIFY(flag->edtIcon()->hasFocus());
         QMenu* edit = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("menuEdit"));
         QVERIFY(edit);
@@ -404,12 +406,12 @@ private Q_SLOTS:
             TShellHost::Idle();
         };
         choose("actEditUndo");
-        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Alpha")), QString());
-        QCOMPARE(flag->edtIcon()->text(), QString());
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Green"));
+        QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Green"));
         choose("actEditRedo");
-        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Alpha")), QStringLiteral("Red"));
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Red"));
         choose("actEditUndo");
-        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Alpha")), QString());
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Green"));
         QVERIFY(flag->edtIcon()->hasFocus());
     }
 
