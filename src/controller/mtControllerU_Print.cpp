@@ -163,6 +163,9 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
     INotesSidebar* notes = FServices.Sidebars ? FServices.Sidebars->NotesSidebar() : nullptr;
     bool examined = false;
     bool stopped = false;
+    // The last topic looked at: selected alone when the check ends, as if
+    // every topic had been selected in turn.
+    TmmTopic* last = nullptr;
     qsizetype next = 0;
     const qsizetype count = topics->Count();
     while (next < count && !stopped && !global->GetSpellCheckStopped()) {
@@ -181,6 +184,7 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
                         if (stop.Any())
                             return true;
                         examined = true;
+                        last = topic;
                     }
                     aProgress.SetPosition(++next);
                 }
@@ -192,6 +196,7 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
         if (next >= count)
             break;
         TmmTopic* topic = topics->Items(next++);
+        last = topic;
         if (view->GetIsEditingText())
             view->EndEditTopicCaption(true);
         {
@@ -231,6 +236,16 @@ bool TmtAppOutput::SpellCheckMindMap(bool aShowMsg)
     global->ResetSpellCheckStopped();
     if (view->GetIsEditingText())
         view->EndEditTopicCaption(true);
+    // The check ends on the last topic it looked at, selected alone, and the
+    // map has the keys (as closing the caption editor gives them to it).
+    if (last) {
+        if (!map->IsSingleTopicSelected() || !map->IsTopicSelected(last)) {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(last);
+        }
+        if (IMMViewCntr* cntr = FApp.ActiveViewCntr())
+            cntr->FocusActiveView();
+    }
     if (aShowMsg && examined)
         FApp.ShowInfoAlert(GetLangStr(QStringLiteral("s_mtControllerU_SpellCheckFinished")), 4);
     return examined;

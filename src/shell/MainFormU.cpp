@@ -494,16 +494,12 @@ bool TfrmMain::IsOwnWindow(const QWidget* aWindow) const
     return dock && dock->isFloating() && dock->parentWidget() && dock->parentWidget()->window() == this;
 }
 
-bool TfrmMain::InMapPart(const QWidget* aFocus) const
+TmtKeyWay TfrmMain::KeyWayOf(const QWidget* aFocus) const
 {
-    if (aFocus == this)
-        return true;
-    if (!aFocus || !FPcTabs->isAncestorOf(aFocus))
-        return false;
-    for (const QWidget* w = aFocus; w; w = w->parentWidget())
-        if (qobject_cast<const TfrmSearchMap*>(w) || w->objectName() == QLatin1String("pnlDoc"))
-            return false;
-    return true;
+    const TfrmMMViewCntr* cntr = ActiveViewCntr();
+    const TmtKeyPlace place = TmtKeyRoute::PlaceOf(aFocus, this, FPcTabs,
+        cntr ? cntr->DocEditorTabs() : nullptr, cntr ? cntr->SearchMapForm() : nullptr);
+    return TmtKeyRoute::WayOf(cntr != nullptr, place);
 }
 
 bool TfrmMain::RunWindowKey(QWidget* aFocus, QKeyEvent* aEvent, bool aOverride)
@@ -538,10 +534,10 @@ bool TfrmMain::DispatchShortcut(QWidget* aFocus, QKeyEvent* aEvent)
     // own: it is asked first, past the filters.
     if (!aFocus->isWindow() && TmtKeyRoute::ControlClaims(aFocus, aEvent))
         return false;
-    if (!InMapPart(aFocus)) {
-        // The control has the key first, as a key press; what it leaves
-        // unused comes back to this window (eventFilter). Neither that nor a
-        // key it refuses goes to Qt's shortcuts.
+    if (KeyWayOf(aFocus) != TmtKeyWay::Menus) {
+        // The control has the key, as a key press (with no map open what it
+        // leaves unused comes back to this window, eventFilter). Neither
+        // that nor a key it refuses goes to Qt's shortcuts.
         if (TmtKeyRoute::ControlRefuses(aFocus, aEvent)
             || FMenus->CarriesKey(TmtKeyRoute::SequenceOf(aEvent))) {
             aEvent->accept();
@@ -560,8 +556,8 @@ bool TfrmMain::TakeUnusedKey(QWidget* aWindow, QKeyEvent* aEvent)
     // on to a pop-up that does not have the keyboard yet.)
     QWidget* focus = QApplication::focusWidget();
     if (!FMenus || !focus || focus == aWindow || focus->window() != aWindow || !IsOwnWindow(aWindow)
-        || InMapPart(focus) || TmtKeyRoute::IsModifierKey(aEvent->key()) || TmtKeyRoute::IsPlainKey(aEvent)
-        || TmtKeyRoute::ControlRefuses(focus, aEvent))
+        || KeyWayOf(focus) != TmtKeyWay::ControlThenMenus || TmtKeyRoute::IsModifierKey(aEvent->key())
+        || TmtKeyRoute::IsPlainKey(aEvent) || TmtKeyRoute::ControlRefuses(focus, aEvent))
         return false;
     return RunWindowKey(focus, aEvent, false);
 }

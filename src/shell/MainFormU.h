@@ -5,16 +5,13 @@
 // active tab ("[caption] - AppTitle"). The window is the controller's
 // IAppMainForm: the controller opens, activates and closes maps through it.
 //
-// Keys (TmtKeyRoute's rule, for this window and its floating panels): every
-// key pressed on the active map view's canvas is offered to the view first
-// (TfrmBaseMMView::HandleKeyDown); a key the view does not take goes through
-// the menus' own shortcut walk (TmtMainMenus::Dispatch) unless the focused
-// control claims it. In the panels, the document editor and the find bar the
-// control has the key first, and what it leaves unused (keys with Ctrl, Alt
-// or Meta, function keys) comes back to the walk. Each top-level menu runs at
-// most one matching item, so a key bound in two menus runs both; the
-// formatting toolbar is searched when no menu ran. Qt's own shortcut system
-// never runs the window's commands.
+// Keys: the window applies TmtKeyRoute's statement to every key of its own
+// controls and of its floating panels: the focused control's own keys stay
+// its own, the active view is offered the key next
+// (TfrmBaseMMView::HandleKeyDown), and the menus' own shortcut walk
+// (TmtMainMenus::Dispatch) runs it only while the focus lies in the tab area
+// outside the document editor and the find bar (always with no map open).
+// Qt's own shortcut system never runs the window's commands.
 //
 // Around the tabs: dock areas for the sidebars (AddSidebar), named window
 // layouts, full screen and the tray (TmtDockAreas), and the recent maps
@@ -27,6 +24,7 @@
 // GUI thread only.
 
 #include "controller/mtShellIntfU.h"
+#include "shell/chrome/mtKeyRouteU.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -172,15 +170,16 @@ private:
     bool OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent);
     // This window, or one of its panels floating as a window of its own.
     bool IsOwnWindow(const QWidget* aWindow) const;
-    // Where the map has the keys: the window itself, or the tab area outside
-    // the document editor and the find bar.
-    bool InMapPart(const QWidget* aFocus) const;
+    // What the window does with a key of aFocus that the control does not
+    // claim and the view does not keep (TmtKeyRoute's statement).
+    TmtKeyWay KeyWayOf(const QWidget* aFocus) const;
     // Runs aEvent's key through the menus' walk; True (the key accepted) when
     // an item had it. aOverride: the key press follows and is used up when a
     // command ran.
     bool RunWindowKey(QWidget* aFocus, QKeyEvent* aEvent, bool aOverride);
-    // A key press that reached aWindow unused from a control outside the
-    // map's part: the window's walk, unless it is a plain or refused key.
+    // A key press that reached aWindow unused from a control that has its
+    // keys first (no map open): the window's walk, unless it is a plain or
+    // refused key.
     bool TakeUnusedKey(QWidget* aWindow, QKeyEvent* aEvent);
 
     QTabWidget* FPcTabs;

@@ -6,19 +6,24 @@
 #   1. Alpha's document (a click, Ctrl+Y): Ctrl+B, Ctrl+I, Ctrl+U, Ctrl+Z and
 #      Ctrl+X there change nothing, on the map neither (the title keeps no
 #      "*"); Ctrl+Y hides the editor;
-#   2. Beta's document: "Q" typed, Ctrl+S saves the map with it (the title
-#      loses its "*"), the editor keeps the keys ("R" goes in);
-#   3. Beta's Notes pop-up (Ctrl+T): "note" typed, Ctrl+S saves the map with
-#      it, the pop-up keeps the keys (" more" goes in); Ctrl+Y there runs
-#      Redo and Document: the document editor takes the keys ("Y" goes into
-#      Beta's document); from the Hyperlinks pop-up (Topic > Show
-#      Hyperlinks) Ctrl+M shows the image library; Qt never reports an
-#      ambiguous shortcut;
-#   4. Insert adds "Gamma" under Beta, Ctrl+Shift+O shows the outline, Ctrl+N
+#   2. Beta's document: "Q" typed; Ctrl+S saves nothing and Ctrl+O opens no
+#      file dialog; the editor keeps the keys ("R" goes in); a click on
+#      Alpha's caption gives the map the keys: "Z" typed starts Alpha's
+#      caption ("Zed");
+#   3. the caption editor (F2 on Beta) and the find bar (Ctrl+F): Ctrl+S and
+#      Ctrl+O do nothing there either;
+#   4. Beta's Notes pop-up (Ctrl+T): "note" typed at once after Ctrl+T goes
+#      into it; Ctrl+S and Ctrl+O do nothing, the pop-up keeps the keys (" more" goes in; Ctrl+Y there is
+#      its own Redo); in the Hyperlinks pop-up (Topic > Show Hyperlinks)
+#      Ctrl+Y and Ctrl+M run nothing and the pop-up keeps the keys; Qt never
+#      reports an ambiguous shortcut;
+#   5. from the map view Ctrl+S saves everything typed so far (the title loses
+#      its "*") and Ctrl+O opens the file dialog;
+#   6. Insert adds "Gamma" under Beta, Ctrl+Shift+O shows the outline, Ctrl+N
 #      a new map, Ctrl+W closes it: the outline of the first map has the keys
 #      at once, Ctrl+S saves it and Ctrl+O opens the file dialog;
-# the saved map holds Root(Alpha,Beta(Gamma)), Beta's document "QRYShort"
-# and its notes "note more". Screens: keys_readonly_doc.png,
+# the saved map holds Root(Zed,Beta(Gamma)), Beta's document "QRShort" and
+# its notes "note more". Screens: keys_readonly_doc.png,
 # keys_outline_after_close.png in the work folder.
 # Usage: e2e_keys_editors.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -83,24 +88,48 @@ done
 e2e_fb_shot "$WORK/keys_readonly_doc.png"
 key ctrl+y
 
-# 2. Ctrl+S from Beta's document.
+# Ctrl+S and Ctrl+O where they must do nothing: the map file stays as it
+# was and no file dialog shows ($1: where).
+no_save_no_open() {
+    local before
+    before=$(e2e_file_stamp "$MAP")
+    key ctrl+s
+    [ "$(e2e_file_stamp "$MAP")" = "$before" ] || fail "Ctrl+S saved the map from $1"
+    key ctrl+o
+    xdotool search --onlyvisible --name '^Brindlecove$' >/dev/null 2>&1 \
+        && fail "Ctrl+O opened the file dialog from $1"
+}
+
+# 2. Beta's document keeps Ctrl+S and Ctrl+O from the window.
 click_on ff00ff Beta
 key ctrl+y
 key ctrl+Home
 type_text Q
-save_and_wait "$MAP"
-title_is "[docs] - Brindlecove" "after Ctrl+S in the document editor"
-[ "$("$CHECK" --doc "$MAP" Beta)" = QShort ] || fail "Beta's saved document: $("$CHECK" --doc "$MAP" Beta)"
+no_save_no_open "the document editor"
 type_text R
+# A click on Alpha's caption, Beta's document shown: the map has the keys.
+click_on 00ffff "Alpha's caption"
+type_text Zed
+key Return
 
-# 3. The Notes pop-up: Ctrl+S saves; Ctrl+Y there is the editor's own Redo.
-key ctrl+t
+# 3. The caption editor and the find bar.
+click_on ff00ff Beta
+key F2
+no_save_no_open "the caption editor"
+key Escape
+key ctrl+f
+no_save_no_open "the find bar"
+key Escape
+
+# 4. The Notes pop-up keeps its keys; Ctrl+Y there is the editor's own Redo.
+# "note" is typed at once after Ctrl+T, before the pop-up has the keyboard.
+click_on ff00ff Beta
+xdotool key --clearmodifiers ctrl+t type --delay 0 note
+e2e_sync || fail "the program did not handle Ctrl+T and \"note\""
 NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up"
-type_text note
-save_and_wait "$MAP"
-title_is "[docs] - Brindlecove" "after Ctrl+S in the Notes pop-up"
-keys_in "$NOTES" "the Notes pop-up after Ctrl+S"
+no_save_no_open "the Notes pop-up"
+keys_in "$NOTES" "the Notes pop-up after Ctrl+S and Ctrl+O"
 type_text " more"
 key ctrl+z
 key ctrl+y
@@ -109,25 +138,31 @@ key Escape
 wait_gone '^Notes$' 30 || fail "Esc did not close the Notes pop-up"
 keys_in "$WID" "the main window after Esc in the Notes pop-up"
 
-# The Hyperlinks pop-up: Ctrl+Y runs Redo and Document (the document editor
-# takes the keys), Ctrl+M shows the image library.
+# The Hyperlinks pop-up: Ctrl+Y and Ctrl+M run nothing, the keys stay there.
 xdotool key --clearmodifiers alt+o s
 LINKS=$(wait_shown '^Hyperlinks$' 30) || fail "Topic > Show Hyperlinks showed no pop-up"
 keys_in "$LINKS" "the Hyperlinks pop-up"
 key ctrl+y
-keys_in "$WID" "the main window after Ctrl+Y in the Hyperlinks pop-up"
-type_text Y
-# Ctrl+Y in the editor, with nothing to redo there, hides it: the map has the keys.
-key ctrl+y
-keys_in "$WID" "the main window after Ctrl+Y in the document editor"
-xdotool key --clearmodifiers alt+o s
-LINKS=$(wait_shown '^Hyperlinks$' 30) || fail "Topic > Show Hyperlinks showed no pop-up again"
-keys_in "$LINKS" "the Hyperlinks pop-up again"
 key ctrl+m
-e2e_fb_shot "$WORK/keys_image_library.png"
+keys_in "$LINKS" "the Hyperlinks pop-up after Ctrl+Y and Ctrl+M"
+e2e_fb_shot "$WORK/keys_links_popup.png"
+key Escape
+wait_gone '^Hyperlinks$' 30 || fail "Esc did not close the Hyperlinks pop-up"
 grep -i "ambiguous" "$T/program.log" && fail "Qt reported an ambiguous shortcut (see $T/program.log)"
 
-# 4. Ctrl+W onto a map shown in its outline.
+# 5. From the map view Ctrl+S saves and Ctrl+O opens the file dialog.
+keys_in "$WID" "the main window after the Hyperlinks pop-up"
+click_on ff00ff Beta
+save_and_wait "$MAP"
+title_is "[docs] - Brindlecove" "after Ctrl+S in the map view"
+[ "$("$CHECK" --doc "$MAP" Beta)" = QRShort ] || fail "Beta's saved document: $("$CHECK" --doc "$MAP" Beta)"
+key ctrl+o
+wait_shown '^Brindlecove$' 30 >/dev/null || fail "Ctrl+O in the map view opened no file dialog"
+key Escape
+wait_gone '^Brindlecove$' 30 || fail "Esc did not close the file dialog"
+keys_in "$WID" "the main window after the file dialog"
+
+# 6. Ctrl+W onto a map shown in its outline.
 xdotool windowfocus --sync "$WID" 2>/dev/null
 click_on ff00ff Beta
 key Insert
@@ -148,8 +183,8 @@ wait_gone '^Brindlecove$' 30 || fail "Esc did not close the file dialog"
 keys_in "$WID" "the main window after the file dialog"
 
 TREE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
-[ "$TREE" = "Root(Alpha,Beta(Gamma))" ] || fail "the saved map: $TREE"
-[ "$("$CHECK" --doc "$MAP" Beta)" = QRYShort ] || fail "Beta's saved document: $("$CHECK" --doc "$MAP" Beta)"
+[ "$TREE" = "Root(Zed,Beta(Gamma))" ] || fail "the saved map: $TREE"
+[ "$("$CHECK" --doc "$MAP" Beta)" = QRShort ] || fail "Beta's saved document: $("$CHECK" --doc "$MAP" Beta)"
 PARTS=$("$CHECK" --parts "$MAP") || fail "checker cannot read the parts of $MAP"
 grep -qx "Beta | notes: note more | links: 1 | attachments: 0" <<<"$PARTS" || fail "the parts: $PARTS"
 exit_by_file_menu

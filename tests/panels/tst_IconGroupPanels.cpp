@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -367,6 +369,50 @@ private Q_SLOTS:
         QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QString());
         QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Delta")), QString());
         QCOMPARE(flag->edtIcon()->text(), QString());
+    }
+
+    // An icon picked in the panel is one undoable step: Edit > Undo chosen
+    // from the menu takes it back (Gamma's green flag again) while the panel
+    // still has the keys, and Edit > Redo puts it on again; the panel keeps
+    // the keys.
+    void pickedIconIsTakenBackByEditUndo()
+    {
+        TShellHost h;
+        TfrmIconGroupsSidebar* bar = Open(h);
+        QVERIFY(bar);
+        IgpSelect(h, { QStringLiteral("Gamma") });
+        TfraIconGroup* flag = bar->FrameOf(igtFlag);
+        flag->edtIcon()->setFocus();
+        QTest::keyClick(flag->edtIcon(), Qt::Key_Down);
+        TShellHost::Idle();
+        QVERIFY(List() && List()->isVisible());
+        QTest::keyClicks(List()->edtSearch(), QStringLiteral("red"));
+        TShellHost::Idle();
+        QTest::keyClick(List()->edtSearch(), Qt::Key_Down);
+        TShellHost::Idle();
+        QTest::keyClick(List()->treeList(), Qt::Key_Return);
+        TShellHost::Idle();
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Red"));
+        QTRY_VERIFY(flag->edtIcon()->hasFocus());
+        QMenu* edit = h.Main->menuBar()->findChild<QMenu*>(QStringLiteral("menuEdit"));
+        QVERIFY(edit);
+        const auto choose = [&](const char* aName) {
+            QAction* item = h.Act(aName);
+            QVERIFY(edit->actions().contains(item));
+            Q_EMIT edit->aboutToShow();
+            TShellHost::Idle();
+            QVERIFY(item->isEnabled());
+            item->trigger();
+            TShellHost::Idle();
+        };
+        choose("actEditUndo");
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Green"));
+        QCOMPARE(flag->edtIcon()->text(), QStringLiteral("Green"));
+        choose("actEditRedo");
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Red"));
+        choose("actEditUndo");
+        QCOMPARE(IgpFlagOf(h.Map(), QStringLiteral("Gamma")), QStringLiteral("Green"));
+        QVERIFY(flag->edtIcon()->hasFocus());
     }
 
     void enterWithoutSelectionClosesWithoutChange()

@@ -1,8 +1,8 @@
 // The document editor's keys beside the map, on the real main window: its
 // own keys stay its own, also those it refuses (a read-only document bolds,
 // pastes and undoes nothing, here or on the map); a key it has no command
-// for reaches the window (Ctrl+S saves the map, the editor's text written
-// into its topic first).
+// for does not reach the window's commands (Ctrl+S there saves nothing; from
+// the map it saves the editor's text with the map).
 
 #include "DocEditorShellSupport.h"
 
@@ -11,6 +11,8 @@
 #include "model/types/mtFont.h"
 #include "storage/mmXmlStorerU.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace DocShell;
@@ -82,10 +84,10 @@ private Q_SLOTS:
         QVERIFY2(h.Edit()->hasFocus(), qPrintable(FocusName()));
     }
 
-    // Ctrl+S with the caret in the editor saves the map, with what was just
-    // typed: the title loses its "*", the saved file holds the text, and
-    // the editor keeps the keys.
-    void ctrlSInTheEditorSavesTheMap()
+    // Ctrl+S with the caret in the editor does not save the map: the title
+    // keeps its "*", no file is written and the editor keeps the keys; Ctrl+S
+    // from the map then saves it with what was typed.
+    void ctrlSInTheEditorSavesNothing()
     {
         TEditorHost h;
         const QString file = FDir.filePath(QStringLiteral("doc.vbrk"));
@@ -93,6 +95,7 @@ private Q_SLOTS:
         h.H.Ui.FileAnswers << file;
         h.H.Key(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!h.Map->GetIsDirty());
+        const QDateTime written = QFileInfo(file).lastModified();
         h.Load("<rvxml version=\"1\"><p><t>Stored</t></p></rvxml>");
         QTRY_VERIFY(!h.Editor()->IsLoading());
         h.Caret(h.Find(QStringLiteral("Stored")) + 6);
@@ -100,12 +103,18 @@ private Q_SLOTS:
         ShellTest::TShellHost::Idle();
         QVERIFY(h.Editor()->IsModified() || h.Map->GetIsDirty());
         h.Key(QKeySequence(Qt::CTRL | Qt::Key_S));
-        QTRY_VERIFY(!h.Map->GetIsDirty());
-        QCOMPARE(h.H.Main->windowTitle(), QStringLiteral("[doc] - %1").arg(TmtAppPaths::AppTitle()));
+        QCOMPARE(QFileInfo(file).lastModified(), written);
         QCOMPARE(h.H.Ui.FileDialogTitles.size(), 1);
         QVERIFY2(h.Edit()->hasFocus(), qPrintable(FocusName()));
+        h.Key(QKeySequence(Qt::Key_Exclam));
+        QVERIFY(h.Doc()->toPlainText().contains(QStringLiteral("Stored typed!")));
+
+        h.H.Canvas()->setFocus();
+        h.H.Key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!h.Map->GetIsDirty());
+        QCOMPARE(h.H.Main->windowTitle(), QStringLiteral("[doc] - %1").arg(TmtAppPaths::AppTitle()));
         QVERIFY(h.B->Document().GetDocContent());
-        QVERIFY(h.B->Document().GetDocContent()->contains("Stored typed"));
+        QVERIFY(h.B->Document().GetDocContent()->contains("Stored typed!"));
     }
 };
 

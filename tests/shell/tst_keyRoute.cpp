@@ -1,27 +1,34 @@
-// Where a key goes while a control outside the map has the keys, on the real
-// main window: the control keeps its own keys (typing, Return, Insert, its
-// editing keys); a key it leaves unused reaches the window's commands, from
-// a docked or a floating panel alike (Ctrl+S saves, Ctrl+M shows the image
-// library); a key two menus share runs both, in menu order, and never makes
-// Qt's shortcuts give up on it (Ctrl+Y: Redo, then Document; in a text
-// editor it is the editor's own Redo). Closing a map
-// gives the keys to the view of the map that becomes active, the outline too.
+// Where a key goes on the real main window: the window's commands run by a
+// key only while the focus lies in the tab area (the map view, the outline)
+// outside the document editor and the find bar; the caption editor keeps
+// every key; the document editor, the find bar, the docked panels and the
+// pop-ups keep their keys or drop them, and no window command runs from
+// there. A key two menus share runs both, in menu order, and never makes
+// Qt's shortcuts give up on it (Ctrl+Y from the map: Redo, then Document).
+// Closing a map gives the keys to the view of the map that becomes active,
+// the outline too.
 
+#include "BrcModalWatch.h"
 #include "BrcShellHost.h"
 
 #include "common/mtAppPathsU.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/commands/mtCommandU.h"
+#include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/mtDocSpellDialogU.h"
+#include "panels/icongroups/IconGroupsSidebarForm.h"
 #include "panels/links/HyperlinkSidebar.h"
 #include "panels/links/mtLinkGridU.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/chrome/mtDockAreasU.h"
+#include "view/base/mtSpellCheckerU.h"
 #include "view/outline/OutlineViewFormU.h"
 
 #include <QDockWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace ShellTest;
@@ -120,6 +127,45 @@ class TestKeyRoute : public QObject {
             control = QApplication::focusWidget();
             if (!control || !qobject_cast<QLineEdit*>(control))
                 return nullptr;
+        } else if (aPlace == QLatin1String("map view")) {
+            control = aHost.Canvas();
+        } else if (aPlace == QLatin1String("caption editor")) {
+            aHost.Canvas()->setFocus();
+            aHost.Key(Qt::Key_F2);
+            if (!aHost.View()->GetIsEditingText())
+                return nullptr;
+            return QApplication::focusWidget();
+        } else if (aPlace == QLatin1String("outline")) {
+            if (!aHost.Cntr()->SwitchToOutlineView())
+                return nullptr;
+            TShellHost::Idle();
+            control = aHost.Cntr()->GetOutlineView()->findChild<QTreeView*>();
+        } else if (aPlace.endsWith(QLatin1String("document"))) {
+            // The selected topic's document, read-only when a paragraph of it
+            // is longer than the editor takes.
+            TMindMap* map = aHost.Map();
+            const QByteArray text = aPlace.startsWith(QLatin1String("read-only"))
+                ? QByteArray("Recieve ") + QByteArray("abcdefghij").repeated(4000)
+                : QByteArray("Recieve the plan");
+            {
+                TmtUpdateScope scope(map);
+                TmmTopic* t = map->LastSelectedTopic();
+                t->Document().EnsureDocContentObjectIsCreated();
+                *t->Document().GetDocContent() = "<rvxml version=\"1\"><p><t>" + text + "</t></p></rvxml>";
+            }
+            aHost.Cntr()->ShowDocEditor(true);
+            auto* editor = aHost.Cntr()->findChild<TfrmDocEditor*>();
+            if (!editor || !QTest::qWaitFor([editor] { return !editor->IsLoading(); }, 10000))
+                return nullptr;
+            control = editor->Editor();
+        } else if (aPlace == QLatin1String("icons")) {
+            QDockWidget* icons = aHost.Main->Docks()->Sidebar(QLatin1String(IconGroupsSidebarId));
+            if (!icons)
+                return nullptr;
+            aHost.Main->Docks()->ShowSidebar(QLatin1String(IconGroupsSidebarId), false);
+            TShellHost::Idle();
+            auto* frame = icons->findChild<TfraIconGroup*>();
+            control = frame ? frame->edtIcon() : nullptr;
         }
         TShellHost::Idle();
         if (!control)
@@ -150,23 +196,132 @@ private Q_SLOTS:
         QTest::newRow("find bar") << QStringLiteral("find bar");
     }
 
-    // Ctrl+S from a control outside the map saves the map: the title loses
-    // its "*"; the control keeps the keys.
-    void ctrlSSavesFromEveryPlace_data() { places_data(); }
-    void ctrlSSavesFromEveryPlace()
+    // The map's keys by the place that has the focus: which of the window's
+    // commands a key runs there, or none. The map: Plan(Apple, Recieve)
+    // saved, then Cherry added and its insertion undone (so Ctrl+Y has
+    // something to redo and Ctrl+S something to save), Apple selected; a
+    // document shown holds the misspelled "Recieve" too. The map's spelling
+    // check needs the map view (it stops at "Recieve"); F7 in the document
+    // editor is the editor's own check, which ends with its message.
+    void keyTable_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("ran"); // what the map shows afterwards, "" when no command ran
+        struct TKey {
+            const char* Name;
+            Qt::Key Key;
+            Qt::KeyboardModifiers Mods;
+        };
+        const TKey keys[]
+            = { { "Q", Qt::Key_Q, Qt::NoModifier }, { "Ctrl+S", Qt::Key_S, Qt::ControlModifier },
+                  { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier }, { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier },
+                  { "Delete", Qt::Key_Delete, Qt::NoModifier }, { "F7", Qt::Key_F7, Qt::NoModifier } };
+        // For each place, what each key of keys[] does, in that order.
+        const struct {
+            const char* Place;
+            const char* Ran[6];
+        } rows[] = {
+            { "map view",
+                { "caption", "saved", "redone, document shown", "undone", "Apple deleted", "map spelling" } },
+            { "caption editor", { "", "", "", "", "", "" } },
+            { "outline", { "", "saved", "redone, document shown", "undone", "Apple deleted", "" } },
+            { "document", { "", "", "document hidden", "", "", "Spell check finished!" } },
+            { "read-only document", { "", "", "document hidden", "", "", "Spell check finished!" } },
+            { "find bar", { "", "", "", "", "", "" } },
+            { "notes docked", { "", "", "", "", "", "" } },
+            { "notes floating", { "", "", "", "", "", "" } },
+            { "hyperlinks floating", { "", "", "", "", "", "" } },
+            { "icons", { "", "", "", "", "", "" } },
+        };
+        for (const auto& r : rows)
+            for (int i = 0; i < 6; ++i)
+                QTest::addRow("%s, %s", r.Place, keys[i].Name)
+                    << QString::fromLatin1(r.Place) << int(keys[i].Key) << int(keys[i].Mods)
+                    << QString::fromLatin1(r.Ran[i]);
+    }
+    void keyTable()
     {
         QFETCH(QString, place);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, ran);
         TShellHost h;
-        TMindMap* map = SavedThenChanged(h, QStringLiteral("keys"));
-        QVERIFY(map);
-        QCOMPARE(h.Main->windowTitle(), QStringLiteral("[keys*] - %1").arg(TmtAppPaths::AppTitle()));
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Apple"), QStringLiteral("Recieve") });
+        h.Canvas()->setFocus();
+        h.Ui.FileAnswers << FDir.filePath(QStringLiteral("table.vbrk"));
+        h.Key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!map->GetIsDirty());
+        for (const QString& caption : { QStringLiteral("Date"), QStringLiteral("Cherry") }) {
+            {
+                TmtUpdateScope scope(map);
+                map->SelectSingleGlyph(map->GetRootTopic());
+            }
+            AppEdits().InsertSubTopicBaseOnSelected(false, msUnspecified, false);
+            TmtUpdateScope scope(map);
+            TmtApp::Instance().GetLastSelectedTopic()->SetShapeText(caption);
+        }
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Apple,Date,Recieve)"));
+        QVERIFY(map->GetIsDirty());
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(TopicNamed(map->GetRootTopic(), QStringLiteral("Apple")));
+        }
         QWidget* control = FocusPlace(h, place);
         QVERIFY2(control, qPrintable(RouteFocusName()));
-        KeyOnFocus(Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!map->GetIsDirty());
-        QCOMPARE(h.Main->windowTitle(), QStringLiteral("[keys] - %1").arg(TmtAppPaths::AppTitle()));
+        h.Ui.Messages.clear();
+        const bool editing = h.View()->GetIsEditingText();
+        const bool docShown = h.Cntr()->IsDocEditorVisible();
+
+        // A spelling dialog is told apart by where it checks: the map's check
+        // opens the caption editor for it. Any other window is closed.
+        QStringList seen;
+        QTimer poll;
+        BrcTest::Watch(
+            poll, BrcTest::TWatchMode::Every, []() -> QWidget* { return QApplication::activeModalWidget(); },
+            [&](QWidget* aWindow) {
+                if (auto* spell = qobject_cast<TmtSpellDialog*>(aWindow)) {
+                    seen << (h.View()->GetIsEditingText() ? QStringLiteral("map spelling")
+                                                          : QStringLiteral("document spelling"));
+                    spell->CancelCheck();
+                } else if (qobject_cast<TfrmDocSpellDialog*>(aWindow)) {
+                    seen << QStringLiteral("document spelling");
+                    aWindow->close();
+                } else {
+                    seen << QString::fromLatin1(aWindow->metaObject()->className());
+                    aWindow->close();
+                }
+            });
+        KeyOnFocus(Qt::Key(key), Qt::KeyboardModifiers(mods));
+        poll.stop();
+
+        QStringList what;
+        if (!editing && h.View()->GetIsEditingText())
+            what << QStringLiteral("caption");
+        if (!map->GetIsDirty())
+            what << QStringLiteral("saved");
+        const QString tree = Tree(map->GetRootTopic());
+        if (tree.contains(QLatin1String("Cherry")))
+            what << QStringLiteral("redone");
+        else if (tree == QLatin1String("Plan(Apple,Recieve)"))
+            what << QStringLiteral("undone");
+        else if (tree == QLatin1String("Plan(Date,Recieve)"))
+            what << QStringLiteral("Apple deleted");
+        else
+            QCOMPARE(tree, QStringLiteral("Plan(Apple,Date,Recieve)"));
+        if (!docShown && h.Cntr()->IsDocEditorVisible())
+            what << QStringLiteral("document shown");
+        if (docShown && !h.Cntr()->IsDocEditorVisible())
+            what << QStringLiteral("document hidden");
+        what << seen;
+        for (const TmtScriptedUiService::TMessage& m : std::as_const(h.Ui.Messages))
+            what << m.Text;
+        QCOMPARE(what.join(QStringLiteral(", ")), ran);
         QCOMPARE(h.Ui.FileDialogTitles.size(), 1); // the first save's only
-        QVERIFY2(control->hasFocus(), qPrintable(RouteFocusName()));
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
     }
 
@@ -194,10 +349,9 @@ private Q_SLOTS:
         QVERIFY2(control->hasFocus(), qPrintable(RouteFocusName()));
     }
 
-    // Ctrl+Y from a panel without a text editor: Redo (Edit menu) and
-    // Document (Topic menu) both run, in that order, as from the map; no
-    // warning of an ambiguous key. In the notes, Ctrl+Y is the editor's own
-    // Redo: it redoes the notes' text, and the map stays as it is.
+    // From a panel without a text editor Ctrl+Y runs nothing; in the notes
+    // it is the editor's own Redo: it redoes the notes' text, and the map
+    // stays as it is.
     void ctrlYInAPanel_data()
     {
         QTest::addColumn<QString>("place");
@@ -237,24 +391,28 @@ private Q_SLOTS:
             QVERIFY(!h.Cntr()->IsDocEditorVisible());
             QVERIFY2(notes->hasFocus(), qPrintable(RouteFocusName()));
         } else {
-            QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
-            QTRY_VERIFY(h.Cntr()->IsDocEditorVisible());
-            QTRY_VERIFY2(h.Cntr()->IsDocEditorFocused(), qPrintable(RouteFocusName()));
+            QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A)"));
+            QVERIFY(!h.Cntr()->IsDocEditorVisible());
+            QVERIFY2(control->hasFocus(), qPrintable(RouteFocusName()));
         }
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
     }
 
-    // Ctrl+M from a panel shows the image library (Topic > Image), once.
-    void ctrlMShowsTheImageLibraryFromAPanel_data()
+    // Ctrl+M shows the image library (Topic > Image) from the map view; from
+    // a panel it shows nothing.
+    void ctrlMShowsTheImageLibraryFromTheMapOnly_data()
     {
         QTest::addColumn<QString>("place");
-        QTest::newRow("notes docked") << QStringLiteral("notes docked");
-        QTest::newRow("notes floating") << QStringLiteral("notes floating");
-        QTest::newRow("hyperlinks") << QStringLiteral("hyperlinks");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("map view") << QStringLiteral("map view") << true;
+        QTest::newRow("notes docked") << QStringLiteral("notes docked") << false;
+        QTest::newRow("notes floating") << QStringLiteral("notes floating") << false;
+        QTest::newRow("hyperlinks") << QStringLiteral("hyperlinks") << false;
     }
-    void ctrlMShowsTheImageLibraryFromAPanel()
+    void ctrlMShowsTheImageLibraryFromTheMapOnly()
     {
         QFETCH(QString, place);
+        QFETCH(bool, shown);
         TShellHost h;
         TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
         {
@@ -266,7 +424,10 @@ private Q_SLOTS:
         images->hide();
         QVERIFY2(FocusPlace(h, place), qPrintable(RouteFocusName()));
         KeyOnFocus(Qt::Key_M, Qt::ControlModifier);
-        QTRY_VERIFY(images->isVisible());
+        if (shown)
+            QTRY_VERIFY(images->isVisible());
+        else
+            QVERIFY(!images->isVisible());
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
     }
 

@@ -90,13 +90,56 @@ private Q_SLOTS:
         QVERIFY(examined);
         QCOMPARE(seen, stops);
         QVERIFY2(editing, "a dialog showed without the topic's caption editor open");
-        // The check selected exactly the topics it stopped at, nothing between.
+        // The check selected exactly the topics it stopped at, nothing between,
+        // and at its end the last topic it looked at.
         QStringList stopTopics;
         for (const QString& s : std::as_const(stops))
             stopTopics << s.section(QStringLiteral(": "), 0, 0);
         log.Selected.removeDuplicates();
-        QCOMPARE(log.Selected, stopTopics);
+        QCOMPARE(log.Selected.mid(0, stopTopics.size()), stopTopics);
+        QVERIFY2(log.Selected.size() <= stopTopics.size() + 1, qPrintable(log.Selected.join(u',')));
         QVERIFY(!h.View()->GetIsEditingText());
+    }
+
+    // The check ends on the last topic it looked at, selected alone, with
+    // the map having the keys: a letter typed next starts that topic's
+    // caption (a first letter typed is upper case), also when there was
+    // nothing to correct. Cancel in the dialog
+    // stops on the topic it was at.
+    void checkEndsOnTheLastTopicWithTheKeys_data()
+    {
+        QTest::addColumn<QString>("second"); // the caption of the second main topic
+        QTest::addColumn<QString>("last"); // the topic selected at the end
+        QTest::newRow("nothing to correct") << QStringLiteral("Budget") << QStringLiteral("Budget");
+        QTest::newRow("cancelled at a word") << QStringLiteral("Recieve it") << QStringLiteral("Recieve it");
+    }
+    void checkEndsOnTheLastTopicWithTheKeys()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, last);
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Review"), second });
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(TopicNamed(map->GetRootTopic(), QStringLiteral("Review")));
+        }
+        h.Canvas()->setFocus();
+        QTimer poll;
+        BrcTest::Watch(
+            poll, BrcTest::TWatchMode::Every,
+            []() -> QWidget* { return BrcTest::ActiveModal<TmtSpellDialog>(); },
+            [](QWidget* aWindow) { static_cast<TmtSpellDialog*>(aWindow)->CancelCheck(); });
+        h.Key(Qt::Key_F7);
+        poll.stop();
+        QVERIFY(!h.View()->GetIsEditingText());
+        QVERIFY(map->IsSingleTopicSelected());
+        QCOMPARE(Caption(map->LastSelectedTopic()), last);
+        QTRY_VERIFY2(h.View()->isAncestorOf(QApplication::focusWidget()),
+            QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "<none>");
+        h.Key(Qt::Key_X);
+        QVERIFY(h.View()->GetIsEditingText());
+        h.Key(Qt::Key_Return);
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Review,X)"));
     }
 };
 

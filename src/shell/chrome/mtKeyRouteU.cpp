@@ -4,6 +4,35 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+bool Within(const QWidget* aFocus, const QWidget* aArea)
+{
+    return aArea && aFocus && (aFocus == aArea || aArea->isAncestorOf(aFocus));
+}
+
+} // namespace
+
+TmtKeyPlace TmtKeyRoute::PlaceOf(const QWidget* aFocus, const QWidget* aWindow, const QWidget* aTabArea,
+    const QWidget* aDocEditor, const QWidget* aFindBar)
+{
+    if (Within(aFocus, aDocEditor))
+        return TmtKeyPlace::DocEditor;
+    if (Within(aFocus, aFindBar))
+        return TmtKeyPlace::FindBar;
+    if ((aFocus && aFocus == aWindow) || Within(aFocus, aTabArea))
+        return TmtKeyPlace::TabArea;
+    return TmtKeyPlace::Elsewhere;
+}
+
+TmtKeyWay TmtKeyRoute::WayOf(bool aMapOpen, TmtKeyPlace aPlace)
+{
+    if (aPlace == TmtKeyPlace::TabArea)
+        return TmtKeyWay::Menus;
+    return aMapOpen ? TmtKeyWay::ControlOnly : TmtKeyWay::ControlThenMenus;
+}
 
 bool TmtKeyRoute::IsModifierKey(int aKey)
 {

@@ -1,23 +1,33 @@
 #pragma once
 
-// TmtKeyRoute: the one rule for where a key goes while a control of the main
-// window, or of one of its floating panels, has the focus.
+// TmtKeyRoute: where a key goes while a control of the main window, or of
+// one of its floating panels and pop-ups, has the focus. The window
+// (TfrmMain) applies it to every key press; the statement is this:
 //
-// - The focused control's own keys stay its own: a key it claims before any
-//   shortcut (a text editor's Ctrl+C, Ctrl+Z or typed character, the notes'
-//   Ctrl+B, any command key of the document editor) goes to it.
-// - A key it refuses stays refused: a read-only text control's editing keys
-//   (Paste, Cut, Undo, Bold...) go nowhere, never on to the map.
-// - Outside the map's part of the window (the panels, the document editor,
-//   the find bar), the control has the key first; a key with Ctrl, Alt or
-//   Meta, or a function key, that it leaves unused goes on to the window's
-//   dispatch (Ctrl+S saves from the notes). Keys without those modifiers
-//   (typing, Return, Insert, Delete, the arrows) stay with the control.
-// - In the map's part (the view, the tab area, the window itself) the view
-//   and then the window's dispatch have the key before the control's own
-//   handling, as the window's keys are the map's there.
+// 1. The focused control's own keys stay its own: a key it claims before any
+//    shortcut (a text editor's Ctrl+C, Ctrl+Z or typed character, the notes'
+//    Ctrl+B, any command key of the document editor, every key of the open
+//    caption editor) goes to it. A key a read-only text control refuses
+//    (Paste, Cut, Undo, Bold...) goes nowhere.
+// 2. With a map open (an active view container), the active view is offered
+//    the key and keeps it when it handles it: every key while its caption
+//    editor is open (so Ctrl+S there does nothing), the zoom and scroll keys
+//    and the keys that start a caption while its canvas has the focus.
+//    The key then goes on to the window's menus only when the focus lies in
+//    the tab area (the map view, the outline, the tab row, the window
+//    itself with no control focused) and neither the document editor nor
+//    the find bar has it. From the document editor, the find bar, the docked
+//    and floating panels and the pop-ups (notes, icons, hyperlinks...) the
+//    window's commands never run by a key: the control keeps the key or
+//    drops it.
+// 3. With no map open the key always goes on to the menus; a control outside
+//    the tab area has it first, as a key press, and what it leaves unused
+//    (keys with Ctrl, Alt or Meta, function keys) comes back to the menus.
+// 4. On the menus, each top-level menu runs its first visible, enabled item
+//    with the key (TmtShortcutWalk), so a key two menus carry (Ctrl+Y: Redo,
+//    then Document) runs both; the formatting toolbar is searched when no
+//    menu ran. Qt's own shortcut system never runs the window's commands.
 //
-// The window (TfrmMain) applies the rule; the checks on a single key are here.
 // GUI thread only.
 
 #include <QKeySequence>
@@ -25,8 +35,32 @@
 class QKeyEvent;
 class QWidget;
 
+// The part of the main window that has the focus, as the dispatch tells them
+// apart.
+enum class TmtKeyPlace {
+    TabArea, // the tab area outside the document editor and the find bar, or the window itself
+    DocEditor, // the active map's document editor
+    FindBar, // the active map's find bar
+    Elsewhere // a docked or floating panel, a pop-up, a toolbar box, the status bar
+};
+
+// What the window does with a key that the focused control does not claim
+// and the active view does not keep.
+enum class TmtKeyWay {
+    Menus, // on to the menus at once
+    ControlThenMenus, // the control has it as a key press; unused, on to the menus
+    ControlOnly // the control has it; the window's commands do not run
+};
+
 class TmtKeyRoute {
 public:
+    // The place of aFocus in aWindow: aTabArea holds the maps' pages,
+    // aDocEditor and aFindBar are the active map's (nullptr when it has none).
+    static TmtKeyPlace PlaceOf(const QWidget* aFocus, const QWidget* aWindow, const QWidget* aTabArea,
+        const QWidget* aDocEditor, const QWidget* aFindBar);
+    // Steps 2 and 3 above: aMapOpen tells whether a view container is active.
+    static TmtKeyWay WayOf(bool aMapOpen, TmtKeyPlace aPlace);
+
     // Shift, Ctrl, Alt, Meta, AltGr and unknown keys: never a command by themselves.
     static bool IsModifierKey(int aKey);
     // No Ctrl, Alt or Meta, and not a function key (F1 to F35).
