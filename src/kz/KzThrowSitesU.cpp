@@ -19,6 +19,7 @@ constexpr size_t kRemarkedKept = 16;
 // (the hook's own frame left out).
 struct TThrowSite {
     const void* Object = nullptr;
+    const void* Type = nullptr;
     int Count = 0;
     void* Frames[kThrowFrames];
 };
@@ -60,7 +61,7 @@ TCxaThrow RealCxaThrow()
     return real;
 }
 
-void RecordThrow(void* aObject)
+void RecordThrow(void* aObject, void* aType)
 {
     void* frames[kThrowFrames + 1];
     const int n = backtrace(frames, kThrowFrames + 1);
@@ -69,6 +70,7 @@ void RecordThrow(void* aObject)
     TThrowSite& site = ring.Sites[ring.Next];
     ring.Next = (ring.Next + 1) % kThrowsKept;
     site.Object = aObject;
+    site.Type = aType;
     site.Count = n > 1 ? n - 1 : 0; // frame 0 is the hook
     for (int i = 0; i < site.Count; ++i)
         site.Frames[i] = frames[i + 1];
@@ -89,7 +91,7 @@ const bool gThrowSitesReady = [] {
 // the C++ library's, which it then calls).
 extern "C" [[noreturn]] void __cxa_throw(void* aObject, void* aType, void (*aDestroy)(void*))
 {
-    RecordThrow(aObject);
+    RecordThrow(aObject, aType);
     const TCxaThrow real = RealCxaThrow();
     if (!real)
         std::abort();
@@ -102,16 +104,17 @@ QString KzThrowSiteCallStack(const std::exception_ptr& aError)
     const void* object = ThrownObject(aError);
     if (!object)
         return QString();
+    const void* type = aError.__cxa_exception_type();
     void* frames[kThrowFrames];
     int count = -1;
     {
         TThrowRing& ring = ThrowRing();
         const std::lock_guard<std::mutex> guard(ring.Lock);
-        // The latest throw of that object (an address may serve an earlier,
-        // freed exception too).
+        // The latest throw of that object and type (an address may have
+        // served an earlier, freed exception too).
         for (int k = 1; k <= kThrowsKept && count < 0; ++k) {
             const TThrowSite& site = ring.Sites[(ring.Next - k + kThrowsKept) % kThrowsKept];
-            if (site.Object != object)
+            if (site.Object != object || site.Type != type)
                 continue;
             count = site.Count;
             std::copy(site.Frames, site.Frames + site.Count, frames);

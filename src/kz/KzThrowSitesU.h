@@ -19,7 +19,9 @@
 
 // The call stack where aError was thrown, one frame per line, the throwing
 // function first; empty when that throw is no longer kept (or aError was
-// made without being thrown).
+// made without being thrown). A throw is found by its object's address and
+// type: an exception made without a throw, at the address of an earlier one
+// of the same type, would show that one's stack.
 QString KzThrowSiteCallStack(const std::exception_ptr& aError);
 
 // Adds aRemark to aError (kept with its throw; nothing when that throw is
