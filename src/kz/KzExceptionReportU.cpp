@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -95,9 +96,20 @@ QString KzGetCallStackText()
 {
     void* frames[64];
     const int n = backtrace(frames, 64);
-    if (n <= 1)
-        return QString();
-    return KzFormatCallStack(frames + 1, n - 1); // frame 0 is this function
+    const int first = KzFramesAfter(frames, n, reinterpret_cast<const void*>(&KzGetCallStackText));
+    return first < n ? KzFormatCallStack(frames + first, n - first) : QString();
+}
+
+int KzFramesAfter(void* const* aFrames, int aCount, const void* aFunction)
+{
+    constexpr int Searched = 4;
+    for (int i = 0; i < std::min(aCount, Searched); ++i) {
+        Dl_info info {};
+        const auto address = reinterpret_cast<quintptr>(aFrames[i]);
+        if (address > 0 && dladdr(reinterpret_cast<void*>(address - 1), &info) && info.dli_saddr == aFunction)
+            return i + 1;
+    }
+    return 0;
 }
 
 QString KzFormatCallStack(void* const* aFrames, int aCount)

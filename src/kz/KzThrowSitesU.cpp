@@ -15,8 +15,8 @@ constexpr int kThrowFrames = 48;
 constexpr int kThrowsKept = 32;
 constexpr size_t kRemarkedKept = 16;
 
-// One throw: its exception object and the return addresses at the throw
-// (the hook's own frame left out).
+// One throw: its exception object and type, and the return addresses at
+// the throw (the hook's own frames first).
 struct TThrowSite {
     const void* Object = nullptr;
     const void* Type = nullptr;
@@ -63,17 +63,17 @@ TCxaThrow RealCxaThrow()
 
 void RecordThrow(void* aObject, void* aType)
 {
-    void* frames[kThrowFrames + 1];
-    const int n = backtrace(frames, kThrowFrames + 1);
+    void* frames[kThrowFrames];
+    const int n = backtrace(frames, kThrowFrames);
     TThrowRing& ring = ThrowRing();
     const std::lock_guard<std::mutex> guard(ring.Lock);
     TThrowSite& site = ring.Sites[ring.Next];
     ring.Next = (ring.Next + 1) % kThrowsKept;
     site.Object = aObject;
     site.Type = aType;
-    site.Count = n > 1 ? n - 1 : 0; // frame 0 is the hook
-    for (int i = 0; i < site.Count; ++i)
-        site.Frames[i] = frames[i + 1];
+    // The hook's own frames are left out when the stack is shown.
+    site.Count = std::min(n, kThrowFrames);
+    std::copy(frames, frames + site.Count, site.Frames);
 }
 
 // The first backtrace() loads the unwinder, which allocates: done before any
@@ -120,7 +120,10 @@ QString KzThrowSiteCallStack(const std::exception_ptr& aError)
             std::copy(site.Frames, site.Frames + site.Count, frames);
         }
     }
-    return count > 0 ? KzFormatCallStack(frames, count) : QString();
+    if (count <= 0)
+        return QString();
+    const int first = KzFramesAfter(frames, count, reinterpret_cast<const void*>(&__cxa_throw));
+    return first < count ? KzFormatCallStack(frames + first, count - first) : QString();
 }
 
 void KzAddExceptionRemark(const std::exception_ptr& aError, const QString& aRemark)

@@ -33,3 +33,8 @@ QStringList KzExceptionRemarks(const std::exception_ptr& aError);
 // aCount return addresses (as backtrace() gives them) as text, one frame per
 // line: "function + 0xoffset (module)" or "module + 0xoffset".
 QString KzFormatCallStack(void* const* aFrames, int aCount);
+
+// The index of the first of aCount return addresses past the frame of
+// aFunction (the code that took the stack, and what it called: a sanitizer's
+// stand-ins), when one of the first few frames lies in aFunction; else 0.
+int KzFramesAfter(void* const* aFrames, int aCount, const void* aFunction);

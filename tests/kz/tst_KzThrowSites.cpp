@@ -48,8 +48,7 @@ private Q_SLOTS:
         QTest::newRow("reported in the catch") << QStringLiteral("catch") << thrower;
         QTest::newRow("thrown on a worker, reported later") << QStringLiteral("worker") << thrower;
         QTest::newRow("thrown again on its way") << QStringLiteral("rethrown") << thrower;
-        QTest::newRow("made without a throw")
-            << QStringLiteral("made") << QStringLiteral("ThrowSitesTest::ReportFromAfar(");
+        QTest::newRow("made without a throw") << QStringLiteral("made") << QStringLiteral("KzReportException(");
     }
     void reportShowsTheThrow()
     {
@@ -92,6 +91,8 @@ private Q_SLOTS:
         QCOMPARE(reports[0].Message, QStringLiteral("deep down"));
         const QString stack = reports[0].CallStack;
         QVERIFY2(stack.section(u'\n', 0, 0).startsWith(first), qPrintable(stack));
+        QCOMPARE(stack.section(u'\n', 1, 1).startsWith(QStringLiteral("ThrowSitesTest::ReportFromAfar(")),
+            how == QLatin1String("made"));
         QCOMPARE(reports[0].Remarks,
             how == QLatin1String("catch") ? QStringList { QStringLiteral("nothing was taken back") }
                                           : QStringList());
