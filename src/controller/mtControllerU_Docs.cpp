@@ -448,8 +448,8 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     mtctl::TBusyScope busy(FApp);
     // A document or notes whose latest edits could not be written into the
     // map (the person was told): the map is not saved without them.
-    if (const QStringList unstored = UnstoredEditsTexts(FApp, aMindMap,
-            QStringLiteral("sDocEditsNotStored"), QStringLiteral("sNotesEditsNotStored"));
+    if (const QStringList unstored = UnstoredEditsTexts(
+            FApp, aMindMap, QStringLiteral("sDocEditsNotStored"), QStringLiteral("sNotesEditsNotStored"));
         !unstored.isEmpty()) {
         if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
             aMindMap->SetFileName(oldFileName);

@@ -48,7 +48,8 @@ private Q_SLOTS:
         QTest::newRow("reported in the catch") << QStringLiteral("catch") << thrower;
         QTest::newRow("thrown on a worker, reported later") << QStringLiteral("worker") << thrower;
         QTest::newRow("thrown again on its way") << QStringLiteral("rethrown") << thrower;
-        QTest::newRow("made without a throw") << QStringLiteral("made") << QStringLiteral("KzReportException(");
+        QTest::newRow("made without a throw")
+            << QStringLiteral("made") << QStringLiteral("KzReportException(");
     }
     void reportShowsTheThrow()
     {

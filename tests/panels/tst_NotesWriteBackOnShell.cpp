@@ -299,7 +299,8 @@ private Q_SLOTS:
             h.H.H.Act("actFileClose")->trigger();
             ShellTest::TShellHost::Idle();
             QCOMPARE(ui.Messages.size(), 1);
-            QCOMPARE(ui.Messages[0].Text, QStringLiteral("Content or status has been changed. Do you want to save [unwritten]?"));
+            QCOMPARE(ui.Messages[0].Text,
+                QStringLiteral("Content or status has been changed. Do you want to save [unwritten]?"));
             QCOMPARE(h.H.H.Map(), nullptr);
         }
         TNotesHost h; // a fresh shell opens the file

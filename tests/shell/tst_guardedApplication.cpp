@@ -133,7 +133,8 @@ protected:
 struct TSeenChanges : IMindMapViewObserver {
     QList<TUpdateStatusTypes> Kinds;
     QList<QList<TmtGlyph*>> Glyphs;
-    void OnMindMapViewStateChanged(TUpdateStatusTypes& aStatus, TmtGlyphList* aGlyphs, TmtDrawingDoc*) override
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* aGlyphs, TmtDrawingDoc*) override
     {
         Kinds << aStatus;
         QList<TmtGlyph*> glyphs;
@@ -264,7 +265,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!TfrmIssueUpload::Current());
         QCOMPARE(message, QStringLiteral("the step went wrong"));
         const QString stack = details.mid(details.indexOf(QStringLiteral("Call stack:\n")));
-        QVERIFY2(stack.section(u'\n', 1, 1).startsWith(QStringLiteral("GuardedCommand::TFailingStep::Execute()")),
+        QVERIFY2(
+            stack.section(u'\n', 1, 1).startsWith(QStringLiteral("GuardedCommand::TFailingStep::Execute()")),
             qPrintable(details));
         QVERIFY2(details.contains(QStringLiteral("Note: The command TmtCommandGroup failed at its step "
                                                  "GuardedCommand::TFailingStep: its steps before were taken "

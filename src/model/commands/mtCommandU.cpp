@@ -71,7 +71,8 @@ bool TmtCommandGroup::Execute()
 
 TmtCommand* TmtCommandGroup::FailedMember() const
 {
-    if (const auto* inner = dynamic_cast<const TmtCommandGroup*>(FFailedMember); inner && inner->FailedMember())
+    if (const auto* inner = dynamic_cast<const TmtCommandGroup*>(FFailedMember);
+        inner && inner->FailedMember())
         return inner->FailedMember();
     return FFailedMember;
 }
