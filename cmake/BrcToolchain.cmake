@@ -43,3 +43,7 @@ if(BRC_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+
+# Programs export their functions' names (-rdynamic), so that a report of an
+# error names the functions of its call stack (KzFormatCallStack).
+set(CMAKE_ENABLE_EXPORTS ON)

@@ -146,6 +146,22 @@ bool HasUnstoredDocEdits(const TmtApp& aApp, const TMindMap* aMindMap)
     return editor && editor->HasUnstoredEdits();
 }
 
+// The texts (their language keys) of the editors that hold edits of
+// aMindMap that could not be written into it: the document editor's
+// (aDocKey) and the notes panel's (aNotesKey). Empty when none.
+QStringList UnstoredEditsTexts(
+    TmtApp& aApp, const TMindMap* aMindMap, const QString& aDocKey, const QString& aNotesKey)
+{
+    QStringList texts;
+    if (HasUnstoredDocEdits(aApp, aMindMap))
+        texts << GetLangStr(aDocKey);
+    IAppSidebars* sidebars = aApp.Services().Sidebars;
+    if (INotesSidebar* notes = sidebars ? sidebars->NotesSidebar() : nullptr;
+        notes && notes->HasUnstoredEdits(aMindMap))
+        texts << GetLangStr(aNotesKey);
+    return texts;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ look-ups
@@ -431,15 +447,17 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
 
     aMindMap->NotifyAboutToSave();
     mtctl::TBusyScope busy(FApp);
-    // A document whose latest edits could not be written into the map
-    // (the person was told): the map is not saved without them.
-    if (HasUnstoredDocEdits(FApp, aMindMap)) {
+    // A document or notes whose latest edits could not be written into the
+    // map (the person was told): the map is not saved without them.
+    if (const QStringList unstored = UnstoredEditsTexts(
+            FApp, aMindMap, QStringLiteral("sDocEditsNotStored"), QStringLiteral("sNotesEditsNotStored"));
+        !unstored.isEmpty()) {
         if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
             aMindMap->SetFileName(oldFileName);
         // (Keys held while the documents were written back: not for this box.)
         TKzWait::DropHeldInput();
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sPlzRetrySave")) + QStringLiteral("\n\n")
-            + GetLangStr(QStringLiteral("sDocEditsNotStored")));
+            + unstored.join(QStringLiteral("\n\n")));
         return false;
     }
 
@@ -549,8 +567,9 @@ bool TmtAppDocs::CloseMapByViewCntr(IMMViewCntr* aViewCntr)
     mtAssert(
         FServices.MainForm && FServices.MainForm->FindTab(aViewCntr) >= 0, kControllerDocsUnit, __LINE__);
     map->NotifyBeforeClose();
-    if (HasUnstoredDocEdits(FApp, map)
-        && !mtHelper->MsgBoxOKCancel(GetLangStr(QStringLiteral("sDocEditsLostOnClose"))))
+    if (const QStringList unstored = UnstoredEditsTexts(
+            FApp, map, QStringLiteral("sDocEditsLostOnClose"), QStringLiteral("sNotesEditsLostOnClose"));
+        !unstored.isEmpty() && !mtHelper->MsgBoxOKCancel(unstored.join(QStringLiteral("\n\n"))))
         return false;
 
     if (map->GetStatus() == dsNew) {

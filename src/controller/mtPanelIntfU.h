@@ -46,6 +46,13 @@ public:
     virtual bool PasteFromClipboard() = 0;
     // The notes editor control (for the spell checker); nullptr when none.
     virtual ImtEditControl* NotesEditor() = 0;
+    // True while the editor holds notes of a topic of aMindMap that could not
+    // be written into that topic (the person was told): the map lacks them.
+    virtual bool HasUnstoredEdits(const TMindMap* aMindMap) const
+    {
+        Q_UNUSED(aMindMap);
+        return false;
+    }
 };
 
 // The inbox of captured notes as the map views see it. Notes dragged out of

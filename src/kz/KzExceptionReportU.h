@@ -6,6 +6,7 @@
 // tests that install none) the report goes to the Qt warning log.
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
@@ -13,6 +14,12 @@ struct TKzExceptionReport {
     QString Context; // who caught it, e.g. "RunOnceAfterDelay"
     QString ClassName; // "Exception", "EConvertError", "std::runtime_error", ... ("" for non-exceptions)
     QString Message;
+    // Where it was thrown (KzThrowSiteCallStack), else where it was reported;
+    // one frame per line.
+    QString CallStack;
+    // What the code it passed on its way said of it (KzAddExceptionRemark):
+    // what was taken back, what may be left half done.
+    QStringList Remarks;
 };
 
 using TKzExceptionHandlerProc = std::function<void(const TKzExceptionReport& aReport)>;
@@ -32,6 +39,7 @@ void KzReportException(
 // The same for the exception being handled; call it inside a catch block.
 void KzReportCurrentException(const QString& aContext, const QString& aMessageSuffix = QString());
 
-// Text of the calling thread's call stack, one frame per line (symbol names where
-// the executable exports them); empty when the platform gives none.
+// Text of the calling thread's call stack, one frame per line (function names
+// where the program exports them, KzFormatCallStack); empty when the platform
+// gives none.
 QString KzGetCallStackText();

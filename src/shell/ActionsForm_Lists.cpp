@@ -400,9 +400,8 @@ void TfrmActions::ToggleExpandingOfTopic()
         topic = App().GetTopicWhichFoldingBtnIsClickedByRightBtn();
     if (!topic)
         return;
-    topic->BeginUpdate();
+    TmtUpdateScope scope(topic->GetDoc());
     topic->SetIsExpanded(!topic->GetIsExpanded());
-    topic->EndUpdate();
 }
 
 void TfrmActions::AddInsertTopicFormatLists()

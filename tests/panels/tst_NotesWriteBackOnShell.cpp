@@ -2,8 +2,9 @@
 // the person turns to another topic, saves or closes: long notes are written
 // beside the window (copied in slices, written on a worker) and are in the
 // topic when the turn is over; a writing that fails is reported and keeps
-// the notes in the panel, bound to their topic, until they are written; an
-// edit made while they are written is written next time.
+// the notes in the panel, bound to their topic, until they are written (the
+// map is not saved without them, and its close asks); an edit made while
+// they are written is written next time.
 
 #include "NotesShellSupport.h"
 
@@ -38,6 +39,12 @@ const QString SixParagraphsText
     = QStringLiteral("Alpha one\nBravo two\nCharlie three\nDelta four\nEcho five\nFoxtrot six");
 
 QString Lines(QString aText) { return aText.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
+QByteArray ReadFile(const QString& aFile)
+{
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The shell with A's notes stored as SixParagraphs and shown in the notes
 // panel, the focus in the notes.
@@ -209,6 +216,103 @@ private Q_SLOTS:
         QCOMPARE(h.H.H.Ui.Messages.size(), 1);
         QCOMPARE(h.Side->Topic(), h.H.Map->GetRootTopic());
         QVERIFY(!h.Notes()->document()->isModified());
+    }
+
+    // Notes that cannot be written never go without a word. Save is
+    // refused: the file stays as it was, the map modified, the notes in the
+    // panel. Closing the map asks whether to lose them, and Cancel keeps it
+    // open with them. Once the writing works, the close asks to save, and
+    // after Yes the map opened again holds the notes.
+    void unwrittenNotesStopSaveAndClose_data()
+    {
+        QTest::addColumn<bool>("sliced");
+        QTest::newRow("at once") << false;
+        QTest::newRow("in slices") << true;
+    }
+    void unwrittenNotesStopSaveAndClose()
+    {
+        QFETCH(bool, sliced);
+        TNotesTuning tuning;
+        if (sliced)
+            WriteInSlices(tuning);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("unwritten.vbrk"));
+        const QString typed = SixParagraphsText + QStringLiteral(" typed");
+        const QString writeFailed = QStringLiteral(
+            "The notes of the topic \"A\" could not be written into the map (the disk is full). They "
+            "stay in the notes panel and are written again when you turn to another topic, save or "
+            "close the map.");
+        {
+            TTypingHost h;
+            QVERIFY(h.Side);
+            TmtScriptedUiService& ui = h.H.H.Ui;
+            ui.FileAnswers << file;
+            QVERIFY(h.H.H.Actions->ExecuteAction(QStringLiteral("actFileSaveAs")));
+            const QByteArray before = ReadFile(file);
+            QVERIFY(!before.isEmpty());
+            {
+                TmtUpdateScope scope(h.H.Map);
+                h.H.B->SetShapeText(QStringLiteral("B2"));
+            }
+            h.FocusNotes();
+            tuning->BeforeWriting = [] { throw std::runtime_error("the disk is full"); };
+            h.TypeAtEnd(QStringLiteral(" typed"));
+
+            // Save: refused, with the reason.
+            h.H.H.Act("actFileSave")->trigger();
+            ShellTest::TShellHost::Idle();
+            QCOMPARE(ui.Messages.size(), 2);
+            QCOMPARE(ui.Messages[0].Text, writeFailed);
+            QVERIFY2(ui.Messages[1].Text.contains(QStringLiteral(
+                         "The latest changes of a topic's notes could not be written into the map")),
+                qPrintable(ui.Messages[1].Text));
+            QVERIFY(ui.Messages[1].Flags & MB_ICONERROR);
+            QCOMPARE(ReadFile(file), before);
+            QVERIFY(h.H.Map->GetIsDirty());
+            QCOMPARE(h.Side->Topic(), h.H.A);
+            QVERIFY(h.Notes()->document()->isModified());
+            QCOMPARE(Lines(h.Notes()->toPlainText()), typed);
+            QCOMPARE(h.Stored(h.H.A), SixParagraphsText);
+
+            // Close: asked, and Cancel keeps the map open with the notes.
+            ui.Messages.clear();
+            ui.MessageAnswers << mrCancel;
+            h.H.H.Act("actFileClose")->trigger();
+            ShellTest::TShellHost::Idle();
+            QCOMPARE(ui.Messages.size(), 2);
+            QCOMPARE(ui.Messages[0].Text, writeFailed);
+            QCOMPARE(ui.Messages[1].Text,
+                QStringLiteral("The latest changes of a topic's notes could not be written into the map. "
+                               "Close the map anyway and lose them?"));
+            QVERIFY(ui.MessageAnswers.isEmpty());
+            QCOMPARE(h.H.H.Map(), h.H.Map);
+            QCOMPARE(h.Side->Topic(), h.H.A);
+            QVERIFY(h.Notes()->document()->isModified());
+            QCOMPARE(Lines(h.Notes()->toPlainText()), typed);
+            QCOMPARE(ReadFile(file), before);
+
+            // The writing works again: the close asks to save; Yes saves
+            // the notes with the map.
+            tuning->BeforeWriting = nullptr;
+            ui.Messages.clear();
+            ui.MessageAnswers << mrYes;
+            h.H.H.Act("actFileClose")->trigger();
+            ShellTest::TShellHost::Idle();
+            QCOMPARE(ui.Messages.size(), 1);
+            QCOMPARE(ui.Messages[0].Text,
+                QStringLiteral("Content or status has been changed. Do you want to save [unwritten]?"));
+            QCOMPARE(h.H.H.Map(), nullptr);
+        }
+        TNotesHost h; // a fresh shell opens the file
+        h.H.H.Ui.FileAnswers << file;
+        QVERIFY(h.H.H.Actions->ExecuteAction(QStringLiteral("actFileOpen")));
+        ShellTest::TShellHost::Idle();
+        TMindMap* map = h.H.H.Map();
+        QVERIFY(map && map->GetFileName() == file);
+        QCOMPARE(ShellTest::Tree(map->GetRootTopic()), QStringLiteral("Root(A,B2)"));
+        TmmTopic* a = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("A"));
+        QVERIFY(a);
+        QCOMPARE(Lines(a->GetExtraNotesText()), typed);
     }
 
     // While long notes are written (their copy taken, the worker writing

@@ -2,11 +2,17 @@
 // a click or a key reaches the issue report window ("Software Error
 // Report") with its message, and "Ignore Error" lets the program go on: the
 // next click is handled, and a second fault opens the window again; EAbort,
-// the silent exception, opens nothing. The test
-// runs in the program's own application object (not the test's usual one).
+// the silent exception, opens nothing. A command of the map that fails
+// halfway is taken back, and its report shows the stack of the throw. The
+// test runs in the program's own application object (not the test's usual
+// one).
 
 #include "BrcModalWatch.h"
+#include "BrcShellHost.h"
 #include "BrcTest.h"
+
+#include "model/commands/mtCommandU.h"
+#include "model/commands/mtShapeCommands.h"
 
 #include "platform/mtExceptions.h"
 #include "shell/support/IssueUploadCommonsU.h"
@@ -99,6 +105,49 @@ struct TGuardWindow {
 
 } // namespace
 
+namespace GuardedCommand {
+
+// A step of a command that fails before it changes anything.
+class TFailingStep : public TmtCommand {
+public:
+    bool Execute() override;
+};
+
+// A panel whose key runs, through the controller, a command that renames
+// aTopic and then fails.
+class TCommandPanel : public QWidget {
+public:
+    TmmTopic* Topic = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override
+    {
+        auto group = std::make_unique<TmtCommandGroup>();
+        group->Add(std::make_unique<TmtShapeTextCmd>(Topic, QStringLiteral("Renamed")));
+        group->Add(std::make_unique<TFailingStep>());
+        TmtApp::Instance().ExecuteCommand(std::move(group));
+    }
+};
+
+// Keeps the change kinds and glyphs of every notification of a map.
+struct TSeenChanges : IMindMapViewObserver {
+    QList<TUpdateStatusTypes> Kinds;
+    QList<QList<TmtGlyph*>> Glyphs;
+    void OnMindMapViewStateChanged(
+        TUpdateStatusTypes& aStatus, TmtGlyphList* aGlyphs, TmtDrawingDoc*) override
+    {
+        Kinds << aStatus;
+        QList<TmtGlyph*> glyphs;
+        for (qsizetype i = 0; aGlyphs && i < aGlyphs->Count(); ++i)
+            glyphs << aGlyphs->Items(i);
+        Glyphs << glyphs;
+    }
+};
+
+} // namespace GuardedCommand
+
+bool GuardedCommand::TFailingStep::Execute() { throw std::runtime_error("the step went wrong"); }
+
 class TestGuardedApplication : public QObject {
     Q_OBJECT
 
@@ -170,6 +219,87 @@ private Q_SLOTS:
             QTest::mouseClick(win.Button, Qt::LeftButton);
             QCOMPARE(win.Clicked, round);
         }
+    }
+
+    // A command that fails halfway, inside the update bracket of the map:
+    // after "Ignore Error" the map is as it was before the command (its
+    // first step taken back, the undo list as before), its views heard of
+    // it and go on hearing of the person's edits; the report names the
+    // function that threw and says what was taken back.
+    void failedCommandIsTakenBackAndReported()
+    {
+        using namespace GuardedCommand;
+        ShellTest::TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
+        QVERIFY(map);
+        TmmTopic* a = ShellTest::TopicNamed(map->GetRootTopic(), QStringLiteral("A"));
+        QVERIFY(a);
+        const qsizetype undoSteps = map->GetExecutedCommands()->Count();
+        TSeenChanges seen;
+        map->RegisterObserver(&seen);
+        seen.Kinds.clear();
+        seen.Glyphs.clear();
+
+        QString message;
+        QString details;
+        QTimer poll;
+        BrcTest::WhenShown<TfrmIssueUpload>(poll, &TfrmIssueUpload::Current, [&](TfrmIssueUpload* w) {
+            message = w->lblErrorMsg->text();
+            details = w->memDetails->toPlainText();
+            QTest::mouseClick(w->btnIgnore, Qt::LeftButton);
+        });
+        TCommandPanel panel;
+        panel.Topic = a;
+        panel.setFocusPolicy(Qt::StrongFocus);
+        {
+            TThrowThroughQt referenced;
+            panel.show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setFocus();
+        {
+            TThrowThroughQt throwing;
+            QTest::keyClick(&panel, Qt::Key_R);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!message.isEmpty(), 10000);
+        QTRY_VERIFY(!TfrmIssueUpload::Current());
+        QCOMPARE(message, QStringLiteral("the step went wrong"));
+        const QString stack = details.mid(details.indexOf(QStringLiteral("Call stack:\n")));
+        QVERIFY2(
+            stack.section(u'\n', 1, 1).startsWith(QStringLiteral("GuardedCommand::TFailingStep::Execute()")),
+            qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("Note: The command TmtCommandGroup failed at its step "
+                                                 "GuardedCommand::TFailingStep: its steps before were taken "
+                                                 "back")),
+            qPrintable(details));
+
+        // The map as before the command; its views heard of the rename
+        // taken back.
+        QCOMPARE(ShellTest::Caption(a), QStringLiteral("A"));
+        QCOMPARE(ShellTest::Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+        QCOMPARE(map->GetExecutedCommands()->Count(), undoSteps);
+        QCOMPARE(map->GetUpdateCount(), 0);
+        QVERIFY(!seen.Glyphs.isEmpty());
+        QVERIFY(seen.Glyphs.last().contains(a));
+
+        // The person goes on: a sub-topic inserted on the map's canvas is
+        // heard of, and one Ctrl+Z takes it back.
+        seen.Kinds.clear();
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(a);
+        }
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_Insert);
+        h.Key(Qt::Key_Escape); // leaves the new topic's caption editor
+        QVERIFY(a->GetFirstChild());
+        QVERIFY(!seen.Kinds.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), h.Canvas());
+        h.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ShellTest::Tree(map->GetRootTopic()), QStringLiteral("Root(A,B)"));
+        map->UnregisterObserver(&seen);
     }
 
     // EAbort, the silent exception, stops what the click started and no more:

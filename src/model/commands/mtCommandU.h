@@ -66,6 +66,8 @@ public:
     QString GetDescription() const override;
     // False for an empty group; otherwise every member's Execute (results not
     // examined) and True. The group's own IsUndoExecuted stays False.
+    // A member that throws stops the group: the members that ran before it
+    // are undone, last first, and the exception goes on (see FailedMember).
     bool Execute() override;
     bool Undo() override;
     // True when every member answers True (also for an empty group).
@@ -80,9 +82,25 @@ public:
     bool IsEmpty() const { return FCmdList.Count() <= 0; }
     const TmtCommandList& GetCmdList() const { return FCmdList; }
 
+    // After an Execute that threw: the member that threw (inside a nested
+    // group, that group's failing member); nullptr otherwise.
+    TmtCommand* FailedMember() const;
+    // After an Execute that threw: undoing a member that ran before the
+    // failing one threw as well (the members before it were not undone).
+    bool TakeBackFailed() const;
+
 protected:
     TmtCommandList FCmdList;
+
+private:
+    TmtCommand* FFailedMember = nullptr;
+    bool FTakeBackFailed = false;
 };
+
+// What the failure of aCmd's Execute (it threw) left in the document, for
+// the error's report: what was taken back, and which step may be left half
+// done.
+QString CommandFailureRemark(const TmtCommand& aCmd);
 
 // A last-in, first-out stack that owns its commands.
 class TmtCommandStack {

@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "kz/KzDateTimeUtilsU.h"
+#include "kz/KzThrowSitesU.h"
 #include "model/commands/mtCommandU.h"
 #include "platform/mtExceptions.h"
 #include "platform/mtScreenDpi.h"
@@ -521,7 +522,16 @@ bool TmtDrawingDoc::ExecuteCommand(std::unique_ptr<TmtCommand> aCmd)
         return false;
     mtAssert(aCmd->CanUndo(), kDrawingDocUnit, __LINE__);
     TmtUpdateScope scope(this);
-    const bool result = aCmd->Execute();
+    bool result = false;
+    try {
+        result = aCmd->Execute();
+    } catch (...) {
+        // A group has taken back the steps that ran before the failing one;
+        // the error's report says what may be left (the bracket still closes
+        // and the observers hear of what changed).
+        KzAddExceptionRemark(std::current_exception(), CommandFailureRemark(*aCmd));
+        throw;
+    }
     if (result) {
         // Every command that ran changes what a save writes, whether or not
         // one of its glyphs reported a change (a removal that moves nothing,
@@ -546,7 +556,14 @@ bool TmtDrawingDoc::Undo()
     std::unique_ptr<TmtCommand> cmd = FExecutedCommands->Pop();
     {
         TmtUpdateScope scope(this);
-        cmd->Undo();
+        try {
+            cmd->Undo();
+        } catch (...) {
+            KzAddExceptionRemark(std::current_exception(),
+                QStringLiteral("Undo stopped halfway and was dropped: the map may be left half changed."));
+            Changed();
+            throw;
+        }
         Changed();
     }
     if (cmd->CanRedo())

@@ -664,6 +664,12 @@ bool TfrmNotesSidebar::WriteNotesToTopic()
 
 QByteArray TfrmNotesSidebar::SaveToStream() const { return FEditor->SaveRtf(); }
 
+bool TfrmNotesSidebar::HasUnstoredEdits(const TMindMap* aMindMap) const
+{
+    return FWriteFailed && FTopic && aMindMap && FTopic->GetDoc() == aMindMap
+        && FEditor->document()->isModified();
+}
+
 void TfrmNotesSidebar::UpdateEditorAvailability(TMindMap* aMap)
 {
     // A selection of relationship lines only holds no topic to take notes:
@@ -728,7 +734,10 @@ void TfrmNotesSidebar::OnMindMapViewStateChanged(
     if (!unstored())
         UpdateEditorAvailability(map);
 
-    if (FTopic
+    // Notes whose writing failed when the close began are not tried again as
+    // the map goes: the person was asked and chose to close without them.
+    const bool closingWithout = FWriteFailed && changes.Contains(ustAboutToClose);
+    if (FTopic && !closingWithout
         && (changes.Contains(ustBeforeTopicSelectionChanged) || aDoc != topicDoc
             || changes.ContainsAny({ ustAboutToSave, ustBeforeClose, ustAboutToClose })))
         WriteNotesToTopic();

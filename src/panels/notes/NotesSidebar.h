@@ -72,6 +72,9 @@ public:
     bool PasteFromClipboard() override;
     void AppendStringToNotes(const QString& aText) override;
     ImtEditControl* NotesEditor() override;
+    // The editor holds notes of a topic of aMindMap that the last writing
+    // failed to store (they stay modified and bound to their topic).
+    bool HasUnstoredEdits(const TMindMap* aMindMap) const override;
     // Selects the first match of aText (ignoring case); False when none.
     bool FindAndSelectText(const QString& aText);
     void ResetZoomFactor();

@@ -100,13 +100,16 @@ QString Escaped(const QString& aText) { return aText.toHtmlEscaped(); }
 
 std::unique_ptr<TEndUserBug> IssueReportFromException(const TKzExceptionReport& aReport, QWidget* aWindow)
 {
-    const QString stack = KzGetCallStackText();
+    // The stack where the exception was made, taken when it was reported.
+    const QString stack = aReport.CallStack.isEmpty() ? KzGetCallStackText() : aReport.CallStack;
     const QString cls = aReport.ClassName.isEmpty() ? QStringLiteral("unknown") : aReport.ClassName;
-    const QString raw
-        = QStringLiteral("Exception class: %1\nException message: %2\nWhere: %3\nProduct: %4 %5\n"
-                         "Call stack:\n%6")
-              .arg(cls, aReport.Message, aReport.Context, TIssueUploadGlobalSettings::GetProductName(),
-                  TIssueUploadGlobalSettings::GetProductVersion(), stack);
+    QString raw = QStringLiteral("Exception class: %1\nException message: %2\nWhere: %3\n")
+                      .arg(cls, aReport.Message, aReport.Context);
+    for (const QString& remark : aReport.Remarks)
+        raw += QStringLiteral("Note: %1\n").arg(remark);
+    raw += QStringLiteral("Product: %1 %2\nCall stack:\n%3")
+               .arg(TIssueUploadGlobalSettings::GetProductName(),
+                   TIssueUploadGlobalSettings::GetProductVersion(), stack);
     auto bug = std::make_unique<TEndUserBug>(
         aReport.Message, raw, TIssueUploadGlobalSettings::GetProductVersion());
     bug->ErrorMsg = aReport.Message;
