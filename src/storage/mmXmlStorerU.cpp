@@ -451,7 +451,25 @@ bool TmmXmlStorer::CloneMindMap(TMindMap* aSrcMindMap, TMindMap* aTargetMindMap)
         QString Name;
         ~TRemove() { QFile::remove(Name); }
     } remove { temp };
-    WriteMapFile(aSrcMindMap, temp, 0);
+    {
+        TmmZipWriter zip;
+        zip.SetCompressionLevel(0);
+        zip.SetPassword(PasswordBytes(aSrcMindMap->GetPW()));
+        try {
+            WriteToZip(aSrcMindMap, zip);
+            zip.Commit(temp);
+        } catch (const EmmZipError& e) {
+            // The copy passes through a file of this program's own: the
+            // archive's failure goes on with its system error, for the caller
+            // to name the file the person works on with the system's reason.
+            QString why = zip.LastZipMessage();
+            if (why.isEmpty())
+                why = e.Message();
+            throw EmmZipError(
+                QStringLiteral("Failed copying the map through the temporary file %1 (%2)").arg(temp, why),
+                e.ZipCode(), e.SysCode());
+        }
+    }
     // The target receives the file's icon groups, not a second set of its own.
     aTargetMindMap->GetIconGroups()->Clear();
     // A copy that lost a part is no copy.
