@@ -54,8 +54,6 @@ QString CannotReadText(const QString& aName, const QString& aWhy)
                            : GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, aWhy });
 }
 
-// Text: UTF-8 or UTF-16 by its byte-order mark, UTF-8 when it decodes as
-// such, else the system's 8-bit encoding.
 // The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves
 // undefined stand for the control characters of those numbers, as Windows
 // reads them.
