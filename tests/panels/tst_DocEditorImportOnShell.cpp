@@ -603,6 +603,50 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
+    // Picture bytes that do not decode, in an inserted HTML file or pasted
+    // on their own, show as the grey placeholder picture where they were,
+    // the text around them kept; nothing is dropped without a sign.
+    void undecodablePictureShowsAsPlaceholder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text"); // the document afterwards
+        QTest::newRow("an HTML file") << u"page.html"_qs << u"Before a\uFFFCband after"_qs;
+        QTest::newRow("Ctrl+V, picture bytes") << u"ctrl+v"_qs << u"Before \uFFFCand after"_qs;
+    }
+    void undecodablePictureShowsAsPlaceholder()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        const QByteArray garbage = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray("not a picture at all");
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        h.Caret(7);
+        if (how == u"ctrl+v") {
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("image/png"), garbage);
+            Paste(h, mime);
+        } else {
+            h.H.Ui.FileAnswers << Write(dir.filePath(how),
+                "<html><body>a<img src=\"data:image/png;base64," + garbage.toBase64() + "\">b</body></html>");
+            h.Act(QStringLiteral("actInsertFile"))->trigger();
+        }
+        QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
+        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+        QCOMPARE(Text(h), text);
+        QImage shown;
+        for (QTextBlock b = h.Doc()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    shown = h.Doc()
+                                ->resource(QTextDocument::ImageResource,
+                                    QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                .value<QImage>();
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QCOMPARE(shown.pixelColor(16, 4), QColor(0xE0, 0xE0, 0xE0));
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+    }
+
     // A Word file inserted when memory runs out: the person hears that
     // memory ran out, not that the file is damaged; the document stays as
     // it was.

@@ -704,6 +704,11 @@ void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFol
         }
         if (!data.isEmpty())
             image = DecodePicture(data, pixelsLeft, aName, aLimits);
+        // Pixels carried in the content that do not decode (a kind the
+        // editor does not read, damaged data) show as the placeholder
+        // picture, so the person sees that a picture was there.
+        if (image.isNull() && name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            image = MtRtfPlaceholderPicture();
         QString own;
         if (!image.isNull()) {
             do
@@ -736,10 +741,6 @@ void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFol
         link.clearProperty(QTextFormat::ImageName);
         link.clearProperty(QTextFormat::ImageWidth);
         link.clearProperty(QTextFormat::ImageHeight);
-        if (address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-            c.removeSelectedText(); // carried a picture that does not decode
-            continue;
-        }
         const QString path = LocalPath(address, aBaseFolder);
         link.setAnchor(true);
         link.setAnchorHref((path.isEmpty() ? address : QUrl::fromLocalFile(path).toString()).left(4096));
