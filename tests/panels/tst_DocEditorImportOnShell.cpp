@@ -101,6 +101,22 @@ private:
     bool FSet = false;
 };
 
+// Picture bytes another program put on the clipboard, as the system's
+// clipboard offers them: the bytes under their type, and the sign that a
+// picture is there.
+class TPictureBytesMime : public QMimeData {
+public:
+    explicit TPictureBytesMime(const QByteArray& aBytes) { setData(QStringLiteral("image/png"), aBytes); }
+    bool hasFormat(const QString& aType) const override
+    {
+        return aType == u"application/x-qt-image" || QMimeData::hasFormat(aType);
+    }
+    QStringList formats() const override
+    {
+        return QMimeData::formats() << QStringLiteral("application/x-qt-image");
+    }
+};
+
 // The first error message shown, empty when none.
 QString Shown(const TEditorHost& h)
 {
@@ -623,9 +639,7 @@ private Q_SLOTS:
         h.Load(kImportBase);
         h.Caret(7);
         if (how == u"ctrl+v") {
-            auto* mime = new QMimeData;
-            mime->setData(QStringLiteral("image/png"), garbage);
-            Paste(h, mime);
+            Paste(h, new TPictureBytesMime(garbage));
         } else {
             h.H.Ui.FileAnswers << Write(dir.filePath(how),
                 "<html><body>a<img src=\"data:image/png;base64," + garbage.toBase64() + "\">b</body></html>");
