@@ -223,6 +223,7 @@ void TmtExportCompanions::Add(const QString& aFileName, const QByteArray& aBytes
         }
         FStaged.append({ temp, place.absoluteFilePath() });
         file.write(aBytes);
+        file.flush();
         failure = file.Failure();
         if (failure.isEmpty() && ::fsync(file.handle()) != 0)
             failure = QString::fromLocal8Bit(std::strerror(errno));
