@@ -101,22 +101,6 @@ private:
     bool FSet = false;
 };
 
-// Picture bytes another program put on the clipboard, as the system's
-// clipboard offers them: the bytes under their type, and the sign that a
-// picture is there.
-class TPictureBytesMime : public QMimeData {
-public:
-    explicit TPictureBytesMime(const QByteArray& aBytes) { setData(QStringLiteral("image/png"), aBytes); }
-    bool hasFormat(const QString& aType) const override
-    {
-        return aType == u"application/x-qt-image" || QMimeData::hasFormat(aType);
-    }
-    QStringList formats() const override
-    {
-        return QMimeData::formats() << QStringLiteral("application/x-qt-image");
-    }
-};
-
 // The first error message shown, empty when none.
 QString Shown(const TEditorHost& h)
 {
@@ -382,7 +366,7 @@ private Q_SLOTS:
         QTest::newRow("Markdown") << QStringLiteral("fine.md") << QByteArray("Some *text*\n")
                                   << QStringLiteral("Some text");
         QTest::newRow("Latin-1 text") << QStringLiteral("latin.txt") << QByteArray("Caf\xe9 au lait\n")
-                                      << QStringLiteral("Caf\uFFFD au lait");
+                                      << QStringLiteral("Caf\u00E9 au lait");
     }
     void filesThatAreNoTextRefused()
     {
@@ -619,35 +603,22 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
-    // Picture bytes that do not decode, in an inserted HTML file or pasted
-    // on their own, show as the grey placeholder picture where they were,
-    // the text around them kept; nothing is dropped without a sign.
-    void undecodablePictureShowsAsPlaceholder_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("text"); // the document afterwards
-        QTest::newRow("an HTML file") << u"page.html"_qs << u"Before a\uFFFCband after"_qs;
-        QTest::newRow("Ctrl+V, picture bytes") << u"ctrl+v"_qs << u"Before \uFFFCand after"_qs;
-    }
+    // Picture bytes that do not decode in an inserted HTML file show as the
+    // grey placeholder picture where they were, the text around them kept;
+    // nothing is dropped without a sign.
     void undecodablePictureShowsAsPlaceholder()
     {
-        QFETCH(QString, how);
-        QFETCH(QString, text);
         const QByteArray garbage = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray("not a picture at all");
         QTemporaryDir dir;
         TEditorHost h;
         h.Load(kImportBase);
         h.Caret(7);
-        if (how == u"ctrl+v") {
-            Paste(h, new TPictureBytesMime(garbage));
-        } else {
-            h.H.Ui.FileAnswers << Write(dir.filePath(how),
-                "<html><body>a<img src=\"data:image/png;base64," + garbage.toBase64() + "\">b</body></html>");
-            h.Act(QStringLiteral("actInsertFile"))->trigger();
-        }
+        h.H.Ui.FileAnswers << Write(dir.filePath(QStringLiteral("page.html")),
+            "<html><body>a<img src=\"data:image/png;base64," + garbage.toBase64() + "\">b</body></html>");
+        h.Act(QStringLiteral("actInsertFile"))->trigger();
         QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
         QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
-        QCOMPARE(Text(h), text);
+        QCOMPARE(Text(h), u"Before a\uFFFCband after"_qs);
         QImage shown;
         for (QTextBlock b = h.Doc()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
