@@ -458,6 +458,8 @@ std::unique_ptr<TSplitPlan> TSplitMsWordImporter::PrepareDocument(const TmmDocxD
             plan->Contents.push_back(MakePieceContent(*piece, aDoc));
         } catch (const EAbort&) {
             throw;
+        } catch (const std::bad_alloc&) {
+            throw; // memory ran out: the caller says so
         } catch (const std::exception& e) {
             throw Exception(TKzMsOfficeUtils::GetOleErrorDetails(e, false) + QStringLiteral(": File Name: ")
                 + piece->FileName);
@@ -517,6 +519,8 @@ bool TSplitMsWordImporter::Commit(TSplitPlan& aPlan, TmmTopic* aDestParent, TmmT
                 topic->Document().SetDocCharCount(content.Chars);
                 // Measured again with its count label ("(7w)"), before it is placed.
                 topic->CalcSize(true, true);
+            } catch (const std::bad_alloc&) {
+                throw; // memory ran out: the caller says so
             } catch (const std::exception& e) {
                 throw Exception(TKzMsOfficeUtils::GetOleErrorDetails(e, false)
                     + QStringLiteral(": File Name: ") + next.Piece->FileName);

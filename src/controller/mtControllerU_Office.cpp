@@ -3,6 +3,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/mtOutOfMemoryU.h"
 #include "controller/SplitMsWordImporterU.h"
 #include "export/office/ExportPPTForm.h"
 #include "export/office/ExportWordForm.h"
@@ -108,7 +109,10 @@ bool TmtAppOutput::ImportAndSplitWordDocument(
         aErrMsg = e.Message();
         return false;
     } catch (const std::exception& e) {
-        aErrMsg = GetLangStrFmt(QStringLiteral("lngWordImportFailed"), { name, QString::fromUtf8(e.what()) });
+        // Memory that ran out is said as such, not as a fault of the file.
+        const std::exception_ptr error = std::current_exception();
+        aErrMsg = GetLangStrFmt(QStringLiteral("lngWordImportFailed"),
+            { name, MtIsOutOfMemory(error) ? MtExceptionText(error) : QString::fromUtf8(e.what()) });
         return false;
     }
 }

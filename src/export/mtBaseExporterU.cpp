@@ -7,18 +7,22 @@
 #include "model/topic/TmmTopic.h"
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
+#include "storage/mmZipArchiveU.h"
+#include "common/MyUtilsFiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zip.h>
 
 QString MmTopicTextOneLine(const TmmTopic* aTopic, const QString& aJoin)
 {
@@ -85,34 +89,165 @@ TBaseExporter::~TBaseExporter() = default;
 
 bool TBaseExporter::ExportToStream(QIODevice& /*aStream*/, const QString& /*aFileName*/) { return false; }
 
-bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite)
+namespace {
+
+QString FolderProblem(const QString& aFileName)
 {
     const QFileInfo target(aFileName);
     // A missing folder stays missing: the file goes only where it was asked to.
     if (!target.absoluteDir().exists())
-        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
-            { aFileName, QDir::toNativeSeparators(target.absolutePath()) }));
-    if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) != 0)
-        throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderNotWritable"),
+        return GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
+            { aFileName, QDir::toNativeSeparators(target.absolutePath()) });
+    // Asked with this process's own identity, as the writing will be.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK, AT_EACCESS)
+        != 0)
+        return GetLangStrFmt(QStringLiteral("lngExportFolderNotWritable"),
             { aFileName, QDir::toNativeSeparators(target.absolutePath()),
-                QString::fromLocal8Bit(std::strerror(errno)) }));
+                QString::fromLocal8Bit(std::strerror(errno)) });
+    return {};
+}
+
+} // namespace
+
+QString MmExportTargetProblem(const QString& aFileName)
+{
+    if (QString problem = FolderProblem(aFileName); !problem.isEmpty())
+        return problem;
+    const QFileInfo target(aFileName);
+    // A file this process may not write is replaced all the same (the new
+    // file takes its name): only another program's lock stands in the way.
+    if (target.isFile()
+        && ::faccessat(AT_FDCWD, QFile::encodeName(aFileName).constData(), W_OK, AT_EACCESS) == 0
+        && TmtHelperFiles::IsFileLocked(aFileName))
+        return GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { aFileName });
+    return {};
+}
+
+Exception MmExportWriteError(const QString& aFileName, const QString& aReason)
+{
+    return Exception(
+        QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(aFileName), aReason));
+}
+
+QString MmWriteFailureReason(const std::exception& aFailure)
+{
+    if (const auto* file = dynamic_cast<const EmtFileWriteError*>(&aFailure); file && !file->Reason().isEmpty())
+        return file->Reason();
+    if (const auto* zip = dynamic_cast<const EmmZipError*>(&aFailure)) {
+        // The archive's own words ("Write error: File too large") name no file.
+        const int code = zip->ZipCode();
+        if (zip->SysCode() > 0
+            && (code == ZIP_ER_WRITE || code == ZIP_ER_CLOSE || code == ZIP_ER_OPEN || code == ZIP_ER_TMPOPEN
+                || code == ZIP_ER_RENAME || code == ZIP_ER_REMOVE))
+            return QString::fromLocal8Bit(std::strerror(zip->SysCode()));
+        return zip->Message();
+    }
+    return QString::fromUtf8(aFailure.what());
+}
+
+bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite,
+    const std::function<void()>& aBeforeReplace)
+{
+    if (const QString problem = FolderProblem(aFileName); !problem.isEmpty())
+        throw Exception(problem);
     // The writer said no: nothing replaces the target.
     struct TDeclined { };
     try {
         // The person chose the name: a link they made leads to the file replaced.
-        MmWriteFileAtomically(aFileName, QStringLiteral("export"), QLatin1String(".~part"),
+        MmWriteFileAtomically(
+            aFileName, QStringLiteral("export"), QLatin1String(".~part"),
             [&](int aFd, const QString& aTempName) {
                 ::close(aFd);
                 if (!aWrite(aTempName))
                     throw TDeclined();
             },
-            {}, { TmtLinkPolicy::Follow, true });
+            [&](const QString&, const QString&) {
+                if (aBeforeReplace)
+                    aBeforeReplace();
+            },
+            { TmtLinkPolicy::Follow, true });
     } catch (const TDeclined&) {
         return false;
+    } catch (const EmtFileWriteError& e) {
+        // The temporary file and its folder are this program's business: the
+        // person hears of the file they chose.
+        throw MmExportWriteError(aFileName, MmWriteFailureReason(e));
+    } catch (const EmmZipError& e) {
+        throw MmExportWriteError(aFileName, MmWriteFailureReason(e));
     }
     // What exports of this file that were cut short left behind goes now.
     MmRemoveStaleTemporaries(aFileName, QLatin1String(".~part"));
     return true;
+}
+
+TmtExportCompanions::TmtExportCompanions(const QString& aExportFile)
+    : FExportFile(aExportFile)
+{
+}
+
+TmtExportCompanions::~TmtExportCompanions()
+{
+    for (const auto& [temp, place] : FStaged)
+        if (!FPlaced)
+            QFile::remove(temp);
+    if (!FPlaced)
+        for (auto it = FMadeFolders.crbegin(); it != FMadeFolders.crend(); ++it)
+            QDir().rmdir(*it);
+}
+
+void TmtExportCompanions::Add(const QString& aFileName, const QByteArray& aBytes)
+{
+    const QFileInfo place(aFileName);
+    if (!place.absoluteDir().exists()) {
+        const QString folder = place.absolutePath();
+        if (!QDir().mkdir(folder))
+            throw MmExportWriteError(FExportFile,
+                QStringLiteral("the folder %1 cannot be made (%2)")
+                    .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno))));
+        FMadeFolders.append(folder);
+    }
+    // "<name>.<8 random characters>.~part" beside its place, made new.
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString failure;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString temp = place.absoluteFilePath() + u'.';
+        for (int i = 0; i < 8; ++i)
+            temp += QLatin1Char(digits[QRandomGenerator::system()->bounded(36)]);
+        temp += QLatin1String(".~part");
+        TmtCheckedFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(temp))
+                continue;
+            failure = file.errorString();
+            break;
+        }
+        FStaged.append({ temp, place.absoluteFilePath() });
+        file.write(aBytes);
+        file.flush();
+        failure = file.Failure();
+        if (failure.isEmpty() && ::fsync(file.handle()) != 0)
+            failure = QString::fromLocal8Bit(std::strerror(errno));
+        const QString closing = file.Finish();
+        if (failure.isEmpty())
+            failure = closing;
+        if (failure.isEmpty())
+            return;
+        break;
+    }
+    if (failure.isEmpty())
+        failure = QStringLiteral("no new file can be made beside %1").arg(QDir::toNativeSeparators(aFileName));
+    throw MmExportWriteError(FExportFile,
+        QStringLiteral("%1 (writing %2)").arg(failure, QDir::toNativeSeparators(aFileName)));
+}
+
+void TmtExportCompanions::PutInPlace()
+{
+    for (const auto& [temp, place] : FStaged)
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(place).constData()) != 0)
+            throw MmExportWriteError(FExportFile,
+                QStringLiteral("%1 could not take its name (%2)")
+                    .arg(QDir::toNativeSeparators(place), QString::fromLocal8Bit(std::strerror(errno))));
+    FPlaced = true;
 }
 
 void MmWriteExportBytes(const QString& aTempName, const QByteArray& aBytes, const QString& aFileName)

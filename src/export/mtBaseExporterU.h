@@ -11,7 +11,9 @@
 // so a failed export leaves an existing file as it was.
 
 #include "export/NewExportInterfaceU.h"
+#include "platform/mtExceptions.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -92,10 +94,55 @@ protected:
 
 // Runs aWrite on a temporary file beside aFileName and renames it over
 // aFileName when aWrite returns true (MmWriteFileAtomically of the platform,
-// links followed as a map save follows them); the temporary file is removed
-// otherwise and on an exception. Raises Exception when the folder is missing
-// or cannot be written, or the rename fails.
-bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite);
+// links followed as a map save follows them); aBeforeReplace, when given,
+// runs just before that rename. The temporary file is removed otherwise and
+// on an exception. Raises Exception when the folder is missing or cannot be
+// written (as MmExportTargetProblem says it), or the file cannot be written or renamed:
+// "Cannot write the file <aFileName>: <the system's reason>", naming the file
+// the person chose, never a temporary one.
+bool MmWriteFileAtomically(const QString& aFileName, const std::function<bool(const QString&)>& aWrite,
+    const std::function<void()>& aBeforeReplace = {});
+
+// What stands in the way of writing aFileName before anything is written,
+// in a sentence that names it: a missing folder, a folder this program may
+// not add files to (with the system's reason), a file another program holds
+// locked. Empty when nothing does.
+QString MmExportTargetProblem(const QString& aFileName);
+
+// "Cannot write the file <aFileName>: <aReason>".
+Exception MmExportWriteError(const QString& aFileName, const QString& aReason);
+
+// The system's reason in a failure to write a file, in words that need the
+// file's name before them: a file system failure's reason, the system's
+// error of an archive that could not be written, else the failure's message.
+QString MmWriteFailureReason(const std::exception& aFailure);
+
+// Files an export writes beside its own (the pictures a Markdown file links):
+// each is written whole into a temporary file beside its place and put in
+// place by PutInPlace, together with the export's own file (from the
+// aBeforeReplace of MmWriteFileAtomically). What is not put in place is
+// removed when the object goes, with the folders Add made, so that an export
+// that fails leaves the files of an earlier export as they were and nothing
+// beside them.
+class TmtExportCompanions {
+public:
+    // aExportFile: the file the person chose, named in failures.
+    explicit TmtExportCompanions(const QString& aExportFile);
+    ~TmtExportCompanions();
+    TmtExportCompanions(const TmtExportCompanions&) = delete;
+    TmtExportCompanions& operator=(const TmtExportCompanions&) = delete;
+    // Writes aBytes as aFileName (made in its place by PutInPlace); the folder
+    // of aFileName is made when missing. Raises MmExportWriteError on failure.
+    void Add(const QString& aFileName, const QByteArray& aBytes);
+    // Renames every written file into its place. Raises on failure.
+    void PutInPlace();
+
+private:
+    QString FExportFile;
+    QList<std::pair<QString, QString>> FStaged; // temporary file, its place
+    QStringList FMadeFolders;
+    bool FPlaced = false;
+};
 
 // Writes aBytes into aTempName (the temporary file of MmWriteFileAtomically)
 // through a file that notes a write that failed (the disk full). Raises

@@ -356,35 +356,29 @@ bool TRtfExporter::ExportToStream(QIODevice& aStream, const QString&)
     return aStream.write(bytes) == bytes.size();
 }
 
-QByteArray TMarkdownExporter::BuildMarkdown(const QString& aFileName, QStringList* aWritten)
+QByteArray TMarkdownExporter::BuildMarkdown(const QString& aFileName, TmtExportCompanions& aPictures)
 {
     // Markdown links its pictures: they go as PNG files into the folder
-    // "Images" beside the file, named after it.
+    // "Images" beside the file, named after it, each whole or not at all.
     const QStringList names = PictureNames(*FDoc);
     QHash<QString, QString> links;
     if (!names.isEmpty() && !aFileName.isEmpty()) {
         const QFileInfo target(aFileName);
-        QDir folder(target.absolutePath());
+        const QDir folder(target.absolutePath());
         if (!folder.exists())
             throw Exception(GetLangStrFmt(QStringLiteral("lngExportFolderMissing"),
                 { aFileName, QDir::toNativeSeparators(folder.absolutePath()) }));
-        const QString images = folder.filePath(QStringLiteral("Images"));
-        if (!QFileInfo(images).isDir()) {
-            if (!folder.mkdir(QStringLiteral("Images")))
-                throw Exception(QStringLiteral("Cannot create the folder %1").arg(images));
-            if (aWritten)
-                aWritten->append(images);
-        }
         for (int i = 0; i < names.size(); ++i) {
             const QImage image = PictureOf(*FDoc, names[i]);
             if (image.isNull())
                 continue;
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            if (!image.save(&buf, "PNG"))
+                continue;
             const QString file = target.completeBaseName() + QStringLiteral("_%1.png").arg(i + 1);
-            const QString path = folder.filePath(QStringLiteral("Images/") + file);
-            if (!image.save(path, "PNG"))
-                throw Exception(QStringLiteral("Cannot write the file %1").arg(path));
-            if (aWritten)
-                aWritten->append(path);
+            aPictures.Add(folder.filePath(QStringLiteral("Images/") + file), png);
             links.insert(
                 names[i], QStringLiteral("Images/") + QString::fromLatin1(QUrl::toPercentEncoding(file)));
         }
@@ -394,28 +388,26 @@ QByteArray TMarkdownExporter::BuildMarkdown(const QString& aFileName, QStringLis
 
 bool TMarkdownExporter::ExportToStream(QIODevice& aStream, const QString& aFileName)
 {
-    const QByteArray bytes = BuildMarkdown(aFileName, nullptr);
-    return aStream.write(bytes) == bytes.size();
+    TmtExportCompanions pictures(aFileName);
+    const QByteArray bytes = BuildMarkdown(aFileName, pictures);
+    if (aStream.write(bytes) != bytes.size())
+        return false;
+    pictures.PutInPlace();
+    return true;
 }
 
 bool TMarkdownExporter::ExportToFile(const QString& aFileName)
 {
-    // The pictures are written beside the file; a failed export takes back
-    // what it wrote (newest first: the pictures, then their folder).
-    QStringList written;
-    try {
-        return MmWriteFileAtomically(aFileName, [&](const QString& aTmp) {
-            MmWriteExportBytes(aTmp, BuildMarkdown(aFileName, &written), aFileName);
+    // The pictures are written beside the file and put in place with it; a
+    // failed export leaves the files of an earlier one as they were.
+    TmtExportCompanions pictures(aFileName);
+    return MmWriteFileAtomically(
+        aFileName,
+        [&](const QString& aTmp) {
+            MmWriteExportBytes(aTmp, BuildMarkdown(aFileName, pictures), aFileName);
             return true;
-        });
-    } catch (...) {
-        for (auto it = written.crbegin(); it != written.crend(); ++it)
-            if (QFileInfo(*it).isDir())
-                QDir().rmdir(*it);
-            else
-                QFile::remove(*it);
-        throw;
-    }
+        },
+        [&] { pictures.PutInPlace(); });
 }
 
 bool TSimpleHtmlExporter::ExportToStream(QIODevice& aStream, const QString&)

@@ -132,8 +132,9 @@ public:
 
 // UTF-8 Markdown as a CommonMark reader reads it (see mtMarkdownWriterU.h);
 // its pictures are written as PNG files "<name>_<n>.png" into the folder
-// "Images" beside the file and linked from there. A failed export removes
-// the pictures it wrote.
+// "Images" beside the file and linked from there, each whole; they take
+// their places together with the file, so a failed export leaves no picture
+// of its own and those of an earlier export as they were.
 class TMarkdownExporter : public TBaseTextDocExporter {
 public:
     using TBaseTextDocExporter::TBaseTextDocExporter;
@@ -143,9 +144,9 @@ public:
     QString GetTargetFileExt() const override { return QStringLiteral(".md"); }
 
 private:
-    // The Markdown of the document, its pictures written beside aFileName
-    // (their files and a folder made for them listed in aWritten).
-    QByteArray BuildMarkdown(const QString& aFileName, QStringList* aWritten);
+    // The Markdown of the document, its pictures staged in aPictures to go
+    // beside aFileName.
+    QByteArray BuildMarkdown(const QString& aFileName, TmtExportCompanions& aPictures);
 };
 
 // UTF-8 HTML titled with the default file name; pictures embedded as data addresses.

@@ -537,10 +537,10 @@ QString TmmExporterBase::ForceExt(const QString& aFileName) const
 
 bool TmmExporterBase::CheckNotLocked(const QString& aFileName)
 {
-    if (!TmtHelperFiles::IsFileLocked(aFileName))
+    const QString problem = MmExportTargetProblem(aFileName);
+    if (problem.isEmpty())
         return true;
-    UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { aFileName }),
-        QString(), MB_OK | MB_ICONERROR);
+    UiService().MessageBox(problem, QString(), MB_OK | MB_ICONERROR);
     return false;
 }
 

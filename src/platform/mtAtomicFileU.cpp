@@ -106,8 +106,7 @@ public:
         }
         const int e = errno;
         FName.clear();
-        throw Exception(QStringLiteral("Failed saving the %1 %2: the folder %3 cannot be written to (%4)")
-                            .arg(KindFile(aKind), aFileName, FFolder, ErrnoText(e)));
+        throw FolderFailure(aKind, aFileName, e);
     }
     ~TTempFile()
     {
@@ -144,9 +143,7 @@ public:
             if (errno != EEXIST)
                 break;
         }
-        const int e = errno;
-        throw Exception(QStringLiteral("Failed saving the %1 %2: the folder %3 cannot be written to (%4)")
-                            .arg(KindFile(aKind), aFileName, FFolder, ErrnoText(e)));
+        throw FolderFailure(aKind, aFileName, errno);
     }
     void Keep() { FKeep = true; }
     void Unlock()
@@ -157,6 +154,16 @@ public:
     }
 
 private:
+    EmtFileWriteError FolderFailure(const QString& aKind, const QString& aFileName, int aErrno) const
+    {
+        // A folder that is there but makes no file (/proc) says "No such file
+        // or directory": said plainly instead.
+        const QString reason = aErrno == ENOENT && QFileInfo(FFolder).isDir()
+            ? QStringLiteral("the folder %1 cannot be written to: it takes no new files").arg(FFolder)
+            : QStringLiteral("the folder %1 cannot be written to (%2)").arg(FFolder, ErrnoText(aErrno));
+        return EmtFileWriteError(
+            QStringLiteral("Failed saving the %1 %2: %3").arg(KindFile(aKind), aFileName, reason), reason);
+    }
     QString FFolder;
     QString FStem;
     QLatin1String FExt;
@@ -244,8 +251,9 @@ void MmWriteFileAtomically(const QString& aFileName, const QString& aKind, QLati
     if (::rename(QFile::encodeName(temp.Name()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int e = errno;
         temp.Keep(); // the written copy stays for the user
-        throw Exception(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
-                            .arg(temp.Name(), target, ErrnoText(e)));
+        throw EmtFileWriteError(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
+                                    .arg(temp.Name(), target, ErrnoText(e)),
+            QStringLiteral("the written copy %1 could not take its name (%2)").arg(temp.Name(), ErrnoText(e)));
     }
     temp.Keep();
     temp.Unlock();
@@ -276,8 +284,9 @@ void MmWriteBytesAtomically(
             if (::close(aFd) != 0 && error == 0)
                 error = errno;
             if (error != 0)
-                throw Exception(QStringLiteral("Cannot save the %1 %2: %3")
-                                    .arg(aKind, QDir::toNativeSeparators(aFileName), ErrnoText(error)));
+                throw EmtFileWriteError(QStringLiteral("Cannot save the %1 %2: %3")
+                                            .arg(aKind, QDir::toNativeSeparators(aFileName), ErrnoText(error)),
+                    ErrnoText(error));
         },
         {}, { aLinks, false });
 }

@@ -20,9 +20,28 @@
 // through a link the program did not make: a link at that name is refused with
 // a message that says where it leads, and the file it leads to is untouched.
 
+#include "platform/mtExceptions.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <functional>
+
+// A file that could not be written. Besides the whole message it carries the
+// system's reason on its own ("File too large", "the folder /x cannot be
+// written to (Permission denied)"), for callers that name another file first:
+// the one the person chose.
+class EmtFileWriteError : public Exception {
+public:
+    EmtFileWriteError(const QString& aMessage, const QString& aReason)
+        : Exception(aMessage)
+        , FReason(aReason)
+    {
+    }
+    const QString& Reason() const { return FReason; }
+
+private:
+    QString FReason;
+};
 
 // How a write treats a symbolic link at the target's name.
 enum class TmtLinkPolicy {

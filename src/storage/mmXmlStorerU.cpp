@@ -334,15 +334,39 @@ namespace {
 // Opens a map archive through aOpen (a file or bytes held in memory): an
 // inconsistent archive is a corrupted document, any other failure names
 // aName as the archive whose map could not be extracted.
-template <class TOpen> void OpenMapZip(TmmZipReader& aZip, const QString& aName, TOpen aOpen)
+// aStart gives the archive's size and its first bytes, for telling an
+// empty file and one cut short from a file that is no archive at all.
+template <class TOpen, class TStart>
+void OpenMapZip(TmmZipReader& aZip, const QString& aName, TOpen aOpen, TStart aStart)
 {
     try {
         aOpen();
     } catch (const EmmZipError& e) {
         if (e.ZipCode() == ZIP_ER_INCONS)
             MmRaiseCorrupted(Sentence(e.Message()));
+        if (e.ZipCode() == ZIP_ER_NOZIP) {
+            const auto [size, head] = aStart();
+            if (size == 0)
+                throw Exception(FailedExtractingXml(aName) + QStringLiteral(": the file is empty (0 bytes)"));
+            // An archive begins with an entry's header and ends with its
+            // directory: one that begins so but has no directory lost its end.
+            if (head.startsWith(QByteArrayLiteral("PK\x03\x04")))
+                throw Exception(FailedExtractingXml(aName)
+                    + QStringLiteral(": the file is cut short (it ends before the archive's directory, "
+                                     "%1 bytes in; it was not written or copied whole)")
+                          .arg(size));
+        }
         TmmXmlStorer::RaiseZipError(aZip, FailedExtractingXml(aName));
     }
+}
+
+// The size and the first bytes of file aFileName (-1 and none when it cannot be read).
+std::pair<qint64, QByteArray> FileStart(const QString& aFileName)
+{
+    QFile f(aFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return { -1, {} };
+    return { f.size(), f.read(4) };
 }
 
 } // namespace
@@ -350,7 +374,7 @@ template <class TOpen> void OpenMapZip(TmmZipReader& aZip, const QString& aName,
 void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& aPassword)
 {
     TmmZipReader zip;
-    OpenMapZip(zip, aTempFileName, [&] { zip.OpenFile(aTempFileName); });
+    OpenMapZip(zip, aTempFileName, [&] { zip.OpenFile(aTempFileName); }, [&] { return FileStart(aTempFileName); });
     zip.SetPassword(PasswordBytes(aPassword));
     const std::vector<TmmZipWriter::TWrittenEntry>& written = FWritten;
     if (written.empty() || zip.Count() != int64_t(written.size()))
@@ -389,7 +413,7 @@ std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, c
     MmRemoveStaleTemporaries(aFileName, TempExt);
     const bool locked = MmIsFileLocked(aFileName);
     TmmZipReader zip;
-    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); });
+    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); }, [&] { return FileStart(aFileName); });
     if (!aPassword.isEmpty()) {
         zip.SetPassword(PasswordBytes(aPassword));
         if (!zip.TestAll()) {
@@ -419,7 +443,7 @@ void TmmXmlStorer::ReadMapFile(
     TMindMap* aMindMap, const QString& aFileName, const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); });
+    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); }, [&] { return FileStart(aFileName); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aFileName);
 }
@@ -428,7 +452,8 @@ void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, 
     const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    OpenMapZip(zip, aDisplayName, [&] { zip.OpenBytes(aArchive, aDisplayName); });
+    OpenMapZip(zip, aDisplayName, [&] { zip.OpenBytes(aArchive, aDisplayName); },
+        [&] { return std::pair<qint64, QByteArray>(aArchive.size(), aArchive.left(4)); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aDisplayName);
 }
@@ -451,7 +476,25 @@ bool TmmXmlStorer::CloneMindMap(TMindMap* aSrcMindMap, TMindMap* aTargetMindMap)
         QString Name;
         ~TRemove() { QFile::remove(Name); }
     } remove { temp };
-    WriteMapFile(aSrcMindMap, temp, 0);
+    {
+        TmmZipWriter zip;
+        zip.SetCompressionLevel(0);
+        zip.SetPassword(PasswordBytes(aSrcMindMap->GetPW()));
+        try {
+            WriteToZip(aSrcMindMap, zip);
+            zip.Commit(temp);
+        } catch (const EmmZipError& e) {
+            // The copy passes through a file of this program's own: the
+            // archive's failure goes on with its system error, for the caller
+            // to name the file the person works on with the system's reason.
+            QString why = zip.LastZipMessage();
+            if (why.isEmpty())
+                why = e.Message();
+            throw EmmZipError(
+                QStringLiteral("Failed copying the map through the temporary file %1 (%2)").arg(temp, why),
+                e.ZipCode(), e.SysCode());
+        }
+    }
     // The target receives the file's icon groups, not a second set of its own.
     aTargetMindMap->GetIconGroups()->Clear();
     // A copy that lost a part is no copy.

@@ -12,6 +12,7 @@
 #include "export/mtDocExportersU.h"
 #include "export/mtImageExportersU.h"
 #include "export/mtOutlinedRtfExporterU.h"
+#include "export/office/ExportPPTForm.h"
 #include "export/office/mtOfficeExportFlowU.h"
 #include "kz/mtUiServices.h"
 #include "model/types/mmIconU.h"
@@ -215,6 +216,111 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(file), QByteArray("the previous export"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList { name });
+    }
+
+    // A Markdown export whose pictures cannot be written (the disk full):
+    // one message naming the chosen file, the reason and the picture; the
+    // file and the pictures of an earlier export as they were; no picture of
+    // its own, whole or cut short, and nothing else beside them.
+    void markdownPicturesAreWholeOrNotThere_data()
+    {
+        QTest::addColumn<bool>("earlier"); // an earlier export is there
+        QTest::newRow("first export") << false;
+        QTest::newRow("over an earlier export") << true;
+    }
+    void markdownPicturesAreWholeOrNotThere()
+    {
+        QFETCH(bool, earlier);
+        QTemporaryDir dir;
+        TFixture fix(true);
+        const QString file = dir.filePath(QStringLiteral("m.md"));
+        const QString picture = dir.filePath(QStringLiteral("Images/m_1.png"));
+        if (earlier) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Images")));
+            for (const QString& name : { file, picture }) {
+                QFile old(name);
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                old.write("the previous export");
+            }
+        }
+        QString error;
+        {
+            // Smaller than the smallest picture.
+            TFileSizeLimit limit(40);
+            QVERIFY(limit.IsSet());
+            try {
+                Export(fix, netMarkdown, file);
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write the file %1: File too large (writing %2)").arg(file, picture));
+        const auto entries = [](const QString& aFolder) {
+            return QDir(aFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        if (!earlier) {
+            QCOMPARE(entries(dir.path()), QStringList());
+            return;
+        }
+        QCOMPARE(entries(dir.path()), (QStringList { u"Images"_qs, u"m.md"_qs }));
+        QCOMPARE(entries(dir.filePath(QStringLiteral("Images"))), QStringList { u"m_1.png"_qs });
+        QCOMPARE(ReadAll(file), QByteArray("the previous export"));
+        QCOMPARE(ReadAll(picture), QByteArray("the previous export"));
+    }
+
+    // A picture or a presentation into a folder this program may not write
+    // into: one message that names the chosen file and says why, the old
+    // file as it was, nothing beside it, no finish report.
+    void aReadOnlyFolderIsToldAsSuch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PowerPoint") << u"Plan.pptx"_qs;
+        QTest::newRow("PowerPoint 97-2003") << u"Plan.ppt"_qs;
+        QTest::newRow("PNG picture") << u"Plan.png"_qs;
+    }
+    void aReadOnlyFolderIsToldAsSuch()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir top;
+        const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(top.path(), readable | QFile::WriteOwner));
+        const QString folder = top.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + u'/' + name;
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous export");
+        }
+        QVERIFY(QFile::setPermissions(folder, readable));
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestArrange(*map);
+        TmtScriptedUiService ui;
+        ui.FileAnswers << file;
+        TmtUiServiceGuard guard(&ui);
+        TScriptedExportUi exportUi;
+        TExportUiGuard eguard(&exportUi);
+        bool written = true;
+        {
+            TOrdinaryWriter ordinary;
+            QVERIFY(ordinary.IsSet());
+            if (name.endsWith(u".png"))
+                written = TmmPngExporter().ExportToFile(map.get(), 1, file);
+            else
+                written = TfrmExportPPT::Instance().ExportToPPT(map.get(), 1.5f);
+        }
+        QVERIFY(QFile::setPermissions(folder, readable | QFile::WriteOwner));
+        QVERIFY(!written);
+        QCOMPARE(ui.Messages.size(), 1);
+        QCOMPARE(ui.Messages[0].Text,
+            QStringLiteral("Cannot write %1: the folder %2 cannot be written to (Permission denied).")
+                .arg(file, folder));
+        QCOMPARE(ReadAll(file), QByteArray("the previous export"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { name });
+        QVERIFY(exportUi.Finished.isEmpty());
     }
 
     void twoLineRootProposesOneLineName()

@@ -5,6 +5,7 @@
 // when it fails.
 
 #include "BrcTest.h"
+#include "FileLimitTestSupport.h"
 #include "OfficeTestSupport.h"
 #include "ReaderTestSupport.h"
 #include "common/MyUtilsFiles.h"
@@ -15,9 +16,11 @@
 #include "model/commands/mmExtraLinkCommandsU.h"
 #include "model/commands/mmTopicCommandsU.h"
 #include "storage/docx/mmDocxReaderU.h"
+#include "storage/mmXmlStorerU.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -425,6 +428,63 @@ private Q_SLOTS:
             QVERIFY2(QString::fromUtf8(e.what()).contains(package), e.what());
         }
         QVERIFY(!QFile::exists(file));
+    }
+
+    // A presentation that cannot be written whole (the disk full, a limit
+    // on the size of files) is told with the file the person chose and the
+    // system's reason, whichever file of the export fails: the copy of the
+    // map its picture is drawn from, or the presentation. The old file stays
+    // as it was, with nothing beside it.
+    void aFailedWriteNamesTheChosenFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("copyFits"); // the limit leaves room for the map's copy
+        QTest::newRow("pptx, the map's copy") << u"plan.pptx"_qs << false;
+        QTest::newRow("pptx, the presentation") << u"plan.pptx"_qs << true;
+        QTest::newRow("ppt, the map's copy") << u"plan.ppt"_qs << false;
+        QTest::newRow("ppt, the presentation") << u"plan.ppt"_qs << true;
+    }
+    void aFailedWriteNamesTheChosenFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, copyFits);
+        TOfficeFixture fx;
+        QTemporaryDir dir;
+        rlim_t bytes = 2048;
+        if (copyFits) {
+            // Room for the map's copy, not for the presentation with its picture.
+            const QString copy = dir.filePath(QStringLiteral("copy.vbrk"));
+            const QString whole = dir.filePath(QStringLiteral("whole.pptx"));
+            TmmXmlStorer().WriteMapFile(fx.Map.get(), copy, 0);
+            TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, whole);
+            bytes = rlim_t(QFileInfo(copy).size() + 1024);
+            QVERIFY2(qint64(bytes) < QFileInfo(whole).size(),
+                qPrintable(QStringLiteral("%1 < %2").arg(bytes).arg(QFileInfo(whole).size())));
+            QFile::remove(copy);
+            QFile::remove(whole);
+        }
+        const QString file = dir.filePath(name);
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the previous export");
+        }
+        QString error;
+        {
+            TFileSizeLimit limit(bytes);
+            QVERIFY(limit.IsSet());
+            try {
+                TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, file);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write the file %1: File too large").arg(file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the previous export"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { name });
     }
 
     void aFailedConversionLeavesNoFile()

@@ -554,6 +554,54 @@ private Q_SLOTS:
         FUi.FileAnswers.clear();
     }
 
+    // Printing into a PDF file in a folder that takes no new files (/proc):
+    // the message names the chosen file and the folder's reason, and speaks
+    // of no export; nothing is printed. Both ways of printing.
+    void printIntoAFolderThatTakesNoFiles_data()
+    {
+        QTest::addColumn<bool>("list"); // the outlined list, else the map as it is displayed
+        QTest::newRow("map picture") << false;
+        QTest::newRow("outlined list") << true;
+    }
+    void printIntoAFolderThatTakesNoFiles()
+    {
+        QFETCH(bool, list);
+        auto map = ExportTestMap(QStringLiteral("Plan"));
+        ExportTestAddChild(*map, map->GetRootTopic(), QStringLiteral("Alpha"));
+        ExportTestArrange(*map);
+        double w = 0, h = 0;
+        const QString cover = MmSaveMapPictureWithoutBlankMargin(map.get(), w, h);
+        QVERIFY(!cover.isEmpty());
+        const auto removeCover = qScopeGuard([&] { QFile::remove(cover); });
+        const QString pdf = QStringLiteral("/proc/brc-plan.pdf");
+        TmtPrintMM::SetHasPrinterOverride(0);
+        FUi.MessageAnswers = { mrYes }; // a PDF file instead
+        FUi.FileAnswers = { pdf };
+        FUi.Messages.clear();
+        bool printed = true;
+        if (!list) {
+            printed = TmtPrintMM::PrintMindMap(map.get(), pmScale, 150, false, true, true);
+        } else {
+            TMMExportParams p;
+            p.MindMap = map.get();
+            p.ExportType = etPrint;
+            p.PageHeader = QStringLiteral("Plan");
+            p.BitmapFile = cover;
+            printed = TmtReportExporter().ExportOrPreviewMindMap(p);
+        }
+        QVERIFY(!printed);
+        QCOMPARE(FUi.Messages.size(), 2);
+        // The superuser passes over the folder's permissions and meets the
+        // folder itself; anyone else is stopped by its permissions.
+        QCOMPARE(FUi.Messages[1].Text,
+            ::geteuid() == 0
+                ? u"Cannot write the file /proc/brc-plan.pdf: the folder /proc cannot be written to: it takes no new files"_qs
+                : u"Cannot write /proc/brc-plan.pdf: the folder /proc cannot be written to (Permission denied)."_qs);
+        QVERIFY(!QFileInfo::exists(pdf));
+        FUi.MessageAnswers.clear();
+        FUi.FileAnswers.clear();
+    }
+
     // A sheet the printer cannot start (a PDF whose file could not be
     // written) ends the print there, saying which, instead of drawing the
     // sheets after it into nothing; a print that could not be finished says

@@ -4,7 +4,8 @@
 // device or from a file the person did not agree to; content beyond the
 // editor's limits is refused with a message naming the file and the limit;
 // a long reading shows its progress, leaves the window's thread free and can
-// be cancelled. The notes editor reads pasted HTML the same way.
+// be cancelled. The notes editor reads pasted HTML the same way. Text files
+// keep every character whatever their encoding.
 
 #include "DocEditorShellSupport.h"
 
@@ -18,10 +19,13 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QThread>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QUrl>
 #include <zlib.h>
 
@@ -66,6 +70,36 @@ QByteArray PngHeaderOnly(quint32 aWidth, quint32 aHeight)
     return QByteArray::fromHex("89504E470D0A1A0A") + chunk("IHDR", ihdr) + chunk("IDAT", "\x78\x9c\x03\x00")
         + chunk("IEND", {});
 }
+
+// While it lives, the process's address space may grow by aBytes more
+// than it has mapped (a soft limit): work that asks for room first stops
+// cleanly. The old limit again after.
+class TAddressSpaceRoom {
+public:
+    explicit TAddressSpaceRoom(qint64 aBytes)
+    {
+        ::getrlimit(RLIMIT_AS, &FOld);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (FOld.rlim_cur != RLIM_INFINITY || !statm.open(QIODevice::ReadOnly))
+            return;
+        const qint64 mapped = statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+        rlimit limit = FOld;
+        limit.rlim_cur = rlim_t(mapped + aBytes);
+        FSet = mapped > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~TAddressSpaceRoom()
+    {
+        if (FSet)
+            ::setrlimit(RLIMIT_AS, &FOld);
+    }
+    bool IsSet() const { return FSet; }
+    TAddressSpaceRoom(const TAddressSpaceRoom&) = delete;
+    TAddressSpaceRoom& operator=(const TAddressSpaceRoom&) = delete;
+
+private:
+    rlimit FOld {};
+    bool FSet = false;
+};
 
 // The first error message shown, empty when none.
 QString Shown(const TEditorHost& h)
@@ -332,7 +366,7 @@ private Q_SLOTS:
         QTest::newRow("Markdown") << QStringLiteral("fine.md") << QByteArray("Some *text*\n")
                                   << QStringLiteral("Some text");
         QTest::newRow("Latin-1 text") << QStringLiteral("latin.txt") << QByteArray("Caf\xe9 au lait\n")
-                                      << QStringLiteral("Caf\uFFFD au lait");
+                                      << QStringLiteral("Caf\u00E9 au lait");
     }
     void filesThatAreNoTextRefused()
     {
@@ -567,6 +601,114 @@ private Q_SLOTS:
         QTRY_VERIFY2(h.H.Ui.Messages.size() == 1, qPrintable(Text(h).left(200)));
         QCOMPARE(Shown(h), u"What is on the clipboard is too large to paste: "_qs + reason);
         QCOMPARE(h.Saved(), before);
+    }
+
+    // Picture bytes that do not decode in an inserted HTML file show as the
+    // grey placeholder picture where they were, the text around them kept;
+    // nothing is dropped without a sign.
+    void undecodablePictureShowsAsPlaceholder()
+    {
+        const QByteArray garbage = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray("not a picture at all");
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        h.Caret(7);
+        h.H.Ui.FileAnswers << Write(dir.filePath(QStringLiteral("page.html")),
+            "<html><body>a<img src=\"data:image/png;base64," + garbage.toBase64() + "\">b</body></html>");
+        h.Act(QStringLiteral("actInsertFile"))->trigger();
+        QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
+        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+        QCOMPARE(Text(h), u"Before a\uFFFCband after"_qs);
+        QImage shown;
+        for (QTextBlock b = h.Doc()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    shown = h.Doc()
+                                ->resource(QTextDocument::ImageResource,
+                                    QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                .value<QImage>();
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QCOMPARE(shown.pixelColor(16, 4), QColor(0xE0, 0xE0, 0xE0));
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+    }
+
+    // A Word file inserted when memory runs out: the person hears that
+    // memory ran out, not that the file is damaged; the document stays as
+    // it was.
+    void wordFileWhenMemoryRunsOut()
+    {
+        TDocxTestBuilder d;
+        d.Body = TDocxTestBuilder::P(u"Some text"_qs);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        h.H.Ui.FileAnswers << Write(dir.filePath(QStringLiteral("report.docx")), d.Bytes());
+        {
+            // Less room than reading a document asks for.
+            TAddressSpaceRoom room(40LL * 1024 * 1024);
+            if (!room.IsSet())
+                QSKIP("the address space is limited already");
+            h.Act(QStringLiteral("actInsertFile"))->trigger();
+            QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+        }
+        QCOMPARE(Shown(h), u"The file \"report.docx\" cannot be imported: Memory ran out."_qs);
+        QCOMPARE(h.Saved(), before);
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+    }
+
+    // A text file put into a document keeps every character whatever its
+    // encoding: ñ, é and € come in as they are, and stay after the document
+    // is stored and shown again. A file whose bytes break the encoding its
+    // byte-order mark names is refused with its name, the document as it was.
+    void textFilesKeepEveryCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text"); // what goes in; empty: refused
+        const QString all = u"Año café 5 €"_qs;
+        const auto utf16 = [&](QStringConverter::Encoding aEncoding, bool aBom) {
+            QStringEncoder encode(aEncoding, aBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(encode(all));
+        };
+        QTest::newRow("Latin-1") << QByteArray("A\xF1o caf\xE9") << u"Año café"_qs;
+        QTest::newRow("Windows-1252") << QByteArray("A\xF1o caf\xE9 5 \x80") << all;
+        QTest::newRow("UTF-8") << all.toUtf8() << all;
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + all.toUtf8() << all;
+        QTest::newRow("UTF-16, little end first, with its mark") << utf16(QStringConverter::Utf16LE, true) << all;
+        QTest::newRow("UTF-16, big end first, with its mark") << utf16(QStringConverter::Utf16BE, true) << all;
+        QTest::newRow("UTF-16 without a mark") << utf16(QStringConverter::Utf16LE, false) << all;
+        QTest::newRow("UTF-8 mark, Latin-1 bytes") << QByteArray("\xEF\xBB\xBF" "A\xF1o caf\xE9") << QString();
+    }
+    void textFilesKeepEveryCharacter()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        h.H.Ui.FileAnswers << Write(dir.filePath(QStringLiteral("words.txt")), content);
+        h.Act(QStringLiteral("actInsertFile"))->trigger();
+        if (text.isEmpty()) {
+            QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
+            QCOMPARE(Shown(h),
+                u"The file \"words.txt\" cannot be read: its bytes are not valid in the encoding it is written "
+                "in (UTF-8, UTF-16 or UTF-32, as its start shows), so characters would be lost."_qs);
+            QCOMPARE(h.Saved(), before);
+            QCOMPARE(QApplication::focusWidget(), h.Edit());
+            return;
+        }
+        const QString expected = u"Before "_qs + text + u"and after"_qs;
+        QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
+        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+        QCOMPARE(Text(h), expected);
+        QCOMPARE(QApplication::focusWidget(), h.Edit());
+        // Stored in the topic and shown again from there.
+        const QByteArray stored = h.Saved();
+        h.Load(stored);
+        QCOMPARE(Text(h), expected);
     }
 
     // A paragraph longer than the editor lays out in one go (here 10

@@ -12,8 +12,10 @@
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmTopicListU.h"
 #include "painter/mmPainterU.h"
+#include "platform/mtAtomicFileU.h"
 #include "platform/mtScreenDpi.h"
 #include "storage/mmXmlStorerU.h"
+#include "storage/mmZipArchiveU.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -253,6 +255,20 @@ QList<TmtPptxSlide> TfrmExportPPT::BuildSlides(TMindMap* aMindMap, float aZoom)
 }
 
 void TfrmExportPPT::WritePresentation(TMindMap* aMindMap, float aZoom, const QString& aFileName)
+{
+    // The copy of the map for the picture and the presentation made before a
+    // conversion pass through files of this program's own: a failure there
+    // names the file the person chose, with the system's reason.
+    try {
+        WritePresentationFile(aMindMap, aZoom, aFileName);
+    } catch (const EmmZipError& e) {
+        throw MmExportWriteError(aFileName, MmWriteFailureReason(e));
+    } catch (const EmtFileWriteError& e) {
+        throw MmExportWriteError(aFileName, MmWriteFailureReason(e));
+    }
+}
+
+void TfrmExportPPT::WritePresentationFile(TMindMap* aMindMap, float aZoom, const QString& aFileName)
 {
     TmtPptxWriter writer;
     for (TmtPptxSlide& s : BuildSlides(aMindMap, aZoom))

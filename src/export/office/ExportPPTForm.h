@@ -39,7 +39,9 @@ public:
 
     // Writes the presentation into aFileName: ".ppt" through LibreOffice,
     // any other name as PresentationML. Through a temporary file: a failure
-    // leaves no file and an existing one as it was. Raises Exception.
+    // leaves no file and an existing one as it was. Raises Exception; a file
+    // that cannot be written is told as "Cannot write the file <aFileName>:
+    // <the system's reason>".
     static void WritePresentation(TMindMap* aMindMap, float aZoom, const QString& aFileName);
 
     // The slides of aMindMap, laid out.
@@ -54,4 +56,5 @@ public:
 
 private:
     TfrmExportPPT() = default;
+    static void WritePresentationFile(TMindMap* aMindMap, float aZoom, const QString& aFileName);
 };

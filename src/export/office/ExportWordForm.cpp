@@ -8,6 +8,7 @@
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/KzProgressU.h"
 #include "kz/mtUiServices.h"
+#include "storage/mmZipArchiveU.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -51,7 +52,12 @@ void TfrmExportWord::WriteWordDocument(TMindMap* aMindMap, bool aWithNotes, cons
     if (QFileInfo(aFileName).suffix().compare(QStringLiteral("doc"), Qt::CaseInsensitive) == 0) {
         QTemporaryDir work;
         const QString docx = work.filePath(QStringLiteral("document.docx"));
-        MmWriteDocx(doc, docx);
+        // A file of this program's own: its failure names the file chosen.
+        try {
+            MmWriteDocx(doc, docx);
+        } catch (const EmmZipError& e) {
+            throw MmExportWriteError(aFileName, MmWriteFailureReason(e));
+        }
         TKzMsOfficeUtils::ConvertWithOfficeInBackground(
             docx, aFileName, QStringLiteral("doc"), QStringLiteral("libreoffice-writer-nogui"));
         return;

@@ -40,9 +40,8 @@ QString MmAskOfficeExportFile(TMindMap* aMindMap, const TmtOfficeExportTypes& aT
         && !ExportUi().ConfirmOverwrite(
             GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(fileName).fileName() })))
         return {};
-    if (TmtHelperFiles::IsFileLocked(fileName)) {
-        UiService().MessageBox(GetLangStrFmt(QStringLiteral("s_ActionsForm_FileIsLocked"), { fileName }),
-            QString(), MB_OK | MB_ICONERROR);
+    if (const QString problem = MmExportTargetProblem(fileName); !problem.isEmpty()) {
+        UiService().MessageBox(problem, QString(), MB_OK | MB_ICONERROR);
         return {};
     }
     return fileName;

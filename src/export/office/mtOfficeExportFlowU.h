@@ -48,7 +48,7 @@ QString MmOfficeDefaultFileName(TMindMap* aMindMap);
 // Proposes the default name with the older type's extension when LibreOffice
 // can write it and the new type's otherwise, asks for the file (a name
 // without either extension gets the new one), asks once whether to replace
-// a file of that name and refuses a locked file
-// ("s_ActionsForm_FileIsLocked"). The chosen file, or "" when cancelled or
-// refused.
+// a file of that name and refuses a file it cannot write, saying why (a
+// missing folder, a folder it may not write into, a locked file:
+// MmExportTargetProblem). The chosen file, or "" when cancelled or refused.
 QString MmAskOfficeExportFile(TMindMap* aMindMap, const TmtOfficeExportTypes& aTypes);

@@ -157,9 +157,18 @@ void TmtReportExporter::ExportToFile(const TMMExportParams& aParams, const QStri
         const QString stem = QFileInfo(aFileName).completeBaseName();
         const QByteArray html = MmReportHtml(data, stem, pictures);
         const QDir dir = QFileInfo(aFileName).absoluteDir();
+        // The pictures take their places with the page, each whole: a page
+        // that cannot be written leaves those of an earlier one as they were.
+        TmtExportCompanions companions(aFileName);
         for (const auto& pic : std::as_const(pictures))
-            SaveBytes(dir.filePath(pic.first), pic.second, TmtLinkPolicy::Refuse);
-        SaveBytes(aFileName, html);
+            companions.Add(dir.filePath(pic.first), pic.second);
+        MmWriteFileAtomically(
+            aFileName,
+            [&](const QString& aTmp) {
+                MmWriteExportBytes(aTmp, html, aFileName);
+                return true;
+            },
+            [&] { companions.PutInPlace(); });
         break;
     }
     case etTxt:

@@ -24,6 +24,7 @@
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtPictureReaderU.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QAction>
@@ -251,10 +252,11 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
     }
     if (aSource->hasImage()) {
         // Read within the pictures' bounds before a decoder sees it.
-        const QImage image = TmtPictureReader::FromMimeData(
+        QImage image = TmtPictureReader::FromMimeData(
             *aSource, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
+        // Picture bytes that do not decode show as the placeholder picture.
         if (image.isNull())
-            return;
+            image = MtRtfPlaceholderPicture();
         QMimeData checked;
         checked.setImageData(image);
         TmtTextEdit::insertFromMimeData(&checked);

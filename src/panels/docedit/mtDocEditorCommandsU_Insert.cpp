@@ -6,6 +6,7 @@
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
 #include "platform/mtPictureReaderU.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "platform/rtf/mtRtfReader.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -217,10 +218,11 @@ bool TmtDocEditorCommands::PasteAs(const QMimeData* aData, const QString& aForma
         return false;
     if (aFormat == QLatin1String("image") && aData->hasImage()) {
         // Read within the pictures' bounds before a decoder sees it.
-        const QImage image = TmtPictureReader::FromMimeData(
+        QImage image = TmtPictureReader::FromMimeData(
             *aData, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
+        // Picture bytes that do not decode show as the placeholder picture.
         if (image.isNull())
-            return false;
+            image = MtRtfPlaceholderPicture();
         InsertPicture(image);
         return true;
     }

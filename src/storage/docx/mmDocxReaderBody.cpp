@@ -5,6 +5,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/KzProgressU.h"
+#include "platform/mtMemoryRoomU.h"
 #include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -198,6 +199,9 @@ void TDocxReader::ReadDocument(const QString& aPart)
     if (MmDocxCountParagraphTags(xml) > FLimits.MaxBlocks)
         throw EmmDocxError(TooManyParagraphsText());
     Parse(xml, [&](TReader& x) {
+        // The body stops cleanly (std::bad_alloc) while there is room to say
+        // that memory ran out.
+        MtEnsureMemoryRoom(kMtDocumentStepRoom);
         if (!x.Is(nsW, "document"))
             Fail(LangText("lngDocxNoDocumentPart"));
         x.ForEachChild([&] {

@@ -146,6 +146,8 @@ private:
             throw;
         } catch (const EAbort&) {
             throw; // cancelled by the person: no damage to tell of
+        } catch (const std::bad_alloc&) {
+            throw; // memory ran out: not a fault of the file
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
         }

@@ -54,18 +54,60 @@ QString CannotReadText(const QString& aName, const QString& aWhy)
                            : GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, aWhy });
 }
 
-// Text: UTF-8 or UTF-16 by its byte-order mark, UTF-8 when it decodes as
-// such, else the system's 8-bit encoding.
-QString DecodeText(const QByteArray& aBytes)
+// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves
+// undefined stand for the control characters of those numbers, as Windows
+// reads them.
+constexpr char16_t kCp1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+// Whether aBytes look like UTF-16 without a byte-order mark: text of the
+// Latin scripts in it has a zero byte in every other place. aLittle: the
+// zeros are the odd bytes.
+bool LooksUtf16(const QByteArray& aBytes, bool aLittle)
 {
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(aBytes)) {
-        QStringDecoder decode(*bom, QStringConverter::Flag::Stateless);
-        return decode(aBytes);
+    if (aBytes.size() < 2 || aBytes.size() % 2 != 0)
+        return false;
+    const qsizetype n = std::min<qsizetype>(aBytes.size(), 4096);
+    qsizetype zerosThere = 0, zerosElsewhere = 0;
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+        const char high = aLittle ? aBytes[i + 1] : aBytes[i];
+        const char low = aLittle ? aBytes[i] : aBytes[i + 1];
+        zerosThere += high == 0 ? 1 : 0;
+        zerosElsewhere += low == 0 ? 1 : 0;
+    }
+    return zerosElsewhere == 0 && zerosThere * 2 >= n / 2;
+}
+
+// A text file's characters, its encoding detected: a byte-order mark (UTF-8,
+// UTF-16, UTF-32) says it; else UTF-16 by its zero bytes; else UTF-8 when the
+// bytes are valid UTF-8; else the 8-bit code page Windows-1252 (of which
+// Latin-1's printable characters are part), which gives every byte a
+// character. Nothing when the bytes are not valid in the encoding a mark or
+// the zero bytes name: no character is ever replaced.
+std::optional<QString> DecodeText(const QByteArray& aBytes)
+{
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(aBytes);
+    if (!encoding && LooksUtf16(aBytes, true))
+        encoding = QStringConverter::Utf16LE;
+    if (!encoding && LooksUtf16(aBytes, false))
+        encoding = QStringConverter::Utf16BE;
+    if (encoding) {
+        QStringDecoder decode(*encoding, QStringConverter::Flag::Stateless);
+        QString text = decode(aBytes);
+        if (decode.hasError())
+            return std::nullopt;
+        return text;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(aBytes);
-    if (utf8.hasError())
-        text = QString::fromLocal8Bit(aBytes);
+    if (!utf8.hasError())
+        return text;
+    text.resize(aBytes.size());
+    for (qsizetype i = 0; i < aBytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(aBytes[i]);
+        text[i] = QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
+    }
     return text;
 }
 
@@ -513,9 +555,11 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
         break;
     }
     case TmmRichKind::Text: {
-        const QString text = DecodeText(aBytes);
-        CheckIsText(text, aName);
-        return ReadText(text, aName, aLimits);
+        const std::optional<QString> text = DecodeText(aBytes);
+        if (!text)
+            throw EmmRichImportError(CannotReadText(aName, Lang("lngRichImportNotDecodable")));
+        CheckIsText(*text, aName);
+        return ReadText(*text, aName, aLimits);
     }
     }
     CheckLimits(*doc, aName, aLimits);
@@ -660,6 +704,11 @@ void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFol
         }
         if (!data.isEmpty())
             image = DecodePicture(data, pixelsLeft, aName, aLimits);
+        // Pixels carried in the content that do not decode (a kind the
+        // editor does not read, damaged data) show as the placeholder
+        // picture, so the person sees that a picture was there.
+        if (image.isNull() && name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            image = MtRtfPlaceholderPicture();
         QString own;
         if (!image.isNull()) {
             do
@@ -692,10 +741,6 @@ void TmmRichImport::ResolvePictures(QTextDocument& aDoc, const QString& aBaseFol
         link.clearProperty(QTextFormat::ImageName);
         link.clearProperty(QTextFormat::ImageWidth);
         link.clearProperty(QTextFormat::ImageHeight);
-        if (address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-            c.removeSelectedText(); // carried a picture that does not decode
-            continue;
-        }
         const QString path = LocalPath(address, aBaseFolder);
         link.setAnchor(true);
         link.setAnchorHref((path.isEmpty() ? address : QUrl::fromLocalFile(path).toString()).left(4096));
