@@ -447,10 +447,13 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     try {
         aMindMap->OnBeforeSave();
         TmmXmlStorer storer;
-        // Once the file's content is taken from the map, packing, writing,
-        // checking and flushing it run beside the window, which goes on
-        // answering (painting, its timers); what the person does meanwhile
-        // waits until the save has ended, so that it lands after it.
+        // The window answers throughout (painting, its timers): between the
+        // steps in which the file's content is taken from the map, and while
+        // packing, writing, checking and flushing it run beside it; what the
+        // person does meanwhile waits until the save has ended, so that it
+        // lands after it.
+        const TKzWaitCursor busyCursor(true, Qt::BusyCursor);
+        storer.SetAnswerBetween([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         storer.SetWaitBeside([](const std::function<bool()>& aDone) {
             const TKzWaitCursor cursor(true, Qt::BusyCursor);
             while (!aDone())
