@@ -460,9 +460,10 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
                 QCoreApplication::processEvents(
                     QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         });
-        // The file holds the map as it is now (its content is taken first).
-        changesSaved = aMindMap->GetChangeCount();
         ok = storer.SaveToFile(aMindMap, aMindMap->GetFileName(), 5);
+        // The file holds the map as it was when its content was taken (again
+        // after a change that came between two steps of the taking).
+        changesSaved = storer.LastSaveChangeCount();
         stripped = storer.LastSaveStripped();
     } catch (...) {
         reason = CurrentExceptionMessage();

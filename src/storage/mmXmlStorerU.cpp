@@ -210,6 +210,7 @@ void TmmXmlStorer::TakeArchive(
                 return TMapStamp(aMindMap) == before;
             };
         bool whole = false;
+        FLastSaveChangeCount = aMindMap->GetChangeCount();
         try {
             aOut.clear();
             whole = TakeEntries(aMindMap, aLevel, aOut, between);

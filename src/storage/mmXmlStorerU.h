@@ -156,6 +156,9 @@ public:
     // one state of the map; after two such changes the rest is taken in one
     // go. Without it the content is taken in one go.
     void SetAnswerBetween(std::function<void()> aAnswer) { FAnswerBetween = std::move(aAnswer); }
+    // The map's change count (TmtDrawingDoc::GetChangeCount) when the content
+    // of the file saved last was taken: the file holds the map as it was then.
+    quint64 LastSaveChangeCount() const { return FLastSaveChangeCount; }
 
     // Told how far a load has come, in percent (0 to 100), on the loading
     // thread between its steps; a caller shows it while the thread is busy.
@@ -259,6 +262,7 @@ private:
     std::function<void(int)> FProgress;
     TWaitBeside FWaitBeside;
     std::function<void()> FAnswerBetween;
+    quint64 FLastSaveChangeCount = 0;
     // The empty map the verification of a save reads into, made on the
     // calling thread (null: the verification makes its own).
     TMindMap* FVerifyMap = nullptr;

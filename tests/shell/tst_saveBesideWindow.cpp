@@ -77,16 +77,26 @@ private Q_SLOTS:
         TShellHost::Idle();
         THookReset reset;
         std::promise<void> inserted;
-        MmSetSaveWorkerHook(
-            [ready = inserted.get_future().share()] { ready.wait_for(std::chrono::minutes(2)); });
+        std::atomic<bool> fileWork { false };
+        MmSetSaveWorkerHook([&fileWork, ready = inserted.get_future().share()] {
+            fileWork = true;
+            ready.wait_for(std::chrono::minutes(2));
+        });
         bool saving = true;
         bool insertedWhileSaving = false;
-        QTimer::singleShot(0, [&] {
+        // A timer of the window's, once the file work has begun.
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!fileWork)
+                return;
+            timer.stop();
             insertedWhileSaving = saving;
             h.Key(Qt::Key_Insert);
             h.Key(Qt::Key_Escape);
             inserted.set_value();
         });
+        timer.start();
         QVERIFY(AppDocs().SaveToFile(map, file, false));
         saving = false;
         QVERIFY(insertedWhileSaving);
@@ -102,8 +112,9 @@ private Q_SLOTS:
 
     // Ctrl+S on a map of many topics: a timer of the window keeps coming
     // while the map's content is taken, before the file work starts, at
-    // least once for every step's worth of topics and links; the file then
-    // holds the map with the topic inserted before.
+    // least once for every step's worth of topics and links. A topic that
+    // its first tick inserts by keys (while the content is taken) is in the
+    // file, as is the one inserted before, and the map is saved.
     void windowAnswersWhileTheMapIsTaken()
     {
         QTemporaryDir dir;
@@ -137,7 +148,12 @@ private Q_SLOTS:
         std::atomic<int> ticksAtFileWork { -1 };
         QTimer timer;
         timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks == 1 && ticksAtFileWork < 0) {
+                h.Key(Qt::Key_Insert);
+                h.Key(Qt::Key_Escape);
+            }
+        });
         MmSetSaveWorkerHook([&] { ticksAtFileWork = ticks.load(); });
         timer.start();
         h.Key(Qt::Key_S, Qt::ControlModifier);
@@ -148,8 +164,13 @@ private Q_SLOTS:
         const int glyphs = 2 * (Topics + 3); // the topics and their parent links
         QVERIFY2(ticksAtFileWork >= glyphs / (PerThread * MmWorkerThreads()),
             qPrintable(QStringLiteral("%1 ticks").arg(ticksAtFileWork.load())));
-        QVERIFY(SavedTree(file).startsWith(QStringLiteral("Plan(Budget(Item 0,")));
-        QVERIFY(SavedTree(file).endsWith(QStringLiteral(",Item 599),Subtopic)")));
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        QVERIFY(back);
+        QCOMPARE(Tree(back->GetRootTopic()), Tree(map->GetRootTopic()));
+        TmmTopic* inserted = TopicNamed(back->GetRootTopic(), QStringLiteral("Subtopic"));
+        QVERIFY(inserted && inserted->GetParentTopic() == back->GetRootTopic());
+        QCOMPARE(Tree(inserted), QStringLiteral("Subtopic(Subtopic)"));
+        QCOMPARE(TopicNamed(back->GetRootTopic(), QStringLiteral("Budget"))->GetChildCount(false), Topics);
     }
 
     // The file work fails part-way: the person is told why, the old file is
