@@ -221,8 +221,6 @@ public:
         CheckWritten(w, [] { return QStringLiteral("the settings of the map"); });
         w.CloseStartTag();
         xml.Pack(w, false);
-        if (!Between())
-            return std::nullopt;
         if (!WriteInRanges(xml, topics, &TMapWriter::WriteTopic))
             return std::nullopt;
         if (!WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink))
