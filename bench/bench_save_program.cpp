@@ -5,14 +5,21 @@
 // timed part presses Ctrl+S on the canvas and runs the event loop until it is
 // quiet: the whole save (write, read-back of the copy, replace) and
 // everything the save's notifications start. A save empties the undo
-// history, so the map grows by one topic an iteration.
+// history, so the map grows by one topic an iteration. "window ms" is the
+// longest the window's thread went without handling its events during a
+// save (the largest of the iterations; "window cpu ms" the same in that
+// thread's own CPU time, which other programs on the machine do not
+// lengthen): a window that answers within 100 ms feels immediate.
 //
 //   BUILD_DIR=build/bench bash scripts/bench.sh bench_save_program
 
+#include "BenchWaitMeter.h"
 #include "ProgramBenchHost.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -41,6 +48,8 @@ void BM_SaveByKeyAfterEdit(benchmark::State& state)
         return;
     TmmTopic* target = MiddleTopicAtLevel(*h->Map, 3);
     double late = 0;
+    double window = 0;
+    double windowCpu = 0;
     int wrong = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -51,11 +60,16 @@ void BM_SaveByKeyAfterEdit(benchmark::State& state)
         DrainEvents();
         h->SelectOnly(target);
         const QDateTime before = QFileInfo(h->FileName()).lastModified();
+        std::optional<TBenchWaitMeter> meter;
+        meter.emplace();
         state.ResumeTiming();
         PerfControl("enable\n");
         h->PressOnCanvas(Qt::Key_S, Qt::ControlModifier);
         PerfControl("disable\n");
         state.PauseTiming();
+        window = std::max(window, meter->Longest());
+        windowCpu = std::max(windowCpu, meter->LongestCpu());
+        meter.reset();
         late += LateWorkMs(100);
         if (h->Map->GetStatus() != dsUnmodified || QFileInfo(h->FileName()).lastModified() == before)
             ++wrong;
@@ -64,6 +78,8 @@ void BM_SaveByKeyAfterEdit(benchmark::State& state)
     if (wrong)
         state.SkipWithError("Ctrl+S did not save the edited map");
     state.counters["late ms"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
+    state.counters["window ms"] = window;
+    state.counters["window cpu ms"] = windowCpu;
     state.counters["topics"] = h->Topics;
 }
 

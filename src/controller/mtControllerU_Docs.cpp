@@ -468,14 +468,18 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     try {
         aMindMap->OnBeforeSave();
         TmmXmlStorer storer;
-        // Once the file's content is taken from the map, packing, writing,
-        // checking and flushing it run beside the window, which goes on
-        // answering (painting, its timers); what the person does meanwhile
-        // waits until the save has ended, so that it lands after it.
+        // The window answers throughout (painting, its timers): between the
+        // steps in which the file's content is taken from the map, and while
+        // packing, writing, checking and flushing it run beside it; what the
+        // person does meanwhile waits until the save has ended, so that it
+        // lands after it.
+        const TKzWaitCursor busyCursor(true, Qt::BusyCursor);
+        storer.SetAnswerBetween([] { TKzWait().Answer(); });
         storer.SetWaitBeside([](const std::function<bool()>& aDone) { TKzWait().ShowBusy().Until(aDone); });
-        // The file holds the map as it is now (its content is taken first).
-        changesSaved = aMindMap->GetChangeCount();
         ok = storer.SaveToFile(aMindMap, aMindMap->GetFileName(), 5);
+        // The file holds the map as it was when its content was taken (again
+        // after a change that came between two steps of the taking).
+        changesSaved = storer.LastSaveChangeCount();
         stripped = storer.LastSaveStripped();
     } catch (...) {
         reason = CurrentExceptionMessage();

@@ -172,18 +172,57 @@ void TmmXmlStorer::WriteMapFile(TMindMap* aMindMap, const QString& aFileName, in
     }
 }
 
+namespace {
+
+// What tells that a map changed: a step of a save that reads on after the
+// caller handled its events relies on the map being as it was.
+struct TMapStamp {
+    quint64 Changes;
+    uint64_t Positions;
+    qsizetype Glyphs;
+    explicit TMapStamp(const TMindMap* aMap)
+        : Changes(aMap->GetChangeCount())
+        , Positions(aMap->GetPositionStamp())
+        , Glyphs(aMap->GetGlyphList()->Count())
+    {
+    }
+    bool operator==(const TMapStamp&) const = default;
+};
+
+} // namespace
+
 void TmmXmlStorer::TakeArchive(
     TMindMap* aMindMap, std::vector<TTakenEntry>& aOut, const QString& aMapFile, int aLevel)
 {
-    // The tree is checked beside the writing (both only read the map).
-    auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
-    try {
-        TakeEntries(aMindMap, aLevel, aOut);
-        check.get();
-    } catch (...) {
-        if (check.valid())
-            check.wait();
-        throw;
+    // Rounds that answer between their steps before the rest is taken in one go.
+    constexpr int AnsweringRounds = 3;
+    for (int round = 1;; ++round) {
+        // The tree is checked beside the writing (both only read the map);
+        // the check ends before the caller handles events.
+        auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
+        std::function<bool()> between;
+        if (FAnswerBetween && round <= AnsweringRounds)
+            between = [&] {
+                if (check.valid())
+                    check.get();
+                const TMapStamp before(aMindMap);
+                FAnswerBetween();
+                return TMapStamp(aMindMap) == before;
+            };
+        bool whole = false;
+        FLastSaveChangeCount = aMindMap->GetChangeCount();
+        try {
+            aOut.clear();
+            whole = TakeEntries(aMindMap, aLevel, aOut, between);
+            if (check.valid())
+                check.get();
+        } catch (...) {
+            if (check.valid())
+                check.wait();
+            throw;
+        }
+        if (whole)
+            return;
     }
 }
 

@@ -146,6 +146,19 @@ public:
     // as before. Without it they run on the calling thread.
     using TWaitBeside = std::function<void(const std::function<bool()>& aDone)>;
     void SetWaitBeside(TWaitBeside aWait) { FWaitBeside = std::move(aWait); }
+    // With aAnswer set, a save takes the map's content in steps (a few
+    // thousand topics or lines each, written on several threads), and aAnswer
+    // runs on the calling thread between two steps: the caller handles its
+    // pending events there (painting, the window system's questions), so that
+    // a large map does not hold it for the whole taking. A change of the map
+    // that comes in aAnswer (its change count, a topic's place, the glyphs)
+    // makes the save take the map again from the start, so that the file holds
+    // one state of the map; after two such changes the rest is taken in one
+    // go. Without it the content is taken in one go.
+    void SetAnswerBetween(std::function<void()> aAnswer) { FAnswerBetween = std::move(aAnswer); }
+    // The map's change count (TmtDrawingDoc::GetChangeCount) when the content
+    // of the file saved last was taken: the file holds the map as it was then.
+    quint64 LastSaveChangeCount() const { return FLastSaveChangeCount; }
 
     // Told how far a load has come, in percent (0 to 100), on the loading
     // thread between its steps; a caller shows it while the thread is busy.
@@ -198,8 +211,12 @@ private:
     // when the map would be written in a form that does not read back.
     static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
-    // The entries of the map file in archive order (reads the map).
-    void TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut);
+    // The entries of the map file in archive order (reads the map), appended
+    // to aOut. aBetween (may be empty) runs between the steps of the taking
+    // and returns false when the map changed meanwhile: the taking then stops
+    // and returns false, and what it put in aOut is not the map.
+    bool TakeEntries(
+        TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut, const std::function<bool()>& aBetween);
     // Packs what aEntries hold unpacked at aZip's level and queues them all
     // in aZip in their order (reads no map); aEntries is left empty.
     static void PackEntries(std::vector<TTakenEntry>& aEntries, TmmZipWriter& aZip);
@@ -244,6 +261,8 @@ private:
     bool FShowAlerts = true;
     std::function<void(int)> FProgress;
     TWaitBeside FWaitBeside;
+    std::function<void()> FAnswerBetween;
+    quint64 FLastSaveChangeCount = 0;
     // The empty map the verification of a save reads into, made on the
     // calling thread (null: the verification makes its own).
     TMindMap* FVerifyMap = nullptr;
@@ -267,6 +286,11 @@ void MmOverrideLoadMemoryBudget(int64_t aBytes);
 // that does it (see TmmXmlStorer::SetWaitBeside); what it throws fails the
 // save. An empty one: none.
 void MmSetSaveWorkerHook(std::function<void()> aHook);
+
+// For tests: the most topics or lines one thread writes in one step of a
+// save that answers between its steps (see SetAnswerBetween); 0 restores
+// the program's own.
+void MmOverrideSaveRangeGlyphs(int64_t aGlyphs);
 
 // The extension of the temporary files of map saves.
 inline constexpr QLatin1String MmMapTempExt(".~tempvbrk");

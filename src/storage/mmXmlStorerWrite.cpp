@@ -32,12 +32,21 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 namespace {
 
 using K = TmmXmlKeys;
+
+// The most glyphs (topics, parent links, relationship lines) one thread
+// writes in one step of a save that answers between steps: about 20 ms of a
+// thread's work, so that a step of several threads side by side leaves the
+// calling thread free well within 100 ms.
+constexpr int64_t RangeGlyphs = 4096;
+int64_t gRangeGlyphsOverride = 0;
+int64_t RangeGlyphsNow() { return gRangeGlyphsOverride > 0 ? gRangeGlyphsOverride : RangeGlyphs; }
 
 // The attribute writer of one element with the map file's value encodings.
 class TAttrs {
@@ -180,10 +189,13 @@ public:
 
     // Where Run notes what lost control characters (see CheckWritten).
     void SetStrippedList(QStringList* aList) { FStripped = aList; }
+    // Runs between the steps of Run; false stops it (see TakeEntries).
+    void SetBetween(const std::function<bool()>& aBetween) { FBetween = aBetween; }
 
     // "mindmap.xml", packed at the archive's level; the part entries are
-    // added to the archive in the order of their topics.
-    TmmPackedData Run()
+    // added to the archive in the order of their topics. Nothing when the
+    // between-steps call said that the map changed.
+    std::optional<TmmPackedData> Run()
     {
         std::vector<TmmTopic*> topics;
         std::vector<TmmParentLink*> parentLinks;
@@ -209,14 +221,20 @@ public:
         CheckWritten(w, [] { return QStringLiteral("the settings of the map"); });
         w.CloseStartTag();
         xml.Pack(w, false);
-        WriteInRanges(xml, topics, &TMapWriter::WriteTopic);
-        WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink);
-        for (TmmExtraLink* l : extraLinks) {
+        if (!WriteInRanges(xml, topics, &TMapWriter::WriteTopic))
+            return std::nullopt;
+        if (!WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink))
+            return std::nullopt;
+        const int64_t linksPerStep = RangeGlyphsNow() * MmWorkerThreads();
+        for (size_t i = 0; i < extraLinks.size(); ++i) {
+            TmmExtraLink* l = extraLinks[i];
             WriteExtraLink(w, l);
             CheckWritten(w, [l] {
                 return QStringLiteral("the relationship line \"%1\"").arg(Readable(l->GetCaption()));
             });
             xml.PackWhenFull(w);
+            if (int64_t(i + 1) % linksPerStep == 0 && !Between())
+                return std::nullopt;
         }
         WriteIconGroups(w);
         CheckWritten(w, [] { return QStringLiteral("the icon groups of the map"); });
@@ -269,17 +287,27 @@ private:
             .arg(Readable(aTopic->GetText().join(QLatin1String("\r\n"))));
     }
 
+    // Between two steps: true when the map may be read on.
+    bool Between() { return !FBetween || FBetween(); }
+
     // Elements of many glyphs (topics, parent links) in list order. Large maps
     // are written in ranges on several threads (writing only reads the map),
     // each range into its own small buffer packed chunk by chunk; the ranges'
     // chunks and part entries are then joined in order, so the file holds the
-    // document a single pass writes.
+    // document a single pass writes. Where Between is set, the ranges are
+    // written a few at a time (one a thread) with Between after each such
+    // step; false when it said the map changed.
     template <typename TGlyph>
-    void WriteInRanges(TXmlChunks& aXml, const std::vector<TGlyph*>& aGlyphs,
+    bool WriteInRanges(TXmlChunks& aXml, const std::vector<TGlyph*>& aGlyphs,
         void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*))
     {
         const int64_t n = int64_t(aGlyphs.size());
-        const int64_t ranges = n < ParallelGlyphs ? 1 : std::min<int64_t>(64, n / (ParallelGlyphs / 2));
+        const int64_t perRange = RangeGlyphsNow();
+        // No range holds more than a step's share of one thread (the same
+        // ranges with and without steps: the file does not depend on them).
+        const int64_t ranges
+            = std::max(n < ParallelGlyphs ? 1 : std::min<int64_t>(64, n / (ParallelGlyphs / 2)),
+                (n + perRange - 1) / perRange);
         struct TRange {
             TXmlChunks Xml;
             std::vector<TPart> Parts;
@@ -314,14 +342,21 @@ private:
                 range.Error = std::current_exception();
             }
         };
-        if (ranges == 1)
-            run(0);
-        else
-            MmParallelFor(ranges, run);
-        // The first failure in the order of the map.
-        for (TRange& range : out)
-            if (range.Error)
-                std::rethrow_exception(range.Error);
+        // One step: every range at once, or one a thread between two calls of Between.
+        const int64_t perStep = FBetween ? MmWorkerThreads() : ranges;
+        for (int64_t first = 0; first < ranges; first += perStep) {
+            const int64_t count = std::min(perStep, ranges - first);
+            if (count == 1)
+                run(first);
+            else
+                MmParallelFor(count, [&](int64_t i) { run(first + i); });
+            // The first failure in the order of the map.
+            for (int64_t r = first; r < first + count; ++r)
+                if (out[size_t(r)].Error)
+                    std::rethrow_exception(out[size_t(r)].Error);
+            if (!Between())
+                return false;
+        }
         for (TRange& range : out) {
             aXml.Append(std::move(range.Xml));
             for (TPart& p : range.Parts)
@@ -330,6 +365,7 @@ private:
             if (FStripped)
                 FStripped->append(range.Stripped);
         }
+        return true;
     }
 
     // Queues a part where its topic is written (beside the other writers).
@@ -656,6 +692,7 @@ private:
     std::vector<TPart>* FParts = nullptr;
     // What lost control characters, in the order of the map (see CheckWritten).
     QStringList* FStripped = nullptr;
+    std::function<bool()> FBetween;
 };
 
 } // namespace
@@ -745,13 +782,20 @@ void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
     }
 }
 
-void TmmXmlStorer::TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut)
+void MmOverrideSaveRangeGlyphs(int64_t aGlyphs) { gRangeGlyphsOverride = aGlyphs; }
+
+bool TmmXmlStorer::TakeEntries(
+    TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut, const std::function<bool()>& aBetween)
 {
     TMapWriter writer(aMap, aLevel, aOut, [this](TmmXmlWriter& w) { WriteMapExtension(w); });
     FLastSaveStripped.clear();
     writer.SetStrippedList(&FLastSaveStripped);
-    TmmPackedData xml = writer.Run();
-    aOut.push_back({ MmKeyText(K::MindMapXml), {}, std::move(xml), true });
+    writer.SetBetween(aBetween);
+    std::optional<TmmPackedData> xml = writer.Run();
+    if (!xml)
+        return false;
+    aOut.push_back({ MmKeyText(K::MindMapXml), {}, std::move(*xml), true });
+    return true;
 }
 
 void TmmXmlStorer::PackEntries(std::vector<TTakenEntry>& aEntries, TmmZipWriter& aZip)
@@ -776,7 +820,7 @@ void TmmXmlStorer::PackEntries(std::vector<TTakenEntry>& aEntries, TmmZipWriter&
 void TmmXmlStorer::WriteToZip(TMindMap* aMap, TmmZipWriter& aZip)
 {
     std::vector<TTakenEntry> entries;
-    TakeEntries(aMap, aZip.CompressionLevel(), entries);
+    TakeEntries(aMap, aZip.CompressionLevel(), entries, {});
     PackEntries(entries, aZip);
 }
 

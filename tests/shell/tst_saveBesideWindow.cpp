@@ -1,6 +1,6 @@
-// Saving a map in the running program: once the file's content is taken
-// from the map, the file is packed, written, checked and put in place while
-// the window goes on answering. The file holds the map as the save found
+// Saving a map in the running program: the window goes on answering while
+// the file's content is taken from the map (in steps), and while the file is
+// packed, written, checked and put in place. The file holds the map as the save found
 // it; a change that comes meanwhile lands after the save and keeps the map
 // modified; a failure part-way is reported and leaves the old file as it was.
 
@@ -8,9 +8,11 @@
 
 #include "controller/mtAppDocsU.h"
 #include "model/commands/mtCommandU.h"
+#include "storage/mmParallelU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <future>
@@ -75,16 +77,26 @@ private Q_SLOTS:
         TShellHost::Idle();
         THookReset reset;
         std::promise<void> inserted;
-        MmSetSaveWorkerHook(
-            [ready = inserted.get_future().share()] { ready.wait_for(std::chrono::minutes(2)); });
+        std::atomic<bool> fileWork { false };
+        MmSetSaveWorkerHook([&fileWork, ready = inserted.get_future().share()] {
+            fileWork = true;
+            ready.wait_for(std::chrono::minutes(2));
+        });
         bool saving = true;
         bool insertedWhileSaving = false;
-        QTimer::singleShot(0, [&] {
+        // A timer of the window's, once the file work has begun.
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!fileWork)
+                return;
+            timer.stop();
             insertedWhileSaving = saving;
             h.Key(Qt::Key_Insert);
             h.Key(Qt::Key_Escape);
             inserted.set_value();
         });
+        timer.start();
         QVERIFY(AppDocs().SaveToFile(map, file, false));
         saving = false;
         QVERIFY(insertedWhileSaving);
@@ -96,6 +108,69 @@ private Q_SLOTS:
         QVERIFY(map->GetIsDirty());
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Budget,Staff)"));
+    }
+
+    // Ctrl+S on a map of many topics: a timer of the window keeps coming
+    // while the map's content is taken, before the file work starts, at
+    // least once for every step's worth of topics and links. A topic that
+    // its first tick inserts by keys (while the content is taken) is in the
+    // file, as is the one inserted before, and the map is saved.
+    void windowAnswersWhileTheMapIsTaken()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Plan.vbrk"));
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Budget") });
+        TmmTopic* budget = TopicNamed(map->GetRootTopic(), QStringLiteral("Budget"));
+        constexpr int Topics = 600;
+        {
+            TmtUpdateScope scope(map);
+            for (int i = 0; i < Topics; ++i) {
+                auto* t = new TmmTopic(map);
+                budget->InsertSubTopicBefore(t, nullptr);
+                t->SetShapeText(QStringLiteral("Item %1").arg(i));
+            }
+        }
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        map->SelectSingleGlyph(map->GetRootTopic());
+        TShellHost::Idle();
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_Insert);
+        h.Key(Qt::Key_Escape);
+        QVERIFY(map->GetIsDirty());
+        QCOMPARE(QApplication::focusWidget(), h.Canvas());
+
+        constexpr int PerThread = 8;
+        MmOverrideSaveRangeGlyphs(PerThread);
+        const auto restore = qScopeGuard([] { MmOverrideSaveRangeGlyphs(0); });
+        THookReset reset;
+        std::atomic<int> ticks { 0 };
+        std::atomic<int> ticksAtFileWork { -1 };
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks == 1 && ticksAtFileWork < 0) {
+                h.Key(Qt::Key_Insert);
+                h.Key(Qt::Key_Escape);
+            }
+        });
+        MmSetSaveWorkerHook([&] { ticksAtFileWork = ticks.load(); });
+        timer.start();
+        h.Key(Qt::Key_S, Qt::ControlModifier);
+        timer.stop();
+
+        QVERIFY(!map->GetIsDirty());
+        QCOMPARE(QApplication::focusWidget(), h.Canvas());
+        const int glyphs = 2 * (Topics + 3); // the topics and their parent links
+        QVERIFY2(ticksAtFileWork >= glyphs / (PerThread * MmWorkerThreads()),
+            qPrintable(QStringLiteral("%1 ticks").arg(ticksAtFileWork.load())));
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        QVERIFY(back);
+        QCOMPARE(Tree(back->GetRootTopic()), Tree(map->GetRootTopic()));
+        TmmTopic* inserted = TopicNamed(back->GetRootTopic(), QStringLiteral("Subtopic"));
+        QVERIFY(inserted && inserted->GetParentTopic() == back->GetRootTopic());
+        QCOMPARE(Tree(inserted), QStringLiteral("Subtopic(Subtopic)"));
+        QCOMPARE(TopicNamed(back->GetRootTopic(), QStringLiteral("Budget"))->GetChildCount(false), Topics);
     }
 
     // The file work fails part-way: the person is told why, the old file is

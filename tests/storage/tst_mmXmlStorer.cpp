@@ -3,6 +3,7 @@
 
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
+#include "mmMapFileCompare.h"
 #include "mmMapFixtures.h"
 #include "mmWriterChild.h"
 #include "model/glyphs/TmmExtraLink.h"
@@ -15,6 +16,7 @@
 #include "model/topic/mmTopicImageU.h"
 #include "model/types/mmIconU.h"
 #include "model/types/mtCommonTypesU_Tags.h"
+#include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlStorerU.h"
 #include "storage/mmXmlValuesU.h"
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -55,47 +58,6 @@ template <class T> QList<T*> GlyphsOf(TMindMap* aMap)
         if (auto* t = dynamic_cast<T*>(g))
             list.append(t);
     return list;
-}
-
-// The entries of a map file in order: the folder of a part (its id is new at
-// every save) or the whole name, and the bytes; "mindmap.xml" with the ids of
-// the part entries masked.
-QList<std::pair<QString, QByteArray>> MapFileEntries(const QString& aFile)
-{
-    TmmZipReader r;
-    r.OpenFile(aFile);
-    QList<std::pair<QString, QByteArray>> out;
-    static const QRegularExpression partId(
-        QStringLiteral(" (Image|Icon|ExtraNotes|FileName|Attach)=\"[^\"]*\""));
-    for (int64_t i = 0; i < r.Count(); ++i) {
-        const QString name = r.EntryName(i);
-        QByteArray data = r.Extract(i);
-        if (name == QLatin1String("mindmap.xml"))
-            data = QString::fromUtf8(data).replace(partId, QStringLiteral(" \\1=\"#\"")).toUtf8();
-        out.append({ name.contains(u'/') ? name.section(u'/', 0, 0) : name, data });
-    }
-    return out;
-}
-
-// Two map files hold the same map: every entry alike, apart from the ids
-// that every save gives the parts afresh.
-void CompareMapFiles(const QString& aFirst, const QString& aSecond)
-{
-    const auto a = MapFileEntries(aFirst);
-    const auto b = MapFileEntries(aSecond);
-    QCOMPARE(b.size(), a.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        QCOMPARE(b[i].first, a[i].first);
-        if (a[i].second == b[i].second)
-            continue;
-        // Where they part, with some context, so that the field shows.
-        const QByteArray& x = a[i].second;
-        const QByteArray& y = b[i].second;
-        qsizetype at = 0;
-        while (at < x.size() && at < y.size() && x[at] == y[at])
-            ++at;
-        QCOMPARE(y.mid(std::max<qsizetype>(0, at - 120), 240), x.mid(std::max<qsizetype>(0, at - 120), 240));
-    }
 }
 
 // A document observer that counts its notifications.
@@ -376,6 +338,74 @@ private Q_SLOTS:
         QVERIFY(FUi.Messages.isEmpty());
         QVERIFY(TmmXmlStorer().SaveToFile(opened.get(), second, 5));
         CompareMapFiles(first, second);
+    }
+
+    // A save that lets the window answer between the steps in which it takes
+    // the map writes the file a save in one go writes, every entry alike
+    // (apart from the parts' ids), with steps of one topic or line, of a few,
+    // and of the program's size; and the window had its turn at least once
+    // every step's worth of topics and lines.
+    void savedInStepsAsInOneGo_data()
+    {
+        QTest::addColumn<int>("perThread");
+        QTest::newRow("one a thread") << 1;
+        QTest::newRow("seven a thread") << 7;
+        QTest::newRow("the program's") << 0;
+    }
+    void savedInStepsAsInOneGo()
+    {
+        QFETCH(int, perThread);
+        std::unique_ptr<TMindMap> map = RichMap();
+        const int topicsBefore = int(GlyphsOf<TmmTopic>(map.get()).size());
+        {
+            TmtUpdateScope scope(map.get());
+            TmmTopic* parent = map->GetRootTopic();
+            std::vector<TmmTopic*> made;
+            for (int i = 0; i < 9000; ++i) {
+                auto* t = new TmmTopic(map.get());
+                t->SetShapeText(QStringLiteral("Step %1 <&> \"x\"").arg(i));
+                parent->InsertSubTopicBefore(t, nullptr);
+                if (i % 4 == 0)
+                    t->AddExtraNotes("{\\rtf1 s" + QByteArray::number(i) + "}", QStringLiteral("s%1").arg(i));
+                if (i % 1500 == 11) {
+                    auto img = std::make_unique<TmmTopicImage>();
+                    img->Assign(Picture(2 + i / 1500, 3, 0xFF000000u + uint32_t(i)));
+                    t->SetImage(std::move(img));
+                }
+                if (i % 40 == 39)
+                    parent = t;
+                made.push_back(t);
+            }
+            // Relationship lines, enough for several steps of their own.
+            for (size_t i = 0; i + 1 < made.size(); i += 2) {
+                auto* line = new TmmExtraLink(map.get());
+                line->SetSourceGlyph(made[i]);
+                line->SetTargetGlyph(made[i + 1]);
+                made[i]->AddExtraLink(line);
+                made[i + 1]->AddExtraLink(line);
+                line->CalcDefaultPoints();
+                line->SetCaption(QStringLiteral("line %1").arg(i));
+            }
+        }
+        Settle(map.get());
+        const QString inOneGo = Path(QStringLiteral("one-go.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), inOneGo, 5));
+
+        MmOverrideSaveRangeGlyphs(perThread);
+        const auto restore = qScopeGuard([] { MmOverrideSaveRangeGlyphs(0); });
+        int answers = 0;
+        TmmXmlStorer storer;
+        storer.SetAnswerBetween([&] { ++answers; });
+        const QString inSteps = Path(QStringLiteral("in-steps.vbrk"));
+        QVERIFY(storer.SaveToFile(map.get(), inSteps, 5));
+        CompareMapFiles(inOneGo, inSteps);
+
+        const int topics = topicsBefore + 9000;
+        const int lines = 4500 + 1;
+        // Every topic but the root, the floating one and the callout has a parent link.
+        const int glyphs = topics + (topics - 3) + lines;
+        const int perStep = (perThread > 0 ? perThread : 4096) * MmWorkerThreads();
+        QVERIFY2(answers >= glyphs / perStep, qPrintable(QStringLiteral("%1 answers").arg(answers)));
     }
 
     // A map large enough to be written on several threads saves, reopens and

@@ -3,6 +3,7 @@
 // when the save began, and a failure part-way leaves the old file as it was.
 
 #include "BrcTest.h"
+#include "mmMapFileCompare.h"
 
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/mtUiServices.h"
@@ -10,10 +11,12 @@
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmAttachmentU.h"
 #include "platform/mtExceptions.h"
+#include "storage/mmParallelU.h"
 #include "storage/mmXmlStorerU.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -81,6 +84,32 @@ struct TAnsweringWait {
         }
     }
 };
+
+// A root "Plan" and aTopics topics "T0", "T1"... placed ten under each
+// topic before them (breadth first): the last ones are leaves.
+std::unique_ptr<TMindMap> TreeMap(int aTopics)
+{
+    auto map = std::make_unique<TMindMap>(true, true);
+    TmtUpdateScope scope(map.get());
+    TmmTopic* root = map->AddRootTopic();
+    root->SetShapeText(QStringLiteral("Plan"));
+    std::vector<TmmTopic*> all { root };
+    for (int i = 0; i < aTopics; ++i) {
+        auto* t = new TmmTopic(map.get());
+        all[size_t(i / 10)]->InsertSubTopicBefore(t, nullptr);
+        t->SetShapeText(QStringLiteral("T%1").arg(i));
+        all.push_back(t);
+    }
+    return map;
+}
+
+TmmTopic* Named(TMindMap* aMap, const QString& aCaption)
+{
+    for (TmtGlyph* g : *aMap->GetGlyphList())
+        if (auto* t = dynamic_cast<TmmTopic*>(g); t && t->GetText().join(u' ') == aCaption)
+            return t;
+    return nullptr;
+}
 
 struct THookReset {
     ~THookReset() { MmSetSaveWorkerHook({}); }
@@ -150,6 +179,71 @@ private Q_SLOTS:
         QCOMPARE(atts->Items(0)->FileName(), QStringLiteral("list.txt"));
         QCOMPARE(atts->Items(0)->DataStream(), QByteArray("Ann, Bob"));
         QCOMPARE(DocumentOf(Child(back.get(), 1)), QByteArray("<none>"));
+    }
+
+    // The map changes while the window has its turn between two steps of
+    // the taking (a topic renamed that was taken already, a leaf freed or a
+    // topic added that was not, or a change at every turn): the file holds
+    // one state of the map, the one a save in one go of the map as it ends
+    // up writes, and it reads back.
+    void changeBetweenStepsIsInTheFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a topic renamed") << QStringLiteral("rename");
+        QTest::newRow("a leaf freed") << QStringLiteral("free");
+        QTest::newRow("a topic added") << QStringLiteral("add");
+        QTest::newRow("a change at every turn") << QStringLiteral("every");
+    }
+    void changeBetweenStepsIsInTheFile()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        std::unique_ptr<TMindMap> map = TreeMap(400);
+        TMindMap* m = map.get();
+        MmOverrideSaveRangeGlyphs(5);
+        const auto restore = qScopeGuard([] { MmOverrideSaveRangeGlyphs(0); });
+        int answers = 0;
+        TmmXmlStorer storer;
+        storer.SetAnswerBetween([&] {
+            ++answers;
+            if (answers != 3 && change != QLatin1String("every"))
+                return;
+            TmtUpdateScope scope(m);
+            if (change == QLatin1String("rename")) {
+                Named(m, QStringLiteral("T1"))->SetShapeText(QStringLiteral("Renamed"));
+            } else if (change == QLatin1String("free")) {
+                TmmTopic* leaf = Named(m, QStringLiteral("T399"));
+                leaf->Remove(true, true, false);
+                delete leaf;
+            } else if (change == QLatin1String("add")) {
+                auto* t = new TmmTopic(m);
+                Named(m, QStringLiteral("T398"))->InsertSubTopicBefore(t, nullptr);
+                t->SetShapeText(QStringLiteral("Added"));
+            } else {
+                TmmTopic* t = Named(m, QStringLiteral("T1"));
+                if (!t)
+                    t = Named(m, QStringLiteral("Renamed %1").arg(answers - 1));
+                t->SetShapeText(QStringLiteral("Renamed %1").arg(answers));
+            }
+        });
+        const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
+        QVERIFY(storer.SaveToFile(m, file, 5));
+        QVERIFY(answers >= 3);
+
+        const QString expected = dir.filePath(QStringLiteral("expected.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(m, expected, 5));
+        CompareMapFiles(expected, file);
+        std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
+        QVERIFY(back);
+        if (change == QLatin1String("rename"))
+            QVERIFY(Named(back.get(), QStringLiteral("Renamed")) && !Named(back.get(), QStringLiteral("T1")));
+        else if (change == QLatin1String("free"))
+            QVERIFY(!Named(back.get(), QStringLiteral("T399")) && Named(back.get(), QStringLiteral("T398")));
+        else if (change == QLatin1String("add"))
+            QCOMPARE(Named(back.get(), QStringLiteral("Added"))->GetParentTopic()->GetText().join(u' '),
+                QStringLiteral("T398"));
+        else
+            QVERIFY(Named(back.get(), QStringLiteral("Renamed %1").arg(answers)));
     }
 
     // The map changed while the file is written (a document replaced, a
