@@ -162,26 +162,23 @@ bool FindWrappedPieces(const QString& aText, const QFont& aFont, const QPaintDev
 
 // Where to start laying out a wrapped text whose first visible row is at
 // aTop: the first character of the first piece of lines that reaches below
-// aTop, and its first row's top; from aIndex, found anew when it does not
-// reach that far. False when the text cannot be taken piece by piece; then
-// it is laid out from its top.
+// aTop, and its first row's top; from aIndex, which is filled for the
+// whole text the first time. False when the text cannot be taken piece by
+// piece; then it is laid out from its top.
 bool FirstWrappedPieceReaching(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
     int aWrapWidth, qreal aTop, qreal aRowHeight, qreal aLeading, TmmTextIndex& aIndex, qsizetype& aFrom,
     qreal& aPieceTop)
 {
     aFrom = 0;
     aPieceTop = 0;
-    // No line starts above the line of its index times the least row pitch,
-    // so the lines that can lie above aTop are a known few.
     const qreal leastPitch = aRowHeight + qMin<qreal>(0, aLeading);
     if (aIndex.Failed || !aDevice || leastPitch < 1)
         return false;
     const auto& bottoms = aIndex.Bottoms;
-    const bool reaches = aIndex.Whole || (bottoms.size() >= 2 && bottoms[bottoms.size() - 2] > aTop);
-    if (!reaches) {
-        // Twice the lines of the last search at least, so that scrolling
-        // down step by step searches anew only now and then.
-        const qsizetype wanted = qMax(qsizetype(aTop / leastPitch) + 2, 2 * aIndex.Lines);
+    // The pieces of the whole text, found once: drawText centres the whole
+    // text, so its height is needed wherever the view is.
+    if (!aIndex.Whole) {
+        const qsizetype wanted = aText.count(u'\n') + 1;
         if (!FindWrappedPieces(aText, aFont, aDevice, aWrapWidth, aRowHeight, aLeading, wanted, aIndex))
             return false;
     }
@@ -233,22 +230,25 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
             index.AllAlike = LinesAllAlike(aText, font) ? 1 : 0;
         return index.AllAlike == 1;
     };
-    if (!aWordWrap && aVisibleTop > 0 && allAlike()) {
+    // Rows all alike, the height of the whole text is known without laying
+    // it out, so a part is centred as drawText centres the whole text.
+    if (!aWordWrap && allAlike()) {
         const qsizetype lines = aText.count(u'\n') + 1;
         firstRow
             = FirstLineReaching(aVisibleTop, RowHeight(font), fm.leading(), lines, firstTop, FWholeHeight);
         for (qsizetype row = 0; row < firstRow; ++row)
             firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
         rows = qMax<qsizetype>(1, rows - firstRow);
-    } else if (aWordWrap && aVisibleTop > 0 && aDevice && lineWidth == std::floor(lineWidth)
-        && lineWidth < qreal(0x7FFFFFFF) && allAlike()) {
+    } else if (aWordWrap && aDevice && lineWidth == std::floor(lineWidth) && lineWidth < qreal(0x7FFFFFFF)
+        && allAlike()) {
         // Wrapped, the pieces of lines above the visible top are left out
         // when their rows are known; every row is as high as the font's.
         if (FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), aVisibleTop, RowHeight(font),
-                fm.leading(), index, firstFrom, firstTop)
-            && firstFrom > 0) {
-            const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
-            rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+                fm.leading(), index, firstFrom, firstTop)) {
+            if (firstFrom > 0) {
+                const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
+                rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+            }
             if (index.Whole && !index.Bottoms.empty())
                 FWholeHeight = index.Bottoms.back();
         } else {

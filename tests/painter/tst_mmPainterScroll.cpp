@@ -7,9 +7,11 @@
 #include "PainterTestSupport.h"
 #include "painter/mmPaintPrimitives.h"
 #include "painter/mmPainterU.h"
+#include "model/types/mtColorU.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPainter>
 
 #include <array>
 #include <cstdlib>
@@ -116,6 +118,63 @@ int DifferingPixels(const QImage& a, const QImage& b, int aTolerance = 0)
         }
     return n;
 }
+
+
+// A central topic with a caption of 3,000 lines, each wrapped at the topic's
+// own text width into two or three rows: its text is far taller than any
+// view. No frame, and the topic's fill is the map's background, so that
+// inside the topic the view shows the text alone.
+struct TLongCaptionFixture {
+    static constexpr TColor32 Background = 0xFFF4F0E8;
+    TPainterTestMap Map;
+    TmmTopic* Topic = nullptr;
+    QString Text;
+    TLongCaptionFixture()
+    {
+        Map.SetBgColor(Background);
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("line %1 of the text that is long enough to be wrapped at the "
+                                    "automatic count of characters")
+                         .arg(i);
+        Text = lines.join(u'\n');
+        Topic = Map.AddRoot(0.5f, 0.5f);
+        TmtUpdateScope scope(&Map);
+        Topic->SetFrameType(sftNoFrame);
+        Topic->SetBgColor(Background);
+        Topic->SetShapeText(Text);
+        Topic->SetCustomTextWidth(2.5f);
+        Topic->CalcSize(true, true);
+    }
+    // The text rectangle as a person reads the topic's drawing rule: the
+    // topic's text rectangle, 5 pixels wider and 2 pixels taller at 100 %.
+    QRect TextRect() const
+    {
+        const TRect r = Topic->GetTextRect(96, 96, 1);
+        return QRect(QPoint(r.Left, r.Top), QPoint(r.Right + 5, r.Bottom + 2)).adjusted(0, 0, -1, -1);
+    }
+    QSize PageSize() const
+    {
+        const TRect r = Topic->GetRect(96, 96);
+        return QSize(r.Right + 100, r.Bottom + 100);
+    }
+    // aView as QPainter::drawText draws the whole caption into the text
+    // rectangle, centred (the central topic has no parent), wrapped, not clipped.
+    QImage DrawnByDrawText(const QRect& aView, const QImage& aLike) const
+    {
+        QImage image(aView.size(), QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(aLike.dotsPerMeterX());
+        image.setDotsPerMeterY(aLike.dotsPerMeterY());
+        image.fill(QColor::fromRgba(Background));
+        QPainter p(&image);
+        p.translate(-aView.topLeft());
+        p.setFont(Topic->GetFont()->ToQFont());
+        p.setPen(WinColorToQColor(Topic->GetFont()->GetColor()));
+        p.drawText(QRectF(TextRect()),
+            Qt::TextDontClip | Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignHCenter, Text);
+        return image;
+    }
+};
 
 } // namespace
 
@@ -253,6 +312,71 @@ private Q_SLOTS:
         f.Draw(painter, pb, from.translated(0, 40), { ustMouseOverTopicChanged });
 
         QCOMPARE(DifferingPixels(pb.Image(), f.FreshPicture(from.translated(0, 40))), 0);
+    }
+
+    // The view moved over a long wrapped caption as a person moves it (the
+    // scroll bar dragged down step by step, the wheel turned up from the
+    // end, jumps): every frame shows inside the topic what drawText of the
+    // whole caption shows there. start, end: the view's top at the first and
+    // last frame, as a part of the text's height; step: pixels per move;
+    // every: how many moves pass between two frames compared (the last is
+    // always compared).
+    void wrappedCaptionScrolledDrawsAsDrawText_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("every");
+        QTest::newRow("scroll bar dragged down") << 0.0 << 1.0 << 97 << 150;
+        QTest::newRow("wheel up from the end") << 1.0 << 0.97 << -54 << 6;
+        QTest::newRow("the end, then the top") << 1.0 << 0.0 << -1 << 1;
+        QTest::newRow("the middle, then up") << 0.5 << 0.47 << -300 << 1;
+        QTest::newRow("the middle, then down") << 0.5 << 0.53 << 311 << 1;
+    }
+    void wrappedCaptionScrolledDrawsAsDrawText()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(int, step);
+        QFETCH(int, every);
+        TLongCaptionFixture f;
+        const QRect text = f.TextRect();
+        QVERIFY2(text.height() > 60000, qPrintable(QString::number(text.height())));
+        TmmPaintBuffer pb;
+        pb.SetPageSize(f.PageSize());
+        TMMPainter painter;
+        const QSize viewSize(text.width() + 40, 300);
+        // The view's top for a part of the text's height; the view ends at
+        // the text's end at most.
+        const auto topAt = [&](double aPart) {
+            return text.top() + int(aPart * (text.height() - viewSize.height()));
+        };
+        const int first = topAt(start);
+        const int last = topAt(end);
+        const int move = step == -1 ? last - first : step;
+        QList<int> tops;
+        for (int top = first; move > 0 ? top < last : top > last; top += move)
+            tops << top;
+        tops << last;
+        for (qsizetype i = 0; i < tops.size(); ++i) {
+            const QRect view(QPoint(text.left() - 20, tops[i]), viewSize);
+            const TRect clip { view.left(), view.top(), view.right() + 1, view.bottom() + 1 };
+            TUpdateStatusTypes status = i == 0 ? TUpdateStatusTypes { ustDocModified } : TUpdateStatusTypes {};
+            painter.DrawMindMap(status, &f.Map, pb, 1, clip, false, false, false);
+            if (i % every != 0 && i != tops.size() - 1)
+                continue;
+            const QImage expected = f.DrawnByDrawText(view, pb.Image());
+            QCOMPARE(pb.Viewport(), view);
+            if (pb.Image() != expected) {
+                const QString dir = QCoreApplication::applicationDirPath();
+                pb.Image().save(QDir(dir).filePath(QStringLiteral("caption_drawn.png")));
+                expected.save(QDir(dir).filePath(QStringLiteral("caption_expected.png")));
+                QFAIL(qPrintable(QStringLiteral("the view at %1 (move %2) differs from drawText: %3 pixels")
+                        .arg(view.top())
+                        .arg(i)
+                        .arg(DifferingPixels(pb.Image(), expected))));
+            }
+        }
     }
 
     // A change of the picture during a scroll gives a full redraw.
