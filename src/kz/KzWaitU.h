@@ -2,7 +2,8 @@
 
 // TKzWait: the one way the window's thread waits with the window answering
 // (for a worker, for the slices of a long edit, for a dialog shown without
-// exec). No other code of the program runs the event loop by hand.
+// exec). No other code of the program runs the events by hand
+// (processEvents, a QEventLoop of its own); a modal dialog's exec is Qt's.
 //
 // What runs inside a wait: every event of the thread but the person's
 // input: paints, timers, queued and posted calls, the hand-backs of

@@ -89,8 +89,10 @@ TAKEPID=$!
 wait "$TAKEPID" || fail "the taking program failed: $(cat "$T/taker.log")"
 TAKEPID=
 e2e_sync "" 300 || fail "the program did not answer within 300 s after the paste"
-# (A long paste is read with a progress window.)
-wait_gone '^Inserting' 600 || fail "the paste did not end within 600 s"
+# The paste ends (it is read with a progress window) and its content is
+# written into Alpha: the map shows modified.
+wait_title "$WID" "[cliphands*]" 600 || fail "the paste did not reach the map within 600 s"
+wait_gone '^Inserting' 600 || fail "the paste's progress window did not go within 600 s"
 e2e_sync "" 300 || fail "the program did not answer within 300 s after the paste"
 e2e_running || fail "the program ended, or reported an error, during the paste"
 "$CHECK" --shot "$WORK/e2e_docedit_clipboard_hands.png"
