@@ -568,7 +568,11 @@ private Q_SLOTS:
         TBranch b = MakeBranch(shell);
         Select(b.Map, { b.Sub1 });
         auto* mime = new QMimeData;
-        mime->setData(QStringLiteral("image/png"), lying ? LyingPng() : BoundedTestPng(QColor(0, 0, 255)));
+        // As the X clipboard offers another program's PNG: its bytes, and a
+        // picture Qt would make of them.
+        const QByteArray png = lying ? LyingPng() : BoundedTestPng(QColor(0, 0, 255));
+        mime->setData(QStringLiteral("image/png"), png);
+        mime->setData(QStringLiteral("application/x-qt-image"), png);
         Clipboard()->setMimeData(mime);
         QVERIFY(TmtCbMgr::Instance().HasBitmap());
         QFile refs(QStringLiteral("/proc/self/clear_refs"));
