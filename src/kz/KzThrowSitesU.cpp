@@ -8,6 +8,16 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#define KZ_THROW_SITES_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KZ_THROW_SITES_ASAN 1
+#endif
+#endif
+#if defined(KZ_THROW_SITES_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -92,6 +102,11 @@ const bool gThrowSitesReady = [] {
 extern "C" [[noreturn]] void __cxa_throw(void* aObject, void* aType, void (*aDestroy)(void*))
 {
     RecordThrow(aObject, aType);
+#if defined(KZ_THROW_SITES_ASAN)
+    // As the address sanitizer's own stand-in does (a sanitizer linked into
+    // the program may leave its stand-in out for this one).
+    __asan_handle_no_return();
+#endif
     const TCxaThrow real = RealCxaThrow();
     if (!real)
         std::abort();
