@@ -176,8 +176,9 @@ bool HasVisibleSubItem(const QMenu* aMenu);
 // the action itself stays where else it is (toolbars, shortcuts). An action
 // the menu owns is kept until its command has run. Entries added later are
 // taken over when the menu is about to show: call this after connecting the
-// menu's own aboutToShow handlers that fill it. Widget actions are left as
-// they are. GUI thread only.
+// menu's own aboutToShow handlers that fill it. Submenus the menu made are
+// taken over too; a submenu another owner shares with it, and widget
+// actions, are left as they are. GUI thread only.
 void RunItemsAfterClose(QMenu* aMenu);
 enum TKzSkinState : int { kssNormal, kssDisabled, kssHot, kssPushed };
 // Text colour of toolbar items and the panel colour of the current style in a state.

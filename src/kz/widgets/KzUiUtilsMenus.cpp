@@ -63,6 +63,9 @@ QAction* StandInFor(QAction* aSource, QMenu* aMenu)
         item->setVisible(aSource->isVisible());
         item->setData(aSource->data());
     };
+    // What the menu's owner marked its entries with.
+    for (const QByteArray& name : aSource->dynamicPropertyNames())
+        item->setProperty(name.constData(), aSource->property(name.constData()));
     sync();
     QObject::connect(aSource, &QAction::changed, item, sync);
     QObject::connect(aSource, &QAction::destroyed, item, &QObject::deleteLater);
@@ -97,7 +100,10 @@ void TakeOverItems(QMenu* aMenu)
         if (a->isSeparator() || a->property(StandInProperty).toBool() || qobject_cast<QWidgetAction*>(a))
             continue;
         if (QMenu* sub = a->menu()) {
-            TakeOverItems(sub);
+            // A submenu of its own; one shared with other menus (the window's
+            // list of open maps) is left to its owner.
+            if (sub->parent() == aMenu)
+                TakeOverItems(sub);
             continue;
         }
         QAction* item = StandInFor(a, aMenu);
