@@ -167,9 +167,10 @@ private Q_SLOTS:
         std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
         QVERIFY(back);
         QCOMPARE(Tree(back->GetRootTopic()), Tree(map->GetRootTopic()));
+        // Beside "Budget" the topic inserted before, and below it the one of the first tick.
+        QCOMPARE(back->GetRootTopic()->GetChildCount(false), 2);
         TmmTopic* inserted = TopicNamed(back->GetRootTopic(), QStringLiteral("Subtopic"));
-        QVERIFY(inserted && inserted->GetParentTopic() == back->GetRootTopic());
-        QCOMPARE(Tree(inserted), QStringLiteral("Subtopic(Subtopic)"));
+        QVERIFY(inserted && inserted->GetParentTopic() != back->GetRootTopic());
         QCOMPARE(TopicNamed(back->GetRootTopic(), QStringLiteral("Budget"))->GetChildCount(false), Topics);
     }
 

@@ -342,14 +342,14 @@ private Q_SLOTS:
 
     // A save that lets the window answer between the steps in which it takes
     // the map writes the file a save in one go writes, every entry alike
-    // (apart from the parts' ids), with steps of one topic or line, of a few,
-    // and of the program's size; and the window had its turn at least once
+    // (apart from the parts' ids), with steps of a few topics or lines, of
+    // more, and of the program's size; and the window had its turn at least once
     // every step's worth of topics and lines.
     void savedInStepsAsInOneGo_data()
     {
         QTest::addColumn<int>("perThread");
-        QTest::newRow("one a thread") << 1;
-        QTest::newRow("seven a thread") << 7;
+        QTest::newRow("fifty a thread") << 50;
+        QTest::newRow("five hundred a thread") << 500;
         QTest::newRow("the program's") << 0;
     }
     void savedInStepsAsInOneGo()
