@@ -46,7 +46,8 @@ QStringList CaptionLinesText()
     QStringList lines;
     lines.reserve(CaptionLines);
     for (int i = 1; i <= CaptionLines; ++i)
-        lines << QStringLiteral("Topic 1 pasted line %1, the quick brown fox jumps").arg(i, 5, 10, QLatin1Char('0'));
+        lines << QStringLiteral("Topic 1 pasted line %1, the quick brown fox jumps")
+                     .arg(i, 5, 10, QLatin1Char('0'));
     return lines;
 }
 
@@ -166,8 +167,9 @@ TLongCaptionHost* Host(benchmark::State& state)
 }
 
 // Runs aAction (untimed aPrepare before, aUndo after) and reports its time.
-void Run(benchmark::State& state, const std::function<void()>& aPrepare, const std::function<double()>& aAction,
-    const std::function<bool()>& aDone, const std::function<void()>& aUndo)
+void Run(benchmark::State& state, const std::function<void()>& aPrepare,
+    const std::function<double()>& aAction, const std::function<bool()>& aDone,
+    const std::function<void()>& aUndo)
 {
     double late = 0;
     double cpu = 0;
@@ -214,8 +216,7 @@ void BM_ShiftClick(benchmark::State& state)
         return;
     Run(
         state, [h] { h->Prepare(h->Second, h->First); },
-        [h] { return h->Click(h->Second, Qt::ShiftModifier); },
-        [] { return true; }, [] {});
+        [h] { return h->Click(h->Second, Qt::ShiftModifier); }, [] { return true; }, [] {});
 }
 
 void BM_ClickLong(benchmark::State& state)
@@ -250,8 +251,8 @@ void BM_ToggleLeft(benchmark::State& state)
     if (!h)
         return;
     Run(
-        state, [h] { h->Prepare(h->First, h->Long); },
-        [h] { return h->Host.PressOnCanvas(Qt::Key_F12); }, [] { return true; },
+        state, [h] { h->Prepare(h->First, h->Long); }, [h] { return h->Host.PressOnCanvas(Qt::Key_F12); },
+        [] { return true; },
         [h] {
             h->Host.PressOnCanvas(Qt::Key_F12);
             LateWorkMs(50);

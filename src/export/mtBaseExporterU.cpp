@@ -1,5 +1,6 @@
 #include "export/mtBaseExporterU.h"
 
+#include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "export/mtCheckedFileU.h"
 #include "kz/KzProgressU.h"
@@ -8,7 +9,6 @@
 #include "platform/mtAtomicFileU.h"
 #include "platform/mtExceptions.h"
 #include "storage/mmZipArchiveU.h"
-#include "common/MyUtilsFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -131,7 +131,8 @@ Exception MmExportWriteError(const QString& aFileName, const QString& aReason)
 
 QString MmWriteFailureReason(const std::exception& aFailure)
 {
-    if (const auto* file = dynamic_cast<const EmtFileWriteError*>(&aFailure); file && !file->Reason().isEmpty())
+    if (const auto* file = dynamic_cast<const EmtFileWriteError*>(&aFailure);
+        file && !file->Reason().isEmpty())
         return file->Reason();
     if (const auto* zip = dynamic_cast<const EmmZipError*>(&aFailure)) {
         // The archive's own words ("Write error: File too large") name no file.
@@ -235,9 +236,10 @@ void TmtExportCompanions::Add(const QString& aFileName, const QByteArray& aBytes
         break;
     }
     if (failure.isEmpty())
-        failure = QStringLiteral("no new file can be made beside %1").arg(QDir::toNativeSeparators(aFileName));
-    throw MmExportWriteError(FExportFile,
-        QStringLiteral("%1 (writing %2)").arg(failure, QDir::toNativeSeparators(aFileName)));
+        failure
+            = QStringLiteral("no new file can be made beside %1").arg(QDir::toNativeSeparators(aFileName));
+    throw MmExportWriteError(
+        FExportFile, QStringLiteral("%1 (writing %2)").arg(failure, QDir::toNativeSeparators(aFileName)));
 }
 
 void TmtExportCompanions::PutInPlace()

@@ -253,7 +253,8 @@ void MmWriteFileAtomically(const QString& aFileName, const QString& aKind, QLati
         temp.Keep(); // the written copy stays for the user
         throw EmtFileWriteError(QStringLiteral("Failed renaming temporary file %1 as %2: %3")
                                     .arg(temp.Name(), target, ErrnoText(e)),
-            QStringLiteral("the written copy %1 could not take its name (%2)").arg(temp.Name(), ErrnoText(e)));
+            QStringLiteral("the written copy %1 could not take its name (%2)")
+                .arg(temp.Name(), ErrnoText(e)));
     }
     temp.Keep();
     temp.Unlock();
@@ -284,8 +285,9 @@ void MmWriteBytesAtomically(
             if (::close(aFd) != 0 && error == 0)
                 error = errno;
             if (error != 0)
-                throw EmtFileWriteError(QStringLiteral("Cannot save the %1 %2: %3")
-                                            .arg(aKind, QDir::toNativeSeparators(aFileName), ErrnoText(error)),
+                throw EmtFileWriteError(
+                    QStringLiteral("Cannot save the %1 %2: %3")
+                        .arg(aKind, QDir::toNativeSeparators(aFileName), ErrnoText(error)),
                     ErrnoText(error));
         },
         {}, { aLinks, false });

@@ -413,7 +413,8 @@ std::pair<qint64, QByteArray> FileStart(const QString& aFileName)
 void TmmXmlStorer::VerifyTempFile(const QString& aTempFileName, const QString& aPassword)
 {
     TmmZipReader zip;
-    OpenMapZip(zip, aTempFileName, [&] { zip.OpenFile(aTempFileName); }, [&] { return FileStart(aTempFileName); });
+    OpenMapZip(
+        zip, aTempFileName, [&] { zip.OpenFile(aTempFileName); }, [&] { return FileStart(aTempFileName); });
     zip.SetPassword(PasswordBytes(aPassword));
     const std::vector<TmmZipWriter::TWrittenEntry>& written = FWritten;
     if (written.empty() || zip.Count() != int64_t(written.size()))
@@ -452,7 +453,8 @@ std::unique_ptr<TMindMap> TmmXmlStorer::LoadFromFile(const QString& aFileName, c
     MmRemoveStaleTemporaries(aFileName, TempExt);
     const bool locked = MmIsFileLocked(aFileName);
     TmmZipReader zip;
-    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); }, [&] { return FileStart(aFileName); });
+    OpenMapZip(
+        zip, aFileName, [&] { zip.OpenFile(aFileName); }, [&] { return FileStart(aFileName); });
     if (!aPassword.isEmpty()) {
         zip.SetPassword(PasswordBytes(aPassword));
         if (!zip.TestAll()) {
@@ -482,7 +484,8 @@ void TmmXmlStorer::ReadMapFile(
     TMindMap* aMindMap, const QString& aFileName, const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    OpenMapZip(zip, aFileName, [&] { zip.OpenFile(aFileName); }, [&] { return FileStart(aFileName); });
+    OpenMapZip(
+        zip, aFileName, [&] { zip.OpenFile(aFileName); }, [&] { return FileStart(aFileName); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aFileName);
 }
@@ -491,7 +494,8 @@ void TmmXmlStorer::ReadMapBytes(TMindMap* aMindMap, const QByteArray& aArchive, 
     const QString& aPassword, bool aSkipLayout)
 {
     TmmZipReader zip;
-    OpenMapZip(zip, aDisplayName, [&] { zip.OpenBytes(aArchive, aDisplayName); },
+    OpenMapZip(
+        zip, aDisplayName, [&] { zip.OpenBytes(aArchive, aDisplayName); },
         [&] { return std::pair<qint64, QByteArray>(aArchive.size(), aArchive.left(4)); });
     zip.SetPassword(PasswordBytes(aPassword));
     ReadInto(aMindMap, zip, aSkipLayout, aDisplayName);

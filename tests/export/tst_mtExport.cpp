@@ -254,7 +254,8 @@ private Q_SLOTS:
                 error = e.Message();
             }
         }
-        QCOMPARE(error, QStringLiteral("Cannot write the file %1: File too large (writing %2)").arg(file, picture));
+        QCOMPARE(error,
+            QStringLiteral("Cannot write the file %1: File too large (writing %2)").arg(file, picture));
         const auto entries = [](const QString& aFolder) {
             return QDir(aFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         };

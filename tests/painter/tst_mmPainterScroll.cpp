@@ -5,9 +5,9 @@
 #include "BrcTest.h"
 
 #include "PainterTestSupport.h"
+#include "model/types/mtColorU.h"
 #include "painter/mmPaintPrimitives.h"
 #include "painter/mmPainterU.h"
-#include "model/types/mtColorU.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,7 +118,6 @@ int DifferingPixels(const QImage& a, const QImage& b, int aTolerance = 0)
         }
     return n;
 }
-
 
 // A central topic with a caption of 3,000 lines, each wrapped at the topic's
 // own text width into two or three rows: its text is far taller than any
@@ -348,9 +347,8 @@ private Q_SLOTS:
         const QSize viewSize(text.width() + 40, 300);
         // The view's top for a part of the text's height; the view ends at
         // the text's end at most.
-        const auto topAt = [&](double aPart) {
-            return text.top() + int(aPart * (text.height() - viewSize.height()));
-        };
+        const auto topAt
+            = [&](double aPart) { return text.top() + int(aPart * (text.height() - viewSize.height())); };
         const int first = topAt(start);
         const int last = topAt(end);
         const int move = step == -1 ? last - first : step;
@@ -361,7 +359,8 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < tops.size(); ++i) {
             const QRect view(QPoint(text.left() - 20, tops[i]), viewSize);
             const TRect clip { view.left(), view.top(), view.right() + 1, view.bottom() + 1 };
-            TUpdateStatusTypes status = i == 0 ? TUpdateStatusTypes { ustDocModified } : TUpdateStatusTypes {};
+            TUpdateStatusTypes status
+                = i == 0 ? TUpdateStatusTypes { ustDocModified } : TUpdateStatusTypes {};
             painter.DrawMindMap(status, &f.Map, pb, 1, clip, false, false, false);
             if (i % every != 0 && i != tops.size() - 1)
                 continue;
@@ -372,9 +371,9 @@ private Q_SLOTS:
                 pb.Image().save(QDir(dir).filePath(QStringLiteral("caption_drawn.png")));
                 expected.save(QDir(dir).filePath(QStringLiteral("caption_expected.png")));
                 QFAIL(qPrintable(QStringLiteral("the view at %1 (move %2) differs from drawText: %3 pixels")
-                        .arg(view.top())
-                        .arg(i)
-                        .arg(DifferingPixels(pb.Image(), expected))));
+                                     .arg(view.top())
+                                     .arg(i)
+                                     .arg(DifferingPixels(pb.Image(), expected))));
             }
         }
     }

@@ -24,9 +24,9 @@
 #include <QTextCursor>
 #include <QTextTable>
 #include <QThread>
+#include <QUrl>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <QUrl>
 #include <zlib.h>
 
 using namespace DocShell;
@@ -608,7 +608,8 @@ private Q_SLOTS:
     // nothing is dropped without a sign.
     void undecodablePictureShowsAsPlaceholder()
     {
-        const QByteArray garbage = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray("not a picture at all");
+        const QByteArray garbage
+            = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray("not a picture at all");
         QTemporaryDir dir;
         TEditorHost h;
         h.Load(kImportBase);
@@ -668,17 +669,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text"); // what goes in; empty: refused
         const QString all = u"Año café 5 €"_qs;
         const auto utf16 = [&](QStringConverter::Encoding aEncoding, bool aBom) {
-            QStringEncoder encode(aEncoding, aBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            QStringEncoder encode(
+                aEncoding, aBom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
             return QByteArray(encode(all));
         };
         QTest::newRow("Latin-1") << QByteArray("A\xF1o caf\xE9") << u"Año café"_qs;
         QTest::newRow("Windows-1252") << QByteArray("A\xF1o caf\xE9 5 \x80") << all;
         QTest::newRow("UTF-8") << all.toUtf8() << all;
         QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + all.toUtf8() << all;
-        QTest::newRow("UTF-16, little end first, with its mark") << utf16(QStringConverter::Utf16LE, true) << all;
-        QTest::newRow("UTF-16, big end first, with its mark") << utf16(QStringConverter::Utf16BE, true) << all;
+        QTest::newRow("UTF-16, little end first, with its mark")
+            << utf16(QStringConverter::Utf16LE, true) << all;
+        QTest::newRow("UTF-16, big end first, with its mark")
+            << utf16(QStringConverter::Utf16BE, true) << all;
         QTest::newRow("UTF-16 without a mark") << utf16(QStringConverter::Utf16LE, false) << all;
-        QTest::newRow("UTF-8 mark, Latin-1 bytes") << QByteArray("\xEF\xBB\xBF" "A\xF1o caf\xE9") << QString();
+        QTest::newRow("UTF-8 mark, Latin-1 bytes") << QByteArray("\xEF\xBB\xBF"
+                                                                 "A\xF1o caf\xE9")
+                                                   << QString();
     }
     void textFilesKeepEveryCharacter()
     {
@@ -694,7 +700,8 @@ private Q_SLOTS:
         if (text.isEmpty()) {
             QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
             QCOMPARE(Shown(h),
-                u"The file \"words.txt\" cannot be read: its bytes are not valid in the encoding it is written "
+                u"The file \"words.txt\" cannot be read: its bytes are not valid in the encoding it is "
+                u"written "
                 "in (UTF-8, UTF-16 or UTF-32, as its start shows), so characters would be lost."_qs);
             QCOMPARE(h.Saved(), before);
             QCOMPARE(QApplication::focusWidget(), h.Edit());

@@ -410,13 +410,15 @@ private Q_SLOTS:
         }
         QTest::newRow("not a zip") << QByteArray("<MindMap/>")
                                    << "Failed extracting mindmap.xml from x.vbrk (Not a zip archive)";
-        QTest::newRow("empty") << QByteArray() << "Failed extracting mindmap.xml from x.vbrk: the file is empty (0 bytes)";
+        QTest::newRow("empty") << QByteArray()
+                               << "Failed extracting mindmap.xml from x.vbrk: the file is empty (0 bytes)";
         {
             const QByteArray whole = BuildRawZip({ RawStored("mindmap.xml", good.toUtf8()) });
             QTest::newRow("cut short")
                 << whole.left(whole.size() / 2)
-                << QStringLiteral("Failed extracting mindmap.xml from x.vbrk: the file is cut short (it ends before "
-                                  "the archive's directory, %1 bytes in; it was not written or copied whole)")
+                << QStringLiteral(
+                       "Failed extracting mindmap.xml from x.vbrk: the file is cut short (it ends before "
+                       "the archive's directory, %1 bytes in; it was not written or copied whole)")
                        .arg(whole.size() / 2);
         }
         QTest::newRow("no mindmap.xml")

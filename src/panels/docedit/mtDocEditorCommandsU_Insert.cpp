@@ -6,8 +6,8 @@
 #include "panels/richtext/KzRichViewUtilsU.h"
 #include "panels/richtext/mtDocStyleSheetU.h"
 #include "platform/mtPictureReaderU.h"
-#include "platform/rtf/mtRtfUtils.h"
 #include "platform/rtf/mtRtfReader.h"
+#include "platform/rtf/mtRtfUtils.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QApplication>
