@@ -248,7 +248,7 @@ private Q_SLOTS:
             TmtScriptedUiService& ui = h.H.H.Ui;
             ui.FileAnswers << file;
             QVERIFY(h.H.H.Actions->ExecuteAction(QStringLiteral("actFileSaveAs")));
-            const QByteArray before = ReadFile(file);
+            const QByteArray before = NotesWriteBackTest::ReadFile(file);
             QVERIFY(!before.isEmpty());
             {
                 TmtUpdateScope scope(h.H.Map);
@@ -267,7 +267,7 @@ private Q_SLOTS:
                          "The latest changes of a topic's notes could not be written into the map")),
                 qPrintable(ui.Messages[1].Text));
             QVERIFY(ui.Messages[1].Flags & MB_ICONERROR);
-            QCOMPARE(ReadFile(file), before);
+            QCOMPARE(NotesWriteBackTest::ReadFile(file), before);
             QVERIFY(h.H.Map->GetIsDirty());
             QCOMPARE(h.Side->Topic(), h.H.A);
             QVERIFY(h.Notes()->document()->isModified());
@@ -289,7 +289,7 @@ private Q_SLOTS:
             QCOMPARE(h.Side->Topic(), h.H.A);
             QVERIFY(h.Notes()->document()->isModified());
             QCOMPARE(Lines(h.Notes()->toPlainText()), typed);
-            QCOMPARE(ReadFile(file), before);
+            QCOMPARE(NotesWriteBackTest::ReadFile(file), before);
 
             // The writing works again: the close asks to save; Yes saves
             // the notes with the map.
