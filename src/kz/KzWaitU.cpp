@@ -3,6 +3,7 @@
 #include "kz/KzWaitCursorU.h"
 
 #include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -166,6 +167,7 @@ TKzWaitEnd TKzWait::Until(const std::function<bool()>& aDone)
         return TKzWaitEnd::Gone;
     if (aDone())
         return TKzWaitEnd::Done;
+    EnsureEvents();
     // A thread without events of its own: nothing would make the condition true.
     if (!CanRunEvents())
         return TKzWaitEnd::TimedOut;
@@ -209,6 +211,14 @@ TKzWaitEnd TKzWait::Answer()
         QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags(Flags()));
     }
     return GuardsAlive() ? TKzWaitEnd::Done : TKzWaitEnd::Gone;
+}
+
+void TKzWait::EnsureEvents()
+{
+    if (!QCoreApplication::instance() || QAbstractEventDispatcher::instance())
+        return;
+    // An event loop's construction gives its thread an event dispatcher.
+    const QEventLoop giver;
 }
 
 void TKzWait::Wake()

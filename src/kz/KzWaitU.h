@@ -45,9 +45,10 @@
 //
 // Meant for the window's thread. A worker with an event loop of its own (a
 // QThread) may wait the same way for its own events (a network reply);
-// Wake() wakes the window's thread only. Without an application, or on a
-// thread without events, Until() checks the condition once and returns
-// TimedOut when it does not hold.
+// Wake() wakes the window's thread only. A thread not started as a QThread
+// gets its events first (EnsureEvents(), which Until() calls itself); without
+// an application Until() checks the condition once and returns TimedOut when
+// it does not hold.
 
 #include <QList>
 #include <QPointer>
@@ -82,6 +83,11 @@ public:
     // work done on the window's thread in slices. Done, or Gone.
     TKzWaitEnd Answer();
 
+    // Gives the calling thread the means to run events (and timers) if it has
+    // none yet: a thread the program did not start as a QThread (a pool's
+    // worker) that waits for a network reply. Without an application it does
+    // nothing.
+    static void EnsureEvents();
     // Wakes the window's thread where it waits, to check its condition again.
     static void Wake();
     // How many waits are running on the window's thread now.

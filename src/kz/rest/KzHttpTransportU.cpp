@@ -116,6 +116,9 @@ TKzHttpResponse SendHop(const TKzHttpRequest& aRequest, int aTimeoutMs, QUrl& aL
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, takeBody);
+    // The deadline's timer needs the thread's events (a pool's worker has
+    // none of its own until then).
+    TKzWait::EnsureEvents();
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&, reply] {
