@@ -3,10 +3,10 @@
 #include "kz/KzWaitCursorU.h"
 
 #include <QAbstractEventDispatcher>
-#include <QEventLoop>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
