@@ -3,8 +3,9 @@
 # window manager: a map of Root, Alpha (a document of 3,000 paragraphs, about
 # 130 KB) and Beta opens; a click on Alpha and Ctrl+Y show Alpha's document;
 # once its second paragraph (marked yellow) shows, a click into it, Ctrl+A
-# and "ñ" typed over the whole document; Ctrl+S. The saved Alpha reads "ñ"
-# alone. Then one Ctrl+Z and Ctrl+S: the saved Alpha holds its 3,000
+# and "ñ" typed over the whole document; a click on Alpha and Ctrl+S. The
+# saved Alpha reads "ñ" alone. Then a click back into the document, one
+# Ctrl+Z, a click on Alpha and Ctrl+S: the saved Alpha holds its 3,000
 # paragraphs again, first and last as they were, and no "ñ"; the keys stay
 # with the main window throughout. The screen after the undo is saved as
 # e2e_docedit_long_undo.png in the work folder.
@@ -45,6 +46,18 @@ at=$(BRC_E2E_SHOT="$WORK/e2e_longundo_locate.png" "$CHECK" --locate ffff00) || f
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
 e2e_sync || fail "the program did not handle the click into the document"
+in_doc=$at
+
+# The window's shortcuts do not reach its menus from the document editor:
+# the map is saved from the map, after a click on Alpha gave it the keys.
+save_from_map() {
+    local alpha
+    alpha=$(BRC_E2E_SHOT="$WORK/e2e_longundo_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $alpha click 1
+    e2e_sync || fail "the program did not handle the click on Alpha"
+    save_and_wait "$MAP"
+}
 
 key ctrl+a
 # ñ of a Spanish layout, as a person there types it.
@@ -52,14 +65,17 @@ setxkbmap es || fail "no Spanish keyboard layout"
 key ntilde
 setxkbmap us
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] || fail "the main window lost the keys after the typing"
-save_and_wait "$MAP"
+save_from_map
 TEXT=$("$CHECK" --doc "$MAP" Alpha) || fail "Alpha has no document"
 [ "$TEXT" = "ñ" ] || fail "Alpha's saved document reads \"${TEXT:0:200}\", not \"ñ\""
 
+# shellcheck disable=SC2086
+xdotool mousemove --sync $in_doc click 1
+e2e_sync || fail "the program did not handle the click back into the document"
 key ctrl+z
 "$CHECK" --shot "$WORK/e2e_docedit_long_undo.png"
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] || fail "the main window lost the keys after Ctrl+Z"
-save_and_wait "$MAP"
+save_from_map
 TEXT=$("$CHECK" --doc "$MAP" Alpha) || fail "Alpha has no document after the undo"
 LINES=$(printf '%s\n' "$TEXT" | wc -l)
 [ "$LINES" -eq 3000 ] || fail "Alpha's saved document holds $LINES paragraphs after Ctrl+Z, not 3000"
