@@ -13,7 +13,8 @@
 #   5. a right-click in the document, Down 10 times (Undo), Return or a
 #      click.
 # After each action the program lives, answers and the main window has the
-# keys; then "Z" typed goes into the document and Ctrl+S writes "abc", the
+# keys; then "Z" typed goes into the document, a click on the central topic
+# gives the map the keys and Ctrl+S writes "abc", the
 # 1,800 lines and "Z" as the central topic's document (the undo took back
 # "hello world"). The Notes pop-up (Ctrl+T) of the central topic: "notes "
 # typed, a right-click, Paste chosen by its key and by a click: the saved
@@ -120,6 +121,11 @@ run_document() { # keys | mouse
     steady "Undo from the document's menu ($mode)"
     type_text Z
     steady "typing \"Z\" ($mode)"
+    # The window's shortcuts do not reach its menus from the document
+    # editor: a click on the central topic gives the map the keys.
+    # shellcheck disable=SC2086
+    xdotool mousemove --sync $(window_point 31 55) click 1
+    steady "the click on the central topic ($mode)"
     save_and_wait "$map" 120
     doc=$("$CHECK" --doc "$map" "$ROOT") || fail "cannot read the document of $map"
     [ "$doc" = "abc${LINES}Z" ] \
