@@ -11,7 +11,7 @@
 #   2. Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V, and while the paste runs a third
 #      program takes the clipboard twelve times, 0.25 s apart: the program
 #      lives and answers, the keys stay with the main window; a click on
-#      Alpha and Ctrl+S save
+#      Beta and Ctrl+S save
 #      Alpha with the document twice over (the first pasted paragraph joined
 #      to the last one), 37,999 paragraphs.
 # The screen after the paste is kept as e2e_docedit_clipboard_hands.png in
@@ -99,11 +99,12 @@ e2e_running || fail "the program ended, or reported an error, during the paste"
 "$CHECK" --shot "$WORK/e2e_docedit_clipboard_hands.png"
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] || fail "the main window lost the keys after the paste"
 # The window's shortcuts do not reach its menus from the document editor: a
-# click on Alpha gives the map the keys for Ctrl+S.
-at=$(BRC_E2E_SHOT="$WORK/e2e_cliphands_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
+# click on Beta gives the map the keys for Ctrl+S (and Alpha's document is
+# written back as the selection leaves it).
+at=$(BRC_E2E_SHOT="$WORK/e2e_cliphands_locate.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
-e2e_sync "" 300 || fail "the program did not handle the click on Alpha"
+e2e_sync "" 300 || fail "the program did not handle the click on Beta"
 save_and_wait "$MAP" 300
 TEXT=$("$CHECK" --doc "$MAP" Alpha) || fail "Alpha has no document"
 LINES=$(printf '%s\n' "$TEXT" | wc -l)
