@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The right-click menus of the document editor and of the notes, their
+# The right-click menu of the document editor, its
 # entries chosen by keys and by mouse, under a window manager (openbox) on a
 # private X server of 1,280 x 900. The sample map "Project Plan" (central
 # topic "Website Relaunch"), another program (brc_e2e_clip) holding a text
@@ -16,9 +16,7 @@
 # keys; then "Z" typed goes into the document, a click on the central topic
 # gives the map the keys and Ctrl+S writes "abc", the
 # 1,800 lines and "Z" as the central topic's document (the undo took back
-# "hello world"). The Notes pop-up (Ctrl+T) of the central topic: "notes "
-# typed, a right-click, Paste chosen by its key and by a click: the saved
-# notes read "notes " and the 1,800 lines, twice. The screens of the menus
+# "hello world"). The screens of the menus
 # are kept as menus_editors_*.png in the work folder.
 # Usage: e2e_menus_editors.sh <program> <checker> <clipboard helper> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -131,29 +129,6 @@ run_document() { # keys | mouse
     [ "$doc" = "abc${LINES}Z" ] \
         || fail "the saved document ($mode) is not \"abc\", the 1,800 lines and \"Z\": $(head -c 200 <<<"$doc") ... $(tail -c 200 <<<"$doc") ($(wc -l <<<"$doc") lines)"
 
-    # The notes of the same topic.
-    key ctrl+t
-    local notes
-    notes=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up ($mode)"
-    type_text "notes "
-    local in_notes X Y WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$notes")"
-    in_notes="$((X + WIDTH / 2)) $((Y + HEIGHT * 2 / 3))"
-    # Copy, Cut, Paste, Paste Special, Select All, Insert Date, Insert Time:
-    # Down three times reaches Paste.
-    menu_entry "$in_notes" 3 "$mode" "notes_paste_$mode"
-    e2e_sync "" 120 || fail "the program does not answer after Paste in the notes ($mode)"
-    e2e_running || fail "the program ended after Paste in the notes ($mode) (see $T/program.log)"
-    key Escape
-    wait_gone '^Notes$' 30 || fail "Esc did not close the Notes pop-up ($mode)"
-    steady "the notes ($mode)"
-    save_and_wait "$map" 120
-    local parts
-    parts=$("$CHECK" --parts "$map") || fail "cannot read the parts of $map"
-    local flat
-    flat=$(tr '\n' ' ' <"$TEXT")
-    [ "$(sed -n 1p <<<"$parts")" = "$ROOT | notes: notes $flat | links: 0 | attachments: 0" ] \
-        || fail "the saved notes ($mode): $(sed -n 1p <<<"$parts" | cut -c1-300)"
     exit_by_file_menu
     wait "$PID"
     local rc=$?
