@@ -73,15 +73,21 @@ QAction* StandInFor(QAction* aSource, QMenu* aMenu)
         if (!source)
             return;
         // An action of the menu's own must outlive a menu that is deleted
-        // once closed: it is taken out until its command has run.
+        // once closed: it is taken out until its command has run, then goes
+        // back to its stand-in while the menu lives on (the menu's owner keeps
+        // using it), or is deleted with the menu gone.
         const bool ownedHere = source->parent() == item;
         if (ownedHere)
             source->setParent(nullptr);
         QMetaObject::invokeMethod(
             source.data(),
-            [source, ownedHere] {
+            [source, ownedHere, standIn = QPointer<QAction>(item)] {
                 source->trigger();
-                if (ownedHere && source)
+                if (!ownedHere || !source)
+                    return;
+                if (standIn)
+                    source->setParent(standIn);
+                else
                     source->deleteLater();
             },
             Qt::QueuedConnection);

@@ -8,6 +8,7 @@
 // construction.
 
 #include "BrcTest.h"
+#include "kz/widgets/KzUiUtils.h"
 #include "kz/widgets/mtTextEditsU.h"
 
 #include <QAction>
@@ -273,6 +274,35 @@ private Q_SLOTS:
         // Once: nothing of the menu runs again.
         QCoreApplication::processEvents();
         QCOMPARE(edit->toPlainText(), u"keep pasted"_qs);
+    }
+
+    // A menu that lasts (a panel's, filled once with addAction) keeps its
+    // entries after one was chosen: its owner goes on using them, and the
+    // entry runs again the next time.
+    void lastingMenuKeepsItsEntries()
+    {
+        QWidget window;
+        window.resize(200, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* menu = new QMenu(&window);
+        int runs = 0;
+        const QPointer<QAction> remove = menu->addAction(QStringLiteral("Delete"));
+        QObject::connect(remove, &QAction::triggered, &window, [&runs] { ++runs; });
+        RunItemsAfterClose(menu);
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(remove);
+            remove->setVisible(true); // as the panel does before it shows the menu
+            menu->popup(window.mapToGlobal(QPoint(10, 10)));
+            QTRY_VERIFY(menu->isVisible());
+            QAction* entry = Entry(menu, QStringLiteral("Delete"));
+            QVERIFY(entry);
+            menu->setActiveAction(entry);
+            QTest::keyClick(menu, Qt::Key_Return);
+            QTRY_COMPARE(runs, round);
+            QVERIFY(!menu->isVisible());
+        }
+        QVERIFY(remove);
     }
 
     // No source makes a text editor of Qt's own or passes the guard by.
