@@ -115,4 +115,21 @@ private:
     std::thread FThread;
 };
 
+// A file in aDir that reading would never end or cost much: "pipe" (a FIFO
+// nobody writes), "zero" (/dev/zero) or "large" (a sparse 300 MB file).
+// Returns its path, or an empty string when it could not be made.
+inline QString MakeCostlyFile(const QDir& aDir, const QString& aKind)
+{
+    if (aKind == u"pipe") {
+        const QString target = aDir.filePath(QStringLiteral("pipe"));
+        return ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0 ? target : QString();
+    }
+    if (aKind == u"zero")
+        return QStringLiteral("/dev/zero");
+    const QString target = aDir.filePath(QStringLiteral("large.png"));
+    QFile large(target);
+    // Sparse: no room taken.
+    return large.open(QIODevice::WriteOnly) && large.resize(qint64(300) << 20) ? target : QString();
+}
+
 } // namespace BrcTest

@@ -50,18 +50,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QString target;
-        if (file == u"pipe") {
-            target = dir.filePath(QStringLiteral("pipe"));
-            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-        } else if (file == u"zero") {
-            target = QStringLiteral("/dev/zero");
-        } else {
-            target = dir.filePath(QStringLiteral("large.png"));
-            QFile large(target);
-            QVERIFY(large.open(QIODevice::WriteOnly));
-            QVERIFY(large.resize(qint64(300) << 20)); // sparse: no room taken
-        }
+        const QString target = BrcTest::MakeCostlyFile(QDir(dir.path()), file);
+        QVERIFY(!target.isEmpty());
         const QString empty = dir.filePath(QStringLiteral("empty"));
         QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
         const QString text = QStringLiteral("<img src=\"%1\"> see here").arg(target);
