@@ -53,8 +53,12 @@ private Q_SLOTS:
         QTimer timer;
         timer.setInterval(1);
         connect(&timer, &QTimer::timeout, this, [&] {
-            if (++ticks == 3)
+            // The third tick ends the wait through an event of its own; the
+            // timer stops there, whenever the wait gets round to that event.
+            if (++ticks == 3) {
+                timer.stop();
                 Later(this, [&] { done = true; });
+            }
         });
         timer.start();
         int checks = 0;
