@@ -20,13 +20,23 @@ public:
     {
         FApp.SetBusy(true);
     }
-    ~TBusyScope() { FApp.SetBusy(FOld); }
+    ~TBusyScope() { End(); }
+    // Ends the busy state before the scope does (a failure about to be told:
+    // the status bar no longer shows work going on over its message).
+    void End()
+    {
+        if (FEnded)
+            return;
+        FEnded = true;
+        FApp.SetBusy(FOld);
+    }
     TBusyScope(const TBusyScope&) = delete;
     TBusyScope& operator=(const TBusyScope&) = delete;
 
 private:
     TmtApp& FApp;
     bool FOld;
+    bool FEnded = false;
 };
 
 // The Windows language id of the user's locale; Chinese locales keep their

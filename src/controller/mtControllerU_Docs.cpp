@@ -295,12 +295,6 @@ bool TmtAppDocs::LoadDocFromFile(const QString& aFileName, bool addToMruList, bo
 
 bool TmtAppDocs::OpenMapFile(const QString& aFileName)
 {
-    const auto tellNotOpened = [this](const QString& aMessage) {
-        if (FCollectedOpenErrors)
-            FCollectedOpenErrors->append(aMessage);
-        else
-            mtHelper->MsgBoxErr(aMessage);
-    };
     mtctl::TBusyScope busy(FApp);
     std::unique_ptr<TMindMap> map;
     IAppMainForm* form = FServices.MainForm;
@@ -308,6 +302,18 @@ bool TmtAppDocs::OpenMapFile(const QString& aFileName)
         if (form)
             form->ShowLoadProgress(aFileName, -1);
     });
+    const auto tellNotOpened = [this, &busy, form, &aFileName](const QString& aMessage) {
+        if (FCollectedOpenErrors) {
+            FCollectedOpenErrors->append(aMessage);
+            return;
+        }
+        // The open has ended: its progress and busy state are gone before
+        // the person is told why.
+        busy.End();
+        if (form)
+            form->ShowLoadProgress(aFileName, -1);
+        mtHelper->MsgBoxErr(aMessage);
+    };
     try {
         TmmXmlStorer storer;
         if (form)
@@ -456,6 +462,7 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
             aMindMap->SetFileName(oldFileName);
         // (Keys held while the documents were written back: not for this box.)
         TKzWait::DropHeldInput();
+        busy.End();
         mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sPlzRetrySave")) + QStringLiteral("\n\n")
             + unstored.join(QStringLiteral("\n\n")));
         return false;
@@ -495,6 +502,7 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         // Keys pressed while the save ran (held back until it ended) were
         // meant for the map, not for this message: they go, unanswered.
         TKzWait::DropHeldInput();
+        busy.End();
         mtHelper->MsgBoxErr(msg);
         return false;
     }

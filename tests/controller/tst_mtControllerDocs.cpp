@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,6 +36,20 @@ void AddDocChild(TMindMap* aMap, const QString& aText)
     TmtUpdateScope scope(aMap);
     BrcTest::InsertChild(*aMap, aMap->GetRootTopic(), nullptr, msRight, aText);
 }
+
+// Answers as the scripted service does, noting what the person saw of the
+// program's work behind each message.
+class TWatchingUi : public TmtScriptedUiService {
+public:
+    QList<bool> BusyAtMessage;
+    QList<bool> WaitCursorAtMessage;
+    int MessageBox(const QString& aText, const QString& aCaption, unsigned aFlags) override
+    {
+        BusyAtMessage << TmtApp::Instance().GetBusy();
+        WaitCursorAtMessage << (QGuiApplication::overrideCursor() != nullptr);
+        return TmtScriptedUiService::MessageBox(aText, aCaption, aFlags);
+    }
+};
 
 } // namespace
 
@@ -116,7 +131,7 @@ private Q_SLOTS:
     void missingAndDamagedFiles()
     {
         TFakeShell shell;
-        TmtScriptedUiService ui;
+        TWatchingUi ui;
         TmtUiServiceGuard guard(&ui);
         QVERIFY(!AppDocs().LoadDocFromFile(Path(QStringLiteral("missing.vbrk")), true, true));
         QVERIFY(ui.Messages.isEmpty());
@@ -129,13 +144,16 @@ private Q_SLOTS:
         QCOMPARE(shell.Main.GetTabCount(), 0);
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("damaged.vbrk")));
+        // The open had ended when it was told: the program no longer showed
+        // itself at work behind the message.
+        QCOMPARE(ui.BusyAtMessage, QList<bool> { false });
         QVERIFY(!TmtApp::Instance().GetBusy());
     }
 
     void failedSaveKeepsEverything()
     {
         TFakeShell shell;
-        TmtScriptedUiService ui;
+        TWatchingUi ui;
         TmtUiServiceGuard guard(&ui);
         TMindMap* map = shell.NewMap();
         AddDocChild(map, QStringLiteral("Alpha"));
@@ -146,6 +164,10 @@ private Q_SLOTS:
         QCOMPARE(ui.Messages.size(), 1);
         QVERIFY(ui.Messages.first().Text.startsWith(
             QStringLiteral("Error saving the map, trying again might solve the problem.")));
+        // Neither the busy state nor the wait cursor stays over the message.
+        QCOMPARE(ui.BusyAtMessage, QList<bool> { false });
+        QCOMPARE(ui.WaitCursorAtMessage, QList<bool> { false });
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(map->GetStatus(), dsModified);
         QCOMPARE(map->GetExecutedCommands()->Count(), 1);
         QCOMPARE(map->GetFileName(), good);

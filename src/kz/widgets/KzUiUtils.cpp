@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLinkButton>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -110,6 +112,17 @@ int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags
     // Within the screen, whatever the text quotes: the buttons stay in reach.
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     box.setText(screen ? KzFitMessageText(aText, box.font(), screen->availableGeometry()) : aText);
+    // A box that comes while work shows the wait cursor (a failed save or
+    // open tells of it before its scope ends) asks for an answer: the
+    // pointer is the ordinary one over it, and the wait cursor comes back
+    // after, for as long as the work goes on.
+    const bool waiting = QGuiApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const auto arrow = qScopeGuard([waiting] {
+        if (waiting)
+            QGuiApplication::restoreOverrideCursor();
+    });
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const int result = clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;

@@ -10,12 +10,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
 #include <atomic>
@@ -124,6 +126,27 @@ private Q_SLOTS:
         } else {
             QCOMPARE(shown, text);
         }
+    }
+
+    // A box that comes while the wait cursor shows (work about to end with a
+    // failure) has the ordinary pointer; the wait cursor is back after it.
+    void messageBoxOverWorkHasThePointer()
+    {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        auto work = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        int shape = -1;
+        auto driver = BrcTest::OnModal<QMessageBox>([&](QMessageBox* aBox) {
+            if (const QCursor* c = QGuiApplication::overrideCursor())
+                shape = c->shape();
+            aBox->button(QMessageBox::Ok)->click();
+        });
+        AppMessageBox(QStringLiteral("The file could not be written."), QString(), MB_OK | MB_ICONERROR);
+        QCOMPARE(shape, int(Qt::ArrowCursor));
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        work.dismiss();
+        QGuiApplication::restoreOverrideCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // The keys go back to the control that had them before the box, even
