@@ -30,6 +30,11 @@
 //     40,001 characters (longer than the editor takes: it is shown
 //     read-only), and "Beta" (filled magenta, one hyperlink), whose document
 //     reads "Short".
+//   brc_e2e_check --make-counted map.vbrk
+//     writes a map for the word counts drawn at topics: "Root" with "Alpha"
+//     (filled cyan), whose document reads "Alpha has three" and counts 3
+//     words, and "Beta" (filled magenta), whose document reads "Short" and
+//     counts 1 word (5 characters).
 //   brc_e2e_check --make-outline file.docx
 //     writes a Word document of two headings ("Chapter", with "Section"
 //     below it) and a paragraph under each.
@@ -259,6 +264,36 @@ int MakeDocs(const QString& aFile)
         for (int i = 0; i < 2; ++i) {
             topics[i]->Document().EnsureDocContentObjectIsCreated();
             *topics[i]->Document().GetDocContent() = docs[i];
+        }
+    }
+    map.ReArrangeTopLevelTopicsFully();
+    map.FlushArrangements();
+    TmmXmlStorer storer;
+    return storer.SaveToFile(&map, aFile, 3) ? 0 : 2;
+}
+
+int MakeCounted(const QString& aFile)
+{
+    TMindMap map(true, true);
+    {
+        TmtUpdateScope scope(&map);
+        map.AddRootTopic()->SetShapeText(QStringLiteral("Root"));
+        TmmTopic* alpha = AddMainTopic(map, QStringLiteral("Alpha"));
+        TmmTopic* beta = AddMainTopic(map, QStringLiteral("Beta"));
+        if (!alpha || !beta)
+            return 2;
+        alpha->SetBgColor(0xFF00FFFFu);
+        beta->SetBgColor(0xFFFF00FFu);
+        struct TCounted {
+            TmmTopic* Topic;
+            QByteArray Text;
+            int Words;
+        };
+        for (const TCounted& c : { TCounted { alpha, "Alpha has three", 3 }, TCounted { beta, "Short", 1 } }) {
+            c.Topic->Document().EnsureDocContentObjectIsCreated();
+            *c.Topic->Document().GetDocContent() = "<rvxml version=\"1\"><p><t>" + c.Text + "</t></p></rvxml>";
+            c.Topic->Document().SetDocWordCount(c.Words);
+            c.Topic->Document().SetDocCharCount(int(c.Text.size()));
         }
     }
     map.ReArrangeTopLevelTopicsFully();
@@ -545,6 +580,8 @@ int main(int argc, char** argv)
         return MakeParts(args.at(1), args.at(2));
     if (args.size() == 2 && args.at(0) == QLatin1String("--make-docs"))
         return MakeDocs(args.at(1));
+    if (args.size() == 2 && args.at(0) == QLatin1String("--make-counted"))
+        return MakeCounted(args.at(1));
     const bool parts = args.removeAll(QStringLiteral("--parts")) > 0;
     if (args.size() == 2 && args.at(0) == QLatin1String("--shot")) {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -572,6 +609,7 @@ int main(int argc, char** argv)
             "usage: brc_e2e_check [--shape] [--lines] map.vbrk [expected-tree] | --make map.vbrk | "
             "--make-caption map.vbrk lines | --make-filled map.vbrk | --make-large map.vbrk count | "
             "--make-parts map.vbrk file | --make-outline file.docx | --make-docs map.vbrk | "
+            "--make-counted map.vbrk | "
             "--parts map.vbrk | --export-text map.vbrk out.txt | --bounds RRGGBB | --ink RRGGBB | --rows "
             "RRGGBB | --locate RRGGBB | "
             "--locate-glyph HEX | --doc map.vbrk caption | --doc-aligned map.vbrk caption | "
