@@ -289,9 +289,11 @@ int MakeCounted(const QString& aFile)
             QByteArray Text;
             int Words;
         };
-        for (const TCounted& c : { TCounted { alpha, "Alpha has three", 3 }, TCounted { beta, "Short", 1 } }) {
+        for (const TCounted& c :
+            { TCounted { alpha, "Alpha has three", 3 }, TCounted { beta, "Short", 1 } }) {
             c.Topic->Document().EnsureDocContentObjectIsCreated();
-            *c.Topic->Document().GetDocContent() = "<rvxml version=\"1\"><p><t>" + c.Text + "</t></p></rvxml>";
+            *c.Topic->Document().GetDocContent()
+                = "<rvxml version=\"1\"><p><t>" + c.Text + "</t></p></rvxml>";
             c.Topic->Document().SetDocWordCount(c.Words);
             c.Topic->Document().SetDocCharCount(int(c.Text.size()));
         }
