@@ -594,7 +594,7 @@ def wait_for(what, seconds, step=0.2):
     return got
 
 
-def checked_save(action, program, x, args, work):
+def checked_save(action, program, x, args, work, shot=lambda name: None):
     """A save whose result is read back: the program exports the whole map as
     plain text (Export > Plain Text), saves it (Ctrl+S), and the saved file,
     read by the map reader and exported the same way by brc_e2e_check, must
@@ -602,14 +602,31 @@ def checked_save(action, program, x, args, work):
     run's state kept the export or the save from happening); raises Fault on
     content the save lost or changed."""
     name = os.path.splitext(os.path.basename(args.map))[0]
-    title = " ".join(x.ask("getwindowname %s" % program.wid))
-    if "[%s]" % name not in title and "[%s*]" % name not in title:
+
+    def ours():
+        title = " ".join(x.ask("getwindowname %s" % program.wid))
+        return ("[%s]" % name in title or "[%s*]" % name in title), title
+
+    mine, title = ours()
+    # Another map's tab is in front: the run's map comes back with Ctrl+Tab
+    # (as a person goes back to it), when the keys are where tabs can change.
+    for _ in range(12):
+        if mine:
+            break
+        x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+Tab")
+        x.sync(program.wid, 30)
+        mine, title = ours()
+    if not mine:
+        shot("unchecked-%d.png" % action["i"])
         x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
         return "another map is active (%s): saved without the check" % title
     exported = action["export"]
     os.makedirs(os.path.dirname(exported), exist_ok=True)
     if os.path.exists(exported):
         os.remove(exported)
+    # The main window gets the keys back (a person clicks its title bar):
+    # a tool window the run left open (Find, a pop-up) would take them.
+    x.do("windowactivate --sync %s" % program.wid)
     x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
     x.sync(program.wid, 30)
     x.do("key --clearmodifiers alt+x")
@@ -621,12 +638,19 @@ def checked_save(action, program, x, args, work):
         x.do("key --clearmodifiers alt+e key --clearmodifiers Return")
         dialog = wait_for(lambda: x.windows("^Save As$"), 30)
     if not dialog:
+        shot("unchecked-%d.png" % action["i"])
         x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
         return "no export dialog showed: saved without the check"
     x.do("key --clearmodifiers ctrl+a")
     x.do('type --delay 4 "%s"' % exported)
-    x.do("key --clearmodifiers Return")
+    # The name box's completion list, when it shows, takes the first Return.
+    for _ in range(3):
+        x.do("key --clearmodifiers Return")
+        x.sync(program.wid, 30)
+        if not wait_for(lambda: x.windows("^Save As$"), 2):
+            break
     if not wait_for(lambda: os.path.exists(exported) and x.sync(program.wid, 5) == 0, 120, 0.5):
+        shot("unchecked-%d.png" % action["i"])
         x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers Escape")
         return "the export was not written: saved without the check"
     # The export's closing box (its file named), closed before the save.
@@ -634,11 +658,18 @@ def checked_save(action, program, x, args, work):
         x.do("key --clearmodifiers Escape")
         wait_for(lambda: not x.windows("^Export/Save Finished$"), 30)
     before = file_stamp(args.map)
-    x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
+    # Saved through the File menu: Ctrl+S runs nothing while the document
+    # editor or a panel has the keys, and the run may have left them there.
+    x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
+    x.sync(program.wid, 30)
+    x.do("key --clearmodifiers alt+f")
+    x.sync(program.wid, 30)
+    x.do("key --clearmodifiers s")
     saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0, 120, 0.5)
     if not saved:
         title = " ".join(x.ask("getwindowname %s" % program.wid))
         if "[%s*]" % name in title:
+            shot("unchecked-%d.png" % action["i"])
             return "the map was not saved (%s)" % title
     if program.running():
         program.check_alive()
@@ -654,7 +685,15 @@ def checked_save(action, program, x, args, work):
                            "replace").splitlines()
 
     shown, kept = lines(exported), lines(mine)
-    if shown != kept:
+
+    def within(part, whole):
+        """part's lines, in order, among whole's."""
+        rest = iter(whole)
+        return all(any(line == other for other in rest) for line in part)
+
+    # The program exports what the map shows: topics a filter hides are left
+    # out. Everything it showed must be in the file, in its order.
+    if not within(shown, kept):
         import difflib
         diff = "\n".join(list(difflib.unified_diff(shown, kept, "the program's export before the save",
                                                     "the saved map's export", lineterm=""))[:80])
@@ -750,9 +789,9 @@ def main():
     def fault_text(e):
         return "after action %d of seed %d on %s: %s" % (count, seed, os.path.basename(args.map), e)
 
-    def picture():
+    def picture(name="fault.png"):
         subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xwd_to_png.py"),
-                        args.fb, os.path.join(work, "fault.png")], stdout=subprocess.DEVNULL,
+                        args.fb, os.path.join(work, name)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
     try:
@@ -778,7 +817,7 @@ def main():
             record.write(json.dumps(action, ensure_ascii=False) + "\n")
             record.flush()
             if action["kind"] == "checked_save":
-                note = checked_save(action, program, x, args, work)
+                note = checked_save(action, program, x, args, work, picture)
                 if note:
                     checks_skipped += 1
                     print("random use: action %d: %s" % (count, note), file=sys.stderr)
