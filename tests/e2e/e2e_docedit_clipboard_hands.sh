@@ -6,8 +6,11 @@
 #   1. Ctrl+A, Ctrl+C, and at once another program (brc_e2e_clipask) asks
 #      for the copy as text and then as HTML, as any paste into another
 #      program does, while the program still makes the copy's forms: the
-#      HTML comes at most 100 ms later than the text took to come over (the
-#      window answers from what is made and does not wait for the rest).
+#      HTML comes about as fast as the text did for its size (the window
+#      answers from what is made and does not wait for the rest: held, it
+#      answered seconds later; moving a megabyte alone takes 100-250 ms on a
+#      busy machine, so the bound is twice the text's time for the HTML's
+#      size, and 250 ms more).
 #   2. Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V, and while the paste runs a third
 #      program takes the clipboard twelve times, 0.25 s apart: the program
 #      lives and answers, the keys stay with the main window; a click on
@@ -75,7 +78,7 @@ read -r -t 120 formatsMs textMs textBytes htmlMs bytes <&"${ASK[0]}" || fail "no
 e2e_running || fail "the program ended, or reported an error, when asked for its copy"
 SEEN="formats in $formatsMs ms, text ($textBytes bytes) in $textMs ms, HTML ($bytes bytes) in $htmlMs ms"
 [ "$textBytes" -gt 0 ] && [ "$bytes" -gt 0 ] || fail "the requests got nothing: $SEEN"
-[ "$htmlMs" -le $((textMs + 100)) ] || fail "the window was held: $SEEN"
+[ "$htmlMs" -le $((2 * textMs * bytes / textBytes + 250)) ] || fail "the window was held: $SEEN"
 echo "e2e: $SEEN"
 exec {ASK[1]}>&-
 wait "$ASKPID" 2>/dev/null
