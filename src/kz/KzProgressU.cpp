@@ -102,20 +102,27 @@ TKzProgressRun::TKzProgressRun(const QString& aTitle, const QString& aText, int 
 {
     FProgress.SetText(aText);
     FStarted.start();
+    // (Shown at once, it takes over no held input: a constructor runs no events.)
     if (ViewDue())
-        ShowView();
+        ShowView(false);
 }
 
 bool TKzProgressRun::ViewDue() const { return FViewAsked || FStarted.elapsed() >= FShowAfterMs; }
 
-void TKzProgressRun::ShowView()
+void TKzProgressRun::ShowView(bool aKeepHeldInput)
 {
     // Asked once: a factory may give no window (then the work runs without one).
     if (FViewAsked)
         return;
     FViewAsked = true;
-    if (Responsive() && ViewFactory())
+    if (Responsive() && ViewFactory()) {
+        // What the person typed before the window showed belongs to where
+        // it was typed (the window, modal, would swallow it): it goes there
+        // after the work.
+        if (aKeepHeldInput)
+            TKzWait::KeepHeldInput();
         FView = ViewFactory()(FTitle, FProgress);
+    }
 }
 
 TKzProgressRun::~TKzProgressRun() = default;

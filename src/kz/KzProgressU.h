@@ -112,7 +112,9 @@ private:
     bool Responsive() const;
     // The window, once it is time for it (see the constructor).
     bool ViewDue() const;
-    void ShowView();
+    // aKeepHeldInput: the person's input held so far is taken over first
+    // (TKzWait::KeepHeldInput), which runs the thread's events.
+    void ShowView(bool aKeepHeldInput = true);
     TKzProgress FProgress;
     QString FTitle;
     int FShowAfterMs = 0;
