@@ -409,7 +409,11 @@ private Q_SLOTS:
         menuAddToTopic(0);
         QVERIFY(birds->HasImage());
         QCOMPARE(UndoCount(map), undoBefore + 1);
-        // The keys go to the map once its window is active again after the menu.
+        // The keys go to the map once its window is active again after the
+        // menu (made active here: a busy test machine may not have handed the
+        // activation back yet).
+        h.Canvas()->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Canvas()->window()));
         h.Canvas()->setFocus();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), h.Canvas(), kWaitMs);
         h.Key(Qt::Key_Z, Qt::ControlModifier);
