@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using ShellTest::TShellHost;
@@ -634,6 +635,21 @@ private Q_SLOTS:
         TShellHost::Idle();
         QTRY_VERIFY_WITH_TIMEOUT(bar->Viewer()->ThumbnailsIdle(), kWaitMs);
         QVERIFY(h.Main->grab().save(Artifact(QStringLiteral("icon_library_sidebar.png"))));
+    }
+
+    // The pointer resting on an icon of the library shows its name.
+    void restingOnAnIconShowsItsName()
+    {
+        TShellHost h;
+        TfrmOldIconSidebar* bar = DockIcons(h);
+        TmtThumbnailView* view = bar->Viewer();
+        QCOMPARE(FileNames(view->Files()), Strs({ "Broken.ico", "Moon.ico", "Star.ico" }));
+        const QPoint p = view->visualRect(view->model()->index(2, 0)).center();
+        QHelpEvent hover(QEvent::ToolTip, p, view->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(view->viewport(), &hover);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kWaitMs);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Icon name:Star\n\nRight click for popup menu"));
+        QToolTip::hideText();
     }
 
     void iconFilesAreAddedRenamedAndDeleted()

@@ -55,7 +55,9 @@ TfrmOldIconSidebar::TfrmOldIconSidebar()
     FViewer->setObjectName(QStringLiteral("iconsViewer"));
     FViewer->setToolTip(QStringLiteral("Right click for popup menu"));
     FViewer->SetNameFilters({ QStringLiteral("*.ico") });
-    FViewer->SetHintProvider([this](const QString& aFile) {
+    // (A QString, not the concatenation's builder: that would name the
+    // temporaries it is built of after they are gone.)
+    FViewer->SetHintProvider([this](const QString& aFile) -> QString {
         return GetLangStr(QStringLiteral("s_IconSidebarForm_IconName")) + IconName(aFile)
             + QStringLiteral("\n\n") + GetLangStr(QStringLiteral("s_IconSidebarForm_FixedHint"));
     });
