@@ -83,7 +83,7 @@ FIRST=$(printf '%s\n' "$TEXT" | head -n1)
 LAST=$(printf '%s\n' "$TEXT" | tail -n1)
 [[ "$FIRST" == "Paragraph 1 of the long document"* ]] || fail "the first paragraph reads \"$FIRST\""
 [[ "$LAST" == "Paragraph 3000 of the long document"* ]] || fail "the last paragraph reads \"$LAST\""
-printf '%s' "$TEXT" | grep -q "ñ" && fail "\"ñ\" is still in Alpha's document after Ctrl+Z"
+[[ "$TEXT" == *ñ* ]] && fail "\"ñ\" is still in Alpha's document after Ctrl+Z"
 
 # A click on Beta gives the keys to the map (Alt+F in the editor opens the
 # editor's own File menu); nothing changed since the save, so File > Exit

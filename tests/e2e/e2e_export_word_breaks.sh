@@ -93,7 +93,7 @@ found=0
 for p in $(seq 1 "${pages:-0}"); do
     first=$(pdftotext -f "$p" -l "$p" "$OUT/breaks.pdf" - | sed '/^\s*$/d' | head -n1)
     if [ "$first" = "Two heading" ]; then
-        pdftotext -f $((p - 1)) -l $((p - 1)) "$OUT/breaks.pdf" - | grep -q "^One heading$" \
+        pdftotext -f $((p - 1)) -l $((p - 1)) "$OUT/breaks.pdf" - | grep -c "^One heading$" >/dev/null \
             || fail "page $((p - 1)), before \"Two heading\", does not hold \"One heading\""
         found=1
     fi

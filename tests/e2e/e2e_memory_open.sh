@@ -26,7 +26,7 @@ source "$(dirname "$0")/e2e_common.sh"
 e2e_enter_xvfb "$0" "$@"
 command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 command -v prlimit >/dev/null || { echo "prlimit missing"; exit 77; }
-if ldd "$BIN" 2>/dev/null | grep -q libasan; then
+if [[ "$(ldd "$BIN" 2>/dev/null)" == *libasan* ]]; then
     echo "built with AddressSanitizer: no address-space limit applies"
     exit 77
 fi

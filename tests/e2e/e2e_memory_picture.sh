@@ -25,7 +25,9 @@ e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
 
 SANITIZED=0
-ldd "$BIN" 2>/dev/null | grep -q libasan && SANITIZED=1
+# (The whole of ldd's answer is read: a grep that stopped at the first
+# match could end ldd early, and the pipe would then count as failed.)
+case "$(ldd "$BIN" 2>/dev/null)" in *libasan*) SANITIZED=1 ;; esac
 
 # The most resident memory the program has had, in MiB.
 peak_mib() { awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$PID/status"; }
