@@ -102,27 +102,20 @@ TKzProgressRun::TKzProgressRun(const QString& aTitle, const QString& aText, int 
 {
     FProgress.SetText(aText);
     FStarted.start();
-    // (Shown at once, it takes over no held input: a constructor runs no events.)
     if (ViewDue())
-        ShowView(false);
+        ShowView();
 }
 
 bool TKzProgressRun::ViewDue() const { return FViewAsked || FStarted.elapsed() >= FShowAfterMs; }
 
-void TKzProgressRun::ShowView(bool aKeepHeldInput)
+void TKzProgressRun::ShowView()
 {
     // Asked once: a factory may give no window (then the work runs without one).
     if (FViewAsked)
         return;
     FViewAsked = true;
-    if (Responsive() && ViewFactory()) {
-        // What the person typed before the window showed belongs to where
-        // it was typed (the window, modal, would swallow it): it goes there
-        // after the work.
-        if (aKeepHeldInput)
-            TKzWait::KeepHeldInput();
+    if (Responsive() && ViewFactory())
         FView = ViewFactory()(FTitle, FProgress);
-    }
 }
 
 TKzProgressRun::~TKzProgressRun() = default;

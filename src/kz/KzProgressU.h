@@ -112,9 +112,7 @@ private:
     bool Responsive() const;
     // The window, once it is time for it (see the constructor).
     bool ViewDue() const;
-    // aKeepHeldInput: the person's input held so far is taken over first
-    // (TKzWait::KeepHeldInput), which runs the thread's events.
-    void ShowView(bool aKeepHeldInput = true);
+    void ShowView();
     TKzProgress FProgress;
     QString FTitle;
     int FShowAfterMs = 0;
