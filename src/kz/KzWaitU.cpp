@@ -13,24 +13,15 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <deque>
-#include <memory>
 #include <optional>
 
 namespace {
 
 thread_local int tDepth = 0;
 
-// The outermost wait of the thread ended.
-void OutermostWaitEnded();
-
 struct TDepthScope {
     TDepthScope() { ++tDepth; }
-    ~TDepthScope()
-    {
-        if (--tDepth == 0)
-            OutermostWaitEnded();
-    }
+    ~TDepthScope() { --tDepth; }
     TDepthScope(const TDepthScope&) = delete;
     TDepthScope& operator=(const TDepthScope&) = delete;
 };
@@ -122,82 +113,6 @@ private:
 };
 
 QPointer<TRepeatEater> gRepeatEater;
-
-// The person's input taken over before a wait's modal window showed, in its
-// order, with the window each event was addressed to (window's thread only).
-struct TKeptInput {
-    QPointer<QObject> Window;
-    std::unique_ptr<QEvent> Event;
-};
-std::deque<TKeptInput> gKept;
-bool gDeliveryPosted = false;
-bool gDelivering = false;
-
-// Takes the person's input while it is installed on the application: the
-// events that reach a window are kept, the rest swallowed like TInputEater.
-class TInputKeeper : public QObject {
-public:
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
-    {
-        switch (aEvent->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            if (aWatched->isWindowType())
-                gKept.push_back({ QPointer<QObject>(aWatched), std::unique_ptr<QEvent>(aEvent->clone()) });
-            return true;
-        default:
-            return FEater.eventFilter(aWatched, aEvent);
-        }
-    }
-
-private:
-    TInputEater FEater;
-};
-
-// Hands the kept input to its windows, unless a wait runs (its end asks again).
-void DeliverKept()
-{
-    if (gDelivering)
-        return;
-    struct TDelivering {
-        TDelivering() { gDelivering = true; }
-        ~TDelivering() { gDelivering = false; }
-        TDelivering(const TDelivering&) = delete;
-        TDelivering& operator=(const TDelivering&) = delete;
-    } delivering;
-    while (tDepth == 0 && !gKept.empty()) {
-        TKeptInput next = std::move(gKept.front());
-        gKept.pop_front();
-        if (next.Window)
-            QCoreApplication::sendEvent(next.Window, next.Event.get());
-    }
-}
-
-void DeliverKeptLater()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (gDeliveryPosted || !app)
-        return;
-    gDeliveryPosted = true;
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            gDeliveryPosted = false;
-            DeliverKept();
-        },
-        Qt::QueuedConnection);
-}
-
-void OutermostWaitEnded()
-{
-    // What was kept of the person's input may go on.
-    if (OnWindowThread() && !gKept.empty())
-        DeliverKeptLater();
-}
 
 } // namespace
 
@@ -319,7 +234,6 @@ void TKzWait::DropHeldInput()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || !OnWindowThread())
         return;
-    gKept.clear();
     TInputEater eater;
     app->installEventFilter(&eater);
     // Delivers what Qt holds, has the window system hand over everything it
@@ -331,22 +245,5 @@ void TKzWait::DropHeldInput()
         gRepeatEater = new TRepeatEater;
         gRepeatEater->setParent(app);
         app->installEventFilter(gRepeatEater);
-    }
-}
-
-void TKzWait::KeepHeldInput()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || !OnWindowThread())
-        return;
-    {
-        // The events run here are a wait's: what was kept goes on after it.
-        const TDepthScope depth;
-        TInputKeeper keeper;
-        app->installEventFilter(&keeper);
-        // Delivers what Qt holds, has the window system hand over everything
-        // it has sent so far, and delivers that: all of it to the keeper.
-        QGuiApplication::sync();
-        app->removeEventFilter(&keeper);
     }
 }

@@ -43,14 +43,6 @@
 // DropHeldInput() throws away what was held, before the message is shown,
 // and the repeats of a key held down meanwhile, until a key is pressed anew.
 //
-// A wait's own modal window (a progress window) blocks the window the person
-// typed in, and input that reaches a blocked window is lost. So input pressed
-// before that window shows belongs to where it was typed, not to the modal
-// window: KeepHeldInput(), called just before the modal window shows, takes
-// it over and hands it back, in its order, to the windows it was typed in
-// once the thread runs no wait any more (after the work). Keys handed back
-// so reach the widget with the focus; they run no command's shortcut.
-//
 // Meant for the window's thread. A worker with an event loop of its own (a
 // QThread) may wait the same way for its own events (a network reply);
 // Wake() wakes the window's thread only. A thread not started as a QThread
@@ -105,10 +97,6 @@ public:
     // over all it has, and the repeats of a key held down, until the next
     // key pressed anew: called before showing a message after such a wait.
     static void DropHeldInput();
-    // Takes over the person's input held back so far (see above), once the
-    // window system has handed over all it has; it reaches its windows after
-    // the outermost wait has ended. Called before a wait's modal window shows.
-    static void KeepHeldInput();
 
 private:
     bool GuardsAlive() const;

@@ -30,21 +30,6 @@ protected:
     void keyPressEvent(QKeyEvent*) override { ++Presses; }
 };
 
-// Keeps the keys pressed in it, in their order.
-class TKeyLogWindow : public QWindow {
-public:
-    QList<int> Keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* aEvent) override { Keys.append(aEvent->key()); }
-};
-
-// Queues a press of aKey to aTo, as the window system hands it over.
-void QueueKey(QWindow* aTo, int aKey)
-{
-    QCoreApplication::postEvent(aTo, new QKeyEvent(QEvent::KeyPress, aKey, Qt::NoModifier));
-}
-
 // A key event of Escape at the window system's moment aTime (ms).
 void SendKey(QWindow* aTo, QEvent::Type aType, quint64 aTime, bool aRepeat = false)
 {
@@ -226,43 +211,6 @@ private Q_SLOTS:
         Later(this, [&] { doomed.reset(); });
         QCOMPARE(TKzWait().Guard(doomed.get()).Answer(), TKzWaitEnd::Gone);
         QVERIFY(!doomed);
-    }
-
-    // Keys pressed before a wait's modal window showed are not that
-    // window's: they reach the window they were typed in, in their order,
-    // only once no wait runs any more (a second wait after the first holds
-    // them too); DropHeldInput throws them away.
-    void keptInputReachesItsWindowAfterTheWaits()
-    {
-        TKeyLogWindow typedIn;
-        TKeyLogWindow modal;
-        modal.setModality(Qt::ApplicationModal);
-        QueueKey(&typedIn, Qt::Key_X);
-        QueueKey(&typedIn, Qt::Key_Escape);
-        TKzWait::KeepHeldInput();
-        QCOMPARE(typedIn.Keys, QList<int>());
-        modal.show();
-        bool done = false;
-        Later(this, [&] {
-            QueueKey(&modal, Qt::Key_Return);
-            Later(this, [&] { done = true; });
-        });
-        QCOMPARE(TKzWait().TakeInput().Until([&] { return done; }), TKzWaitEnd::Done);
-        QCOMPARE(modal.Keys, QList<int> { Qt::Key_Return });
-        modal.hide();
-        done = false;
-        Later(this, [&] { Later(this, [&] { done = true; }); });
-        QCOMPARE(TKzWait().Until([&] { return done; }), TKzWaitEnd::Done);
-        QCOMPARE(typedIn.Keys, QList<int>());
-        QCoreApplication::processEvents();
-        QCOMPARE(typedIn.Keys, (QList<int> { Qt::Key_X, Qt::Key_Escape }));
-        QCOMPARE(modal.Keys, QList<int> { Qt::Key_Return });
-
-        QueueKey(&typedIn, Qt::Key_Y);
-        TKzWait::KeepHeldInput();
-        TKzWait::DropHeldInput();
-        QCoreApplication::processEvents();
-        QCOMPARE(typedIn.Keys, (QList<int> { Qt::Key_X, Qt::Key_Escape }));
     }
 };
 
