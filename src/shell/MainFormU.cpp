@@ -327,8 +327,15 @@ void TfrmMain::ShowHideWelcomePage(bool aShow, bool aShowTutorialHint)
         FWelcomePanel = new TfrmWelcomePanel(FPcTabs, FActions, FRecent);
         FWelcomePanel->OnHideRequested = [this] { ShowHideWelcomePage(false, false); };
     }
-    if (FWelcomePanel)
-        FWelcomePanel->ShowHide(FWelcomeVisible, aShowTutorialHint);
+    if (!FWelcomePanel)
+        return;
+    const bool wasShown = FWelcomePanel->isVisible();
+    FWelcomePanel->ShowHide(FWelcomeVisible, aShowTutorialHint);
+    // The page going gives the keys to the working map, as a press on its
+    // canvas does (Qt would hand them to the next control in the chain: a
+    // toolbar's box).
+    if (wasShown && !FWelcomeVisible)
+        FocusWorkingMap();
 }
 
 bool TfrmMain::InsertTextIntoFocusedEditor(const QString& aText)
