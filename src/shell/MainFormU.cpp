@@ -12,6 +12,7 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/widgets/KzFocusedFormChangeIntercepterU.h"
+#include "kz/widgets/mtHelperCtrlU.h"
 #include "model/map/TMindMap.h"
 #include "model/services/mmAppUtilsU.h"
 #include "model/settings/AppSettingU.h"
@@ -493,6 +494,29 @@ bool TfrmMain::OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent)
     return handled;
 }
 
+bool TfrmMain::StepTabByKey(QWidget* aFocus, QKeyEvent* aEvent)
+{
+    const int step = TmtKeyRoute::TabStepOf(aEvent);
+    if (step == 0 || !ActiveViewCntr() || !IsOwnWindow(aFocus->window()))
+        return false;
+    aEvent->accept();
+    FSwallowKey = aEvent->key();
+    FSwallowTarget = aFocus;
+    if (FPcTabs->count() < 2)
+        return true;
+    try {
+        // A caption being typed is stored and its editor closed, as leaving
+        // the editor does, before its map goes out of sight.
+        if (IMMView* view = TmtApp::Instance().ActiveMindMapView(); view && view->GetIsEditingText())
+            view->EndEditTopicCaption(true);
+        TmtHelperWidgets::SelectNextTab(FPcTabs, step);
+    } catch (...) {
+        KzReportCurrentException(QStringLiteral("TfrmMain.SelectNextTab"));
+    }
+    RequestActionsUpdate();
+    return true;
+}
+
 bool TfrmMain::IsOwnWindow(const QWidget* aWindow) const
 {
     if (aWindow == this)
@@ -581,6 +605,8 @@ bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
         if (aWatched != target)
             return false;
         FSwallowTarget = nullptr;
+        if (StepTabByKey(target, ke))
+            return true;
         if (OfferKeyToView(aWatched, ke)) {
             ke->accept();
             return true;
