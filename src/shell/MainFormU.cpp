@@ -12,6 +12,7 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/widgets/KzFocusedFormChangeIntercepterU.h"
+#include "kz/widgets/mtHelperCtrlU.h"
 #include "model/map/TMindMap.h"
 #include "model/services/mmAppUtilsU.h"
 #include "model/settings/AppSettingU.h"
@@ -327,8 +328,15 @@ void TfrmMain::ShowHideWelcomePage(bool aShow, bool aShowTutorialHint)
         FWelcomePanel = new TfrmWelcomePanel(FPcTabs, FActions, FRecent);
         FWelcomePanel->OnHideRequested = [this] { ShowHideWelcomePage(false, false); };
     }
-    if (FWelcomePanel)
-        FWelcomePanel->ShowHide(FWelcomeVisible, aShowTutorialHint);
+    if (!FWelcomePanel)
+        return;
+    const bool wasShown = FWelcomePanel->isVisible();
+    FWelcomePanel->ShowHide(FWelcomeVisible, aShowTutorialHint);
+    // The page going gives the keys to the working map, as a press on its
+    // canvas does (Qt would hand them to the next control in the chain: a
+    // toolbar's box).
+    if (wasShown && !FWelcomeVisible)
+        FocusWorkingMap();
 }
 
 bool TfrmMain::InsertTextIntoFocusedEditor(const QString& aText)
@@ -486,6 +494,29 @@ bool TfrmMain::OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent)
     return handled;
 }
 
+bool TfrmMain::StepTabByKey(QWidget* aFocus, QKeyEvent* aEvent)
+{
+    const int step = TmtKeyRoute::TabStepOf(aEvent);
+    if (step == 0 || !ActiveViewCntr() || !IsOwnWindow(aFocus->window()))
+        return false;
+    aEvent->accept();
+    FSwallowKey = aEvent->key();
+    FSwallowTarget = aFocus;
+    if (FPcTabs->count() < 2)
+        return true;
+    try {
+        // A caption being typed is stored and its editor closed, as leaving
+        // the editor does, before its map goes out of sight.
+        if (IMMView* view = TmtApp::Instance().ActiveMindMapView(); view && view->GetIsEditingText())
+            view->EndEditTopicCaption(true);
+        TmtHelperWidgets::SelectNextTab(FPcTabs, step);
+    } catch (...) {
+        KzReportCurrentException(QStringLiteral("TfrmMain.SelectNextTab"));
+    }
+    RequestActionsUpdate();
+    return true;
+}
+
 bool TfrmMain::IsOwnWindow(const QWidget* aWindow) const
 {
     if (aWindow == this)
@@ -574,6 +605,8 @@ bool TfrmMain::eventFilter(QObject* aWatched, QEvent* aEvent)
         if (aWatched != target)
             return false;
         FSwallowTarget = nullptr;
+        if (StepTabByKey(target, ke))
+            return true;
         if (OfferKeyToView(aWatched, ke)) {
             ke->accept();
             return true;

@@ -6,7 +6,8 @@
 // IAppMainForm: the controller opens, activates and closes maps through it.
 //
 // Keys: the window applies TmtKeyRoute's statement to every key of its own
-// controls and of its floating panels: the focused control's own keys stay
+// controls and of its floating panels: Ctrl+Tab and Ctrl+Shift+Tab step
+// through the maps' tabs from anywhere, the focused control's own keys stay
 // its own, the active view is offered the key next
 // (TfrmBaseMMView::HandleKeyDown), and the menus' own shortcut walk
 // (TmtMainMenus::Dispatch) runs it only while the focus lies in the tab area
@@ -168,6 +169,10 @@ private:
     // The key of a shortcut-override event is the active map view's when it is
     // pressed on that view's canvas and the view takes it.
     bool OfferKeyToView(QObject* aWatched, QKeyEvent* aEvent);
+    // Ctrl+Tab and Ctrl+Shift+Tab (a shortcut-override event of aFocus)
+    // while a map is open: the next or the previous map's tab, wrapping, and
+    // the key press that follows is used up. True when it was such a key.
+    bool StepTabByKey(QWidget* aFocus, QKeyEvent* aEvent);
     // This window, or one of its panels floating as a window of its own.
     bool IsOwnWindow(const QWidget* aWindow) const;
     // What the window does with a key of aFocus that the control does not

@@ -3,7 +3,9 @@
 // outside the document editor and the find bar; the caption editor keeps
 // every key; the document editor, the find bar, the docked panels and the
 // pop-ups keep their keys or drop them, and no window command runs from
-// there. A key two menus share runs both, in menu order, and never makes
+// there. Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous map from
+// every place, and do nothing else (an open caption editor ends, keeping its
+// text). A key two menus share runs both, in menu order, and never makes
 // Qt's shortcuts give up on it (Ctrl+Y from the map: Redo, then Document).
 // Closing a map gives the keys to the view of the map that becomes active,
 // the outline too.
@@ -25,7 +27,9 @@
 #include "view/base/mtSpellCheckerU.h"
 #include "view/outline/OutlineViewFormU.h"
 
+#include <QComboBox>
 #include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -100,7 +104,7 @@ class TestKeyRoute : public QObject {
     }
 
     // The control of aPlace has the keys: the notes editor docked or
-    // floating, the hyperlinks grid, the find bar's box.
+    // floating, the hyperlinks grid, the find bar's box, the zoom box...
     QWidget* FocusPlace(TShellHost& aHost, const QString& aPlace)
     {
         QWidget* control = nullptr;
@@ -158,6 +162,8 @@ class TestKeyRoute : public QObject {
             if (!editor || !QTest::qWaitFor([editor] { return !editor->IsLoading(); }, 10000))
                 return nullptr;
             control = editor->Editor();
+        } else if (aPlace == QLatin1String("zoom box")) {
+            control = aHost.Main->findChild<QComboBox*>(QStringLiteral("cmbZoom"));
         } else if (aPlace == QLatin1String("icons")) {
             QDockWidget* icons = aHost.Main->Docks()->Sidebar(QLatin1String(IconGroupsSidebarId));
             if (!icons)
@@ -202,7 +208,8 @@ private Q_SLOTS:
     // something to redo and Ctrl+S something to save), Apple selected; a
     // document shown holds the misspelled "Recieve" too. The map's spelling
     // check needs the map view (it stops at "Recieve"); F7 in the document
-    // editor is the editor's own check, which ends with its message.
+    // editor is the editor's own check, which ends with its message. Plan's
+    // tab lies between the tabs of the maps Before and After.
     void keyTable_data()
     {
         QTest::addColumn<QString>("place");
@@ -214,29 +221,37 @@ private Q_SLOTS:
             Qt::Key Key;
             Qt::KeyboardModifiers Mods;
         };
-        const TKey keys[]
-            = { { "Q", Qt::Key_Q, Qt::NoModifier }, { "Ctrl+S", Qt::Key_S, Qt::ControlModifier },
-                  { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier }, { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier },
-                  { "Delete", Qt::Key_Delete, Qt::NoModifier }, { "F7", Qt::Key_F7, Qt::NoModifier } };
+        const TKey keys[] = { { "Q", Qt::Key_Q, Qt::NoModifier },
+            { "Ctrl+S", Qt::Key_S, Qt::ControlModifier }, { "Ctrl+Y", Qt::Key_Y, Qt::ControlModifier },
+            { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier }, { "Delete", Qt::Key_Delete, Qt::NoModifier },
+            { "F7", Qt::Key_F7, Qt::NoModifier }, { "Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier },
+            { "Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier } };
         // For each place, what each key of keys[] does, in that order.
         const struct {
             const char* Place;
-            const char* Ran[6];
+            const char* Ran[8];
         } rows[] = {
             { "map view",
-                { "caption", "saved", "redone, document shown", "undone", "Apple deleted", "map spelling" } },
-            { "caption editor", { "", "", "", "", "", "" } },
-            { "outline", { "", "saved", "redone, document shown", "undone", "Apple deleted", "" } },
-            { "document", { "", "", "document hidden", "", "", "Spell check finished!" } },
-            { "read-only document", { "", "", "document hidden", "", "", "Spell check finished!" } },
-            { "find bar", { "", "", "", "", "", "" } },
-            { "notes docked", { "", "", "", "", "", "" } },
-            { "notes floating", { "", "", "", "", "", "" } },
-            { "hyperlinks floating", { "", "", "", "", "", "" } },
-            { "icons", { "", "", "", "", "", "" } },
+                { "caption", "saved", "redone, document shown", "undone", "Apple deleted", "map spelling",
+                    "map After", "map Before" } },
+            { "caption editor",
+                { "", "", "", "", "", "", "caption closed, map After", "caption closed, map Before" } },
+            { "outline",
+                { "", "saved", "redone, document shown", "undone", "Apple deleted", "", "map After",
+                    "map Before" } },
+            { "document",
+                { "", "", "document hidden", "", "", "Spell check finished!", "map After", "map Before" } },
+            { "read-only document",
+                { "", "", "document hidden", "", "", "Spell check finished!", "map After", "map Before" } },
+            { "find bar", { "", "", "", "", "", "", "map After", "map Before" } },
+            { "notes docked", { "", "", "", "", "", "", "map After", "map Before" } },
+            { "notes floating", { "", "", "", "", "", "", "map After", "map Before" } },
+            { "hyperlinks floating", { "", "", "", "", "", "", "map After", "map Before" } },
+            { "icons", { "", "", "", "", "", "", "map After", "map Before" } },
+            { "zoom box", { "", "", "", "", "", "", "map After", "map Before" } },
         };
         for (const auto& r : rows)
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < 8; ++i)
                 QTest::addRow("%s, %s", r.Place, keys[i].Name)
                     << QString::fromLatin1(r.Place) << int(keys[i].Key) << int(keys[i].Mods)
                     << QString::fromLatin1(r.Ran[i]);
@@ -248,6 +263,7 @@ private Q_SLOTS:
         QFETCH(int, mods);
         QFETCH(QString, ran);
         TShellHost h;
+        QVERIFY(h.NewMapWith(QStringLiteral("Before"), {}));
         TMindMap* map
             = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Apple"), QStringLiteral("Recieve") });
         h.Canvas()->setFocus();
@@ -267,6 +283,10 @@ private Q_SLOTS:
         h.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Apple,Date,Recieve)"));
         QVERIFY(map->GetIsDirty());
+        QVERIFY(h.NewMapWith(QStringLiteral("After"), {}));
+        h.Main->SetActiveTabIndex(1);
+        TShellHost::Idle();
+        QCOMPARE(h.Map(), map);
         {
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(TopicNamed(map->GetRootTopic(), QStringLiteral("Apple")));
@@ -274,8 +294,10 @@ private Q_SLOTS:
         QWidget* control = FocusPlace(h, place);
         QVERIFY2(control, qPrintable(RouteFocusName()));
         h.Ui.Messages.clear();
-        const bool editing = h.View()->GetIsEditingText();
-        const bool docShown = h.Cntr()->IsDocEditorVisible();
+        TfrmMMViewCntr* cntr = h.Cntr();
+        TfrmMMView* view = h.View();
+        const bool editing = view->GetIsEditingText();
+        const bool docShown = cntr->IsDocEditorVisible();
 
         // A spelling dialog is told apart by where it checks: the map's check
         // opens the caption editor for it. Any other window is closed.
@@ -285,8 +307,8 @@ private Q_SLOTS:
             poll, BrcTest::TWatchMode::Every, []() -> QWidget* { return QApplication::activeModalWidget(); },
             [&](QWidget* aWindow) {
                 if (auto* spell = qobject_cast<TmtSpellDialog*>(aWindow)) {
-                    seen << (h.View()->GetIsEditingText() ? QStringLiteral("map spelling")
-                                                          : QStringLiteral("document spelling"));
+                    seen << (view->GetIsEditingText() ? QStringLiteral("map spelling")
+                                                      : QStringLiteral("document spelling"));
                     spell->CancelCheck();
                 } else if (qobject_cast<TfrmDocSpellDialog*>(aWindow)) {
                     seen << QStringLiteral("document spelling");
@@ -300,8 +322,10 @@ private Q_SLOTS:
         poll.stop();
 
         QStringList what;
-        if (!editing && h.View()->GetIsEditingText())
+        if (!editing && view->GetIsEditingText())
             what << QStringLiteral("caption");
+        if (editing && !view->GetIsEditingText())
+            what << QStringLiteral("caption closed");
         if (!map->GetIsDirty())
             what << QStringLiteral("saved");
         const QString tree = Tree(map->GetRootTopic());
@@ -313,16 +337,56 @@ private Q_SLOTS:
             what << QStringLiteral("Apple deleted");
         else
             QCOMPARE(tree, QStringLiteral("Plan(Apple,Date,Recieve)"));
-        if (!docShown && h.Cntr()->IsDocEditorVisible())
+        if (!docShown && cntr->IsDocEditorVisible())
             what << QStringLiteral("document shown");
-        if (docShown && !h.Cntr()->IsDocEditorVisible())
+        if (docShown && !cntr->IsDocEditorVisible())
             what << QStringLiteral("document hidden");
         what << seen;
         for (const TmtScriptedUiService::TMessage& m : std::as_const(h.Ui.Messages))
             what << m.Text;
+        if (h.Map() != map)
+            what << QStringLiteral("map ") + Caption(h.Map()->GetRootTopic());
         QCOMPARE(what.join(QStringLiteral(", ")), ran);
         QCOMPARE(h.Ui.FileDialogTitles.size(), 1); // the first save's only
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(QLatin1Char('\n'))));
+    }
+
+    // With one map open Ctrl+Tab and Ctrl+Shift+Tab do nothing at all: a
+    // caption being typed stays in its open editor as typed, a text editor
+    // gets no tab, the keys stay where they were.
+    void tabKeysWithOneMapDoNothing_data()
+    {
+        QTest::addColumn<QString>("place");
+        for (const char* place : { "caption editor", "document", "notes docked", "map view" })
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+    void tabKeysWithOneMapDoNothing()
+    {
+        QFETCH(QString, place);
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A") });
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(TopicNamed(map->GetRootTopic(), QStringLiteral("A")));
+        }
+        QWidget* control = FocusPlace(h, place);
+        QVERIFY2(control, qPrintable(RouteFocusName()));
+        const auto text = [control] {
+            if (auto* edit = qobject_cast<QTextEdit*>(control))
+                return edit->toPlainText();
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+                return plain->toPlainText();
+            return QString();
+        };
+        if (place == QLatin1String("caption editor"))
+            QTest::keyClicks(control, QStringLiteral("Ab"));
+        const QString typed = text();
+        KeyOnFocus(Qt::Key_Tab, Qt::ControlModifier);
+        KeyOnFocus(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(text(), typed);
+        QCOMPARE(h.View()->GetIsEditingText(), place == QLatin1String("caption editor"));
+        QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Root(A)"));
+        QVERIFY2(control->hasFocus(), qPrintable(RouteFocusName()));
     }
 
     // Keys without Ctrl or Alt stay with the control: Insert and Return add

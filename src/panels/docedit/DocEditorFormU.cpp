@@ -366,6 +366,13 @@ TfrmDocEditor::TfrmDocEditor(TdmEditorMapScopeObjects* aMapScopeObjects, QWidget
         [this](int aFrom, int aRemoved, int aAdded) {
             FitTurnedCellsLater(aFrom, aFrom + aAdded, aRemoved == aAdded);
         });
+    connect(edtDoc->document(), &QTextDocument::undoCommandAdded, this, [this] {
+        // A new step ends the steps that were undone (they cannot be redone).
+        const int end = edtDoc->document()->availableUndoSteps();
+        FStepSelections.erase(FStepSelections.upper_bound(end), FStepSelections.end());
+        const QTextCursor c = edtDoc->textCursor();
+        FStepSelections[end] = { c.anchor(), c.position() };
+    });
     connect(edtDoc, &QTextEdit::cursorPositionChanged, this, [this] { DoSelectionChange(); });
     connect(edtDoc, &QTextEdit::selectionChanged, this, [this] { DoSelectionChange(); });
     FProgramEdit = true;

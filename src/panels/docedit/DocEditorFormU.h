@@ -53,6 +53,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QTextEdit>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -71,6 +72,7 @@ class TmtDocClipData;
 class TmtDocSheetView;
 class TmtDocWriteBack;
 class TmtDocSlicedUndo;
+struct TmtDocStepChange;
 struct TmtDocImportSource;
 struct TmtDocWritten;
 
@@ -249,6 +251,12 @@ private:
     bool HandleEditorKey(QKeyEvent* aEvent);
     // The rest of a long edit whose step was undone or redone (aLeft steps).
     void TakeSteps(bool aRedo, int aLeft);
+    // After an undo or redo (aStep: the undo's count of commands at the end
+    // of the step taken; aChange: what it changed): a step that changed
+    // formats only gets back the selection it was made on, as the undo of
+    // typing puts the caret back on the text typed. Qt leaves the caret where
+    // the step's edit block began (the document's start for most commands).
+    void PlaceCaretAfterStep(int aStep, const TmtDocStepChange& aChange);
     // A key that deletes or types over a long selection takes it out in slices
     // first (then types into the same step of the undo); false for any other.
     bool ReplaceLongSelection(QKeyEvent* aEvent);
@@ -305,4 +313,7 @@ private:
     bool FFitFormats = false;
     int FFitFrom = 0;
     int FFitTo = 0;
+    // The selection (anchor, position) each step of the undo was made on, by
+    // the undo's count of commands at the step's end (PlaceCaretAfterStep).
+    std::map<int, std::pair<int, int>> FStepSelections;
 };

@@ -21,6 +21,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace {
 
 // Enter in a blank paragraph (a blank line typed between two paragraphs)
@@ -45,6 +47,28 @@ bool NewParagraphAfterBlank(QTextEdit* aEdit)
 }
 
 } // namespace
+
+// Whether an undo or redo, watched while it runs, put text in or took text
+// out. A cursor after the last character moves with any text put in or taken
+// out before it, and the document reports each cursor it moved; a change of
+// formats moves none.
+struct TmtDocStepChange {
+    explicit TmtDocStepChange(QTextDocument* aDoc)
+        : FProbe(aDoc)
+    {
+        FProbe.movePosition(QTextCursor::End);
+        FMoved = QObject::connect(aDoc, &QTextDocument::cursorPositionChanged, [this] { TextMoved = true; });
+    }
+    ~TmtDocStepChange() { QObject::disconnect(FMoved); }
+    TmtDocStepChange(const TmtDocStepChange&) = delete;
+    TmtDocStepChange& operator=(const TmtDocStepChange&) = delete;
+
+    bool TextMoved = false;
+
+private:
+    QTextCursor FProbe;
+    QMetaObject::Connection FMoved;
+};
 
 bool TfrmDocEditor::EditorWantsKey(const QKeyEvent* aEvent) const
 {
@@ -144,12 +168,30 @@ void TfrmDocEditor::UndoRedo(bool aRedo)
     if (edtDoc->isReadOnly() || FSlicedEdit || FCopying || IsLoading()
         || !(aRedo ? doc->isRedoAvailable() : doc->isUndoAvailable()))
         return;
+    const int stepUndone = doc->availableUndoSteps();
+    const QPointer<TfrmDocEditor> self(this);
+    const TmtDocStepChange change(doc);
     FSlicedUndo->TakeLeft();
     if (aRedo)
         edtDoc->redo();
     else
         edtDoc->undo();
     TakeSteps(aRedo, FSlicedUndo->TakeLeft());
+    if (self)
+        PlaceCaretAfterStep(aRedo ? doc->availableUndoSteps() : stepUndone, change);
+}
+
+void TfrmDocEditor::PlaceCaretAfterStep(int aStep, const TmtDocStepChange& aChange)
+{
+    const auto made = FStepSelections.find(aStep);
+    if (aChange.TextMoved || made == FStepSelections.end())
+        return;
+    const int last = std::max(0, edtDoc->document()->characterCount() - 1);
+    QTextCursor c = edtDoc->textCursor();
+    c.setPosition(std::clamp(made->second.first, 0, last));
+    c.setPosition(std::clamp(made->second.second, 0, last), QTextCursor::KeepAnchor);
+    edtDoc->setTextCursor(c);
+    edtDoc->ensureCursorVisible();
 }
 
 void TfrmDocEditor::TakeSteps(bool aRedo, int aLeft)

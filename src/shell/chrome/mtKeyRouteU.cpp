@@ -34,6 +34,18 @@ TmtKeyWay TmtKeyRoute::WayOf(bool aMapOpen, TmtKeyPlace aPlace)
     return aMapOpen ? TmtKeyWay::ControlOnly : TmtKeyWay::ControlThenMenus;
 }
 
+int TmtKeyRoute::TabStepOf(const QKeyEvent* aEvent)
+{
+    const Qt::KeyboardModifiers mods = aEvent->modifiers() & ~Qt::KeypadModifier;
+    const int key = aEvent->key();
+    if (key == Qt::Key_Tab && mods == Qt::ControlModifier)
+        return 1;
+    // Shift+Tab comes as Backtab.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return -1;
+    return 0;
+}
+
 bool TmtKeyRoute::IsModifierKey(int aKey)
 {
     return aKey == 0 || aKey == Qt::Key_unknown || aKey == Qt::Key_Shift || aKey == Qt::Key_Control

@@ -9,7 +9,12 @@
 //    Ctrl+B, any command key of the document editor, every key of the open
 //    caption editor) goes to it. A key a read-only text control refuses
 //    (Paste, Cut, Undo, Bold...) goes nowhere.
-// 2. With a map open (an active view container), the active view is offered
+// 2. With a map open (an active view container), Ctrl+Tab selects the next
+//    map's tab and Ctrl+Shift+Tab the previous one, wrapping at the ends,
+//    from any place of the window (its floating panels too), and nothing
+//    else happens: no control has the key (an open caption editor ends as
+//    leaving it does, keeping its text), with one map neither. Any other
+//    key: the active view is offered
 //    the key and keeps it when it handles it: every key while its caption
 //    editor is open (so Ctrl+S there does nothing), the zoom and scroll keys
 //    and the keys that start a caption while its canvas has the focus.
@@ -61,6 +66,9 @@ public:
     // Steps 2 and 3 above: aMapOpen tells whether a view container is active.
     static TmtKeyWay WayOf(bool aMapOpen, TmtKeyPlace aPlace);
 
+    // Step 2's tab keys: 1 for Ctrl+Tab, -1 for Ctrl+Shift+Tab (exactly
+    // those modifiers), 0 for any other key.
+    static int TabStepOf(const QKeyEvent* aEvent);
     // Shift, Ctrl, Alt, Meta, AltGr and unknown keys: never a command by themselves.
     static bool IsModifierKey(int aKey);
     // No Ctrl, Alt or Meta, and not a function key (F1 to F35).
