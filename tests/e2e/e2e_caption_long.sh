@@ -20,12 +20,8 @@ LINES=4000
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" captlong
+e2e_start captlong -- "$0" "$@"
 MAP="$T/pages.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-caption "$MAP" "$LINES" || fail "cannot write $MAP"
 

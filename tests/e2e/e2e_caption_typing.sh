@@ -16,21 +16,13 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v setxkbmap >/dev/null || { echo "setxkbmap missing"; exit 77; }
-e2e_private_session "$WORK" capttype
+e2e_start capttype --need setxkbmap -- "$0" "$@"
 MAP="$T/typing.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 
 e2e_open_map "$MAP"
 wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
-
-# Clicks the topic shown in the colour $1 (Alpha cyan, Beta magenta).
-click_colour() { e2e_click_colour "$1" "$WORK/e2e_caption_typing_locate.png"; }
 
 # Fails unless the saved map reads $1.
 saved_as() {

@@ -18,12 +18,8 @@ SENTENCE="A clear way to contact us by phone, by e-mail and by the form that sta
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" captwrap
+e2e_start captwrap -- "$0" "$@"
 MAP="$T/wrap.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 

@@ -117,9 +117,13 @@ exit_by_file_menu() {
     return 0
 }
 
-# A picture of the whole screen into $1, when an X screenshot tool is there.
+# A picture of the whole screen into the PNG $1: the screen the X server
+# keeps (e2e_start, e2e_enter_xvfb_fb), else through an X screenshot tool
+# when one is there.
 shot() {
-    if command -v import >/dev/null; then
+    if [ -n "${BRC_E2E_FB:-}" ]; then
+        e2e_fb_shot "$1"
+    elif command -v import >/dev/null; then
         import -window root "$1" 2>/dev/null
     elif command -v convert >/dev/null; then
         convert x:root "$1" 2>/dev/null
@@ -294,4 +298,88 @@ e2e_click_colour() {
     # shellcheck disable=SC2086 # "x y"
     xdotool mousemove --sync $at click 1
     e2e_sync "" 60 || fail "the program did not handle the click"
+}
+
+# --- The start the scripts share.
+
+# Call right after sourcing this file, with $WORK set:
+#   e2e_start NAME [--screen WxH] [--no-wm | --maybe-wm] [--need TOOL]... -- "$0" "$@"
+# Exits 77 (skipped) when Xvfb, xdotool, openbox (not with --no-wm or
+# --maybe-wm, which starts it only when it is there) or a TOOL named is
+# missing. Runs the script again under an X server of its own with a
+# screen of WxH (1280x900 when not given) whose picture is kept; there, makes
+# fail() keep the screen as $WORK/NAME_failed.png and end the program ($PID)
+# and openbox ($WM), makes the private session T under $WORK (its own HOME,
+# XDG folders and runtime folder), and starts openbox, which is ended when
+# the script exits (a script that sets its own EXIT trap ends $WM there).
+e2e_start() {
+    local name=$1 screen=1280x900 wm=1 tool
+    shift
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        case "$1" in
+        --screen) screen=$2; shift 2 ;;
+        --no-wm) wm=0; shift ;;
+        --maybe-wm) wm=1; command -v openbox >/dev/null || wm=0; shift ;;
+        --need) tool=$2; shift 2
+            command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; } ;;
+        *) echo "e2e_start: unknown option $1" >&2; exit 2 ;;
+        esac
+    done
+    shift
+    if [ "$wm" = 1 ]; then
+        command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
+    fi
+    e2e_enter_xvfb_fb "$screen" "$WORK" "$@"
+    e2e_fail_keeps_screen "$name"
+    e2e_private_session "$WORK" "$name"
+    WM=
+    if [ "$wm" = 1 ]; then
+        e2e_start_wm
+        trap 'kill "$WM" 2>/dev/null' EXIT
+    fi
+}
+
+# Waits up to 30 seconds until the keys go to the window $1; fails naming
+# $2 (what should have them) and the window that has them when they do not.
+keys_in() {
+    local until=$((SECONDS + 30))
+    while [ $SECONDS -lt $until ]; do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
+}
+
+# Waits up to 10 seconds until the title of $WID is $1 exactly; fails saying
+# after what ($2) when it is not.
+title_is() {
+    wait_title "$WID" "$1" 10 && [ "$(xdotool getwindowname "$WID")" = "$1" ] \
+        || fail "$2: the title reads \"$(xdotool getwindowname "$WID")\", not \"$1\""
+}
+
+# The id of a visible, named window of the program $PID other than its main
+# window $WID, waiting up to $1 seconds; returns 1 when none showed.
+other_window() {
+    local until=$((SECONDS + $1)) id
+    while [ $SECONDS -lt $until ]; do
+        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
+# Clicks the middle one of the screen's pixels of the colour $1 (RRGGBB)
+# once it shows, waiting up to $2 seconds (30 when not given), and waits
+# until the program handled the click; fails when the colour does not show
+# (the screen is saved as $WORK/locate_$1.png then).
+click_colour() {
+    local at
+    wait_colour "$1" "${2:-30}" || fail "no pixel of colour $1 shows on the screen"
+    at=$(BRC_E2E_SHOT="$WORK/locate_$1.png" "$CHECK" --locate "$1") \
+        || fail "no pixel of colour $1 on the screen (see $WORK/locate_$1.png)"
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove --sync $at click 1
+    e2e_sync || fail "the program did not handle the click on colour $1"
 }

@@ -16,21 +16,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x800 "$WORK" "$0" "$@"
-shot() { e2e_fb_shot "$WORK/$1"; }
-fail() {
-    echo "e2e delete: FAILED: $*" >&2
-    shot delete_asks_failed.png
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
-
+e2e_start delete_asks --screen 1280x800 -- "$0" "$@"
 SAMPLE="$(dirname "$BIN")/Samples/Project Plan.vbrk"
 [ -f "$SAMPLE" ] || fail "no sample map at $SAMPLE"
-e2e_private_session "$WORK" e2e_delete
-e2e_start_wm
 MAP="$T/Project Plan.vbrk"
 cp "$SAMPLE" "$MAP" || fail "cannot copy the sample"
 BEFORE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
@@ -47,12 +35,7 @@ question() {
     return 1
 }
 
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-wait_title "$WID" "[Project Plan] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
-xdotool windowactivate --sync "$WID" 2>/dev/null
+e2e_open_map "$MAP"
 
 # Ctrl+Home selects the central topic, Right the last main topic on its right.
 key ctrl+Home
@@ -65,7 +48,7 @@ wait_title "$WID" "[Project Plan*] - Brindlecove" 10 \
 xdotool key --clearmodifiers ctrl+w
 BOX=$(question 20) || fail "Ctrl+W closed the map without asking: $(xdotool getwindowname "$WID")"
 e2e_sync || fail "the program does not answer with its question shown"
-shot delete_asks_question.png
+shot "$WORK/delete_asks_question.png"
 xdotool key --window "$BOX" --clearmodifiers Escape
 wait_gone '^Brindlecove$' 30 || fail "the question stayed after Esc"
 [ "$(xdotool getwindowname "$WID")" = "[Project Plan*] - Brindlecove" ] \

@@ -24,23 +24,11 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen doc_count
-e2e_private_session "$WORK" doccount
+e2e_start doc_count -- "$0" "$@"
 MAP="$T/counted.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 # The keyboard is in the main window ($1: after what).
-keys_in_main() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] && return 0
-        sleep 0.1
-    done
-    fail "$1: the keys are not in the main window but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
+keys_in_main() { keys_in "$WID" "the main window ($1)"; }
 
 # The word and character counts stored for the topic captioned $1 in the
 # saved map, as "words chars".
@@ -52,11 +40,6 @@ for topic in root.iter("Topic"):
     if topic.get("Text") == sys.argv[2]:
         print(topic.get("DocWordCount"), topic.get("DocCharCount"))
 PY
-}
-
-title_is() { # title, after what
-    wait_title "$WID" "$1" 10 && [ "$(xdotool getwindowname "$WID")" = "$1" ] \
-        || fail "$2: the title reads \"$(xdotool getwindowname "$WID")\", not \"$1\""
 }
 
 # Where Beta's word count is drawn, as "x y" (the middle of its grey ink):

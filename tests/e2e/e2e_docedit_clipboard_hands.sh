@@ -31,11 +31,8 @@ WORK=$5
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" cliphands
+e2e_start cliphands -- "$0" "$@"
 MAP="$T/cliphands.vbrk"
-e2e_start_wm
 ASKPID=
 TAKEPID=
 cleanup() {
@@ -47,24 +44,11 @@ cleanup() {
 trap cleanup EXIT
 
 "$DOCMAP" "$MAP" 19000 2 || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[cliphands] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
-wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
-at=$(BRC_E2E_SHOT="$WORK/e2e_cliphands_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Alpha"
+click_colour 00ffff
 key ctrl+y
-wait_colour ffff00 120 || fail "the second paragraph of Alpha's document does not show"
-at=$(BRC_E2E_SHOT="$WORK/e2e_cliphands_locate.png" "$CHECK" --locate ffff00) || fail "the second paragraph is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click into the document"
+click_colour ffff00 120
 
 # 1. Asked for HTML right after the copy.
 coproc ASK { "$CLIENT" --ask text/html; }

@@ -17,27 +17,14 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
 # A screen wide enough for the editor's formatting toolbar to show whole.
-e2e_enter_xvfb_fb 1920x1080 "$WORK" "$0" "$@"
-e2e_private_session "$WORK" doclist
+e2e_start doclist --screen 1920x1080 -- "$0" "$@"
 MAP="$T/listed.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[listed] - Brindlecove" 20 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
-wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
-at=$(BRC_E2E_SHOT="$WORK/e2e_doclist_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Alpha"
+click_colour 00ffff
 key ctrl+y
 # The bulleted-list button (format-list-bulleted) of the editor's toolbar.
 at=$(BRC_E2E_SHOT="$WORK/e2e_doclist_button.png" "$CHECK" --locate-glyph F0279) \

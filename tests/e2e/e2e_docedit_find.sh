@@ -16,28 +16,15 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" docfind
+e2e_start docfind -- "$0" "$@"
 MAP="$T/finding.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 find_window() { xdotool search --onlyvisible --name '^Find$' 2>/dev/null | head -n1; }
 
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[finding] - Brindlecove" 20 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
-wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
-at=$(BRC_E2E_SHOT="$WORK/e2e_docfind_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Alpha"
+click_colour 00ffff
 key ctrl+y
 type_text "one two one two" 60
 key ctrl+Home

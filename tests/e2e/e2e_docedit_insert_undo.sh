@@ -20,11 +20,7 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen e2e_docedit_insert_undo
-e2e_private_session "$WORK" docinsertundo
-e2e_start_wm
+e2e_start e2e_docedit_insert_undo -- "$0" "$@"
 
 MAP="$T/plan.vbrk"
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
@@ -46,10 +42,7 @@ insert_file() { # path
     wait_gone '^File\.\.\.' 20 || fail "the file dialog stayed"
 }
 
-at=$(BRC_E2E_SHOT="$WORK/e2e_docedit_insert_undo_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click"
+click_colour 00ffff
 key ctrl+y
 
 # 1. Not text: refused, with a message.

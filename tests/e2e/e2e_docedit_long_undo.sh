@@ -19,27 +19,13 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v setxkbmap >/dev/null || { echo "setxkbmap missing"; exit 77; }
-e2e_private_session "$WORK" longundo
+e2e_start longundo --need setxkbmap -- "$0" "$@"
 MAP="$T/longundo.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$DOCMAP" "$MAP" 3000 2 || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[longundo] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
-wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
-at=$(BRC_E2E_SHOT="$WORK/e2e_longundo_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Alpha"
+click_colour 00ffff
 key ctrl+y
 wait_colour ffff00 60 || fail "the second paragraph of Alpha's document does not show"
 at=$(BRC_E2E_SHOT="$WORK/e2e_longundo_locate.png" "$CHECK" --locate ffff00) || fail "the second paragraph is not on the screen"
@@ -88,10 +74,7 @@ LAST=$(printf '%s\n' "$TEXT" | tail -n1)
 # A click on Beta gives the keys to the map (Alt+F in the editor opens the
 # editor's own File menu); nothing changed since the save, so File > Exit
 # asks nothing.
-at=$(BRC_E2E_SHOT="$WORK/e2e_longundo_locate.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Beta"
+click_colour ff00ff
 exit_by_file_menu
 wait "$PID"
 rc=$?

@@ -20,29 +20,17 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" docmarkdown
+e2e_start docmarkdown -- "$0" "$@"
 MAP="$T/cells.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 
 [ "$(wc -c <"$MD")" -eq 19 ] || fail "$MD is not the 19-byte file"
 FILE="$T/cells.md"
 cp "$MD" "$FILE" || fail "cannot copy $MD"
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[cells] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
+e2e_open_map "$MAP"
 
-at=$(BRC_E2E_SHOT="$WORK/e2e_docmarkdown_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
+click_colour 00ffff
 key ctrl+y
 type_text "Start" 60
 key alt+i

@@ -17,12 +17,8 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" docstored
+e2e_start docstored -- "$0" "$@"
 MAP="$T/stored.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 # The window answers ten times in a row, each within 2 seconds ($1 names the
 # moment). The half second between probes is what is tested: the window

@@ -17,19 +17,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-command -v openbox >/dev/null && command -v xwininfo >/dev/null || { echo "openbox or xwininfo missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x800 "$WORK" "$0" "$@"
-shot() { e2e_fb_shot "$WORK/$1"; }
-fail() {
-    echo "e2e dock: FAILED: $*" >&2
-    shot dock_failed.png
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
-
-e2e_private_session "$WORK" e2e_dock
-e2e_start_wm
+e2e_start dock --screen 1280x800 --need xwininfo -- "$0" "$@"
 
 # 1. The first start.
 "$BIN" >"$T/program.log" 2>&1 &
@@ -54,7 +42,7 @@ HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
 echo "main window: ${WIDTH}x${HEIGHT} at ${X},${Y}"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] \
     || fail "the window (${WIDTH}x${HEIGHT} at ${X},${Y}) is not inside the 1280x800 screen"
-shot dock_first_start_screen.png
+shot "$WORK/dock_first_start_screen.png"
 exit_by_file_menu
 PID=
 

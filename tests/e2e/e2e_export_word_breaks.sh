@@ -28,12 +28,7 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v pdftotext >/dev/null || { echo "pdftotext missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen e2e_export_word_breaks
-e2e_private_session "$WORK" exportbreaks
-e2e_start_wm
+e2e_start e2e_export_word_breaks --need pdftotext -- "$0" "$@"
 
 MAP="$T/plan.vbrk"
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"

@@ -33,19 +33,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1600x1000 "$WORK" "$0" "$@"
-shot() { e2e_fb_shot "$WORK/$1"; }
-fail() {
-    echo "e2e focus: FAILED: $*" >&2
-    shot focus_failed.png
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
-
-e2e_private_session "$WORK" e2e_focus
-e2e_start_wm
+e2e_start focus --screen 1600x1000 -- "$0" "$@"
 MAP="$T/parts.vbrk"
 DOCX="$T/outline.docx"
 "$CHECK" --make-outline "$DOCX" || fail "cannot write $DOCX"
@@ -55,15 +43,6 @@ echo "attached" >"$T/note.txt"
 # Text typed at once, without waiting for the program (key, type_text,
 # wait_shown, wait_gone and the other waits are e2e_common.sh's).
 typed() { xdotool type --delay 40 "$1"; }
-click_colour() { # RRGGBB
-    local at
-    wait_colour "$1" 30 || fail "no pixel of colour $1 shows on the screen"
-    at=$(BRC_E2E_SHOT="$WORK/focus_locate_$1.png" "$CHECK" --locate "$1") \
-        || fail "no pixel of colour $1 on the screen (see $WORK/focus_locate_$1.png)"
-    # shellcheck disable=SC2086
-    xdotool mousemove --sync $at click 1
-    e2e_sync || fail "the program did not handle the click on colour $1"
-}
 click_empty() { # the canvas above and left of Alpha, where no topic is
     local l t r b
     read -r l t r b < <("$CHECK" --bounds 00ffff) || fail "Alpha is not on the screen"
@@ -71,18 +50,14 @@ click_empty() { # the canvas above and left of Alpha, where no topic is
     e2e_sync || fail "the program did not handle the click on the canvas"
 }
 
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-wait_title "$WID" "[parts] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
 # 1. The pop-ups.
 click_colour 00ffff
 xdotool key --clearmodifiers ctrl+t
 typed "Typed at once"
 e2e_sync || fail "the program did not handle the text typed into the Notes pop-up"
-shot popup_notes.png
+shot "$WORK/popup_notes.png"
 key Escape
 key Insert
 typed Gamma
@@ -92,7 +67,7 @@ click_colour 00ffff
 xdotool key --clearmodifiers alt+o s
 typed xyz
 e2e_sync || fail "the program did not handle the text typed into the Hyperlinks pop-up"
-shot popup_hyperlinks.png
+shot "$WORK/popup_hyperlinks.png"
 click_empty
 key Insert
 typed Delta
@@ -102,7 +77,7 @@ click_colour 00ffff
 xdotool key --clearmodifiers alt+o w
 typed xyz
 e2e_sync || fail "the program did not handle the text typed into the Attachments pop-up"
-shot popup_attachments.png
+shot "$WORK/popup_attachments.png"
 click_empty
 key Insert
 typed Epsilon
@@ -150,7 +125,7 @@ read -r L TOP _ _ < <("$CHECK" --bounds 1a5fa8 0) || fail "the start page shows 
 xdotool mousemove --sync $((L + 40)) $((TOP + 6)) click --repeat 2 --delay 80 1
 wait_title "$WID" "[parts] - Brindlecove" 30 || fail "the double click opened no map: $(xdotool getwindowname "$WID")"
 e2e_sync || fail "the program does not answer after the double click"
-shot start_page_double_click.png
+shot "$WORK/start_page_double_click.png"
 [[ "$(xdotool getwindowname "$WID")" == "[parts] - Brindlecove" ]] \
     || fail "the double click left the map modified: $(xdotool getwindowname "$WID")"
 exit_by_file_menu

@@ -22,21 +22,7 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-e2e_private_session "$WORK" handover
-
-# A visible window of the program other than its main window (a message
-# box), waiting up to $1 seconds.
-other_window() {
-    local until=$((SECONDS + $1)) id
-    while [ $SECONDS -lt $until ]; do
-        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.3
-    done
-    return 1
-}
+e2e_start handover --no-wm -- "$0" "$@"
 
 alive() { kill -0 "$PID" 2>/dev/null || fail "the program died: $1 (see $T/program.log)"; }
 

@@ -18,12 +18,9 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb_fb 1280x800 "$WORK" "$0" "$@"
-e2e_private_session "$WORK" e2e_home
+e2e_start e2e_home --screen 1280x800 --maybe-wm -- "$0" "$@"
 rmdir "$HOME/Documents" || fail "cannot empty the home $HOME"
 HOMEMAP="$HOME/Documents/Homemap.vbrk"
-WM=
-command -v openbox >/dev/null && e2e_start_wm
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!

@@ -28,13 +28,8 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen icons_undo
-e2e_private_session "$WORK" iconsundo
+e2e_start icons_undo -- "$0" "$@"
 MAP="$T/docs.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 # The icons of the topic captioned $1 in the saved map, as "group kind:name"
 # one to a line, in the topic's order.
@@ -94,14 +89,7 @@ PY
 }
 
 # The keyboard is in the main window.
-keys_in_main() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] && return 0
-        sleep 0.1
-    done
-    fail "$1: the keys are not in the main window but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
+keys_in_main() { keys_in "$WID" "the main window ($1)"; }
 
 # The Flag box has the keys: Down opens the icon list, Esc closes it and the
 # box has them again.

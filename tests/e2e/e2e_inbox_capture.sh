@@ -16,45 +16,18 @@ BIN=$1
 WORK=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_common.sh
-source "$HERE/e2e_common.sh" # exit_by_file_menu; shot and fail are this script's own
-
-if [ "${BRC_E2E_INNER:-}" != 1 ]; then
-    command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }
-    e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-fi
-
-shot() { [ -f "$BRC_E2E_FB/Xvfb_screen0" ] && python3 "$HERE/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$WORK/$1"; }
-fail() {
-    echo "e2e inbox: FAILED: $*" >&2
-    shot inbox_capture_failed.png
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    exit 1
-}
-
-T=$(mktemp -d "$WORK/e2e_inbox.XXXXXX") && [ -d "$T" ] || fail "no temporary folder under $WORK"
-export HOME="$T/home" XDG_CONFIG_HOME="$T/config" XDG_DATA_HOME="$T/data" XDG_CACHE_HOME="$T/cache" \
-    XDG_RUNTIME_DIR="$T/run" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$HERE/e2e_common.sh"
+e2e_start inbox_capture --no-wm --need sqlite3 -- "$0" "$@"
 DB="$XDG_DATA_HOME/Brindlecove/Inbox.db"
 NOTE="Call the dentist about Tuesday"
 
-wait_window() { # name, seconds: the id of a visible window with that name
-    local until=$((SECONDS + $2)) id
-    while [ $SECONDS -lt $until ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.3
-    done
-    return 1
-}
 
 count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
 newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
-WID=$(wait_window 'Brindlecove$' 60) || fail "no main window (see $T/program.log)"
+WID=$(wait_shown 'Brindlecove$' 60) || fail "no main window (see $T/program.log)"
 # Without a window manager the window keeps its default place: bring it into view.
 xdotool windowmove --sync "$WID" 0 0 2>/dev/null
 xdotool windowsize --sync "$WID" 1200 860 2>/dev/null
@@ -65,7 +38,7 @@ while [ "$(count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
 [ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
 
 xdotool key ctrl+alt+shift+i
-CAP=$(wait_window 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window (see $T/program.log)"
+CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window (see $T/program.log)"
 xdotool windowfocus --sync "$CAP" 2>/dev/null
 e2e_sync "$CAP" || fail "the capture window does not answer"
 xdotool type --delay 40 "$NOTE"
@@ -76,7 +49,7 @@ wait_gone 'Send A Note To Inbox' 60 || fail "the capture window stayed open"
 [ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
 
 e2e_sync || fail "the program does not answer after the capture"
-shot inbox_capture_screen.png
+shot "$WORK/inbox_capture_screen.png"
 
 exit_by_file_menu
 wait "$PID"

@@ -34,19 +34,8 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-fail() {
-    echo "e2e keys: FAILED: $*" >&2
-    e2e_fb_shot "$WORK/keys_editors_failed.png"
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
-e2e_private_session "$WORK" keyseditors
+e2e_start keys_editors -- "$0" "$@"
 MAP="$T/docs.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 click_on() { # colour, what
     local at
@@ -55,27 +44,8 @@ click_on() { # colour, what
     xdotool mousemove --sync $at click 1
     e2e_sync || fail "the program did not handle the click on $2"
 }
-# The window that has the keyboard is $1 (what: $2).
-keys_in() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
-title_is() { # title, what
-    wait_title "$WID" "$1" 10 && [ "$(xdotool getwindowname "$WID")" = "$1" ] \
-        || fail "$2: the title reads \"$(xdotool getwindowname "$WID")\", not \"$1\""
-}
-
 "$CHECK" --make-docs "$MAP" || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[docs] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
 # 1. The read-only document refuses the editing keys.
 click_on 00ffff Alpha

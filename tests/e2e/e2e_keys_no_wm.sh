@@ -12,8 +12,7 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-e2e_private_session "$WORK" e2e_nowm
+e2e_start e2e_nowm --no-wm -- "$0" "$@"
 MAP="$T/typed.vbrk"
 
 "$BIN" >"$T/program.log" 2>&1 &

@@ -13,11 +13,8 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-e2e_private_session "$WORK" e2e_large
+e2e_start e2e_large --maybe-wm -- "$0" "$@"
 MAP="$T/large.vbrk"
-WM=
-command -v openbox >/dev/null && e2e_start_wm
 
 LAST=$("$CHECK" --make-large "$MAP" 10000) || fail "cannot write $MAP"
 [ -n "$LAST" ] || fail "no last topic in $MAP"

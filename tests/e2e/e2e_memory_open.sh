@@ -23,18 +23,13 @@ WORK=$5
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v prlimit >/dev/null || { echo "prlimit missing"; exit 77; }
+e2e_start memopen --need prlimit -- "$0" "$@"
 if [[ "$(ldd "$BIN" 2>/dev/null)" == *libasan* ]]; then
     echo "built with AddressSanitizer: no address-space limit applies"
     exit 77
 fi
-e2e_private_session "$WORK" memopen
 SMALL="$T/small.vbrk"
 LARGE="$T/large.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make "$SMALL" || fail "cannot write $SMALL"
 "$NOTESMAP" document "$LARGE" 19000 2014000 || fail "cannot write $LARGE"
@@ -56,16 +51,6 @@ settle() {
             last=$now
         fi
         sleep 0.5
-    done
-    return 1
-}
-other_window() {
-    local until=$((SECONDS + $1)) id
-    while [ $SECONDS -lt $until ]; do
-        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.2
     done
     return 1
 }

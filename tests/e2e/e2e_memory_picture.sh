@@ -17,12 +17,8 @@ WORK=$5
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" mempicture
+e2e_start mempicture -- "$0" "$@"
 MAP="$T/picture.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 SANITIZED=0
 # (The whole of ldd's answer is read: a grep that stopped at the first
@@ -51,12 +47,7 @@ EOF
 HTML="$T/picture.html"
 printf '<html><body><p>HTML before <img src="data:image/png;base64,%s"> HTML after</p></body></html>' "$PNG64" >"$HTML"
 
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[picture] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "$WID" 60 || fail "the program did not answer after the map opened"
+e2e_open_map "$MAP"
 e2e_running || fail "the program ended after the map with the picture in its document opened (see $T/program.log)"
 within_bound "the map with the picture in its document opened"
 
@@ -66,10 +57,7 @@ within_bound "the notes with the picture were shown"
 
 # The HTML file by Insert > File into Beta's document (a click on Beta,
 # Ctrl+Y gives its document the keys).
-at=$(BRC_E2E_SHOT="$WORK/e2e_mempicture_locate.png" "$CHECK" --locate ff00ff) || fail "Beta is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync "$WID" 60 || fail "the program did not handle the click within 60 s"
+click_colour ff00ff
 key ctrl+y
 key alt+i
 key f

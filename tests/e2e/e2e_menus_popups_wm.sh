@@ -25,19 +25,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-command -v openbox >/dev/null && command -v xwininfo >/dev/null || { echo "openbox or xwininfo missing"; exit 77; }
-e2e_enter_xvfb_fb 1600x1000 "$WORK" "$0" "$@"
-shot() { e2e_fb_shot "$WORK/$1"; }
-fail() {
-    echo "e2e menus and pop-ups: FAILED: $*" >&2
-    shot menus_popups_failed.png
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
-
-e2e_private_session "$WORK" e2e_menus
-e2e_start_wm
+e2e_start menus_popups --screen 1600x1000 --need xwininfo -- "$0" "$@"
 MAP="$T/parts.vbrk"
 DOCX="$T/outline.docx"
 "$CHECK" --make-outline "$DOCX" || fail "cannot write $DOCX"
@@ -62,11 +50,7 @@ geometry() { # window id: "x y width height" on the screen
         "$(sed -n 's/^ *Width: *//p' <<<"$info") $(sed -n 's/^ *Height: *//p' <<<"$info")"
 }
 
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-wait_title "$WID" "[parts] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 
 # 1. The Notes pop-up of a topic out of sight.
 click_beta
@@ -82,7 +66,7 @@ xdotool key --clearmodifiers ctrl+t
 typed "Seen"
 NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
 e2e_sync || fail "the program did not handle the text typed into the pop-up"
-shot pop_up_at_the_edge.png
+shot "$WORK/pop_up_at_the_edge.png"
 read -r X Y W H < <(geometry "$NOTES") || fail "no geometry of the Notes pop-up"
 echo "Notes pop-up: ${W}x${H} at ${X},${Y}"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + W)) -le 1600 ] && [ $((Y + H)) -le 1000 ] \
@@ -111,7 +95,7 @@ for word in two three four; do
     key a
     type_text "$word"
 done
-shot menu_keys_editor.png
+shot "$WORK/menu_keys_editor.png"
 
 # 4. Ten imports by the menu keys, the map with the keys, the editor open.
 click_beta

@@ -14,11 +14,7 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-e2e_private_session "$WORK" e2e_network
-if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$T/openbox.log" 2>&1 &
-fi
+e2e_start e2e_network --maybe-wm -- "$0" "$@"
 # The program's own defaults: no server address from the test environment.
 unset BRC_ISSUE_SERVER_URL
 

@@ -20,12 +20,8 @@ WORK=$5
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" noteslong
+e2e_start noteslong -- "$0" "$@"
 MAP="$T/notes.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 # The window answers ten times in a row, each within 2 seconds ($1 names the
 # moment): all along while the notes come in, not only once.

@@ -26,13 +26,8 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v xwininfo >/dev/null || { echo "xwininfo missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_private_session "$WORK" notesmenuesc
-e2e_fail_keeps_screen notes_menu_escape
+e2e_start notes_menu_escape --need xwininfo -- "$0" "$@"
 MAP="$T/menuesc.vbrk"
-e2e_start_wm
 CLIPPID=
 cleanup() {
     [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
@@ -41,19 +36,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The window that has the keyboard is $1 (what: $2).
-keys_in() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
-title_is() { # title, what
-    wait_title "$WID" "$1" 10 && [ "$(xdotool getwindowname "$WID")" = "$1" ] \
-        || fail "$2: the title reads \"$(xdotool getwindowname "$WID")\", not \"$1\""
-}
 # The program's visible windows that are neither the main window nor the
 # Notes pop-up ($1): a right-click menu, once it shows.
 other_windows() {
@@ -133,11 +115,7 @@ read -r -t 30 ready <&"${CLIPPROC[0]}"
 
 e2e_open_map "$MAP"
 title_is "[menuesc] - Brindlecove" "at the start"
-wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
-at=$(BRC_E2E_SHOT="$WORK/notes_menu_escape_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Alpha"
+click_colour 00ffff
 keys_in "$WID" "the main window after the click on Alpha"
 
 for n in 1 2 3 4 5 6; do

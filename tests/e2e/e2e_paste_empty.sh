@@ -27,12 +27,8 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_private_session "$WORK" pasteempty
+e2e_start pasteempty -- "$0" "$@"
 MAP="$T/paste.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 # After $1 (what was done): the program has handled it (a crash takes its
 # window with it, which ends the wait too) and still runs.
@@ -59,12 +55,7 @@ paste_every_way() {
 # Nothing owns the clipboard or the selection on this new X server.
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
 BEFORE=$("$CHECK" "$MAP") || fail "cannot read $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[paste] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
+e2e_open_map "$MAP"
 at=$(BRC_E2E_SHOT="$WORK/e2e_paste_empty_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
 
 # 1. The canvas's caption editor.

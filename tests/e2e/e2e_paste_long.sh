@@ -26,11 +26,8 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_private_session "$WORK" pastelong
+e2e_start pastelong -- "$0" "$@"
 MAP="$T/long.vbrk"
-e2e_start_wm
 CLIPPID=
 cleanup() {
     [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
@@ -68,24 +65,9 @@ box_on_screen() {
     echo "$id"
 }
 
-# The window that has the keyboard is $1 (what: $2).
-keys_in() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
-
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
 BEFORE=$("$CHECK" "$MAP") || fail "cannot read $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[long] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
+e2e_open_map "$MAP"
 UNMODIFIED=$(xdotool getwindowname "$WID")
 
 # 1. The paste questions, each cancelled.
@@ -115,10 +97,7 @@ keys_in "$WID" "the main window after the second Cancel"
     || fail "Cancel at the central-topic question left the map modified: $(xdotool getwindowname "$WID")"
 
 # 2. The Notes pop-up refuses a paragraph of 50,000 characters; the keys stay in it.
-at=$(BRC_E2E_SHOT="$WORK/paste_long_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
-# shellcheck disable=SC2086
-xdotool mousemove --sync $at click 1
-e2e_sync || fail "the program did not handle the click on Alpha"
+click_colour 00ffff
 key ctrl+t
 NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up"

@@ -24,11 +24,7 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen e2e_print_pdf_full
-e2e_private_session "$WORK" printfull
-e2e_start_wm
+e2e_start e2e_print_pdf_full -- "$0" "$@"
 
 MAP="$T/plan.vbrk"
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"

@@ -19,21 +19,13 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_private_session "$WORK" savefailskeys
+e2e_start savefailskeys -- "$0" "$@"
 MAP="$T/failing.vbrk"
-e2e_start_wm
 HELD=
 trap '[ -n "$HELD" ] && xdotool keyup Escape; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make "$MAP" || fail "cannot write $MAP"
-"$BIN" "$MAP" >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowfocus --sync "$WID" 2>/dev/null
-wait_title "$WID" "[failing] - Brindlecove" 30 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync || fail "the program does not answer"
+e2e_open_map "$MAP"
 UNMODIFIED=$(xdotool getwindowname "$WID")
 
 key Insert

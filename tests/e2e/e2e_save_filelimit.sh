@@ -16,28 +16,11 @@ WORK=$4
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-command -v prlimit >/dev/null || { echo "prlimit missing"; exit 77; }
-e2e_private_session "$WORK" filelimit
+e2e_start filelimit --need prlimit -- "$0" "$@"
 MAP="$T/limited.vbrk"
-e2e_start_wm
 trap 'kill "$WM" 2>/dev/null; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null' EXIT
 
 alive() { e2e_running || fail "the program ended $1 (see $T/program.log)"; }
-
-# A visible window of the program other than its main window (a message
-# box), waiting up to $1 seconds.
-other_window() {
-    local until=$((SECONDS + $1)) id
-    while [ $SECONDS -lt $until ]; do
-        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.3
-    done
-    return 1
-}
 
 "$DOCMAP" "$MAP" 40000 || fail "cannot write $MAP"
 cp "$MAP" "$T/before.vbrk"

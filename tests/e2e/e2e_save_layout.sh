@@ -13,19 +13,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-shot() { e2e_fb_shot "$WORK/$1"; }
-fail() {
-    echo "e2e save layout: FAILED: $*" >&2
-    shot save_layout_failed.png
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
-    exit 1
-}
-
-e2e_private_session "$WORK" e2e_save_layout
-e2e_start_wm
+e2e_start save_layout -- "$0" "$@"
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!

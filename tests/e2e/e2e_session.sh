@@ -30,12 +30,9 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-e2e_private_session "$WORK" e2e
+e2e_start e2e --maybe-wm -- "$0" "$@"
 MAP="$T/session.vbrk"
 REL="$T/relation.vbrk"
-WM=
-command -v openbox >/dev/null && e2e_start_wm
 OTHER="$T/handed.vbrk"
 
 start() {
@@ -106,20 +103,11 @@ quit
 "$CHECK" --make "$REL" || fail "cannot write $REL"
 start "$REL"
 wait_title "$WID" "[relation] - Brindlecove" 20 || fail "the relation map did not open: $(xdotool getwindowname "$WID")"
-click_colour() { # RRGGBB, button
-    local at
-    wait_colour "$1" 30 || fail "no pixel of colour $1 shows on the screen"
-    at=$(BRC_E2E_SHOT="$WORK/e2e_locate_$1.png" "$CHECK" --locate "$1") \
-        || fail "no pixel of colour $1 on the screen (see $WORK/e2e_locate_$1.png)"
-    # shellcheck disable=SC2086
-    xdotool mousemove --sync $at click "$2"
-    e2e_sync || fail "the program did not handle the click on colour $1"
-}
-click_colour ff00ff 1
+click_colour ff00ff
 key F2
 type_text "because" 60
 key Return
-click_colour 00ffff 1
+click_colour 00ffff
 key space
 typed Gamma
 key space

@@ -19,13 +19,8 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen start_page_keys
-e2e_private_session "$WORK" startpagekeys
+e2e_start start_page_keys -- "$0" "$@"
 MAP="$T/start.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 e2e_open_map "$MAP"

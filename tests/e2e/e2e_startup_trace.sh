@@ -14,8 +14,7 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-e2e_enter_xvfb "$0" "$@"
-e2e_private_session "$WORK" e2e_trace
+e2e_start e2e_trace --no-wm -- "$0" "$@"
 MAP="$T/traced.vbrk"
 "$CHECK" --make-large "$MAP" 300 >/dev/null || fail "cannot write $MAP"
 

@@ -23,19 +23,9 @@ WORK=$3
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"
-command -v openbox >/dev/null || { echo "openbox missing"; exit 77; }
-e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$@"
-e2e_fail_keeps_screen tab_keys
-e2e_private_session "$WORK" tabkeys
+e2e_start tab_keys -- "$0" "$@"
 FIRST="$T/first.vbrk"
 SECOND="$T/second.vbrk"
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
-
-title_is() { # title, what
-    wait_title "$WID" "$1" 10 && [ "$(xdotool getwindowname "$WID")" = "$1" ] \
-        || fail "$2: the title reads \"$(xdotool getwindowname "$WID")\", not \"$1\""
-}
 
 "$CHECK" --make-filled "$FIRST" || fail "cannot write $FIRST"
 "$CHECK" --make-filled "$SECOND" || fail "cannot write $SECOND"
