@@ -13,7 +13,9 @@
 # (no AddressSanitizer) and runs the tests of those parts: the progress run,
 # the thread pool and threads of the utility library, the map reader's
 # parallel pieces and the save's flush, the filter and its sidebar, the
-# document editor's import; any report fails the run (ctest -R narrows it).
+# document editor's import, write-back and clipboard, the waits that keep the
+# window answering and the error reports of other threads; any report fails
+# the run (ctest -R narrows it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,7 +51,7 @@ if [ "$tsan" -eq 1 ]; then
     # and the like is not taken for this program's accesses.
     export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:ignore_noninstrumented_modules=1:second_deadlock_stack=1:history_size=4:suppressions=$PWD/tests/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
     if [ $# -eq 0 ]; then
-        set -- -R '^(kz_tst_(KzProgress|KzThreadPool|KzThreadUtils|KzMainThreadCall|KzIdledAction|KzOneTimeExec|uProcQueue)|storage_tst_.*|controller_tst_mtSqlMapFilter|panels_tst_(FilterSidebar|DocEditorImportOnShell|docEditorStoredDocs))$'
+        set -- -R '^(kz_tst_(KzProgress|KzThreadPool|KzThreadUtils|KzMainThreadCall|KzIdledAction|KzOneTimeExec|uProcQueue|KzWait|KzThrowSites)|storage_tst_.*|controller_tst_mtSqlMapFilter|panels_tst_(FilterSidebar|DocEditorImportOnShell|docEditorStoredDocs|docEditorClipboardHands))$'
     fi
     exec ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
 fi
